@@ -1,0 +1,163 @@
+#include "platform/Defaults.h"
+
+#include "platform/FileSystem.h"
+#include "platform/Log.h"
+#include "platform/PropertyList.h"
+
+#include <QMutex>
+
+namespace {
+
+QMutex g_standardMutex;
+std::unique_ptr<Defaults> g_standard;
+QString g_standardDomain = QStringLiteral("com.zelvantoria.quorrendel");
+
+QVariantMap readDomainFile(const QString &path, bool *found)
+{
+    const auto root = PropertyList::readFile(path);
+    if (found)
+        *found = root.has_value();
+    if (!root || root->metaType().id() != QMetaType::QVariantMap)
+        return {};
+    return root->toMap();
+}
+
+} // namespace
+
+Defaults::Defaults(QString domain, QString folder, QObject *parent)
+    : QObject(parent)
+    , m_domain(std::move(domain))
+    , m_folder(folder.isEmpty() ? FileSystem::homePath(QStringLiteral("Library/Preferences")) : std::move(folder))
+{
+    reload();
+}
+
+Defaults &Defaults::standard()
+{
+    QMutexLocker lock(&g_standardMutex);
+    if (!g_standard)
+        g_standard = std::make_unique<Defaults>(g_standardDomain);
+    return *g_standard;
+}
+
+void Defaults::setStandardDomain(const QString &domain)
+{
+    QMutexLocker lock(&g_standardMutex);
+    g_standardDomain = domain;
+    g_standard.reset();
+}
+
+void Defaults::resetStandard()
+{
+    QMutexLocker lock(&g_standardMutex);
+    g_standard.reset();
+}
+
+QString Defaults::filePath() const
+{
+    return m_folder + QLatin1Char('/') + m_domain + QLatin1String(".plist");
+}
+
+QVariant Defaults::value(const QString &key) const
+{
+    return m_values.value(key);
+}
+
+bool Defaults::contains(const QString &key) const
+{
+    return m_values.contains(key);
+}
+
+void Defaults::setValue(const QString &key, const QVariant &value)
+{
+    if (!value.isValid()) {
+        remove(key);
+        return;
+    }
+    m_values.insert(key, value);
+    save();
+    Q_EMIT changed(key);
+}
+
+void Defaults::remove(const QString &key)
+{
+    if (m_values.remove(key) == 0)
+        return;
+    save();
+    Q_EMIT changed(key);
+}
+
+QVariantMap Defaults::dictionary() const
+{
+    return m_values;
+}
+
+bool Defaults::boolValue(const QString &key, bool fallback) const
+{
+    const QVariant v = m_values.value(key);
+    return v.metaType().id() == QMetaType::Bool ? v.toBool() : fallback;
+}
+
+QString Defaults::stringValue(const QString &key, const QString &fallback) const
+{
+    const QVariant v = m_values.value(key);
+    return v.metaType().id() == QMetaType::QString ? v.toString() : fallback;
+}
+
+double Defaults::doubleValue(const QString &key, double fallback) const
+{
+    const QVariant v = m_values.value(key);
+    switch (v.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return v.toDouble();
+    default:
+        return fallback;
+    }
+}
+
+qlonglong Defaults::intValue(const QString &key, qlonglong fallback) const
+{
+    const QVariant v = m_values.value(key);
+    switch (v.metaType().id()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return v.toLongLong();
+    case QMetaType::Double:
+        return static_cast<qlonglong>(v.toDouble());
+    default:
+        return fallback;
+    }
+}
+
+std::optional<QVariantMap> Defaults::persistentDomain(const QString &domain) const
+{
+    if (domain == m_domain)
+        return FileSystem::exists(filePath()) ? std::optional<QVariantMap>(m_values) : std::nullopt;
+    bool found = false;
+    QVariantMap map = readDomainFile(m_folder + QLatin1Char('/') + domain + QLatin1String(".plist"), &found);
+    if (!found)
+        return std::nullopt;
+    return map;
+}
+
+void Defaults::reload()
+{
+    m_values = readDomainFile(filePath(), nullptr);
+}
+
+void Defaults::save()
+{
+    const auto xml = PropertyList::toXml(m_values);
+    if (!xml) {
+        Log::error(QStringLiteral("defaults"), QStringLiteral("a value of domain %1 cannot be stored").arg(m_domain));
+        return;
+    }
+    if (auto err = FileSystem::makePath(m_folder, 0700)) {
+        Log::error(QStringLiteral("defaults"), QStringLiteral("cannot create %1: %2").arg(m_folder, err->message));
+        return;
+    }
+    if (auto err = FileSystem::atomicWrite(filePath(), *xml, 0600))
+        Log::error(QStringLiteral("defaults"), QStringLiteral("cannot write %1: %2").arg(filePath(), err->message));
+}

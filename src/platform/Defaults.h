@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+// A preferences domain, kept as one XML property-list file per domain in
+// ~/Library/Preferences/<domain>.plist. Values are QVariants as PropertyList maps them:
+// a Boolean stays a Boolean and is never read back as a number.
+// Every write goes to disk at once (atomically), so a crash loses nothing.
+class Defaults : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `folder` defaults to <home>/Library/Preferences at construction time.
+    explicit Defaults(QString domain, QString folder = {}, QObject *parent = nullptr);
+
+    // The application's own domain. Created on first use with the domain given to
+    // setStandardDomain() (the app sets its bundle identifier before anything reads it).
+    static Defaults &standard();
+    static void setStandardDomain(const QString &domain);
+    // Drops the standard instance so the next use re-reads it (tests change home folders).
+    static void resetStandard();
+
+    QString domain() const { return m_domain; }
+    QString filePath() const;
+    QString folder() const { return m_folder; }
+
+    QVariant value(const QString &key) const;
+    bool contains(const QString &key) const;
+    void setValue(const QString &key, const QVariant &value);
+    void remove(const QString &key);
+    QVariantMap dictionary() const;
+
+    // Typed reads that fall back when the key is missing or of another type.
+    bool boolValue(const QString &key, bool fallback = false) const;
+    QString stringValue(const QString &key, const QString &fallback = {}) const;
+    double doubleValue(const QString &key, double fallback = 0) const;
+    qlonglong intValue(const QString &key, qlonglong fallback = 0) const;
+
+    // Another domain in the same folder, read as it is on disk; nullopt when it does not exist.
+    std::optional<QVariantMap> persistentDomain(const QString &domain) const;
+
+    // Re-reads the file (another process may have written it).
+    void reload();
+
+Q_SIGNALS:
+    void changed(const QString &key);
+
+private:
+    void save();
+
+    QString m_domain;
+    QString m_folder;
+    QVariantMap m_values;
+};

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+
+// Main queue, delays, serial queues and a monotonic clock. Code that waits or throttles asks
+// Dispatch::main() for time and scheduling, so tests can swap in a ManualScheduler and run
+// delays without sleeping.
+namespace Dispatch {
+
+class Scheduler
+{
+public:
+    virtual ~Scheduler() = default;
+    // Monotonic seconds since an arbitrary origin.
+    virtual double now() const = 0;
+    // Runs `fn` on the main thread on a later turn of the loop.
+    virtual void post(std::function<void()> fn) = 0;
+    virtual void postAfter(double seconds, std::function<void()> fn) = 0;
+};
+
+// The Qt event loop of the main thread.
+class RealScheduler final : public Scheduler
+{
+public:
+    double now() const override;
+    void post(std::function<void()> fn) override;
+    void postAfter(double seconds, std::function<void()> fn) override;
+};
+
+// A deterministic scheduler for tests: time moves only through advance().
+class ManualScheduler final : public Scheduler
+{
+public:
+    double now() const override { return m_now; }
+    void post(std::function<void()> fn) override { postAfter(0, std::move(fn)); }
+    void postAfter(double seconds, std::function<void()> fn) override;
+
+    // Moves time forward, running every task that falls due on the way, in time order.
+    void advance(double seconds);
+    // Runs the tasks due now (and those they post for now).
+    void runPending() { advance(0); }
+    size_t pendingCount() const { return m_tasks.size(); }
+
+private:
+    double m_now = 1000.0;
+    quint64 m_sequence = 0;
+    std::multimap<std::pair<double, quint64>, std::function<void()>> m_tasks;
+};
+
+Scheduler &main();
+// Installs a scheduler for the main queue (not owned); nullptr restores the real one.
+void setMain(Scheduler *scheduler);
+
+inline double now() { return main().now(); }
+inline void mainAsync(std::function<void()> fn) { main().post(std::move(fn)); }
+inline void mainAfter(double seconds, std::function<void()> fn) { main().postAfter(seconds, std::move(fn)); }
+
+// As above, but nothing runs once `context` is gone.
+void mainAsync(QObject *context, std::function<void()> fn);
+void mainAfter(QObject *context, double seconds, std::function<void()> fn);
+
+// Runs blocks one at a time, in order, on a thread of its own.
+class SerialQueue
+{
+public:
+    explicit SerialQueue(QString label);
+    ~SerialQueue(); // finishes what was queued, then joins
+
+    SerialQueue(const SerialQueue &) = delete;
+    SerialQueue &operator=(const SerialQueue &) = delete;
+
+    const QString &label() const { return m_label; }
+    void async(std::function<void()> fn);
+    // Blocks until `fn` has run on the queue. Never call from the queue itself.
+    void sync(const std::function<void()> &fn);
+
+private:
+    void loop();
+
+    QString m_label;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_blocks;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+// A shared pool for independent background work.
+void globalAsync(std::function<void()> fn);
+
+} // namespace Dispatch

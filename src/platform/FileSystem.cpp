@@ -1,0 +1,240 @@
+#include "platform/FileSystem.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QMutex g_rootsMutex;
+QString g_homeOverride;
+QString g_systemRoot;
+
+FileSystem::Error errnoError(int code)
+{
+    return FileSystem::Error{code, FileSystem::errorText(code)};
+}
+
+bool writeFully(int fd, const QByteArray &bytes)
+{
+    const char *p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+} // namespace
+
+namespace FileSystem {
+
+QString passwordHomeFolder()
+{
+    if (const passwd *pw = ::getpwuid(::getuid()); pw && pw->pw_dir)
+        return QString::fromLocal8Bit(pw->pw_dir);
+    return QStringLiteral("/");
+}
+
+QString homeFolder()
+{
+    {
+        QMutexLocker lock(&g_rootsMutex);
+        if (!g_homeOverride.isEmpty())
+            return g_homeOverride;
+    }
+    const QByteArray env = qgetenv("HOME");
+    if (!env.isEmpty())
+        return QDir::cleanPath(QString::fromLocal8Bit(env));
+    return passwordHomeFolder();
+}
+
+void setHomeFolder(const QString &path)
+{
+    QMutexLocker lock(&g_rootsMutex);
+    g_homeOverride = path.isEmpty() ? QString() : QDir::cleanPath(path);
+}
+
+QString systemRoot()
+{
+    QMutexLocker lock(&g_rootsMutex);
+    return g_systemRoot;
+}
+
+void setSystemRoot(const QString &path)
+{
+    QMutexLocker lock(&g_rootsMutex);
+    g_systemRoot = (path.isEmpty() || path == QLatin1String("/")) ? QString() : QDir::cleanPath(path);
+}
+
+QString systemPath(const QString &absolutePath)
+{
+    const QString root = systemRoot();
+    if (root.isEmpty())
+        return absolutePath;
+    return root + (absolutePath.startsWith(QLatin1Char('/')) ? absolutePath : QLatin1Char('/') + absolutePath);
+}
+
+QString homePath(const QString &relativePath)
+{
+    QString rel = relativePath;
+    while (rel.startsWith(QLatin1Char('/')))
+        rel.remove(0, 1);
+    return rel.isEmpty() ? homeFolder() : homeFolder() + QLatin1Char('/') + rel;
+}
+
+QString errorText(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+std::optional<Error> atomicWrite(const QString &path, const QByteArray &bytes, int mode)
+{
+    const QFileInfo info(path);
+    const QString dir = info.absolutePath();
+    // The temporary name is random and opened with O_EXCL|O_NOFOLLOW, so a planted link or file
+    // can neither be followed nor reused.
+    int fd = -1;
+    QString tmp;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        tmp = dir + QLatin1String("/.") + info.fileName() + QLatin1String(".tmp-")
+              + QString::number(QRandomGenerator::system()->generate64(), 36);
+        fd = ::open(QFile::encodeName(tmp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    static_cast<mode_t>(mode));
+        if (fd < 0 && errno != EEXIST)
+            return errnoError(errno);
+    }
+    if (fd < 0)
+        return errnoError(EEXIST);
+    // The umask must not widen or narrow the mode the caller asked for.
+    ::fchmod(fd, static_cast<mode_t>(mode));
+    const QByteArray tmpName = QFile::encodeName(tmp);
+    if (!writeFully(fd, bytes) || ::fsync(fd) != 0) {
+        const int code = errno;
+        ::close(fd);
+        ::unlink(tmpName.constData());
+        return errnoError(code);
+    }
+    if (::close(fd) != 0) {
+        const int code = errno;
+        ::unlink(tmpName.constData());
+        return errnoError(code);
+    }
+    if (::rename(tmpName.constData(), QFile::encodeName(path).constData()) != 0) {
+        const int code = errno;
+        ::unlink(tmpName.constData());
+        return errnoError(code);
+    }
+    return std::nullopt;
+}
+
+std::optional<Error> createExclusive(const QString &path, const QByteArray &bytes, int mode)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          static_cast<mode_t>(mode));
+    if (fd < 0)
+        return errnoError(errno);
+    if (!writeFully(fd, bytes)) {
+        const int code = errno;
+        ::close(fd);
+        ::unlink(name.constData());
+        return errnoError(code);
+    }
+    ::close(fd);
+    return std::nullopt;
+}
+
+std::optional<Error> renameNoReplace(const QString &from, const QString &to)
+{
+    const QByteArray a = QFile::encodeName(from);
+    const QByteArray b = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
+        return std::nullopt;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errnoError(errno);
+    // File systems without RENAME_NOREPLACE: link() refuses an existing target, which keeps the
+    // no-replace promise for files. Folders cannot be hard-linked; check-then-rename is the best left.
+    struct stat st {};
+    if (::lstat(a.constData(), &st) != 0)
+        return errnoError(errno);
+    if (!S_ISDIR(st.st_mode)) {
+        if (::link(a.constData(), b.constData()) != 0)
+            return errnoError(errno);
+        ::unlink(a.constData());
+        return std::nullopt;
+    }
+    if (::lstat(b.constData(), &st) == 0)
+        return errnoError(EEXIST);
+    if (::rename(a.constData(), b.constData()) != 0)
+        return errnoError(errno);
+    return std::nullopt;
+}
+
+std::optional<Error> makePath(const QString &path, int mode)
+{
+    const QString clean = QDir::cleanPath(path);
+    const QStringList parts = clean.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString current = clean.startsWith(QLatin1Char('/')) ? QStringLiteral("") : QStringLiteral(".");
+    for (const QString &part : parts) {
+        current += QLatin1Char('/') + part;
+        const QByteArray name = QFile::encodeName(current);
+        if (::mkdir(name.constData(), static_cast<mode_t>(mode)) == 0) {
+            ::chmod(name.constData(), static_cast<mode_t>(mode));
+            continue;
+        }
+        if (errno != EEXIST)
+            return errnoError(errno);
+        struct stat st {};
+        if (::stat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return errnoError(ENOTDIR);
+    }
+    return std::nullopt;
+}
+
+bool exists(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+bool isDirectory(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool isExecutableFile(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    return ::access(name.constData(), X_OK) == 0;
+}
+
+std::optional<QByteArray> readAll(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+} // namespace FileSystem

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// File-system basics over POSIX, plus the two roots every path of the program hangs from:
+// the home folder and the system root (so absolute system paths can be redirected in tests
+// and by root-substituting launch flags).
+namespace FileSystem {
+
+// The user's home folder. Defaults to $HOME, else the password database entry.
+QString homeFolder();
+void setHomeFolder(const QString &path); // empty restores the default
+
+// The user's real home from the password database, ignoring $HOME and overrides.
+QString passwordHomeFolder();
+
+// Prefix for absolute system paths such as "/Applications"; "" means the real root.
+QString systemRoot();
+void setSystemRoot(const QString &path);
+// systemPath("/Library/X") -> systemRoot() + "/Library/X"
+QString systemPath(const QString &absolutePath);
+// homePath("Library/X") -> homeFolder() + "/Library/X"
+QString homePath(const QString &relativePath);
+
+struct Error
+{
+    int code = 0; // errno
+    QString message;
+};
+
+// Writes through a temporary file in the same folder (created exclusively, no links followed),
+// fsyncs it and renames it over `path`. On failure the old file is untouched.
+std::optional<Error> atomicWrite(const QString &path, const QByteArray &bytes, int mode = 0644);
+
+// Creates `path` only if nothing is there (O_EXCL); EEXIST when taken.
+std::optional<Error> createExclusive(const QString &path, const QByteArray &bytes, int mode = 0644);
+
+// rename that never replaces an existing item (renameat2 RENAME_NOREPLACE, with a link/unlink
+// fallback for file systems that lack it).
+std::optional<Error> renameNoReplace(const QString &from, const QString &to);
+
+// mkdir -p with a mode for the folders it creates.
+std::optional<Error> makePath(const QString &path, int mode = 0755);
+
+bool exists(const QString &path);         // lstat: a dangling link exists
+bool isDirectory(const QString &path);    // follows links
+bool isExecutableFile(const QString &path);
+
+std::optional<QByteArray> readAll(const QString &path);
+
+QString errorText(int code);
+
+} // namespace FileSystem

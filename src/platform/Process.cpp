@@ -1,0 +1,170 @@
+#include "platform/Process.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+struct CStrings
+{
+    std::vector<QByteArray> storage;
+    std::vector<char *> pointers;
+
+    void add(const QByteArray &s) { storage.push_back(s); }
+    char **finish()
+    {
+        pointers.clear();
+        for (auto &s : storage)
+            pointers.push_back(s.data());
+        pointers.push_back(nullptr);
+        return pointers.data();
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Process> Process::spawn(const Spec &spec, QString *error)
+{
+    int outPipe[2] = {-1, -1};
+    int errPipe[2] = {-1, -1};
+    auto fail = [&](int code) -> std::unique_ptr<Process> {
+        for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]})
+            if (fd >= 0)
+                ::close(fd);
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(code));
+        return nullptr;
+    };
+    if (spec.captureOutput) {
+        if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0)
+            return fail(errno);
+    }
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (spec.captureOutput) {
+        posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
+    }
+    const QByteArray workDir = QFile::encodeName(spec.workingDirectory);
+    if (!spec.workingDirectory.isEmpty())
+        posix_spawn_file_actions_addchdir_np(&actions, workDir.constData());
+
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setpgroup(&attr, 0);
+    // The child must not inherit our blocked signals or ignored SIGPIPE.
+    sigset_t noSignals;
+    sigemptyset(&noSignals);
+    posix_spawnattr_setsigmask(&attr, &noSignals);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGTERM);
+    sigaddset(&defaults, SIGINT);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    CStrings argv;
+    const QByteArray program = QFile::encodeName(spec.program);
+    argv.add(program);
+    for (const QString &a : spec.arguments)
+        argv.add(a.toUtf8());
+    CStrings envp;
+    char **envPointer = environ;
+    if (spec.environment) {
+        for (auto it = spec.environment->cbegin(); it != spec.environment->cend(); ++it)
+            envp.add((it.key() + QLatin1Char('=') + it.value()).toUtf8());
+        envPointer = envp.finish();
+    }
+
+    pid_t pid = -1;
+    const int rc = ::posix_spawn(&pid, program.constData(), &actions, &attr, argv.finish(), envPointer);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0)
+        return fail(rc);
+
+    auto process = std::unique_ptr<Process>(new Process);
+    process->m_pid = pid;
+    if (spec.captureOutput) {
+        ::close(outPipe[1]);
+        ::close(errPipe[1]);
+        process->m_out = outPipe[0];
+        process->m_err = errPipe[0];
+        ::fcntl(process->m_out, F_SETFL, ::fcntl(process->m_out, F_GETFL) | O_NONBLOCK);
+        ::fcntl(process->m_err, F_SETFL, ::fcntl(process->m_err, F_GETFL) | O_NONBLOCK);
+    }
+    return process;
+}
+
+Process::~Process()
+{
+    closeOutputs();
+    if (m_pid > 0 && !m_exited) {
+        // Never leave a zombie behind: whoever drops a running child ends it.
+        signalGroup(SIGKILL);
+        wait();
+    }
+}
+
+void Process::closeOutputs()
+{
+    if (m_out >= 0)
+        ::close(m_out);
+    if (m_err >= 0)
+        ::close(m_err);
+    m_out = m_err = -1;
+}
+
+void Process::record(int rawStatus)
+{
+    m_exited = true;
+    if (WIFEXITED(rawStatus)) {
+        m_status = WEXITSTATUS(rawStatus);
+    } else if (WIFSIGNALED(rawStatus)) {
+        m_status = WTERMSIG(rawStatus);
+        m_bySignal = true;
+    }
+}
+
+bool Process::poll()
+{
+    if (m_exited)
+        return true;
+    int raw = 0;
+    const pid_t r = ::waitpid(m_pid, &raw, WNOHANG);
+    if (r == m_pid)
+        record(raw);
+    else if (r < 0 && errno == ECHILD)
+        m_exited = true;
+    return m_exited;
+}
+
+void Process::wait()
+{
+    while (!m_exited) {
+        int raw = 0;
+        const pid_t r = ::waitpid(m_pid, &raw, 0);
+        if (r == m_pid)
+            record(raw);
+        else if (r < 0 && errno != EINTR)
+            m_exited = true;
+    }
+}
+
+void Process::signalGroup(int signal) const
+{
+    if (m_pid > 0)
+        ::kill(-m_pid, signal);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <sys/types.h>
+
+// A child process started with posix_spawn in a process group of its own, so that a time-out
+// can end it together with everything it started. Standard input is the null device; standard
+// output and error go into pipes (non-blocking reading ends) unless the spec says otherwise.
+class Process
+{
+public:
+    struct Spec
+    {
+        QString program;                                   // absolute path, no shell
+        QStringList arguments;                             // argv[1...]
+        std::optional<QMap<QString, QString>> environment; // nullopt: inherit ours
+        QString workingDirectory;                          // "" : ours
+        bool captureOutput = true;                         // false: inherit our stdout/stderr
+    };
+
+    // nullopt when the program could not be started (errno-style text in `error`).
+    static std::unique_ptr<Process> spawn(const Spec &spec, QString *error = nullptr);
+
+    ~Process();
+    Process(const Process &) = delete;
+    Process &operator=(const Process &) = delete;
+
+    pid_t pid() const { return m_pid; }
+    int stdoutFd() const { return m_out; }
+    int stderrFd() const { return m_err; }
+    void closeOutputs();
+
+    // Non-blocking: true once the child has ended (its status is then available).
+    bool poll();
+    // Blocks until the child ends.
+    void wait();
+    bool hasExited() const { return m_exited; }
+    // The exit code, or the signal number when a signal ended it (as the platform reports it).
+    int terminationStatus() const { return m_status; }
+    bool endedBySignal() const { return m_bySignal; }
+
+    // Sends a signal to the child's whole process group.
+    void signalGroup(int signal) const;
+
+private:
+    Process() = default;
+    void record(int rawStatus);
+
+    pid_t m_pid = -1;
+    int m_out = -1;
+    int m_err = -1;
+    bool m_exited = false;
+    bool m_bySignal = false;
+    int m_status = -1;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// Gives each test its own home folder and system root, and resets every replaceable piece of
+// process state (defaults, launch arguments, tool paths, scheduler, accessibility trust).
+class TempHomeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString home() const { return m_home; }
+    QString root() const { return m_root; }   // the system root ("/Library/..." lands here)
+    QString scratch() const { return m_dir.path(); }
+
+    // Writes a file (creating folders); returns its path.
+    QString writeFile(const QString &path, const QByteArray &bytes, int mode = 0644);
+    // Writes an executable shell script; returns its path.
+    QString writeScript(const QString &path, const QByteArray &body);
+
+private:
+    QTemporaryDir m_dir;
+    QString m_home;
+    QString m_root;
+};
+
+namespace TestSupport {
+// A folder for the whole test process; the test main points HOME at it.
+QString processHome();
+} // namespace TestSupport

@@ -1,0 +1,44 @@
+// The one main of every test executable: a Qt application object for the engines (a widget
+// application on the offscreen platform for view suites) and a process-wide temporary home, so no
+// test can reach the real one.
+#include "TempHome.h"
+
+#include "platform/Defaults.h"
+#include "platform/FileSystem.h"
+
+#include <QTemporaryDir>
+
+#ifdef TESSARAN_TEST_GUI
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
+
+#include <gmock/gmock.h>
+
+namespace {
+QString g_processHome;
+} // namespace
+
+QString TestSupport::processHome()
+{
+    return g_processHome;
+}
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    g_processHome = home.path();
+    qputenv("HOME", QFile::encodeName(g_processHome));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(g_processHome + QStringLiteral("/.config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(g_processHome + QStringLiteral("/.local/share")));
+    FileSystem::setHomeFolder(g_processHome);
+    TestApplication app(argc, argv);
+    ::testing::InitGoogleMock(&argc, argv);
+    const int rc = RUN_ALL_TESTS();
+    Defaults::resetStandard();
+    return rc;
+}
