@@ -1,0 +1,194 @@
+#include "app/CommandRunner.h"
+
+#include "TempHome.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CommandRunnerTest : public TempHomeTest
+{
+protected:
+    CommandResult sh(const QByteArray &script, double timeout = 10.0,
+                     const std::optional<CommandRunner::Environment> &env = std::nullopt)
+    {
+        return CommandRunner::run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromUtf8(script)}, env,
+                                  std::nullopt, timeout);
+    }
+};
+
+TEST_F(CommandRunnerTest, ProgramThatCannotStartIsReportedNotRun)
+{
+    const QString notExecutable = writeFile(scratch() + QStringLiteral("/plain.sh"), "#!/bin/sh\necho hi\n", 0644);
+    for (const QString &path : QStringList{scratch() + QStringLiteral("/missing"), notExecutable, scratch()}) {
+        SCOPED_TRACE(path.toStdString());
+        const CommandResult r = CommandRunner::run(path, {});
+        EXPECT_TRUE(r.failedToStart);
+        EXPECT_EQ(r.status, -1);
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.duration, 0);
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_TRUE(r.err.isEmpty());
+    }
+}
+
+TEST_F(CommandRunnerTest, CollectsStatusAndBothStreams)
+{
+    const CommandResult r = sh("echo out; echo err >&2; exit 3");
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.out, QStringLiteral("out\n"));
+    EXPECT_EQ(r.err, QStringLiteral("err\n"));
+    EXPECT_FALSE(r.ok());
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_GT(r.duration, 0);
+    EXPECT_TRUE(sh("true").ok());
+}
+
+TEST_F(CommandRunnerTest, OutputLargerThanPipesOnBothStreams)
+{
+    // 200 KiB on each stream, interleaved: a runner that drains only one pipe would deadlock.
+    const CommandResult r = sh("i=0; while [ $i -lt 50 ]; do head -c 4096 /dev/zero | tr '\\0' a; "
+                               "head -c 4096 /dev/zero | tr '\\0' b >&2; i=$((i+1)); done");
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(r.out.size(), 50 * 4096);
+    EXPECT_EQ(r.err.size(), 50 * 4096);
+    EXPECT_EQ(r.out.count(QLatin1Char('a')), 50 * 4096);
+}
+
+TEST_F(CommandRunnerTest, TimeOutKeepsEarlierOutput)
+{
+    const CommandResult r = sh("echo before; exec sleep 30", 1.0);
+    EXPECT_TRUE(r.timedOut);
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.out, QStringLiteral("before\n"));
+    EXPECT_GE(r.duration, 0.9);
+    EXPECT_LT(r.duration, 5.0);
+}
+
+TEST_F(CommandRunnerTest, ZeroTimeOutEndsARunningChildAtOnce)
+{
+    const CommandResult r = sh("exec sleep 30", 0);
+    EXPECT_TRUE(r.timedOut);
+    EXPECT_LT(r.duration, 3.0);
+}
+
+TEST_F(CommandRunnerTest, ChildIgnoringTermIsKilledAfterGrace)
+{
+    const CommandResult r = sh("trap '' TERM; echo armed; while :; do sleep 0.05; done", 0.3);
+    EXPECT_TRUE(r.timedOut);
+    EXPECT_EQ(r.out, QStringLiteral("armed\n"));
+    EXPECT_LT(r.duration, 0.3 + CommandRunner::kKillGrace + CommandRunner::kDrainLimit + 2.0);
+}
+
+TEST_F(CommandRunnerTest, GrandchildHoldingThePipesDoesNotBlock)
+{
+    // The child exits at once; a background grandchild keeps both pipes open for 30 s.
+    const CommandResult r = sh("sleep 30 & echo done");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, QStringLiteral("done\n"));
+    EXPECT_LT(r.duration, CommandRunner::kDrainLimit + 2.0);
+}
+
+TEST_F(CommandRunnerTest, TimeOutEndsTheWholeProcessGroup)
+{
+    const QString marker = scratch() + QStringLiteral("/still-alive");
+    const CommandResult r = sh(QStringLiteral("(sleep 0.5; touch '%1') & exec sleep 30").arg(marker).toUtf8(), 0.3);
+    EXPECT_TRUE(r.timedOut);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 900)
+        QThread::msleep(100);
+    EXPECT_FALSE(QFile::exists(marker)) << "a grandchild outlived the time-out";
+}
+
+TEST_F(CommandRunnerTest, InvalidUtf8BecomesReplacementCharacter)
+{
+    const CommandResult r = sh("printf 'a\\377b'");
+    EXPECT_EQ(r.out, QStringLiteral("a\uFFFDb"));
+}
+
+TEST_F(CommandRunnerTest, DefaultEnvironmentIsExactlyTheCleanOne)
+{
+    qputenv("TESSARAN_LEAK_PROBE", "1");
+    qunsetenv("SSH_AUTH_SOCK");
+    CommandResult r = sh("env | sort");
+    QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // The shell itself adds PWD, SHLVL and "_"; everything else must come from the runner.
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const QString &l) {
+                                   return l.startsWith(QLatin1String("PWD=")) || l.startsWith(QLatin1String("SHLVL="))
+                                          || l.startsWith(QLatin1String("_="));
+                               }),
+                lines.end());
+    QStringList expected;
+    const auto env = CommandRunner::environment();
+    for (auto it = env.cbegin(); it != env.cend(); ++it)
+        expected << it.key() + QLatin1Char('=') + it.value();
+    expected.sort();
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(env.value(QStringLiteral("HOME")), home());
+    EXPECT_EQ(env.value(QStringLiteral("PATH")),
+              QStringLiteral("/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin"));
+    EXPECT_EQ(env.size(), 10);
+
+    qputenv("SSH_AUTH_SOCK", "/tmp/agent.sock");
+    EXPECT_EQ(CommandRunner::environment().value(QStringLiteral("SSH_AUTH_SOCK")), QStringLiteral("/tmp/agent.sock"));
+    EXPECT_EQ(CommandRunner::environment().size(), 11);
+    qunsetenv("SSH_AUTH_SOCK");
+    qunsetenv("TESSARAN_LEAK_PROBE");
+}
+
+TEST_F(CommandRunnerTest, GivenEnvironmentReplacesTheDefault)
+{
+    const CommandResult r = CommandRunner::run(QStringLiteral("/usr/bin/env"), {},
+                                               CommandRunner::Environment{{QStringLiteral("ONLY"), QStringLiteral("1")}});
+    EXPECT_EQ(r.out, QStringLiteral("ONLY=1\n"));
+}
+
+TEST_F(CommandRunnerTest, StartsInHomeUnlessToldOtherwise)
+{
+    EXPECT_EQ(sh("pwd").firstLine(), home());
+    const CommandResult r = CommandRunner::run(QStringLiteral("/bin/pwd"), {}, std::nullopt, scratch());
+    EXPECT_EQ(r.firstLine(), scratch());
+}
+
+TEST(CommandResultTest, FirstLine)
+{
+    const struct
+    {
+        QString out;
+        QString expected;
+    } cases[] = {
+        {QString(), QString()},
+        {QStringLiteral("\n\n  word \nnext\n"), QStringLiteral("word")},
+        {QStringLiteral("   \nnext"), QString()},
+        {QStringLiteral("\t\u00A0x y\u3000\r\nz"), QStringLiteral("x y")},
+        {QStringLiteral("\r\n\r\nfirst"), QStringLiteral("first")},
+        {QStringLiteral("\u2028\u2029\u0085\x0b\x0c" "a"), QStringLiteral("a")},
+        {QStringLiteral("only"), QStringLiteral("only")},
+    };
+    for (const auto &c : cases) {
+        CommandResult r;
+        r.out = c.out;
+        EXPECT_EQ(r.firstLine(), c.expected) << c.out.toStdString();
+    }
+}
+
+TEST(CommandResultTest, OkAndEquality)
+{
+    CommandResult a;
+    EXPECT_FALSE(a.ok());
+    a.status = 0;
+    EXPECT_TRUE(a.ok());
+    CommandResult b = a;
+    EXPECT_EQ(a, b);
+    b.timedOut = true;
+    EXPECT_FALSE(b.ok());
+    EXPECT_NE(a, b);
+}
+
+} // namespace

@@ -1,0 +1,88 @@
+#include "platform/FileSystem.h"
+
+#include "TempHome.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using FileSystemTest = TempHomeTest;
+
+TEST_F(FileSystemTest, RootsAreInjectable)
+{
+    EXPECT_EQ(FileSystem::homePath(QStringLiteral("Library/X")), home() + QStringLiteral("/Library/X"));
+    EXPECT_EQ(FileSystem::systemPath(QStringLiteral("/Applications")), root() + QStringLiteral("/Applications"));
+    FileSystem::setSystemRoot(QStringLiteral("/"));
+    EXPECT_EQ(FileSystem::systemPath(QStringLiteral("/Applications")), QStringLiteral("/Applications"));
+}
+
+TEST_F(FileSystemTest, AtomicWriteReplacesWholeAndKeepsMode)
+{
+    const QString path = scratch() + QStringLiteral("/file");
+    ASSERT_FALSE(FileSystem::atomicWrite(path, "first", 0600));
+    ASSERT_FALSE(FileSystem::atomicWrite(path, "second", 0600));
+    EXPECT_EQ(FileSystem::readAll(path), std::optional<QByteArray>("second"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // No temporary files are left behind.
+    EXPECT_EQ(QDir(scratch()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("file")});
+}
+
+TEST_F(FileSystemTest, AtomicWriteFailureLeavesOldFile)
+{
+    const QString dir = scratch() + QStringLiteral("/ro");
+    QDir().mkpath(dir);
+    const QString path = dir + QStringLiteral("/file");
+    ASSERT_FALSE(FileSystem::atomicWrite(path, "keep"));
+    ::chmod(QFile::encodeName(dir).constData(), 0500);
+    if (::geteuid() != 0) { // root ignores folder permissions
+        EXPECT_TRUE(FileSystem::atomicWrite(path, "lost").has_value());
+    }
+    ::chmod(QFile::encodeName(dir).constData(), 0700);
+    EXPECT_EQ(FileSystem::readAll(path), std::optional<QByteArray>("keep"));
+    EXPECT_TRUE(FileSystem::atomicWrite(scratch() + QStringLiteral("/no/such/dir/file"), "x").has_value());
+}
+
+TEST_F(FileSystemTest, CreateExclusiveAndRenameNoReplaceNeverOverwrite)
+{
+    const QString a = scratch() + QStringLiteral("/a");
+    const QString b = scratch() + QStringLiteral("/b");
+    ASSERT_FALSE(FileSystem::createExclusive(a, "A"));
+    const auto again = FileSystem::createExclusive(a, "other");
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->code, EEXIST);
+    ASSERT_FALSE(FileSystem::createExclusive(b, "B"));
+    const auto clash = FileSystem::renameNoReplace(a, b);
+    ASSERT_TRUE(clash.has_value());
+    EXPECT_EQ(clash->code, EEXIST);
+    EXPECT_EQ(FileSystem::readAll(b), std::optional<QByteArray>("B"));
+    ASSERT_FALSE(FileSystem::renameNoReplace(a, scratch() + QStringLiteral("/c")));
+    EXPECT_FALSE(FileSystem::exists(a));
+}
+
+TEST_F(FileSystemTest, CreateExclusiveDoesNotFollowLinks)
+{
+    const QString target = scratch() + QStringLiteral("/target");
+    const QString link = scratch() + QStringLiteral("/link");
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0);
+    EXPECT_TRUE(FileSystem::createExclusive(link, "x").has_value());
+    EXPECT_FALSE(FileSystem::exists(target));
+}
+
+TEST_F(FileSystemTest, MakePath)
+{
+    const QString deep = scratch() + QStringLiteral("/x/y/z");
+    ASSERT_FALSE(FileSystem::makePath(deep, 0700));
+    EXPECT_TRUE(FileSystem::isDirectory(deep));
+    EXPECT_FALSE(FileSystem::makePath(deep)); // already there is fine
+    writeFile(scratch() + QStringLiteral("/file"), "x");
+    EXPECT_TRUE(FileSystem::makePath(scratch() + QStringLiteral("/file/sub")).has_value());
+}
+
+} // namespace

@@ -1,8 +1,0 @@
-#include "platform/FileSystem.h"
-
-#include <gtest/gtest.h>
-
-TEST(Smoke, HomeIsNotReal)
-{
-    EXPECT_NE(FileSystem::homeFolder(), FileSystem::passwordHomeFolder());
-}
