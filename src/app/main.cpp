@@ -1,6 +1,7 @@
 // The one place that wires the engines to the widgets.
 #include "platform/Defaults.h"
 #include "platform/Log.h"
+#include "platform/QuitSignals.h"
 #include "shared/AppIdentity.h"
 #include "shared/PrefsMigration.h"
 
@@ -26,6 +27,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppIdentity::productName);
     QApplication::setQuitOnLastWindowClosed(false);
+    QuitSignals::install();
     Log::setSubsystem(AppIdentity::logSubsystem);
 
     // Before anything reads a preference.
