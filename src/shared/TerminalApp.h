@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// A terminal the user can choose for the "open in terminal" item.
+struct TerminalApp
+{
+    QString bundleID;
+    QString name;
+
+    QString id() const { return bundleID; }
+    bool operator==(const TerminalApp &) const = default;
+
+    // Terminal, iTerm, Ghostty, Warp, in that order.
+    static const QList<TerminalApp> &known();
+};
