@@ -1,0 +1,186 @@
+#include "shared/NewFileCatalog.h"
+
+#include "shared/OOXML.h"
+
+#include <QByteArray>
+#include <QHash>
+
+size_t qHash(const AppRef &app, size_t seed)
+{
+    return qHashMulti(seed, app.bundleID, app.name);
+}
+
+namespace NewFileGroups {
+
+const QList<NewFileGroup> &allCases()
+{
+    static const QList<NewFileGroup> cases{NewFileGroup::basic, NewFileGroup::office, NewFileGroup::iwork, NewFileGroup::code};
+    return cases;
+}
+
+QString toString(NewFileGroup group)
+{
+    switch (group) {
+    case NewFileGroup::basic: return QStringLiteral("basic");
+    case NewFileGroup::office: return QStringLiteral("office");
+    case NewFileGroup::iwork: return QStringLiteral("iwork");
+    case NewFileGroup::code: return QStringLiteral("code");
+    }
+    return {};
+}
+
+std::optional<NewFileGroup> fromString(const QString &raw)
+{
+    for (NewFileGroup group : allCases())
+        if (toString(group) == raw)
+            return group;
+    return std::nullopt;
+}
+
+QString title(NewFileGroup group)
+{
+    switch (group) {
+    case NewFileGroup::basic: return QStringLiteral("Temel");
+    case NewFileGroup::office: return QStringLiteral("Microsoft Office");
+    case NewFileGroup::iwork: return QStringLiteral("iWork");
+    case NewFileGroup::code: return QStringLiteral("Kod");
+    }
+    return {};
+}
+
+} // namespace NewFileGroups
+
+std::optional<QByteArray> NewFileContent::data() const
+{
+    switch (kind) {
+    case Kind::text: return payload.toUtf8();
+    case Kind::docx: return OOXML::docx();
+    case Kind::xlsx: return OOXML::xlsx();
+    case Kind::pptx: return OOXML::pptx();
+    case Kind::iwork:
+    case Kind::folder: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+QString NewFileType::fileName() const
+{
+    return ext ? baseName + QLatin1Char('.') + *ext : baseName;
+}
+
+namespace NewFileCatalog {
+
+namespace {
+
+AppRef nfcApp(const char *name, const char *bundleID)
+{
+    return {QString::fromLatin1(bundleID), QString::fromUtf8(name)};
+}
+
+QList<AppRef> nfcOffice(AppRef microsoft)
+{
+    return {std::move(microsoft), nfcApp("LibreOffice", "org.libreoffice.script"),
+            nfcApp("ONLYOFFICE", "org.onlyoffice.desktopeditors")};
+}
+
+const char *const nfcRtf = "{\\rtf1\\ansi\\ansicpg1254\\deff0{\\fonttbl{\\f0\\fswiss Helvetica;}}\\f0\\fs24 }\n";
+const char *const nfcHtml = "<!doctype html>\n<html lang=\"tr\">\n<head>\n  <meta charset=\"utf-8\">\n  <title></title>\n"
+                            "</head>\n<body>\n\n</body>\n</html>\n";
+
+NewFileType nfcRow(const char *id, const char *title, const char *baseName, std::optional<QString> ext,
+                   const char *symbol, NewFileGroup group, QList<AppRef> apps, NewFileContent content, bool executable = false)
+{
+    return {QString::fromUtf8(id),   QString::fromUtf8(title), QString::fromUtf8(baseName), std::move(ext),
+            QString::fromUtf8(symbol), group, std::move(apps), std::move(content), executable};
+}
+
+NewFileType nfcCode(const char *ext, const char *title, const char *contents = "", bool executable = false)
+{
+    return nfcRow(QByteArray("code.").append(ext).constData(), title, "yeni", QString::fromLatin1(ext),
+                  "chevron.left.forwardslash.chevron.right", NewFileGroup::code, codeEditors(),
+                  NewFileContent::text(QString::fromUtf8(contents)), executable);
+}
+
+} // namespace
+
+// Function-local statics: built once on first use, thread-safe by the language.
+const QList<AppRef> &wordApps()
+{
+    static const QList<AppRef> list = nfcOffice(nfcApp("Word", "com.microsoft.Word"));
+    return list;
+}
+
+const QList<AppRef> &excelApps()
+{
+    static const QList<AppRef> list = nfcOffice(nfcApp("Excel", "com.microsoft.Excel"));
+    return list;
+}
+
+const QList<AppRef> &powerPointApps()
+{
+    static const QList<AppRef> list = nfcOffice(nfcApp("PowerPoint", "com.microsoft.Powerpoint"));
+    return list;
+}
+
+const QList<AppRef> &codeEditors()
+{
+    static const QList<AppRef> list{
+        nfcApp("VS Code", "com.microsoft.VSCode"),
+        nfcApp("Xcode", "com.apple.dt.Xcode"),
+        nfcApp("Zed", "dev.zed.Zed"),
+        nfcApp("Cursor", "com.todesktop.230313mzl4w4u92"),
+        nfcApp("Sublime Text", "com.sublimetext.4"),
+        nfcApp("IntelliJ IDEA", "com.jetbrains.intellij"),
+        nfcApp("Antigravity", "com.google.antigravity"),
+        nfcApp("Nova", "com.panic.Nova"),
+        nfcApp("BBEdit", "com.barebones.bbedit"),
+    };
+    return list;
+}
+
+const QList<NewFileType> &all()
+{
+    using G = NewFileGroup;
+    using C = NewFileContent;
+    const auto ext = [](const char *e) { return std::optional<QString>(QString::fromLatin1(e)); };
+    static const QList<NewFileType> rows{
+        nfcRow("folder", "Klasör", "Yeni Klasör", std::nullopt, "folder", G::basic, {}, C::folder()),
+        nfcRow("txt", "Metin Belgesi", "Yeni Metin Belgesi", ext("txt"), "doc.text", G::basic, {}, C::text({})),
+        nfcRow("md", "Markdown Belgesi", "Yeni Markdown Belgesi", ext("md"), "text.alignleft", G::basic, {}, C::text({})),
+        nfcRow("rtf", "Zengin Metin Belgesi", "Yeni Zengin Metin Belgesi", ext("rtf"), "doc.richtext", G::basic, {},
+               C::text(QString::fromLatin1(nfcRtf))),
+        nfcRow("html", "HTML Belgesi", "Yeni HTML Belgesi", ext("html"), "globe", G::basic, {},
+               C::text(QString::fromLatin1(nfcHtml))),
+        nfcRow("docx", "Microsoft Word Belgesi", "Yeni Microsoft Word Belgesi", ext("docx"), "doc.text.fill", G::office,
+               wordApps(), C::docx()),
+        nfcRow("xlsx", "Microsoft Excel Çalışma Sayfası", "Yeni Microsoft Excel Çalışma Sayfası", ext("xlsx"), "tablecells",
+               G::office, excelApps(), C::xlsx()),
+        nfcRow("pptx", "Microsoft PowerPoint Sunusu", "Yeni Microsoft PowerPoint Sunusu", ext("pptx"),
+               "rectangle.on.rectangle", G::office, powerPointApps(), C::pptx()),
+        nfcRow("pages", "Pages Belgesi", "Yeni Pages Belgesi", ext("pages"), "doc.richtext.fill", G::iwork,
+               {nfcApp("Pages", "com.apple.iWork.Pages")}, C::iwork(QStringLiteral("com.apple.iWork.Pages"))),
+        nfcRow("numbers", "Numbers Tablosu", "Yeni Numbers Tablosu", ext("numbers"), "chart.bar.doc.horizontal", G::iwork,
+               {nfcApp("Numbers", "com.apple.iWork.Numbers")}, C::iwork(QStringLiteral("com.apple.iWork.Numbers"))),
+        nfcRow("key", "Keynote Sunusu", "Yeni Keynote Sunusu", ext("key"), "play.rectangle", G::iwork,
+               {nfcApp("Keynote", "com.apple.iWork.Keynote")}, C::iwork(QStringLiteral("com.apple.iWork.Keynote"))),
+        nfcCode("py", "Python Dosyası"),
+        nfcCode("js", "JavaScript Dosyası"),
+        nfcCode("ts", "TypeScript Dosyası"),
+        nfcCode("swift", "Swift Dosyası", "import Foundation\n"),
+        nfcCode("json", "JSON Dosyası", "{}\n"),
+        nfcCode("sh", "Kabuk Betiği", "#!/bin/sh\n\n", true),
+        nfcCode("yaml", "YAML Dosyası"),
+        nfcCode("css", "CSS Dosyası"),
+    };
+    return rows;
+}
+
+std::optional<NewFileType> type(const QString &id)
+{
+    for (const NewFileType &row : all())
+        if (row.id == id)
+            return row;
+    return std::nullopt;
+}
+
+} // namespace NewFileCatalog

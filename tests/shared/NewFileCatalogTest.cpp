@@ -1,0 +1,107 @@
+#include "../support/TempHome.h"
+
+#include "platform/Workspace.h"
+#include "shared/NewFileDetection.h"
+
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+TEST(NewFileCatalog, RowsAndLookup)
+{
+    const QList<NewFileType> &all = NewFileCatalog::all();
+    ASSERT_EQ(all.size(), 19);
+    EXPECT_EQ(all.at(0).fileName(), QStringLiteral("Yeni Klasör"));
+    EXPECT_EQ(all.at(6).fileName(), QStringLiteral("Yeni Microsoft Excel Çalışma Sayfası.xlsx"));
+    EXPECT_EQ(all.at(11).fileName(), QStringLiteral("yeni.py"));
+    EXPECT_EQ(NewFileCatalog::type(QStringLiteral("key"))->title, QStringLiteral("Keynote Sunusu"));
+    for (const char *miss : {"Key", " key", "key ", "code.SH", ""})
+        EXPECT_FALSE(NewFileCatalog::type(QString::fromLatin1(miss)).has_value()) << miss;
+    int executables = 0;
+    for (const NewFileType &t : all)
+        executables += t.executable;
+    EXPECT_EQ(executables, 1);
+    EXPECT_TRUE(NewFileCatalog::type(QStringLiteral("code.sh"))->executable);
+    EXPECT_EQ(NewFileCatalog::type(QStringLiteral("rtf"))->content.data()->size(), 73);
+    EXPECT_EQ(NewFileCatalog::type(QStringLiteral("html"))->content.data()->size(), 115);
+    EXPECT_EQ(NewFileCatalog::type(QStringLiteral("html"))->content.data()->count('\n'), 10);
+    EXPECT_EQ(NewFileCatalog::type(QStringLiteral("code.swift"))->content.data()->size(), 18);
+    EXPECT_EQ(NewFileCatalog::type(QStringLiteral("pptx"))->apps.at(0).bundleID, QStringLiteral("com.microsoft.Powerpoint"));
+    EXPECT_EQ(NewFileCatalog::type(QStringLiteral("code.css"))->apps, NewFileCatalog::codeEditors());
+    EXPECT_FALSE(NewFileCatalog::type(QStringLiteral("pages"))->content.data().has_value());
+    EXPECT_EQ(NewFileGroups::fromString(QStringLiteral("iwork")), NewFileGroup::iwork);
+    EXPECT_FALSE(NewFileGroups::fromString(QStringLiteral("Office")).has_value());
+    EXPECT_EQ(NewFileGroups::title(NewFileGroup::code), QStringLiteral("Kod"));
+}
+
+TEST(NewFileDetection, AsksEachBundleOnceAndPicksTheFirstEditor)
+{
+    int calls = 0;
+    EXPECT_TRUE(NewFileDetection::detect({}, [&](const QString &) { return ++calls, true; }).isEmpty());
+    EXPECT_EQ(calls, 0);
+
+    struct Case { const char *label; QSet<QString> installed; int available; };
+    QStringList asked;
+    const auto run = [&asked](const QSet<QString> &installed) {
+        asked.clear();
+        return NewFileDetection::detect(NewFileCatalog::all(), [&](const QString &id) {
+            asked.append(id);
+            return installed.contains(id);
+        });
+    };
+
+    const QList<DetectedType> none = run({});
+    int available = 0;
+    for (const DetectedType &d : none) {
+        available += d.available;
+        EXPECT_FALSE(d.app.has_value());
+    }
+    EXPECT_EQ(available, 5);
+    EXPECT_EQ(asked.size(), 17);
+    EXPECT_EQ(QSet<QString>(asked.begin(), asked.end()).size(), 17);
+
+    const QList<DetectedType> libre = run({QStringLiteral("org.libreoffice.script")});
+    for (int row : {5, 6, 7}) {
+        EXPECT_TRUE(libre.at(row).available);
+        EXPECT_EQ(libre.at(row).app, QStringLiteral("LibreOffice"));
+    }
+    EXPECT_EQ(asked.count(QStringLiteral("org.libreoffice.script")), 1);
+    EXPECT_EQ(asked.indexOf(QStringLiteral("org.libreoffice.script")), 1); // during the Word row
+    EXPECT_FALSE(libre.at(8).available);
+
+    const QList<DetectedType> editors = run({QStringLiteral("com.microsoft.VSCode"), QStringLiteral("com.barebones.bbedit")});
+    for (int row = 11; row < 19; ++row)
+        EXPECT_EQ(editors.at(row).app, QStringLiteral("VS Code"));
+}
+
+class WorkspaceApps : public TempHomeTest
+{
+};
+
+TEST_F(WorkspaceApps, FindsBundlesByIdentifier)
+{
+    const auto plist = [](const char *id) -> QByteArray {
+        return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+                          "<key>CFBundleIdentifier</key><string>")
+               + id + "</string></dict></plist>";
+    };
+    writeFile(root() + QStringLiteral("/Applications/LibreOffice.app/Contents/Info.plist"), plist("org.libreoffice.script"));
+    writeFile(root() + QStringLiteral("/System/Applications/Utilities/Terminal.app/Contents/Info.plist"), plist("com.apple.Terminal"));
+    writeFile(home() + QStringLiteral("/Applications/Zed.app/Contents/Info.plist"), plist("dev.zed.Zed"));
+    writeFile(root() + QStringLiteral("/Applications/Broken.app/Contents/Info.plist"), "not a plist");
+
+    Workspace &ws = Workspace::shared();
+    EXPECT_EQ(ws.urlForApplication(QStringLiteral("org.libreoffice.script")),
+              root() + QStringLiteral("/Applications/LibreOffice.app"));
+    EXPECT_EQ(ws.urlForApplication(QStringLiteral("com.apple.Terminal")),
+              root() + QStringLiteral("/System/Applications/Utilities/Terminal.app"));
+    EXPECT_EQ(ws.urlForApplication(QStringLiteral("dev.zed.Zed")), home() + QStringLiteral("/Applications/Zed.app"));
+    EXPECT_FALSE(ws.urlForApplication(QStringLiteral("org.LibreOffice.script")).has_value());
+    EXPECT_FALSE(ws.urlForApplication(QString()).has_value());
+
+    const QList<DetectedType> found = NewFileDetection::detect(NewFileCatalog::all(), [&](const QString &id) {
+        return ws.urlForApplication(id).has_value();
+    });
+    EXPECT_EQ(found.at(5).app, QStringLiteral("LibreOffice"));
+    EXPECT_EQ(found.at(11).app, QStringLiteral("Zed"));
+}
