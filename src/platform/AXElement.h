@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+// Other applications' accessibility trees. This machine has none, so every element points into
+// the simulated desktop (sim/SimDesktop.h); the API keeps the shape callers know: attributes read
+// and written by name, actions, a messaging time-out per element, and observers of notifications.
+//
+// Attribute values are loosely typed, as the system hands them out: bool, QString, QPointF
+// (position), QSizeF (size), AXElement, or a QVariantList of elements. An element reference is
+// shared: copies refer to the same element and share its messaging time-out.
+
+enum class AXError : int {
+    Success = 0,
+    Failure = -25200,
+    IllegalArgument = -25201,
+    InvalidUIElement = -25202,
+    InvalidUIElementObserver = -25203,
+    CannotComplete = -25204,
+    AttributeUnsupported = -25205,
+    ActionUnsupported = -25206,
+    NotificationUnsupported = -25207,
+    NotImplemented = -25208,
+    NotificationAlreadyRegistered = -25209,
+    NotificationNotRegistered = -25210,
+    APIDisabled = -25211,
+    NoValue = -25212,
+};
+
+// What an element reference talks to; the simulated desktop implements it.
+class AXBackend
+{
+public:
+    virtual ~AXBackend() = default;
+    // `timeout` is the caller's messaging time-out in seconds, 0 for the system default.
+    virtual AXError copyAttribute(quint64 node, const QString &attribute, QVariant *value, float timeout) = 0;
+    virtual AXError setAttribute(quint64 node, const QString &attribute, const QVariant &value, float timeout) = 0;
+    virtual AXError performAction(quint64 node, const QString &action, float timeout) = 0;
+    // The window server's number of a window element (the private window-number call).
+    virtual AXError windowNumber(quint64 node, quint32 *number) = 0;
+    virtual qint32 pid(quint64 node) const = 0;
+};
+
+class AXElement
+{
+public:
+    AXElement() = default;
+    AXElement(std::shared_ptr<AXBackend> backend, quint64 node);
+
+    bool isNull() const { return !m_d; }
+    qint32 pid() const;
+    quint64 node() const;
+
+    AXError copyAttributeValue(const QString &attribute, QVariant *value) const;
+    AXError setAttributeValue(const QString &attribute, const QVariant &value) const;
+    AXError performAction(const QString &action) const;
+    AXError windowNumber(quint32 *number) const;
+
+    // Seconds that one request may wait for the application; 0 means the system default.
+    void setMessagingTimeout(float seconds);
+    float messagingTimeout() const;
+
+    // Same element (not merely the same reference).
+    friend bool operator==(const AXElement &a, const AXElement &b);
+
+private:
+    struct Data
+    {
+        std::weak_ptr<AXBackend> backend;
+        quint64 node = 0;
+        float timeout = 0;
+    };
+    std::shared_ptr<Data> m_d;
+};
+
+Q_DECLARE_METATYPE(AXElement)
+
+// An accessibility observer of one application. Its callback receives the element that the
+// notification is about and the notification's name. Notifications are delivered only while the
+// observer's run-loop source is scheduled on the main run loop.
+class AXObserver
+{
+public:
+    using Callback = std::function<void(const AXElement &element, const QString &notification)>;
+
+    virtual ~AXObserver() = default;
+    virtual qint32 pid() const = 0;
+    virtual AXError addNotification(const AXElement &element, const QString &notification) = 0;
+    virtual AXError removeNotification(const AXElement &element, const QString &notification) = 0;
+    // Adds (true) or removes (false) the run-loop source in the main run loop's default mode.
+    virtual void setScheduled(bool scheduled) = 0;
+    virtual bool isScheduled() const = 0;
+};

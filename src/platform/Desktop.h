@@ -1,0 +1,148 @@
+#pragma once
+
+#include "platform/AXElement.h"
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The desktop of other applications: the workspace's running applications and their notices,
+// the window server's window list, accessibility elements, screens and the pointer, screen
+// capture and the system application switcher's keys. Linux has none of these in the shape the
+// program needs, so the one implementation is the deterministic world in sim/SimDesktop.h that
+// tests and demo flags script. Everything here is used on the main thread.
+
+enum class ActivationPolicy : int {
+    Regular = 0,    // Dock icon and menus
+    Accessory = 1,  // menu-bar agents
+    Prohibited = 2, // background only
+};
+
+struct RunningApplication
+{
+    qint32 pid = 0;
+    std::optional<QString> bundleID;
+    std::optional<QString> localizedName;
+    ActivationPolicy activationPolicy = ActivationPolicy::Regular;
+    bool hidden = false;
+    QImage icon; // null when the application has none
+    std::optional<QString> bundlePath;
+};
+
+// A screen as the application kit lists it: origin at the bottom left of the primary screen,
+// y growing upwards.
+struct ScreenInfo
+{
+    QRectF frame;
+    QRectF visibleFrame;
+    double backingScaleFactor = 2.0;
+};
+
+// One window of the screen-capture service's shareable content; frame in points.
+struct ShareableWindow
+{
+    quint32 windowID = 0;
+    qint32 pid = 0;
+    QRectF frame;
+    QString title;
+    bool onScreen = true;
+};
+
+struct ShareableContent
+{
+    QList<ShareableWindow> windows;
+};
+
+struct CaptureConfiguration
+{
+    int width = 0;
+    int height = 0;
+    bool showsCursor = true;
+    bool ignoreShadowsSingleWindow = false;
+};
+
+class Desktop : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // The desktop the program works on; replaceable (not owned), nullptr restores the default.
+    static Desktop &shared();
+    static void setShared(Desktop *desktop);
+
+    // Window-server list options.
+    static constexpr quint32 listOptionOnScreenOnly = 1;
+    static constexpr quint32 listOptionExcludeDesktopElements = 16;
+
+    // --- workspace ---
+    virtual QList<RunningApplication> runningApplications() const = 0;
+    std::optional<RunningApplication> runningApplication(qint32 pid) const;
+    virtual std::optional<qint32> frontmostApplicationPid() const = 0;
+    virtual qint32 ownPid() const = 0;
+    // The ordinary requests; each returns whether the application took it.
+    virtual bool activateApplication(qint32 pid, unsigned options) = 0;
+    virtual bool hideApplication(qint32 pid) = 0;
+    virtual bool unhideApplication(qint32 pid) = 0;
+    virtual bool terminateApplication(qint32 pid) = 0;
+    // Where the application with this bundle identifier is installed.
+    virtual std::optional<QString> applicationPath(const QString &bundleID) const = 0;
+    virtual QImage iconForFile(const QString &path) const = 0;
+    virtual QImage genericApplicationIcon() const = 0;
+    // The file manager's name for a path, as the user's settings show it.
+    virtual QString displayNameAtPath(const QString &path) const = 0;
+    virtual bool openURL(const QUrl &url) = 0;
+
+    // --- window server ---
+    // A list of loosely typed window records (QVariantMap with the window-server keys, front to
+    // back), or anything else when the call fails.
+    virtual QVariant windowList(quint32 options, quint32 relativeToWindow) const = 0;
+
+    // --- accessibility ---
+    virtual AXElement createApplicationElement(qint32 pid) = 0;
+    // nullptr when the observer cannot be created.
+    virtual std::shared_ptr<AXObserver> createObserver(qint32 pid, AXObserver::Callback callback) = 0;
+
+    // --- screens and pointer ---
+    virtual QList<ScreenInfo> screens() const = 0;
+    // Index of the screen holding the key window, none without screens.
+    virtual std::optional<int> mainScreenIndex() const = 0;
+    virtual QPointF mouseLocation() const = 0;
+
+    // --- screen capture ---
+    virtual bool preflightScreenCaptureAccess() const = 0;
+    virtual bool requestScreenCaptureAccess() = 0;
+    // Completions may come on any thread and at any later time; none on failure.
+    virtual void requestShareableContent(bool excludeDesktopWindows, bool onScreenWindowsOnly,
+                                         std::function<void(std::optional<ShareableContent>)> completion) = 0;
+    // A still image of one window, desktop independent; a null image on failure.
+    virtual void captureWindowImage(quint32 windowID, const CaptureConfiguration &configuration,
+                                    std::function<void(QImage)> completion) = 0;
+
+    // --- system keys and sounds ---
+    // Symbolic hot keys 1 and 2 are the system application switcher's Command-Tab keys.
+    virtual void setSymbolicHotKeyEnabled(int hotKey, bool enabled) = 0;
+    virtual bool isSymbolicHotKeyEnabled(int hotKey) const = 0;
+    virtual void beep() = 0;
+
+Q_SIGNALS:
+    void applicationLaunched(const RunningApplication &app);
+    void applicationActivated(const RunningApplication &app);
+    void applicationTerminated(const RunningApplication &app);
+};
+
+Q_DECLARE_METATYPE(RunningApplication)
+
+// The application kit's mouse-in-rect test for unflipped coordinates: the left and bottom edges
+// belong to the rectangle, the right edge does not, the top edge does.
+bool mouseInRect(const QPointF &point, const QRectF &rect);

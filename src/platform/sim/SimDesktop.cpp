@@ -1,0 +1,802 @@
+#include "platform/sim/SimDesktop.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPainter>
+
+#include <algorithm>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr quint64 simAppNodeBit = quint64(1) << 62;
+constexpr quint64 simCloseNodeBit = quint64(1) << 61;
+
+quint64 simAppNode(qint32 pid)
+{
+    return simAppNodeBit | quint32(pid);
+}
+
+QString simWindowLabel(const SimDesktop::Window &window, quint64 handle)
+{
+    return window.number ? QString::number(window.number) : QStringLiteral("#") + QString::number(handle);
+}
+
+QColor simColorForPid(qint32 pid)
+{
+    return QColor::fromHsv(int((quint32(pid) * 47u) % 360u), 120, 210);
+}
+
+} // namespace
+
+// Element requests land here and are answered from the world.
+class SimDesktop::Backend final : public AXBackend
+{
+public:
+    explicit Backend(SimDesktop *desktop)
+        : desktop(desktop)
+    {
+    }
+
+    AXError copyAttribute(quint64 node, const QString &attribute, QVariant *value, float timeout) override;
+    AXError setAttribute(quint64 node, const QString &attribute, const QVariant &value, float timeout) override;
+    AXError performAction(quint64 node, const QString &action, float timeout) override;
+    AXError windowNumber(quint64 node, quint32 *number) override;
+    qint32 pid(quint64 node) const override;
+
+    // Waits for the application as the real call would; false when it does not answer in time.
+    AXError answer(qint32 pid, float timeout);
+
+    SimDesktop *desktop;
+};
+
+class SimDesktop::Observer final : public AXObserver
+{
+public:
+    Observer(SimDesktop *desktop, qint32 pid, Callback callback)
+        : desktop(desktop)
+        , m_pid(pid)
+        , callback(std::move(callback))
+    {
+        desktop->m_observers.push_back(this);
+    }
+    ~Observer() override
+    {
+        if (desktop) {
+            auto &list = desktop->m_observers;
+            list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        }
+    }
+
+    qint32 pid() const override { return m_pid; }
+    AXError addNotification(const AXElement &element, const QString &notification) override
+    {
+        if (!desktop)
+            return AXError::InvalidUIElementObserver;
+        if (element.isNull())
+            return AXError::IllegalArgument;
+        const AXError answered = desktop->m_backend->answer(element.pid(), element.messagingTimeout());
+        if (answered != AXError::Success)
+            return answered;
+        if (!registrations.insert({element.node(), notification}).second)
+            return AXError::NotificationAlreadyRegistered;
+        return AXError::Success;
+    }
+    AXError removeNotification(const AXElement &element, const QString &notification) override
+    {
+        if (!registrations.erase({element.node(), notification}))
+            return AXError::NotificationNotRegistered;
+        return AXError::Success;
+    }
+    void setScheduled(bool on) override { scheduled = on; }
+    bool isScheduled() const override { return scheduled; }
+
+    SimDesktop *desktop;
+    qint32 m_pid;
+    Callback callback;
+    std::set<std::pair<quint64, QString>> registrations;
+    bool scheduled = false;
+};
+
+AXError SimDesktop::Backend::answer(qint32 pid, float timeout)
+{
+    if (!desktop)
+        return AXError::InvalidUIElement;
+    App *app = desktop->app(pid);
+    if (!app)
+        return AXError::InvalidUIElement;
+    const double limit = timeout > 0 ? double(timeout) : defaultMessagingTimeout;
+    if (app->responseDelay > limit) {
+        desktop->m_blocked += limit;
+        return AXError::CannotComplete;
+    }
+    desktop->m_blocked += app->responseDelay;
+    return AXError::Success;
+}
+
+qint32 SimDesktop::Backend::pid(quint64 node) const
+{
+    if (!desktop)
+        return 0;
+    if (node & simAppNodeBit)
+        return qint32(quint32(node & 0xFFFFFFFFu));
+    auto it = desktop->findSlot(node & ~simCloseNodeBit);
+    return it == desktop->m_slots.end() ? 0 : it->window.pid;
+}
+
+AXError SimDesktop::Backend::copyAttribute(quint64 node, const QString &attribute, QVariant *value, float timeout)
+{
+    if (!desktop)
+        return AXError::InvalidUIElement;
+    SimDesktop &d = *desktop;
+    if (node & simAppNodeBit) {
+        const qint32 appPid = pid(node);
+        const AXError answered = answer(appPid, timeout);
+        if (answered != AXError::Success)
+            return answered;
+        const App *app = d.app(appPid);
+        if (attribute == QLatin1String("AXRole")) {
+            *value = QStringLiteral("AXApplication");
+        } else if (attribute == QLatin1String("AXTitle")) {
+            *value = app->name.value_or(QString());
+        } else if (attribute == QLatin1String("AXWindows")) {
+            QVariantList windows;
+            for (const Slot &slot : d.m_slots) {
+                if (!slot.raw && slot.window.pid == appPid && slot.window.inAccessibility)
+                    windows.append(QVariant::fromValue(d.windowElement(slot.handle)));
+            }
+            *value = windows;
+        } else if (attribute == QLatin1String("AXFocusedWindow")) {
+            const auto focused = d.focusedWindow(appPid);
+            if (!focused)
+                return AXError::NoValue;
+            *value = QVariant::fromValue(d.windowElement(*focused));
+        } else if (attribute == QLatin1String("AXFrontmost")) {
+            *value = d.m_frontmost == appPid;
+        } else if (attribute == QLatin1String("AXHidden")) {
+            *value = app->hidden;
+        } else {
+            return AXError::AttributeUnsupported;
+        }
+        return AXError::Success;
+    }
+
+    const bool closeButton = node & simCloseNodeBit;
+    auto it = d.findSlot(node & ~simCloseNodeBit);
+    if (it == d.m_slots.end() || it->raw)
+        return AXError::InvalidUIElement;
+    const Window &window = it->window;
+    const AXError answered = answer(window.pid, timeout);
+    if (answered != AXError::Success)
+        return answered;
+    if (closeButton) {
+        if (attribute == QLatin1String("AXRole"))
+            *value = QStringLiteral("AXButton");
+        else if (attribute == QLatin1String("AXSubrole"))
+            *value = QStringLiteral("AXCloseButton");
+        else
+            return AXError::AttributeUnsupported;
+        return AXError::Success;
+    }
+    if (window.accessibilityOverrides.contains(attribute)) {
+        const QVariant scripted = window.accessibilityOverrides.value(attribute);
+        if (!scripted.isValid())
+            return AXError::NoValue;
+        *value = scripted;
+        return AXError::Success;
+    }
+    const QRectF frame = d.accessibilityFrame(window);
+    if (attribute == QLatin1String("AXRole")) {
+        *value = QStringLiteral("AXWindow");
+    } else if (attribute == QLatin1String("AXSubrole")) {
+        *value = window.subrole;
+    } else if (attribute == QLatin1String("AXTitle")) {
+        *value = window.title;
+    } else if (attribute == QLatin1String("AXMinimized")) {
+        *value = window.minimized;
+    } else if (attribute == QLatin1String("AXMain")) {
+        *value = window.main;
+    } else if (attribute == QLatin1String("AXPosition")) {
+        *value = frame.topLeft();
+    } else if (attribute == QLatin1String("AXSize")) {
+        *value = frame.size();
+    } else if (attribute == QLatin1String("AXCloseButton")) {
+        if (!window.hasCloseButton)
+            return AXError::NoValue;
+        *value = QVariant::fromValue(AXElement(d.m_backend, it->handle | simCloseNodeBit));
+    } else {
+        return AXError::AttributeUnsupported;
+    }
+    return AXError::Success;
+}
+
+AXError SimDesktop::Backend::setAttribute(quint64 node, const QString &attribute, const QVariant &value, float timeout)
+{
+    if (!desktop)
+        return AXError::InvalidUIElement;
+    SimDesktop &d = *desktop;
+    const qint32 owner = pid(node);
+    if (!(node & simAppNodeBit) && owner == 0)
+        return AXError::InvalidUIElement;
+    const AXError answered = answer(owner, timeout);
+    if (answered != AXError::Success)
+        return answered;
+    const bool isBool = value.typeId() == QMetaType::Bool;
+    if (node & simAppNodeBit) {
+        if (attribute == QLatin1String("AXFrontmost") && isBool) {
+            if (value.toBool())
+                d.m_frontmost = owner;
+            d.log(QStringLiteral("frontmost %1 %2").arg(owner).arg(value.toBool() ? "true" : "false"));
+            return AXError::Success;
+        }
+        if (attribute == QLatin1String("AXHidden") && isBool) {
+            d.app(owner)->hidden = value.toBool();
+            return AXError::Success;
+        }
+        return isBool ? AXError::AttributeUnsupported : AXError::IllegalArgument;
+    }
+    if (node & simCloseNodeBit)
+        return AXError::AttributeUnsupported;
+    auto it = d.findSlot(node);
+    Window &window = it->window;
+    const QString label = simWindowLabel(window, it->handle);
+    if (attribute == QLatin1String("AXMinimized") && isBool) {
+        window.minimized = value.toBool();
+        d.log(QStringLiteral("minimized %1 %2").arg(label, value.toBool() ? "true" : "false"));
+    } else if (attribute == QLatin1String("AXMain") && isBool) {
+        for (Slot &slot : d.m_slots) {
+            if (!slot.raw && slot.window.pid == window.pid)
+                slot.window.main = false;
+        }
+        window.main = value.toBool();
+        d.log(QStringLiteral("main %1 %2").arg(label, value.toBool() ? "true" : "false"));
+    } else if (attribute == QLatin1String("AXPosition") && value.canConvert<QPointF>()) {
+        const QPointF to = value.toPointF();
+        window.frame.moveTopLeft(to);
+        if (window.accessibilityFrame)
+            window.accessibilityFrame->moveTopLeft(to);
+        d.log(QStringLiteral("position %1 %2,%3").arg(label).arg(to.x()).arg(to.y()));
+    } else if (attribute == QLatin1String("AXSize") && value.canConvert<QSizeF>()) {
+        const QSizeF to = value.toSizeF();
+        window.frame.setSize(to);
+        if (window.accessibilityFrame)
+            window.accessibilityFrame->setSize(to);
+        d.log(QStringLiteral("size %1 %2x%3").arg(label).arg(to.width()).arg(to.height()));
+    } else {
+        return AXError::AttributeUnsupported;
+    }
+    return AXError::Success;
+}
+
+AXError SimDesktop::Backend::performAction(quint64 node, const QString &action, float timeout)
+{
+    if (!desktop || (node & simAppNodeBit))
+        return desktop ? AXError::ActionUnsupported : AXError::InvalidUIElement;
+    SimDesktop &d = *desktop;
+    const quint64 handle = node & ~simCloseNodeBit;
+    auto it = d.findSlot(handle);
+    if (it == d.m_slots.end() || it->raw)
+        return AXError::InvalidUIElement;
+    const AXError answered = answer(it->window.pid, timeout);
+    if (answered != AXError::Success)
+        return answered;
+    const QString label = simWindowLabel(it->window, handle);
+    if (node & simCloseNodeBit) {
+        if (action != QLatin1String("AXPress"))
+            return AXError::ActionUnsupported;
+        if (it->window.closeFails) {
+            d.log(QStringLiteral("close failed %1").arg(label));
+            return AXError::CannotComplete;
+        }
+        d.log(QStringLiteral("close %1").arg(label));
+        d.removeWindow(handle);
+        return AXError::Success;
+    }
+    if (action != QLatin1String("AXRaise"))
+        return AXError::ActionUnsupported;
+    d.log(QStringLiteral("raise %1").arg(label));
+    d.raiseWindow(handle);
+    return AXError::Success;
+}
+
+AXError SimDesktop::Backend::windowNumber(quint64 node, quint32 *number)
+{
+    if (!desktop || (node & (simAppNodeBit | simCloseNodeBit)))
+        return AXError::IllegalArgument;
+    auto it = desktop->findSlot(node);
+    if (it == desktop->m_slots.end() || it->raw)
+        return AXError::InvalidUIElement;
+    if (!it->window.numberKnownToAccessibility)
+        return AXError::Failure;
+    *number = it->window.number;
+    return AXError::Success;
+}
+
+SimDesktop::SimDesktop(QObject *parent)
+    : Desktop(parent)
+    , m_backend(std::make_shared<Backend>(this))
+    , m_ownPid(qint32(::getpid()))
+{
+}
+
+SimDesktop::~SimDesktop()
+{
+    m_backend->desktop = nullptr;
+    for (Observer *observer : m_observers)
+        observer->desktop = nullptr;
+}
+
+RunningApplication SimDesktop::toRunning(const App &app)
+{
+    RunningApplication running;
+    running.pid = app.pid;
+    running.bundleID = app.bundleID;
+    running.localizedName = app.name;
+    running.activationPolicy = app.policy;
+    running.hidden = app.hidden;
+    running.icon = app.icon;
+    running.bundlePath = app.bundlePath;
+    return running;
+}
+
+void SimDesktop::addApp(const App &app)
+{
+    m_apps.push_back(app);
+}
+
+void SimDesktop::launchApp(const App &app)
+{
+    addApp(app);
+    Q_EMIT applicationLaunched(toRunning(app));
+}
+
+void SimDesktop::activateApp(qint32 pid)
+{
+    App *found = app(pid);
+    if (!found)
+        return;
+    m_frontmost = pid;
+    found->hidden = false;
+    Q_EMIT applicationActivated(toRunning(*found));
+}
+
+void SimDesktop::quitApp(qint32 pid)
+{
+    auto it = std::find_if(m_apps.begin(), m_apps.end(), [pid](const App &a) { return a.pid == pid; });
+    if (it == m_apps.end())
+        return;
+    const RunningApplication gone = toRunning(*it);
+    m_apps.erase(it);
+    m_slots.erase(std::remove_if(m_slots.begin(), m_slots.end(),
+                                 [pid](const Slot &s) { return !s.raw && s.window.pid == pid; }),
+                  m_slots.end());
+    m_focused.erase(pid);
+    if (m_frontmost == pid)
+        m_frontmost.reset();
+    Q_EMIT applicationTerminated(gone);
+}
+
+SimDesktop::App *SimDesktop::app(qint32 pid)
+{
+    auto it = std::find_if(m_apps.begin(), m_apps.end(), [pid](const App &a) { return a.pid == pid; });
+    return it == m_apps.end() ? nullptr : &*it;
+}
+
+void SimDesktop::addInstalledApp(const QString &bundleID, const QString &path, const QImage &icon)
+{
+    m_installed[bundleID] = {path, icon};
+}
+
+quint64 SimDesktop::addWindow(const Window &window)
+{
+    Slot slot;
+    slot.handle = m_nextHandle++;
+    slot.window = window;
+    m_slots.push_back(slot);
+    return slot.handle;
+}
+
+void SimDesktop::addRawWindowRecord(const QVariant &record)
+{
+    Slot slot;
+    slot.handle = m_nextHandle++;
+    slot.raw = record;
+    m_slots.push_back(slot);
+}
+
+std::vector<SimDesktop::Slot>::iterator SimDesktop::findSlot(quint64 handle)
+{
+    return std::find_if(m_slots.begin(), m_slots.end(), [handle](const Slot &s) { return s.handle == handle; });
+}
+
+SimDesktop::Window *SimDesktop::window(quint64 handle)
+{
+    auto it = findSlot(handle);
+    return it == m_slots.end() || it->raw ? nullptr : &it->window;
+}
+
+std::optional<quint64> SimDesktop::handleOfNumber(quint32 number) const
+{
+    for (const Slot &slot : m_slots) {
+        if (!slot.raw && number != 0 && slot.window.number == number)
+            return slot.handle;
+    }
+    return std::nullopt;
+}
+
+void SimDesktop::removeWindow(quint64 handle)
+{
+    auto it = findSlot(handle);
+    if (it == m_slots.end())
+        return;
+    const qint32 pid = it->raw ? 0 : it->window.pid;
+    m_slots.erase(it);
+    auto focused = m_focused.find(pid);
+    if (focused != m_focused.end() && focused->second == handle)
+        m_focused.erase(focused);
+}
+
+QList<quint32> SimDesktop::windowOrder() const
+{
+    QList<quint32> order;
+    for (const Slot &slot : m_slots) {
+        if (!slot.raw && slot.window.number != 0)
+            order.append(slot.window.number);
+    }
+    return order;
+}
+
+AXElement SimDesktop::windowElement(quint64 handle)
+{
+    return AXElement(m_backend, handle);
+}
+
+void SimDesktop::focusWindow(quint64 handle)
+{
+    const Window *w = window(handle);
+    if (!w)
+        return;
+    m_focused[w->pid] = handle;
+    notifyObservers(w->pid, windowElement(handle), QStringLiteral("AXFocusedWindowChanged"));
+}
+
+std::optional<quint64> SimDesktop::focusedWindow(qint32 pid) const
+{
+    auto it = m_focused.find(pid);
+    if (it == m_focused.end())
+        return std::nullopt;
+    return it->second;
+}
+
+void SimDesktop::raiseWindow(quint64 handle)
+{
+    auto it = findSlot(handle);
+    if (it == m_slots.end())
+        return;
+    Slot slot = *it;
+    m_slots.erase(it);
+    m_slots.insert(m_slots.begin(), slot);
+    if (!slot.raw)
+        focusWindow(handle);
+}
+
+void SimDesktop::notifyObservers(qint32 pid, const AXElement &element, const QString &notification)
+{
+    const quint64 appNode = simAppNode(pid);
+    const std::vector<Observer *> snapshot = m_observers;
+    for (Observer *observer : snapshot) {
+        // An earlier callback may have released this observer.
+        if (std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
+            continue;
+        if (observer->m_pid != pid || !observer->scheduled
+            || !observer->registrations.count({appNode, notification}))
+            continue;
+        if (observer->callback)
+            observer->callback(element, notification);
+    }
+}
+
+int SimDesktop::observerCount() const
+{
+    return int(m_observers.size());
+}
+
+bool SimDesktop::isOnScreen(const Window &window) const
+{
+    const auto it = std::find_if(m_apps.begin(), m_apps.end(), [&](const App &a) { return a.pid == window.pid; });
+    const bool hidden = it != m_apps.end() && it->hidden;
+    return !window.minimized && !hidden && window.space == m_currentSpace;
+}
+
+QRectF SimDesktop::accessibilityFrame(const Window &window) const
+{
+    return window.accessibilityFrame.value_or(window.frame);
+}
+
+QList<RunningApplication> SimDesktop::runningApplications() const
+{
+    QList<RunningApplication> list;
+    for (const App &app : m_apps)
+        list.append(toRunning(app));
+    return list;
+}
+
+bool SimDesktop::activateApplication(qint32 pid, unsigned options)
+{
+    log(QStringLiteral("activate %1 %2").arg(pid).arg(options));
+    if (!app(pid))
+        return false;
+    activateApp(pid);
+    return true;
+}
+
+bool SimDesktop::hideApplication(qint32 pid)
+{
+    log(QStringLiteral("hide %1").arg(pid));
+    App *found = app(pid);
+    if (!found)
+        return false;
+    found->hidden = true;
+    return true;
+}
+
+bool SimDesktop::unhideApplication(qint32 pid)
+{
+    log(QStringLiteral("unhide %1").arg(pid));
+    App *found = app(pid);
+    if (!found)
+        return false;
+    found->hidden = false;
+    return true;
+}
+
+bool SimDesktop::terminateApplication(qint32 pid)
+{
+    log(QStringLiteral("terminate %1").arg(pid));
+    App *found = app(pid);
+    if (!found || found->refusesTermination)
+        return false;
+    quitApp(pid);
+    return true;
+}
+
+std::optional<QString> SimDesktop::applicationPath(const QString &bundleID) const
+{
+    auto it = m_installed.find(bundleID);
+    if (it != m_installed.end())
+        return it->second.first;
+    for (const App &app : m_apps) {
+        if (app.bundleID == bundleID && app.bundlePath)
+            return app.bundlePath;
+    }
+    return std::nullopt;
+}
+
+QImage SimDesktop::iconForFile(const QString &path) const
+{
+    for (const auto &[id, entry] : m_installed) {
+        if (entry.first == path && !entry.second.isNull())
+            return entry.second;
+    }
+    for (const App &app : m_apps) {
+        if (app.bundlePath == path && !app.icon.isNull())
+            return app.icon;
+    }
+    return genericApplicationIcon();
+}
+
+QImage SimDesktop::genericApplicationIcon() const
+{
+    static const QImage icon = [] {
+        QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x9a, 0xa3, 0xad));
+        painter.drawRoundedRect(QRectF(6, 6, 52, 52), 12, 12);
+        painter.setBrush(QColor(0xf4, 0xf5, 0xf7));
+        painter.drawRoundedRect(QRectF(18, 18, 28, 28), 5, 5);
+        return image;
+    }();
+    return icon;
+}
+
+QString SimDesktop::displayNameAtPath(const QString &path) const
+{
+    return QFileInfo(path).fileName();
+}
+
+bool SimDesktop::openURL(const QUrl &url)
+{
+    log(QStringLiteral("open ") + url.toString());
+    m_openedURLs.append(url);
+    return true;
+}
+
+QVariant SimDesktop::windowList(quint32 options, quint32 relativeToWindow) const
+{
+    Q_UNUSED(relativeToWindow);
+    if (m_rawList)
+        return *m_rawList;
+    QVariantList list;
+    for (const Slot &slot : m_slots) {
+        if (slot.raw) {
+            list.append(*slot.raw);
+            continue;
+        }
+        const Window &w = slot.window;
+        if (!w.inWindowServer)
+            continue;
+        const bool onScreen = isOnScreen(w);
+        if ((options & listOptionOnScreenOnly) && !onScreen)
+            continue;
+        QVariantMap record;
+        record.insert(QStringLiteral("kCGWindowLayer"), w.layer);
+        record.insert(QStringLiteral("kCGWindowNumber"), w.number);
+        record.insert(QStringLiteral("kCGWindowOwnerPID"), w.pid);
+        const auto owner = std::find_if(m_apps.begin(), m_apps.end(), [&](const App &a) { return a.pid == w.pid; });
+        if (owner != m_apps.end() && owner->name)
+            record.insert(QStringLiteral("kCGWindowOwnerName"), *owner->name);
+        record.insert(QStringLiteral("kCGWindowBounds"),
+                      QVariantMap{{QStringLiteral("X"), w.frame.x()},
+                                  {QStringLiteral("Y"), w.frame.y()},
+                                  {QStringLiteral("Width"), w.frame.width()},
+                                  {QStringLiteral("Height"), w.frame.height()}});
+        record.insert(QStringLiteral("kCGWindowAlpha"), w.alpha);
+        const QString name = w.serverName.value_or(w.title);
+        if (!name.isEmpty() || w.serverName)
+            record.insert(QStringLiteral("kCGWindowName"), name);
+        if (onScreen)
+            record.insert(QStringLiteral("kCGWindowIsOnscreen"), true);
+        for (auto it = w.serverOverrides.begin(); it != w.serverOverrides.end(); ++it) {
+            if (it.value().isValid())
+                record.insert(it.key(), it.value());
+            else
+                record.remove(it.key());
+        }
+        list.append(record);
+    }
+    return list;
+}
+
+AXElement SimDesktop::createApplicationElement(qint32 pid)
+{
+    return AXElement(m_backend, simAppNode(pid));
+}
+
+std::shared_ptr<AXObserver> SimDesktop::createObserver(qint32 pid, AXObserver::Callback callback)
+{
+    const App *found = app(pid);
+    if (!found || found->observerCreationFails)
+        return nullptr;
+    return std::make_shared<Observer>(this, pid, std::move(callback));
+}
+
+std::optional<int> SimDesktop::mainScreenIndex() const
+{
+    if (m_screens.isEmpty() || !m_mainScreen || *m_mainScreen < 0 || *m_mainScreen >= m_screens.size())
+        return std::nullopt;
+    return m_mainScreen;
+}
+
+void SimDesktop::addScreen(const QRectF &frame, const QRectF &visibleFrame, double scale)
+{
+    m_screens.append(ScreenInfo{frame, visibleFrame.isNull() ? frame : visibleFrame, scale});
+}
+
+bool SimDesktop::requestScreenCaptureAccess()
+{
+    ++m_captureAccessRequests;
+    return m_captureAllowed;
+}
+
+void SimDesktop::requestShareableContent(bool excludeDesktopWindows, bool onScreenWindowsOnly,
+                                         std::function<void(std::optional<ShareableContent>)> completion)
+{
+    Q_UNUSED(excludeDesktopWindows);
+    ++m_contentRequests;
+    log(QStringLiteral("shareable content onScreenOnly=%1").arg(onScreenWindowsOnly ? "true" : "false"));
+    if (m_manualCapture) {
+        m_pendingContent.push_back(std::move(completion));
+        return;
+    }
+    m_pendingContent.push_back(std::move(completion));
+    completeContentRequest(int(m_pendingContent.size()) - 1);
+}
+
+void SimDesktop::completeContentRequest(int index, bool fail)
+{
+    if (index < 0 || index >= int(m_pendingContent.size()))
+        return;
+    auto completion = std::move(m_pendingContent[size_t(index)]);
+    m_pendingContent.erase(m_pendingContent.begin() + index);
+    if (fail || !m_captureAllowed) {
+        completion(std::nullopt);
+        return;
+    }
+    ShareableContent content;
+    for (const Slot &slot : m_slots) {
+        if (slot.raw || !slot.window.inWindowServer || slot.window.number == 0)
+            continue;
+        content.windows.append(ShareableWindow{slot.window.number, slot.window.pid, slot.window.frame,
+                                               slot.window.title, isOnScreen(slot.window)});
+    }
+    completion(content);
+}
+
+void SimDesktop::captureWindowImage(quint32 windowID, const CaptureConfiguration &configuration,
+                                    std::function<void(QImage)> completion)
+{
+    m_captureRequests.append({windowID, configuration});
+    log(QStringLiteral("capture %1 %2x%3").arg(windowID).arg(configuration.width).arg(configuration.height));
+    m_pendingCaptures.emplace_back(windowID, configuration, std::move(completion));
+    if (!m_manualCapture)
+        completeCapture(int(m_pendingCaptures.size()) - 1);
+}
+
+void SimDesktop::completeCapture(int index, bool fail)
+{
+    if (index < 0 || index >= int(m_pendingCaptures.size()))
+        return;
+    auto [windowID, configuration, completion] = std::move(m_pendingCaptures[size_t(index)]);
+    m_pendingCaptures.erase(m_pendingCaptures.begin() + index);
+    const auto handle = handleOfNumber(windowID);
+    if (fail || !handle || !m_captureAllowed) {
+        completion(QImage());
+        return;
+    }
+    completion(drawWindow(*handle, QSize(configuration.width, configuration.height)));
+}
+
+QList<quint32> SimDesktop::pendingCaptureWindows() const
+{
+    QList<quint32> ids;
+    for (const auto &pending : m_pendingCaptures)
+        ids.append(std::get<0>(pending));
+    return ids;
+}
+
+QImage SimDesktop::drawWindow(quint64 handle, const QSize &size) const
+{
+    const auto it = std::find_if(m_slots.begin(), m_slots.end(), [handle](const Slot &s) { return s.handle == handle; });
+    if (it == m_slots.end() || it->raw || size.isEmpty())
+        return {};
+    const Window &w = it->window;
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    const QColor base = w.color.isValid() ? w.color : simColorForPid(w.pid);
+    image.fill(QColor(0xfb, 0xfb, 0xfc));
+    QPainter painter(&image);
+    const qreal bar = std::max<qreal>(6, size.height() * 0.12);
+    painter.fillRect(QRectF(0, 0, size.width(), bar), base.darker(115));
+    painter.fillRect(QRectF(size.width() * 0.06, bar + size.height() * 0.1, size.width() * 0.88, size.height() * 0.18),
+                     base.lighter(115));
+    for (int line = 0; line < 4; ++line) {
+        const qreal y = bar + size.height() * (0.38 + 0.11 * line);
+        painter.fillRect(QRectF(size.width() * 0.06, y, size.width() * (line % 2 ? 0.6 : 0.8), size.height() * 0.05),
+                         QColor(0xd5, 0xd8, 0xdd));
+    }
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()) && !w.title.isEmpty()) {
+        QFont font = painter.font();
+        font.setPixelSize(std::max(6, int(bar * 0.6)));
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(QRectF(0, 0, size.width(), bar), Qt::AlignCenter, w.title);
+    }
+    return image;
+}
+
+void SimDesktop::setSymbolicHotKeyEnabled(int hotKey, bool enabled)
+{
+    log(QStringLiteral("symbolic hot key %1 %2").arg(hotKey).arg(enabled ? "on" : "off"));
+    if (enabled)
+        m_disabledSymbolicHotKeys.erase(hotKey);
+    else
+        m_disabledSymbolicHotKeys.insert(hotKey);
+}
+
+bool SimDesktop::isSymbolicHotKeyEnabled(int hotKey) const
+{
+    return !m_disabledSymbolicHotKeys.count(hotKey);
+}

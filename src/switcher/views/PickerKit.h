@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QComboBox>
+#include <QVBoxLayout>
+#include <QVariant>
+
+// One option of a picker over a small enumeration: its title shown, the value kept as the item's
+// data so the selection maps back to it.
+template <typename Value, typename TitleFn>
+void pickerOptionLabel(QComboBox *picker, Value value, TitleFn title)
+{
+    picker->addItem(title(value), QVariant::fromValue(static_cast<int>(value)));
+}
+
+// The vertical, leading-aligned stack the settings pages use: 12 points between rows.
+inline QVBoxLayout *leadingStack(QWidget *parent = nullptr)
+{
+    auto *stack = new QVBoxLayout(parent);
+    stack->setSpacing(12);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return stack;
+}
