@@ -1,5 +1,7 @@
 #include "platform/sim/SimDesktop.h"
 
+#include "platform/Workspace.h"
+
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
@@ -570,7 +572,8 @@ std::optional<QString> SimDesktop::applicationPath(const QString &bundleID) cons
         if (app.bundleID == bundleID && app.bundlePath)
             return app.bundlePath;
     }
-    return std::nullopt;
+    // Bundles really installed in the application folders count too.
+    return Workspace::shared().urlForApplication(bundleID);
 }
 
 QImage SimDesktop::iconForFile(const QString &path) const
