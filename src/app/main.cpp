@@ -1,18 +1,51 @@
 // The one place that wires the engines to the widgets.
+#include "app/AppState.h"
+#include "doctor/DoctorStore.h"
+#include "env/EnvStore.h"
+#include "files/windows/FilesDebug.h"
+#include "files/windows/FilesKeyTest.h"
+#include "files/windows/FilesSelfTest.h"
+#include "files/windows/FilesWindows.h"
 #include "platform/Defaults.h"
+#include "platform/Dispatch.h"
+#include "platform/LaunchArgs.h"
 #include "platform/Log.h"
 #include "platform/QuitSignals.h"
+#include "programs/ProgramsSelfTest.h"
+#include "sdk/SdkSelfTest.h"
 #include "shared/AppIdentity.h"
 #include "shared/PrefsMigration.h"
+#include "switcher/AltTabDebug.h"
+#include "taskmanager/StartupSelfTest.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QSystemTrayIcon>
-#include <QTimer>
 
 #include <cstdio>
+
+namespace {
+
+// After the first turn of the run loop: start the services, then let each subsystem honour
+// its own launch flags.
+void launchSequence()
+{
+    AppState::shared().apply();
+    EnvStore::migrateLegacyAgentAtLaunch();
+    FilesDebug::runOpenArgument();
+    FilesSelfTest::runIfRequested();
+    FilesKeyTest::runIfRequested();
+    AltTabDebug::runIfRequested();
+    ProgramsSelfTest::runFromCommandLine();
+    SdkSelfTest::runIfRequested();
+    StartupSelfTest::runFromCommandLine();
+    if (LaunchArgs::has(QStringLiteral("--doctor-print")))
+        DoctorStore::shared().refreshIfStale();
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -34,11 +67,20 @@ int main(int argc, char **argv)
     Defaults::setStandardDomain(AppIdentity::bundleID());
     PrefsMigration::migrate();
 
+    FileWindowRegistry::install(&FilesWindows::shared());
+
     QLabel placeholder(QStringLiteral("Tessaran"));
     placeholder.setObjectName(QStringLiteral("main"));
     placeholder.setAlignment(Qt::AlignCenter);
     placeholder.resize(640, 400);
     placeholder.show();
+
+    AppState &state = AppState::shared();
+    state.presentMain = [&placeholder] {
+        placeholder.show();
+        placeholder.raise();
+        placeholder.activateWindow();
+    };
 
     QMenu trayMenu;
     trayMenu.addAction(QStringLiteral("Tessaran'dan Çık"), &app, &QApplication::quit);
@@ -46,5 +88,7 @@ int main(int argc, char **argv)
     tray.setContextMenu(&trayMenu);
     if (QSystemTrayIcon::isSystemTrayAvailable())
         tray.show();
+
+    Dispatch::mainAsync(launchSequence);
     return app.exec();
 }

@@ -1,0 +1,110 @@
+#include "app/HotKeys.h"
+
+#include "platform/Dispatch.h"
+
+HotKeys::HotKeys(HotKeyRegistrar *registrar)
+    : m_registrar(registrar)
+    , m_self(std::make_shared<HotKeys *>(this))
+{
+}
+
+HotKeys &HotKeys::shared()
+{
+    static HotKeys instance;
+    return instance;
+}
+
+HotKeyRegistrar &HotKeys::registrar() const
+{
+    return m_registrar ? *m_registrar : HotKeyRegistrar::system();
+}
+
+std::optional<std::pair<quint32, quint32>> HotKeys::spec(quint32 id) const
+{
+    const auto it = m_specs.find(id);
+    if (it == m_specs.end())
+        return std::nullopt;
+    return it->second;
+}
+
+void HotKeys::installIfNeeded()
+{
+    if (m_installed)
+        return;
+    m_installed = true;
+    std::weak_ptr<HotKeys *> weak = m_self;
+    registrar().installHandler([weak](HotKeyRegistrar::HotKeyID hotKeyID) {
+        // Never run a handler inside the system's event dispatch: it may (un)register hot keys.
+        Dispatch::mainAsync([weak, hotKeyID] {
+            if (const auto self = weak.lock())
+                (*self)->deliver(hotKeyID);
+        });
+        return HotKeyRegistrar::noErr;
+    });
+}
+
+void HotKeys::deliver(HotKeyRegistrar::HotKeyID hotKeyID)
+{
+    const auto it = m_handlers.find(hotKeyID.id);
+    if (it == m_handlers.end() || !it->second)
+        return;
+    // A copy: the handler may replace itself.
+    const Handler handler = it->second;
+    handler();
+}
+
+bool HotKeys::registerWithSystem(quint32 id, quint32 keyCode, quint32 modifiers)
+{
+    HotKeyRegistrar::Ref ref = 0;
+    const int status = registrar().registerHotKey(keyCode, modifiers, {signature, id}, &ref);
+    if (status != HotKeyRegistrar::noErr || ref == 0)
+        return false;
+    m_refs[id] = ref;
+    return true;
+}
+
+bool HotKeys::registerHotKey(quint32 id, quint32 keyCode, quint32 modifiers, Handler handler)
+{
+    installIfNeeded();
+    m_handlers[id] = std::move(handler);
+    const auto wanted = std::make_pair(keyCode, modifiers);
+    if (const auto old = m_specs.find(id); old != m_specs.end() && old->second != wanted) {
+        if (const auto ref = m_refs.find(id); ref != m_refs.end()) {
+            registrar().unregisterHotKey(ref->second);
+            m_refs.erase(ref);
+        }
+    }
+    m_specs[id] = wanted;
+    if (m_paused)
+        return true;
+    if (m_refs.count(id))
+        return true;
+    return registerWithSystem(id, keyCode, modifiers);
+}
+
+void HotKeys::unregister(quint32 id)
+{
+    if (const auto ref = m_refs.find(id); ref != m_refs.end()) {
+        registrar().unregisterHotKey(ref->second);
+        m_refs.erase(ref);
+    }
+    m_handlers.erase(id);
+    m_specs.erase(id);
+}
+
+void HotKeys::pauseAll()
+{
+    m_paused = true;
+    for (const auto &[id, ref] : m_refs)
+        registrar().unregisterHotKey(ref);
+    m_refs.clear();
+}
+
+void HotKeys::resumeAll()
+{
+    m_paused = false;
+    for (const auto &[id, keys] : m_specs) {
+        if (!m_refs.count(id))
+            registerWithSystem(id, keys.first, keys.second);
+    }
+}

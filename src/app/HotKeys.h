@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/HotKeyRegistrar.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+
+// The one registrar of the application's system-wide hot keys. Callers choose the numbers; a
+// press is delivered to the number's handler on the main queue. While paused (a shortcut is
+// being recorded) nothing is registered with the system, but wanted keys and handlers are kept.
+class HotKeys
+{
+public:
+    using Handler = std::function<void()>;
+
+    static constexpr quint32 signature = fourCharCode("TSRN");
+
+    // Uses `registrar` (not owned); the shared instance uses HotKeyRegistrar::system().
+    explicit HotKeys(HotKeyRegistrar *registrar = nullptr);
+    HotKeys(const HotKeys &) = delete;
+    HotKeys &operator=(const HotKeys &) = delete;
+
+    static HotKeys &shared();
+
+    // True when registered (or to be registered on resume), false when the system refused it.
+    bool registerHotKey(quint32 id, quint32 keyCode, quint32 modifiers, Handler handler);
+    void unregister(quint32 id);
+    void pauseAll();
+    void resumeAll();
+
+    bool isPaused() const { return m_paused; }
+    bool isRegistered(quint32 id) const { return m_refs.count(id) != 0; }
+    bool hasHandler(quint32 id) const { return m_handlers.count(id) != 0; }
+    std::optional<std::pair<quint32, quint32>> spec(quint32 id) const;
+
+private:
+    HotKeyRegistrar &registrar() const;
+    bool registerWithSystem(quint32 id, quint32 keyCode, quint32 modifiers);
+    void installIfNeeded();
+    void deliver(HotKeyRegistrar::HotKeyID hotKeyID);
+
+    HotKeyRegistrar *m_registrar;
+    std::map<quint32, Handler> m_handlers;
+    std::map<quint32, HotKeyRegistrar::Ref> m_refs;
+    std::map<quint32, std::pair<quint32, quint32>> m_specs;
+    bool m_paused = false;
+    bool m_installed = false;
+    // Lets a press queued before this object died find out (tests make short-lived ones).
+    std::shared_ptr<HotKeys *> m_self;
+};

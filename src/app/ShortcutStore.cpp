@@ -1,0 +1,308 @@
+#include "app/ShortcutStore.h"
+
+#include "app/AppState.h"
+#include "app/RemovedModules.h"
+#include "app/ShortcutConflicts.h"
+#include "platform/Defaults.h"
+#include "windows/SnapAction.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr quint32 kScMaskCtrlOpt = 6144;
+constexpr quint32 kScMaskCtrlOptShift = 6656;
+constexpr quint32 kScMaskCtrlOptCmd = 6400;
+constexpr quint32 kScMaskCtrlOptShiftCmd = 6912;
+
+// A property-list number that is a whole value in the unsigned 32-bit range.
+std::optional<quint32> scUInt32(const QVariant &value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::ULongLong:
+    case QMetaType::UInt: {
+        bool ok = false;
+        const qlonglong n = value.toLongLong(&ok);
+        if (!ok || n < 0 || n > 0xFFFFFFFFLL)
+            return std::nullopt;
+        return quint32(n);
+    }
+    case QMetaType::Double: {
+        const double d = value.toDouble();
+        if (!std::isfinite(d) || d < 0 || d > 4294967295.0 || d != std::floor(d))
+            return std::nullopt;
+        return quint32(d);
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// The stored map, or nullopt when any value is not a list of such numbers.
+std::optional<ShortcutStore::CustomMap> scDecode(const QVariant &stored)
+{
+    if (stored.metaType().id() != QMetaType::QVariantMap)
+        return std::nullopt;
+    ShortcutStore::CustomMap map;
+    const QVariantMap dict = stored.toMap();
+    for (auto it = dict.cbegin(); it != dict.cend(); ++it) {
+        if (it.value().metaType().id() != QMetaType::QVariantList)
+            return std::nullopt;
+        QList<quint32> numbers;
+        for (const QVariant &element : it.value().toList()) {
+            const auto n = scUInt32(element);
+            if (!n)
+                return std::nullopt;
+            numbers << *n;
+        }
+        map.insert(it.key(), numbers);
+    }
+    return map;
+}
+
+QVariantMap scEncode(const ShortcutStore::CustomMap &map)
+{
+    QVariantMap dict;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        QVariantList numbers;
+        for (quint32 n : it.value())
+            numbers << QVariant(qlonglong(n));
+        dict.insert(it.key(), numbers);
+    }
+    return dict;
+}
+
+} // namespace
+
+ShortcutStore::ShortcutStore(Defaults *defaults, HotKeys *hotKeys, QObject *parent)
+    : QObject(parent)
+    , m_defaults(defaults)
+    , m_hotKeys(hotKeys)
+{
+    load();
+}
+
+ShortcutStore &ShortcutStore::shared()
+{
+    static ShortcutStore *store = new ShortcutStore;
+    return *store;
+}
+
+Defaults &ShortcutStore::store() const
+{
+    return m_defaults ? *m_defaults : Defaults::standard();
+}
+
+HotKeys &ShortcutStore::hotKeys() const
+{
+    return m_hotKeys ? *m_hotKeys : HotKeys::shared();
+}
+
+void ShortcutStore::setModuleQuery(std::function<bool(const QString &)> isEnabled)
+{
+    m_moduleQuery = std::move(isEnabled);
+}
+
+void ShortcutStore::setApplyHook(std::function<void()> apply)
+{
+    m_applyHook = std::move(apply);
+}
+
+bool ShortcutStore::isModuleEnabled(const QString &module) const
+{
+    return m_moduleQuery ? m_moduleQuery(module) : AppState::shared().isEnabled(module);
+}
+
+void ShortcutStore::reapply()
+{
+    if (m_applyHook)
+        m_applyHook();
+    else
+        AppState::shared().apply();
+}
+
+void ShortcutStore::load()
+{
+    const QVariant stored = store().value(defaultsKey);
+    const CustomMap read = scDecode(stored).value_or(CustomMap());
+    if (const auto stripped = RemovedModules::stripShortcuts(read)) {
+        m_custom = *stripped;
+        save();
+    } else {
+        m_custom = read;
+    }
+}
+
+void ShortcutStore::save()
+{
+    store().setValue(defaultsKey, scEncode(m_custom));
+}
+
+const QList<QPair<QString, Shortcut>> &ShortcutStore::defaults()
+{
+    static const QList<QPair<QString, Shortcut>> table = [] {
+        const QList<Shortcut> snap = {
+            {123, kScMaskCtrlOpt},         {124, kScMaskCtrlOpt},         {126, kScMaskCtrlOptShift},
+            {125, kScMaskCtrlOptShift},    {32, kScMaskCtrlOpt},          {34, kScMaskCtrlOpt},
+            {38, kScMaskCtrlOpt},          {40, kScMaskCtrlOpt},          {2, kScMaskCtrlOpt},
+            {3, kScMaskCtrlOpt},           {5, kScMaskCtrlOpt},           {14, kScMaskCtrlOpt},
+            {17, kScMaskCtrlOpt},          {126, kScMaskCtrlOpt},         {8, kScMaskCtrlOpt},
+            {8, kScMaskCtrlOptShift},      {125, kScMaskCtrlOpt},         {124, kScMaskCtrlOptCmd},
+            {123, kScMaskCtrlOptCmd},      {123, kScMaskCtrlOptShiftCmd}, {124, kScMaskCtrlOptShiftCmd},
+            {126, kScMaskCtrlOptCmd},      {125, kScMaskCtrlOptCmd},
+        };
+        QList<QPair<QString, Shortcut>> list;
+        const auto &actions = SnapActions::allCases();
+        for (int i = 0; i < actions.size(); ++i)
+            list.append({SnapActions::shortcutID(actions[i]), snap[i]});
+        list.append({QStringLiteral("taskmgr.show"), Shortcut(53, 4608)});
+        list.append({QStringLiteral("files.open"), Shortcut(14, 2304)});
+        list.append({QStringLiteral("alttab.all"), Shortcut(48, 2048)});
+        list.append({QStringLiteral("alttab.app"), Shortcut(50, 2048)});
+        return list;
+    }();
+    return table;
+}
+
+std::optional<Shortcut> ShortcutStore::defaultShortcut(const QString &id)
+{
+    for (const auto &[defaultID, shortcut] : defaults()) {
+        if (defaultID == id)
+            return shortcut;
+    }
+    return std::nullopt;
+}
+
+QString ShortcutStore::label(const QString &id)
+{
+    static const QString snapPrefix = QStringLiteral("snap.");
+    if (id.startsWith(snapPrefix)) {
+        if (const auto action = SnapActions::fromRawValue(id.mid(snapPrefix.size())))
+            return QStringLiteral("Yaslama: ") + SnapActions::title(*action);
+        return id;
+    }
+    static const QMap<QString, QString> labels = {
+        {QStringLiteral("taskmgr.show"), QStringLiteral("Görev Yöneticisi")},
+        {QStringLiteral("files.open"), QStringLiteral("Dosya Yöneticisi")},
+        {QStringLiteral("alttab.all"), QStringLiteral("Alt-Tab")},
+        {QStringLiteral("alttab.app"), QStringLiteral("Alt-Tab (bu uygulama)")},
+    };
+    return labels.value(id, id);
+}
+
+QString ShortcutStore::moduleID(const QString &id)
+{
+    return id.section(u'.', 0, 0);
+}
+
+void ShortcutStore::setUnavailable(const QSet<QString> &ids)
+{
+    if (ids == m_unavailable)
+        return;
+    m_unavailable = ids;
+    Q_EMIT unavailableChanged();
+}
+
+void ShortcutStore::setRecording(bool recording)
+{
+    m_recording = recording;
+    if (recording)
+        hotKeys().pauseAll();
+    else
+        hotKeys().resumeAll();
+    Q_EMIT recordingChanged(recording);
+}
+
+std::optional<Shortcut> ShortcutStore::shortcut(const QString &id) const
+{
+    const auto it = m_custom.constFind(id);
+    if (it != m_custom.constEnd()) {
+        if (it->size() == 2)
+            return Shortcut(it->at(0), it->at(1));
+        return std::nullopt;
+    }
+    return defaultShortcut(id);
+}
+
+void ShortcutStore::set(const std::optional<Shortcut> &shortcut, const QString &id)
+{
+    if (shortcut)
+        m_custom.insert(id, {shortcut->keyCode, shortcut->modifiers});
+    else
+        m_custom.insert(id, {});
+    if (const auto fallback = defaultShortcut(id)) {
+        if (shortcut && *shortcut == *fallback)
+            m_custom.remove(id);
+    } else if (!shortcut) {
+        m_custom.remove(id);
+    }
+    save();
+    Q_EMIT customChanged();
+    reapply();
+}
+
+void ShortcutStore::reset(const QString &prefix)
+{
+    for (auto it = m_custom.begin(); it != m_custom.end();) {
+        if (it.key().startsWith(prefix))
+            it = m_custom.erase(it);
+        else
+            ++it;
+    }
+    save();
+    Q_EMIT customChanged();
+    reapply();
+}
+
+bool ShortcutStore::hasCustom(const QString &prefix) const
+{
+    for (auto it = m_custom.cbegin(); it != m_custom.cend(); ++it) {
+        if (it.key().startsWith(prefix))
+            return true;
+    }
+    return false;
+}
+
+void ShortcutStore::registerShortcut(const QString &id, quint32 hotKeyID, bool enabled, QSet<QString> &failed,
+                                     HotKeys::Handler handler)
+{
+    if (enabled) {
+        if (const auto wanted = shortcut(id)) {
+            if (!hotKeys().registerHotKey(hotKeyID, wanted->keyCode, wanted->modifiers, std::move(handler)))
+                failed.insert(id);
+            return;
+        }
+    }
+    hotKeys().unregister(hotKeyID);
+}
+
+QMap<QString, Shortcut> ShortcutStore::activeShortcuts() const
+{
+    QMap<QString, Shortcut> active;
+    for (const auto &[id, fallback] : defaults()) {
+        Q_UNUSED(fallback)
+        if (!isModuleEnabled(moduleID(id)))
+            continue;
+        if (const auto current = shortcut(id))
+            active.insert(id, *current);
+    }
+    return active;
+}
+
+QStringList ShortcutStore::conflicts(const QString &id) const
+{
+    const auto own = shortcut(id);
+    if (!own)
+        return {};
+    QMap<QString, Shortcut> active = activeShortcuts();
+    active.insert(id, *own);
+    QMap<QString, QString> labels;
+    for (auto it = active.cbegin(); it != active.cend(); ++it)
+        labels.insert(it.key(), label(it.key()));
+    QStringList texts = ShortcutConflicts::conflicts(id, *own, active, labels);
+    if (m_unavailable.contains(id))
+        texts << otherApplicationText;
+    return texts;
+}

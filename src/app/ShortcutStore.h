@@ -1,0 +1,93 @@
+#pragma once
+
+#include "app/HotKeys.h"
+#include "app/Shortcut.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class Defaults;
+
+// The application's global shortcuts: built-in defaults, the user's changes (kept under
+// "customShortcuts"), registration as hot keys, the ids the system refused, and clash texts.
+class ShortcutStore : public QObject
+{
+    Q_OBJECT
+
+public:
+    // [key code, modifier mask] for a changed shortcut, [] for one the user removed.
+    using CustomMap = QMap<QString, QList<quint32>>;
+
+    static inline const QString defaultsKey = QStringLiteral("customShortcuts");
+    static inline const QString otherApplicationText = QStringLiteral("başka bir uygulama");
+
+    // `defaults` nullptr: the standard user defaults, looked up at each use. `hotKeys` nullptr:
+    // HotKeys::shared().
+    explicit ShortcutStore(Defaults *defaults = nullptr, HotKeys *hotKeys = nullptr, QObject *parent = nullptr);
+
+    static ShortcutStore &shared();
+
+    // Whether a module is switched on, and the re-apply after a change. Both default to the
+    // shared application state; tests install their own.
+    void setModuleQuery(std::function<bool(const QString &)> isEnabled);
+    void setApplyHook(std::function<void()> apply);
+
+    // The 27 built-in shortcuts: the snapping actions in their order, then the other four.
+    static const QList<QPair<QString, Shortcut>> &defaults();
+    static std::optional<Shortcut> defaultShortcut(const QString &id);
+    static QString label(const QString &id);
+    static QString moduleID(const QString &id);
+
+    const CustomMap &custom() const { return m_custom; }
+    const QSet<QString> &unavailable() const { return m_unavailable; }
+    void setUnavailable(const QSet<QString> &ids);
+    bool recording() const { return m_recording; }
+    // True pauses every global hot key, false resumes them, whatever the previous value.
+    void setRecording(bool recording);
+
+    // The user's shortcut, else the default, else none.
+    std::optional<Shortcut> shortcut(const QString &id) const;
+    // Records the user's choice (none = removed), saves and re-applies.
+    void set(const std::optional<Shortcut> &shortcut, const QString &id);
+    // Drops every change whose id begins with `prefix`, saves and re-applies.
+    void reset(const QString &prefix);
+    bool hasCustom(const QString &prefix) const;
+
+    // Registers the id's shortcut under `hotKeyID` when `enabled` and it has one (adding the id
+    // to `failed` when the system refuses it); otherwise unregisters that number.
+    void registerShortcut(const QString &id, quint32 hotKeyID, bool enabled, QSet<QString> &failed,
+                          HotKeys::Handler handler);
+
+    // Every default id whose module is on and that has a shortcut.
+    QMap<QString, Shortcut> activeShortcuts() const;
+    // What else uses the id's shortcut, sorted, with "başka bir uygulama" last when refused.
+    QStringList conflicts(const QString &id) const;
+
+Q_SIGNALS:
+    void customChanged();
+    void unavailableChanged();
+    void recordingChanged(bool recording);
+
+private:
+    Defaults &store() const;
+    HotKeys &hotKeys() const;
+    void load();
+    void save();
+    bool isModuleEnabled(const QString &moduleID) const;
+    void reapply();
+
+    Defaults *m_defaults;
+    HotKeys *m_hotKeys;
+    std::function<bool(const QString &)> m_moduleQuery;
+    std::function<void()> m_applyHook;
+    CustomMap m_custom;
+    QSet<QString> m_unavailable;
+    bool m_recording = false;
+};

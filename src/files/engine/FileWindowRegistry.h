@@ -1,0 +1,18 @@
+#pragma once
+
+// What the engines need of the file-manager windows, which live in the widget layer: the
+// registry installs itself here at start-up (main), so the core can open and close windows.
+class FileWindowRegistry
+{
+public:
+    virtual ~FileWindowRegistry() = default;
+
+    // A new file-manager window at the start folder.
+    virtual void openNew() = 0;
+    virtual void closeAll() = 0;
+    virtual bool hasWindows() const = 0;
+
+    // nullptr until the widget layer installs its registry (and in engine-only tests).
+    static FileWindowRegistry *installed();
+    static void install(FileWindowRegistry *registry);
+};

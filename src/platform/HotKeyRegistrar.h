@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <functional>
+
+// System-wide hot keys, as the Carbon event manager offers them: a key code and a modifier mask
+// registered under a four-character signature and a number; a press arrives as an event that
+// carries that identifier. Linux has no session-wide equivalent we can rely on, so the system
+// registrar is the simulation in sim/SimHotKeyRegistrar.h.
+class HotKeyRegistrar
+{
+public:
+    // EventHotKeyID: signature and number of a registered hot key.
+    struct HotKeyID
+    {
+        quint32 signature = 0;
+        quint32 id = 0;
+    };
+    // Opaque handle of one registration; 0 means none.
+    using Ref = quint64;
+
+    // Status values, as Carbon reports them.
+    static constexpr int noErr = 0;
+    static constexpr int eventHotKeyExistsErr = -9878;
+    static constexpr int eventHotKeyInvalidErr = -9879;
+
+    virtual ~HotKeyRegistrar() = default;
+
+    // Installs the one handler of hot-key presses; it receives the pressed key's identifier and
+    // returns a status (0 = handled). A later call replaces the handler.
+    virtual void installHandler(std::function<int(HotKeyID)> handler) = 0;
+    // RegisterEventHotKey: a non-zero status (or a zero ref) means the system refused it.
+    virtual int registerHotKey(quint32 keyCode, quint32 modifiers, HotKeyID id, Ref *ref) = 0;
+    virtual int unregisterHotKey(Ref ref) = 0;
+
+    // The registrar of this machine; tests may install their own (not owned; nullptr restores).
+    static HotKeyRegistrar &system();
+    static void setSystem(HotKeyRegistrar *registrar);
+};
+
+// 'TSRN' and friends.
+constexpr quint32 fourCharCode(const char (&code)[5])
+{
+    return (quint32(quint8(code[0])) << 24) | (quint32(quint8(code[1])) << 16) | (quint32(quint8(code[2])) << 8)
+        | quint32(quint8(code[3]));
+}

@@ -1,0 +1,118 @@
+#include "platform/MainAppService.h"
+
+#include "platform/FileSystem.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace {
+
+QMutex g_serviceMutex;
+QString g_executableOverride;
+
+QString masConfigHome()
+{
+    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
+    // The base-directory rules say a relative value is invalid and must be ignored.
+    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
+        return xdg;
+    return FileSystem::homePath(QStringLiteral(".config"));
+}
+
+} // namespace
+
+namespace MainAppService {
+
+QString entryPath(const QString &identifier)
+{
+    return masConfigHome() + QStringLiteral("/autostart/") + identifier + QStringLiteral(".desktop");
+}
+
+QString executable()
+{
+    QMutexLocker lock(&g_serviceMutex);
+    if (!g_executableOverride.isEmpty())
+        return g_executableOverride;
+    return QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
+}
+
+void setExecutable(const QString &path)
+{
+    QMutexLocker lock(&g_serviceMutex);
+    g_executableOverride = path;
+}
+
+QString execLine(const QString &program)
+{
+    // Quoting rule first (inside double quotes, " ` $ \ take a backslash), then the string
+    // escapes of the file format (a backslash doubles), then field codes (% doubles).
+    QString quoted;
+    for (const QChar c : program) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            quoted += u'\\';
+        quoted += c;
+    }
+    QString escaped;
+    for (const QChar c : quoted) {
+        if (c == u'\\')
+            escaped += QStringLiteral("\\\\");
+        else if (c == u'\n')
+            escaped += QStringLiteral("\\n");
+        else if (c == u'\t')
+            escaped += QStringLiteral("\\t");
+        else if (c == u'\r')
+            escaped += QStringLiteral("\\r");
+        else if (c == u'%')
+            escaped += QStringLiteral("%%");
+        else
+            escaped += c;
+    }
+    return u'"' + escaped + u'"';
+}
+
+Status status(const QString &identifier)
+{
+    const auto bytes = FileSystem::readAll(entryPath(identifier));
+    if (!bytes)
+        return Status::notRegistered;
+    for (const QByteArray &raw : bytes->split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line == "Hidden=true" || line == "X-GNOME-Autostart-enabled=false")
+            return Status::notRegistered;
+    }
+    return Status::enabled;
+}
+
+std::optional<QString> registerApp(const QString &identifier, const QString &displayName)
+{
+    const QString program = executable();
+    if (program.isEmpty())
+        return QStringLiteral("uygulamanın yolu bilinmiyor");
+    const QString path = entryPath(identifier);
+    if (auto error = FileSystem::makePath(path.section(u'/', 0, -2)))
+        return error->message;
+    const QString entry = QStringLiteral("[Desktop Entry]\n"
+                                         "Type=Application\n"
+                                         "Name=")
+        + displayName + QStringLiteral("\nExec=") + execLine(program)
+        + QStringLiteral("\nTerminal=false\n"
+                         "X-GNOME-Autostart-enabled=true\n");
+    if (auto error = FileSystem::atomicWrite(path, entry.toUtf8(), 0644))
+        return error->message;
+    return std::nullopt;
+}
+
+std::optional<QString> unregisterApp(const QString &identifier)
+{
+    const QByteArray path = QFile::encodeName(entryPath(identifier));
+    if (::unlink(path.constData()) != 0 && errno != ENOENT)
+        return FileSystem::errorText(errno);
+    return std::nullopt;
+}
+
+} // namespace MainAppService
