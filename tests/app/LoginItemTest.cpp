@@ -1,0 +1,129 @@
+#include "app/Accessibility.h"
+#include "app/LoginItem.h"
+#include "app/RelativeTime.h"
+#include "platform/AccessibilityTrust.h"
+#include "platform/MainAppService.h"
+#include "platform/SystemSettings.h"
+
+#include "../support/TempHome.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+class LoginItemTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        m_savedConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home() + QStringLiteral("/.config")));
+        MainAppService::setExecutable(QStringLiteral("/opt/Tessaran.app/Contents/MacOS/Tessaran"));
+    }
+    void TearDown() override
+    {
+        qputenv("XDG_CONFIG_HOME", m_savedConfig);
+        MainAppService::setExecutable({});
+        TempHomeTest::TearDown();
+    }
+    QString entry() const { return home() + QStringLiteral("/.config/autostart/com.zelvantoria.quorrendel.desktop"); }
+
+private:
+    QByteArray m_savedConfig;
+};
+
+TEST_F(LoginItemTest, SwitchingOnWritesAnAutostartEntryAndOffRemovesIt)
+{
+    EXPECT_FALSE(LoginItem::isEnabled());
+    EXPECT_TRUE(LoginItem::set(true));
+    EXPECT_TRUE(LoginItem::isEnabled());
+    QFile file(entry());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.startsWith("[Desktop Entry]\n"));
+    EXPECT_TRUE(text.contains("\nExec=\"/opt/Tessaran.app/Contents/MacOS/Tessaran\"\n"));
+    EXPECT_TRUE(text.contains("\nName=Tessaran\n"));
+
+    EXPECT_TRUE(LoginItem::set(false));
+    EXPECT_FALSE(LoginItem::isEnabled());
+    EXPECT_FALSE(QFile::exists(entry()));
+    EXPECT_TRUE(LoginItem::set(false)) << "already off";
+}
+
+TEST_F(LoginItemTest, AnEntryTheUserHidIsNotEnabled)
+{
+    writeFile(entry(), "[Desktop Entry]\nType=Application\nExec=x\nHidden=true\n");
+    EXPECT_FALSE(LoginItem::isEnabled());
+}
+
+TEST_F(LoginItemTest, RefusalIsLoggedAndReportedAsFalse)
+{
+    // A file where the autostart folder belongs makes registration impossible.
+    writeFile(home() + QStringLiteral("/.config/autostart"), "not a folder");
+    EXPECT_FALSE(LoginItem::set(true));
+    EXPECT_FALSE(LoginItem::isEnabled());
+}
+
+TEST_F(LoginItemTest, ConfigFolderFollowsXdgOnlyWhenAbsolute)
+{
+    qputenv("XDG_CONFIG_HOME", "relative/config");
+    EXPECT_EQ(MainAppService::entryPath(QStringLiteral("x")), home() + QStringLiteral("/.config/autostart/x.desktop"));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(scratch() + QStringLiteral("/cfg")));
+    EXPECT_EQ(MainAppService::entryPath(QStringLiteral("x")), scratch() + QStringLiteral("/cfg/autostart/x.desktop"));
+}
+
+TEST(MainAppServiceTest, ExecLineQuotesAndEscapes)
+{
+    EXPECT_EQ(MainAppService::execLine(QStringLiteral("/a b/T")), QStringLiteral("\"/a b/T\""));
+    EXPECT_EQ(MainAppService::execLine(QStringLiteral("/a\"b")), QStringLiteral("\"/a\\\\\"b\""));
+    EXPECT_EQ(MainAppService::execLine(QStringLiteral("/a$b`c")), QStringLiteral("\"/a\\\\$b\\\\`c\""));
+    EXPECT_EQ(MainAppService::execLine(QStringLiteral("/a\\b")), QStringLiteral("\"/a\\\\\\\\b\""));
+    EXPECT_EQ(MainAppService::execLine(QStringLiteral("/100%")), QStringLiteral("\"/100%%\""));
+}
+
+TEST(AccessibilityTest, TrustPromptAndSettings)
+{
+    AccessibilityTrust::reset();
+    SystemSettings::reset();
+    AccessibilityTrust::setTrusted(false);
+    EXPECT_FALSE(Accessibility::isTrusted());
+    Accessibility::prompt();
+    EXPECT_EQ(AccessibilityTrust::promptCount(), 1);
+    AccessibilityTrust::setTrusted(true);
+    EXPECT_TRUE(Accessibility::isTrusted()) << "read afresh";
+    Accessibility::openSettings();
+    EXPECT_EQ(SystemSettings::openedURLs(),
+              QStringList{"x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"});
+    AccessibilityTrust::reset();
+    SystemSettings::reset();
+}
+
+TEST(RelativeTimeTest, NowForTheLastTenSecondsThenShortTurkishUnits)
+{
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+    const struct
+    {
+        qint64 msAgo;
+        const char *text;
+    } cases[] = {
+        {0, "şimdi"},
+        {9'900, "şimdi"},
+        {-3'600'000, "şimdi"},
+        {10'000, "10 sn. önce"},
+        {59'999, "59 sn. önce"},
+        {60'000, "1 dk. önce"},
+        {3'599'000, "59 dk. önce"},
+        {3'600'000, "1 sa. önce"},
+        {86'400'000, "1 gün önce"},
+        {6 * 86'400'000LL, "6 gün önce"},
+        {14 * 86'400'000LL, "2 hf. önce"},
+        {45 * 86'400'000LL, "1 ay önce"},
+        {800 * 86'400'000LL, "2 yıl önce"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(relativeTimeText(now.addMSecs(-c.msAgo), now), QString::fromUtf8(c.text)) << c.msAgo;
+}
+
+} // namespace
