@@ -54,6 +54,11 @@ void info(const QString &category, const QString &message)
     writeLine(LOG_INFO, category, message);
 }
 
+void notice(const QString &category, const QString &message)
+{
+    writeLine(LOG_NOTICE, category, message);
+}
+
 void error(const QString &category, const QString &message)
 {
     writeLine(LOG_ERR, category, message);

@@ -11,6 +11,8 @@ void setEchoToStderr(const QString &category, bool on);
 bool echoesToStderr(const QString &category);
 
 void info(const QString &category, const QString &message);
+// The unified log's default level: kept in the log, not just in debugging sessions.
+void notice(const QString &category, const QString &message);
 void error(const QString &category, const QString &message);
 
 } // namespace Log

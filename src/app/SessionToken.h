@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// The token of this launch, written where only the user can read it, so that the Finder
+// extension can prove a command URL comes from this user's session. The token of the previous
+// launch stays good for a few seconds, for commands sent just before a restart.
+class SessionToken
+{
+public:
+    using Clock = std::function<double()>; // monotonic seconds
+
+    // Created on first use for the current home folder; the delegate touches it at launch.
+    static SessionToken &shared();
+
+    // Reads the old token as `previous`, draws a new one and writes it (mode 600) into `folder`.
+    // Never fails: when the file cannot be written, `current` is still the token to present.
+    explicit SessionToken(const QString &folder = defaultFolder(), Clock clock = {});
+
+    // "Library/Application Support/Tessaran" under the home folder.
+    static QString defaultFolder();
+
+    const QString &current() const { return m_current; }
+    const std::optional<QString> &previous() const { return m_previous; }
+    double launched() const { return m_launched; }
+    const QString &filePath() const { return m_filePath; }
+
+    bool accepts(const std::optional<QString> &token) const;
+
+private:
+    Clock m_clock;
+    QString m_filePath;
+    QString m_current;
+    std::optional<QString> m_previous;
+    double m_launched = 0;
+};

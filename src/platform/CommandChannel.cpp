@@ -1,0 +1,356 @@
+#include "platform/CommandChannel.h"
+
+#include "platform/Dispatch.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+// SO_PEERPIDFD (Linux 6.5) is newer than some system headers.
+constexpr int kChannelSoPeerPidfd = 77;
+
+FileSystem::Error channelError(int code)
+{
+    return FileSystem::Error{code, FileSystem::errorText(code)};
+}
+
+// The socket is reached through the folder's descriptor, so a long home path never runs into the
+// 108-byte limit of a socket address and the folder checked is the folder used.
+std::optional<sockaddr_un> channelAddress(int folderFd, const QByteArray &name)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = "/proc/self/fd/" + QByteArray::number(folderFd) + '/' + name;
+    if (name.isEmpty() || name.contains('/') || path.size() >= qsizetype(sizeof address.sun_path))
+        return std::nullopt;
+    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+    return address;
+}
+
+int channelRemainingMs(const QElapsedTimer &clock, int timeoutMs)
+{
+    return std::max(0, timeoutMs - static_cast<int>(clock.elapsed()));
+}
+
+void channelClose(int &fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+} // namespace
+
+struct CommandChannel::Connection
+{
+    int fd = -1;
+    Peer peer;
+    QByteArray buffer;
+    QSocketNotifier *notifier = nullptr;
+
+    ~Connection()
+    {
+        if (notifier) {
+            // May be the notifier whose signal is running right now.
+            notifier->setEnabled(false);
+            notifier->deleteLater();
+        }
+        channelClose(fd);
+        channelClose(peer.pidfd);
+    }
+};
+
+CommandChannel::CommandChannel(QString socketPath, QObject *parent)
+    : QObject(parent)
+    , m_socketPath(std::move(socketPath))
+{
+}
+
+CommandChannel::~CommandChannel()
+{
+    stop();
+}
+
+QString CommandChannel::defaultSocketPath()
+{
+    return FileSystem::homePath(QStringLiteral("Library/Application Support/Tessaran/run/commands.sock"));
+}
+
+std::optional<FileSystem::Error> CommandChannel::start(Handler handler)
+{
+    stop();
+    const QFileInfo info(m_socketPath);
+    const QString folder = info.absolutePath();
+    const QByteArray name = QFile::encodeName(info.fileName());
+
+    if (auto error = FileSystem::makePath(QFileInfo(folder).absolutePath(), 0755))
+        return error;
+    const QByteArray folderName = QFile::encodeName(folder);
+    if (::mkdir(folderName.constData(), 0700) != 0 && errno != EEXIST)
+        return channelError(errno);
+    int folderFd = ::open(folderName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folderFd < 0)
+        return channelError(errno);
+    struct stat st {};
+    if (::fstat(folderFd, &st) != 0 || st.st_uid != ::geteuid()) {
+        channelClose(folderFd);
+        return channelError(EPERM);
+    }
+    if ((st.st_mode & 077) != 0 && ::fchmod(folderFd, 0700) != 0) {
+        const int code = errno;
+        channelClose(folderFd);
+        return channelError(code);
+    }
+    const auto address = channelAddress(folderFd, name);
+    if (!address) {
+        channelClose(folderFd);
+        return channelError(ENAMETOOLONG);
+    }
+
+    // A socket someone still answers on belongs to a running instance; anything else is stale.
+    if (::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        const bool answered = probe >= 0
+                              && ::connect(probe, reinterpret_cast<const sockaddr *>(&*address), sizeof *address) == 0;
+        channelClose(probe);
+        if (answered) {
+            channelClose(folderFd);
+            return channelError(EADDRINUSE);
+        }
+        if (S_ISDIR(st.st_mode) || ::unlinkat(folderFd, name.constData(), 0) != 0) {
+            const int code = S_ISDIR(st.st_mode) ? EISDIR : errno;
+            channelClose(folderFd);
+            return channelError(code);
+        }
+    }
+
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr *>(&*address), sizeof *address) != 0
+        || ::listen(fd, maxConnections) != 0) {
+        const int code = errno;
+        channelClose(fd);
+        channelClose(folderFd);
+        return channelError(code);
+    }
+    ::fchmodat(folderFd, name.constData(), 0600, 0);
+    if (::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        m_socketInode = st.st_ino;
+
+    m_folderFd = folderFd;
+    m_listenFd = fd;
+    m_handler = std::move(handler);
+    m_listenNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    connect(m_listenNotifier.get(), &QSocketNotifier::activated, this, [this] { acceptPending(); });
+    return std::nullopt;
+}
+
+void CommandChannel::stop()
+{
+    m_connections.clear();
+    if (m_listenNotifier) {
+        m_listenNotifier->setEnabled(false);
+        m_listenNotifier.release()->deleteLater();
+    }
+    if (m_listenFd >= 0 && m_folderFd >= 0) {
+        // Only our own socket: a later instance may have taken the name over.
+        const QByteArray name = QFile::encodeName(QFileInfo(m_socketPath).fileName());
+        struct stat st {};
+        if (::fstatat(m_folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_ino == m_socketInode)
+            ::unlinkat(m_folderFd, name.constData(), 0);
+    }
+    channelClose(m_listenFd);
+    channelClose(m_folderFd);
+    m_socketInode = 0;
+    m_handler = nullptr;
+}
+
+void CommandChannel::acceptPending()
+{
+    while (m_listenFd >= 0) {
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        auto connection = std::make_unique<Connection>();
+        connection->fd = fd;
+        if (m_connections.size() >= size_t(maxConnections))
+            continue; // dropped: the client sees no acknowledgement
+        ucred credentials {};
+        socklen_t length = sizeof credentials;
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+            continue;
+        connection->peer.pid = credentials.pid;
+        connection->peer.uid = credentials.uid;
+        int pidfd = -1;
+        length = sizeof pidfd;
+        if (::getsockopt(fd, SOL_SOCKET, kChannelSoPeerPidfd, &pidfd, &length) == 0 && pidfd >= 0) {
+            ::fcntl(pidfd, F_SETFD, FD_CLOEXEC);
+            connection->peer.pidfd = pidfd;
+        }
+        const quint64 id = m_nextId++;
+        connection->notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
+        connect(connection->notifier, &QSocketNotifier::activated, this, [this, id] { readFrom(id); });
+        m_connections.emplace(id, std::move(connection));
+        Dispatch::mainAfter(this, requestTimeout, [this, id] { drop(id); });
+    }
+}
+
+void CommandChannel::readFrom(quint64 id)
+{
+    const auto it = m_connections.find(id);
+    if (it == m_connections.end())
+        return;
+    Connection &connection = *it->second;
+    bool ended = false;
+    char chunk[16384];
+    for (;;) {
+        const ssize_t n = ::read(connection.fd, chunk, sizeof chunk);
+        if (n > 0) {
+            connection.buffer.append(chunk, n);
+            if (connection.buffer.size() > maxRequestBytes + 1)
+                return drop(id);
+            continue;
+        }
+        if (n == 0) {
+            ended = true;
+            break;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            break;
+        return drop(id);
+    }
+    const qsizetype lineEnd = connection.buffer.indexOf('\n');
+    if (lineEnd < 0 && !ended)
+        return; // more to come
+    const QByteArray line = lineEnd >= 0 ? connection.buffer.left(lineEnd) : connection.buffer;
+    if (line.isEmpty() || line.size() > maxRequestBytes)
+        return drop(id);
+
+    // Out of the table first: the handler may stop the channel.
+    std::unique_ptr<Connection> taken = std::move(it->second);
+    m_connections.erase(it);
+    if (m_handler)
+        m_handler(Request{QString::fromUtf8(line), taken->peer});
+    static const char reply[] = "ok\n";
+    ::send(taken->fd, reply, sizeof reply - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+void CommandChannel::drop(quint64 id)
+{
+    m_connections.erase(id);
+}
+
+std::optional<FileSystem::Error> CommandChannel::send(const QString &url, const QString &socketPath, int timeoutMs)
+{
+    const QByteArray request = url.toUtf8() + '\n';
+    if (url.isEmpty() || url.contains(QLatin1Char('\n')) || request.size() > maxRequestBytes)
+        return channelError(EINVAL);
+    const QFileInfo info(socketPath);
+    const QByteArray folderName = QFile::encodeName(info.absolutePath());
+    const QByteArray name = QFile::encodeName(info.fileName());
+
+    int folderFd = ::open(folderName.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folderFd < 0)
+        return channelError(errno);
+    // The token goes only to a socket in a folder that no one else can put a socket into.
+    struct stat st {};
+    if (::fstat(folderFd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 022) != 0) {
+        channelClose(folderFd);
+        return channelError(EPERM);
+    }
+    if (::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        const int code = errno;
+        channelClose(folderFd);
+        return channelError(code);
+    }
+    if (!S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid()) {
+        channelClose(folderFd);
+        return channelError(EPERM);
+    }
+    const auto address = channelAddress(folderFd, name);
+    if (!address) {
+        channelClose(folderFd);
+        return channelError(ENAMETOOLONG);
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        const int code = errno;
+        channelClose(folderFd);
+        return channelError(code);
+    }
+    const auto fail = [&](int code) {
+        channelClose(fd);
+        channelClose(folderFd);
+        return std::optional<FileSystem::Error>(channelError(code));
+    };
+    // A full backlog answers EAGAIN on a non-blocking Unix socket; try again until the deadline.
+    while (::connect(fd, reinterpret_cast<const sockaddr *>(&*address), sizeof *address) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN || channelRemainingMs(clock, timeoutMs) == 0)
+            return fail(errno == EAGAIN ? ETIMEDOUT : errno);
+        ::poll(nullptr, 0, 10);
+    }
+
+    qsizetype written = 0;
+    while (written < request.size()) {
+        const ssize_t n = ::send(fd, request.constData() + written, static_cast<size_t>(request.size() - written),
+                                 MSG_NOSIGNAL);
+        if (n >= 0) {
+            written += n;
+            continue;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return fail(errno);
+        pollfd p {fd, POLLOUT, 0};
+        if (::poll(&p, 1, channelRemainingMs(clock, timeoutMs)) <= 0)
+            return fail(ETIMEDOUT);
+    }
+
+    QByteArray reply;
+    for (;;) {
+        char chunk[64];
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n > 0) {
+            reply.append(chunk, n);
+            if (reply.contains('\n') || reply.size() > 16)
+                break;
+            continue;
+        }
+        if (n == 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return fail(errno);
+        pollfd p {fd, POLLIN, 0};
+        if (::poll(&p, 1, channelRemainingMs(clock, timeoutMs)) <= 0)
+            return fail(ETIMEDOUT);
+    }
+    channelClose(fd);
+    channelClose(folderFd);
+    if (!reply.startsWith("ok\n"))
+        return channelError(EPROTO);
+    return std::nullopt;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+// One command from the Finder extension, and its "quorrendel://" URL form. The URL is built and
+// read as text so the exact bytes that travel are the ones encoded here; QUrl's tolerant
+// normalisation would otherwise repair malformed escapes that must be refused.
+class ContextCommand
+{
+public:
+    enum class Kind { New, OpenWith, Terminal, OpenInFiles, VSCode, CopyPath, Cut, Paste, SetHidden, Settings };
+
+    static ContextCommand makeNew(const QString &type, const QString &dir);
+    static ContextCommand openWith(const std::optional<QString> &app, const QStringList &paths);
+    static ContextCommand terminal(const QString &dir);
+    static ContextCommand openInFiles(const QStringList &paths);
+    static ContextCommand vscode(const QStringList &paths);
+    static ContextCommand copyPath(const QStringList &paths);
+    static ContextCommand cut(const QStringList &paths);
+    static ContextCommand paste(const QString &dir);
+    static ContextCommand setHidden(bool show);
+    static ContextCommand settings();
+
+    Kind kind() const { return m_kind; }
+    const QString &type() const { return m_type; }            // New
+    const QString &dir() const { return m_dir; }              // New, Terminal, Paste
+    const std::optional<QString> &app() const { return m_app; } // OpenWith
+    const QStringList &paths() const { return m_paths; }      // OpenWith and the path commands
+    bool show() const { return m_show; }                      // SetHidden
+
+    // The host word that names the command ("new", "openwith", ...).
+    QString host() const;
+
+    QString urlText() const;
+    QString urlText(const std::optional<QString> &token) const;
+    QUrl url() const;
+    QUrl url(const std::optional<QString> &token) const;
+
+    static std::optional<ContextCommand> parse(const QString &urlText);
+    static std::optional<ContextCommand> parse(const QUrl &url);
+
+    static const QString &scheme();
+    // Percent-encodes a query value: everything but A-Z a-z 0-9 and "-_.~/" as %XX of its UTF-8
+    // bytes. Text that is not valid UTF-16 encodes as empty.
+    static QString encodeQueryValue(const QString &value);
+    // The inverse; nullopt for a "%" without two hex digits or bytes that are not UTF-8.
+    static std::optional<QString> decodeQueryValue(QStringView value);
+
+    bool operator==(const ContextCommand &) const = default;
+
+private:
+    explicit ContextCommand(Kind kind) : m_kind(kind) {}
+
+    Kind m_kind;
+    QString m_type;
+    QString m_dir;
+    std::optional<QString> m_app;
+    QStringList m_paths;
+    bool m_show = false;
+};
+
+// The pieces of a URL text the command rules look at; the query stays percent-encoded.
+struct CommandUrlParts
+{
+    QString scheme;                 // lower-cased
+    std::optional<QString> host;    // lower-cased; nullopt without "//" authority or when empty
+    QString query;                  // "" when there is none
+
+    static std::optional<CommandUrlParts> split(const QString &urlText);
+};
