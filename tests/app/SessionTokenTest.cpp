@@ -1,0 +1,111 @@
+#include "app/SessionToken.h"
+
+#include "../support/TempHome.h"
+#include "platform/Dispatch.h"
+#include "platform/FileSystem.h"
+#include "shared/CommandAuth.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+class SessionTokenTest : public TempHomeTest
+{
+protected:
+    QString folder() const { return home() + QStringLiteral("/Library/Application Support/Tessaran"); }
+    QString tokenPath() const { return folder() + QStringLiteral("/session-token"); }
+
+    static int modeOf(const QString &path)
+    {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            return -1;
+        return static_cast<int>(st.st_mode & 07777);
+    }
+};
+
+TEST_F(SessionTokenTest, WritesSixtyFourHexDigitsReadableOnlyByTheUser)
+{
+    ::umask(0);
+    const SessionToken token;
+    ::umask(022);
+    EXPECT_EQ(token.filePath(), tokenPath());
+    QFile file(tokenPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray content = file.readAll();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(QString::fromLatin1(content)).hasMatch())
+        << content.toStdString();
+    EXPECT_EQ(QString::fromLatin1(content), token.current());
+    EXPECT_EQ(modeOf(tokenPath()), 0600);
+    EXPECT_FALSE(token.previous().has_value());
+    // Nothing but the token is left in the folder.
+    EXPECT_EQ(QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("session-token")});
+}
+
+TEST_F(SessionTokenTest, TheOldTokenBecomesPreviousTrimmed)
+{
+    writeFile(tokenPath(), "abc123\n", 0644);
+    const SessionToken token;
+    EXPECT_EQ(token.previous(), QStringLiteral("abc123"));
+    EXPECT_EQ(modeOf(tokenPath()), 0600);
+
+    const SessionToken next;
+    EXPECT_EQ(next.previous(), token.current());
+    EXPECT_NE(next.current(), token.current());
+}
+
+TEST_F(SessionTokenTest, PreviousTokenIsHonouredOnlyDuringTheGrace)
+{
+    Dispatch::ManualScheduler clock;
+    Dispatch::setMain(&clock);
+    writeFile(tokenPath(), "previous-launch");
+    const SessionToken token;
+
+    clock.advance(10);
+    EXPECT_TRUE(token.accepts(QStringLiteral("previous-launch")));
+    EXPECT_TRUE(token.accepts(token.current()));
+    clock.advance(6);
+    EXPECT_FALSE(token.accepts(QStringLiteral("previous-launch")));
+    EXPECT_TRUE(token.accepts(token.current()));
+    clock.advance(100000);
+    EXPECT_TRUE(token.accepts(token.current()));
+    EXPECT_FALSE(token.accepts(std::nullopt));
+    EXPECT_FALSE(token.accepts(QString()));
+}
+
+TEST_F(SessionTokenTest, AnEmptyOldFileNeverMatches)
+{
+    writeFile(tokenPath(), "");
+    const SessionToken token([this] { return folder(); }(), [] { return 0.0; });
+    EXPECT_EQ(token.previous(), QString());
+    EXPECT_FALSE(token.accepts(QString()));
+}
+
+TEST_F(SessionTokenTest, ALinkAtTheTokensNameIsReplacedNotFollowed)
+{
+    const QString victim = writeFile(scratch() + QStringLiteral("/victim"), "keep", 0644);
+    QDir().mkpath(folder());
+    ASSERT_TRUE(QFile::link(victim, tokenPath()));
+    const SessionToken token;
+    EXPECT_FALSE(QFileInfo(tokenPath()).isSymLink());
+    EXPECT_EQ(*FileSystem::readAll(tokenPath()), token.current().toUtf8());
+    EXPECT_EQ(*FileSystem::readAll(victim), QByteArray("keep"));
+    EXPECT_EQ(modeOf(victim), 0644);
+}
+
+TEST_F(SessionTokenTest, AnUnwritableFolderStillGivesAWorkingCurrentToken)
+{
+    // A file where the folder should be: nothing can be written, nothing is reported.
+    writeFile(home() + QStringLiteral("/Library/Application Support/Tessaran"), "not a folder");
+    Dispatch::ManualScheduler clock;
+    Dispatch::setMain(&clock);
+    const SessionToken token;
+    EXPECT_EQ(token.current().size(), 64);
+    clock.advance(20);
+    EXPECT_TRUE(token.accepts(token.current()));
+}

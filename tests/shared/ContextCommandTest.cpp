@@ -1,0 +1,125 @@
+#include "shared/ContextCommand.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString ctxTestFolder()
+{
+    return QStringLiteral("/Users/ali/Masaüstü");
+}
+
+} // namespace
+
+TEST(ContextCommandUrl, EncodesEachCaseInItsOrder)
+{
+    const struct
+    {
+        ContextCommand command;
+        const char *url;
+    } cases[] = {
+        {ContextCommand::makeNew(QStringLiteral("txt"), ctxTestFolder()),
+         "quorrendel://new?type=txt&dir=/Users/ali/Masa%C3%BCst%C3%BC"},
+        {ContextCommand::openWith(std::nullopt, {QStringLiteral("/a b"), QStringLiteral("/c")}),
+         "quorrendel://openwith?path=/a%20b&path=/c"},
+        {ContextCommand::openWith(QStringLiteral("/Applications/Kod.app"), {QStringLiteral("/x")}),
+         "quorrendel://openwith?app=/Applications/Kod.app&path=/x"},
+        {ContextCommand::terminal(QStringLiteral("/tmp")), "quorrendel://terminal?dir=/tmp"},
+        {ContextCommand::openInFiles({QStringLiteral("/a&b=c")}), "quorrendel://files?path=/a%26b%3Dc"},
+        {ContextCommand::vscode({QStringLiteral("/~_-.x+y")}), "quorrendel://vscode?path=/~_-.x%2By"},
+        {ContextCommand::copyPath({QStringLiteral("/a"), QStringLiteral("/b")}),
+         "quorrendel://copypath?path=/a&path=/b"},
+        {ContextCommand::cut({QStringLiteral("/a?#%")}), "quorrendel://cut?path=/a%3F%23%25"},
+        {ContextCommand::paste(QStringLiteral("/z")), "quorrendel://paste?dir=/z"},
+        {ContextCommand::setHidden(true), "quorrendel://hidden?show=1"},
+        {ContextCommand::setHidden(false), "quorrendel://hidden?show=0"},
+        {ContextCommand::settings(), "quorrendel://settings"},
+        {ContextCommand::copyPath({}), "quorrendel://copypath"},
+        {ContextCommand::openWith(std::nullopt, {}), "quorrendel://openwith"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(c.command.urlText(), QString::fromUtf8(c.url));
+        EXPECT_TRUE(c.command.url().isValid());
+    }
+}
+
+TEST(ContextCommandUrl, TokenComesLastAndOnlyWhenGiven)
+{
+    const auto paste = ContextCommand::paste(QStringLiteral("/z"));
+    EXPECT_EQ(paste.urlText(QStringLiteral("ab12")), QStringLiteral("quorrendel://paste?dir=/z&t=ab12"));
+    EXPECT_EQ(ContextCommand::settings().urlText(QStringLiteral("ab12")), QStringLiteral("quorrendel://settings?t=ab12"));
+    EXPECT_EQ(paste.urlText(std::nullopt), paste.urlText());
+    EXPECT_EQ(paste.urlText(QString()), paste.urlText());
+    EXPECT_EQ(paste.url(QStringLiteral("ab12")).toString(), QStringLiteral("quorrendel://paste?dir=/z&t=ab12"));
+}
+
+TEST(ContextCommandUrl, RoundTripsEveryCaseWithAndWithoutToken)
+{
+    const QString odd = QStringLiteral("/tmp/İçerik ğüşöç & = % + ? # 日本/ü");
+    const ContextCommand commands[] = {
+        ContextCommand::makeNew(QStringLiteral("tpl:Şablon=1.docx"), odd),
+        ContextCommand::openWith(std::nullopt, {odd, QStringLiteral("/b")}),
+        ContextCommand::openWith(QStringLiteral("/Applications/Ön İzleme.app"), {odd}),
+        ContextCommand::terminal(odd),
+        ContextCommand::openInFiles({odd}),
+        ContextCommand::vscode({QStringLiteral("/a"), odd}),
+        ContextCommand::copyPath({odd}),
+        ContextCommand::cut({odd, odd}),
+        ContextCommand::paste(odd),
+        ContextCommand::setHidden(true),
+        ContextCommand::setHidden(false),
+        ContextCommand::settings(),
+    };
+    for (const auto &command : commands) {
+        SCOPED_TRACE(command.urlText().toStdString());
+        EXPECT_EQ(ContextCommand::parse(command.urlText()), command);
+        EXPECT_EQ(ContextCommand::parse(command.urlText(QStringLiteral("0123abcd"))), command);
+        EXPECT_EQ(ContextCommand::parse(command.url(QStringLiteral("0123abcd"))), command);
+    }
+}
+
+TEST(ContextCommandParse, Table)
+{
+    using C = ContextCommand;
+    const struct
+    {
+        const char *url;
+        std::optional<ContextCommand> expected;
+    } cases[] = {
+        {"QUORRENDEL://NEW?type=txt&dir=/x", C::makeNew(QStringLiteral("txt"), QStringLiteral("/x"))},
+        {"quorrendel://files?Path=/a", std::nullopt},
+        {"quorrendel://files?path=rel&path=/a", C::openInFiles({QStringLiteral("/a")})},
+        {"quorrendel://files?path=rel", std::nullopt},
+        {"quorrendel://new?type=txt&dir=&dir=/x", std::nullopt},
+        {"quorrendel://terminal?dir=&dir=/x", std::nullopt},
+        {"quorrendel://paste?dir=&dir=/x", std::nullopt},
+        {"quorrendel://paste?dir=x", std::nullopt},
+        {"quorrendel://new?dir=/x", std::nullopt},
+        {"quorrendel://cut?path=%ZZ&path=/a%20b", C::cut({QStringLiteral("/a b")})},
+        {"quorrendel://cut?path=/a+b", C::cut({QStringLiteral("/a+b")})},
+        {"quorrendel://cut?path=/%FF", std::nullopt},
+        {"quorrendel://cut?path=/a%2", std::nullopt},
+        {"quorrendel://new?type=a=b=c&dir=/x", C::makeNew(QStringLiteral("a=b=c"), QStringLiteral("/x"))},
+        {"quorrendel://hidden?show=yes", C::setHidden(false)},
+        {"quorrendel://hidden", C::setHidden(false)},
+        {"quorrendel://hidden?show=1&show=0", C::setHidden(true)},
+        {"quorrendel://settings?anything=%ZZ", C::settings()},
+        {"quorrendel://openwith?app=/A.app&path=/p", C::openWith(QStringLiteral("/A.app"), {QStringLiteral("/p")})},
+        {"quorrendel://openwith?app=A.app&path=/p", std::nullopt},
+        {"quorrendel://openwith?app=/bin/sh&path=/p", std::nullopt},
+        {"quorrendel://openwith?app=&path=/p", C::openWith(std::nullopt, {QStringLiteral("/p")})},
+        {"quorrendel://openwith?app=/A.app", std::nullopt},
+        {"quorrendel://copypath?path=/a&&path&=x&path=/b", C::copyPath({QStringLiteral("/a"), QStringLiteral("/b")})},
+        {"quorrendel://erase?path=/a", std::nullopt},
+        {"quorrendel:///new?type=txt&dir=/x", std::nullopt},
+        {"quorrendel:new?type=txt&dir=/x", std::nullopt},
+        {"https://new?type=txt&dir=/x", std::nullopt},
+        {"new?type=txt&dir=/x", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(ContextCommand::parse(QString::fromUtf8(c.url)), c.expected);
+    }
+}
