@@ -1,0 +1,189 @@
+#include "platform/CommandChannel.h"
+
+#include "../support/TempHome.h"
+#include "platform/Dispatch.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+class CommandChannelTest : public TempHomeTest
+{
+protected:
+    QString socketPath() const { return home() + QStringLiteral("/Library/Application Support/Tessaran/run/commands.sock"); }
+
+    static int modeOf(const QString &path)
+    {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            return -1;
+        return static_cast<int>(st.st_mode & 07777);
+    }
+
+    // Sends from another thread while this one runs the event loop the server needs.
+    static std::optional<FileSystem::Error> sendPumping(const QString &url, const QString &path)
+    {
+        std::optional<FileSystem::Error> result;
+        std::atomic<bool> done = false;
+        std::thread client([&] {
+            result = CommandChannel::send(url, path);
+            done = true;
+        });
+        QElapsedTimer clock;
+        clock.start();
+        while (!done && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        client.join();
+        return result;
+    }
+};
+
+TEST_F(CommandChannelTest, DeliversOneUrlWithItsSender)
+{
+    CommandChannel channel;
+    EXPECT_EQ(channel.socketPath(), socketPath());
+    std::vector<CommandChannel::Request> received;
+    bool pidfdAlive = false;
+    ASSERT_FALSE(channel.start([&](const CommandChannel::Request &request) {
+        received.push_back(request);
+        pidfdAlive = request.peer.pidfd >= 0 && ::fcntl(request.peer.pidfd, F_GETFD) >= 0;
+    }));
+    EXPECT_EQ(modeOf(QFileInfo(socketPath()).absolutePath()), 0700);
+
+    const QString url = QStringLiteral("quorrendel://new?type=txt&dir=/Users/ali/Masa%C3%BCst%C3%BC&t=abc");
+    EXPECT_FALSE(sendPumping(url, socketPath()));
+    EXPECT_FALSE(sendPumping(QStringLiteral("quorrendel://settings"), socketPath()));
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].url, url);
+    EXPECT_EQ(received[0].peer.pid, ::getpid());
+    EXPECT_EQ(received[0].peer.uid, ::geteuid());
+    EXPECT_TRUE(pidfdAlive);
+    EXPECT_EQ(received[1].url, QStringLiteral("quorrendel://settings"));
+
+    channel.stop();
+    EXPECT_FALSE(QFileInfo::exists(socketPath()));
+    const auto error = CommandChannel::send(url, socketPath());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, ENOENT);
+}
+
+TEST_F(CommandChannelTest, NarrowsItsFolderAndWorksBeyondTheSocketPathLimit)
+{
+    const QString deep = home() + QLatin1Char('/') + QString(120, QLatin1Char('d')) + QStringLiteral("/run");
+    QDir().mkpath(deep);
+    ::chmod(QFile::encodeName(deep).constData(), 0755);
+    CommandChannel channel(deep + QStringLiteral("/commands.sock"));
+    int count = 0;
+    ASSERT_FALSE(channel.start([&](const CommandChannel::Request &) { ++count; }));
+    EXPECT_EQ(modeOf(deep), 0700);
+    EXPECT_FALSE(sendPumping(QStringLiteral("quorrendel://settings"), channel.socketPath()));
+    EXPECT_EQ(count, 1);
+}
+
+TEST_F(CommandChannelTest, OneListenerAtATimeAndStaleSocketsAreTakenOver)
+{
+    CommandChannel first;
+    ASSERT_FALSE(first.start([](const CommandChannel::Request &) {}));
+    CommandChannel second;
+    const auto busy = second.start([](const CommandChannel::Request &) {});
+    ASSERT_TRUE(busy);
+    EXPECT_EQ(busy->code, EADDRINUSE);
+    EXPECT_TRUE(first.isListening());
+
+    // A socket left behind by a crashed instance: bound, nobody listening.
+    first.stop();
+    const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(socketPath());
+    ASSERT_LT(path.size(), qsizetype(sizeof address.sun_path));
+    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+    ASSERT_EQ(::bind(stale, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ::close(stale);
+    int count = 0;
+    ASSERT_FALSE(second.start([&](const CommandChannel::Request &) { ++count; }));
+    EXPECT_FALSE(sendPumping(QStringLiteral("quorrendel://settings"), socketPath()));
+    EXPECT_EQ(count, 1);
+}
+
+TEST_F(CommandChannelTest, ClientRefusesAFolderOthersCanWriteInto)
+{
+    CommandChannel channel;
+    ASSERT_FALSE(channel.start([](const CommandChannel::Request &) {}));
+    const QByteArray folder = QFile::encodeName(QFileInfo(socketPath()).absolutePath());
+    ::chmod(folder.constData(), 0777);
+    const auto error = CommandChannel::send(QStringLiteral("quorrendel://settings"), socketPath());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, EPERM);
+}
+
+TEST_F(CommandChannelTest, RefusesUnfinishedAndOversizedRequests)
+{
+    Dispatch::ManualScheduler scheduler;
+    Dispatch::setMain(&scheduler);
+    CommandChannel channel;
+    int count = 0;
+    ASSERT_FALSE(channel.start([&](const CommandChannel::Request &) { ++count; }));
+
+    // A client that never finishes its line is cut off after the time-out, unanswered.
+    const int slow = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(socketPath());
+    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+    ASSERT_EQ(::connect(slow, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::write(slow, "quorrendel://sett", 17), 17);
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    scheduler.advance(CommandChannel::requestTimeout + 0.1);
+    char reply[8];
+    EXPECT_EQ(::read(slow, reply, sizeof reply), 0);
+    ::close(slow);
+
+    // Past the size limit the server hangs up without reading the rest or answering.
+    QByteArray reply2;
+    std::atomic<bool> done = false;
+    std::thread client([&] {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0) {
+            const QByteArray huge = "quorrendel://cut?path=/" + QByteArray(CommandChannel::maxRequestBytes + 16, 'a') + '\n';
+            ::send(fd, huge.constData(), static_cast<size_t>(huge.size()), MSG_NOSIGNAL);
+            char buffer[8];
+            ssize_t n = 0;
+            while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+                reply2.append(buffer, n);
+        }
+        ::close(fd);
+        done = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    while (!done && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    client.join();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(reply2, QByteArray());
+    EXPECT_EQ(count, 0);
+}
+
+TEST_F(CommandChannelTest, ClientRefusesWhatCannotBeOneRequest)
+{
+    CommandChannel channel;
+    ASSERT_FALSE(channel.start([](const CommandChannel::Request &) {}));
+    const QString huge = QStringLiteral("quorrendel://cut?path=/") + QString(CommandChannel::maxRequestBytes, QLatin1Char('a'));
+    for (const QString &url : {huge, QStringLiteral("quorrendel://settings\nquorrendel://paste?dir=/x"), QString()}) {
+        const auto error = CommandChannel::send(url, socketPath());
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code, EINVAL);
+    }
+}
