@@ -20,7 +20,8 @@ const CommandSender &CommandSender::shared()
 CommandSender::CommandSender(const QString &applicationBundlePath)
     : m_expectedIdentifier(AppIdentity::finderExtensionID)
 {
-    const QString path = QDir::cleanPath(applicationBundlePath + QStringLiteral("/Contents/PlugIns/TessaranFinder.appex"));
+    const QString path =
+        QDir::cleanPath(applicationBundlePath + QStringLiteral("/Contents/PlugIns/TessaranFinder.appex"));
     const QString canonical = QFileInfo(path).canonicalFilePath();
     m_expectedExtensionPath = canonical.isEmpty() ? path : canonical;
     if (const auto own = CodeIdentity::self())
@@ -51,8 +52,8 @@ CommandSender::Verdict CommandSender::verify(const CommandChannel::Peer &peer) c
 
     const QString path = code->path().isEmpty() ? QStringLiteral("?") : code->path();
     const QString identifier = code->identifier().isEmpty() ? QStringLiteral("?") : code->identifier();
-    const QString description = identifier + QLatin1Char(' ') + path + QStringLiteral(" [") + method
-                                + QStringLiteral(" pid ") + QString::number(pid) + QLatin1Char(']');
+    const QString description = identifier + QLatin1Char(' ') + path + QStringLiteral(" [") + method +
+                                QStringLiteral(" pid ") + QString::number(pid) + QLatin1Char(']');
     if (identifier != m_expectedIdentifier || path != m_expectedExtensionPath)
         return {CommandAuth::Sender::other(description), description};
 

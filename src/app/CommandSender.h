@@ -5,7 +5,6 @@
 #include "shared/CommandAuth.h"
 
 #include <QString>
-
 #include <optional>
 
 // Who sent a command URL: the application's own Finder extension, running from inside the
@@ -32,7 +31,10 @@ public:
     const QString &expectedExtensionPath() const { return m_expectedExtensionPath; }
     const std::optional<QString> &ownLeafSHA1() const { return m_ownLeafSHA1; }
 
-    static std::optional<QString> leafCertificateSHA1(const CodeIdentity &code) { return code.leafCertificateSHA1(); }
+    static std::optional<QString> leafCertificateSHA1(const CodeIdentity &code)
+    {
+        return code.leafCertificateSHA1();
+    }
 
 private:
     QString m_expectedIdentifier;

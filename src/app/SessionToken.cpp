@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QStringDecoder>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,10 +27,13 @@ std::optional<QString> sessionTokenRead(const QString &path)
 // chmod without following a link that may have been left at the token's name.
 void sessionTokenRestrict(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return;
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
         ::fchmod(fd, 0600);
     ::close(fd);
@@ -51,8 +53,8 @@ QString SessionToken::defaultFolder()
 }
 
 SessionToken::SessionToken(const QString &folder, Clock clock)
-    : m_clock(clock ? std::move(clock) : Clock([] { return Dispatch::now(); }))
-    , m_filePath(folder + QLatin1Char('/') + CommandAuth::tokenFileName)
+    : m_clock(clock ? std::move(clock) : Clock([] { return Dispatch::now(); })),
+      m_filePath(folder + QLatin1Char('/') + CommandAuth::tokenFileName)
 {
     m_launched = m_clock();
     m_previous = sessionTokenRead(m_filePath);

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-
 #include <csignal>
 #include <sys/syscall.h>
 #include <unistd.h>

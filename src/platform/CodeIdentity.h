@@ -3,7 +3,6 @@
 #include "platform/Bundle.h"
 
 #include <QString>
-
 #include <optional>
 #include <sys/types.h>
 

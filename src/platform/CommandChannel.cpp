@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -30,7 +29,7 @@ FileSystem::Error channelError(int code)
 // 108-byte limit of a socket address and the folder checked is the folder used.
 std::optional<sockaddr_un> channelAddress(int folderFd, const QByteArray &name)
 {
-    sockaddr_un address {};
+    sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const QByteArray path = "/proc/self/fd/" + QByteArray::number(folderFd) + '/' + name;
     if (name.isEmpty() || name.contains('/') || path.size() >= qsizetype(sizeof address.sun_path))
@@ -73,8 +72,7 @@ struct CommandChannel::Connection
 };
 
 CommandChannel::CommandChannel(QString socketPath, QObject *parent)
-    : QObject(parent)
-    , m_socketPath(std::move(socketPath))
+    : QObject(parent), m_socketPath(std::move(socketPath))
 {
 }
 
@@ -103,7 +101,9 @@ std::optional<FileSystem::Error> CommandChannel::start(Handler handler)
     int folderFd = ::open(folderName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folderFd < 0)
         return channelError(errno);
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::fstat(folderFd, &st) != 0 || st.st_uid != ::geteuid()) {
         channelClose(folderFd);
         return channelError(EPERM);
@@ -122,8 +122,8 @@ std::optional<FileSystem::Error> CommandChannel::start(Handler handler)
     // A socket someone still answers on belongs to a running instance; anything else is stale.
     if (::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        const bool answered = probe >= 0
-                              && ::connect(probe, reinterpret_cast<const sockaddr *>(&*address), sizeof *address) == 0;
+        const bool answered = probe >= 0 && ::connect(probe, reinterpret_cast<const sockaddr *>(&*address),
+                                                      sizeof *address) == 0;
         channelClose(probe);
         if (answered) {
             channelClose(folderFd);
@@ -137,8 +137,8 @@ std::optional<FileSystem::Error> CommandChannel::start(Handler handler)
     }
 
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr *>(&*address), sizeof *address) != 0
-        || ::listen(fd, maxConnections) != 0) {
+    if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr *>(&*address), sizeof *address) != 0 ||
+        ::listen(fd, maxConnections) != 0) {
         const int code = errno;
         channelClose(fd);
         channelClose(folderFd);
@@ -166,8 +166,11 @@ void CommandChannel::stop()
     if (m_listenFd >= 0 && m_folderFd >= 0) {
         // Only our own socket: a later instance may have taken the name over.
         const QByteArray name = QFile::encodeName(QFileInfo(m_socketPath).fileName());
-        struct stat st {};
-        if (::fstatat(m_folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_ino == m_socketInode)
+        struct stat st
+        {
+        };
+        if (::fstatat(m_folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            st.st_ino == m_socketInode)
             ::unlinkat(m_folderFd, name.constData(), 0);
     }
     channelClose(m_listenFd);
@@ -189,7 +192,7 @@ void CommandChannel::acceptPending()
         connection->fd = fd;
         if (m_connections.size() >= size_t(maxConnections))
             continue; // dropped: the client sees no acknowledgement
-        ucred credentials {};
+        ucred credentials{};
         socklen_t length = sizeof credentials;
         if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
             continue;
@@ -256,7 +259,8 @@ void CommandChannel::drop(quint64 id)
     m_connections.erase(id);
 }
 
-std::optional<FileSystem::Error> CommandChannel::send(const QString &url, const QString &socketPath, int timeoutMs)
+std::optional<FileSystem::Error> CommandChannel::send(const QString &url, const QString &socketPath,
+                                                      int timeoutMs)
 {
     const QByteArray request = url.toUtf8() + '\n';
     if (url.isEmpty() || url.contains(QLatin1Char('\n')) || request.size() > maxRequestBytes)
@@ -269,7 +273,9 @@ std::optional<FileSystem::Error> CommandChannel::send(const QString &url, const 
     if (folderFd < 0)
         return channelError(errno);
     // The token goes only to a socket in a folder that no one else can put a socket into.
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::fstat(folderFd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 022) != 0) {
         channelClose(folderFd);
         return channelError(EPERM);
@@ -313,8 +319,8 @@ std::optional<FileSystem::Error> CommandChannel::send(const QString &url, const 
 
     qsizetype written = 0;
     while (written < request.size()) {
-        const ssize_t n = ::send(fd, request.constData() + written, static_cast<size_t>(request.size() - written),
-                                 MSG_NOSIGNAL);
+        const ssize_t n = ::send(fd, request.constData() + written,
+                                 static_cast<size_t>(request.size() - written), MSG_NOSIGNAL);
         if (n >= 0) {
             written += n;
             continue;
@@ -323,7 +329,7 @@ std::optional<FileSystem::Error> CommandChannel::send(const QString &url, const 
             continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK)
             return fail(errno);
-        pollfd p {fd, POLLOUT, 0};
+        pollfd p{fd, POLLOUT, 0};
         if (::poll(&p, 1, channelRemainingMs(clock, timeoutMs)) <= 0)
             return fail(ETIMEDOUT);
     }
@@ -344,7 +350,7 @@ std::optional<FileSystem::Error> CommandChannel::send(const QString &url, const 
             continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK)
             return fail(errno);
-        pollfd p {fd, POLLIN, 0};
+        pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, channelRemainingMs(clock, timeoutMs)) <= 0)
             return fail(ETIMEDOUT);
     }

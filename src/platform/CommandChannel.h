@@ -4,7 +4,6 @@
 
 #include <QObject>
 #include <QString>
-
 #include <functional>
 #include <map>
 #include <memory>
@@ -58,8 +57,8 @@ public:
     void stop();
 
     // The client: sends one URL and waits for the application's acknowledgement. Blocking.
-    static std::optional<FileSystem::Error> send(const QString &url, const QString &socketPath = defaultSocketPath(),
-                                                 int timeoutMs = 3000);
+    static std::optional<FileSystem::Error>
+    send(const QString &url, const QString &socketPath = defaultSocketPath(), int timeoutMs = 3000);
 
 private:
     struct Connection;

@@ -1,7 +1,6 @@
 #include "shared/CommandAuth.h"
 
 #include <QByteArray>
-
 #include <cerrno>
 #include <cmath>
 #include <sys/random.h>
@@ -14,7 +13,8 @@ Decision decide(const ContextCommand &command, const Sender &sender, bool tokenV
         return Decision::accept();
     switch (sender.kind) {
     case Sender::Kind::OwnExtension:
-        return tokenValid ? Decision::accept() : Decision::reject(QStringLiteral("oturum belirteci yok ya da yanlış"));
+        return tokenValid ? Decision::accept()
+                          : Decision::reject(QStringLiteral("oturum belirteci yok ya da yanlış"));
     case Sender::Kind::Unknown:
         return Decision::reject(QStringLiteral("gönderen doğrulanamadı"));
     case Sender::Kind::Other:

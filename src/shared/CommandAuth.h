@@ -3,7 +3,6 @@
 #include "shared/ContextCommand.h"
 
 #include <QString>
-
 #include <optional>
 
 // Whether a command URL may be carried out: who sent it, and whether it carries this launch's
@@ -12,7 +11,12 @@ namespace CommandAuth {
 
 struct Sender
 {
-    enum class Kind { Other, OwnExtension, Unknown };
+    enum class Kind
+    {
+        Other,
+        OwnExtension,
+        Unknown
+    };
 
     Kind kind = Kind::Unknown;
     QString bundleID; // Other: what was found about the sender
@@ -26,7 +30,11 @@ struct Sender
 
 struct Decision
 {
-    enum class Kind { Reject, Accept };
+    enum class Kind
+    {
+        Reject,
+        Accept
+    };
 
     Kind kind = Kind::Reject;
     QString reason; // Reject: why, for the command log

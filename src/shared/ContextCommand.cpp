@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QStringDecoder>
 #include <QStringEncoder>
-
 #include <utility>
 #include <vector>
 
@@ -13,8 +12,8 @@ namespace {
 
 bool ctxCommandAllowedInQuery(char16_t c)
 {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-'
-           || c == u'_' || c == u'.' || c == u'~' || c == u'/';
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' ||
+           c == u'_' || c == u'.' || c == u'~' || c == u'/';
 }
 
 int ctxCommandHexValue(char c)
@@ -154,16 +153,26 @@ const QString &ContextCommand::scheme()
 QString ContextCommand::host() const
 {
     switch (m_kind) {
-    case Kind::New: return QStringLiteral("new");
-    case Kind::OpenWith: return QStringLiteral("openwith");
-    case Kind::Terminal: return QStringLiteral("terminal");
-    case Kind::OpenInFiles: return QStringLiteral("files");
-    case Kind::VSCode: return QStringLiteral("vscode");
-    case Kind::CopyPath: return QStringLiteral("copypath");
-    case Kind::Cut: return QStringLiteral("cut");
-    case Kind::Paste: return QStringLiteral("paste");
-    case Kind::SetHidden: return QStringLiteral("hidden");
-    case Kind::Settings: return QStringLiteral("settings");
+    case Kind::New:
+        return QStringLiteral("new");
+    case Kind::OpenWith:
+        return QStringLiteral("openwith");
+    case Kind::Terminal:
+        return QStringLiteral("terminal");
+    case Kind::OpenInFiles:
+        return QStringLiteral("files");
+    case Kind::VSCode:
+        return QStringLiteral("vscode");
+    case Kind::CopyPath:
+        return QStringLiteral("copypath");
+    case Kind::Cut:
+        return QStringLiteral("cut");
+    case Kind::Paste:
+        return QStringLiteral("paste");
+    case Kind::SetHidden:
+        return QStringLiteral("hidden");
+    case Kind::Settings:
+        return QStringLiteral("settings");
     }
     return {};
 }
@@ -337,9 +346,10 @@ std::optional<CommandUrlParts> CommandUrlParts::split(const QString &urlText)
         return std::nullopt;
     for (qsizetype i = 0; i < colon; ++i) {
         const QChar c = urlText[i];
-        const bool letter = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
-        const bool other = (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+')
-                           || c == QLatin1Char('-') || c == QLatin1Char('.');
+        const bool letter = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+                            (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+        const bool other = (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+') ||
+                           c == QLatin1Char('-') || c == QLatin1Char('.');
         if (!letter && !(i > 0 && other))
             return std::nullopt;
     }

@@ -3,7 +3,6 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
-
 #include <optional>
 
 // One command from the Finder extension, and its "quorrendel://" URL form. The URL is built and
@@ -12,7 +11,19 @@
 class ContextCommand
 {
 public:
-    enum class Kind { New, OpenWith, Terminal, OpenInFiles, VSCode, CopyPath, Cut, Paste, SetHidden, Settings };
+    enum class Kind
+    {
+        New,
+        OpenWith,
+        Terminal,
+        OpenInFiles,
+        VSCode,
+        CopyPath,
+        Cut,
+        Paste,
+        SetHidden,
+        Settings
+    };
 
     static ContextCommand makeNew(const QString &type, const QString &dir);
     static ContextCommand openWith(const std::optional<QString> &app, const QStringList &paths);
@@ -26,11 +37,11 @@ public:
     static ContextCommand settings();
 
     Kind kind() const { return m_kind; }
-    const QString &type() const { return m_type; }            // New
-    const QString &dir() const { return m_dir; }              // New, Terminal, Paste
+    const QString &type() const { return m_type; }              // New
+    const QString &dir() const { return m_dir; }                // New, Terminal, Paste
     const std::optional<QString> &app() const { return m_app; } // OpenWith
-    const QStringList &paths() const { return m_paths; }      // OpenWith and the path commands
-    bool show() const { return m_show; }                      // SetHidden
+    const QStringList &paths() const { return m_paths; }        // OpenWith and the path commands
+    bool show() const { return m_show; }                        // SetHidden
 
     // The host word that names the command ("new", "openwith", ...).
     QString host() const;
@@ -66,9 +77,9 @@ private:
 // The pieces of a URL text the command rules look at; the query stays percent-encoded.
 struct CommandUrlParts
 {
-    QString scheme;                 // lower-cased
-    std::optional<QString> host;    // lower-cased; nullopt without "//" authority or when empty
-    QString query;                  // "" when there is none
+    QString scheme;              // lower-cased
+    std::optional<QString> host; // lower-cased; nullopt without "//" authority or when empty
+    QString query;               // "" when there is none
 
     static std::optional<CommandUrlParts> split(const QString &urlText);
 };

@@ -68,7 +68,8 @@ std::vector<MoveStep> plan(const QStringList &paths, const QString &folder,
             continue; // already there
         if (target == source)
             continue; // a folder cannot move into itself
-        const QString sourcePrefix = source.endsWith(QLatin1Char('/')) ? source : QString(source + QLatin1Char('/'));
+        const QString sourcePrefix =
+            source.endsWith(QLatin1Char('/')) ? source : QString(source + QLatin1Char('/'));
         if (target.startsWith(sourcePrefix))
             continue; // nor into its own descendant
         const FileNaming::Parts name = FileNaming::split(cutPasteLastComponent(source));

@@ -4,7 +4,6 @@
 #include "platform/LaunchArgs.h"
 
 #include <QTemporaryFile>
-
 #include <cstdio>
 #include <unistd.h>
 
@@ -43,7 +42,8 @@ TEST_F(CommandLogTest, EchoesToStandardErrorOnlyUnderTheFlag)
     LaunchArgs::set({QStringLiteral("Tessaran")});
     CommandLog::applyLaunchArgs();
     EXPECT_FALSE(CommandLog::logCommands());
-    EXPECT_EQ(commandLogCaptureStderr([] { CommandLog::log(QStringLiteral("quorrendel:// kabul new — x")); }), QByteArray());
+    EXPECT_EQ(commandLogCaptureStderr([] { CommandLog::log(QStringLiteral("quorrendel:// kabul new — x")); }),
+              QByteArray());
 
     LaunchArgs::set({QStringLiteral("Tessaran"), QStringLiteral("--log-commands")});
     CommandLog::applyLaunchArgs();
@@ -52,5 +52,7 @@ TEST_F(CommandLogTest, EchoesToStandardErrorOnlyUnderTheFlag)
         CommandLog::log(QStringLiteral("quorrendel:// REDDEDİLDİ paste — gönderen doğrulanamadı — %s %n"));
         CommandLog::log(QStringLiteral("ikinci"));
     });
-    EXPECT_EQ(written, QStringLiteral("quorrendel:// REDDEDİLDİ paste — gönderen doğrulanamadı — %s %n\nikinci\n").toUtf8());
+    EXPECT_EQ(
+        written,
+        QStringLiteral("quorrendel:// REDDEDİLDİ paste — gönderen doğrulanamadı — %s %n\nikinci\n").toUtf8());
 }

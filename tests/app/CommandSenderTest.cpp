@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
-
 #include <csignal>
 #include <cstdlib>
 #include <sys/ptrace.h>
@@ -28,7 +27,8 @@ const bool g_senderTestClientMode = [] {
     const QByteArray url = qgetenv("TESSARAN_TEST_SEND_URL");
     if (url.isEmpty())
         return false;
-    const auto error = CommandChannel::send(QString::fromUtf8(url), QString::fromUtf8(qgetenv("TESSARAN_TEST_SOCKET")));
+    const auto error =
+        CommandChannel::send(QString::fromUtf8(url), QString::fromUtf8(qgetenv("TESSARAN_TEST_SOCKET")));
     std::_Exit(error ? 3 : 0);
 }();
 
@@ -63,7 +63,10 @@ public:
     }
 
     bool running() const { return m_pidfd >= 0; }
-    CommandChannel::Peer peer(bool withPidfd = true) const { return {m_pid, ::geteuid(), withPidfd ? m_pidfd : -1}; }
+    CommandChannel::Peer peer(bool withPidfd = true) const
+    {
+        return {m_pid, ::geteuid(), withPidfd ? m_pidfd : -1};
+    }
 
 private:
     pid_t m_pid = -1;
@@ -77,7 +80,9 @@ QString senderTestCanonical(const QString &path)
 
 QString senderTestDescription(const QString &identifier, const QString &path, const char *method, pid_t pid)
 {
-    return QStringLiteral("%1 %2 [%3 pid %4]").arg(identifier, senderTestCanonical(path), QLatin1String(method)).arg(pid);
+    return QStringLiteral("%1 %2 [%3 pid %4]")
+        .arg(identifier, senderTestCanonical(path), QLatin1String(method))
+        .arg(pid);
 }
 
 } // namespace
@@ -100,7 +105,8 @@ protected:
                     const QString &identifier = AppIdentity::finderExtensionID, const QString &digest = {})
     {
         const QString app = folder + QStringLiteral("/Tessaran.app");
-        writeFile(app + QStringLiteral("/Contents/Info.plist"), plist(AppIdentity::appBundleID, QStringLiteral("Tessaran")));
+        writeFile(app + QStringLiteral("/Contents/Info.plist"),
+                  plist(AppIdentity::appBundleID, QStringLiteral("Tessaran")));
         const QString appex = app + QStringLiteral("/Contents/PlugIns/TessaranFinder.appex/Contents");
         writeFile(appex + QStringLiteral("/Info.plist"), plist(identifier, QStringLiteral("TessaranFinder")));
         const QString exe = appex + QStringLiteral("/MacOS/TessaranFinder");
@@ -112,8 +118,14 @@ protected:
         return app;
     }
 
-    static QString appexOf(const QString &app) { return app + QStringLiteral("/Contents/PlugIns/TessaranFinder.appex"); }
-    static QString exeOf(const QString &app) { return appexOf(app) + QStringLiteral("/Contents/MacOS/TessaranFinder"); }
+    static QString appexOf(const QString &app)
+    {
+        return app + QStringLiteral("/Contents/PlugIns/TessaranFinder.appex");
+    }
+    static QString exeOf(const QString &app)
+    {
+        return appexOf(app) + QStringLiteral("/Contents/MacOS/TessaranFinder");
+    }
 };
 
 TEST_F(CommandSenderTest, TheBuiltExtensionFromInsideTheBundleIsOurs)
@@ -138,12 +150,13 @@ TEST_F(CommandSenderTest, TheBuiltExtensionFromInsideTheBundleIsOurs)
     const SenderTestStoppedProcess outside(copy);
     ASSERT_TRUE(outside.running());
     const QString description = senderTestDescription(QStringLiteral("?"), copy, "audit", outside.peer().pid);
-    EXPECT_EQ(sender.verify(outside.peer()), (CommandSender::Verdict{CommandAuth::Sender::other(description), description}));
+    EXPECT_EQ(sender.verify(outside.peer()),
+              (CommandSender::Verdict{CommandAuth::Sender::other(description), description}));
 
     const SenderTestStoppedProcess unrelated(QStringLiteral("/bin/sleep"));
     ASSERT_TRUE(unrelated.running());
-    const QString sleepDescription = senderTestDescription(QStringLiteral("?"), QStringLiteral("/bin/sleep"), "pid",
-                                                           unrelated.peer().pid);
+    const QString sleepDescription =
+        senderTestDescription(QStringLiteral("?"), QStringLiteral("/bin/sleep"), "pid", unrelated.peer().pid);
     EXPECT_EQ(sender.verify(unrelated.peer(false)),
               (CommandSender::Verdict{CommandAuth::Sender::other(sleepDescription), sleepDescription}));
 }
@@ -152,24 +165,33 @@ TEST_F(CommandSenderTest, VerdictTable)
 {
     const QString sleep = QStringLiteral("/bin/sleep");
     const QString ours = makeApp(scratch() + QStringLiteral("/good"), sleep);
-    const QString tampered = makeApp(scratch() + QStringLiteral("/tampered"), sleep, AppIdentity::finderExtensionID,
-                                     QString(64, QLatin1Char('0')));
-    const QString foreign = makeApp(scratch() + QStringLiteral("/foreign"), sleep, QStringLiteral("com.example.other"));
+    const QString tampered = makeApp(scratch() + QStringLiteral("/tampered"), sleep,
+                                     AppIdentity::finderExtensionID, QString(64, QLatin1Char('0')));
+    const QString foreign =
+        makeApp(scratch() + QStringLiteral("/foreign"), sleep, QStringLiteral("com.example.other"));
     const QString elsewhere = makeApp(scratch() + QStringLiteral("/elsewhere"), sleep);
 
-    enum class Expect { Own, Other, Unsigned };
+    enum class Expect
+    {
+        Own,
+        Other,
+        Unsigned
+    };
     const struct
     {
         const char *name;
-        QString app;  // whose extension the sender runs
+        QString app;   // whose extension the sender runs
         QString check; // the application doing the checking
         bool pidfd;
         const char *identifier;
         Expect verdict;
     } cases[] = {
-        {"sealed, inside the bundle, by pidfd", ours, ours, true, "com.zelvantoria.quorrendel.finder", Expect::Own},
-        {"sealed, inside the bundle, by pid", ours, ours, false, "com.zelvantoria.quorrendel.finder", Expect::Own},
-        {"digest not the sealed one", tampered, tampered, true, "com.zelvantoria.quorrendel.finder", Expect::Unsigned},
+        {"sealed, inside the bundle, by pidfd", ours, ours, true, "com.zelvantoria.quorrendel.finder",
+         Expect::Own},
+        {"sealed, inside the bundle, by pid", ours, ours, false, "com.zelvantoria.quorrendel.finder",
+         Expect::Own},
+        {"digest not the sealed one", tampered, tampered, true, "com.zelvantoria.quorrendel.finder",
+         Expect::Unsigned},
         {"another identifier", foreign, foreign, true, "com.example.other", Expect::Other},
         {"a whole copy of the extension in another application", elsewhere, ours, true,
          "com.zelvantoria.quorrendel.finder", Expect::Other},
@@ -182,10 +204,11 @@ TEST_F(CommandSenderTest, VerdictTable)
         const auto peer = process.peer(c.pidfd);
         const QString description = senderTestDescription(QString::fromLatin1(c.identifier), appexOf(c.app),
                                                           c.pidfd ? "audit" : "pid", peer.pid);
-        const CommandAuth::Sender expected = c.verdict == Expect::Own ? CommandAuth::Sender::ownExtension()
-                                             : c.verdict == Expect::Other
-                                                 ? CommandAuth::Sender::other(description)
-                                                 : CommandAuth::Sender::other(QStringLiteral("imza tutmuyor: ") + description);
+        const CommandAuth::Sender expected =
+            c.verdict == Expect::Own ? CommandAuth::Sender::ownExtension()
+            : c.verdict == Expect::Other
+                ? CommandAuth::Sender::other(description)
+                : CommandAuth::Sender::other(QStringLiteral("imza tutmuyor: ") + description);
         EXPECT_EQ(sender.verify(peer), (CommandSender::Verdict{expected, description}));
     }
 }
@@ -196,22 +219,25 @@ TEST_F(CommandSenderTest, TheSealedExtensionRunByAnotherUserIsNotOurs)
         GTEST_SKIP() << "starting a process as another user needs root";
     const QString app = makeApp(scratch(), QStringLiteral("/bin/sleep"));
     // Let the other user reach the executable.
-    for (QString dir = QFileInfo(exeOf(app)).absolutePath(); dir.startsWith(scratch()); dir = QFileInfo(dir).absolutePath())
+    for (QString dir = QFileInfo(exeOf(app)).absolutePath(); dir.startsWith(scratch());
+         dir = QFileInfo(dir).absolutePath())
         ::chmod(QFile::encodeName(dir).constData(), 0755);
     const CommandSender sender(app);
     const SenderTestStoppedProcess process(exeOf(app), uid_t(65534));
     ASSERT_TRUE(process.running());
     const auto peer = process.peer();
-    const QString description = senderTestDescription(AppIdentity::finderExtensionID, appexOf(app), "audit", peer.pid);
+    const QString description =
+        senderTestDescription(AppIdentity::finderExtensionID, appexOf(app), "audit", peer.pid);
     EXPECT_EQ(sender.verify(peer),
-              (CommandSender::Verdict{CommandAuth::Sender::other(QStringLiteral("imza tutmuyor: ") + description), description}));
+              (CommandSender::Verdict{
+                  CommandAuth::Sender::other(QStringLiteral("imza tutmuyor: ") + description), description}));
 }
 
 TEST_F(CommandSenderTest, SendersThatCannotBeIdentified)
 {
     const CommandSender sender(makeApp(scratch(), QStringLiteral("/bin/sleep")));
-    EXPECT_EQ(sender.verify({}),
-              (CommandSender::Verdict{CommandAuth::Sender::unknown(), QStringLiteral("gönderen özniteliği yok")}));
+    EXPECT_EQ(sender.verify({}), (CommandSender::Verdict{CommandAuth::Sender::unknown(),
+                                                         QStringLiteral("gönderen özniteliği yok")}));
 
     // A sender that is gone: its pidfd no longer resolves, and its number is not asked about.
     const pid_t child = ::fork();
@@ -242,7 +268,8 @@ TEST_F(CommandSenderTest, AUrlThroughTheChannelFromTheSealedExtension)
         verdict = sender.verify(request.peer);
     }));
 
-    const QString url = ContextCommand::paste(QStringLiteral("/tmp/hedef klasör")).urlText(QStringLiteral("abc"));
+    const QString url =
+        ContextCommand::paste(QStringLiteral("/tmp/hedef klasör")).urlText(QStringLiteral("abc"));
     QMap<QString, QString> environment;
     const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
     for (const QString &key : system.keys())
@@ -263,5 +290,6 @@ TEST_F(CommandSenderTest, AUrlThroughTheChannelFromTheSealedExtension)
     EXPECT_EQ(peerPid, client->pid());
     ASSERT_TRUE(verdict);
     EXPECT_EQ(verdict->sender, CommandAuth::Sender::ownExtension()) << verdict->sender.bundleID.toStdString();
-    EXPECT_EQ(verdict->note, senderTestDescription(AppIdentity::finderExtensionID, appexOf(app), "audit", client->pid()));
+    EXPECT_EQ(verdict->note,
+              senderTestDescription(AppIdentity::finderExtensionID, appexOf(app), "audit", client->pid()));
 }

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,7 +20,9 @@ protected:
 
     static int modeOf(const QString &path)
     {
-        struct stat st {};
+        struct stat st
+        {
+        };
         if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
             return -1;
         return static_cast<int>(st.st_mode & 07777);
@@ -37,7 +38,8 @@ TEST_F(SessionTokenTest, WritesSixtyFourHexDigitsReadableOnlyByTheUser)
     QFile file(tokenPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray content = file.readAll();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(QString::fromLatin1(content)).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(QString::fromLatin1(content)).hasMatch())
         << content.toStdString();
     EXPECT_EQ(QString::fromLatin1(content), token.current());
     EXPECT_EQ(modeOf(tokenPath()), 0600);

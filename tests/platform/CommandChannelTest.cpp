@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
@@ -20,11 +19,16 @@
 class CommandChannelTest : public TempHomeTest
 {
 protected:
-    QString socketPath() const { return home() + QStringLiteral("/Library/Application Support/Tessaran/run/commands.sock"); }
+    QString socketPath() const
+    {
+        return home() + QStringLiteral("/Library/Application Support/Tessaran/run/commands.sock");
+    }
 
     static int modeOf(const QString &path)
     {
-        struct stat st {};
+        struct stat st
+        {
+        };
         if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
             return -1;
         return static_cast<int>(st.st_mode & 07777);
@@ -103,7 +107,7 @@ TEST_F(CommandChannelTest, OneListenerAtATimeAndStaleSocketsAreTakenOver)
     // A socket left behind by a crashed instance: bound, nobody listening.
     first.stop();
     const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address {};
+    sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const QByteArray path = QFile::encodeName(socketPath());
     ASSERT_LT(path.size(), qsizetype(sizeof address.sun_path));
@@ -137,7 +141,7 @@ TEST_F(CommandChannelTest, RefusesUnfinishedAndOversizedRequests)
 
     // A client that never finishes its line is cut off after the time-out, unanswered.
     const int slow = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address {};
+    sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const QByteArray path = QFile::encodeName(socketPath());
     std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
@@ -156,7 +160,8 @@ TEST_F(CommandChannelTest, RefusesUnfinishedAndOversizedRequests)
     std::thread client([&] {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0) {
-            const QByteArray huge = "quorrendel://cut?path=/" + QByteArray(CommandChannel::maxRequestBytes + 16, 'a') + '\n';
+            const QByteArray huge =
+                "quorrendel://cut?path=/" + QByteArray(CommandChannel::maxRequestBytes + 16, 'a') + '\n';
             ::send(fd, huge.constData(), static_cast<size_t>(huge.size()), MSG_NOSIGNAL);
             char buffer[8];
             ssize_t n = 0;
@@ -180,8 +185,10 @@ TEST_F(CommandChannelTest, ClientRefusesWhatCannotBeOneRequest)
 {
     CommandChannel channel;
     ASSERT_FALSE(channel.start([](const CommandChannel::Request &) {}));
-    const QString huge = QStringLiteral("quorrendel://cut?path=/") + QString(CommandChannel::maxRequestBytes, QLatin1Char('a'));
-    for (const QString &url : {huge, QStringLiteral("quorrendel://settings\nquorrendel://paste?dir=/x"), QString()}) {
+    const QString huge = QStringLiteral("quorrendel://cut?path=/") +
+                         QString(CommandChannel::maxRequestBytes, QLatin1Char('a'));
+    for (const QString &url :
+         {huge, QStringLiteral("quorrendel://settings\nquorrendel://paste?dir=/x"), QString()}) {
         const auto error = CommandChannel::send(url, socketPath());
         ASSERT_TRUE(error);
         EXPECT_EQ(error->code, EINVAL);

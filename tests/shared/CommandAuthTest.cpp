@@ -1,7 +1,6 @@
 #include "shared/CommandAuth.h"
 
 #include <QRegularExpression>
-
 #include <gtest/gtest.h>
 
 TEST(CommandAuthDecide, Table)
@@ -20,7 +19,8 @@ TEST(CommandAuthDecide, Table)
         {settings, Sender::unknown(), false, Decision::accept()},
         {settings, Sender::other(QStringLiteral("x")), false, Decision::accept()},
         {paste, Sender::ownExtension(), true, Decision::accept()},
-        {paste, Sender::ownExtension(), false, Decision::reject(QStringLiteral("oturum belirteci yok ya da yanlış"))},
+        {paste, Sender::ownExtension(), false,
+         Decision::reject(QStringLiteral("oturum belirteci yok ya da yanlış"))},
         {paste, Sender::unknown(), true, Decision::reject(QStringLiteral("gönderen doğrulanamadı"))},
         {paste, Sender::other(QStringLiteral("com.example.x /x [pid pid 4]")), true,
          Decision::reject(QStringLiteral("gönderen uzantı değil: com.example.x /x [pid pid 4]"))},

@@ -48,10 +48,12 @@ TEST(ContextCommandUrl, TokenComesLastAndOnlyWhenGiven)
 {
     const auto paste = ContextCommand::paste(QStringLiteral("/z"));
     EXPECT_EQ(paste.urlText(QStringLiteral("ab12")), QStringLiteral("quorrendel://paste?dir=/z&t=ab12"));
-    EXPECT_EQ(ContextCommand::settings().urlText(QStringLiteral("ab12")), QStringLiteral("quorrendel://settings?t=ab12"));
+    EXPECT_EQ(ContextCommand::settings().urlText(QStringLiteral("ab12")),
+              QStringLiteral("quorrendel://settings?t=ab12"));
     EXPECT_EQ(paste.urlText(std::nullopt), paste.urlText());
     EXPECT_EQ(paste.urlText(QString()), paste.urlText());
-    EXPECT_EQ(paste.url(QStringLiteral("ab12")).toString(), QStringLiteral("quorrendel://paste?dir=/z&t=ab12"));
+    EXPECT_EQ(paste.url(QStringLiteral("ab12")).toString(),
+              QStringLiteral("quorrendel://paste?dir=/z&t=ab12"));
 }
 
 TEST(ContextCommandUrl, RoundTripsEveryCaseWithAndWithoutToken)
@@ -105,12 +107,14 @@ TEST(ContextCommandParse, Table)
         {"quorrendel://hidden", C::setHidden(false)},
         {"quorrendel://hidden?show=1&show=0", C::setHidden(true)},
         {"quorrendel://settings?anything=%ZZ", C::settings()},
-        {"quorrendel://openwith?app=/A.app&path=/p", C::openWith(QStringLiteral("/A.app"), {QStringLiteral("/p")})},
+        {"quorrendel://openwith?app=/A.app&path=/p",
+         C::openWith(QStringLiteral("/A.app"), {QStringLiteral("/p")})},
         {"quorrendel://openwith?app=A.app&path=/p", std::nullopt},
         {"quorrendel://openwith?app=/bin/sh&path=/p", std::nullopt},
         {"quorrendel://openwith?app=&path=/p", C::openWith(std::nullopt, {QStringLiteral("/p")})},
         {"quorrendel://openwith?app=/A.app", std::nullopt},
-        {"quorrendel://copypath?path=/a&&path&=x&path=/b", C::copyPath({QStringLiteral("/a"), QStringLiteral("/b")})},
+        {"quorrendel://copypath?path=/a&&path&=x&path=/b",
+         C::copyPath({QStringLiteral("/a"), QStringLiteral("/b")})},
         {"quorrendel://erase?path=/a", std::nullopt},
         {"quorrendel:///new?type=txt&dir=/x", std::nullopt},
         {"quorrendel:new?type=txt&dir=/x", std::nullopt},

@@ -1,8 +1,8 @@
 #include "shared/CutPaste.h"
+
 #include "shared/FileNaming.h"
 
 #include <QSet>
-
 #include <gtest/gtest.h>
 
 TEST(CutPastePlan, Table)
@@ -16,25 +16,44 @@ TEST(CutPastePlan, Table)
         std::vector<MoveStep> expected;
     } cases[] = {
         {"two items of one name from different folders",
-         {QStringLiteral("/x/a.txt"), QStringLiteral("/y/a.txt")}, QStringLiteral("/z"), {},
-         {{QStringLiteral("/x/a.txt"), QStringLiteral("/z/a.txt")}, {QStringLiteral("/y/a.txt"), QStringLiteral("/z/a (2).txt")}}},
-        {"taken names in the target", {QStringLiteral("/x/a.txt")}, QStringLiteral("/z"),
+         {QStringLiteral("/x/a.txt"), QStringLiteral("/y/a.txt")},
+         QStringLiteral("/z"),
+         {},
+         {{QStringLiteral("/x/a.txt"), QStringLiteral("/z/a.txt")},
+          {QStringLiteral("/y/a.txt"), QStringLiteral("/z/a (2).txt")}}},
+        {"taken names in the target",
+         {QStringLiteral("/x/a.txt")},
+         QStringLiteral("/z"),
          {QStringLiteral("/z/a.txt"), QStringLiteral("/z/a (2).txt")},
          {{QStringLiteral("/x/a.txt"), QStringLiteral("/z/a (3).txt")}}},
-        {"already in the folder, after standardising", {QStringLiteral("/z/a.txt")}, QStringLiteral("/z/"), {}, {}},
+        {"already in the folder, after standardising",
+         {QStringLiteral("/z/a.txt")},
+         QStringLiteral("/z/"),
+         {},
+         {}},
         {"folder into its own child", {QStringLiteral("/z")}, QStringLiteral("/z/sub"), {}, {}},
         {"folder into itself", {QStringLiteral("/z/sub")}, QStringLiteral("/z/./sub"), {}, {}},
-        {"a name prefix is not an ancestor", {QStringLiteral("/z")}, QStringLiteral("/z2"), {},
+        {"a name prefix is not an ancestor",
+         {QStringLiteral("/z")},
+         QStringLiteral("/z2"),
+         {},
          {{QStringLiteral("/z"), QStringLiteral("/z2/z")}}},
-        {"dot-dot and doubled slashes", {QStringLiteral("/x//y/../a")}, QStringLiteral("/q/r/.."), {},
+        {"dot-dot and doubled slashes",
+         {QStringLiteral("/x//y/../a")},
+         QStringLiteral("/q/r/.."),
+         {},
          {{QStringLiteral("/x/a"), QStringLiteral("/q/a")}}},
-        {"into the root", {QStringLiteral("/x/.bashrc")}, QStringLiteral("/"), {QStringLiteral("/.bashrc")},
+        {"into the root",
+         {QStringLiteral("/x/.bashrc")},
+         QStringLiteral("/"),
+         {QStringLiteral("/.bashrc")},
          {{QStringLiteral("/x/.bashrc"), QStringLiteral("/.bashrc (2)")}}},
         {"the root itself", {QStringLiteral("/")}, QStringLiteral("/x"), {}, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(CutPaste::plan(c.paths, c.folder, [&](const QString &p) { return c.existing.contains(p); }), c.expected);
+        EXPECT_EQ(CutPaste::plan(c.paths, c.folder, [&](const QString &p) { return c.existing.contains(p); }),
+                  c.expected);
     }
 }
 
@@ -53,25 +72,35 @@ TEST(CutPastePlan, AsksOncePerCandidateAndNeverForChosenNames)
 TEST(CutPastePlan, ClipboardText)
 {
     EXPECT_EQ(CutPaste::clipboardText({QStringLiteral("/a")}), QStringLiteral("/a"));
-    EXPECT_EQ(CutPaste::clipboardText({QStringLiteral("/a"), QStringLiteral("/b c")}), QStringLiteral("/a\n/b c"));
+    EXPECT_EQ(CutPaste::clipboardText({QStringLiteral("/a"), QStringLiteral("/b c")}),
+              QStringLiteral("/a\n/b c"));
     EXPECT_EQ(CutPaste::clipboardText({}), QString());
 }
 
 TEST(FileNamingRule, SplitAndCounter)
 {
     using FileNaming::SplitName;
-    EXPECT_EQ(FileNaming::split(QStringLiteral("Rapor.docx")), (SplitName{QStringLiteral("Rapor"), QStringLiteral("docx")}));
-    EXPECT_EQ(FileNaming::split(QStringLiteral("arşiv.tar.gz")), (SplitName{QStringLiteral("arşiv.tar"), QStringLiteral("gz")}));
-    EXPECT_EQ(FileNaming::split(QStringLiteral("README")), (SplitName{QStringLiteral("README"), std::nullopt}));
-    EXPECT_EQ(FileNaming::split(QStringLiteral(".bashrc")), (SplitName{QStringLiteral(".bashrc"), std::nullopt}));
+    EXPECT_EQ(FileNaming::split(QStringLiteral("Rapor.docx")),
+              (SplitName{QStringLiteral("Rapor"), QStringLiteral("docx")}));
+    EXPECT_EQ(FileNaming::split(QStringLiteral("arşiv.tar.gz")),
+              (SplitName{QStringLiteral("arşiv.tar"), QStringLiteral("gz")}));
+    EXPECT_EQ(FileNaming::split(QStringLiteral("README")),
+              (SplitName{QStringLiteral("README"), std::nullopt}));
+    EXPECT_EQ(FileNaming::split(QStringLiteral(".bashrc")),
+              (SplitName{QStringLiteral(".bashrc"), std::nullopt}));
     EXPECT_EQ(FileNaming::split(QStringLiteral("ad.")), (SplitName{QStringLiteral("ad."), std::nullopt}));
 
     const auto takenAll = [](const QString &) { return true; };
-    const auto only = [](QSet<QString> taken) { return [taken](const QString &n) { return taken.contains(n); }; };
-    EXPECT_EQ(FileNaming::uniqueName(QStringLiteral("a"), QStringLiteral("txt"), only({})), QStringLiteral("a.txt"));
-    EXPECT_EQ(FileNaming::uniqueName(QStringLiteral("a"), QStringLiteral("txt"), only({QStringLiteral("a.txt")})),
-              QStringLiteral("a (2).txt"));
-    EXPECT_EQ(FileNaming::uniqueName(QStringLiteral("a"), std::nullopt, only({QStringLiteral("a (2)")})), QStringLiteral("a"));
+    const auto only = [](QSet<QString> taken) {
+        return [taken](const QString &n) { return taken.contains(n); };
+    };
+    EXPECT_EQ(FileNaming::uniqueName(QStringLiteral("a"), QStringLiteral("txt"), only({})),
+              QStringLiteral("a.txt"));
+    EXPECT_EQ(
+        FileNaming::uniqueName(QStringLiteral("a"), QStringLiteral("txt"), only({QStringLiteral("a.txt")})),
+        QStringLiteral("a (2).txt"));
+    EXPECT_EQ(FileNaming::uniqueName(QStringLiteral("a"), std::nullopt, only({QStringLiteral("a (2)")})),
+              QStringLiteral("a"));
     int calls = 0;
     EXPECT_EQ(FileNaming::uniqueName(QStringLiteral("a"), std::nullopt,
                                      [&](const QString &n) {
