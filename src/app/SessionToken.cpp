@@ -3,6 +3,7 @@
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
 #include "shared/CommandAuth.h"
+#include "shared/ContextMenuConfig.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -49,7 +50,7 @@ SessionToken &SessionToken::shared()
 
 QString SessionToken::defaultFolder()
 {
-    return FileSystem::homePath(QStringLiteral("Library/Application Support/Tessaran"));
+    return ContextMenuConfig::supportDirectory();
 }
 
 SessionToken::SessionToken(const QString &folder, Clock clock)

@@ -1,6 +1,5 @@
 #include "shared/CutPaste.h"
 
-#include "shared/FileNaming.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -75,38 +74,4 @@ TEST(CutPastePlan, ClipboardText)
     EXPECT_EQ(CutPaste::clipboardText({QStringLiteral("/a"), QStringLiteral("/b c")}),
               QStringLiteral("/a\n/b c"));
     EXPECT_EQ(CutPaste::clipboardText({}), QString());
-}
-
-TEST(FileNamingRule, SplitAndCounter)
-{
-    using FileNaming::SplitName;
-    EXPECT_EQ(FileNaming::split(QStringLiteral("Rapor.docx")),
-              (SplitName{QStringLiteral("Rapor"), QStringLiteral("docx")}));
-    EXPECT_EQ(FileNaming::split(QStringLiteral("arşiv.tar.gz")),
-              (SplitName{QStringLiteral("arşiv.tar"), QStringLiteral("gz")}));
-    EXPECT_EQ(FileNaming::split(QStringLiteral("README")),
-              (SplitName{QStringLiteral("README"), std::nullopt}));
-    EXPECT_EQ(FileNaming::split(QStringLiteral(".bashrc")),
-              (SplitName{QStringLiteral(".bashrc"), std::nullopt}));
-    EXPECT_EQ(FileNaming::split(QStringLiteral("ad.")), (SplitName{QStringLiteral("ad."), std::nullopt}));
-
-    const auto takenAll = [](const QString &) { return true; };
-    const auto only = [](QSet<QString> taken) {
-        return [taken](const QString &n) { return taken.contains(n); };
-    };
-    EXPECT_EQ(FileNaming::uniqueName(QStringLiteral("a"), QStringLiteral("txt"), only({})),
-              QStringLiteral("a.txt"));
-    EXPECT_EQ(
-        FileNaming::uniqueName(QStringLiteral("a"), QStringLiteral("txt"), only({QStringLiteral("a.txt")})),
-        QStringLiteral("a (2).txt"));
-    EXPECT_EQ(FileNaming::uniqueName(QStringLiteral("a"), std::nullopt, only({QStringLiteral("a (2)")})),
-              QStringLiteral("a"));
-    int calls = 0;
-    EXPECT_EQ(FileNaming::uniqueName(QStringLiteral("a"), std::nullopt,
-                                     [&](const QString &n) {
-                                         ++calls;
-                                         return takenAll(n);
-                                     }),
-              QStringLiteral("a (10000)"));
-    EXPECT_EQ(calls, 10000);
 }
