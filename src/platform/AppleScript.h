@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+// AppleScript sent to other applications. No scripting engine or scriptable application exists
+// here: every script is recorded, and an installed runner (tests, the simulated world) answers
+// it. Without one a script fails with an error, which is the honest answer on this machine.
+namespace AppleScript {
+
+// What a run hands back: nothing, or the error the script raised.
+struct Result
+{
+    std::optional<QString> error;
+
+    bool ok() const { return !error.has_value(); }
+};
+
+using Runner = std::function<Result(const QString &source)>;
+
+// Runs a script; blocking, callable from any thread.
+Result run(const QString &source);
+
+void setRunner(Runner runner); // an empty runner restores the default
+QStringList ranScripts();      // sources run so far, oldest first
+void reset();
+
+} // namespace AppleScript

@@ -1,0 +1,46 @@
+#include "platform/Dialogs.h"
+
+#include "platform/Log.h"
+
+namespace {
+
+Dialogs *g_dialogs = nullptr;
+
+} // namespace
+
+Dialogs &Dialogs::shared()
+{
+    if (g_dialogs)
+        return *g_dialogs;
+    static ScriptedDialogs fallback;
+    return fallback;
+}
+
+void Dialogs::setShared(Dialogs *dialogs)
+{
+    g_dialogs = dialogs;
+}
+
+int ScriptedDialogs::runAlert(const Alert &alert)
+{
+    m_alerts.append(alert);
+    if (this == &Dialogs::shared() && !g_dialogs)
+        Log::info(QStringLiteral("dialogs"), alert.messageText + QStringLiteral(": ") + alert.informativeText);
+    return m_alertAnswers.isEmpty() ? 0 : m_alertAnswers.takeFirst();
+}
+
+std::optional<QStringList> ScriptedDialogs::runOpenPanel(const OpenPanel &panel)
+{
+    m_panels.append(panel);
+    if (m_panelAnswers.isEmpty())
+        return std::nullopt;
+    return m_panelAnswers.takeFirst();
+}
+
+void ScriptedDialogs::clear()
+{
+    m_alertAnswers.clear();
+    m_panelAnswers.clear();
+    m_alerts.clear();
+    m_panels.clear();
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+// Modal alerts and open panels. Engines ask through this interface; the widget side installs
+// the Qt implementation (platform/views/QtDialogs.h) at start-up, and tests install a
+// ScriptedDialogs that answers from a script and records every question.
+class Dialogs
+{
+public:
+    enum class AlertStyle { warning, informational, critical };
+
+    struct Alert
+    {
+        QString messageText;
+        QString informativeText;
+        QStringList buttons; // empty: the one default button ("Tamam")
+        AlertStyle style = AlertStyle::warning;
+
+        bool operator==(const Alert &) const = default;
+    };
+
+    // What may be chosen in an open panel. Content types are type identifiers:
+    // "public.application" (application bundles), "public.folder", "public.item" …
+    struct OpenPanel
+    {
+        QString title;
+        QString prompt;
+        QStringList allowedContentTypes;
+        QString directory;
+        bool canChooseFiles = true;
+        bool canChooseDirectories = false;
+        bool allowsMultipleSelection = false;
+
+        bool operator==(const OpenPanel &) const = default;
+    };
+
+    virtual ~Dialogs() = default;
+
+    // Runs modally; the index of the button pressed (0 for the first).
+    virtual int runAlert(const Alert &alert) = 0;
+    // Runs modally; the chosen paths, or nullopt when cancelled.
+    virtual std::optional<QStringList> runOpenPanel(const OpenPanel &panel) = 0;
+
+    // The installed implementation (not owned); without one, a ScriptedDialogs that presses the
+    // first button and cancels panels, so a process without widgets never blocks on a question.
+    static Dialogs &shared();
+    static void setShared(Dialogs *dialogs); // nullptr restores the default
+};
+
+// Answers from queues, records every question; for tests and widget-less runs.
+class ScriptedDialogs final : public Dialogs
+{
+public:
+    int runAlert(const Alert &alert) override;
+    std::optional<QStringList> runOpenPanel(const OpenPanel &panel) override;
+
+    // Answers used in order; when a queue runs dry alerts answer 0 and panels cancel.
+    void queueAlertAnswer(int button) { m_alertAnswers.append(button); }
+    void queuePanelAnswer(std::optional<QStringList> paths) { m_panelAnswers.append(std::move(paths)); }
+
+    const QList<Alert> &alerts() const { return m_alerts; }
+    const QList<OpenPanel> &panels() const { return m_panels; }
+    void clear();
+
+private:
+    QList<int> m_alertAnswers;
+    QList<std::optional<QStringList>> m_panelAnswers;
+    QList<Alert> m_alerts;
+    QList<OpenPanel> m_panels;
+};

@@ -1,0 +1,66 @@
+#include "platform/views/QtDialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+int QtDialogs::runAlert(const Alert &alert)
+{
+    QMessageBox box;
+    box.setWindowTitle(alert.messageText);
+    box.setText(alert.messageText);
+    box.setInformativeText(alert.informativeText);
+    switch (alert.style) {
+    case AlertStyle::informational:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case AlertStyle::critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case AlertStyle::warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    }
+    const QStringList titles = alert.buttons.isEmpty() ? QStringList{QStringLiteral("Tamam")} : alert.buttons;
+    QList<QAbstractButton *> buttons;
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        // The first button is the default, as in the system's alerts.
+        buttons.append(box.addButton(titles.at(i), i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole));
+    }
+    box.setDefaultButton(static_cast<QPushButton *>(buttons.first()));
+    box.exec();
+    const qsizetype index = buttons.indexOf(box.clickedButton());
+    return index < 0 ? static_cast<int>(titles.size() - 1) : static_cast<int>(index);
+}
+
+std::optional<QStringList> QtDialogs::runOpenPanel(const OpenPanel &panel)
+{
+    QFileDialog dialog;
+    dialog.setWindowTitle(panel.title);
+    if (!panel.prompt.isEmpty())
+        dialog.setLabelText(QFileDialog::Accept, panel.prompt);
+    dialog.setDirectory(QDir(panel.directory.isEmpty() ? QDir::homePath() : panel.directory));
+    // Application bundles are folders here, so choosing one means choosing a folder named *.app.
+    const bool applications = panel.allowedContentTypes.contains(QStringLiteral("public.application"));
+    if (applications || (panel.canChooseDirectories && !panel.canChooseFiles)) {
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly, !applications);
+    } else {
+        dialog.setFileMode(panel.allowsMultipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    }
+    if (applications)
+        dialog.setNameFilter(QStringLiteral("*.app"));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    QStringList chosen = dialog.selectedFiles();
+    if (applications) {
+        chosen.removeIf([](const QString &p) { return !p.endsWith(QStringLiteral(".app")); });
+        if (chosen.isEmpty())
+            return std::nullopt;
+    }
+    if (!panel.allowsMultipleSelection && chosen.size() > 1)
+        chosen = chosen.mid(0, 1);
+    return chosen;
+}

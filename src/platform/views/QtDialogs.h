@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/Dialogs.h"
+
+// Alerts and open panels as Qt dialogs, application-modal.
+class QtDialogs final : public Dialogs
+{
+public:
+    int runAlert(const Alert &alert) override;
+    std::optional<QStringList> runOpenPanel(const OpenPanel &panel) override;
+};
