@@ -2,10 +2,16 @@
 
 #include "platform/Bundle.h"
 #include "platform/FileSystem.h"
+#include "platform/Log.h"
+#include "platform/Process.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QSet>
 
 #include <atomic>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 std::atomic<Workspace *> g_workspaceOverride{nullptr};
@@ -53,4 +59,64 @@ std::optional<QString> Workspace::urlForApplication(const QString &bundleID) con
         if (const auto bundle = Bundle::atPath(path); bundle && bundle->identifier() == bundleID)
             return bundle->path();
     return std::nullopt;
+}
+
+QList<Workspace::RunningApp> Workspace::runningApplications(const QString &bundleID) const
+{
+    const std::optional<Bundle> &own = Bundle::main();
+    if (bundleID.isEmpty() || !own || own->identifier() != bundleID)
+        return {};
+    const QString name = own->infoValue(QStringLiteral("CFBundleName")).toString();
+    return {RunningApp{static_cast<qint32>(::getpid()), bundleID,
+                       name.isEmpty() ? QFileInfo(own->path()).completeBaseName() : name, true}};
+}
+
+bool Workspace::terminate(qint32 pid)
+{
+    // Only the applications listed here may be asked to quit: never an arbitrary process.
+    Q_UNUSED(pid)
+    return false;
+}
+
+void Workspace::open(const QStringList &paths, const QString &application, OpenCompletion completion)
+{
+    auto finish = [&completion](const std::optional<QString> &error) {
+        if (completion)
+            completion(error);
+    };
+    const std::optional<Bundle> bundle = Bundle::atPath(application);
+    const QString executable = bundle ? bundle->infoValue(QStringLiteral("CFBundleExecutable")).toString() : QString();
+    if (executable.isEmpty() || executable.contains(QLatin1Char('/'))) {
+        finish(QStringLiteral("Uygulama bulunamadı: ") + application);
+        return;
+    }
+    Process::Spec spec;
+    spec.program = bundle->contentsPath() + QStringLiteral("/MacOS/") + executable;
+    spec.arguments = paths;
+    spec.captureOutput = false;
+    QString error;
+    std::unique_ptr<Process> child = Process::spawn(spec, &error);
+    if (!child) {
+        finish(error);
+        return;
+    }
+    finish(std::nullopt);
+    // The application lives on its own; a thread of its own reaps it when it ends.
+    std::thread([process = std::shared_ptr<Process>(std::move(child))] { process->wait(); }).detach();
+}
+
+void Workspace::activateFileViewerSelecting(const QStringList &paths)
+{
+    Log::info(QStringLiteral("workspace"), QStringLiteral("göster: ") + paths.join(QStringLiteral(", ")));
+}
+
+bool Workspace::isFilePackage(const QString &path) const
+{
+    static const QSet<QString> packageExtensions = {
+        QStringLiteral("app"),    QStringLiteral("appex"),  QStringLiteral("bundle"), QStringLiteral("framework"),
+        QStringLiteral("plugin"), QStringLiteral("kext"),   QStringLiteral("pages"),  QStringLiteral("numbers"),
+        QStringLiteral("key"),    QStringLiteral("rtfd"),   QStringLiteral("xcodeproj"), QStringLiteral("playground"),
+    };
+    const QFileInfo info(path);
+    return info.isDir() && packageExtensions.contains(info.suffix().toLower());
 }

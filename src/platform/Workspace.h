@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // Installed applications, as the workspace knows them. Here an application is a ".app" bundle
@@ -23,4 +25,34 @@ public:
     virtual QStringList installedApplications() const;
     // The path of the first application with this bundle identifier (exact match).
     virtual std::optional<QString> urlForApplication(const QString &bundleID) const;
+
+    // A running application as the workspace lists it.
+    struct RunningApp
+    {
+        qint32 pid = 0;
+        QString bundleID;
+        QString name;
+        bool active = false; // the frontmost application
+
+        bool operator==(const RunningApp &) const = default;
+    };
+
+    // The running applications with this identifier, oldest first. No other Mac application
+    // runs here, so the default knows only this program itself; the simulated world and tests
+    // install a workspace that knows more.
+    virtual QList<RunningApp> runningApplications(const QString &bundleID) const;
+    // Asks an application to quit; false when there is no such application.
+    virtual bool terminate(qint32 pid);
+
+    using OpenCompletion = std::function<void(const std::optional<QString> &error)>;
+    // Opens the items with an application: its executable (Contents/MacOS/<CFBundleExecutable>)
+    // is started with the paths as arguments, without a shell. `completion` (may be empty) is
+    // called on another thread with nothing, or the text of the error that kept it from starting.
+    virtual void open(const QStringList &paths, const QString &application, OpenCompletion completion);
+    virtual void openApplication(const QString &application) { open({}, application, {}); }
+    // Brings the file viewer forward with the items selected. There is no Finder here: the
+    // request is logged.
+    virtual void activateFileViewerSelecting(const QStringList &paths);
+    // A folder the system shows as one file (an application bundle, a document package).
+    virtual bool isFilePackage(const QString &path) const;
 };

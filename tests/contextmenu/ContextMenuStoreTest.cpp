@@ -1,0 +1,251 @@
+#include "contextmenu/ContextMenuStore.h"
+
+#include "FakeWorkspace.h"
+#include "QtPrint.h"
+#include "TempHome.h"
+
+#include "platform/Defaults.h"
+#include "platform/FileSystem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+class ContextMenuStoreTest : public TempHomeTest
+{
+protected:
+    QString configPath() const { return home() + QStringLiteral("/Library/Application Support/Tessaran/ContextMenu.json"); }
+    ContextMenuConfig onDisk() const { return ContextMenuConfig::load(configPath()); }
+    void removeConfig() const { QFile::remove(configPath()); }
+    void writeConfig(const ContextMenuConfig &config)
+    {
+        writeFile(configPath(), config.encoded());
+    }
+    void setFinderPreference(const QVariant &value)
+    {
+        Defaults finder(QStringLiteral("com.apple.finder"), home() + QStringLiteral("/Library/Preferences"));
+        finder.setValue(QStringLiteral("AppleShowAllFiles"), value);
+    }
+    static QStringList ids(const QList<MenuNewEntry> &entries)
+    {
+        QStringList out;
+        for (const MenuNewEntry &e : entries)
+            out.append(e.id + (e.separatorBefore ? QStringLiteral("|") : QString()));
+        return out;
+    }
+    static const DetectedType &detectedType(const ContextMenuStore &store, const QString &id)
+    {
+        for (const DetectedType &d : store.detected())
+            if (d.type.id == id)
+                return d;
+        static DetectedType none;
+        ADD_FAILURE() << "no type " << id.toStdString();
+        return none;
+    }
+
+    FakeWorkspace workspace;
+};
+
+TEST_F(ContextMenuStoreTest, FirstLaunchWritesTheDerivedDocument)
+{
+    ASSERT_FALSE(QFile::exists(configPath()));
+    ContextMenuStore store(home());
+    ASSERT_TRUE(QFile::exists(configPath()));
+    const ContextMenuConfig saved = onDisk();
+    EXPECT_EQ(saved, store.config());
+    // Nothing installed: only the basic types, which need no application.
+    EXPECT_EQ(ids(saved.newEntries), (QStringList{QStringLiteral("folder"), QStringLiteral("txt"), QStringLiteral("md"),
+                                                  QStringLiteral("rtf"), QStringLiteral("html")}));
+    EXPECT_EQ(saved.newEntries.first().ext, QStringLiteral("folder"));
+    EXPECT_EQ(store.extensionState(), FinderExtensionState::unknown);
+    EXPECT_FALSE(store.lastError());
+}
+
+TEST_F(ContextMenuStoreTest, OnlyRealChangesTouchTheFile)
+{
+    ContextMenuStore store(home());
+    removeConfig();
+
+    store.setMenuEnabled(true); // already on
+    store.setFilesAvailable(true);
+    store.refreshDetection(); // finds nothing new
+    store.setItem(ContextMenuItemKind::vscode, true);
+    store.setConfig(store.config());
+    EXPECT_FALSE(QFile::exists(configPath()));
+
+    store.setMenuEnabled(false);
+    ASSERT_TRUE(QFile::exists(configPath()));
+    EXPECT_FALSE(onDisk().enabled);
+    removeConfig();
+    store.setMenuEnabled(false);
+    EXPECT_FALSE(QFile::exists(configPath()));
+
+    store.setItem(ContextMenuItemKind::vscode, false);
+    EXPECT_FALSE(onDisk().isEnabled(ContextMenuItemKind::vscode));
+    store.setFilesAvailable(false);
+    EXPECT_FALSE(onDisk().filesAvailable);
+}
+
+TEST_F(ContextMenuStoreTest, ItemSwitchOfAKindNotInTheListChangesNothing)
+{
+    ContextMenuStore store(home());
+    ContextMenuConfig without = store.config();
+    without.items.removeIf([](const ContextMenuEntry &e) { return e.kind == ContextMenuItemKind::terminal; });
+    store.setConfig(without);
+    removeConfig();
+    store.setItem(ContextMenuItemKind::terminal, false);
+    EXPECT_EQ(store.config(), without);
+    EXPECT_FALSE(QFile::exists(configPath()));
+}
+
+TEST_F(ContextMenuStoreTest, DerivationFollowsTheMachine)
+{
+    ContextMenuConfig old;
+    old.terminalBundleID = QStringLiteral("com.googlecode.iterm2");
+    old.terminalName = QStringLiteral("iTerm");
+    old.vscodePath = QStringLiteral("/Applications/Visual Studio Code.app");
+    old.hiddenShown = true;
+    writeConfig(old);
+    // The editor only exists in the Trash, iTerm is gone, Ghostty is there.
+    workspace.installed.insert(QStringLiteral("com.microsoft.VSCode"), home() + QStringLiteral("/.Trash/Visual Studio Code.app"));
+    workspace.installed.insert(QStringLiteral("com.mitchellh.ghostty"), QStringLiteral("/Applications/Ghostty.app"));
+    workspace.installed.insert(QStringLiteral("com.apple.Terminal"), QStringLiteral("/System/Applications/Utilities/Terminal.app"));
+    setFinderPreference(QStringLiteral("YES")); // text, not a boolean: ignored
+
+    ContextMenuStore store(home());
+    EXPECT_EQ(store.config().terminalBundleID, QStringLiteral("com.apple.Terminal"));
+    EXPECT_EQ(store.config().terminalName, QStringLiteral("Terminal"));
+    EXPECT_EQ(store.config().vscodePath, std::nullopt);
+    EXPECT_TRUE(store.config().hiddenShown);
+    EXPECT_EQ(onDisk(), store.config());
+    ASSERT_EQ(store.terminals().size(), 2);
+    EXPECT_EQ(store.terminals().at(0).bundleID, QStringLiteral("com.apple.Terminal"));
+    EXPECT_EQ(store.terminals().at(1).bundleID, QStringLiteral("com.mitchellh.ghostty"));
+
+    // The editor is installed properly and Finder's preference is a boolean.
+    workspace.installed.insert(QStringLiteral("com.microsoft.VSCode"), QStringLiteral("/Applications/Visual Studio Code.app"));
+    setFinderPreference(false);
+    store.setTerminal(QStringLiteral("com.mitchellh.ghostty"), QStringLiteral("Ghostty"));
+    store.refreshDetection();
+    EXPECT_EQ(store.config().vscodePath, QStringLiteral("/Applications/Visual Studio Code.app"));
+    EXPECT_FALSE(store.config().hiddenShown);
+    EXPECT_EQ(store.config().terminalBundleID, QStringLiteral("com.mitchellh.ghostty")); // installed: kept
+    EXPECT_EQ(onDisk(), store.config());
+    // The code types now have an editor: a new group, after a separator.
+    EXPECT_TRUE(ids(store.config().newEntries).contains(QStringLiteral("code.py|")));
+}
+
+TEST_F(ContextMenuStoreTest, NewSubmenuEntries)
+{
+    workspace.installed.insert(QStringLiteral("com.microsoft.VSCode"), QStringLiteral("/Applications/Visual Studio Code.app"));
+    ContextMenuStore store(home());
+    struct Case
+    {
+        const char *name;
+        QStringList disabled;
+        QStringList forced;
+        QStringList expected; // "|" marks separatorBefore
+    };
+    const QStringList basic{QStringLiteral("folder"), QStringLiteral("txt"), QStringLiteral("md"), QStringLiteral("rtf"),
+                            QStringLiteral("html")};
+    QStringList code;
+    for (const char *ext : {"py", "js", "ts", "swift", "json", "sh", "yaml", "css"})
+        code.append(QStringLiteral("code.") + QString::fromLatin1(ext));
+    auto with = [](QStringList list, int index, const QString &mark) {
+        list[index] += mark;
+        return list;
+    };
+    const std::vector<Case> cases = {
+        {"groups apart", {}, {}, basic + with(code, 0, QStringLiteral("|"))},
+        {"whole first group skipped", basic, {}, code},
+        {"forced unavailable type", {}, {QStringLiteral("pages")},
+         basic + QStringList{QStringLiteral("pages|")} + with(code, 0, QStringLiteral("|"))},
+        {"forced and disabled", {QStringLiteral("pages")}, {QStringLiteral("pages")}, basic + with(code, 0, QStringLiteral("|"))},
+        {"skipped type keeps the group", {QStringLiteral("html"), QStringLiteral("code.py")}, {},
+         basic.mid(0, 4) + with(code.mid(1), 0, QStringLiteral("|"))},
+    };
+    for (const Case &c : cases) {
+        ContextMenuConfig config = store.config();
+        config.disabledNewTypes = c.disabled;
+        config.forcedNewTypes = c.forced;
+        EXPECT_EQ(ids(store.newEntries(config)), c.expected) << c.name;
+    }
+}
+
+TEST_F(ContextMenuStoreTest, NewTypeSwitches)
+{
+    ContextMenuStore store(home());
+    const DetectedType txt = detectedType(store, QStringLiteral("txt"));
+    const DetectedType pages = detectedType(store, QStringLiteral("pages"));
+    ASSERT_TRUE(txt.available);
+    ASSERT_FALSE(pages.available);
+
+    store.setNewType(txt, false);
+    EXPECT_FALSE(store.isNewTypeEnabled(txt));
+    EXPECT_EQ(onDisk().disabledNewTypes, QStringList{QStringLiteral("txt")});
+    EXPECT_FALSE(ids(onDisk().newEntries).contains(QStringLiteral("txt")));
+    store.setNewType(txt, true);
+    EXPECT_TRUE(store.isNewTypeEnabled(txt));
+    EXPECT_TRUE(onDisk().disabledNewTypes.isEmpty());
+
+    // Listed twice by an older version: switching on leaves it listed exactly once.
+    ContextMenuConfig twice = store.config();
+    twice.forcedNewTypes = {QStringLiteral("pages"), QStringLiteral("key"), QStringLiteral("pages")};
+    store.setConfig(twice);
+    store.setNewType(pages, true);
+    EXPECT_EQ(store.config().forcedNewTypes, (QStringList{QStringLiteral("key"), QStringLiteral("pages")}));
+    EXPECT_TRUE(store.isNewTypeEnabled(pages));
+    EXPECT_TRUE(ids(onDisk().newEntries).contains(QStringLiteral("pages|")));
+    store.setNewType(pages, false);
+    EXPECT_EQ(store.config().forcedNewTypes, QStringList{QStringLiteral("key")});
+}
+
+TEST_F(ContextMenuStoreTest, TerminalChoiceIsSaved)
+{
+    workspace.installed.insert(QStringLiteral("com.googlecode.iterm2"), QStringLiteral("/Applications/iTerm.app"));
+    ContextMenuStore store(home());
+    store.setTerminal(QStringLiteral("com.googlecode.iterm2"), QStringLiteral("iTerm"));
+    EXPECT_EQ(onDisk().terminalBundleID, QStringLiteral("com.googlecode.iterm2"));
+    EXPECT_EQ(onDisk().terminalName, QStringLiteral("iTerm"));
+}
+
+TEST_F(ContextMenuStoreTest, UnwritableSupportFolderIsReportedAndRetried)
+{
+    // A file where the support folder should be.
+    writeFile(home() + QStringLiteral("/Library/Application Support/Tessaran"), "kein Ordner");
+    ContextMenuStore store(home());
+    ASSERT_TRUE(store.lastError());
+    EXPECT_TRUE(store.lastError()->startsWith(QStringLiteral("Ayar dosyası yazılamadı: "))) << store.lastError()->toStdString();
+
+    QFile::remove(home() + QStringLiteral("/Library/Application Support/Tessaran"));
+    store.setMenuEnabled(false); // the next real change writes, the message stays
+    EXPECT_FALSE(onDisk().enabled);
+    EXPECT_TRUE(store.lastError());
+}
+
+TEST_F(ContextMenuStoreTest, UnreadableDocumentFallsBackToTheDefaultsAndIsRewritten)
+{
+    writeFile(configPath(), "{ kaputt");
+    ContextMenuStore store(home());
+    EXPECT_TRUE(store.config().enabled);
+    EXPECT_EQ(onDisk(), store.config());
+    EXPECT_FALSE(store.lastError());
+}
+
+TEST_F(ContextMenuStoreTest, TemplatesAreListed)
+{
+    const QString templates = home() + QStringLiteral("/Library/Application Support/Tessaran/Templates");
+    writeFile(templates + QStringLiteral("/Şablon 10.txt"), "a");
+    writeFile(templates + QStringLiteral("/Şablon 2.txt"), "b");
+    writeFile(templates + QStringLiteral("/.DS_Store"), "c");
+    ContextMenuStore store(home());
+    ASSERT_EQ(store.templates().size(), 2);
+    EXPECT_EQ(store.templates().at(0).fileName, QStringLiteral("Şablon 2.txt"));
+    writeFile(templates + QStringLiteral("/Ahşap.md"), "d");
+    store.reloadTemplates();
+    EXPECT_EQ(store.templates().size(), 3);
+}
+
+} // namespace
