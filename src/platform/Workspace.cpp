@@ -1,6 +1,7 @@
 #include "platform/Workspace.h"
 
 #include "platform/Bundle.h"
+#include "platform/Desktop.h"
 #include "platform/FileSystem.h"
 #include "platform/Log.h"
 #include "platform/Process.h"
@@ -63,19 +64,36 @@ std::optional<QString> Workspace::urlForApplication(const QString &bundleID) con
 
 QList<Workspace::RunningApp> Workspace::runningApplications(const QString &bundleID) const
 {
-    const std::optional<Bundle> &own = Bundle::main();
-    if (bundleID.isEmpty() || !own || own->identifier() != bundleID)
-        return {};
-    const QString name = own->infoValue(QStringLiteral("CFBundleName")).toString();
-    return {RunningApp{static_cast<qint32>(::getpid()), bundleID,
-                       name.isEmpty() ? QFileInfo(own->path()).completeBaseName() : name, true}};
+    // Other applications come from the simulated desktop; this program is always there.
+    QList<RunningApp> found;
+    if (bundleID.isEmpty())
+        return found;
+    const Desktop &desktop = Desktop::shared();
+    const std::optional<qint32> front = desktop.frontmostApplicationPid();
+    const qint32 own = static_cast<qint32>(::getpid());
+    bool ownListed = false;
+    for (const RunningApplication &app : desktop.runningApplications()) {
+        if (app.bundleID != bundleID)
+            continue;
+        ownListed = ownListed || app.pid == own;
+        found.append(RunningApp{app.pid, bundleID, app.localizedName.value_or(QString()), front == app.pid});
+    }
+    const std::optional<Bundle> &bundle = Bundle::main();
+    if (!ownListed && bundle && bundle->identifier() == bundleID) {
+        const QString name = bundle->infoValue(QStringLiteral("CFBundleName")).toString();
+        found.append(RunningApp{own, bundleID, name.isEmpty() ? QFileInfo(bundle->path()).completeBaseName() : name,
+                                !front || *front == own});
+    }
+    return found;
 }
 
 bool Workspace::terminate(qint32 pid)
 {
-    // Only the applications listed here may be asked to quit: never an arbitrary process.
-    Q_UNUSED(pid)
-    return false;
+    // Only a listed application may be asked to quit, never an arbitrary process.
+    Desktop &desktop = Desktop::shared();
+    if (!desktop.runningApplication(pid))
+        return false;
+    return desktop.terminateApplication(pid);
 }
 
 void Workspace::open(const QStringList &paths, const QString &application, OpenCompletion completion)

@@ -37,11 +37,10 @@ public:
         bool operator==(const RunningApp &) const = default;
     };
 
-    // The running applications with this identifier, oldest first. No other Mac application
-    // runs here, so the default knows only this program itself; the simulated world and tests
-    // install a workspace that knows more.
+    // The running applications with this identifier: those of the simulated desktop, and this
+    // program itself.
     virtual QList<RunningApp> runningApplications(const QString &bundleID) const;
-    // Asks an application to quit; false when there is no such application.
+    // Asks a running application to quit; false when none has that pid.
     virtual bool terminate(qint32 pid);
 
     using OpenCompletion = std::function<void(const std::optional<QString> &error)>;
