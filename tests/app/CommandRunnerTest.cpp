@@ -50,13 +50,14 @@ TEST_F(CommandRunnerTest, CollectsStatusAndBothStreams)
 
 TEST_F(CommandRunnerTest, OutputLargerThanPipesOnBothStreams)
 {
-    // 200 KiB on each stream, interleaved: a runner that drains only one pipe would deadlock.
-    const CommandResult r = sh("i=0; while [ $i -lt 50 ]; do head -c 4096 /dev/zero | tr '\\0' a; "
-                               "head -c 4096 /dev/zero | tr '\\0' b >&2; i=$((i+1)); done");
+    // 200 KiB on each stream, standard error last: a runner that reads standard output to its end
+    // before touching standard error would wait forever on a child blocked on the full error pipe.
+    const CommandResult r = sh("head -c 204800 /dev/zero | tr '\\0' a; head -c 204800 /dev/zero | tr '\\0' b >&2");
     EXPECT_TRUE(r.ok());
-    EXPECT_EQ(r.out.size(), 50 * 4096);
-    EXPECT_EQ(r.err.size(), 50 * 4096);
-    EXPECT_EQ(r.out.count(QLatin1Char('a')), 50 * 4096);
+    EXPECT_EQ(r.out.size(), 204800);
+    EXPECT_EQ(r.err.size(), 204800);
+    EXPECT_EQ(r.out.count(QLatin1Char('a')), 204800);
+    EXPECT_EQ(r.err.count(QLatin1Char('b')), 204800);
 }
 
 TEST_F(CommandRunnerTest, TimeOutKeepsEarlierOutput)
