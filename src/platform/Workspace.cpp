@@ -8,14 +8,75 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QSet>
+#include <QUrl>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <thread>
 #include <unistd.h>
 
 namespace {
 std::atomic<Workspace *> g_workspaceOverride{nullptr};
+
+enum class WsRank { none, alternate, standard, owner };
+
+struct WsDeclared
+{
+    QString app;
+    WsRank rank;
+};
+
+WsRank wsRank(const QVariant &value)
+{
+    const QString text = value.toString();
+    if (text == QLatin1String("Owner"))
+        return WsRank::owner;
+    if (text == QLatin1String("Alternate"))
+        return WsRank::alternate;
+    if (text == QLatin1String("None"))
+        return WsRank::none;
+    return WsRank::standard;
+}
+
+// Each declaration of `ext` (or of "*" when anyDocument) by an installed application.
+QList<WsDeclared> wsDeclarations(const QStringList &apps, const QString &ext, bool anyDocument, bool packagesOnly = false)
+{
+    QList<WsDeclared> found;
+    for (const QString &path : apps) {
+        const auto bundle = Bundle::atPath(path);
+        if (!bundle)
+            continue;
+        const QVariantList types = bundle->infoValue(QStringLiteral("CFBundleDocumentTypes")).toList();
+        std::optional<WsRank> best;
+        for (const QVariant &typeValue : types) {
+            const QVariantMap type = typeValue.toMap();
+            if (packagesOnly && !type.value(QStringLiteral("LSTypeIsPackage")).toBool())
+                continue;
+            const QVariantList exts = type.value(QStringLiteral("CFBundleTypeExtensions")).toList();
+            const bool matches = std::any_of(exts.begin(), exts.end(), [&](const QVariant &e) {
+                const QString declared = e.toString();
+                return (!ext.isEmpty() && declared.compare(ext, Qt::CaseInsensitive) == 0)
+                       || (anyDocument && declared == QLatin1String("*"));
+            });
+            if (matches) {
+                const WsRank rank = wsRank(type.value(QStringLiteral("LSHandlerRank")));
+                if (!best || rank > *best)
+                    best = rank;
+            }
+        }
+        if (best)
+            found.append({path, *best});
+    }
+    return found;
+}
+
+QString wsExtension(const QString &path)
+{
+    return QFileInfo(path).suffix();
+}
 } // namespace
 
 Workspace &Workspace::shared()
@@ -136,5 +197,88 @@ bool Workspace::isFilePackage(const QString &path) const
         QStringLiteral("key"),    QStringLiteral("rtfd"),   QStringLiteral("xcodeproj"), QStringLiteral("playground"),
     };
     const QFileInfo info(path);
-    return info.isDir() && packageExtensions.contains(info.suffix().toLower());
+    if (!info.isDir() || info.suffix().isEmpty())
+        return false;
+    return packageExtensions.contains(info.suffix().toLower())
+           || !wsDeclarations(installedApplications(), info.suffix(), false, true).isEmpty();
+}
+
+QStringList Workspace::applicationsForExtension(const QString &ext) const
+{
+    QStringList apps;
+    for (const WsDeclared &d : wsDeclarations(installedApplications(), ext, true))
+        if (d.rank != WsRank::none)
+            apps.append(d.app);
+    return apps;
+}
+
+QStringList Workspace::applicationsToOpen(const QString &filePath) const
+{
+    return applicationsForExtension(wsExtension(filePath));
+}
+
+std::optional<QString> Workspace::defaultApplication(const QString &filePath) const
+{
+    const QString ext = wsExtension(filePath);
+    if (ext.isEmpty())
+        return std::nullopt;
+    std::optional<WsDeclared> best;
+    for (const WsDeclared &d : wsDeclarations(installedApplications(), ext, false))
+        if (d.rank >= WsRank::standard && (!best || d.rank > best->rank))
+            best = d;
+    if (!best)
+        return std::nullopt;
+    return best->app;
+}
+
+QString Workspace::displayName(const QString &path) const
+{
+    return QFileInfo(path).fileName();
+}
+
+std::optional<QString> Workspace::typeForExtension(const QString &ext)
+{
+    if (ext.isEmpty())
+        return std::nullopt;
+    const QMimeDatabase db;
+    const QMimeType type = db.mimeTypeForFile(QStringLiteral("x.") + ext, QMimeDatabase::MatchExtension);
+    if (!type.isValid() || type.isDefault() || type.name() == QLatin1String("inode/directory"))
+        return std::nullopt;
+    return type.name();
+}
+
+FinderSyncHost::Image Workspace::iconForContentType(const QString &type) const
+{
+    const QMimeType mime = QMimeDatabase().mimeTypeForName(type);
+    return {QStringLiteral("mime:") + (mime.isValid() ? mime.iconName() : type), QSize(32, 32)};
+}
+
+FinderSyncHost::Image Workspace::iconForFolder() const
+{
+    return {QStringLiteral("mime:folder"), QSize(32, 32)};
+}
+
+FinderSyncHost::Image Workspace::iconForFile(const QString &path) const
+{
+    return {QStringLiteral("file:") + path, QSize(32, 32)};
+}
+
+void Workspace::openURL(const QString &url, bool activates, const URLCompletion &completion)
+{
+    const QString scheme = QUrl(url).scheme().toLower();
+    std::optional<FileSystem::Error> error;
+    if (const SchemeHandler handler = m_schemeHandlers.value(scheme); handler)
+        error = handler(url, activates);
+    else
+        error = FileSystem::Error{ENOENT, QStringLiteral("Bu adresi açacak uygulama yok")};
+    if (completion)
+        completion(error);
+}
+
+void Workspace::setSchemeHandler(const QString &scheme, SchemeHandler handler)
+{
+    if (handler)
+        m_schemeHandlers.insert(scheme.toLower(), std::move(handler));
+    else
+        m_schemeHandlers.remove(scheme.toLower());
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/FileSystem.h"
+#include "platform/FinderSyncHost.h"
+
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -8,7 +12,9 @@
 #include <optional>
 
 // Installed applications, as the workspace knows them. Here an application is a ".app" bundle
-// with an Info.plist in one of the application folders (there is no Launch Services database).
+// with an Info.plist in one of the application folders (there is no Launch Services database);
+// the document types it declares (CFBundleDocumentTypes: CFBundleTypeExtensions, LSHandlerRank,
+// LSTypeIsPackage) say which files it opens.
 class Workspace
 {
 public:
@@ -52,6 +58,37 @@ public:
     // Brings the file viewer forward with the items selected. There is no Finder here: the
     // request is logged.
     virtual void activateFileViewerSelecting(const QStringList &paths);
-    // A folder the system shows as one file (an application bundle, a document package).
+    // A folder the system shows as one file (an application bundle, a document package, or a
+    // folder whose extension an installed application declares as a package).
     virtual bool isFilePackage(const QString &path) const;
+
+    // Applications that declare the extension (case-insensitive) or any document ("*"), in
+    // folder order; those that rank themselves "None" are left out.
+    virtual QStringList applicationsForExtension(const QString &ext) const;
+    // The same for a file, by its extension.
+    QStringList applicationsToOpen(const QString &filePath) const;
+    // The application that opens the file by default: an "Owner" of its extension, else the first
+    // that declares it at the default rank; nullopt when only alternates (or none) declare it.
+    virtual std::optional<QString> defaultApplication(const QString &filePath) const;
+    // The name the file manager shows for an item (its last path component).
+    virtual QString displayName(const QString &path) const;
+
+    // The content type of a file-name extension that conforms to plain data; nullopt when there
+    // is none (the MIME database's fallback type).
+    static std::optional<QString> typeForExtension(const QString &ext);
+    // Icons are described, not drawn: the extension only needs to know an item has one.
+    FinderSyncHost::Image iconForContentType(const QString &type) const;
+    FinderSyncHost::Image iconForFolder() const;
+    FinderSyncHost::Image iconForFile(const QString &path) const;
+
+    // Opening a URL: the scheme's handler runs and `completion` gets its error, if any; a URL
+    // whose scheme has no handler fails. `activates` asks for the application to come forward.
+    using URLCompletion = std::function<void(const std::optional<FileSystem::Error> &error)>;
+    using SchemeHandler = std::function<std::optional<FileSystem::Error>(const QString &url, bool activates)>;
+    virtual void openURL(const QString &url, bool activates, const URLCompletion &completion);
+    // An empty handler removes the scheme's.
+    void setSchemeHandler(const QString &scheme, SchemeHandler handler);
+
+private:
+    QHash<QString, SchemeHandler> m_schemeHandlers;
 };

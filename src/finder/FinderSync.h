@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/FileSystem.h"
+#include "platform/FinderSyncHost.h"
+#include "shared/ContextCommand.h"
+#include "shared/ContextMenuConfig.h"
+
+#include <QHash>
+#include <QObject>
+
+#include <ctime>
+#include <optional>
+#include <utility>
+
+// The Finder extension: builds the right-click menus from the configuration the application
+// wrote and hands each chosen command to the application as a URL. It never writes a file.
+class FinderSync : public QObject
+{
+public:
+    using Image = FinderSyncHost::Image;
+    using Menu = FinderSyncHost::Menu;
+    using MenuItem = FinderSyncHost::MenuItem;
+
+    explicit FinderSync(QObject *parent = nullptr);
+
+    // The user's real home: the password database's, unless HOME names another (tests do).
+    static QString realHome();
+    const QString &home() const { return m_home; }
+
+    ContextMenuConfig currentConfig();
+    void warmUp();
+
+    // menuForMenuKind: always a menu, possibly empty; refills pending().
+    Menu menuForMenuKind(int kind) { return buildMenu(kind); }
+    Menu buildMenu(int kind);
+    std::shared_ptr<Menu> openWithMenu(const QStringList &files, const ContextMenuConfig &config);
+    MenuItem makeItem(const QString &title, const std::optional<Image> &image, const ContextCommand &command);
+
+    std::optional<Image> symbolImage(const QString &name);
+    std::optional<Image> fileTypeIcon(const std::optional<QString> &ext);
+    std::optional<Image> appIcon(const std::optional<QString> &path);
+
+    // The action of every command item: hands pending()[tag] to the application. True when the
+    // URL was handed off; false for a stale tag or when the workspace could not open it.
+    bool run(int tag);
+    std::optional<QString> readToken() const;
+    // The workspace's completion: one log line for a URL that failed to open.
+    static void openCompletion(const std::optional<FileSystem::Error> &error, const std::optional<QString> &token);
+    static QString failureLine(const FileSystem::Error &error, const std::optional<QString> &token);
+
+    const QList<ContextCommand> &pending() const { return m_pending; }
+    int configLoads() const { return m_configLoads; }
+    const QHash<QString, Image> &icons() const { return m_icons; }
+
+private:
+    struct Stamp
+    {
+        qint64 sec = 0;
+        long nsec = 0;
+        bool operator==(const Stamp &) const = default;
+    };
+    struct Cached
+    {
+        Stamp stamp;
+        ContextMenuConfig config;
+    };
+
+    std::shared_ptr<Menu> newMenu(const ContextMenuConfig &config, const QString &folder);
+    QStringList openable(const QStringList &selection) const;
+
+    QString m_home;
+    std::optional<Cached> m_cached;
+    QList<ContextCommand> m_pending;
+    QHash<QString, Image> m_icons;
+    int m_configLoads = 0;
+};

@@ -1,0 +1,253 @@
+#include "FinderFixture.h"
+
+#include "finder/FinderSync.h"
+#include "platform/CommandChannel.h"
+#include "platform/Dispatch.h"
+#include "platform/FinderSyncHost.h"
+#include "platform/Workspace.h"
+#include "shared/AppIdentity.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void fhSelect(const QStringList &selection, const std::optional<QString> &target)
+{
+    auto &controller = FinderSyncHost::Controller::defaultController();
+    controller.selectedItemURLs = selection;
+    controller.targetedURL = target;
+}
+
+const QString fhToken = QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
+
+} // namespace
+
+class FinderHandOffTest : public FinderFixture
+{
+protected:
+    struct FhOpened
+    {
+        QString url;
+        bool activates = false;
+    };
+
+    void SetUp() override
+    {
+        FinderFixture::SetUp();
+        Dispatch::setMain(&m_scheduler);
+        Workspace::shared().setSchemeHandler(AppIdentity::urlScheme, [this](const QString &url, bool activates) {
+            m_opened.append({url, activates});
+            return m_failure;
+        });
+    }
+    void TearDown() override
+    {
+        Workspace::shared().setSchemeHandler(AppIdentity::urlScheme, {});
+        fhSelect({}, std::nullopt);
+        FinderFixture::TearDown();
+    }
+    void writeToken(const QByteArray &bytes) { writeFile(support() + QStringLiteral("/session-token"), bytes, 0600); }
+    int tagOf(const FinderSyncHost::Menu &menu, const QString &path)
+    {
+        const FinderSyncHost::MenuItem *item = FinderSyncHost::find(menu, path);
+        EXPECT_NE(item, nullptr) << path.toStdString();
+        return item ? item->tag : -1;
+    }
+
+    Dispatch::ManualScheduler m_scheduler;
+    QList<FhOpened> m_opened;
+    std::optional<FileSystem::Error> m_failure;
+};
+
+TEST_F(FinderHandOffTest, SendsTheCommandWithTheCurrentToken)
+{
+    ContextMenuConfig config;
+    config.newEntries = {{QStringLiteral("txt"), QStringLiteral("Metin Belgesi"), QStringLiteral("doc.text"), QStringLiteral("txt"), false}};
+    writeConfig(config);
+    writeToken(fhToken.toUtf8() + "\n");
+    FinderSync sync;
+    fhSelect({}, work());
+    const FinderSyncHost::Menu menu = sync.menuForMenuKind(1);
+
+    ASSERT_TRUE(sync.run(tagOf(menu, QStringLiteral("Yeni/Metin Belgesi"))));
+    ASSERT_EQ(m_opened.size(), 1);
+    EXPECT_EQ(m_opened[0].url, ContextCommand::makeNew(QStringLiteral("txt"), work()).urlText(fhToken));
+    EXPECT_TRUE(m_opened[0].url.endsWith(QStringLiteral("&t=") + fhToken));
+    EXPECT_FALSE(m_opened[0].activates);
+
+    // The file is read again for every command.
+    const QString next = QString(64, QLatin1Char('f'));
+    writeToken(next.toUtf8());
+    ASSERT_TRUE(sync.run(tagOf(menu, QStringLiteral("Tessaran Dosya Yöneticisi'nde Aç"))));
+    EXPECT_EQ(m_opened[1].url, ContextCommand::openInFiles({work()}).urlText(next));
+    EXPECT_TRUE(m_opened[1].activates);
+
+    // No token file: no "t" at all.
+    QFile::remove(support() + QStringLiteral("/session-token"));
+    ASSERT_TRUE(sync.run(tagOf(menu, QStringLiteral("Gizli Dosyaları Göster"))));
+    EXPECT_EQ(m_opened[2].url, QStringLiteral("quorrendel://hidden?show=1"));
+
+    // Stale or foreign tags send nothing.
+    EXPECT_FALSE(sync.run(-1));
+    EXPECT_FALSE(sync.run(static_cast<int>(sync.pending().size())));
+    EXPECT_EQ(m_opened.size(), 3);
+}
+
+TEST_F(FinderHandOffTest, OnlyOtherFilesAndSettingsBringTheAppForward)
+{
+    const QString doc = writeFile(work() + QStringLiteral("/tablo.csv"), "x");
+    const QString app = addApp(QStringLiteral("Tablo"), QStringLiteral("com.example.tablo"), {QStringLiteral("csv")});
+    ContextMenuConfig config;
+    config.cutPaths = {QStringLiteral("/tmp/a")};
+    config.vscodePath = QStringLiteral("/Applications/Code.app");
+    writeConfig(config);
+    FinderSync sync;
+    fhSelect({doc}, work());
+    const FinderSyncHost::Menu menu = sync.menuForMenuKind(0);
+    struct Case { QString path; bool activates; };
+    const Case cases[] = {
+        {QStringLiteral("Birlikte Aç/Diğer…"), true},
+        {QStringLiteral("Birlikte Aç/Tablo (varsayılan)"), false},
+        {QStringLiteral("Tessaran Dosya Yöneticisi'nde Aç"), true},
+        {QStringLiteral("Terminal'de Aç"), false},
+        {QStringLiteral("VS Code ile Aç"), false},
+        {QStringLiteral("Yolu Kopyala"), false},
+        {QStringLiteral("Kes"), false},
+        {QStringLiteral("Buraya Taşı"), false},
+        {QStringLiteral("Gizli Dosyaları Göster"), false},
+    };
+    for (const Case &c : cases) {
+        m_opened.clear();
+        ASSERT_TRUE(sync.run(tagOf(menu, c.path))) << c.path.toStdString();
+        ASSERT_EQ(m_opened.size(), 1);
+        EXPECT_EQ(m_opened[0].activates, c.activates) << c.path.toStdString();
+    }
+    EXPECT_EQ(sync.pending().at(tagOf(menu, QStringLiteral("Birlikte Aç/Tablo (varsayılan)"))),
+              ContextCommand::openWith(app, {doc}));
+}
+
+TEST_F(FinderHandOffTest, AFailedOpenIsLoggedWithoutTheToken)
+{
+    writeConfig(ContextMenuConfig());
+    writeToken(fhToken.toUtf8());
+    FinderSync sync;
+    fhSelect({}, work());
+    const FinderSyncHost::Menu menu = sync.menuForMenuKind(1);
+    m_failure = FileSystem::Error{ECONNREFUSED, QStringLiteral("quorrendel://hidden?show=1&t=") + fhToken + QStringLiteral(" açılamadı")};
+    EXPECT_FALSE(sync.run(tagOf(menu, QStringLiteral("Gizli Dosyaları Göster"))));
+    const QString line = FinderSync::failureLine(*m_failure, fhToken);
+    EXPECT_TRUE(line.startsWith(QStringLiteral("TessaranFinder: komut açılamadı: ")));
+    EXPECT_FALSE(line.contains(fhToken));
+}
+
+// The executable itself, as Finder's stand-in drives it.
+class FinderExecutableTest : public FinderFixture
+{
+protected:
+    static QString executable()
+    {
+        return QStringLiteral(TESSARAN_BUILD_DIR "/Tessaran.app/Contents/PlugIns/TessaranFinder.appex/Contents/MacOS/TessaranFinder");
+    }
+
+    struct Run
+    {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+
+    // Runs the extension while this thread's event loop serves any listener of the test.
+    Run runFinder(const QStringList &args)
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home());
+        process.setProcessEnvironment(env);
+        process.start(executable(), args);
+        EXPECT_TRUE(process.waitForStarted(10000));
+        QElapsedTimer clock;
+        clock.start();
+        while (process.state() != QProcess::NotRunning && clock.elapsed() < 30000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            process.waitForFinished(10);
+        }
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+};
+
+TEST_F(FinderExecutableTest, PrintsTheMenuOfEachKind)
+{
+    writeConfig(fixtureConfig());
+    addTemplate(QStringLiteral("Şablon 2.docx"));
+    const QString file = writeFile(work() + QStringLiteral("/a.txt"), "x");
+    const Run container = runFinder({QStringLiteral("--kind"), QStringLiteral("1"), QStringLiteral("--target"), work(), QStringLiteral("--print")});
+    EXPECT_EQ(container.exitCode, 0) << container.err.toStdString();
+    EXPECT_EQ(container.out, QStringLiteral("Yeni\n"
+                                            "  Klasör [0]\n"
+                                            "  Metin Belgesi [1]\n"
+                                            "  ---\n"
+                                            "  Microsoft Word Belgesi [2]\n"
+                                            "  ---\n"
+                                            "  Şablon 2 [3]\n"
+                                            "iTerm'de Aç [4]\n"
+                                            "Tessaran Dosya Yöneticisi'nde Aç [5]\n"
+                                            "VS Code ile Aç [6]\n"
+                                            "Yolu Kopyala [7]\n"
+                                            "Buraya Taşı (3 öğe) [8]\n"
+                                            "Gizli Dosyaları Göster [9]\n"));
+    const Run items = runFinder({QStringLiteral("--kind"), QStringLiteral("0"), QStringLiteral("--target"), work(),
+                                 QStringLiteral("--select"), file, QStringLiteral("--print")});
+    EXPECT_EQ(items.exitCode, 0);
+    EXPECT_TRUE(items.out.startsWith(QStringLiteral("Birlikte Aç\n  ---\n  Diğer… [0]\niTerm'de Aç [1]\n"))) << items.out.toStdString();
+    EXPECT_TRUE(items.out.contains(QStringLiteral("\nKes [5]\n")));
+    const Run sidebar = runFinder({QStringLiteral("--kind"), QStringLiteral("2"), QStringLiteral("--target"), work(), QStringLiteral("--print")});
+    EXPECT_EQ(sidebar.exitCode, 0);
+    EXPECT_EQ(sidebar.out, QString());
+
+    ContextMenuConfig off = fixtureConfig();
+    off.enabled = false;
+    writeConfig(off);
+    const Run disabled = runFinder({QStringLiteral("--kind"), QStringLiteral("1"), QStringLiteral("--target"), work(), QStringLiteral("--print")});
+    EXPECT_EQ(disabled.exitCode, 0);
+    EXPECT_EQ(disabled.out, QString());
+
+    EXPECT_EQ(runFinder({QStringLiteral("--kind"), QStringLiteral("1")}).exitCode, 2); // neither --print nor --choose
+}
+
+TEST_F(FinderExecutableTest, ChooseReachesTheApplicationsChannel)
+{
+    writeConfig(fixtureConfig());
+    addTemplate(QStringLiteral("Şablon 2.docx"));
+    writeFile(support() + QStringLiteral("/session-token"), fhToken.toUtf8() + "\n", 0600);
+    CommandChannel channel;
+    QStringList received;
+    ASSERT_FALSE(channel.start([&](const CommandChannel::Request &request) { received.append(request.url); }));
+
+    const Run chosen = runFinder({QStringLiteral("--kind"), QStringLiteral("1"), QStringLiteral("--target"), work(),
+                                  QStringLiteral("--choose"), QStringLiteral("Yeni/Şablon 2")});
+    EXPECT_EQ(chosen.exitCode, 0) << chosen.err.toStdString();
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received[0], ContextCommand::makeNew(QStringLiteral("template:Şablon 2.docx"), work()).urlText(fhToken));
+    const auto parsed = ContextCommand::parse(received[0]);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->dir(), work());
+
+    const Run missing = runFinder({QStringLiteral("--kind"), QStringLiteral("1"), QStringLiteral("--target"), work(),
+                                   QStringLiteral("--choose"), QStringLiteral("Yeni/Yok")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_FALSE(missing.err.isEmpty());
+    EXPECT_EQ(received.size(), 1);
+
+    // Nobody listening: exit 1 and one line that does not carry the token.
+    channel.stop();
+    const Run refused = runFinder({QStringLiteral("--kind"), QStringLiteral("1"), QStringLiteral("--target"), work(),
+                                   QStringLiteral("--choose"), QStringLiteral("Gizli Dosyaları Göster")});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("TessaranFinder: komut açılamadı: "))) << refused.err.toStdString();
+    EXPECT_FALSE(refused.err.contains(fhToken));
+}
