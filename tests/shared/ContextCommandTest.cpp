@@ -44,6 +44,13 @@ TEST(ContextCommandUrl, EncodesEachCaseInItsOrder)
     }
 }
 
+TEST(ContextCommandUrl, AValueThatCannotBeEncodedIsWrittenEmpty)
+{
+    const QString broken = QStringLiteral("/a") + QChar(0xD800);
+    EXPECT_EQ(ContextCommand::terminal(broken).urlText(), QStringLiteral("quorrendel://terminal?dir="));
+    EXPECT_EQ(ContextCommand::parse(ContextCommand::terminal(broken).urlText()), std::nullopt);
+}
+
 TEST(ContextCommandUrl, TokenComesLastAndOnlyWhenGiven)
 {
     const auto paste = ContextCommand::paste(QStringLiteral("/z"));
