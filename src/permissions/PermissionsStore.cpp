@@ -1,0 +1,314 @@
+#include "permissions/PermissionsStore.h"
+
+#include "app/CommandRunner.h"
+#include "permissions/TCCCatalog.h"
+#include "permissions/TCCCommands.h"
+#include "platform/AccessibilityTrust.h"
+#include "platform/Desktop.h"
+#include "platform/Dispatch.h"
+#include "platform/FileSystem.h"
+#include "platform/LaunchArgs.h"
+#include "platform/PrivacyAccess.h"
+
+#include <QFileInfo>
+#include <QUrl>
+#include <dirent.h>
+
+namespace {
+
+const QString kStoreTCCFolder = QStringLiteral("Library/Application Support/com.apple.TCC");
+const QString kStoreTCCRelative = kStoreTCCFolder + QStringLiteral("/TCC.db");
+constexpr double kStoreResetTimeout = 10.0;
+
+PermissionsStore::OwnStatus storeGrantedOrDenied(bool granted)
+{
+    return granted ? PermissionsStore::OwnStatus::granted : PermissionsStore::OwnStatus::denied;
+}
+
+} // namespace
+
+PermissionsStore::PermissionsStore(QObject *parent)
+    : QObject(parent), m_utility(&Dispatch::globalAsync), m_userInitiated(&Dispatch::globalAsync)
+{
+}
+
+PermissionsStore &PermissionsStore::shared()
+{
+    static PermissionsStore *instance = new PermissionsStore();
+    return *instance;
+}
+
+QString PermissionsStore::label(OwnStatus status)
+{
+    switch (status) {
+    case OwnStatus::granted:
+        return QStringLiteral("Verildi");
+    case OwnStatus::denied:
+        return QStringLiteral("Verilmedi");
+    case OwnStatus::notDetermined:
+        return QStringLiteral("Sorulmadı");
+    case OwnStatus::limited:
+        return QStringLiteral("Sınırlı");
+    }
+    return {};
+}
+
+PermissionsStore::OwnStatus PermissionsStore::ruleA(int raw)
+{
+    if (raw == 3)
+        return OwnStatus::granted;
+    if (raw == 0)
+        return OwnStatus::notDetermined;
+    return OwnStatus::denied;
+}
+
+PermissionsStore::OwnStatus PermissionsStore::ruleB(int raw)
+{
+    if (raw == 0)
+        return OwnStatus::notDetermined;
+    if (raw == 1 || raw == 2)
+        return OwnStatus::denied;
+    return OwnStatus::granted;
+}
+
+PermissionsStore::OwnStatus PermissionsStore::ruleC(int raw)
+{
+    switch (raw) {
+    case 3:
+        return OwnStatus::granted;
+    case 4:
+        return OwnStatus::limited;
+    case 0:
+        return OwnStatus::notDetermined;
+    default:
+        return OwnStatus::denied;
+    }
+}
+
+std::optional<QString> PermissionsStore::tccDBOverride()
+{
+    return LaunchArgs::value(QStringLiteral("--tcc-db"));
+}
+
+QString PermissionsStore::userDB()
+{
+    if (const auto override = tccDBOverride())
+        return *override;
+    return FileSystem::homePath(kStoreTCCRelative);
+}
+
+QString PermissionsStore::systemDB()
+{
+    return FileSystem::systemPath(QLatin1Char('/') + kStoreTCCRelative);
+}
+
+bool PermissionsStore::probeFullDiskAccess(const QString &home)
+{
+    const QByteArray folder = QFile::encodeName(home + QLatin1Char('/') + kStoreTCCFolder);
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return false;
+    bool listed = true;
+    errno = 0;
+    while (::readdir(dir)) {
+    }
+    if (errno != 0)
+        listed = false;
+    ::closedir(dir);
+    return listed;
+}
+
+void PermissionsStore::setMessage(const std::optional<QString> &message)
+{
+    if (m_message == message)
+        return;
+    m_message = message;
+    Q_EMIT changed();
+}
+
+void PermissionsStore::refreshOwn()
+{
+    using PA = PrivacyAccess::Resource;
+    const QString unused = QStringLiteral("Kullanılmıyor");
+    QList<OwnPermission> own{
+        {QStringLiteral("kTCCServiceAccessibility"), storeGrantedOrDenied(AccessibilityTrust::isTrusted()),
+         QStringLiteral("Pencere Yaslama, Alt-Tab, Kırmızı Tuşla Çık, Windows Klavyesi kısayolları")},
+        {QStringLiteral("kTCCServiceScreenCapture"),
+         storeGrantedOrDenied(Desktop::shared().preflightScreenCaptureAccess()),
+         QStringLiteral("Alt-Tab pencere önizlemeleri (isteğe bağlı)")},
+        {QStringLiteral("kTCCServiceListenEvent"), storeGrantedOrDenied(PrivacyAccess::listenEventGranted()),
+         unused},
+        // Always the real home: the override database says nothing about this program's access.
+        {QStringLiteral("kTCCServiceSystemPolicyAllFiles"),
+         storeGrantedOrDenied(probeFullDiskAccess(FileSystem::homeFolder())),
+         QStringLiteral("Bu sayfa (izin listesi) ve Programlar'da kapsayıcı boyutları")},
+        {QStringLiteral("kTCCServiceCamera"), ruleA(PrivacyAccess::authorizationStatus(PA::camera)), unused},
+        {QStringLiteral("kTCCServiceMicrophone"), ruleA(PrivacyAccess::authorizationStatus(PA::microphone)),
+         unused},
+        {QStringLiteral("kTCCServiceAddressBook"), ruleA(PrivacyAccess::authorizationStatus(PA::contacts)),
+         unused},
+        {QStringLiteral("kTCCServiceCalendar"), ruleB(PrivacyAccess::authorizationStatus(PA::calendars)),
+         unused},
+        {QStringLiteral("kTCCServicePhotos"), ruleC(PrivacyAccess::authorizationStatus(PA::photos)), unused},
+        {QStringLiteral("Location"), ruleB(PrivacyAccess::authorizationStatus(PA::location)), unused},
+    };
+    if (own == m_own)
+        return;
+    m_own = std::move(own);
+    Q_EMIT changed();
+}
+
+void PermissionsStore::reload()
+{
+    refreshOwn();
+    const bool access = tccDBOverride().has_value() || probeFullDiskAccess(FileSystem::homeFolder());
+    if (access != m_fullDiskAccess) {
+        m_fullDiskAccess = access;
+        Q_EMIT changed();
+    }
+    if (!m_fullDiskAccess) {
+        m_entries.clear();
+        m_loaded = true;
+        Q_EMIT changed();
+        return;
+    }
+    if (m_loading)
+        return;
+    m_loading = true;
+    Q_EMIT changed();
+    const QString userPath = userDB();
+    const std::optional<QString> systemPath =
+        tccDBOverride() ? std::nullopt : std::optional<QString>(systemDB());
+    m_utility([this, userPath, systemPath] {
+        ReadOutcome outcome = readDatabases(userPath, systemPath);
+        Dispatch::mainAsync(
+            this, [this, outcome = std::move(outcome)]() mutable { publishRead(std::move(outcome)); });
+    });
+}
+
+PermissionsStore::ReadOutcome PermissionsStore::readDatabases(const QString &userPath,
+                                                              const std::optional<QString> &systemPath)
+{
+    ReadOutcome outcome;
+    TCCReadResult user = TCCReader::read(userPath, TCCSource::user);
+    if (user.ok())
+        outcome.entries = std::move(user.entries);
+    else
+        outcome.userError = user.error;
+    if (systemPath) {
+        TCCReadResult system = TCCReader::read(*systemPath, TCCSource::system);
+        if (system.ok())
+            outcome.entries.append(std::move(system.entries));
+        else
+            outcome.systemError = system.error;
+    }
+    return outcome;
+}
+
+void PermissionsStore::publishRead(ReadOutcome outcome)
+{
+    m_entries = std::move(outcome.entries);
+    m_userError = std::move(outcome.userError);
+    m_systemError = std::move(outcome.systemError);
+    m_loading = false;
+    m_loaded = true;
+    Q_EMIT changed();
+}
+
+std::optional<QString> PermissionsStore::appURL(const QString &bundleID)
+{
+    if (const auto it = m_appURLs.constFind(bundleID); it != m_appURLs.constEnd())
+        return *it;
+    const std::optional<QString> found = Desktop::shared().applicationPath(bundleID);
+    m_appURLs.insert(bundleID, found);
+    return found;
+}
+
+QString PermissionsStore::displayName(const QString &client)
+{
+    if (const auto it = m_names.constFind(client); it != m_names.constEnd())
+        return *it;
+    QString name;
+    if (client.startsWith(QLatin1Char('/'))) {
+        name = QFileInfo(client).fileName();
+    } else if (const auto app = appURL(client)) {
+        name = Desktop::shared().displayNameAtPath(*app);
+        // Only the bundle's extension goes; ".app" inside a name ("My.apps Tool.app") stays.
+        if (name.endsWith(QLatin1String(".app")))
+            name.chop(4);
+    } else {
+        name = client;
+    }
+    m_names.insert(client, name);
+    return name;
+}
+
+bool PermissionsStore::clientExists(const QString &client)
+{
+    if (client.startsWith(QLatin1Char('/')))
+        return QFileInfo::exists(client);
+    return appURL(client).has_value();
+}
+
+QImage PermissionsStore::icon(const QString &client)
+{
+    if (const auto it = m_icons.constFind(client); it != m_icons.constEnd())
+        return *it;
+    QString path;
+    if (client.startsWith(QLatin1Char('/'))) {
+        path = client;
+    } else {
+        const auto app = appURL(client);
+        if (!app)
+            return {};
+        path = *app;
+    }
+    if (!QFileInfo::exists(path))
+        return {};
+    QImage image = Desktop::shared().iconForFile(path);
+    if (image.isNull())
+        return {};
+    image = image.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    m_icons.insert(client, image);
+    return image;
+}
+
+void PermissionsStore::reset(const QStringList &argv, const QString &label)
+{
+    if (argv.isEmpty())
+        return;
+    const QString command = TCCCommands::displayText(argv);
+    if (isDryRun()) {
+        setMessage(QStringLiteral("Deneme kipi: komut çalıştırılmadı — ") + command);
+        return;
+    }
+    m_userInitiated([this, argv, label, command] {
+        const CommandResult result =
+            CommandRunner::run(argv.first(), argv.mid(1), std::nullopt, std::nullopt, kStoreResetTimeout);
+        Dispatch::mainAsync(this, [this, result, label, command] {
+            if (result.ok()) {
+                setMessage(label +
+                           QStringLiteral(" sıfırlandı; uygulama bir dahaki sefere yeniden izin ister. (") +
+                           command + QLatin1Char(')'));
+            } else {
+                QString detail = result.err.trimmed();
+                if (detail.isEmpty())
+                    detail = QStringLiteral("çıkış ") + QString::number(result.status);
+                setMessage(QStringLiteral("Sıfırlanamadı (") + command + QStringLiteral("): ") + detail);
+            }
+            reload();
+        });
+    });
+}
+
+void PermissionsStore::openSettings(const TCCServiceInfo &service)
+{
+    const QUrl url(service.settingsURL(), QUrl::StrictMode);
+    if (url.isValid())
+        Desktop::shared().openURL(url);
+}
+
+void PermissionsStore::openFullDiskAccessSettings()
+{
+    openSettings(TCCCatalog::byID().value(QStringLiteral("kTCCServiceSystemPolicyAllFiles")));
+}

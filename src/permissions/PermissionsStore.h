@@ -1,0 +1,119 @@
+#pragma once
+
+#include "permissions/TCCReader.h"
+#include "permissions/TCCServiceInfo.h"
+
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+// The store behind the permissions page: the rows of the user and system privacy databases, the
+// program's own permissions, whether the databases can be read at all, the outcome of the last
+// reset, and caches of the clients' names, icons and locations. Published state changes on the
+// main thread only; every change is announced with changed().
+class PermissionsStore : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class OwnStatus
+    {
+        granted,
+        denied,
+        notDetermined,
+        limited
+    };
+    static QString label(OwnStatus status);
+
+    struct OwnPermission
+    {
+        QString id; // service identifier, or "Location"
+        OwnStatus status = OwnStatus::notDetermined;
+        QString usedFor;
+        bool operator==(const OwnPermission &) const = default;
+    };
+
+    using Executor = std::function<void(std::function<void()>)>;
+
+    explicit PermissionsStore(QObject *parent = nullptr);
+    static PermissionsStore &shared();
+
+    const QList<TCCEntry> &entries() const { return m_entries; }
+    bool loading() const { return m_loading; }
+    bool loaded() const { return m_loaded; }
+    bool fullDiskAccess() const { return m_fullDiskAccess; }
+    const std::optional<TCCReadError> &userError() const { return m_userError; }
+    const std::optional<TCCReadError> &systemError() const { return m_systemError; }
+    const QList<OwnPermission> &own() const { return m_own; }
+    const std::optional<QString> &message() const { return m_message; }
+    // The page clears the message when the user dismisses it.
+    void setMessage(const std::optional<QString> &message);
+
+    // Refreshes the own permissions and the full-disk-access flag at once and, with access,
+    // starts a read of the databases unless one is under way.
+    void reload();
+    void refreshOwn();
+
+    QString displayName(const QString &client);
+    bool clientExists(const QString &client);
+    QImage icon(const QString &client); // 32 x 32; null when there is none
+    std::optional<QString> appURL(const QString &bundleID);
+
+    // Runs a tccutil command line (program path first) and reports in message(); with an
+    // override database only reports what it would have run.
+    void reset(const QStringList &argv, const QString &label);
+
+    static void openSettings(const TCCServiceInfo &service);
+    static void openFullDiskAccessSettings();
+
+    // "--tcc-db <path>": read that file as the user database, skip the system database and the
+    // access probe, and make resets dry runs.
+    static std::optional<QString> tccDBOverride();
+    static bool isDryRun() { return tccDBOverride().has_value(); }
+    static QString userDB();
+    static QString systemDB();
+
+    // Whether the folder of the privacy databases under a home folder can be listed.
+    static bool probeFullDiskAccess(const QString &home);
+
+    // How the platform's raw authorisation values become own statuses.
+    static OwnStatus ruleA(int raw);
+    static OwnStatus ruleB(int raw);
+    static OwnStatus ruleC(int raw);
+
+    // Seams for tests: where database reads and resets run (background pools by default).
+    void setUtilityQueue(Executor executor) { m_utility = std::move(executor); }
+    void setUserInitiatedQueue(Executor executor) { m_userInitiated = std::move(executor); }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    struct ReadOutcome
+    {
+        QList<TCCEntry> entries;
+        std::optional<TCCReadError> userError;
+        std::optional<TCCReadError> systemError;
+    };
+    static ReadOutcome readDatabases(const QString &userPath, const std::optional<QString> &systemPath);
+    void publishRead(ReadOutcome outcome);
+
+    QList<TCCEntry> m_entries;
+    bool m_loading = false;
+    bool m_loaded = false;
+    bool m_fullDiskAccess = false;
+    std::optional<TCCReadError> m_userError;
+    std::optional<TCCReadError> m_systemError;
+    QList<OwnPermission> m_own;
+    std::optional<QString> m_message;
+    QHash<QString, QString> m_names;
+    QHash<QString, QImage> m_icons;
+    QHash<QString, std::optional<QString>> m_appURLs;
+    Executor m_utility;
+    Executor m_userInitiated;
+};

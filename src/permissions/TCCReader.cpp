@@ -1,0 +1,194 @@
+#include "permissions/TCCReader.h"
+
+#include <QFileInfo>
+#include <QStringList>
+#include <sqlite3.h>
+
+namespace {
+
+QString tccReaderErrorText(sqlite3 *db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+// Errors that mean the file could not be read through, as opposed to a table of the wrong shape.
+bool tccReaderIsReadFailure(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_IOERR:
+    case SQLITE_NOMEM:
+    case SQLITE_PROTOCOL:
+    case SQLITE_INTERRUPT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString tccReaderColumnText(sqlite3_stmt *statement, int column)
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+    if (!text)
+        return QString();
+    return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
+}
+
+// Closes the connection on every way out.
+struct TCCReaderConnection
+{
+    sqlite3 *db = nullptr;
+    ~TCCReaderConnection()
+    {
+        if (db)
+            sqlite3_close(db);
+    }
+};
+
+struct TCCReaderStatement
+{
+    sqlite3_stmt *statement = nullptr;
+    ~TCCReaderStatement()
+    {
+        if (statement)
+            sqlite3_finalize(statement);
+    }
+    void finalize()
+    {
+        if (statement)
+            sqlite3_finalize(statement);
+        statement = nullptr;
+    }
+};
+
+std::optional<TCCReadError> tccReaderColumns(sqlite3 *db, QStringList &columns)
+{
+    int failure = SQLITE_OK;
+    {
+        TCCReaderStatement pragma;
+        const int prepared =
+            sqlite3_prepare_v2(db, "PRAGMA table_info(access)", -1, &pragma.statement, nullptr);
+        if (prepared != SQLITE_OK) {
+            failure = prepared;
+        } else {
+            int rc;
+            while ((rc = sqlite3_step(pragma.statement)) == SQLITE_ROW) {
+                if (sqlite3_column_type(pragma.statement, 1) != SQLITE_NULL)
+                    columns << tccReaderColumnText(pragma.statement, 1);
+            }
+            if (rc != SQLITE_DONE)
+                failure = rc;
+        }
+        if (failure == SQLITE_OK && !columns.isEmpty())
+            return std::nullopt;
+        // The message must be taken before finalizing, which may reset it.
+        const QString message = tccReaderErrorText(db);
+        if (message.contains(QLatin1String("authorization denied")) ||
+            message.contains(QLatin1String("unable to open")) ||
+            message.contains(QLatin1String("not authorized")))
+            return TCCReadError::noAccess();
+        if (failure != SQLITE_OK && tccReaderIsReadFailure(failure))
+            return TCCReadError::readFailed(message);
+    }
+    return TCCReadError::badSchema(QStringLiteral("access tablosu yok"));
+}
+
+QString tccReaderSelect(const QStringList &columns)
+{
+    const auto has = [&columns](const char *name) { return columns.contains(QLatin1String(name)); };
+    QStringList parts;
+    parts << (has("client_type") ? QStringLiteral("client_type") : QStringLiteral("0"));
+    if (has("auth_value"))
+        parts << QStringLiteral("auth_value");
+    else if (has("allowed"))
+        parts << QStringLiteral("CASE WHEN allowed = 1 THEN 2 ELSE 0 END");
+    else
+        parts << QStringLiteral("1");
+    parts << (has("last_modified") ? QStringLiteral("last_modified") : QStringLiteral("NULL"));
+    parts << (has("indirect_object_identifier") ? QStringLiteral("indirect_object_identifier")
+                                                : QStringLiteral("NULL"));
+    return QStringLiteral("SELECT service, client, ") + parts.join(QStringLiteral(", ")) +
+           QStringLiteral(" FROM access");
+}
+
+} // namespace
+
+namespace TCCReader {
+
+TCCReadResult read(const QString &path, TCCSource source)
+{
+    TCCReadResult result;
+    if (!QFileInfo::exists(path)) {
+        result.error = TCCReadError::missing();
+        return result;
+    }
+    // Absolute, so that a path given on the command line is never taken for a "file:" URI.
+    const QByteArray file = QFileInfo(path).absoluteFilePath().toUtf8();
+
+    TCCReaderConnection connection;
+    const int opened = sqlite3_open_v2(file.constData(), &connection.db,
+                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (opened != SQLITE_OK || !connection.db) {
+        const bool gone = opened == SQLITE_CANTOPEN && !QFileInfo::exists(path);
+        result.error = gone ? TCCReadError::missing() : TCCReadError::noAccess();
+        return result;
+    }
+
+    QStringList columns;
+    if (auto error = tccReaderColumns(connection.db, columns)) {
+        result.error = std::move(error);
+        return result;
+    }
+    if (!columns.contains(QLatin1String("service")) || !columns.contains(QLatin1String("client"))) {
+        result.error = TCCReadError::badSchema(QStringLiteral("service/client sütunu yok"));
+        return result;
+    }
+
+    TCCReaderStatement select;
+    const QByteArray sql = tccReaderSelect(columns).toUtf8();
+    const int prepared = sqlite3_prepare_v2(connection.db, sql.constData(), -1, &select.statement, nullptr);
+    if (prepared != SQLITE_OK) {
+        const QString message = tccReaderErrorText(connection.db);
+        if (message.contains(QLatin1String("authorization")))
+            result.error = TCCReadError::noAccess();
+        else if (tccReaderIsReadFailure(prepared))
+            result.error = TCCReadError::readFailed(message);
+        else
+            result.error = TCCReadError::badSchema(message);
+        return result;
+    }
+
+    int rc;
+    while ((rc = sqlite3_step(select.statement)) == SQLITE_ROW) {
+        sqlite3_stmt *row = select.statement;
+        if (sqlite3_column_type(row, 0) == SQLITE_NULL || sqlite3_column_type(row, 1) == SQLITE_NULL)
+            continue;
+        TCCEntry entry;
+        entry.service = tccReaderColumnText(row, 0);
+        entry.client = tccReaderColumnText(row, 1);
+        entry.clientType = sqlite3_column_int(row, 2);
+        entry.auth = TCCAuthInfo::fromRaw(sqlite3_column_int(row, 3)).value_or(TCCAuth::unknown);
+        if (sqlite3_column_type(row, 4) != SQLITE_NULL)
+            entry.lastModified = QDateTime::fromSecsSinceEpoch(sqlite3_column_int64(row, 4), Qt::UTC);
+        if (sqlite3_column_type(row, 5) != SQLITE_NULL) {
+            const QString indirect = tccReaderColumnText(row, 5);
+            if (!indirect.isEmpty() && indirect != QLatin1String("UNUSED"))
+                entry.indirectObject = indirect;
+        }
+        entry.source = source;
+        result.entries.append(std::move(entry));
+    }
+    if (rc != SQLITE_DONE) {
+        // A database that stops half-way is unreadable, not shorter.
+        result.entries.clear();
+        result.error = TCCReadError::readFailed(tccReaderErrorText(connection.db));
+        return result;
+    }
+    select.finalize();
+    return result;
+}
+
+} // namespace TCCReader

@@ -1,0 +1,36 @@
+#pragma once
+
+// The system's answers about this program's own privacy permissions, besides Accessibility
+// (AccessibilityTrust) and Screen Recording (Desktop). This machine keeps no such permissions, so
+// the answers are simulated: fixed defaults that tests and the simulated world change.
+namespace PrivacyAccess {
+
+// CGPreflightListenEventAccess.
+bool listenEventGranted();
+
+// Frameworks whose authorisation status the program asks for itself. Each answers with its
+// framework's raw status number (for example 3 = authorised for the capture devices).
+enum class Resource
+{
+    camera,
+    microphone,
+    contacts,
+    calendars,
+    photos,
+    location
+};
+int authorizationStatus(Resource resource);
+
+// Creates an active session event tap for flags-changed events and tears it down at once, as the
+// probe of a stale Accessibility grant does. False when the system refuses the tap: in the
+// simulation, when the process is not trusted or taps were set to be refused.
+bool probeEventTap();
+int probeCount();
+
+void setListenEventGranted(bool granted);
+void setAuthorizationStatus(Resource resource, int raw);
+void setEventTapsRefused(bool refused);
+// Back to the defaults: nothing granted, every status 0 (not determined), taps allowed.
+void reset();
+
+} // namespace PrivacyAccess
