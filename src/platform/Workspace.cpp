@@ -42,7 +42,7 @@ WsRank wsRank(const QVariant &value)
 }
 
 // Each declaration of `ext` (or of "*" when anyDocument) by an installed application.
-QList<WsDeclared> wsDeclarations(const QStringList &apps, const QString &ext, bool anyDocument, bool packagesOnly = false)
+QList<WsDeclared> wsDeclarations(const QStringList &apps, const QString &ext, bool anyDocument)
 {
     QList<WsDeclared> found;
     for (const QString &path : apps) {
@@ -53,8 +53,6 @@ QList<WsDeclared> wsDeclarations(const QStringList &apps, const QString &ext, bo
         std::optional<WsRank> best;
         for (const QVariant &typeValue : types) {
             const QVariantMap type = typeValue.toMap();
-            if (packagesOnly && !type.value(QStringLiteral("LSTypeIsPackage")).toBool())
-                continue;
             const QVariantList exts = type.value(QStringLiteral("CFBundleTypeExtensions")).toList();
             const bool matches = std::any_of(exts.begin(), exts.end(), [&](const QVariant &e) {
                 const QString declared = e.toString();
@@ -197,10 +195,7 @@ bool Workspace::isFilePackage(const QString &path) const
         QStringLiteral("key"),    QStringLiteral("rtfd"),   QStringLiteral("xcodeproj"), QStringLiteral("playground"),
     };
     const QFileInfo info(path);
-    if (!info.isDir() || info.suffix().isEmpty())
-        return false;
-    return packageExtensions.contains(info.suffix().toLower())
-           || !wsDeclarations(installedApplications(), info.suffix(), false, true).isEmpty();
+    return info.isDir() && packageExtensions.contains(info.suffix().toLower());
 }
 
 QStringList Workspace::applicationsForExtension(const QString &ext) const

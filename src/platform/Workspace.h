@@ -13,8 +13,8 @@
 
 // Installed applications, as the workspace knows them. Here an application is a ".app" bundle
 // with an Info.plist in one of the application folders (there is no Launch Services database);
-// the document types it declares (CFBundleDocumentTypes: CFBundleTypeExtensions, LSHandlerRank,
-// LSTypeIsPackage) say which files it opens.
+// the document types it declares (CFBundleDocumentTypes: CFBundleTypeExtensions, LSHandlerRank)
+// say which files it opens.
 class Workspace
 {
 public:
@@ -58,8 +58,7 @@ public:
     // Brings the file viewer forward with the items selected. There is no Finder here: the
     // request is logged.
     virtual void activateFileViewerSelecting(const QStringList &paths);
-    // A folder the system shows as one file (an application bundle, a document package, or a
-    // folder whose extension an installed application declares as a package).
+    // A folder the system shows as one file (an application bundle, a document package).
     virtual bool isFilePackage(const QString &path) const;
 
     // Applications that declare the extension (case-insensitive) or any document ("*"), in

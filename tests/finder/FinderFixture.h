@@ -28,8 +28,7 @@ protected:
     void addTemplate(const QString &name) { writeFile(UserTemplates::directory(home()) + QLatin1Char('/') + name, "şablon"); }
 
     // An application bundle in ~/Applications declaring the extensions at a handler rank.
-    QString addApp(const QString &name, const QString &bundleID, const QStringList &exts, const QString &rank = QString(),
-                   bool package = false)
+    QString addApp(const QString &name, const QString &bundleID, const QStringList &exts, const QString &rank = QString())
     {
         QByteArray types;
         if (!exts.isEmpty()) {
@@ -39,8 +38,6 @@ protected:
             types += "</array>";
             if (!rank.isEmpty())
                 types += "<key>LSHandlerRank</key><string>" + rank.toUtf8() + "</string>";
-            if (package)
-                types += "<key>LSTypeIsPackage</key><true/>";
             types += "</dict></array>";
         }
         const QString path = home() + QStringLiteral("/Applications/") + name + QStringLiteral(".app");
