@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QMap>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Keyboard and mouse events of the login session and the taps that may look at, change or drop
+// them before applications see them. Linux gives a program no such stream of other programs'
+// input, so the one implementation is the simulation in sim/SimEventTaps.h that tests and demo
+// flags drive. Everything runs on the main thread.
+
+struct SessionEvent
+{
+    // Event types, as the session stream numbers them.
+    static constexpr quint32 keyDown = 10;
+    static constexpr quint32 keyUp = 11;
+    static constexpr quint32 flagsChanged = 12;
+    static constexpr quint32 scrollWheel = 22;
+    static constexpr quint32 tapDisabledByTimeout = 0xFFFFFFFE;
+    static constexpr quint32 tapDisabledByUserInput = 0xFFFFFFFF;
+
+    // Modifier flags.
+    static constexpr quint64 maskShift = 0x20000;
+    static constexpr quint64 maskControl = 0x40000;
+    static constexpr quint64 maskAlternate = 0x80000;
+    static constexpr quint64 maskCommand = 0x100000;
+
+    // Integer fields.
+    static constexpr int keyboardEventKeycode = 9;
+    static constexpr int eventSourceUserData = 42;
+
+    quint32 type = 0;
+    quint64 flags = 0;
+    QMap<int, qint64> fields;
+
+    qint64 integerValue(int field) const { return fields.value(field, 0); }
+    void setIntegerValue(int field, qint64 value) { fields.insert(field, value); }
+
+    static SessionEvent key(quint32 type, quint32 keyCode, quint64 flags)
+    {
+        SessionEvent event;
+        event.type = type;
+        event.flags = flags;
+        event.setIntegerValue(keyboardEventKeycode, keyCode);
+        return event;
+    }
+
+    friend bool operator==(const SessionEvent &, const SessionEvent &) = default;
+};
+
+// One tap. It sees the events of its mask while it is enabled and its run-loop source is
+// scheduled; the system may switch it off (time-out, user input) and tells its callback so.
+class EventTap
+{
+public:
+    virtual ~EventTap() = default;
+    virtual void enable(bool on) = 0;
+    virtual bool isEnabled() const = 0;
+    // The run-loop source in the main run loop's common modes.
+    virtual void setScheduled(bool scheduled) = 0;
+    virtual void invalidate() = 0;
+    virtual bool isValid() const = 0;
+};
+
+class SessionEventStream : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // Tap locations, placements and options.
+    static constexpr int hidEventTap = 0;
+    static constexpr int sessionEventTap = 1;
+    static constexpr int headInsertEventTap = 0;
+    static constexpr int tailAppendEventTap = 1;
+    static constexpr int tapOptionDefault = 0;
+    static constexpr int tapOptionListenOnly = 1;
+
+    static constexpr quint64 maskBit(quint32 type) { return quint64(1) << type; }
+
+    // The callback gets the event type and the event; it returns the event to pass on (changed or
+    // not), or nothing to drop it.
+    using Callback = std::function<std::optional<SessionEvent>(quint32 type, const SessionEvent &event)>;
+
+    static SessionEventStream &shared();
+    static void setShared(SessionEventStream *stream); // not owned; nullptr restores the default
+
+    // nullptr when the tap cannot be created (no permission, or the system refuses).
+    virtual std::shared_ptr<EventTap> createTap(int location, int placement, int options, quint64 eventsOfInterest,
+                                                Callback callback) = 0;
+    // The modifier flags held now (state id 0: the combined session state).
+    virtual quint64 flagsState(int stateID) const = 0;
+    virtual void post(const SessionEvent &event, int location) = 0;
+};

@@ -1,0 +1,146 @@
+#include "platform/sim/SimEventTaps.h"
+
+#include <algorithm>
+
+class SimEventTaps::Tap final : public EventTap
+{
+public:
+    Tap(SimEventTaps *stream, int options, quint64 mask, Callback callback)
+        : stream(stream)
+        , listenOnly(options == SessionEventStream::tapOptionListenOnly)
+        , mask(mask)
+        , callback(std::move(callback))
+    {
+    }
+    ~Tap() override { detach(); }
+
+    void enable(bool on) override { enabled = on; }
+    bool isEnabled() const override { return enabled; }
+    void setScheduled(bool on) override { scheduled = on; }
+    void invalidate() override
+    {
+        valid = false;
+        detach();
+    }
+    bool isValid() const override { return valid; }
+
+    void detach()
+    {
+        if (!stream)
+            return;
+        auto &taps = stream->m_taps;
+        taps.erase(std::remove(taps.begin(), taps.end(), this), taps.end());
+        stream = nullptr;
+    }
+
+    SimEventTaps *stream;
+    bool listenOnly;
+    quint64 mask;
+    Callback callback;
+    bool enabled = false;
+    bool scheduled = false;
+    bool valid = true;
+    std::optional<quint32> pendingNotice;
+};
+
+SimEventTaps::SimEventTaps(QObject *parent)
+    : SessionEventStream(parent)
+{
+}
+
+SimEventTaps::~SimEventTaps()
+{
+    for (Tap *tap : m_taps)
+        tap->stream = nullptr;
+}
+
+std::shared_ptr<EventTap> SimEventTaps::createTap(int location, int placement, int options,
+                                                  quint64 eventsOfInterest, Callback callback)
+{
+    Q_UNUSED(location);
+    if (m_creationFails)
+        return nullptr;
+    ++m_created;
+    auto tap = std::make_shared<Tap>(this, options, eventsOfInterest, std::move(callback));
+    if (placement == headInsertEventTap)
+        m_taps.insert(m_taps.begin(), tap.get());
+    else
+        m_taps.push_back(tap.get());
+    return tap;
+}
+
+quint64 SimEventTaps::flagsState(int stateID) const
+{
+    Q_UNUSED(stateID);
+    return m_flags;
+}
+
+void SimEventTaps::post(const SessionEvent &event, int location)
+{
+    Q_UNUSED(location);
+    inject(event);
+}
+
+void SimEventTaps::disableByTimeout(const std::shared_ptr<EventTap> &tap)
+{
+    auto *sim = dynamic_cast<Tap *>(tap.get());
+    if (!sim)
+        return;
+    sim->enabled = false;
+    sim->pendingNotice = SessionEvent::tapDisabledByTimeout;
+}
+
+std::optional<SessionEvent> SimEventTaps::inject(const SessionEvent &event)
+{
+    if (event.type == SessionEvent::keyDown || event.type == SessionEvent::keyUp
+        || event.type == SessionEvent::flagsChanged)
+        m_flags = event.flags;
+    SessionEvent current = event;
+    // A callback may create or drop taps; walk a snapshot and skip the ones gone meanwhile.
+    const std::vector<Tap *> snapshot = m_taps;
+    for (Tap *tap : snapshot) {
+        if (std::find(m_taps.begin(), m_taps.end(), tap) == m_taps.end() || !tap->scheduled)
+            continue;
+        if (tap->pendingNotice) {
+            const quint32 notice = *tap->pendingNotice;
+            tap->pendingNotice.reset();
+            if (tap->callback)
+                tap->callback(notice, current);
+            if (std::find(m_taps.begin(), m_taps.end(), tap) == m_taps.end())
+                continue;
+        }
+        if (!tap->enabled || !(tap->mask & maskBit(current.type)) || !tap->callback)
+            continue;
+        std::optional<SessionEvent> result = tap->callback(current.type, current);
+        if (tap->listenOnly)
+            continue;
+        if (!result)
+            return std::nullopt;
+        current = *result;
+    }
+    m_delivered.append(current);
+    return current;
+}
+
+std::optional<SessionEvent> SimEventTaps::keyDown(quint32 keyCode, quint64 flags)
+{
+    return inject(SessionEvent::key(SessionEvent::keyDown, keyCode, flags));
+}
+
+std::optional<SessionEvent> SimEventTaps::keyUp(quint32 keyCode, quint64 flags)
+{
+    return inject(SessionEvent::key(SessionEvent::keyUp, keyCode, flags));
+}
+
+std::optional<SessionEvent> SimEventTaps::flagsChanged(quint64 flags)
+{
+    SessionEvent event;
+    event.type = SessionEvent::flagsChanged;
+    event.flags = flags;
+    return inject(event);
+}
+
+int SimEventTaps::liveTaps() const
+{
+    return int(m_taps.size());
+}
