@@ -1,14 +1,411 @@
 #include "switcher/AltTabService.h"
 
+#include "app/Accessibility.h"
+#include "app/AppState.h"
+#include "app/HotKeys.h"
+#include "app/ShortcutStore.h"
+#include "platform/Defaults.h"
+#include "platform/Desktop.h"
+#include "platform/Dispatch.h"
+#include "switcher/AltTabFilter.h"
+#include "switcher/AltTabNavigator.h"
+#include "switcher/AltTabPanel.h"
+#include "switcher/AltTabPreviews.h"
+#include "switcher/AltTabWindowList.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QPointer>
+
+namespace {
+
+const QString kServiceAllID = QStringLiteral("alttab.all");
+const QString kServiceAppID = QStringLiteral("alttab.app");
+const Shortcut kServiceCommandTab(48, Shortcut::commandMask);
+
+} // namespace
+
 AltTabService &AltTabService::shared()
 {
-    static AltTabService *service = new AltTabService;
+    static AltTabService *const service = new AltTabService;
     return *service;
+}
+
+AltTabService::AltTabService()
+    : AltTabService(Environment())
+{
+}
+
+AltTabService::AltTabService(Environment environment, QObject *parent)
+    : QObject(parent)
+    , m_desktop(environment.desktop ? *environment.desktop : Desktop::shared())
+    , m_events(environment.events ? *environment.events : SessionEventStream::shared())
+    , m_shortcuts(environment.shortcuts ? *environment.shortcuts : ShortcutStore::shared())
+    , m_hotKeys(environment.hotKeys ? *environment.hotKeys : HotKeys::shared())
+    , m_panel(environment.panel ? *environment.panel : AltTabPanel::shared())
+    , m_previews(environment.previews ? *environment.previews : AltTabPreviews::shared())
+    , m_defaults(environment.defaults)
+    , m_applyAppState(environment.applyAppState ? environment.applyAppState
+                                                : std::function<void()>([] { AppState::shared().apply(); }))
+    , m_isTrusted(environment.isTrusted ? environment.isTrusted : std::function<bool()>(&Accessibility::isTrusted))
+    , m_tracker(m_desktop)
+{
+    Defaults &store = m_defaults ? *m_defaults : Defaults::standard();
+    const QVariant stored = store.value(optionsKey);
+    // A document that does not decode leaves its bytes in place until the next write.
+    if (stored.typeId() == QMetaType::QByteArray)
+        m_options = AltTabOptions::decode(stored.toByteArray());
+
+    QPointer<AltTabService> self(this);
+    m_tracker.onFocus = [self](quint32 id) {
+        if (self)
+            self->m_mru.touch(id);
+    };
+    // The system's Command-Tab must come back however the program ends.
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+            if (m_commandTabDisabled)
+                setCommandTabDisabled(false);
+        });
+    }
+}
+
+AltTabService::~AltTabService()
+{
+    cancelShowWork();
+    if (m_tap) {
+        m_tap->enable(false);
+        m_tap->invalidate();
+        m_tap->setScheduled(false);
+    }
+    if (m_commandTabDisabled)
+        setCommandTabDisabled(false);
+    m_tracker.setRunning(false);
+}
+
+void AltTabService::setOptions(const AltTabOptions &options)
+{
+    const AltTabOptions previous = m_options;
+    m_options = options;
+    Q_EMIT optionsChanged();
+    optionsDidChange(previous);
+}
+
+void AltTabService::optionsDidChange(const AltTabOptions &previous)
+{
+    Defaults &store = m_defaults ? *m_defaults : Defaults::standard();
+    store.setValue(optionsKey, m_options.toJson());
+    if (previous.takeOverCommandTab != m_options.takeOverCommandTab && m_applyAppState)
+        m_applyAppState();
+    if (previous.previewSize != m_options.previewSize)
+        m_previews.clearCache();
+}
+
+void AltTabService::excludeApp(const QString &bundleID)
+{
+    if (m_options.excluded.contains(bundleID))
+        return;
+    AltTabOptions changed = m_options;
+    changed.excluded.append(bundleID);
+    setOptions(changed);
+}
+
+void AltTabService::includeApp(const QString &bundleID)
+{
+    AltTabOptions changed = m_options;
+    changed.excluded.removeAll(bundleID);
+    setOptions(changed);
+}
+
+void AltTabService::setCommandTabDisabled(bool disabled)
+{
+    m_commandTabDisabled = disabled;
+    m_desktop.setSymbolicHotKeyEnabled(1, !disabled);
+    m_desktop.setSymbolicHotKeyEnabled(2, !disabled);
 }
 
 void AltTabService::apply(bool enabled, QSet<QString> &unavailable)
 {
-    // The switcher is not built yet: nothing to start and no hot key to register.
-    Q_UNUSED(enabled)
-    Q_UNUSED(unavailable)
+    const bool trusted = enabled && m_isTrusted();
+    if (m_running != trusted) {
+        m_running = trusted;
+        Q_EMIT runningChanged(trusted);
+    }
+
+    QPointer<AltTabService> self(this);
+    m_shortcuts.registerShortcut(kServiceAllID, hotKeyAll, trusted, unavailable, [self] {
+        if (!self)
+            return;
+        if (const auto shortcut = self->m_shortcuts.shortcut(kServiceAllID))
+            self->open(AltTabMode::allWindows, *shortcut, false);
+    });
+    m_shortcuts.registerShortcut(kServiceAppID, hotKeyApp, trusted, unavailable, [self] {
+        if (!self)
+            return;
+        if (const auto shortcut = self->m_shortcuts.shortcut(kServiceAppID))
+            self->open(AltTabMode::sameApp, *shortcut, false);
+    });
+
+    if (trusted) {
+        const auto registerReverse = [this, self](const QString &id, quint32 hotKey, AltTabMode mode) {
+            const auto shortcut = m_shortcuts.shortcut(id);
+            if (shortcut && !(shortcut->modifiers & Shortcut::shiftMask)) {
+                const Shortcut held = *shortcut;
+                m_hotKeys.registerHotKey(hotKey, held.keyCode, held.modifiers | Shortcut::shiftMask, [self, mode, held] {
+                    if (self)
+                        self->open(mode, held, true);
+                });
+            } else {
+                m_hotKeys.unregister(hotKey);
+            }
+        };
+        registerReverse(kServiceAllID, hotKeyAllReverse, AltTabMode::allWindows);
+        registerReverse(kServiceAppID, hotKeyAppReverse, AltTabMode::sameApp);
+
+        const bool takeover = m_options.takeOverCommandTab;
+        if (takeover != m_commandTabDisabled)
+            setCommandTabDisabled(takeover);
+        if (takeover) {
+            m_hotKeys.registerHotKey(hotKeyCommandTab, 48, Shortcut::commandMask, [self] {
+                if (self)
+                    self->open(AltTabMode::allWindows, kServiceCommandTab, false);
+            });
+            m_hotKeys.registerHotKey(hotKeyShiftCommandTab, 48, Shortcut::commandMask | Shortcut::shiftMask, [self] {
+                if (self)
+                    self->open(AltTabMode::allWindows, kServiceCommandTab, true);
+            });
+        } else {
+            m_hotKeys.unregister(hotKeyCommandTab);
+            m_hotKeys.unregister(hotKeyShiftCommandTab);
+        }
+    } else {
+        m_hotKeys.unregister(hotKeyAllReverse);
+        m_hotKeys.unregister(hotKeyAppReverse);
+        if (m_commandTabDisabled)
+            setCommandTabDisabled(false);
+        m_hotKeys.unregister(hotKeyCommandTab);
+        m_hotKeys.unregister(hotKeyShiftCommandTab);
+    }
+
+    m_tracker.setRunning(trusted);
+    if (!trusted) {
+        stop(false);
+        m_mru = AltTabMRU();
+    }
+}
+
+void AltTabService::open(AltTabMode mode, const Shortcut &shortcut, bool reverse)
+{
+    if (m_session || !m_running)
+        return;
+    const QList<AltTabEntry> entries = AltTabWindowList::entries(true, m_options.allSpaces, m_desktop);
+    QSet<quint32> listed;
+    QList<AltTabWindow> windows;
+    QHash<quint32, AltTabEntry> byID;
+    for (const AltTabEntry &entry : entries) {
+        listed.insert(entry.window.id);
+        windows.append(entry.window);
+        if (!byID.contains(entry.window.id))
+            byID.insert(entry.window.id, entry);
+    }
+    m_mru.prune(listed);
+    m_tracker.refreshFrontmost();
+
+    const QList<AltTabWindow> filtered =
+        AltTabFilter::apply(windows, m_options, mode, m_desktop.frontmostApplicationPid(),
+                            AltTabWindowList::mouseScreenIndex(m_desktop), m_desktop.ownPid());
+    QList<AltTabEntry> picked;
+    for (const AltTabWindow &window : m_mru.order(filtered)) {
+        const auto found = byID.constFind(window.id);
+        if (found != byID.constEnd())
+            picked.append(found.value());
+    }
+    if (picked.isEmpty())
+        return;
+
+    m_machine = AltTabKeyMachine(shortcut.keyCode, shortcut.modifiers);
+    const int selected = int(AltTabNavigator::initialIndex(picked.size(), reverse));
+    auto session = std::make_shared<AltTabSession>(picked, m_options, selected, m_desktop, m_previews);
+    QPointer<AltTabService> self(this);
+    AltTabSession *raw = session.get();
+    session->onClick = [self, raw](int index) {
+        if (!self || self->m_session.get() != raw)
+            return;
+        raw->setSelected(index);
+        self->commit();
+    };
+    m_session = session;
+
+    if (m_machine->holdReleased(carbonModifiers(m_events.flagsState(0)))) {
+        // Let go before anything could appear: switch straight to the selection.
+        m_machine->close();
+        commit();
+        return;
+    }
+    m_tap = m_events.createTap(SessionEventStream::sessionEventTap, SessionEventStream::headInsertEventTap,
+                               SessionEventStream::tapOptionDefault, 0x1C00,
+                               [this](quint32 type, const SessionEvent &event) { return handleTapEvent(type, event); });
+    if (!m_tap) {
+        commit();
+        return;
+    }
+    m_tap->setScheduled(true);
+    m_tap->enable(true);
+    auto cancelled = std::make_shared<bool>(false);
+    m_showWork = cancelled;
+    Dispatch::mainAfter(0.07, [self, cancelled] {
+        if (*cancelled || !self)
+            return;
+        self->m_showWork.reset();
+        if (self->m_session)
+            self->m_panel.show(self->m_session);
+    });
+}
+
+void AltTabService::cancelShowWork()
+{
+    if (m_showWork) {
+        *m_showWork = true;
+        m_showWork.reset();
+    }
+}
+
+void AltTabService::showPanelNow()
+{
+    cancelShowWork();
+    m_panel.show(m_session);
+}
+
+void AltTabService::commit()
+{
+    if (!m_session)
+        return;
+    std::optional<AltTabEntry> entry;
+    if (m_session->hasValidSelection())
+        entry = m_session->entries().at(m_session->selected());
+    stop(entry.has_value());
+    if (entry) {
+        m_mru.touch(entry->window.id);
+        AltTabActions::raise(*entry, m_desktop);
+    }
+}
+
+void AltTabService::stop(bool commit)
+{
+    cancelShowWork();
+    if (m_tap) {
+        m_tap->enable(false);
+        m_tap->invalidate();
+        m_tap->setScheduled(false);
+    }
+    m_tap.reset();
+    m_panel.hide(commit);
+    m_previews.reset();
+    m_session.reset();
+    m_machine.reset();
+}
+
+quint32 AltTabService::carbonModifiers(quint64 flags)
+{
+    quint32 mask = 0;
+    if (flags & SessionEvent::maskCommand)
+        mask |= Shortcut::commandMask;
+    if (flags & SessionEvent::maskShift)
+        mask |= Shortcut::shiftMask;
+    if (flags & SessionEvent::maskAlternate)
+        mask |= Shortcut::optionMask;
+    if (flags & SessionEvent::maskControl)
+        mask |= Shortcut::controlMask;
+    return mask;
+}
+
+std::optional<SessionEvent> AltTabService::handleTapEvent(quint32 type, const SessionEvent &event)
+{
+    if (type == SessionEvent::tapDisabledByTimeout || type == SessionEvent::tapDisabledByUserInput) {
+        if (m_tap)
+            m_tap->enable(true);
+        return event;
+    }
+    if (!m_machine)
+        return event;
+    const quint32 modifiers = carbonModifiers(event.flags);
+    AltTabKeyEvent keyEvent;
+    if (type == SessionEvent::keyDown)
+        keyEvent = AltTabKeyEvent::keyDown(quint32(event.integerValue(SessionEvent::keyboardEventKeycode)), modifiers);
+    else if (type == SessionEvent::keyUp)
+        keyEvent = AltTabKeyEvent::keyUp(quint32(event.integerValue(SessionEvent::keyboardEventKeycode)));
+    else if (type == SessionEvent::flagsChanged)
+        keyEvent = AltTabKeyEvent::flagsChanged(modifiers);
+    else
+        return event;
+    const auto [command, swallow] = m_machine->handle(keyEvent);
+    const auto result = [&event, swallow = swallow]() -> std::optional<SessionEvent> {
+        if (swallow)
+            return std::nullopt;
+        return event;
+    };
+    if (!m_session)
+        return result();
+
+    using Kind = AltTabCommand::Kind;
+    AltTabNavigator nav{m_session->entries().size(), m_session->columns, m_session->selected()};
+    switch (command.kind) {
+    case Kind::none:
+        return result();
+    case Kind::next:
+        nav.next();
+        break;
+    case Kind::previous:
+        nav.previous();
+        break;
+    case Kind::move:
+        nav.move(command.direction);
+        break;
+    case Kind::commit:
+        commit();
+        return result();
+    case Kind::cancel:
+        stop(false);
+        return result();
+    case Kind::quitApp: {
+        if (!m_session->hasValidSelection())
+            return result();
+        const qint32 pid = m_session->entries().at(m_session->selected()).window.pid;
+        AltTabActions::quit(pid, m_desktop);
+        QList<AltTabEntry> remaining = m_session->entries();
+        remaining.removeIf([pid](const AltTabEntry &e) { return e.window.pid == pid; });
+        m_session->setEntries(remaining);
+        nav.setCount(remaining.size());
+        break;
+    }
+    case Kind::closeWindow: {
+        if (!m_session->hasValidSelection())
+            return result();
+        const AltTabEntry chosen = m_session->entries().at(m_session->selected());
+        if (!AltTabActions::close(chosen)) {
+            m_desktop.beep();
+            return result();
+        }
+        const quint32 id = chosen.window.id;
+        m_mru.remove(id);
+        m_previews.forget(id);
+        QList<AltTabEntry> remaining = m_session->entries();
+        remaining.removeIf([id](const AltTabEntry &e) { return e.window.id == id; });
+        m_session->setEntries(remaining);
+        nav.setCount(remaining.size());
+        break;
+    }
+    }
+
+    // The command changed the selection or the cards.
+    if (!m_session)
+        return result();
+    if (m_session->entries().isEmpty()) {
+        stop(false);
+        return result();
+    }
+    if (m_showWork)
+        showPanelNow();
+    m_session->setSelected(int(nav.index));
+    return result();
 }

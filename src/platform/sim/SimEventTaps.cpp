@@ -90,6 +90,14 @@ void SimEventTaps::disableByTimeout(const std::shared_ptr<EventTap> &tap)
     sim->pendingNotice = SessionEvent::tapDisabledByTimeout;
 }
 
+void SimEventTaps::disableAllByTimeout()
+{
+    for (Tap *tap : m_taps) {
+        tap->enabled = false;
+        tap->pendingNotice = SessionEvent::tapDisabledByTimeout;
+    }
+}
+
 std::optional<SessionEvent> SimEventTaps::inject(const SessionEvent &event)
 {
     if (event.type == SessionEvent::keyDown || event.type == SessionEvent::keyUp

@@ -29,6 +29,7 @@ public:
     // The system switches a tap off because its callback was too slow; the callback hears of it
     // with the next event.
     void disableByTimeout(const std::shared_ptr<EventTap> &tap);
+    void disableAllByTimeout();
 
     // Taps created and not yet invalidated.
     int liveTaps() const;
