@@ -132,6 +132,15 @@ void AltTabService::apply(bool enabled, QSet<QString> &unavailable)
         Q_EMIT runningChanged(trusted);
     }
 
+    // A shortcut changed to the Shift variant registered for its old keys would otherwise be
+    // refused as taken (by ourselves) until the next apply.
+    for (const auto &[id, reverse] : {std::pair{kServiceAllID, hotKeyAllReverse}, {kServiceAppID, hotKeyAppReverse}}) {
+        const auto wanted = m_shortcuts.shortcut(id);
+        const auto held = m_hotKeys.spec(reverse);
+        if (wanted && held && held->first == wanted->keyCode && held->second == wanted->modifiers)
+            m_hotKeys.unregister(reverse);
+    }
+
     QPointer<AltTabService> self(this);
     m_shortcuts.registerShortcut(kServiceAllID, hotKeyAll, trusted, unavailable, [self] {
         if (!self)
