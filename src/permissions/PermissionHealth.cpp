@@ -8,9 +8,9 @@
 #include "platform/FileSystem.h"
 #include "platform/LaunchArgs.h"
 #include "platform/PrivacyAccess.h"
+#include "platform/SystemSettings.h"
 #include "shared/AppIdentity.h"
 
-#include <QUrl>
 #include <cstdio>
 #include <cstdlib>
 
@@ -148,9 +148,7 @@ void PermissionHealth::writeLineAndExit(const QString &line)
 
 void PermissionHealth::openScreenCaptureSettings()
 {
-    const QUrl url(TCCCatalog::info(kHealthScreenCapture).settingsURL(), QUrl::StrictMode);
-    if (url.isValid())
-        Desktop::shared().openURL(url);
+    SystemSettings::open(TCCCatalog::info(kHealthScreenCapture).settingsURL());
 }
 
 std::optional<QString> PermissionHealth::printPath()

@@ -9,6 +9,7 @@
 #include "platform/FileSystem.h"
 #include "platform/LaunchArgs.h"
 #include "platform/PrivacyAccess.h"
+#include "platform/SystemSettings.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -303,9 +304,10 @@ void PermissionsStore::reset(const QStringList &argv, const QString &label)
 
 void PermissionsStore::openSettings(const TCCServiceInfo &service)
 {
+    // A link that does not parse is never handed on.
     const QUrl url(service.settingsURL(), QUrl::StrictMode);
-    if (url.isValid())
-        Desktop::shared().openURL(url);
+    if (url.isValid() && !url.scheme().isEmpty())
+        SystemSettings::open(service.settingsURL());
 }
 
 void PermissionsStore::openFullDiskAccessSettings()

@@ -4,6 +4,7 @@
 #include "platform/AccessibilityTrust.h"
 #include "platform/LaunchArgs.h"
 #include "platform/PrivacyAccess.h"
+#include "platform/SystemSettings.h"
 #include "shared/AppIdentity.h"
 
 #include <QFile>
@@ -373,7 +374,6 @@ TEST_F(PermissionHealthTest, PrintHookEndsTheProcessWithItsStatus)
 TEST_F(PermissionHealthTest, ScreenRecordingSettingsLink)
 {
     PermissionHealth::openScreenCaptureSettings();
-    EXPECT_EQ(
-        desktop.openedURLs(),
-        QList<QUrl>{QUrl("x-apple.systempreferences:com.apple.preference.security?Privacy_ScreenCapture")});
+    EXPECT_EQ(SystemSettings::openedURLs(),
+              QStringList{"x-apple.systempreferences:com.apple.preference.security?Privacy_ScreenCapture"});
 }

@@ -1,6 +1,7 @@
 #include "PermissionsFixture.h"
 
 #include "platform/PrivacyAccess.h"
+#include "platform/SystemSettings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,6 +11,7 @@ void PermissionsTest::SetUp()
 {
     TempHomeTest::SetUp();
     PrivacyAccess::reset();
+    SystemSettings::reset();
     desktop.setScreenCaptureAllowed(false);
     Desktop::setShared(&desktop);
     Dispatch::setMain(&clock);

@@ -7,12 +7,12 @@
 #include "platform/LaunchArgs.h"
 #include "platform/PrivacyAccess.h"
 #include "platform/PropertyList.h"
+#include "platform/SystemSettings.h"
 #include "platform/ToolPaths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QUrl>
 #include <gtest/gtest.h>
 
 class PermissionsStoreTest : public PermissionsTest
@@ -305,8 +305,8 @@ TEST_F(PermissionsStoreTest, SettingsLinks)
     PermissionsStore::openSettings(TCCCatalog::info("kTCCServiceCamera"));
     PermissionsStore::openFullDiskAccessSettings();
     PermissionsStore::openSettings(TCCCatalog::info("kTCCServiceSystemPolicySysAdminFiles"));
-    EXPECT_EQ(desktop.openedURLs(),
-              (QList<QUrl>{QUrl("x-apple.systempreferences:com.apple.preference.security?Privacy_Camera"),
-                           QUrl("x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles"),
-                           QUrl("x-apple.systempreferences:com.apple.preference.security")}));
+    EXPECT_EQ(SystemSettings::openedURLs(),
+              (QStringList{"x-apple.systempreferences:com.apple.preference.security?Privacy_Camera",
+                           "x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles",
+                           "x-apple.systempreferences:com.apple.preference.security"}));
 }
