@@ -5,9 +5,9 @@
 #include "platform/AccessibilityTrust.h"
 #include "platform/Desktop.h"
 #include "platform/Dispatch.h"
+#include "platform/EventTaps.h"
 #include "platform/FileSystem.h"
 #include "platform/LaunchArgs.h"
-#include "platform/PrivacyAccess.h"
 #include "platform/SystemSettings.h"
 #include "shared/AppIdentity.h"
 
@@ -25,6 +25,22 @@ void permissionHealthExit(int status)
     std::fflush(stdout);
     std::fflush(stderr);
     std::exit(status);
+}
+
+// An active flags-changed tap at the end of the session stream: the system hands one out only to
+// a process whose Accessibility grant it really honours. Never scheduled, so it sees no event.
+bool permissionHealthProbeTap()
+{
+    using Stream = SessionEventStream;
+    const std::shared_ptr<EventTap> tap = Stream::shared().createTap(
+        Stream::sessionEventTap, Stream::tailAppendEventTap, Stream::tapOptionDefault,
+        Stream::maskBit(SessionEvent::flagsChanged),
+        [](quint32, const SessionEvent &event) -> std::optional<SessionEvent> { return event; });
+    if (!tap)
+        return false;
+    tap->enable(false);
+    tap->invalidate();
+    return true;
 }
 
 } // namespace
@@ -61,7 +77,7 @@ void PermissionHealth::performRefresh(bool force)
     const bool screenGranted = Desktop::shared().preflightScreenCaptureAccess();
     std::optional<bool> probe;
     if (trusted)
-        probe = PrivacyAccess::probeEventTap();
+        probe = permissionHealthProbeTap();
     const QString client = AppIdentity::bundleID();
 
     m_utility(

@@ -21,16 +21,9 @@ enum class Resource
 };
 int authorizationStatus(Resource resource);
 
-// Creates an active session event tap for flags-changed events and tears it down at once, as the
-// probe of a stale Accessibility grant does. False when the system refuses the tap: in the
-// simulation, when the process is not trusted or taps were set to be refused.
-bool probeEventTap();
-int probeCount();
-
 void setListenEventGranted(bool granted);
 void setAuthorizationStatus(Resource resource, int raw);
-void setEventTapsRefused(bool refused);
-// Back to the defaults: nothing granted, every status 0 (not determined), taps allowed.
+// Back to the defaults: nothing granted, every status 0 (not determined).
 void reset();
 
 } // namespace PrivacyAccess

@@ -3,7 +3,6 @@
 #include "PermissionsFixture.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/LaunchArgs.h"
-#include "platform/PrivacyAccess.h"
 #include "platform/SystemSettings.h"
 #include "shared/AppIdentity.h"
 
@@ -142,7 +141,8 @@ TEST_F(PermissionHealthTest, RefreshRunsInThreeHops)
     clock.runPending();
     EXPECT_TRUE(health->refreshing());
     ASSERT_EQ(utility.blocks.size(), 1) << "the databases are read off the main queue";
-    EXPECT_EQ(PrivacyAccess::probeCount(), 1) << "the probe runs on the main queue, before the read";
+    EXPECT_EQ(taps.tapsCreated(), 1) << "the probe runs on the main queue, before the read";
+    EXPECT_EQ(taps.liveTaps(), 0) << "the probe tap is gone at once";
 
     utility.runAll();
     EXPECT_TRUE(health->refreshing()) << "the result is applied on the main queue";
@@ -158,20 +158,20 @@ TEST_F(PermissionHealthTest, ThrottleAndInFlightRequests)
 {
     // The first unforced refresh runs even though no time has passed since creation.
     refreshAndSettle(false);
-    ASSERT_EQ(PrivacyAccess::probeCount(), 1);
+    ASSERT_EQ(taps.tapsCreated(), 1);
 
     clock.advance(0.5);
     refreshAndSettle(false);
-    EXPECT_EQ(PrivacyAccess::probeCount(), 1) << "unforced within a second: nothing";
+    EXPECT_EQ(taps.tapsCreated(), 1) << "unforced within a second: nothing";
     refreshAndSettle(true);
-    EXPECT_EQ(PrivacyAccess::probeCount(), 2) << "forced: runs";
+    EXPECT_EQ(taps.tapsCreated(), 2) << "forced: runs";
 
     clock.advance(1.0);
     refreshAndSettle(false);
-    EXPECT_EQ(PrivacyAccess::probeCount(), 2) << "exactly one second after the last result: still too soon";
+    EXPECT_EQ(taps.tapsCreated(), 2) << "exactly one second after the last result: still too soon";
     clock.advance(0.01);
     refreshAndSettle(false);
-    EXPECT_EQ(PrivacyAccess::probeCount(), 3);
+    EXPECT_EQ(taps.tapsCreated(), 3);
 
     // One under way absorbs every further request, forced ones included; none is queued.
     clock.advance(5);
@@ -181,13 +181,13 @@ TEST_F(PermissionHealthTest, ThrottleAndInFlightRequests)
     health->refresh(true);
     health->refresh(false);
     clock.runPending();
-    EXPECT_EQ(PrivacyAccess::probeCount(), 4);
+    EXPECT_EQ(taps.tapsCreated(), 4);
     EXPECT_EQ(utility.blocks.size(), 1);
     utility.runAll();
     clock.runPending();
     EXPECT_FALSE(health->refreshing());
     EXPECT_EQ(utility.blocks.size(), 0);
-    EXPECT_EQ(PrivacyAccess::probeCount(), 4);
+    EXPECT_EQ(taps.tapsCreated(), 4);
 }
 
 TEST_F(PermissionHealthTest, AccessibilityCases)
@@ -235,7 +235,7 @@ TEST_F(PermissionHealthTest, AccessibilityCases)
         QFile::remove(userDBPath());
         makeModernDatabase(userDBPath(), c.userRows);
         AccessibilityTrust::setTrusted(c.trusted);
-        PrivacyAccess::setEventTapsRefused(c.tapsRefused);
+        taps.setTapCreationFails(c.tapsRefused);
         refreshAndSettle(true);
         EXPECT_EQ(health->accessibility(), c.expected);
         EXPECT_TRUE(health->recordsReadable());
@@ -308,7 +308,7 @@ TEST_F(PermissionHealthTest, ObserversHearOnlyRealChanges)
     EXPECT_EQ(ax, 0);
     EXPECT_EQ(readable, 0);
     EXPECT_EQ(done, 2);
-    PrivacyAccess::setEventTapsRefused(true);
+    taps.setTapCreationFails(true);
     refreshAndSettle(true);
     EXPECT_EQ(ax, 1);
     EXPECT_EQ(health->accessibility(), PermHealth::stale);

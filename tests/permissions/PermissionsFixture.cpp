@@ -14,6 +14,7 @@ void PermissionsTest::SetUp()
     SystemSettings::reset();
     desktop.setScreenCaptureAllowed(false);
     Desktop::setShared(&desktop);
+    SessionEventStream::setShared(&taps);
     Dispatch::setMain(&clock);
 }
 
@@ -21,6 +22,7 @@ void PermissionsTest::TearDown()
 {
     Dispatch::setMain(nullptr);
     Desktop::setShared(nullptr);
+    SessionEventStream::setShared(nullptr);
     PrivacyAccess::reset();
     TempHomeTest::TearDown();
 }

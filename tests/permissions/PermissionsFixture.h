@@ -4,6 +4,7 @@
 #include "permissions/TCCEntry.h"
 #include "platform/Dispatch.h"
 #include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimEventTaps.h"
 
 #include <QList>
 #include <QString>
@@ -11,8 +12,8 @@
 #include <functional>
 
 // A temporary home and system root, the manual clock on the main queue, a desktop of its own
-// (Screen Recording not granted), the simulated privacy answers at their defaults, and helpers that build
-// privacy databases with SQLite.
+// (Screen Recording not granted) and session event stream, the simulated privacy answers at their defaults,
+// and helpers that build privacy databases with SQLite.
 class PermissionsTest : public TempHomeTest
 {
 protected:
@@ -45,6 +46,7 @@ protected:
 
     Dispatch::ManualScheduler clock;
     SimDesktop desktop;
+    SimEventTaps taps;
 };
 
 TCCEntry makeEntry(const QString &service, const QString &client, TCCAuth auth, int clientType = 0,
