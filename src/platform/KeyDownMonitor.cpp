@@ -23,23 +23,52 @@ std::vector<KdmEntry> &kdmEntries()
 
 KeyDownMonitor::Token g_nextKdmToken = 1;
 
-// Feeds the key presses of every window of the application to the monitors.
+// Feeds the key presses of every window of the application to the monitors. A press is offered
+// once, as early as Qt lets us see it: its shortcut-override query, which comes before menu and
+// action shortcuts (as a local monitor comes before key equivalents), else the key press itself.
+// The same event then travels on to parent widgets; it is not offered again until a key release.
 class KdmEventFilter final : public QObject
 {
 public:
     using QObject::QObject;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
+    bool eventFilter(QObject *, QEvent *event) override
     {
-        // A key event is delivered to the focus widget and may propagate to its parents;
-        // look at it once, at the window level, where Qt sends it first.
-        if (event->type() == QEvent::KeyPress && watched->isWindowType()) {
-            if (const auto translated = KeyDownMonitor::fromQt(*static_cast<QKeyEvent *>(event)))
-                return KeyDownMonitor::dispatch(*translated);
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress: {
+            auto *key = static_cast<QKeyEvent *>(event);
+            bool consumed = false;
+            if (m_offered && m_offeredKey == key->key() && m_offeredModifiers == key->modifiers()) {
+                consumed = m_consumed;
+            } else {
+                const auto translated = KeyDownMonitor::fromQt(*key);
+                if (!translated)
+                    return false;
+                consumed = KeyDownMonitor::dispatch(*translated);
+                m_offered = true;
+                m_offeredKey = key->key();
+                m_offeredModifiers = key->modifiers();
+                m_consumed = consumed;
+            }
+            if (consumed && event->type() == QEvent::ShortcutOverride)
+                key->accept(); // no shortcut fires; the press itself is swallowed below
+            return consumed;
         }
-        return false;
+        case QEvent::KeyRelease:
+            m_offered = false;
+            return false;
+        default:
+            return false;
+        }
     }
+
+private:
+    bool m_offered = false;
+    int m_offeredKey = 0;
+    Qt::KeyboardModifiers m_offeredModifiers;
+    bool m_consumed = false;
 };
 
 void kdmInstallFilter()
