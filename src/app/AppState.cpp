@@ -15,7 +15,6 @@
 #include "winkeys/WinKeysService.h"
 
 #include <QPointer>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -28,9 +27,7 @@ constexpr quint32 kFirstSnapHotKey = 100;
 } // namespace
 
 AppState::AppState(ShortcutStore *shortcuts, QObject *parent)
-    : QObject(parent)
-    , m_shortcuts(shortcuts)
-    , m_selected(QStringLiteral("overview"))
+    : QObject(parent), m_shortcuts(shortcuts), m_selected(QStringLiteral("overview"))
 {
     m_tasks = std::make_unique<TaskModel>();
     m_snap = std::make_unique<SnapService>();
@@ -79,8 +76,8 @@ AppState &AppState::shared()
 const QSet<QString> &AppState::defaultOnModules()
 {
     static const QSet<QString> modules = {
-        QStringLiteral("taskmgr"),  QStringLiteral("snap"),        QStringLiteral("contextmenu"),
-        QStringLiteral("envvars"),  QStringLiteral("files"),       QStringLiteral("programs"),
+        QStringLiteral("taskmgr"),     QStringLiteral("snap"),   QStringLiteral("contextmenu"),
+        QStringLiteral("envvars"),     QStringLiteral("files"),  QStringLiteral("programs"),
         QStringLiteral("permissions"), QStringLiteral("doctor"),
     };
     return modules;
@@ -183,7 +180,9 @@ AppState::ServiceCalls AppState::defaultServiceCalls()
             windows->openNew();
     };
     calls.snapPerform = [this](SnapAction action) { m_snap->perform(action); };
-    calls.altTabApply = [](bool on, QSet<QString> &unavailable) { AltTabService::shared().apply(on, unavailable); };
+    calls.altTabApply = [](bool on, QSet<QString> &unavailable) {
+        AltTabService::shared().apply(on, unavailable);
+    };
     calls.snapSetRunning = [this](bool on) { m_snap->setRunning(on); };
     calls.snapShowPreviewDemo = [this] { m_snap->showPreviewDemo(); };
     return calls;
@@ -209,8 +208,8 @@ void AppState::apply()
     ShortcutStore &store = shortcuts();
     QSet<QString> failed;
     const QPointer<AppState> weak(this);
-    store.registerShortcut(QStringLiteral("taskmgr.show"), kTaskManagerHotKey, isEnabled(QStringLiteral("taskmgr")),
-                           failed, [weak] {
+    store.registerShortcut(QStringLiteral("taskmgr.show"), kTaskManagerHotKey,
+                           isEnabled(QStringLiteral("taskmgr")), failed, [weak] {
                                if (weak)
                                    weak->showMain(QStringLiteral("taskmgr"));
                            });
@@ -241,7 +240,8 @@ QStringList AppState::shortcutListing() const
     const QMap<QString, Shortcut> active = store.activeShortcuts();
     QStringList ids = active.keys();
     // Plain character order: by Unicode scalar values.
-    std::sort(ids.begin(), ids.end(), [](const QString &a, const QString &b) { return a.toUcs4() < b.toUcs4(); });
+    std::sort(ids.begin(), ids.end(),
+              [](const QString &a, const QString &b) { return a.toUcs4() < b.toUcs4(); });
     QStringList lines;
     for (const QString &id : ids) {
         const QString status =

@@ -3,8 +3,7 @@
 #include "platform/Dispatch.h"
 
 HotKeys::HotKeys(HotKeyRegistrar *registrar)
-    : m_registrar(registrar)
-    , m_self(std::make_shared<HotKeys *>(this))
+    : m_registrar(registrar), m_self(std::make_shared<HotKeys *>(this))
 {
 }
 

@@ -10,16 +10,16 @@ namespace {
 const QHash<quint32, QString> &knSpecialKeys()
 {
     static const QHash<quint32, QString> table = {
-        {123, QStringLiteral("←")},   {124, QStringLiteral("→")},      {125, QStringLiteral("↓")},
-        {126, QStringLiteral("↑")},   {36, QStringLiteral("↩")},       {76, QStringLiteral("⌤")},
-        {48, QStringLiteral("⇥")},    {49, QStringLiteral("Boşluk")},  {51, QStringLiteral("⌫")},
-        {117, QStringLiteral("⌦")},   {53, QStringLiteral("esc")},     {115, QStringLiteral("↖")},
-        {119, QStringLiteral("↘")},   {116, QStringLiteral("⇞")},      {121, QStringLiteral("⇟")},
-        {122, QStringLiteral("F1")},  {120, QStringLiteral("F2")},     {99, QStringLiteral("F3")},
-        {118, QStringLiteral("F4")},  {96, QStringLiteral("F5")},      {97, QStringLiteral("F6")},
-        {98, QStringLiteral("F7")},   {100, QStringLiteral("F8")},     {101, QStringLiteral("F9")},
-        {109, QStringLiteral("F10")}, {103, QStringLiteral("F11")},    {111, QStringLiteral("F12")},
-        {105, QStringLiteral("F13")}, {107, QStringLiteral("F14")},    {113, QStringLiteral("F15")},
+        {123, QStringLiteral("←")},   {124, QStringLiteral("→")},     {125, QStringLiteral("↓")},
+        {126, QStringLiteral("↑")},   {36, QStringLiteral("↩")},      {76, QStringLiteral("⌤")},
+        {48, QStringLiteral("⇥")},    {49, QStringLiteral("Boşluk")}, {51, QStringLiteral("⌫")},
+        {117, QStringLiteral("⌦")},   {53, QStringLiteral("esc")},    {115, QStringLiteral("↖")},
+        {119, QStringLiteral("↘")},   {116, QStringLiteral("⇞")},     {121, QStringLiteral("⇟")},
+        {122, QStringLiteral("F1")},  {120, QStringLiteral("F2")},    {99, QStringLiteral("F3")},
+        {118, QStringLiteral("F4")},  {96, QStringLiteral("F5")},     {97, QStringLiteral("F6")},
+        {98, QStringLiteral("F7")},   {100, QStringLiteral("F8")},    {101, QStringLiteral("F9")},
+        {109, QStringLiteral("F10")}, {103, QStringLiteral("F11")},   {111, QStringLiteral("F12")},
+        {105, QStringLiteral("F13")}, {107, QStringLiteral("F14")},   {113, QStringLiteral("F15")},
     };
     return table;
 }
@@ -27,18 +27,22 @@ const QHash<quint32, QString> &knSpecialKeys()
 const QHash<quint32, QString> &knFallbackCharacters()
 {
     static const QHash<quint32, QString> table = {
-        {0, QStringLiteral("A")},   {11, QStringLiteral("B")},  {8, QStringLiteral("C")},   {2, QStringLiteral("D")},
-        {14, QStringLiteral("E")},  {3, QStringLiteral("F")},   {5, QStringLiteral("G")},   {4, QStringLiteral("H")},
-        {34, QStringLiteral("I")},  {38, QStringLiteral("J")},  {40, QStringLiteral("K")},  {37, QStringLiteral("L")},
-        {46, QStringLiteral("M")},  {45, QStringLiteral("N")},  {31, QStringLiteral("O")},  {35, QStringLiteral("P")},
-        {12, QStringLiteral("Q")},  {15, QStringLiteral("R")},  {1, QStringLiteral("S")},   {17, QStringLiteral("T")},
-        {32, QStringLiteral("U")},  {9, QStringLiteral("V")},   {13, QStringLiteral("W")},  {7, QStringLiteral("X")},
-        {16, QStringLiteral("Y")},  {6, QStringLiteral("Z")},   {29, QStringLiteral("0")},  {18, QStringLiteral("1")},
-        {19, QStringLiteral("2")},  {20, QStringLiteral("3")},  {21, QStringLiteral("4")},  {23, QStringLiteral("5")},
-        {22, QStringLiteral("6")},  {26, QStringLiteral("7")},  {28, QStringLiteral("8")},  {25, QStringLiteral("9")},
-        {27, QStringLiteral("-")},  {24, QStringLiteral("=")},  {33, QStringLiteral("[")},  {30, QStringLiteral("]")},
-        {41, QStringLiteral(";")},  {39, QStringLiteral("'")},  {43, QStringLiteral(",")},  {47, QStringLiteral(".")},
-        {44, QStringLiteral("/")},  {42, QStringLiteral("\\")}, {50, QStringLiteral("`")},
+        {0, QStringLiteral("A")},   {11, QStringLiteral("B")}, {8, QStringLiteral("C")},
+        {2, QStringLiteral("D")},   {14, QStringLiteral("E")}, {3, QStringLiteral("F")},
+        {5, QStringLiteral("G")},   {4, QStringLiteral("H")},  {34, QStringLiteral("I")},
+        {38, QStringLiteral("J")},  {40, QStringLiteral("K")}, {37, QStringLiteral("L")},
+        {46, QStringLiteral("M")},  {45, QStringLiteral("N")}, {31, QStringLiteral("O")},
+        {35, QStringLiteral("P")},  {12, QStringLiteral("Q")}, {15, QStringLiteral("R")},
+        {1, QStringLiteral("S")},   {17, QStringLiteral("T")}, {32, QStringLiteral("U")},
+        {9, QStringLiteral("V")},   {13, QStringLiteral("W")}, {7, QStringLiteral("X")},
+        {16, QStringLiteral("Y")},  {6, QStringLiteral("Z")},  {29, QStringLiteral("0")},
+        {18, QStringLiteral("1")},  {19, QStringLiteral("2")}, {20, QStringLiteral("3")},
+        {21, QStringLiteral("4")},  {23, QStringLiteral("5")}, {22, QStringLiteral("6")},
+        {26, QStringLiteral("7")},  {28, QStringLiteral("8")}, {25, QStringLiteral("9")},
+        {27, QStringLiteral("-")},  {24, QStringLiteral("=")}, {33, QStringLiteral("[")},
+        {30, QStringLiteral("]")},  {41, QStringLiteral(";")}, {39, QStringLiteral("'")},
+        {43, QStringLiteral(",")},  {47, QStringLiteral(".")}, {44, QStringLiteral("/")},
+        {42, QStringLiteral("\\")}, {50, QStringLiteral("`")},
     };
     return table;
 }
@@ -64,8 +68,21 @@ bool isCharacterKey(quint32 keyCode)
 bool isFunctionKey(quint32 keyCode)
 {
     switch (keyCode) {
-    case 122: case 120: case 99: case 118: case 96: case 97: case 98: case 100:
-    case 101: case 109: case 103: case 111: case 105: case 107: case 113:
+    case 122:
+    case 120:
+    case 99:
+    case 118:
+    case 96:
+    case 97:
+    case 98:
+    case 100:
+    case 101:
+    case 109:
+    case 103:
+    case 111:
+    case 105:
+    case 107:
+    case 113:
         return true;
     default:
         return false;

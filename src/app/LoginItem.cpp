@@ -13,8 +13,9 @@ bool isEnabled()
 
 bool set(bool enabled)
 {
-    const auto error = enabled ? MainAppService::registerApp(AppIdentity::appBundleID, AppIdentity::productName)
-                               : MainAppService::unregisterApp(AppIdentity::appBundleID);
+    const auto error = enabled
+                           ? MainAppService::registerApp(AppIdentity::appBundleID, AppIdentity::productName)
+                           : MainAppService::unregisterApp(AppIdentity::appBundleID);
     if (error) {
         Log::error(QStringLiteral("app"), QStringLiteral("Tessaran girişte başlat hatası: ") + *error);
         return false;

@@ -4,7 +4,18 @@
 
 namespace {
 
-enum class ModuleTint { green, blue, indigo, purple, teal, pink, cyan, mint, gray };
+enum class ModuleTint
+{
+    green,
+    blue,
+    indigo,
+    purple,
+    teal,
+    pink,
+    cyan,
+    mint,
+    gray
+};
 
 QColor moduleSystemColor(ModuleTint tint, bool dark)
 {
@@ -55,7 +66,8 @@ const QList<Module> &Module::all()
          QStringLiteral("Windows Türkçe Q/F ve ABD düzenleri, Ctrl ↔ ⌘, Home/End"), true},
         {QStringLiteral("redquit"), QStringLiteral("Kırmızı Tuşla Çık"), QStringLiteral("xmark"),
          QStringLiteral("Son pencere kapanınca uygulama çıksın (Windows gibi)"), true},
-        {QStringLiteral("contextmenu"), QStringLiteral("Sağ Tık Menüsü"), QStringLiteral("contextualmenu.and.cursorarrow"),
+        {QStringLiteral("contextmenu"), QStringLiteral("Sağ Tık Menüsü"),
+         QStringLiteral("contextualmenu.and.cursorarrow"),
          QStringLiteral("Finder'da Yeni ▸, Birlikte Aç, Terminal'de Aç, Kes/Taşı"), true},
         {QStringLiteral("programs"), QStringLiteral("Programlar"), QStringLiteral("square.grid.3x3.square"),
          QStringLiteral("Programlar ve Özellikler · kaldır, artıkları temizle"), true},
@@ -100,26 +112,29 @@ QString Module::detail() const
     static const QHash<QString, QString> details = {
         {QStringLiteral("taskmgr"),
          QStringLiteral("Çalışan uygulamaları, işlemci ve bellek kullanımını gör, takılanı kapat.")},
-        {QStringLiteral("files"), QStringLiteral("Windows Gezgini düzeninde, adres çubuklu dosya yöneticisi.")},
+        {QStringLiteral("files"),
+         QStringLiteral("Windows Gezgini düzeninde, adres çubuklu dosya yöneticisi.")},
         {QStringLiteral("taskbar"),
          QStringLiteral("Ekranın altında açık pencereleri gösteren, önizlemeli görev çubuğu.")},
         {QStringLiteral("alttab"),
          QStringLiteral("Uygulamalar arasında değil, pencereler arasında önizlemeli geçiş.")},
-        {QStringLiteral("snap"), QStringLiteral("Kısayolla ya da kenara sürükleyerek yarım, çeyrek, üçte bir.")},
-        {QStringLiteral("mouse"), QStringLiteral("Fare ve trackpad için ayrı kaydırma, hız, ivme ve yan tuşlar.")},
-        {QStringLiteral("mixer"), QStringLiteral("Her uygulamanın sesini ayrı ayarla, ince ses adımı kullan.")},
+        {QStringLiteral("snap"),
+         QStringLiteral("Kısayolla ya da kenara sürükleyerek yarım, çeyrek, üçte bir.")},
+        {QStringLiteral("mouse"),
+         QStringLiteral("Fare ve trackpad için ayrı kaydırma, hız, ivme ve yan tuşlar.")},
+        {QStringLiteral("mixer"),
+         QStringLiteral("Her uygulamanın sesini ayrı ayarla, ince ses adımı kullan.")},
         {QStringLiteral("keys"),
          QStringLiteral("Windows'taki tuş yerleşimi ve kısayollar: AltGr sembolleri, Ctrl ↔ ⌘, Home/End.")},
-        {QStringLiteral("redquit"), QStringLiteral("Son penceresi kapanan uygulama tamamen çıkar (Windows gibi).")},
-        {QStringLiteral("programs"),
-         QStringLiteral(
-             "Windows'taki Programlar ve Özellikler: kurulu uygulamalar, boyut, kaldırma ve artık temizliği.")},
+        {QStringLiteral("redquit"),
+         QStringLiteral("Son penceresi kapanan uygulama tamamen çıkar (Windows gibi).")},
+        {QStringLiteral("programs"), QStringLiteral("Windows'taki Programlar ve Özellikler: kurulu "
+                                                    "uygulamalar, boyut, kaldırma ve artık temizliği.")},
         {QStringLiteral("doctor"),
          QStringLiteral("Xcode araçları, Homebrew, git, SSH, PATH ve dil sürümleri tek ekranda; sorun varsa "
                         "kopyalanabilir düzeltme.")},
-        {QStringLiteral("permissions"),
-         QStringLiteral(
-             "Windows'taki Gizlilik ayarları gibi: hangi uygulama kameraya, ekrana, dosyalara erişebiliyor.")},
+        {QStringLiteral("permissions"), QStringLiteral("Windows'taki Gizlilik ayarları gibi: hangi uygulama "
+                                                       "kameraya, ekrana, dosyalara erişebiliyor.")},
         {QStringLiteral("envvars"),
          QStringLiteral("Windows'taki Ortam Değişkenleri penceresi: değişkenler ve PATH, grafik olarak.")},
         {QStringLiteral("contextmenu"),
@@ -158,8 +173,8 @@ QStringList Module::highlights() const
           QStringLiteral("Enter ile aç, F2 ile yeniden adlandır, Backspace ile geri"),
           QStringLiteral("Kes-yapıştır, sekmeler, sağ tıkta 'Yeni → Metin Belgesi'")}},
         {QStringLiteral("taskbar"),
-         {QStringLiteral("Ekranın altında bütün açık pencereler"), QStringLiteral("Üzerine gelince canlı önizleme"),
-          QStringLiteral("Her ekranda ayrı görev çubuğu")}},
+         {QStringLiteral("Ekranın altında bütün açık pencereler"),
+          QStringLiteral("Üzerine gelince canlı önizleme"), QStringLiteral("Her ekranda ayrı görev çubuğu")}},
         {QStringLiteral("alttab"),
          {QStringLiteral("Uygulama değil, pencere bazlı geçiş"), QStringLiteral("Küçük canlı önizlemeler"),
           QStringLiteral("⌥Tab ile Windows'taki Alt+Tab alışkanlığı")}},
@@ -167,7 +182,8 @@ QStringList Module::highlights() const
          {QStringLiteral("Uygulama bazında ses düzeyi"), QStringLiteral("İnce ses adımı (yarım çentik)"),
           QStringLiteral("Çıkış cihazını tek tıkla seçme")}},
         {QStringLiteral("keys"),
-         {QStringLiteral("Ctrl ve Cmd tuşlarını yer değiştirme"), QStringLiteral("Home/End ile satır başı ve sonu"),
+         {QStringLiteral("Ctrl ve Cmd tuşlarını yer değiştirme"),
+          QStringLiteral("Home/End ile satır başı ve sonu"),
           QStringLiteral("Windows Türkçe Q yerleşimi (@, #, AltGr)")}},
     };
     return lists.value(id);

@@ -21,12 +21,12 @@ QString relativeTimeText(const QDateTime &since, const QDateTime &now)
     };
     static const Unit units[] = {
         {365LL * 86400, "yıl"}, {30LL * 86400, "ay"}, {7LL * 86400, "hf."}, {86400, "gün"},
-        {3600, "sa."},          {60, "dk."},         {1, "sn."},
+        {3600, "sa."},          {60, "dk."},          {1, "sn."},
     };
     for (const Unit &unit : units) {
         if (whole >= unit.seconds)
-            return QString::number(whole / unit.seconds) + u' ' + QString::fromUtf8(unit.name)
-                + QStringLiteral(" önce");
+            return QString::number(whole / unit.seconds) + u' ' + QString::fromUtf8(unit.name) +
+                   QStringLiteral(" önce");
     }
     return QStringLiteral("şimdi");
 }

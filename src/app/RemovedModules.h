@@ -2,7 +2,6 @@
 
 #include <QSet>
 #include <QString>
-
 #include <optional>
 
 // Modules that earlier versions had and that no longer exist: their stored switches and
@@ -15,8 +14,7 @@ const QSet<QString> &ids();
 bool isRemoved(const QString &shortcutID);
 
 // The map without the removed module ids; nullopt when nothing was removed.
-template<typename Map>
-std::optional<Map> strip(const Map &map)
+template <typename Map> std::optional<Map> strip(const Map &map)
 {
     Map stripped = map;
     bool removed = false;
@@ -28,8 +26,7 @@ std::optional<Map> strip(const Map &map)
 }
 
 // The map without the shortcut ids of removed modules; nullopt when nothing was removed.
-template<typename Map>
-std::optional<Map> stripShortcuts(const Map &map)
+template <typename Map> std::optional<Map> stripShortcuts(const Map &map)
 {
     Map stripped;
     bool removed = false;

@@ -4,7 +4,6 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 #include <optional>
 
@@ -23,11 +22,7 @@ struct Shortcut
     static constexpr quint32 controlMask = 4096;
 
     constexpr Shortcut() = default;
-    constexpr Shortcut(quint32 code, quint32 mask)
-        : keyCode(code)
-        , modifiers(mask)
-    {
-    }
+    constexpr Shortcut(quint32 code, quint32 mask) : keyCode(code), modifiers(mask) {}
     // From a key event: Command, Shift, Option and Control count; Caps Lock, Function and the
     // keypad flag do not.
     static Shortcut fromEvent(const KeyDownEvent &event);

@@ -6,7 +6,6 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 // macOS's own global shortcuts and the rule that explains what else uses a combination.

@@ -77,9 +77,7 @@ QVariantMap scEncode(const ShortcutStore::CustomMap &map)
 } // namespace
 
 ShortcutStore::ShortcutStore(Defaults *defaults, HotKeys *hotKeys, QObject *parent)
-    : QObject(parent)
-    , m_defaults(defaults)
-    , m_hotKeys(hotKeys)
+    : QObject(parent), m_defaults(defaults), m_hotKeys(hotKeys)
 {
     load();
 }
@@ -144,14 +142,14 @@ const QList<QPair<QString, Shortcut>> &ShortcutStore::defaults()
 {
     static const QList<QPair<QString, Shortcut>> table = [] {
         const QList<Shortcut> snap = {
-            {123, kScMaskCtrlOpt},         {124, kScMaskCtrlOpt},         {126, kScMaskCtrlOptShift},
-            {125, kScMaskCtrlOptShift},    {32, kScMaskCtrlOpt},          {34, kScMaskCtrlOpt},
-            {38, kScMaskCtrlOpt},          {40, kScMaskCtrlOpt},          {2, kScMaskCtrlOpt},
-            {3, kScMaskCtrlOpt},           {5, kScMaskCtrlOpt},           {14, kScMaskCtrlOpt},
-            {17, kScMaskCtrlOpt},          {126, kScMaskCtrlOpt},         {8, kScMaskCtrlOpt},
-            {8, kScMaskCtrlOptShift},      {125, kScMaskCtrlOpt},         {124, kScMaskCtrlOptCmd},
-            {123, kScMaskCtrlOptCmd},      {123, kScMaskCtrlOptShiftCmd}, {124, kScMaskCtrlOptShiftCmd},
-            {126, kScMaskCtrlOptCmd},      {125, kScMaskCtrlOptCmd},
+            {123, kScMaskCtrlOpt},      {124, kScMaskCtrlOpt},         {126, kScMaskCtrlOptShift},
+            {125, kScMaskCtrlOptShift}, {32, kScMaskCtrlOpt},          {34, kScMaskCtrlOpt},
+            {38, kScMaskCtrlOpt},       {40, kScMaskCtrlOpt},          {2, kScMaskCtrlOpt},
+            {3, kScMaskCtrlOpt},        {5, kScMaskCtrlOpt},           {14, kScMaskCtrlOpt},
+            {17, kScMaskCtrlOpt},       {126, kScMaskCtrlOpt},         {8, kScMaskCtrlOpt},
+            {8, kScMaskCtrlOptShift},   {125, kScMaskCtrlOpt},         {124, kScMaskCtrlOptCmd},
+            {123, kScMaskCtrlOptCmd},   {123, kScMaskCtrlOptShiftCmd}, {124, kScMaskCtrlOptShiftCmd},
+            {126, kScMaskCtrlOptCmd},   {125, kScMaskCtrlOptCmd},
         };
         QList<QPair<QString, Shortcut>> list;
         const auto &actions = SnapActions::allCases();

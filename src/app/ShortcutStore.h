@@ -9,7 +9,6 @@
 #include <QPair>
 #include <QSet>
 #include <QString>
-
 #include <functional>
 #include <optional>
 
@@ -30,7 +29,8 @@ public:
 
     // `defaults` nullptr: the standard user defaults, looked up at each use. `hotKeys` nullptr:
     // HotKeys::shared().
-    explicit ShortcutStore(Defaults *defaults = nullptr, HotKeys *hotKeys = nullptr, QObject *parent = nullptr);
+    explicit ShortcutStore(Defaults *defaults = nullptr, HotKeys *hotKeys = nullptr,
+                           QObject *parent = nullptr);
 
     static ShortcutStore &shared();
 

@@ -1,9 +1,6 @@
 #include "mouse/MouseService.h"
 
-MouseService::MouseService(QObject *parent)
-    : QObject(parent)
-{
-}
+MouseService::MouseService(QObject *parent) : QObject(parent) {}
 
 void MouseService::setWanted(bool wanted)
 {

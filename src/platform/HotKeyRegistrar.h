@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QtGlobal>
-
 #include <functional>
 
 // System-wide hot keys, as the Carbon event manager offers them: a key code and a modifier mask
@@ -42,6 +41,6 @@ public:
 // 'TSRN' and friends.
 constexpr quint32 fourCharCode(const char (&code)[5])
 {
-    return (quint32(quint8(code[0])) << 24) | (quint32(quint8(code[1])) << 16) | (quint32(quint8(code[2])) << 8)
-        | quint32(quint8(code[3]));
+    return (quint32(quint8(code[0])) << 24) | (quint32(quint8(code[1])) << 16) |
+           (quint32(quint8(code[2])) << 8) | quint32(quint8(code[3]));
 }

@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <QString>
-
 #include <optional>
 
 // The Unicode key-layout data of one keyboard input source, and the current one. macOS turns a

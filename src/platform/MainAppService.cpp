@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QMutex>
-
 #include <cerrno>
 #include <unistd.h>
 
@@ -98,10 +97,10 @@ std::optional<QString> registerApp(const QString &identifier, const QString &dis
         return error->message;
     const QString entry = QStringLiteral("[Desktop Entry]\n"
                                          "Type=Application\n"
-                                         "Name=")
-        + displayName + QStringLiteral("\nExec=") + execLine(program)
-        + QStringLiteral("\nTerminal=false\n"
-                         "X-GNOME-Autostart-enabled=true\n");
+                                         "Name=") +
+                          displayName + QStringLiteral("\nExec=") + execLine(program) +
+                          QStringLiteral("\nTerminal=false\n"
+                                         "X-GNOME-Autostart-enabled=true\n");
     if (auto error = FileSystem::atomicWrite(path, entry.toUtf8(), 0644))
         return error->message;
     return std::nullopt;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <optional>
 
 // Opening the application at login (the main-app service of ServiceManagement). On this machine
@@ -10,7 +9,8 @@
 // application's bundle identifier.
 namespace MainAppService {
 
-enum class Status {
+enum class Status
+{
     notRegistered = 0,
     enabled = 1,
     requiresApproval = 2,

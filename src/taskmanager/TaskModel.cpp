@@ -1,9 +1,6 @@
 #include "taskmanager/TaskModel.h"
 
-TaskModel::TaskModel(QObject *parent)
-    : QObject(parent)
-{
-}
+TaskModel::TaskModel(QObject *parent) : QObject(parent) {}
 
 void TaskModel::setRunning(bool running)
 {

@@ -1,9 +1,6 @@
 #include "windows/RedQuitService.h"
 
-RedQuitService::RedQuitService(QObject *parent)
-    : QObject(parent)
-{
-}
+RedQuitService::RedQuitService(QObject *parent) : QObject(parent) {}
 
 void RedQuitService::setEnabled(bool enabled)
 {

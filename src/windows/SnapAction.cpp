@@ -96,7 +96,8 @@ QString shortcutID(SnapAction action)
 
 const QList<Group> &allGroups()
 {
-    static const QList<Group> groups = {Group::halves, Group::quarters, Group::thirds, Group::sizing, Group::displays};
+    static const QList<Group> groups = {Group::halves, Group::quarters, Group::thirds, Group::sizing,
+                                        Group::displays};
     return groups;
 }
 

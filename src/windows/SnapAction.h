@@ -2,11 +2,11 @@
 
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 // The 23 snapping actions, in declaration order; the raw value is the case name.
-enum class SnapAction {
+enum class SnapAction
+{
     leftHalf,
     rightHalf,
     topHalf,
@@ -35,7 +35,8 @@ enum class SnapAction {
 namespace SnapActions {
 
 // The groups the snapping page lists; the raw value is the group's heading.
-enum class Group {
+enum class Group
+{
     halves,
     quarters,
     thirds,

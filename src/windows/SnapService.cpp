@@ -1,9 +1,6 @@
 #include "windows/SnapService.h"
 
-SnapService::SnapService(QObject *parent)
-    : QObject(parent)
-{
-}
+SnapService::SnapService(QObject *parent) : QObject(parent) {}
 
 void SnapService::setRunning(bool running)
 {
@@ -16,6 +13,4 @@ void SnapService::perform(SnapAction action)
     Q_UNUSED(action)
 }
 
-void SnapService::showPreviewDemo()
-{
-}
+void SnapService::showPreviewDemo() {}

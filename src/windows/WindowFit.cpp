@@ -13,12 +13,13 @@ QSizeF size(const QSizeF &visible, const QSizeF &ideal, const QSizeF &minimum)
 
 QRectF fit(const QRectF &frame, const QRectF &visible, const QSizeF &minimum)
 {
-    const bool inside = frame.x() >= visible.x() && frame.y() >= visible.y()
-        && frame.x() + frame.width() <= visible.x() + visible.width()
-        && frame.y() + frame.height() <= visible.y() + visible.height();
+    const bool inside = frame.x() >= visible.x() && frame.y() >= visible.y() &&
+                        frame.x() + frame.width() <= visible.x() + visible.width() &&
+                        frame.y() + frame.height() <= visible.y() + visible.height();
     if (inside)
         return frame;
-    const double width = std::max(std::min(std::floor(visible.width() * fraction), frame.width()), minimum.width());
+    const double width =
+        std::max(std::min(std::floor(visible.width() * fraction), frame.width()), minimum.width());
     const double height =
         std::max(std::min(std::floor(visible.height() * fraction), frame.height()), minimum.height());
     const double midX = visible.x() + visible.width() * 0.5;

@@ -1,16 +1,15 @@
 #include "app/AppState.h"
+
+#include "../support/TempHome.h"
 #include "app/HotKeys.h"
 #include "app/ShortcutStore.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
-#include "platform/LaunchArgs.h"
 #include "platform/KeyboardLayout.h"
+#include "platform/LaunchArgs.h"
 #include "platform/sim/SimHotKeyRegistrar.h"
 
-#include "../support/TempHome.h"
-
 #include <gmock/gmock.h>
-
 #include <map>
 
 namespace {
@@ -22,11 +21,11 @@ using ::testing::IsEmpty;
 class LoggingRegistrar final : public HotKeyRegistrar
 {
 public:
-    explicit LoggingRegistrar(QStringList &log)
-        : m_log(log)
+    explicit LoggingRegistrar(QStringList &log) : m_log(log) {}
+    void installHandler(std::function<int(HotKeyID)> handler) override
     {
+        sim.installHandler(std::move(handler));
     }
-    void installHandler(std::function<int(HotKeyID)> handler) override { sim.installHandler(std::move(handler)); }
     int registerHotKey(quint32 keyCode, quint32 modifiers, HotKeyID id, Ref *ref) override
     {
         const int status = sim.registerHotKey(keyCode, modifiers, id, ref);
@@ -74,7 +73,9 @@ protected:
         calls.contextMenuSetFilesAvailable = flag("files-available");
         calls.filesCloseAll = [this] { log << QStringLiteral("files closeAll"); };
         calls.filesOpenNew = [this] { log << QStringLiteral("files openNew"); };
-        calls.snapPerform = [this](SnapAction a) { log << QStringLiteral("perform ") + SnapActions::rawValue(a); };
+        calls.snapPerform = [this](SnapAction a) {
+            log << QStringLiteral("perform ") + SnapActions::rawValue(a);
+        };
         calls.altTabApply = [this](bool on, QSet<QString> &failed) {
             log << QStringLiteral("alttab %1").arg(on ? "on" : "off");
             failed.unite(altTabFailures);
@@ -95,7 +96,8 @@ protected:
     QSet<QString> altTabFailures;
 };
 
-const QStringList kDefaultOn = {"taskmgr", "snap", "contextmenu", "envvars", "files", "programs", "permissions", "doctor"};
+const QStringList kDefaultOn = {"taskmgr", "snap",     "contextmenu", "envvars",
+                                "files",   "programs", "permissions", "doctor"};
 const QStringList kDefaultOff = {"alttab", "mouse", "keys", "redquit", "taskbar", "mixer"};
 
 TEST_F(AppStateTest, NothingStoredGivesTheDefaultSwitchesAndWritesNothing)
@@ -125,7 +127,10 @@ TEST_F(AppStateTest, StoredSwitchesAreReadCleanedOrIgnoredAsAWhole)
     const QVariantMap plain = {{"files", false}, {"alttab", true}};
     const QVariantMap onlyRemoved = {{"quicknote", false}};
     const Case cases[] = {
-        {"removed module dropped and written back", clipAndFiles, {{"files", false}}, QVariantMap{{"files", false}}},
+        {"removed module dropped and written back",
+         clipAndFiles,
+         {{"files", false}},
+         QVariantMap{{"files", false}}},
         {"a text voids every switch", withText, {}, {}},
         {"a number is not a Boolean", withNumber, {}, {}},
         {"not a dictionary", QVariantList{true}, {}, {}},
@@ -143,7 +148,8 @@ TEST_F(AppStateTest, StoredSwitchesAreReadCleanedOrIgnoredAsAWhole)
 
 TEST_F(AppStateTest, FilesSwitchedOffWithClipStoredLeavesOtherDefaultsOn)
 {
-    Defaults::standard().setValue(QStringLiteral("enabledModules"), QVariantMap{{"clip", true}, {"files", false}});
+    Defaults::standard().setValue(QStringLiteral("enabledModules"),
+                                  QVariantMap{{"clip", true}, {"files", false}});
     const auto state = makeState();
     EXPECT_FALSE(state->isEnabled(QStringLiteral("files")));
     for (const QString &id : kDefaultOn) {
@@ -156,12 +162,13 @@ TEST_F(AppStateTest, FilesSwitchedOffWithClipStoredLeavesOtherDefaultsOn)
 
 TEST_F(AppStateTest, ApplyRunsInItsExactOrder)
 {
-    Defaults::standard().setValue(QStringLiteral("enabledModules"), QVariantMap{{"files", false}, {"alttab", true}});
+    Defaults::standard().setValue(QStringLiteral("enabledModules"),
+                                  QVariantMap{{"files", false}, {"alttab", true}});
     const auto state = makeState();
     state->apply();
 
-    QStringList expected = {"redquit off", "mouse off", "keys off", "menu on", "files-available off", "files closeAll",
-                            "hotkey 20"};
+    QStringList expected = {"redquit off",         "mouse off",      "keys off", "menu on",
+                            "files-available off", "files closeAll", "hotkey 20"};
     // "files" is off: number 40 was never registered, so there is nothing to let go of.
     for (int i = 0; i < 23; ++i)
         expected << QStringLiteral("hotkey %1").arg(100 + i);

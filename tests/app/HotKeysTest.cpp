@@ -1,8 +1,8 @@
 #include "app/HotKeys.h"
-#include "platform/Dispatch.h"
-#include "platform/sim/SimHotKeyRegistrar.h"
 
 #include "../support/TempHome.h"
+#include "platform/Dispatch.h"
+#include "platform/sim/SimHotKeyRegistrar.h"
 
 namespace {
 

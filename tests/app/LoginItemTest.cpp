@@ -1,11 +1,11 @@
-#include "app/Accessibility.h"
 #include "app/LoginItem.h"
+
+#include "../support/TempHome.h"
+#include "app/Accessibility.h"
 #include "app/RelativeTime.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/MainAppService.h"
 #include "platform/SystemSettings.h"
-
-#include "../support/TempHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +28,10 @@ protected:
         MainAppService::setExecutable({});
         TempHomeTest::TearDown();
     }
-    QString entry() const { return home() + QStringLiteral("/.config/autostart/com.zelvantoria.quorrendel.desktop"); }
+    QString entry() const
+    {
+        return home() + QStringLiteral("/.config/autostart/com.zelvantoria.quorrendel.desktop");
+    }
 
 private:
     QByteArray m_savedConfig;
@@ -69,9 +72,11 @@ TEST_F(LoginItemTest, RefusalIsLoggedAndReportedAsFalse)
 TEST_F(LoginItemTest, ConfigFolderFollowsXdgOnlyWhenAbsolute)
 {
     qputenv("XDG_CONFIG_HOME", "relative/config");
-    EXPECT_EQ(MainAppService::entryPath(QStringLiteral("x")), home() + QStringLiteral("/.config/autostart/x.desktop"));
+    EXPECT_EQ(MainAppService::entryPath(QStringLiteral("x")),
+              home() + QStringLiteral("/.config/autostart/x.desktop"));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(scratch() + QStringLiteral("/cfg")));
-    EXPECT_EQ(MainAppService::entryPath(QStringLiteral("x")), scratch() + QStringLiteral("/cfg/autostart/x.desktop"));
+    EXPECT_EQ(MainAppService::entryPath(QStringLiteral("x")),
+              scratch() + QStringLiteral("/cfg/autostart/x.desktop"));
 }
 
 TEST(MainAppServiceTest, ExecLineQuotesAndEscapes)

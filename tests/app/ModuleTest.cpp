@@ -1,10 +1,10 @@
-#include "app/HotKeys.h"
 #include "app/Module.h"
+
+#include "../support/TempHome.h"
+#include "app/HotKeys.h"
 #include "app/ShortcutStore.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/sim/SimHotKeyRegistrar.h"
-
-#include "../support/TempHome.h"
 
 #include <gmock/gmock.h>
 
@@ -17,7 +17,8 @@ Module moduleWithID(const char *id)
 {
     if (const auto found = Module::find(QString::fromUtf8(id)))
         return *found;
-    return Module{QString::fromUtf8(id), QStringLiteral("X"), QStringLiteral("questionmark"), QStringLiteral("özet"), true};
+    return Module{QString::fromUtf8(id), QStringLiteral("X"), QStringLiteral("questionmark"),
+                  QStringLiteral("özet"), true};
 }
 
 TEST(ModuleTest, CatalogOrderAndReadiness)
@@ -29,8 +30,8 @@ TEST(ModuleTest, CatalogOrderAndReadiness)
         if (!module.ready)
             notReady << module.id;
     }
-    EXPECT_EQ(ids, (QStringList{"taskmgr", "files", "taskbar", "alttab", "snap", "mouse", "mixer", "keys", "redquit",
-                                "contextmenu", "programs", "permissions", "doctor", "envvars"}));
+    EXPECT_EQ(ids, (QStringList{"taskmgr", "files", "taskbar", "alttab", "snap", "mouse", "mixer", "keys",
+                                "redquit", "contextmenu", "programs", "permissions", "doctor", "envvars"}));
     EXPECT_EQ(notReady, (QStringList{"taskbar", "mixer"}));
     EXPECT_FALSE(Module::find(QStringLiteral("overview")));
     EXPECT_FALSE(Module::find(QStringLiteral("Files")));
@@ -57,7 +58,8 @@ TEST(ModuleTest, ColoursShareTheirSystemTints)
 
 TEST(ModuleTest, DetailAndHighlightsFallBackForUnknownIds)
 {
-    EXPECT_EQ(moduleWithID("snap").detail(), QStringLiteral("Kısayolla ya da kenara sürükleyerek yarım, çeyrek, üçte bir."));
+    EXPECT_EQ(moduleWithID("snap").detail(),
+              QStringLiteral("Kısayolla ya da kenara sürükleyerek yarım, çeyrek, üçte bir."));
     EXPECT_EQ(moduleWithID("nosuch").detail(), QStringLiteral("özet"));
     EXPECT_THAT(moduleWithID("nosuch").highlights(), IsEmpty());
     EXPECT_THAT(moduleWithID("doctor").highlights(), IsEmpty());

@@ -1,12 +1,12 @@
+#include "app/ShortcutStore.h"
+
+#include "../support/TempHome.h"
 #include "app/HotKeys.h"
 #include "app/RemovedModules.h"
 #include "app/ShortcutConflicts.h"
-#include "app/ShortcutStore.h"
 #include "platform/Defaults.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/sim/SimHotKeyRegistrar.h"
-
-#include "../support/TempHome.h"
 
 #include <gmock/gmock.h>
 
@@ -136,10 +136,12 @@ TEST_F(ShortcutStoreTest, StoredValuesAreReadLeniently)
         std::optional<Shortcut> center;
         bool rewritten;
     };
-    const QVariantMap withClip = {{"clip.paste", QVariantList{9, 256}}, {"snap.center", QVariantList{8, 4352}}};
+    const QVariantMap withClip = {{"clip.paste", QVariantList{9, 256}},
+                                  {"snap.center", QVariantList{8, 4352}}};
     const QVariantMap onlySnap = {{"snap.center", QVariantList{8, 4352}}};
     const QVariantMap threeNumbers = {{"snap.center", QVariantList{8, 4352, 1}}};
-    const QVariantMap notAList = {{"snap.center", QVariantList{8, 4352}}, {"files.open", QStringLiteral("⌥⌘E")}};
+    const QVariantMap notAList = {{"snap.center", QVariantList{8, 4352}},
+                                  {"files.open", QStringLiteral("⌥⌘E")}};
     const QVariantMap negative = {{"snap.center", QVariantList{8, -1}}};
     const QVariantMap tooLarge = {{"snap.center", QVariantList{8, 4294967296LL}}};
     const Case cases[] = {
@@ -174,8 +176,9 @@ TEST_F(ShortcutStoreTest, ConflictTextsAreSortedWithTheOtherApplicationLast)
     store->set(Shortcut(49, 256), QStringLiteral("taskmgr.show"));
     store->set(Shortcut(49, 256), QStringLiteral("snap.restore"));
     store->setUnavailable({QStringLiteral("snap.center")});
-    EXPECT_THAT(store->conflicts(QStringLiteral("snap.center")),
-                ElementsAre("Görev Yöneticisi", "Yaslama: Önceki boyut", "macOS: Spotlight", "başka bir uygulama"));
+    EXPECT_THAT(
+        store->conflicts(QStringLiteral("snap.center")),
+        ElementsAre("Görev Yöneticisi", "Yaslama: Önceki boyut", "macOS: Spotlight", "başka bir uygulama"));
 
     EXPECT_THAT(store->conflicts(QStringLiteral("taskmgr.none")), IsEmpty());
 }
@@ -268,7 +271,8 @@ TEST(RemovedModulesTest, StripsOnlyRemovedModules)
     EXPECT_EQ(RemovedModules::strip(switches), std::optional<QVariantMap>(QVariantMap{{"files", true}}));
     EXPECT_EQ(RemovedModules::strip(QVariantMap{{"files", true}}), std::nullopt);
 
-    const QVariantMap shortcuts = {{"clip.show", 1}, {"clipboard.show", 2}, {"quicknote", 3}, {"snap.center", 4}};
+    const QVariantMap shortcuts = {
+        {"clip.show", 1}, {"clipboard.show", 2}, {"quicknote", 3}, {"snap.center", 4}};
     EXPECT_EQ(RemovedModules::stripShortcuts(shortcuts),
               std::optional<QVariantMap>(QVariantMap{{"clipboard.show", 2}, {"snap.center", 4}}));
     EXPECT_TRUE(RemovedModules::isRemoved(QStringLiteral("quicknote.new")));

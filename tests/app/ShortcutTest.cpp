@@ -1,10 +1,10 @@
-#include "app/KeyNames.h"
 #include "app/Shortcut.h"
+
+#include "app/KeyNames.h"
 #include "platform/KeyDownMonitor.h"
 #include "platform/KeyboardLayout.h"
 
 #include <QJsonDocument>
-
 #include <gmock/gmock.h>
 
 namespace {
@@ -58,8 +58,10 @@ TEST_F(ShortcutTest, KeyNamesFallBackWhenTheLayoutHasNothingUsable)
 
     // A layout whose key prints only blanks or control characters shows the fallback name.
     InputSources::setCurrentLayout(KeyboardLayout(QStringLiteral("t"), QStringLiteral("t"),
-                                                  {{0, QStringLiteral(" ")}, {1, QStringLiteral("a\u200B")},
-                                                   {2, QStringLiteral("\x01")}, {3, QStringLiteral("ğğğğğ")}}));
+                                                  {{0, QStringLiteral(" ")},
+                                                   {1, QStringLiteral("a\u200B")},
+                                                   {2, QStringLiteral("\x01")},
+                                                   {3, QStringLiteral("ğğğğğ")}}));
     EXPECT_EQ(KeyNames::layoutName(0), QStringLiteral("A"));
     EXPECT_EQ(KeyNames::layoutName(1), QStringLiteral("S"));
     EXPECT_EQ(KeyNames::layoutName(2), QStringLiteral("D"));
@@ -86,21 +88,30 @@ TEST_F(ShortcutTest, RecordableCombinations)
         Shortcut shortcut;
         bool recordable;
     } cases[] = {
-        {{0, Shortcut::shiftMask}, false}, {{0, 0}, false},      {{0, Shortcut::optionMask}, true},
-        {{96, 0}, true},                   {{53, 0}, false},     {{53, Shortcut::shiftMask}, false},
-        {{0, Shortcut::commandMask}, true}, {{0, Shortcut::controlMask}, true}, {{113, Shortcut::shiftMask}, true},
+        {{0, Shortcut::shiftMask}, false},
+        {{0, 0}, false},
+        {{0, Shortcut::optionMask}, true},
+        {{96, 0}, true},
+        {{53, 0}, false},
+        {{53, Shortcut::shiftMask}, false},
+        {{0, Shortcut::commandMask}, true},
+        {{0, Shortcut::controlMask}, true},
+        {{113, Shortcut::shiftMask}, true},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(c.shortcut.isRecordable(), c.recordable) << c.shortcut.keyCode << "/" << c.shortcut.modifiers;
+        EXPECT_EQ(c.shortcut.isRecordable(), c.recordable)
+            << c.shortcut.keyCode << "/" << c.shortcut.modifiers;
 }
 
 TEST_F(ShortcutTest, FromEventIgnoresCapsLockFunctionAndKeypad)
 {
-    const quint64 all = KeyDownEvent::commandFlag | KeyDownEvent::shiftFlag | KeyDownEvent::optionFlag
-        | KeyDownEvent::controlFlag;
+    const quint64 all = KeyDownEvent::commandFlag | KeyDownEvent::shiftFlag | KeyDownEvent::optionFlag |
+                        KeyDownEvent::controlFlag;
     EXPECT_EQ(Shortcut::fromEvent(0, all), Shortcut(0, 6912));
-    const quint64 noise = KeyDownEvent::capsLockFlag | KeyDownEvent::functionFlag | KeyDownEvent::numericPadFlag;
-    EXPECT_EQ(Shortcut::fromEvent(0, KeyDownEvent::optionFlag | noise), Shortcut::fromEvent(0, KeyDownEvent::optionFlag));
+    const quint64 noise =
+        KeyDownEvent::capsLockFlag | KeyDownEvent::functionFlag | KeyDownEvent::numericPadFlag;
+    EXPECT_EQ(Shortcut::fromEvent(0, KeyDownEvent::optionFlag | noise),
+              Shortcut::fromEvent(0, KeyDownEvent::optionFlag));
     EXPECT_EQ(Shortcut::fromEvent(KeyDownEvent{40, KeyDownEvent::controlFlag | KeyDownEvent::optionFlag, {}}),
               Shortcut(40, 6144));
 }
@@ -109,7 +120,9 @@ TEST_F(ShortcutTest, CodedFormNeedsBothKeys)
 {
     const Shortcut s(14, 2304);
     EXPECT_EQ(Shortcut::fromJson(s.toJson()), s);
-    const auto decode = [](const char *json) { return Shortcut::fromJson(QJsonDocument::fromJson(json).object()); };
+    const auto decode = [](const char *json) {
+        return Shortcut::fromJson(QJsonDocument::fromJson(json).object());
+    };
     EXPECT_EQ(decode(R"({"keyCode": 3, "modifiers": 6144})"), Shortcut(3, 6144));
     EXPECT_EQ(decode(R"({"keyCode": 3})"), std::nullopt);
     EXPECT_EQ(decode(R"({"modifiers": 6144})"), std::nullopt);

@@ -1,9 +1,9 @@
 #include "platform/KeyDownMonitor.h"
+
 #include "platform/KeyboardLayout.h"
 #include "platform/sim/SimHotKeyRegistrar.h"
 
 #include <QKeyEvent>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -94,7 +94,8 @@ TEST(SimHotKeyRegistrarTest, RefusesTakenCombinationsAndDeliversPresses)
     EXPECT_EQ(sim.registerHotKey(1, 256, {fourCharCode("TSRN"), 7}, &ref), 0);
     EXPECT_NE(ref, 0u);
     HotKeyRegistrar::Ref second = 99;
-    EXPECT_EQ(sim.registerHotKey(1, 256, {fourCharCode("TSRN"), 8}, &second), HotKeyRegistrar::eventHotKeyExistsErr);
+    EXPECT_EQ(sim.registerHotKey(1, 256, {fourCharCode("TSRN"), 8}, &second),
+              HotKeyRegistrar::eventHotKeyExistsErr);
     EXPECT_EQ(second, 0u);
     EXPECT_EQ(sim.simulatePress(1, 256), std::optional<int>(0));
     EXPECT_EQ(sim.simulatePress(1, 512), std::nullopt);

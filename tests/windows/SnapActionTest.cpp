@@ -1,4 +1,5 @@
 #include "windows/SnapAction.h"
+
 #include "windows/WindowFit.h"
 
 #include <gtest/gtest.h>
@@ -7,11 +8,11 @@ namespace {
 
 TEST(SnapActionTest, TwentyThreeActionsInDeclarationOrderWithTheirNames)
 {
-    const char *raw[] = {"leftHalf",       "rightHalf",     "topHalf",          "bottomHalf",   "topLeft",
-                         "topRight",       "bottomLeft",    "bottomRight",      "firstThird",   "centerThird",
-                         "lastThird",      "firstTwoThirds", "lastTwoThirds",   "maximize",     "center",
-                         "centerReasonable", "restore",     "nextDisplay",      "previousDisplay", "displayLeft",
-                         "displayRight",   "displayUp",     "displayDown"};
+    const char *raw[] = {
+        "leftHalf",        "rightHalf",   "topHalf",      "bottomHalf",       "topLeft",    "topRight",
+        "bottomLeft",      "bottomRight", "firstThird",   "centerThird",      "lastThird",  "firstTwoThirds",
+        "lastTwoThirds",   "maximize",    "center",       "centerReasonable", "restore",    "nextDisplay",
+        "previousDisplay", "displayLeft", "displayRight", "displayUp",        "displayDown"};
     const auto &all = SnapActions::allCases();
     ASSERT_EQ(all.size(), 23);
     for (int i = 0; i < all.size(); ++i) {
@@ -36,7 +37,8 @@ TEST(SnapActionTest, GroupsAndTheirHeadings)
     EXPECT_EQ(SnapActions::group(SnapAction::lastTwoThirds), G::thirds);
     EXPECT_EQ(SnapActions::group(SnapAction::restore), G::sizing);
     EXPECT_EQ(SnapActions::group(SnapAction::nextDisplay), G::displays);
-    const QStringList headings = {"Yarımlar", "Çeyrekler", "Üçte birler", "Büyüt ve ortala", "Ekranlar arası"};
+    const QStringList headings = {"Yarımlar", "Çeyrekler", "Üçte birler", "Büyüt ve ortala",
+                                  "Ekranlar arası"};
     ASSERT_EQ(SnapActions::allGroups().size(), 5);
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(SnapActions::rawValue(SnapActions::allGroups()[i]), headings[i]);

@@ -11,9 +11,7 @@ void FilesWindows::openNew()
     // The file-manager window is not built yet.
 }
 
-void FilesWindows::closeAll()
-{
-}
+void FilesWindows::closeAll() {}
 
 bool FilesWindows::hasWindows() const
 {

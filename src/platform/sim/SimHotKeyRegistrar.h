@@ -3,7 +3,6 @@
 #include "platform/HotKeyRegistrar.h"
 
 #include <QList>
-
 #include <map>
 #include <optional>
 #include <set>
