@@ -1,5 +1,6 @@
 // The one place that wires the engines to the widgets.
 #include "app/AppState.h"
+#include "contextmenu/TessaranAppDelegate.h"
 #include "doctor/DoctorStore.h"
 #include "env/EnvStore.h"
 #include "files/windows/FilesDebug.h"
@@ -10,6 +11,7 @@
 #include "platform/Dispatch.h"
 #include "platform/LaunchArgs.h"
 #include "platform/Log.h"
+#include "platform/views/QtDialogs.h"
 #include "platform/QuitSignals.h"
 #include "programs/ProgramsSelfTest.h"
 #include "sdk/SdkSelfTest.h"
@@ -88,6 +90,11 @@ int main(int argc, char **argv)
     tray.setContextMenu(&trayMenu);
     if (QSystemTrayIcon::isSystemTrayAvailable())
         tray.show();
+
+    QtDialogs dialogs;
+    Dialogs::setShared(&dialogs);
+    // The session token and the command channel, before any command can arrive.
+    TessaranAppDelegate::shared().applicationWillFinishLaunching();
 
     Dispatch::mainAsync(launchSequence);
     return app.exec();

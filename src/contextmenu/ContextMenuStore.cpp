@@ -1,5 +1,6 @@
 #include "contextmenu/ContextMenuStore.h"
 
+#include "app/AppState.h"
 #include "contextmenu/FinderExtensionRegistry.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
@@ -31,6 +32,8 @@ ContextMenuStore &ContextMenuStore::shared()
 ContextMenuStore::ContextMenuStore(QString home, QObject *parent)
     : QObject(parent)
     , m_home(std::move(home))
+    , m_appHooks{[](const QString &id) { return AppState::shared().isEnabled(id); },
+                 [](const QString &page) { AppState::shared().showMain(page); }}
 {
     // Loading is not a change of the document: nothing is saved here.
     m_config = ContextMenuConfig::load(configPath());

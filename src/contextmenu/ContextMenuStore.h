@@ -2,6 +2,7 @@
 
 #include "contextmenu/FinderExtensionState.h"
 #include "shared/TerminalApp.h"
+#include "shared/ContextCommand.h"
 #include "shared/ContextMenuConfig.h"
 #include "shared/NewFileDetection.h"
 #include "shared/UserTemplates.h"
@@ -14,7 +15,6 @@
 #include <functional>
 #include <optional>
 
-class ContextCommand;
 class Workspace;
 
 // The application's side of the Finder context menu: the configuration document the extension
@@ -80,6 +80,14 @@ public:
     static constexpr int keyReturn = 36;
     static constexpr int keyPeriod = 47;
 
+    // What execution asks of the application core; the defaults go to AppState.
+    struct AppHooks
+    {
+        std::function<bool(const QString &moduleID)> isModuleEnabled;
+        std::function<void(const QString &page)> showMain;
+    };
+    void setAppHooks(AppHooks hooks) { m_appHooks = std::move(hooks); }
+
     void execute(const ContextCommand &command);
     void createNew(const QString &typeID, const QString &folder, bool reveal);
     void open(const QStringList &paths, const QString &application);
@@ -124,4 +132,5 @@ private:
     QList<TerminalApp> m_terminals;
     FinderExtensionState m_extensionState = FinderExtensionState::unknown;
     std::optional<QString> m_lastError;
+    AppHooks m_appHooks;
 };

@@ -1,0 +1,345 @@
+// Command execution of the context-menu store: what happens after a command from the Finder
+// extension has been accepted.
+#include "contextmenu/ContextMenuStore.h"
+
+#include "platform/AccessibilityTrust.h"
+#include "platform/AppleScript.h"
+#include "platform/CopyItem.h"
+#include "platform/Defaults.h"
+#include "platform/Dialogs.h"
+#include "platform/Dispatch.h"
+#include "platform/FileSystem.h"
+#include "platform/KeystrokePoster.h"
+#include "platform/Log.h"
+#include "platform/Pasteboard.h"
+#include "platform/Workspace.h"
+#include "shared/CutPaste.h"
+#include "shared/NewFileCatalog.h"
+#include "shared/NewFileFactory.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSet>
+
+#include <cerrno>
+
+namespace {
+
+const QString kExecFinderID = QStringLiteral("com.apple.finder");
+const QString kExecShowAllFilesKey = QStringLiteral("AppleShowAllFiles");
+const QString kExecFallbackTerminal = QStringLiteral("com.apple.Terminal");
+const QString kExecFinderApp = QStringLiteral("/System/Library/CoreServices/Finder.app");
+const QString kExecAlertTitle = QStringLiteral("Sağ Tık Menüsü");
+
+std::optional<Workspace::RunningApp> execFinderProcess()
+{
+    const QList<Workspace::RunningApp> finders = Workspace::shared().runningApplications(kExecFinderID);
+    if (finders.isEmpty())
+        return std::nullopt;
+    return finders.first();
+}
+
+// Key down, then key up, to one process; an event that cannot be made is skipped.
+void execPostKeystroke(qint32 pid, int keyCode, quint64 flags)
+{
+    KeystrokePoster::post(pid, keyCode, flags, true);
+    KeystrokePoster::post(pid, keyCode, flags, false);
+}
+
+QString execParentPath(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash <= 0)
+        return QStringLiteral("/");
+    return path.left(slash);
+}
+
+QString execLastComponent(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// A move that never replaces what is at the target. Across file systems the item is copied
+// (exclusively) and the original removed, as a move between volumes does.
+std::optional<FileSystem::Error> execMoveItem(const QString &from, const QString &to)
+{
+    std::optional<FileSystem::Error> error = FileSystem::renameNoReplace(from, to);
+    if (!error || error->code != EXDEV)
+        return error;
+    if (auto copyError = FileSystem::copyItem(from, to))
+        return copyError;
+    if (FileSystem::removeTree(from))
+        Log::error(QStringLiteral("contextmenu"), QStringLiteral("taşınan öğenin aslı silinemedi: ") + from);
+    return std::nullopt;
+}
+
+} // namespace
+
+void ContextMenuStore::execute(const ContextCommand &command)
+{
+    switch (command.kind()) {
+    case ContextCommand::Kind::New:
+        createNew(command.type(), command.dir(), true);
+        return;
+    case ContextCommand::Kind::OpenWith:
+        if (command.app())
+            open(command.paths(), *command.app());
+        else
+            chooseApplicationAndOpen(command.paths());
+        return;
+    case ContextCommand::Kind::Terminal: {
+        const Workspace &workspace = Workspace::shared();
+        std::optional<QString> app = workspace.urlForApplication(m_config.terminalBundleID);
+        if (!app)
+            app = workspace.urlForApplication(kExecFallbackTerminal);
+        if (!app)
+            return;
+        open({command.dir()}, *app);
+        return;
+    }
+    case ContextCommand::Kind::OpenInFiles:
+        openInFiles(command.paths());
+        return;
+    case ContextCommand::Kind::VSCode:
+        if (!m_config.vscodePath)
+            return;
+        open(command.paths(), *m_config.vscodePath);
+        return;
+    case ContextCommand::Kind::CopyPath: {
+        Pasteboard &board = Pasteboard::general();
+        board.clearContents();
+        board.setString(CutPaste::clipboardText(command.paths()), Pasteboard::typeString);
+        return;
+    }
+    case ContextCommand::Kind::Cut: {
+        const QStringList paths = command.paths();
+        updateConfig([&paths](ContextMenuConfig &c) { c.cutPaths = paths; });
+        return;
+    }
+    case ContextCommand::Kind::Paste:
+        paste(command.dir());
+        return;
+    case ContextCommand::Kind::SetHidden:
+        setHidden(command.show());
+        return;
+    case ContextCommand::Kind::Settings:
+        m_appHooks.showMain(QStringLiteral("contextmenu"));
+        return;
+    }
+}
+
+QString ContextMenuStore::blankDocumentPath(const QString &ext) const
+{
+    return supportDirectory() + QStringLiteral("/Cache/iWork/Boş.") + ext;
+}
+
+void ContextMenuStore::createNew(const QString &typeID, const QString &folder, bool reveal)
+{
+    std::optional<NewFileResult> result;
+    if (typeID.startsWith(templatePrefix)) {
+        // instantiate() accepts only a name the template listing could return, so a command can
+        // never copy from outside the Templates folder.
+        result = UserTemplates::instantiate(typeID.mid(templatePrefix.size()), folder, templatesDirectory());
+    } else {
+        const std::optional<NewFileType> type = NewFileCatalog::type(typeID);
+        if (!type)
+            return;
+        if (type->content.kind == NewFileContent::Kind::iwork && type->ext) {
+            const QString blank = blankDocumentPath(*type->ext);
+            if (FileSystem::exists(blank)) {
+                result = NewFileFactory::create(*type, folder, blank);
+            } else {
+                const QString title = type->title;
+                QPointer<ContextMenuStore> guard(this);
+                makeBlankDocument(type->content.payload, blank, [guard, typeID, folder, reveal, title](bool made) {
+                    if (!guard)
+                        return;
+                    if (made)
+                        guard->createNew(typeID, folder, reveal);
+                    else
+                        guard->report(title + QStringLiteral(" oluşturulamadı. Uygulamada boş bir belge kaydedip Sağ Tık "
+                                                             "Menüsü sayfasından şablon olarak ekleyebilirsin."));
+                });
+                return;
+            }
+        } else {
+            result = NewFileFactory::create(*type, folder);
+        }
+    }
+    if (!result->ok()) {
+        report(result->error()->localizedDescription());
+        return;
+    }
+    if (reveal)
+        revealCreated(result->path());
+}
+
+QString ContextMenuStore::blankDocumentScript(const QString &bundleID, const QString &path)
+{
+    QString escaped = path;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    escaped.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return QStringList{
+        QStringLiteral("tell application id \"") + bundleID + QLatin1Char('"'),
+        QStringLiteral("    set d to make new document"),
+        QStringLiteral("    save d in POSIX file \"") + escaped + QLatin1Char('"'),
+        QStringLiteral("    close d saving no"),
+        QStringLiteral("end tell"),
+    }.join(QLatin1Char('\n'));
+}
+
+void ContextMenuStore::makeBlankDocument(const QString &bundleID, const QString &path, std::function<void(bool)> completion)
+{
+    // A folder that cannot be made is no error here: the script then leaves no file behind.
+    FileSystem::makePath(execParentPath(path));
+    runBlankDocumentScript(blankDocumentScript(bundleID, path), path, this, std::move(completion));
+}
+
+void ContextMenuStore::runBlankDocumentScript(const QString &script, const QString &expecting, QObject *context,
+                                              std::function<void(bool)> completion)
+{
+    QPointer<QObject> guard(context);
+    Dispatch::globalAsync([script, expecting, guard, completion = std::move(completion)] {
+        const AppleScript::Result result = AppleScript::run(script);
+        const bool made = result.ok() && FileSystem::exists(expecting);
+        Dispatch::mainAsync([guard, made, completion] {
+            if (guard)
+                completion(made);
+        });
+    });
+}
+
+void ContextMenuStore::revealCreated(const QString &path)
+{
+    Workspace::shared().activateFileViewerSelecting({path});
+    if (!m_config.renameAfterCreate || !AccessibilityTrust::isTrusted())
+        return;
+    // Finder needs a moment to select the new item before Return starts its renaming.
+    Dispatch::mainAfter(renameDelay, [] {
+        const std::optional<Workspace::RunningApp> finder = execFinderProcess();
+        if (!finder || !finder->active)
+            return;
+        execPostKeystroke(finder->pid, keyReturn, 0);
+    });
+}
+
+void ContextMenuStore::open(const QStringList &paths, const QString &application)
+{
+    QPointer<ContextMenuStore> guard(this);
+    Workspace::shared().open(paths, application, [guard](const std::optional<QString> &error) {
+        if (!error)
+            return;
+        const QString message = QStringLiteral("Açılamadı: ") + *error;
+        Dispatch::mainAsync([guard, message] {
+            if (guard)
+                guard->report(message);
+        });
+    });
+}
+
+void ContextMenuStore::chooseApplicationAndOpen(const QStringList &paths)
+{
+    Dialogs::OpenPanel panel;
+    panel.title = QStringLiteral("Birlikte aç");
+    panel.prompt = QStringLiteral("Aç");
+    panel.allowedContentTypes = {QStringLiteral("public.application")};
+    panel.directory = FileSystem::systemPath(QStringLiteral("/Applications"));
+    const std::optional<QStringList> chosen = Dialogs::shared().runOpenPanel(panel);
+    if (!chosen || chosen->isEmpty())
+        return;
+    open(paths, chosen->first());
+}
+
+std::optional<ContextMenuStore::FilesTarget> ContextMenuStore::filesTarget(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return std::nullopt;
+    const QString first = CutPaste::standardizePath(paths.first());
+    if (paths.size() == 1 && FileSystem::isDirectory(first) && !Workspace::shared().isFilePackage(first))
+        return FilesTarget{first, {}};
+    const QString parent = execParentPath(first);
+    if (!FileSystem::exists(parent))
+        return std::nullopt;
+    FilesTarget target{parent, {}};
+    for (const QString &path : paths) {
+        const QString standard = CutPaste::standardizePath(path);
+        if (execParentPath(standard) == parent)
+            target.selection.append(standard);
+    }
+    return target;
+}
+
+void ContextMenuStore::openInFiles(const QStringList &paths)
+{
+    if (!m_appHooks.isModuleEnabled(QStringLiteral("files")))
+        return;
+    const std::optional<FilesTarget> target = filesTarget(paths);
+    if (!target)
+        return;
+    // The file-manager windows are not built yet: the main window's file manager page stands in.
+    Log::info(QStringLiteral("contextmenu"), QStringLiteral("dosya yöneticisi: ") + target->folder);
+    m_appHooks.showMain(QStringLiteral("files"));
+}
+
+void ContextMenuStore::paste(const QString &folder)
+{
+    const QStringList cut = m_config.cutPaths;
+    const std::vector<MoveStep> steps = CutPaste::plan(cut, folder, [](const QString &path) { return FileSystem::exists(path); });
+    QStringList moved;
+    QStringList failedNames;
+    QSet<QString> failedSources;
+    QSet<QString> movedSources;
+    for (const MoveStep &step : steps) {
+        if (execMoveItem(step.from, step.to)) {
+            failedNames.append(execLastComponent(step.from));
+            failedSources.insert(step.from);
+        } else {
+            moved.append(step.to);
+            movedSources.insert(step.from);
+        }
+    }
+    // Exactly the items whose move failed stay cut; an item that merely shares a failed item's
+    // name has moved and must not be moved again by the next paste.
+    QStringList remaining;
+    for (const QString &path : cut) {
+        const QString standard = CutPaste::standardizePath(path);
+        if (failedSources.contains(standard) && !movedSources.contains(standard))
+            remaining.append(path);
+    }
+    updateConfig([&remaining](ContextMenuConfig &c) { c.cutPaths = remaining; });
+    if (!moved.isEmpty())
+        Workspace::shared().activateFileViewerSelecting(moved);
+    if (!failedNames.isEmpty())
+        report(QStringLiteral("Taşınamadı: ") + failedNames.join(QStringLiteral(", ")));
+}
+
+void ContextMenuStore::setHidden(bool show)
+{
+    const std::optional<Workspace::RunningApp> finder = execFinderProcess();
+    if (AccessibilityTrust::isTrusted() && finder && finder->active) {
+        // The keystroke switches Finder's display over, whatever it shows now: send it only when
+        // the display is not already what was asked for.
+        if (m_config.hiddenShown != show)
+            execPostKeystroke(finder->pid, keyPeriod, KeystrokePoster::flagCommand | KeystrokePoster::flagShift);
+    } else {
+        Defaults finderPrefs(kExecFinderID, m_home + QStringLiteral("/Library/Preferences"));
+        finderPrefs.setValue(kExecShowAllFilesKey, show);
+        if (finder) {
+            Workspace::shared().terminate(finder->pid);
+            Dispatch::mainAfter(finderRelaunchDelay, [] {
+                Workspace::shared().openApplication(FileSystem::systemPath(kExecFinderApp));
+            });
+        }
+    }
+    updateConfig([show](ContextMenuConfig &c) { c.hiddenShown = show; });
+}
+
+void ContextMenuStore::report(const QString &message)
+{
+    setLastError(message);
+    Dialogs::Alert alert;
+    alert.messageText = kExecAlertTitle;
+    alert.informativeText = message;
+    Dialogs::shared().runAlert(alert);
+}

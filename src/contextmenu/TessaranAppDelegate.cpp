@@ -1,0 +1,119 @@
+#include "contextmenu/TessaranAppDelegate.h"
+
+#include "app/AppState.h"
+#include "app/CommandLog.h"
+#include "app/CommandSender.h"
+#include "app/SessionToken.h"
+#include "contextmenu/ContextMenuStore.h"
+#include "platform/Dispatch.h"
+#include "platform/Log.h"
+#include "shared/CommandAuth.h"
+
+#include <QUrl>
+
+namespace {
+
+const QString kDelegateSeparator = QStringLiteral(" \u2014 ");
+
+} // namespace
+
+TessaranAppDelegate &TessaranAppDelegate::shared()
+{
+    static TessaranAppDelegate *delegate = new TessaranAppDelegate;
+    return *delegate;
+}
+
+TessaranAppDelegate::TessaranAppDelegate(Services services, QObject *parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+{
+}
+
+TessaranAppDelegate::~TessaranAppDelegate() = default;
+
+TessaranAppDelegate::Services TessaranAppDelegate::defaultServices()
+{
+    return Services{
+        [] { SessionToken::shared(); },
+        [](const std::optional<QString> &token) { return SessionToken::shared().accepts(token); },
+        [](const CommandChannel::Peer &peer) { return CommandSender::shared().verify(peer); },
+        [](const QString &moduleID) { return AppState::shared().isEnabled(moduleID); },
+        [](const QString &line) { CommandLog::log(line); },
+        [](const ContextCommand &command) { ContextMenuStore::shared().execute(command); },
+    };
+}
+
+void TessaranAppDelegate::applicationWillFinishLaunching(const QString &socketPath)
+{
+    CommandLog::applyLaunchArgs();
+    // The token file is rewritten before any command can be handled.
+    m_services.startSession();
+    m_socketPath = socketPath;
+    installHandler();
+    Dispatch::mainAsync(this, [this] { applicationDidFinishLaunching(); });
+}
+
+void TessaranAppDelegate::applicationDidFinishLaunching()
+{
+    installHandler();
+}
+
+void TessaranAppDelegate::installHandler()
+{
+    if (m_channel && m_channel->isListening())
+        return; // the handler in place is the same one
+    m_channel = std::make_unique<CommandChannel>(m_socketPath);
+    if (auto error = m_channel->start([this](const CommandChannel::Request &request) { handleURL(request.url, request.peer); })) {
+        Log::error(QStringLiteral("commands"), QStringLiteral("komut kanalı açılamadı: ") + error->message);
+    }
+}
+
+QString TessaranAppDelegate::hostAsWritten(const QString &urlText)
+{
+    const qsizetype scheme = urlText.indexOf(QStringLiteral("://"));
+    if (scheme < 0)
+        return QStringLiteral("?");
+    const qsizetype start = scheme + 3;
+    qsizetype end = start;
+    while (end < urlText.size()) {
+        const QChar c = urlText.at(end);
+        if (c == QLatin1Char('/') || c == QLatin1Char('?') || c == QLatin1Char('#'))
+            break;
+        ++end;
+    }
+    QString host = urlText.mid(start, end - start);
+    // Credentials and a port are not part of the host.
+    if (const qsizetype at = host.lastIndexOf(QLatin1Char('@')); at >= 0)
+        host = host.mid(at + 1);
+    if (const qsizetype colon = host.indexOf(QLatin1Char(':')); colon >= 0)
+        host = host.left(colon);
+    return host.isEmpty() ? QStringLiteral("?") : host;
+}
+
+void TessaranAppDelegate::handleURL(const QString &urlText, const CommandChannel::Peer &peer)
+{
+    if (urlText.isEmpty())
+        return;
+    if (!QUrl(urlText).isValid())
+        return;
+    const std::optional<ContextCommand> command = ContextCommand::parse(urlText);
+    if (!command)
+        return;
+
+    const CommandSender::Verdict verdict = m_services.verifySender(peer);
+    const bool tokenValid = m_services.tokenAccepts(CommandAuth::token(urlText));
+    const CommandAuth::Decision decision = CommandAuth::decide(*command, verdict.sender, tokenValid);
+    const QString host = hostAsWritten(urlText);
+
+    if (!decision.accepted()) {
+        m_services.log(QStringLiteral("quorrendel:// REDDEDİLDİ ") + host + kDelegateSeparator + decision.reason
+                        + kDelegateSeparator + verdict.note);
+        return;
+    }
+    if (command->kind() != ContextCommand::Kind::Settings && !m_services.isEnabled(QStringLiteral("contextmenu")))
+        return;
+    m_services.log(QStringLiteral("quorrendel:// kabul ") + host + kDelegateSeparator + verdict.note);
+    // Carried out on the next turn, so the sender hears at once that the command arrived even
+    // when carrying it out asks the user something.
+    Dispatch::mainAsync(this, [this, accepted = *command] { m_services.execute(accepted); });
+}

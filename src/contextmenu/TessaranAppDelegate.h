@@ -1,0 +1,61 @@
+#pragma once
+
+#include "app/CommandSender.h"
+#include "platform/CommandChannel.h"
+#include "shared/ContextCommand.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Receives the command URLs the Finder extension sends and decides on each: who sent it, does it
+// carry this launch's token, is the context menu switched on. Every verdict is logged; accepted
+// commands go to the context-menu store. The URLs arrive through the command channel (the
+// stand-in for the URL events of the system).
+class TessaranAppDelegate : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What the acceptance steps consult, replaceable in tests.
+    struct Services
+    {
+        std::function<void()> startSession; // draws and writes this launch's token
+        std::function<bool(const std::optional<QString> &token)> tokenAccepts;
+        std::function<CommandSender::Verdict(const CommandChannel::Peer &peer)> verifySender;
+        std::function<bool(const QString &moduleID)> isEnabled;
+        std::function<void(const QString &line)> log;
+        std::function<void(const ContextCommand &)> execute;
+    };
+
+    static TessaranAppDelegate &shared();
+
+    explicit TessaranAppDelegate(Services services = defaultServices(), QObject *parent = nullptr);
+    ~TessaranAppDelegate() override;
+
+    static Services defaultServices();
+
+    // Creates this launch's session token, then starts listening for commands. The handler is
+    // installed again once the event loop runs (launching has then finished), so a command that
+    // arrives during launch is handled afterwards.
+    void applicationWillFinishLaunching(const QString &socketPath = CommandChannel::defaultSocketPath());
+    void applicationDidFinishLaunching();
+
+    // One command URL from a peer; runs the acceptance steps to their end.
+    void handleURL(const QString &urlText, const CommandChannel::Peer &peer);
+
+    // The URL's host as it is written (case kept), "?" when it has none.
+    static QString hostAsWritten(const QString &urlText);
+
+    const CommandChannel *channel() const { return m_channel.get(); }
+
+private:
+    void installHandler();
+
+    Services m_services;
+    QString m_socketPath;
+    std::unique_ptr<CommandChannel> m_channel;
+};

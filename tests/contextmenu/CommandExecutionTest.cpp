@@ -1,0 +1,479 @@
+#include "contextmenu/ContextMenuStore.h"
+
+#include "FakeWorkspace.h"
+#include "QtPrint.h"
+#include "TempHome.h"
+
+#include "platform/AccessibilityTrust.h"
+#include "platform/AppleScript.h"
+#include "platform/Defaults.h"
+#include "platform/Dialogs.h"
+#include "platform/Dispatch.h"
+#include "platform/KeystrokePoster.h"
+#include "platform/Pasteboard.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+namespace {
+
+using Key = KeystrokePoster::Event;
+constexpr quint64 kCmdShift = KeystrokePoster::flagCommand | KeystrokePoster::flagShift;
+
+class CommandExecutionTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        Dialogs::setShared(&dialogs);
+        KeystrokePoster::reset();
+        AppleScript::reset();
+        store = std::make_unique<ContextMenuStore>(home());
+        store->setAppHooks({[this](const QString &id) { return !modulesOff.contains(id); },
+                            [this](const QString &page) { shownPages.append(page); }});
+        folder = scratch() + QStringLiteral("/Hedef");
+        QDir().mkpath(folder);
+    }
+    void TearDown() override
+    {
+        store.reset();
+        Dialogs::setShared(nullptr);
+        KeystrokePoster::reset();
+        AppleScript::reset();
+        TempHomeTest::TearDown();
+    }
+
+    QString configPath() const { return home() + QStringLiteral("/Library/Application Support/Tessaran/ContextMenu.json"); }
+    ContextMenuConfig onDisk() const { return ContextMenuConfig::load(configPath()); }
+    QStringList alertTexts() const
+    {
+        QStringList texts;
+        for (const Dialogs::Alert &a : dialogs.alerts()) {
+            EXPECT_EQ(a.messageText, QStringLiteral("Sağ Tık Menüsü"));
+            texts.append(a.informativeText);
+        }
+        return texts;
+    }
+    QStringList entries(const QString &dir) const
+    {
+        return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    }
+    void setTrusted(bool trusted) { AccessibilityTrust::setTrusted(trusted); }
+
+    FakeWorkspace workspace;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<ContextMenuStore> store;
+    QSet<QString> modulesOff;
+    QStringList shownPages;
+    QString folder;
+};
+
+// Time only moves when a test says so.
+class TimedExecutionTest : public CommandExecutionTest
+{
+protected:
+    void SetUp() override
+    {
+        CommandExecutionTest::SetUp();
+        Dispatch::setMain(&scheduler);
+    }
+    Dispatch::ManualScheduler scheduler;
+};
+
+TEST_F(TimedExecutionTest, NewDocumentIsCreatedRevealedAndRenamedOnlyWhenAllowed)
+{
+    struct Case
+    {
+        const char *name;
+        bool renameAfterCreate;
+        bool trusted;
+        std::optional<bool> finderActive; // nullopt: Finder not running
+        bool expectReturn;
+    };
+    const std::vector<Case> cases = {
+        {"all there", true, true, true, true},
+        {"switch off", false, true, true, false},
+        {"not trusted", true, false, true, false},
+        {"Finder in the background", true, true, false, false},
+        {"no Finder", true, true, std::nullopt, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        KeystrokePoster::reset();
+        workspace.running.clear();
+        workspace.revealed.clear();
+        if (c.finderActive)
+            workspace.runFinder(*c.finderActive, 77);
+        setTrusted(c.trusted);
+        store->updateConfig([&c](ContextMenuConfig &config) { config.renameAfterCreate = c.renameAfterCreate; });
+
+        const QString target = scratch() + QStringLiteral("/neu-") + QString::fromLatin1(c.name);
+        QDir().mkpath(target);
+        store->execute(ContextCommand::makeNew(QStringLiteral("txt"), target));
+        ASSERT_EQ(entries(target), QStringList{QStringLiteral("Yeni Metin Belgesi.txt")});
+        ASSERT_EQ(workspace.revealed.size(), 1);
+        EXPECT_EQ(workspace.revealed.first(), QStringList{target + QStringLiteral("/Yeni Metin Belgesi.txt")});
+
+        scheduler.advance(0.44);
+        EXPECT_TRUE(KeystrokePoster::posted().isEmpty());
+        scheduler.advance(0.02);
+        const QList<Key> expected = c.expectReturn ? QList<Key>{{77, 36, 0, true}, {77, 36, 0, false}} : QList<Key>{};
+        EXPECT_EQ(KeystrokePoster::posted(), expected);
+    }
+    EXPECT_TRUE(dialogs.alerts().isEmpty());
+}
+
+TEST_F(CommandExecutionTest, SecondDocumentGetsAFreeName)
+{
+    store->execute(ContextCommand::makeNew(QStringLiteral("folder"), folder));
+    store->execute(ContextCommand::makeNew(QStringLiteral("folder"), folder));
+    store->execute(ContextCommand::makeNew(QStringLiteral("md"), folder));
+    EXPECT_EQ(entries(folder), (QStringList{QStringLiteral("Yeni Klasör"), QStringLiteral("Yeni Klasör (2)"),
+                                            QStringLiteral("Yeni Markdown Belgesi.md")}));
+}
+
+TEST_F(CommandExecutionTest, NewDocumentFailures)
+{
+    // Unknown type: nothing at all.
+    store->execute(ContextCommand::makeNew(QStringLiteral("exe"), folder));
+    EXPECT_TRUE(entries(folder).isEmpty());
+    EXPECT_TRUE(dialogs.alerts().isEmpty());
+    EXPECT_FALSE(store->lastError());
+
+    const QString missing = scratch() + QStringLiteral("/gibt-es-nicht");
+    store->execute(ContextCommand::makeNew(QStringLiteral("txt"), missing));
+    EXPECT_EQ(alertTexts(), QStringList{QStringLiteral("Klasör bulunamadı: ") + missing});
+    EXPECT_EQ(store->lastError(), QStringLiteral("Klasör bulunamadı: ") + missing);
+    EXPECT_TRUE(workspace.revealed.isEmpty());
+}
+
+TEST_F(CommandExecutionTest, TemplatesAreCopiedAndNamesThatLeaveTheFolderRefused)
+{
+    const QString templates = home() + QStringLiteral("/Library/Application Support/Tessaran/Templates");
+    writeFile(templates + QStringLiteral("/Fatura.docx"), "vorlage");
+    writeFile(home() + QStringLiteral("/Library/secret.txt"), "geheim");
+
+    store->execute(ContextCommand::makeNew(QStringLiteral("template:Fatura.docx"), folder));
+    store->execute(ContextCommand::makeNew(QStringLiteral("template:Fatura.docx"), folder));
+    EXPECT_EQ(entries(folder), (QStringList{QStringLiteral("Fatura (2).docx"), QStringLiteral("Fatura.docx")}));
+    EXPECT_EQ(workspace.revealed.size(), 2);
+
+    dialogs.clear();
+    for (const QString &name : {QStringLiteral("../../secret.txt"), QStringLiteral("../secret.txt"), QStringLiteral(".."),
+                                QStringLiteral(""), QStringLiteral(".hidden")}) {
+        store->execute(ContextCommand::makeNew(QStringLiteral("template:") + name, folder));
+    }
+    EXPECT_EQ(entries(folder).size(), 2);
+    ASSERT_EQ(dialogs.alerts().size(), 5);
+    for (const QString &text : alertTexts())
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Dosya yazılamadı: "))) << text.toStdString();
+
+    dialogs.clear();
+    store->execute(ContextCommand::makeNew(QStringLiteral("template:Yok.txt"), folder));
+    ASSERT_EQ(alertTexts().size(), 1);
+    EXPECT_TRUE(alertTexts().first().startsWith(QStringLiteral("Dosya yazılamadı: ")));
+}
+
+TEST_F(CommandExecutionTest, BlankDocumentScriptText)
+{
+    EXPECT_EQ(ContextMenuStore::blankDocumentScript(QStringLiteral("com.apple.iWork.Pages"),
+                                                    QStringLiteral("/Users/a\"b\\c/Boş.pages")),
+              QStringLiteral("tell application id \"com.apple.iWork.Pages\"\n"
+                             "    set d to make new document\n"
+                             "    save d in POSIX file \"/Users/a\\\"b\\\\c/Boş.pages\"\n"
+                             "    close d saving no\n"
+                             "end tell"));
+    EXPECT_EQ(store->blankDocumentPath(QStringLiteral("pages")),
+              home() + QStringLiteral("/Library/Application Support/Tessaran/Cache/iWork/Boş.pages"));
+}
+
+// The iWork path crosses threads: it runs on the real main loop.
+class BlankDocumentTest : public CommandExecutionTest
+{
+protected:
+    template <typename Pred>
+    bool spinUntil(Pred done)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    }
+};
+
+TEST_F(BlankDocumentTest, FirstRequestMakesTheBlankDocumentOnceAndCopiesIt)
+{
+    const QString blank = store->blankDocumentPath(QStringLiteral("pages"));
+    AppleScript::setRunner([blank](const QString &) {
+        // What Pages does: save an empty document at the asked path.
+        QFile f(blank);
+        f.open(QIODevice::WriteOnly);
+        f.write("PK-blank-pages");
+        return AppleScript::Result{};
+    });
+    store->execute(ContextCommand::makeNew(QStringLiteral("pages"), folder));
+    EXPECT_TRUE(entries(folder).isEmpty()); // the script is still on its way
+    ASSERT_TRUE(spinUntil([&] { return !workspace.revealed.isEmpty(); }));
+    EXPECT_EQ(AppleScript::ranScripts().size(), 1);
+    EXPECT_EQ(entries(folder), QStringList{QStringLiteral("Yeni Pages Belgesi.pages")});
+    QFile copy(folder + QStringLiteral("/Yeni Pages Belgesi.pages"));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), QByteArray("PK-blank-pages"));
+
+    // The cached blank serves every later request, without a script.
+    store->execute(ContextCommand::makeNew(QStringLiteral("pages"), folder));
+    EXPECT_EQ(AppleScript::ranScripts().size(), 1);
+    EXPECT_EQ(entries(folder).size(), 2);
+    EXPECT_TRUE(dialogs.alerts().isEmpty());
+}
+
+TEST_F(BlankDocumentTest, ScriptErrorOrNoFileIsReported)
+{
+    const QString expected = QStringLiteral("Keynote Sunusu oluşturulamadı. Uygulamada boş bir belge kaydedip Sağ Tık "
+                                            "Menüsü sayfasından şablon olarak ekleyebilirsin.");
+    // No runner: this machine has no AppleScript, the honest answer is an error.
+    store->execute(ContextCommand::makeNew(QStringLiteral("key"), folder));
+    ASSERT_TRUE(spinUntil([&] { return !dialogs.alerts().isEmpty(); }));
+    EXPECT_EQ(alertTexts(), QStringList{expected});
+
+    // A script that claims success but leaves no file.
+    dialogs.clear();
+    AppleScript::setRunner([](const QString &) { return AppleScript::Result{}; });
+    store->execute(ContextCommand::makeNew(QStringLiteral("key"), folder));
+    ASSERT_TRUE(spinUntil([&] { return !dialogs.alerts().isEmpty(); }));
+    EXPECT_EQ(alertTexts(), QStringList{expected});
+    EXPECT_TRUE(entries(folder).isEmpty());
+    EXPECT_TRUE(workspace.revealed.isEmpty());
+}
+
+TEST_F(TimedExecutionTest, OpenWithTerminalAndEditor)
+{
+    const QStringList items{QStringLiteral("/a/b.txt"), QStringLiteral("/a/c d.txt")};
+    store->execute(ContextCommand::openWith(QStringLiteral("/Applications/TextEdit.app"), items));
+    store->execute(ContextCommand::openWith(QStringLiteral("/Applications/TextEdit.app"), {}));
+    EXPECT_EQ(workspace.opened, (QList<FakeWorkspace::Opened>{{items, QStringLiteral("/Applications/TextEdit.app")},
+                                                             {{}, QStringLiteral("/Applications/TextEdit.app")}}));
+
+    // Terminal: the configured one, else Terminal, else nothing.
+    workspace.opened.clear();
+    store->updateConfig([](ContextMenuConfig &c) { c.terminalBundleID = QStringLiteral("com.googlecode.iterm2"); });
+    store->execute(ContextCommand::terminal(QStringLiteral("/projekt")));
+    workspace.installed.insert(QStringLiteral("com.apple.Terminal"), QStringLiteral("/System/Applications/Utilities/Terminal.app"));
+    store->execute(ContextCommand::terminal(QStringLiteral("/projekt")));
+    workspace.installed.insert(QStringLiteral("com.googlecode.iterm2"), QStringLiteral("/Applications/iTerm.app"));
+    store->execute(ContextCommand::terminal(QStringLiteral("/projekt")));
+    EXPECT_EQ(workspace.opened,
+              (QList<FakeWorkspace::Opened>{{{QStringLiteral("/projekt")}, QStringLiteral("/System/Applications/Utilities/Terminal.app")},
+                                            {{QStringLiteral("/projekt")}, QStringLiteral("/Applications/iTerm.app")}}));
+
+    // Editor: only with a known path.
+    workspace.opened.clear();
+    store->execute(ContextCommand::vscode(items));
+    EXPECT_TRUE(workspace.opened.isEmpty());
+    store->updateConfig([](ContextMenuConfig &c) { c.vscodePath = QStringLiteral("/Applications/Visual Studio Code.app"); });
+    store->execute(ContextCommand::vscode(items));
+    EXPECT_EQ(workspace.opened, (QList<FakeWorkspace::Opened>{{items, QStringLiteral("/Applications/Visual Studio Code.app")}}));
+
+    // A failed open is reported on the main queue.
+    workspace.openError = QStringLiteral("Uygulama bulunamadı: /Applications/Gone.app");
+    store->execute(ContextCommand::openWith(QStringLiteral("/Applications/Gone.app"), items));
+    EXPECT_TRUE(dialogs.alerts().isEmpty());
+    scheduler.runPending();
+    EXPECT_EQ(alertTexts(), QStringList{QStringLiteral("Açılamadı: Uygulama bulunamadı: /Applications/Gone.app")});
+}
+
+TEST_F(CommandExecutionTest, OpenWithoutAnApplicationAsksForOne)
+{
+    const QStringList items{QStringLiteral("/a/b.txt")};
+    dialogs.queuePanelAnswer(std::nullopt); // cancelled
+    dialogs.queuePanelAnswer(QStringList{QStringLiteral("/Applications/Preview.app")});
+    store->execute(ContextCommand::openWith(std::nullopt, items));
+    EXPECT_TRUE(workspace.opened.isEmpty());
+    store->execute(ContextCommand::openWith(std::nullopt, items));
+    EXPECT_EQ(workspace.opened, (QList<FakeWorkspace::Opened>{{items, QStringLiteral("/Applications/Preview.app")}}));
+    ASSERT_EQ(dialogs.panels().size(), 2);
+    const Dialogs::OpenPanel &panel = dialogs.panels().first();
+    EXPECT_EQ(panel.title, QStringLiteral("Birlikte aç"));
+    EXPECT_EQ(panel.prompt, QStringLiteral("Aç"));
+    EXPECT_EQ(panel.allowedContentTypes, QStringList{QStringLiteral("public.application")});
+    EXPECT_EQ(panel.directory, root() + QStringLiteral("/Applications"));
+    EXPECT_FALSE(panel.allowsMultipleSelection);
+}
+
+TEST_F(CommandExecutionTest, CopyPathAndCut)
+{
+    store->execute(ContextCommand::copyPath({QStringLiteral("/a/b c"), QStringLiteral("/d/ı.txt")}));
+    EXPECT_EQ(Pasteboard::general().string(), QStringLiteral("/a/b c\n/d/ı.txt"));
+    store->execute(ContextCommand::copyPath({}));
+    EXPECT_EQ(Pasteboard::general().string(), QString());
+
+    const QStringList cut{QStringLiteral("/x/./y"), QStringLiteral("/z")};
+    store->execute(ContextCommand::cut(cut));
+    EXPECT_EQ(store->config().cutPaths, cut);
+    EXPECT_EQ(onDisk().cutPaths, cut); // as they came, for the extension to read
+}
+
+TEST_F(CommandExecutionTest, PasteMovesWithoutReplacingAndKeepsExactlyTheFailedItems)
+{
+    const QString a = scratch() + QStringLiteral("/a");
+    const QString b = scratch() + QStringLiteral("/b");
+    writeFile(a + QStringLiteral("/bericht.txt"), "von a");
+    writeFile(a + QStringLiteral("/notiz.md"), "notiz");
+    writeFile(folder + QStringLiteral("/notiz.md"), "schon da");
+    // b/bericht.txt does not exist: its move fails, a/bericht.txt (same name) moves.
+    const QStringList cut{a + QStringLiteral("/bericht.txt"), b + QStringLiteral("/bericht.txt"), a + QStringLiteral("/notiz.md")};
+    store->execute(ContextCommand::cut(cut));
+    store->execute(ContextCommand::paste(folder));
+
+    EXPECT_EQ(entries(folder), (QStringList{QStringLiteral("bericht.txt"), QStringLiteral("notiz (2).md"), QStringLiteral("notiz.md")}));
+    QFile kept(folder + QStringLiteral("/notiz.md"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("schon da"));
+    EXPECT_TRUE(entries(a).isEmpty());
+    EXPECT_EQ(store->config().cutPaths, QStringList{b + QStringLiteral("/bericht.txt")});
+    EXPECT_EQ(onDisk().cutPaths, QStringList{b + QStringLiteral("/bericht.txt")});
+    EXPECT_EQ(workspace.revealed, (QList<QStringList>{{folder + QStringLiteral("/bericht.txt"), folder + QStringLiteral("/notiz (2).md")}}));
+    EXPECT_EQ(alertTexts(), QStringList{QStringLiteral("Taşınamadı: bericht.txt")});
+}
+
+TEST_F(CommandExecutionTest, PasteEdgeCases)
+{
+    const QString src = scratch() + QStringLiteral("/quelle");
+    writeFile(src + QStringLiteral("/eins.txt"), "1");
+    writeFile(src + QStringLiteral("/zwei.txt"), "2");
+    const QStringList cut{src + QStringLiteral("/eins.txt"), src + QStringLiteral("/zwei.txt")};
+
+    // Empty cut list: nothing.
+    store->execute(ContextCommand::paste(folder));
+    EXPECT_TRUE(workspace.revealed.isEmpty());
+    EXPECT_TRUE(dialogs.alerts().isEmpty());
+
+    // Into the folder they are in: nothing moves, the list empties, no message.
+    store->execute(ContextCommand::cut(cut));
+    store->execute(ContextCommand::paste(src));
+    EXPECT_EQ(entries(src).size(), 2);
+    EXPECT_TRUE(store->config().cutPaths.isEmpty());
+    EXPECT_TRUE(dialogs.alerts().isEmpty());
+    EXPECT_TRUE(workspace.revealed.isEmpty());
+
+    // Into a folder that no longer exists: every move fails, every name is reported, the list stays.
+    store->execute(ContextCommand::cut(cut));
+    store->execute(ContextCommand::paste(scratch() + QStringLiteral("/weg")));
+    EXPECT_EQ(store->config().cutPaths, cut);
+    EXPECT_EQ(alertTexts(), QStringList{QStringLiteral("Taşınamadı: eins.txt, zwei.txt")});
+    EXPECT_EQ(entries(src).size(), 2);
+
+    // A folder into itself is left out.
+    const QString parent = scratch() + QStringLiteral("/eltern");
+    QDir().mkpath(parent + QStringLiteral("/kind"));
+    store->execute(ContextCommand::cut({parent}));
+    store->execute(ContextCommand::paste(parent + QStringLiteral("/kind")));
+    EXPECT_TRUE(QDir(parent + QStringLiteral("/kind")).exists());
+    EXPECT_TRUE(store->config().cutPaths.isEmpty());
+}
+
+TEST_F(TimedExecutionTest, HiddenFilesWithTheKeystroke)
+{
+    workspace.runFinder(true, 55);
+    setTrusted(true);
+    ASSERT_FALSE(store->config().hiddenShown);
+
+    // Already hidden: the keystroke would show them, so nothing is sent.
+    store->execute(ContextCommand::setHidden(false));
+    EXPECT_TRUE(KeystrokePoster::posted().isEmpty());
+
+    store->execute(ContextCommand::setHidden(true));
+    EXPECT_EQ(KeystrokePoster::posted(), (QList<Key>{{55, 47, kCmdShift, true}, {55, 47, kCmdShift, false}}));
+    EXPECT_TRUE(store->config().hiddenShown);
+    EXPECT_TRUE(onDisk().hiddenShown);
+    // Twice "show": Finder already shows them.
+    store->execute(ContextCommand::setHidden(true));
+    EXPECT_EQ(KeystrokePoster::posted().size(), 2);
+
+    // Nothing else is done to Finder.
+    const Defaults finder(QStringLiteral("com.apple.finder"), home() + QStringLiteral("/Library/Preferences"));
+    EXPECT_FALSE(finder.contains(QStringLiteral("AppleShowAllFiles")));
+    EXPECT_TRUE(workspace.terminated.isEmpty());
+}
+
+TEST_F(TimedExecutionTest, HiddenFilesThroughThePreferenceAndARelaunch)
+{
+    workspace.runFinder(true, 55);
+    setTrusted(false);
+    store->execute(ContextCommand::setHidden(true));
+    const Defaults finder(QStringLiteral("com.apple.finder"), home() + QStringLiteral("/Library/Preferences"));
+    EXPECT_EQ(finder.value(QStringLiteral("AppleShowAllFiles")), QVariant(true));
+    EXPECT_EQ(finder.value(QStringLiteral("AppleShowAllFiles")).typeId(), QMetaType::Bool);
+    EXPECT_EQ(workspace.terminated, QList<qint32>{55});
+    EXPECT_TRUE(workspace.opened.isEmpty());
+    scheduler.advance(0.79);
+    EXPECT_TRUE(workspace.opened.isEmpty());
+    scheduler.advance(0.02);
+    EXPECT_EQ(workspace.opened,
+              (QList<FakeWorkspace::Opened>{{{}, root() + QStringLiteral("/System/Library/CoreServices/Finder.app")}}));
+    EXPECT_TRUE(store->config().hiddenShown);
+    EXPECT_TRUE(KeystrokePoster::posted().isEmpty());
+
+    // Finder not running: the preference only, no start.
+    workspace.opened.clear();
+    workspace.terminated.clear();
+    store->execute(ContextCommand::setHidden(false));
+    scheduler.advance(1.0);
+    Defaults reread(QStringLiteral("com.apple.finder"), home() + QStringLiteral("/Library/Preferences"));
+    EXPECT_EQ(reread.value(QStringLiteral("AppleShowAllFiles")), QVariant(false));
+    EXPECT_TRUE(workspace.terminated.isEmpty());
+    EXPECT_TRUE(workspace.opened.isEmpty());
+    EXPECT_FALSE(onDisk().hiddenShown);
+}
+
+TEST_F(CommandExecutionTest, SettingsAndFileManager)
+{
+    store->execute(ContextCommand::settings());
+    EXPECT_EQ(shownPages, QStringList{QStringLiteral("contextmenu")});
+
+    shownPages.clear();
+    const QString dir = scratch() + QStringLiteral("/ordner");
+    QDir().mkpath(dir);
+    store->execute(ContextCommand::openInFiles({dir}));
+    EXPECT_EQ(shownPages, QStringList{QStringLiteral("files")});
+
+    shownPages.clear();
+    modulesOff.insert(QStringLiteral("files"));
+    store->execute(ContextCommand::openInFiles({dir}));
+    store->execute(ContextCommand::settings()); // not tied to the file manager
+    EXPECT_EQ(shownPages, QStringList{QStringLiteral("contextmenu")});
+}
+
+TEST_F(CommandExecutionTest, FileManagerTarget)
+{
+    const QString a = scratch() + QStringLiteral("/a");
+    const QString b = scratch() + QStringLiteral("/b");
+    writeFile(a + QStringLiteral("/eins.txt"), "1");
+    writeFile(a + QStringLiteral("/zwei.txt"), "2");
+    writeFile(b + QStringLiteral("/drei.txt"), "3");
+    QDir().mkpath(a + QStringLiteral("/Werkzeug.app/Contents"));
+    using T = ContextMenuStore::FilesTarget;
+    struct Case
+    {
+        const char *name;
+        QStringList paths;
+        std::optional<T> expected;
+    };
+    const std::vector<Case> cases = {
+        {"one folder", {a + QStringLiteral("/")}, T{a, {}}},
+        {"one package", {a + QStringLiteral("/Werkzeug.app")}, T{a, {a + QStringLiteral("/Werkzeug.app")}}},
+        {"one file", {a + QStringLiteral("/eins.txt")}, T{a, {a + QStringLiteral("/eins.txt")}}},
+        {"two folders", {a + QStringLiteral("/eins.txt"), b + QStringLiteral("/drei.txt"), a + QStringLiteral("/./zwei.txt")},
+         T{a, {a + QStringLiteral("/eins.txt"), a + QStringLiteral("/zwei.txt")}}},
+        {"parent gone", {scratch() + QStringLiteral("/weg/x.txt")}, std::nullopt},
+        {"nothing", {}, std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ContextMenuStore::filesTarget(c.paths), c.expected) << c.name;
+}
+
+} // namespace
