@@ -11,8 +11,8 @@
 #include "platform/Dispatch.h"
 #include "platform/LaunchArgs.h"
 #include "platform/Log.h"
-#include "platform/views/QtDialogs.h"
 #include "platform/QuitSignals.h"
+#include "platform/views/QtDialogs.h"
 #include "programs/ProgramsSelfTest.h"
 #include "sdk/SdkSelfTest.h"
 #include "shared/AppIdentity.h"
@@ -25,7 +25,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSystemTrayIcon>
-
 #include <cstdio>
 
 namespace {
@@ -51,8 +50,8 @@ void launchSequence()
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         std::fprintf(stderr,
                      "Tessaran: ekran bulunamadı (DISPLAY yok). Pencereler için bir X sunucusu gerekir;\n"
                      "ekransız çalışmak için QT_QPA_PLATFORM=offscreen ile başlatın (yazdırma ve öz-sınama "

@@ -10,7 +10,6 @@
 #include "shared/NewFileCatalog.h"
 
 #include <QPointer>
-
 #include <algorithm>
 
 namespace {
@@ -30,10 +29,9 @@ ContextMenuStore &ContextMenuStore::shared()
 }
 
 ContextMenuStore::ContextMenuStore(QString home, QObject *parent)
-    : QObject(parent)
-    , m_home(std::move(home))
-    , m_appHooks{[](const QString &id) { return AppState::shared().isEnabled(id); },
-                 [](const QString &page) { AppState::shared().showMain(page); }}
+    : QObject(parent),
+      m_home(std::move(home)), m_appHooks{[](const QString &id) { return AppState::shared().isEnabled(id); },
+                                          [](const QString &page) { AppState::shared().showMain(page); }}
 {
     // Loading is not a change of the document: nothing is saved here.
     m_config = ContextMenuConfig::load(configPath());
@@ -104,8 +102,10 @@ bool ContextMenuStore::isInstalled(const QString &bundleID, const Workspace &wor
 void ContextMenuStore::refreshDetection()
 {
     const Workspace &workspace = Workspace::shared();
-    QList<DetectedType> detected = NewFileDetection::detect(
-        NewFileCatalog::all(), [&workspace](const QString &bundleID) { return isInstalled(bundleID, workspace); });
+    QList<DetectedType> detected =
+        NewFileDetection::detect(NewFileCatalog::all(), [&workspace](const QString &bundleID) {
+            return isInstalled(bundleID, workspace);
+        });
     QList<TerminalApp> terminals;
     for (const TerminalApp &terminal : TerminalApp::known()) {
         if (isInstalled(terminal.bundleID, workspace))
@@ -115,9 +115,9 @@ void ContextMenuStore::refreshDetection()
 
     ContextMenuConfig copy = m_config;
     copy.vscodePath = installedAppURL(kEditorBundleID, workspace);
-    const bool terminalInstalled = std::any_of(m_terminals.cbegin(), m_terminals.cend(), [&copy](const TerminalApp &t) {
-        return t.bundleID == copy.terminalBundleID;
-    });
+    const bool terminalInstalled =
+        std::any_of(m_terminals.cbegin(), m_terminals.cend(),
+                    [&copy](const TerminalApp &t) { return t.bundleID == copy.terminalBundleID; });
     if (!terminalInstalled) {
         copy.terminalBundleID = kDefaultTerminalID;
         copy.terminalName = kDefaultTerminalName;

@@ -1,17 +1,16 @@
 #pragma once
 
 #include "contextmenu/FinderExtensionState.h"
-#include "shared/TerminalApp.h"
 #include "shared/ContextCommand.h"
 #include "shared/ContextMenuConfig.h"
 #include "shared/NewFileDetection.h"
+#include "shared/TerminalApp.h"
 #include "shared/UserTemplates.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 #include <optional>
 
@@ -97,7 +96,8 @@ public:
     void setHidden(bool show);
     void report(const QString &message);
     void revealCreated(const QString &path);
-    void makeBlankDocument(const QString &bundleID, const QString &path, std::function<void(bool)> completion);
+    void makeBlankDocument(const QString &bundleID, const QString &path,
+                           std::function<void(bool)> completion);
     static void runBlankDocumentScript(const QString &script, const QString &expecting, QObject *context,
                                        std::function<void(bool)> completion);
 

@@ -1,7 +1,6 @@
 // Command execution of the context-menu store: what happens after a command from the Finder
 // extension has been accepted.
 #include "contextmenu/ContextMenuStore.h"
-
 #include "platform/AccessibilityTrust.h"
 #include "platform/AppleScript.h"
 #include "platform/CopyItem.h"
@@ -21,7 +20,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSet>
-
 #include <cerrno>
 
 namespace {
@@ -152,15 +150,18 @@ void ContextMenuStore::createNew(const QString &typeID, const QString &folder, b
             } else {
                 const QString title = type->title;
                 QPointer<ContextMenuStore> guard(this);
-                makeBlankDocument(type->content.payload, blank, [guard, typeID, folder, reveal, title](bool made) {
-                    if (!guard)
-                        return;
-                    if (made)
-                        guard->createNew(typeID, folder, reveal);
-                    else
-                        guard->report(title + QStringLiteral(" oluşturulamadı. Uygulamada boş bir belge kaydedip Sağ Tık "
-                                                             "Menüsü sayfasından şablon olarak ekleyebilirsin."));
-                });
+                makeBlankDocument(
+                    type->content.payload, blank, [guard, typeID, folder, reveal, title](bool made) {
+                        if (!guard)
+                            return;
+                        if (made)
+                            guard->createNew(typeID, folder, reveal);
+                        else
+                            guard->report(
+                                title +
+                                QStringLiteral(" oluşturulamadı. Uygulamada boş bir belge kaydedip Sağ Tık "
+                                               "Menüsü sayfasından şablon olarak ekleyebilirsin."));
+                    });
                 return;
             }
         } else {
@@ -186,18 +187,20 @@ QString ContextMenuStore::blankDocumentScript(const QString &bundleID, const QSt
         QStringLiteral("    save d in POSIX file \"") + escaped + QLatin1Char('"'),
         QStringLiteral("    close d saving no"),
         QStringLiteral("end tell"),
-    }.join(QLatin1Char('\n'));
+    }
+        .join(QLatin1Char('\n'));
 }
 
-void ContextMenuStore::makeBlankDocument(const QString &bundleID, const QString &path, std::function<void(bool)> completion)
+void ContextMenuStore::makeBlankDocument(const QString &bundleID, const QString &path,
+                                         std::function<void(bool)> completion)
 {
     // A folder that cannot be made is no error here: the script then leaves no file behind.
     FileSystem::makePath(execParentPath(path));
     runBlankDocumentScript(blankDocumentScript(bundleID, path), path, this, std::move(completion));
 }
 
-void ContextMenuStore::runBlankDocumentScript(const QString &script, const QString &expecting, QObject *context,
-                                              std::function<void(bool)> completion)
+void ContextMenuStore::runBlankDocumentScript(const QString &script, const QString &expecting,
+                                              QObject *context, std::function<void(bool)> completion)
 {
     QPointer<QObject> guard(context);
     Dispatch::globalAsync([script, expecting, guard, completion = std::move(completion)] {
@@ -285,7 +288,8 @@ void ContextMenuStore::openInFiles(const QStringList &paths)
 void ContextMenuStore::paste(const QString &folder)
 {
     const QStringList cut = m_config.cutPaths;
-    const std::vector<MoveStep> steps = CutPaste::plan(cut, folder, [](const QString &path) { return FileSystem::exists(path); });
+    const std::vector<MoveStep> steps =
+        CutPaste::plan(cut, folder, [](const QString &path) { return FileSystem::exists(path); });
     QStringList moved;
     QStringList failedNames;
     QSet<QString> failedSources;
@@ -321,7 +325,8 @@ void ContextMenuStore::setHidden(bool show)
         // The keystroke switches Finder's display over, whatever it shows now: send it only when
         // the display is not already what was asked for.
         if (m_config.hiddenShown != show)
-            execPostKeystroke(finder->pid, keyPeriod, KeystrokePoster::flagCommand | KeystrokePoster::flagShift);
+            execPostKeystroke(finder->pid, keyPeriod,
+                              KeystrokePoster::flagCommand | KeystrokePoster::flagShift);
     } else {
         Defaults finderPrefs(kExecFinderID, m_home + QStringLiteral("/Library/Preferences"));
         finderPrefs.setValue(kExecShowAllFilesKey, show);

@@ -3,7 +3,6 @@
 #include "contextmenu/FinderExtensionState.h"
 
 #include <QString>
-
 #include <optional>
 
 // The plug-in registry's tool ("pluginkit" in ToolPaths) and the extension bundle inside the

@@ -3,7 +3,8 @@
 #include <QString>
 
 // The Finder extension's registration as the plug-in registry reports it.
-enum class FinderExtensionState {
+enum class FinderExtensionState
+{
     unknown,       // no query has finished yet
     notRegistered, // the registry lists no line with the extension's identifier
     disabled,      // the first such line does not start with "+"

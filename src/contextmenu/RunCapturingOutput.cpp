@@ -4,7 +4,6 @@
 
 #include <QElapsedTimer>
 #include <QStringDecoder>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -80,7 +79,9 @@ QString runCapturingOutput(const QString &path, const QStringList &arguments, do
     QElapsedTimer clock;
     clock.start();
     auto elapsed = [&clock] { return static_cast<double>(clock.nsecsElapsed()) / 1e9; };
-    auto msUntil = [&](double deadline) { return std::clamp(static_cast<int>((deadline - elapsed()) * 1000.0), 0, 50); };
+    auto msUntil = [&](double deadline) {
+        return std::clamp(static_cast<int>((deadline - elapsed()) * 1000.0), 0, 50);
+    };
 
     QByteArray out;
     std::array<int, 2> fds{child->stdoutFd(), child->stderrFd()};

@@ -24,8 +24,7 @@ TessaranAppDelegate &TessaranAppDelegate::shared()
 }
 
 TessaranAppDelegate::TessaranAppDelegate(Services services, QObject *parent)
-    : QObject(parent)
-    , m_services(std::move(services))
+    : QObject(parent), m_services(std::move(services))
 {
 }
 
@@ -63,7 +62,8 @@ void TessaranAppDelegate::installHandler()
     if (m_channel && m_channel->isListening())
         return; // the handler in place is the same one
     m_channel = std::make_unique<CommandChannel>(m_socketPath);
-    if (auto error = m_channel->start([this](const CommandChannel::Request &request) { handleURL(request.url, request.peer); })) {
+    if (auto error = m_channel->start(
+            [this](const CommandChannel::Request &request) { handleURL(request.url, request.peer); })) {
         Log::error(QStringLiteral("commands"), QStringLiteral("komut kanalı açılamadı: ") + error->message);
     }
 }
@@ -106,11 +106,12 @@ void TessaranAppDelegate::handleURL(const QString &urlText, const CommandChannel
     const QString host = hostAsWritten(urlText);
 
     if (!decision.accepted()) {
-        m_services.log(QStringLiteral("quorrendel:// REDDEDİLDİ ") + host + kDelegateSeparator + decision.reason
-                        + kDelegateSeparator + verdict.note);
+        m_services.log(QStringLiteral("quorrendel:// REDDEDİLDİ ") + host + kDelegateSeparator +
+                       decision.reason + kDelegateSeparator + verdict.note);
         return;
     }
-    if (command->kind() != ContextCommand::Kind::Settings && !m_services.isEnabled(QStringLiteral("contextmenu")))
+    if (command->kind() != ContextCommand::Kind::Settings &&
+        !m_services.isEnabled(QStringLiteral("contextmenu")))
         return;
     m_services.log(QStringLiteral("quorrendel:// kabul ") + host + kDelegateSeparator + verdict.note);
     // Carried out on the next turn, so the sender hears at once that the command arrived even

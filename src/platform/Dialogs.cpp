@@ -25,7 +25,8 @@ int ScriptedDialogs::runAlert(const Alert &alert)
 {
     m_alerts.append(alert);
     if (this == &Dialogs::shared() && !g_dialogs)
-        Log::info(QStringLiteral("dialogs"), alert.messageText + QStringLiteral(": ") + alert.informativeText);
+        Log::info(QStringLiteral("dialogs"),
+                  alert.messageText + QStringLiteral(": ") + alert.informativeText);
     return m_alertAnswers.isEmpty() ? 0 : m_alertAnswers.takeFirst();
 }
 

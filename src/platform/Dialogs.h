@@ -3,7 +3,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 #include <optional>
 
@@ -13,7 +12,12 @@
 class Dialogs
 {
 public:
-    enum class AlertStyle { warning, informational, critical };
+    enum class AlertStyle
+    {
+        warning,
+        informational,
+        critical
+    };
 
     struct Alert
     {

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
-
 #include <optional>
 
 // The general pasteboard. Under a GUI application it is the system clipboard (private types

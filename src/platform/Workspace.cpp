@@ -104,7 +104,8 @@ QStringList Workspace::installedApplications() const
     QStringList apps;
     for (const QString &folder : applicationFolders()) {
         const QDir dir(folder);
-        const QStringList names = dir.entryList({QStringLiteral("*.app")}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        const QStringList names =
+            dir.entryList({QStringLiteral("*.app")}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
         for (const QString &name : names)
             apps.append(dir.filePath(name));
     }
@@ -140,7 +141,8 @@ QList<Workspace::RunningApp> Workspace::runningApplications(const QString &bundl
     const std::optional<Bundle> &bundle = Bundle::main();
     if (!ownListed && bundle && bundle->identifier() == bundleID) {
         const QString name = bundle->infoValue(QStringLiteral("CFBundleName")).toString();
-        found.append(RunningApp{own, bundleID, name.isEmpty() ? QFileInfo(bundle->path()).completeBaseName() : name,
+        found.append(RunningApp{own, bundleID,
+                                name.isEmpty() ? QFileInfo(bundle->path()).completeBaseName() : name,
                                 !front || *front == own});
     }
     return found;
@@ -162,7 +164,8 @@ void Workspace::open(const QStringList &paths, const QString &application, OpenC
             completion(error);
     };
     const std::optional<Bundle> bundle = Bundle::atPath(application);
-    const QString executable = bundle ? bundle->infoValue(QStringLiteral("CFBundleExecutable")).toString() : QString();
+    const QString executable =
+        bundle ? bundle->infoValue(QStringLiteral("CFBundleExecutable")).toString() : QString();
     if (executable.isEmpty() || executable.contains(QLatin1Char('/'))) {
         finish(QStringLiteral("Uygulama bulunamadı: ") + application);
         return;
@@ -190,9 +193,10 @@ void Workspace::activateFileViewerSelecting(const QStringList &paths)
 bool Workspace::isFilePackage(const QString &path) const
 {
     static const QSet<QString> packageExtensions = {
-        QStringLiteral("app"),    QStringLiteral("appex"),  QStringLiteral("bundle"), QStringLiteral("framework"),
-        QStringLiteral("plugin"), QStringLiteral("kext"),   QStringLiteral("pages"),  QStringLiteral("numbers"),
-        QStringLiteral("key"),    QStringLiteral("rtfd"),   QStringLiteral("xcodeproj"), QStringLiteral("playground"),
+        QStringLiteral("app"),       QStringLiteral("appex"),     QStringLiteral("bundle"),
+        QStringLiteral("framework"), QStringLiteral("plugin"),    QStringLiteral("kext"),
+        QStringLiteral("pages"),     QStringLiteral("numbers"),   QStringLiteral("key"),
+        QStringLiteral("rtfd"),      QStringLiteral("xcodeproj"), QStringLiteral("playground"),
     };
     const QFileInfo info(path);
     return info.isDir() && packageExtensions.contains(info.suffix().toLower());

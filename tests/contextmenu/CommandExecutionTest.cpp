@@ -1,9 +1,7 @@
-#include "contextmenu/ContextMenuStore.h"
-
 #include "FakeWorkspace.h"
 #include "QtPrint.h"
 #include "TempHome.h"
-
+#include "contextmenu/ContextMenuStore.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/AppleScript.h"
 #include "platform/Defaults.h"
@@ -46,7 +44,10 @@ protected:
         TempHomeTest::TearDown();
     }
 
-    QString configPath() const { return home() + QStringLiteral("/Library/Application Support/Tessaran/ContextMenu.json"); }
+    QString configPath() const
+    {
+        return home() + QStringLiteral("/Library/Application Support/Tessaran/ContextMenu.json");
+    }
     ContextMenuConfig onDisk() const { return ContextMenuConfig::load(configPath()); }
     QStringList alertTexts() const
     {
@@ -108,19 +109,22 @@ TEST_F(TimedExecutionTest, NewDocumentIsCreatedRevealedAndRenamedOnlyWhenAllowed
         if (c.finderActive)
             workspace.runFinder(*c.finderActive, 77);
         setTrusted(c.trusted);
-        store->updateConfig([&c](ContextMenuConfig &config) { config.renameAfterCreate = c.renameAfterCreate; });
+        store->updateConfig(
+            [&c](ContextMenuConfig &config) { config.renameAfterCreate = c.renameAfterCreate; });
 
         const QString target = scratch() + QStringLiteral("/neu-") + QString::fromLatin1(c.name);
         QDir().mkpath(target);
         store->execute(ContextCommand::makeNew(QStringLiteral("txt"), target));
         ASSERT_EQ(entries(target), QStringList{QStringLiteral("Yeni Metin Belgesi.txt")});
         ASSERT_EQ(workspace.revealed.size(), 1);
-        EXPECT_EQ(workspace.revealed.first(), QStringList{target + QStringLiteral("/Yeni Metin Belgesi.txt")});
+        EXPECT_EQ(workspace.revealed.first(),
+                  QStringList{target + QStringLiteral("/Yeni Metin Belgesi.txt")});
 
         scheduler.advance(0.44);
         EXPECT_TRUE(KeystrokePoster::posted().isEmpty());
         scheduler.advance(0.02);
-        const QList<Key> expected = c.expectReturn ? QList<Key>{{77, 36, 0, true}, {77, 36, 0, false}} : QList<Key>{};
+        const QList<Key> expected =
+            c.expectReturn ? QList<Key>{{77, 36, 0, true}, {77, 36, 0, false}} : QList<Key>{};
         EXPECT_EQ(KeystrokePoster::posted(), expected);
     }
     EXPECT_TRUE(dialogs.alerts().isEmpty());
@@ -158,12 +162,13 @@ TEST_F(CommandExecutionTest, TemplatesAreCopiedAndNamesThatLeaveTheFolderRefused
 
     store->execute(ContextCommand::makeNew(QStringLiteral("template:Fatura.docx"), folder));
     store->execute(ContextCommand::makeNew(QStringLiteral("template:Fatura.docx"), folder));
-    EXPECT_EQ(entries(folder), (QStringList{QStringLiteral("Fatura (2).docx"), QStringLiteral("Fatura.docx")}));
+    EXPECT_EQ(entries(folder),
+              (QStringList{QStringLiteral("Fatura (2).docx"), QStringLiteral("Fatura.docx")}));
     EXPECT_EQ(workspace.revealed.size(), 2);
 
     dialogs.clear();
-    for (const QString &name : {QStringLiteral("../../secret.txt"), QStringLiteral("../secret.txt"), QStringLiteral(".."),
-                                QStringLiteral(""), QStringLiteral(".hidden")}) {
+    for (const QString &name : {QStringLiteral("../../secret.txt"), QStringLiteral("../secret.txt"),
+                                QStringLiteral(".."), QStringLiteral(""), QStringLiteral(".hidden")}) {
         store->execute(ContextCommand::makeNew(QStringLiteral("template:") + name, folder));
     }
     EXPECT_EQ(entries(folder).size(), 2);
@@ -194,8 +199,7 @@ TEST_F(CommandExecutionTest, BlankDocumentScriptText)
 class BlankDocumentTest : public CommandExecutionTest
 {
 protected:
-    template <typename Pred>
-    bool spinUntil(Pred done)
+    template <typename Pred> bool spinUntil(Pred done)
     {
         QElapsedTimer clock;
         clock.start();
@@ -233,8 +237,9 @@ TEST_F(BlankDocumentTest, FirstRequestMakesTheBlankDocumentOnceAndCopiesIt)
 
 TEST_F(BlankDocumentTest, ScriptErrorOrNoFileIsReported)
 {
-    const QString expected = QStringLiteral("Keynote Sunusu oluşturulamadı. Uygulamada boş bir belge kaydedip Sağ Tık "
-                                            "Menüsü sayfasından şablon olarak ekleyebilirsin.");
+    const QString expected =
+        QStringLiteral("Keynote Sunusu oluşturulamadı. Uygulamada boş bir belge kaydedip Sağ Tık "
+                       "Menüsü sayfasından şablon olarak ekleyebilirsin.");
     // No runner: this machine has no AppleScript, the honest answer is an error.
     store->execute(ContextCommand::makeNew(QStringLiteral("key"), folder));
     ASSERT_TRUE(spinUntil([&] { return !dialogs.alerts().isEmpty(); }));
@@ -255,35 +260,44 @@ TEST_F(TimedExecutionTest, OpenWithTerminalAndEditor)
     const QStringList items{QStringLiteral("/a/b.txt"), QStringLiteral("/a/c d.txt")};
     store->execute(ContextCommand::openWith(QStringLiteral("/Applications/TextEdit.app"), items));
     store->execute(ContextCommand::openWith(QStringLiteral("/Applications/TextEdit.app"), {}));
-    EXPECT_EQ(workspace.opened, (QList<FakeWorkspace::Opened>{{items, QStringLiteral("/Applications/TextEdit.app")},
-                                                             {{}, QStringLiteral("/Applications/TextEdit.app")}}));
+    EXPECT_EQ(workspace.opened,
+              (QList<FakeWorkspace::Opened>{{items, QStringLiteral("/Applications/TextEdit.app")},
+                                            {{}, QStringLiteral("/Applications/TextEdit.app")}}));
 
     // Terminal: the configured one, else Terminal, else nothing.
     workspace.opened.clear();
-    store->updateConfig([](ContextMenuConfig &c) { c.terminalBundleID = QStringLiteral("com.googlecode.iterm2"); });
+    store->updateConfig(
+        [](ContextMenuConfig &c) { c.terminalBundleID = QStringLiteral("com.googlecode.iterm2"); });
     store->execute(ContextCommand::terminal(QStringLiteral("/projekt")));
-    workspace.installed.insert(QStringLiteral("com.apple.Terminal"), QStringLiteral("/System/Applications/Utilities/Terminal.app"));
+    workspace.installed.insert(QStringLiteral("com.apple.Terminal"),
+                               QStringLiteral("/System/Applications/Utilities/Terminal.app"));
     store->execute(ContextCommand::terminal(QStringLiteral("/projekt")));
-    workspace.installed.insert(QStringLiteral("com.googlecode.iterm2"), QStringLiteral("/Applications/iTerm.app"));
+    workspace.installed.insert(QStringLiteral("com.googlecode.iterm2"),
+                               QStringLiteral("/Applications/iTerm.app"));
     store->execute(ContextCommand::terminal(QStringLiteral("/projekt")));
-    EXPECT_EQ(workspace.opened,
-              (QList<FakeWorkspace::Opened>{{{QStringLiteral("/projekt")}, QStringLiteral("/System/Applications/Utilities/Terminal.app")},
-                                            {{QStringLiteral("/projekt")}, QStringLiteral("/Applications/iTerm.app")}}));
+    EXPECT_EQ(
+        workspace.opened,
+        (QList<FakeWorkspace::Opened>{
+            {{QStringLiteral("/projekt")}, QStringLiteral("/System/Applications/Utilities/Terminal.app")},
+            {{QStringLiteral("/projekt")}, QStringLiteral("/Applications/iTerm.app")}}));
 
     // Editor: only with a known path.
     workspace.opened.clear();
     store->execute(ContextCommand::vscode(items));
     EXPECT_TRUE(workspace.opened.isEmpty());
-    store->updateConfig([](ContextMenuConfig &c) { c.vscodePath = QStringLiteral("/Applications/Visual Studio Code.app"); });
+    store->updateConfig(
+        [](ContextMenuConfig &c) { c.vscodePath = QStringLiteral("/Applications/Visual Studio Code.app"); });
     store->execute(ContextCommand::vscode(items));
-    EXPECT_EQ(workspace.opened, (QList<FakeWorkspace::Opened>{{items, QStringLiteral("/Applications/Visual Studio Code.app")}}));
+    EXPECT_EQ(workspace.opened, (QList<FakeWorkspace::Opened>{
+                                    {items, QStringLiteral("/Applications/Visual Studio Code.app")}}));
 
     // A failed open is reported on the main queue.
     workspace.openError = QStringLiteral("Uygulama bulunamadı: /Applications/Gone.app");
     store->execute(ContextCommand::openWith(QStringLiteral("/Applications/Gone.app"), items));
     EXPECT_TRUE(dialogs.alerts().isEmpty());
     scheduler.runPending();
-    EXPECT_EQ(alertTexts(), QStringList{QStringLiteral("Açılamadı: Uygulama bulunamadı: /Applications/Gone.app")});
+    EXPECT_EQ(alertTexts(),
+              QStringList{QStringLiteral("Açılamadı: Uygulama bulunamadı: /Applications/Gone.app")});
 }
 
 TEST_F(CommandExecutionTest, OpenWithoutAnApplicationAsksForOne)
@@ -294,7 +308,8 @@ TEST_F(CommandExecutionTest, OpenWithoutAnApplicationAsksForOne)
     store->execute(ContextCommand::openWith(std::nullopt, items));
     EXPECT_TRUE(workspace.opened.isEmpty());
     store->execute(ContextCommand::openWith(std::nullopt, items));
-    EXPECT_EQ(workspace.opened, (QList<FakeWorkspace::Opened>{{items, QStringLiteral("/Applications/Preview.app")}}));
+    EXPECT_EQ(workspace.opened,
+              (QList<FakeWorkspace::Opened>{{items, QStringLiteral("/Applications/Preview.app")}}));
     ASSERT_EQ(dialogs.panels().size(), 2);
     const Dialogs::OpenPanel &panel = dialogs.panels().first();
     EXPECT_EQ(panel.title, QStringLiteral("Birlikte aç"));
@@ -325,18 +340,21 @@ TEST_F(CommandExecutionTest, PasteMovesWithoutReplacingAndKeepsExactlyTheFailedI
     writeFile(a + QStringLiteral("/notiz.md"), "notiz");
     writeFile(folder + QStringLiteral("/notiz.md"), "schon da");
     // b/bericht.txt does not exist: its move fails, a/bericht.txt (same name) moves.
-    const QStringList cut{a + QStringLiteral("/bericht.txt"), b + QStringLiteral("/bericht.txt"), a + QStringLiteral("/notiz.md")};
+    const QStringList cut{a + QStringLiteral("/bericht.txt"), b + QStringLiteral("/bericht.txt"),
+                          a + QStringLiteral("/notiz.md")};
     store->execute(ContextCommand::cut(cut));
     store->execute(ContextCommand::paste(folder));
 
-    EXPECT_EQ(entries(folder), (QStringList{QStringLiteral("bericht.txt"), QStringLiteral("notiz (2).md"), QStringLiteral("notiz.md")}));
+    EXPECT_EQ(entries(folder), (QStringList{QStringLiteral("bericht.txt"), QStringLiteral("notiz (2).md"),
+                                            QStringLiteral("notiz.md")}));
     QFile kept(folder + QStringLiteral("/notiz.md"));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("schon da"));
     EXPECT_TRUE(entries(a).isEmpty());
     EXPECT_EQ(store->config().cutPaths, QStringList{b + QStringLiteral("/bericht.txt")});
     EXPECT_EQ(onDisk().cutPaths, QStringList{b + QStringLiteral("/bericht.txt")});
-    EXPECT_EQ(workspace.revealed, (QList<QStringList>{{folder + QStringLiteral("/bericht.txt"), folder + QStringLiteral("/notiz (2).md")}}));
+    EXPECT_EQ(workspace.revealed, (QList<QStringList>{{folder + QStringLiteral("/bericht.txt"),
+                                                       folder + QStringLiteral("/notiz (2).md")}}));
     EXPECT_EQ(alertTexts(), QStringList{QStringLiteral("Taşınamadı: bericht.txt")});
 }
 
@@ -395,7 +413,8 @@ TEST_F(TimedExecutionTest, HiddenFilesWithTheKeystroke)
     EXPECT_EQ(KeystrokePoster::posted().size(), 2);
 
     // Nothing else is done to Finder.
-    const Defaults finder(QStringLiteral("com.apple.finder"), home() + QStringLiteral("/Library/Preferences"));
+    const Defaults finder(QStringLiteral("com.apple.finder"),
+                          home() + QStringLiteral("/Library/Preferences"));
     EXPECT_FALSE(finder.contains(QStringLiteral("AppleShowAllFiles")));
     EXPECT_TRUE(workspace.terminated.isEmpty());
 }
@@ -405,7 +424,8 @@ TEST_F(TimedExecutionTest, HiddenFilesThroughThePreferenceAndARelaunch)
     workspace.runFinder(true, 55);
     setTrusted(false);
     store->execute(ContextCommand::setHidden(true));
-    const Defaults finder(QStringLiteral("com.apple.finder"), home() + QStringLiteral("/Library/Preferences"));
+    const Defaults finder(QStringLiteral("com.apple.finder"),
+                          home() + QStringLiteral("/Library/Preferences"));
     EXPECT_EQ(finder.value(QStringLiteral("AppleShowAllFiles")), QVariant(true));
     EXPECT_EQ(finder.value(QStringLiteral("AppleShowAllFiles")).typeId(), QMetaType::Bool);
     EXPECT_EQ(workspace.terminated, QList<qint32>{55});
@@ -414,7 +434,8 @@ TEST_F(TimedExecutionTest, HiddenFilesThroughThePreferenceAndARelaunch)
     EXPECT_TRUE(workspace.opened.isEmpty());
     scheduler.advance(0.02);
     EXPECT_EQ(workspace.opened,
-              (QList<FakeWorkspace::Opened>{{{}, root() + QStringLiteral("/System/Library/CoreServices/Finder.app")}}));
+              (QList<FakeWorkspace::Opened>{
+                  {{}, root() + QStringLiteral("/System/Library/CoreServices/Finder.app")}}));
     EXPECT_TRUE(store->config().hiddenShown);
     EXPECT_TRUE(KeystrokePoster::posted().isEmpty());
 
@@ -467,7 +488,9 @@ TEST_F(CommandExecutionTest, FileManagerTarget)
         {"one folder", {a + QStringLiteral("/")}, T{a, {}}},
         {"one package", {a + QStringLiteral("/Werkzeug.app")}, T{a, {a + QStringLiteral("/Werkzeug.app")}}},
         {"one file", {a + QStringLiteral("/eins.txt")}, T{a, {a + QStringLiteral("/eins.txt")}}},
-        {"two folders", {a + QStringLiteral("/eins.txt"), b + QStringLiteral("/drei.txt"), a + QStringLiteral("/./zwei.txt")},
+        {"two folders",
+         {a + QStringLiteral("/eins.txt"), b + QStringLiteral("/drei.txt"),
+          a + QStringLiteral("/./zwei.txt")},
          T{a, {a + QStringLiteral("/eins.txt"), a + QStringLiteral("/zwei.txt")}}},
         {"parent gone", {scratch() + QStringLiteral("/weg/x.txt")}, std::nullopt},
         {"nothing", {}, std::nullopt},

@@ -3,7 +3,6 @@
 #include "FakeWorkspace.h"
 #include "QtPrint.h"
 #include "TempHome.h"
-
 #include "platform/Defaults.h"
 #include "platform/FileSystem.h"
 
@@ -16,13 +15,13 @@ namespace {
 class ContextMenuStoreTest : public TempHomeTest
 {
 protected:
-    QString configPath() const { return home() + QStringLiteral("/Library/Application Support/Tessaran/ContextMenu.json"); }
+    QString configPath() const
+    {
+        return home() + QStringLiteral("/Library/Application Support/Tessaran/ContextMenu.json");
+    }
     ContextMenuConfig onDisk() const { return ContextMenuConfig::load(configPath()); }
     void removeConfig() const { QFile::remove(configPath()); }
-    void writeConfig(const ContextMenuConfig &config)
-    {
-        writeFile(configPath(), config.encoded());
-    }
+    void writeConfig(const ContextMenuConfig &config) { writeFile(configPath(), config.encoded()); }
     void setFinderPreference(const QVariant &value)
     {
         Defaults finder(QStringLiteral("com.apple.finder"), home() + QStringLiteral("/Library/Preferences"));
@@ -56,8 +55,9 @@ TEST_F(ContextMenuStoreTest, FirstLaunchWritesTheDerivedDocument)
     const ContextMenuConfig saved = onDisk();
     EXPECT_EQ(saved, store.config());
     // Nothing installed: only the basic types, which need no application.
-    EXPECT_EQ(ids(saved.newEntries), (QStringList{QStringLiteral("folder"), QStringLiteral("txt"), QStringLiteral("md"),
-                                                  QStringLiteral("rtf"), QStringLiteral("html")}));
+    EXPECT_EQ(ids(saved.newEntries),
+              (QStringList{QStringLiteral("folder"), QStringLiteral("txt"), QStringLiteral("md"),
+                           QStringLiteral("rtf"), QStringLiteral("html")}));
     EXPECT_EQ(saved.newEntries.first().ext, QStringLiteral("folder"));
     EXPECT_EQ(store.extensionState(), FinderExtensionState::unknown);
     EXPECT_FALSE(store.lastError());
@@ -109,9 +109,12 @@ TEST_F(ContextMenuStoreTest, DerivationFollowsTheMachine)
     old.hiddenShown = true;
     writeConfig(old);
     // The editor only exists in the Trash, iTerm is gone, Ghostty is there.
-    workspace.installed.insert(QStringLiteral("com.microsoft.VSCode"), home() + QStringLiteral("/.Trash/Visual Studio Code.app"));
-    workspace.installed.insert(QStringLiteral("com.mitchellh.ghostty"), QStringLiteral("/Applications/Ghostty.app"));
-    workspace.installed.insert(QStringLiteral("com.apple.Terminal"), QStringLiteral("/System/Applications/Utilities/Terminal.app"));
+    workspace.installed.insert(QStringLiteral("com.microsoft.VSCode"),
+                               home() + QStringLiteral("/.Trash/Visual Studio Code.app"));
+    workspace.installed.insert(QStringLiteral("com.mitchellh.ghostty"),
+                               QStringLiteral("/Applications/Ghostty.app"));
+    workspace.installed.insert(QStringLiteral("com.apple.Terminal"),
+                               QStringLiteral("/System/Applications/Utilities/Terminal.app"));
     setFinderPreference(QStringLiteral("YES")); // text, not a boolean: ignored
 
     ContextMenuStore store(home());
@@ -125,7 +128,8 @@ TEST_F(ContextMenuStoreTest, DerivationFollowsTheMachine)
     EXPECT_EQ(store.terminals().at(1).bundleID, QStringLiteral("com.mitchellh.ghostty"));
 
     // The editor is installed properly and Finder's preference is a boolean.
-    workspace.installed.insert(QStringLiteral("com.microsoft.VSCode"), QStringLiteral("/Applications/Visual Studio Code.app"));
+    workspace.installed.insert(QStringLiteral("com.microsoft.VSCode"),
+                               QStringLiteral("/Applications/Visual Studio Code.app"));
     setFinderPreference(false);
     store.setTerminal(QStringLiteral("com.mitchellh.ghostty"), QStringLiteral("Ghostty"));
     store.refreshDetection();
@@ -139,7 +143,8 @@ TEST_F(ContextMenuStoreTest, DerivationFollowsTheMachine)
 
 TEST_F(ContextMenuStoreTest, NewSubmenuEntries)
 {
-    workspace.installed.insert(QStringLiteral("com.microsoft.VSCode"), QStringLiteral("/Applications/Visual Studio Code.app"));
+    workspace.installed.insert(QStringLiteral("com.microsoft.VSCode"),
+                               QStringLiteral("/Applications/Visual Studio Code.app"));
     ContextMenuStore store(home());
     struct Case
     {
@@ -148,8 +153,8 @@ TEST_F(ContextMenuStoreTest, NewSubmenuEntries)
         QStringList forced;
         QStringList expected; // "|" marks separatorBefore
     };
-    const QStringList basic{QStringLiteral("folder"), QStringLiteral("txt"), QStringLiteral("md"), QStringLiteral("rtf"),
-                            QStringLiteral("html")};
+    const QStringList basic{QStringLiteral("folder"), QStringLiteral("txt"), QStringLiteral("md"),
+                            QStringLiteral("rtf"), QStringLiteral("html")};
     QStringList code;
     for (const char *ext : {"py", "js", "ts", "swift", "json", "sh", "yaml", "css"})
         code.append(QStringLiteral("code.") + QString::fromLatin1(ext));
@@ -160,10 +165,17 @@ TEST_F(ContextMenuStoreTest, NewSubmenuEntries)
     const std::vector<Case> cases = {
         {"groups apart", {}, {}, basic + with(code, 0, QStringLiteral("|"))},
         {"whole first group skipped", basic, {}, code},
-        {"forced unavailable type", {}, {QStringLiteral("pages")},
+        {"forced unavailable type",
+         {},
+         {QStringLiteral("pages")},
          basic + QStringList{QStringLiteral("pages|")} + with(code, 0, QStringLiteral("|"))},
-        {"forced and disabled", {QStringLiteral("pages")}, {QStringLiteral("pages")}, basic + with(code, 0, QStringLiteral("|"))},
-        {"skipped type keeps the group", {QStringLiteral("html"), QStringLiteral("code.py")}, {},
+        {"forced and disabled",
+         {QStringLiteral("pages")},
+         {QStringLiteral("pages")},
+         basic + with(code, 0, QStringLiteral("|"))},
+        {"skipped type keeps the group",
+         {QStringLiteral("html"), QStringLiteral("code.py")},
+         {},
          basic.mid(0, 4) + with(code.mid(1), 0, QStringLiteral("|"))},
     };
     for (const Case &c : cases) {
@@ -204,7 +216,8 @@ TEST_F(ContextMenuStoreTest, NewTypeSwitches)
 
 TEST_F(ContextMenuStoreTest, TerminalChoiceIsSaved)
 {
-    workspace.installed.insert(QStringLiteral("com.googlecode.iterm2"), QStringLiteral("/Applications/iTerm.app"));
+    workspace.installed.insert(QStringLiteral("com.googlecode.iterm2"),
+                               QStringLiteral("/Applications/iTerm.app"));
     ContextMenuStore store(home());
     store.setTerminal(QStringLiteral("com.googlecode.iterm2"), QStringLiteral("iTerm"));
     EXPECT_EQ(onDisk().terminalBundleID, QStringLiteral("com.googlecode.iterm2"));
@@ -217,7 +230,8 @@ TEST_F(ContextMenuStoreTest, UnwritableSupportFolderIsReportedAndRetried)
     writeFile(home() + QStringLiteral("/Library/Application Support/Tessaran"), "kein Ordner");
     ContextMenuStore store(home());
     ASSERT_TRUE(store.lastError());
-    EXPECT_TRUE(store.lastError()->startsWith(QStringLiteral("Ayar dosyası yazılamadı: "))) << store.lastError()->toStdString();
+    EXPECT_TRUE(store.lastError()->startsWith(QStringLiteral("Ayar dosyası yazılamadı: ")))
+        << store.lastError()->toStdString();
 
     QFile::remove(home() + QStringLiteral("/Library/Application Support/Tessaran"));
     store.setMenuEnabled(false); // the next real change writes, the message stays

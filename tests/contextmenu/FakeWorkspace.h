@@ -3,7 +3,6 @@
 #include "platform/Workspace.h"
 
 #include <QMap>
-
 #include <mutex>
 
 // A workspace whose installed and running applications a test sets, recording every request.

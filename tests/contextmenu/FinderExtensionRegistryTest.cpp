@@ -1,10 +1,9 @@
 #include "contextmenu/FinderExtensionRegistry.h"
 
+#include "TempHome.h"
 #include "platform/Bundle.h"
 #include "platform/ToolPaths.h"
 #include "shared/AppIdentity.h"
-
-#include "TempHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,8 +24,8 @@ protected:
     {
         writeFile(scratch() + QStringLiteral("/pluginkit.out"), output);
         const QString tool = writeScript(scratch() + QStringLiteral("/pluginkit"),
-                                         "printf '%s\\n' \"$@\" >> '" + argsLog().toUtf8() + "'\ncat '"
-                                             + (scratch() + QStringLiteral("/pluginkit.out")).toUtf8() + "'\n");
+                                         "printf '%s\\n' \"$@\" >> '" + argsLog().toUtf8() + "'\ncat '" +
+                                             (scratch() + QStringLiteral("/pluginkit.out")).toUtf8() + "'\n");
         ToolPaths::set(QStringLiteral("pluginkit"), tool);
         return tool;
     }
@@ -53,18 +52,26 @@ TEST_F(FinderExtensionRegistryTest, FirstLineMentioningTheIdentifierDecides)
     };
     const std::vector<Case> cases = {
         {"empty output", QString(), FinderExtensionState::notRegistered},
-        {"only other plug-ins", QStringLiteral("+    com.example.other(1.0)\n"), FinderExtensionState::notRegistered},
+        {"only other plug-ins", QStringLiteral("+    com.example.other(1.0)\n"),
+         FinderExtensionState::notRegistered},
         {"enabled", QStringLiteral("+    ") + id + QStringLiteral("(1.0)\n"), FinderExtensionState::enabled},
-        {"blanks and tabs before the mark", QStringLiteral(" \t +  ") + id + QStringLiteral("(1.0)"), FinderExtensionState::enabled},
+        {"blanks and tabs before the mark", QStringLiteral(" \t +  ") + id + QStringLiteral("(1.0)"),
+         FinderExtensionState::enabled},
         {"minus", QStringLiteral("-    ") + id + QStringLiteral("(1.0)\n"), FinderExtensionState::disabled},
-        {"equals", QStringLiteral("  =    ") + id + QStringLiteral("(1.0)\n"), FinderExtensionState::disabled},
-        {"no mark", QStringLiteral("     ") + id + QStringLiteral("(1.0)\n"), FinderExtensionState::disabled},
-        {"two copies, the first decides", QStringLiteral("-    ") + id + QStringLiteral("(1.0)\n+    ") + id + QStringLiteral("(1.1)\n"),
+        {"equals", QStringLiteral("  =    ") + id + QStringLiteral("(1.0)\n"),
          FinderExtensionState::disabled},
-        {"empty lines are skipped", QStringLiteral("\n\n+ ") + id + QStringLiteral("\n"), FinderExtensionState::enabled},
-        {"substring of a longer identifier", QStringLiteral("+    ") + id + QStringLiteral(".helper(1.0)\n"), FinderExtensionState::enabled},
-        {"identifier is case-sensitive", QStringLiteral("+    ") + id.toUpper() + QStringLiteral("\n"), FinderExtensionState::notRegistered},
-        {"mark after other text", QStringLiteral("x+ ") + id + QStringLiteral("\n"), FinderExtensionState::disabled},
+        {"no mark", QStringLiteral("     ") + id + QStringLiteral("(1.0)\n"), FinderExtensionState::disabled},
+        {"two copies, the first decides",
+         QStringLiteral("-    ") + id + QStringLiteral("(1.0)\n+    ") + id + QStringLiteral("(1.1)\n"),
+         FinderExtensionState::disabled},
+        {"empty lines are skipped", QStringLiteral("\n\n+ ") + id + QStringLiteral("\n"),
+         FinderExtensionState::enabled},
+        {"substring of a longer identifier", QStringLiteral("+    ") + id + QStringLiteral(".helper(1.0)\n"),
+         FinderExtensionState::enabled},
+        {"identifier is case-sensitive", QStringLiteral("+    ") + id.toUpper() + QStringLiteral("\n"),
+         FinderExtensionState::notRegistered},
+        {"mark after other text", QStringLiteral("x+ ") + id + QStringLiteral("\n"),
+         FinderExtensionState::disabled},
     };
     for (const Case &c : cases)
         EXPECT_EQ(FinderExtensionRegistry::stateFromRegistryOutput(c.output, id), c.expected) << c.name;
@@ -81,14 +88,18 @@ TEST_F(FinderExtensionRegistryTest, QueryRunsTheRegistryToolWithTheIdentifier)
 TEST_F(FinderExtensionRegistryTest, MissingToolReadsAsNotRegistered)
 {
     ToolPaths::set(QStringLiteral("pluginkit"), scratch() + QStringLiteral("/no-such-tool"));
-    EXPECT_EQ(FinderExtensionRegistry::query(AppIdentity::finderExtensionID), FinderExtensionState::notRegistered);
+    EXPECT_EQ(FinderExtensionRegistry::query(AppIdentity::finderExtensionID),
+              FinderExtensionState::notRegistered);
 }
 
 TEST_F(FinderExtensionRegistryTest, RegistrationPassesTheBundlePath)
 {
     fakePluginkit("garbage that is ignored\n");
-    FinderExtensionRegistry::registerBundle(QStringLiteral("/Apps/Tessaran.app/Contents/PlugIns/TessaranFinder.appex"));
-    EXPECT_EQ(loggedArgs(), (QStringList{QStringLiteral("-a"), QStringLiteral("/Apps/Tessaran.app/Contents/PlugIns/TessaranFinder.appex")}));
+    FinderExtensionRegistry::registerBundle(
+        QStringLiteral("/Apps/Tessaran.app/Contents/PlugIns/TessaranFinder.appex"));
+    EXPECT_EQ(loggedArgs(),
+              (QStringList{QStringLiteral("-a"),
+                           QStringLiteral("/Apps/Tessaran.app/Contents/PlugIns/TessaranFinder.appex")}));
 }
 
 TEST_F(FinderExtensionRegistryTest, BundlePathExistsOnlyInsideTheApplication)
@@ -102,7 +113,8 @@ TEST_F(FinderExtensionRegistryTest, BundlePathExistsOnlyInsideTheApplication)
     EXPECT_EQ(FinderExtensionRegistry::bundlePath(), std::nullopt);
 
     QDir().mkpath(app + QStringLiteral("/Contents/PlugIns/TessaranFinder.appex"));
-    EXPECT_EQ(FinderExtensionRegistry::bundlePath(), app + QStringLiteral("/Contents/PlugIns/TessaranFinder.appex"));
+    EXPECT_EQ(FinderExtensionRegistry::bundlePath(),
+              app + QStringLiteral("/Contents/PlugIns/TessaranFinder.appex"));
 
     Bundle::setMain(std::nullopt);
     EXPECT_EQ(FinderExtensionRegistry::bundlePath(), std::nullopt);

@@ -28,10 +28,13 @@ TEST_F(RunCapturingOutputTest, ReturnsStandardOutputAsTheToolWroteIt)
         {"arguments reach the tool unchanged", "printf '%s|' \"$@\"\n", QStringLiteral("-m|a b|$HOME|;x|")},
     };
     for (const Case &c : cases) {
-        const QString tool = writeScript(scratch() + QStringLiteral("/tool-") + QString::number(&c - cases.data()), c.body);
-        const QStringList args = QString::fromLatin1(c.name) == QStringLiteral("arguments reach the tool unchanged")
-            ? QStringList{QStringLiteral("-m"), QStringLiteral("a b"), QStringLiteral("$HOME"), QStringLiteral(";x")}
-            : QStringList{};
+        const QString tool =
+            writeScript(scratch() + QStringLiteral("/tool-") + QString::number(&c - cases.data()), c.body);
+        const QStringList args =
+            QString::fromLatin1(c.name) == QStringLiteral("arguments reach the tool unchanged")
+                ? QStringList{QStringLiteral("-m"), QStringLiteral("a b"), QStringLiteral("$HOME"),
+                              QStringLiteral(";x")}
+                : QStringList{};
         EXPECT_EQ(runCapturingOutput(tool, args), c.expected) << c.name;
     }
 }
@@ -47,7 +50,8 @@ TEST_F(RunCapturingOutputTest, ToolThatCannotStartGivesEmptyText)
 TEST_F(RunCapturingOutputTest, ReadsSeveralMegabytesCompletely)
 {
     // 4 MiB, far beyond a pipe's buffer: the tool only ends once we have read it.
-    const QString tool = writeScript(scratch() + QStringLiteral("/big"), "head -c 4194304 /dev/zero | tr '\\0' 'x'\n");
+    const QString tool =
+        writeScript(scratch() + QStringLiteral("/big"), "head -c 4194304 /dev/zero | tr '\\0' 'x'\n");
     const QString out = runCapturingOutput(tool, {});
     EXPECT_EQ(out.size(), 4194304);
     EXPECT_EQ(out.count(QLatin1Char('x')), 4194304);
@@ -57,8 +61,9 @@ TEST_F(RunCapturingOutputTest, HungToolIsEndedAtTheTimeOut)
 {
     const QString pidFile = scratch() + QStringLiteral("/child.pid");
     // The tool prints, then hangs in a child of its own: the whole group must go.
-    const QString tool = writeScript(scratch() + QStringLiteral("/hang"),
-                                     "echo teilweise\nsleep 60 &\necho $! > '" + pidFile.toUtf8() + "'\nwait\n");
+    const QString tool =
+        writeScript(scratch() + QStringLiteral("/hang"),
+                    "echo teilweise\nsleep 60 &\necho $! > '" + pidFile.toUtf8() + "'\nwait\n");
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(runCapturingOutput(tool, {}, 0.3), QString());
@@ -91,7 +96,8 @@ TEST_F(RunCapturingOutputTest, OutputOfAToolThatLeavesABackgroundChildIsStillRet
 {
     // The tool ends at once but its child keeps standard output open for a minute; the call must
     // not wait for the child.
-    const QString tool = writeScript(scratch() + QStringLiteral("/detach"), "echo fertig\n(sleep 60) &\nexit 0\n");
+    const QString tool =
+        writeScript(scratch() + QStringLiteral("/detach"), "echo fertig\n(sleep 60) &\nexit 0\n");
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(runCapturingOutput(tool, {}, 10.0), QStringLiteral("fertig\n"));

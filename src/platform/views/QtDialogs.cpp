@@ -27,7 +27,8 @@ int QtDialogs::runAlert(const Alert &alert)
     QList<QAbstractButton *> buttons;
     for (qsizetype i = 0; i < titles.size(); ++i) {
         // The first button is the default, as in the system's alerts.
-        buttons.append(box.addButton(titles.at(i), i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole));
+        buttons.append(
+            box.addButton(titles.at(i), i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole));
     }
     box.setDefaultButton(static_cast<QPushButton *>(buttons.first()));
     box.exec();
@@ -48,7 +49,8 @@ std::optional<QStringList> QtDialogs::runOpenPanel(const OpenPanel &panel)
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly, !applications);
     } else {
-        dialog.setFileMode(panel.allowsMultipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        dialog.setFileMode(panel.allowsMultipleSelection ? QFileDialog::ExistingFiles
+                                                         : QFileDialog::ExistingFile);
     }
     if (applications)
         dialog.setNameFilter(QStringLiteral("*.app"));

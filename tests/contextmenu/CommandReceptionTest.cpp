@@ -1,0 +1,216 @@
+#include "QtPrint.h"
+#include "TempHome.h"
+#include "app/SessionToken.h"
+#include "contextmenu/TessaranAppDelegate.h"
+#include "platform/Dispatch.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <thread>
+
+namespace {
+
+const QString kSep = QStringLiteral(" \u2014 ");
+const QString kNote = QStringLiteral("com.zelvantoria.quorrendel.finder "
+                                     "/App/Tessaran.app/Contents/PlugIns/TessaranFinder.appex [audit pid 7]");
+
+class CommandReceptionTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        Dispatch::setMain(&scheduler);
+    }
+
+    TessaranAppDelegate::Services services()
+    {
+        return {
+            [] {},
+            [this](const std::optional<QString> &token) { return token == QStringLiteral("gut"); },
+            [this](const CommandChannel::Peer &) { return verdict; },
+            [this](const QString &id) { return !modulesOff.contains(id); },
+            [this](const QString &line) { lines.append(line); },
+            [this](const ContextCommand &command) { executed.append(command); },
+        };
+    }
+
+    Dispatch::ManualScheduler scheduler;
+    CommandSender::Verdict verdict{CommandAuth::Sender::ownExtension(), kNote};
+    QSet<QString> modulesOff;
+    QStringList lines;
+    QList<ContextCommand> executed;
+};
+
+TEST_F(CommandReceptionTest, AcceptanceSteps)
+{
+    const CommandSender::Verdict own{CommandAuth::Sender::ownExtension(), kNote};
+    const CommandSender::Verdict unknown{CommandAuth::Sender::unknown(),
+                                         QStringLiteral("gönderen özniteliği yok")};
+    const CommandSender::Verdict other{
+        CommandAuth::Sender::other(QStringLiteral("org.example.spy /tmp/spy [audit pid 9]")),
+        QStringLiteral("org.example.spy /tmp/spy [audit pid 9]")};
+    const QString newURL = QStringLiteral("quorrendel://new?type=txt&dir=/tmp/a&t=gut");
+    const ContextCommand newCommand =
+        ContextCommand::makeNew(QStringLiteral("txt"), QStringLiteral("/tmp/a"));
+    struct Case
+    {
+        const char *name;
+        QString url;
+        CommandSender::Verdict sender;
+        bool contextMenuOn;
+        QStringList expectedLines;
+        QList<ContextCommand> expectedExecuted;
+    };
+    const std::vector<Case> cases = {
+        {"accepted",
+         newURL,
+         own,
+         true,
+         {QStringLiteral("quorrendel:// kabul new") + kSep + kNote},
+         {newCommand}},
+        {"capitals kept in the log",
+         QStringLiteral("quorrendel://NEW?type=txt&dir=/tmp/a&t=gut"),
+         own,
+         true,
+         {QStringLiteral("quorrendel:// kabul NEW") + kSep + kNote},
+         {newCommand}},
+        {"no token",
+         QStringLiteral("quorrendel://new?type=txt&dir=/tmp/a"),
+         own,
+         true,
+         {QStringLiteral("quorrendel:// REDDEDİLDİ new") + kSep +
+          QStringLiteral("oturum belirteci yok ya da yanlış") + kSep + kNote},
+         {}},
+        {"wrong token",
+         QStringLiteral("quorrendel://new?type=txt&dir=/tmp/a&t=schlecht"),
+         own,
+         true,
+         {QStringLiteral("quorrendel:// REDDEDİLDİ new") + kSep +
+          QStringLiteral("oturum belirteci yok ya da yanlış") + kSep + kNote},
+         {}},
+        {"unknown sender",
+         newURL,
+         unknown,
+         true,
+         {QStringLiteral("quorrendel:// REDDEDİLDİ new") + kSep + QStringLiteral("gönderen doğrulanamadı") +
+          kSep + QStringLiteral("gönderen özniteliği yok")},
+         {}},
+        {"another program",
+         newURL,
+         other,
+         true,
+         {QStringLiteral("quorrendel:// REDDEDİLDİ new") + kSep +
+          QStringLiteral("gönderen uzantı değil: org.example.spy /tmp/spy [audit pid 9]") + kSep +
+          QStringLiteral("org.example.spy /tmp/spy [audit pid 9]")},
+         {}},
+        {"module off: no trace", newURL, own, false, {}, {}},
+        {"rejected even with the module off",
+         QStringLiteral("quorrendel://cut?path=/a"),
+         unknown,
+         false,
+         {QStringLiteral("quorrendel:// REDDEDİLDİ cut") + kSep + QStringLiteral("gönderen doğrulanamadı") +
+          kSep + QStringLiteral("gönderen özniteliği yok")},
+         {}},
+        {"settings from anyone, module off",
+         QStringLiteral("quorrendel://settings"),
+         unknown,
+         false,
+         {QStringLiteral("quorrendel:// kabul settings") + kSep + QStringLiteral("gönderen özniteliği yok")},
+         {ContextCommand::settings()}},
+        {"other scheme", QStringLiteral("https://new?type=txt&dir=/tmp&t=gut"), own, true, {}, {}},
+        {"no command word", QStringLiteral("quorrendel://format?dir=/&t=gut"), own, true, {}, {}},
+        {"missing value", QStringLiteral("quorrendel://new?type=txt&t=gut"), own, true, {}, {}},
+        {"empty", QString(), own, true, {}, {}},
+        {"not a url", QStringLiteral("quorrendel://new?type=txt&dir=%zz&t=gut"), own, true, {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        lines.clear();
+        executed.clear();
+        verdict = c.sender;
+        modulesOff = c.contextMenuOn ? QSet<QString>{} : QSet<QString>{QStringLiteral("contextmenu")};
+        TessaranAppDelegate delegate(services());
+        delegate.handleURL(c.url, CommandChannel::Peer{7, 0, -1});
+        EXPECT_EQ(lines, c.expectedLines);
+        scheduler.runPending();
+        EXPECT_EQ(executed, c.expectedExecuted);
+    }
+}
+
+TEST_F(CommandReceptionTest, HostAsWritten)
+{
+    EXPECT_EQ(TessaranAppDelegate::hostAsWritten(QStringLiteral("quorrendel://OpenWith?x=1")),
+              QStringLiteral("OpenWith"));
+    EXPECT_EQ(TessaranAppDelegate::hostAsWritten(QStringLiteral("quorrendel://settings")),
+              QStringLiteral("settings"));
+    EXPECT_EQ(TessaranAppDelegate::hostAsWritten(QStringLiteral("quorrendel://paste/x#y")),
+              QStringLiteral("paste"));
+    EXPECT_EQ(TessaranAppDelegate::hostAsWritten(QStringLiteral("quorrendel:settings")), QStringLiteral("?"));
+    EXPECT_EQ(TessaranAppDelegate::hostAsWritten(QStringLiteral("quorrendel://?t=1")), QStringLiteral("?"));
+}
+
+TEST_F(CommandReceptionTest, PreviousLaunchTokenOnlyDuringTheFirstFifteenSeconds)
+{
+    const QString folder = home() + QStringLiteral("/Library/Application Support/Tessaran");
+    const QString previous = QString(64, QLatin1Char('a'));
+    writeFile(folder + QStringLiteral("/session-token"), previous.toUtf8() + "\n");
+    SessionToken token(folder);
+    TessaranAppDelegate::Services s = services();
+    s.tokenAccepts = [&token](const std::optional<QString> &t) { return token.accepts(t); };
+    TessaranAppDelegate delegate(s);
+    const QString url = QStringLiteral("quorrendel://copypath?path=/a&t=");
+
+    scheduler.advance(10);
+    delegate.handleURL(url + previous, {});
+    delegate.handleURL(url + token.current(), {});
+    scheduler.advance(6); // 16 s after launch
+    delegate.handleURL(url + previous, {});
+    delegate.handleURL(url + token.current(), {});
+    const QString ok = QStringLiteral("quorrendel:// kabul copypath") + kSep + kNote;
+    const QString refused = QStringLiteral("quorrendel:// REDDEDİLDİ copypath") + kSep +
+                            QStringLiteral("oturum belirteci yok ya da yanlış") + kSep + kNote;
+    EXPECT_EQ(lines, (QStringList{ok, ok, refused, ok}));
+}
+
+// The real channel and the real sender check: this test program is not the extension.
+TEST(CommandReceptionChannelTest, CommandFromAnotherProgramIsRefusedAndLogged)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QStringList lines;
+    QList<ContextCommand> executed;
+    TessaranAppDelegate::Services s = TessaranAppDelegate::defaultServices();
+    s.startSession = [] {};
+    s.tokenAccepts = [](const std::optional<QString> &) { return true; };
+    s.isEnabled = [](const QString &) { return true; };
+    s.log = [&lines](const QString &line) { lines.append(line); };
+    s.execute = [&executed](const ContextCommand &c) { executed.append(c); };
+    TessaranAppDelegate delegate(s);
+    const QString socket = dir.path() + QStringLiteral("/run/commands.sock");
+    delegate.applicationWillFinishLaunching(socket);
+    ASSERT_TRUE(delegate.channel() && delegate.channel()->isListening());
+
+    std::optional<FileSystem::Error> sendError;
+    std::atomic<bool> sent{false};
+    std::thread client([&] {
+        sendError = CommandChannel::send(QStringLiteral("quorrendel://cut?path=/etc/passwd&t=x"), socket);
+        sent = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    while (!sent && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    client.join();
+    EXPECT_FALSE(sendError);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("quorrendel:// REDDEDİLDİ cut") + kSep +
+                                         QStringLiteral("gönderen uzantı değil: ")))
+        << lines.first().toStdString();
+    EXPECT_TRUE(lines.first().contains(QStringLiteral(" pid %1]").arg(QCoreApplication::applicationPid())))
+        << lines.first().toStdString();
+    EXPECT_TRUE(executed.isEmpty());
+}
+
+} // namespace
