@@ -77,6 +77,35 @@ protected:
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 
+    static QString finderExecutable()
+    {
+        return bundle() +
+               QStringLiteral("/Contents/PlugIns/TessaranFinder.appex/Contents/MacOS/TessaranFinder");
+    }
+
+    // Plays Finder: the menu of `kind` for `target` with `selection`, then picks `title`.
+    int choose(int kind, const QString &target, const QStringList &selection, const QString &title,
+               const QString &executable = finderExecutable())
+    {
+        QStringList args{QStringLiteral("--kind"), QString::number(kind), QStringLiteral("--target"), target};
+        for (const QString &path : selection)
+            args << QStringLiteral("--select") << path;
+        args << QStringLiteral("--choose") << title;
+        QProcess finder;
+        finder.setProcessEnvironment(environment());
+        finder.start(executable, args);
+        EXPECT_TRUE(finder.waitForFinished(15000));
+        return finder.exitCode();
+    }
+
+    ContextMenuConfig configOnDisk() const
+    {
+        return ContextMenuConfig::load(support() + QStringLiteral("/ContextMenu.json"));
+    }
+
+    // The application carries a command out on the turn after it acknowledged it.
+    bool settle(const std::function<bool()> &done) { return waitFor(done, 10000); }
+
     QProcess m_app;
     QString m_stderr;
 };
@@ -101,6 +130,75 @@ TEST_F(ApplicationEndToEndTest, WritesTheConfigurationAndRefusesCommandsFromOthe
         << log.toStdString();
     // The token never reaches the log.
     EXPECT_FALSE(log.contains(token())) << log.toStdString();
+}
+
+TEST_F(ApplicationEndToEndTest, TheExtensionCreatesADocument)
+{
+    startApp();
+    const QString target = scratch() + QStringLiteral("/Belgeler");
+    QDir().mkpath(target);
+    EXPECT_EQ(choose(1, target, {}, QStringLiteral("Yeni/Metin Belgesi")), 0);
+    EXPECT_TRUE(settle([&] { return QFile::exists(target + QStringLiteral("/Yeni Metin Belgesi.txt")); }));
+    const QString log = stopApp();
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("quorrendel:// kabul new \u2014 com.zelvantoria.quorrendel.finder ")))
+        << log.toStdString();
+}
+
+TEST_F(ApplicationEndToEndTest, CutThenPasteMovesTheFilesAndKeepsTheFailedOnesListed)
+{
+    startApp();
+    const QString from = scratch() + QStringLiteral("/Kaynak");
+    const QString to = scratch() + QStringLiteral("/Hedef");
+    QDir().mkpath(to);
+    writeFile(from + QStringLiteral("/rapor.txt"), "rapor");
+    writeFile(from + QStringLiteral("/liste.csv"), "liste");
+    writeFile(to + QStringLiteral("/rapor.txt"), "eski rapor"); // taken: the moved one gets a new name
+    const QStringList cut{from + QStringLiteral("/rapor.txt"), from + QStringLiteral("/liste.csv")};
+    EXPECT_EQ(choose(0, from, cut, QStringLiteral("Kes")), 0);
+    ASSERT_TRUE(settle([&] { return configOnDisk().cutPaths == cut; }));
+
+    // One of them disappears before the paste: its move fails and it stays on the cut list.
+    QFile::remove(from + QStringLiteral("/liste.csv"));
+    EXPECT_EQ(choose(1, to, {}, QStringLiteral("Buraya Taşı (2 öğe)")), 0);
+    ASSERT_TRUE(settle([&] { return configOnDisk().cutPaths.size() == 1; }));
+    EXPECT_EQ(configOnDisk().cutPaths, QStringList{from + QStringLiteral("/liste.csv")});
+    EXPECT_FALSE(QFile::exists(from + QStringLiteral("/rapor.txt")));
+    QFile moved(to + QStringLiteral("/rapor (2).txt"));
+    ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(moved.readAll(), QByteArray("rapor"));
+    QFile old(to + QStringLiteral("/rapor.txt"));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("eski rapor"));
+}
+
+TEST_F(ApplicationEndToEndTest, WrongTokenAndForeignSendersAreRefusedAndLogged)
+{
+    startApp();
+    const QString target = scratch() + QStringLiteral("/Belgeler");
+    QDir().mkpath(target);
+
+    // The extension itself, but with a token that is not this launch's.
+    const QString real = token();
+    writeFile(support() + QStringLiteral("/session-token"), QByteArray(64, 'f'), 0600);
+    EXPECT_EQ(choose(1, target, {}, QStringLiteral("Yeni/Metin Belgesi")), 0);
+    writeFile(support() + QStringLiteral("/session-token"), real.toUtf8(), 0600);
+
+    // A copy of the extension outside the application's bundle, with the right token.
+    const QString copy = scratch() + QStringLiteral("/TessaranFinder");
+    ASSERT_TRUE(QFile::copy(finderExecutable(), copy));
+    QFile::setPermissions(copy, QFile::permissions(finderExecutable()));
+    choose(1, target, {}, QStringLiteral("Yeni/Metin Belgesi"), copy);
+
+    const QString log = stopApp();
+    EXPECT_TRUE(QDir(target).isEmpty());
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("quorrendel:// REDDEDİLDİ new \u2014 oturum belirteci yok ya da yanlış \u2014 "
+                       "com.zelvantoria.quorrendel.finder ")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("quorrendel:// REDDEDİLDİ new \u2014 gönderen uzantı değil: ")))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("kabul"))) << log.toStdString();
 }
 
 } // namespace
