@@ -3,10 +3,16 @@
 #include "FakeWorkspace.h"
 #include "QtPrint.h"
 #include "TempHome.h"
+#include "contextmenu/FinderExtensionRegistry.h"
+#include "platform/Bundle.h"
 #include "platform/Defaults.h"
 #include "platform/FileSystem.h"
+#include "platform/ToolPaths.h"
+#include "shared/AppIdentity.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -260,6 +266,89 @@ TEST_F(ContextMenuStoreTest, TemplatesAreListed)
     writeFile(templates + QStringLiteral("/Ahşap.md"), "d");
     store.reloadTemplates();
     EXPECT_EQ(store.templates().size(), 3);
+}
+
+} // namespace
+
+namespace {
+
+class ExtensionRegistrationTest : public ContextMenuStoreTest
+{
+protected:
+    void TearDown() override
+    {
+        Bundle::setMain(m_savedMain);
+        ContextMenuStoreTest::TearDown();
+    }
+
+    // The registry answers from a file that registering flips to "+".
+    void fakeRegistry()
+    {
+        const QByteArray state = (scratch() + QStringLiteral("/registry")).toUtf8();
+        writeFile(scratch() + QStringLiteral("/registry"), "");
+        ToolPaths::set(QStringLiteral("pluginkit"),
+                       writeScript(scratch() + QStringLiteral("/pluginkit"),
+                                   "if [ \"$1\" = -a ]; then echo \"$2\" > '" + state +
+                                       ".args'; printf '+    " + AppIdentity::finderExtensionID.toUtf8() +
+                                       "(1.0)\\n' > '" + state + "'; exit 0; fi\ncat '" + state + "'\n"));
+    }
+
+    template <typename Pred> static bool spinUntil(Pred done)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    }
+
+    std::optional<Bundle> m_savedMain = Bundle::main();
+};
+
+TEST_F(ExtensionRegistrationTest, QueryThenRegisterThenQueryAgain)
+{
+    fakeRegistry();
+    const QString app = scratch() + QStringLiteral("/Tessaran.app");
+    writeFile(app + QStringLiteral("/Contents/Info.plist"),
+              "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
+              "<string>com.zelvantoria.quorrendel</string></dict></plist>");
+    QDir().mkpath(app + QStringLiteral("/Contents/PlugIns/TessaranFinder.appex"));
+    Bundle::setMain(Bundle::atPath(app));
+
+    ContextMenuStore store(home());
+    EXPECT_EQ(store.extensionState(), FinderExtensionState::unknown); // not asked at creation
+    int published = 0;
+    QObject::connect(&store, &ContextMenuStore::changed, &store, [&published] { ++published; });
+    store.refreshExtensionState();
+    ASSERT_TRUE(spinUntil([&] { return published > 0; }));
+    EXPECT_EQ(store.extensionState(), FinderExtensionState::notRegistered);
+
+    store.registerExtension();
+    ASSERT_TRUE(spinUntil([&] { return store.extensionState() == FinderExtensionState::enabled; }));
+    QFile args(scratch() + QStringLiteral("/registry.args"));
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    EXPECT_EQ(args.readAll().trimmed(),
+              (app + QStringLiteral("/Contents/PlugIns/TessaranFinder.appex")).toUtf8());
+    EXPECT_FALSE(store.lastError());
+
+    // The settings screen changes nothing in the store.
+    const int before = FinderExtensionRegistry::managementInterfaceRequests();
+    store.openExtensionSettings();
+    EXPECT_EQ(FinderExtensionRegistry::managementInterfaceRequests(), before + 1);
+    EXPECT_EQ(store.extensionState(), FinderExtensionState::enabled);
+}
+
+TEST_F(ExtensionRegistrationTest, WithoutTheBundleNothingRuns)
+{
+    fakeRegistry();
+    Bundle::setMain(std::nullopt);
+    ContextMenuStore store(home());
+    store.registerExtension();
+    EXPECT_EQ(store.lastError(),
+              QStringLiteral("Uzantı paketi bulunamadı (uygulama Tessaran.app içinden çalışmalı)."));
+    EXPECT_EQ(store.extensionState(), FinderExtensionState::unknown);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QFile::exists(scratch() + QStringLiteral("/registry.args")));
 }
 
 } // namespace
