@@ -18,6 +18,7 @@
 #include "shared/AppIdentity.h"
 #include "shared/PrefsMigration.h"
 #include "switcher/AltTabDebug.h"
+#include "switcher/views/AltTabPanelWindow.h"
 #include "taskmanager/StartupSelfTest.h"
 
 #include <QApplication>
@@ -69,6 +70,7 @@ int main(int argc, char **argv)
     PrefsMigration::migrate();
 
     FileWindowRegistry::install(&FilesWindows::shared());
+    AltTabPanelWindow::install();
 
     QLabel placeholder(QStringLiteral("Tessaran"));
     placeholder.setObjectName(QStringLiteral("main"));

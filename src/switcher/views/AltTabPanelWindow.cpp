@@ -1,0 +1,82 @@
+#include "switcher/views/AltTabPanelWindow.h"
+
+#include "switcher/views/AltTabPanelView.h"
+
+#include <QGuiApplication>
+
+#include <cmath>
+
+namespace {
+bool g_panelReduceMotion = false;
+} // namespace
+
+AltTabPanelWindow::AltTabPanelWindow(Desktop &desktop)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
+                           | Qt::NoDropShadowWindowHint | Qt::BypassWindowManagerHint)
+    , m_desktop(desktop)
+{
+    setObjectName(QStringLiteral("altTabPanel"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void AltTabPanelWindow::install()
+{
+    AltTabPanel::setSharedSurfaceFactory([] { return std::make_unique<AltTabPanelWindow>(); });
+}
+
+void AltTabPanelWindow::setReduceMotion(bool reduce)
+{
+    g_panelReduceMotion = reduce;
+}
+
+void AltTabPanelWindow::setContent(std::shared_ptr<AltTabSession> session, std::shared_ptr<AltTabMotionState> motion,
+                                   const QSizeF &panelSize)
+{
+    if (m_view) {
+        m_view->hide();
+        m_view->deleteLater();
+        m_view = nullptr;
+    }
+    if (!session)
+        return;
+    m_view = new AltTabPanelView(std::move(session), std::move(motion), panelSize, g_panelReduceMotion, this);
+    m_view->move(0, 0);
+    if (QWidget::isVisible())
+        m_view->show();
+}
+
+void AltTabPanelWindow::setFrame(const QRectF &frame)
+{
+    // Screen frames count from the bottom left of the first screen; Qt counts from the top left.
+    const QList<ScreenInfo> screens = m_desktop.screens();
+    const double top = screens.isEmpty() ? frame.bottom() : screens.first().frame.bottom();
+    const double y = top - (frame.y() + frame.height());
+    setGeometry(int(std::lround(frame.x())), int(std::lround(y)), int(std::lround(frame.width())),
+                int(std::lround(frame.height())));
+    if (m_view)
+        m_view->resize(size());
+}
+
+void AltTabPanelWindow::orderFrontRegardless()
+{
+    show();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        raise();
+    if (m_view && !m_view->isVisible())
+        m_view->show();
+}
+
+void AltTabPanelWindow::orderOut()
+{
+    hide();
+}
+
+std::optional<quint32> AltTabPanelWindow::windowNumber() const
+{
+    if (!testAttribute(Qt::WA_WState_Created))
+        return std::nullopt;
+    return quint32(winId());
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "switcher/AltTabPanel.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class AltTabPanelView;
+
+// The switcher's floating window: frameless, transparent around the panel view, above all other
+// windows, never focused and never activating the program.
+class AltTabPanelWindow final : public QWidget, public AltTabPanelSurface
+{
+    Q_OBJECT
+
+public:
+    explicit AltTabPanelWindow(Desktop &desktop = Desktop::shared());
+
+    // Makes this the window of the shared panel.
+    static void install();
+
+    void setContent(std::shared_ptr<AltTabSession> session, std::shared_ptr<AltTabMotionState> motion,
+                    const QSizeF &panelSize) override;
+    void setFrame(const QRectF &frame) override;
+    void orderFrontRegardless() override;
+    void orderOut() override;
+    bool isVisible() const override { return QWidget::isVisible(); }
+    std::optional<quint32> windowNumber() const override;
+
+    AltTabPanelView *view() const { return m_view; }
+    // Whether the desktop asks for reduced motion; the system setting has no equivalent here.
+    static void setReduceMotion(bool reduce);
+
+private:
+    Desktop &m_desktop;
+    QPointer<AltTabPanelView> m_view;
+};
