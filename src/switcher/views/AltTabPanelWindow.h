@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class AltTabPanelView;
+#include "switcher/views/AltTabPanelView.h"
 
 // The switcher's floating window: frameless, transparent around the panel view, above all other
 // windows, never focused and never activating the program.
