@@ -2,6 +2,7 @@
 
 #include "platform/Dispatch.h"
 #include "platform/sim/SimDesktop.h"
+#include "switcher/AltTabDebug.h"
 #include "switcher/AltTabPanel.h"
 #include "switcher/AltTabPreviews.h"
 #include "switcher/views/AltTabCard.h"
@@ -225,4 +226,25 @@ TEST_F(AltTabPanelViewTest, IconsOnlyCards)
     EXPECT_EQ(sim.contentRequestCount(), 0);
     window()->view()->settle();
     window()->grab().save(QStringLiteral("/tmp/alttab-panel-icons.png"));
+}
+
+TEST_F(AltTabPanelViewTest, DemoPanelWithSampleWindows)
+{
+    AltTabDebug::Context context;
+    context.desktop = &sim;
+    context.panel = &panel;
+    context.previews = &previews;
+    QByteArray errors;
+    context.writeError = [&errors](const QByteArray &bytes) { errors += bytes; };
+    const auto session = AltTabDebug::run(QStringLiteral("fake"), AltTabOptions(), 1, {}, context);
+    ASSERT_TRUE(session);
+    EXPECT_TRUE(errors.startsWith("alttab-demo pencere: "));
+    EXPECT_FALSE(errors.startsWith("alttab-demo pencere: -1 "));
+    window()->view()->settle();
+    window()->grab().save(QStringLiteral("/tmp/alttab-demo.png"));
+
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(40, 40, 44));
+    window()->view()->setPalette(dark);
+    window()->grab().save(QStringLiteral("/tmp/alttab-demo-dark.png"));
 }
