@@ -16,7 +16,11 @@ Desktop &Desktop::shared()
         return *installed;
     // The world the program sees when nothing scripted one: no other applications. Never freed,
     // so late users during shutdown still find it.
-    static SimDesktop *const empty = new SimDesktop;
+    static SimDesktop *const empty = [] {
+        auto *desktop = new SimDesktop;
+        desktop->setFollowsSystemScreens(true);
+        return desktop;
+    }();
     return *empty;
 }
 

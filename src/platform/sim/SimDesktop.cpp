@@ -3,7 +3,9 @@
 #include "platform/Workspace.h"
 
 #include <QFileInfo>
+#include <QCursor>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QPainter>
 
 #include <algorithm>
@@ -677,9 +679,43 @@ std::shared_ptr<AXObserver> SimDesktop::createObserver(qint32 pid, AXObserver::C
     return std::make_shared<Observer>(this, pid, std::move(callback));
 }
 
+QList<ScreenInfo> SimDesktop::screens() const
+{
+    auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (!m_followSystemScreens || !m_screens.isEmpty() || !gui)
+        return m_screens;
+    // Qt counts from the top left of the primary screen; screen frames from its bottom left.
+    QList<ScreenInfo> list;
+    const QList<QScreen *> all = QGuiApplication::screens();
+    QScreen *primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return list;
+    const double top = primary->geometry().bottom() + 1;
+    const auto flip = [top](const QRect &r) { return QRectF(r.x(), top - (r.y() + r.height()), r.width(), r.height()); };
+    list.append(ScreenInfo{flip(primary->geometry()), flip(primary->availableGeometry()), primary->devicePixelRatio()});
+    for (QScreen *screen : all) {
+        if (screen != primary)
+            list.append(ScreenInfo{flip(screen->geometry()), flip(screen->availableGeometry()), screen->devicePixelRatio()});
+    }
+    return list;
+}
+
+QPointF SimDesktop::mouseLocation() const
+{
+    auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (!m_followSystemScreens || !m_screens.isEmpty() || !gui || !QGuiApplication::primaryScreen())
+        return m_mouse;
+    const QPoint cursor = QCursor::pos();
+    return QPointF(cursor.x(), QGuiApplication::primaryScreen()->geometry().bottom() + 1 - cursor.y());
+}
+
 std::optional<int> SimDesktop::mainScreenIndex() const
 {
-    if (m_screens.isEmpty() || !m_mainScreen || *m_mainScreen < 0 || *m_mainScreen >= m_screens.size())
+    if (screens().isEmpty())
+        return std::nullopt;
+    if (m_screens.isEmpty())
+        return 0; // the display's own screens: the primary one
+    if (!m_mainScreen || *m_mainScreen < 0 || *m_mainScreen >= m_screens.size())
         return std::nullopt;
     return m_mainScreen;
 }

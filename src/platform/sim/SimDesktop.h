@@ -98,6 +98,9 @@ public:
     void setCurrentSpace(int space) { m_currentSpace = space; }
 
     void addScreen(const QRectF &frame, const QRectF &visibleFrame = {}, double scale = 2.0);
+    // Screens and pointer taken from the display the program runs on (while no screen was
+    // scripted); the default desktop does this.
+    void setFollowsSystemScreens(bool follow) { m_followSystemScreens = follow; }
     void clearScreens() { m_screens.clear(); }
     void setMainScreen(std::optional<int> index) { m_mainScreen = index; }
     void setMouseLocation(const QPointF &point) { m_mouse = point; }
@@ -139,9 +142,9 @@ public:
     QVariant windowList(quint32 options, quint32 relativeToWindow) const override;
     AXElement createApplicationElement(qint32 pid) override;
     std::shared_ptr<AXObserver> createObserver(qint32 pid, AXObserver::Callback callback) override;
-    QList<ScreenInfo> screens() const override { return m_screens; }
+    QList<ScreenInfo> screens() const override;
     std::optional<int> mainScreenIndex() const override;
-    QPointF mouseLocation() const override { return m_mouse; }
+    QPointF mouseLocation() const override;
     bool preflightScreenCaptureAccess() const override { return m_captureAllowed; }
     bool requestScreenCaptureAccess() override;
     void requestShareableContent(bool excludeDesktopWindows, bool onScreenWindowsOnly,
@@ -192,6 +195,7 @@ private:
     std::optional<int> m_mainScreen = 0;
     QPointF m_mouse;
     bool m_captureAllowed = true;
+    bool m_followSystemScreens = false;
     bool m_manualCapture = false;
     std::vector<std::function<void(std::optional<ShareableContent>)>> m_pendingContent;
     std::vector<std::tuple<quint32, CaptureConfiguration, std::function<void(QImage)>>> m_pendingCaptures;
