@@ -8,6 +8,7 @@
 #include "switcher/views/AltTabCard.h"
 #include "switcher/views/AltTabPanelView.h"
 #include "switcher/views/AltTabPanelWindow.h"
+#include "switcher/views/AltTabSample.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -247,4 +248,28 @@ TEST_F(AltTabPanelViewTest, DemoPanelWithSampleWindows)
     dark.setColor(QPalette::Window, QColor(40, 40, 44));
     window()->view()->setPalette(dark);
     window()->grab().save(QStringLiteral("/tmp/alttab-demo-dark.png"));
+}
+
+TEST_F(AltTabPanelViewTest, SampleShowsAsManyCardsAsFit)
+{
+    AltTabSample sample{AltTabOptions()};
+    const struct
+    {
+        int width;
+        int cards;
+    } widths[] = {{800, 3}, {720, 3}, {719, 2}, {486, 2}, {485, 1}, {100, 1}};
+    for (const auto &c : widths) {
+        sample.resize(c.width, sample.sizeHint().height());
+        EXPECT_EQ(sample.visibleCards(), c.cards) << c.width;
+    }
+    AltTabOptions icons;
+    icons.iconsOnly = true;
+    sample.setOptions(icons);
+    sample.resize(400, sample.sizeHint().height());
+    EXPECT_EQ(sample.visibleCards(), 3); // 3 x 112 + 20 + 28
+    EXPECT_EQ(sample.sizeHint().height(), 118 + 28);
+
+    sample.setOptions(AltTabOptions());
+    sample.resize(760, sample.sizeHint().height());
+    sample.grab().save(QStringLiteral("/tmp/alttab-sample.png"));
 }
