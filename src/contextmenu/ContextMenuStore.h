@@ -72,6 +72,14 @@ public:
     void runRegistration(const QString &bundlePath);
     void openExtensionSettings();
 
+    // --- templates and pinned applications ---
+    void addTemplates();
+    void renameTemplate(const QString &fileName, const QString &title);
+    void deleteTemplate(const QString &fileName);
+    void revealTemplatesFolder();
+    void addPinnedApps();
+    void removePinnedApp(const PinnedApp &app);
+
     // --- command execution ---
     inline static const QString templatePrefix = QStringLiteral("template:");
     static constexpr double renameDelay = 0.45;

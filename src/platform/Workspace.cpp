@@ -2,16 +2,17 @@
 
 #include "platform/Bundle.h"
 #include "platform/Desktop.h"
+#include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
 #include "platform/Log.h"
 #include "platform/Process.h"
+#include "platform/Trash.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QSet>
 #include <QUrl>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -21,7 +22,13 @@
 namespace {
 std::atomic<Workspace *> g_workspaceOverride{nullptr};
 
-enum class WsRank { none, alternate, standard, owner };
+enum class WsRank
+{
+    none,
+    alternate,
+    standard,
+    owner
+};
 
 struct WsDeclared
 {
@@ -56,8 +63,8 @@ QList<WsDeclared> wsDeclarations(const QStringList &apps, const QString &ext, bo
             const QVariantList exts = type.value(QStringLiteral("CFBundleTypeExtensions")).toList();
             const bool matches = std::any_of(exts.begin(), exts.end(), [&](const QVariant &e) {
                 const QString declared = e.toString();
-                return (!ext.isEmpty() && declared.compare(ext, Qt::CaseInsensitive) == 0)
-                       || (anyDocument && declared == QLatin1String("*"));
+                return (!ext.isEmpty() && declared.compare(ext, Qt::CaseInsensitive) == 0) ||
+                       (anyDocument && declared == QLatin1String("*"));
             });
             if (matches) {
                 const WsRank rank = wsRank(type.value(QStringLiteral("LSHandlerRank")));
@@ -280,4 +287,18 @@ void Workspace::setSchemeHandler(const QString &scheme, SchemeHandler handler)
         m_schemeHandlers.insert(scheme.toLower(), std::move(handler));
     else
         m_schemeHandlers.remove(scheme.toLower());
+}
+
+void Workspace::recycle(const QStringList &paths, OpenCompletion completion)
+{
+    Dispatch::globalAsync([paths, completion = std::move(completion)] {
+        std::optional<QString> firstError;
+        for (const QString &path : paths) {
+            const FileSystem::Trashed result = FileSystem::moveToTrash(path);
+            if (result.error && !firstError)
+                firstError = result.error->message;
+        }
+        if (completion)
+            completion(firstError);
+    });
 }

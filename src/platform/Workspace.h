@@ -57,6 +57,9 @@ public:
     // Brings the file viewer forward with the items selected. There is no Finder here: the
     // request is logged.
     virtual void activateFileViewerSelecting(const QStringList &paths);
+    // Moves the items to the Trash on a background queue; `completion` (on that queue) gets the
+    // text of the first error, or nothing.
+    virtual void recycle(const QStringList &paths, OpenCompletion completion);
     // A folder the system shows as one file (an application bundle, a document package).
     virtual bool isFilePackage(const QString &path) const;
 
