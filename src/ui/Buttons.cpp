@@ -1,0 +1,54 @@
+#include "ui/Buttons.h"
+
+#include "ui/KitPaint.h"
+#include "ui/SystemColor.h"
+
+#include <QPushButton>
+
+namespace {
+
+QString buttonsColor(const QColor &c)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+} // namespace
+
+QPushButton *Buttons::prominent(const QString &title, Size size, QWidget *parent)
+{
+    auto *b = new QPushButton(title, parent);
+    const bool large = size == Size::large;
+    b->setFont(KitPaint::font(large ? 13.5 : 12.5, QFont::Medium));
+    b->setCursor(Qt::PointingHandCursor);
+    const QColor accent = SystemColor::accent();
+    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: %2px;"
+                                    " padding: %3px %4px; }"
+                                    "QPushButton:hover { background: %5; }"
+                                    "QPushButton:pressed { background: %6; }"
+                                    "QPushButton:disabled { background: %7; }")
+                         .arg(buttonsColor(accent))
+                         .arg(large ? 7 : 6)
+                         .arg(large ? 6 : 4)
+                         .arg(large ? 18 : 12)
+                         .arg(buttonsColor(accent.lighter(110)))
+                         .arg(buttonsColor(accent.darker(112)))
+                         .arg(buttonsColor(SystemColor::withOpacity(accent, 0.4))));
+    return b;
+}
+
+QPushButton *Buttons::standard(const QString &title, QWidget *parent)
+{
+    auto *b = new QPushButton(title, parent);
+    b->setFont(KitPaint::font(12.5));
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+QPushButton *Buttons::plain(const QString &title, QWidget *parent)
+{
+    auto *b = new QPushButton(title, parent);
+    b->setFlat(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0px; background: transparent; }"));
+    return b;
+}

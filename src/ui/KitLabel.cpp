@@ -1,0 +1,131 @@
+#include "ui/KitLabel.h"
+
+#include "ui/KitPaint.h"
+#include "ui/SystemColor.h"
+
+#include <QEvent>
+#include <QPainter>
+
+KitLabel::KitLabel(const QString &text, QWidget *parent)
+    : QLabel(text, parent)
+{
+    setTextFormat(Qt::PlainText);
+    refreshColor();
+}
+
+KitLabel &KitLabel::points(qreal size, QFont::Weight weight)
+{
+    setFont(KitPaint::font(size, weight));
+    return *this;
+}
+
+KitLabel &KitLabel::tone(Tone tone)
+{
+    m_tone = tone;
+    m_colorFn = nullptr;
+    refreshColor();
+    return *this;
+}
+
+KitLabel &KitLabel::color(const QColor &color)
+{
+    return colorFn([color] { return color; });
+}
+
+KitLabel &KitLabel::colorFn(std::function<QColor()> color)
+{
+    m_tone = Tone::custom;
+    m_colorFn = std::move(color);
+    refreshColor();
+    return *this;
+}
+
+KitLabel &KitLabel::wrap()
+{
+    setWordWrap(true);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    return *this;
+}
+
+KitLabel &KitLabel::singleLine(qreal minimumScale)
+{
+    m_singleLine = true;
+    m_minimumScale = minimumScale;
+    setWordWrap(false);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    updateGeometry();
+    return *this;
+}
+
+KitLabel &KitLabel::tabularDigits()
+{
+    // The system font here already sets its digits at one width; Qt 6.4 cannot ask for it.
+    return *this;
+}
+
+QSize KitLabel::sizeHint() const
+{
+    if (!m_singleLine)
+        return QLabel::sizeHint();
+    const QFontMetrics fm(font());
+    return {fm.horizontalAdvance(text()) + 1, fm.height()};
+}
+
+QSize KitLabel::minimumSizeHint() const
+{
+    if (!m_singleLine)
+        return QLabel::minimumSizeHint();
+    return {0, QFontMetrics(font()).height()};
+}
+
+void KitLabel::changeEvent(QEvent *event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        refreshColor();
+}
+
+void KitLabel::paintEvent(QPaintEvent *event)
+{
+    if (!m_singleLine) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::WindowText));
+    QFont f = font();
+    const QString t = text();
+    const int available = contentsRect().width();
+    if (m_minimumScale < 1.0) {
+        const int natural = QFontMetrics(f).horizontalAdvance(t);
+        if (natural > available && natural > 0) {
+            const qreal scale = std::max(m_minimumScale, qreal(available) / natural);
+            f.setPointSizeF(f.pointSizeF() * scale);
+        }
+    }
+    p.setFont(f);
+    const QFontMetrics fm(f);
+    const QString shown = fm.elidedText(t, Qt::ElideRight, available);
+    p.drawText(contentsRect(), int(alignment() | Qt::TextSingleLine), shown);
+}
+
+void KitLabel::refreshColor()
+{
+    if (m_refreshing)
+        return;
+    m_refreshing = true;
+    QColor c;
+    switch (m_tone) {
+    case Tone::primary: c = SystemColor::label(); break;
+    case Tone::secondary: c = SystemColor::secondaryLabel(); break;
+    case Tone::tertiary: c = SystemColor::tertiaryLabel(); break;
+    case Tone::custom: c = m_colorFn ? m_colorFn() : SystemColor::label(); break;
+    }
+    QPalette pal = palette();
+    if (pal.color(QPalette::WindowText) != c) {
+        pal.setColor(QPalette::WindowText, c);
+        pal.setColor(QPalette::Text, c);
+        setPalette(pal);
+    }
+    m_refreshing = false;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+
+#include <functional>
+
+// A text of the kit: a font in points, a colour that follows the appearance, and on request a
+// single line cut with an ellipsis or shrunk (down to a floor) before it is cut.
+class KitLabel : public QLabel
+{
+    Q_OBJECT
+
+public:
+    enum class Tone { primary, secondary, tertiary, custom };
+
+    explicit KitLabel(const QString &text = {}, QWidget *parent = nullptr);
+
+    KitLabel &points(qreal size, QFont::Weight weight = QFont::Normal);
+    KitLabel &tone(Tone tone);
+    KitLabel &color(const QColor &color);            // Tone::custom
+    KitLabel &colorFn(std::function<QColor()> color); // evaluated at each appearance change
+    KitLabel &wrap();
+    // One line; when too long it ends in "…". With `minimumScale` < 1 the font first shrinks.
+    KitLabel &singleLine(qreal minimumScale = 1.0);
+    KitLabel &tabularDigits();
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void refreshColor();
+
+    Tone m_tone = Tone::primary;
+    std::function<QColor()> m_colorFn;
+    bool m_singleLine = false;
+    qreal m_minimumScale = 1.0;
+    bool m_refreshing = false;
+};

@@ -1,0 +1,115 @@
+#include "ui/KitPaint.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+qreal kitpaintDpi()
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        return screen->logicalDotsPerInchY();
+    return 96.0;
+}
+
+// One horizontal and one vertical box pass over the alpha channel of a premultiplied image.
+void kitpaintBoxBlur(QImage &img, int r)
+{
+    if (r < 1)
+        return;
+    const int w = img.width();
+    const int h = img.height();
+    std::vector<int> line(size_t(std::max(w, h)));
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool horizontal = pass == 0;
+        const int outer = horizontal ? h : w;
+        const int inner = horizontal ? w : h;
+        for (int o = 0; o < outer; ++o) {
+            auto pixel = [&](int i) -> QRgb & {
+                return horizontal ? reinterpret_cast<QRgb *>(img.scanLine(o))[i]
+                                  : reinterpret_cast<QRgb *>(img.scanLine(i))[o];
+            };
+            for (int i = 0; i < inner; ++i)
+                line[size_t(i)] = qAlpha(pixel(i));
+            int sum = 0;
+            for (int i = -r; i <= r; ++i)
+                sum += (i >= 0 && i < inner) ? line[size_t(i)] : 0;
+            for (int i = 0; i < inner; ++i) {
+                const int a = sum / (2 * r + 1);
+                pixel(i) = qRgba(0, 0, 0, a);
+                const int out = i - r;
+                const int in = i + r + 1;
+                sum -= (out >= 0) ? line[size_t(out)] : 0;
+                sum += (in < inner) ? line[size_t(in)] : 0;
+            }
+        }
+    }
+}
+
+} // namespace
+
+QFont KitPaint::font(qreal points, QFont::Weight weight)
+{
+    QFont f = QApplication::font();
+    f.setPointSizeF(points * 72.0 / kitpaintDpi());
+    f.setWeight(weight);
+    return f;
+}
+
+QFont KitPaint::monospacedDigitFont(qreal points, QFont::Weight weight)
+{
+    // The system font here already sets its digits at one width; Qt 6.4 cannot ask for it.
+    return font(points, weight);
+}
+
+void KitPaint::drawShadow(QPainter &p, const QPainterPath &shape, const QColor &color, qreal radius, QPointF offset)
+{
+    if (color.alpha() == 0 || shape.isEmpty())
+        return;
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const int pad = int(std::ceil(radius * 2)) + 2;
+    const QRectF bounds = shape.boundingRect().adjusted(-pad, -pad, pad, pad);
+    QImage img((bounds.size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    if (img.isNull())
+        return;
+    img.fill(Qt::transparent);
+    {
+        QPainter ip(&img);
+        ip.setRenderHint(QPainter::Antialiasing);
+        ip.scale(dpr, dpr);
+        ip.translate(-bounds.topLeft());
+        ip.fillPath(shape, Qt::black);
+    }
+    // Three box passes come close to a gaussian of the same radius.
+    const int r = std::max(0, int(std::lround(radius * dpr / 2.0)));
+    for (int i = 0; i < 3; ++i)
+        kitpaintBoxBlur(img, r);
+    // Colour the blurred alpha.
+    {
+        QPainter ip(&img);
+        ip.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        ip.fillRect(img.rect(), color);
+    }
+    img.setDevicePixelRatio(dpr);
+    p.drawImage(bounds.topLeft() + offset, img);
+}
+
+QPainterPath KitPaint::roundedRect(const QRectF &r, qreal radius)
+{
+    QPainterPath path;
+    const qreal rad = std::min({radius, r.width() / 2, r.height() / 2});
+    path.addRoundedRect(r, rad, rad);
+    return path;
+}
+
+QPainterPath KitPaint::capsule(const QRectF &r)
+{
+    return roundedRect(r, std::min(r.width(), r.height()) / 2);
+}

@@ -1,0 +1,33 @@
+#include "ui/Panel.h"
+
+#include "ui/KitPaint.h"
+#include "ui/SystemColor.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+Panel::Panel(int padding, QWidget *parent)
+    : QWidget(parent)
+    , m_padding(padding)
+    , m_body(new QVBoxLayout(this))
+{
+    m_body->setContentsMargins(padding, padding, padding, padding);
+    m_body->setSpacing(0);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void Panel::addWidget(QWidget *w, int stretch)
+{
+    m_body->addWidget(w, stretch);
+}
+
+void Panel::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QPainterPath shape = KitPaint::roundedRect(r, 12);
+    p.fillPath(shape, SystemColor::secondaryBackground());
+    p.setPen(QPen(SystemColor::withOpacity(SystemColor::separator(), 0.6), 1));
+    p.drawPath(shape);
+}

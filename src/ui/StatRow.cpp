@@ -1,0 +1,147 @@
+#include "ui/StatRow.h"
+
+#include "ui/Spacing.h"
+
+#include <algorithm>
+
+namespace {
+constexpr int kStatRowGap = 16;
+}
+
+StatRow::StatRow(QWidget *parent)
+    : QWidget(parent)
+{
+    auto *layout = new StatRowLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void StatRow::addTile(QWidget *tile)
+{
+    layout()->addWidget(tile);
+}
+
+bool StatRow::isSingleRow() const
+{
+    return static_cast<StatRowLayout *>(layout())->fitsInOneRow(contentsRect().width());
+}
+
+StatRowLayout::StatRowLayout(QWidget *parent)
+    : QLayout(parent)
+{
+}
+
+StatRowLayout::~StatRowLayout()
+{
+    while (QLayoutItem *item = takeAt(0))
+        delete item;
+}
+
+void StatRowLayout::addItem(QLayoutItem *item)
+{
+    m_items.append(item);
+}
+
+QLayoutItem *StatRowLayout::itemAt(int index) const
+{
+    return index >= 0 && index < m_items.size() ? m_items[index] : nullptr;
+}
+
+QLayoutItem *StatRowLayout::takeAt(int index)
+{
+    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+}
+
+bool StatRowLayout::fitsInOneRow(int width) const
+{
+    int needed = 0;
+    int n = 0;
+    for (QLayoutItem *item : m_items) {
+        if (item->isEmpty())
+            continue;
+        needed += item->sizeHint().width();
+        ++n;
+    }
+    needed += std::max(0, n - 1) * kStatRowGap;
+    return needed <= width;
+}
+
+QSize StatRowLayout::sizeHint() const
+{
+    int w = 0;
+    int h = 0;
+    int n = 0;
+    for (QLayoutItem *item : m_items) {
+        if (item->isEmpty())
+            continue;
+        w += item->sizeHint().width();
+        h = std::max(h, item->sizeHint().height());
+        ++n;
+    }
+    const QMargins m = contentsMargins();
+    return {w + std::max(0, n - 1) * kStatRowGap + m.left() + m.right(), h + m.top() + m.bottom()};
+}
+
+QSize StatRowLayout::minimumSize() const
+{
+    // Two columns of the narrowest tiles.
+    int w = 0;
+    for (QLayoutItem *item : m_items)
+        if (!item->isEmpty())
+            w = std::max(w, item->minimumSize().width());
+    const QMargins m = contentsMargins();
+    return {2 * w + kStatRowGap + m.left() + m.right(), heightForWidth(2 * w + kStatRowGap)};
+}
+
+int StatRowLayout::heightForWidth(int width) const
+{
+    return doLayout(QRect(0, 0, width, 0), false);
+}
+
+void StatRowLayout::setGeometry(const QRect &rect)
+{
+    QLayout::setGeometry(rect);
+    doLayout(rect, true);
+}
+
+int StatRowLayout::doLayout(const QRect &rect, bool apply) const
+{
+    const QRect r = rect.marginsRemoved(contentsMargins());
+    QList<QLayoutItem *> items;
+    for (QLayoutItem *item : m_items)
+        if (!item->isEmpty())
+            items.append(item);
+    if (items.isEmpty())
+        return 0;
+    m_single = fitsInOneRow(r.width());
+    if (m_single) {
+        // One row at the row's ideal height; the offered width is shared out evenly.
+        int h = 0;
+        for (QLayoutItem *item : items)
+            h = std::max(h, item->sizeHint().height());
+        const int n = int(items.size());
+        const int w = (r.width() - (n - 1) * kStatRowGap) / n;
+        if (apply) {
+            int x = r.x();
+            for (QLayoutItem *item : items) {
+                item->setGeometry(QRect(x, r.y(), w, h));
+                x += w + kStatRowGap;
+            }
+        }
+        return h + contentsMargins().top() + contentsMargins().bottom();
+    }
+    const int colW = std::max(10, (r.width() - kStatRowGap) / 2);
+    int y = r.y();
+    for (int i = 0; i < items.size(); i += 2) {
+        int h = items[i]->sizeHint().height();
+        if (i + 1 < items.size())
+            h = std::max(h, items[i + 1]->sizeHint().height());
+        if (apply) {
+            items[i]->setGeometry(QRect(r.x(), y, colW, h));
+            if (i + 1 < items.size())
+                items[i + 1]->setGeometry(QRect(r.x() + colW + kStatRowGap, y, colW, h));
+        }
+        y += h + kStatRowGap;
+    }
+    return y - kStatRowGap - r.y() + contentsMargins().top() + contentsMargins().bottom();
+}

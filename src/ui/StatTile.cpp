@@ -1,0 +1,102 @@
+#include "ui/StatTile.h"
+
+#include "ui/KitLabel.h"
+#include "ui/Spacing.h"
+#include "ui/SystemColor.h"
+
+#include <QBoxLayout>
+#include <QProgressBar>
+
+#include <cmath>
+
+namespace {
+
+QString statTileBarStyle(const QColor &tint)
+{
+    const QColor track = SystemColor::withOpacity(SystemColor::gray(), 0.2);
+    return QStringLiteral("QProgressBar { border: none; border-radius: 2px; background: rgba(%1,%2,%3,%4); }"
+                          "QProgressBar::chunk { border-radius: 2px; background: rgba(%5,%6,%7,%8); }")
+        .arg(track.red()).arg(track.green()).arg(track.blue()).arg(track.alpha())
+        .arg(tint.red()).arg(tint.green()).arg(tint.blue()).arg(tint.alpha());
+}
+
+} // namespace
+
+StatTile::StatTile(const QString &title, const QString &value, const std::optional<QString> &detail,
+                   std::optional<double> fraction, const QColor &tint, QWidget *parent)
+    : Panel(Layout::contentPadding, parent)
+    , m_detailText(detail)
+    , m_fraction(fraction)
+{
+    body()->setSpacing(8);
+    m_title = new KitLabel(title);
+    m_title->points(11.5, QFont::Medium).tone(KitLabel::Tone::secondary).singleLine();
+    m_title->setObjectName(QStringLiteral("statTitle"));
+    m_value = new KitLabel(value);
+    m_value->points(22, QFont::DemiBold).tabularDigits().singleLine(0.7);
+    m_value->setObjectName(QStringLiteral("statValue"));
+    m_detail = new KitLabel;
+    m_detail->points(11).tone(KitLabel::Tone::secondary).singleLine();
+    m_detail->setObjectName(QStringLiteral("statDetail"));
+    m_bar = new QProgressBar;
+    m_bar->setObjectName(QStringLiteral("statBar"));
+    m_bar->setTextVisible(false);
+    m_bar->setRange(0, 1000);
+    m_bar->setFixedHeight(4);
+    m_bar->setStyleSheet(statTileBarStyle(tint.isValid() ? tint : SystemColor::accent()));
+    addWidget(m_title);
+    addWidget(m_value);
+    addWidget(m_detail);
+    addWidget(m_bar);
+    body()->addStretch(1);
+    setMinimumHeight(72);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    refreshLast();
+}
+
+void StatTile::setValue(const QString &value)
+{
+    m_value->setText(value);
+}
+
+void StatTile::setDetail(const std::optional<QString> &detail)
+{
+    m_detailText = detail;
+    refreshLast();
+}
+
+void StatTile::setFraction(std::optional<double> fraction)
+{
+    m_fraction = fraction;
+    refreshLast();
+}
+
+QString StatTile::title() const { return m_title->text(); }
+QString StatTile::value() const { return m_value->text(); }
+QString StatTile::detail() const { return m_detail->isHidden() ? QString() : m_detail->text(); }
+bool StatTile::showsBar() const { return !m_bar->isHidden(); }
+
+void StatTile::refreshLast()
+{
+    // A bar wins over the detail line.
+    if (m_fraction) {
+        const double f = std::isnan(*m_fraction) ? 0.0 : std::clamp(*m_fraction, 0.0, 1.0);
+        m_bar->setValue(int(std::lround(f * 1000)));
+        m_bar->show();
+        m_detail->hide();
+    } else {
+        m_bar->hide();
+        m_detail->setText(m_detailText.value_or(QString()));
+        m_detail->setVisible(m_detailText.has_value());
+    }
+}
+
+QSize StatTile::sizeHint() const
+{
+    return {Layout::tileIdealWidth, std::max(72, Panel::sizeHint().height())};
+}
+
+QSize StatTile::minimumSizeHint() const
+{
+    return {140, std::max(72, Panel::minimumSizeHint().height())};
+}

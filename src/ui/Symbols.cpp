@@ -1,0 +1,246 @@
+#include "ui/Symbols.h"
+
+#include "ui/KitPaint.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStandardPaths>
+
+#include <cmath>
+#include <mutex>
+
+namespace {
+
+// Symbol name -> theme icon (without "-symbolic"); an empty value means drawn here.
+const QHash<QString, QString> &symbolsTable()
+{
+    static const QHash<QString, QString> table{
+        // module symbols
+        {QStringLiteral("chart.bar.xaxis"), QString()},
+        {QStringLiteral("folder"), QStringLiteral("folder")},
+        {QStringLiteral("dock.rectangle"), QStringLiteral("user-desktop")},
+        {QStringLiteral("rectangle.stack"), QStringLiteral("focus-windows")},
+        {QStringLiteral("rectangle.split.2x1"), QStringLiteral("view-dual")},
+        {QStringLiteral("computermouse"), QStringLiteral("input-mouse")},
+        {QStringLiteral("speaker.wave.2"), QStringLiteral("audio-volume-high")},
+        {QStringLiteral("keyboard"), QStringLiteral("input-keyboard")},
+        {QStringLiteral("xmark"), QString()},
+        {QStringLiteral("contextualmenu.and.cursorarrow"), QStringLiteral("open-menu")},
+        {QStringLiteral("square.grid.3x3.square"), QStringLiteral("view-app-grid")},
+        {QStringLiteral("hand.raised"), QStringLiteral("preferences-system-privacy")},
+        {QStringLiteral("stethoscope"), QStringLiteral("applications-science")},
+        {QStringLiteral("dollarsign.square"), QString()},
+        // page kit and main window
+        {QStringLiteral("square.grid.2x2.fill"), QStringLiteral("view-grid")},
+        {QStringLiteral("clock"), QStringLiteral("document-open-recent")},
+        {QStringLiteral("checkmark"), QString()},
+        {QStringLiteral("checkmark.circle.fill"), QString()},
+        {QStringLiteral("circle.fill"), QString()},
+        {QStringLiteral("shippingbox"), QStringLiteral("package-x-generic")},
+        {QStringLiteral("hand.raised.fill"), QStringLiteral("preferences-system-privacy")},
+        {QStringLiteral("lock.shield.fill"), QStringLiteral("security-high")},
+        {QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("dialog-warning")},
+        {QStringLiteral("arrow.uturn.backward.circle.fill"), QStringLiteral("edit-undo")},
+        {QStringLiteral("cpu"), QStringLiteral("computer")},
+        {QStringLiteral("memorychip"), QStringLiteral("drive-harddisk-solidstate")},
+        {QStringLiteral("gearshape"), QStringLiteral("emblem-system")},
+        {QStringLiteral("magnifyingglass"), QStringLiteral("edit-find")},
+        {QStringLiteral("arrow.clockwise"), QStringLiteral("view-refresh")},
+        {QStringLiteral("doc.on.doc"), QStringLiteral("edit-copy")},
+        {QStringLiteral("plus"), QStringLiteral("list-add")},
+        {QStringLiteral("minus"), QStringLiteral("list-remove")},
+        {QStringLiteral("trash"), QStringLiteral("user-trash")},
+        {QStringLiteral("info.circle"), QStringLiteral("dialog-information")},
+        {QStringLiteral("power"), QStringLiteral("system-shutdown")},
+        {QStringLiteral("terminal"), QStringLiteral("utilities-terminal")},
+        {QStringLiteral("lock.fill"), QStringLiteral("changes-prevent")},
+        {QStringLiteral("camera"), QStringLiteral("camera-web")},
+        {QStringLiteral("mic"), QStringLiteral("audio-input-microphone")},
+        {QStringLiteral("person.crop.circle"), QStringLiteral("avatar-default")},
+        {QStringLiteral("calendar"), QStringLiteral("x-office-calendar")},
+        {QStringLiteral("photo"), QStringLiteral("image-x-generic")},
+        {QStringLiteral("location"), QStringLiteral("find-location")},
+        {QStringLiteral("display"), QStringLiteral("video-display")},
+        {QStringLiteral("externaldrive"), QStringLiteral("drive-harddisk")},
+        {QStringLiteral("list.bullet"), QStringLiteral("view-list")},
+        {QStringLiteral("square.and.arrow.up"), QStringLiteral("send-to")},
+        {QStringLiteral("star.fill"), QStringLiteral("starred")},
+        {QStringLiteral("chevron.left"), QStringLiteral("go-previous")},
+        {QStringLiteral("chevron.right"), QStringLiteral("go-next")},
+        {QStringLiteral("arrow.up"), QStringLiteral("go-up")},
+    };
+    return table;
+}
+
+std::mutex g_symbolsMutex;
+QString g_symbolsRoot;
+
+// Sizes the theme ships its symbolic PNGs in.
+constexpr int kSymbolSizes[] = {16, 24, 32, 48, 64, 96};
+
+QString symbolsFindFile(const QString &root, const QString &name, int pixels)
+{
+    if (root.isEmpty())
+        return {};
+    const QString fileName = name + QStringLiteral("-symbolic.symbolic.png");
+    // Smallest size at or above the request, else the largest.
+    QList<int> order;
+    for (int s : kSymbolSizes)
+        if (s >= pixels)
+            order.append(s);
+    for (int i = int(std::size(kSymbolSizes)) - 1; i >= 0; --i)
+        if (!order.contains(kSymbolSizes[i]))
+            order.append(kSymbolSizes[i]);
+    for (int s : order) {
+        const QDir dir(root + QStringLiteral("/%1x%1").arg(s));
+        const QStringList contexts = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QString &context : contexts) {
+            const QString path = dir.filePath(context + QLatin1Char('/') + fileName);
+            if (QFileInfo::exists(path))
+                return path;
+        }
+    }
+    return {};
+}
+
+void symbolsDraw(QPainter &p, const QString &symbol, const QRectF &r, const QColor &color)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal w = r.width();
+    QPen pen(color, std::max<qreal>(1.0, w * 0.11), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    auto pt = [&](qreal x, qreal y) { return QPointF(r.left() + x * w, r.top() + y * r.height()); };
+    if (symbol == QLatin1String("circle.fill")) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(r.adjusted(w * 0.2, w * 0.2, -w * 0.2, -w * 0.2));
+    } else if (symbol == QLatin1String("checkmark")) {
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        QPainterPath path(pt(0.18, 0.52));
+        path.lineTo(pt(0.40, 0.74));
+        path.lineTo(pt(0.82, 0.28));
+        p.drawPath(path);
+    } else if (symbol == QLatin1String("checkmark.circle.fill")) {
+        QPainterPath circle;
+        circle.addEllipse(r.adjusted(w * 0.06, w * 0.06, -w * 0.06, -w * 0.06));
+        QPainterPath check(pt(0.28, 0.52));
+        check.lineTo(pt(0.44, 0.68));
+        check.lineTo(pt(0.73, 0.35));
+        QPainterPathStroker stroker;
+        stroker.setWidth(w * 0.12);
+        stroker.setCapStyle(Qt::RoundCap);
+        stroker.setJoinStyle(Qt::RoundJoin);
+        p.fillPath(circle.subtracted(stroker.createStroke(check)), color);
+    } else if (symbol == QLatin1String("xmark")) {
+        p.setPen(QPen(color, w * 0.14, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(pt(0.25, 0.25), pt(0.75, 0.75));
+        p.drawLine(pt(0.75, 0.25), pt(0.25, 0.75));
+    } else if (symbol == QLatin1String("chart.bar.xaxis")) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        const qreal bw = w * 0.16;
+        p.drawRoundedRect(QRectF(pt(0.16, 0.50), QSizeF(bw, r.height() * 0.30)), bw * 0.3, bw * 0.3);
+        p.drawRoundedRect(QRectF(pt(0.42, 0.22), QSizeF(bw, r.height() * 0.58)), bw * 0.3, bw * 0.3);
+        p.drawRoundedRect(QRectF(pt(0.68, 0.38), QSizeF(bw, r.height() * 0.42)), bw * 0.3, bw * 0.3);
+        p.setPen(QPen(color, w * 0.08, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(pt(0.10, 0.88), pt(0.90, 0.88));
+    } else if (symbol == QLatin1String("dollarsign.square")) {
+        p.setPen(QPen(color, w * 0.08));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(r.adjusted(w * 0.1, w * 0.1, -w * 0.1, -w * 0.1), w * 0.18, w * 0.18);
+        QFont f = KitPaint::font(w * 0.58, QFont::Bold);
+        f.setPixelSize(std::max(1, int(w * 0.58)));
+        p.setFont(f);
+        p.setPen(color);
+        p.drawText(r, Qt::AlignCenter, QStringLiteral("$"));
+    } else {
+        // A symbol nobody mapped: a quiet rounded square keeps the layout intact.
+        p.setPen(QPen(color, std::max<qreal>(1.0, w * 0.09)));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(r.adjusted(w * 0.18, w * 0.18, -w * 0.18, -w * 0.18), w * 0.14, w * 0.14);
+    }
+}
+
+} // namespace
+
+QString Symbols::themeRoot()
+{
+    std::lock_guard lock(g_symbolsMutex);
+    if (g_symbolsRoot.isEmpty()) {
+        const QString found = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                                     QStringLiteral("icons/Adwaita"), QStandardPaths::LocateDirectory);
+        g_symbolsRoot = found.isEmpty() ? QStringLiteral("/usr/share/icons/Adwaita") : found;
+    }
+    return g_symbolsRoot;
+}
+
+void Symbols::setThemeRoot(const QString &path)
+{
+    std::lock_guard lock(g_symbolsMutex);
+    g_symbolsRoot = path;
+}
+
+QString Symbols::themeName(const QString &symbol)
+{
+    const QString base = symbolsTable().value(symbol);
+    return base.isEmpty() ? QString() : base + QStringLiteral("-symbolic");
+}
+
+QStringList Symbols::knownSymbols()
+{
+    QStringList names = symbolsTable().keys();
+    names.sort();
+    return names;
+}
+
+QString Symbols::themeFile(const QString &symbol, int pixels)
+{
+    const QString base = symbolsTable().value(symbol);
+    if (base.isEmpty())
+        return {};
+    return symbolsFindFile(themeRoot(), base, pixels);
+}
+
+QPixmap Symbols::pixmap(const QString &symbol, const QColor &color, qreal points, qreal devicePixelRatio)
+{
+    const int px = std::max(1, int(std::ceil(points * devicePixelRatio)));
+    static QHash<QString, QImage> cache; // main thread only, as every view
+    const QString key = themeRoot() + QLatin1Char('#') + symbol + QLatin1Char('@') + QString::number(px);
+    QImage mask = cache.value(key);
+    if (mask.isNull()) {
+        const QString file = themeFile(symbol, px);
+        QImage loaded = file.isEmpty() ? QImage() : QImage(file);
+        mask = QImage(px, px, QImage::Format_ARGB32_Premultiplied);
+        mask.fill(Qt::transparent);
+        QPainter p(&mask);
+        if (!loaded.isNull()) {
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(QRectF(0, 0, px, px), loaded);
+        } else {
+            symbolsDraw(p, symbol, QRectF(0, 0, px, px), Qt::black);
+        }
+        p.end();
+        cache.insert(key, mask);
+    }
+    QImage tinted = mask.copy();
+    {
+        QPainter p(&tinted);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(tinted.rect(), color);
+    }
+    QPixmap out = QPixmap::fromImage(tinted);
+    out.setDevicePixelRatio(devicePixelRatio);
+    return out;
+}
+
+QIcon Symbols::icon(const QString &symbol, const QColor &color, qreal points)
+{
+    QIcon icon;
+    icon.addPixmap(pixmap(symbol, color, points, 1.0));
+    icon.addPixmap(pixmap(symbol, color, points, 2.0));
+    return icon;
+}

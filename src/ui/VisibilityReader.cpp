@@ -1,0 +1,96 @@
+#include "ui/VisibilityReader.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+#include <QWindow>
+
+#include <vector>
+
+namespace {
+
+bool g_visReaderAppHidden = false;
+std::vector<QPointer<VisibilityReader>> &visReaders()
+{
+    static std::vector<QPointer<VisibilityReader>> readers;
+    return readers;
+}
+
+} // namespace
+
+VisibilityReader::VisibilityReader(QWidget *observed, Callback onChange)
+    : QObject(observed)
+    , m_observed(observed)
+    , m_onChange(std::move(onChange))
+{
+    observed->installEventFilter(this);
+    visReaders().push_back(this);
+    attach();
+}
+
+void VisibilityReader::setApplicationHidden(bool hidden)
+{
+    g_visReaderAppHidden = hidden;
+    auto &readers = visReaders();
+    std::erase_if(readers, [](const QPointer<VisibilityReader> &r) { return r.isNull(); });
+    for (const auto &r : readers)
+        r->report();
+}
+
+bool VisibilityReader::applicationHidden()
+{
+    return g_visReaderAppHidden;
+}
+
+void VisibilityReader::attach()
+{
+    QWidget *window = m_observed ? m_observed->window() : nullptr;
+    if (window == m_window)
+        return;
+    // Observers of the old window go before those of the new one.
+    if (m_window)
+        m_window->removeEventFilter(this);
+    m_window = window;
+    if (m_window && m_window != m_observed)
+        m_window->installEventFilter(this);
+    report();
+}
+
+void VisibilityReader::report()
+{
+    if (!m_window || !m_onChange)
+        return;
+    const QWindow *handle = m_window->windowHandle();
+    const bool visible = m_window->isVisible() && !m_window->isMinimized() && !g_visReaderAppHidden
+        && (!handle || handle->isExposed());
+    const bool key = m_window->isActiveWindow();
+    if (m_hasReported && visible == m_lastVisible && key == m_lastKey)
+        return;
+    m_hasReported = true;
+    m_lastVisible = visible;
+    m_lastKey = key;
+    m_onChange(visible, key);
+}
+
+bool VisibilityReader::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ParentChange:
+        if (watched == m_observed)
+            attach();
+        break;
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Expose:
+    case QEvent::WindowStateChange:
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+    case QEvent::Close:
+        if (watched == m_window)
+            report();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
