@@ -1,0 +1,214 @@
+#include "ui/Chip.h"
+#include "ui/ConflictNotice.h"
+#include "ui/FormatMemory.h"
+#include "ui/KeyCaps.h"
+#include "ui/Meter.h"
+#include "ui/PermissionCard.h"
+#include "ui/StatRow.h"
+#include "ui/StatTile.h"
+#include "ui/Switch.h"
+#include "ui/Symbols.h"
+
+#include <QFileInfo>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+TEST(FormatMemory, BinaryUnitsSwitchAtOneThousandMegabytes)
+{
+    const struct
+    {
+        std::uint64_t bytes;
+        const char *text;
+    } cases[] = {
+        {0, "0 MB"},
+        {524288, "0 MB"},           // half a MiB: ties go to even
+        {1572864, "2 MB"},          // 1.5 MiB: ties go to even
+        {1048575999ull, "1000 MB"}, // just under the switch still rounds to 1000
+        {1048576000ull, "1.0 GB"},
+        {1073741824ull, "1.0 GB"},
+        {16ull * 1073741824ull, "16.0 GB"},
+        {1610612736ull, "1.5 GB"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(formatMemoryBytes(c.bytes), QString::fromLatin1(c.text)) << c.bytes;
+}
+
+TEST(FormatMemory, IgnoresTheProcessLocale)
+{
+    // QApplication takes LC_NUMERIC from the environment; a comma must never appear.
+    const char *old = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = old ? old : "C";
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "tr_TR.UTF-8")) {
+        EXPECT_EQ(formatMemoryBytes(1610612736ull), QStringLiteral("1.5 GB"));
+    }
+    std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(KitSwitch, DisabledIgnoresClicksAndSaysWhy)
+{
+    Switch sw(false, false);
+    sw.show();
+    QSignalSpy spy(&sw, &Switch::toggled);
+    QTest::mouseClick(&sw, Qt::LeftButton, {}, QPoint(17, 9));
+    QTest::keyClick(&sw, Qt::Key_Space);
+    EXPECT_FALSE(sw.isOn());
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(sw.toolTip(), QStringLiteral("Bu modül henüz hazır değil"));
+    EXPECT_EQ(sw.size(), QSize(34, 19));
+}
+
+TEST(KitSwitch, EnabledTapInvertsAndTooltipFollows)
+{
+    Switch sw(false, true);
+    sw.show();
+    QSignalSpy spy(&sw, &Switch::toggled);
+    EXPECT_EQ(sw.toolTip(), QStringLiteral("Aç"));
+    QTest::mouseClick(&sw, Qt::LeftButton, {}, QPoint(17, 9));
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_TRUE(spy.at(0).at(0).toBool());
+    EXPECT_TRUE(sw.isOn());
+    EXPECT_EQ(sw.toolTip(), QStringLiteral("Kapat"));
+    // The corner outside the capsule is not part of the control.
+    QTest::mouseClick(&sw, Qt::LeftButton, {}, QPoint(1, 1)); // (0, 0) would mean the centre
+    EXPECT_EQ(spy.count(), 1);
+    // The model may set it back without a signal.
+    sw.setOn(false);
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(sw.toolTip(), QStringLiteral("Aç"));
+}
+
+TEST(KitKeyCaps, OneCapPerEntryInBothSizes)
+{
+    KeyCaps none({}, false);
+    EXPECT_TRUE(none.capRects().isEmpty());
+    EXPECT_EQ(none.sizeHint(), QSize(0, 0));
+
+    KeyCaps twice({QStringLiteral("K"), QStringLiteral("K")}, false);
+    const auto big = twice.capRects();
+    ASSERT_EQ(big.size(), 2);
+    EXPECT_GE(big[0].width(), 24);
+    EXPECT_GE(big[0].height(), 24);
+    EXPECT_DOUBLE_EQ(big[1].left() - big[0].right(), 4);
+
+    KeyCaps small({QStringLiteral("⌃"), QStringLiteral("esc")}, true);
+    const auto caps = small.capRects();
+    ASSERT_EQ(caps.size(), 2);
+    EXPECT_GE(caps[0].height(), 18);
+    EXPECT_LT(caps[0].height(), 24);
+    EXPECT_DOUBLE_EQ(caps[1].left() - caps[0].right(), 3);
+}
+
+TEST(KitMeter, BarIsAtLeastSixPointsAndNeverOverflows)
+{
+    EXPECT_DOUBLE_EQ(Meter::barWidth(0, 200), 6);
+    EXPECT_DOUBLE_EQ(Meter::barWidth(-1, 200), 6);
+    EXPECT_DOUBLE_EQ(Meter::barWidth(std::numeric_limits<double>::quiet_NaN(), 200), 6);
+    EXPECT_DOUBLE_EQ(Meter::barWidth(0.5, 200), 100);
+    EXPECT_DOUBLE_EQ(Meter::barWidth(1.5, 200), 200);
+}
+
+TEST(KitStatTile, BarWinsOverDetail)
+{
+    StatTile both(QStringLiteral("CPU"), QStringLiteral("%12"), QStringLiteral("ayrıntı"), 1.7);
+    EXPECT_TRUE(both.showsBar());
+    EXPECT_TRUE(both.detail().isEmpty());
+
+    StatTile detailOnly(QStringLiteral("Açık modül"), QStringLiteral("8 / 12"), QStringLiteral("2 modül yolda"));
+    EXPECT_FALSE(detailOnly.showsBar());
+    EXPECT_EQ(detailOnly.detail(), QStringLiteral("2 modül yolda"));
+
+    StatTile bare(QStringLiteral("A"), QStringLiteral("1"));
+    EXPECT_FALSE(bare.showsBar());
+    EXPECT_TRUE(bare.detail().isEmpty());
+    EXPECT_GE(bare.minimumSizeHint().width(), 140);
+    EXPECT_GE(bare.minimumSizeHint().height(), 72);
+}
+
+TEST(KitStatRow, FallsBackToTwoColumnsWhenTilesDoNotFit)
+{
+    StatRow row;
+    StatTile *tiles[3];
+    for (auto &t : tiles) {
+        t = new StatTile(QStringLiteral("T"), QStringLiteral("1"));
+        row.addTile(t);
+    }
+    row.resize(3 * 170 + 2 * 16, 200);
+    row.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(row.isSingleRow());
+    EXPECT_EQ(tiles[0]->geometry().top(), tiles[2]->geometry().top());
+
+    row.resize(3 * 170 + 2 * 16 - 1, 400);
+    QApplication::processEvents();
+    EXPECT_FALSE(row.isSingleRow());
+    EXPECT_EQ(tiles[0]->geometry().top(), tiles[1]->geometry().top());
+    EXPECT_GT(tiles[2]->geometry().top(), tiles[0]->geometry().bottom());
+    EXPECT_EQ(tiles[2]->geometry().left(), tiles[0]->geometry().left());
+}
+
+TEST(KitPermissionCard, OptionalAndRequiredLooks)
+{
+    PermissionCard required(QStringLiteral("Erişilebilirlik izni gerekli"), QStringLiteral("…"));
+    EXPECT_EQ(required.button()->text(), QStringLiteral("Erişilebilirlik Ayarlarını Aç"));
+    EXPECT_EQ(required.symbol(), QStringLiteral("lock.shield.fill"));
+    EXPECT_EQ(required.findChild<Chip *>(QStringLiteral("optionalChip")), nullptr);
+    EXPECT_FALSE(required.button()->styleSheet().isEmpty()); // prominent
+
+    int pressed = 0;
+    PermissionCard optional(QStringLiteral("Ekran Kaydı"), QStringLiteral("…"), QStringLiteral("Ayarları Aç"), true,
+                            [&] { ++pressed; });
+    EXPECT_EQ(optional.symbol(), QStringLiteral("hand.raised.fill"));
+    auto *chip = optional.findChild<Chip *>(QStringLiteral("optionalChip"));
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->text(), QStringLiteral("İsteğe bağlı"));
+    EXPECT_TRUE(optional.button()->styleSheet().isEmpty()); // default style
+    optional.button()->click();
+    EXPECT_EQ(pressed, 1);
+}
+
+TEST(KitConflictNotice, Texts)
+{
+    ConflictNotice two({QStringLiteral("AltTab"), QStringLiteral("Witch")}, QStringLiteral("Pencere geçişi"));
+    EXPECT_EQ(two.headlineText(), QStringLiteral("AltTab, Witch açık"));
+    EXPECT_EQ(two.explanationText(),
+              QStringLiteral("Pencere geçişi aynı anda iki uygulamada açıkken birbirini bozar; çakışmayı önlemek için "
+                             "birini kapatın."));
+    two.setApps({QStringLiteral("Rectangle")});
+    EXPECT_EQ(two.headlineText(), QStringLiteral("Rectangle açık"));
+}
+
+TEST(KitSymbols, EveryThemeBackedSymbolIsInstalled)
+{
+    for (const QString &symbol : Symbols::knownSymbols()) {
+        if (Symbols::themeName(symbol).isEmpty())
+            continue; // drawn here
+        const QString file = Symbols::themeFile(symbol, 22);
+        EXPECT_TRUE(QFileInfo::exists(file)) << symbol.toStdString() << " -> " << Symbols::themeName(symbol).toStdString();
+    }
+}
+
+TEST(KitSymbols, TintedAndDrawnSymbolsHaveInk)
+{
+    for (const QString &symbol : {QStringLiteral("folder"), QStringLiteral("circle.fill"),
+                                  QStringLiteral("chart.bar.xaxis"), QStringLiteral("no.such.symbol")}) {
+        const QImage img = Symbols::pixmap(symbol, QColor(255, 0, 0), 24, 1.0).toImage();
+        ASSERT_EQ(img.size(), QSize(24, 24));
+        int inked = 0;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 24; ++x) {
+                const QColor c = img.pixelColor(x, y);
+                if (c.alpha() > 128) {
+                    ++inked;
+                    EXPECT_GT(c.red(), 200);
+                    EXPECT_LT(c.green(), 40);
+                }
+            }
+        EXPECT_GT(inked, 10) << symbol.toStdString();
+    }
+}
