@@ -17,6 +17,7 @@ QString buttonsColor(const QColor &c)
 QPushButton *Buttons::prominent(const QString &title, Size size, QWidget *parent)
 {
     auto *b = new QPushButton(title, parent);
+    b->setProperty("kitStyle", QStringLiteral("prominent"));
     const bool large = size == Size::large;
     b->setFont(KitPaint::font(large ? 13.5 : 12.5, QFont::Medium));
     b->setCursor(Qt::PointingHandCursor);
@@ -39,8 +40,16 @@ QPushButton *Buttons::prominent(const QString &title, Size size, QWidget *parent
 QPushButton *Buttons::standard(const QString &title, QWidget *parent)
 {
     auto *b = new QPushButton(title, parent);
+    b->setProperty("kitStyle", QStringLiteral("standard"));
     b->setFont(KitPaint::font(12.5));
     b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 6px;"
+                                    " padding: 3px 12px; }"
+                                    "QPushButton:pressed { background: %4; }")
+                         .arg(buttonsColor(SystemColor::controlBackground()))
+                         .arg(buttonsColor(SystemColor::label()))
+                         .arg(buttonsColor(SystemColor::withOpacity(SystemColor::primary(), 0.16)))
+                         .arg(buttonsColor(SystemColor::withOpacity(SystemColor::primary(), 0.08))));
     return b;
 }
 

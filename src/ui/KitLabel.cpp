@@ -43,7 +43,7 @@ KitLabel &KitLabel::colorFn(std::function<QColor()> color)
 KitLabel &KitLabel::wrap()
 {
     setWordWrap(true);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     return *this;
 }
 

@@ -13,7 +13,8 @@ Panel::Panel(int padding, QWidget *parent)
 {
     m_body->setContentsMargins(padding, padding, padding, padding);
     m_body->setSpacing(0);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Panels keep to their content's height; a page's own stretch takes what is left.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
 }
 
 void Panel::addWidget(QWidget *w, int stretch)

@@ -27,6 +27,7 @@ SettingRow::SettingRow(const QString &title, const QString &detail, QWidget *con
     if (control)
         row->addWidget(control, 0, Qt::AlignVCenter);
     setDetail(detail);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 }
 
 SettingRow::SettingRow(const QString &title, QWidget *control, QWidget *parent)

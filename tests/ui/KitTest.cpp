@@ -158,7 +158,7 @@ TEST(KitPermissionCard, OptionalAndRequiredLooks)
     EXPECT_EQ(required.button()->text(), QStringLiteral("Erişilebilirlik Ayarlarını Aç"));
     EXPECT_EQ(required.symbol(), QStringLiteral("lock.shield.fill"));
     EXPECT_EQ(required.findChild<Chip *>(QStringLiteral("optionalChip")), nullptr);
-    EXPECT_FALSE(required.button()->styleSheet().isEmpty()); // prominent
+    EXPECT_EQ(required.button()->property("kitStyle").toString(), QStringLiteral("prominent"));
 
     int pressed = 0;
     PermissionCard optional(QStringLiteral("Ekran Kaydı"), QStringLiteral("…"), QStringLiteral("Ayarları Aç"), true,
@@ -167,7 +167,7 @@ TEST(KitPermissionCard, OptionalAndRequiredLooks)
     auto *chip = optional.findChild<Chip *>(QStringLiteral("optionalChip"));
     ASSERT_NE(chip, nullptr);
     EXPECT_EQ(chip->text(), QStringLiteral("İsteğe bağlı"));
-    EXPECT_TRUE(optional.button()->styleSheet().isEmpty()); // default style
+    EXPECT_EQ(optional.button()->property("kitStyle").toString(), QStringLiteral("standard"));
     optional.button()->click();
     EXPECT_EQ(pressed, 1);
 }

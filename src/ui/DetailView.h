@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class AppState;
+class QVBoxLayout;
+class TaskModel;
+
+// The right column of the main window: the page whose id is AppState::selected. A change of
+// page replaces the page (it is built anew) and fades it in.
+class DetailView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    DetailView(AppState &state, TaskModel &tasks, QWidget *parent = nullptr);
+
+    QWidget *currentPage() const { return m_page; }
+    QString currentPageID() const { return m_pageID; }
+
+private:
+    void showSelected();
+
+    QPointer<AppState> m_state;
+    TaskModel &m_tasks;
+    QVBoxLayout *m_layout;
+    QPointer<QWidget> m_page;
+    QString m_pageID;
+};

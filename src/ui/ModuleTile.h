@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/Module.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class AppState;
+class SwitchToggle;
+
+// One module on the overview: icon, switch (or "Yakında"), title and description. A click
+// anywhere but on the switch opens the module's page.
+class ModuleTile : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ModuleTile(const Module &module, AppState &state, QWidget *parent = nullptr);
+
+    const Module &module() const { return m_module; }
+    SwitchToggle *moduleSwitch() const { return m_switch; }
+    bool isHovered() const { return m_hover; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void refresh();
+
+    Module m_module;
+    QPointer<AppState> m_state;
+    SwitchToggle *m_switch = nullptr;
+    bool m_hover = false;
+    bool m_pressed = false;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "app/Module.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class KitLabel;
+class QPushButton;
+
+// Shown in place of a module's page while the module is off, with a button that switches it on.
+class OffNotice : public QWidget
+{
+    Q_OBJECT
+
+public:
+    OffNotice(const Module &module, std::function<void()> enable, QWidget *parent = nullptr);
+
+    // Re-words the notice for the module's current shortcut (with or without one).
+    void refresh();
+    QString heading() const;
+    QString message() const;
+    QPushButton *button() const { return m_button; }
+
+    static QString messageFor(bool hasShortcut);
+
+private:
+    Module m_module;
+    KitLabel *m_heading;
+    KitLabel *m_message;
+    QPushButton *m_button;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/Module.h"
+
+#include <QString>
+
+#include <functional>
+
+class AppState;
+class QWidget;
+class TaskModel;
+
+// What a page factory gets: the application state and the services it owns. Stores that are
+// shared instances (PermissionsStore::shared(), ...) the factory takes itself; a page never owns
+// the store it shows.
+struct PageContext
+{
+    AppState &state;
+    TaskModel &tasks;
+};
+
+// Builds the page of one module; the module page frame wraps it.
+using PageFactory = std::function<QWidget *(const Module &module, PageContext &context)>;
+
+// The page switch: a table from module id to the factory of its page. Pages plug in with one
+// entry in PageTable.cpp; tests may register and unregister at run time.
+namespace PageSwitch {
+
+// The module's page: its factory's, else the coming-soon page for a module that is not ready,
+// else the honest "not built yet" page.
+QWidget *page(const Module &module, PageContext &context);
+bool hasPage(const QString &moduleID);
+
+void registerPage(const QString &moduleID, PageFactory factory); // replaces an earlier one
+void unregisterPage(const QString &moduleID);
+// Back to the built-in table.
+void resetPages();
+
+// The entries of PageTable.cpp.
+const std::vector<std::pair<QString, PageFactory>> &builtInPages();
+
+} // namespace PageSwitch

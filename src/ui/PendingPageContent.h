@@ -1,0 +1,18 @@
+#pragma once
+
+#include "app/Module.h"
+
+#include <QWidget>
+
+// The page area of a ready module whose own page is not part of this build: says so plainly
+// instead of showing controls that would do nothing.
+class PendingPageContent : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PendingPageContent(const Module &module, QWidget *parent = nullptr);
+
+    static QString headingText();
+    static QString messageFor(const Module &module);
+};

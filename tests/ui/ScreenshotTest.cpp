@@ -1,0 +1,82 @@
+#include "app/views/AppIconView.h"
+#include "ui/Appearance.h"
+#include "ui/Chip.h"
+#include "ui/ConflictNotice.h"
+#include "ui/KeyCaps.h"
+#include "ui/Meter.h"
+#include "ui/ModuleBadge.h"
+#include "ui/ModuleIcon.h"
+#include "ui/PermissionCard.h"
+#include "ui/Pill.h"
+#include "ui/SettingRow.h"
+#include "ui/StatRow.h"
+#include "ui/StatTile.h"
+#include "ui/Switch.h"
+#include "ui/SystemColor.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString shotPath(const QString &name)
+{
+    const QString dir = QDir::temp().filePath(QStringLiteral("tessaran-shots"));
+    QDir().mkpath(dir);
+    return dir + QLatin1Char('/') + name;
+}
+
+} // namespace
+
+TEST(Screenshots, KitGallery)
+{
+    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
+        Appearance::apply(mode);
+        QWidget page;
+        page.setAutoFillBackground(true);
+        auto *v = new QVBoxLayout(&page);
+        v->setContentsMargins(24, 24, 24, 24);
+        v->setSpacing(16);
+        auto *row = new QHBoxLayout;
+        row->setSpacing(12);
+        row->addWidget(new ModuleIcon(QStringLiteral("folder"), SystemColor::blue(), 34));
+        row->addWidget(new ModuleIcon(QStringLiteral("chart.bar.xaxis"), SystemColor::green(), 34));
+        row->addWidget(new ModuleBadge(QStringLiteral("keyboard")));
+        row->addWidget(new AppIconView(42));
+        row->addWidget(new Switch(true));
+        row->addWidget(new Switch(false));
+        row->addWidget(new Switch(true, false));
+        row->addWidget(new KeyCaps({QStringLiteral("⌃"), QStringLiteral("⇧"), QStringLiteral("esc")}));
+        row->addWidget(new KeyCaps({QStringLiteral("⌥"), QStringLiteral("⌘"), QStringLiteral("E")}, true));
+        row->addWidget(new Pill(QStringLiteral("YENİ"), SystemColor::purple()));
+        row->addWidget(new Chip(QStringLiteral("Yakında"), SystemColor::orange(), QStringLiteral("clock")));
+        row->addWidget(new Chip(QStringLiteral("Verildi"), SystemColor::green(), QStringLiteral("checkmark")));
+        row->addStretch();
+        v->addLayout(row);
+        auto *stats = new StatRow;
+        stats->addTile(new StatTile(QStringLiteral("Açık modül"), QStringLiteral("8 / 12"), QStringLiteral("2 modül yolda")));
+        stats->addTile(new StatTile(QStringLiteral("İşlemci"), QStringLiteral("%23"), std::nullopt, 0.23));
+        stats->addTile(new StatTile(QStringLiteral("Etkin kısayol"), QStringLiteral("25"), QStringLiteral("Her uygulamada çalışır")));
+        v->addWidget(stats);
+        auto *meters = new QHBoxLayout;
+        meters->addWidget(new Meter(QStringLiteral("Bellek"), QStringLiteral("11.2 GB"), 0.7, QStringLiteral("memorychip")));
+        meters->addWidget(new Meter(QStringLiteral("İşlemci"), QStringLiteral("%4"), 0.04, QStringLiteral("cpu")));
+        v->addLayout(meters);
+        v->addWidget(new PermissionCard(QStringLiteral("Erişilebilirlik izni gerekli"),
+                                        QStringLiteral("Pencereleri taşımak için Tessaran'e Erişilebilirlik izni verin.")));
+        v->addWidget(new PermissionCard(QStringLiteral("Ekran Kaydı"), QStringLiteral("Küçük resimler için gerekir."),
+                                        QStringLiteral("Ayarları Aç"), true));
+        v->addWidget(new ConflictNotice({QStringLiteral("AltTab")}, QStringLiteral("Pencere geçişi")));
+        v->addWidget(new SettingRow(QStringLiteral("Kenara sürükleyince yasla"),
+                                    QStringLiteral("Pencereyi ekran kenarına sürükleyin."), new Switch(true)));
+        page.resize(900, 720);
+        page.show();
+        const QImage img = page.grab().toImage();
+        EXPECT_FALSE(img.isNull());
+        img.save(shotPath(mode == Appearance::Mode::dark ? QStringLiteral("kit-dark.png") : QStringLiteral("kit.png")));
+    }
+    Appearance::apply(Appearance::Mode::light);
+}
