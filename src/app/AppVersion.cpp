@@ -3,6 +3,7 @@
 #include "platform/Bundle.h"
 #include "platform/LaunchArgs.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 

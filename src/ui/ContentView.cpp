@@ -3,7 +3,7 @@
 #include "app/AppState.h"
 #include "app/views/DebugLaunch.h"
 #include "files/engine/FileWindowRegistry.h"
-#include "platform/ActivationPolicy.h"
+#include "platform/AppActivation.h"
 #include "taskmanager/TaskManagerTabState.h"
 #include "taskmanager/TaskModel.h"
 #include "ui/DetailView.h"
@@ -24,7 +24,7 @@ ContentView::ContentView(AppState *state, QWidget *parent)
     auto *split = new QSplitter(Qt::Horizontal);
     split->setObjectName(QStringLiteral("split"));
     split->setChildrenCollapsible(false);
-    split->setHandleWidth(1);
+    split->setHandleWidth(0); // the sidebar draws its own edge
     m_sidebar = new Sidebar(*m_state);
     m_sidebar->setMinimumWidth(220);
     m_sidebar->setMaximumWidth(300);
@@ -67,7 +67,7 @@ void ContentView::updateSampler(TaskManagerTab tab)
 
 void ContentView::appear()
 {
-    ActivationPolicy::set(ActivationPolicy::Policy::regular);
+    AppActivation::set(AppActivation::Policy::regular);
     DebugLaunch::applyWindowFlags();
     m_tasks.setForeground(m_windowKey);
     updateSampler(TaskManagerTabState::shared().tab());
@@ -78,5 +78,5 @@ void ContentView::disappear()
     m_tasks.setRunning(false);
     const FileWindowRegistry *files = FileWindowRegistry::installed();
     if (!files || !files->hasWindows())
-        ActivationPolicy::set(ActivationPolicy::Policy::accessory);
+        AppActivation::set(AppActivation::Policy::accessory);
 }

@@ -2,7 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/MenuBarIcon.h"
-#include "platform/ActivationPolicy.h"
+#include "platform/AppActivation.h"
 #include "ui/ContentView.h"
 #include "windows/WindowFit.h"
 
@@ -65,7 +65,7 @@ void MainWindow::install(AppState &state)
     AppState *s = &state;
     state.openMain = [s] { MainWindow::open(s); };
     state.presentMain = [s] {
-        ActivationPolicy::set(ActivationPolicy::Policy::regular);
+        AppActivation::set(AppActivation::Policy::regular);
         if (QWidget *w = visibleMainWindow()) {
             w->raise();
             w->activateWindow();
@@ -74,7 +74,7 @@ void MainWindow::install(AppState &state)
         if (s->openMain)
             s->openMain();
     };
-    ActivationPolicy::setMainWindowVisibleQuery([] { return visibleMainWindow() != nullptr; });
+    AppActivation::setMainWindowVisibleQuery([] { return visibleMainWindow() != nullptr; });
 }
 
 void MainWindow::showEvent(QShowEvent *event)

@@ -172,7 +172,7 @@ QString OverviewPage::modulesOnTheWayText()
 
 QWidget *OverviewPage::buildSettings()
 {
-    auto *panel = new Panel(18);
+    auto *panel = new ::Panel(18); // not QFrame::Panel
     panel->setObjectName(QStringLiteral("overviewSettings"));
     panel->body()->setSpacing(12);
 

@@ -172,6 +172,7 @@ void Sidebar::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), SystemColor::sidebarMaterial());
+    p.fillRect(QRect(width() - 1, 0, 1, height()), SystemColor::separator());
 }
 
 bool Sidebar::eventFilter(QObject *watched, QEvent *event)

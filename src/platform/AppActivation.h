@@ -5,7 +5,7 @@
 // Whether the application shows itself as a regular application (while a main or file-manager
 // window is open) or only in the menu bar. Linux desktops have no Dock to leave, so the policy
 // is kept here for the code that decides it and for tests; nothing else changes on screen.
-namespace ActivationPolicy {
+namespace AppActivation {
 
 enum class Policy { regular, accessory };
 
@@ -16,4 +16,4 @@ void set(Policy policy);
 bool mainWindowVisible();
 void setMainWindowVisibleQuery(std::function<bool()> query);
 
-} // namespace ActivationPolicy
+} // namespace AppActivation

@@ -1,0 +1,98 @@
+#include "app/views/TessaranApp.h"
+
+#include "app/AppState.h"
+#include "app/MenuBarIcon.h"
+#include "app/views/DebugLaunch.h"
+#include "app/views/MenuBarContent.h"
+#include "doctor/DoctorStore.h"
+#include "env/EnvStore.h"
+#include "files/windows/FilesDebug.h"
+#include "files/windows/FilesKeyTest.h"
+#include "files/windows/FilesSelfTest.h"
+#include "platform/Dispatch.h"
+#include "platform/LaunchArgs.h"
+#include "programs/ProgramsSelfTest.h"
+#include "sdk/SdkSelfTest.h"
+#include "shared/PrefsMigration.h"
+#include "switcher/AltTabDebug.h"
+#include "taskmanager/StartupSelfTest.h"
+#include "ui/MainWindow.h"
+
+#if __has_include("permissions/PermissionHealth.h")
+#include "permissions/PermissionHealth.h"
+#define TESSARAN_APP_PERMISSION_HEALTH 1
+#endif
+
+#include <QCursor>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+TessaranApp::TessaranApp(AppState *state, QObject *parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_steps(launchSteps())
+{
+    PrefsMigration::migrate();
+    Dispatch::mainAsync(this, [this] { launchSequence(); });
+}
+
+TessaranApp::~TessaranApp() = default;
+
+AppState &TessaranApp::state() const
+{
+    return m_state ? *m_state : AppState::shared();
+}
+
+std::vector<TessaranApp::Step> TessaranApp::launchSteps()
+{
+    return {
+        {"apply", [] { AppState::shared().apply(); }},
+        {"envAgent", [] { EnvStore::migrateLegacyAgentAtLaunch(); }},
+        {"permHealthPrint",
+         [] {
+#ifdef TESSARAN_APP_PERMISSION_HEALTH
+             PermissionHealth::runPrintIfRequested();
+#endif
+         }},
+        {"filesOpen", [] { FilesDebug::runOpenArgument(); }},
+        {"filesSelfTest", [] { FilesSelfTest::runIfRequested(); }},
+        {"filesKeyTest", [] { FilesKeyTest::runIfRequested(); }},
+        {"altTabDemo", [] { AltTabDebug::runIfRequested(); }},
+        {"programsSelfTest", [] { ProgramsSelfTest::runFromCommandLine(); }},
+        {"sdkSelfTest", [] { SdkSelfTest::runIfRequested(); }},
+        {"startupSelfTest", [] { StartupSelfTest::runFromCommandLine(); }},
+        {"doctorPrint",
+         [] {
+             // Only an argument equal to the flag counts.
+             if (LaunchArgs::has(QStringLiteral("--doctor-print")))
+                 DoctorStore::shared().refreshIfStale();
+         }},
+    };
+}
+
+void TessaranApp::launchSequence()
+{
+    for (const Step &step : m_steps)
+        if (step.run)
+            step.run();
+}
+
+void TessaranApp::showScenes()
+{
+    AppState &s = state();
+    MainWindow::install(s);
+    // Before any window is built, so every colour is the chosen appearance's.
+    DebugLaunch::applyAppearance();
+    m_menu = std::make_unique<MenuBarContent>(s);
+    m_tray = std::make_unique<QSystemTrayIcon>(MenuBarIcon::icon());
+    m_tray->setToolTip(QStringLiteral("Tessaran"));
+    m_tray->setContextMenu(m_menu->menu());
+    connect(m_tray.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        // A plain click opens the menu, as a menu-bar extra does.
+        if (reason == QSystemTrayIcon::Trigger && m_menu)
+            m_menu->menu()->popup(QCursor::pos());
+    });
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        m_tray->show();
+    MainWindow::open(&s);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class AppState;
+class MainWindow;
+class MenuBarContent;
+class QSystemTrayIcon;
+
+// The application object: the menu-bar extra with its menu and the main window, and the launch
+// sequence that starts the services and lets each subsystem honour its launch flags.
+class TessaranApp : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Step
+    {
+        const char *name;
+        std::function<void()> run;
+    };
+
+    // Migrates the former preferences (before anything reads one), then queues the launch
+    // sequence on the main queue. `state` nullptr: AppState::shared().
+    explicit TessaranApp(AppState *state = nullptr, QObject *parent = nullptr);
+    ~TessaranApp() override;
+
+    // The tray icon (shown when the desktop has a tray) and the main window.
+    void showScenes();
+
+    MenuBarContent *menuBar() const { return m_menu.get(); }
+    QSystemTrayIcon *tray() const { return m_tray.get(); }
+
+    // The hooks of the launch sequence, in their order.
+    static std::vector<Step> launchSteps();
+    void setLaunchSteps(std::vector<Step> steps) { m_steps = std::move(steps); }
+    void launchSequence();
+
+private:
+    AppState &state() const;
+
+    QPointer<AppState> m_state;
+    std::unique_ptr<MenuBarContent> m_menu;
+    std::unique_ptr<QSystemTrayIcon> m_tray;
+    std::vector<Step> m_steps;
+};

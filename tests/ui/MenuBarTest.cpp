@@ -1,0 +1,114 @@
+#include "UiFixture.h"
+
+#include "app/views/MenuBarContent.h"
+#include "platform/Defaults.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList menuTexts(QMenu *menu)
+{
+    QStringList texts;
+    for (QAction *a : menu->actions()) {
+        if (a->isSeparator())
+            texts << QStringLiteral("—");
+        else if (a->menu())
+            texts << QStringLiteral("▸ ") + a->menu()->title();
+        else
+            texts << a->text() + (a->isCheckable() ? (a->isChecked() ? QStringLiteral(" [x]") : QStringLiteral(" [ ]"))
+                                                   : QString());
+    }
+    return texts;
+}
+
+class MenuBarTest : public UiTest
+{
+};
+
+TEST_F(MenuBarTest, DefaultSwitchesGiveTheFullMenu)
+{
+    MenuBarContent content(makeState());
+    EXPECT_EQ(menuTexts(content.menu()), (QStringList{
+                                              QStringLiteral("Tessaran'i aç"),
+                                              QStringLiteral("—"),
+                                              QStringLiteral("Görev Yöneticisi"),
+                                              QStringLiteral("Dosya Yöneticisi'ni aç"),
+                                              QStringLiteral("—"),
+                                              QStringLiteral("Görev Yöneticisi [x]"),
+                                              QStringLiteral("Dosya Yöneticisi [x]"),
+                                              QStringLiteral("Alt-Tab [ ]"),
+                                              QStringLiteral("Pencere Yaslama [x]"),
+                                              QStringLiteral("Fare [ ]"),
+                                              QStringLiteral("Windows Klavyesi [ ]"),
+                                              QStringLiteral("Kırmızı Tuşla Çık [ ]"),
+                                              QStringLiteral("Sağ Tık Menüsü [x]"),
+                                              QStringLiteral("Programlar [x]"),
+                                              QStringLiteral("İzinler [x]"),
+                                              QStringLiteral("Ortam Sağlığı [x]"),
+                                              QStringLiteral("Ortam Değişkenleri [x]"),
+                                              QStringLiteral("—"),
+                                              QStringLiteral("Tessaran'ten çık"),
+                                          }));
+    QAction *quit = content.menu()->findChild<QAction *>(QStringLiteral("menu.quit"));
+    ASSERT_NE(quit, nullptr);
+    EXPECT_EQ(quit->shortcut(), QKeySequence(QKeySequence::Quit));
+}
+
+TEST_F(MenuBarTest, SwitchingFilesOffStoresAppliesAndDropsItsItem)
+{
+    AppState &s = makeState();
+    MenuBarContent content(s);
+    QAction *files = content.menu()->findChild<QAction *>(QStringLiteral("toggle.files"));
+    ASSERT_NE(files, nullptr);
+    log.clear();
+    files->trigger();
+    EXPECT_FALSE(s.isEnabled(QStringLiteral("files")));
+    // Only the keys ever set are stored.
+    EXPECT_EQ(Defaults::standard().value(AppState::enabledKey).toMap(),
+              (QVariantMap{{QStringLiteral("files"), false}}));
+    EXPECT_TRUE(log.contains(QStringLiteral("files closeAll")));
+    Q_EMIT content.menu()->aboutToShow();
+    EXPECT_EQ(content.menu()->findChild<QAction *>(QStringLiteral("menu.files")), nullptr);
+    EXPECT_FALSE(content.menu()->findChild<QAction *>(QStringLiteral("toggle.files"))->isChecked());
+    // Switching the task manager off takes its item too.
+    content.menu()->findChild<QAction *>(QStringLiteral("toggle.taskmgr"))->trigger();
+    Q_EMIT content.menu()->aboutToShow();
+    EXPECT_EQ(content.menu()->findChild<QAction *>(QStringLiteral("menu.taskmgr")), nullptr);
+}
+
+TEST_F(MenuBarTest, KeyboardSubmenuOnlyWhileKeysIsOn)
+{
+    AppState &s = makeState();
+    MenuBarContent::setKeyboardMenuFactory([](QWidget *parent) {
+        auto *menu = new QMenu(QStringLiteral("Klavye düzeni"), parent);
+        menu->addAction(QStringLiteral("Türkçe Q (Windows)"));
+        return menu;
+    });
+    MenuBarContent content(s);
+    EXPECT_EQ(content.menu()->findChild<QMenu *>(QStringLiteral("menu.keys")), nullptr);
+    s.setModuleEnabled(QStringLiteral("keys"), true);
+    const QStringList texts = menuTexts(content.menu());
+    EXPECT_EQ(texts.indexOf(QStringLiteral("▸ Klavye düzeni")), 4);
+    MenuBarContent::setKeyboardMenuFactory({});
+}
+
+TEST_F(MenuBarTest, ItemsOpenTheMainWindowOnTheirPage)
+{
+    AppState &s = makeState();
+    int opened = 0;
+    s.openMain = [&] { ++opened; };
+    MenuBarContent content(s);
+    content.menu()->findChild<QAction *>(QStringLiteral("menu.taskmgr"))->trigger();
+    EXPECT_EQ(s.selected(), QStringLiteral("taskmgr"));
+    EXPECT_EQ(opened, 1);
+    int quits = 0;
+    content.setQuitAction([&] { ++quits; });
+    content.menu()->findChild<QAction *>(QStringLiteral("menu.quit"))->trigger();
+    EXPECT_EQ(quits, 1);
+}
+
+} // namespace
