@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QTextLayout>
 
 KitLabel::KitLabel(const QString &text, QWidget *parent)
     : QLabel(text, parent)
@@ -63,6 +64,16 @@ KitLabel &KitLabel::tabularDigits()
     return *this;
 }
 
+KitLabel &KitLabel::maxLines(int lines)
+{
+    m_maxLines = lines;
+    setWordWrap(false);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setFixedHeight(lines * QFontMetrics(font()).lineSpacing());
+    updateGeometry();
+    return *this;
+}
+
 QSize KitLabel::sizeHint() const
 {
     if (!m_singleLine)
@@ -87,6 +98,33 @@ void KitLabel::changeEvent(QEvent *event)
 
 void KitLabel::paintEvent(QPaintEvent *event)
 {
+    if (m_maxLines > 0) {
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.setFont(font());
+        const QFontMetrics fm(font());
+        const QRect area = contentsRect();
+        QTextLayout layout(text(), font());
+        layout.beginLayout();
+        int y = 0;
+        for (int i = 0; i < m_maxLines; ++i) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(area.width());
+            const bool last = i == m_maxLines - 1;
+            const QString piece = text().mid(line.textStart(), line.textLength());
+            const bool more = line.textStart() + line.textLength() < text().size();
+            const QString shown = last && more
+                ? fm.elidedText(text().mid(line.textStart()).simplified(), Qt::ElideRight, area.width())
+                : piece.trimmed();
+            p.drawText(QRect(area.left(), area.top() + y, area.width(), fm.lineSpacing()),
+                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+            y += fm.lineSpacing();
+        }
+        layout.endLayout();
+        return;
+    }
     if (!m_singleLine) {
         QLabel::paintEvent(event);
         return;

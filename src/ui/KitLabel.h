@@ -24,6 +24,9 @@ public:
     // One line; when too long it ends in "…". With `minimumScale` < 1 the font first shrinks.
     KitLabel &singleLine(qreal minimumScale = 1.0);
     KitLabel &tabularDigits();
+    // Wraps over at most `lines` lines, always taking their height; the last ends in "…" when
+    // the text goes on.
+    KitLabel &maxLines(int lines);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -39,5 +42,6 @@ private:
     std::function<QColor()> m_colorFn;
     bool m_singleLine = false;
     qreal m_minimumScale = 1.0;
+    int m_maxLines = 0;
     bool m_refreshing = false;
 };

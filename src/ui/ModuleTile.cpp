@@ -51,12 +51,8 @@ ModuleTile::ModuleTile(const Module &module, AppState &state, QWidget *parent)
     v->addWidget(title);
     auto *detail = new KitLabel(module.detail());
     detail->setObjectName(QStringLiteral("tileDetail"));
-    detail->points(11.5).tone(KitLabel::Tone::secondary);
-    detail->setWordWrap(true);
-    detail->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // Always two lines high, so the tiles of a row line up.
-    detail->setFixedHeight(2 * QFontMetrics(detail->font()).lineSpacing());
-    detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    detail->points(11.5).tone(KitLabel::Tone::secondary).maxLines(2);
     v->addWidget(detail);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 

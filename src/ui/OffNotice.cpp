@@ -28,7 +28,6 @@ OffNotice::OffNotice(const Module &module, std::function<void()> enable, QWidget
     m_message->setObjectName(QStringLiteral("offNoticeMessage"));
     m_message->tone(KitLabel::Tone::secondary).points(13);
     m_message->setAlignment(Qt::AlignCenter);
-    m_message->setWordWrap(true);
     v->addWidget(m_message, 0, Qt::AlignHCenter);
     m_button = Buttons::prominent(QStringLiteral("Aç"), Buttons::Size::large);
     m_button->setObjectName(QStringLiteral("offNoticeEnable"));

@@ -16,6 +16,7 @@
 #include "ui/ModuleTile.h"
 #include "ui/PageHeader.h"
 #include "ui/Panel.h"
+#include "ui/ScrollStyle.h"
 #include "ui/StatRow.h"
 #include "ui/StatTile.h"
 #include "ui/SwitchToggle.h"
@@ -72,6 +73,7 @@ QWidget *overviewRow(const QString &title, const QString &detail, QWidget *contr
     h->addLayout(texts, 1);
     h->addSpacing(12);
     h->addWidget(control, 0, Qt::AlignVCenter);
+    row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     return row;
 }
 
@@ -88,6 +90,7 @@ OverviewPage::OverviewPage(AppState &state, ShortcutStore *shortcuts, QWidget *p
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAutoFillBackground(false);
+    ScrollStyle::apply(this);
 
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("overviewBody"));

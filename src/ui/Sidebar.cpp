@@ -6,6 +6,7 @@
 #include "ui/Appearance.h"
 #include "ui/KitLabel.h"
 #include "ui/ModuleIcon.h"
+#include "ui/ScrollStyle.h"
 #include "ui/SystemColor.h"
 #include "ui/VisualEffect.h"
 
@@ -65,6 +66,8 @@ Sidebar::Sidebar(AppState &state, QWidget *parent)
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setFocusPolicy(Qt::StrongFocus);
     m_list->setSpacing(0);
+    m_list->setResizeMode(QListView::Adjust); // rows follow the column width
+    ScrollStyle::apply(m_list);
     m_list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; padding: 8px 10px; outline: none; }"
                                          "QListWidget::item { border-radius: 6px; padding: 0px; margin: 0px; }"
                                          "QListWidget::item:selected { background: %1; }"

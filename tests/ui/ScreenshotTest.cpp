@@ -80,3 +80,47 @@ TEST(Screenshots, KitGallery)
     }
     Appearance::apply(Appearance::Mode::light);
 }
+
+#include "UiFixture.h"
+#include "ui/ContentView.h"
+#include "ui/DetailView.h"
+#include "ui/MainWindow.h"
+
+namespace {
+
+class MainScreenshots : public UiTest
+{
+};
+
+TEST_F(MainScreenshots, MainWindowPages)
+{
+    AppState &s = makeState();
+    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
+        Appearance::apply(mode);
+        const QString suffix = mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString();
+        for (const QString &page : {QStringLiteral("overview"), QStringLiteral("snap"), QStringLiteral("alttab"),
+                                    QStringLiteral("mixer"), QStringLiteral("permissions")}) {
+            s.setSelected(page);
+            MainWindow window(&s);
+            window.resize(1100, 720);
+            window.show();
+            QApplication::processEvents();
+            const QImage img = window.grab().toImage();
+            ASSERT_FALSE(img.isNull());
+            EXPECT_EQ(img.size(), QSize(1100, 720));
+            img.save(shotPath(QStringLiteral("main-") + page + suffix + QStringLiteral(".png")));
+            window.close();
+        }
+    }
+    // The overview's whole length, as one scrolls through it.
+    Appearance::apply(Appearance::Mode::light);
+    s.setSelected(QStringLiteral("overview"));
+    MainWindow tall(&s);
+    tall.resize(1100, 1500);
+    tall.show();
+    QApplication::processEvents();
+    tall.grab().toImage().save(shotPath(QStringLiteral("overview-full.png")));
+}
+
+} // namespace
+

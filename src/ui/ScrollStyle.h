@@ -1,0 +1,8 @@
+#pragma once
+
+class QAbstractScrollArea;
+
+// Thin overlay-like scroll bars for the pages, instead of the desktop style's wide ones.
+namespace ScrollStyle {
+void apply(QAbstractScrollArea *area);
+}
