@@ -50,6 +50,9 @@ void VisibilityReader::attach()
     // Observers of the old window go before those of the new one.
     if (m_window)
         m_window->removeEventFilter(this);
+    if (m_handle)
+        m_handle->removeEventFilter(this);
+    m_handle.clear();
     m_window = window;
     if (m_window && m_window != m_observed)
         m_window->installEventFilter(this);
@@ -60,7 +63,13 @@ void VisibilityReader::report()
 {
     if (!m_window || !m_onChange)
         return;
-    const QWindow *handle = m_window->windowHandle();
+    QWindow *handle = m_window->windowHandle();
+    if (handle && handle != m_handle) {
+        if (m_handle)
+            m_handle->removeEventFilter(this);
+        m_handle = handle;
+        m_handle->installEventFilter(this);
+    }
     const bool visible = m_window->isVisible() && !m_window->isMinimized() && !g_visReaderAppHidden
         && (!handle || handle->isExposed());
     const bool key = m_window->isActiveWindow();
@@ -86,7 +95,7 @@ bool VisibilityReader::eventFilter(QObject *watched, QEvent *event)
     case QEvent::WindowActivate:
     case QEvent::WindowDeactivate:
     case QEvent::Close:
-        if (watched == m_window)
+        if (watched == m_window || (m_handle && watched == m_handle))
             report();
         break;
     default:

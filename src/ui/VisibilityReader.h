@@ -6,6 +6,7 @@
 #include <functional>
 
 class QWidget;
+class QWindow;
 
 // Reports whether the window that hosts a widget is visible (shown, not minimised, exposed and
 // the application not hidden) and whether it is the key (active) window, whenever either
@@ -36,6 +37,7 @@ private:
 
     QPointer<QWidget> m_observed;
     QPointer<QWidget> m_window;
+    QPointer<QWindow> m_handle; // exposure is reported to the native window, not the widget
     Callback m_onChange;
     bool m_hasReported = false;
     bool m_lastVisible = false;

@@ -1,0 +1,185 @@
+#include "UiFixture.h"
+
+#include "app/views/TessaranApp.h"
+#include "platform/AppActivation.h"
+#include "platform/LaunchArgs.h"
+#include "taskmanager/TaskManagerTabState.h"
+#include "taskmanager/TaskModel.h"
+#include "ui/ContentView.h"
+#include "ui/DetailView.h"
+#include "ui/MainWindow.h"
+#include "ui/ModulePage.h"
+#include "ui/OverviewPage.h"
+#include "ui/Sidebar.h"
+
+#include <QListWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainWindowTest : public UiTest
+{
+protected:
+    void TearDown() override
+    {
+        TaskManagerTabState::shared().setTab(TaskManagerTab::processes);
+        AppState::shared().tasks().setRunning(false);
+        UiTest::TearDown();
+    }
+};
+
+TEST_F(MainWindowTest, SidebarMirrorsTheSelectedPage)
+{
+    AppState &s = makeState();
+    ContentView view(&s);
+    view.resize(1100, 720);
+    view.show();
+    Sidebar *sidebar = view.sidebar();
+    EXPECT_EQ(sidebar->selection(), QStringLiteral("overview"));
+    EXPECT_NE(qobject_cast<OverviewPage *>(view.detail()->currentPage()), nullptr);
+
+    // From outside (a menu item, "--select"): the highlight follows.
+    s.setSelected(QStringLiteral("files"));
+    EXPECT_EQ(sidebar->selection(), QStringLiteral("files"));
+    auto *page = qobject_cast<ModulePage *>(view.detail()->currentPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->module().id, QStringLiteral("files"));
+
+    // A click on a row sets the state.
+    sidebar->list()->setCurrentItem(sidebar->itemFor(QStringLiteral("programs")));
+    EXPECT_EQ(s.selected(), QStringLiteral("programs"));
+
+    // A page id that matches nothing: empty detail, no row highlighted.
+    s.setSelected(QStringLiteral("nosuchpage"));
+    EXPECT_EQ(view.detail()->currentPage(), nullptr);
+    EXPECT_TRUE(sidebar->selection().isEmpty());
+}
+
+TEST_F(MainWindowTest, SidebarSectionsAndDots)
+{
+    AppState &s = makeState();
+    ContentView view(&s);
+    view.show();
+    QStringList ids;
+    QListWidget *list = view.sidebar()->list();
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->flags() != Qt::NoItemFlags)
+            ids << list->item(i)->data(Qt::UserRole + 1).toString();
+    EXPECT_EQ(ids.size(), 15);
+    EXPECT_EQ(ids.first(), QStringLiteral("overview"));
+    EXPECT_EQ(ids.mid(13), (QStringList{QStringLiteral("taskbar"), QStringLiteral("mixer")}));
+    EXPECT_EQ(view.findChild<StatusDot *>(QStringLiteral("dot.taskbar")), nullptr);
+    auto *dot = view.findChild<StatusDot *>(QStringLiteral("dot.files"));
+    ASSERT_NE(dot, nullptr);
+    EXPECT_TRUE(dot->isOn());
+    EXPECT_EQ(dot->toolTip(), QStringLiteral("Açık"));
+    s.setModuleEnabled(QStringLiteral("files"), false);
+    EXPECT_FALSE(dot->isOn());
+    EXPECT_EQ(dot->toolTip(), QStringLiteral("Kapalı"));
+}
+
+TEST_F(MainWindowTest, SamplerRunsOnlyWhileTheProcessesTabIsOnScreen)
+{
+    AppState &s = makeState();
+    TaskModel &tasks = AppState::shared().tasks();
+    ContentView view(&s);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.appear();
+    EXPECT_TRUE(view.windowVisible());
+    EXPECT_FALSE(tasks.running());
+
+    s.setSelected(QStringLiteral("taskmgr"));
+    EXPECT_TRUE(tasks.running());
+    TaskManagerTabState::shared().setTab(TaskManagerTab::startup);
+    EXPECT_FALSE(tasks.running());
+    TaskManagerTabState::shared().setTab(TaskManagerTab::processes);
+    EXPECT_TRUE(tasks.running());
+    s.setModuleEnabled(QStringLiteral("taskmgr"), false);
+    EXPECT_FALSE(tasks.running());
+    s.setModuleEnabled(QStringLiteral("taskmgr"), true);
+    EXPECT_TRUE(tasks.running());
+    view.setWindowState(false, false);
+    EXPECT_FALSE(tasks.running());
+    EXPECT_FALSE(tasks.foreground());
+    view.setWindowState(true, true);
+    EXPECT_TRUE(tasks.running());
+    EXPECT_TRUE(tasks.foreground());
+    s.setSelected(QStringLiteral("overview"));
+    EXPECT_FALSE(tasks.running());
+    s.setSelected(QStringLiteral("taskmgr"));
+    view.disappear();
+    EXPECT_FALSE(tasks.running());
+}
+
+TEST_F(MainWindowTest, AssumeVisibleKeepsSamplingWhenHidden)
+{
+    LaunchArgs::set({QStringLiteral("Tessaran"), QStringLiteral("--assume-visible")});
+    AppState &s = makeState();
+    TaskModel &tasks = AppState::shared().tasks();
+    ContentView view(&s);
+    s.setSelected(QStringLiteral("taskmgr"));
+    view.setWindowState(false, false);
+    view.updateSampler(TaskManagerTab::processes);
+    EXPECT_TRUE(tasks.running());
+}
+
+TEST_F(MainWindowTest, OpeningAndClosingSwitchesTheActivationPolicy)
+{
+    AppState &s = makeState();
+    MainWindow::install(s);
+    AppActivation::set(AppActivation::Policy::accessory);
+    s.showMain(QStringLiteral("files"));
+    QWidget *window = MainWindow::visibleMainWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tessaran"));
+    EXPECT_EQ(AppActivation::current(), AppActivation::Policy::regular);
+    EXPECT_EQ(s.selected(), QStringLiteral("files"));
+    EXPECT_TRUE(AppActivation::mainWindowVisible());
+
+    // A second showMain brings the same window forward.
+    s.showMain();
+    int mains = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        mains += w->objectName() == QLatin1String("main") && w->isVisible();
+    EXPECT_EQ(mains, 1);
+
+    window->close();
+    QApplication::processEvents();
+    EXPECT_EQ(AppActivation::current(), AppActivation::Policy::accessory);
+    EXPECT_EQ(MainWindow::visibleMainWindow(), nullptr);
+    s.openMain = nullptr;
+    s.presentMain = nullptr;
+    AppActivation::setMainWindowVisibleQuery({});
+}
+
+TEST_F(MainWindowTest, LaunchSequenceCallsEveryHookInOrder)
+{
+    const auto steps = TessaranApp::launchSteps();
+    QStringList names;
+    for (const auto &step : steps)
+        names << QString::fromLatin1(step.name);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("apply"), QStringLiteral("envAgent"), QStringLiteral("permHealthPrint"),
+                                  QStringLiteral("filesOpen"), QStringLiteral("filesSelfTest"),
+                                  QStringLiteral("filesKeyTest"), QStringLiteral("altTabDemo"),
+                                  QStringLiteral("programsSelfTest"), QStringLiteral("sdkSelfTest"),
+                                  QStringLiteral("startupSelfTest"), QStringLiteral("doctorPrint")}));
+
+    // The sequence is queued by the application object and runs at the next turn of the loop.
+    makeState();
+    TessaranApp app(state.get());
+    QStringList ran;
+    std::vector<TessaranApp::Step> recorded;
+    for (const auto &step : steps) {
+        const char *name = step.name;
+        recorded.push_back({name, [&ran, name] { ran << QString::fromLatin1(name); }});
+    }
+    app.setLaunchSteps(recorded);
+    EXPECT_TRUE(ran.isEmpty());
+    scheduler.runPending();
+    EXPECT_EQ(ran, names);
+}
+
+} // namespace

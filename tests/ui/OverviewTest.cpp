@@ -1,0 +1,92 @@
+#include "UiFixture.h"
+
+#include "app/Module.h"
+#include "platform/Defaults.h"
+#include "ui/Chip.h"
+#include "ui/ModuleTile.h"
+#include "ui/OverviewPage.h"
+#include "ui/StatTile.h"
+#include "ui/SwitchToggle.h"
+
+#include <QComboBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class OverviewTest : public UiTest
+{
+};
+
+TEST_F(OverviewTest, CountsFollowTheSwitches)
+{
+    AppState &s = makeState();
+    OverviewPage page(s, store.get());
+    page.resize(1000, 800);
+    page.show();
+    EXPECT_EQ(page.openModulesTile()->value(), QStringLiteral("8 / 12"));
+    EXPECT_EQ(page.openModulesTile()->detail(), QStringLiteral("2 modül yolda"));
+
+    for (const Module &m : Module::all())
+        if (m.ready)
+            s.setModuleEnabled(m.id, true);
+    EXPECT_EQ(page.openModulesTile()->value(), QStringLiteral("12 / 12"));
+
+    // Switching one off from its tile lowers the count at once.
+    ModuleTile *files = page.findChild<ModuleTile *>(QStringLiteral("tile.files"));
+    ASSERT_NE(files, nullptr);
+    log.clear();
+    files->moduleSwitch()->click();
+    EXPECT_FALSE(s.isEnabled(QStringLiteral("files")));
+    EXPECT_EQ(page.openModulesTile()->value(), QStringLiteral("11 / 12"));
+    EXPECT_TRUE(log.contains(QStringLiteral("files closeAll")));
+    // The switch does not open the page.
+    EXPECT_EQ(s.selected(), QStringLiteral("overview"));
+}
+
+TEST_F(OverviewTest, ShortcutCountIsTheActiveShortcuts)
+{
+    AppState &s = makeState();
+    OverviewPage page(s, store.get());
+    EXPECT_EQ(page.shortcutsTile()->value(), QString::number(store->activeShortcuts().size()));
+    const auto before = store->activeShortcuts().size();
+    store->set(std::nullopt, QStringLiteral("files.open"));
+    EXPECT_EQ(page.shortcutsTile()->value(), QString::number(before - 1));
+}
+
+TEST_F(OverviewTest, TilesReadyFirstAndAClickOpensThePage)
+{
+    AppState &s = makeState();
+    OverviewPage page(s, store.get());
+    page.resize(1000, 900);
+    page.show();
+    QStringList order;
+    for (ModuleTile *tile : page.tiles())
+        order << tile->module().id;
+    EXPECT_EQ(order.mid(12), (QStringList{QStringLiteral("taskbar"), QStringLiteral("mixer")}));
+    EXPECT_EQ(order.first(), QStringLiteral("taskmgr"));
+
+    ModuleTile *mixer = page.tiles().last();
+    EXPECT_EQ(mixer->moduleSwitch(), nullptr);
+    EXPECT_NE(mixer->findChild<Chip *>(QStringLiteral("tileSoon")), nullptr);
+    QTest::mouseClick(mixer, Qt::LeftButton, {}, QPoint(60, mixer->height() - 10));
+    EXPECT_EQ(s.selected(), QStringLiteral("mixer"));
+}
+
+TEST_F(OverviewTest, CpuScalePickerStoresTheRawValue)
+{
+    AppState &s = makeState();
+    OverviewPage page(s, store.get());
+    QComboBox *picker = page.cpuScalePicker();
+    EXPECT_EQ(picker->currentIndex(), 0);
+    EXPECT_EQ(picker->itemText(0), QStringLiteral("Windows usulü (toplam)"));
+    EXPECT_EQ(picker->itemText(1), QStringLiteral("Mac usulü (çekirdek başına)"));
+    picker->setCurrentIndex(1);
+    Q_EMIT picker->activated(1);
+    EXPECT_EQ(Defaults::standard().value(QStringLiteral("cpuScale")).toString(), QStringLiteral("perCore"));
+    OverviewPage again(s, store.get());
+    EXPECT_EQ(again.cpuScalePicker()->currentIndex(), 1);
+}
+
+} // namespace

@@ -1,0 +1,161 @@
+#include "UiFixture.h"
+
+#include "app/Module.h"
+#include "platform/LaunchArgs.h"
+#include "ui/Chip.h"
+#include "ui/ComingSoonContent.h"
+#include "ui/KeyCaps.h"
+#include "ui/ModuleIcon.h"
+#include "ui/ModulePage.h"
+#include "ui/OffNotice.h"
+#include "ui/PageHeader.h"
+#include "ui/PageSwitch.h"
+#include "ui/PendingPageContent.h"
+#include "ui/SwitchToggle.h"
+#include "ui/SystemColor.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PageFrameTest : public UiTest
+{
+protected:
+    ModulePage *frame(const QString &id)
+    {
+        const auto module = Module::find(id);
+        EXPECT_TRUE(module.has_value());
+        PageContext context{*state, AppState::shared().tasks()};
+        auto *page = new ModulePage(*module, *state, PageSwitch::page(*module, context));
+        owned.reset(page);
+        page->resize(900, 640);
+        page->show();
+        return page;
+    }
+    std::unique_ptr<QWidget> owned;
+
+    void TearDown() override
+    {
+        owned.reset();
+        UiTest::TearDown();
+    }
+};
+
+TEST_F(PageFrameTest, ReadyModuleOffShowsTheNoticeUntilSwitchedOn)
+{
+    makeState();
+    PageSwitch::registerPage(QStringLiteral("alttab"), [](const Module &, PageContext &) {
+        auto *page = new QLabel(QStringLiteral("alttab page"));
+        page->setObjectName(QStringLiteral("fakeAltTab"));
+        return page;
+    });
+    ModulePage *page = frame(QStringLiteral("alttab"));
+    EXPECT_FALSE(page->showsContent());
+    ASSERT_NE(page->offNotice(), nullptr);
+    EXPECT_EQ(page->offNotice()->heading(), QStringLiteral("Alt-Tab kapalı"));
+    // Alt-Tab has a global shortcut, so the notice mentions it.
+    EXPECT_EQ(page->offNotice()->message(),
+              QStringLiteral("Kapalıyken kısayolu kayıtlı değil, hiç çalışmaz ve pil harcamaz."));
+    EXPECT_EQ(page->moduleSwitch()->text(), QStringLiteral("Kapalı"));
+    EXPECT_FALSE(page->moduleSwitch()->isChecked());
+
+    page->offNotice()->button()->click();
+    EXPECT_TRUE(state->isEnabled(QStringLiteral("alttab")));
+    EXPECT_TRUE(page->showsContent());
+    EXPECT_EQ(page->moduleSwitch()->text(), QStringLiteral("Açık"));
+    EXPECT_TRUE(page->moduleSwitch()->isChecked());
+
+    // The header switch takes it away again.
+    page->moduleSwitch()->click();
+    EXPECT_FALSE(state->isEnabled(QStringLiteral("alttab")));
+    EXPECT_FALSE(page->showsContent());
+}
+
+TEST_F(PageFrameTest, PreviewContentShowsTheOffPageButTheSwitchStaysOff)
+{
+    LaunchArgs::set({QStringLiteral("Tessaran"), QStringLiteral("--preview-content")});
+    makeState();
+    ModulePage *page = frame(QStringLiteral("mouse"));
+    EXPECT_TRUE(page->showsContent());
+    EXPECT_EQ(page->moduleSwitch()->text(), QStringLiteral("Kapalı"));
+}
+
+TEST_F(PageFrameTest, ModuleWithoutShortcutHasNoCapsAndTheShortNotice)
+{
+    makeState();
+    ModulePage *page = frame(QStringLiteral("redquit"));
+    auto *caps = page->findChild<KeyCaps *>(QStringLiteral("headerCaps"));
+    ASSERT_NE(caps, nullptr);
+    EXPECT_TRUE(caps->isHidden());
+    EXPECT_EQ(page->offNotice()->message(), QStringLiteral("Kapalıyken hiç çalışmaz ve pil harcamaz."));
+}
+
+TEST_F(PageFrameTest, NotReadyModuleShowsComingSoonWithoutSwitch)
+{
+    makeState();
+    // Even a stored "on" does not matter for a module that is not ready.
+    state->setModuleEnabled(QStringLiteral("mixer"), false);
+    ModulePage *page = frame(QStringLiteral("mixer"));
+    EXPECT_EQ(page->moduleSwitch(), nullptr);
+    EXPECT_EQ(page->offNotice(), nullptr);
+    EXPECT_TRUE(page->showsContent());
+    auto *soon = qobject_cast<ComingSoonContent *>(page->content());
+    ASSERT_NE(soon, nullptr);
+    EXPECT_EQ(soon->rows(), Module::find(QStringLiteral("mixer"))->highlights());
+    const auto chips = page->header()->chips();
+    ASSERT_FALSE(chips.isEmpty());
+    auto *chip = qobject_cast<Chip *>(chips.first());
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->text(), QStringLiteral("Yakında"));
+    auto *icon = page->findChild<ModuleIcon *>();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->color(), SystemColor::gray());
+}
+
+TEST_F(PageFrameTest, ReadyModuleWithoutAPageSaysSoHonestly)
+{
+    makeState();
+    ASSERT_FALSE(PageSwitch::hasPage(QStringLiteral("doctor")));
+    ModulePage *page = frame(QStringLiteral("doctor")); // on by default
+    EXPECT_TRUE(page->showsContent());
+    auto *pending = qobject_cast<PendingPageContent *>(page->content());
+    ASSERT_NE(pending, nullptr);
+    EXPECT_EQ(pending->findChild<QLabel *>(QStringLiteral("pendingHeading"))->text(),
+              QStringLiteral("Bu sayfa henüz hazır değil"));
+}
+
+TEST_F(PageFrameTest, RegisteredFactoryGetsTheStateAndBuildsThePage)
+{
+    AppState &s = makeState();
+    AppState *seen = nullptr;
+    PageSwitch::registerPage(QStringLiteral("permissions"), [&seen](const Module &m, PageContext &c) {
+        seen = &c.state;
+        auto *page = new QLabel(m.title);
+        page->setObjectName(QStringLiteral("fakePermissions"));
+        return page;
+    });
+    ModulePage *page = frame(QStringLiteral("permissions"));
+    EXPECT_EQ(seen, &s);
+    EXPECT_EQ(page->content()->objectName(), QStringLiteral("fakePermissions"));
+    PageSwitch::unregisterPage(QStringLiteral("permissions"));
+    EXPECT_FALSE(PageSwitch::hasPage(QStringLiteral("permissions")));
+}
+
+TEST_F(PageFrameTest, HeaderChipsVanishTogetherWhenNarrow)
+{
+    makeState();
+    ModulePage *page = frame(QStringLiteral("taskmgr"));
+    QApplication::processEvents();
+    EXPECT_TRUE(page->header()->chipsShown());
+    EXPECT_EQ(page->findChild<KeyCaps *>(QStringLiteral("headerCaps"))->keys(),
+              (QStringList{QStringLiteral("⌃"), QStringLiteral("⇧"), QStringLiteral("esc")}));
+    page->resize(400, page->height()); // the header gets 400 less the page insets
+    QApplication::processEvents();
+    EXPECT_FALSE(page->header()->chipsShown());
+    EXPECT_EQ(page->header()->title(), QStringLiteral("Görev Yöneticisi"));
+}
+
+} // namespace

@@ -1,0 +1,183 @@
+#include "UiFixture.h"
+
+#include "app/views/ShortcutRecorder.h"
+#include "ui/KeyCaps.h"
+#include "ui/ShortcutSettingRow.h"
+
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr quint64 kCtrl = KeyDownEvent::controlFlag;
+constexpr quint64 kOpt = KeyDownEvent::optionFlag;
+constexpr quint64 kShift = KeyDownEvent::shiftFlag;
+constexpr quint64 kCmd = KeyDownEvent::commandFlag;
+
+KeyDownEvent recKey(quint32 code, quint64 flags = 0)
+{
+    KeyDownEvent e;
+    e.keyCode = code;
+    e.modifierFlags = flags;
+    return e;
+}
+
+class RecorderTest : public UiTest
+{
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        makeState();
+        store->setApplyHook([this] { ++applies; });
+    }
+    int applies = 0;
+};
+
+TEST_F(RecorderTest, RecordsAComboAndShowsItsCaps)
+{
+    ShortcutRecorder rec(QStringLiteral("files.open"), *store);
+    rec.show();
+    EXPECT_EQ(rec.label(), ShortcutRecorder::Label::caps);
+    EXPECT_EQ(rec.caps()->keys(), (QStringList{QStringLiteral("⌥"), QStringLiteral("⌘"), QStringLiteral("E")}));
+    EXPECT_TRUE(rec.resetButton()->isHidden());
+
+    rec.startRecording();
+    EXPECT_TRUE(rec.isRecording());
+    EXPECT_TRUE(store->recording());
+    EXPECT_TRUE(hotKeys->isPaused());
+    EXPECT_EQ(rec.labelText(), QStringLiteral("Tuşlara basın…"));
+    EXPECT_TRUE(rec.resetButton()->isHidden());
+
+    // Control-Option-K, through the application's key-down monitors.
+    EXPECT_TRUE(KeyDownMonitor::dispatch(recKey(40, kCtrl | kOpt)));
+    EXPECT_FALSE(rec.isRecording());
+    EXPECT_FALSE(store->recording());
+    EXPECT_FALSE(hotKeys->isPaused());
+    EXPECT_EQ(store->shortcut(QStringLiteral("files.open")), Shortcut(40, Shortcut::controlMask | Shortcut::optionMask));
+    EXPECT_EQ(rec.caps()->keys(), (QStringList{QStringLiteral("⌃"), QStringLiteral("⌥"), QStringLiteral("K")}));
+    EXPECT_FALSE(rec.resetButton()->isHidden());
+    EXPECT_EQ(KeyDownMonitor::count(), 0);
+
+    // Back to the default: the entry goes and so does the button.
+    rec.resetButton()->click();
+    EXPECT_FALSE(store->custom().contains(QStringLiteral("files.open")));
+    EXPECT_TRUE(rec.resetButton()->isHidden());
+}
+
+TEST_F(RecorderTest, UnrecordableKeysAnswerWithTheHint)
+{
+    ShortcutRecorder rec(QStringLiteral("taskmgr.show"), *store);
+    rec.show();
+    rec.startRecording();
+    const struct
+    {
+        quint32 code;
+        quint64 flags;
+    } refused[] = {
+        {0, 0},        // A
+        {0, kShift},   // Shift-A
+        {53, kShift},  // Shift-Escape is not a cancel
+        {49, 0},       // Space
+    };
+    for (const auto &k : refused) {
+        EXPECT_TRUE(KeyDownMonitor::dispatch(recKey(k.code, k.flags))) << k.code; // consumed all the same
+        EXPECT_TRUE(rec.isRecording()) << k.code;
+        EXPECT_EQ(rec.labelText(), QStringLiteral("⌃, ⌥ ya da ⌘ ekleyin")) << k.code;
+    }
+    EXPECT_TRUE(store->custom().isEmpty());
+    // F6 alone is a shortcut.
+    KeyDownMonitor::dispatch(recKey(97));
+    EXPECT_FALSE(rec.isRecording());
+    EXPECT_EQ(store->shortcut(QStringLiteral("taskmgr.show")), Shortcut(97, 0));
+    // The hint is gone at the next start.
+    rec.startRecording();
+    EXPECT_EQ(rec.labelText(), QStringLiteral("Tuşlara basın…"));
+    rec.stopRecording();
+}
+
+TEST_F(RecorderTest, EscapeCancelsAndDeleteRemoves)
+{
+    ShortcutRecorder rec(QStringLiteral("files.open"), *store);
+    rec.show();
+    rec.startRecording();
+    KeyDownMonitor::dispatch(recKey(53));
+    EXPECT_FALSE(rec.isRecording());
+    EXPECT_TRUE(store->custom().isEmpty());
+    EXPECT_EQ(applies, 0);
+
+    rec.startRecording();
+    KeyDownMonitor::dispatch(recKey(51));
+    EXPECT_FALSE(rec.isRecording());
+    EXPECT_EQ(store->shortcut(QStringLiteral("files.open")), std::nullopt);
+    EXPECT_EQ(rec.label(), ShortcutRecorder::Label::empty);
+    EXPECT_EQ(rec.labelText(), QStringLiteral("Kısayol ekle"));
+    EXPECT_FALSE(rec.resetButton()->isHidden()); // the id has a default to return to
+    EXPECT_EQ(applies, 1);
+
+    // Forward delete removes too.
+    store->set(std::nullopt, QStringLiteral("taskmgr.show"));
+    ShortcutRecorder other(QStringLiteral("snap.leftHalf"), *store);
+    other.startRecording();
+    KeyDownMonitor::dispatch(recKey(117));
+    EXPECT_EQ(store->shortcut(QStringLiteral("snap.leftHalf")), std::nullopt);
+}
+
+TEST_F(RecorderTest, RecordingTheDefaultStoresNothing)
+{
+    ShortcutRecorder rec(QStringLiteral("files.open"), *store);
+    rec.show();
+    rec.startRecording();
+    KeyDownMonitor::dispatch(recKey(14, kOpt | kCmd));
+    EXPECT_FALSE(store->custom().contains(QStringLiteral("files.open")));
+    EXPECT_TRUE(rec.resetButton()->isHidden());
+}
+
+TEST_F(RecorderTest, HidingOrDestroyingEndsCaptureAndResumesHotKeys)
+{
+    {
+        ShortcutRecorder rec(QStringLiteral("files.open"), *store);
+        rec.show();
+        rec.startRecording();
+        rec.hide();
+        EXPECT_FALSE(rec.isRecording());
+        EXPECT_FALSE(hotKeys->isPaused());
+        rec.show();
+        rec.startRecording();
+    }
+    EXPECT_FALSE(store->recording());
+    EXPECT_FALSE(hotKeys->isPaused());
+    EXPECT_EQ(KeyDownMonitor::count(), 0);
+    // Keys no longer go anywhere once nobody records.
+    EXPECT_FALSE(KeyDownMonitor::dispatch(recKey(40, kCtrl | kOpt)));
+}
+
+TEST_F(RecorderTest, ClickTogglesCapture)
+{
+    ShortcutRecorder rec(QStringLiteral("files.open"), *store, true);
+    rec.show();
+    rec.field()->click();
+    EXPECT_TRUE(rec.isRecording());
+    EXPECT_GE(rec.field()->sizeHint().height(), 20);
+    EXPECT_EQ(rec.field()->toolTip(), QStringLiteral("⎋ vazgeç · ⌫ kaldır"));
+    rec.field()->click();
+    EXPECT_FALSE(rec.isRecording());
+    EXPECT_EQ(rec.field()->toolTip(), QStringLiteral("Değiştirmek için tıklayın"));
+}
+
+TEST_F(RecorderTest, SettingRowShowsClashesInsteadOfItsDetail)
+{
+    ShortcutSettingRow row(QStringLiteral("snap.leftHalf"), QStringLiteral("Pencereyi sola yasla"), store.get());
+    EXPECT_EQ(row.title(), QStringLiteral("Kısayol"));
+    EXPECT_EQ(row.detail(), QStringLiteral("Pencereyi sola yasla"));
+    // ⌃⌥← for the file manager as well: it clashes with the left half.
+    store->set(Shortcut(123, Shortcut::controlMask | Shortcut::optionMask), QStringLiteral("files.open"));
+    EXPECT_EQ(row.detail(), QStringLiteral("Çakışma: Dosya Yöneticisi — yalnız biri çalışır."));
+    store->set(std::nullopt, QStringLiteral("files.open"));
+    EXPECT_EQ(row.detail(), QStringLiteral("Pencereyi sola yasla"));
+    EXPECT_EQ(ShortcutSettingRow::detailFor({QStringLiteral("A"), QStringLiteral("macOS: Spotlight")}, QStringLiteral("x")),
+              QStringLiteral("Çakışma: A, macOS: Spotlight — yalnız biri çalışır."));
+}
+
+} // namespace
