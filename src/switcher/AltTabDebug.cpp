@@ -38,9 +38,20 @@ std::optional<double> debugStrictNumber(const QString &text)
     return value;
 }
 
+std::function<void()> &debugAppearanceHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 } // namespace
 
 namespace AltTabDebug {
+
+void setAppearanceHook(std::function<void()> hook)
+{
+    debugAppearanceHook() = std::move(hook);
+}
 
 AltTabOptions demoOptions(const AltTabOptions &base, const QStringList &arguments)
 {
@@ -105,6 +116,8 @@ std::shared_ptr<AltTabSession> run(const QString &scenario, const AltTabOptions 
     AltTabPreviews &previews = context.previews ? *context.previews : AltTabPreviews::shared();
     const auto writeError = context.writeError ? context.writeError : std::function(&debugWriteStderr);
     const bool real = scenario == QLatin1String("real");
+    if (debugAppearanceHook())
+        debugAppearanceHook()();
 
     QList<AltTabEntry> entries;
     if (real) {

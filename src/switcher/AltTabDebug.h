@@ -27,6 +27,8 @@ struct Context
     std::function<bool()> isTrusted;                   // Accessibility trust by default
 };
 
+// The widget side's handling of "--appearance", run first when a demo starts.
+void setAppearanceHook(std::function<void()> hook);
 void runIfRequested();
 // The demo's settings from the launch arguments, starting from `base`.
 AltTabOptions demoOptions(const AltTabOptions &base, const QStringList &arguments);
