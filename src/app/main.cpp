@@ -8,6 +8,8 @@
 #include "platform/QuitSignals.h"
 #include "platform/views/QtDialogs.h"
 #include "shared/AppIdentity.h"
+#include "app/views/DebugLaunch.h"
+#include "switcher/AltTabDebug.h"
 #include "switcher/views/AltTabPanelWindow.h"
 #include "ui/Appearance.h"
 
@@ -42,6 +44,7 @@ int main(int argc, char **argv)
 
     FileWindowRegistry::install(&FilesWindows::shared());
     AltTabPanelWindow::install();
+    AltTabDebug::setAppearanceHook(&DebugLaunch::applyAppearance);
     QtDialogs dialogs;
     Dialogs::setShared(&dialogs);
     // The session token and the command channel, before any command can arrive.
