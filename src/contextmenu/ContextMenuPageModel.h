@@ -1,0 +1,87 @@
+#pragma once
+
+#include "contextmenu/FinderExtensionState.h"
+#include "shared/ContextMenuConfig.h"
+#include "shared/NewFileDetection.h"
+#include "shared/UserTemplates.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+// What the context-menu settings page shows, worked out from the store's data alone, so the
+// widgets only draw it.
+namespace ContextMenuPageModel {
+
+// --- extension status card ---
+struct StatusCard
+{
+    bool ok = false; // the green seal; otherwise the orange puzzle piece
+    QString title;
+    QString detail;
+    QString button;
+    bool prominent = true;
+    enum class Action
+    {
+        openSettings,
+        registerExtension
+    } action = Action::openSettings;
+
+    bool operator==(const StatusCard &) const = default;
+};
+StatusCard statusCard(FinderExtensionState state, int systemMajorVersion);
+
+// --- menu items panel ---
+QString itemTitle(const ContextMenuConfig &config, ContextMenuItemKind kind);
+std::optional<QString> itemNote(const ContextMenuConfig &config, ContextMenuItemKind kind);
+// "Yukarı Taşı" / "Aşağı Taşı" of a row: off at the ends of the list.
+bool canMoveUp(const ContextMenuConfig &config, const ContextMenuEntry &entry);
+bool canMoveDown(const ContextMenuConfig &config, const ContextMenuEntry &entry);
+QString renameDetail(bool accessibilityTrusted);
+inline constexpr int itemRowHeight = 46;
+inline int itemListHeight(int rows, int rowHeight = itemRowHeight)
+{
+    return rowHeight * rows + 8;
+}
+
+// --- menu preview ---
+struct PreviewRow
+{
+    enum class Kind
+    {
+        row,
+        separator
+    } kind = Kind::row;
+    QString title;
+    QString symbol;                 // "" for none
+    std::optional<QString> iconExt; // a file-type icon: the extension, "folder" for folders
+    bool system = false;
+    bool highlighted = false;
+    bool submenu = false;
+
+    static PreviewRow separator() { return {Kind::separator, {}, {}, std::nullopt, false, false, false}; }
+    bool operator==(const PreviewRow &) const = default;
+};
+QList<ContextMenuItemKind> visibleKinds(const ContextMenuConfig &config);
+QList<PreviewRow> previewMainMenu(const ContextMenuConfig &config);
+// Empty when the "Yeni" submenu is not drawn.
+QList<PreviewRow> previewSubmenu(const ContextMenuConfig &config, const QList<UserTemplate> &templates);
+
+// --- new-document types panel ---
+struct TypeRowLook
+{
+    bool dimmed = false; // icon at 0.45 and a secondary title
+    QString chip;        // "" for none
+    bool chipGreen = false;
+    QString help;
+
+    bool operator==(const TypeRowLook &) const = default;
+};
+TypeRowLook typeRowLook(const DetectedType &item, bool shown);
+// The group caption: the title in capitals, locale-independent ("iWork" gives "IWORK").
+QString groupCaption(NewFileGroup group);
+
+// --- templates panel ---
+QString trashQuestion(const UserTemplate &item);
+
+} // namespace ContextMenuPageModel
