@@ -1,0 +1,273 @@
+#include "permissions/views/PermissionsDetailPane.h"
+
+#include "permissions/PermissionsStore.h"
+#include "permissions/TCCCatalog.h"
+#include "permissions/TCCCommands.h"
+#include "permissions/views/AppIcon.h"
+#include "permissions/views/PermissionEntryRow.h"
+#include "permissions/views/PermissionsContent.h"
+#include "permissions/views/ServiceIcon.h"
+#include "ui/Buttons.h"
+#include "ui/KitLabel.h"
+#include "ui/Panel.h"
+#include "ui/Spacing.h"
+#include "ui/Symbols.h"
+#include "ui/SystemColor.h"
+
+#include <QFontDatabase>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+// A divider inset on its leading side, between rows of a panel.
+QWidget *detailDivider(int inset)
+{
+    auto *holder = new QWidget;
+    auto *h = new QHBoxLayout(holder);
+    h->setContentsMargins(inset, 0, 0, 0);
+    auto *line = new QFrame;
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(SystemColor::separator().name(QColor::HexArgb)));
+    h->addWidget(line);
+    return holder;
+}
+
+// "Tümünü Sıfırla…" while it fits, else the symbol alone.
+class ResetAllButton : public QPushButton
+{
+public:
+    ResetAllButton()
+        : QPushButton(QStringLiteral("Tümünü Sıfırla…"))
+    {
+        setObjectName(QStringLiteral("resetAllButton"));
+        m_full = QPushButton::sizeHint();
+        setMinimumWidth(32);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return m_full; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QPushButton::resizeEvent(event);
+        const bool fits = width() >= m_full.width();
+        setText(fits ? QStringLiteral("Tümünü Sıfırla…") : QString());
+        setIcon(fits ? QIcon()
+                     : Symbols::icon(QStringLiteral("arrow.counterclockwise"), SystemColor::label(), 14));
+    }
+
+private:
+    QSize m_full;
+};
+
+} // namespace
+
+PermissionsDetailPane::PermissionsDetailPane(PermissionsContent &page, QWidget *parent)
+    : QScrollArea(parent)
+    , m_page(page)
+{
+    setObjectName(QStringLiteral("detailPane"));
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setAutoFillBackground(false);
+}
+
+QWidget *PermissionsDetailPane::placeholderWidget(const QString &text)
+{
+    m_placeholder = text;
+    m_shownID.clear();
+    auto *holder = new QWidget;
+    auto *v = new QVBoxLayout(holder);
+    auto *label = new KitLabel(text);
+    label->tone(KitLabel::Tone::secondary);
+    label->setAlignment(Qt::AlignCenter);
+    label->setObjectName(QStringLiteral("detailPlaceholder"));
+    v->addWidget(label, 1, Qt::AlignCenter);
+    return holder;
+}
+
+QWidget *PermissionsDetailPane::rowsPanel(const QList<TCCEntry> &rows, bool showsApp)
+{
+    auto *panel = new ::Panel(0);
+    panel->setObjectName(QStringLiteral("entriesPanel"));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i >= 1)
+            panel->addWidget(detailDivider(48));
+        panel->addWidget(new PermissionEntryRow(m_page, rows.at(i), showsApp));
+    }
+    return panel;
+}
+
+QWidget *PermissionsDetailPane::appDetail(const TCCAppGroup &g)
+{
+    PermissionsStore &store = m_page.store();
+    const QString name = store.displayName(g.id);
+    auto *content = new QWidget;
+    auto *v = new QVBoxLayout(content);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(Spacing::m);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(Spacing::m - 4);
+    header->addWidget(new AppIcon(store.icon(g.id), !g.isBundle, 40));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *title = new KitLabel(name);
+    title->points(15, QFont::DemiBold).singleLine();
+    title->setObjectName(QStringLiteral("detailTitle"));
+    texts->addWidget(title);
+    auto *id = new KitLabel(g.id);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPointSizeF(11);
+    id->setFont(mono);
+    id->tone(KitLabel::Tone::secondary);
+    id->setWordWrap(false);
+    id->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    id->setObjectName(QStringLiteral("detailID"));
+    texts->addWidget(id);
+    header->addLayout(texts, 1);
+    header->addSpacing(Spacing::s);
+    if (g.isBundle) {
+        if (const auto argv = TCCCommands::resetAllArguments(g.id)) {
+            auto *button = new ResetAllButton;
+            button->setToolTip(QStringLiteral("Bütün izinleri sıfırla: ") + TCCCommands::displayText(*argv));
+            const PendingReset reset = PendingReset::forAll(*argv, name);
+            PermissionsContent *page = &m_page;
+            connect(button, &QPushButton::clicked, page, [page, reset] {
+                QMetaObject::invokeMethod(page, [page, reset] { page->setPending(reset); }, Qt::QueuedConnection);
+            });
+            header->addWidget(button, 0, Qt::AlignVCenter);
+        }
+    }
+    v->addLayout(header);
+    v->addWidget(rowsPanel(g.entries, false));
+    if (!g.isBundle) {
+        auto *note = new KitLabel(
+            QStringLiteral("Komut satırı aracı: izinleri yalnız Ayarlar'dan kaldırılabilir (tccutil paket kimliği ister)."));
+        note->points(11).tone(KitLabel::Tone::secondary).wrap();
+        note->setObjectName(QStringLiteral("toolNote"));
+        v->addWidget(note);
+    }
+    v->addStretch(1);
+    m_placeholder.clear();
+    m_shownID = g.id;
+    return content;
+}
+
+QWidget *PermissionsDetailPane::serviceDetail(const TCCServiceInfo &info, const QList<TCCEntry> &rows)
+{
+    auto *content = new QWidget;
+    auto *v = new QVBoxLayout(content);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(Spacing::m);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(Spacing::m - 4);
+    header->addWidget(new ServiceIcon(info, 40));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *title = new KitLabel(info.title);
+    title->points(15, QFont::DemiBold);
+    title->setObjectName(QStringLiteral("detailTitle"));
+    texts->addWidget(title);
+    auto *why = new KitLabel(info.why);
+    why->points(11.5).tone(KitLabel::Tone::secondary).wrap();
+    texts->addWidget(why);
+    header->addLayout(texts, 1);
+    header->addSpacing(Spacing::s);
+    auto *link = Buttons::standard(info.verified ? QStringLiteral("Ayarlarda Aç")
+                                                 : QStringLiteral("Ayarlarda Aç (doğrulanmadı)"));
+    link->setObjectName(QStringLiteral("settingsLink"));
+    link->setIcon(Symbols::icon(QStringLiteral("arrow.up.forward.app"), SystemColor::label(), 14));
+    link->setToolTip(info.verified
+                         ? info.settingsURL()
+                         : QStringLiteral("Bu sayfanın bağlantısı bu macOS'ta doğrulanmadı; genel Gizlilik sayfası açılabilir."));
+    connect(link, &QPushButton::clicked, this, [info] { PermissionsStore::openSettings(info); });
+    header->addWidget(link, 0, Qt::AlignVCenter);
+    v->addLayout(header);
+
+    if (!info.isTCCService()) {
+        auto *panel = new ::Panel(18);
+        panel->setObjectName(QStringLiteral("locationNote"));
+        auto *row = new QHBoxLayout;
+        row->setSpacing(6);
+        auto *symbol = new QLabel;
+        symbol->setPixmap(Symbols::pixmap(QStringLiteral("info.circle"), SystemColor::secondaryLabel(), 12,
+                                          devicePixelRatioF()));
+        row->addWidget(symbol, 0, Qt::AlignTop);
+        auto *text = new KitLabel(QStringLiteral("Konum izinleri TCC veritabanında değil, yönetici korumalı locationd "
+                                                 "kaydında; listesi yalnız Ayarlar'da görülür."));
+        text->points(12).tone(KitLabel::Tone::secondary).wrap();
+        row->addWidget(text, 1);
+        panel->body()->addLayout(row);
+        v->addWidget(panel);
+    } else if (!rows.isEmpty()) {
+        v->addWidget(rowsPanel(rows, true));
+    } else {
+        auto *panel = new ::Panel(18);
+        panel->setObjectName(QStringLiteral("noRecordsNote"));
+        auto *text = new KitLabel(QStringLiteral("Bu izni isteyen uygulama yok."));
+        text->tone(KitLabel::Tone::secondary);
+        panel->addWidget(text);
+        v->addWidget(panel);
+    }
+    v->addStretch(1);
+    m_placeholder.clear();
+    m_shownID = info.id;
+    return content;
+}
+
+void PermissionsDetailPane::refresh()
+{
+    const int scroll = verticalScrollBar()->value();
+    PermissionsStore &store = m_page.store();
+    QWidget *content = nullptr;
+    if (m_page.view() == PermView::app) {
+        std::optional<QString> sel = m_page.appSel();
+        if (!sel) {
+            const QList<TCCAppGroup> shown = m_page.filteredApps();
+            if (!shown.isEmpty())
+                sel = shown.first().id;
+        }
+        if (sel) {
+            // Among all groups: a choice hidden by the filter or the search still shows.
+            for (const TCCAppGroup &g : TCCGrouping::byApp(store.entries(), true)) {
+                if (g.id == *sel) {
+                    content = appDetail(g);
+                    break;
+                }
+            }
+        }
+        if (!content)
+            content = placeholderWidget(QStringLiteral("Soldan bir uygulama seç"));
+    } else {
+        const std::optional<QString> sel = m_page.serviceSel();
+        std::optional<TCCServiceInfo> info;
+        if (sel) {
+            for (const TCCServiceInfo &s : TCCGrouping::services(store.entries())) {
+                if (s.id == *sel) {
+                    info = s;
+                    break;
+                }
+            }
+            if (!info && TCCCatalog::byID().contains(*sel))
+                info = TCCCatalog::byID().value(*sel);
+        }
+        if (info)
+            content = serviceDetail(*info, TCCGrouping::entries(*info, store.entries(), m_page.showApple()));
+        else
+            content = placeholderWidget(QStringLiteral("Soldan bir izin seç"));
+    }
+    content->setAutoFillBackground(false);
+    delete takeWidget();
+    setWidget(content);
+    verticalScrollBar()->setValue(scroll);
+}

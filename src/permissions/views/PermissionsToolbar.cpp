@@ -1,0 +1,123 @@
+#include "permissions/views/PermissionsToolbar.h"
+
+#include "taskmanager/views/SearchField.h"
+#include "ui/KitLabel.h"
+#include "ui/Spacing.h"
+#include "ui/Symbols.h"
+#include "ui/SystemColor.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+PermissionsToolbar::PermissionsToolbar(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("permissionsToolbar"));
+    m_picker = new QWidget;
+    m_picker->setObjectName(QStringLiteral("viewPicker"));
+    auto *picker = new QHBoxLayout(m_picker);
+    picker->setContentsMargins(0, 0, 0, 0);
+    picker->setSpacing(0);
+    m_segments = new QButtonGroup(this);
+    m_segments->setExclusive(true);
+    for (const PermView view : PermViewInfo::allCases) {
+        auto *segment = new QPushButton(PermViewInfo::title(view));
+        segment->setObjectName(QStringLiteral("segment_") + PermViewInfo::toString(view));
+        segment->setCheckable(true);
+        segment->setFocusPolicy(Qt::TabFocus);
+        picker->addWidget(segment);
+        m_segments->addButton(segment, static_cast<int>(view));
+    }
+    m_picker->setFixedSize(m_picker->sizeHint());
+    connect(m_segments, &QButtonGroup::idClicked, this,
+            [this](int id) { Q_EMIT viewChosen(static_cast<PermView>(id)); });
+
+    auto *counts = new KitLabel;
+    counts->points(11.5).tone(KitLabel::Tone::secondary).singleLine();
+    counts->setObjectName(QStringLiteral("countsText"));
+    m_counts = counts;
+
+    m_filters = new QWidget;
+    auto *filters = new QHBoxLayout(m_filters);
+    filters->setContentsMargins(0, 0, 0, 0);
+    filters->setSpacing(Spacing::s);
+    m_apple = new QCheckBox(QStringLiteral("Apple"));
+    m_apple->setObjectName(QStringLiteral("appleFilter"));
+    m_apple->setToolTip(QStringLiteral("Apple uygulamalarını ve sistem araçlarını da göster"));
+    filters->addWidget(m_apple);
+    m_search = new SearchField(QStringLiteral("Ara"));
+    m_search->setFixedWidth(130);
+    filters->addWidget(m_search);
+    m_reload = new QPushButton;
+    m_reload->setObjectName(QStringLiteral("reloadButton"));
+    m_reload->setIcon(Symbols::icon(QStringLiteral("arrow.clockwise"), SystemColor::label(), 14));
+    m_reload->setToolTip(QStringLiteral("Yeniden oku"));
+    filters->addWidget(m_reload);
+    m_filters->setFixedSize(m_filters->sizeHint());
+    connect(m_apple, &QCheckBox::toggled, this, &PermissionsToolbar::appleToggled);
+    connect(m_search, &SearchField::textChanged, this, &PermissionsToolbar::queryEdited);
+    connect(m_reload, &QPushButton::clicked, this, &PermissionsToolbar::reloadRequested);
+
+    auto *rows = new QVBoxLayout(this);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(Spacing::s);
+    m_top = new QHBoxLayout;
+    m_bottom = new QHBoxLayout;
+    rows->addLayout(m_top);
+    rows->addLayout(m_bottom);
+    arrange(true);
+}
+
+QPushButton *PermissionsToolbar::segment(PermView view) const
+{
+    return qobject_cast<QPushButton *>(m_segments->button(static_cast<int>(view)));
+}
+
+void PermissionsToolbar::setState(PermView view, bool showApple, const QString &query, const QString &counts,
+                                  bool loading)
+{
+    if (QAbstractButton *b = m_segments->button(static_cast<int>(view)); b && !b->isChecked())
+        b->setChecked(true);
+    if (m_apple->isChecked() != showApple) {
+        const QSignalBlocker quiet(m_apple);
+        m_apple->setChecked(showApple);
+    }
+    m_search->setText(query);
+    m_counts->setText(counts);
+    m_reload->setEnabled(!loading);
+}
+
+void PermissionsToolbar::arrange(bool wide)
+{
+    m_wide = wide;
+    while (m_top->count())
+        delete m_top->takeAt(0);
+    while (m_bottom->count())
+        delete m_bottom->takeAt(0);
+    m_top->setSpacing(Spacing::s);
+    m_top->addWidget(m_picker);
+    m_top->addWidget(m_counts);
+    if (wide) {
+        m_top->addSpacing(Spacing::s);
+        m_top->addStretch(1);
+        m_top->addWidget(m_filters);
+    } else {
+        m_top->addStretch(1);
+        m_bottom->addStretch(1);
+        m_bottom->addWidget(m_filters);
+    }
+}
+
+void PermissionsToolbar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int needed = m_picker->width() + Spacing::s + m_counts->sizeHint().width() + 2 * Spacing::s
+                       + m_filters->width();
+    const bool wide = event->size().width() >= needed;
+    if (wide != m_wide)
+        arrange(wide);
+}

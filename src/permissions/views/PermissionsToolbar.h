@@ -1,0 +1,54 @@
+#pragma once
+
+#include "permissions/PermView.h"
+
+#include <QWidget>
+
+class QButtonGroup;
+class QCheckBox;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class SearchField;
+
+// The browser's toolbar: the grouping picker, the counts, and the Apple filter, search and
+// refresh. Lays itself out on one row when it fits, else on two.
+class PermissionsToolbar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PermissionsToolbar(QWidget *parent = nullptr);
+
+    void setState(PermView view, bool showApple, const QString &query, const QString &counts, bool loading);
+
+    QPushButton *segment(PermView view) const;
+    QLabel *countsLabel() const { return m_counts; }
+    QCheckBox *appleBox() const { return m_apple; }
+    SearchField *searchField() const { return m_search; }
+    QPushButton *reloadButton() const { return m_reload; }
+    bool isWide() const { return m_wide; }
+
+Q_SIGNALS:
+    void viewChosen(PermView view);
+    void appleToggled(bool on);
+    void queryEdited(const QString &query);
+    void reloadRequested();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void arrange(bool wide);
+
+    QWidget *m_picker;
+    QButtonGroup *m_segments;
+    QLabel *m_counts;
+    QWidget *m_filters;
+    QCheckBox *m_apple;
+    SearchField *m_search;
+    QPushButton *m_reload;
+    QHBoxLayout *m_top;
+    QHBoxLayout *m_bottom;
+    bool m_wide = true;
+};

@@ -1,0 +1,152 @@
+#include "PermissionsPageFixture.h"
+
+#include "permissions/PendingReset.h"
+#include "permissions/PermView.h"
+#include "permissions/TCCCatalog.h"
+#include "permissions/views/AccessibilityPermissionCard.h"
+#include "permissions/views/AppIcon.h"
+#include "permissions/views/AuthChip.h"
+#include "permissions/views/CountBadge.h"
+#include "permissions/views/ServiceIcon.h"
+#include "permissions/views/StalePermissionCard.h"
+#include "platform/AccessibilityTrust.h"
+#include "platform/SystemSettings.h"
+#include "ui/KitLabel.h"
+#include "ui/PermissionCard.h"
+#include "ui/SystemColor.h"
+
+#include <QGuiApplication>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using PermissionCardsTest = PermissionsPageTest;
+
+TEST_F(PermissionCardsTest, AccessibilityCardFollowsTheHealth)
+{
+    makeStoreAndHealth();
+    const QString message = QStringLiteral("Pencereleri yaslamak için gerekir.");
+    AccessibilityPermissionCard card(message, health.get());
+    card.resize(600, 200);
+    card.show();
+    settle();
+    EXPECT_EQ(health->accessibility(), PermHealth::ok);
+    EXPECT_EQ(card.card(), nullptr);
+    EXPECT_EQ(card.maximumHeight(), 0) << "takes no room";
+    EXPECT_TRUE(card.findChildren<QPushButton *>().isEmpty());
+
+    // Missing, with neither database readable: the advice follows the caller's sentence.
+    AccessibilityTrust::setTrusted(false);
+    health->refresh(true);
+    settle();
+    ASSERT_EQ(health->accessibility(), PermHealth::missing);
+    auto *request = qobject_cast<PermissionCard *>(card.card());
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(card.shownMessage(),
+              message + " Ayarlar'da Tessaran zaten açık görünüyorsa izin eski bir sürüme ait olabilir: kaldırıp "
+                        "yeniden ekleyin.");
+    EXPECT_EQ(request->findChild<QLabel *>("permissionMessage")->text(), card.shownMessage());
+    request->button()->click();
+    EXPECT_EQ(AccessibilityTrust::promptCount(), 1);
+    EXPECT_EQ(SystemSettings::openedURLs().last(),
+              "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility");
+
+    // A readable user database with the program's grant: stale, and the message is the caller's alone.
+    makeDatabase(home() + "/Library/Application Support/com.apple.TCC/TCC.db",
+                 {QStringLiteral("('kTCCServiceAccessibility', 'com.zelvantoria.quorrendel', 0, 2, 'UNUSED', 1)")});
+    health->refresh(true);
+    settle();
+    ASSERT_EQ(health->accessibility(), PermHealth::stale);
+    EXPECT_EQ(card.shownMessage(), message);
+    auto *stale = qobject_cast<StalePermissionCard *>(card.card());
+    ASSERT_NE(stale, nullptr);
+    EXPECT_TRUE(stale->findChild<QLabel *>("staleMessage")->text().contains("Tessaran'in Erişilebilirlik izni"));
+    const int prompts = AccessibilityTrust::promptCount();
+    stale->button()->click();
+    EXPECT_EQ(AccessibilityTrust::promptCount(), prompts) << "no trust prompt for a stale grant";
+}
+
+TEST_F(PermissionCardsTest, AccessibilityCardRefreshesOnAppearAndOnActivation)
+{
+    makeStoreAndHealth();
+    AccessibilityPermissionCard card(QStringLiteral("x"), health.get());
+    card.show();
+    settle();
+    EXPECT_EQ(taps.tapsCreated(), 1) << "appearing asks for a refresh";
+
+    // Within the second: an unforced refresh does nothing, activation forces one.
+    card.hide();
+    card.show();
+    settle();
+    EXPECT_EQ(taps.tapsCreated(), 1);
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    settle();
+    EXPECT_EQ(taps.tapsCreated(), 2);
+
+    card.hide();
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    settle();
+    EXPECT_EQ(taps.tapsCreated(), 2) << "not while off screen";
+}
+
+TEST(StalePermissionCard, ExplanationNamesThePermission)
+{
+    EXPECT_EQ(StalePermissionCard::explanation("Ekran ve Sistem Sesi Kaydı"),
+              "Ayarlar'da Tessaran'in Ekran ve Sistem Sesi Kaydı izni açık görünüyor ama macOS bu sürümü tanımıyor "
+              "(uygulamanın imzası değişti). Ayarlar'da Tessaran'i listeden kaldırın (−), sonra yeniden ekleyin (+) "
+              "ve açın.");
+    int ran = 0;
+    StalePermissionCard card("Ekran Kaydı", [&] { ++ran; });
+    EXPECT_EQ(card.findChild<QLabel *>("staleTitle")->text(), "İzin bu uygulamanın eski bir sürümüne ait");
+    EXPECT_EQ(card.button()->text(), "Ayarlarda Aç");
+    card.button()->click();
+    EXPECT_EQ(ran, 1);
+}
+
+TEST(PermissionComponents, SmallViews)
+{
+    for (const auto &[n, opacity] : std::initializer_list<std::pair<int, qreal>>{{0, 0.5}, {1, 1.0}, {-3, 1.0}, {42, 1.0}})
+        EXPECT_EQ(CountBadge(n).opacity(), opacity) << n;
+
+    EXPECT_EQ(AuthChip(TCCAuth::allowed).symbol(), "checkmark");
+    EXPECT_EQ(AuthChip(TCCAuth::allowed).color(), SystemColor::green());
+    EXPECT_EQ(AuthChip(TCCAuth::denied).symbol(), "minus");
+    EXPECT_EQ(AuthChip(TCCAuth::denied).color(), SystemColor::secondaryLabel());
+    EXPECT_EQ(AuthChip(TCCAuth::limited).symbol(), "");
+    EXPECT_EQ(AuthChip(TCCAuth::limited).color(), SystemColor::yellow());
+    EXPECT_EQ(AuthChip(TCCAuth::unknown).symbol(), "");
+    EXPECT_EQ(AuthChip(TCCAuth::unknown).text(), "Sorulmadı");
+
+    EXPECT_EQ(AppIcon(QImage(), true, 20).placeholderSymbol(), "terminal");
+    EXPECT_EQ(AppIcon(QImage(), false, 20).placeholderSymbol(), "app.dashed");
+    QImage red(8, 8, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    EXPECT_EQ(AppIcon(red, true, 20).placeholderSymbol(), "");
+
+    EXPECT_EQ(ServiceIcon::tint("Giriş İzleme"), SystemColor::gray());
+    EXPECT_EQ(ServiceIcon::tint("Example"), SystemColor::gray());
+    EXPECT_EQ(ServiceIcon::tint("Dosyalar ve Klasörler"), SystemColor::indigo());
+    EXPECT_EQ(ServiceIcon::tint("Otomasyon"), SystemColor::orange());
+    EXPECT_NE(ServiceIcon::tint("Kişiler"), SystemColor::gray());
+    EXPECT_EQ(ServiceIcon(TCCCatalog::info("kTCCServiceCamera"), 20).color(), SystemColor::green());
+}
+
+TEST(PermissionComponents, ViewChoiceAndPendingResets)
+{
+    EXPECT_EQ(PermViewInfo::fromString("service"), PermView::service);
+    EXPECT_EQ(PermViewInfo::fromString("app"), PermView::app);
+    EXPECT_FALSE(PermViewInfo::fromString("App").has_value());
+    EXPECT_FALSE(PermViewInfo::fromString("Service").has_value());
+    EXPECT_EQ(PermViewInfo::title(PermView::app), "Uygulamaya göre");
+    EXPECT_EQ(PermViewInfo::title(PermView::service), "İzne göre");
+
+    const QStringList argv{"/usr/bin/tccutil", "reset", "Camera", "com.example.zoom"};
+    const PendingReset one = PendingReset::forPermission(argv, "Zoom", "Kamera");
+    EXPECT_EQ(one.title, "“Zoom” için Kamera izni sıfırlansın mı?");
+    EXPECT_EQ(one.label, "Zoom · Kamera");
+    EXPECT_EQ(one.id(), "/usr/bin/tccutil reset Camera com.example.zoom");
+    EXPECT_TRUE(one.confirmationMessage().endsWith("\n\nÇalıştırılacak komut:\ntccutil reset Camera com.example.zoom"));
+    const PendingReset all = PendingReset::forAll(argv, "Zoom");
+    EXPECT_EQ(all.title, "“Zoom” için bütün izinler sıfırlansın mı?");
+    EXPECT_EQ(all.label, "Zoom izinleri");
+}

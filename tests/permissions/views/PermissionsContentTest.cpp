@@ -1,0 +1,313 @@
+#include "PermissionsPageFixture.h"
+
+#include "permissions/TCCCommands.h"
+#include "permissions/views/FullDiskAccessPage.h"
+#include "permissions/views/PermissionEntryRow.h"
+#include "permissions/views/PermissionsContent.h"
+#include "permissions/views/PermissionsDetailPane.h"
+#include "permissions/views/PermissionsListPane.h"
+#include "permissions/views/PermissionsMessageBar.h"
+#include "permissions/views/PermissionsToolbar.h"
+#include "permissions/views/StalePermissionCard.h"
+#include "platform/AccessibilityTrust.h"
+#include "platform/LaunchArgs.h"
+#include "platform/Pasteboard.h"
+#include "platform/SystemSettings.h"
+#include "taskmanager/views/SearchField.h"
+#include "ui/Appearance.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+class PermissionsContentTest : public PermissionsPageTest
+{
+protected:
+    std::unique_ptr<PermissionsContent> openPage(QSize size = QSize(900, 600))
+    {
+        if (!store)
+            makeStoreAndHealth();
+        auto page = std::make_unique<PermissionsContent>(*store, *health);
+        page->resize(size);
+        page->show();
+        settle();
+        return page;
+    }
+
+    static QAction *menuAction(PermissionEntryRow *row, const QString &text)
+    {
+        for (QAction *a : row->menu()->actions()) {
+            if (a->text() == text)
+                return a;
+        }
+        return nullptr;
+    }
+
+    static PermissionEntryRow *rowOf(PermissionsContent &page, const QString &service)
+    {
+        for (auto *row : page.detailPane()->findChildren<PermissionEntryRow *>()) {
+            if (row->entry().service == service)
+                return row;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(PermissionsContentTest, ApplicationViewFromAFixtureDatabase)
+{
+    useFixtureDatabase();
+    auto page = openPage();
+    EXPECT_TRUE(store->fullDiskAccess());
+    EXPECT_TRUE(page->toolbar()->isVisible());
+    EXPECT_FALSE(page->fullDiskAccessPage()->isVisible());
+    // Apple's applications and the system's tools are left out while the box is off.
+    // More grants first; equal counts by identifier, punctuation before letters.
+    EXPECT_EQ(page->listPane()->rowIds(), (QStringList{"com.example.zoom", "/usr/local/bin/node", "com.example.editor",
+                                                       "com.zelvantoria.quorrendel"}));
+    EXPECT_EQ(page->toolbar()->countsLabel()->text(), "4 uygulama · 5 izin");
+    EXPECT_EQ(page->findChild<QLabel *>("dryRunNote")->text(),
+              "Deneme kipi: " + PermissionsStore::userDB() + " — tccutil çalıştırılmaz.");
+    // Nothing chosen: the pane shows the first application, the list highlights none.
+    EXPECT_EQ(page->detailPane()->shownID(), "com.example.zoom");
+    EXPECT_EQ(page->listPane()->highlighted(), "");
+
+    page->toolbar()->appleBox()->click();
+    EXPECT_TRUE(page->showApple());
+    EXPECT_EQ(page->listPane()->rowIds().size(), 6);
+    EXPECT_EQ(page->toolbar()->countsLabel()->text(), "6 uygulama · 7 izin");
+
+    // A chosen Apple application keeps its details after the box is switched off.
+    page->listPane()->choose("com.apple.FaceTime");
+    EXPECT_EQ(page->appSel(), std::optional<QString>("com.apple.FaceTime"));
+    page->toolbar()->appleBox()->click();
+    EXPECT_FALSE(page->listPane()->rowIds().contains("com.apple.FaceTime"));
+    EXPECT_EQ(page->detailPane()->shownID(), "com.apple.FaceTime");
+    EXPECT_EQ(page->listPane()->highlighted(), "");
+}
+
+TEST_F(PermissionsContentTest, FilterIsPlainLowerCasedContainment)
+{
+    useFixtureDatabase();
+    auto page = openPage();
+    struct Case
+    {
+        QString query;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"ZOOM", {"com.example.zoom"}},
+        {"zoom", {"com.example.zoom"}},
+        {"com.exa", {"com.example.zoom", "com.example.editor"}},
+        {"NODE", {"/usr/local/bin/node"}},
+        {"öde", {}},
+        {"", {"com.example.zoom", "/usr/local/bin/node", "com.example.editor", "com.zelvantoria.quorrendel"}},
+    };
+    for (const Case &c : cases) {
+        page->setQuery(c.query);
+        EXPECT_EQ(page->listPane()->rowIds(), c.expected) << c.query.toStdString();
+    }
+    page->setQuery("öde");
+    EXPECT_EQ(page->listPane()->emptyText()->text(), "Kayıt yok");
+    EXPECT_TRUE(page->listPane()->emptyText()->isVisible());
+    EXPECT_EQ(page->toolbar()->countsLabel()->text(), "4 uygulama · 5 izin") << "the counts ignore the search";
+
+    // The service view matches the Turkish title or the identifier.
+    page->setView(PermView::service);
+    page->setQuery("mikrofon");
+    EXPECT_EQ(page->listPane()->rowIds(), QStringList{"kTCCServiceMicrophone"});
+    page->setQuery("Microphone");
+    EXPECT_EQ(page->listPane()->rowIds(), QStringList{"kTCCServiceMicrophone"});
+}
+
+TEST_F(PermissionsContentTest, ServiceViewFromTheLaunchFlags)
+{
+    useFixtureDatabase({"--perm-view", "service", "--perm-select", "kTCCServiceMicrophone"});
+    auto page = openPage();
+    EXPECT_EQ(page->view(), PermView::service);
+    EXPECT_EQ(page->serviceSel(), std::optional<QString>("kTCCServiceMicrophone"));
+    EXPECT_EQ(page->listPane()->highlighted(), "kTCCServiceMicrophone");
+    EXPECT_EQ(page->detailPane()->shownID(), "kTCCServiceMicrophone");
+    // The primary services plus Reminders (it has a row), in catalog order.
+    const QStringList ids = page->listPane()->rowIds();
+    EXPECT_EQ(ids.size(), 15);
+    EXPECT_TRUE(ids.contains("kTCCServiceReminders"));
+    EXPECT_TRUE(ids.contains("Location"));
+    // Location has no count badge; the others do.
+    const int location = int(ids.indexOf("Location"));
+    auto *list = page->listPane()->list();
+    EXPECT_EQ(list->itemWidget(list->item(location))->findChildren<QWidget *>("countBadge").size(), 0);
+    EXPECT_EQ(list->itemWidget(list->item(0))->findChildren<QWidget *>("countBadge").size(), 1);
+
+    page->setServiceSel("Location");
+    EXPECT_NE(page->detailPane()->findChild<QWidget *>("locationNote"), nullptr);
+    page->setServiceSel("kTCCServiceAddressBook");
+    EXPECT_NE(page->detailPane()->findChild<QWidget *>("noRecordsNote"), nullptr);
+    page->setServiceSel("kTCCServiceNowhere");
+    EXPECT_EQ(page->detailPane()->placeholder(), "Soldan bir izin seç");
+}
+
+TEST_F(PermissionsContentTest, LaunchFlagEdgeCases)
+{
+    LaunchArgs::set({"Tessaran", "--perm-view", "Service", "--perm-select"});
+    EXPECT_EQ(PermissionsContent::launchView(), PermView::app);
+    EXPECT_FALSE(PermissionsContent::launchSelection().has_value());
+    EXPECT_EQ(PermissionsContent::launchService(), "kTCCServiceCamera");
+}
+
+TEST_F(PermissionsContentTest, RowsMenusAndChips)
+{
+    useFixtureDatabase();
+    makeStoreAndHealth();
+    // The program's own granted Accessibility record while its grant is stale.
+    AccessibilityTrust::setTrusted(true);
+    taps.setTapCreationFails(true);
+    auto page = openPage();
+    ASSERT_EQ(health->accessibility(), PermHealth::stale);
+    EXPECT_TRUE(page->findChild<StalePermissionCard *>("staleAccessibilityCard")->isVisible());
+    EXPECT_FALSE(page->findChild<StalePermissionCard *>("staleScreenCard")->isVisible());
+
+    page->setAppSel("com.zelvantoria.quorrendel");
+    PermissionEntryRow *own = rowOf(*page, "kTCCServiceAccessibility");
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own->findChild<QWidget *>("staleChip"), nullptr);
+
+    // An automation row names its target after an arrow.
+    page->setAppSel("com.example.editor");
+    PermissionEntryRow *automation = rowOf(*page, "kTCCServiceAppleEvents");
+    ASSERT_NE(automation, nullptr);
+    EXPECT_EQ(automation->findChild<QLabel *>("entryTitle")->text(), "Otomasyon → com.apple.finder");
+    EXPECT_EQ(automation->findChild<QWidget *>("staleChip"), nullptr);
+
+    // A tool given by its path: no reset, no reset-all, the note about tools; copying its id copies the path.
+    page->setAppSel("/usr/local/bin/node");
+    EXPECT_EQ(page->detailPane()->findChild<QPushButton *>("resetAllButton"), nullptr);
+    EXPECT_NE(page->detailPane()->findChild<QWidget *>("toolNote"), nullptr);
+    PermissionEntryRow *tool = rowOf(*page, "kTCCServiceAccessibility");
+    ASSERT_NE(tool, nullptr);
+    QAction *none = menuAction(tool, "Sıfırlanamaz (paket kimliği yok)");
+    ASSERT_NE(none, nullptr);
+    EXPECT_FALSE(none->isEnabled());
+    EXPECT_EQ(menuAction(tool, "İzni Sıfırla…"), nullptr);
+    menuAction(tool, "Kimliği Kopyala")->trigger();
+    EXPECT_EQ(Pasteboard::general().string(), std::optional<QString>("/usr/local/bin/node"));
+
+    // The copied command is the one the confirmation shows.
+    page->setAppSel("com.example.zoom");
+    PermissionEntryRow *camera = rowOf(*page, "kTCCServiceCamera");
+    ASSERT_NE(camera, nullptr);
+    menuAction(camera, "Sıfırlama Komutunu Kopyala")->trigger();
+    EXPECT_EQ(Pasteboard::general().string(), std::optional<QString>("tccutil reset Camera com.example.zoom"));
+    EXPECT_TRUE(camera->findChild<QLabel *>("entryDetail")->text().endsWith(" · Uygulama kamerayı açıp görüntü alabilir."));
+    menuAction(camera, "Ayarlarda Aç")->trigger();
+    EXPECT_EQ(SystemSettings::openedURLs().last(),
+              "x-apple.systempreferences:com.apple.preference.security?Privacy_Camera");
+
+    // System rows say so in their hover help only.
+    page->setView(PermView::service);
+    page->setServiceSel("kTCCServiceScreenCapture");
+    PermissionEntryRow *screen = rowOf(*page, "kTCCServiceScreenCapture");
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(screen->findChild<QLabel *>("entryDetail")->toolTip().contains("sistem veritabanı"));
+    EXPECT_EQ(screen->findChild<QLabel *>("entryDetail")->text(), "com.example.zoom");
+}
+
+TEST_F(PermissionsContentTest, ResetAskedConfirmedAndSentAsADryRun)
+{
+    useFixtureDatabase();
+    auto page = openPage();
+    page->setAppSel("com.example.zoom");
+    PermissionEntryRow *camera = rowOf(*page, "kTCCServiceCamera");
+    ASSERT_NE(camera, nullptr);
+
+    // Cancelled: nothing happens.
+    dialogs.queueAlertAnswer(1);
+    menuAction(camera, "İzni Sıfırla…")->trigger();
+    settle();
+    ASSERT_EQ(dialogs.alerts().size(), 1);
+    EXPECT_EQ(dialogs.alerts().first().messageText, "“com.example.zoom” için Kamera izni sıfırlansın mı?");
+    EXPECT_EQ(dialogs.alerts().first().buttons, (QStringList{"İzni Sıfırla", "Vazgeç"}));
+    EXPECT_TRUE(dialogs.alerts().first().informativeText.endsWith("Çalıştırılacak komut:\ntccutil reset Camera com.example.zoom"));
+    EXPECT_FALSE(store->message().has_value());
+    EXPECT_FALSE(page->pending().has_value());
+
+    // Confirmed: a dry run reports the command.
+    camera = rowOf(*page, "kTCCServiceCamera");
+    dialogs.queueAlertAnswer(0);
+    menuAction(camera, "İzni Sıfırla…")->trigger();
+    settle();
+    EXPECT_EQ(store->message(),
+              std::optional<QString>("Deneme kipi: komut çalıştırılmadı — tccutil reset Camera com.example.zoom"));
+    EXPECT_FALSE(page->pending().has_value());
+    EXPECT_TRUE(page->messageBar()->isVisible());
+    EXPECT_EQ(page->messageBar()->text(), *store->message());
+
+    // Reset all, from the header.
+    dialogs.queueAlertAnswer(0);
+    page->detailPane()->findChild<QPushButton *>("resetAllButton")->click();
+    settle();
+    EXPECT_EQ(dialogs.alerts().last().messageText, "“com.example.zoom” için bütün izinler sıfırlansın mı?");
+    EXPECT_EQ(store->message(),
+              std::optional<QString>("Deneme kipi: komut çalıştırılmadı — tccutil reset All com.example.zoom"));
+
+    page->messageBar()->closeButton()->click();
+    EXPECT_FALSE(store->message().has_value());
+    EXPECT_FALSE(page->messageBar()->isVisible());
+}
+
+TEST_F(PermissionsContentTest, WithoutFullDiskAccess)
+{
+    auto page = openPage();
+    EXPECT_FALSE(store->fullDiskAccess());
+    EXPECT_TRUE(page->fullDiskAccessPage()->isVisible());
+    EXPECT_FALSE(page->toolbar()->isVisible());
+    EXPECT_FALSE(page->listPane()->isVisible());
+    EXPECT_EQ(page->fullDiskAccessPage()->findChildren<QWidget *>(QRegularExpression("^ownRow_")).size(), 10);
+    EXPECT_EQ(page->fullDiskAccessPage()->findChildren<QWidget *>(QRegularExpression("^settingsTile_")).size(), 14);
+
+    page->fullDiskAccessPage()->openButton()->click();
+    EXPECT_EQ(SystemSettings::openedURLs().last(),
+              "x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles");
+
+    // Granting access and trying again switches to the browser.
+    QDir().mkpath(home() + "/Library/Application Support/com.apple.TCC");
+    page->fullDiskAccessPage()->retryButton()->click();
+    settle();
+    EXPECT_TRUE(store->fullDiskAccess());
+    EXPECT_TRUE(page->toolbar()->isVisible());
+    EXPECT_EQ(page->listPane()->emptyText()->text(), "Okunamadı") << "the user database is missing";
+    EXPECT_TRUE(page->listPane()->emptyText()->isVisible());
+}
+
+TEST_F(PermissionsContentTest, Screenshots)
+{
+    for (const auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
+        Appearance::apply(mode);
+        const QString suffix = mode == Appearance::Mode::dark ? "-dark" : "";
+        LaunchArgs::set({"Tessaran"});
+        store.reset();
+        health.reset();
+        {
+            auto page = openPage(QSize(860, 760));
+            page->grab().save(shotPath("permissions-nofda" + suffix + ".png"));
+        }
+        useFixtureDatabase();
+        store.reset();
+        health.reset();
+        makeStoreAndHealth();
+        taps.setTapCreationFails(true);
+        auto page = openPage(QSize(860, 560));
+        page->setAppSel("com.example.zoom");
+        store->setMessage("Deneme kipi: komut çalıştırılmadı — tccutil reset Camera com.example.zoom");
+        page->grab().save(shotPath("permissions-apps" + suffix + ".png"));
+        page->setView(PermView::service);
+        page->setServiceSel("kTCCServiceAccessibility");
+        page->toolbar()->appleBox()->click();
+        page->grab().save(shotPath("permissions-services" + suffix + ".png"));
+        taps.setTapCreationFails(false);
+    }
+    Appearance::apply(Appearance::Mode::light);
+}
