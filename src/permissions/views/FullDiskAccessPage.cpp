@@ -9,6 +9,7 @@
 #include "ui/Buttons.h"
 #include "ui/Chip.h"
 #include "ui/KitLabel.h"
+#include "ui/ScrollStyle.h"
 #include "ui/Panel.h"
 #include "ui/Spacing.h"
 #include "ui/Symbols.h"
@@ -110,6 +111,7 @@ FullDiskAccessPage::FullDiskAccessPage(PermissionsContent &page, QWidget *parent
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     viewport()->setAutoFillBackground(false);
+    ScrollStyle::apply(this);
 
     auto *content = new QWidget;
     content->setAutoFillBackground(false);

@@ -9,6 +9,7 @@
 #include "permissions/views/ServiceIcon.h"
 #include "ui/Buttons.h"
 #include "ui/KitLabel.h"
+#include "ui/ScrollStyle.h"
 #include "ui/Panel.h"
 #include "ui/Spacing.h"
 #include "ui/Symbols.h"
@@ -46,6 +47,11 @@ public:
         : QPushButton(QStringLiteral("Tümünü Sıfırla…"))
     {
         setObjectName(QStringLiteral("resetAllButton"));
+        // Dressed as the kit's standard button.
+        const std::unique_ptr<QPushButton> look(Buttons::standard(QString()));
+        setStyleSheet(look->styleSheet());
+        setFont(look->font());
+        setCursor(look->cursor());
         m_full = QPushButton::sizeHint();
         setMinimumWidth(32);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -78,6 +84,7 @@ PermissionsDetailPane::PermissionsDetailPane(PermissionsContent &page, QWidget *
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAutoFillBackground(false);
+    ScrollStyle::apply(this);
 }
 
 QWidget *PermissionsDetailPane::placeholderWidget(const QString &text)

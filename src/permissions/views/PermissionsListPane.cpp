@@ -7,6 +7,7 @@
 #include "permissions/views/PermissionsContent.h"
 #include "permissions/views/ServiceIcon.h"
 #include "ui/KitLabel.h"
+#include "ui/ScrollStyle.h"
 #include "ui/SystemColor.h"
 
 #include <QHBoxLayout>
@@ -46,6 +47,7 @@ PermissionsListPane::PermissionsListPane(PermissionsContent &page, QWidget *pare
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setAlternatingRowColors(false);
     m_list->setStyleSheet(permissionsListStyle());
+    ScrollStyle::apply(m_list);
     layout->addWidget(m_list);
     auto *empty = new KitLabel;
     empty->tone(KitLabel::Tone::secondary);

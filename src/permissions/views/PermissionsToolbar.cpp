@@ -1,6 +1,7 @@
 #include "permissions/views/PermissionsToolbar.h"
 
 #include "taskmanager/views/SearchField.h"
+#include "ui/Buttons.h"
 #include "ui/KitLabel.h"
 #include "ui/Spacing.h"
 #include "ui/Symbols.h"
@@ -32,6 +33,17 @@ PermissionsToolbar::PermissionsToolbar(QWidget *parent)
         picker->addWidget(segment);
         m_segments->addButton(segment, static_cast<int>(view));
     }
+    // A segmented control: one framed strip, the chosen segment raised.
+    const QString border = SystemColor::withOpacity(SystemColor::primary(), 0.16).name(QColor::HexArgb);
+    m_picker->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; padding: 3px 12px; }"
+                       "QPushButton:checked { background: %4; color: %5; }"
+                       "QPushButton#segment_app { border-top-left-radius: 6px; border-bottom-left-radius: 6px; "
+                       "border-right: none; }"
+                       "QPushButton#segment_service { border-top-right-radius: 6px; border-bottom-right-radius: 6px; }")
+            .arg(SystemColor::withOpacity(SystemColor::primary(), 0.04).name(QColor::HexArgb),
+                 SystemColor::label().name(QColor::HexArgb), border,
+                 SystemColor::accent().name(QColor::HexArgb), QStringLiteral("#ffffff")));
     m_picker->setFixedSize(m_picker->sizeHint());
     connect(m_segments, &QButtonGroup::idClicked, this,
             [this](int id) { Q_EMIT viewChosen(static_cast<PermView>(id)); });
@@ -52,7 +64,7 @@ PermissionsToolbar::PermissionsToolbar(QWidget *parent)
     m_search = new SearchField(QStringLiteral("Ara"));
     m_search->setFixedWidth(130);
     filters->addWidget(m_search);
-    m_reload = new QPushButton;
+    m_reload = Buttons::standard(QString());
     m_reload->setObjectName(QStringLiteral("reloadButton"));
     m_reload->setIcon(Symbols::icon(QStringLiteral("arrow.clockwise"), SystemColor::label(), 14));
     m_reload->setToolTip(QStringLiteral("Yeniden oku"));
