@@ -311,3 +311,31 @@ TEST_F(PermissionsContentTest, Screenshots)
     }
     Appearance::apply(Appearance::Mode::light);
 }
+
+TEST_F(PermissionsContentTest, CountsWhileReading)
+{
+    useFixtureDatabase();
+    makeStoreAndHealth();
+    QList<std::function<void()>> held;
+    store->setUtilityQueue([&](std::function<void()> fn) { held.append(std::move(fn)); });
+    auto page = openPage();
+    EXPECT_EQ(page->toolbar()->countsLabel()->text(), "Okunuyor…");
+    EXPECT_FALSE(page->toolbar()->reloadButton()->isEnabled());
+    EXPECT_FALSE(page->listPane()->emptyText()->isVisible()) << "no empty-list text before the first read";
+    EXPECT_EQ(page->detailPane()->placeholder(), "Soldan bir uygulama seç");
+    ASSERT_EQ(held.size(), 1);
+    held.takeFirst()();
+    settle();
+    EXPECT_EQ(page->toolbar()->countsLabel()->text(), "4 uygulama · 5 izin");
+    EXPECT_TRUE(page->toolbar()->reloadButton()->isEnabled());
+
+    // A later reload keeps the numbers and the rows while it reads.
+    page->toolbar()->reloadButton()->click();
+    EXPECT_EQ(held.size(), 1);
+    EXPECT_EQ(page->toolbar()->countsLabel()->text(), "4 uygulama · 5 izin");
+    EXPECT_EQ(page->listPane()->rowIds().size(), 4);
+    EXPECT_FALSE(page->toolbar()->reloadButton()->isEnabled());
+    held.takeFirst()();
+    settle();
+    EXPECT_TRUE(page->toolbar()->reloadButton()->isEnabled());
+}
