@@ -5,8 +5,9 @@
 PendingReset PendingReset::forPermission(const QStringList &argv, const QString &displayName,
                                          const QString &serviceTitle)
 {
-    return {argv, QStringLiteral("“") + displayName + QStringLiteral("” için ") + serviceTitle
-                      + QStringLiteral(" izni sıfırlansın mı?"),
+    return {argv,
+            QStringLiteral("“") + displayName + QStringLiteral("” için ") + serviceTitle +
+                QStringLiteral(" izni sıfırlansın mı?"),
             displayName + QStringLiteral(" · ") + serviceTitle};
 }
 
@@ -18,7 +19,8 @@ PendingReset PendingReset::forAll(const QStringList &argv, const QString &displa
 
 QString PendingReset::confirmationMessage() const
 {
-    return QStringLiteral("Uygulama bu izni bir dahaki kullanımda yeniden ister. İzin verilmez ya da kaldırılmaz, "
-                          "yalnız “sorulmadı” durumuna döner.\n\nÇalıştırılacak komut:\n")
-           + TCCCommands::displayText(argv);
+    return QStringLiteral(
+               "Uygulama bu izni bir dahaki kullanımda yeniden ister. İzin verilmez ya da kaldırılmaz, "
+               "yalnız “sorulmadı” durumuna döner.\n\nÇalıştırılacak komut:\n") +
+           TCCCommands::displayText(argv);
 }

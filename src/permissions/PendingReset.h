@@ -14,7 +14,8 @@ struct PendingReset
     // Two pending resets with the same command line are the same item.
     QString id() const { return argv.join(QLatin1Char(' ')); }
 
-    static PendingReset forPermission(const QStringList &argv, const QString &displayName, const QString &serviceTitle);
+    static PendingReset forPermission(const QStringList &argv, const QString &displayName,
+                                      const QString &serviceTitle);
     static PendingReset forAll(const QStringList &argv, const QString &displayName);
 
     // The confirmation's message, ending in the command that will run.

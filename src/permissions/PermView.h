@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <array>
 #include <optional>
 
@@ -14,7 +13,7 @@ enum class PermView
 
 namespace PermViewInfo {
 inline constexpr std::array<PermView, 2> allCases{PermView::app, PermView::service};
-QString toString(PermView view); // "app", "service"
+QString toString(PermView view);                        // "app", "service"
 std::optional<PermView> fromString(const QString &raw); // exact, case-sensitive
 QString title(PermView view);                           // "Uygulamaya göre", "İzne göre"
 } // namespace PermViewInfo

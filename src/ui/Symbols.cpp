@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStandardPaths>
-
 #include <cmath>
 #include <mutex>
 
@@ -72,6 +71,37 @@ const QHash<QString, QString> &symbolsTable()
         {QStringLiteral("chevron.left"), QStringLiteral("go-previous")},
         {QStringLiteral("chevron.right"), QStringLiteral("go-next")},
         {QStringLiteral("arrow.up"), QStringLiteral("go-up")},
+        // privacy permissions
+        {QStringLiteral("exclamationmark.lock.fill"), QStringLiteral("security-low")},
+        {QStringLiteral("exclamationmark.triangle"), QStringLiteral("dialog-warning")},
+        {QStringLiteral("questionmark.circle"), QStringLiteral("dialog-question")},
+        {QStringLiteral("app.dashed"), QStringLiteral("application-x-executable")},
+        {QStringLiteral("ellipsis"), QStringLiteral("view-more-horizontal")},
+        {QStringLiteral("arrow.counterclockwise"), QStringLiteral("document-revert")},
+        {QStringLiteral("arrow.up.forward.app"), QStringLiteral("send-to")},
+        {QStringLiteral("arrow.up.forward"), QStringLiteral("go-next")},
+        {QStringLiteral("rectangle.dashed.badge.record"), QStringLiteral("media-record")},
+        {QStringLiteral("accessibility"), QStringLiteral("preferences-desktop-accessibility")},
+        {QStringLiteral("cursorarrow.click.2"), QStringLiteral("input-mouse")},
+        {QStringLiteral("gearshape.2"), QStringLiteral("applications-system")},
+        {QStringLiteral("checklist"), QStringLiteral("view-list-bullet")},
+        {QStringLiteral("photo.badge.plus"), QStringLiteral("image-x-generic")},
+        {QStringLiteral("menubar.dock.rectangle"), QStringLiteral("user-desktop")},
+        {QStringLiteral("doc"), QStringLiteral("x-office-document")},
+        {QStringLiteral("arrow.down.circle"), QStringLiteral("folder-download")},
+        {QStringLiteral("network"), QStringLiteral("network-workgroup")},
+        {QStringLiteral("externaldrive.badge.plus"), QStringLiteral("media-removable")},
+        {QStringLiteral("icloud"), QStringLiteral("weather-overcast")},
+        {QStringLiteral("app.badge"), QStringLiteral("system-software-install")},
+        {QStringLiteral("square.stack.3d.up"), QStringLiteral("application-x-addon")},
+        {QStringLiteral("hammer"), QStringLiteral("applications-engineering")},
+        {QStringLiteral("music.note"), QStringLiteral("audio-x-generic")},
+        {QStringLiteral("waveform"), QStringLiteral("audio-input-microphone")},
+        {QStringLiteral("dot.radiowaves.left.and.right"), QStringLiteral("bluetooth")},
+        {QStringLiteral("house"), QStringLiteral("user-home")},
+        {QStringLiteral("moon"), QStringLiteral("weather-clear-night")},
+        {QStringLiteral("lock.doc"), QStringLiteral("security-medium")},
+        {QStringLiteral("shield.lefthalf.filled"), QStringLiteral("security-high")},
     };
     return table;
 }
@@ -171,8 +201,9 @@ QString Symbols::themeRoot()
 {
     std::lock_guard lock(g_symbolsMutex);
     if (g_symbolsRoot.isEmpty()) {
-        const QString found = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
-                                                     QStringLiteral("icons/Adwaita"), QStandardPaths::LocateDirectory);
+        const QString found =
+            QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("icons/Adwaita"),
+                                   QStandardPaths::LocateDirectory);
         g_symbolsRoot = found.isEmpty() ? QStringLiteral("/usr/share/icons/Adwaita") : found;
     }
     return g_symbolsRoot;

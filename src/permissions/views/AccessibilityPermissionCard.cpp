@@ -10,10 +10,8 @@
 
 AccessibilityPermissionCard::AccessibilityPermissionCard(const QString &message, PermissionHealth *health,
                                                          QWidget *parent)
-    : QWidget(parent)
-    , m_message(message)
-    , m_health(health ? health : &PermissionHealth::shared())
-    , m_layout(new QVBoxLayout(this))
+    : QWidget(parent), m_message(message), m_health(health ? health : &PermissionHealth::shared()),
+      m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("accessibilityPermissionCard"));
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -31,9 +29,10 @@ QString AccessibilityPermissionCard::shownMessage() const
 {
     if (m_health->recordsReadable())
         return m_message;
-    return m_message
-           + QStringLiteral(" Ayarlar'da Tessaran zaten açık görünüyorsa izin eski bir sürüme ait olabilir: kaldırıp "
-                            "yeniden ekleyin.");
+    return m_message +
+           QStringLiteral(
+               " Ayarlar'da Tessaran zaten açık görünüyorsa izin eski bir sürüme ait olabilir: kaldırıp "
+               "yeniden ekleyin.");
 }
 
 void AccessibilityPermissionCard::showEvent(QShowEvent *event)
@@ -60,7 +59,8 @@ void AccessibilityPermissionCard::rebuild()
                                     });
         break;
     case PermHealth::stale:
-        m_card = new StalePermissionCard(QStringLiteral("Erişilebilirlik"), [] { Accessibility::openSettings(); });
+        m_card =
+            new StalePermissionCard(QStringLiteral("Erişilebilirlik"), [] { Accessibility::openSettings(); });
         break;
     }
     if (m_card)

@@ -7,9 +7,7 @@
 #include <QPainterPath>
 
 AppIcon::AppIcon(const QImage &image, bool isTool, int size, QWidget *parent)
-    : QWidget(parent)
-    , m_image(image)
-    , m_isTool(isTool)
+    : QWidget(parent), m_image(image), m_isTool(isTool)
 {
     setObjectName(QStringLiteral("appIcon"));
     setFixedSize(size, size);
@@ -39,5 +37,6 @@ void AppIcon::paintEvent(QPaintEvent *)
     const QPixmap symbol =
         Symbols::pixmap(placeholderSymbol(), SystemColor::secondaryLabel(), points, devicePixelRatioF());
     const QSizeF size = QSizeF(symbol.size()) / symbol.devicePixelRatio();
-    p.drawPixmap(QPointF(frame.center().x() - size.width() / 2, frame.center().y() - size.height() / 2), symbol);
+    p.drawPixmap(QPointF(frame.center().x() - size.width() / 2, frame.center().y() - size.height() / 2),
+                 symbol);
 }

@@ -6,9 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-CountBadge::CountBadge(int n, QWidget *parent)
-    : QWidget(parent)
-    , m_n(n)
+CountBadge::CountBadge(int n, QWidget *parent) : QWidget(parent), m_n(n)
 {
     setObjectName(QStringLiteral("countBadge"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

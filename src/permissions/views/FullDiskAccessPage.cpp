@@ -9,8 +9,8 @@
 #include "ui/Buttons.h"
 #include "ui/Chip.h"
 #include "ui/KitLabel.h"
-#include "ui/ScrollStyle.h"
 #include "ui/Panel.h"
+#include "ui/ScrollStyle.h"
 #include "ui/Spacing.h"
 #include "ui/Symbols.h"
 #include "ui/SystemColor.h"
@@ -33,7 +33,8 @@ QWidget *fdaDivider(int inset)
     h->setContentsMargins(inset, 0, 0, 0);
     auto *line = new QFrame;
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(SystemColor::separator().name(QColor::HexArgb)));
+    line->setStyleSheet(
+        QStringLiteral("background: %1;").arg(SystemColor::separator().name(QColor::HexArgb)));
     h->addWidget(line);
     return holder;
 }
@@ -58,9 +59,9 @@ QWidget *fdaOwnRow(const PermissionsStore::OwnPermission &p, const PermissionHea
     h->addLayout(texts, 1);
     h->addSpacing(6);
 
-    const bool stale = (p.id == QLatin1String("kTCCServiceAccessibility") && health.accessibility() == PermHealth::stale)
-                       || (p.id == QLatin1String("kTCCServiceScreenCapture")
-                           && health.screenCapture() == PermHealth::stale);
+    const bool stale =
+        (p.id == QLatin1String("kTCCServiceAccessibility") && health.accessibility() == PermHealth::stale) ||
+        (p.id == QLatin1String("kTCCServiceScreenCapture") && health.screenCapture() == PermHealth::stale);
     Chip *chip;
     if (stale) {
         chip = new Chip(QStringLiteral("Eski sürüme ait"), SystemColor::orange(),
@@ -102,8 +103,7 @@ KitLabel *fdaHeading(const QString &text)
 } // namespace
 
 FullDiskAccessPage::FullDiskAccessPage(PermissionsContent &page, QWidget *parent)
-    : QScrollArea(parent)
-    , m_page(page)
+    : QScrollArea(parent), m_page(page)
 {
     setObjectName(QStringLiteral("fullDiskAccessPage"));
     setWidgetResizable(true);
@@ -126,17 +126,21 @@ FullDiskAccessPage::FullDiskAccessPage(PermissionsContent &page, QWidget *parent
     auto *lock = new QLabel;
     lock->setFixedWidth(32);
     lock->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    lock->setPixmap(Symbols::pixmap(QStringLiteral("lock.shield.fill"), SystemColor::orange(), 26, devicePixelRatioF()));
+    lock->setPixmap(
+        Symbols::pixmap(QStringLiteral("lock.shield.fill"), SystemColor::orange(), 26, devicePixelRatioF()));
     row->addWidget(lock, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(6);
-    auto *title = new KitLabel(QStringLiteral("Bütün uygulamaların izinlerini görmek için Tam Disk Erişimi gerekiyor"));
+    auto *title =
+        new KitLabel(QStringLiteral("Bütün uygulamaların izinlerini görmek için Tam Disk Erişimi gerekiyor"));
     title->points(13.5, QFont::DemiBold).wrap();
     texts->addWidget(title);
-    auto *explanation = new KitLabel(QStringLiteral(
-        "macOS izin listesini (TCC veritabanı) korumalı bir klasörde tutar. Tessaran bu listeyi yalnız okur; hiçbir "
-        "izni veremez ya da değiştiremez. İzni Ayarlar › Gizlilik ve Güvenlik › Tam Disk Erişimi'nden Tessaran'i "
-        "açarak verirsin; geri dönünce liste kendiliğinden okunur."));
+    auto *explanation =
+        new KitLabel(QStringLiteral("macOS izin listesini (TCC veritabanı) korumalı bir klasörde tutar. "
+                                    "Tessaran bu listeyi yalnız okur; hiçbir "
+                                    "izni veremez ya da değiştiremez. İzni Ayarlar › Gizlilik ve Güvenlik › "
+                                    "Tam Disk Erişimi'nden Tessaran'i "
+                                    "açarak verirsin; geri dönünce liste kendiliğinden okunur."));
     explanation->points(11.5).tone(KitLabel::Tone::secondary).wrap();
     texts->addWidget(explanation);
     texts->addSpacing(2);
@@ -191,8 +195,7 @@ void FullDiskAccessPage::refresh()
 }
 
 PermissionSettingsTile::PermissionSettingsTile(const QString &serviceID, QWidget *parent)
-    : QWidget(parent)
-    , m_serviceID(serviceID)
+    : QWidget(parent), m_serviceID(serviceID)
 {
     const TCCServiceInfo info = TCCCatalog::info(serviceID);
     setObjectName(QStringLiteral("settingsTile_") + serviceID);

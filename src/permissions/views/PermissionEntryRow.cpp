@@ -33,17 +33,15 @@ void entryRowCopy(const QString &text)
 
 } // namespace
 
-PermissionEntryRow::PermissionEntryRow(PermissionsContent &page, const TCCEntry &entry, bool showsApp, QWidget *parent)
-    : QWidget(parent)
-    , m_page(page)
-    , m_entry(entry)
+PermissionEntryRow::PermissionEntryRow(PermissionsContent &page, const TCCEntry &entry, bool showsApp,
+                                       QWidget *parent)
+    : QWidget(parent), m_page(page), m_entry(entry)
 {
     setObjectName(QStringLiteral("entryRow"));
     PermissionsStore &store = page.store();
     const TCCServiceInfo info = TCCCatalog::info(entry.service);
-    const QString suffix = entry.indirectObject
-                               ? QStringLiteral(" → ") + store.displayName(*entry.indirectObject)
-                               : QString();
+    const QString suffix =
+        entry.indirectObject ? QStringLiteral(" → ") + store.displayName(*entry.indirectObject) : QString();
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
@@ -71,8 +69,9 @@ PermissionEntryRow::PermissionEntryRow(PermissionsContent &page, const TCCEntry 
     if (showsStaleChip(page, entry)) {
         chip = new Chip(QStringLiteral("Eski sürüme ait"), SystemColor::orange(),
                         QStringLiteral("exclamationmark.triangle"));
-        chip->setToolTip(QStringLiteral("Kayıt izinli görünüyor ama macOS bu sürüme erişim vermiyor (imza değişti). "
-                                        "Ayarlar'da Tessaran'i kaldırıp yeniden ekleyin."));
+        chip->setToolTip(
+            QStringLiteral("Kayıt izinli görünüyor ama macOS bu sürüme erişim vermiyor (imza değişti). "
+                           "Ayarlar'da Tessaran'i kaldırıp yeniden ekleyin."));
         chip->setObjectName(QStringLiteral("staleChip"));
     } else {
         chip = new AuthChip(entry.auth);
@@ -91,8 +90,8 @@ PermissionEntryRow::PermissionEntryRow(PermissionsContent &page, const TCCEntry 
     row->addWidget(m_menuButton, 0, Qt::AlignVCenter);
 }
 
-QString PermissionEntryRow::detailText(PermissionsContent &, const TCCEntry &entry, const TCCServiceInfo &info,
-                                       bool showsApp)
+QString PermissionEntryRow::detailText(PermissionsContent &, const TCCEntry &entry,
+                                       const TCCServiceInfo &info, bool showsApp)
 {
     QStringList items;
     if (entry.lastModified)
@@ -106,8 +105,8 @@ QString PermissionEntryRow::detailHelp(const TCCEntry &entry, const TCCServiceIn
     QString help = info.why;
     if (entry.lastModified) {
         const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
-        help += QStringLiteral("\nSon değişiklik: ")
-                + turkish.toString(entry.lastModified->toLocalTime(), QStringLiteral("d MMM yyyy HH:mm"));
+        help += QStringLiteral("\nSon değişiklik: ") +
+                turkish.toString(entry.lastModified->toLocalTime(), QStringLiteral("d MMM yyyy HH:mm"));
     }
     if (entry.source == TCCSource::system)
         help += QStringLiteral(" · sistem veritabanı");
@@ -119,8 +118,8 @@ bool PermissionEntryRow::showsStaleChip(PermissionsContent &page, const TCCEntry
     if (entry.client != AppIdentity::bundleID() || entry.auth != TCCAuth::allowed)
         return false;
     const PermissionHealth &health = page.health();
-    if (entry.service == QLatin1String("kTCCServiceAccessibility")
-        || entry.service == QLatin1String("kTCCServicePostEvent"))
+    if (entry.service == QLatin1String("kTCCServiceAccessibility") ||
+        entry.service == QLatin1String("kTCCServicePostEvent"))
         return health.accessibility() == PermHealth::stale;
     if (entry.service == QLatin1String("kTCCServiceScreenCapture"))
         return health.screenCapture() == PermHealth::stale;
@@ -139,7 +138,8 @@ void PermissionEntryRow::buildMenu(const TCCServiceInfo &info)
         m_menu->addAction(QStringLiteral("İzni Sıfırla…"), this, [this, reset] {
             // Later: the reset redraws the pane, this row included.
             PermissionsContent *page = &m_page;
-            QMetaObject::invokeMethod(page, [page, reset] { page->setPending(reset); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                page, [page, reset] { page->setPending(reset); }, Qt::QueuedConnection);
         });
         m_menu->addAction(QStringLiteral("Sıfırlama Komutunu Kopyala"), this,
                           [command] { entryRowCopy(TCCCommands::displayText(command)); });

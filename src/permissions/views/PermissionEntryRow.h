@@ -16,7 +16,8 @@ class PermissionEntryRow : public QWidget
     Q_OBJECT
 
 public:
-    PermissionEntryRow(PermissionsContent &page, const TCCEntry &entry, bool showsApp, QWidget *parent = nullptr);
+    PermissionEntryRow(PermissionsContent &page, const TCCEntry &entry, bool showsApp,
+                       QWidget *parent = nullptr);
 
     static QString detailText(PermissionsContent &page, const TCCEntry &entry, const TCCServiceInfo &info,
                               bool showsApp);

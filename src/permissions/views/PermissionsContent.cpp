@@ -21,12 +21,8 @@
 #include <QVBoxLayout>
 
 PermissionsContent::PermissionsContent(PermissionsStore &store, PermissionHealth &health, QWidget *parent)
-    : QWidget(parent)
-    , m_store(store)
-    , m_health(health)
-    , m_view(launchView())
-    , m_appSel(launchSelection())
-    , m_serviceSel(launchService())
+    : QWidget(parent), m_store(store), m_health(health), m_view(launchView()), m_appSel(launchSelection()),
+      m_serviceSel(launchService())
 {
     setObjectName(QStringLiteral("permissionsContent"));
     auto *page = new QVBoxLayout(this);
@@ -75,7 +71,8 @@ PermissionsContent::PermissionsContent(PermissionsStore &store, PermissionHealth
     connect(m_toolbar, &PermissionsToolbar::appleToggled, this, &PermissionsContent::setShowApple);
     connect(m_toolbar, &PermissionsToolbar::queryEdited, this, &PermissionsContent::setQuery);
     connect(m_toolbar, &PermissionsToolbar::reloadRequested, this, [this] { m_store.reload(); });
-    connect(m_messageBar, &PermissionsMessageBar::dismissed, this, [this] { m_store.setMessage(std::nullopt); });
+    connect(m_messageBar, &PermissionsMessageBar::dismissed, this,
+            [this] { m_store.setMessage(std::nullopt); });
     connect(&m_store, &PermissionsStore::changed, this, &PermissionsContent::refresh);
     connect(&m_health, &PermissionHealth::accessibilityChanged, this, &PermissionsContent::refresh);
     connect(&m_health, &PermissionHealth::screenCaptureChanged, this, &PermissionsContent::refresh);
@@ -210,8 +207,8 @@ QString PermissionsContent::countsText() const
     int granted = 0;
     for (const TCCAppGroup &g : groups)
         granted += g.grantedCount();
-    return QString::number(groups.size()) + QStringLiteral(" uygulama · ") + QString::number(granted)
-           + QStringLiteral(" izin");
+    return QString::number(groups.size()) + QStringLiteral(" uygulama · ") + QString::number(granted) +
+           QStringLiteral(" izin");
 }
 
 void PermissionsContent::refreshStaleCards()
@@ -229,8 +226,8 @@ void PermissionsContent::refresh()
         m_toolbar->setState(m_view, m_showApple, m_query, countsText(), m_store.loading());
         m_dryRunNote->setVisible(PermissionsStore::isDryRun());
         if (PermissionsStore::isDryRun()) {
-            m_dryRunNote->setText(QStringLiteral("Deneme kipi: ") + PermissionsStore::userDB()
-                                  + QStringLiteral(" — tccutil çalıştırılmaz."));
+            m_dryRunNote->setText(QStringLiteral("Deneme kipi: ") + PermissionsStore::userDB() +
+                                  QStringLiteral(" — tccutil çalıştırılmaz."));
         }
         m_list->refresh();
         m_detail->refresh();

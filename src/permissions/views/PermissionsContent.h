@@ -5,7 +5,6 @@
 #include "permissions/TCCGrouping.h"
 
 #include <QWidget>
-
 #include <optional>
 
 class FullDiskAccessPage;

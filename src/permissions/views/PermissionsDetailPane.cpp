@@ -9,8 +9,8 @@
 #include "permissions/views/ServiceIcon.h"
 #include "ui/Buttons.h"
 #include "ui/KitLabel.h"
-#include "ui/ScrollStyle.h"
 #include "ui/Panel.h"
+#include "ui/ScrollStyle.h"
 #include "ui/Spacing.h"
 #include "ui/Symbols.h"
 #include "ui/SystemColor.h"
@@ -34,7 +34,8 @@ QWidget *detailDivider(int inset)
     h->setContentsMargins(inset, 0, 0, 0);
     auto *line = new QFrame;
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(SystemColor::separator().name(QColor::HexArgb)));
+    line->setStyleSheet(
+        QStringLiteral("background: %1;").arg(SystemColor::separator().name(QColor::HexArgb)));
     h->addWidget(line);
     return holder;
 }
@@ -43,8 +44,7 @@ QWidget *detailDivider(int inset)
 class ResetAllButton : public QPushButton
 {
 public:
-    ResetAllButton()
-        : QPushButton(QStringLiteral("Tümünü Sıfırla…"))
+    ResetAllButton() : QPushButton(QStringLiteral("Tümünü Sıfırla…"))
     {
         setObjectName(QStringLiteral("resetAllButton"));
         // Dressed as the kit's standard button.
@@ -75,8 +75,7 @@ private:
 } // namespace
 
 PermissionsDetailPane::PermissionsDetailPane(PermissionsContent &page, QWidget *parent)
-    : QScrollArea(parent)
-    , m_page(page)
+    : QScrollArea(parent), m_page(page)
 {
     setObjectName(QStringLiteral("detailPane"));
     setWidgetResizable(true);
@@ -149,7 +148,8 @@ QWidget *PermissionsDetailPane::appDetail(const TCCAppGroup &g)
             const PendingReset reset = PendingReset::forAll(*argv, name);
             PermissionsContent *page = &m_page;
             connect(button, &QPushButton::clicked, page, [page, reset] {
-                QMetaObject::invokeMethod(page, [page, reset] { page->setPending(reset); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    page, [page, reset] { page->setPending(reset); }, Qt::QueuedConnection);
             });
             header->addWidget(button, 0, Qt::AlignVCenter);
         }
@@ -157,8 +157,8 @@ QWidget *PermissionsDetailPane::appDetail(const TCCAppGroup &g)
     v->addLayout(header);
     v->addWidget(rowsPanel(g.entries, false));
     if (!g.isBundle) {
-        auto *note = new KitLabel(
-            QStringLiteral("Komut satırı aracı: izinleri yalnız Ayarlar'dan kaldırılabilir (tccutil paket kimliği ister)."));
+        auto *note = new KitLabel(QStringLiteral(
+            "Komut satırı aracı: izinleri yalnız Ayarlar'dan kaldırılabilir (tccutil paket kimliği ister)."));
         note->points(11).tone(KitLabel::Tone::secondary).wrap();
         note->setObjectName(QStringLiteral("toolNote"));
         v->addWidget(note);
@@ -194,9 +194,11 @@ QWidget *PermissionsDetailPane::serviceDetail(const TCCServiceInfo &info, const 
                                                  : QStringLiteral("Ayarlarda Aç (doğrulanmadı)"));
     link->setObjectName(QStringLiteral("settingsLink"));
     link->setIcon(Symbols::icon(QStringLiteral("arrow.up.forward.app"), SystemColor::label(), 14));
-    link->setToolTip(info.verified
-                         ? info.settingsURL()
-                         : QStringLiteral("Bu sayfanın bağlantısı bu macOS'ta doğrulanmadı; genel Gizlilik sayfası açılabilir."));
+    link->setToolTip(
+        info.verified
+            ? info.settingsURL()
+            : QStringLiteral(
+                  "Bu sayfanın bağlantısı bu macOS'ta doğrulanmadı; genel Gizlilik sayfası açılabilir."));
     connect(link, &QPushButton::clicked, this, [info] { PermissionsStore::openSettings(info); });
     header->addWidget(link, 0, Qt::AlignVCenter);
     v->addLayout(header);
@@ -210,8 +212,9 @@ QWidget *PermissionsDetailPane::serviceDetail(const TCCServiceInfo &info, const 
         symbol->setPixmap(Symbols::pixmap(QStringLiteral("info.circle"), SystemColor::secondaryLabel(), 12,
                                           devicePixelRatioF()));
         row->addWidget(symbol, 0, Qt::AlignTop);
-        auto *text = new KitLabel(QStringLiteral("Konum izinleri TCC veritabanında değil, yönetici korumalı locationd "
-                                                 "kaydında; listesi yalnız Ayarlar'da görülür."));
+        auto *text =
+            new KitLabel(QStringLiteral("Konum izinleri TCC veritabanında değil, yönetici korumalı locationd "
+                                        "kaydında; listesi yalnız Ayarlar'da görülür."));
         text->points(12).tone(KitLabel::Tone::secondary).wrap();
         row->addWidget(text, 1);
         panel->body()->addLayout(row);

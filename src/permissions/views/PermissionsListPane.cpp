@@ -24,9 +24,10 @@ QString permissionsListStyle()
 {
     const QColor border = SystemColor::withOpacity(SystemColor::separator(), 0.6);
     const QColor selected = SystemColor::withOpacity(SystemColor::accent(), 0.18);
-    return QStringLiteral("QListWidget { border: 1px solid %1; border-radius: 10px; background: %2; padding: 4px; }"
-                          "QListWidget::item { border-radius: 6px; }"
-                          "QListWidget::item:selected { background: %3; }")
+    return QStringLiteral(
+               "QListWidget { border: 1px solid %1; border-radius: 10px; background: %2; padding: 4px; }"
+               "QListWidget::item { border-radius: 6px; }"
+               "QListWidget::item:selected { background: %3; }")
         .arg(border.name(QColor::HexArgb), SystemColor::controlBackground().name(QColor::HexArgb),
              selected.name(QColor::HexArgb));
 }
@@ -34,10 +35,7 @@ QString permissionsListStyle()
 } // namespace
 
 PermissionsListPane::PermissionsListPane(PermissionsContent &page, QWidget *parent)
-    : QWidget(parent)
-    , m_page(page)
-    , m_list(new QListWidget(this))
-    , m_empty(nullptr)
+    : QWidget(parent), m_page(page), m_list(new QListWidget(this)), m_empty(nullptr)
 {
     setObjectName(QStringLiteral("permissionsList"));
     auto *layout = new QVBoxLayout(this);
@@ -146,7 +144,8 @@ void PermissionsListPane::refresh()
 
 void PermissionsListPane::syncSelection()
 {
-    const std::optional<QString> selected = m_page.view() == PermView::app ? m_page.appSel() : m_page.serviceSel();
+    const std::optional<QString> selected =
+        m_page.view() == PermView::app ? m_page.appSel() : m_page.serviceSel();
     const QScopedValueRollback<bool> quiet(m_filling, true);
     for (int i = 0; i < m_list->count(); ++i) {
         if (selected && m_list->item(i)->data(Qt::UserRole).toString() == *selected) {

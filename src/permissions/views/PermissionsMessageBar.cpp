@@ -9,8 +9,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-PermissionsMessageBar::PermissionsMessageBar(QWidget *parent)
-    : QWidget(parent)
+PermissionsMessageBar::PermissionsMessageBar(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("messageBar"));
     auto *row = new QHBoxLayout(this);

@@ -14,8 +14,7 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
-PermissionsToolbar::PermissionsToolbar(QWidget *parent)
-    : QWidget(parent)
+PermissionsToolbar::PermissionsToolbar(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("permissionsToolbar"));
     m_picker = new QWidget;
@@ -36,11 +35,12 @@ PermissionsToolbar::PermissionsToolbar(QWidget *parent)
     // A segmented control: one framed strip, the chosen segment raised.
     const QString border = SystemColor::withOpacity(SystemColor::primary(), 0.16).name(QColor::HexArgb);
     m_picker->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; padding: 3px 12px; }"
-                       "QPushButton:checked { background: %4; color: %5; }"
-                       "QPushButton#segment_app { border-top-left-radius: 6px; border-bottom-left-radius: 6px; "
-                       "border-right: none; }"
-                       "QPushButton#segment_service { border-top-right-radius: 6px; border-bottom-right-radius: 6px; }")
+        QStringLiteral(
+            "QPushButton { background: %1; color: %2; border: 1px solid %3; padding: 3px 12px; }"
+            "QPushButton:checked { background: %4; color: %5; }"
+            "QPushButton#segment_app { border-top-left-radius: 6px; border-bottom-left-radius: 6px; "
+            "border-right: none; }"
+            "QPushButton#segment_service { border-top-right-radius: 6px; border-bottom-right-radius: 6px; }")
             .arg(SystemColor::withOpacity(SystemColor::primary(), 0.04).name(QColor::HexArgb),
                  SystemColor::label().name(QColor::HexArgb), border,
                  SystemColor::accent().name(QColor::HexArgb), QStringLiteral("#ffffff")));
@@ -127,8 +127,8 @@ void PermissionsToolbar::arrange(bool wide)
 void PermissionsToolbar::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const int needed = m_picker->width() + Spacing::s + m_counts->sizeHint().width() + 2 * Spacing::s
-                       + m_filters->width();
+    const int needed =
+        m_picker->width() + Spacing::s + m_counts->sizeHint().width() + 2 * Spacing::s + m_filters->width();
     const bool wide = event->size().width() >= needed;
     if (wide != m_wide)
         arrange(wide);

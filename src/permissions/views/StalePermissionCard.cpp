@@ -11,7 +11,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-StalePermissionCard::StalePermissionCard(const QString &permission, std::function<void()> action, QWidget *parent)
+StalePermissionCard::StalePermissionCard(const QString &permission, std::function<void()> action,
+                                         QWidget *parent)
     : Panel(18, parent)
 {
     setObjectName(QStringLiteral("stalePermissionCard"));
@@ -49,7 +50,7 @@ StalePermissionCard::StalePermissionCard(const QString &permission, std::functio
 
 QString StalePermissionCard::explanation(const QString &permission)
 {
-    return QStringLiteral("Ayarlar'da Tessaran'in ") + permission
-           + QStringLiteral(" izni açık görünüyor ama macOS bu sürümü tanımıyor (uygulamanın imzası değişti). "
-                            "Ayarlar'da Tessaran'i listeden kaldırın (−), sonra yeniden ekleyin (+) ve açın.");
+    return QStringLiteral("Ayarlar'da Tessaran'in ") + permission +
+           QStringLiteral(" izni açık görünüyor ama macOS bu sürümü tanımıyor (uygulamanın imzası değişti). "
+                          "Ayarlar'da Tessaran'i listeden kaldırın (−), sonra yeniden ekleyin (+) ve açın.");
 }

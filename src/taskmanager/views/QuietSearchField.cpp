@@ -3,8 +3,7 @@
 #include <QFocusEvent>
 #include <QMouseEvent>
 
-QuietSearchField::QuietSearchField(QWidget *parent)
-    : QLineEdit(parent)
+QuietSearchField::QuietSearchField(QWidget *parent) : QLineEdit(parent)
 {
     // Out of the focus chain: the window's first focus and Tab pass it by.
     setFocusPolicy(Qt::NoFocus);

@@ -8,8 +8,7 @@
 #include <QHBoxLayout>
 
 SearchField::SearchField(const QString &prompt, QWidget *parent)
-    : QWidget(parent)
-    , m_field(new QuietSearchField(this))
+    : QWidget(parent), m_field(new QuietSearchField(this))
 {
     setObjectName(QStringLiteral("searchField"));
     m_field->setObjectName(QStringLiteral("searchFieldEdit"));

@@ -1,5 +1,4 @@
 #include "PermissionsPageFixture.h"
-
 #include "permissions/PendingReset.h"
 #include "permissions/PermView.h"
 #include "permissions/TCCCatalog.h"
@@ -17,7 +16,6 @@
 
 #include <QGuiApplication>
 #include <QPushButton>
-
 #include <gtest/gtest.h>
 
 using PermissionCardsTest = PermissionsPageTest;
@@ -43,8 +41,9 @@ TEST_F(PermissionCardsTest, AccessibilityCardFollowsTheHealth)
     auto *request = qobject_cast<PermissionCard *>(card.card());
     ASSERT_NE(request, nullptr);
     EXPECT_EQ(card.shownMessage(),
-              message + " Ayarlar'da Tessaran zaten açık görünüyorsa izin eski bir sürüme ait olabilir: kaldırıp "
-                        "yeniden ekleyin.");
+              message +
+                  " Ayarlar'da Tessaran zaten açık görünüyorsa izin eski bir sürüme ait olabilir: kaldırıp "
+                  "yeniden ekleyin.");
     EXPECT_EQ(request->findChild<QLabel *>("permissionMessage")->text(), card.shownMessage());
     request->button()->click();
     EXPECT_EQ(AccessibilityTrust::promptCount(), 1);
@@ -52,15 +51,17 @@ TEST_F(PermissionCardsTest, AccessibilityCardFollowsTheHealth)
               "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility");
 
     // A readable user database with the program's grant: stale, and the message is the caller's alone.
-    makeDatabase(home() + "/Library/Application Support/com.apple.TCC/TCC.db",
-                 {QStringLiteral("('kTCCServiceAccessibility', 'com.zelvantoria.quorrendel', 0, 2, 'UNUSED', 1)")});
+    makeDatabase(
+        home() + "/Library/Application Support/com.apple.TCC/TCC.db",
+        {QStringLiteral("('kTCCServiceAccessibility', 'com.zelvantoria.quorrendel', 0, 2, 'UNUSED', 1)")});
     health->refresh(true);
     settle();
     ASSERT_EQ(health->accessibility(), PermHealth::stale);
     EXPECT_EQ(card.shownMessage(), message);
     auto *stale = qobject_cast<StalePermissionCard *>(card.card());
     ASSERT_NE(stale, nullptr);
-    EXPECT_TRUE(stale->findChild<QLabel *>("staleMessage")->text().contains("Tessaran'in Erişilebilirlik izni"));
+    EXPECT_TRUE(
+        stale->findChild<QLabel *>("staleMessage")->text().contains("Tessaran'in Erişilebilirlik izni"));
     const int prompts = AccessibilityTrust::promptCount();
     stale->button()->click();
     EXPECT_EQ(AccessibilityTrust::promptCount(), prompts) << "no trust prompt for a stale grant";
@@ -91,10 +92,12 @@ TEST_F(PermissionCardsTest, AccessibilityCardRefreshesOnAppearAndOnActivation)
 
 TEST(StalePermissionCard, ExplanationNamesThePermission)
 {
-    EXPECT_EQ(StalePermissionCard::explanation("Ekran ve Sistem Sesi Kaydı"),
-              "Ayarlar'da Tessaran'in Ekran ve Sistem Sesi Kaydı izni açık görünüyor ama macOS bu sürümü tanımıyor "
-              "(uygulamanın imzası değişti). Ayarlar'da Tessaran'i listeden kaldırın (−), sonra yeniden ekleyin (+) "
-              "ve açın.");
+    EXPECT_EQ(
+        StalePermissionCard::explanation("Ekran ve Sistem Sesi Kaydı"),
+        "Ayarlar'da Tessaran'in Ekran ve Sistem Sesi Kaydı izni açık görünüyor ama macOS bu sürümü tanımıyor "
+        "(uygulamanın imzası değişti). Ayarlar'da Tessaran'i listeden kaldırın (−), sonra yeniden ekleyin "
+        "(+) "
+        "ve açın.");
     int ran = 0;
     StalePermissionCard card("Ekran Kaydı", [&] { ++ran; });
     EXPECT_EQ(card.findChild<QLabel *>("staleTitle")->text(), "İzin bu uygulamanın eski bir sürümüne ait");
@@ -105,7 +108,8 @@ TEST(StalePermissionCard, ExplanationNamesThePermission)
 
 TEST(PermissionComponents, SmallViews)
 {
-    for (const auto &[n, opacity] : std::initializer_list<std::pair<int, qreal>>{{0, 0.5}, {1, 1.0}, {-3, 1.0}, {42, 1.0}})
+    for (const auto &[n, opacity] :
+         std::initializer_list<std::pair<int, qreal>>{{0, 0.5}, {1, 1.0}, {-3, 1.0}, {42, 1.0}})
         EXPECT_EQ(CountBadge(n).opacity(), opacity) << n;
 
     EXPECT_EQ(AuthChip(TCCAuth::allowed).symbol(), "checkmark");
@@ -145,7 +149,8 @@ TEST(PermissionComponents, ViewChoiceAndPendingResets)
     EXPECT_EQ(one.title, "“Zoom” için Kamera izni sıfırlansın mı?");
     EXPECT_EQ(one.label, "Zoom · Kamera");
     EXPECT_EQ(one.id(), "/usr/bin/tccutil reset Camera com.example.zoom");
-    EXPECT_TRUE(one.confirmationMessage().endsWith("\n\nÇalıştırılacak komut:\ntccutil reset Camera com.example.zoom"));
+    EXPECT_TRUE(one.confirmationMessage().endsWith(
+        "\n\nÇalıştırılacak komut:\ntccutil reset Camera com.example.zoom"));
     const PendingReset all = PendingReset::forAll(argv, "Zoom");
     EXPECT_EQ(all.title, "“Zoom” için bütün izinler sıfırlansın mı?");
     EXPECT_EQ(all.label, "Zoom izinleri");

@@ -1,9 +1,9 @@
-#include "PermissionsPageFixture.h"
+#include "permissions/views/PermissionsContent.h"
 
+#include "PermissionsPageFixture.h"
 #include "permissions/TCCCommands.h"
 #include "permissions/views/FullDiskAccessPage.h"
 #include "permissions/views/PermissionEntryRow.h"
-#include "permissions/views/PermissionsContent.h"
 #include "permissions/views/PermissionsDetailPane.h"
 #include "permissions/views/PermissionsListPane.h"
 #include "permissions/views/PermissionsMessageBar.h"
@@ -21,7 +21,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-
 #include <gtest/gtest.h>
 
 class PermissionsContentTest : public PermissionsPageTest
@@ -66,8 +65,8 @@ TEST_F(PermissionsContentTest, ApplicationViewFromAFixtureDatabase)
     EXPECT_FALSE(page->fullDiskAccessPage()->isVisible());
     // Apple's applications and the system's tools are left out while the box is off.
     // More grants first; equal counts by identifier, punctuation before letters.
-    EXPECT_EQ(page->listPane()->rowIds(), (QStringList{"com.example.zoom", "/usr/local/bin/node", "com.example.editor",
-                                                       "com.zelvantoria.quorrendel"}));
+    EXPECT_EQ(page->listPane()->rowIds(), (QStringList{"com.example.zoom", "/usr/local/bin/node",
+                                                       "com.example.editor", "com.zelvantoria.quorrendel"}));
     EXPECT_EQ(page->toolbar()->countsLabel()->text(), "4 uygulama · 5 izin");
     EXPECT_EQ(page->findChild<QLabel *>("dryRunNote")->text(),
               "Deneme kipi: " + PermissionsStore::userDB() + " — tccutil çalıştırılmaz.");
@@ -113,7 +112,8 @@ TEST_F(PermissionsContentTest, FilterIsPlainLowerCasedContainment)
     page->setQuery("öde");
     EXPECT_EQ(page->listPane()->emptyText()->text(), "Kayıt yok");
     EXPECT_TRUE(page->listPane()->emptyText()->isVisible());
-    EXPECT_EQ(page->toolbar()->countsLabel()->text(), "4 uygulama · 5 izin") << "the counts ignore the search";
+    EXPECT_EQ(page->toolbar()->countsLabel()->text(), "4 uygulama · 5 izin")
+        << "the counts ignore the search";
 
     // The service view matches the Turkish title or the identifier.
     page->setView(PermView::service);
@@ -200,8 +200,11 @@ TEST_F(PermissionsContentTest, RowsMenusAndChips)
     PermissionEntryRow *camera = rowOf(*page, "kTCCServiceCamera");
     ASSERT_NE(camera, nullptr);
     menuAction(camera, "Sıfırlama Komutunu Kopyala")->trigger();
-    EXPECT_EQ(Pasteboard::general().string(), std::optional<QString>("tccutil reset Camera com.example.zoom"));
-    EXPECT_TRUE(camera->findChild<QLabel *>("entryDetail")->text().endsWith(" · Uygulama kamerayı açıp görüntü alabilir."));
+    EXPECT_EQ(Pasteboard::general().string(),
+              std::optional<QString>("tccutil reset Camera com.example.zoom"));
+    EXPECT_TRUE(camera->findChild<QLabel *>("entryDetail")
+                    ->text()
+                    .endsWith(" · Uygulama kamerayı açıp görüntü alabilir."));
     menuAction(camera, "Ayarlarda Aç")->trigger();
     EXPECT_EQ(SystemSettings::openedURLs().last(),
               "x-apple.systempreferences:com.apple.preference.security?Privacy_Camera");
@@ -230,7 +233,8 @@ TEST_F(PermissionsContentTest, ResetAskedConfirmedAndSentAsADryRun)
     ASSERT_EQ(dialogs.alerts().size(), 1);
     EXPECT_EQ(dialogs.alerts().first().messageText, "“com.example.zoom” için Kamera izni sıfırlansın mı?");
     EXPECT_EQ(dialogs.alerts().first().buttons, (QStringList{"İzni Sıfırla", "Vazgeç"}));
-    EXPECT_TRUE(dialogs.alerts().first().informativeText.endsWith("Çalıştırılacak komut:\ntccutil reset Camera com.example.zoom"));
+    EXPECT_TRUE(dialogs.alerts().first().informativeText.endsWith(
+        "Çalıştırılacak komut:\ntccutil reset Camera com.example.zoom"));
     EXPECT_FALSE(store->message().has_value());
     EXPECT_FALSE(page->pending().has_value());
 
@@ -239,8 +243,9 @@ TEST_F(PermissionsContentTest, ResetAskedConfirmedAndSentAsADryRun)
     dialogs.queueAlertAnswer(0);
     menuAction(camera, "İzni Sıfırla…")->trigger();
     settle();
-    EXPECT_EQ(store->message(),
-              std::optional<QString>("Deneme kipi: komut çalıştırılmadı — tccutil reset Camera com.example.zoom"));
+    EXPECT_EQ(
+        store->message(),
+        std::optional<QString>("Deneme kipi: komut çalıştırılmadı — tccutil reset Camera com.example.zoom"));
     EXPECT_FALSE(page->pending().has_value());
     EXPECT_TRUE(page->messageBar()->isVisible());
     EXPECT_EQ(page->messageBar()->text(), *store->message());
@@ -250,8 +255,9 @@ TEST_F(PermissionsContentTest, ResetAskedConfirmedAndSentAsADryRun)
     page->detailPane()->findChild<QPushButton *>("resetAllButton")->click();
     settle();
     EXPECT_EQ(dialogs.alerts().last().messageText, "“com.example.zoom” için bütün izinler sıfırlansın mı?");
-    EXPECT_EQ(store->message(),
-              std::optional<QString>("Deneme kipi: komut çalıştırılmadı — tccutil reset All com.example.zoom"));
+    EXPECT_EQ(
+        store->message(),
+        std::optional<QString>("Deneme kipi: komut çalıştırılmadı — tccutil reset All com.example.zoom"));
 
     page->messageBar()->closeButton()->click();
     EXPECT_FALSE(store->message().has_value());
@@ -266,7 +272,8 @@ TEST_F(PermissionsContentTest, WithoutFullDiskAccess)
     EXPECT_FALSE(page->toolbar()->isVisible());
     EXPECT_FALSE(page->listPane()->isVisible());
     EXPECT_EQ(page->fullDiskAccessPage()->findChildren<QWidget *>(QRegularExpression("^ownRow_")).size(), 10);
-    EXPECT_EQ(page->fullDiskAccessPage()->findChildren<QWidget *>(QRegularExpression("^settingsTile_")).size(), 14);
+    EXPECT_EQ(
+        page->fullDiskAccessPage()->findChildren<QWidget *>(QRegularExpression("^settingsTile_")).size(), 14);
 
     page->fullDiskAccessPage()->openButton()->click();
     EXPECT_EQ(SystemSettings::openedURLs().last(),

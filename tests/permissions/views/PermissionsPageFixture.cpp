@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-
 #include <sqlite3.h>
 
 void PermissionsPageTest::SetUp()
@@ -48,7 +47,8 @@ QString PermissionsPageTest::makeDatabase(const QString &path, const QStringList
     for (const QString &row : rows)
         statements << QStringLiteral("INSERT INTO access VALUES ") + row;
     for (const QString &sql : statements)
-        EXPECT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK) << qPrintable(sql);
+        EXPECT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << qPrintable(sql);
     sqlite3_close(db);
     return path;
 }
@@ -63,10 +63,12 @@ QString PermissionsPageTest::useFixtureDatabase(const QStringList &extraArgs)
             QStringLiteral("('kTCCServiceMicrophone', 'com.example.zoom', 0, 2, 'UNUSED', 1700000000)"),
             QStringLiteral("('kTCCServiceScreenCapture', 'com.example.zoom', 0, 0, 'UNUSED', NULL)"),
             QStringLiteral("('kTCCServiceAccessibility', '%1', 0, 2, 'UNUSED', 1700000100)").arg(own),
-            QStringLiteral("('kTCCServiceAppleEvents', 'com.example.editor', 0, 2, 'com.apple.finder', 1700000200)"),
+            QStringLiteral(
+                "('kTCCServiceAppleEvents', 'com.example.editor', 0, 2, 'com.apple.finder', 1700000200)"),
             QStringLiteral("('kTCCServiceCamera', 'com.apple.FaceTime', 0, 2, 'UNUSED', 1700000000)"),
             QStringLiteral("('kTCCServiceAccessibility', '/usr/local/bin/node', 1, 3, 'UNUSED', NULL)"),
-            QStringLiteral("('kTCCServiceListenEvent', '/usr/libexec/sshd-keygen-wrapper', 1, 2, 'UNUSED', NULL)"),
+            QStringLiteral(
+                "('kTCCServiceListenEvent', '/usr/libexec/sshd-keygen-wrapper', 1, 2, 'UNUSED', NULL)"),
             QStringLiteral("('kTCCServiceReminders', 'com.example.zoom', 0, 1, 'UNUSED', NULL)"),
         });
     LaunchArgs::set(QStringList{QStringLiteral("Tessaran"), QStringLiteral("--tcc-db"), path} + extraArgs);

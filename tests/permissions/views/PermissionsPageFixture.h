@@ -1,7 +1,6 @@
 #pragma once
 
 #include "../../support/TempHome.h"
-
 #include "permissions/PermissionHealth.h"
 #include "permissions/PermissionsStore.h"
 #include "platform/Dialogs.h"
@@ -10,7 +9,6 @@
 #include "platform/sim/SimEventTaps.h"
 
 #include <QStringList>
-
 #include <memory>
 
 // A temporary home and root, the manual clock, a desktop and event stream of its own, answered

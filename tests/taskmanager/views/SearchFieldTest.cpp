@@ -1,5 +1,6 @@
-#include "taskmanager/views/QuietSearchField.h"
 #include "taskmanager/views/SearchField.h"
+
+#include "taskmanager/views/QuietSearchField.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -7,7 +8,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -15,7 +15,8 @@ namespace {
 void searchFieldClick(QWidget *w)
 {
     const QPointF at(w->width() / 2.0, w->height() / 2.0);
-    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(w, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
