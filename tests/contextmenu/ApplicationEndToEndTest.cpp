@@ -55,6 +55,9 @@ protected:
         m_app.start();
         ASSERT_TRUE(m_app.waitForStarted(10000));
         ASSERT_TRUE(waitFor([this] { return QFile::exists(socketPath()); })) << "no command channel";
+        // The extension builds its menus from the configuration the launch sequence writes.
+        ASSERT_TRUE(
+            waitFor([this] { return QFile::exists(support() + QStringLiteral("/ContextMenu.json")); }));
     }
 
     // Ends the application and returns what it wrote to standard error.
@@ -95,6 +98,8 @@ protected:
         finder.setProcessEnvironment(environment());
         finder.start(executable, args);
         EXPECT_TRUE(finder.waitForFinished(15000));
+        if (finder.exitCode() != 0)
+            ADD_FAILURE() << "TessaranFinder: " << finder.readAllStandardError().toStdString();
         return finder.exitCode();
     }
 
