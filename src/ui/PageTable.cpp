@@ -3,6 +3,8 @@
 #include "permissions/PermissionHealth.h"
 #include "permissions/PermissionsStore.h"
 #include "permissions/views/PermissionsContent.h"
+#include "switcher/AltTabService.h"
+#include "switcher/views/AltTabContent.h"
 #include "ui/ComingSoonContent.h"
 #include "ui/PageSwitch.h"
 
@@ -10,6 +12,8 @@ const std::vector<std::pair<QString, PageFactory>> &PageSwitch::builtInPages()
 {
     static const std::vector<std::pair<QString, PageFactory>> pages{
         {QStringLiteral("taskbar"), [](const Module &m, PageContext &) { return new ComingSoonContent(m); }},
+        {QStringLiteral("alttab"),
+         [](const Module &, PageContext &context) { return new AltTabContent(AltTabService::shared(), context.state); }},
         {QStringLiteral("mixer"), [](const Module &m, PageContext &) { return new ComingSoonContent(m); }},
         {QStringLiteral("permissions"),
          [](const Module &, PageContext &) {

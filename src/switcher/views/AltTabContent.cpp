@@ -1,0 +1,604 @@
+#include "switcher/views/AltTabContent.h"
+
+#include "app/Accessibility.h"
+#include "app/AppState.h"
+#include "app/ShortcutStore.h"
+#include "app/views/ShortcutRecorder.h"
+#include "permissions/PermissionHealth.h"
+#if __has_include("permissions/views/AccessibilityPermissionCard.h")
+#include "permissions/views/AccessibilityPermissionCard.h"
+#include "permissions/views/StalePermissionCard.h"
+#define TESSARAN_PERMISSION_CARDS 1
+#endif
+#include "platform/Bundle.h"
+#include "platform/Desktop.h"
+#include "platform/Dialogs.h"
+#include "platform/Dispatch.h"
+#include "platform/FileSystem.h"
+#include "platform/LaunchArgs.h"
+#include "switcher/AltTabPreviews.h"
+#include "switcher/AltTabService.h"
+#include "switcher/AppLookup.h"
+#include "switcher/views/AltTabSample.h"
+#include "switcher/views/PickerKit.h"
+#include "ui/ConflictNotice.h"
+#include "ui/KeyCaps.h"
+#include "ui/KitLabel.h"
+#include "ui/Panel.h"
+#include "ui/PermissionCard.h"
+#include "ui/ScrollStyle.h"
+#include "ui/Spacing.h"
+#include "ui/StatRow.h"
+#include "ui/StatTile.h"
+#include "ui/SwitchToggle.h"
+#include "ui/Symbols.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+
+namespace {
+
+QFrame *pageDivider()
+{
+    auto *line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setStyleSheet(QStringLiteral("color: rgba(128,128,128,70);"));
+    line->setFixedHeight(1);
+    return line;
+}
+
+// Two or three mutually exclusive buttons side by side.
+QWidget *pageSegmented(QButtonGroup *group, const QStringList &titles)
+{
+    auto *box = new QWidget;
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    for (int i = 0; i < titles.size(); ++i) {
+        auto *button = new QPushButton(titles[i]);
+        button->setCheckable(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        group->addButton(button, i);
+        row->addWidget(button);
+    }
+    group->setExclusive(true);
+    return box;
+}
+
+} // namespace
+
+AltTabShortcutRow::AltTabShortcutRow(const QString &id, const QString &title, const QString &detail,
+                                     ShortcutStore &store, QWidget *parent)
+    : SettingRow(title, detail, new ShortcutRecorder(id, ShortcutStore::shared(), false), parent)
+    , m_id(id)
+    , m_detail(detail)
+    , m_store(store)
+{
+    setObjectName(QStringLiteral("shortcutRow.") + id);
+    connect(&m_store, &ShortcutStore::customChanged, this, &AltTabShortcutRow::refresh);
+    connect(&m_store, &ShortcutStore::unavailableChanged, this, &AltTabShortcutRow::refresh);
+    refresh();
+}
+
+QString AltTabShortcutRow::detailFor(const QStringList &conflicts, const QString &detail)
+{
+    if (conflicts.isEmpty())
+        return detail;
+    return QStringLiteral("Çakışma: ") + conflicts.join(QStringLiteral(", ")) + QStringLiteral(" — yalnız biri çalışır.");
+}
+
+void AltTabShortcutRow::refresh()
+{
+    setDetail(detailFor(m_store.conflicts(m_id), m_detail));
+}
+
+const QHash<QString, QString> &AltTabContent::conflictingApps()
+{
+    static const QHash<QString, QString> table{
+        {QStringLiteral("com.lwouis.alt-tab-macos"), QStringLiteral("AltTab")},
+        {QStringLiteral("com.manytricks.Witch"), QStringLiteral("Witch")},
+        {QStringLiteral("com.contextsformac.Contexts"), QStringLiteral("Contexts")},
+        {QStringLiteral("com.hypercritical.SwitchGlass"), QStringLiteral("SwitchGlass")},
+    };
+    return table;
+}
+
+const QList<QPair<QStringList, QString>> &AltTabContent::panelKeys()
+{
+    static const QList<QPair<QStringList, QString>> keys{
+        {{QStringLiteral("⇥")}, QStringLiteral("sonraki")},
+        {{QStringLiteral("⇧"), QStringLiteral("⇥")}, QStringLiteral("önceki")},
+        {{QStringLiteral("←"), QStringLiteral("→"), QStringLiteral("↑"), QStringLiteral("↓")}, QStringLiteral("gez")},
+        {{QStringLiteral("↩")}, QStringLiteral("geç")},
+        {{QStringLiteral("esc")}, QStringLiteral("vazgeç")},
+        {{QStringLiteral("Q")}, QStringLiteral("uygulamadan çık")},
+        {{QStringLiteral("W")}, QStringLiteral("pencereyi kapat")},
+    };
+    return keys;
+}
+
+AltTabContent::AltTabContent(AltTabService &service, AppState &state, ShortcutStore *shortcuts,
+                             PermissionHealth *health, QWidget *parent)
+    : QWidget(parent)
+    , m_service(service)
+    , m_state(state)
+    , m_shortcuts(shortcuts ? *shortcuts : ShortcutStore::shared())
+    , m_health(health ? *health : PermissionHealth::shared())
+    , m_trusted(Accessibility::isTrusted())
+    , m_screenRecording(AltTabPreviews::isAllowed())
+{
+    setObjectName(QStringLiteral("alttab"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(QStringLiteral("alttabScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    ScrollStyle::apply(m_scroll);
+    outer->addWidget(m_scroll);
+    auto *content = new QWidget;
+    auto *stack = new QVBoxLayout(content);
+    stack->setSpacing(Spacing::m);
+    stack->setContentsMargins(0, 0, 0, 0);
+    m_scroll->setWidget(content);
+
+    // 1-3: notice and permission cards.
+    m_conflictNotice = new ConflictNotice({}, QStringLiteral("Pencere değiştirici kısayolları"));
+    m_conflictNotice->setObjectName(QStringLiteral("conflictNotice"));
+    m_conflictNotice->hide();
+    stack->addWidget(m_conflictNotice);
+#ifdef TESSARAN_PERMISSION_CARDS
+    stack->addWidget(new AccessibilityPermissionCard(
+        QStringLiteral("Pencereleri listelemek, öne getirmek ve ⌥ basılıyken Tab/ok tuşlarını almak için. İzin "
+                       "verilene kadar modül kurulmaz: kısayol kayıtlı değil, hiçbir olay dinlenmez."),
+        &m_health));
+#endif
+    auto *screenCard = new QWidget;
+    m_screenCardBox = new QVBoxLayout(screenCard);
+    m_screenCardBox->setContentsMargins(0, 0, 0, 0);
+    stack->addWidget(screenCard);
+
+    // 4: status.
+    auto *status = new StatRow;
+    m_statusTile = new StatTile(QStringLiteral("Durum"), {});
+    m_previewTile = new StatTile(QStringLiteral("Önizleme"), {});
+    m_excludedTile = new StatTile(QStringLiteral("Hariç tutulan"), {}, QStringLiteral("uygulama"));
+    m_statusTile->setObjectName(QStringLiteral("statusTile"));
+    m_previewTile->setObjectName(QStringLiteral("previewTile"));
+    m_excludedTile->setObjectName(QStringLiteral("excludedTile"));
+    status->addTile(m_statusTile);
+    status->addTile(m_previewTile);
+    status->addTile(m_excludedTile);
+    stack->addWidget(status);
+
+    // 5: shortcuts.
+    m_shortcutRows.append(new AltTabShortcutRow(
+        QStringLiteral("alttab.all"), QStringLiteral("Tüm pencereler"),
+        QStringLiteral("Basılı tutup ⇥ ile ileri, ⇧⇥ ile geri; bırakınca seçili pencereye geçer. Windows'taki Alt+Tab "
+                       "(Mac'te Alt = ⌥)."),
+        m_shortcuts));
+    m_shortcutRows.append(new AltTabShortcutRow(QStringLiteral("alttab.app"), QStringLiteral("Bu uygulamanın pencereleri"),
+                                                QStringLiteral("Öndeki uygulamanın pencereleri arasında geçiş."),
+                                                m_shortcuts));
+    m_takeOver = toggle(&AltTabOptions::takeOverCommandTab);
+    stack->addWidget(section(QStringLiteral("Kısayollar"),
+                             {m_shortcutRows[0], pageDivider(), m_shortcutRows[1], pageDivider(),
+                              new SettingRow(QStringLiteral("⌘⇥'i devral"),
+                                             QStringLiteral("macOS uygulama değiştiricisi yerine bu panel açılır. "
+                                                            "Kapatınca ya da Tessaran çıkınca sistemdeki ⌘⇥ geri gelir."),
+                                             m_takeOver),
+                              pageDivider(), keyLegend()}));
+
+    // 6: appearance.
+    m_sizeGroup = new QButtonGroup(this);
+    QStringList sizeTitles;
+    for (AltTabPreviewSize size : allAltTabPreviewSizes())
+        sizeTitles.append(title(size));
+    m_sizePicker = pageSegmented(m_sizeGroup, sizeTitles);
+    m_sizePicker->setObjectName(QStringLiteral("previewSizePicker"));
+    connect(m_sizeGroup, &QButtonGroup::idClicked, this, [this](int id) {
+        AltTabOptions options = m_service.options();
+        options.previewSize = allAltTabPreviewSizes().value(id, AltTabPreviewSize::medium);
+        m_service.setOptions(options);
+    });
+    m_iconsOnly = toggle(&AltTabOptions::iconsOnly);
+    m_sample = new AltTabSample(m_service.options());
+    stack->addWidget(section(QStringLiteral("Görünüm"),
+                             {new SettingRow(QStringLiteral("Önizleme boyutu"), m_sizePicker),
+                              new SettingRow(QStringLiteral("Yalnız simge"),
+                                             QStringLiteral("Önizleme çekilmez; en hızlı ve en az enerji."), m_iconsOnly),
+                              m_sample}));
+
+    // 7: which windows.
+    m_screens = new QComboBox;
+    m_screens->setObjectName(QStringLiteral("screenScopePicker"));
+    for (AltTabScreenScope scope : allAltTabScreenScopes())
+        pickerOptionLabel(m_screens, scope, [](AltTabScreenScope s) { return title(s); });
+    connect(m_screens, &QComboBox::activated, this, [this](int index) {
+        AltTabOptions options = m_service.options();
+        options.screenScope = allAltTabScreenScopes().value(index, AltTabScreenScope::all);
+        m_service.setOptions(options);
+    });
+    m_showMinimized = toggle(&AltTabOptions::showMinimized);
+    m_showHidden = toggle(&AltTabOptions::showHidden);
+    m_spacesGroup = new QButtonGroup(this);
+    QWidget *spacesPicker =
+        pageSegmented(m_spacesGroup, {QStringLiteral("Tümü"), QStringLiteral("Yalnız bulunduğum masaüstü")});
+    connect(m_spacesGroup, &QButtonGroup::idClicked, this, [this](int id) {
+        AltTabOptions options = m_service.options();
+        options.allSpaces = id == 0;
+        m_service.setOptions(options);
+    });
+    auto *spaces = new QWidget;
+    auto *spacesStack = new QVBoxLayout(spaces);
+    spacesStack->setContentsMargins(0, 0, 0, 0);
+    spacesStack->setSpacing(6);
+    spacesStack->addWidget(new SettingRow(QStringLiteral("Masaüstleri"), spacesPicker));
+    m_spacesNote = new KitLabel(QStringLiteral(
+        "Diğer masaüstlerindeki pencerelerin başlığı için Ekran Kaydı izni gerekir. Seçilince macOS o masaüstüne "
+        "geçer; tam ekran uygulamalar listelenmez."));
+    m_spacesNote->points(10.5).tone(KitLabel::Tone::tertiary).wrap();
+    m_spacesNote->setObjectName(QStringLiteral("spacesNote"));
+    spacesStack->addWidget(m_spacesNote);
+    stack->addWidget(section(
+        QStringLiteral("Hangi pencereler"),
+        {new SettingRow(QStringLiteral("Ekranlar"), QStringLiteral("Panel her zaman imlecin bulunduğu ekranda açılır."),
+                        m_screens),
+         new SettingRow(QStringLiteral("Küçültülmüş pencereleri göster"),
+                        QStringLiteral("Soluk ve işaretli; seçilince Dock'tan geri gelir."), m_showMinimized),
+         new SettingRow(QStringLiteral("Gizli uygulamaları göster"),
+                        QStringLiteral("⌘H ile gizlenenler soluk; seçilince yeniden görünür."), m_showHidden),
+         spaces}));
+
+    // 8: excluded applications.
+    auto *list = new QWidget;
+    m_excludedList = new QVBoxLayout(list);
+    m_excludedList->setContentsMargins(0, 0, 0, 0);
+    m_excludedList->setSpacing(10);
+    m_addButton = new QToolButton;
+    m_addButton->setObjectName(QStringLiteral("addExcludedApp"));
+    m_addButton->setText(QStringLiteral("Uygulama Ekle"));
+    m_addButton->setPopupMode(QToolButton::InstantPopup);
+    m_addMenu = new QMenu(m_addButton);
+    m_addButton->setMenu(m_addMenu);
+    auto *addRow = new QWidget;
+    auto *addLayout = new QHBoxLayout(addRow);
+    addLayout->setContentsMargins(0, 0, 0, 0);
+    addLayout->addWidget(m_addButton);
+    addLayout->addStretch(1);
+    m_excludedSection = section(QStringLiteral("Hariç tutulan uygulamalar"), {list, addRow});
+    m_excludedSection->setObjectName(QStringLiteral("excluded"));
+    stack->addWidget(m_excludedSection);
+
+    // 9: footer.
+    auto *footer = new QWidget;
+    auto *footerRow = new QHBoxLayout(footer);
+    footerRow->setContentsMargins(0, 0, 0, 0);
+    footerRow->setSpacing(6);
+    auto *leaf = new QLabel;
+    leaf->setPixmap(Symbols::pixmap(QStringLiteral("leaf"), palette().color(QPalette::PlaceholderText), 12,
+                                    devicePixelRatioF()));
+    leaf->setAlignment(Qt::AlignTop);
+    auto *footerText = new KitLabel(QStringLiteral(
+        "Panel kapalıyken hiçbir şey çalışmaz: boşta yalnız kısayol kayıtlıdır. Panel açıkken tuşlar yakalanır, "
+        "önizlemeler yalnız görünen kartlar için küçük boyutta çekilir ve önbelleğe alınır."));
+    footerText->points(11.5).tone(KitLabel::Tone::secondary).wrap();
+    // Without the symbol in the icon theme the text stands alone.
+    if (Symbols::knownSymbols().contains(QStringLiteral("leaf")))
+        footerRow->addWidget(leaf);
+    else
+        delete leaf;
+    footerRow->addWidget(footerText, 1);
+    stack->addWidget(footer);
+    stack->addStretch(1);
+
+    connect(&m_service, &AltTabService::optionsChanged, this, &AltTabContent::refreshFromOptions);
+    connect(&m_service, &AltTabService::runningChanged, this, &AltTabContent::refreshFromOptions);
+    connect(&m_health, &PermissionHealth::screenCaptureChanged, this, &AltTabContent::rebuildScreenRecordingCard);
+    connect(&Desktop::shared(), &Desktop::applicationLaunched, this, &AltTabContent::refreshConflicts);
+    connect(&Desktop::shared(), &Desktop::applicationTerminated, this, &AltTabContent::refreshConflicts);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            refreshPermissions();
+    });
+    connect(m_addMenu, &QMenu::aboutToShow, this, [] {});
+    rebuildScreenRecordingCard();
+    refreshFromOptions();
+    refreshConflicts();
+    refreshRunningApps();
+}
+
+QWidget *AltTabContent::section(const QString &heading, const QList<QWidget *> &rows, QWidget **frame)
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(Spacing::s + 2);
+    auto *titleLabel = new KitLabel(heading);
+    titleLabel->points(13, QFont::DemiBold).tone(KitLabel::Tone::secondary);
+    column->addWidget(titleLabel);
+    auto *panel = new Panel;
+    auto *inner = new QWidget;
+    QVBoxLayout *rowsStack = leadingStack(inner);
+    rowsStack->setAlignment(Qt::Alignment());
+    for (QWidget *row : rows)
+        rowsStack->addWidget(row);
+    panel->addWidget(inner);
+    column->addWidget(panel);
+    if (frame)
+        *frame = panel;
+    return box;
+}
+
+SwitchToggle *AltTabContent::toggle(bool AltTabOptions::*field)
+{
+    auto *control = new SwitchToggle;
+    control->setCheckable(true);
+    control->setChecked(m_service.options().*field);
+    connect(control, &QAbstractButton::toggled, this, [this, field](bool on) {
+        if (m_service.options().*field == on)
+            return;
+        AltTabOptions options = m_service.options();
+        options.*field = on;
+        m_service.setOptions(options);
+    });
+    return control;
+}
+
+QWidget *AltTabContent::keyLegend()
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(Spacing::s);
+    auto *heading = new KitLabel(QStringLiteral("Panel açıkken"));
+    heading->points(11.5, QFont::Medium).tone(KitLabel::Tone::secondary);
+    column->addWidget(heading);
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(Spacing::m);
+    grid->setVerticalSpacing(Spacing::s);
+    const int columns = 3;
+    int index = 0;
+    for (const auto &[keys, label] : panelKeys()) {
+        auto *item = new QWidget;
+        auto *row = new QHBoxLayout(item);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(6);
+        row->addWidget(new KeyCaps(keys, true));
+        auto *text = new KitLabel(label);
+        text->points(11.5).tone(KitLabel::Tone::secondary);
+        row->addWidget(text);
+        row->addStretch(1);
+        item->setMinimumWidth(150);
+        grid->addWidget(item, index / columns, index % columns, Qt::AlignLeft);
+        ++index;
+    }
+    column->addLayout(grid);
+    auto *note = new KitLabel(QStringLiteral("Fareyle bir karta tıklamak da o pencereye geçer. Q ve W onay sormaz; "
+                                             "kaydedilmemiş belge varsa uygulamanın kendisi sorar."));
+    note->points(11).tone(KitLabel::Tone::tertiary).wrap();
+    column->addWidget(note);
+    return box;
+}
+
+QString AltTabContent::statusValue() const
+{
+    if (m_service.running())
+        return QStringLiteral("Hazır");
+    return m_trusted ? QStringLiteral("Kapalı") : QStringLiteral("İzin bekliyor");
+}
+
+QString AltTabContent::statusDetail() const
+{
+    return m_service.running() ? QStringLiteral("Boşta dinleyici yok") : QStringLiteral("Kısayol kayıtlı değil");
+}
+
+QString AltTabContent::previewValue() const
+{
+    if (m_service.options().iconsOnly)
+        return QStringLiteral("Yalnız simge");
+    return m_screenRecording ? QStringLiteral("Pencere görüntüsü") : QStringLiteral("Simge");
+}
+
+QString AltTabContent::previewDetail() const
+{
+    return m_screenRecording ? QStringLiteral("Yalnız panel açıkken") : QStringLiteral("Ekran Kaydı izni yok");
+}
+
+void AltTabContent::refreshFromOptions()
+{
+    const AltTabOptions &options = m_service.options();
+    m_statusTile->setValue(statusValue());
+    m_statusTile->setDetail(statusDetail());
+    m_previewTile->setValue(previewValue());
+    m_previewTile->setDetail(previewDetail());
+    m_excludedTile->setValue(QString::number(options.excluded.size()));
+    const QSignalBlocker blockTakeOver(m_takeOver);
+    m_takeOver->setChecked(options.takeOverCommandTab);
+    const QSignalBlocker blockIcons(m_iconsOnly);
+    m_iconsOnly->setChecked(options.iconsOnly);
+    const QSignalBlocker blockMinimized(m_showMinimized);
+    m_showMinimized->setChecked(options.showMinimized);
+    const QSignalBlocker blockHidden(m_showHidden);
+    m_showHidden->setChecked(options.showHidden);
+    if (QAbstractButton *size = m_sizeGroup->button(int(allAltTabPreviewSizes().indexOf(options.previewSize))))
+        size->setChecked(true);
+    m_sizePicker->setEnabled(!options.iconsOnly);
+    m_screens->setCurrentIndex(int(allAltTabScreenScopes().indexOf(options.screenScope)));
+    if (QAbstractButton *spaces = m_spacesGroup->button(options.allSpaces ? 0 : 1))
+        spaces->setChecked(true);
+    m_spacesNote->setVisible(options.allSpaces);
+    m_sample->setOptions(options);
+    rebuildExcluded();
+}
+
+void AltTabContent::rebuildScreenRecordingCard()
+{
+    while (QLayoutItem *item = m_screenCardBox->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    QWidget *card = nullptr;
+#ifdef TESSARAN_PERMISSION_CARDS
+    if (m_health.screenCapture() == PermHealth::stale) {
+        card = new StalePermissionCard(QStringLiteral("Ekran Kaydı"), [] { PermissionHealth::openScreenCaptureSettings(); });
+    } else
+#endif
+    if (!m_screenRecording) {
+        card = new PermissionCard(QStringLiteral("Ekran Kaydı"),
+                                  QStringLiteral("Kartlarda pencere önizlemesi ve başka masaüstlerindeki pencerelerin "
+                                                 "başlığı için. İzin yoksa büyük uygulama simgesi ve başlık gösterilir."),
+                                  QStringLiteral("İzin Ver"), true, [] { AltTabPreviews::requestAccess(); });
+    }
+    if (card) {
+        card->setObjectName(QStringLiteral("screenRecordingCard"));
+        m_screenCardBox->addWidget(card);
+        card->show();
+    }
+}
+
+void AltTabContent::rebuildExcluded()
+{
+    while (QLayoutItem *item = m_excludedList->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QStringList excluded = m_service.options().excluded;
+    if (excluded.isEmpty()) {
+        auto *none = new KitLabel(QStringLiteral("Hiçbiri. Hariç tutulan uygulamaların pencereleri panelde görünmez."));
+        none->points(12).tone(KitLabel::Tone::secondary).wrap();
+        none->setObjectName(QStringLiteral("noExcluded"));
+        m_excludedList->addWidget(none);
+        none->show();
+    }
+    for (const QString &bundleID : excluded) {
+        auto *row = new QWidget;
+        row->setObjectName(QStringLiteral("excluded.") + bundleID);
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(Spacing::s + 2);
+        auto *icon = new QLabel;
+        icon->setFixedSize(22, 22);
+        icon->setPixmap(QPixmap::fromImage(appIcon(bundleID).scaled(22, 22, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        line->addWidget(icon);
+        auto *names = new QVBoxLayout;
+        names->setSpacing(1);
+        auto *name = new KitLabel(appDisplayName(bundleID));
+        names->addWidget(name);
+        auto *identifier = new KitLabel(bundleID);
+        identifier->points(10.5).tone(KitLabel::Tone::tertiary);
+        names->addWidget(identifier);
+        line->addLayout(names);
+        line->addStretch(1);
+        auto *remove = new QPushButton(QStringLiteral("Kaldır"));
+        remove->setFlat(true);
+        remove->setObjectName(QStringLiteral("remove"));
+        connect(remove, &QPushButton::clicked, this, [this, bundleID] {
+            // Later: the click comes from a row this call rebuilds.
+            Dispatch::mainAsync(this, [this, bundleID] { m_service.includeApp(bundleID); });
+        });
+        line->addWidget(remove);
+        m_excludedList->addWidget(row);
+        row->show();
+    }
+    refreshRunningApps();
+}
+
+void AltTabContent::refreshRunningApps()
+{
+    m_addMenu->clear();
+    const QStringList excluded = m_service.options().excluded;
+    QList<RunningApplication> candidates;
+    for (const RunningApplication &app : regularRunningApps()) {
+        if (app.bundleID && !excluded.contains(*app.bundleID))
+            candidates.append(app);
+    }
+    if (!candidates.isEmpty()) {
+        m_addMenu->addSection(QStringLiteral("Çalışan uygulamalar"));
+        for (const RunningApplication &app : std::as_const(candidates)) {
+            const QString caption = app.localizedName.value_or(app.bundleID.value_or(QStringLiteral("?")));
+            const qint32 pid = app.pid;
+            m_addMenu->addAction(caption, this, [this, pid] {
+                const auto current = Desktop::shared().runningApplication(pid);
+                if (current && current->bundleID)
+                    m_service.excludeApp(*current->bundleID);
+            });
+        }
+    }
+    m_addMenu->addSeparator();
+    m_addMenu->addAction(QStringLiteral("Diğer…"), this, &AltTabContent::chooseOtherApp);
+}
+
+void AltTabContent::chooseOtherApp()
+{
+    Dialogs::OpenPanel panel;
+    panel.allowedContentTypes = {QStringLiteral("public.application")};
+    panel.directory = FileSystem::systemPath(QStringLiteral("/Applications"));
+    panel.prompt = QStringLiteral("Hariç Tut");
+    const auto chosen = Dialogs::shared().runOpenPanel(panel);
+    if (!chosen || chosen->isEmpty())
+        return;
+    const auto bundle = Bundle::atPath(chosen->first());
+    if (!bundle || bundle->identifier().isEmpty())
+        return;
+    m_service.excludeApp(bundle->identifier());
+}
+
+void AltTabContent::refreshConflicts()
+{
+    QStringList names;
+    const QList<RunningApplication> apps = Desktop::shared().runningApplications();
+    for (auto it = conflictingApps().cbegin(); it != conflictingApps().cend(); ++it) {
+        const bool running = std::any_of(apps.begin(), apps.end(),
+                                         [&](const RunningApplication &a) { return a.bundleID == it.key(); });
+        if (running)
+            names.append(it.value());
+    }
+    names.sort();
+    m_conflicts = names;
+    m_conflictNotice->setApps(names);
+    m_conflictNotice->setVisible(!names.isEmpty());
+}
+
+void AltTabContent::refreshPermissions()
+{
+    m_trusted = Accessibility::isTrusted();
+    m_screenRecording = AltTabPreviews::isAllowed();
+    // A permission granted meanwhile starts the switcher now.
+    m_state.apply();
+    rebuildScreenRecordingCard();
+    refreshFromOptions();
+}
+
+void AltTabContent::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    refreshConflicts();
+    refreshRunningApps();
+    scrollToRequestedSection();
+}
+
+void AltTabContent::scrollToRequestedSection()
+{
+    const auto target = LaunchArgs::value(QStringLiteral("--scroll-to"));
+    if (!target || *target != QLatin1String("excluded"))
+        return;
+    Dispatch::mainAfter(this, 0.5, [this] {
+        // Bring the section's bottom edge to the bottom of the visible area.
+        const QWidget *content = m_scroll->widget();
+        const QRect section(m_excludedSection->mapTo(content, QPoint(0, 0)), m_excludedSection->size());
+        QScrollBar *bar = m_scroll->verticalScrollBar();
+        bar->setValue(std::clamp(section.bottom() - m_scroll->viewport()->height(), bar->minimum(), bar->maximum()));
+    });
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "switcher/AltTabOptions.h"
+#include "ui/SettingRow.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+class AltTabSample;
+class AltTabService;
+class AppState;
+class ConflictNotice;
+class KitLabel;
+class PermissionHealth;
+class QButtonGroup;
+class QComboBox;
+class QMenu;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+class ShortcutStore;
+class StatTile;
+class SwitchToggle;
+
+// One switcher shortcut: its recorder, and a detail that turns into the clash text while the
+// shortcut clashes with another.
+class AltTabShortcutRow : public SettingRow
+{
+    Q_OBJECT
+
+public:
+    AltTabShortcutRow(const QString &id, const QString &title, const QString &detail, ShortcutStore &store,
+                      QWidget *parent = nullptr);
+    static QString detailFor(const QStringList &conflicts, const QString &detail);
+    void refresh();
+
+private:
+    QString m_id;
+    QString m_detail;
+    ShortcutStore &m_store;
+};
+
+// The window switcher's page: conflict notice, permission cards, status, shortcuts, appearance
+// with a live sample, which windows are listed and the excluded applications.
+class AltTabContent : public QWidget
+{
+    Q_OBJECT
+
+public:
+    AltTabContent(AltTabService &service, AppState &state, ShortcutStore *shortcuts = nullptr,
+                  PermissionHealth *health = nullptr, QWidget *parent = nullptr);
+
+    // Outside window switchers that fight for the same keys: bundle identifier to name.
+    static const QHash<QString, QString> &conflictingApps();
+    static const QList<QPair<QStringList, QString>> &panelKeys();
+
+    // The page's values, for the status row.
+    QString statusValue() const;
+    QString statusDetail() const;
+    QString previewValue() const;
+    QString previewDetail() const;
+    QStringList conflicts() const { return m_conflicts; }
+    QMenu *addMenu() const { return m_addMenu; }
+    QWidget *excludedSection() const { return m_excludedSection; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+
+    void refreshPermissions();
+    void refreshConflicts();
+    void refreshRunningApps();
+    void chooseOtherApp();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *section(const QString &title, const QList<QWidget *> &rows, QWidget **frame = nullptr);
+    SwitchToggle *toggle(bool AltTabOptions::*field);
+    QWidget *keyLegend();
+    void rebuildScreenRecordingCard();
+    void rebuildExcluded();
+    void refreshFromOptions();
+    void scrollToRequestedSection();
+
+    AltTabService &m_service;
+    AppState &m_state;
+    ShortcutStore &m_shortcuts;
+    PermissionHealth &m_health;
+    bool m_trusted;
+    bool m_screenRecording;
+    QStringList m_conflicts;
+
+    QScrollArea *m_scroll = nullptr;
+    ConflictNotice *m_conflictNotice = nullptr;
+    QVBoxLayout *m_screenCardBox = nullptr;
+    StatTile *m_statusTile = nullptr;
+    StatTile *m_previewTile = nullptr;
+    StatTile *m_excludedTile = nullptr;
+    QList<AltTabShortcutRow *> m_shortcutRows;
+    SwitchToggle *m_takeOver = nullptr;
+    QButtonGroup *m_sizeGroup = nullptr;
+    QWidget *m_sizePicker = nullptr;
+    SwitchToggle *m_iconsOnly = nullptr;
+    AltTabSample *m_sample = nullptr;
+    QComboBox *m_screens = nullptr;
+    SwitchToggle *m_showMinimized = nullptr;
+    SwitchToggle *m_showHidden = nullptr;
+    QButtonGroup *m_spacesGroup = nullptr;
+    KitLabel *m_spacesNote = nullptr;
+    QWidget *m_excludedSection = nullptr;
+    QVBoxLayout *m_excludedList = nullptr;
+    QToolButton *m_addButton = nullptr;
+    QMenu *m_addMenu = nullptr;
+};

@@ -1,0 +1,214 @@
+#include "../../support/TempHome.h"
+
+#include "app/AppState.h"
+#include "app/HotKeys.h"
+#include "app/ShortcutStore.h"
+#include "platform/Defaults.h"
+#include "platform/Dialogs.h"
+#include "platform/Dispatch.h"
+#include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimEventTaps.h"
+#include "platform/sim/SimHotKeyRegistrar.h"
+#include "switcher/AltTabPanel.h"
+#include "switcher/AltTabPreviews.h"
+#include "switcher/AltTabService.h"
+#include "switcher/views/AltTabContent.h"
+#include "switcher/views/AltTabSample.h"
+#include "ui/ConflictNotice.h"
+#include "ui/StatTile.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+class AltTabContentTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        Desktop::setShared(&sim);
+        Dialogs::setShared(&dialogs);
+        sim.setOwnPid(42);
+        sim.addScreen(QRectF(0, 0, 1440, 900));
+        addApp(500, QStringLiteral("Notlar"), QStringLiteral("com.example.notes"));
+        addApp(600, QStringLiteral("Safari"), QStringLiteral("com.apple.Safari"));
+        defaults = std::make_unique<Defaults>(QStringLiteral("test.switcher.page"));
+        hotKeys = std::make_unique<HotKeys>(&registrar);
+        shortcuts = std::make_unique<ShortcutStore>(defaults.get(), hotKeys.get());
+        shortcuts->setModuleQuery([](const QString &) { return true; });
+        shortcuts->setApplyHook([] {});
+        AltTabService::Environment env;
+        env.desktop = &sim;
+        env.events = &taps;
+        env.shortcuts = shortcuts.get();
+        env.hotKeys = hotKeys.get();
+        env.panel = &panel;
+        env.previews = &previews;
+        env.defaults = defaults.get();
+        env.applyAppState = [] {};
+        env.isTrusted = [] { return true; };
+        service = std::make_unique<AltTabService>(env);
+    }
+    void TearDown() override
+    {
+        page.reset();
+        service.reset();
+        Desktop::setShared(nullptr);
+        Dialogs::setShared(nullptr);
+        TempHomeTest::TearDown();
+    }
+    void addApp(qint32 pid, const QString &name, const QString &bundle)
+    {
+        SimDesktop::App app;
+        app.pid = pid;
+        app.name = name;
+        app.bundleID = bundle;
+        sim.addApp(app);
+    }
+    AltTabContent &open()
+    {
+        page = std::make_unique<AltTabContent>(*service, state, shortcuts.get());
+        page->resize(760, 900);
+        page->show();
+        return *page;
+    }
+    StatTile *tile(const char *name) const { return page->findChild<StatTile *>(QLatin1String(name)); }
+    QStringList menuTexts() const
+    {
+        QStringList texts;
+        for (QAction *action : page->addMenu()->actions())
+            texts.append(action->isSeparator() && action->text().isEmpty() ? QStringLiteral("---") : action->text());
+        return texts;
+    }
+
+    SimDesktop sim;
+    ScriptedDialogs dialogs;
+    SimEventTaps taps;
+    SimHotKeyRegistrar registrar;
+    std::unique_ptr<Defaults> defaults;
+    std::unique_ptr<HotKeys> hotKeys;
+    std::unique_ptr<ShortcutStore> shortcuts;
+    AltTabPreviews previews{sim};
+    AltTabPanel panel{sim};
+    std::unique_ptr<AltTabService> service;
+    AppState state{nullptr};
+    std::unique_ptr<AltTabContent> page;
+};
+
+TEST_F(AltTabContentTest, ConflictNoticeFollowsRunningSwitchers)
+{
+    AltTabContent &content = open();
+    auto *notice = content.findChild<ConflictNotice *>(QStringLiteral("conflictNotice"));
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->isHidden());
+    const auto launch = [this](qint32 pid, const QString &bundle, const QString &name) {
+        SimDesktop::App app;
+        app.pid = pid;
+        app.bundleID = bundle;
+        app.name = name;
+        sim.launchApp(app);
+    };
+    launch(700, QStringLiteral("com.manytricks.Witch"), QStringLiteral("Witch"));
+    EXPECT_EQ(content.conflicts(), QStringList{QStringLiteral("Witch")});
+    EXPECT_FALSE(notice->isHidden());
+    launch(701, QStringLiteral("com.lwouis.alt-tab-macos"), QStringLiteral("AltTab"));
+    EXPECT_EQ(content.conflicts(), (QStringList{QStringLiteral("AltTab"), QStringLiteral("Witch")}));
+    EXPECT_EQ(notice->headlineText(), QStringLiteral("AltTab, Witch açık"));
+    sim.quitApp(700);
+    sim.quitApp(701);
+    EXPECT_TRUE(notice->isHidden());
+}
+
+TEST_F(AltTabContentTest, StatusTilesAndOptionControls)
+{
+    AltTabContent &content = open();
+    EXPECT_EQ(tile("statusTile")->value(), QStringLiteral("Kapalı"));
+    EXPECT_EQ(tile("statusTile")->detail(), QStringLiteral("Kısayol kayıtlı değil"));
+    QSet<QString> unavailable;
+    service->apply(true, unavailable);
+    EXPECT_EQ(tile("statusTile")->value(), QStringLiteral("Hazır"));
+    EXPECT_EQ(tile("statusTile")->detail(), QStringLiteral("Boşta dinleyici yok"));
+    EXPECT_EQ(tile("previewTile")->value(), QStringLiteral("Pencere görüntüsü"));
+    EXPECT_EQ(tile("excludedTile")->value(), QStringLiteral("0"));
+
+    AltTabOptions options = service->options();
+    options.iconsOnly = true;
+    options.allSpaces = false;
+    service->setOptions(options);
+    EXPECT_EQ(tile("previewTile")->value(), QStringLiteral("Yalnız simge"));
+    EXPECT_EQ(tile("previewTile")->detail(), QStringLiteral("Yalnız panel açıkken"));
+    EXPECT_FALSE(content.findChild<QWidget *>(QStringLiteral("previewSizePicker"))->isEnabled());
+    EXPECT_TRUE(content.findChild<QWidget *>(QStringLiteral("spacesNote"))->isHidden());
+
+    // The "Büyük" segment writes the option.
+    options.iconsOnly = false;
+    service->setOptions(options);
+    const auto buttons = content.findChild<QWidget *>(QStringLiteral("previewSizePicker"))->findChildren<QPushButton *>();
+    ASSERT_EQ(buttons.size(), 3);
+    EXPECT_EQ(buttons[2]->text(), QStringLiteral("Büyük"));
+    buttons[2]->click();
+    EXPECT_EQ(service->options().previewSize, AltTabPreviewSize::large);
+
+    sim.setScreenCaptureAllowed(false);
+    content.refreshPermissions();
+    EXPECT_EQ(tile("previewTile")->value(), QStringLiteral("Simge"));
+    EXPECT_EQ(tile("previewTile")->detail(), QStringLiteral("Ekran Kaydı izni yok"));
+    EXPECT_TRUE(content.findChild<QWidget *>(QStringLiteral("screenRecordingCard")));
+}
+
+TEST_F(AltTabContentTest, ExcludedApplicationsAndTheAddMenu)
+{
+    AltTabContent &content = open();
+    EXPECT_TRUE(content.findChild<QWidget *>(QStringLiteral("noExcluded")));
+    EXPECT_EQ(menuTexts(), (QStringList{QStringLiteral("Çalışan uygulamalar"), QStringLiteral("Notlar"),
+                                        QStringLiteral("Safari"), QStringLiteral("---"), QStringLiteral("Diğer…")}));
+    page->addMenu()->actions().at(2)->trigger(); // Safari
+    EXPECT_EQ(service->options().excluded, QStringList{QStringLiteral("com.apple.Safari")});
+    EXPECT_EQ(tile("excludedTile")->value(), QStringLiteral("1"));
+    service->excludeApp(QStringLiteral("com.example.notes"));
+    EXPECT_EQ(menuTexts(), (QStringList{QStringLiteral("---"), QStringLiteral("Diğer…")}));
+
+    QWidget *row = content.findChild<QWidget *>(QStringLiteral("excluded.com.apple.Safari"));
+    ASSERT_TRUE(row);
+    Dispatch::ManualScheduler clock;
+    Dispatch::setMain(&clock);
+    row->findChild<QPushButton *>(QStringLiteral("remove"))->click();
+    clock.runPending();
+    Dispatch::setMain(nullptr);
+    EXPECT_EQ(service->options().excluded, QStringList{QStringLiteral("com.example.notes")});
+
+    // "Diğer…": an application bundle chosen in the open panel.
+    const QString bundle = root() + QStringLiteral("/Applications/Witch.app");
+    writeFile(bundle + QStringLiteral("/Contents/Info.plist"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+              "<key>CFBundleIdentifier</key><string>com.manytricks.Witch</string></dict></plist>\n");
+    dialogs.queuePanelAnswer(QStringList{bundle});
+    content.chooseOtherApp();
+    EXPECT_EQ(service->options().excluded.last(), QStringLiteral("com.manytricks.Witch"));
+    dialogs.queuePanelAnswer(QStringList{bundle});
+    content.chooseOtherApp();
+    EXPECT_EQ(service->options().excluded.size(), 2); // already there
+    dialogs.queuePanelAnswer(std::nullopt);
+    content.chooseOtherApp();
+    EXPECT_EQ(service->options().excluded.size(), 2);
+    EXPECT_EQ(dialogs.panels().last().prompt, QStringLiteral("Hariç Tut"));
+    EXPECT_EQ(dialogs.panels().last().allowedContentTypes, QStringList{QStringLiteral("public.application")});
+}
+
+TEST_F(AltTabContentTest, ShortcutClashTextAndScreenshot)
+{
+    EXPECT_EQ(AltTabShortcutRow::detailFor({}, QStringLiteral("Kendi açıklaması")), QStringLiteral("Kendi açıklaması"));
+    EXPECT_EQ(AltTabShortcutRow::detailFor({QStringLiteral("Görev Yöneticisi"), QStringLiteral("başka bir uygulama")},
+                                           QStringLiteral("x")),
+              QStringLiteral("Çakışma: Görev Yöneticisi, başka bir uygulama — yalnız biri çalışır."));
+    AltTabContent &content = open();
+    service->excludeApp(QStringLiteral("com.example.notes"));
+    content.resize(760, 1700);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(content.findChild<QWidget *>(QStringLiteral("excluded.com.example.notes"))->isVisible());
+    content.grab().save(QStringLiteral("/tmp/alttab-page.png"));
+}
