@@ -5,11 +5,8 @@
 #include "app/ShortcutStore.h"
 #include "app/views/ShortcutRecorder.h"
 #include "permissions/PermissionHealth.h"
-#if __has_include("permissions/views/AccessibilityPermissionCard.h")
 #include "permissions/views/AccessibilityPermissionCard.h"
 #include "permissions/views/StalePermissionCard.h"
-#define TESSARAN_PERMISSION_CARDS 1
-#endif
 #include "platform/Bundle.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
@@ -158,12 +155,10 @@ AltTabContent::AltTabContent(AltTabService &service, AppState &state, ShortcutSt
     m_conflictNotice->setObjectName(QStringLiteral("conflictNotice"));
     m_conflictNotice->hide();
     stack->addWidget(m_conflictNotice);
-#ifdef TESSARAN_PERMISSION_CARDS
     stack->addWidget(new AccessibilityPermissionCard(
         QStringLiteral("Pencereleri listelemek, öne getirmek ve ⌥ basılıyken Tab/ok tuşlarını almak için. İzin "
                        "verilene kadar modül kurulmaz: kısayol kayıtlı değil, hiçbir olay dinlenmez."),
         &m_health));
-#endif
     auto *screenCard = new QWidget;
     m_screenCardBox = new QVBoxLayout(screenCard);
     m_screenCardBox->setContentsMargins(0, 0, 0, 0);
@@ -450,12 +445,9 @@ void AltTabContent::rebuildScreenRecordingCard()
         delete item;
     }
     QWidget *card = nullptr;
-#ifdef TESSARAN_PERMISSION_CARDS
     if (m_health.screenCapture() == PermHealth::stale) {
         card = new StalePermissionCard(QStringLiteral("Ekran Kaydı"), [] { PermissionHealth::openScreenCaptureSettings(); });
-    } else
-#endif
-    if (!m_screenRecording) {
+    } else if (!m_screenRecording) {
         card = new PermissionCard(QStringLiteral("Ekran Kaydı"),
                                   QStringLiteral("Kartlarda pencere önizlemesi ve başka masaüstlerindeki pencerelerin "
                                                  "başlığı için. İzin yoksa büyük uygulama simgesi ve başlık gösterilir."),
