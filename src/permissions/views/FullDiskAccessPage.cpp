@@ -116,7 +116,8 @@ FullDiskAccessPage::FullDiskAccessPage(PermissionsContent &page, QWidget *parent
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
     auto *v = new QVBoxLayout(content);
-    v->setContentsMargins(0, 0, 0, 0);
+    // Room on the right for the scroll bar, so it never lies over the panels.
+    v->setContentsMargins(0, 0, 12, 0);
     v->setSpacing(Spacing::m);
 
     auto *prompt = new ::Panel(18);
