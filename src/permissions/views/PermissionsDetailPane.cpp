@@ -41,10 +41,10 @@ QWidget *detailDivider(int inset)
 }
 
 // "Tümünü Sıfırla…" while it fits, else the symbol alone.
-class ResetAllButton : public QPushButton
+class PermissionsResetAllButton : public QPushButton
 {
 public:
-    ResetAllButton() : QPushButton(QStringLiteral("Tümünü Sıfırla…"))
+    PermissionsResetAllButton() : QPushButton(QStringLiteral("Tümünü Sıfırla…"))
     {
         setObjectName(QStringLiteral("resetAllButton"));
         // Dressed as the kit's standard button.
@@ -143,7 +143,7 @@ QWidget *PermissionsDetailPane::appDetail(const TCCAppGroup &g)
     header->addSpacing(Spacing::s);
     if (g.isBundle) {
         if (const auto argv = TCCCommands::resetAllArguments(g.id)) {
-            auto *button = new ResetAllButton;
+            auto *button = new PermissionsResetAllButton;
             button->setToolTip(QStringLiteral("Bütün izinleri sıfırla: ") + TCCCommands::displayText(*argv));
             const PendingReset reset = PendingReset::forAll(*argv, name);
             PermissionsContent *page = &m_page;
