@@ -591,6 +591,7 @@ void AltTabContent::scrollToRequestedSection()
         const QWidget *content = m_scroll->widget();
         const QRect section(m_excludedSection->mapTo(content, QPoint(0, 0)), m_excludedSection->size());
         QScrollBar *bar = m_scroll->verticalScrollBar();
-        bar->setValue(std::clamp(section.bottom() - m_scroll->viewport()->height(), bar->minimum(), bar->maximum()));
+        bar->setValue(std::clamp(section.y() + section.height() - m_scroll->viewport()->height(), bar->minimum(),
+                                 bar->maximum()));
     });
 }

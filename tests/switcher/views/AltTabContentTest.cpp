@@ -3,7 +3,9 @@
 #include "app/AppState.h"
 #include "app/HotKeys.h"
 #include "app/ShortcutStore.h"
+#include "platform/AccessibilityTrust.h"
 #include "platform/Defaults.h"
+#include "platform/LaunchArgs.h"
 #include "platform/Dialogs.h"
 #include "platform/Dispatch.h"
 #include "platform/sim/SimDesktop.h"
@@ -21,6 +23,8 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -211,4 +215,60 @@ TEST_F(AltTabContentTest, ShortcutClashTextAndScreenshot)
     QCoreApplication::processEvents();
     EXPECT_TRUE(content.findChild<QWidget *>(QStringLiteral("excluded.com.example.notes"))->isVisible());
     content.grab().save(QStringLiteral("/tmp/alttab-page.png"));
+}
+
+TEST_F(AltTabContentTest, ScrollsToTheExcludedSectionWhenAsked)
+{
+    Dispatch::ManualScheduler clock;
+    Dispatch::setMain(&clock);
+    LaunchArgs::set({QStringLiteral("Tessaran"), QStringLiteral("--scroll-to"), QStringLiteral("excluded")});
+    AltTabContent &content = open();
+    page->resize(760, 400);
+    QCoreApplication::processEvents();
+    QScrollBar *bar = content.scrollArea()->verticalScrollBar();
+    EXPECT_EQ(bar->value(), 0);
+    clock.advance(0.5);
+    EXPECT_GT(bar->value(), 0);
+    const QWidget *section = content.excludedSection();
+    const int bottom = section->mapTo(content.scrollArea()->widget(), QPoint(0, section->height())).y();
+    EXPECT_EQ(bottom - bar->value(), content.scrollArea()->viewport()->height());
+    Dispatch::setMain(nullptr);
+}
+
+TEST_F(AltTabContentTest, PermissionGrantedWhileOpenIsSeenOnReactivation)
+{
+    AppState::ServiceCalls calls;
+    calls.redQuitSetEnabled = [](bool) {};
+    calls.mouseSetWanted = [](bool) {};
+    calls.winKeysSetWanted = [](bool) {};
+    calls.contextMenuSetMenuEnabled = [](bool) {};
+    calls.contextMenuSetFilesAvailable = [](bool) {};
+    calls.filesCloseAll = [] {};
+    calls.filesOpenNew = [] {};
+    calls.snapPerform = [](SnapAction) {};
+    calls.snapSetRunning = [](bool) {};
+    calls.snapShowPreviewDemo = [] {};
+    bool trusted = false;
+    AltTabService::Environment env;
+    env.desktop = &sim;
+    env.events = &taps;
+    env.shortcuts = shortcuts.get();
+    env.hotKeys = hotKeys.get();
+    env.panel = &panel;
+    env.previews = &previews;
+    env.defaults = defaults.get();
+    env.applyAppState = [] {};
+    env.isTrusted = [&trusted] { return trusted; };
+    service = std::make_unique<AltTabService>(env);
+    calls.altTabApply = [this](bool on, QSet<QString> &unavailable) { service->apply(on, unavailable); };
+    state.setServiceCalls(calls);
+    state.setModuleEnabled(QStringLiteral("alttab"), true);
+
+    AccessibilityTrust::setTrusted(false);
+    AltTabContent &content = open();
+    EXPECT_EQ(tile("statusTile")->value(), QStringLiteral("İzin bekliyor"));
+    trusted = true;
+    AccessibilityTrust::setTrusted(true);
+    content.refreshPermissions();
+    EXPECT_EQ(tile("statusTile")->value(), QStringLiteral("Hazır"));
 }
