@@ -307,7 +307,6 @@ AltTabContent::AltTabContent(AltTabService &service, AppState &state, ShortcutSt
         if (state == Qt::ApplicationActive)
             refreshPermissions();
     });
-    connect(m_addMenu, &QMenu::aboutToShow, this, [] {});
     rebuildScreenRecordingCard();
     refreshFromOptions();
     refreshConflicts();
