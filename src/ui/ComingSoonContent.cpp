@@ -30,8 +30,8 @@ ComingSoonContent::ComingSoonContent(const Module &module, QWidget *parent)
         row->setSpacing(10);
         auto *check = new QLabel;
         check->setPixmap(Symbols::pixmap(QStringLiteral("checkmark.circle.fill"), tint, 14, devicePixelRatioF()));
-        check->setFixedSize(14, 16);
-        row->addWidget(check, 0, Qt::AlignTop);
+        check->setFixedSize(14, 14);
+        row->addWidget(check, 0, Qt::AlignVCenter);
         auto *label = new KitLabel(text);
         label->points(13).wrap();
         row->addWidget(label, 1);

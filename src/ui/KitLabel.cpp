@@ -11,6 +11,8 @@ KitLabel::KitLabel(const QString &text, QWidget *parent)
     : QLabel(text, parent)
 {
     setTextFormat(Qt::PlainText);
+    // A text is as tall as its lines; extra room goes to the layout's stretch, not between lines.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     refreshColor();
 }
 
@@ -44,7 +46,9 @@ KitLabel &KitLabel::colorFn(std::function<QColor()> color)
 KitLabel &KitLabel::wrap()
 {
     setWordWrap(true);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     return *this;
 }
 

@@ -13,8 +13,11 @@ Panel::Panel(int padding, QWidget *parent)
 {
     m_body->setContentsMargins(padding, padding, padding, padding);
     m_body->setSpacing(0);
-    // Panels keep to their content's height; a page's own stretch takes what is left.
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    // Panels keep to their content's height (wrapped texts included); a page's own stretch
+    // takes what is left.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 void Panel::addWidget(QWidget *w, int stretch)
