@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <optional>
 
 // The program's version text, worked out once: the bundle's short version string, else the

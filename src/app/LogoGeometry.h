@@ -4,7 +4,6 @@
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
-
 #include <array>
 #include <functional>
 
@@ -16,7 +15,8 @@ inline constexpr QRectF plate{2, 2, 60, 60};
 inline constexpr qreal plateRadius = 14;
 inline constexpr QRectF markRect{13, 13, 38, 38};
 // Top-left, bottom-left and bottom-right cells.
-inline constexpr std::array<QRectF, 3> squares{QRectF{13, 13, 17, 17}, QRectF{13, 34, 17, 17}, QRectF{34, 34, 17, 17}};
+inline constexpr std::array<QRectF, 3> squares{QRectF{13, 13, 17, 17}, QRectF{13, 34, 17, 17},
+                                               QRectF{34, 34, 17, 17}};
 inline constexpr qreal squareRadius = 4;
 
 QColor plateColor();  // sRGB 247, 249, 255

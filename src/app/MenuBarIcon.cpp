@@ -3,7 +3,6 @@
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
-
 #include <cmath>
 #include <mutex>
 

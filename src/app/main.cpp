@@ -15,7 +15,6 @@
 
 #include <QApplication>
 #include <QStyleFactory>
-
 #include <cstdio>
 
 int main(int argc, char **argv)

@@ -7,7 +7,11 @@
 // is kept here for the code that decides it and for tests; nothing else changes on screen.
 namespace AppActivation {
 
-enum class Policy { regular, accessory };
+enum class Policy
+{
+    regular,
+    accessory
+};
 
 Policy current();
 void set(Policy policy);

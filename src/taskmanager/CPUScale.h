@@ -2,12 +2,15 @@
 
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 // How the task manager states CPU use: against the whole machine (at most 100 %, the Windows
 // way) or per core (the Mac way). Stored by raw value under "cpuScale".
-enum class CPUScale { total, perCore };
+enum class CPUScale
+{
+    total,
+    perCore
+};
 
 namespace CPUScales {
 

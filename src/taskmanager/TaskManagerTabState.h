@@ -2,7 +2,11 @@
 
 #include <QObject>
 
-enum class TaskManagerTab { processes, startup };
+enum class TaskManagerTab
+{
+    processes,
+    startup
+};
 
 // The tab the task-manager page shows; the main window starts process sampling only while it
 // is the processes tab.

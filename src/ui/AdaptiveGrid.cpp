@@ -1,13 +1,10 @@
 #include "ui/AdaptiveGrid.h"
 
 #include <QWidget>
-
 #include <algorithm>
 
 AdaptiveGrid::AdaptiveGrid(int minimumItemWidth, int spacing, QWidget *parent)
-    : QLayout(parent)
-    , m_minWidth(minimumItemWidth)
-    , m_gap(spacing)
+    : QLayout(parent), m_minWidth(minimumItemWidth), m_gap(spacing)
 {
     setContentsMargins(0, 0, 0, 0);
 }
@@ -18,7 +15,10 @@ AdaptiveGrid::~AdaptiveGrid()
         delete item;
 }
 
-void AdaptiveGrid::addItem(QLayoutItem *item) { m_items.append(item); }
+void AdaptiveGrid::addItem(QLayoutItem *item)
+{
+    m_items.append(item);
+}
 
 QLayoutItem *AdaptiveGrid::itemAt(int index) const
 {

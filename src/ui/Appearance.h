@@ -4,7 +4,11 @@
 // here, so the application starts light and "--appearance dark" switches it.
 namespace Appearance {
 
-enum class Mode { light, dark };
+enum class Mode
+{
+    light,
+    dark
+};
 
 // Sets the application palette (and the colours of the kit) for the mode.
 void apply(Mode mode);

@@ -22,18 +22,19 @@ QPushButton *Buttons::prominent(const QString &title, Size size, QWidget *parent
     b->setFont(KitPaint::font(large ? 13.5 : 12.5, QFont::Medium));
     b->setCursor(Qt::PointingHandCursor);
     const QColor accent = SystemColor::accent();
-    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: %2px;"
-                                    " padding: %3px %4px; }"
-                                    "QPushButton:hover { background: %5; }"
-                                    "QPushButton:pressed { background: %6; }"
-                                    "QPushButton:disabled { background: %7; }")
-                         .arg(buttonsColor(accent))
-                         .arg(large ? 7 : 6)
-                         .arg(large ? 6 : 4)
-                         .arg(large ? 18 : 12)
-                         .arg(buttonsColor(accent.lighter(110)))
-                         .arg(buttonsColor(accent.darker(112)))
-                         .arg(buttonsColor(SystemColor::withOpacity(accent, 0.4))));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: %2px;"
+                       " padding: %3px %4px; }"
+                       "QPushButton:hover { background: %5; }"
+                       "QPushButton:pressed { background: %6; }"
+                       "QPushButton:disabled { background: %7; }")
+            .arg(buttonsColor(accent))
+            .arg(large ? 7 : 6)
+            .arg(large ? 6 : 4)
+            .arg(large ? 18 : 12)
+            .arg(buttonsColor(accent.lighter(110)))
+            .arg(buttonsColor(accent.darker(112)))
+            .arg(buttonsColor(SystemColor::withOpacity(accent, 0.4))));
     return b;
 }
 
@@ -43,13 +44,14 @@ QPushButton *Buttons::standard(const QString &title, QWidget *parent)
     b->setProperty("kitStyle", QStringLiteral("standard"));
     b->setFont(KitPaint::font(12.5));
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 6px;"
-                                    " padding: 3px 12px; }"
-                                    "QPushButton:pressed { background: %4; }")
-                         .arg(buttonsColor(SystemColor::controlBackground()))
-                         .arg(buttonsColor(SystemColor::label()))
-                         .arg(buttonsColor(SystemColor::withOpacity(SystemColor::primary(), 0.16)))
-                         .arg(buttonsColor(SystemColor::withOpacity(SystemColor::primary(), 0.08))));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 6px;"
+                       " padding: 3px 12px; }"
+                       "QPushButton:pressed { background: %4; }")
+            .arg(buttonsColor(SystemColor::controlBackground()))
+            .arg(buttonsColor(SystemColor::label()))
+            .arg(buttonsColor(SystemColor::withOpacity(SystemColor::primary(), 0.16)))
+            .arg(buttonsColor(SystemColor::withOpacity(SystemColor::primary(), 0.08))));
     return b;
 }
 

@@ -8,7 +8,11 @@ class QWidget;
 // The platform's button styles the pages use.
 namespace Buttons {
 
-enum class Size { regular, large };
+enum class Size
+{
+    regular,
+    large
+};
 
 // Accent-filled with white text ("bordered prominent").
 QPushButton *prominent(const QString &title, Size size = Size::regular, QWidget *parent = nullptr);

@@ -9,11 +9,9 @@
 namespace {
 // Space for the shadow (radius 6, 2 down) around the card's face.
 const QMargins kCardShadowMargins{4, 2, 4, 6};
-}
+} // namespace
 
-Card::Card(QWidget *content, QWidget *parent)
-    : QWidget(parent)
-    , m_layout(new QVBoxLayout(this))
+Card::Card(QWidget *content, QWidget *parent) : QWidget(parent), m_layout(new QVBoxLayout(this))
 {
     m_layout->setContentsMargins(kCardShadowMargins);
     m_layout->setSpacing(0);

@@ -1,8 +1,8 @@
 #include "ui/Chip.h"
 
 #include "ui/KitPaint.h"
-#include "ui/SystemColor.h"
 #include "ui/Symbols.h"
+#include "ui/SystemColor.h"
 
 #include <QPainter>
 
@@ -11,10 +11,7 @@ constexpr qreal kChipSymbolSize = 9.5;
 }
 
 Chip::Chip(const QString &text, const QColor &color, const QString &symbol, QWidget *parent)
-    : QWidget(parent)
-    , m_text(text)
-    , m_color(color)
-    , m_symbol(symbol)
+    : QWidget(parent), m_text(text), m_color(color), m_symbol(symbol)
 {
     setFont(KitPaint::font(11, QFont::Medium));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -11,8 +11,7 @@
 #include <QVBoxLayout>
 
 ComingSoonContent::ComingSoonContent(const Module &module, QWidget *parent)
-    : QWidget(parent)
-    , m_rows(module.highlights())
+    : QWidget(parent), m_rows(module.highlights())
 {
     setObjectName(QStringLiteral("comingSoon"));
     auto *v = new QVBoxLayout(this);
@@ -29,7 +28,8 @@ ComingSoonContent::ComingSoonContent(const Module &module, QWidget *parent)
         auto *row = new QHBoxLayout;
         row->setSpacing(10);
         auto *check = new QLabel;
-        check->setPixmap(Symbols::pixmap(QStringLiteral("checkmark.circle.fill"), tint, 14, devicePixelRatioF()));
+        check->setPixmap(
+            Symbols::pixmap(QStringLiteral("checkmark.circle.fill"), tint, 14, devicePixelRatioF()));
         check->setFixedSize(14, 14);
         row->addWidget(check, 0, Qt::AlignVCenter);
         auto *label = new KitLabel(text);

@@ -1,8 +1,8 @@
 #include "ui/ConflictNotice.h"
 
 #include "ui/KitLabel.h"
-#include "ui/SystemColor.h"
 #include "ui/Symbols.h"
+#include "ui/SystemColor.h"
 
 #include <QBoxLayout>
 
@@ -15,8 +15,8 @@ ConflictNotice::ConflictNotice(const QStringList &apps, const QString &what, QWi
     auto *image = new QLabel;
     image->setFixedWidth(28);
     image->setAlignment(Qt::AlignCenter);
-    image->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.triangle.fill"), SystemColor::yellow(), 20,
-                                     devicePixelRatioF()));
+    image->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.triangle.fill"), SystemColor::yellow(),
+                                     20, devicePixelRatioF()));
     row->addWidget(image);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
@@ -45,9 +45,16 @@ QString ConflictNotice::headline(const QStringList &apps)
 
 QString ConflictNotice::explanation(const QString &what)
 {
-    return what
-        + QStringLiteral(" aynı anda iki uygulamada açıkken birbirini bozar; çakışmayı önlemek için birini kapatın.");
+    return what +
+           QStringLiteral(
+               " aynı anda iki uygulamada açıkken birbirini bozar; çakışmayı önlemek için birini kapatın.");
 }
 
-QString ConflictNotice::headlineText() const { return m_headline->text(); }
-QString ConflictNotice::explanationText() const { return m_explanation->text(); }
+QString ConflictNotice::headlineText() const
+{
+    return m_headline->text();
+}
+QString ConflictNotice::explanationText() const
+{
+    return m_explanation->text();
+}

@@ -14,9 +14,7 @@
 #include <QSplitter>
 
 ContentView::ContentView(AppState *state, QWidget *parent)
-    : QWidget(parent)
-    , m_state(state ? state : &AppState::shared())
-    , m_tasks(AppState::shared().tasks())
+    : QWidget(parent), m_state(state ? state : &AppState::shared()), m_tasks(AppState::shared().tasks())
 {
     setObjectName(QStringLiteral("contentView"));
     auto *h = new QHBoxLayout(this);
@@ -39,8 +37,10 @@ ContentView::ContentView(AppState *state, QWidget *parent)
     m_reader = new VisibilityReader(this, [this](bool visible, bool key) { setWindowState(visible, key); });
 
     AppState *s = m_state;
-    connect(s, &AppState::selectedChanged, this, [this] { updateSampler(TaskManagerTabState::shared().tab()); });
-    connect(s, &AppState::enabledChanged, this, [this] { updateSampler(TaskManagerTabState::shared().tab()); });
+    connect(s, &AppState::selectedChanged, this,
+            [this] { updateSampler(TaskManagerTabState::shared().tab()); });
+    connect(s, &AppState::enabledChanged, this,
+            [this] { updateSampler(TaskManagerTabState::shared().tab()); });
     connect(&TaskManagerTabState::shared(), &TaskManagerTabState::tabChanged, this,
             [this](TaskManagerTab tab) { updateSampler(tab); });
 }
@@ -59,9 +59,9 @@ void ContentView::setWindowState(bool visible, bool key)
 
 void ContentView::updateSampler(TaskManagerTab tab)
 {
-    const bool run = (m_windowVisible || DebugLaunch::assumeVisible()) && m_state
-        && m_state->isEnabled(QStringLiteral("taskmgr")) && m_state->selected() == QLatin1String("taskmgr")
-        && tab == TaskManagerTab::processes;
+    const bool run = (m_windowVisible || DebugLaunch::assumeVisible()) && m_state &&
+                     m_state->isEnabled(QStringLiteral("taskmgr")) &&
+                     m_state->selected() == QLatin1String("taskmgr") && tab == TaskManagerTab::processes;
     m_tasks.setRunning(run);
 }
 

@@ -14,10 +14,7 @@
 #include <QVBoxLayout>
 
 DetailView::DetailView(AppState &state, TaskModel &tasks, QWidget *parent)
-    : QWidget(parent)
-    , m_state(&state)
-    , m_tasks(tasks)
-    , m_layout(new QVBoxLayout(this))
+    : QWidget(parent), m_state(&state), m_tasks(tasks), m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("detail"));
     setMinimumSize(640, 560);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <cstdint>
 
 // A memory amount as the task manager shows it: binary units, labelled MB below 1000 of them and

@@ -21,9 +21,7 @@ KeyCapsMetrics keyCapsMetrics(bool small)
 } // namespace
 
 KeyCaps::KeyCaps(const QStringList &keys, bool small, QWidget *parent)
-    : QWidget(parent)
-    , m_keys(keys)
-    , m_small(small)
+    : QWidget(parent), m_keys(keys), m_small(small)
 {
     setFont(KitPaint::font(keyCapsMetrics(small).fontSize, QFont::Medium));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -7,8 +7,7 @@
 #include <QPainter>
 #include <QTextLayout>
 
-KitLabel::KitLabel(const QString &text, QWidget *parent)
-    : QLabel(text, parent)
+KitLabel::KitLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
 {
     setTextFormat(Qt::PlainText);
     // A text is as tall as its lines; extra room goes to the layout's stretch, not between lines.
@@ -119,9 +118,9 @@ void KitLabel::paintEvent(QPaintEvent *event)
             const bool last = i == m_maxLines - 1;
             const QString piece = text().mid(line.textStart(), line.textLength());
             const bool more = line.textStart() + line.textLength() < text().size();
-            const QString shown = last && more
-                ? fm.elidedText(text().mid(line.textStart()).simplified(), Qt::ElideRight, area.width())
-                : piece.trimmed();
+            const QString shown = last && more ? fm.elidedText(text().mid(line.textStart()).simplified(),
+                                                               Qt::ElideRight, area.width())
+                                               : piece.trimmed();
             p.drawText(QRect(area.left(), area.top() + y, area.width(), fm.lineSpacing()),
                        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
             y += fm.lineSpacing();
@@ -158,10 +157,18 @@ void KitLabel::refreshColor()
     m_refreshing = true;
     QColor c;
     switch (m_tone) {
-    case Tone::primary: c = SystemColor::label(); break;
-    case Tone::secondary: c = SystemColor::secondaryLabel(); break;
-    case Tone::tertiary: c = SystemColor::tertiaryLabel(); break;
-    case Tone::custom: c = m_colorFn ? m_colorFn() : SystemColor::label(); break;
+    case Tone::primary:
+        c = SystemColor::label();
+        break;
+    case Tone::secondary:
+        c = SystemColor::secondaryLabel();
+        break;
+    case Tone::tertiary:
+        c = SystemColor::tertiaryLabel();
+        break;
+    case Tone::custom:
+        c = m_colorFn ? m_colorFn() : SystemColor::label();
+        break;
     }
     QPalette pal = palette();
     if (pal.color(QPalette::WindowText) != c) {

@@ -2,7 +2,6 @@
 
 #include <QColor>
 #include <QLabel>
-
 #include <functional>
 
 // A text of the kit: a font in points, a colour that follows the appearance, and on request a
@@ -12,13 +11,19 @@ class KitLabel : public QLabel
     Q_OBJECT
 
 public:
-    enum class Tone { primary, secondary, tertiary, custom };
+    enum class Tone
+    {
+        primary,
+        secondary,
+        tertiary,
+        custom
+    };
 
     explicit KitLabel(const QString &text = {}, QWidget *parent = nullptr);
 
     KitLabel &points(qreal size, QFont::Weight weight = QFont::Normal);
     KitLabel &tone(Tone tone);
-    KitLabel &color(const QColor &color);            // Tone::custom
+    KitLabel &color(const QColor &color);             // Tone::custom
     KitLabel &colorFn(std::function<QColor()> color); // evaluated at each appearance change
     KitLabel &wrap();
     // One line; when too long it ends in "…". With `minimumScale` < 1 the font first shrinks.

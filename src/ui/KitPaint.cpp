@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QScreen>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -69,7 +68,8 @@ QFont KitPaint::monospacedDigitFont(qreal points, QFont::Weight weight)
     return font(points, weight);
 }
 
-void KitPaint::drawShadow(QPainter &p, const QPainterPath &shape, const QColor &color, qreal radius, QPointF offset)
+void KitPaint::drawShadow(QPainter &p, const QPainterPath &shape, const QColor &color, qreal radius,
+                          QPointF offset)
 {
     if (color.alpha() == 0 || shape.isEmpty())
         return;

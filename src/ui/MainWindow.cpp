@@ -9,11 +9,9 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QScreen>
-
 #include <cmath>
 
-MainWindow::MainWindow(AppState *state, QWidget *parent)
-    : QWidget(parent, Qt::Window)
+MainWindow::MainWindow(AppState *state, QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Tessaran"));

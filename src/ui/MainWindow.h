@@ -3,7 +3,6 @@
 #include <QPointer>
 #include <QSizeF>
 #include <QWidget>
-
 #include <optional>
 
 class AppState;

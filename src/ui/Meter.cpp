@@ -2,17 +2,17 @@
 
 #include "ui/KitLabel.h"
 #include "ui/KitPaint.h"
-#include "ui/SystemColor.h"
 #include "ui/Symbols.h"
+#include "ui/SystemColor.h"
 
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QVBoxLayout>
-
 #include <cmath>
 
-Meter::Meter(const QString &title, const QString &value, double fraction, const QString &symbol, QWidget *parent)
+Meter::Meter(const QString &title, const QString &value, double fraction, const QString &symbol,
+             QWidget *parent)
     : Card(nullptr, parent)
 {
     auto *body = new QWidget;
@@ -55,8 +55,7 @@ double Meter::barWidth(double fraction, double fullWidth)
     return std::max(6.0, fullWidth * f);
 }
 
-MeterBar::MeterBar(QWidget *parent)
-    : QWidget(parent)
+MeterBar::MeterBar(QWidget *parent) : QWidget(parent)
 {
     setFixedHeight(6);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

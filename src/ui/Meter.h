@@ -11,7 +11,8 @@ class Meter : public Card
     Q_OBJECT
 
 public:
-    Meter(const QString &title, const QString &value, double fraction, const QString &symbol, QWidget *parent = nullptr);
+    Meter(const QString &title, const QString &value, double fraction, const QString &symbol,
+          QWidget *parent = nullptr);
 
     void setValue(const QString &value, double fraction);
     // The width of the filled bar for a fraction at a full width (at least 6 points).

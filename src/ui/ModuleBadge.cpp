@@ -1,19 +1,15 @@
 #include "ui/ModuleBadge.h"
 
 #include "ui/KitPaint.h"
-#include "ui/SystemColor.h"
 #include "ui/Symbols.h"
+#include "ui/SystemColor.h"
 
 #include <QLinearGradient>
 #include <QPainter>
-
 #include <cmath>
 
 ModuleBadge::ModuleBadge(const QString &symbol, int size, QWidget *parent)
-    : QWidget(parent)
-    , m_symbol(symbol)
-    , m_size(size)
-    , m_margin(int(std::ceil(0.15 * size + 0.06 * size)))
+    : QWidget(parent), m_symbol(symbol), m_size(size), m_margin(int(std::ceil(0.15 * size + 0.06 * size)))
 {
     setFixedSize(size + 2 * m_margin, size + 2 * m_margin);
 }

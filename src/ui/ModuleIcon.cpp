@@ -5,14 +5,10 @@
 
 #include <QLinearGradient>
 #include <QPainter>
-
 #include <cmath>
 
 ModuleIcon::ModuleIcon(const QString &symbol, const QColor &color, int size, QWidget *parent)
-    : QWidget(parent)
-    , m_symbol(symbol)
-    , m_color(color)
-    , m_size(size)
+    : QWidget(parent), m_symbol(symbol), m_color(color), m_size(size)
 {
     setFixedSize(size, size);
 }
@@ -34,7 +30,9 @@ void ModuleIcon::setShadow(const QColor &color, qreal radius, QPointF offset)
     m_shadowColor = color;
     m_shadowRadius = radius;
     m_shadowOffset = offset;
-    m_margin = color.alpha() > 0 || radius > 0 ? int(std::ceil(radius + std::max(std::abs(offset.x()), std::abs(offset.y())))) : 0;
+    m_margin = color.alpha() > 0 || radius > 0
+                   ? int(std::ceil(radius + std::max(std::abs(offset.x()), std::abs(offset.y()))))
+                   : 0;
     setFixedSize(m_size + 2 * m_margin, m_size + 2 * m_margin);
     update();
 }

@@ -17,10 +17,7 @@
 #include <QVBoxLayout>
 
 ModulePage::ModulePage(const Module &module, AppState &state, QWidget *content, QWidget *parent)
-    : QWidget(parent)
-    , m_module(module)
-    , m_state(&state)
-    , m_content(content)
+    : QWidget(parent), m_module(module), m_state(&state), m_content(content)
 {
     setObjectName(QStringLiteral("modulePage"));
     auto *v = new QVBoxLayout(this);
@@ -29,7 +26,8 @@ ModulePage::ModulePage(const Module &module, AppState &state, QWidget *content, 
 
     const bool dark = Appearance::isDark();
     const QColor tint = module.color(dark);
-    auto *icon = new ModuleIcon(module.symbol, module.ready ? tint : SystemColor::gray(), Layout::headerIconSize);
+    auto *icon =
+        new ModuleIcon(module.symbol, module.ready ? tint : SystemColor::gray(), Layout::headerIconSize);
     icon->setShadow(SystemColor::withOpacity(tint, module.ready ? 0.25 : 0.0), 5, QPointF(0, 2));
     QList<QWidget *> chips;
     if (!module.ready)

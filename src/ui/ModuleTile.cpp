@@ -15,9 +15,7 @@
 #include <QVBoxLayout>
 
 ModuleTile::ModuleTile(const Module &module, AppState &state, QWidget *parent)
-    : QWidget(parent)
-    , m_module(module)
-    , m_state(&state)
+    : QWidget(parent), m_module(module), m_state(&state)
 {
     setObjectName(QStringLiteral("tile.") + module.id);
     setCursor(Qt::PointingHandCursor);
@@ -27,7 +25,8 @@ ModuleTile::ModuleTile(const Module &module, AppState &state, QWidget *parent)
     v->setSpacing(10);
     auto *top = new QHBoxLayout;
     top->setSpacing(0);
-    auto *icon = new ModuleIcon(module.symbol, module.ready ? module.color(Appearance::isDark()) : SystemColor::gray(), 34);
+    auto *icon = new ModuleIcon(module.symbol,
+                                module.ready ? module.color(Appearance::isDark()) : SystemColor::gray(), 34);
     icon->setOpacity(module.ready ? 1.0 : 0.65);
     top->addWidget(icon, 0, Qt::AlignTop);
     top->addStretch(1);
@@ -102,7 +101,8 @@ void ModuleTile::mousePressEvent(QMouseEvent *event)
 void ModuleTile::mouseReleaseEvent(QMouseEvent *event)
 {
     // The switch takes its own clicks; everything else on the tile opens the page.
-    if (m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_state)
+    if (m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
+        m_state)
         m_state->setSelected(m_module.id);
     m_pressed = false;
     event->accept();

@@ -9,8 +9,7 @@
 #include <QVBoxLayout>
 
 OffNotice::OffNotice(const Module &module, std::function<void()> enable, QWidget *parent)
-    : QWidget(parent)
-    , m_module(module)
+    : QWidget(parent), m_module(module)
 {
     setObjectName(QStringLiteral("offNotice"));
     auto *v = new QVBoxLayout(this);
@@ -53,5 +52,11 @@ void OffNotice::refresh()
     m_message->setText(messageFor(!m_module.shortcutCaps().isEmpty()));
 }
 
-QString OffNotice::heading() const { return m_heading->text(); }
-QString OffNotice::message() const { return m_message->text(); }
+QString OffNotice::heading() const
+{
+    return m_heading->text();
+}
+QString OffNotice::message() const
+{
+    return m_message->text();
+}

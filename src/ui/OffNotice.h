@@ -3,7 +3,6 @@
 #include "app/Module.h"
 
 #include <QWidget>
-
 #include <functional>
 
 class KitLabel;

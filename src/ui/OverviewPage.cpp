@@ -80,9 +80,7 @@ QWidget *overviewRow(const QString &title, const QString &detail, QWidget *contr
 } // namespace
 
 OverviewPage::OverviewPage(AppState &state, ShortcutStore *shortcuts, QWidget *parent)
-    : QScrollArea(parent)
-    , m_state(&state)
-    , m_shortcutStore(shortcuts ? shortcuts : &ShortcutStore::shared())
+    : QScrollArea(parent), m_state(&state), m_shortcutStore(shortcuts ? shortcuts : &ShortcutStore::shared())
 {
     setObjectName(QStringLiteral("overviewPage"));
     setFrameShape(QFrame::NoFrame);
@@ -105,23 +103,26 @@ OverviewPage::OverviewPage(AppState &state, ShortcutStore *shortcuts, QWidget *p
     icon->setFrameSize(42);
     QList<QWidget *> chips{
         new Chip(QStringLiteral("Çalışıyor"), SystemColor::green(), QStringLiteral("circle.fill")),
-        new Chip(QStringLiteral("Sürüm ") + appVersion(), SystemColor::secondaryLabel(), QStringLiteral("shippingbox")),
+        new Chip(QStringLiteral("Sürüm ") + appVersion(), SystemColor::secondaryLabel(),
+                 QStringLiteral("shippingbox")),
     };
     chips[0]->setObjectName(QStringLiteral("runningChip"));
     chips[1]->setObjectName(QStringLiteral("versionChip"));
-    m_header = new PageHeader(QStringLiteral("Tessaran"), QStringLiteral("Windows alışkanlıkların, Mac'te."), icon,
-                              chips, nullptr);
+    m_header = new PageHeader(QStringLiteral("Tessaran"), QStringLiteral("Windows alışkanlıkların, Mac'te."),
+                              icon, chips, nullptr);
     v->addWidget(m_header);
 
     // Statistics.
     auto *stats = new StatRow;
     stats->setObjectName(QStringLiteral("overviewStats"));
-    m_openModules = new StatTile(QStringLiteral("Açık modül"), openModulesValue(state), modulesOnTheWayText());
+    m_openModules =
+        new StatTile(QStringLiteral("Açık modül"), openModulesValue(state), modulesOnTheWayText());
     m_openModules->setObjectName(QStringLiteral("statOpenModules"));
     auto *energy = new StatTile(QStringLiteral("Arka plan enerjisi"), QStringLiteral("Çok düşük"),
                                 QStringLiteral("Boşta işlemci ≈ %0"));
     energy->setObjectName(QStringLiteral("statEnergy"));
-    m_shortcuts = new StatTile(QStringLiteral("Etkin kısayol"), QString(), QStringLiteral("Her uygulamada çalışır"));
+    m_shortcuts =
+        new StatTile(QStringLiteral("Etkin kısayol"), QString(), QStringLiteral("Her uygulamada çalışır"));
     m_shortcuts->setObjectName(QStringLiteral("statShortcuts"));
     stats->addTile(m_openModules);
     stats->addTile(energy);
@@ -206,7 +207,8 @@ QWidget *OverviewPage::buildSettings()
     });
     panel->addWidget(overviewRow(
         QStringLiteral("İşlemci yüzdesi"),
-        QStringLiteral("Windows usulü toplam işlemciye göre (en çok %100); Mac usulü çekirdek başına."), m_cpuScale));
+        QStringLiteral("Windows usulü toplam işlemciye göre (en çok %100); Mac usulü çekirdek başına."),
+        m_cpuScale));
     panel->addWidget(overviewDivider());
 
     auto *accessControl = new QWidget;
@@ -222,9 +224,9 @@ QWidget *OverviewPage::buildSettings()
     });
     ah->addWidget(m_granted);
     ah->addWidget(m_grant);
-    panel->addWidget(overviewRow(QStringLiteral("Erişilebilirlik izni"),
-                                 QStringLiteral("Pencere yaslama, Alt-Tab ve Kırmızı Tuşla Çık için gerekli."),
-                                 accessControl));
+    panel->addWidget(overviewRow(
+        QStringLiteral("Erişilebilirlik izni"),
+        QStringLiteral("Pencere yaslama, Alt-Tab ve Kırmızı Tuşla Çık için gerekli."), accessControl));
     refreshAccessibility();
     return panel;
 }

@@ -6,12 +6,9 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-PageHeader::PageHeader(const QString &title, const QString &subtitle, QWidget *icon, const QList<QWidget *> &chips,
-                       QWidget *trailing, QWidget *parent)
-    : QWidget(parent)
-    , m_chips(chips)
-    , m_trailing(trailing)
-    , m_icon(icon)
+PageHeader::PageHeader(const QString &title, const QString &subtitle, QWidget *icon,
+                       const QList<QWidget *> &chips, QWidget *trailing, QWidget *parent)
+    : QWidget(parent), m_chips(chips), m_trailing(trailing), m_icon(icon)
 {
     setObjectName(QStringLiteral("pageHeader"));
     auto *row = new QHBoxLayout(this);
@@ -62,9 +59,18 @@ PageHeader::PageHeader(const QString &title, const QString &subtitle, QWidget *i
         row->addWidget(trailing, 0, Qt::AlignVCenter);
 }
 
-QString PageHeader::title() const { return m_title->text(); }
-QString PageHeader::subtitle() const { return m_subtitle->text(); }
-bool PageHeader::chipsShown() const { return !m_chips.isEmpty() && !m_chipRow->isHidden(); }
+QString PageHeader::title() const
+{
+    return m_title->text();
+}
+QString PageHeader::subtitle() const
+{
+    return m_subtitle->text();
+}
+bool PageHeader::chipsShown() const
+{
+    return !m_chips.isEmpty() && !m_chipRow->isHidden();
+}
 
 void PageHeader::resizeEvent(QResizeEvent *event)
 {

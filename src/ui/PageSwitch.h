@@ -3,7 +3,6 @@
 #include "app/Module.h"
 
 #include <QString>
-
 #include <functional>
 
 class AppState;

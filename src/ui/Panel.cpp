@@ -7,9 +7,7 @@
 #include <QVBoxLayout>
 
 Panel::Panel(int padding, QWidget *parent)
-    : QWidget(parent)
-    , m_padding(padding)
-    , m_body(new QVBoxLayout(this))
+    : QWidget(parent), m_padding(padding), m_body(new QVBoxLayout(this))
 {
     m_body->setContentsMargins(padding, padding, padding, padding);
     m_body->setSpacing(0);

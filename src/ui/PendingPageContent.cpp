@@ -3,15 +3,14 @@
 #include "ui/KitLabel.h"
 #include "ui/Panel.h"
 #include "ui/Spacing.h"
-#include "ui/SystemColor.h"
 #include "ui/Symbols.h"
+#include "ui/SystemColor.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
-PendingPageContent::PendingPageContent(const Module &module, QWidget *parent)
-    : QWidget(parent)
+PendingPageContent::PendingPageContent(const Module &module, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("pendingPage"));
     auto *v = new QVBoxLayout(this);
@@ -48,7 +47,8 @@ QString PendingPageContent::headingText()
 
 QString PendingPageContent::messageFor(const Module &module)
 {
-    return module.title
-        + QStringLiteral(" ayarları bu sürümde henüz yok. Modülü yukarıdaki anahtarla açıp kapatabilirsiniz; "
-                         "ayarlar hazır olunca burada görünecek.");
+    return module.title +
+           QStringLiteral(
+               " ayarları bu sürümde henüz yok. Modülü yukarıdaki anahtarla açıp kapatabilirsiniz; "
+               "ayarlar hazır olunca burada görünecek.");
 }

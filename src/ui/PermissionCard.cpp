@@ -3,17 +3,16 @@
 #include "ui/Buttons.h"
 #include "ui/Chip.h"
 #include "ui/KitLabel.h"
-#include "ui/SystemColor.h"
 #include "ui/Symbols.h"
+#include "ui/SystemColor.h"
 
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 
-PermissionCard::PermissionCard(const QString &title, const QString &message, const QString &button, bool optional,
-                               std::function<void()> action, QWidget *parent)
-    : Panel(18, parent)
-    , m_optional(optional)
+PermissionCard::PermissionCard(const QString &title, const QString &message, const QString &button,
+                               bool optional, std::function<void()> action, QWidget *parent)
+    : Panel(18, parent), m_optional(optional)
 {
     setObjectName(QStringLiteral("permissionCard"));
     auto *row = new QHBoxLayout;
@@ -23,8 +22,8 @@ PermissionCard::PermissionCard(const QString &title, const QString &message, con
     image->setObjectName(QStringLiteral("permissionSymbol"));
     image->setFixedWidth(28);
     image->setAlignment(Qt::AlignCenter);
-    image->setPixmap(Symbols::pixmap(m_symbol, optional ? SystemColor::secondaryLabel() : SystemColor::orange(), 22,
-                                     devicePixelRatioF()));
+    image->setPixmap(Symbols::pixmap(
+        m_symbol, optional ? SystemColor::secondaryLabel() : SystemColor::orange(), 22, devicePixelRatioF()));
     row->addWidget(image);
 
     auto *texts = new QVBoxLayout;

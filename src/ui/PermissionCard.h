@@ -14,8 +14,8 @@ class PermissionCard : public Panel
 
 public:
     PermissionCard(const QString &title, const QString &message,
-                   const QString &button = QStringLiteral("Erişilebilirlik Ayarlarını Aç"), bool optional = false,
-                   std::function<void()> action = {}, QWidget *parent = nullptr);
+                   const QString &button = QStringLiteral("Erişilebilirlik Ayarlarını Aç"),
+                   bool optional = false, std::function<void()> action = {}, QWidget *parent = nullptr);
 
     QPushButton *button() const { return m_button; }
     bool isOptional() const { return m_optional; }

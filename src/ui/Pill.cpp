@@ -6,9 +6,7 @@
 #include <QPainter>
 
 Pill::Pill(const QString &text, const QColor &color, QWidget *parent)
-    : QWidget(parent)
-    , m_text(text)
-    , m_color(color)
+    : QWidget(parent), m_text(text), m_color(color)
 {
     setFont(KitPaint::font(9.5, QFont::DemiBold));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -5,15 +5,11 @@
 #include <QEvent>
 #include <QSet>
 #include <QWidget>
-
 #include <algorithm>
 
 RunningAppsWatcher::RunningAppsWatcher(QWidget *view, QMap<QString, QString> bundleIDs,
                                        std::function<void(const QStringList &)> running)
-    : QObject(view)
-    , m_view(view)
-    , m_bundleIDs(std::move(bundleIDs))
-    , m_running(std::move(running))
+    : QObject(view), m_view(view), m_bundleIDs(std::move(bundleIDs)), m_running(std::move(running))
 {
     view->installEventFilter(this);
     Desktop &desktop = Desktop::shared();
@@ -23,7 +19,8 @@ RunningAppsWatcher::RunningAppsWatcher(QWidget *view, QMap<QString, QString> bun
         refresh();
 }
 
-QStringList RunningAppsWatcher::runningNames(const QMap<QString, QString> &bundleIDs, const QStringList &runningBundleIDs)
+QStringList RunningAppsWatcher::runningNames(const QMap<QString, QString> &bundleIDs,
+                                             const QStringList &runningBundleIDs)
 {
     const QSet<QString> running(runningBundleIDs.cbegin(), runningBundleIDs.cend());
     QStringList names;

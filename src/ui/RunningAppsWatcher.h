@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
-
 #include <functional>
 
 class QWidget;
@@ -18,11 +17,13 @@ class RunningAppsWatcher : public QObject
 
 public:
     // `bundleIDs` maps a bundle identifier to the name shown; `running` receives the list.
-    RunningAppsWatcher(QWidget *view, QMap<QString, QString> bundleIDs, std::function<void(const QStringList &)> running);
+    RunningAppsWatcher(QWidget *view, QMap<QString, QString> bundleIDs,
+                       std::function<void(const QStringList &)> running);
 
     void refresh();
     // The rule itself: names of the watched ids among the running ones, sorted without locale.
-    static QStringList runningNames(const QMap<QString, QString> &bundleIDs, const QStringList &runningBundleIDs);
+    static QStringList runningNames(const QMap<QString, QString> &bundleIDs,
+                                    const QStringList &runningBundleIDs);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -12,15 +12,18 @@ void ScrollStyle::apply(QAbstractScrollArea *area)
     const auto rgba = [](const QColor &c) {
         return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
     };
-    const QString sheet = QStringLiteral(
-        "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px 2px 2px 0px; }"
-        "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 30px; margin: 0px 1px; }"
-        "QScrollBar::handle:vertical:hover { background: %2; }"
-        "QScrollBar::add-line, QScrollBar::sub-line { height: 0px; width: 0px; }"
-        "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"
-        "QScrollBar:horizontal { background: transparent; height: 10px; margin: 0px 2px 2px 2px; }"
-        "QScrollBar::handle:horizontal { background: %1; border-radius: 3px; min-width: 30px; margin: 1px 0px; }")
-                              .arg(rgba(handle), rgba(hover));
+    const QString sheet =
+        QStringLiteral(
+            "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px 2px 2px 0px; }"
+            "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 30px; margin: 0px "
+            "1px; }"
+            "QScrollBar::handle:vertical:hover { background: %2; }"
+            "QScrollBar::add-line, QScrollBar::sub-line { height: 0px; width: 0px; }"
+            "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"
+            "QScrollBar:horizontal { background: transparent; height: 10px; margin: 0px 2px 2px 2px; }"
+            "QScrollBar::handle:horizontal { background: %1; border-radius: 3px; min-width: 30px; margin: "
+            "1px 0px; }")
+            .arg(rgba(handle), rgba(hover));
     area->verticalScrollBar()->setStyleSheet(sheet);
     area->horizontalScrollBar()->setStyleSheet(sheet);
 }

@@ -6,8 +6,7 @@
 #include <QVBoxLayout>
 
 SettingRow::SettingRow(const QString &title, const QString &detail, QWidget *control, QWidget *parent)
-    : QWidget(parent)
-    , m_control(control)
+    : QWidget(parent), m_control(control)
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -41,5 +40,11 @@ void SettingRow::setDetail(const QString &detail)
     m_detail->setVisible(!detail.isEmpty());
 }
 
-QString SettingRow::title() const { return m_title->text(); }
-QString SettingRow::detail() const { return m_detail->isHidden() ? QString() : m_detail->text(); }
+QString SettingRow::title() const
+{
+    return m_title->text();
+}
+QString SettingRow::detail() const
+{
+    return m_detail->isHidden() ? QString() : m_detail->text();
+}

@@ -3,12 +3,11 @@
 #include "app/ShortcutStore.h"
 #include "app/views/ShortcutRecorder.h"
 
-ShortcutSettingRow::ShortcutSettingRow(const QString &id, const QString &detail, ShortcutStore *store, QWidget *parent)
-    : SettingRow(QStringLiteral("Kısayol"), detail, new ShortcutRecorder(id, store ? *store : ShortcutStore::shared(), false),
-                 parent)
-    , m_id(id)
-    , m_plainDetail(detail)
-    , m_store(store ? store : &ShortcutStore::shared())
+ShortcutSettingRow::ShortcutSettingRow(const QString &id, const QString &detail, ShortcutStore *store,
+                                       QWidget *parent)
+    : SettingRow(QStringLiteral("Kısayol"), detail,
+                 new ShortcutRecorder(id, store ? *store : ShortcutStore::shared(), false), parent),
+      m_id(id), m_plainDetail(detail), m_store(store ? store : &ShortcutStore::shared())
 {
     m_recorder = static_cast<ShortcutRecorder *>(control());
     connect(m_store.data(), &ShortcutStore::customChanged, this, &ShortcutSettingRow::refresh);
@@ -20,7 +19,8 @@ QString ShortcutSettingRow::detailFor(const QStringList &conflicts, const QStrin
 {
     if (conflicts.isEmpty())
         return detail;
-    return QStringLiteral("Çakışma: ") + conflicts.join(QStringLiteral(", ")) + QStringLiteral(" — yalnız biri çalışır.");
+    return QStringLiteral("Çakışma: ") + conflicts.join(QStringLiteral(", ")) +
+           QStringLiteral(" — yalnız biri çalışır.");
 }
 
 void ShortcutSettingRow::refresh()

@@ -15,7 +15,8 @@ class ShortcutSettingRow : public SettingRow
 
 public:
     // `store` nullptr: ShortcutStore::shared().
-    ShortcutSettingRow(const QString &id, const QString &detail, ShortcutStore *store = nullptr, QWidget *parent = nullptr);
+    ShortcutSettingRow(const QString &id, const QString &detail, ShortcutStore *store = nullptr,
+                       QWidget *parent = nullptr);
 
     ShortcutRecorder *recorder() const { return m_recorder; }
     static QString detailFor(const QStringList &conflicts, const QString &detail);

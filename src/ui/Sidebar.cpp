@@ -11,8 +11,8 @@
 #include "ui/VisualEffect.h"
 
 #include <QHBoxLayout>
-#include <QListWidget>
 #include <QHelpEvent>
+#include <QListWidget>
 #include <QPainter>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -28,8 +28,7 @@ QString sidebarColor(const QColor &c)
 
 } // namespace
 
-StatusDot::StatusDot(QWidget *parent)
-    : QWidget(parent)
+StatusDot::StatusDot(QWidget *parent) : QWidget(parent)
 {
     setFixedSize(7, 7);
     setOn(false);
@@ -51,9 +50,7 @@ void StatusDot::paintEvent(QPaintEvent *)
     p.drawEllipse(QRectF(0, 0, 7, 7));
 }
 
-Sidebar::Sidebar(AppState &state, QWidget *parent)
-    : QWidget(parent)
-    , m_state(&state)
+Sidebar::Sidebar(AppState &state, QWidget *parent) : QWidget(parent), m_state(&state)
 {
     setObjectName(QStringLiteral("sidebar"));
     auto *v = new QVBoxLayout(this);
@@ -68,12 +65,13 @@ Sidebar::Sidebar(AppState &state, QWidget *parent)
     m_list->setSpacing(0);
     m_list->setResizeMode(QListView::Adjust); // rows follow the column width
     ScrollStyle::apply(m_list);
-    m_list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; padding: 8px 10px; outline: none; }"
-                                         "QListWidget::item { border-radius: 6px; padding: 0px; margin: 0px; }"
-                                         "QListWidget::item:selected { background: %1; }"
-                                         "QListWidget::item:hover:!selected { background: %2; }")
-                              .arg(sidebarColor(SystemColor::withOpacity(SystemColor::primary(), 0.10)))
-                              .arg(sidebarColor(SystemColor::withOpacity(SystemColor::primary(), 0.04))));
+    m_list->setStyleSheet(
+        QStringLiteral("QListWidget { background: transparent; padding: 8px 10px; outline: none; }"
+                       "QListWidget::item { border-radius: 6px; padding: 0px; margin: 0px; }"
+                       "QListWidget::item:selected { background: %1; }"
+                       "QListWidget::item:hover:!selected { background: %2; }")
+            .arg(sidebarColor(SystemColor::withOpacity(SystemColor::primary(), 0.10)))
+            .arg(sidebarColor(SystemColor::withOpacity(SystemColor::primary(), 0.04))));
 
     auto addRow = [this](const QString &pageID, QWidget *row) {
         auto *item = new QListWidgetItem(m_list);

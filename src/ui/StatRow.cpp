@@ -8,8 +8,7 @@ namespace {
 constexpr int kStatRowGap = 16;
 }
 
-StatRow::StatRow(QWidget *parent)
-    : QWidget(parent)
+StatRow::StatRow(QWidget *parent) : QWidget(parent)
 {
     auto *layout = new StatRowLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -26,10 +25,7 @@ bool StatRow::isSingleRow() const
     return static_cast<StatRowLayout *>(layout())->fitsInOneRow(contentsRect().width());
 }
 
-StatRowLayout::StatRowLayout(QWidget *parent)
-    : QLayout(parent)
-{
-}
+StatRowLayout::StatRowLayout(QWidget *parent) : QLayout(parent) {}
 
 StatRowLayout::~StatRowLayout()
 {

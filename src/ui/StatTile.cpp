@@ -6,7 +6,6 @@
 
 #include <QBoxLayout>
 #include <QProgressBar>
-
 #include <cmath>
 
 namespace {
@@ -16,17 +15,21 @@ QString statTileBarStyle(const QColor &tint)
     const QColor track = SystemColor::withOpacity(SystemColor::gray(), 0.2);
     return QStringLiteral("QProgressBar { border: none; border-radius: 2px; background: rgba(%1,%2,%3,%4); }"
                           "QProgressBar::chunk { border-radius: 2px; background: rgba(%5,%6,%7,%8); }")
-        .arg(track.red()).arg(track.green()).arg(track.blue()).arg(track.alpha())
-        .arg(tint.red()).arg(tint.green()).arg(tint.blue()).arg(tint.alpha());
+        .arg(track.red())
+        .arg(track.green())
+        .arg(track.blue())
+        .arg(track.alpha())
+        .arg(tint.red())
+        .arg(tint.green())
+        .arg(tint.blue())
+        .arg(tint.alpha());
 }
 
 } // namespace
 
 StatTile::StatTile(const QString &title, const QString &value, const std::optional<QString> &detail,
                    std::optional<double> fraction, const QColor &tint, QWidget *parent)
-    : Panel(Layout::contentPadding, parent)
-    , m_detailText(detail)
-    , m_fraction(fraction)
+    : Panel(Layout::contentPadding, parent), m_detailText(detail), m_fraction(fraction)
 {
     body()->setSpacing(8);
     m_title = new KitLabel(title);
@@ -71,10 +74,22 @@ void StatTile::setFraction(std::optional<double> fraction)
     refreshLast();
 }
 
-QString StatTile::title() const { return m_title->text(); }
-QString StatTile::value() const { return m_value->text(); }
-QString StatTile::detail() const { return m_detail->isHidden() ? QString() : m_detail->text(); }
-bool StatTile::showsBar() const { return !m_bar->isHidden(); }
+QString StatTile::title() const
+{
+    return m_title->text();
+}
+QString StatTile::value() const
+{
+    return m_value->text();
+}
+QString StatTile::detail() const
+{
+    return m_detail->isHidden() ? QString() : m_detail->text();
+}
+bool StatTile::showsBar() const
+{
+    return !m_bar->isHidden();
+}
 
 void StatTile::refreshLast()
 {

@@ -3,7 +3,6 @@
 #include "ui/Panel.h"
 
 #include <QColor>
-
 #include <optional>
 
 class KitLabel;
@@ -16,7 +15,8 @@ class StatTile : public Panel
 
 public:
     StatTile(const QString &title, const QString &value, const std::optional<QString> &detail = std::nullopt,
-             std::optional<double> fraction = std::nullopt, const QColor &tint = QColor(), QWidget *parent = nullptr);
+             std::optional<double> fraction = std::nullopt, const QColor &tint = QColor(),
+             QWidget *parent = nullptr);
 
     void setValue(const QString &value);
     void setDetail(const std::optional<QString> &detail);

@@ -10,10 +10,7 @@
 #include <QVariantAnimation>
 
 Switch::Switch(bool isOn, bool enabled, QWidget *parent)
-    : QWidget(parent)
-    , m_on(isOn)
-    , m_enabled(enabled)
-    , m_knob(isOn ? 1 : 0)
+    : QWidget(parent), m_on(isOn), m_enabled(enabled), m_knob(isOn ? 1 : 0)
 {
     setFixedSize(34, 19);
     setFocusPolicy(Qt::TabFocus);
@@ -87,7 +84,8 @@ void Switch::paintEvent(QPaintEvent *)
     const QColor on = SystemColor::kitAccent();
     QColor fill;
     fill.setRgbF(off.redF() + (on.redF() - off.redF()) * t, off.greenF() + (on.greenF() - off.greenF()) * t,
-                 off.blueF() + (on.blueF() - off.blueF()) * t, off.alphaF() + (on.alphaF() - off.alphaF()) * t);
+                 off.blueF() + (on.blueF() - off.blueF()) * t,
+                 off.alphaF() + (on.alphaF() - off.alphaF()) * t);
     p.fillPath(KitPaint::capsule(track), fill);
     // Knob: 15 across, 2 from every edge; the spring may carry it slightly past its end.
     const qreal x = 2 + m_knob * (34 - 4 - 15);
@@ -106,8 +104,8 @@ void Switch::paintEvent(QPaintEvent *)
 void Switch::mousePressEvent(QMouseEvent *event)
 {
     // Only the capsule answers.
-    m_pressed = event->button() == Qt::LeftButton
-        && KitPaint::capsule(QRectF(0, 0, 34, 19)).contains(event->position());
+    m_pressed = event->button() == Qt::LeftButton &&
+                KitPaint::capsule(QRectF(0, 0, 34, 19)).contains(event->position());
     event->accept();
 }
 

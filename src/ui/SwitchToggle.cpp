@@ -18,8 +18,7 @@ constexpr int kSwitchToggleGap = 8;
 } // namespace
 
 SwitchToggle::SwitchToggle(const QString &label, ControlSize size, QWidget *parent)
-    : QAbstractButton(parent)
-    , m_size(size)
+    : QAbstractButton(parent), m_size(size)
 {
     setCheckable(true);
     setText(label);
@@ -46,7 +45,8 @@ QSize SwitchToggle::sizeHint() const
 QRectF SwitchToggle::trackRect() const
 {
     const QSizeF track = switchToggleTrack(m_size);
-    return QRectF(width() - track.width() - 1, (height() - track.height()) / 2.0, track.width(), track.height());
+    return QRectF(width() - track.width() - 1, (height() - track.height()) / 2.0, track.width(),
+                  track.height());
 }
 
 bool SwitchToggle::hitButton(const QPoint &pos) const
@@ -71,7 +71,8 @@ void SwitchToggle::paintEvent(QPaintEvent *)
     if (!text().isEmpty()) {
         p.setPen(SystemColor::secondaryLabel());
         p.setFont(font());
-        p.drawText(QRectF(0, 0, track.left() - kSwitchToggleGap, height()), Qt::AlignVCenter | Qt::AlignRight, text());
+        p.drawText(QRectF(0, 0, track.left() - kSwitchToggleGap, height()), Qt::AlignVCenter | Qt::AlignRight,
+                   text());
     }
     const bool on = isChecked();
     const QPainterPath capsule = KitPaint::capsule(track);

@@ -9,9 +9,14 @@ class SwitchToggle : public QAbstractButton
     Q_OBJECT
 
 public:
-    enum class ControlSize { regular, small };
+    enum class ControlSize
+    {
+        regular,
+        small
+    };
 
-    explicit SwitchToggle(const QString &label = {}, ControlSize size = ControlSize::regular, QWidget *parent = nullptr);
+    explicit SwitchToggle(const QString &label = {}, ControlSize size = ControlSize::regular,
+                          QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

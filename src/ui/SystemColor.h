@@ -19,8 +19,8 @@ QColor purple();
 QColor pink();
 QColor gray();
 
-QColor primary();        // SwiftUI's primary: opaque black or white, used with an opacity
-QColor label();          // primary text
+QColor primary(); // SwiftUI's primary: opaque black or white, used with an opacity
+QColor label();   // primary text
 QColor secondaryLabel();
 QColor tertiaryLabel();
 QColor separator();
@@ -28,7 +28,7 @@ QColor controlBackground();
 QColor windowBackground();
 QColor secondaryBackground(); // the secondary level of the window background (panels, tiles)
 QColor sidebarMaterial();
-QColor accent();          // the platform accent (blue)
+QColor accent(); // the platform accent (blue)
 
 // The kit's own accent of switches, meters and badges: sRGB 0.0, 0.47, 0.84.
 QColor kitAccent();

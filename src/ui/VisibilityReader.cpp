@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QWidget>
 #include <QWindow>
-
 #include <vector>
 
 namespace {
@@ -19,9 +18,7 @@ std::vector<QPointer<VisibilityReader>> &visReaders()
 } // namespace
 
 VisibilityReader::VisibilityReader(QWidget *observed, Callback onChange)
-    : QObject(observed)
-    , m_observed(observed)
-    , m_onChange(std::move(onChange))
+    : QObject(observed), m_observed(observed), m_onChange(std::move(onChange))
 {
     observed->installEventFilter(this);
     visReaders().push_back(this);
@@ -70,8 +67,8 @@ void VisibilityReader::report()
         m_handle = handle;
         m_handle->installEventFilter(this);
     }
-    const bool visible = m_window->isVisible() && !m_window->isMinimized() && !g_visReaderAppHidden
-        && (!handle || handle->isExposed());
+    const bool visible = m_window->isVisible() && !m_window->isMinimized() && !g_visReaderAppHidden &&
+                         (!handle || handle->isExposed());
     const bool key = m_window->isActiveWindow();
     if (m_hasReported && visible == m_lastVisible && key == m_lastKey)
         return;

@@ -8,7 +8,12 @@ class VisualEffect : public QWidget
     Q_OBJECT
 
 public:
-    enum class Material { sidebar, windowBackground, popover };
+    enum class Material
+    {
+        sidebar,
+        windowBackground,
+        popover
+    };
 
     explicit VisualEffect(Material material = Material::sidebar, QWidget *parent = nullptr);
     void setMaterial(Material material);

@@ -6,7 +6,6 @@
 
 #include <QImage>
 #include <QPainter>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,7 +20,8 @@ QImage brandRender(QWidget &w)
 
 bool brandNear(QColor a, QColor b)
 {
-    return std::abs(a.red() - b.red()) < 4 && std::abs(a.green() - b.green()) < 4 && std::abs(a.blue() - b.blue()) < 4;
+    return std::abs(a.red() - b.red()) < 4 && std::abs(a.green() - b.green()) < 4 &&
+           std::abs(a.blue() - b.blue()) < 4;
 }
 
 } // namespace

@@ -1,12 +1,10 @@
 #include "UiFixture.h"
-
 #include "platform/LaunchArgs.h"
 #include "ui/MainWindow.h"
 #include "windows/WindowFit.h"
 
 #include <QApplication>
 #include <QScreen>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -22,10 +20,8 @@ TEST(DefaultWindowSize, FollowsTheVisibleFrame)
         std::optional<QSizeF> visible;
         QSize expected;
     } cases[] = {
-        {QSizeF(1440, 875), QSize(1100, 720)},
-        {QSizeF(1280, 775), QSize(1100, 697)},
-        {QSizeF(800, 600), QSize(860, 560)},
-        {std::nullopt, QSize(990, 648)},
+        {QSizeF(1440, 875), QSize(1100, 720)},  {QSizeF(1280, 775), QSize(1100, 697)},
+        {QSizeF(800, 600), QSize(860, 560)},    {std::nullopt, QSize(990, 648)},
         {QSizeF(2560, 1415), QSize(1100, 720)},
     };
     for (const auto &c : cases)
@@ -43,7 +39,8 @@ TEST(DebugLaunchSize, ParsesTwoWholeNumbersAfterTheFlag)
     };
     EXPECT_EQ(DebugLaunch::requestedSize(args({"--size", "900", "500"})), QSizeF(900, 500));
     EXPECT_EQ(DebugLaunch::requestedSize(args({"--size", "900.5", "1e3"})), QSizeF(900.5, 1000));
-    EXPECT_EQ(DebugLaunch::requestedSize(args({"--select", "files", "--size", "1000", "700"})), QSizeF(1000, 700));
+    EXPECT_EQ(DebugLaunch::requestedSize(args({"--select", "files", "--size", "1000", "700"})),
+              QSizeF(1000, 700));
     // The first "--size" counts even when a later one is well formed.
     EXPECT_EQ(DebugLaunch::requestedSize(args({"--size", "x", "1", "--size", "900", "600"})), std::nullopt);
     EXPECT_EQ(DebugLaunch::requestedSize(args({"--size", "900"})), std::nullopt);
@@ -60,18 +57,20 @@ TEST(DebugLaunchSize, RaisedToTheMinimumKeepingTheTopEdge)
 {
     const QRectF frame(100, 50, 1000, 700);
     EXPECT_EQ(DebugLaunch::sizedFrame(frame, QSizeF(900, 500), QSizeF(860, 560)), QRectF(100, 50, 900, 560));
-    EXPECT_EQ(DebugLaunch::sizedFrame(frame, QSizeF(1300, 900), QSizeF(860, 560)), QRectF(100, 50, 1300, 900));
+    EXPECT_EQ(DebugLaunch::sizedFrame(frame, QSizeF(1300, 900), QSizeF(860, 560)),
+              QRectF(100, 50, 1300, 900));
 }
 
 TEST_F(DebugLaunchTest, SizeFlagResizesTheMainWindow)
 {
-    LaunchArgs::set({QStringLiteral("Tessaran"), QStringLiteral("--size"), QStringLiteral("900"), QStringLiteral("500")});
+    LaunchArgs::set(
+        {QStringLiteral("Tessaran"), QStringLiteral("--size"), QStringLiteral("900"), QStringLiteral("500")});
     MainWindow window(&makeState());
     window.setGeometry(40, 30, 1000, 700);
     window.show();
     // The fit is queued first and runs first; the resize then keeps the top-left it left.
-    const QRectF fitted = WindowFit::fit(QRectF(40, 30, 1000, 700),
-                                         QGuiApplication::primaryScreen()->availableGeometry(), QSizeF(860, 560));
+    const QRectF fitted = WindowFit::fit(
+        QRectF(40, 30, 1000, 700), QGuiApplication::primaryScreen()->availableGeometry(), QSizeF(860, 560));
     scheduler.runPending();
     EXPECT_EQ(window.geometry().size(), QSize(900, 560));
     EXPECT_EQ(window.geometry().top(), fitted.toRect().top());

@@ -13,10 +13,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 TEST(FormatMemory, BinaryUnitsSwitchAtOneThousandMegabytes)
@@ -119,7 +117,8 @@ TEST(KitStatTile, BarWinsOverDetail)
     EXPECT_TRUE(both.showsBar());
     EXPECT_TRUE(both.detail().isEmpty());
 
-    StatTile detailOnly(QStringLiteral("Açık modül"), QStringLiteral("8 / 12"), QStringLiteral("2 modül yolda"));
+    StatTile detailOnly(QStringLiteral("Açık modül"), QStringLiteral("8 / 12"),
+                        QStringLiteral("2 modül yolda"));
     EXPECT_FALSE(detailOnly.showsBar());
     EXPECT_EQ(detailOnly.detail(), QStringLiteral("2 modül yolda"));
 
@@ -161,8 +160,8 @@ TEST(KitPermissionCard, OptionalAndRequiredLooks)
     EXPECT_EQ(required.button()->property("kitStyle").toString(), QStringLiteral("prominent"));
 
     int pressed = 0;
-    PermissionCard optional(QStringLiteral("Ekran Kaydı"), QStringLiteral("…"), QStringLiteral("Ayarları Aç"), true,
-                            [&] { ++pressed; });
+    PermissionCard optional(QStringLiteral("Ekran Kaydı"), QStringLiteral("…"), QStringLiteral("Ayarları Aç"),
+                            true, [&] { ++pressed; });
     EXPECT_EQ(optional.symbol(), QStringLiteral("hand.raised.fill"));
     auto *chip = optional.findChild<Chip *>(QStringLiteral("optionalChip"));
     ASSERT_NE(chip, nullptr);
@@ -177,8 +176,9 @@ TEST(KitConflictNotice, Texts)
     ConflictNotice two({QStringLiteral("AltTab"), QStringLiteral("Witch")}, QStringLiteral("Pencere geçişi"));
     EXPECT_EQ(two.headlineText(), QStringLiteral("AltTab, Witch açık"));
     EXPECT_EQ(two.explanationText(),
-              QStringLiteral("Pencere geçişi aynı anda iki uygulamada açıkken birbirini bozar; çakışmayı önlemek için "
-                             "birini kapatın."));
+              QStringLiteral(
+                  "Pencere geçişi aynı anda iki uygulamada açıkken birbirini bozar; çakışmayı önlemek için "
+                  "birini kapatın."));
     two.setApps({QStringLiteral("Rectangle")});
     EXPECT_EQ(two.headlineText(), QStringLiteral("Rectangle açık"));
 }
@@ -189,7 +189,8 @@ TEST(KitSymbols, EveryThemeBackedSymbolIsInstalled)
         if (Symbols::themeName(symbol).isEmpty())
             continue; // drawn here
         const QString file = Symbols::themeFile(symbol, 22);
-        EXPECT_TRUE(QFileInfo::exists(file)) << symbol.toStdString() << " -> " << Symbols::themeName(symbol).toStdString();
+        EXPECT_TRUE(QFileInfo::exists(file))
+            << symbol.toStdString() << " -> " << Symbols::themeName(symbol).toStdString();
     }
 }
 

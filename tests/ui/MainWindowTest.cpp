@@ -1,5 +1,6 @@
-#include "UiFixture.h"
+#include "ui/MainWindow.h"
 
+#include "UiFixture.h"
 #include "app/views/TessaranApp.h"
 #include "platform/AppActivation.h"
 #include "platform/LaunchArgs.h"
@@ -7,14 +8,12 @@
 #include "taskmanager/TaskModel.h"
 #include "ui/ContentView.h"
 #include "ui/DetailView.h"
-#include "ui/MainWindow.h"
 #include "ui/ModulePage.h"
 #include "ui/OverviewPage.h"
 #include "ui/Sidebar.h"
 
 #include <QListWidget>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -161,11 +160,12 @@ TEST_F(MainWindowTest, LaunchSequenceCallsEveryHookInOrder)
     QStringList names;
     for (const auto &step : steps)
         names << QString::fromLatin1(step.name);
-    EXPECT_EQ(names, (QStringList{QStringLiteral("apply"), QStringLiteral("envAgent"), QStringLiteral("permHealthPrint"),
-                                  QStringLiteral("filesOpen"), QStringLiteral("filesSelfTest"),
-                                  QStringLiteral("filesKeyTest"), QStringLiteral("altTabDemo"),
-                                  QStringLiteral("programsSelfTest"), QStringLiteral("sdkSelfTest"),
-                                  QStringLiteral("startupSelfTest"), QStringLiteral("doctorPrint")}));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("apply"), QStringLiteral("envAgent"),
+                                  QStringLiteral("permHealthPrint"), QStringLiteral("filesOpen"),
+                                  QStringLiteral("filesSelfTest"), QStringLiteral("filesKeyTest"),
+                                  QStringLiteral("altTabDemo"), QStringLiteral("programsSelfTest"),
+                                  QStringLiteral("sdkSelfTest"), QStringLiteral("startupSelfTest"),
+                                  QStringLiteral("doctorPrint")}));
 
     // The sequence is queued by the application object and runs at the next turn of the loop.
     makeState();

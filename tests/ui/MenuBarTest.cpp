@@ -1,11 +1,9 @@
 #include "UiFixture.h"
-
 #include "app/views/MenuBarContent.h"
 #include "platform/Defaults.h"
 
 #include <QAction>
 #include <QMenu>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -19,8 +17,9 @@ QStringList menuTexts(QMenu *menu)
         else if (a->menu())
             texts << QStringLiteral("▸ ") + a->menu()->title();
         else
-            texts << a->text() + (a->isCheckable() ? (a->isChecked() ? QStringLiteral(" [x]") : QStringLiteral(" [ ]"))
-                                                   : QString());
+            texts << a->text() + (a->isCheckable()
+                                      ? (a->isChecked() ? QStringLiteral(" [x]") : QStringLiteral(" [ ]"))
+                                      : QString());
     }
     return texts;
 }
@@ -33,26 +32,26 @@ TEST_F(MenuBarTest, DefaultSwitchesGiveTheFullMenu)
 {
     MenuBarContent content(makeState());
     EXPECT_EQ(menuTexts(content.menu()), (QStringList{
-                                              QStringLiteral("Tessaran'i aç"),
-                                              QStringLiteral("—"),
-                                              QStringLiteral("Görev Yöneticisi"),
-                                              QStringLiteral("Dosya Yöneticisi'ni aç"),
-                                              QStringLiteral("—"),
-                                              QStringLiteral("Görev Yöneticisi [x]"),
-                                              QStringLiteral("Dosya Yöneticisi [x]"),
-                                              QStringLiteral("Alt-Tab [ ]"),
-                                              QStringLiteral("Pencere Yaslama [x]"),
-                                              QStringLiteral("Fare [ ]"),
-                                              QStringLiteral("Windows Klavyesi [ ]"),
-                                              QStringLiteral("Kırmızı Tuşla Çık [ ]"),
-                                              QStringLiteral("Sağ Tık Menüsü [x]"),
-                                              QStringLiteral("Programlar [x]"),
-                                              QStringLiteral("İzinler [x]"),
-                                              QStringLiteral("Ortam Sağlığı [x]"),
-                                              QStringLiteral("Ortam Değişkenleri [x]"),
-                                              QStringLiteral("—"),
-                                              QStringLiteral("Tessaran'ten çık"),
-                                          }));
+                                             QStringLiteral("Tessaran'i aç"),
+                                             QStringLiteral("—"),
+                                             QStringLiteral("Görev Yöneticisi"),
+                                             QStringLiteral("Dosya Yöneticisi'ni aç"),
+                                             QStringLiteral("—"),
+                                             QStringLiteral("Görev Yöneticisi [x]"),
+                                             QStringLiteral("Dosya Yöneticisi [x]"),
+                                             QStringLiteral("Alt-Tab [ ]"),
+                                             QStringLiteral("Pencere Yaslama [x]"),
+                                             QStringLiteral("Fare [ ]"),
+                                             QStringLiteral("Windows Klavyesi [ ]"),
+                                             QStringLiteral("Kırmızı Tuşla Çık [ ]"),
+                                             QStringLiteral("Sağ Tık Menüsü [x]"),
+                                             QStringLiteral("Programlar [x]"),
+                                             QStringLiteral("İzinler [x]"),
+                                             QStringLiteral("Ortam Sağlığı [x]"),
+                                             QStringLiteral("Ortam Değişkenleri [x]"),
+                                             QStringLiteral("—"),
+                                             QStringLiteral("Tessaran'ten çık"),
+                                         }));
     QAction *quit = content.menu()->findChild<QAction *>(QStringLiteral("menu.quit"));
     ASSERT_NE(quit, nullptr);
     EXPECT_EQ(quit->shortcut(), QKeySequence(QKeySequence::Quit));

@@ -1,5 +1,4 @@
 #include "UiFixture.h"
-
 #include "app/Module.h"
 #include "platform/Defaults.h"
 #include "ui/Chip.h"
@@ -10,7 +9,6 @@
 
 #include <QComboBox>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,5 +1,4 @@
 #include "UiFixture.h"
-
 #include "app/Module.h"
 #include "platform/LaunchArgs.h"
 #include "ui/Chip.h"
@@ -16,7 +15,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,11 +1,9 @@
 #include "UiFixture.h"
-
 #include "app/views/ShortcutRecorder.h"
 #include "ui/KeyCaps.h"
 #include "ui/ShortcutSettingRow.h"
 
 #include <QToolButton>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -40,7 +38,8 @@ TEST_F(RecorderTest, RecordsAComboAndShowsItsCaps)
     ShortcutRecorder rec(QStringLiteral("files.open"), *store);
     rec.show();
     EXPECT_EQ(rec.label(), ShortcutRecorder::Label::caps);
-    EXPECT_EQ(rec.caps()->keys(), (QStringList{QStringLiteral("⌥"), QStringLiteral("⌘"), QStringLiteral("E")}));
+    EXPECT_EQ(rec.caps()->keys(),
+              (QStringList{QStringLiteral("⌥"), QStringLiteral("⌘"), QStringLiteral("E")}));
     EXPECT_TRUE(rec.resetButton()->isHidden());
 
     rec.startRecording();
@@ -55,8 +54,10 @@ TEST_F(RecorderTest, RecordsAComboAndShowsItsCaps)
     EXPECT_FALSE(rec.isRecording());
     EXPECT_FALSE(store->recording());
     EXPECT_FALSE(hotKeys->isPaused());
-    EXPECT_EQ(store->shortcut(QStringLiteral("files.open")), Shortcut(40, Shortcut::controlMask | Shortcut::optionMask));
-    EXPECT_EQ(rec.caps()->keys(), (QStringList{QStringLiteral("⌃"), QStringLiteral("⌥"), QStringLiteral("K")}));
+    EXPECT_EQ(store->shortcut(QStringLiteral("files.open")),
+              Shortcut(40, Shortcut::controlMask | Shortcut::optionMask));
+    EXPECT_EQ(rec.caps()->keys(),
+              (QStringList{QStringLiteral("⌃"), QStringLiteral("⌥"), QStringLiteral("K")}));
     EXPECT_FALSE(rec.resetButton()->isHidden());
     EXPECT_EQ(KeyDownMonitor::count(), 0);
 
@@ -76,10 +77,10 @@ TEST_F(RecorderTest, UnrecordableKeysAnswerWithTheHint)
         quint32 code;
         quint64 flags;
     } refused[] = {
-        {0, 0},        // A
-        {0, kShift},   // Shift-A
-        {53, kShift},  // Shift-Escape is not a cancel
-        {49, 0},       // Space
+        {0, 0},       // A
+        {0, kShift},  // Shift-A
+        {53, kShift}, // Shift-Escape is not a cancel
+        {49, 0},      // Space
     };
     for (const auto &k : refused) {
         EXPECT_TRUE(KeyDownMonitor::dispatch(recKey(k.code, k.flags))) << k.code; // consumed all the same
@@ -168,7 +169,8 @@ TEST_F(RecorderTest, ClickTogglesCapture)
 
 TEST_F(RecorderTest, SettingRowShowsClashesInsteadOfItsDetail)
 {
-    ShortcutSettingRow row(QStringLiteral("snap.leftHalf"), QStringLiteral("Pencereyi sola yasla"), store.get());
+    ShortcutSettingRow row(QStringLiteral("snap.leftHalf"), QStringLiteral("Pencereyi sola yasla"),
+                           store.get());
     EXPECT_EQ(row.title(), QStringLiteral("Kısayol"));
     EXPECT_EQ(row.detail(), QStringLiteral("Pencereyi sola yasla"));
     // ⌃⌥← for the file manager as well: it clashes with the left half.
@@ -176,7 +178,8 @@ TEST_F(RecorderTest, SettingRowShowsClashesInsteadOfItsDetail)
     EXPECT_EQ(row.detail(), QStringLiteral("Çakışma: Dosya Yöneticisi — yalnız biri çalışır."));
     store->set(std::nullopt, QStringLiteral("files.open"));
     EXPECT_EQ(row.detail(), QStringLiteral("Pencereyi sola yasla"));
-    EXPECT_EQ(ShortcutSettingRow::detailFor({QStringLiteral("A"), QStringLiteral("macOS: Spotlight")}, QStringLiteral("x")),
+    EXPECT_EQ(ShortcutSettingRow::detailFor({QStringLiteral("A"), QStringLiteral("macOS: Spotlight")},
+                                            QStringLiteral("x")),
               QStringLiteral("Çakışma: A, macOS: Spotlight — yalnız biri çalışır."));
 }
 

@@ -1,10 +1,9 @@
-#include "platform/sim/SimDesktop.h"
 #include "ui/RunningAppsWatcher.h"
 
 #include "TempHome.h"
+#include "platform/sim/SimDesktop.h"
 
 #include <QWidget>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -36,13 +35,14 @@ TEST_F(RunningAppsWatcherTest, FollowsLaunchesAndQuitsWhileOnScreen)
     QWidget view;
     QStringList running{QStringLiteral("stale")};
     int writes = 0;
-    new RunningAppsWatcher(&view,
-                           {{QStringLiteral("com.knollsoft.Rectangle"), QStringLiteral("Rectangle")},
-                            {QStringLiteral("com.hegenberg.BetterSnapTool"), QStringLiteral("BetterSnapTool")}},
-                           [&](const QStringList &names) {
-                               running = names;
-                               ++writes;
-                           });
+    new RunningAppsWatcher(
+        &view,
+        {{QStringLiteral("com.knollsoft.Rectangle"), QStringLiteral("Rectangle")},
+         {QStringLiteral("com.hegenberg.BetterSnapTool"), QStringLiteral("BetterSnapTool")}},
+        [&](const QStringList &names) {
+            running = names;
+            ++writes;
+        });
     EXPECT_EQ(writes, 0); // not on screen yet
     view.show();
     EXPECT_EQ(running, QStringList{QStringLiteral("Rectangle")});

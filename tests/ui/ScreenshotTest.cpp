@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -53,30 +52,39 @@ TEST(Screenshots, KitGallery)
         row->addWidget(new KeyCaps({QStringLiteral("⌥"), QStringLiteral("⌘"), QStringLiteral("E")}, true));
         row->addWidget(new Pill(QStringLiteral("YENİ"), SystemColor::purple()));
         row->addWidget(new Chip(QStringLiteral("Yakında"), SystemColor::orange(), QStringLiteral("clock")));
-        row->addWidget(new Chip(QStringLiteral("Verildi"), SystemColor::green(), QStringLiteral("checkmark")));
+        row->addWidget(
+            new Chip(QStringLiteral("Verildi"), SystemColor::green(), QStringLiteral("checkmark")));
         row->addStretch();
         v->addLayout(row);
         auto *stats = new StatRow;
-        stats->addTile(new StatTile(QStringLiteral("Açık modül"), QStringLiteral("8 / 12"), QStringLiteral("2 modül yolda")));
+        stats->addTile(new StatTile(QStringLiteral("Açık modül"), QStringLiteral("8 / 12"),
+                                    QStringLiteral("2 modül yolda")));
         stats->addTile(new StatTile(QStringLiteral("İşlemci"), QStringLiteral("%23"), std::nullopt, 0.23));
-        stats->addTile(new StatTile(QStringLiteral("Etkin kısayol"), QStringLiteral("25"), QStringLiteral("Her uygulamada çalışır")));
+        stats->addTile(new StatTile(QStringLiteral("Etkin kısayol"), QStringLiteral("25"),
+                                    QStringLiteral("Her uygulamada çalışır")));
         v->addWidget(stats);
         auto *meters = new QHBoxLayout;
-        meters->addWidget(new Meter(QStringLiteral("Bellek"), QStringLiteral("11.2 GB"), 0.7, QStringLiteral("memorychip")));
-        meters->addWidget(new Meter(QStringLiteral("İşlemci"), QStringLiteral("%4"), 0.04, QStringLiteral("cpu")));
+        meters->addWidget(new Meter(QStringLiteral("Bellek"), QStringLiteral("11.2 GB"), 0.7,
+                                    QStringLiteral("memorychip")));
+        meters->addWidget(
+            new Meter(QStringLiteral("İşlemci"), QStringLiteral("%4"), 0.04, QStringLiteral("cpu")));
         v->addLayout(meters);
-        v->addWidget(new PermissionCard(QStringLiteral("Erişilebilirlik izni gerekli"),
-                                        QStringLiteral("Pencereleri taşımak için Tessaran'e Erişilebilirlik izni verin.")));
-        v->addWidget(new PermissionCard(QStringLiteral("Ekran Kaydı"), QStringLiteral("Küçük resimler için gerekir."),
+        v->addWidget(new PermissionCard(
+            QStringLiteral("Erişilebilirlik izni gerekli"),
+            QStringLiteral("Pencereleri taşımak için Tessaran'e Erişilebilirlik izni verin.")));
+        v->addWidget(new PermissionCard(QStringLiteral("Ekran Kaydı"),
+                                        QStringLiteral("Küçük resimler için gerekir."),
                                         QStringLiteral("Ayarları Aç"), true));
         v->addWidget(new ConflictNotice({QStringLiteral("AltTab")}, QStringLiteral("Pencere geçişi")));
         v->addWidget(new SettingRow(QStringLiteral("Kenara sürükleyince yasla"),
-                                    QStringLiteral("Pencereyi ekran kenarına sürükleyin."), new Switch(true)));
+                                    QStringLiteral("Pencereyi ekran kenarına sürükleyin."),
+                                    new Switch(true)));
         page.resize(900, 720);
         page.show();
         const QImage img = page.grab().toImage();
         EXPECT_FALSE(img.isNull());
-        img.save(shotPath(mode == Appearance::Mode::dark ? QStringLiteral("kit-dark.png") : QStringLiteral("kit.png")));
+        img.save(shotPath(mode == Appearance::Mode::dark ? QStringLiteral("kit-dark.png")
+                                                         : QStringLiteral("kit.png")));
     }
     Appearance::apply(Appearance::Mode::light);
 }
@@ -98,8 +106,9 @@ TEST_F(MainScreenshots, MainWindowPages)
     for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
         Appearance::apply(mode);
         const QString suffix = mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString();
-        for (const QString &page : {QStringLiteral("overview"), QStringLiteral("snap"), QStringLiteral("alttab"),
-                                    QStringLiteral("mixer"), QStringLiteral("permissions")}) {
+        for (const QString &page :
+             {QStringLiteral("overview"), QStringLiteral("snap"), QStringLiteral("alttab"),
+              QStringLiteral("mixer"), QStringLiteral("permissions")}) {
             s.setSelected(page);
             MainWindow window(&s);
             window.resize(1100, 720);
@@ -123,4 +132,3 @@ TEST_F(MainScreenshots, MainWindowPages)
 }
 
 } // namespace
-

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TempHome.h"
 #include "app/AppState.h"
 #include "app/HotKeys.h"
 #include "app/ShortcutStore.h"
@@ -10,10 +11,7 @@
 #include "ui/Appearance.h"
 #include "ui/PageSwitch.h"
 
-#include "TempHome.h"
-
 #include <QStringList>
-
 #include <memory>
 
 // A temporary home, a manual main queue, and an application state whose calls into other
@@ -60,7 +58,9 @@ protected:
         calls.filesCloseAll = [this] { log << QStringLiteral("files closeAll"); };
         calls.filesOpenNew = [this] { log << QStringLiteral("files openNew"); };
         calls.snapPerform = [](SnapAction) {};
-        calls.altTabApply = [this](bool on, QSet<QString> &) { log << QStringLiteral("alttab %1").arg(on ? "on" : "off"); };
+        calls.altTabApply = [this](bool on, QSet<QString> &) {
+            log << QStringLiteral("alttab %1").arg(on ? "on" : "off");
+        };
         calls.snapSetRunning = flag("snap");
         calls.snapShowPreviewDemo = [] {};
         state->setServiceCalls(calls);

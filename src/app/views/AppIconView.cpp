@@ -5,9 +5,7 @@
 
 #include <QPainter>
 
-AppIconView::AppIconView(int size, QWidget *parent)
-    : QWidget(parent)
-    , m_size(size)
+AppIconView::AppIconView(int size, QWidget *parent) : QWidget(parent), m_size(size)
 {
     setFixedSize(size, size);
 }

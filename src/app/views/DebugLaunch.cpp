@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QScreen>
 #include <QWidget>
-
 #include <charconv>
 #include <cmath>
 

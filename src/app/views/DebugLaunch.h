@@ -3,7 +3,6 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QStringList>
-
 #include <optional>
 
 class QWidget;

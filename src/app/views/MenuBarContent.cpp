@@ -19,10 +19,8 @@ MenuBarContent::SubmenuFactory &menuBarKeyboardFactory()
 } // namespace
 
 MenuBarContent::MenuBarContent(AppState &state, QObject *parent)
-    : QObject(parent)
-    , m_state(&state)
-    , m_menu(std::make_unique<QMenu>())
-    , m_quit([] { QCoreApplication::quit(); })
+    : QObject(parent), m_state(&state), m_menu(std::make_unique<QMenu>()),
+      m_quit([] { QCoreApplication::quit(); })
 {
     m_menu->setObjectName(QStringLiteral("menuBarMenu"));
     connect(m_menu.get(), &QMenu::aboutToShow, this, &MenuBarContent::rebuild);

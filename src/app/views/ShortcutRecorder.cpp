@@ -4,8 +4,8 @@
 #include "app/ShortcutStore.h"
 #include "ui/KeyCaps.h"
 #include "ui/KitPaint.h"
-#include "ui/SystemColor.h"
 #include "ui/Symbols.h"
+#include "ui/SystemColor.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -20,9 +20,7 @@ constexpr quint32 kRecorderForwardDelete = 117;
 } // namespace
 
 RecorderField::RecorderField(bool small, QWidget *parent)
-    : QAbstractButton(parent)
-    , m_small(small)
-    , m_caps(new KeyCaps({}, small, this))
+    : QAbstractButton(parent), m_small(small), m_caps(new KeyCaps({}, small, this))
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
@@ -89,10 +87,7 @@ void RecorderField::paintEvent(QPaintEvent *)
 }
 
 ShortcutRecorder::ShortcutRecorder(const QString &id, ShortcutStore &store, bool small, QWidget *parent)
-    : QWidget(parent)
-    , m_id(id)
-    , m_store(&store)
-    , m_small(small)
+    : QWidget(parent), m_id(id), m_store(&store), m_small(small)
 {
     setObjectName(QStringLiteral("recorder.") + id);
     auto *h = new QHBoxLayout(this);
@@ -112,7 +107,8 @@ ShortcutRecorder::ShortcutRecorder(const QString &id, ShortcutStore &store, bool
     m_reset->setAutoRaise(true);
     m_reset->setCursor(Qt::PointingHandCursor);
     m_reset->setToolTip(QStringLiteral("Varsayılana dön"));
-    m_reset->setIcon(Symbols::icon(QStringLiteral("arrow.uturn.backward.circle.fill"), SystemColor::tertiaryLabel(), 11));
+    m_reset->setIcon(
+        Symbols::icon(QStringLiteral("arrow.uturn.backward.circle.fill"), SystemColor::tertiaryLabel(), 11));
     m_reset->setIconSize(QSize(11, 11));
     m_reset->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 1px; }"));
     connect(m_reset, &QToolButton::clicked, this, [this] {
@@ -138,7 +134,8 @@ void ShortcutRecorder::startRecording()
     if (m_store && !m_store->recording())
         m_store->setRecording(true);
     const QPointer<ShortcutRecorder> self(this);
-    m_monitor = KeyDownMonitor::add([self](const KeyDownEvent &event) { return self ? self->handleKey(event) : false; });
+    m_monitor = KeyDownMonitor::add(
+        [self](const KeyDownEvent &event) { return self ? self->handleKey(event) : false; });
     refresh();
 }
 

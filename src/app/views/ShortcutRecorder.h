@@ -5,7 +5,6 @@
 #include <QAbstractButton>
 #include <QPointer>
 #include <QWidget>
-
 #include <optional>
 
 class KeyCaps;
@@ -21,7 +20,12 @@ class ShortcutRecorder : public QWidget
     Q_OBJECT
 
 public:
-    enum class Label { capturing, empty, caps };
+    enum class Label
+    {
+        capturing,
+        empty,
+        caps
+    };
 
     ShortcutRecorder(const QString &id, ShortcutStore &store, bool small = false, QWidget *parent = nullptr);
     ~ShortcutRecorder() override;

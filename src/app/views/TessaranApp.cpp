@@ -28,9 +28,7 @@
 #include <QSystemTrayIcon>
 
 TessaranApp::TessaranApp(AppState *state, QObject *parent)
-    : QObject(parent)
-    , m_state(state)
-    , m_steps(launchSteps())
+    : QObject(parent), m_state(state), m_steps(launchSteps())
 {
     PrefsMigration::migrate();
     Dispatch::mainAsync(this, [this] { launchSequence(); });
@@ -87,11 +85,12 @@ void TessaranApp::showScenes()
     m_tray = std::make_unique<QSystemTrayIcon>(MenuBarIcon::icon());
     m_tray->setToolTip(QStringLiteral("Tessaran"));
     m_tray->setContextMenu(m_menu->menu());
-    connect(m_tray.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        // A plain click opens the menu, as a menu-bar extra does.
-        if (reason == QSystemTrayIcon::Trigger && m_menu)
-            m_menu->menu()->popup(QCursor::pos());
-    });
+    connect(m_tray.get(), &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                // A plain click opens the menu, as a menu-bar extra does.
+                if (reason == QSystemTrayIcon::Trigger && m_menu)
+                    m_menu->menu()->popup(QCursor::pos());
+            });
     if (QSystemTrayIcon::isSystemTrayAvailable())
         m_tray->show();
     MainWindow::open(&s);

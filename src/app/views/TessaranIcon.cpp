@@ -17,9 +17,9 @@ QImage TessaranIcon::render(int pixels)
     const QRectF target((canvas - side) / 2, (canvas - side) / 2, side, side);
     const qreal scale = side / 64.0;
     QPainterPath plate;
-    plate.addRoundedRect(QRectF(target.topLeft() + LogoGeometry::plate.topLeft() * scale,
-                                LogoGeometry::plate.size() * scale),
-                         LogoGeometry::plateRadius * scale, LogoGeometry::plateRadius * scale);
+    plate.addRoundedRect(
+        QRectF(target.topLeft() + LogoGeometry::plate.topLeft() * scale, LogoGeometry::plate.size() * scale),
+        LogoGeometry::plateRadius * scale, LogoGeometry::plateRadius * scale);
     KitPaint::drawShadow(p, plate, QColor(0, 0, 0, int(255 * 0.28)), 12, QPointF(0, 10));
     LogoGeometry::draw(p, target, true);
     p.end();

@@ -4,9 +4,7 @@
 
 #include <QPainter>
 
-TessaranMark::TessaranMark(int size, QWidget *parent)
-    : QWidget(parent)
-    , m_size(size)
+TessaranMark::TessaranMark(int size, QWidget *parent) : QWidget(parent), m_size(size)
 {
     setFixedSize(size, size);
     setAttribute(Qt::WA_TranslucentBackground);
