@@ -1,5 +1,7 @@
 // The pages of the main window, one entry per module id. A module without an entry shows the
 // coming-soon page when it is not ready and the "not built yet" page otherwise.
+#include "contextmenu/ContextMenuStore.h"
+#include "contextmenu/views/ContextMenuContent.h"
 #include "permissions/PermissionHealth.h"
 #include "permissions/PermissionsStore.h"
 #include "permissions/views/PermissionsContent.h"
@@ -15,6 +17,8 @@ const std::vector<std::pair<QString, PageFactory>> &PageSwitch::builtInPages()
         {QStringLiteral("alttab"),
          [](const Module &, PageContext &context) { return new AltTabContent(AltTabService::shared(), context.state); }},
         {QStringLiteral("mixer"), [](const Module &m, PageContext &) { return new ComingSoonContent(m); }},
+        {QStringLiteral("contextmenu"),
+         [](const Module &, PageContext &) { return new ContextMenuContent(ContextMenuStore::shared()); }},
         {QStringLiteral("permissions"),
          [](const Module &, PageContext &) {
              return new PermissionsContent(PermissionsStore::shared(), PermissionHealth::shared());

@@ -1,0 +1,48 @@
+#include "contextmenu/views/FileIcon.h"
+
+#include <QHash>
+#include <QMimeDatabase>
+
+namespace {
+
+QHash<QString, QIcon> &fileIconCache()
+{
+    static QHash<QString, QIcon> cache;
+    return cache;
+}
+int g_fileIconLookups = 0;
+
+} // namespace
+
+namespace FileIcon {
+
+std::optional<QIcon> icon(const std::optional<QString> &ext)
+{
+    const QString key = ext.value_or(QStringLiteral("folder"));
+    const auto it = fileIconCache().constFind(key);
+    if (it != fileIconCache().cend())
+        return *it;
+    ++g_fileIconLookups;
+    const QMimeDatabase db;
+    QMimeType type;
+    if (key == QLatin1String("folder")) {
+        type = db.mimeTypeForName(QStringLiteral("inode/directory"));
+    } else {
+        type = db.mimeTypeForFile(QStringLiteral("x.") + key, QMimeDatabase::MatchExtension);
+        if (!type.isValid() || type.isDefault())
+            return std::nullopt;
+    }
+    QIcon found = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
+    if (found.isNull())
+        found = QIcon::fromTheme(key == QLatin1String("folder") ? QStringLiteral("folder")
+                                                                : QStringLiteral("text-x-generic"));
+    fileIconCache().insert(key, found);
+    return found;
+}
+
+int lookups()
+{
+    return g_fileIconLookups;
+}
+
+} // namespace FileIcon

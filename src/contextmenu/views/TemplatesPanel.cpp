@@ -1,0 +1,214 @@
+#include "contextmenu/views/TemplatesPanel.h"
+
+#include "contextmenu/ContextMenuPageModel.h"
+#include "contextmenu/ContextMenuStore.h"
+#include "contextmenu/views/FileIcon.h"
+#include "platform/Dialogs.h"
+#include "ui/Buttons.h"
+#include "ui/KitLabel.h"
+#include "ui/KitPaint.h"
+#include "ui/Spacing.h"
+#include "ui/Symbols.h"
+#include "ui/SystemColor.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+class TemplateRowBackground : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(KitPaint::roundedRect(QRectF(rect()), 7),
+                   SystemColor::withOpacity(SystemColor::primary(), 0.03));
+    }
+};
+
+QLabel *templateIcon(const UserTemplate &item, int size)
+{
+    auto *label = new QLabel;
+    if (const std::optional<QIcon> icon = FileIcon::icon(item.ext()))
+        label->setPixmap(icon->pixmap(size, size));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+} // namespace
+
+TemplatesPanel::TemplatesPanel(ContextMenuStore &store, QWidget *parent) : Panel(18, parent), m_store(store)
+{
+    setObjectName(QStringLiteral("contextmenu.templates"));
+    auto *heading = new QHBoxLayout;
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *title = new KitLabel(QStringLiteral("Şablonlar"));
+    title->points(13, QFont::DemiBold);
+    auto *detail = new KitLabel(QStringLiteral("Templates klasörüne konan her dosya Yeni ▸ altında görünür "
+                                               "(ör. fatura, sözleşme, proje iskeleti)."));
+    detail->points(11).tone(KitLabel::Tone::secondary).wrap();
+    texts->addWidget(title);
+    texts->addWidget(detail);
+    heading->addLayout(texts, 1);
+    heading->addSpacing(Spacing::s);
+    QPushButton *reveal = Buttons::standard(QStringLiteral("Klasörü Göster"));
+    reveal->setObjectName(QStringLiteral("contextmenu.templates.reveal"));
+    reveal->setIcon(Symbols::icon(QStringLiteral("folder"), SystemColor::label(), 13));
+    QPushButton *add = Buttons::prominent(QStringLiteral("Şablon Ekle…"));
+    add->setObjectName(QStringLiteral("contextmenu.templates.add"));
+    add->setIcon(Symbols::icon(QStringLiteral("plus"), Qt::white, 13));
+    heading->addWidget(reveal, 0, Qt::AlignTop);
+    heading->addWidget(add, 0, Qt::AlignTop);
+    body()->addLayout(heading);
+    body()->addSpacing(Spacing::s + 4);
+    connect(reveal, &QPushButton::clicked, this, [this] { m_store.revealTemplatesFolder(); });
+    connect(add, &QPushButton::clicked, this, [this] { m_store.addTemplates(); });
+    connect(&m_store, &ContextMenuStore::changed, this, &TemplatesPanel::refresh);
+    refresh();
+}
+
+void TemplatesPanel::refresh()
+{
+    // Keep the rename field (and its focus) while nothing it depends on changed.
+    if (m_rows && m_field && m_renaming && m_store.templates().contains(*m_renaming) &&
+        m_rows->property("shown").toStringList().size() == m_store.templates().size())
+        return;
+    // The old rows may hold the button whose signal brought us here: let it return first.
+    if (m_rows) {
+        m_rows->hide();
+        m_rows->deleteLater();
+    }
+    m_field = nullptr;
+    m_rows = new QWidget;
+    m_rows->setObjectName(QStringLiteral("contextmenu.templates.rows"));
+    auto *column = new QVBoxLayout(m_rows);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    QStringList shown;
+    if (m_store.templates().isEmpty()) {
+        auto *empty = new QHBoxLayout;
+        empty->setContentsMargins(0, Spacing::s, 0, Spacing::s);
+        empty->setSpacing(Spacing::s);
+        auto *symbol = new QLabel;
+        symbol->setPixmap(
+            Symbols::pixmap(QStringLiteral("doc.badge.plus"), SystemColor::secondaryLabel(), 14));
+        auto *text = new KitLabel(QStringLiteral("Henüz şablon yok. Bir dosya ekle ya da klasöre sürükle."));
+        text->setObjectName(QStringLiteral("empty"));
+        text->points(12).tone(KitLabel::Tone::secondary);
+        empty->addWidget(symbol);
+        empty->addWidget(text, 1);
+        column->addLayout(empty);
+    }
+    for (const UserTemplate &item : m_store.templates()) {
+        shown.append(item.fileName);
+        auto *row = new TemplateRowBackground;
+        row->setObjectName(QStringLiteral("contextmenu.template.") + item.fileName);
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(Spacing::s, 5, Spacing::s, 5);
+        layout->setSpacing(Spacing::s + 2);
+        layout->addWidget(templateIcon(item, 24));
+        const bool renamingThis = m_renaming && *m_renaming == item;
+        if (renamingThis) {
+            m_field = new QLineEdit(m_newTitle);
+            m_field->setObjectName(QStringLiteral("rename"));
+            m_field->setPlaceholderText(QStringLiteral("Ad"));
+            m_field->setMaximumWidth(260);
+            connect(m_field, &QLineEdit::textEdited, this,
+                    [this](const QString &text) { m_newTitle = text; });
+            connect(m_field, &QLineEdit::returnPressed, this, &TemplatesPanel::commitRename);
+            layout->addWidget(m_field, 1);
+            QPushButton *cancel = Buttons::plain(QStringLiteral("Vazgeç"));
+            cancel->setObjectName(QStringLiteral("cancel"));
+            connect(cancel, &QPushButton::clicked, this, &TemplatesPanel::cancelRename);
+            layout->addWidget(cancel);
+            layout->addStretch();
+        } else {
+            auto *texts = new QVBoxLayout;
+            texts->setSpacing(1);
+            auto *title = new KitLabel(item.title());
+            title->points(12.5).singleLine();
+            auto *file = new KitLabel(item.fileName);
+            file->points(10.5).tone(KitLabel::Tone::secondary).singleLine();
+            texts->addWidget(title);
+            texts->addWidget(file);
+            layout->addLayout(texts, 1);
+            QPushButton *rename = Buttons::plain(QStringLiteral("Yeniden Adlandır"));
+            rename->setObjectName(QStringLiteral("renameButton"));
+            connect(rename, &QPushButton::clicked, this, [this, item] { startRename(item); });
+            QPushButton *trash = Buttons::plain(QString());
+            trash->setObjectName(QStringLiteral("trash"));
+            trash->setIcon(Symbols::icon(QStringLiteral("trash"), SystemColor::secondaryLabel(), 13));
+            trash->setToolTip(QStringLiteral("Çöp Sepeti'ne taşı"));
+            connect(trash, &QPushButton::clicked, this, [this, item] { confirmDelete(item); });
+            layout->addWidget(rename);
+            layout->addWidget(trash);
+        }
+        column->addWidget(row);
+    }
+    m_rows->setProperty("shown", shown);
+    body()->addWidget(m_rows);
+    if (m_field)
+        m_field->setFocus();
+}
+
+void TemplatesPanel::startRename(const UserTemplate &item)
+{
+    m_newTitle = item.title();
+    m_renaming = item;
+    // The old rows may hold the button whose signal brought us here: let it return first.
+    if (m_rows) {
+        m_rows->hide();
+        m_rows->deleteLater();
+    }
+    m_rows = nullptr;
+    m_field = nullptr;
+    refresh();
+}
+
+void TemplatesPanel::commitRename()
+{
+    if (!m_renaming)
+        return;
+    const UserTemplate item = *m_renaming;
+    const QString title = m_field ? m_field->text() : m_newTitle;
+    // Rename mode ends whatever the store makes of the title.
+    m_renaming.reset();
+    m_field = nullptr;
+    // The old rows may hold the button whose signal brought us here: let it return first.
+    if (m_rows) {
+        m_rows->hide();
+        m_rows->deleteLater();
+    }
+    m_rows = nullptr;
+    m_store.renameTemplate(item.fileName, title);
+    refresh();
+}
+
+void TemplatesPanel::cancelRename()
+{
+    m_renaming.reset();
+    // The old rows may hold the button whose signal brought us here: let it return first.
+    if (m_rows) {
+        m_rows->hide();
+        m_rows->deleteLater();
+    }
+    m_rows = nullptr;
+    m_field = nullptr;
+    refresh();
+}
+
+void TemplatesPanel::confirmDelete(const UserTemplate &item)
+{
+    Dialogs::Alert alert;
+    alert.messageText = ContextMenuPageModel::trashQuestion(item);
+    alert.buttons = {QStringLiteral("Çöp Sepeti'ne Taşı"), QStringLiteral("Vazgeç")};
+    if (Dialogs::shared().runAlert(alert) == 0)
+        m_store.deleteTemplate(item.fileName);
+}

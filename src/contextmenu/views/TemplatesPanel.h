@@ -1,0 +1,37 @@
+#pragma once
+
+#include "shared/UserTemplates.h"
+#include "ui/Panel.h"
+
+#include <optional>
+
+class ContextMenuStore;
+class QLineEdit;
+class QVBoxLayout;
+
+// The user's templates: list, reveal the folder, add, rename in place, move to the Trash after
+// a confirmation.
+class TemplatesPanel : public Panel
+{
+    Q_OBJECT
+
+public:
+    explicit TemplatesPanel(ContextMenuStore &store, QWidget *parent = nullptr);
+
+    void refresh();
+    void startRename(const UserTemplate &item);
+    void commitRename();
+    void cancelRename();
+    // Asks, then trashes on "Çöp Sepeti'ne Taşı".
+    void confirmDelete(const UserTemplate &item);
+
+    const std::optional<UserTemplate> &renaming() const { return m_renaming; }
+    QLineEdit *renameField() const { return m_field; }
+
+private:
+    ContextMenuStore &m_store;
+    QWidget *m_rows = nullptr;
+    QLineEdit *m_field = nullptr;
+    std::optional<UserTemplate> m_renaming;
+    QString m_newTitle;
+};

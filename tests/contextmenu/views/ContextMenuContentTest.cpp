@@ -1,0 +1,198 @@
+#include "contextmenu/views/ContextMenuContent.h"
+
+#include "../FakeWorkspace.h"
+#include "../QtPrint.h"
+#include "TempHome.h"
+#include "contextmenu/ContextMenuStore.h"
+#include "contextmenu/views/ExtensionStatusCard.h"
+#include "contextmenu/views/MenuItemsPanel.h"
+#include "contextmenu/views/MenuPreviewPanel.h"
+#include "contextmenu/views/TemplatesPanel.h"
+#include "platform/Dialogs.h"
+#include "platform/ToolPaths.h"
+#include "ui/Switch.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class ContextMenuContentTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        Dialogs::setShared(&dialogs);
+        // No registry here: the card settles on "not registered".
+        ToolPaths::set(QStringLiteral("pluginkit"), scratch() + QStringLiteral("/no-pluginkit"));
+        workspace.installed.insert(QStringLiteral("com.apple.Terminal"),
+                                   QStringLiteral("/System/Applications/Utilities/Terminal.app"));
+        workspace.installed.insert(QStringLiteral("com.googlecode.iterm2"),
+                                   QStringLiteral("/Applications/iTerm.app"));
+        workspace.installed.insert(QStringLiteral("com.microsoft.Word"),
+                                   QStringLiteral("/Applications/Microsoft Word.app"));
+        store = std::make_unique<ContextMenuStore>(home());
+    }
+    void TearDown() override
+    {
+        page.reset();
+        store.reset();
+        Dialogs::setShared(nullptr);
+        TempHomeTest::TearDown();
+    }
+
+    ContextMenuContent &showPage(int width = 1000, int height = 1600)
+    {
+        page = std::make_unique<ContextMenuContent>(*store);
+        page->resize(width, height);
+        page->show();
+        QApplication::processEvents();
+        return *page;
+    }
+    static bool spinUntil(const std::function<bool()> &done)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    }
+    Switch *itemSwitch(const QString &kind) const
+    {
+        QWidget *row = page->findChild<QWidget *>(QStringLiteral("contextmenu.item.") + kind);
+        return row ? row->findChild<Switch *>(QStringLiteral("switch")) : nullptr;
+    }
+    ContextMenuConfig onDisk() const
+    {
+        return ContextMenuConfig::load(
+            home() + QStringLiteral("/Library/Application Support/Tessaran/ContextMenu.json"));
+    }
+
+    FakeWorkspace workspace;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<ContextMenuStore> store;
+    std::unique_ptr<ContextMenuContent> page;
+};
+
+TEST_F(ContextMenuContentTest, PageFollowsTheStoreAndLooksFinished)
+{
+    writeFile(home() + QStringLiteral("/Library/Application Support/Tessaran/Templates/Fatura.docx"), "x");
+    ContextMenuContent &content = showPage();
+    EXPECT_TRUE(content.sideBySide());
+    ASSERT_TRUE(spinUntil([&] { return store->extensionState() == FinderExtensionState::notRegistered; }));
+    QApplication::processEvents();
+    EXPECT_EQ(content.statusCard()->titleText(), QStringLiteral("Finder uzantısı kayıtlı değil"));
+    EXPECT_EQ(content.statusCard()->button()->text(), QStringLiteral("Uzantıyı Kaydet"));
+    EXPECT_EQ(content.itemsPanel()->list()->count(), 8);
+    EXPECT_EQ(content.itemsPanel()->list()->height(), 376);
+    EXPECT_EQ(content.itemsPanel()->terminalPicker()->count(), 2);
+    content.grab().save(QStringLiteral("/tmp/ctxsvc-contextmenu-page.png"));
+
+    // Narrow: the preview goes below the items.
+    content.resize(700, 1600);
+    QApplication::processEvents();
+    EXPECT_FALSE(content.sideBySide());
+    content.resize(1000, 1600);
+    QApplication::processEvents();
+    EXPECT_TRUE(content.sideBySide());
+}
+
+TEST_F(ContextMenuContentTest, SwitchesAndPickerWriteTheConfiguration)
+{
+    ContextMenuContent &content = showPage();
+    Switch *copy = itemSwitch(QStringLiteral("copyPath"));
+    ASSERT_TRUE(copy);
+    QTest::mouseClick(copy, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(onDisk().isEnabled(ContextMenuItemKind::copyPath));
+    // The row stays in place and the preview drops the item.
+    EXPECT_EQ(content.itemsPanel()->list()->count(), 8);
+    bool inPreview = false;
+    for (const auto &row : content.previewPanel()->mainRows())
+        inPreview = inPreview || row.title == QStringLiteral("Yolu Kopyala");
+    EXPECT_FALSE(inPreview);
+
+    QComboBox *picker = content.itemsPanel()->terminalPicker();
+    const int iterm = picker->findData(QStringLiteral("com.googlecode.iterm2"));
+    ASSERT_GE(iterm, 0);
+    picker->setCurrentIndex(iterm);
+    Q_EMIT picker->activated(iterm);
+    EXPECT_EQ(onDisk().terminalBundleID, QStringLiteral("com.googlecode.iterm2"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the rows drawn before
+    QWidget *terminalRow = content.findChild<QWidget *>(QStringLiteral("contextmenu.item.terminal"));
+    ASSERT_TRUE(terminalRow);
+    EXPECT_TRUE(terminalRow->findChild<QLabel *>(QStringLiteral("title"))
+                    ->text()
+                    .startsWith(QStringLiteral("iTerm'de Aç")));
+
+    content.itemsPanel()->moveRows({2}, 0);
+    EXPECT_EQ(onDisk().items.first().kind, ContextMenuItemKind::terminal);
+    EXPECT_EQ(onDisk().items.at(1).kind, ContextMenuItemKind::newItem);
+
+    QTest::mouseClick(content.itemsPanel()->renameSwitch(), Qt::LeftButton);
+    EXPECT_FALSE(onDisk().renameAfterCreate);
+}
+
+TEST_F(ContextMenuContentTest, TemplateRenameInPlaceAndTrashAfterConfirmation)
+{
+    const QString templates = home() + QStringLiteral("/Library/Application Support/Tessaran/Templates");
+    writeFile(templates + QStringLiteral("/fatura.docx"), "x");
+    ContextMenuContent &content = showPage();
+    TemplatesPanel *panel = content.templatesPanel();
+    panel->startRename(UserTemplate{QStringLiteral("fatura.docx")});
+    ASSERT_TRUE(panel->renameField());
+    EXPECT_EQ(panel->renameField()->text(), QStringLiteral("fatura"));
+    panel->renameField()->setText(QStringLiteral("Teklif"));
+    QTest::keyClick(panel->renameField(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(QFile::exists(templates + QStringLiteral("/Teklif.docx")));
+    EXPECT_FALSE(panel->renaming());
+
+    dialogs.queueAlertAnswer(1); // "Vazgeç"
+    panel->confirmDelete(UserTemplate{QStringLiteral("Teklif.docx")});
+    ASSERT_EQ(dialogs.alerts().size(), 1);
+    EXPECT_EQ(dialogs.alerts().first().messageText,
+              QStringLiteral("“Teklif.docx” şablonu Çöp Sepeti'ne taşınsın mı?"));
+    EXPECT_EQ(dialogs.alerts().first().buttons,
+              (QStringList{QStringLiteral("Çöp Sepeti'ne Taşı"), QStringLiteral("Vazgeç")}));
+    QApplication::processEvents();
+    EXPECT_TRUE(QFile::exists(templates + QStringLiteral("/Teklif.docx")));
+}
+
+// What the page switches off, the Finder extension no longer offers.
+TEST_F(ContextMenuContentTest, ItemSwitchedOffDisappearsFromTheExtensionsMenu)
+{
+    showPage();
+    const QString finder =
+        QStringLiteral(TESSARAN_BUILD_DIR
+                       "/Tessaran.app/Contents/PlugIns/TessaranFinder.appex/Contents/MacOS/TessaranFinder");
+    const QString target = scratch() + QStringLiteral("/klasor");
+    QDir().mkpath(target);
+    auto menu = [&] {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home());
+        p.setProcessEnvironment(env);
+        p.start(finder, {QStringLiteral("--kind"), QStringLiteral("1"), QStringLiteral("--target"), target,
+                         QStringLiteral("--print")});
+        EXPECT_TRUE(p.waitForFinished(15000));
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    EXPECT_TRUE(menu().contains(QStringLiteral("Yolu Kopyala")));
+    QTest::mouseClick(itemSwitch(QStringLiteral("copyPath")), Qt::LeftButton);
+    QApplication::processEvents();
+    const QString after = menu();
+    EXPECT_FALSE(after.contains(QStringLiteral("Yolu Kopyala"))) << after.toStdString();
+    EXPECT_TRUE(after.contains(QStringLiteral("Terminal'de Aç"))) << after.toStdString();
+}
+
+} // namespace
