@@ -3,6 +3,7 @@
 #include "platform/Defaults.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <gtest/gtest.h>
 
@@ -90,6 +91,7 @@ TEST_F(MenuBarTest, KeyboardSubmenuOnlyWhileKeysIsOn)
     MenuBarContent content(s);
     EXPECT_EQ(content.menu()->findChild<QMenu *>(QStringLiteral("menu.keys")), nullptr);
     s.setModuleEnabled(QStringLiteral("keys"), true);
+    QApplication::processEvents(); // the menu follows the switches on the next turn
     const QStringList texts = menuTexts(content.menu());
     EXPECT_EQ(texts.indexOf(QStringLiteral("▸ Klavye düzeni")), 4);
     MenuBarContent::setKeyboardMenuFactory({});

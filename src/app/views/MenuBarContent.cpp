@@ -24,11 +24,14 @@ MenuBarContent::MenuBarContent(AppState &state, QObject *parent)
 {
     m_menu->setObjectName(QStringLiteral("menuBarMenu"));
     connect(m_menu.get(), &QMenu::aboutToShow, this, &MenuBarContent::rebuild);
-    connect(&state, &AppState::enabledChanged, this, [this] {
-        // Not while it is open: the toggle that changed it is still being handled.
-        if (!m_menu->isVisible())
-            rebuild();
-    });
+    // Later, not inside the change: the toggle that made it may still be delivering its signal.
+    connect(
+        &state, &AppState::enabledChanged, this,
+        [this] {
+            if (!m_menu->isVisible())
+                rebuild();
+        },
+        Qt::QueuedConnection);
     rebuild();
 }
 
