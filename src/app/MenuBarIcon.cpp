@@ -1,5 +1,7 @@
 #include "app/MenuBarIcon.h"
 
+#include "app/LogoGeometry.h"
+
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
@@ -8,7 +10,7 @@
 
 namespace {
 
-QImage menuBarIconDraw(qreal dpr)
+QImage menuBarIconDraw(qreal dpr, bool branded = false)
 {
     const int px = int(std::lround(MenuBarIcon::size * dpr));
     QImage img(px, px, QImage::Format_ARGB32_Premultiplied);
@@ -19,12 +21,12 @@ QImage menuBarIconDraw(qreal dpr)
     QPainterPath squares;
     for (const QPointF &origin : {QPointF(2.5, 2.5), QPointF(2.5, 10), QPointF(10, 10)})
         squares.addRoundedRect(QRectF(origin, QSizeF(5.5, 5.5)), 1.25, 1.25);
-    p.fillPath(squares, Qt::black);
+    p.fillPath(squares, branded ? LogoGeometry::squareColor() : QColor(Qt::black));
     QPainterPath leaf(QPointF(10, 8));
     leaf.cubicTo(QPointF(10.1, 4.6), QPointF(12.1, 2.6), QPointF(15.5, 2.5));
     leaf.cubicTo(QPointF(15.4, 5.9), QPointF(13.4, 7.9), QPointF(10, 8));
     leaf.closeSubpath();
-    p.fillPath(leaf, Qt::black);
+    p.fillPath(leaf, branded ? LogoGeometry::leafColor() : QColor(Qt::black));
     p.end();
     img.setDevicePixelRatio(dpr);
     img.setText(QStringLiteral("Description"), QString::fromLatin1(MenuBarIcon::accessibilityDescription));
@@ -51,5 +53,13 @@ QIcon MenuBarIcon::icon()
     icon.addPixmap(QPixmap::fromImage(image(1.0)));
     icon.addPixmap(QPixmap::fromImage(image(2.0)));
     icon.setIsMask(true);
+    return icon;
+}
+
+QIcon MenuBarIcon::trayIcon()
+{
+    QIcon icon;
+    icon.addPixmap(QPixmap::fromImage(menuBarIconDraw(1.0, true)));
+    icon.addPixmap(QPixmap::fromImage(menuBarIconDraw(2.0, true)));
     return icon;
 }

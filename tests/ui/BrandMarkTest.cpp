@@ -82,6 +82,9 @@ TEST(BrandMarks, MenuBarIconIsAnEighteenPointTemplate)
     EXPECT_EQ(qAlpha(one.pixel(0, 0)), 0);
     EXPECT_TRUE(MenuBarIcon::icon().isMask());
     EXPECT_EQ(one.text(QStringLiteral("Description")), QStringLiteral("Tessaran"));
+    // The tray here gets the same drawing in the brand's colours.
+    const QImage tray = MenuBarIcon::trayIcon().pixmap(18, 18).toImage();
+    EXPECT_TRUE(brandNear(tray.pixelColor(5, 5), LogoGeometry::squareColor()));
 }
 
 TEST(BrandMarks, IconArtworkHasItsShadowBelow)

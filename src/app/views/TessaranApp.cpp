@@ -82,7 +82,7 @@ void TessaranApp::showScenes()
     // Before any window is built, so every colour is the chosen appearance's.
     DebugLaunch::applyAppearance();
     m_menu = std::make_unique<MenuBarContent>(s);
-    m_tray = std::make_unique<QSystemTrayIcon>(MenuBarIcon::icon());
+    m_tray = std::make_unique<QSystemTrayIcon>(MenuBarIcon::trayIcon());
     m_tray->setToolTip(QStringLiteral("Tessaran"));
     m_tray->setContextMenu(m_menu->menu());
     connect(m_tray.get(), &QSystemTrayIcon::activated, this,
