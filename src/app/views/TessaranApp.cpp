@@ -9,6 +9,7 @@
 #include "files/windows/FilesDebug.h"
 #include "files/windows/FilesKeyTest.h"
 #include "files/windows/FilesSelfTest.h"
+#include "permissions/PermissionHealth.h"
 #include "platform/Dispatch.h"
 #include "platform/LaunchArgs.h"
 #include "programs/ProgramsSelfTest.h"
@@ -17,11 +18,6 @@
 #include "switcher/AltTabDebug.h"
 #include "taskmanager/StartupSelfTest.h"
 #include "ui/MainWindow.h"
-
-#if __has_include("permissions/PermissionHealth.h")
-#include "permissions/PermissionHealth.h"
-#define TESSARAN_APP_PERMISSION_HEALTH 1
-#endif
 
 #include <QCursor>
 #include <QMenu>
@@ -46,12 +42,7 @@ std::vector<TessaranApp::Step> TessaranApp::launchSteps()
     return {
         {"apply", [] { AppState::shared().apply(); }},
         {"envAgent", [] { EnvStore::migrateLegacyAgentAtLaunch(); }},
-        {"permHealthPrint",
-         [] {
-#ifdef TESSARAN_APP_PERMISSION_HEALTH
-             PermissionHealth::runPrintIfRequested();
-#endif
-         }},
+        {"permHealthPrint", [] { PermissionHealth::runPrintIfRequested(); }},
         {"filesOpen", [] { FilesDebug::runOpenArgument(); }},
         {"filesSelfTest", [] { FilesSelfTest::runIfRequested(); }},
         {"filesKeyTest", [] { FilesKeyTest::runIfRequested(); }},
