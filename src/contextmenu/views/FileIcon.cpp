@@ -1,5 +1,8 @@
 #include "contextmenu/views/FileIcon.h"
 
+#include "ui/Symbols.h"
+#include "ui/SystemColor.h"
+
 #include <QHash>
 #include <QMimeDatabase>
 
@@ -33,9 +36,11 @@ std::optional<QIcon> icon(const std::optional<QString> &ext)
             return std::nullopt;
     }
     QIcon found = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
-    if (found.isNull())
-        found = QIcon::fromTheme(key == QLatin1String("folder") ? QStringLiteral("folder")
-                                                                : QStringLiteral("text-x-generic"));
+    // Themes without coloured file icons: the symbolic folder or document.
+    if (found.isNull() || found.availableSizes().isEmpty())
+        found = QIcon(
+            Symbols::pixmap(key == QLatin1String("folder") ? QStringLiteral("folder") : QStringLiteral("doc"),
+                            SystemColor::secondaryLabel(), 22, 2.0));
     fileIconCache().insert(key, found);
     return found;
 }
