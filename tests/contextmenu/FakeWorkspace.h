@@ -28,8 +28,11 @@ public:
     QList<QStringList> revealed;
     QList<qint32> terminated;
 
+    mutable int lookups = 0; // how often an application was looked up
+
     std::optional<QString> urlForApplication(const QString &bundleID) const override
     {
+        ++lookups;
         const auto it = installed.constFind(bundleID);
         if (it == installed.cend())
             return std::nullopt;

@@ -195,4 +195,23 @@ TEST_F(ContextMenuContentTest, ItemSwitchedOffDisappearsFromTheExtensionsMenu)
     EXPECT_TRUE(after.contains(QStringLiteral("Terminal'de Aç"))) << after.toStdString();
 }
 
+TEST_F(ContextMenuContentTest, ShowingDerivesAgainActivationOnlyRereads)
+{
+    const QString templates = home() + QStringLiteral("/Library/Application Support/Tessaran/Templates");
+    ContextMenuContent &content = showPage();
+    const int afterFirstShow = workspace.lookups;
+    EXPECT_GT(afterFirstShow, 0);
+    content.hide();
+    content.show();
+    QApplication::processEvents();
+    const int afterSecondShow = workspace.lookups;
+    EXPECT_GT(afterSecondShow, afterFirstShow);
+
+    writeFile(templates + QStringLiteral("/Yeni.txt"), "x");
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    QApplication::processEvents();
+    EXPECT_EQ(workspace.lookups, afterSecondShow); // no derivation on activation
+    EXPECT_EQ(store->templates().size(), 1);       // but the templates were read again
+}
+
 } // namespace
