@@ -6,10 +6,7 @@
 #include <QElapsedTimer>
 #include <QStringDecoder>
 
-#include <array>
 #include <cerrno>
-#include <csignal>
-#include <poll.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -42,37 +39,6 @@ bool isLineBreak(QChar c)
 bool isBlank(QChar c)
 {
     return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-}
-
-// Polls the open descriptors for up to `waitMs` and hands each readable one to its handler;
-// a descriptor at end of file is marked closed (-1).
-void pumpOnce(std::array<int, 2> &fds, const std::array<std::function<bool(int)>, 2> &handlers, int waitMs)
-{
-    std::array<pollfd, 2> set{};
-    int count = 0;
-    std::array<int, 2> slot{-1, -1};
-    for (int i = 0; i < 2; ++i) {
-        if (fds[i] < 0)
-            continue;
-        set[count] = pollfd{fds[i], POLLIN, 0};
-        slot[count] = i;
-        ++count;
-    }
-    if (count == 0) {
-        if (waitMs > 0)
-            ::usleep(static_cast<useconds_t>(waitMs) * 1000);
-        return;
-    }
-    const int ready = ::poll(set.data(), static_cast<nfds_t>(count), waitMs);
-    if (ready <= 0)
-        return;
-    for (int k = 0; k < count; ++k) {
-        if (set[k].revents == 0)
-            continue;
-        const int i = slot[k];
-        if (!handlers[i](fds[i]))
-            fds[i] = -1;
-    }
 }
 
 } // namespace
@@ -160,7 +126,6 @@ CommandResult run(const QString &path, const QStringList &arguments, const std::
     std::mutex lock;
     QByteArray outBytes;
     QByteArray errBytes;
-    const std::array<std::function<bool(int)>, 2> handlers{readPipeChunk(lock, outBytes), readPipeChunk(lock, errBytes)};
 
     QElapsedTimer clock;
     clock.start();
@@ -169,44 +134,15 @@ CommandResult run(const QString &path, const QStringList &arguments, const std::
         result.failedToStart = true;
         return result;
     }
-    std::array<int, 2> fds{child->stdoutFd(), child->stderrFd()};
-    auto elapsed = [&clock] { return static_cast<double>(clock.nsecsElapsed()) / 1e9; };
-    auto msUntil = [&](double deadline) {
-        return std::clamp(static_cast<int>((deadline - elapsed()) * 1000.0), 0, 20);
-    };
-
-    // Wait, draining both pipes, until the child ends or the deadline passes.
-    const double deadline = timeout;
-    while (!child->poll() && elapsed() < deadline)
-        pumpOnce(fds, handlers, msUntil(deadline));
-
-    if (!child->hasExited()) {
-        result.timedOut = true;
-        // The whole group, so children it started end too; KILL if TERM is ignored.
-        child->signalGroup(SIGTERM);
-        const double killAt = elapsed() + kKillGrace;
-        while (!child->poll() && elapsed() < killAt)
-            pumpOnce(fds, handlers, msUntil(killAt));
-        if (!child->hasExited()) {
-            child->signalGroup(SIGKILL);
-            child->wait();
-        }
-    }
-
-    // Collect what is left. A grandchild that outlives the child may hold the pipes open, so the
-    // drain ends at end of file or after a short bound, whichever comes first.
-    const double drainUntil = elapsed() + kDrainLimit;
-    while ((fds[0] >= 0 || fds[1] >= 0) && elapsed() < drainUntil)
-        pumpOnce(fds, handlers, msUntil(drainUntil));
-    child->closeOutputs();
-
+    result.timedOut = child->waitCollecting(timeout, readPipeChunk(lock, outBytes), readPipeChunk(lock, errBytes),
+                                            kKillGrace, kDrainLimit);
     result.status = child->terminationStatus();
     {
         std::lock_guard guard(lock);
         result.out = decodeUtf8Lossy(outBytes);
         result.err = decodeUtf8Lossy(errBytes);
     }
-    result.duration = elapsed();
+    result.duration = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     return result;
 }
 

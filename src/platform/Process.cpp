@@ -1,11 +1,16 @@
 #include "platform/Process.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+
+#include <algorithm>
+#include <array>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +34,36 @@ struct CStrings
         return pointers.data();
     }
 };
+
+// Polls the open descriptors for up to `waitMs` and hands each readable one to its reader; a
+// descriptor at its end is marked closed (-1).
+void pumpPipes(std::array<int, 2> &fds, const std::array<const Process::PipeReader *, 2> &readers, int waitMs)
+{
+    std::array<pollfd, 2> set{};
+    std::array<int, 2> slot{-1, -1};
+    nfds_t count = 0;
+    for (int i = 0; i < 2; ++i) {
+        if (fds[i] < 0)
+            continue;
+        set[count] = pollfd{fds[i], POLLIN, 0};
+        slot[count] = i;
+        ++count;
+    }
+    if (count == 0) {
+        if (waitMs > 0)
+            ::usleep(static_cast<useconds_t>(waitMs) * 1000);
+        return;
+    }
+    if (::poll(set.data(), count, waitMs) <= 0)
+        return;
+    for (nfds_t k = 0; k < count; ++k) {
+        if (set[k].revents == 0)
+            continue;
+        const int i = slot[k];
+        if (!(*readers[i])(fds[i]))
+            fds[i] = -1;
+    }
+}
 
 } // namespace
 
@@ -167,4 +202,38 @@ void Process::signalGroup(int signal) const
 {
     if (m_pid > 0)
         ::kill(-m_pid, signal);
+}
+
+bool Process::waitCollecting(double timeout, const PipeReader &out, const PipeReader &err, double killGrace,
+                             double drainLimit)
+{
+    QElapsedTimer clock;
+    clock.start();
+    auto elapsed = [&clock] { return static_cast<double>(clock.nsecsElapsed()) / 1e9; };
+    // Poll in short slices so the child's end is noticed within 20 ms.
+    auto msUntil = [&](double deadline) { return std::clamp(static_cast<int>((deadline - elapsed()) * 1000.0), 0, 20); };
+    std::array<int, 2> fds{m_out, m_err};
+    const std::array<const PipeReader *, 2> readers{&out, &err};
+
+    while (!poll() && elapsed() < timeout)
+        pumpPipes(fds, readers, msUntil(timeout));
+
+    bool timedOut = false;
+    if (!m_exited) {
+        timedOut = true;
+        signalGroup(SIGTERM);
+        const double killAt = elapsed() + killGrace;
+        while (!poll() && elapsed() < killAt)
+            pumpPipes(fds, readers, msUntil(killAt));
+        if (!m_exited) {
+            signalGroup(SIGKILL);
+            wait();
+        }
+    }
+
+    const double drainUntil = elapsed() + drainLimit;
+    while ((fds[0] >= 0 || fds[1] >= 0) && elapsed() < drainUntil)
+        pumpPipes(fds, readers, msUntil(drainUntil));
+    closeOutputs();
+    return timedOut;
 }

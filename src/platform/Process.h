@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sys/types.h>
@@ -46,6 +47,16 @@ public:
 
     // Sends a signal to the child's whole process group.
     void signalGroup(int signal) const;
+
+    // A pipe reader: reads what the descriptor has now; false at end of file or on a read error.
+    using PipeReader = std::function<bool(int fd)>;
+
+    // Waits for the child while draining both pipes into their readers. Past `timeout` seconds
+    // the whole group gets TERM, and KILL after `killGrace`. Once the child has ended the pipes
+    // are read to their end, but for `drainLimit` seconds at most, since a grandchild may keep
+    // them open. Returns whether the time-out struck. Closes the pipes.
+    bool waitCollecting(double timeout, const PipeReader &out, const PipeReader &err, double killGrace,
+                        double drainLimit);
 
 private:
     Process() = default;
