@@ -4,30 +4,9 @@
 #include <algorithm>
 
 AdaptiveGrid::AdaptiveGrid(int minimumItemWidth, int spacing, QWidget *parent)
-    : QLayout(parent), m_minWidth(minimumItemWidth), m_gap(spacing)
+    : ItemListLayout(parent), m_minWidth(minimumItemWidth), m_gap(spacing)
 {
     setContentsMargins(0, 0, 0, 0);
-}
-
-AdaptiveGrid::~AdaptiveGrid()
-{
-    while (QLayoutItem *item = takeAt(0))
-        delete item;
-}
-
-void AdaptiveGrid::addItem(QLayoutItem *item)
-{
-    m_items.append(item);
-}
-
-QLayoutItem *AdaptiveGrid::itemAt(int index) const
-{
-    return index >= 0 && index < m_items.size() ? m_items[index] : nullptr;
-}
-
-QLayoutItem *AdaptiveGrid::takeAt(int index)
-{
-    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
 }
 
 int AdaptiveGrid::columnsFor(int width) const
@@ -46,23 +25,9 @@ QSize AdaptiveGrid::minimumSize() const
     return {m_minWidth, heightForWidth(m_minWidth)};
 }
 
-int AdaptiveGrid::heightForWidth(int width) const
-{
-    return doLayout(QRect(0, 0, width, 0), false);
-}
-
-void AdaptiveGrid::setGeometry(const QRect &rect)
-{
-    QLayout::setGeometry(rect);
-    doLayout(rect, true);
-}
-
 int AdaptiveGrid::doLayout(const QRect &rect, bool apply) const
 {
-    QList<QLayoutItem *> items;
-    for (QLayoutItem *item : m_items)
-        if (!item->isEmpty())
-            items.append(item);
+    const QList<QLayoutItem *> items = visibleItems();
     if (items.isEmpty())
         return 0;
     const int cols = columnsFor(rect.width());

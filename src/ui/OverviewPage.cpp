@@ -83,12 +83,7 @@ OverviewPage::OverviewPage(AppState &state, ShortcutStore *shortcuts, QWidget *p
     : QScrollArea(parent), m_state(&state), m_shortcutStore(shortcuts ? shortcuts : &ShortcutStore::shared())
 {
     setObjectName(QStringLiteral("overviewPage"));
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    viewport()->setAutoFillBackground(false);
-    ScrollStyle::apply(this);
+    ScrollStyle::setUpPage(this, Qt::ScrollBarAsNeeded);
 
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("overviewBody"));

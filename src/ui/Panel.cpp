@@ -3,6 +3,8 @@
 #include "ui/KitPaint.h"
 #include "ui/SystemColor.h"
 
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -21,6 +23,19 @@ Panel::Panel(int padding, QWidget *parent)
 void Panel::addWidget(QWidget *w, int stretch)
 {
     m_body->addWidget(w, stretch);
+}
+
+QWidget *Panel::rowDivider(int inset)
+{
+    auto *holder = new QWidget;
+    auto *h = new QHBoxLayout(holder);
+    h->setContentsMargins(inset, 0, 0, 0);
+    auto *line = new QFrame;
+    line->setFixedHeight(1);
+    line->setStyleSheet(
+        QStringLiteral("background: %1;").arg(SystemColor::separator().name(QColor::HexArgb)));
+    h->addWidget(line);
+    return holder;
 }
 
 void Panel::paintEvent(QPaintEvent *)

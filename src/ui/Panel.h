@@ -17,6 +17,8 @@ public:
     QBoxLayout *body() const { return m_body; }
     void addWidget(QWidget *w, int stretch = 0);
     int padding() const { return m_padding; }
+    // A hairline between rows of a panel, inset on its leading side.
+    static QWidget *rowDivider(int inset);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

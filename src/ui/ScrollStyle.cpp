@@ -3,6 +3,7 @@
 #include "ui/SystemColor.h"
 
 #include <QAbstractScrollArea>
+#include <QScrollArea>
 #include <QScrollBar>
 
 void ScrollStyle::apply(QAbstractScrollArea *area)
@@ -26,4 +27,14 @@ void ScrollStyle::apply(QAbstractScrollArea *area)
             .arg(rgba(handle), rgba(hover));
     area->verticalScrollBar()->setStyleSheet(sheet);
     area->horizontalScrollBar()->setStyleSheet(sheet);
+}
+
+void ScrollStyle::setUpPage(QScrollArea *area, Qt::ScrollBarPolicy vertical)
+{
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBarPolicy(vertical);
+    area->viewport()->setAutoFillBackground(false);
+    apply(area);
 }

@@ -25,28 +25,7 @@ bool StatRow::isSingleRow() const
     return static_cast<StatRowLayout *>(layout())->fitsInOneRow(contentsRect().width());
 }
 
-StatRowLayout::StatRowLayout(QWidget *parent) : QLayout(parent) {}
-
-StatRowLayout::~StatRowLayout()
-{
-    while (QLayoutItem *item = takeAt(0))
-        delete item;
-}
-
-void StatRowLayout::addItem(QLayoutItem *item)
-{
-    m_items.append(item);
-}
-
-QLayoutItem *StatRowLayout::itemAt(int index) const
-{
-    return index >= 0 && index < m_items.size() ? m_items[index] : nullptr;
-}
-
-QLayoutItem *StatRowLayout::takeAt(int index)
-{
-    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
-}
+StatRowLayout::StatRowLayout(QWidget *parent) : ItemListLayout(parent) {}
 
 bool StatRowLayout::fitsInOneRow(int width) const
 {
@@ -89,24 +68,10 @@ QSize StatRowLayout::minimumSize() const
     return {2 * w + kStatRowGap + m.left() + m.right(), heightForWidth(2 * w + kStatRowGap)};
 }
 
-int StatRowLayout::heightForWidth(int width) const
-{
-    return doLayout(QRect(0, 0, width, 0), false);
-}
-
-void StatRowLayout::setGeometry(const QRect &rect)
-{
-    QLayout::setGeometry(rect);
-    doLayout(rect, true);
-}
-
 int StatRowLayout::doLayout(const QRect &rect, bool apply) const
 {
     const QRect r = rect.marginsRemoved(contentsMargins());
-    QList<QLayoutItem *> items;
-    for (QLayoutItem *item : m_items)
-        if (!item->isEmpty())
-            items.append(item);
+    const QList<QLayoutItem *> items = visibleItems();
     if (items.isEmpty())
         return 0;
     m_single = fitsInOneRow(r.width());

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QLayout>
+#include "ui/ItemListLayout.h"
+
 #include <QWidget>
 
 // Tiles side by side when they fit at their ideal widths, else in a grid of two columns.
@@ -16,29 +17,19 @@ public:
 };
 
 // The layout behind StatRow.
-class StatRowLayout : public QLayout
+class StatRowLayout : public ItemListLayout
 {
 public:
     explicit StatRowLayout(QWidget *parent = nullptr);
-    ~StatRowLayout() override;
 
-    void addItem(QLayoutItem *item) override;
-    int count() const override { return int(m_items.size()); }
-    QLayoutItem *itemAt(int index) const override;
-    QLayoutItem *takeAt(int index) override;
     QSize sizeHint() const override;
     QSize minimumSize() const override;
-    void setGeometry(const QRect &rect) override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
 
     bool fitsInOneRow(int width) const;
     bool lastWasSingleRow() const { return m_single; }
 
 private:
-    int doLayout(const QRect &rect, bool apply) const;
+    int doLayout(const QRect &rect, bool apply) const override;
 
-    QList<QLayoutItem *> m_items;
     mutable bool m_single = true;
 };

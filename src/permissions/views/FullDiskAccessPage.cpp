@@ -15,7 +15,6 @@
 #include "ui/Symbols.h"
 #include "ui/SystemColor.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -25,19 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QWidget *fdaDivider(int inset)
-{
-    auto *holder = new QWidget;
-    auto *h = new QHBoxLayout(holder);
-    h->setContentsMargins(inset, 0, 0, 0);
-    auto *line = new QFrame;
-    line->setFixedHeight(1);
-    line->setStyleSheet(
-        QStringLiteral("background: %1;").arg(SystemColor::separator().name(QColor::HexArgb)));
-    h->addWidget(line);
-    return holder;
-}
 
 QWidget *fdaOwnRow(const PermissionsStore::OwnPermission &p, const PermissionHealth &health)
 {
@@ -106,12 +92,7 @@ FullDiskAccessPage::FullDiskAccessPage(PermissionsContent &page, QWidget *parent
     : QScrollArea(parent), m_page(page)
 {
     setObjectName(QStringLiteral("fullDiskAccessPage"));
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    viewport()->setAutoFillBackground(false);
-    ScrollStyle::apply(this);
+    ScrollStyle::setUpPage(this, Qt::ScrollBarAlwaysOn);
 
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
@@ -190,7 +171,7 @@ void FullDiskAccessPage::refresh()
     const auto &own = m_page.store().own();
     for (qsizetype i = 0; i < own.size(); ++i) {
         if (i >= 1)
-            m_ownRows->addWidget(fdaDivider(48));
+            m_ownRows->addWidget(::Panel::rowDivider(48));
         m_ownRows->addWidget(fdaOwnRow(own.at(i), m_page.health()));
     }
 }

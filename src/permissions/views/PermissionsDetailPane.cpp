@@ -16,7 +16,6 @@
 #include "ui/SystemColor.h"
 
 #include <QFontDatabase>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -25,20 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// A divider inset on its leading side, between rows of a panel.
-QWidget *detailDivider(int inset)
-{
-    auto *holder = new QWidget;
-    auto *h = new QHBoxLayout(holder);
-    h->setContentsMargins(inset, 0, 0, 0);
-    auto *line = new QFrame;
-    line->setFixedHeight(1);
-    line->setStyleSheet(
-        QStringLiteral("background: %1;").arg(SystemColor::separator().name(QColor::HexArgb)));
-    h->addWidget(line);
-    return holder;
-}
 
 // "Tümünü Sıfırla…" while it fits, else the symbol alone.
 class PermissionsResetAllButton : public QPushButton
@@ -72,18 +57,39 @@ private:
     QSize m_full;
 };
 
+// Lays out a detail page in content and returns its column: a header of the large icon, the
+// title over its subtitle, and an action (if any) at the trailing edge.
+QVBoxLayout *detailPageLayout(QWidget *content, QWidget *icon, KitLabel *title, QWidget *subtitle,
+                              QWidget *action)
+{
+    auto *v = new QVBoxLayout(content);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(Spacing::m);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(Spacing::m - 4);
+    header->addWidget(icon);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    title->points(15, QFont::DemiBold);
+    title->setObjectName(QStringLiteral("detailTitle"));
+    texts->addWidget(title);
+    texts->addWidget(subtitle);
+    header->addLayout(texts, 1);
+    header->addSpacing(Spacing::s);
+    if (action)
+        header->addWidget(action, 0, Qt::AlignVCenter);
+    v->addLayout(header);
+    return v;
+}
+
 } // namespace
 
 PermissionsDetailPane::PermissionsDetailPane(PermissionsContent &page, QWidget *parent)
     : QScrollArea(parent), m_page(page)
 {
     setObjectName(QStringLiteral("detailPane"));
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    viewport()->setAutoFillBackground(false);
-    ScrollStyle::apply(this);
+    ScrollStyle::setUpPage(this, Qt::ScrollBarAsNeeded);
 }
 
 QWidget *PermissionsDetailPane::placeholderWidget(const QString &text)
@@ -106,7 +112,7 @@ QWidget *PermissionsDetailPane::rowsPanel(const QList<TCCEntry> &rows, bool show
     panel->setObjectName(QStringLiteral("entriesPanel"));
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (i >= 1)
-            panel->addWidget(detailDivider(48));
+            panel->addWidget(::Panel::rowDivider(48));
         panel->addWidget(new PermissionEntryRow(m_page, rows.at(i), showsApp));
     }
     return panel;
@@ -116,20 +122,8 @@ QWidget *PermissionsDetailPane::appDetail(const TCCAppGroup &g)
 {
     PermissionsStore &store = m_page.store();
     const QString name = store.displayName(g.id);
-    auto *content = new QWidget;
-    auto *v = new QVBoxLayout(content);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(Spacing::m);
-
-    auto *header = new QHBoxLayout;
-    header->setSpacing(Spacing::m - 4);
-    header->addWidget(new AppIcon(store.icon(g.id), !g.isBundle, 40));
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
     auto *title = new KitLabel(name);
-    title->points(15, QFont::DemiBold).singleLine();
-    title->setObjectName(QStringLiteral("detailTitle"));
-    texts->addWidget(title);
+    title->singleLine();
     auto *id = new KitLabel(g.id);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSizeF(11);
@@ -138,12 +132,10 @@ QWidget *PermissionsDetailPane::appDetail(const TCCAppGroup &g)
     id->setWordWrap(false);
     id->setTextInteractionFlags(Qt::TextSelectableByMouse);
     id->setObjectName(QStringLiteral("detailID"));
-    texts->addWidget(id);
-    header->addLayout(texts, 1);
-    header->addSpacing(Spacing::s);
+    QPushButton *button = nullptr;
     if (g.isBundle) {
         if (const auto argv = TCCCommands::resetAllArguments(g.id)) {
-            auto *button = new PermissionsResetAllButton;
+            button = new PermissionsResetAllButton;
             button->setToolTip(QStringLiteral("Bütün izinleri sıfırla: ") + TCCCommands::displayText(*argv));
             const PendingReset reset = PendingReset::forAll(*argv, name);
             PermissionsContent *page = &m_page;
@@ -151,10 +143,11 @@ QWidget *PermissionsDetailPane::appDetail(const TCCAppGroup &g)
                 QMetaObject::invokeMethod(
                     page, [page, reset] { page->setPending(reset); }, Qt::QueuedConnection);
             });
-            header->addWidget(button, 0, Qt::AlignVCenter);
         }
     }
-    v->addLayout(header);
+    auto *content = new QWidget;
+    QVBoxLayout *v =
+        detailPageLayout(content, new AppIcon(store.icon(g.id), !g.isBundle, 40), title, id, button);
     v->addWidget(rowsPanel(g.entries, false));
     if (!g.isBundle) {
         auto *note = new KitLabel(QStringLiteral(
@@ -171,25 +164,8 @@ QWidget *PermissionsDetailPane::appDetail(const TCCAppGroup &g)
 
 QWidget *PermissionsDetailPane::serviceDetail(const TCCServiceInfo &info, const QList<TCCEntry> &rows)
 {
-    auto *content = new QWidget;
-    auto *v = new QVBoxLayout(content);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(Spacing::m);
-
-    auto *header = new QHBoxLayout;
-    header->setSpacing(Spacing::m - 4);
-    header->addWidget(new ServiceIcon(info, 40));
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *title = new KitLabel(info.title);
-    title->points(15, QFont::DemiBold);
-    title->setObjectName(QStringLiteral("detailTitle"));
-    texts->addWidget(title);
     auto *why = new KitLabel(info.why);
     why->points(11.5).tone(KitLabel::Tone::secondary).wrap();
-    texts->addWidget(why);
-    header->addLayout(texts, 1);
-    header->addSpacing(Spacing::s);
     auto *link = Buttons::standard(info.verified ? QStringLiteral("Ayarlarda Aç")
                                                  : QStringLiteral("Ayarlarda Aç (doğrulanmadı)"));
     link->setObjectName(QStringLiteral("settingsLink"));
@@ -200,8 +176,8 @@ QWidget *PermissionsDetailPane::serviceDetail(const TCCServiceInfo &info, const 
             : QStringLiteral(
                   "Bu sayfanın bağlantısı bu macOS'ta doğrulanmadı; genel Gizlilik sayfası açılabilir."));
     connect(link, &QPushButton::clicked, this, [info] { PermissionsStore::openSettings(info); });
-    header->addWidget(link, 0, Qt::AlignVCenter);
-    v->addLayout(header);
+    auto *content = new QWidget;
+    QVBoxLayout *v = detailPageLayout(content, new ServiceIcon(info, 40), new KitLabel(info.title), why, link);
 
     if (!info.isTCCService()) {
         auto *panel = new ::Panel(18);
