@@ -10,4 +10,4 @@ namespace ScrollStyle {
 void apply(QAbstractScrollArea *area);
 // A page that scrolls vertically only: frameless, see-through, its content stretched to the width.
 void setUpPage(QScrollArea *area, Qt::ScrollBarPolicy vertical);
-}
+} // namespace ScrollStyle

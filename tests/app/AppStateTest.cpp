@@ -1,6 +1,7 @@
 #include "app/AppState.h"
 
 #include "../support/TempHome.h"
+#include "LoggedServiceCalls.h"
 #include "app/HotKeys.h"
 #include "app/ShortcutStore.h"
 #include "platform/Defaults.h"
@@ -62,25 +63,15 @@ protected:
         hotKeys = std::make_unique<HotKeys>(&registrar);
         store = std::make_unique<ShortcutStore>(nullptr, hotKeys.get());
         auto state = std::make_unique<AppState>(store.get());
-        AppState::ServiceCalls calls;
-        const auto flag = [this](const char *name) {
-            return [this, name](bool on) { log << QStringLiteral("%1 %2").arg(name, on ? "on" : "off"); };
-        };
-        calls.redQuitSetEnabled = flag("redquit");
-        calls.mouseSetWanted = flag("mouse");
-        calls.winKeysSetWanted = flag("keys");
-        calls.contextMenuSetMenuEnabled = flag("menu");
-        calls.contextMenuSetFilesAvailable = flag("files-available");
-        calls.filesCloseAll = [this] { log << QStringLiteral("files closeAll"); };
-        calls.filesOpenNew = [this] { log << QStringLiteral("files openNew"); };
+        AppState::ServiceCalls calls = loggedServiceCalls(log);
+        // Here snapping and the demo are logged too, and Alt-Tab can be made to fail.
         calls.snapPerform = [this](SnapAction a) {
             log << QStringLiteral("perform ") + SnapActions::rawValue(a);
         };
-        calls.altTabApply = [this](bool on, QSet<QString> &failed) {
-            log << QStringLiteral("alttab %1").arg(on ? "on" : "off");
+        calls.altTabApply = [this, logged = calls.altTabApply](bool on, QSet<QString> &failed) {
+            logged(on, failed);
             failed.unite(altTabFailures);
         };
-        calls.snapSetRunning = flag("snap");
         calls.snapShowPreviewDemo = [this] { log << QStringLiteral("preview demo"); };
         state->setServiceCalls(calls);
         return state;

@@ -1,49 +1,5 @@
 #include "PermissionsFixture.h"
 
-#include "platform/PrivacyAccess.h"
-#include "platform/SystemSettings.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <sqlite3.h>
-
-void PermissionsTest::SetUp()
-{
-    TempHomeTest::SetUp();
-    PrivacyAccess::reset();
-    SystemSettings::reset();
-    desktop.setScreenCaptureAllowed(false);
-    Desktop::setShared(&desktop);
-    SessionEventStream::setShared(&taps);
-    Dispatch::setMain(&clock);
-}
-
-void PermissionsTest::TearDown()
-{
-    Dispatch::setMain(nullptr);
-    Desktop::setShared(nullptr);
-    SessionEventStream::setShared(nullptr);
-    PrivacyAccess::reset();
-    TempHomeTest::TearDown();
-}
-
-QString PermissionsTest::makeDatabase(const QString &path, const QStringList &statements)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    sqlite3 *db = nullptr;
-    EXPECT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-    // One transaction: fixtures with thousands of rows stay quick.
-    for (const QString &sql :
-         QStringList{QStringLiteral("BEGIN")} + statements + QStringList{QStringLiteral("COMMIT")}) {
-        char *error = nullptr;
-        const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
-        EXPECT_EQ(rc, SQLITE_OK) << qPrintable(sql) << ": " << (error ? error : "");
-        sqlite3_free(error);
-    }
-    sqlite3_close(db);
-    return path;
-}
-
 QString PermissionsTest::makeModernDatabase(const QString &path, const QStringList &rows)
 {
     QStringList statements{QStringLiteral(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../app/LoggedServiceCalls.h"
 #include "TempHome.h"
 #include "app/AppState.h"
 #include "app/HotKeys.h"
@@ -46,24 +47,7 @@ protected:
         hotKeys = std::make_unique<HotKeys>(&registrar);
         store = std::make_unique<ShortcutStore>(nullptr, hotKeys.get());
         state = std::make_unique<AppState>(store.get());
-        AppState::ServiceCalls calls;
-        const auto flag = [this](const char *name) {
-            return [this, name](bool on) { log << QStringLiteral("%1 %2").arg(name, on ? "on" : "off"); };
-        };
-        calls.redQuitSetEnabled = flag("redquit");
-        calls.mouseSetWanted = flag("mouse");
-        calls.winKeysSetWanted = flag("keys");
-        calls.contextMenuSetMenuEnabled = flag("menu");
-        calls.contextMenuSetFilesAvailable = flag("files-available");
-        calls.filesCloseAll = [this] { log << QStringLiteral("files closeAll"); };
-        calls.filesOpenNew = [this] { log << QStringLiteral("files openNew"); };
-        calls.snapPerform = [](SnapAction) {};
-        calls.altTabApply = [this](bool on, QSet<QString> &) {
-            log << QStringLiteral("alttab %1").arg(on ? "on" : "off");
-        };
-        calls.snapSetRunning = flag("snap");
-        calls.snapShowPreviewDemo = [] {};
-        state->setServiceCalls(calls);
+        state->setServiceCalls(loggedServiceCalls(log));
         return *state;
     }
 

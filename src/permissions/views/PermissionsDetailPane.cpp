@@ -177,7 +177,8 @@ QWidget *PermissionsDetailPane::serviceDetail(const TCCServiceInfo &info, const 
                   "Bu sayfanın bağlantısı bu macOS'ta doğrulanmadı; genel Gizlilik sayfası açılabilir."));
     connect(link, &QPushButton::clicked, this, [info] { PermissionsStore::openSettings(info); });
     auto *content = new QWidget;
-    QVBoxLayout *v = detailPageLayout(content, new ServiceIcon(info, 40), new KitLabel(info.title), why, link);
+    QVBoxLayout *v =
+        detailPageLayout(content, new ServiceIcon(info, 40), new KitLabel(info.title), why, link);
 
     if (!info.isTCCService()) {
         auto *panel = new ::Panel(18);

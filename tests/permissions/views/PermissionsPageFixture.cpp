@@ -2,55 +2,35 @@
 
 #include "platform/LaunchArgs.h"
 #include "platform/Pasteboard.h"
-#include "platform/PrivacyAccess.h"
-#include "platform/SystemSettings.h"
 #include "shared/AppIdentity.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
-#include <sqlite3.h>
 
 void PermissionsPageTest::SetUp()
 {
-    TempHomeTest::SetUp();
-    PrivacyAccess::reset();
-    SystemSettings::reset();
-    desktop.setScreenCaptureAllowed(false);
-    Desktop::setShared(&desktop);
-    SessionEventStream::setShared(&taps);
+    PermissionsWorldTest::SetUp();
     Dialogs::setShared(&dialogs);
-    Dispatch::setMain(&clock);
 }
 
 void PermissionsPageTest::TearDown()
 {
     health.reset();
     store.reset();
-    Dispatch::setMain(nullptr);
     Dialogs::setShared(nullptr);
-    SessionEventStream::setShared(nullptr);
-    Desktop::setShared(nullptr);
-    TempHomeTest::TearDown();
+    PermissionsWorldTest::TearDown();
 }
 
 QString PermissionsPageTest::makeDatabase(const QString &path, const QStringList &rows)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
     QFile::remove(path);
-    sqlite3 *db = nullptr;
-    EXPECT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
     QStringList statements{QStringLiteral(
         "CREATE TABLE access (service TEXT NOT NULL, client TEXT NOT NULL, client_type INTEGER NOT NULL, "
         "auth_value INTEGER NOT NULL, indirect_object_identifier TEXT NOT NULL DEFAULT 'UNUSED', "
         "last_modified INTEGER)")};
     for (const QString &row : rows)
         statements << QStringLiteral("INSERT INTO access VALUES ") + row;
-    for (const QString &sql : statements)
-        EXPECT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK)
-            << qPrintable(sql);
-    sqlite3_close(db);
-    return path;
+    return PermissionsWorldTest::makeDatabase(path, statements);
 }
 
 QString PermissionsPageTest::useFixtureDatabase(const QStringList &extraArgs)
