@@ -2,6 +2,7 @@
 
 #include "contextmenu/ContextMenuPageModel.h"
 #include "contextmenu/ContextMenuStore.h"
+#include "contextmenu/views/PanelParts.h"
 #include "ui/Buttons.h"
 #include "ui/KitLabel.h"
 #include "ui/Spacing.h"
@@ -72,11 +73,8 @@ void ExtensionStatusCard::refresh()
     if (key == m_buttonKey)
         return;
     m_buttonKey = key;
-    // The old rows may hold the button whose signal brought us here: let it return first.
-    if (m_button) {
-        m_button->hide();
-        m_button->deleteLater();
-    }
+    // It may be the very button whose signal brought us here.
+    PanelParts::retireLater(m_button);
     m_button = card.prominent ? Buttons::prominent(card.button) : Buttons::standard(card.button);
     m_button->setObjectName(QStringLiteral("contextmenu.status.button"));
     static_cast<QHBoxLayout *>(body()->itemAt(0)->layout())->addWidget(m_button, 0, Qt::AlignVCenter);

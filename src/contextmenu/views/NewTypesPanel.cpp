@@ -3,10 +3,10 @@
 #include "contextmenu/ContextMenuPageModel.h"
 #include "contextmenu/ContextMenuStore.h"
 #include "contextmenu/views/FileIcon.h"
+#include "contextmenu/views/PanelParts.h"
 #include "ui/AdaptiveGrid.h"
 #include "ui/Chip.h"
 #include "ui/KitLabel.h"
-#include "ui/KitPaint.h"
 #include "ui/Spacing.h"
 #include "ui/Switch.h"
 #include "ui/SystemColor.h"
@@ -14,29 +14,15 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
-
-// The tinted rounded rectangle behind a row of the panels.
-class TintedRow : public QWidget
-{
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(KitPaint::roundedRect(QRectF(rect()), 7),
-                   SystemColor::withOpacity(SystemColor::primary(), 0.03));
-    }
-};
 
 QWidget *newTypeRow(ContextMenuStore &store, const DetectedType &item)
 {
     const bool shown = store.isNewTypeEnabled(item);
     const ContextMenuPageModel::TypeRowLook look = ContextMenuPageModel::typeRowLook(item, shown);
-    auto *row = new TintedRow;
+    auto *row = new PanelParts::TintedRow;
     row->setObjectName(QStringLiteral("contextmenu.type.") + item.type.id);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(Spacing::s, 5, Spacing::s, 5);
@@ -105,11 +91,7 @@ void NewTypesPanel::refresh()
     if (m_sections && shown == m_shown)
         return;
     m_shown = shown;
-    // The old rows may hold the button whose signal brought us here: let it return first.
-    if (m_sections) {
-        m_sections->hide();
-        m_sections->deleteLater();
-    }
+    PanelParts::retireLater(m_sections);
     m_sections = new QWidget;
     m_sections->setObjectName(QStringLiteral("contextmenu.types.sections"));
     auto *column = new QVBoxLayout(m_sections);

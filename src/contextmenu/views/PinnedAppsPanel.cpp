@@ -2,10 +2,10 @@
 
 #include "contextmenu/ContextMenuStore.h"
 #include "contextmenu/views/FileIcon.h"
+#include "contextmenu/views/PanelParts.h"
 #include "ui/AdaptiveGrid.h"
 #include "ui/Buttons.h"
 #include "ui/KitLabel.h"
-#include "ui/KitPaint.h"
 #include "ui/Spacing.h"
 #include "ui/Symbols.h"
 #include "ui/SystemColor.h"
@@ -13,23 +13,10 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
-
-class PinnedRowBackground : public QWidget
-{
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(KitPaint::roundedRect(QRectF(rect()), 7),
-                   SystemColor::withOpacity(SystemColor::primary(), 0.03));
-    }
-};
 
 QPixmap pinnedAppIcon(const QString &path)
 {
@@ -45,18 +32,10 @@ QPixmap pinnedAppIcon(const QString &path)
 PinnedAppsPanel::PinnedAppsPanel(ContextMenuStore &store, QWidget *parent) : Panel(18, parent), m_store(store)
 {
     setObjectName(QStringLiteral("contextmenu.pinned"));
-    auto *heading = new QHBoxLayout;
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *title = new KitLabel(QStringLiteral("Birlikte Aç ▸ sabit programlar"));
-    title->points(13, QFont::DemiBold);
-    auto *detail = new KitLabel(QStringLiteral("Uygun uygulamaların altında her dosya için görünür (ör. bir "
-                                               "metin düzenleyici ya da görüntü aracı)."));
-    detail->points(11).tone(KitLabel::Tone::secondary).wrap();
-    texts->addWidget(title);
-    texts->addWidget(detail);
-    heading->addLayout(texts, 1);
-    heading->addSpacing(Spacing::s);
+    QHBoxLayout *heading =
+        PanelParts::heading(QStringLiteral("Birlikte Aç ▸ sabit programlar"),
+                            QStringLiteral("Uygun uygulamaların altında her dosya için görünür (ör. bir "
+                                           "metin düzenleyici ya da görüntü aracı)."));
     QPushButton *add = Buttons::standard(QStringLiteral("Program Ekle…"));
     add->setObjectName(QStringLiteral("contextmenu.pinned.add"));
     add->setIcon(Symbols::icon(QStringLiteral("plus"), SystemColor::label(), 13));
@@ -75,11 +54,7 @@ void PinnedAppsPanel::refresh()
         shown.append(app.path + QLatin1Char('\n') + app.name);
     if (m_rows && m_rows->property("shown").toStringList() == shown)
         return;
-    // The old rows may hold the button whose signal brought us here: let it return first.
-    if (m_rows) {
-        m_rows->hide();
-        m_rows->deleteLater();
-    }
+    PanelParts::retireLater(m_rows);
     m_rows = new QWidget;
     m_rows->setObjectName(QStringLiteral("contextmenu.pinned.rows"));
     m_rows->setProperty("shown", shown);
@@ -94,7 +69,7 @@ void PinnedAppsPanel::refresh()
         auto *grid = new AdaptiveGrid(220, Spacing::s, m_rows);
         grid->setContentsMargins(0, 0, 0, 0);
         for (const PinnedApp &app : m_store.config().pinnedApps) {
-            auto *row = new PinnedRowBackground;
+            auto *row = new PanelParts::TintedRow;
             row->setObjectName(QStringLiteral("contextmenu.pinned.") + app.path);
             auto *layout = new QHBoxLayout(row);
             layout->setContentsMargins(Spacing::s, 5, Spacing::s, 5);

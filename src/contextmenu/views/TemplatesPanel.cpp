@@ -3,10 +3,10 @@
 #include "contextmenu/ContextMenuPageModel.h"
 #include "contextmenu/ContextMenuStore.h"
 #include "contextmenu/views/FileIcon.h"
+#include "contextmenu/views/PanelParts.h"
 #include "platform/Dialogs.h"
 #include "ui/Buttons.h"
 #include "ui/KitLabel.h"
-#include "ui/KitPaint.h"
 #include "ui/Spacing.h"
 #include "ui/Symbols.h"
 #include "ui/SystemColor.h"
@@ -14,23 +14,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
-
-class TemplateRowBackground : public QWidget
-{
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(KitPaint::roundedRect(QRectF(rect()), 7),
-                   SystemColor::withOpacity(SystemColor::primary(), 0.03));
-    }
-};
 
 QLabel *templateIcon(const UserTemplate &item, int size)
 {
@@ -46,18 +33,10 @@ QLabel *templateIcon(const UserTemplate &item, int size)
 TemplatesPanel::TemplatesPanel(ContextMenuStore &store, QWidget *parent) : Panel(18, parent), m_store(store)
 {
     setObjectName(QStringLiteral("contextmenu.templates"));
-    auto *heading = new QHBoxLayout;
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *title = new KitLabel(QStringLiteral("Şablonlar"));
-    title->points(13, QFont::DemiBold);
-    auto *detail = new KitLabel(QStringLiteral("Templates klasörüne konan her dosya Yeni ▸ altında görünür "
-                                               "(ör. fatura, sözleşme, proje iskeleti)."));
-    detail->points(11).tone(KitLabel::Tone::secondary).wrap();
-    texts->addWidget(title);
-    texts->addWidget(detail);
-    heading->addLayout(texts, 1);
-    heading->addSpacing(Spacing::s);
+    QHBoxLayout *heading =
+        PanelParts::heading(QStringLiteral("Şablonlar"),
+                            QStringLiteral("Templates klasörüne konan her dosya Yeni ▸ altında görünür "
+                                           "(ör. fatura, sözleşme, proje iskeleti)."));
     QPushButton *reveal = Buttons::standard(QStringLiteral("Klasörü Göster"));
     reveal->setObjectName(QStringLiteral("contextmenu.templates.reveal"));
     reveal->setIcon(Symbols::icon(QStringLiteral("folder"), SystemColor::label(), 13));
@@ -80,11 +59,7 @@ void TemplatesPanel::refresh()
     if (m_rows && m_field && m_renaming && m_store.templates().contains(*m_renaming) &&
         m_rows->property("shown").toStringList().size() == m_store.templates().size())
         return;
-    // The old rows may hold the button whose signal brought us here: let it return first.
-    if (m_rows) {
-        m_rows->hide();
-        m_rows->deleteLater();
-    }
+    PanelParts::retireLater(m_rows);
     m_field = nullptr;
     m_rows = new QWidget;
     m_rows->setObjectName(QStringLiteral("contextmenu.templates.rows"));
@@ -108,7 +83,7 @@ void TemplatesPanel::refresh()
     }
     for (const UserTemplate &item : m_store.templates()) {
         shown.append(item.fileName);
-        auto *row = new TemplateRowBackground;
+        auto *row = new PanelParts::TintedRow;
         row->setObjectName(QStringLiteral("contextmenu.template.") + item.fileName);
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(Spacing::s, 5, Spacing::s, 5);
@@ -162,13 +137,7 @@ void TemplatesPanel::startRename(const UserTemplate &item)
 {
     m_newTitle = item.title();
     m_renaming = item;
-    // The old rows may hold the button whose signal brought us here: let it return first.
-    if (m_rows) {
-        m_rows->hide();
-        m_rows->deleteLater();
-    }
-    m_rows = nullptr;
-    m_field = nullptr;
+    dropRows();
     refresh();
 }
 
@@ -180,13 +149,7 @@ void TemplatesPanel::commitRename()
     const QString title = m_field ? m_field->text() : m_newTitle;
     // Rename mode ends whatever the store makes of the title.
     m_renaming.reset();
-    m_field = nullptr;
-    // The old rows may hold the button whose signal brought us here: let it return first.
-    if (m_rows) {
-        m_rows->hide();
-        m_rows->deleteLater();
-    }
-    m_rows = nullptr;
+    dropRows();
     m_store.renameTemplate(item.fileName, title);
     refresh();
 }
@@ -194,14 +157,15 @@ void TemplatesPanel::commitRename()
 void TemplatesPanel::cancelRename()
 {
     m_renaming.reset();
-    // The old rows may hold the button whose signal brought us here: let it return first.
-    if (m_rows) {
-        m_rows->hide();
-        m_rows->deleteLater();
-    }
+    dropRows();
+    refresh();
+}
+
+void TemplatesPanel::dropRows()
+{
+    PanelParts::retireLater(m_rows);
     m_rows = nullptr;
     m_field = nullptr;
-    refresh();
 }
 
 void TemplatesPanel::confirmDelete(const UserTemplate &item)

@@ -29,6 +29,9 @@ public:
     QLineEdit *renameField() const { return m_field; }
 
 private:
+    // Lets the rows go (see PanelParts::retireLater) so the next refresh builds them anew.
+    void dropRows();
+
     ContextMenuStore &m_store;
     QWidget *m_rows = nullptr;
     QLineEdit *m_field = nullptr;
