@@ -14,9 +14,6 @@
 
 namespace {
 
-const QString kFinderDomain = QStringLiteral("com.apple.finder");
-const QString kShowAllFilesKey = QStringLiteral("AppleShowAllFiles");
-const QString kDefaultTerminalID = QStringLiteral("com.apple.Terminal");
 const QString kDefaultTerminalName = QStringLiteral("Terminal");
 const QString kEditorBundleID = QStringLiteral("com.microsoft.VSCode");
 
@@ -42,6 +39,11 @@ ContextMenuStore::ContextMenuStore(QString home, QObject *parent)
 QString ContextMenuStore::supportDirectory() const
 {
     return ContextMenuConfig::supportDirectory(m_home);
+}
+
+QString ContextMenuStore::preferencesFolder() const
+{
+    return m_home + QStringLiteral("/Library/Preferences");
 }
 
 QString ContextMenuStore::configPath() const
@@ -119,11 +121,11 @@ void ContextMenuStore::refreshDetection()
         std::any_of(m_terminals.cbegin(), m_terminals.cend(),
                     [&copy](const TerminalApp &t) { return t.bundleID == copy.terminalBundleID; });
     if (!terminalInstalled) {
-        copy.terminalBundleID = kDefaultTerminalID;
+        copy.terminalBundleID = fallbackTerminalID;
         copy.terminalName = kDefaultTerminalName;
     }
-    const Defaults finder(kFinderDomain, m_home + QStringLiteral("/Library/Preferences"));
-    const QVariant shown = finder.value(kShowAllFilesKey);
+    const Defaults finder(finderID, preferencesFolder());
+    const QVariant shown = finder.value(showAllFilesKey);
     if (shown.typeId() == QMetaType::Bool)
         copy.hiddenShown = shown.toBool();
     copy.newEntries = newEntries(copy);

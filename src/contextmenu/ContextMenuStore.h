@@ -86,6 +86,12 @@ public:
     static constexpr double finderRelaunchDelay = 0.8;
     static constexpr int keyReturn = 36;
     static constexpr int keyPeriod = 47;
+    // Finder's preference domain and its key for showing hidden files: read on detection,
+    // written by setHidden.
+    inline static const QString finderID = QStringLiteral("com.apple.finder");
+    inline static const QString showAllFilesKey = QStringLiteral("AppleShowAllFiles");
+    // The terminal every Mac has, for when the chosen one is gone.
+    inline static const QString fallbackTerminalID = QStringLiteral("com.apple.Terminal");
 
     // What execution asks of the application core; the defaults go to AppState.
     struct AppHooks
@@ -132,6 +138,8 @@ private:
     void setDetected(QList<DetectedType> detected, QList<TerminalApp> terminals);
     void setLastError(const QString &message);
     void setExtensionState(FinderExtensionState state);
+    // The folder of this home's preference files, where Finder's are.
+    QString preferencesFolder() const;
 
     QString m_home;
     ContextMenuConfig m_config;

@@ -24,15 +24,13 @@
 
 namespace {
 
-const QString kExecFinderID = QStringLiteral("com.apple.finder");
-const QString kExecShowAllFilesKey = QStringLiteral("AppleShowAllFiles");
-const QString kExecFallbackTerminal = QStringLiteral("com.apple.Terminal");
 const QString kExecFinderApp = QStringLiteral("/System/Library/CoreServices/Finder.app");
 const QString kExecAlertTitle = QStringLiteral("Sağ Tık Menüsü");
 
 std::optional<Workspace::RunningApp> execFinderProcess()
 {
-    const QList<Workspace::RunningApp> finders = Workspace::shared().runningApplications(kExecFinderID);
+    const QList<Workspace::RunningApp> finders =
+        Workspace::shared().runningApplications(ContextMenuStore::finderID);
     if (finders.isEmpty())
         return std::nullopt;
     return finders.first();
@@ -90,7 +88,7 @@ void ContextMenuStore::execute(const ContextCommand &command)
         const Workspace &workspace = Workspace::shared();
         std::optional<QString> app = workspace.urlForApplication(m_config.terminalBundleID);
         if (!app)
-            app = workspace.urlForApplication(kExecFallbackTerminal);
+            app = workspace.urlForApplication(fallbackTerminalID);
         if (!app)
             return;
         open({command.dir()}, *app);
@@ -328,8 +326,8 @@ void ContextMenuStore::setHidden(bool show)
             execPostKeystroke(finder->pid, keyPeriod,
                               KeystrokePoster::flagCommand | KeystrokePoster::flagShift);
     } else {
-        Defaults finderPrefs(kExecFinderID, m_home + QStringLiteral("/Library/Preferences"));
-        finderPrefs.setValue(kExecShowAllFilesKey, show);
+        Defaults finderPrefs(finderID, preferencesFolder());
+        finderPrefs.setValue(showAllFilesKey, show);
         if (finder) {
             Workspace::shared().terminate(finder->pid);
             Dispatch::mainAfter(finderRelaunchDelay, [] {
