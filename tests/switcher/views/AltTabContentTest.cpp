@@ -45,6 +45,19 @@ protected:
         shortcuts = std::make_unique<ShortcutStore>(defaults.get(), hotKeys.get());
         shortcuts->setModuleQuery([](const QString &) { return true; });
         shortcuts->setApplyHook([] {});
+        service = std::make_unique<AltTabService>(environment([] { return true; }));
+    }
+    void TearDown() override
+    {
+        page.reset();
+        service.reset();
+        Desktop::setShared(nullptr);
+        Dialogs::setShared(nullptr);
+        TempHomeTest::TearDown();
+    }
+    // The service's world: this fixture's simulations, with the trust answer given.
+    AltTabService::Environment environment(std::function<bool()> isTrusted)
+    {
         AltTabService::Environment env;
         env.desktop = &sim;
         env.events = &taps;
@@ -54,16 +67,8 @@ protected:
         env.previews = &previews;
         env.defaults = defaults.get();
         env.applyAppState = [] {};
-        env.isTrusted = [] { return true; };
-        service = std::make_unique<AltTabService>(env);
-    }
-    void TearDown() override
-    {
-        page.reset();
-        service.reset();
-        Desktop::setShared(nullptr);
-        Dialogs::setShared(nullptr);
-        TempHomeTest::TearDown();
+        env.isTrusted = std::move(isTrusted);
+        return env;
     }
     void addApp(qint32 pid, const QString &name, const QString &bundle)
     {
@@ -249,17 +254,7 @@ TEST_F(AltTabContentTest, PermissionGrantedWhileOpenIsSeenOnReactivation)
     calls.snapSetRunning = [](bool) {};
     calls.snapShowPreviewDemo = [] {};
     bool trusted = false;
-    AltTabService::Environment env;
-    env.desktop = &sim;
-    env.events = &taps;
-    env.shortcuts = shortcuts.get();
-    env.hotKeys = hotKeys.get();
-    env.panel = &panel;
-    env.previews = &previews;
-    env.defaults = defaults.get();
-    env.applyAppState = [] {};
-    env.isTrusted = [&trusted] { return trusted; };
-    service = std::make_unique<AltTabService>(env);
+    service = std::make_unique<AltTabService>(environment([&trusted] { return trusted; }));
     calls.altTabApply = [this](bool on, QSet<QString> &unavailable) { service->apply(on, unavailable); };
     state.setServiceCalls(calls);
     state.setModuleEnabled(QStringLiteral("alttab"), true);
