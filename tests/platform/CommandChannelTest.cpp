@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -34,20 +35,27 @@ protected:
         return static_cast<int>(st.st_mode & 07777);
     }
 
-    // Sends from another thread while this one runs the event loop the server needs.
-    static std::optional<FileSystem::Error> sendPumping(const QString &url, const QString &path)
+    // Runs a client on another thread while this one runs the event loop the server needs;
+    // whether the client finished.
+    static bool runPumping(const std::function<void()> &client)
     {
-        std::optional<FileSystem::Error> result;
         std::atomic<bool> done = false;
-        std::thread client([&] {
-            result = CommandChannel::send(url, path);
+        std::thread thread([&] {
+            client();
             done = true;
         });
         QElapsedTimer clock;
         clock.start();
         while (!done && clock.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        client.join();
+        thread.join();
+        return done;
+    }
+
+    static std::optional<FileSystem::Error> sendPumping(const QString &url, const QString &path)
+    {
+        std::optional<FileSystem::Error> result;
+        runPumping([&] { result = CommandChannel::send(url, path); });
         return result;
     }
 };
@@ -156,8 +164,7 @@ TEST_F(CommandChannelTest, RefusesUnfinishedAndOversizedRequests)
 
     // Past the size limit the server hangs up without reading the rest or answering.
     QByteArray reply2;
-    std::atomic<bool> done = false;
-    std::thread client([&] {
+    const bool done = runPumping([&] {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0) {
             const QByteArray huge =
@@ -169,13 +176,7 @@ TEST_F(CommandChannelTest, RefusesUnfinishedAndOversizedRequests)
                 reply2.append(buffer, n);
         }
         ::close(fd);
-        done = true;
     });
-    QElapsedTimer clock;
-    clock.start();
-    while (!done && clock.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    client.join();
     EXPECT_TRUE(done);
     EXPECT_EQ(reply2, QByteArray());
     EXPECT_EQ(count, 0);
