@@ -43,6 +43,20 @@ int channelRemainingMs(const QElapsedTimer &clock, int timeoutMs)
     return std::max(0, timeoutMs - static_cast<int>(clock.elapsed()));
 }
 
+// After a non-blocking send or read failed: 0 to try again (interrupted, or the socket is ready
+// now), else the error to give up with.
+int channelAwait(int fd, short events, const QElapsedTimer &clock, int timeoutMs)
+{
+    if (errno == EINTR)
+        return 0;
+    if (errno != EAGAIN && errno != EWOULDBLOCK)
+        return errno;
+    pollfd p{fd, events, 0};
+    if (::poll(&p, 1, channelRemainingMs(clock, timeoutMs)) <= 0)
+        return ETIMEDOUT;
+    return 0;
+}
+
 void channelClose(int &fd)
 {
     if (fd >= 0)
@@ -325,13 +339,8 @@ std::optional<FileSystem::Error> CommandChannel::send(const QString &url, const 
             written += n;
             continue;
         }
-        if (errno == EINTR)
-            continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK)
-            return fail(errno);
-        pollfd p{fd, POLLOUT, 0};
-        if (::poll(&p, 1, channelRemainingMs(clock, timeoutMs)) <= 0)
-            return fail(ETIMEDOUT);
+        if (const int code = channelAwait(fd, POLLOUT, clock, timeoutMs))
+            return fail(code);
     }
 
     QByteArray reply;
@@ -346,13 +355,8 @@ std::optional<FileSystem::Error> CommandChannel::send(const QString &url, const 
         }
         if (n == 0)
             break;
-        if (errno == EINTR)
-            continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK)
-            return fail(errno);
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, channelRemainingMs(clock, timeoutMs)) <= 0)
-            return fail(ETIMEDOUT);
+        if (const int code = channelAwait(fd, POLLIN, clock, timeoutMs))
+            return fail(code);
     }
     channelClose(fd);
     channelClose(folderFd);
