@@ -117,11 +117,11 @@ CommandResult run(const QString &path, const QStringList &arguments, const std::
         return result;
     }
 
-    Process::Spec spec;
-    spec.program = path;
-    spec.arguments = arguments;
-    spec.environment = environmentIn ? *environmentIn : environment();
-    spec.workingDirectory = workingFolder ? *workingFolder : FileSystem::homeFolder();
+    Process::Launch launch;
+    launch.program = path;
+    launch.arguments = arguments;
+    launch.environment = environmentIn ? *environmentIn : environment();
+    launch.workingDirectory = workingFolder ? *workingFolder : FileSystem::homeFolder();
 
     std::mutex lock;
     QByteArray outBytes;
@@ -129,7 +129,7 @@ CommandResult run(const QString &path, const QStringList &arguments, const std::
 
     QElapsedTimer clock;
     clock.start();
-    std::unique_ptr<Process> child = Process::spawn(spec);
+    std::unique_ptr<Process> child = Process::spawn(launch);
     if (!child) {
         result.failedToStart = true;
         return result;

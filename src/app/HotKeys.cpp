@@ -18,7 +18,7 @@ HotKeyRegistrar &HotKeys::registrar() const
     return m_registrar ? *m_registrar : HotKeyRegistrar::system();
 }
 
-std::optional<std::pair<quint32, quint32>> HotKeys::spec(quint32 id) const
+std::optional<std::pair<quint32, quint32>> HotKeys::combination(quint32 id) const
 {
     const auto it = m_specs.find(id);
     if (it == m_specs.end())

@@ -34,7 +34,7 @@ public:
     bool isPaused() const { return m_paused; }
     bool isRegistered(quint32 id) const { return m_refs.count(id) != 0; }
     bool hasHandler(quint32 id) const { return m_handlers.count(id) != 0; }
-    std::optional<std::pair<quint32, quint32>> spec(quint32 id) const;
+    std::optional<std::pair<quint32, quint32>> combination(quint32 id) const;
 
 private:
     HotKeyRegistrar &registrar() const;

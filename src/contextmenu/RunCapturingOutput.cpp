@@ -35,10 +35,10 @@ bool captureReadChunk(int fd, QByteArray *into)
 
 QString runCapturingOutput(const QString &path, const QStringList &arguments, double timeout)
 {
-    Process::Spec spec;
-    spec.program = path;
-    spec.arguments = arguments;
-    std::unique_ptr<Process> child = Process::spawn(spec);
+    Process::Launch launch;
+    launch.program = path;
+    launch.arguments = arguments;
+    std::unique_ptr<Process> child = Process::spawn(launch);
     if (!child)
         return QString();
 

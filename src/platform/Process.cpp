@@ -67,7 +67,7 @@ void pumpPipes(std::array<int, 2> &fds, const std::array<const Process::PipeRead
 
 } // namespace
 
-std::unique_ptr<Process> Process::spawn(const Spec &spec, QString *error)
+std::unique_ptr<Process> Process::spawn(const Launch &launch, QString *error)
 {
     int outPipe[2] = {-1, -1};
     int errPipe[2] = {-1, -1};
@@ -79,7 +79,7 @@ std::unique_ptr<Process> Process::spawn(const Spec &spec, QString *error)
             *error = QString::fromLocal8Bit(std::strerror(code));
         return nullptr;
     };
-    if (spec.captureOutput) {
+    if (launch.captureOutput) {
         if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0)
             return fail(errno);
     }
@@ -87,12 +87,12 @@ std::unique_ptr<Process> Process::spawn(const Spec &spec, QString *error)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    if (spec.captureOutput) {
+    if (launch.captureOutput) {
         posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
         posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
     }
-    const QByteArray workDir = QFile::encodeName(spec.workingDirectory);
-    if (!spec.workingDirectory.isEmpty())
+    const QByteArray workDir = QFile::encodeName(launch.workingDirectory);
+    if (!launch.workingDirectory.isEmpty())
         posix_spawn_file_actions_addchdir_np(&actions, workDir.constData());
 
     posix_spawnattr_t attr;
@@ -111,14 +111,14 @@ std::unique_ptr<Process> Process::spawn(const Spec &spec, QString *error)
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     CStrings argv;
-    const QByteArray program = QFile::encodeName(spec.program);
+    const QByteArray program = QFile::encodeName(launch.program);
     argv.add(program);
-    for (const QString &a : spec.arguments)
+    for (const QString &a : launch.arguments)
         argv.add(a.toUtf8());
     CStrings envp;
     char **envPointer = environ;
-    if (spec.environment) {
-        for (auto it = spec.environment->cbegin(); it != spec.environment->cend(); ++it)
+    if (launch.environment) {
+        for (auto it = launch.environment->cbegin(); it != launch.environment->cend(); ++it)
             envp.add((it.key() + QLatin1Char('=') + it.value()).toUtf8());
         envPointer = envp.finish();
     }
@@ -132,7 +132,7 @@ std::unique_ptr<Process> Process::spawn(const Spec &spec, QString *error)
 
     auto process = std::unique_ptr<Process>(new Process);
     process->m_pid = pid;
-    if (spec.captureOutput) {
+    if (launch.captureOutput) {
         ::close(outPipe[1]);
         ::close(errPipe[1]);
         process->m_out = outPipe[0];

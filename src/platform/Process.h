@@ -11,11 +11,11 @@
 
 // A child process started with posix_spawn in a process group of its own, so that a time-out
 // can end it together with everything it started. Standard input is the null device; standard
-// output and error go into pipes (non-blocking reading ends) unless the spec says otherwise.
+// output and error go into pipes (non-blocking reading ends) unless the launch says otherwise.
 class Process
 {
 public:
-    struct Spec
+    struct Launch
     {
         QString program;                                   // absolute path, no shell
         QStringList arguments;                             // argv[1...]
@@ -25,7 +25,7 @@ public:
     };
 
     // nullopt when the program could not be started (errno-style text in `error`).
-    static std::unique_ptr<Process> spawn(const Spec &spec, QString *error = nullptr);
+    static std::unique_ptr<Process> spawn(const Launch &launch, QString *error = nullptr);
 
     ~Process();
     Process(const Process &) = delete;

@@ -177,12 +177,12 @@ void Workspace::open(const QStringList &paths, const QString &application, OpenC
         finish(QStringLiteral("Uygulama bulunamadı: ") + application);
         return;
     }
-    Process::Spec spec;
-    spec.program = bundle->contentsPath() + QStringLiteral("/MacOS/") + executable;
-    spec.arguments = paths;
-    spec.captureOutput = false;
+    Process::Launch launch;
+    launch.program = bundle->contentsPath() + QStringLiteral("/MacOS/") + executable;
+    launch.arguments = paths;
+    launch.captureOutput = false;
     QString error;
-    std::unique_ptr<Process> child = Process::spawn(spec, &error);
+    std::unique_ptr<Process> child = Process::spawn(launch, &error);
     if (!child) {
         finish(error);
         return;

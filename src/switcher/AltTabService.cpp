@@ -136,7 +136,7 @@ void AltTabService::apply(bool enabled, QSet<QString> &unavailable)
     // refused as taken (by ourselves) until the next apply.
     for (const auto &[id, reverse] : {std::pair{kServiceAllID, hotKeyAllReverse}, {kServiceAppID, hotKeyAppReverse}}) {
         const auto wanted = m_shortcuts.shortcut(id);
-        const auto held = m_hotKeys.spec(reverse);
+        const auto held = m_hotKeys.combination(reverse);
         if (wanted && held && held->first == wanted->keyCode && held->second == wanted->modifiers)
             m_hotKeys.unregister(reverse);
     }

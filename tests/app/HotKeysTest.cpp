@@ -61,7 +61,7 @@ TEST_F(HotKeysTest, PressRunsTheHandlerLaterOnTheMainQueue)
     scheduler.runPending();
     EXPECT_EQ(presses, 1);
     EXPECT_TRUE(system.registrations().isEmpty());
-    EXPECT_FALSE(hotKeys.spec(20));
+    EXPECT_FALSE(hotKeys.combination(20));
 }
 
 TEST_F(HotKeysTest, RefusedCombinationReturnsFalseAndKeepsTheWish)
@@ -124,7 +124,7 @@ TEST_F(HotKeysTest, ResumeSkipsAKeyThatIsStillTaken)
     system.takeByOtherApplication(kEsc, kCtrlShift);
     hotKeys.resumeAll();
     EXPECT_FALSE(hotKeys.isRegistered(20));
-    EXPECT_TRUE(hotKeys.spec(20));
+    EXPECT_TRUE(hotKeys.combination(20));
 }
 
 TEST_F(HotKeysTest, AHandlerMayReplaceItselfWhileRunning)
