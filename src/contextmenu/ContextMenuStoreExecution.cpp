@@ -1,6 +1,7 @@
 // Command execution of the context-menu store: what happens after a command from the Finder
 // extension has been accepted.
 #include "contextmenu/ContextMenuStore.h"
+#include "files/engine/FileWindowRegistry.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/AppleScript.h"
 #include "platform/CopyItem.h"
@@ -278,9 +279,9 @@ void ContextMenuStore::openInFiles(const QStringList &paths)
     const std::optional<FilesTarget> target = filesTarget(paths);
     if (!target)
         return;
-    // The file-manager windows are not built yet: the main window's file manager page stands in.
     Log::info(QStringLiteral("contextmenu"), QStringLiteral("dosya yöneticisi: ") + target->folder);
-    m_appHooks.showMain(QStringLiteral("files"));
+    if (FileWindowRegistry *windows = FileWindowRegistry::installed())
+        windows->open(target->folder, target->selection);
 }
 
 void ContextMenuStore::paste(const QString &folder)

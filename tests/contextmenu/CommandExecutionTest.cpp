@@ -2,6 +2,7 @@
 #include "QtPrint.h"
 #include "TempHome.h"
 #include "contextmenu/ContextMenuStore.h"
+#include "files/engine/FileWindowRegistry.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/AppleScript.h"
 #include "platform/Defaults.h"
@@ -456,17 +457,38 @@ TEST_F(CommandExecutionTest, SettingsAndFileManager)
     store->execute(ContextCommand::settings());
     EXPECT_EQ(shownPages, QStringList{QStringLiteral("contextmenu")});
 
+    // The file manager opens a window on the target through the installed registry.
+    struct RecordingRegistry : FileWindowRegistry
+    {
+        QStringList opened;
+        void openNew() override { opened.append(QStringLiteral("new")); }
+        void open(const QString &folder, const QStringList &selection) override
+        {
+            opened.append(folder + QLatin1Char('|') + selection.join(QLatin1Char(',')));
+        }
+        void closeAll() override {}
+        bool hasWindows() const override { return !opened.isEmpty(); }
+        int count() const override { return int(opened.size()); }
+    } registry;
+    FileWindowRegistry *previous = FileWindowRegistry::installed();
+    FileWindowRegistry::install(&registry);
+
     shownPages.clear();
     const QString dir = scratch() + QStringLiteral("/ordner");
     QDir().mkpath(dir);
+    writeFile(dir + QStringLiteral("/a.txt"), "a");
     store->execute(ContextCommand::openInFiles({dir}));
-    EXPECT_EQ(shownPages, QStringList{QStringLiteral("files")});
+    store->execute(ContextCommand::openInFiles({dir + QStringLiteral("/a.txt")}));
+    EXPECT_EQ(registry.opened, (QStringList{dir + QLatin1Char('|'), dir + QLatin1Char('|') + dir + QStringLiteral("/a.txt")}));
+    EXPECT_TRUE(shownPages.isEmpty());
 
-    shownPages.clear();
+    registry.opened.clear();
     modulesOff.insert(QStringLiteral("files"));
     store->execute(ContextCommand::openInFiles({dir}));
     store->execute(ContextCommand::settings()); // not tied to the file manager
+    EXPECT_TRUE(registry.opened.isEmpty());
     EXPECT_EQ(shownPages, QStringList{QStringLiteral("contextmenu")});
+    FileWindowRegistry::install(previous);
 }
 
 TEST_F(CommandExecutionTest, FileManagerTarget)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
+
 // What the engines need of the file-manager windows, which live in the widget layer: the
 // registry installs itself here at start-up (main), so the core can open and close windows.
 class FileWindowRegistry
@@ -9,8 +12,11 @@ public:
 
     // A new file-manager window at the start folder.
     virtual void openNew() = 0;
+    // A new window at `folder` with `selection` selected (items directly in that folder).
+    virtual void open(const QString &folder, const QStringList &selection) = 0;
     virtual void closeAll() = 0;
     virtual bool hasWindows() const = 0;
+    virtual int count() const = 0;
 
     // nullptr until the widget layer installs its registry (and in engine-only tests).
     static FileWindowRegistry *installed();

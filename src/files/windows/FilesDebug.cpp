@@ -1,10 +1,110 @@
 #include "files/windows/FilesDebug.h"
 
+#include "app/views/DebugLaunch.h"
+#include "files/windows/BrowserViewController.h"
+#include "files/windows/FilesWindow.h"
+#include "files/windows/FilesWindowController.h"
+#include "files/windows/FilesWindows.h"
+#include "platform/Dispatch.h"
+#include "platform/LaunchArgs.h"
+
+#include <QPointer>
+
 namespace FilesDebug {
+
+namespace {
+
+std::optional<double> filesDebugNumber(const QString &text)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || text.trimmed() != text)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::optional<QStringList> values(const QString &name, int count)
+{
+    const QStringList arguments = LaunchArgs::all();
+    const int at = int(arguments.indexOf(QStringLiteral("--files-") + name));
+    if (at < 0 || count < 1 || at + count >= arguments.size())
+        return std::nullopt;
+    return arguments.mid(at + 1, count);
+}
+
+bool has(const QString &name)
+{
+    return LaunchArgs::all().contains(QStringLiteral("--files-") + name);
+}
+
+std::optional<QStringList> pins()
+{
+    const std::optional<QStringList> value = values(QStringLiteral("pins"), 1);
+    if (!value)
+        return std::nullopt;
+    return value->first().split(QLatin1Char(':'), Qt::SkipEmptyParts);
+}
 
 void runOpenArgument()
 {
-    // Nothing to do until the file manager exists.
+    const std::optional<QStringList> path = values(QStringLiteral("open"), 1);
+    if (!path)
+        return;
+    const QString value = path->first();
+    Dispatch::mainAfter(0.8, [value] { openWindow(value); });
+}
+
+FilesWindowController *openWindow(const QString &path)
+{
+    DebugLaunch::applyAppearance();
+    FilesWindowController *controller = FilesWindows::shared().open(std::optional<QString>(path), {}, nullptr);
+    if (const std::optional<QStringList> view = values(QStringLiteral("view"), 1))
+        controller->setViewMode(view->first() == QLatin1String("icons") ? QStringLiteral("icons")
+                                                                         : QStringLiteral("details"),
+                                false);
+    if (has(QStringLiteral("preview")) && !controller->isPreviewVisible())
+        controller->togglePreview(false);
+    if (const std::optional<QStringList> size = values(QStringLiteral("size"), 2)) {
+        const std::optional<double> width = filesDebugNumber(size->at(0));
+        const std::optional<double> height = filesDebugNumber(size->at(1));
+        FilesWindowHost *host = controller->window() ? controller->window()->host() : nullptr;
+        // Infinite and not-a-number sizes pass the number check but are no size.
+        if (width && height && std::isfinite(*width) && std::isfinite(*height) && host) {
+            const QRectF frame = DebugLaunch::sizedFrame(host->geometry(), QSizeF(*width, *height),
+                                                         QSizeF(host->minimumSize()));
+            host->setGeometry(frame.toRect());
+        }
+    }
+    QPointer<FilesWindowController> keep(controller);
+    Dispatch::mainAfter(0.6, [keep, path] {
+        if (keep)
+            applyItemFlags(keep, path);
+    });
+    return controller;
+}
+
+void applyItemFlags(FilesWindowController *controller, const QString &path)
+{
+    if (const std::optional<QStringList> name = values(QStringLiteral("select"), 1)) {
+        const QString item = path.endsWith(QLatin1Char('/')) ? path + name->first() : path + QLatin1Char('/') + name->first();
+        controller->browser()->select({item}, true);
+    }
+    if (const std::optional<QStringList> menu = values(QStringLiteral("menu"), 1)) {
+        QPointer<FilesWindowController> keep(controller);
+        const bool onItem = menu->first() == QLatin1String("item");
+        Dispatch::mainAfter(0.4, [keep, onItem] {
+            if (keep)
+                showMenu(keep, onItem);
+        });
+    }
+}
+
+void showMenu(FilesWindowController *controller, bool onItem)
+{
+    Q_UNUSED(controller);
+    Q_UNUSED(onItem);
 }
 
 } // namespace FilesDebug

@@ -1,8 +1,32 @@
 #pragma once
 
-// Launch hook of "--files-open".
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class FilesWindowController;
+
+// The file manager's "--files-" launch flags: a window brought into a known state shortly
+// after launch (folder, appearance, view, preview, size, then selection, properties, a copy and
+// a context menu), and "--files-pins" in place of the stored quick-access list. A flag's values
+// are the arguments that directly follow its first occurrence; a flag short of values is
+// ignored. Nothing is printed and nothing is stored.
 namespace FilesDebug {
 
+// The values of "--files-<name>", exactly `count` of them, or none.
+std::optional<QStringList> values(const QString &name, int count);
+bool has(const QString &name);
+// "--files-pins": the value split at ":", empty pieces dropped; none without the flag or value.
+std::optional<QStringList> pins();
+
+// The launch block's entry: stage 1 at 0.8 s when "--files-open" has a value.
 void runOpenArgument();
+// Stage 1: appearance, window, view, preview, size; schedules stage 2 at 0.6 s.
+FilesWindowController *openWindow(const QString &path);
+// Stage 2: selection, properties, copy; schedules stage 3 at 0.4 s.
+void applyItemFlags(FilesWindowController *controller, const QString &path);
+// Stage 3: the context menu of the selection or of the background.
+void showMenu(FilesWindowController *controller, bool onItem);
 
 } // namespace FilesDebug

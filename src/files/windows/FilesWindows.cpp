@@ -1,19 +1,91 @@
 #include "files/windows/FilesWindows.h"
 
+#include "files/windows/EnginePending.h"
+#include "files/windows/FilesWindow.h"
+#include "files/windows/FilesWindowController.h"
+#include "platform/AppActivation.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace {
+std::function<void(bool)> g_filesVolumeTracking;
+
+bool filesMainWindowVisible()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->objectName().startsWith(QLatin1String("main")) && widget->isVisible())
+            return true;
+    return false;
+}
+} // namespace
+
 FilesWindows &FilesWindows::shared()
 {
     static FilesWindows *registry = new FilesWindows;
     return *registry;
 }
 
-void FilesWindows::openNew()
+void FilesWindows::setVolumeTracking(std::function<void(bool)> hook)
 {
-    // The file-manager window is not built yet.
+    g_filesVolumeTracking = std::move(hook);
 }
 
-void FilesWindows::closeAll() {}
-
-bool FilesWindows::hasWindows() const
+FilesWindowController *FilesWindows::open(const std::optional<QString> &folder, const QStringList &select,
+                                          FilesWindowController *tabbedWith)
 {
-    return false;
+    AppActivation::set(AppActivation::Policy::regular);
+    if (g_filesVolumeTracking)
+        g_filesVolumeTracking(true);
+    const QString target = folder && !folder->isEmpty() ? *folder : FilesPending::startFolder();
+    auto *controller = new FilesWindowController(target, select);
+    m_controllers.append(controller);
+
+    FilesWindow *window = controller->window();
+    FilesWindow *partner = tabbedWith && m_controllers.contains(tabbedWith) ? tabbedWith->window() : nullptr;
+    if (partner && !partner->isClosed() && window) {
+        partner->addTabbedWindow(window);
+        window->makeKeyAndOrderFront();
+    } else {
+        if (m_controllers.size() >= 2) {
+            FilesWindowController *previous = m_controllers[m_controllers.size() - 2];
+            if (previous->window() && window)
+                window->setFrameTopLeftPoint(FilesWindow::cascadeTopLeftFromPoint(previous->window()->frame().topLeft()));
+        }
+        if (window)
+            window->makeKeyAndOrderFront();
+    }
+    Q_EMIT didChange();
+    return controller;
+}
+
+void FilesWindows::openNew()
+{
+    open(std::nullopt, {}, nullptr);
+}
+
+void FilesWindows::open(const QString &folder, const QStringList &selection)
+{
+    open(std::optional<QString>(folder), selection, nullptr);
+}
+
+void FilesWindows::closeAll()
+{
+    const QList<FilesWindowController *> copy = m_controllers;
+    for (FilesWindowController *controller : copy)
+        if (FilesWindow *window = controller->window())
+            window->closeWindow();
+}
+
+void FilesWindows::controllerDidClose(FilesWindowController *controller)
+{
+    m_controllers.removeAll(controller);
+    if (m_controllers.isEmpty()) {
+        if (g_filesVolumeTracking)
+            g_filesVolumeTracking(false);
+        if (!filesMainWindowVisible())
+            AppActivation::set(AppActivation::Policy::accessory);
+    }
+    controller->deleteLater();
+    Q_EMIT didChange();
 }

@@ -2,9 +2,18 @@
 
 #include "files/engine/FileWindowRegistry.h"
 
+#include <QList>
 #include <QObject>
+#include <QString>
+#include <QStringList>
 
-// The registry of open file-manager windows, one per process.
+#include <optional>
+
+class FilesWindowController;
+
+// The registry of open file-manager windows, one per process: the only way anything opens one.
+// It keeps every window's controller alive until the window closes, counts them, closes them
+// all, announces every change, and makes the application regular while a window is open.
 class FilesWindows : public QObject, public FileWindowRegistry
 {
     Q_OBJECT
@@ -12,10 +21,30 @@ class FilesWindows : public QObject, public FileWindowRegistry
 public:
     static FilesWindows &shared();
 
+    // A new window at `folder` (the start folder when none), with `select` selected, joined to
+    // `tabbedWith`'s tab group when that window still exists.
+    FilesWindowController *open(const std::optional<QString> &folder, const QStringList &select = {},
+                                FilesWindowController *tabbedWith = nullptr);
+
     void openNew() override;
+    void open(const QString &folder, const QStringList &selection) override;
     void closeAll() override;
-    bool hasWindows() const override;
+    bool hasWindows() const override { return !m_controllers.isEmpty(); }
+    int count() const override { return int(m_controllers.size()); }
+    const QList<FilesWindowController *> &controllers() const { return m_controllers; }
+
+    // The close path of a window: its controller leaves the registry.
+    void controllerDidClose(FilesWindowController *controller);
+
+    // Hooks of volume tracking (on while a window is open); the engine installs them.
+    static void setVolumeTracking(std::function<void(bool)> hook);
+
+Q_SIGNALS:
+    // "TessaranFilesWindowsDidChange": after every opening and every closing.
+    void didChange();
 
 private:
     FilesWindows() = default;
+
+    QList<FilesWindowController *> m_controllers;
 };

@@ -1,0 +1,90 @@
+#include "files/windows/FilesSelfTestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace FilesSelfTestSupport {
+
+namespace {
+
+bool selfTestUnderTmp(const QString &path)
+{
+    return path.startsWith(QLatin1String("/private/tmp/")) || path.startsWith(QLatin1String("/tmp/"));
+}
+
+} // namespace
+
+std::optional<QString> scratchFolder(const QString &argument)
+{
+    if (argument.isEmpty())
+        return std::nullopt;
+    const QString standard = QDir::cleanPath(QDir::isAbsolutePath(argument) ? argument
+                                                                             : QDir::current().absoluteFilePath(argument));
+    if (!selfTestUnderTmp(standard))
+        return std::nullopt;
+    // A link under /tmp may lead anywhere: an existing folder is judged where it really is.
+    const QFileInfo info(standard);
+    if (info.exists()) {
+        const QString real = info.canonicalFilePath();
+        if (!selfTestUnderTmp(real + QLatin1Char('/')) || real == QLatin1String("/tmp") ||
+            real == QLatin1String("/private/tmp"))
+            return std::nullopt;
+        struct stat st
+        {
+        };
+        if (::stat(QFile::encodeName(real).constData(), &st) != 0 || st.st_uid != ::getuid())
+            return std::nullopt;
+    }
+    return standard;
+}
+
+QString quotedList(const QStringList &texts)
+{
+    QStringList quoted;
+    for (const QString &text : texts) {
+        QString escaped;
+        for (const QChar c : text) {
+            switch (c.unicode()) {
+            case '"':
+            case '\'':
+            case '\\':
+                escaped += QLatin1Char('\\');
+                escaped += c;
+                break;
+            case '\n':
+                escaped += QLatin1String("\\n");
+                break;
+            case '\r':
+                escaped += QLatin1String("\\r");
+                break;
+            case '\t':
+                escaped += QLatin1String("\\t");
+                break;
+            default:
+                escaped += c;
+            }
+        }
+        quoted.append(QLatin1Char('"') + escaped + QLatin1Char('"'));
+    }
+    return QLatin1Char('[') + quoted.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+QString resultLine(bool passed, const QString &name, const QStringList &errors)
+{
+    if (passed)
+        return QStringLiteral("✓ ") + name;
+    return QStringLiteral("✗ ") + name + QStringLiteral("  hatalar: ") + quotedList(errors);
+}
+
+void printLine(const QString &line)
+{
+    const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace FilesSelfTestSupport

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What the file manager's two command-line self-tests share: the scratch-folder rule and the
+// way a result line writes the captured errors.
+namespace FilesSelfTestSupport {
+
+// The scratch folder for a command-line path: standardised, under "/tmp/" or "/private/tmp/";
+// an existing folder also by its real path (links resolved) and owned by this user. None when
+// refused ("yalnız /tmp altında").
+std::optional<QString> scratchFolder(const QString &argument);
+
+// ["a", "b \"c\""]: each text in double quotes, with \ before " ' and \, and LF, CR and tab as
+// \n, \r and \t.
+QString quotedList(const QStringList &texts);
+
+// "✓ name", or "✗ name  hatalar: [...]".
+QString resultLine(bool passed, const QString &name, const QStringList &errors);
+
+// One line on standard output, flushed at once.
+void printLine(const QString &line);
+
+} // namespace FilesSelfTestSupport

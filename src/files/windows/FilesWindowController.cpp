@@ -1,0 +1,373 @@
+#include "files/windows/FilesWindowController.h"
+
+#include "files/windows/AddressBar.h"
+#include "files/windows/BrowserViewController.h"
+#include "files/windows/EnginePending.h"
+#include "files/windows/FilesWindow.h"
+#include "files/windows/FilesWindows.h"
+#include "files/windows/PreviewViewController.h"
+#include "files/windows/SidebarViewController.h"
+#include "platform/Defaults.h"
+#include "platform/Desktop.h"
+#include "platform/Dialogs.h"
+#include "platform/FileSystem.h"
+#include "platform/Workspace.h"
+#include "ui/Symbols.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcessEnvironment>
+#include <QSplitter>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString filesSplitKey = QStringLiteral("TessaranFilesSplit");
+
+QString filesStandardized(const QString &path)
+{
+    return path.isEmpty() ? path : QDir::cleanPath(path);
+}
+
+QString filesParentPath(const QString &path)
+{
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+QAction *filesToolbarButton(QToolBar *toolbar, const QString &id, const QString &label, const QString &tip,
+                            const QString &symbol)
+{
+    QAction *action = toolbar->addAction(Symbols::icon(symbol, toolbar->palette().color(QPalette::WindowText)), label);
+    action->setObjectName(id);
+    action->setToolTip(tip);
+    return action;
+}
+
+} // namespace
+
+FilesWindowController::FilesWindowController(const QString &folder, const QStringList &select)
+    : m_browser(new BrowserViewController(this))
+    , m_sidebar(new SidebarViewController(this))
+    , m_preview(new PreviewViewController(this))
+    , m_current(filesStandardized(folder))
+{
+    m_window = new FilesWindow;
+    m_window->filesController = this;
+
+    m_browser->controller = this;
+    m_sidebar->controller = this;
+    QPointer<FilesWindowController> weak(this);
+    m_browser->onSelectionChange = [weak] {
+        if (weak)
+            weak->selectionDidChange();
+    };
+
+    auto *layout = new QVBoxLayout(m_window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_toolbar = new QToolBar(m_window);
+    m_toolbar->setObjectName(QStringLiteral("TessaranFilesToolbar"));
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_toolbar->setMovable(false);
+    layout->addWidget(m_toolbar);
+
+    m_split = new QSplitter(Qt::Horizontal, m_window);
+    m_split->setObjectName(QStringLiteral("files.split"));
+    m_split->setChildrenCollapsible(true);
+    m_split->addWidget(m_sidebar->view());
+    m_split->addWidget(m_browser->view());
+    m_split->addWidget(m_preview->view());
+    m_split->setCollapsible(0, true);
+    m_split->setCollapsible(1, false);
+    m_split->setCollapsible(2, true);
+    m_split->setStretchFactor(1, 1);
+    m_split->setSizes({220, 600, 240});
+    const QByteArray savedSplit = Defaults::standard().value(filesSplitKey).toByteArray();
+    if (!savedSplit.isEmpty())
+        m_split->restoreState(savedSplit);
+    m_preview->view()->setVisible(FilesPending::previewPane());
+    connect(m_split, &QSplitter::splitterMoved, this,
+            [this] { Defaults::standard().setValue(filesSplitKey, m_split->saveState()); });
+    layout->addWidget(m_split, 1);
+
+    m_window->host()->restoreFrame();
+
+    m_address = new AddressBar;
+    m_search = new QLineEdit;
+    buildToolbar();
+
+    m_address->onNavigate = [weak](const QString &text) { return weak && weak->openTyped(text); };
+    m_address->onCrumb = [weak](const QString &path) {
+        if (weak)
+            weak->navigate(path, true, {});
+    };
+    m_address->onRefresh = [weak] {
+        if (weak)
+            weak->m_browser->reload(true, false);
+    };
+    m_address->onEndEditing = [weak] {
+        if (weak)
+            weak->m_browser->focusList();
+    };
+
+    m_search->setObjectName(QStringLiteral("files.search"));
+    m_search->setPlaceholderText(QStringLiteral("Bu klasörde ara"));
+    m_search->setClearButtonEnabled(true);
+    m_search->setFixedWidth(200);
+    m_search->setToolTip(QStringLiteral("Yazarak bu klasörü süzün; Return ile alt klasörlerde arayın. * ve ? joker "
+                                        "karakterleri kullanılabilir."));
+    connect(m_search, &QLineEdit::textEdited, this, [this](const QString &text) { m_browser->setQuery(text); });
+
+    navigate(m_current, false, select);
+}
+
+FilesWindowController::~FilesWindowController()
+{
+    delete m_window;
+}
+
+void FilesWindowController::buildToolbar()
+{
+    QAction *toggle = filesToolbarButton(m_toolbar, QStringLiteral("files.toggleSidebar"), QStringLiteral("Kenar çubuğu"),
+                                         QStringLiteral("Kenar çubuğunu göster ya da gizle"), QStringLiteral("sidebar.left"));
+    connect(toggle, &QAction::triggered, this, [this] { m_sidebar->view()->setVisible(m_sidebar->view()->isHidden()); });
+    m_backItem = filesToolbarButton(m_toolbar, QStringLiteral("files.back"), QStringLiteral("Geri"),
+                                    QStringLiteral("Geri (⌘[ · Alt+← · Backspace)"), QStringLiteral("chevron.left"));
+    m_backItem->setEnabled(!m_back.isEmpty());
+    connect(m_backItem, &QAction::triggered, this, &FilesWindowController::goBack);
+    m_forwardItem = filesToolbarButton(m_toolbar, QStringLiteral("files.forward"), QStringLiteral("İleri"),
+                                       QStringLiteral("İleri (⌘] · Alt+→)"), QStringLiteral("chevron.right"));
+    m_forwardItem->setEnabled(!m_forward.isEmpty());
+    connect(m_forwardItem, &QAction::triggered, this, &FilesWindowController::goForward);
+    m_upItem = filesToolbarButton(m_toolbar, QStringLiteral("files.up"), QStringLiteral("Yukarı"),
+                                  QStringLiteral("Üst klasör (⌘↑ · Alt+↑)"), QStringLiteral("arrow.up"));
+    connect(m_upItem, &QAction::triggered, this, &FilesWindowController::goUp);
+
+    QAction *address = m_toolbar->addWidget(m_address);
+    address->setObjectName(QStringLiteral("files.address"));
+    QAction *search = m_toolbar->addWidget(m_search);
+    search->setObjectName(QStringLiteral("files.searchItem"));
+
+    m_viewGroup = new QActionGroup(this);
+    m_viewGroup->setObjectName(QStringLiteral("files.view"));
+    m_viewGroup->setExclusive(true);
+    QAction *details = filesToolbarButton(m_toolbar, QStringLiteral("files.view.details"), QStringLiteral("Ayrıntılar"),
+                                          QStringLiteral("Ayrıntılar (⌘1)"), QStringLiteral("list.bullet"));
+    QAction *icons = filesToolbarButton(m_toolbar, QStringLiteral("files.view.icons"), QStringLiteral("Simgeler"),
+                                        QStringLiteral("Büyük simgeler (⌘2)"), QStringLiteral("square.grid.2x2"));
+    for (QAction *action : {details, icons}) {
+        action->setCheckable(true);
+        m_viewGroup->addAction(action);
+    }
+    (m_browser->mode() == QLatin1String("icons") ? icons : details)->setChecked(true);
+    connect(details, &QAction::triggered, this, [this] { setViewMode(QStringLiteral("details"), true); });
+    connect(icons, &QAction::triggered, this, [this] { setViewMode(QStringLiteral("icons"), true); });
+
+    QAction *preview = filesToolbarButton(m_toolbar, QStringLiteral("files.preview"), QStringLiteral("Önizleme"),
+                                          QStringLiteral("Önizleme bölmesi (⇧⌘P)"), QStringLiteral("sidebar.right"));
+    connect(preview, &QAction::triggered, this, [this] { togglePreview(true); });
+}
+
+void FilesWindowController::navigate(const QString &url, bool record, const QStringList &select)
+{
+    QString target = filesStandardized(url);
+    const QFileInfo info(target);
+    if (info.exists() && !info.isDir()) {
+        navigate(filesParentPath(target), record, {target});
+        return;
+    }
+    if (record && target != m_current) {
+        m_back.append(m_current);
+        m_forward.clear();
+    }
+    m_current = target;
+    showTarget(target, select);
+}
+
+void FilesWindowController::showTarget(const QString &target, const QStringList &select)
+{
+    m_search->clear();
+    m_browser->show(target, select);
+    updateChrome();
+}
+
+void FilesWindowController::goBack()
+{
+    if (m_back.isEmpty()) {
+        Desktop::shared().beep();
+        return;
+    }
+    const QString target = m_back.takeLast();
+    const QString left = m_current;
+    m_forward.append(m_current);
+    m_current = target;
+    const bool parent = filesParentPath(filesStandardized(left)) == filesStandardized(target) && left != target;
+    showTarget(target, parent ? QStringList{left} : QStringList{});
+}
+
+void FilesWindowController::goForward()
+{
+    if (m_forward.isEmpty()) {
+        Desktop::shared().beep();
+        return;
+    }
+    const QString target = m_forward.takeLast();
+    m_back.append(m_current);
+    m_current = target;
+    showTarget(target, {});
+}
+
+void FilesWindowController::goUp()
+{
+    if (m_current == QLatin1String("/")) {
+        Desktop::shared().beep();
+        return;
+    }
+    navigate(filesParentPath(m_current), true, {m_current});
+}
+
+void FilesWindowController::updateChrome()
+{
+    if (m_window)
+        m_window->setTitle(FilesPending::displayName(m_current));
+    m_address->setURL(m_current);
+    m_sidebar->highlight(m_current);
+    m_backItem->setEnabled(!m_back.isEmpty());
+    m_forwardItem->setEnabled(!m_forward.isEmpty());
+    m_upItem->setEnabled(m_current != QLatin1String("/"));
+    if (isPreviewVisible())
+        m_preview->show(m_browser->selectedPaths());
+}
+
+bool FilesWindowController::openTyped(const QString &text)
+{
+    QHash<QString, QString> environment;
+    const QProcessEnvironment process = QProcessEnvironment::systemEnvironment();
+    for (const QString &name : process.keys())
+        environment.insert(name, process.value(name));
+    const std::optional<QString> resolved =
+        FilesPending::resolve(text, FileSystem::homeFolder(), environment, m_current);
+    if (!resolved)
+        return false;
+    if (QFileInfo::exists(*resolved)) {
+        Workspace &workspace = Workspace::shared();
+        if (workspace.isFilePackage(*resolved)) {
+            // An application starts; another package opens in its own application.
+            if (resolved->endsWith(QLatin1String(".app")))
+                workspace.openApplication(*resolved);
+            else if (const std::optional<QString> app = workspace.defaultApplication(*resolved))
+                workspace.open({*resolved}, *app, {});
+        } else {
+            navigate(*resolved, true, {});
+        }
+        return true;
+    }
+    if (!m_window)
+        return false;
+    Dialogs::Alert alert;
+    alert.messageText = QStringLiteral("“") + text + QStringLiteral("” bulunamadı");
+    alert.informativeText =
+        QStringLiteral("Yazımı denetleyip yeniden deneyin. ~, $HOME ve %USERPROFILE% gibi kısaltmalar kullanılabilir.");
+    alert.buttons = {QStringLiteral("Tamam")};
+    Dialogs::shared().runAlert(alert);
+    return false;
+}
+
+void FilesWindowController::openInNewTab(const QString &folder)
+{
+    FilesWindows::shared().open(folder, {}, this);
+}
+
+void FilesWindowController::newTab()
+{
+    FilesWindows::shared().open(m_current, {}, this);
+}
+
+void FilesWindowController::newWindow()
+{
+    FilesWindows::shared().open(m_current, {}, nullptr);
+}
+
+void FilesWindowController::focusAddressBar()
+{
+    m_address->beginEditing();
+}
+
+void FilesWindowController::focusSearchField()
+{
+    m_search->setFocus(Qt::ShortcutFocusReason);
+    m_search->selectAll();
+}
+
+void FilesWindowController::clearSearchField()
+{
+    m_search->clear();
+}
+
+void FilesWindowController::setViewMode(const QString &mode, bool persist)
+{
+    m_browser->setMode(mode);
+    if (persist)
+        FilesPending::setViewMode(mode);
+    const QList<QAction *> actions = m_viewGroup->actions();
+    actions.value(mode == QLatin1String("icons") ? 1 : 0)->setChecked(true);
+}
+
+void FilesWindowController::togglePreview(bool persist)
+{
+    QWidget *pane = m_preview->view();
+    pane->setVisible(pane->isHidden());
+    const bool expanded = isPreviewVisible();
+    if (persist)
+        FilesPending::setPreviewPane(expanded);
+    if (expanded)
+        m_preview->show(m_browser->selectedPaths());
+}
+
+bool FilesWindowController::isPreviewVisible() const
+{
+    return !m_preview->view()->isHidden();
+}
+
+void FilesWindowController::selectionDidChange()
+{
+    if (isPreviewVisible())
+        m_preview->show(m_browser->selectedPaths());
+}
+
+void FilesWindowController::volumeWillUnmount(const QString &devicePath)
+{
+    if (devicePath.isEmpty())
+        return;
+    if (m_current == devicePath || m_current.startsWith(devicePath + QLatin1Char('/')))
+        navigate(FileSystem::homeFolder(), true, {});
+}
+
+void FilesWindowController::openTerminal(const QString &folder)
+{
+    Workspace &workspace = Workspace::shared();
+    const std::optional<QString> terminal = workspace.urlForApplication(QStringLiteral("com.apple.Terminal"));
+    if (!terminal)
+        return;
+    // The folder is one argument of the terminal's own start, never shell text.
+    workspace.open({folder}, *terminal, {});
+}
+
+void FilesWindowController::windowWillClose()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_browser->tearDown();
+    m_sidebar->stopObserving();
+    m_preview->tearDown();
+    for (const QMetaObject::Connection &token : std::as_const(m_tokens))
+        disconnect(token);
+    m_tokens.clear();
+    FilesWindows::shared().controllerDidClose(this);
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "TempHome.h"
+#include "files/windows/FilesWindow.h"
+#include "files/windows/FilesWindowController.h"
+#include "files/windows/FilesWindows.h"
+#include "platform/AppActivation.h"
+#include "platform/Desktop.h"
+#include "platform/Dialogs.h"
+#include "platform/Dispatch.h"
+#include "platform/Workspace.h"
+#include "platform/sim/SimDesktop.h"
+
+#include <QApplication>
+#include <QDir>
+
+// A workspace that records what it is asked to open instead of starting anything.
+class FilesRecordingWorkspace final : public Workspace
+{
+public:
+    QList<QStringList> opened; // paths, then the application
+    QMap<QString, QString> installed;
+
+    std::optional<QString> urlForApplication(const QString &bundleID) const override
+    {
+        return installed.contains(bundleID) ? std::optional<QString>(installed.value(bundleID)) : std::nullopt;
+    }
+    void open(const QStringList &paths, const QString &application, OpenCompletion) override
+    {
+        opened.append(paths + QStringList{application});
+    }
+};
+
+// A temporary home, a manual main queue, a simulated desktop that counts beeps, scripted
+// dialogs and a recording workspace; every window is closed after each test.
+class FilesWindowsTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        Dispatch::setMain(&scheduler);
+        Desktop::setShared(&desktop);
+        Dialogs::setShared(&dialogs);
+        Workspace::setShared(&workspace);
+        AppActivation::set(AppActivation::Policy::accessory);
+    }
+
+    void TearDown() override
+    {
+        FilesWindows::shared().closeAll();
+        flush();
+        Workspace::setShared(nullptr);
+        Dialogs::setShared(nullptr);
+        Desktop::setShared(nullptr);
+        Dispatch::setMain(nullptr);
+        TempHomeTest::TearDown();
+    }
+
+    static void flush()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+
+    QString mkdir(const QString &relative)
+    {
+        const QString path = home() + QLatin1Char('/') + relative;
+        QDir().mkpath(path);
+        return path;
+    }
+
+    FilesWindowController *openAt(const QString &folder, const QStringList &select = {})
+    {
+        return FilesWindows::shared().open(std::optional<QString>(folder), select, nullptr);
+    }
+
+    Dispatch::ManualScheduler scheduler;
+    SimDesktop desktop;
+    ScriptedDialogs dialogs;
+    FilesRecordingWorkspace workspace;
+};

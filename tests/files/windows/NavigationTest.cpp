@@ -1,0 +1,177 @@
+#include "FilesWindowsFixture.h"
+
+#include "files/windows/AddressBar.h"
+#include "files/windows/BrowserViewController.h"
+#include "files/windows/PreviewViewController.h"
+#include "files/windows/SidebarViewController.h"
+
+#include <QAction>
+#include <QLineEdit>
+
+TEST_F(FilesWindowsTest, HistoryBackForwardAndUp)
+{
+    const QString docs = mkdir(QStringLiteral("Documents"));
+    const QString sub = mkdir(QStringLiteral("Documents/Rapor"));
+    FilesWindowController *w = openAt(docs);
+    BrowserViewController *browser = w->browser();
+
+    w->navigate(sub);
+    EXPECT_EQ(w->backList(), QStringList{docs});
+    EXPECT_TRUE(w->backItem()->isEnabled());
+    EXPECT_FALSE(w->forwardItem()->isEnabled());
+
+    // Back into the parent selects the folder left; forward selects nothing.
+    w->goBack();
+    EXPECT_EQ(w->current(), docs);
+    EXPECT_EQ(browser->selectedPaths(), QStringList{sub});
+    EXPECT_EQ(w->forwardList(), QStringList{sub});
+    EXPECT_TRUE(w->forwardItem()->isEnabled());
+    w->goForward();
+    EXPECT_EQ(w->current(), sub);
+    EXPECT_TRUE(browser->selectedPaths().isEmpty());
+
+    // A recorded navigation after back empties the forward list.
+    w->goBack();
+    w->navigate(home());
+    EXPECT_TRUE(w->forwardList().isEmpty());
+    EXPECT_FALSE(w->forwardItem()->isEnabled());
+
+    // Up from Documents: home with Documents selected.
+    w->navigate(docs);
+    w->goUp();
+    EXPECT_EQ(w->current(), home());
+    EXPECT_EQ(browser->selectedPaths(), QStringList{docs});
+    EXPECT_EQ(w->window()->title(), QStringLiteral("Ev"));
+    EXPECT_EQ(w->sidebar()->highlighted(), home());
+    EXPECT_EQ(w->address()->url(), home());
+
+    // The folder already shown: no entry, but read again and the search field cleared.
+    const qsizetype entries = w->backList().size();
+    const int reloads = browser->reloadCount();
+    w->search()->setText(QStringLiteral("rap"));
+    w->navigate(home());
+    EXPECT_EQ(w->backList().size(), entries);
+    EXPECT_EQ(browser->reloadCount(), reloads + 1);
+    EXPECT_TRUE(w->search()->text().isEmpty());
+}
+
+TEST_F(FilesWindowsTest, BeepsAtTheEnds)
+{
+    FilesWindowController *w = openAt(QStringLiteral("/"));
+    EXPECT_FALSE(w->upItem()->isEnabled());
+    w->goUp();
+    EXPECT_EQ(desktop.beepCount(), 1);
+    w->goBack();
+    EXPECT_EQ(desktop.beepCount(), 2);
+    w->goForward();
+    EXPECT_EQ(desktop.beepCount(), 3);
+    EXPECT_EQ(w->current(), QStringLiteral("/"));
+    EXPECT_TRUE(w->backList().isEmpty());
+}
+
+TEST_F(FilesWindowsTest, FilesOpenTheirFolderSelected)
+{
+    const QString docs = mkdir(QStringLiteral("Documents"));
+    const QString file = writeFile(docs + QStringLiteral("/not.txt"), "x");
+
+    // At opening: nothing recorded.
+    FilesWindowController *w = openAt(file);
+    EXPECT_EQ(w->current(), docs);
+    EXPECT_EQ(w->browser()->selectedPaths(), QStringList{file});
+    EXPECT_TRUE(w->backList().isEmpty());
+
+    // Typed: the folder left is recorded.
+    w->navigate(home());
+    EXPECT_TRUE(w->openTyped(file));
+    EXPECT_EQ(w->current(), docs);
+    EXPECT_EQ(w->browser()->selectedPaths(), QStringList{file});
+    EXPECT_EQ(w->backList(), (QStringList{docs, home()}));
+}
+
+TEST_F(FilesWindowsTest, TypedAddresses)
+{
+    const QString docs = mkdir(QStringLiteral("Documents"));
+    const QString app = mkdir(QStringLiteral("Applications/Werkzeug.app/Contents"));
+    FilesWindowController *w = openAt(home());
+
+    EXPECT_TRUE(w->openTyped(QStringLiteral("~/Documents")));
+    EXPECT_EQ(w->current(), docs);
+
+    // An application bundle starts; the window stays.
+    const QString bundle = home() + QStringLiteral("/Applications/Werkzeug.app");
+    EXPECT_TRUE(w->openTyped(bundle));
+    EXPECT_EQ(w->current(), docs);
+    ASSERT_EQ(workspace.opened.size(), 1);
+    EXPECT_EQ(workspace.opened.first(), (QStringList{bundle}));
+
+    // Misspelt: the sheet quotes the text as typed.
+    EXPECT_FALSE(w->openTyped(QStringLiteral("~/Belgelerr")));
+    ASSERT_EQ(dialogs.alerts().size(), 1);
+    EXPECT_EQ(dialogs.alerts().first().messageText, QStringLiteral("“~/Belgelerr” bulunamadı"));
+    EXPECT_EQ(dialogs.alerts().first().informativeText,
+              QStringLiteral("Yazımı denetleyip yeniden deneyin. ~, $HOME ve %USERPROFILE% gibi kısaltmalar kullanılabilir."));
+    EXPECT_EQ(dialogs.alerts().first().buttons, QStringList{QStringLiteral("Tamam")});
+    EXPECT_EQ(w->current(), docs);
+
+    // Blank: false, no sheet.
+    EXPECT_FALSE(w->openTyped(QStringLiteral("   ")));
+    EXPECT_EQ(dialogs.alerts().size(), 1);
+}
+
+TEST_F(FilesWindowsTest, LeavesAnUnmountedVolume)
+{
+    struct Case
+    {
+        QString current;
+        QString unmounted;
+        bool goesHome;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("/media/usb"), QStringLiteral("/media/usb"), true},
+        {QStringLiteral("/media/usb/Fotoğraflar/2024"), QStringLiteral("/media/usb"), true},
+        {QStringLiteral("/media/usb2"), QStringLiteral("/media/usb"), false},
+        {QStringLiteral("/media/usb"), QString(), false},
+    };
+    for (const Case &c : cases) {
+        FilesWindowController *w = openAt(c.current);
+        w->volumeWillUnmount(c.unmounted);
+        EXPECT_EQ(w->current(), c.goesHome ? home() : c.current) << c.current.toStdString();
+        if (c.goesHome)
+            EXPECT_EQ(w->backList(), QStringList{c.current});
+    }
+}
+
+TEST_F(FilesWindowsTest, ViewModeAndPreviewPane)
+{
+    FilesWindowController *w = openAt(home());
+    EXPECT_FALSE(w->isPreviewVisible());
+    w->setViewMode(QStringLiteral("icons"), true);
+    EXPECT_EQ(w->browser()->mode(), QStringLiteral("icons"));
+    EXPECT_TRUE(w->viewGroup()->actions().at(1)->isChecked());
+    w->setViewMode(QStringLiteral("details"), false);
+    EXPECT_TRUE(w->viewGroup()->actions().at(0)->isChecked());
+
+    // Selection changes render nothing while the pane is collapsed.
+    w->selectionDidChange();
+    EXPECT_EQ(w->preview()->showCount(), 0);
+    w->togglePreview(true);
+    EXPECT_TRUE(w->isPreviewVisible());
+    EXPECT_EQ(w->preview()->showCount(), 1);
+
+    // A new window starts with the stored mode of the pane.
+    FilesWindowController *next = openAt(home());
+    EXPECT_TRUE(next->isPreviewVisible());
+}
+
+TEST_F(FilesWindowsTest, TerminalGetsTheFolderAsOneArgument)
+{
+    const QString odd = mkdir(QStringLiteral("a b \"c\" $HOME 'd'"));
+    FilesWindowController::openTerminal(odd);
+    EXPECT_TRUE(workspace.opened.isEmpty()); // no Terminal: nothing, no message
+
+    workspace.installed.insert(QStringLiteral("com.apple.Terminal"), QStringLiteral("/Applications/Terminal.app"));
+    FilesWindowController::openTerminal(odd);
+    ASSERT_EQ(workspace.opened.size(), 1);
+    EXPECT_EQ(workspace.opened.first(), (QStringList{odd, QStringLiteral("/Applications/Terminal.app")}));
+    EXPECT_TRUE(dialogs.alerts().isEmpty());
+}
