@@ -30,7 +30,7 @@ QColor addressBarSecondary(const QPalette &palette)
 
 QString addressBarJoin(const QString &folder, const QString &name)
 {
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+    return folder.endsWith(QLatin1Char('/')) ? QString(folder + name) : QString(folder + QLatin1Char('/') + name);
 }
 
 QString addressBarParent(const QString &path)

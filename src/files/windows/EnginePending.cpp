@@ -26,7 +26,7 @@ QList<Crumb> crumbs(const QString &path, const QString &home, const QString &roo
     QList<Crumb> list{{title, base}};
     QString at = base;
     for (const QString &part : path.mid(base.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        at = at.endsWith(QLatin1Char('/')) ? at + part : at + QLatin1Char('/') + part;
+        at = at.endsWith(QLatin1Char('/')) ? QString(at + part) : QString(at + QLatin1Char('/') + part);
         list.append({part, at});
     }
     return list;

@@ -88,7 +88,8 @@ FilesWindowController *openWindow(const QString &path)
 void applyItemFlags(FilesWindowController *controller, const QString &path)
 {
     if (const std::optional<QStringList> name = values(QStringLiteral("select"), 1)) {
-        const QString item = path.endsWith(QLatin1Char('/')) ? path + name->first() : path + QLatin1Char('/') + name->first();
+        const QString item = path.endsWith(QLatin1Char('/')) ? QString(path + name->first())
+                                                             : QString(path + QLatin1Char('/') + name->first());
         controller->browser()->select({item}, true);
     }
     if (const std::optional<QStringList> menu = values(QStringLiteral("menu"), 1)) {

@@ -30,8 +30,10 @@ const QString filesWindowFrameKey = QStringLiteral("TessaranFilesWindow");
 QString filesKeyCharacters(const QKeyEvent &event)
 {
     const int key = event.key();
-    if (key >= 0x20 && key < Qt::Key_Escape && QChar::isPrint(char32_t(key)))
-        return QString(QChar::fromUcs4(char32_t(key)).front()).toLower();
+    if (key >= 0x20 && key < Qt::Key_Escape && QChar::isPrint(char32_t(key))) {
+        const char32_t code = char32_t(key);
+        return QString::fromUcs4(&code, 1).toLower();
+    }
     return {};
 }
 

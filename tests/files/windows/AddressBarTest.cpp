@@ -78,16 +78,28 @@ TEST_F(FilesWindowsTest, AddressBarCrumbsEditingAndOverflow)
     EXPECT_TRUE(bar->crumbButtons().last()->isLast());
 
     // Narrow: crumbs fold from the left; the menu lists the nearest folded first.
-    bar->resize(210, 28);
-    ASSERT_GT(bar->hiddenCount(), 0);
-    EXPECT_TRUE(bar->overflowButton()->isVisibleTo(bar));
-    EXPECT_TRUE(bar->crumbButtons().last()->isVisibleTo(bar));
-    std::unique_ptr<QMenu> menu(bar->makeOverflowMenu(nullptr));
-    ASSERT_EQ(menu->actions().size(), bar->hiddenCount());
-    EXPECT_EQ(menu->actions().first()->data().toString(), bar->crumbs()[bar->hiddenCount() - 1].path);
+    AddressBar narrow;
+    QString picked;
+    narrow.onCrumb = [&picked](const QString &path) { picked = path; };
+    narrow.setURL(deep);
+    narrow.show();
+    narrow.resize(210, 28);
+    QCoreApplication::processEvents();
+    ASSERT_GT(narrow.hiddenCount(), 0);
+    EXPECT_TRUE(narrow.overflowButton()->isVisibleTo(&narrow));
+    EXPECT_TRUE(narrow.crumbButtons().last()->isVisibleTo(&narrow));
+    EXPECT_FALSE(narrow.crumbButtons().first()->isVisibleTo(&narrow));
+    std::unique_ptr<QMenu> menu(narrow.makeOverflowMenu(nullptr));
+    ASSERT_EQ(menu->actions().size(), narrow.hiddenCount());
+    EXPECT_EQ(menu->actions().first()->data().toString(), narrow.crumbs()[narrow.hiddenCount() - 1].path);
     EXPECT_EQ(menu->actions().last()->text(), QStringLiteral("Ev"));
     menu->actions().last()->trigger();
-    EXPECT_EQ(w->current(), home());
+    EXPECT_EQ(picked, home());
+    // Wide again: everything unfolds.
+    narrow.resize(1200, 28);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(narrow.hiddenCount(), 0);
+    EXPECT_FALSE(narrow.overflowButton()->isVisibleTo(&narrow));
 
     // Root and other volumes.
     w->navigate(QStringLiteral("/"));

@@ -105,7 +105,7 @@ TEST(FilesSelfTestSupport, ScratchFolderRule)
     ASSERT_TRUE(tmp.isValid());
     const QString base = tmp.path();
     QDir().mkpath(base + QStringLiteral("/ok"));
-    QFile::link(QDir::homePath(), base + QStringLiteral("/home-link"));
+    QFile::link(QStringLiteral("/usr"), base + QStringLiteral("/home-link")); // a folder elsewhere
     QFile::link(base + QStringLiteral("/ok"), base + QStringLiteral("/ok-link"));
     struct Case
     {
@@ -119,10 +119,11 @@ TEST(FilesSelfTestSupport, ScratchFolderRule)
         {base + "/ok", base + "/ok"},
         {base + "/ok/../ok", base + "/ok"},
         {base + "/ok-link", base + "/ok-link"},          // a link that stays under /tmp
-        {base + "/home-link", std::nullopt},             // a link out to the home folder
+        {base + "/home-link", std::nullopt},             // a link out of /tmp
         {base + "/missing", base + "/missing"},          // missing: judged by its text
         {"/private/tmp/fmwin-none", "/private/tmp/fmwin-none"},
-        {QDir::homePath() + "/x", std::nullopt},
+        {"/usr/x", std::nullopt},
+        {"relative/x", std::nullopt},
     };
     for (const Case &c : cases)
         EXPECT_EQ(FilesSelfTestSupport::scratchFolder(c.argument), c.accepted) << c.argument.toStdString();

@@ -6,6 +6,7 @@
 #include "files/windows/SidebarViewController.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QLineEdit>
 
 TEST_F(FilesWindowsTest, HistoryBackForwardAndUp)

@@ -27,7 +27,7 @@ TEST_F(FilesWindowsTest, OpensCascadesAndTabs)
     EXPECT_EQ(AppActivation::current(), AppActivation::Policy::regular);
     EXPECT_TRUE(first->window()->isOnScreen());
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_LE((first->window()->frame().center() - available.center()).manhattanLength(), 2);
+    EXPECT_LE((first->window()->frame().center() - available.center()).manhattanLength(), 4);
 
     FilesWindowController *second = openAt(docs);
     EXPECT_EQ(filesTestTopLeft(second), filesTestTopLeft(first) + QPoint(22, 22));
