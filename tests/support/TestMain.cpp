@@ -11,6 +11,9 @@
 #ifdef TESSARAN_TEST_GUI
 #include <QApplication>
 using TestApplication = QApplication;
+#elif defined(TESSARAN_TEST_QGUI)
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
 #else
 #include <QCoreApplication>
 using TestApplication = QCoreApplication;
