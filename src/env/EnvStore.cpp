@@ -1,12 +1,597 @@
 #include "env/EnvStore.h"
 
+#include "app/CommandRunner.h"
+#include "contextmenu/RunCapturingOutput.h"
+#include "env/DotEnv.h"
+#include "env/EnvName.h"
+#include "env/EnvSnapshot.h"
+#include "env/PathAnalysis.h"
+#include "platform/CopyItem.h"
+#include "platform/Dialogs.h"
+#include "platform/Dispatch.h"
+#include "platform/FileSystem.h"
+#include "platform/LaunchArgs.h"
+#include "platform/PrivilegedRunner.h"
+#include "platform/Process.h"
+#include "platform/ToolPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QStringDecoder>
+#include <cerrno>
+#include <fcntl.h>
+#include <mutex>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A file read that tells a missing file apart from one that is there but cannot be read.
+struct EnvFileRead
+{
+    enum class Outcome
+    {
+        ok,
+        missing,
+        failed
+    } outcome = Outcome::ok;
+    QByteArray bytes;
+    QString reason;
+};
+
+EnvFileRead envReadFile(const QString &path)
+{
+    EnvFileRead result;
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        result.outcome = errno == ENOENT ? EnvFileRead::Outcome::missing : EnvFileRead::Outcome::failed;
+        result.reason = FileSystem::errorText(errno);
+        return result;
+    }
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n > 0) {
+            result.bytes.append(chunk, n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            result.outcome = EnvFileRead::Outcome::failed;
+            result.reason = FileSystem::errorText(errno);
+        }
+        break;
+    }
+    ::close(fd);
+    return result;
+}
+
+// Missing or unreadable files count as empty text, as the link flags and the unlinking need.
+QString envReadTextLeniently(const QString &path)
+{
+    const EnvFileRead read = envReadFile(path);
+    return read.outcome == EnvFileRead::Outcome::ok ? QString::fromUtf8(read.bytes) : QString();
+}
+
+QString envDateStamp(const QDateTime &date)
+{
+    return QLocale::c().toString(date.toLocalTime(), QStringLiteral("yyyyMMdd-HHmmss"));
+}
+
+QString envFolderOf(const QString &path)
+{
+    return QFileInfo(path).absolutePath();
+}
+
+// The generated texts name launchctl by its macOS path; only running it uses our tool table.
+QString envRunnerProgram(const QString &word)
+{
+    if (word == QLatin1String("/bin/launchctl"))
+        return ToolPaths::path(QStringLiteral("launchctl"));
+    return word;
+}
+
+QString envCommandFailure(const CommandResult &result)
+{
+    if (result.failedToStart)
+        return QStringLiteral("başlatılamadı");
+    if (result.timedOut)
+        return QStringLiteral("zaman aşımı");
+    QString reason = QStringLiteral("çıkış kodu %1").arg(result.status);
+    const QString detail = result.err.trimmed().section(QLatin1Char('\n'), 0, 0);
+    if (!detail.isEmpty())
+        reason += QStringLiteral(" (") + detail + QLatin1Char(')');
+    return reason;
+}
+
+QString envLoginName()
+{
+    if (const passwd *entry = ::getpwuid(::getuid()); entry && entry->pw_name)
+        return QString::fromLocal8Bit(entry->pw_name);
+    return qEnvironmentVariable("USER");
+}
+
+struct EnvCapture
+{
+    QMap<QString, QString> variables;
+    std::optional<QString> error;
+};
+
+// Runs zsh as a login shell with a fixed environment and reads what it prints, within `limit`
+// seconds: past it the shell's group gets TERM, then KILL, and the final read is bounded, so a
+// profile that waits, ignores TERM or leaves a child holding the pipe cannot hold the capture.
+EnvCapture envCaptureLoginShell(const QString &home, bool dryRun, double limit)
+{
+    Process::Launch launch;
+    launch.program = ToolPaths::path(QStringLiteral("zsh"));
+    launch.arguments = {QStringLiteral("-l"), QStringLiteral("-i"), QStringLiteral("-c"),
+                        QStringLiteral("printf '\\n%s\\n' ") + EnvSnapshot::beginMarker +
+                            QStringLiteral("; env -0")};
+    QMap<QString, QString> environment{
+        {QStringLiteral("HOME"), home},
+        {QStringLiteral("USER"), envLoginName()},
+        {QStringLiteral("LOGNAME"), envLoginName()},
+        {QStringLiteral("SHELL"), QStringLiteral("/bin/zsh")},
+        {QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin:/usr/sbin:/sbin")},
+        {QStringLiteral("TERM"), QStringLiteral("dumb")},
+        {QStringLiteral("LANG"), QStringLiteral("tr_TR.UTF-8")},
+    };
+    if (dryRun)
+        environment.insert(QStringLiteral("ZDOTDIR"), home);
+    launch.environment = environment;
+    launch.workingDirectory = home;
+
+    EnvCapture capture;
+    QString why;
+    std::unique_ptr<Process> shell = Process::spawn(launch, &why);
+    if (!shell) {
+        capture.error = why;
+        return capture;
+    }
+    std::mutex lock;
+    QByteArray out;
+    QByteArray err;
+    const bool timedOut = shell->waitCollecting(limit, CommandRunner::readPipeChunk(lock, out),
+                                                CommandRunner::readPipeChunk(lock, err),
+                                                CommandRunner::kKillGrace, CommandRunner::kDrainLimit);
+    {
+        std::lock_guard guard(lock);
+        capture.variables = EnvSnapshot::parse(out);
+    }
+    if (timedOut)
+        capture.error = QStringLiteral("Kabuk 6 sn içinde yanıt vermedi (giriş betiği bekliyor olabilir).");
+    else if (capture.variables.isEmpty())
+        capture.error = QStringLiteral("Kabuk çıktısı okunamadı.");
+    return capture;
+}
+
+} // namespace
+
 EnvStore &EnvStore::shared()
 {
-    static EnvStore *store = new EnvStore;
+    static EnvStore *store = [] {
+        const std::optional<QString> home = envHomeOverride();
+        return new EnvStore(home.value_or(FileSystem::homeFolder()), home.has_value());
+    }();
     return *store;
+}
+
+std::optional<QString> EnvStore::envHomeOverride()
+{
+    return LaunchArgs::value(QStringLiteral("--env-home"));
 }
 
 void EnvStore::migrateLegacyAgentAtLaunch()
 {
-    // Nothing to migrate until the environment store is built.
+    const EnvPaths paths(envHomeOverride().value_or(FileSystem::homeFolder()));
+    if (FileSystem::exists(paths.legacyAgentPlist()))
+        shared();
+}
+
+EnvStore::EnvStore(const QString &home, bool dryRun, QObject *parent)
+    : QObject(parent), m_paths(home), m_dryRun(dryRun), m_clock([] { return QDateTime::currentDateTime(); })
+{
+    const EnvFileRead read = envReadFile(m_paths.configFile());
+    if (read.outcome == EnvFileRead::Outcome::failed) {
+        m_configUnreadable = true;
+        m_message = QStringLiteral("env.json okunamadı: ") + read.reason;
+    } else if (read.outcome == EnvFileRead::Outcome::ok) {
+        QString why;
+        if (auto config = EnvConfig::fromJson(read.bytes, &why)) {
+            m_config = *config;
+        } else {
+            m_configUnreadable = true;
+            m_message = QStringLiteral("env.json okunamadı: ") + why;
+        }
+    }
+    // Migrating would rebuild the agent from the default document in place of the user's.
+    if (!m_configUnreadable)
+        migrateLegacyAgent();
+    refresh();
+    if (m_dryRun && LaunchArgs::has(QStringLiteral("--env-link")))
+        linkToShell();
+}
+
+EnvStore::~EnvStore() = default;
+
+QSet<QString> EnvStore::ownNames() const
+{
+    const QStringList names = m_config.names();
+    return QSet<QString>(names.cbegin(), names.cend());
+}
+
+QStringList EnvStore::systemPathEntries() const
+{
+    QStringList entries = m_systemPaths;
+    for (const PathsFile &file : m_pathsD)
+        entries += file.entries;
+    return entries;
+}
+
+void EnvStore::setMessage(std::optional<QString> message)
+{
+    m_message = std::move(message);
+    Q_EMIT changed();
+}
+
+bool EnvStore::update(const std::function<void(EnvConfig &)> &change)
+{
+    EnvConfig next = m_config;
+    change(next);
+    if (next == m_config)
+        return true;
+    const QList<EnvScript::Command> unsets = EnvScript::unsetCommands(m_config.names(), next.names());
+    m_config = next;
+    Q_EMIT changed();
+    const bool saved = save();
+    m_pendingUnset += unsets;
+    return saved;
+}
+
+bool EnvStore::moveUnreadableConfigAside()
+{
+    const QString asideName = QStringLiteral("env.json.bozuk-") + envDateStamp(m_clock());
+    const QString aside = m_paths.configDir() + QLatin1Char('/') + asideName;
+    if (auto err = FileSystem::renameNoReplace(m_paths.configFile(), aside)) {
+        // Already gone (moved or deleted by hand): nothing left to protect.
+        if (err->code != ENOENT) {
+            setMessage(QStringLiteral("Kaydedilemedi: ") + err->message);
+            return false;
+        }
+    }
+    m_configUnreadable = false;
+    m_message = QStringLiteral("Okunamayan env.json ") + asideName + QStringLiteral(" olarak saklandı.");
+    return true;
+}
+
+bool EnvStore::save()
+{
+    auto fail = [this](const QString &why) {
+        setMessage(QStringLiteral("Kaydedilemedi: ") + why);
+        return false;
+    };
+    if (auto err = FileSystem::makePath(m_paths.configDir(), 0700))
+        return fail(err->message);
+    std::optional<QString> asideNote;
+    if (m_configUnreadable) {
+        if (!moveUnreadableConfigAside())
+            return false;
+        asideNote = m_message;
+    }
+    if (auto err = FileSystem::atomicWrite(m_paths.configFile(), m_config.toJson(), 0600))
+        return fail(err->message);
+    if (auto err = FileSystem::atomicWrite(m_paths.scriptFile(), EnvScript::envSh(m_config).toUtf8(), 0600))
+        return fail(err->message);
+    if (m_config.launchAgent && m_agentInstalled) {
+        if (auto err = writeAgent()) {
+            fail(*err);
+            return true; // both files are written; only the agent is behind
+        }
+    }
+    setMessage(asideNote);
+    return true;
+}
+
+void EnvStore::refresh()
+{
+    m_zshLinked = EnvScript::hasBlock(envReadTextLeniently(m_paths.zprofile()));
+    m_bashLinked = EnvScript::hasBlock(envReadTextLeniently(m_paths.bashProfile()));
+    m_agentInstalled = FileSystem::exists(m_paths.agentPlist());
+    Q_EMIT changed();
+}
+
+void EnvStore::linkToShell()
+{
+    save();
+    QStringList targets{m_paths.zprofile()};
+    if (m_config.bash)
+        targets.append(m_paths.bashProfile());
+    for (const QString &target : targets)
+        rewriteProfile(target, EnvScript::withBlock);
+    if (m_config.launchAgent) {
+        if (auto err = writeAgent())
+            setMessage(QStringLiteral("LaunchAgent yazılamadı: ") + *err);
+    }
+    refresh();
+}
+
+void EnvStore::unlinkFromShell()
+{
+    for (const QString &target : {m_paths.zprofile(), m_paths.bashProfile()}) {
+        if (EnvScript::hasBlock(envReadTextLeniently(target)))
+            rewriteProfile(target, EnvScript::withoutBlock);
+    }
+    refresh();
+}
+
+void EnvStore::rewriteProfile(const QString &path, const std::function<QString(const QString &)> &transform)
+{
+    const QString name = QFileInfo(path).fileName();
+    auto fail = [&](const QString &why) { setMessage(name + QStringLiteral(" yazılamadı: ") + why); };
+
+    // A profile kept as a link (dotfile managers do this) is rewritten where it points, so the
+    // link survives; the backup still goes beside the profile.
+    QString target = path;
+    const QFileInfo info(path);
+    if (info.isSymLink() && info.exists())
+        target = info.canonicalFilePath();
+
+    // Only a missing profile counts as empty: rewriting one we could not read would leave the
+    // block alone in place of the user's text.
+    const EnvFileRead read = envReadFile(target);
+    if (read.outcome == EnvFileRead::Outcome::failed)
+        return fail(read.reason);
+    QString text;
+    if (read.outcome == EnvFileRead::Outcome::ok) {
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        text = decoder.decode(read.bytes);
+        if (decoder.hasError())
+            return fail(QStringLiteral("dosya UTF-8 değil"));
+    }
+    const QString next = transform(text);
+    if (next == text)
+        return;
+    int mode = 0644;
+    if (read.outcome == EnvFileRead::Outcome::ok) {
+        struct stat st;
+        if (::stat(QFile::encodeName(target).constData(), &st) == 0)
+            mode = st.st_mode & 07777;
+        const QString backup = envFolderOf(path) + QLatin1Char('/') + EnvScript::backupName(name, m_clock());
+        if (auto err = FileSystem::copyItem(target, backup))
+            return fail(err->message);
+    }
+    if (auto err = FileSystem::atomicWrite(target, next.toUtf8(), mode))
+        return fail(err->message);
+    setMessage(name + QStringLiteral(" güncellendi (yedek alındı)."));
+}
+
+std::optional<QString> EnvStore::writeAgent()
+{
+    if (auto err = FileSystem::makePath(envFolderOf(m_paths.agentPlist())))
+        return err->message;
+    const std::optional<QByteArray> bytes = EnvScript::launchAgentPlist(m_config, homePath());
+    // An empty agent would replace a working one with nothing launchd can load.
+    if (!bytes || bytes->isEmpty())
+        return QStringLiteral("özellik listesi üretilemedi (bir değer XML'e yazılamıyor)");
+    if (auto err = FileSystem::atomicWrite(m_paths.agentPlist(), *bytes, 0600))
+        return err->message;
+    return std::nullopt;
+}
+
+void EnvStore::setLaunchAgent(bool on)
+{
+    update([on](EnvConfig &config) { config.launchAgent = on; });
+    std::optional<QString> error;
+    if (on) {
+        error = writeAgent();
+    } else if (FileSystem::exists(m_paths.agentPlist())) {
+        if (::unlink(QFile::encodeName(m_paths.agentPlist()).constData()) != 0)
+            error = FileSystem::errorText(errno);
+    }
+    if (error)
+        setMessage(QStringLiteral("LaunchAgent yazılamadı: ") + *error);
+    refresh();
+}
+
+void EnvStore::migrateLegacyAgent()
+{
+    const QString legacy = m_paths.legacyAgentPlist();
+    if (!FileSystem::exists(legacy))
+        return;
+    auto fail = [this](const QString &why) {
+        setMessage(QStringLiteral("Eski LaunchAgent taşınamadı: ") + why);
+    };
+    if (!FileSystem::exists(m_paths.agentPlist())) {
+        if (auto err = writeAgent())
+            return fail(*err);
+    }
+    if (::unlink(QFile::encodeName(legacy).constData()) != 0)
+        return fail(FileSystem::errorText(errno));
+    const EnvScript::Command bootout{QStringLiteral("/bin/launchctl"), QStringLiteral("bootout"),
+                                     QStringLiteral("gui/%1/").arg(::getuid()) +
+                                         EnvScript::legacyAgentLabel()};
+    if (m_dryRun) {
+        m_lastCommand = bootout.join(QLatin1Char(' '));
+        Q_EMIT changed();
+        return;
+    }
+    runOutside(bootout);
+}
+
+void EnvStore::runOutside(const EnvScript::Command &command)
+{
+    Process::Launch launch;
+    launch.program = envRunnerProgram(command.first());
+    launch.arguments = command.mid(1);
+    launch.captureOutput = false;
+    launch.discardOutput = true;
+    std::shared_ptr<Process> child = Process::spawn(launch);
+    if (!child)
+        return; // a boot-out that cannot start changes nothing worth reporting
+    // Not waited for here; a worker reaps it so it leaves no zombie.
+    Dispatch::globalAsync([child] { child->wait(); });
+}
+
+void EnvStore::applyToLaunchd()
+{
+    const QList<EnvScript::Command> commands =
+        m_pendingUnset + EnvScript::launchctlCommands(m_config, homePath());
+    m_lastCommand = EnvScript::launchctlScript(commands);
+    if (m_dryRun) {
+        setMessage(QStringLiteral("Deneme kipi: launchctl çalıştırılmadı."));
+        return;
+    }
+    Q_EMIT changed();
+    const QString launchctl = envRunnerProgram(QStringLiteral("/bin/launchctl"));
+    QPointer<EnvStore> self(this);
+    Dispatch::globalAsync([self, commands, launchctl] {
+        QList<EnvScript::Command> doneUnsets;
+        std::optional<QString> failure;
+        for (const EnvScript::Command &command : commands) {
+            const CommandResult result = CommandRunner::run(launchctl, command.mid(1));
+            if (result.ok()) {
+                if (command.value(1) == QLatin1String("unsetenv"))
+                    doneUnsets.append(command);
+            } else if (!failure) {
+                // The verb and the name only: a value may be a secret.
+                failure = QStringLiteral("launchctl başarısız: ") + command.value(1) + QLatin1Char(' ') +
+                          command.value(2) + QStringLiteral(": ") + envCommandFailure(result);
+            }
+        }
+        Dispatch::mainAsync([self, doneUnsets, failure] {
+            if (!self)
+                return;
+            // Failed unsets stay queued for the next apply.
+            for (const EnvScript::Command &done : doneUnsets)
+                self->m_pendingUnset.removeOne(done);
+            self->setMessage(failure ? *failure
+                                     : QStringLiteral("Uygulandı. Yeni açılan uygulamalar görür."));
+            self->refreshPaths();
+        });
+    });
+}
+
+void EnvStore::loadLaunchdPath()
+{
+    const QString launchctl = envRunnerProgram(QStringLiteral("/bin/launchctl"));
+    QPointer<EnvStore> self(this);
+    Dispatch::globalAsync([self, launchctl] {
+        const QString path =
+            runCapturingOutput(launchctl, {QStringLiteral("getenv"), QStringLiteral("PATH")}).trimmed();
+        Dispatch::mainAsync([self, path] {
+            if (!self)
+                return;
+            self->m_launchdPath = path;
+            Q_EMIT self->changed();
+        });
+    });
+}
+
+void EnvStore::refreshPaths()
+{
+    auto readPaths = [](const QString &path) {
+        return PathAnalysis::parsePathsFile(envReadTextLeniently(path));
+    };
+    m_systemPaths = readPaths(FileSystem::systemPath(QStringLiteral("/etc/paths")));
+    const QString folder = FileSystem::systemPath(QStringLiteral("/etc/paths.d"));
+    QStringList names =
+        QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [](const QString &n) { return n.startsWith(QLatin1Char('.')); }),
+                names.end());
+    std::sort(names.begin(), names.end());
+    m_pathsD.clear();
+    m_tessaranSystemPaths.clear();
+    bool ownFound = false;
+    for (const QString &name : names) {
+        const PathsFile file{name, readPaths(folder + QLatin1Char('/') + name)};
+        if (!ownFound && name == QLatin1String("tessaran")) {
+            m_tessaranSystemPaths = file.entries;
+            ownFound = true;
+        }
+        m_pathsD.append(file);
+    }
+    Q_EMIT changed();
+    loadLaunchdPath();
+}
+
+void EnvStore::applySystemPath(const QStringList &folders)
+{
+    const std::optional<QString> source = EnvScript::systemPathCommand(folders);
+    if (!source)
+        return setMessage(QStringLiteral("Girişlerde satır sonu olamaz."));
+    m_lastCommand = QStringLiteral("osascript -e ") + ShellQuote::quote(*source);
+    if (m_dryRun)
+        return setMessage(QStringLiteral("Deneme kipi: yönetici komutu çalıştırılmadı."));
+    Q_EMIT changed();
+    QPointer<EnvStore> self(this);
+    Dispatch::globalAsync([self, script = *source] {
+        const PrivilegedRunner::Result result = PrivilegedRunner::run(script);
+        Dispatch::mainAsync([self, ok = result.ok()] {
+            if (!self)
+                return;
+            self->setMessage(ok ? QStringLiteral("/etc/paths.d/tessaran güncellendi.")
+                                : QStringLiteral("Yönetici işlemi yapılmadı."));
+            self->refreshPaths();
+        });
+    });
+}
+
+void EnvStore::loadCurrent()
+{
+    if (m_loadingCurrent)
+        return;
+    m_loadingCurrent = true;
+    m_currentError.reset();
+    Q_EMIT changed();
+    QPointer<EnvStore> self(this);
+    Dispatch::globalAsync([self, home = homePath(), dryRun = m_dryRun, limit = m_captureLimit] {
+        EnvCapture capture = envCaptureLoginShell(home, dryRun, limit);
+        Dispatch::mainAsync([self, capture = std::move(capture)] {
+            if (!self)
+                return;
+            self->m_current = capture.variables;
+            self->m_currentError = capture.error;
+            self->m_loadingCurrent = false;
+            Q_EMIT self->changed();
+        });
+    });
+}
+
+void EnvStore::exportDotEnv()
+{
+    Dialogs::SavePanel panel;
+    panel.title = QStringLiteral("Ortam değişkenlerini dışa aktar");
+    panel.proposedName = QStringLiteral("tessaran.env");
+    const std::optional<QString> path = Dialogs::shared().runSavePanel(panel);
+    if (!path || path->isEmpty())
+        return;
+    // The same values as env.json, so the same care: atomic and private.
+    if (auto err = FileSystem::atomicWrite(*path, DotEnv::emit(m_config).toUtf8(), 0600))
+        return setMessage(QStringLiteral("Yazılamadı: ") + err->message);
+    setMessage(QFileInfo(*path).fileName() + QStringLiteral(" yazıldı."));
+}
+
+void EnvStore::importDotEnv()
+{
+    Dialogs::OpenPanel panel;
+    panel.title = QStringLiteral(".env dosyası içe aktar");
+    panel.showsHiddenFiles = true;
+    const std::optional<QStringList> chosen = Dialogs::shared().runOpenPanel(panel);
+    if (!chosen || chosen->isEmpty())
+        return;
+    const EnvFileRead read = envReadFile(chosen->first());
+    if (read.outcome != EnvFileRead::Outcome::ok)
+        return;
+    const QList<EnvVar> imported = DotEnv::parse(QString::fromUtf8(read.bytes));
+    // A failed save keeps its own message: the variables are not stored.
+    if (!update([&imported](EnvConfig &config) { config = DotEnv::merge(imported, config); }))
+        return;
+    setMessage(QString::number(imported.size()) + QStringLiteral(" değişken içe aktarıldı."));
 }

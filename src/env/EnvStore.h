@@ -1,18 +1,123 @@
 #pragma once
 
-#include <QObject>
+#include "env/EnvConfig.h"
+#include "env/EnvScript.h"
 
-// The user's environment variables and PATH additions, one per process.
+#include <QDateTime>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+// The one store of the environment module: the user's document, the state observed around it
+// (profile links, the LaunchAgent, system PATH files, the launchd PATH, the login shell's
+// environment) and every file write and outside command of the module. Operations report their
+// outcome in `message`; none throws. Published fields change on the main thread only, each change
+// followed by `changed()`.
 class EnvStore : public QObject
 {
     Q_OBJECT
 
 public:
-    static EnvStore &shared();
+    struct PathsFile
+    {
+        QString file;
+        QStringList entries;
+        bool operator==(const PathsFile &) const = default;
+    };
 
-    // At launch: moves the environment LaunchAgent from its former label when it still exists.
+    // The single instance, for the home folder of "--env-home" (dry-run) or the user's own.
+    static EnvStore &shared();
+    // The folder after the first "--env-home" that has one.
+    static std::optional<QString> envHomeOverride();
+    // At launch: creates the store only when a LaunchAgent under the former label exists.
     static void migrateLegacyAgentAtLaunch();
 
+    // Runs the whole start-up sequence. Everything but tests goes through shared().
+    EnvStore(const QString &home, bool dryRun, QObject *parent = nullptr);
+    ~EnvStore() override;
+
+    const EnvPaths &paths() const { return m_paths; }
+    bool dryRun() const { return m_dryRun; }
+    const EnvConfig &config() const { return m_config; }
+    bool zshLinked() const { return m_zshLinked; }
+    bool bashLinked() const { return m_bashLinked; }
+    bool agentInstalled() const { return m_agentInstalled; }
+    const QStringList &systemPaths() const { return m_systemPaths; }
+    const QList<PathsFile> &pathsD() const { return m_pathsD; }
+    const QStringList &tessaranSystemPaths() const { return m_tessaranSystemPaths; }
+    const QString &launchdPath() const { return m_launchdPath; }
+    const QMap<QString, QString> &current() const { return m_current; }
+    bool loadingCurrent() const { return m_loadingCurrent; }
+    const std::optional<QString> &currentError() const { return m_currentError; }
+    const std::optional<QString> &message() const { return m_message; }
+    const std::optional<QString> &lastCommand() const { return m_lastCommand; }
+    const QList<EnvScript::Command> &pendingUnset() const { return m_pendingUnset; }
+
+    QString homePath() const { return m_paths.home(); }
+    QSet<QString> ownNames() const;
+    QStringList systemPathEntries() const;
+
+    // Applies `change` to a copy of the document; when that differs it is published, saved and
+    // the names that disappeared are queued for unsetting. Returns false only when a save was
+    // needed and env.json or env.sh could not be written (the reason is in `message`).
+    bool update(const std::function<void(EnvConfig &)> &change);
+    // Writes env.json and env.sh (and the agent when installed). True when both files were written.
+    bool save();
+    void refresh();
+
+    void linkToShell();
+    void unlinkFromShell();
+    void rewriteProfile(const QString &path, const std::function<QString(const QString &)> &transform);
+    // Writes the LaunchAgent property list; the error text, or nullopt on success.
+    std::optional<QString> writeAgent();
+    void setLaunchAgent(bool on);
+    void migrateLegacyAgent();
+    void applyToLaunchd();
+    void loadLaunchdPath();
+
+    void refreshPaths();
+    void applySystemPath(const QStringList &folders);
+    // Captures a login shell's environment; one capture at a time.
+    void loadCurrent();
+    void exportDotEnv();
+    void importDotEnv();
+
+    // How long a capture may take before the shell is ended; tests shorten it.
+    void setCaptureLimit(double seconds) { m_captureLimit = seconds; }
+
+    // The clock that dates backups and set-aside files; tests fix it.
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+
+Q_SIGNALS:
+    void changed();
+
 private:
-    EnvStore() = default;
+    void setMessage(std::optional<QString> message);
+    bool moveUnreadableConfigAside();
+    void runOutside(const EnvScript::Command &command);
+
+    EnvPaths m_paths;
+    bool m_dryRun = false;
+    EnvConfig m_config;
+    bool m_zshLinked = false;
+    bool m_bashLinked = false;
+    bool m_agentInstalled = false;
+    QStringList m_systemPaths;
+    QList<PathsFile> m_pathsD;
+    QStringList m_tessaranSystemPaths;
+    QString m_launchdPath;
+    QMap<QString, QString> m_current;
+    bool m_loadingCurrent = false;
+    std::optional<QString> m_currentError;
+    std::optional<QString> m_message;
+    std::optional<QString> m_lastCommand;
+    QList<EnvScript::Command> m_pendingUnset;
+
+    // env.json existed but could not be read or decoded: it is never overwritten in place.
+    bool m_configUnreadable = false;
+    std::function<QDateTime()> m_clock;
+    double m_captureLimit = 6.0;
 };

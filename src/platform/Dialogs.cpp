@@ -38,8 +38,18 @@ std::optional<QStringList> ScriptedDialogs::runOpenPanel(const OpenPanel &panel)
     return m_panelAnswers.takeFirst();
 }
 
+std::optional<QString> ScriptedDialogs::runSavePanel(const SavePanel &panel)
+{
+    m_savePanels.append(panel);
+    if (m_saveAnswers.isEmpty())
+        return std::nullopt;
+    return m_saveAnswers.takeFirst();
+}
+
 void ScriptedDialogs::clear()
 {
+    m_saveAnswers.clear();
+    m_savePanels.clear();
     m_alertAnswers.clear();
     m_panelAnswers.clear();
     m_alerts.clear();

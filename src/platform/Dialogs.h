@@ -40,8 +40,19 @@ public:
         bool canChooseFiles = true;
         bool canChooseDirectories = false;
         bool allowsMultipleSelection = false;
+        bool showsHiddenFiles = false; // names beginning with "."
 
         bool operator==(const OpenPanel &) const = default;
+    };
+
+    // Asks for the path of a file to write.
+    struct SavePanel
+    {
+        QString title;
+        QString proposedName;
+        QString directory;
+
+        bool operator==(const SavePanel &) const = default;
     };
 
     virtual ~Dialogs() = default;
@@ -50,6 +61,8 @@ public:
     virtual int runAlert(const Alert &alert) = 0;
     // Runs modally; the chosen paths, or nullopt when cancelled.
     virtual std::optional<QStringList> runOpenPanel(const OpenPanel &panel) = 0;
+    // Runs modally; the chosen path, or nullopt when cancelled.
+    virtual std::optional<QString> runSavePanel(const SavePanel &panel) = 0;
 
     // The installed implementation (not owned); without one, a ScriptedDialogs that presses the
     // first button and cancels panels, so a process without widgets never blocks on a question.
@@ -63,13 +76,16 @@ class ScriptedDialogs final : public Dialogs
 public:
     int runAlert(const Alert &alert) override;
     std::optional<QStringList> runOpenPanel(const OpenPanel &panel) override;
+    std::optional<QString> runSavePanel(const SavePanel &panel) override;
 
     // Answers used in order; when a queue runs dry alerts answer 0 and panels cancel.
     void queueAlertAnswer(int button) { m_alertAnswers.append(button); }
     void queuePanelAnswer(std::optional<QStringList> paths) { m_panelAnswers.append(std::move(paths)); }
+    void queueSaveAnswer(std::optional<QString> path) { m_saveAnswers.append(std::move(path)); }
 
     const QList<Alert> &alerts() const { return m_alerts; }
     const QList<OpenPanel> &panels() const { return m_panels; }
+    const QList<SavePanel> &savePanels() const { return m_savePanels; }
     void clear();
 
 private:
@@ -77,4 +93,6 @@ private:
     QList<std::optional<QStringList>> m_panelAnswers;
     QList<Alert> m_alerts;
     QList<OpenPanel> m_panels;
+    QList<std::optional<QString>> m_saveAnswers;
+    QList<SavePanel> m_savePanels;
 };

@@ -90,6 +90,9 @@ std::unique_ptr<Process> Process::spawn(const Launch &launch, QString *error)
     if (launch.captureOutput) {
         posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
         posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
+    } else if (launch.discardOutput) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     }
     const QByteArray workDir = QFile::encodeName(launch.workingDirectory);
     if (!launch.workingDirectory.isEmpty())

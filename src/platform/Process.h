@@ -3,7 +3,6 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,6 +21,7 @@ public:
         std::optional<QMap<QString, QString>> environment; // nullopt: inherit ours
         QString workingDirectory;                          // "" : ours
         bool captureOutput = true;                         // false: inherit our stdout/stderr
+        bool discardOutput = false; // with captureOutput false: both to the null device
     };
 
     // nullopt when the program could not be started (errno-style text in `error`).

@@ -77,6 +77,18 @@ QVariant plistNodeToVariant(plist_t node)
     }
 }
 
+// XML 1.0 has no way to write control characters other than tab, line feed and carriage
+// return; libplist would put them in raw and no reader accepts the file.
+bool xmlCanCarry(const QString &text)
+{
+    for (QChar c : text) {
+        const ushort u = c.unicode();
+        if (u < 0x20 && u != 0x09 && u != 0x0A && u != 0x0D)
+            return false;
+    }
+    return true;
+}
+
 plist_t variantToPlistNode(const QVariant &value, bool *ok)
 {
     switch (value.metaType().id()) {
@@ -92,8 +104,14 @@ plist_t variantToPlistNode(const QVariant &value, bool *ok)
     case QMetaType::Double:
     case QMetaType::Float:
         return plist_new_real(value.toDouble());
-    case QMetaType::QString:
-        return plist_new_string(value.toString().toUtf8().constData());
+    case QMetaType::QString: {
+        const QString text = value.toString();
+        if (!xmlCanCarry(text)) {
+            *ok = false;
+            return nullptr;
+        }
+        return plist_new_string(text.toUtf8().constData());
+    }
     case QMetaType::QByteArray: {
         const QByteArray bytes = value.toByteArray();
         return plist_new_data(bytes.constData(), static_cast<uint64_t>(bytes.size()));
@@ -123,6 +141,10 @@ plist_t variantToPlistNode(const QVariant &value, bool *ok)
         plist_t dict = plist_new_dict();
         const QVariantMap map = value.toMap();
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            if (!xmlCanCarry(it.key())) {
+                *ok = false;
+                break;
+            }
             plist_t child = variantToPlistNode(it.value(), ok);
             if (!child)
                 break;

@@ -21,6 +21,7 @@ QHash<QString, QString> defaultTools()
         {QStringLiteral("udisksctl"), QStringLiteral("/usr/bin/udisksctl")},
         {QStringLiteral("umount"), QStringLiteral("/usr/bin/umount")},
         {QStringLiteral("pkexec"), QStringLiteral("/usr/bin/pkexec")},
+        {QStringLiteral("zsh"), QStringLiteral("/bin/zsh")},
     };
 }
 

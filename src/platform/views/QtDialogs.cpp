@@ -54,6 +54,8 @@ std::optional<QStringList> QtDialogs::runOpenPanel(const OpenPanel &panel)
     }
     if (applications)
         dialog.setNameFilter(QStringLiteral("*.app"));
+    if (panel.showsHiddenFiles)
+        dialog.setFilter(dialog.filter() | QDir::Hidden);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     QStringList chosen = dialog.selectedFiles();
@@ -65,4 +67,17 @@ std::optional<QStringList> QtDialogs::runOpenPanel(const OpenPanel &panel)
     if (!panel.allowsMultipleSelection && chosen.size() > 1)
         chosen = chosen.mid(0, 1);
     return chosen;
+}
+
+std::optional<QString> QtDialogs::runSavePanel(const SavePanel &panel)
+{
+    QFileDialog dialog;
+    dialog.setWindowTitle(panel.title);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDirectory(QDir(panel.directory.isEmpty() ? QDir::homePath() : panel.directory));
+    dialog.selectFile(panel.proposedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
 }

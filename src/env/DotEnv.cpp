@@ -1,0 +1,193 @@
+#include "env/DotEnv.h"
+
+#include "env/EnvName.h"
+#include "env/EnvSnapshot.h"
+#include "env/PathAnalysis.h"
+
+#include <QHash>
+
+namespace {
+
+QString dotEnvUnescape(const QString &inner)
+{
+    QString out;
+    out.reserve(inner.size());
+    for (qsizetype i = 0; i < inner.size(); ++i) {
+        const QChar c = inner.at(i);
+        if (c != QLatin1Char('\\')) {
+            out.append(c);
+            continue;
+        }
+        if (++i >= inner.size())
+            break; // a trailing backslash is dropped
+        const QChar next = inner.at(i);
+        if (next == QLatin1Char('n'))
+            out.append(QLatin1Char('\n'));
+        else if (next == QLatin1Char('t'))
+            out.append(QLatin1Char('\t'));
+        else
+            out.append(next);
+    }
+    return out;
+}
+
+QString dotEnvValue(const QString &raw)
+{
+    if (raw.size() >= 2 && raw.startsWith(QLatin1Char('\'')) && raw.endsWith(QLatin1Char('\'')))
+        return raw.mid(1, raw.size() - 2);
+    if (raw.size() >= 2 && raw.startsWith(QLatin1Char('"')) && raw.endsWith(QLatin1Char('"')))
+        return dotEnvUnescape(raw.mid(1, raw.size() - 2));
+    QString value = raw;
+    const qsizetype comment = value.indexOf(QLatin1String(" #"));
+    if (comment >= 0)
+        value.truncate(comment);
+    while (!value.isEmpty() && value.back().isSpace())
+        value.chop(1);
+    return value;
+}
+
+bool dotEnvBare(const QString &value)
+{
+    if (value.isEmpty())
+        return false;
+    static const QString extra = QStringLiteral("-_./:@,+%");
+    for (QChar c : value) {
+        if (c.isLetterOrNumber() || c.isMark() || extra.contains(c))
+            continue;
+        return false;
+    }
+    return true;
+}
+
+QString dotEnvWrite(const QString &value)
+{
+    if (dotEnvBare(value))
+        return value;
+    QString escaped = value;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    escaped.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    escaped.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+} // namespace
+
+namespace DotEnv {
+
+const QString heading = QStringLiteral("# Tessaran ortam değişkenleri");
+
+QList<EnvVar> parse(const QString &text)
+{
+    QList<EnvVar> vars;
+    QHash<QString, qsizetype> index;
+    for (const QString &rawLine : PathAnalysis::splitLines(text)) {
+        QString line = rawLine.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1String("export ")))
+            line = line.mid(7).trimmed();
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        const QString name = line.left(eq).trimmed();
+        const QString value = dotEnvValue(line.mid(eq + 1).trimmed());
+        if (name != QLatin1String("PATH") && EnvName::validate(name, {}))
+            continue;
+        if (auto it = index.constFind(name); it != index.cend()) {
+            vars[*it].value = value;
+            continue;
+        }
+        index.insert(name, vars.size());
+        vars.append(EnvVar(name, value));
+    }
+    return vars;
+}
+
+QString emit(const EnvConfig &config)
+{
+    QStringList lines{heading};
+    for (const EnvVar &v : config.vars)
+        lines.append(v.name + QLatin1Char('=') + dotEnvWrite(v.value));
+    if (!config.path.isEmpty())
+        lines.append(QStringLiteral("PATH=") + dotEnvWrite(config.path.join(QLatin1Char(':'))));
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+EnvConfig merge(const QList<EnvVar> &imported, EnvConfig config)
+{
+    for (const EnvVar &v : imported) {
+        if (v.name == QLatin1String("PATH")) {
+            for (const QString &piece : v.value.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+                if (piece == QLatin1String("$PATH") || piece == QLatin1String("${PATH}") ||
+                    config.path.contains(piece))
+                    continue;
+                config.path.append(piece);
+            }
+            continue;
+        }
+        auto same = std::find_if(config.vars.begin(), config.vars.end(),
+                                 [&](const EnvVar &mine) { return mine.name == v.name; });
+        if (same != config.vars.end())
+            same->value = v.value;
+        else
+            config.vars.append(v);
+    }
+    return config;
+}
+
+} // namespace DotEnv
+
+namespace EnvSnapshot {
+
+const QString beginMarker = QStringLiteral("__TESSARAN_ENV_BEGIN__");
+
+const QSet<QString> &systemNames()
+{
+    static const QSet<QString> names{
+        QStringLiteral("HOME"),
+        QStringLiteral("USER"),
+        QStringLiteral("LOGNAME"),
+        QStringLiteral("SHELL"),
+        QStringLiteral("TMPDIR"),
+        QStringLiteral("SSH_AUTH_SOCK"),
+        QStringLiteral("__CF_USER_TEXT_ENCODING"),
+        QStringLiteral("XPC_FLAGS"),
+        QStringLiteral("XPC_SERVICE_NAME"),
+        QStringLiteral("COMMAND_MODE"),
+        QStringLiteral("LaunchInstanceID"),
+        QStringLiteral("SECURITYSESSIONID"),
+        QStringLiteral("TERM"),
+    };
+    return names;
+}
+
+QMap<QString, QString> parse(const QByteArray &bytes)
+{
+    const QString text = QString::fromUtf8(bytes);
+    const QString marker = QLatin1Char('\n') + beginMarker + QLatin1Char('\n');
+    const qsizetype at = text.indexOf(marker);
+    QMap<QString, QString> env;
+    if (at < 0)
+        return env;
+    for (const QString &piece : text.mid(at + marker.size()).split(QChar(0), Qt::SkipEmptyParts)) {
+        const qsizetype eq = piece.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        env.insert(piece.left(eq), piece.mid(eq + 1));
+    }
+    return env;
+}
+
+EnvSource source(const QString &name, const QSet<QString> &mine)
+{
+    if (name == QLatin1String("PATH"))
+        return EnvSource::merged;
+    if (mine.contains(name))
+        return EnvSource::tessaran;
+    if (systemNames().contains(name) || name.startsWith(QLatin1String("XPC_")) ||
+        name.startsWith(QLatin1String("__CF")))
+        return EnvSource::system;
+    return EnvSource::shell;
+}
+
+} // namespace EnvSnapshot

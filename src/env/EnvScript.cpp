@@ -1,0 +1,239 @@
+#include "env/EnvScript.h"
+
+#include "env/EnvName.h"
+#include "env/PathAnalysis.h"
+#include "platform/PropertyList.h"
+#include "shared/AppIdentity.h"
+
+#include <QLocale>
+#include <QSet>
+#include <QVariantMap>
+
+namespace EnvScript {
+
+const QString beginMarker = QStringLiteral("# >>> Tessaran env >>>");
+const QString endMarker = QStringLiteral("# <<< Tessaran env <<<");
+const QString sourceLine = QStringLiteral("[ -f ~/.config/tessaran/env.sh ] && . ~/.config/tessaran/env.sh");
+const QStringList defaultSystemPath{QStringLiteral("/usr/bin"), QStringLiteral("/bin"),
+                                    QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")};
+
+const QString &agentLabel()
+{
+    static const QString label = AppIdentity::envAgentLabel;
+    return label;
+}
+
+const QString &legacyAgentLabel()
+{
+    static const QString label = AppIdentity::legacyEnvAgentLabel;
+    return label;
+}
+
+QString block()
+{
+    return beginMarker + QLatin1Char('\n') + sourceLine + QLatin1Char('\n') + endMarker;
+}
+
+namespace {
+
+bool envScriptNameUsable(const QString &name)
+{
+    return !EnvName::validate(name, {}).has_value();
+}
+
+QString envScriptChopLineFeeds(QString text)
+{
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text;
+}
+
+bool envScriptBlankLine(const QString &line)
+{
+    for (QChar c : line)
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t'))
+            return false;
+    return true;
+}
+
+QString envScriptTrimBlanks(const QString &line)
+{
+    qsizetype start = 0;
+    qsizetype end = line.size();
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (start < end && blank(line.at(start)))
+        ++start;
+    while (end > start && blank(line.at(end - 1)))
+        --end;
+    return line.mid(start, end - start);
+}
+
+} // namespace
+
+QString envSh(const EnvConfig &config)
+{
+    QStringList lines{
+        QStringLiteral(
+            "# Tessaran tarafından üretildi — elle düzenleme; Tessaran › Ortam Değişkenleri'nden değiştir."),
+        QStringLiteral("# Kabuk: ~/.zprofile içindeki Tessaran bloğu bu dosyayı kaynaklar."),
+    };
+    for (const EnvVar &v : config.vars) {
+        if (envScriptNameUsable(v.name))
+            lines.append(QStringLiteral("export ") + v.name + QLatin1Char('=') + ShellQuote::quote(v.value));
+    }
+    QStringList entries;
+    QSet<QString> keys;
+    for (const QString &entry : config.path) {
+        if (entry.isEmpty())
+            continue;
+        QString key = entry;
+        while (key.size() > 1 && key.endsWith(QLatin1Char('/')))
+            key.chop(1);
+        if (keys.contains(key))
+            continue;
+        keys.insert(key);
+        entries.append(entry);
+    }
+    if (!entries.isEmpty()) {
+        QStringList words;
+        for (auto it = entries.crbegin(); it != entries.crend(); ++it)
+            words.append(ShellQuote::pathWord(*it));
+        lines.append(QStringLiteral("for __tessaran_p in ") + words.join(QLatin1Char(' ')) +
+                     QStringLiteral("; do"));
+        lines.append(QStringLiteral(
+            "  case \":$PATH:\" in *\":$__tessaran_p:\"*) ;; *) PATH=\"$__tessaran_p:$PATH\" ;; esac"));
+        lines.append(QStringLiteral("done"));
+        lines.append(QStringLiteral("unset __tessaran_p"));
+        lines.append(QStringLiteral("export PATH"));
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+bool hasBlock(const QString &profile)
+{
+    return profile.contains(beginMarker) && profile.contains(endMarker);
+}
+
+QString withBlock(const QString &profile)
+{
+    if (hasBlock(profile))
+        return envScriptChopLineFeeds(withoutBlock(profile)) + QStringLiteral("\n\n") + block() +
+               QLatin1Char('\n');
+    if (profile.isEmpty())
+        return block() + QLatin1Char('\n');
+    return envScriptChopLineFeeds(profile) + QStringLiteral("\n\n") + block() + QLatin1Char('\n');
+}
+
+QString withoutBlock(const QString &profile)
+{
+    QStringList kept;
+    bool inside = false;
+    for (const QString &line : profile.split(QLatin1Char('\n'))) {
+        const QString trimmed = envScriptTrimBlanks(line);
+        if (trimmed == beginMarker) {
+            if (!kept.isEmpty() && envScriptBlankLine(kept.last()))
+                kept.removeLast();
+            inside = true;
+        } else if (inside) {
+            if (trimmed == endMarker)
+                inside = false;
+        } else {
+            kept.append(line);
+        }
+    }
+    const QString joined = kept.join(QLatin1Char('\n'));
+    for (QChar c : joined)
+        if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+            return joined;
+    return {};
+}
+
+QString backupName(const QString &fileName, const QDateTime &date)
+{
+    return fileName + QStringLiteral(".tessaran-bak-") +
+           QLocale::c().toString(date.toLocalTime(), QStringLiteral("yyyyMMdd-HHmmss"));
+}
+
+QList<Command> launchctlCommands(const EnvConfig &config, const QString &home)
+{
+    const QString launchctl = QStringLiteral("/bin/launchctl");
+    const QString setenv = QStringLiteral("setenv");
+    QList<Command> commands;
+    for (const EnvVar &v : config.vars) {
+        if (envScriptNameUsable(v.name))
+            commands.append({launchctl, setenv, v.name, v.value});
+    }
+    QStringList folders;
+    for (const QString &entry : config.path)
+        if (!entry.isEmpty())
+            folders.append(PathAnalysis::normalize(entry, home));
+    if (folders.isEmpty())
+        return commands;
+    folders.append(defaultSystemPath);
+    folders.removeDuplicates();
+    commands.append({launchctl, setenv, QStringLiteral("PATH"), folders.join(QLatin1Char(':'))});
+    return commands;
+}
+
+QList<Command> unsetCommands(const QStringList &oldNames, const QStringList &newNames)
+{
+    QList<Command> commands;
+    for (const QString &name : oldNames)
+        if (!newNames.contains(name))
+            commands.append({QStringLiteral("/bin/launchctl"), QStringLiteral("unsetenv"), name});
+    return commands;
+}
+
+QString launchctlScript(const QList<Command> &commands)
+{
+    QStringList lines;
+    for (const Command &command : commands) {
+        QStringList words;
+        for (const QString &word : command)
+            words.append(ShellQuote::quote(word));
+        lines.append(words.join(QLatin1Char(' ')));
+    }
+    return lines.join(QStringLiteral("; "));
+}
+
+std::optional<QByteArray> launchAgentPlist(const EnvConfig &config, const QString &home)
+{
+    QVariantMap plist;
+    plist.insert(QStringLiteral("Label"), agentLabel());
+    plist.insert(QStringLiteral("ProgramArguments"),
+                 QVariantList{QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                              launchctlScript(launchctlCommands(config, home))});
+    plist.insert(QStringLiteral("RunAtLoad"), true);
+    plist.insert(QStringLiteral("LimitLoadToSessionType"), QStringLiteral("Aqua"));
+    plist.insert(QStringLiteral("AssociatedBundleIdentifiers"), QVariantList{AppIdentity::bundleID()});
+    return PropertyList::toXml(plist);
+}
+
+std::optional<QString> systemPathCommand(const QStringList &folders)
+{
+    QStringList kept;
+    for (const QString &folder : folders) {
+        if (folder.isEmpty())
+            continue;
+        if (folder.contains(QLatin1Char('\n')) || folder.contains(QLatin1Char('\r')))
+            return std::nullopt;
+        kept.append(folder);
+    }
+    QString command;
+    if (kept.isEmpty()) {
+        command = QStringLiteral("/bin/rm -f /etc/paths.d/tessaran");
+    } else {
+        QStringList words;
+        for (const QString &folder : kept)
+            words.append(ShellQuote::quote(folder));
+        command = QStringLiteral("/bin/mkdir -p /etc/paths.d && /usr/bin/printf '%s\\n' ") +
+                  words.join(QLatin1Char(' ')) +
+                  QStringLiteral(" > /etc/paths.d/tessaran && /bin/chmod 644 /etc/paths.d/tessaran");
+    }
+    command.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    command.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return QStringLiteral("do shell script \"") + command +
+           QStringLiteral("\" with administrator privileges");
+}
+
+} // namespace EnvScript

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "env/EnvConfig.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// Every text the module generates from the document: env.sh, the profile block, backup names,
+// the launchctl commands and their script, the LaunchAgent and the administrator command for the
+// system PATH file. Pure functions: nothing here touches the disk or starts a process.
+namespace EnvScript {
+
+using Command = QStringList; // an argument vector; the first word is "/bin/launchctl"
+
+extern const QString beginMarker;
+extern const QString endMarker;
+extern const QString sourceLine;
+extern const QStringList defaultSystemPath;
+const QString &agentLabel();
+const QString &legacyAgentLabel();
+
+// The three lines of the block, without a final line feed.
+QString block();
+
+QString envSh(const EnvConfig &config);
+
+bool hasBlock(const QString &profile);
+QString withBlock(const QString &profile);
+QString withoutBlock(const QString &profile);
+
+QString backupName(const QString &fileName, const QDateTime &date);
+
+QList<Command> launchctlCommands(const EnvConfig &config, const QString &home);
+QList<Command> unsetCommands(const QStringList &oldNames, const QStringList &newNames);
+QString launchctlScript(const QList<Command> &commands);
+
+// nullopt when the property-list writer fails (for example on a value XML cannot carry).
+std::optional<QByteArray> launchAgentPlist(const EnvConfig &config, const QString &home);
+
+// The script of the system PATH file; nullopt when a folder holds a line break.
+std::optional<QString> systemPathCommand(const QStringList &folders);
+
+} // namespace EnvScript

@@ -1,0 +1,119 @@
+#include "platform/PrivilegedRunner.h"
+
+#include "platform/FileSystem.h"
+#include "platform/Process.h"
+#include "platform/ToolPaths.h"
+
+#include <QMutex>
+#include <cerrno>
+#include <unistd.h>
+
+namespace {
+
+QMutex g_privilegedMutex;
+
+PrivilegedRunner::Runner &privilegedInstalled()
+{
+    static PrivilegedRunner::Runner runner;
+    return runner;
+}
+
+// Reads what a non-blocking descriptor has; false at end of file or on an error.
+bool privilegedReadChunk(int fd, QByteArray &into)
+{
+    char chunk[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n > 0) {
+            into.append(chunk, n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
+}
+
+PrivilegedRunner::Result privilegedRunWithPkexec(const QString &appleScript)
+{
+    const std::optional<QString> command = PrivilegedRunner::shellCommand(appleScript);
+    if (!command)
+        return {QStringLiteral("yalnız yönetici kabuk betikleri çalıştırılır")};
+    const QString pkexec = ToolPaths::path(QStringLiteral("pkexec"));
+    if (!FileSystem::isExecutableFile(pkexec))
+        return {QStringLiteral("pkexec bulunamadı")};
+    Process::Launch launch;
+    launch.program = pkexec;
+    launch.arguments = {QStringLiteral("/bin/sh"), QStringLiteral("-c"), *command};
+    QString why;
+    std::unique_ptr<Process> child = Process::spawn(launch, &why);
+    if (!child)
+        return {why};
+    QByteArray err;
+    QByteArray ignored;
+    // The password prompt waits on the user; give it a generous bound all the same.
+    const bool timedOut = child->waitCollecting(
+        600.0, [&](int fd) { return privilegedReadChunk(fd, ignored); },
+        [&](int fd) { return privilegedReadChunk(fd, err); }, 1.0, 0.5);
+    if (timedOut)
+        return {QStringLiteral("zaman aşımı")};
+    if (child->endedBySignal() || child->terminationStatus() != 0) {
+        const QString detail = QString::fromUtf8(err).trimmed();
+        return {detail.isEmpty() ? QStringLiteral("çıkış kodu %1").arg(child->terminationStatus()) : detail};
+    }
+    return {};
+}
+
+} // namespace
+
+namespace PrivilegedRunner {
+
+std::optional<QString> shellCommand(const QString &appleScript)
+{
+    static const QString head = QStringLiteral("do shell script \"");
+    static const QString tail = QStringLiteral("\" with administrator privileges");
+    if (!appleScript.startsWith(head) || !appleScript.endsWith(tail) ||
+        appleScript.size() < head.size() + tail.size())
+        return std::nullopt;
+    const QString body = appleScript.mid(head.size(), appleScript.size() - head.size() - tail.size());
+    QString command;
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const QChar c = body.at(i);
+        if (c == QLatin1Char('"'))
+            return std::nullopt; // an unescaped quote would end the string early
+        if (c != QLatin1Char('\\')) {
+            command.append(c);
+            continue;
+        }
+        if (++i >= body.size())
+            return std::nullopt;
+        const QChar next = body.at(i);
+        if (next != QLatin1Char('\\') && next != QLatin1Char('"'))
+            return std::nullopt; // no other escape is ever written
+        command.append(next);
+    }
+    return command;
+}
+
+Result run(const QString &appleScript)
+{
+    Runner runner;
+    {
+        QMutexLocker lock(&g_privilegedMutex);
+        runner = privilegedInstalled();
+    }
+    return runner ? runner(appleScript) : privilegedRunWithPkexec(appleScript);
+}
+
+void setRunner(Runner runner)
+{
+    QMutexLocker lock(&g_privilegedMutex);
+    privilegedInstalled() = std::move(runner);
+}
+
+void reset()
+{
+    setRunner({});
+}
+
+} // namespace PrivilegedRunner

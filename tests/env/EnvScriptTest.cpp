@@ -1,0 +1,177 @@
+#include "env/EnvScript.h"
+
+#include "platform/PropertyList.h"
+
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kHead = QStringLiteral(
+    "# Tessaran tarafından üretildi — elle düzenleme; Tessaran › Ortam Değişkenleri'nden değiştir.\n"
+    "# Kabuk: ~/.zprofile içindeki Tessaran bloğu bu dosyayı kaynaklar.\n");
+
+EnvConfig envScriptDoc(const QList<std::pair<QString, QString>> &vars, const QStringList &path = {})
+{
+    EnvConfig config;
+    for (const auto &[name, value] : vars)
+        config.vars.append(EnvVar(name, value));
+    config.path = path;
+    return config;
+}
+
+TEST(EnvScriptText, EnvShHoldsExportsAndOnePathBlock)
+{
+    EXPECT_EQ(EnvScript::envSh(EnvConfig()), kHead);
+
+    const EnvConfig config =
+        envScriptDoc({{QStringLiteral("EDITOR"), QStringLiteral("vim")},
+                      {QStringLiteral("MSG"), QStringLiteral("it's")},
+                      {QStringLiteral("PATH"), QStringLiteral("/x")},
+                      {QStringLiteral("HOME"), QStringLiteral("/x")},
+                      {QStringLiteral("2X"), QStringLiteral("y")}},
+                     {QStringLiteral("~/bin"), QStringLiteral("/opt/x/"), QStringLiteral("/opt/x"), QString(),
+                      QStringLiteral("/a"), QStringLiteral("/a//")});
+    const QString expected =
+        kHead +
+        QStringLiteral(
+            "export EDITOR='vim'\n"
+            "export MSG='it'\\''s'\n"
+            "for __tessaran_p in '/a' '/opt/x/' \"$HOME\"'/bin'; do\n"
+            "  case \":$PATH:\" in *\":$__tessaran_p:\"*) ;; *) PATH=\"$__tessaran_p:$PATH\" ;; esac\n"
+            "done\n"
+            "unset __tessaran_p\n"
+            "export PATH\n");
+    EXPECT_EQ(EnvScript::envSh(config), expected);
+    // "/" and "//" share one key.
+    EXPECT_TRUE(EnvScript::envSh(envScriptDoc({}, {QStringLiteral("/"), QStringLiteral("//")}))
+                    .contains(QStringLiteral("for __tessaran_p in '/'; do")));
+}
+
+TEST(EnvScriptText, ProfileBlockInsertionAndRemoval)
+{
+    const QString block = EnvScript::block();
+    struct Case
+    {
+        QString name;
+        QString profile;
+        QString with;
+        QString without;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("empty"), QString(), block + QLatin1Char('\n'), QString()},
+        {QStringLiteral("trailing line feeds"), QStringLiteral("export A=1\n\n\n"),
+         QStringLiteral("export A=1\n\n") + block + QLatin1Char('\n'), QStringLiteral("export A=1\n\n\n")},
+        {QStringLiteral("line, blank, block"), QStringLiteral("x\n\n") + block + QLatin1Char('\n'),
+         QStringLiteral("x\n\n") + block + QLatin1Char('\n'), QStringLiteral("x\n")},
+        {QStringLiteral("block only"), block + QLatin1Char('\n'),
+         QStringLiteral("\n\n") + block + QLatin1Char('\n'), QString()},
+        {QStringLiteral("indented markers, two blocks"),
+         QStringLiteral("a\n  ") + EnvScript::beginMarker + QStringLiteral("\nold\n") + EnvScript::endMarker +
+             QStringLiteral("\t\nb\n \n") + block,
+         QStringLiteral("a\nb\n\n") + block + QLatin1Char('\n'), QStringLiteral("a\nb")},
+        {QStringLiteral("lone end marker stays"), QStringLiteral("a\n") + EnvScript::endMarker,
+         QStringLiteral("a\n") + EnvScript::endMarker + QStringLiteral("\n\n") + block + QLatin1Char('\n'),
+         QStringLiteral("a\n") + EnvScript::endMarker},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_EQ(EnvScript::withBlock(c.profile), c.with);
+        EXPECT_EQ(EnvScript::withoutBlock(c.profile), c.without);
+        EXPECT_TRUE(EnvScript::hasBlock(c.with));
+        // Stable after one more pass (the empty profile settles on its second).
+        const QString twice = EnvScript::withBlock(EnvScript::withBlock(c.with));
+        EXPECT_EQ(EnvScript::withBlock(twice), twice);
+    }
+
+    // A lone begin marker is not a block: a full one is appended, the marker stays, and removing
+    // drops everything after the first marker.
+    const QString lone = QStringLiteral("a\n") + EnvScript::beginMarker + QStringLiteral("\nb\n");
+    EXPECT_FALSE(EnvScript::hasBlock(lone));
+    EXPECT_EQ(EnvScript::withBlock(lone), QStringLiteral("a\n") + EnvScript::beginMarker +
+                                              QStringLiteral("\nb\n\n") + block + QLatin1Char('\n'));
+    EXPECT_EQ(EnvScript::withoutBlock(lone), QStringLiteral("a"));
+}
+
+TEST(EnvScriptText, BackupNamesAreDatedToTheSecond)
+{
+    const QDateTime date(QDate(2026, 3, 7), QTime(9, 5, 2));
+    EXPECT_EQ(EnvScript::backupName(QStringLiteral(".zprofile"), date),
+              QStringLiteral(".zprofile.tessaran-bak-20260307-090502"));
+}
+
+TEST(EnvScriptText, LaunchctlCommandsAndScript)
+{
+    const QString ada = QStringLiteral("/Users/ada");
+    EnvConfig config =
+        envScriptDoc({{QStringLiteral("EDITOR"), QStringLiteral("vim")}}, {QStringLiteral("~/bin")});
+    EXPECT_EQ(EnvScript::launchctlScript(EnvScript::launchctlCommands(config, ada)),
+              QStringLiteral("'/bin/launchctl' 'setenv' 'EDITOR' 'vim'; '/bin/launchctl' 'setenv' 'PATH' "
+                             "'/Users/ada/bin:/usr/bin:/bin:/usr/sbin:/sbin'"));
+
+    // ~/bin and /Users/ada/bin become one folder; invalid names are skipped; no PATH entry, no PATH command.
+    config = envScriptDoc(
+        {{QStringLiteral("HOME"), QStringLiteral("/x")}, {QStringLiteral("2X"), QStringLiteral("y")}},
+        {QStringLiteral("~/bin"), QStringLiteral(" /Users/ada/bin/ "), QStringLiteral("/usr/bin")});
+    const auto commands = EnvScript::launchctlCommands(config, ada);
+    ASSERT_EQ(commands.size(), 1);
+    EXPECT_EQ(commands.first().last(), QStringLiteral("/Users/ada/bin:/usr/bin:/bin:/usr/sbin:/sbin"));
+    EXPECT_TRUE(EnvScript::launchctlCommands(envScriptDoc({}, {QString()}), ada).isEmpty());
+    EXPECT_EQ(EnvScript::launchctlScript({}), QString());
+
+    const auto unsets = EnvScript::unsetCommands(
+        {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, {QStringLiteral("B")});
+    EXPECT_EQ(unsets,
+              (QList<EnvScript::Command>{
+                  {QStringLiteral("/bin/launchctl"), QStringLiteral("unsetenv"), QStringLiteral("A")},
+                  {QStringLiteral("/bin/launchctl"), QStringLiteral("unsetenv"), QStringLiteral("C")}}));
+}
+
+TEST(EnvScriptText, LaunchAgentPropertyList)
+{
+    const EnvConfig config = envScriptDoc({{QStringLiteral("Q"), QStringLiteral("a'b <&>")}});
+    const auto bytes = EnvScript::launchAgentPlist(config, QStringLiteral("/Users/ada"));
+    ASSERT_TRUE(bytes);
+    const auto parsed = PropertyList::parse(*bytes);
+    ASSERT_TRUE(parsed);
+    const QVariantMap map = parsed->toMap();
+    EXPECT_EQ(map.keys(), (QStringList{QStringLiteral("AssociatedBundleIdentifiers"), QStringLiteral("Label"),
+                                       QStringLiteral("LimitLoadToSessionType"),
+                                       QStringLiteral("ProgramArguments"), QStringLiteral("RunAtLoad")}));
+    EXPECT_EQ(map.value(QStringLiteral("Label")).toString(),
+              QStringLiteral("com.zelvantoria.quorrendel.env"));
+    EXPECT_EQ(map.value(QStringLiteral("ProgramArguments")).toStringList(),
+              (QStringList{QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                           QStringLiteral("'/bin/launchctl' 'setenv' 'Q' 'a'\\''b <&>'")}));
+    EXPECT_EQ(map.value(QStringLiteral("RunAtLoad")), QVariant(true));
+    EXPECT_EQ(map.value(QStringLiteral("LimitLoadToSessionType")).toString(), QStringLiteral("Aqua"));
+    EXPECT_EQ(map.value(QStringLiteral("AssociatedBundleIdentifiers")).toList().size(), 1);
+
+    // A control character XML 1.0 cannot carry gives no bytes rather than a file no reader accepts.
+    EXPECT_FALSE(
+        EnvScript::launchAgentPlist(envScriptDoc({{QStringLiteral("B"), QStringLiteral("a\x01")}}), {}));
+    EXPECT_TRUE(
+        EnvScript::launchAgentPlist(envScriptDoc({{QStringLiteral("B"), QStringLiteral("a\tb\r\n")}}), {}));
+}
+
+TEST(EnvScriptText, SystemPathCommand)
+{
+    const auto command = EnvScript::systemPathCommand(
+        {QStringLiteral("/opt/my tools"), QString(), QStringLiteral("/opt/it's")});
+    ASSERT_TRUE(command);
+    EXPECT_EQ(*command,
+              QStringLiteral(
+                  "do shell script \"/bin/mkdir -p /etc/paths.d && /usr/bin/printf '%s\\\\n' '/opt/my tools' "
+                  "'/opt/it'\\\\''s' > /etc/paths.d/tessaran && /bin/chmod 644 /etc/paths.d/tessaran\" with "
+                  "administrator privileges"));
+    const QString removal =
+        QStringLiteral("do shell script \"/bin/rm -f /etc/paths.d/tessaran\" with administrator privileges");
+    EXPECT_EQ(EnvScript::systemPathCommand({}), removal);
+    EXPECT_EQ(EnvScript::systemPathCommand({QString(), QString()}), removal);
+    EXPECT_FALSE(EnvScript::systemPathCommand({QStringLiteral("/a\nb")}));
+    EXPECT_FALSE(EnvScript::systemPathCommand({QStringLiteral("/a\rb")}));
+    EXPECT_TRUE(
+        EnvScript::systemPathCommand({QStringLiteral("/a\"b")})->contains(QStringLiteral("'/a\\\"b'")));
+}
+
+} // namespace

@@ -1,0 +1,184 @@
+// env.sh, the profile block and the launchctl script judged by the real bash, zsh and sh.
+#include "TempHome.h"
+#include "env/EnvScript.h"
+#include "env/EnvStore.h"
+#include "platform/FileSystem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+namespace {
+
+struct ShellRun
+{
+    QByteArray out;
+    int status = -1;
+};
+
+ShellRun envShellRun(const QString &program, const QStringList &arguments, const QString &home,
+                     const QStringList &extraEnvironment = {})
+{
+    QProcess process;
+    QStringList environment{QStringLiteral("PATH=/usr/bin:/bin"), QStringLiteral("HOME=") + home,
+                            QStringLiteral("LANG=C.UTF-8")};
+    environment += extraEnvironment;
+    process.setEnvironment(environment);
+    process.setWorkingDirectory(home);
+    process.start(program, arguments);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(20000))
+        process.kill();
+    return {process.readAllStandardOutput(), process.exitCode()};
+}
+
+QMap<QByteArray, QByteArray> envShellParseNul(const QByteArray &bytes)
+{
+    QMap<QByteArray, QByteArray> env;
+    for (const QByteArray &piece : bytes.split('\0')) {
+        const qsizetype eq = piece.indexOf('=');
+        if (eq > 0)
+            env.insert(piece.left(eq), piece.mid(eq + 1));
+    }
+    return env;
+}
+
+// How each shell sources a file without reading the user's own start-up files.
+QStringList envShellSourceArgs(const QString &shell, const QString &script)
+{
+    const QString command = QStringLiteral(". \"$1\"; env -0");
+    if (shell.endsWith(QLatin1String("zsh")))
+        return {QStringLiteral("-f"), QStringLiteral("-c"), command, QStringLiteral("zsh"), script};
+    return {QStringLiteral("--noprofile"), QStringLiteral("--norc"),
+            QStringLiteral("-c"),          command,
+            QStringLiteral("bash"),        script};
+}
+
+class EnvShellTest : public TempHomeTest
+{
+protected:
+    const QStringList shells{QStringLiteral("/bin/bash"), QStringLiteral("/bin/zsh")};
+
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        for (const QString &shell : shells)
+            ASSERT_TRUE(QFile::exists(shell)) << shell.toStdString() << " is needed (scripts/setup-deps.sh)";
+    }
+};
+
+TEST_F(EnvShellTest, ValuesComeBackByteForByteAndNothingRuns)
+{
+    const QString marker = scratch() + QStringLiteral("/ran");
+    const QList<std::pair<QString, QString>> values{
+        {QStringLiteral("QUOTES"), QStringLiteral("it's \"double\" ''")},
+        {QStringLiteral("DOLLAR"),
+         QStringLiteral("$HOME ${HOME} $1 $$ $(touch ") + marker + QStringLiteral(")")},
+        {QStringLiteral("TICKS"), QStringLiteral("`touch ") + marker + QStringLiteral("`")},
+        {QStringLiteral("BACKSLASH"), QStringLiteral("a\\b\\\\c\\n\\")},
+        {QStringLiteral("MULTILINE"), QStringLiteral("one\ntwo\n")},
+        {QStringLiteral("TABS"), QStringLiteral("\ta\t")},
+        {QStringLiteral("UNICODE"), QStringLiteral("Çay ığüşö — 猫 🐈")},
+        {QStringLiteral("GLOB"), QStringLiteral("* ? [a] ~ !! %s")},
+        {QStringLiteral("EMPTY"), QString()},
+        {QStringLiteral("PATH"), QStringLiteral("/evil")},
+        {QStringLiteral("HOME"), QStringLiteral("/evil")},
+        {QStringLiteral("2X"), QStringLiteral("skipped")},
+    };
+    EnvConfig config;
+    for (const auto &[name, value] : values)
+        config.vars.append(EnvVar(name, value));
+    const QString script =
+        writeFile(scratch() + QStringLiteral("/env.sh"), EnvScript::envSh(config).toUtf8());
+
+    for (const QString &shell : shells) {
+        SCOPED_TRACE(shell.toStdString());
+        const ShellRun run = envShellRun(shell, envShellSourceArgs(shell, script), home());
+        ASSERT_EQ(run.status, 0);
+        const auto env = envShellParseNul(run.out);
+        for (const auto &[name, value] : values.mid(0, 9))
+            EXPECT_EQ(env.value(name.toUtf8()), value.toUtf8()) << name.toStdString();
+        EXPECT_EQ(env.value("PATH"), QByteArray("/usr/bin:/bin"));
+        EXPECT_EQ(env.value("HOME"), home().toUtf8());
+        EXPECT_FALSE(env.contains("2X"));
+        EXPECT_FALSE(QFile::exists(marker));
+    }
+}
+
+TEST_F(EnvShellTest, PathBlockPutsTheUserFirstAndAddsNothingTheSecondTime)
+{
+    EnvConfig config;
+    config.path = {QStringLiteral("~/bin"),          QStringLiteral("/opt/my tools"),
+                   QStringLiteral("/usr/bin"),       QStringLiteral("/opt/$HOME`x`"),
+                   QStringLiteral("/opt/my tools/"), QStringLiteral("~")};
+    const QString script =
+        writeFile(scratch() + QStringLiteral("/env.sh"), EnvScript::envSh(config).toUtf8());
+    const QByteArray expected =
+        home().toUtf8() + "/bin:/opt/my tools:/opt/$HOME`x`:" + home().toUtf8() + ":/usr/bin:/bin";
+    for (const QString &shell : shells) {
+        SCOPED_TRACE(shell.toStdString());
+        QStringList twice = envShellSourceArgs(shell, script);
+        twice[twice.size() - 3] = QStringLiteral(". \"$1\"; . \"$1\"; env -0");
+        for (const QStringList &args : {envShellSourceArgs(shell, script), twice}) {
+            const ShellRun run = envShellRun(shell, args, home());
+            ASSERT_EQ(run.status, 0);
+            const auto env = envShellParseNul(run.out);
+            EXPECT_EQ(env.value("PATH"), expected);
+            EXPECT_FALSE(env.contains("__tessaran_p"));
+        }
+    }
+}
+
+TEST_F(EnvShellTest, LinkedLoginShellsSeeTheVariables)
+{
+    EnvStore store(home(), true);
+    store.update([](EnvConfig &c) {
+        c.vars.append(EnvVar(QStringLiteral("TESSARAN_PROBE"), QStringLiteral("a b'c")));
+        c.path.append(QStringLiteral("~/tools"));
+        c.bash = true;
+    });
+    writeFile(home() + QStringLiteral("/.zprofile"), "export BEFORE=1\n");
+    store.linkToShell();
+    ASSERT_TRUE(store.zshLinked());
+    ASSERT_TRUE(store.bashLinked());
+    const QString probe = QStringLiteral("printf '%s|%s|%s' \"$TESSARAN_PROBE\" \"$BEFORE\" \"${PATH%%:*}\"");
+    const QByteArray zsh =
+        envShellRun(QStringLiteral("/bin/zsh"), {QStringLiteral("-l"), QStringLiteral("-c"), probe}, home(),
+                    {QStringLiteral("ZDOTDIR=") + home()})
+            .out;
+    EXPECT_EQ(zsh, "a b'c|1|" + home().toUtf8() + "/tools");
+    const QByteArray bash =
+        envShellRun(QStringLiteral("/bin/bash"), {QStringLiteral("-l"), QStringLiteral("-c"), probe}, home())
+            .out;
+    EXPECT_EQ(bash, "a b'c||" + home().toUtf8() + "/tools");
+}
+
+TEST_F(EnvShellTest, LaunchctlScriptPassesEveryValueAsOneArgument)
+{
+    const QString log = scratch() + QStringLiteral("/args");
+    const QString fake =
+        writeScript(scratch() + QStringLiteral("/fake launchctl"),
+                    "for a in \"$@\"; do printf '%s\\0' \"$a\" >> '" + log.toUtf8() + "'; done\n");
+    EnvConfig config;
+    config.vars = {EnvVar(QStringLiteral("A"), QStringLiteral("it's $HOME `x` \"q\"\nline\\")),
+                   EnvVar(QStringLiteral("B"), QString())};
+    config.path = {QStringLiteral("~/bin")};
+    QList<EnvScript::Command> commands = EnvScript::launchctlCommands(config, QStringLiteral("/Users/ada"));
+    commands.prepend(EnvScript::unsetCommands({QStringLiteral("OLD")}, {}).first());
+    for (EnvScript::Command &c : commands)
+        c.first() = fake;
+    const ShellRun run = envShellRun(QStringLiteral("/bin/sh"),
+                                     {QStringLiteral("-c"), EnvScript::launchctlScript(commands)}, home());
+    ASSERT_EQ(run.status, 0);
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QList<QByteArray> got = file.readAll().split('\0');
+    got.removeLast();
+    QList<QByteArray> expected;
+    for (const EnvScript::Command &c : commands)
+        for (const QString &word : c.mid(1))
+            expected.append(word.toUtf8());
+    EXPECT_EQ(got, expected);
+}
+
+} // namespace

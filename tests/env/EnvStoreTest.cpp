@@ -1,0 +1,415 @@
+#include "env/EnvStore.h"
+
+#include "TempHome.h"
+#include "doctor/FileExists.h"
+#include "platform/FileSystem.h"
+#include "platform/LaunchArgs.h"
+#include "platform/PropertyList.h"
+#include "platform/ToolPaths.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray envStoreRead(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int envStoreMode(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+bool envStoreWaitUntil(const std::function<bool()> &done)
+{
+    QDeadlineTimer deadline(15000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+class EnvStoreTest : public TempHomeTest
+{
+protected:
+    const QDateTime fixedTime{QDate(2026, 3, 7), QTime(9, 5, 2)};
+
+    QString configFile() const { return home() + QStringLiteral("/.config/tessaran/env.json"); }
+    QString zprofile() const { return home() + QStringLiteral("/.zprofile"); }
+    QString agent() const { return EnvPaths(home()).agentPlist(); }
+    QString legacyAgent() const { return EnvPaths(home()).legacyAgentPlist(); }
+
+    std::unique_ptr<EnvStore> makeStore(bool dryRun = false)
+    {
+        auto store = std::make_unique<EnvStore>(home(), dryRun);
+        store->setClock([this] { return fixedTime; });
+        return store;
+    }
+
+    // A launchctl stand-in that logs each call's arguments on one line and exits with `status`
+    // for the verbs in `failing`.
+    QString fakeLaunchctl(const QByteArray &failing = "none")
+    {
+        const QString log = scratch() + QStringLiteral("/launchctl.log");
+        const QString path = writeScript(scratch() + QStringLiteral("/launchctl"),
+                                         "echo \"$*\" >> '" + log.toUtf8() +
+                                             "'\n"
+                                             "case \"$1\" in " +
+                                             failing +
+                                             ") echo 'denied here' >&2; exit 1;; esac\n"
+                                             "[ \"$1\" = getenv ] && echo '/from/launchd'\nexit 0\n");
+        ToolPaths::set(QStringLiteral("launchctl"), path);
+        return log;
+    }
+};
+
+TEST_F(EnvStoreTest, MissingDocumentIsTheDefaultAndNothingIsWritten)
+{
+    auto store = makeStore();
+    EXPECT_EQ(store->config(), EnvConfig());
+    EXPECT_FALSE(store->message());
+    EXPECT_FALSE(QFile::exists(configFile()));
+
+    // An unchanged document saves nothing and leaves an earlier message alone.
+    store->setLaunchAgent(false);
+    store->setLaunchAgent(true);
+    ASSERT_TRUE(QFile::exists(agent()));
+    QFile::remove(configFile());
+    EXPECT_TRUE(store->update([](EnvConfig &) {}));
+    EXPECT_FALSE(QFile::exists(configFile()));
+}
+
+TEST_F(EnvStoreTest, UpdateSavesPrivateFilesAndQueuesRemovedNames)
+{
+    auto store = makeStore();
+    EXPECT_TRUE(store->update([](EnvConfig &c) {
+        c.vars = {EnvVar(QStringLiteral("A"), QStringLiteral("1")),
+                  EnvVar(QStringLiteral("B"), QStringLiteral("2"))};
+    }));
+    EXPECT_EQ(envStoreMode(configFile()), 0600);
+    EXPECT_EQ(envStoreMode(home() + QStringLiteral("/.config/tessaran/env.sh")), 0600);
+    // The agent is not installed, so saving does not create it.
+    EXPECT_FALSE(QFile::exists(agent()));
+
+    const auto reread = EnvConfig::fromJson(envStoreRead(configFile()));
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(*reread, store->config());
+
+    store->update([](EnvConfig &c) { c.vars[0].name = QStringLiteral("A2"); });
+    store->update([](EnvConfig &c) {
+        c.vars.removeLast();
+        c.vars.append(EnvVar(QStringLiteral("B"), QStringLiteral("3")));
+    });
+    EXPECT_EQ(store->pendingUnset(),
+              (QList<EnvScript::Command>{
+                  {QStringLiteral("/bin/launchctl"), QStringLiteral("unsetenv"), QStringLiteral("A")}}));
+    EXPECT_EQ(store->ownNames(), (QSet<QString>{QStringLiteral("A2"), QStringLiteral("B")}));
+
+    // A save that cannot write reports it to the caller.
+    ::chmod(QFile::encodeName(home() + QStringLiteral("/.config/tessaran")).constData(), 0500);
+    if (::geteuid() != 0) {
+        EXPECT_FALSE(store->update([](EnvConfig &c) { c.bash = true; }));
+        EXPECT_TRUE(store->message()->startsWith(QStringLiteral("Kaydedilemedi: ")));
+    }
+    ::chmod(QFile::encodeName(home() + QStringLiteral("/.config/tessaran")).constData(), 0700);
+}
+
+TEST_F(EnvStoreTest, UnreadableDocumentIsSetAsideNeverOverwritten)
+{
+    const QByteArray broken = R"({"vars": [{"name": "SECRET", "value": "keep me"}]})";
+    writeFile(configFile(), broken);
+    writeFile(legacyAgent(), "<plist/>");
+    auto store = makeStore();
+    ASSERT_TRUE(store->message());
+    EXPECT_TRUE(store->message()->startsWith(QStringLiteral("env.json okunamadı: ")));
+    EXPECT_EQ(store->config(), EnvConfig());
+    // No agent rebuilt from the default document; the former one waits.
+    EXPECT_FALSE(QFile::exists(agent()));
+    EXPECT_TRUE(QFile::exists(legacyAgent()));
+
+    // The set-aside name is taken: the save stops and writes nothing.
+    const QString aside = home() + QStringLiteral("/.config/tessaran/env.json.bozuk-20260307-090502");
+    writeFile(aside, "someone else's");
+    EXPECT_FALSE(store->update([](EnvConfig &c) { c.path = {QStringLiteral("/opt")}; }));
+    EXPECT_TRUE(store->message()->startsWith(QStringLiteral("Kaydedilemedi: ")));
+    EXPECT_EQ(envStoreRead(configFile()), broken);
+    EXPECT_EQ(envStoreRead(aside), QByteArray("someone else's"));
+    EXPECT_FALSE(QFile::exists(home() + QStringLiteral("/.config/tessaran/env.sh")));
+
+    QFile::remove(aside);
+    EXPECT_TRUE(store->update([](EnvConfig &c) { c.path = {QStringLiteral("/opt/b")}; }));
+    EXPECT_EQ(store->message(),
+              QStringLiteral("Okunamayan env.json env.json.bozuk-20260307-090502 olarak saklandı."));
+    EXPECT_EQ(envStoreRead(aside), broken);
+    EXPECT_EQ(EnvConfig::fromJson(envStoreRead(configFile()))->path, QStringList{QStringLiteral("/opt/b")});
+
+    // Unreadable as a file (a folder in its place) reads the same way.
+    QFile::remove(configFile());
+    QDir().mkpath(configFile());
+    auto second = makeStore();
+    EXPECT_TRUE(second->message()->startsWith(QStringLiteral("env.json okunamadı: ")));
+}
+
+TEST_F(EnvStoreTest, LinkingWritesTheBlockWithBackupsAndKeepsModes)
+{
+    writeFile(zprofile(), "export A=1\n", 0640);
+    auto store = makeStore();
+    store->linkToShell();
+    EXPECT_TRUE(store->zshLinked());
+    EXPECT_FALSE(store->bashLinked());
+    EXPECT_FALSE(QFile::exists(home() + QStringLiteral("/.bash_profile")));
+    EXPECT_EQ(store->message(), QStringLiteral(".zprofile güncellendi (yedek alındı)."));
+    EXPECT_EQ(envStoreRead(zprofile()), "export A=1\n\n" + EnvScript::block().toUtf8() + "\n");
+    EXPECT_EQ(envStoreMode(zprofile()), 0640);
+    const QString backup = home() + QStringLiteral("/.zprofile.tessaran-bak-20260307-090502");
+    EXPECT_EQ(envStoreRead(backup), QByteArray("export A=1\n"));
+    EXPECT_TRUE(store->agentInstalled());
+    EXPECT_EQ(envStoreMode(agent()), 0600);
+
+    // Linked already: nothing to write, the save at the start cleared the message.
+    store->linkToShell();
+    EXPECT_FALSE(store->message());
+
+    // A second rewrite in the same second finds its backup name taken and leaves the profile alone.
+    const QByteArray linked = envStoreRead(zprofile());
+    store->unlinkFromShell();
+    EXPECT_EQ(store->message(), QStringLiteral(".zprofile yazılamadı: ") + FileSystem::errorText(EEXIST));
+    EXPECT_EQ(envStoreRead(zprofile()), linked);
+    EXPECT_TRUE(store->zshLinked());
+
+    store->setClock([this] { return fixedTime.addSecs(1); });
+    store->unlinkFromShell();
+    EXPECT_EQ(envStoreRead(zprofile()), QByteArray("export A=1\n"));
+    EXPECT_FALSE(store->zshLinked());
+
+    // A new profile is created 0644 without a backup.
+    store->update([](EnvConfig &c) { c.bash = true; });
+    store->linkToShell();
+    EXPECT_EQ(envStoreMode(home() + QStringLiteral("/.bash_profile")), 0644);
+    EXPECT_EQ(store->message(), QStringLiteral(".bash_profile güncellendi (yedek alındı)."));
+    EXPECT_EQ(QDir(home()).entryList({QStringLiteral(".bash_profile.*")}, QDir::Hidden | QDir::Files).size(),
+              0);
+}
+
+TEST_F(EnvStoreTest, ProfilesThatCannotBeReadAreLeftAlone)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        bool blockAfter;
+    };
+    const QByteArray loneBegin = "x\n" + EnvScript::beginMarker.toUtf8() + "\n";
+    const Case cases[] = {
+        {"not UTF-8", QByteArray("export A='\xff'\n"), false},
+        {"only the begin marker", loneBegin, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(zprofile(), c.bytes);
+        for (const QString &f :
+             QDir(home()).entryList({QStringLiteral(".zprofile.*")}, QDir::Hidden | QDir::Files))
+            QFile::remove(home() + QLatin1Char('/') + f);
+        auto store = makeStore();
+        EXPECT_FALSE(store->zshLinked());
+        store->linkToShell();
+        EXPECT_EQ(store->zshLinked(), c.blockAfter);
+        if (!c.blockAfter) {
+            EXPECT_TRUE(store->message()->startsWith(QStringLiteral(".zprofile yazılamadı: ")));
+            EXPECT_EQ(envStoreRead(zprofile()), c.bytes);
+            EXPECT_TRUE(QDir(home())
+                            .entryList({QStringLiteral(".zprofile.*")}, QDir::Hidden | QDir::Files)
+                            .isEmpty());
+        } else {
+            EXPECT_TRUE(envStoreRead(zprofile()).startsWith(c.bytes));
+        }
+    }
+    if (::geteuid() != 0) {
+        writeFile(zprofile(), "secret\n", 0000);
+        auto store = makeStore();
+        store->linkToShell();
+        EXPECT_TRUE(store->message()->startsWith(QStringLiteral(".zprofile yazılamadı: ")));
+        ::chmod(QFile::encodeName(zprofile()).constData(), 0600);
+        EXPECT_EQ(envStoreRead(zprofile()), QByteArray("secret\n"));
+    }
+}
+
+TEST_F(EnvStoreTest, ProfileKeptAsALinkStaysALink)
+{
+    const QString real = writeFile(scratch() + QStringLiteral("/dotfiles/zprofile"), "export A=1\n");
+    ASSERT_TRUE(QFile::link(real, zprofile()));
+    auto store = makeStore();
+    store->linkToShell();
+    EXPECT_TRUE(QFileInfo(zprofile()).isSymLink());
+    EXPECT_TRUE(envStoreRead(real).contains(EnvScript::beginMarker.toUtf8()));
+    EXPECT_EQ(envStoreRead(home() + QStringLiteral("/.zprofile.tessaran-bak-20260307-090502")),
+              QByteArray("export A=1\n"));
+}
+
+TEST_F(EnvStoreTest, AgentSwitchAndUnwritableAgent)
+{
+    auto store = makeStore();
+    store->setLaunchAgent(false);
+    EXPECT_FALSE(store->agentInstalled());
+    EXPECT_FALSE(store->message());
+
+    store->setLaunchAgent(true);
+    ASSERT_TRUE(store->agentInstalled());
+    const QByteArray good = envStoreRead(agent());
+
+    // A value XML cannot carry: the old agent stays, the save says so.
+    store->update(
+        [](EnvConfig &c) { c.vars.append(EnvVar(QStringLiteral("CTRL"), QStringLiteral("a\x1b[0m"))); });
+    EXPECT_TRUE(store->message()->startsWith(QStringLiteral("Kaydedilemedi: ")));
+    EXPECT_EQ(envStoreRead(agent()), good);
+    store->linkToShell();
+    EXPECT_TRUE(store->message()->startsWith(QStringLiteral("LaunchAgent yazılamadı: ")));
+    EXPECT_EQ(envStoreRead(agent()), good);
+
+    store->setLaunchAgent(false);
+    EXPECT_FALSE(QFile::exists(agent()));
+    EXPECT_FALSE(store->agentInstalled());
+}
+
+TEST_F(EnvStoreTest, FormerAgentIsMigrated)
+{
+    const uint uid = ::getuid();
+    // Without a current agent: one is written from the document, the former one removed.
+    writeFile(configFile(),
+              R"({"vars": [{"id": "6F9619FF-8B86-D011-B42D-00C04FC964FF", "name": "A", "value": "1"}]})");
+    writeFile(legacyAgent(), "<plist/>");
+    LaunchArgs::set({QStringLiteral("Tessaran"), QStringLiteral("--env-home"), home()});
+    EnvStore::migrateLegacyAgentAtLaunch(); // creates the shared store for this home
+    EnvStore &shared = EnvStore::shared();
+    EXPECT_EQ(shared.homePath(), home());
+    EXPECT_TRUE(shared.dryRun());
+    EXPECT_FALSE(QFile::exists(legacyAgent()));
+    EXPECT_TRUE(shared.agentInstalled());
+    EXPECT_TRUE(PropertyList::readFile(agent())
+                    ->toMap()
+                    .value(QStringLiteral("ProgramArguments"))
+                    .toStringList()
+                    .last()
+                    .contains(QStringLiteral("'A' '1'")));
+    EXPECT_EQ(shared.lastCommand(),
+              QStringLiteral("/bin/launchctl bootout gui/%1/com.tessaran.env").arg(uid));
+
+    // With a current agent: it stays as it is, and outside dry-run the boot-out really runs.
+    const QString log = fakeLaunchctl();
+    writeFile(legacyAgent(), "<plist/>");
+    writeFile(agent(), "current");
+    auto store = makeStore(false);
+    EXPECT_EQ(envStoreRead(agent()), QByteArray("current"));
+    EXPECT_FALSE(QFile::exists(legacyAgent()));
+    EXPECT_FALSE(store->lastCommand());
+    EXPECT_TRUE(envStoreWaitUntil([&] { return envStoreRead(log).contains("bootout"); }));
+    EXPECT_EQ(envStoreRead(log), QStringLiteral("bootout gui/%1/com.tessaran.env\n").arg(uid).toUtf8());
+}
+
+TEST_F(EnvStoreTest, ApplyToLaunchdReportsFailuresAndKeepsFailedUnsets)
+{
+    {
+        auto dry = makeStore(true);
+        dry->update([](EnvConfig &c) { c.vars = {EnvVar(QStringLiteral("OLD"), QStringLiteral("x"))}; });
+        dry->update([](EnvConfig &c) { c.vars[0].name = QStringLiteral("NEW"); });
+        dry->applyToLaunchd();
+        EXPECT_EQ(dry->message(), QStringLiteral("Deneme kipi: launchctl çalıştırılmadı."));
+        EXPECT_EQ(dry->lastCommand(),
+                  QStringLiteral("'/bin/launchctl' 'unsetenv' 'OLD'; '/bin/launchctl' 'setenv' 'NEW' 'x'"));
+        EXPECT_EQ(dry->pendingUnset().size(), 1);
+    }
+
+    QFile::remove(configFile());
+    const QString log = fakeLaunchctl("unsetenv");
+    auto store = makeStore(false);
+    store->update([](EnvConfig &c) {
+        c.vars = {EnvVar(QStringLiteral("OLD"), QStringLiteral("x")),
+                  EnvVar(QStringLiteral("KEY"), QStringLiteral("s3cret"))};
+    });
+    store->update([](EnvConfig &c) { c.vars[0].name = QStringLiteral("NEW"); });
+    store->applyToLaunchd();
+    ASSERT_TRUE(envStoreWaitUntil([&] { return store->message() != std::nullopt; }));
+    EXPECT_EQ(store->message(),
+              QStringLiteral("launchctl başarısız: unsetenv OLD: çıkış kodu 1 (denied here)"));
+    EXPECT_EQ(store->pendingUnset().size(), 1);
+    ASSERT_TRUE(envStoreWaitUntil([&] { return store->launchdPath() == QLatin1String("/from/launchd"); }));
+    EXPECT_EQ(envStoreRead(log), QByteArray("unsetenv OLD\nsetenv NEW x\nsetenv KEY s3cret\ngetenv PATH\n"));
+
+    // A failing set never shows its value.
+    QFile::remove(log);
+    fakeLaunchctl("setenv");
+    store->update([](EnvConfig &c) { c.bash = !c.bash; }); // clears the message through its save
+    store->applyToLaunchd();
+    ASSERT_TRUE(envStoreWaitUntil([&] { return store->message() != std::nullopt; }));
+    EXPECT_EQ(store->message(),
+              QStringLiteral("launchctl başarısız: setenv NEW: çıkış kodu 1 (denied here)"));
+    EXPECT_TRUE(store->pendingUnset().isEmpty());
+
+    // A launchctl that is not executable fails honestly.
+    ::chmod(QFile::encodeName(ToolPaths::path(QStringLiteral("launchctl"))).constData(), 0644);
+    store->update([](EnvConfig &c) { c.bash = !c.bash; });
+    store->applyToLaunchd();
+    ASSERT_TRUE(envStoreWaitUntil([&] { return store->message() != std::nullopt; }));
+    EXPECT_EQ(store->message(), QStringLiteral("launchctl başarısız: setenv NEW: başlatılamadı"));
+
+    // All succeed.
+    fakeLaunchctl();
+    store->update([](EnvConfig &c) { c.bash = !c.bash; });
+    store->applyToLaunchd();
+    ASSERT_TRUE(envStoreWaitUntil([&] { return store->message() != std::nullopt; }));
+    EXPECT_EQ(store->message(), QStringLiteral("Uygulandı. Yeni açılan uygulamalar görür."));
+}
+
+TEST_F(EnvStoreTest, HomeOverrideNeedsAFollowingArgument)
+{
+    struct Case
+    {
+        QStringList args;
+        std::optional<QString> home;
+    };
+    const QList<Case> cases{
+        {{QStringLiteral("--env-home")}, std::nullopt},
+        {{QStringLiteral("--env-link")}, std::nullopt},
+        {{QStringLiteral("--env-home"), QStringLiteral("/tmp/h")}, QStringLiteral("/tmp/h")},
+    };
+    for (const Case &c : cases) {
+        LaunchArgs::set(QStringList{QStringLiteral("Tessaran")} + c.args);
+        EXPECT_EQ(EnvStore::envHomeOverride(), c.home);
+    }
+
+    // "--env-link" links the substitute home at creation.
+    LaunchArgs::set({QStringLiteral("Tessaran"), QStringLiteral("--env-link")});
+    auto store = makeStore(true);
+    EXPECT_TRUE(store->zshLinked());
+    EXPECT_TRUE(QFile::exists(home() + QStringLiteral("/.config/tessaran/env.sh")));
+    auto notDry = std::make_unique<EnvStore>(scratch() + QStringLiteral("/other"), false);
+    EXPECT_FALSE(notDry->zshLinked());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TempHomeTest, FileExistsFollowsLinks)
+{
+    const QString folder = scratch() + QStringLiteral("/dir");
+    QDir().mkpath(folder);
+    const QString file = writeFile(scratch() + QStringLiteral("/file"), "x");
+    QFile::link(folder, scratch() + QStringLiteral("/to-dir"));
+    QFile::link(scratch() + QStringLiteral("/gone"), scratch() + QStringLiteral("/dangling"));
+    EXPECT_TRUE(fileExists(folder));
+    EXPECT_TRUE(fileExists(file));
+    EXPECT_TRUE(fileExists(scratch() + QStringLiteral("/to-dir")));
+    EXPECT_FALSE(fileExists(scratch() + QStringLiteral("/dangling")));
+    EXPECT_FALSE(fileExists(QString()));
+}
+
+} // namespace

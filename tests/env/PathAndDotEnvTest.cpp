@@ -1,0 +1,182 @@
+#include "env/DotEnv.h"
+#include "env/EnvSnapshot.h"
+#include "env/PathAnalysis.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kAda = QStringLiteral("/Users/ada");
+
+TEST(PathSources, ParsesPathsFiles)
+{
+    const QStringList expected{QStringLiteral("/usr/local/bin"), QStringLiteral("/opt/x # y")};
+    EXPECT_EQ(PathAnalysis::parsePathsFile(QStringLiteral("  /usr/local/bin  \n\n# note\n/opt/x # y\n")),
+              expected);
+    EXPECT_EQ(PathAnalysis::parsePathsFile(QStringLiteral("/usr/local/bin\r/opt/x # y\r")), expected);
+    EXPECT_EQ(PathAnalysis::parsePathsFile(QStringLiteral("/usr/local/bin\r\n\t/opt/x # y\u2028")), expected);
+}
+
+TEST(PathSources, NormalisesEntries)
+{
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral(" ~/go/bin/ "), QStringLiteral("/Users/ada/go/bin")},
+        {QStringLiteral("~"), kAda},
+        {QStringLiteral("/"), QStringLiteral("/")},
+        {QStringLiteral("//"), QStringLiteral("/")},
+        {QStringLiteral("~alice/bin"), QStringLiteral("~alice/bin")},
+        {QString(), QString()},
+    };
+    for (const auto &[in, out] : cases)
+        EXPECT_EQ(PathAnalysis::normalize(in, kAda), out) << in.toStdString();
+    EXPECT_EQ(PathAnalysis::expandTilde(QStringLiteral("~/x/"), kAda), QStringLiteral("/Users/ada/x/"));
+    EXPECT_EQ(PathAnalysis::expandTilde(QStringLiteral(" ~/x"), kAda), QStringLiteral(" ~/x"));
+}
+
+TEST(PathSources, MarksMissingAndRepeatedEntries)
+{
+    QStringList asked;
+    auto exists = [&asked](const QString &path) {
+        asked.append(path);
+        return path == QLatin1String("/usr/bin");
+    };
+    const auto items =
+        PathAnalysis::items({QStringLiteral("/usr/bin"), QStringLiteral("/usr/bin/"), QStringLiteral("/nope"),
+                             QStringLiteral("/System/Cryptexes/App/usr/bin"), QStringLiteral("~/bin"),
+                             QStringLiteral("/Users/ada/bin/"), QString()},
+                            kAda, exists);
+    const QList<PathItem> expected{
+        {QStringLiteral("/usr/bin"), true, false},
+        {QStringLiteral("/usr/bin/"), true, true},
+        {QStringLiteral("/nope"), false, false},
+        {QStringLiteral("/System/Cryptexes/App/usr/bin"), true, false},
+        {QStringLiteral("~/bin"), false, false},
+        {QStringLiteral("/Users/ada/bin/"), false, true},
+        {QString(), false, false},
+    };
+    EXPECT_EQ(items, expected);
+    EXPECT_FALSE(asked.contains(QStringLiteral("/System/Cryptexes/App/usr/bin")));
+}
+
+TEST(PathSources, EffectiveOrderPutsTheUserFirst)
+{
+    const auto merged =
+        PathAnalysis::effective({QStringLiteral("~/bin"), QString(), QStringLiteral("/opt/homebrew/bin")},
+                                {QStringLiteral("/usr/bin"), QStringLiteral("/opt/homebrew/bin/")}, kAda);
+    const QList<PathAnalysis::EffectiveEntry> expected{
+        {QStringLiteral("/Users/ada/bin"), true},
+        {QStringLiteral("/opt/homebrew/bin"), true},
+        {QStringLiteral("/usr/bin"), false},
+    };
+    EXPECT_EQ(merged, expected);
+}
+
+TEST(DotEnvFiles, ParsesLines)
+{
+    const QString text = QStringLiteral("export A=1\n"
+                                        "B = two words # note\n"
+                                        "C='x # y'\n"
+                                        "D=\"a\\nb\"\n"
+                                        "E=\"say \\\"hi\\\"\"\n"
+                                        "F=a#b\n"
+                                        "G=\"abc\" # note\n"
+                                        "H='\n"
+                                        "I=\"\"\n"
+                                        "J=1\n"
+                                        "HOME=/x\n1X=y\nmy-var=z\nnothing here\n=v\n"
+                                        "PATH=/a:/b\n"
+                                        "J=2\r\n"
+                                        "  # comment\n"
+                                        "K=\"tail\\\\\\\"\n");
+    const QList<std::pair<QString, QString>> expected{
+        {QStringLiteral("A"), QStringLiteral("1")},
+        {QStringLiteral("B"), QStringLiteral("two words")},
+        {QStringLiteral("C"), QStringLiteral("x # y")},
+        {QStringLiteral("D"), QStringLiteral("a\nb")},
+        {QStringLiteral("E"), QStringLiteral("say \"hi\"")},
+        {QStringLiteral("F"), QStringLiteral("a#b")},
+        {QStringLiteral("G"), QStringLiteral("\"abc\"")},
+        {QStringLiteral("H"), QStringLiteral("'")},
+        {QStringLiteral("I"), QString()},
+        {QStringLiteral("J"), QStringLiteral("2")},
+        {QStringLiteral("PATH"), QStringLiteral("/a:/b")},
+        {QStringLiteral("K"), QStringLiteral("tail\\")}, // a trailing lone backslash is dropped
+    };
+    QList<std::pair<QString, QString>> got;
+    for (const EnvVar &v : DotEnv::parse(text))
+        got.append({v.name, v.value});
+    EXPECT_EQ(got, expected);
+    EXPECT_TRUE(DotEnv::parse(QStringLiteral("# only\n\n")).isEmpty());
+}
+
+TEST(DotEnvFiles, EmitsAndReadsBack)
+{
+    EnvConfig config;
+    config.vars = {EnvVar(QStringLiteral("K"), QStringLiteral("a b")),
+                   EnvVar(QStringLiteral("L"), QStringLiteral("/usr/local/lib:dev-1.2+x,z%")),
+                   EnvVar(QStringLiteral("M"), QStringLiteral("Müller")),
+                   EnvVar(QStringLiteral("N"), QStringLiteral("line\nbreak \"q\" back\\slash\ttab $HOME")),
+                   EnvVar(QStringLiteral("O"), QString())};
+    config.path = {QStringLiteral("~/bin"), QStringLiteral("/opt/x")};
+    const QString text = DotEnv::emit(config);
+    EXPECT_EQ(text, QStringLiteral("# Tessaran ortam değişkenleri\n"
+                                   "K=\"a b\"\n"
+                                   "L=/usr/local/lib:dev-1.2+x,z%\n"
+                                   "M=Müller\n"
+                                   "N=\"line\\nbreak \\\"q\\\" back\\\\slash\ttab $HOME\"\n"
+                                   "O=\"\"\n"
+                                   "PATH=\"~/bin:/opt/x\"\n"));
+    const QList<EnvVar> back = DotEnv::parse(text);
+    ASSERT_EQ(back.size(), 6);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(back[i].name, config.vars[i].name);
+        EXPECT_EQ(back[i].value, config.vars[i].value);
+    }
+}
+
+TEST(DotEnvFiles, MergesIntoTheDocument)
+{
+    EnvConfig config;
+    config.vars = {EnvVar(QStringLiteral("A"), QStringLiteral("old"))};
+    config.path = {QStringLiteral("/opt/x")};
+    const QUuid keptId = config.vars.first().id;
+    EXPECT_EQ(DotEnv::merge({EnvVar(QStringLiteral("PATH"), QStringLiteral("$PATH:/opt/x:/opt/x"))}, config),
+              config);
+
+    const EnvConfig merged =
+        DotEnv::merge({EnvVar(QStringLiteral("PATH"), QStringLiteral("/opt/tool/bin:${PATH}::/opt/y:/opt/y")),
+                       EnvVar(QStringLiteral("A"), QStringLiteral("new")),
+                       EnvVar(QStringLiteral("B"), QStringLiteral("b"))},
+                      config);
+    EXPECT_EQ(merged.path, (QStringList{QStringLiteral("/opt/x"), QStringLiteral("/opt/tool/bin"),
+                                        QStringLiteral("/opt/y")}));
+    ASSERT_EQ(merged.vars.size(), 2);
+    EXPECT_EQ(merged.vars[0].id, keptId);
+    EXPECT_EQ(merged.vars[0].value, QStringLiteral("new"));
+    EXPECT_EQ(merged.vars[1].name, QStringLiteral("B"));
+}
+
+TEST(LoginShellCapture, ParsesAfterTheMarker)
+{
+    QByteArray bytes("hello\n__TESSARAN_ENV_BEGIN__\nA=1");
+    bytes.append('\0').append("B=").append('\0').append("=bad").append('\0').append("C=x=y\nz").append('\0');
+    bytes.append("bad\xff").append('\0');
+    const auto env = EnvSnapshot::parse(bytes);
+    EXPECT_EQ(env.value(QStringLiteral("A")), QStringLiteral("1"));
+    EXPECT_TRUE(env.contains(QStringLiteral("B")));
+    EXPECT_EQ(env.value(QStringLiteral("B")), QString());
+    EXPECT_EQ(env.value(QStringLiteral("C")), QStringLiteral("x=y\nz"));
+    EXPECT_EQ(env.size(), 3);
+    EXPECT_TRUE(EnvSnapshot::parse("A=1").isEmpty());
+    EXPECT_TRUE(EnvSnapshot::parse("__TESSARAN_ENV_BEGIN__\nA=1").isEmpty());
+
+    const QSet<QString> mine{QStringLiteral("PATH"), QStringLiteral("TERM")};
+    EXPECT_EQ(EnvSnapshot::source(QStringLiteral("PATH"), mine), EnvSource::merged);
+    EXPECT_EQ(EnvSnapshot::source(QStringLiteral("TERM"), mine), EnvSource::tessaran);
+    EXPECT_EQ(EnvSnapshot::source(QStringLiteral("XPC_SERVICE_NAME"), {}), EnvSource::system);
+    EXPECT_EQ(EnvSnapshot::source(QStringLiteral("__CFBundleIdentifier"), {}), EnvSource::system);
+    EXPECT_EQ(EnvSnapshot::source(QStringLiteral("LANG"), {}), EnvSource::shell);
+    EXPECT_EQ(EnvSnapshot::source(QStringLiteral("LANG"), {QStringLiteral("LANG")}), EnvSource::tessaran);
+}
+
+} // namespace
