@@ -1,7 +1,11 @@
 #include "platform/ToolPaths.h"
 
+#include "platform/LaunchArgs.h"
+
 #include <QHash>
 #include <QMutex>
+
+#include <cstdio>
 
 namespace {
 
@@ -51,6 +55,51 @@ void reset()
 {
     QMutexLocker lock(&g_toolsMutex);
     tools() = defaultTools();
+}
+
+} // namespace ToolPaths
+
+namespace ToolPaths {
+
+QStringList applyLaunchArguments(const QStringList &arguments, QStringList *errors)
+{
+    static const QString flag = QStringLiteral("--tool-path");
+    QStringList set;
+    auto reject = [errors](const QString &line) {
+        if (errors)
+            errors->append(line);
+    };
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments.at(i) != flag)
+            continue;
+        if (i + 1 >= arguments.size()) {
+            reject(QStringLiteral("--tool-path: değer yok (AD=YOL bekleniyor)"));
+            break;
+        }
+        const QString value = arguments.at(++i);
+        const qsizetype eq = value.indexOf(u'=');
+        const QString name = eq > 0 ? value.left(eq) : QString();
+        const QString target = eq > 0 ? value.mid(eq + 1) : QString();
+        if (name.isEmpty()) {
+            reject(QStringLiteral("--tool-path: AD=YOL bekleniyor: ") + value);
+        } else if (!defaultTools().contains(name)) {
+            reject(QStringLiteral("--tool-path: bilinmeyen araç: ") + name);
+        } else if (!target.startsWith(u'/')) {
+            reject(QStringLiteral("--tool-path: yol mutlak değil: ") + value);
+        } else {
+            ToolPaths::set(name, target);
+            set.append(name);
+        }
+    }
+    return set;
+}
+
+void applyLaunchArguments()
+{
+    QStringList errors;
+    applyLaunchArguments(LaunchArgs::all(), &errors);
+    for (const QString &line : std::as_const(errors))
+        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
 }
 
 } // namespace ToolPaths

@@ -12,11 +12,13 @@
 #include "permissions/PermissionHealth.h"
 #include "platform/Dispatch.h"
 #include "platform/LaunchArgs.h"
+#include "platform/ToolPaths.h"
 #include "programs/ProgramsSelfTest.h"
 #include "sdk/SdkSelfTest.h"
 #include "shared/PrefsMigration.h"
 #include "switcher/AltTabDebug.h"
 #include "taskmanager/StartupSelfTest.h"
+#include "taskmanager/TaskModel.h"
 #include "ui/MainWindow.h"
 
 #include <QCursor>
@@ -41,6 +43,7 @@ std::vector<TessaranApp::Step> TessaranApp::launchSteps()
 {
     return {
         {"apply", [] { AppState::shared().apply(); }},
+        {"taskmgrPrint", [] { AppState::shared().tasks().runPrintIfRequested(); }},
         {"envAgent", [] { EnvStore::migrateLegacyAgentAtLaunch(); }},
         {"permHealthPrint", [] { PermissionHealth::runPrintIfRequested(); }},
         {"filesOpen", [] { FilesDebug::runOpenArgument(); }},
@@ -61,6 +64,8 @@ std::vector<TessaranApp::Step> TessaranApp::launchSteps()
 
 void TessaranApp::launchSequence()
 {
+    // Stand-in tools must be in place before any step runs one.
+    ToolPaths::applyLaunchArguments();
     for (const Step &step : m_steps)
         if (step.run)
             step.run();

@@ -1,0 +1,120 @@
+// One process sample of the task manager against `ps -eo pid,ppid,rss,pcpu,args`, the tool a
+// user would otherwise run, in the same run: wall time and CPU time (ours: process CPU clock;
+// ps: its rusage as our child). Also the cold sample (empty caches) and the share of one core
+// that steady sampling every 2 s costs.
+#include "platform/ProcFsTable.h"
+#include "platform/sim/SimDesktop.h"
+#include "taskmanager/TaskModel.h"
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+struct Cost
+{
+    double wall = 0; // seconds per run
+    double cpu = 0;
+};
+
+double wallNow()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double cpuNow()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+double childrenCpu()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+Cost runPs(int runs)
+{
+    char program[] = "/bin/ps";
+    char a1[] = "-eo";
+    char a2[] = "pid,ppid,rss,pcpu,args";
+    char *argv[] = {program, a1, a2, nullptr};
+    const double wall0 = wallNow();
+    const double cpu0 = childrenCpu();
+    for (int i = 0; i < runs; ++i) {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            return {};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+        pid_t pid = 0;
+        posix_spawn(&pid, program, &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        char buf[65536];
+        while (read(fds[0], buf, sizeof buf) > 0) {
+        }
+        close(fds[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    return {(wallNow() - wall0) / runs, (childrenCpu() - cpu0) / runs};
+}
+
+template<typename Fn>
+Cost measure(int runs, Fn fn)
+{
+    const double wall0 = wallNow();
+    const double cpu0 = cpuNow();
+    for (int i = 0; i < runs; ++i)
+        fn();
+    return {(wallNow() - wall0) / runs, (cpuNow() - cpu0) / runs};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int runs = 30;
+    ProcFsTable table;
+    SimDesktop desktop;
+    TaskModel steadyModel(&table, &desktop);
+    steadyModel.sample(); // caches filled, as after the first sample of a session
+
+    runPs(3); // warm the page cache for ps too
+    const Cost ps = runPs(runs);
+    const Cost steady = measure(runs, [&] { steadyModel.sample(); });
+    const Cost cold = measure(runs, [&] {
+        TaskModel fresh(&table, &desktop);
+        fresh.sample();
+    });
+
+    const int processes = int(steadyModel.lastRecords().size());
+    std::printf("processes: %d\n", processes);
+    std::printf("ps:     wall %.3f ms, cpu %.3f ms\n", ps.wall * 1e3, ps.cpu * 1e3);
+    std::printf("steady: wall %.3f ms, cpu %.3f ms\n", steady.wall * 1e3, steady.cpu * 1e3);
+    std::printf("cold:   wall %.3f ms, cpu %.3f ms\n", cold.wall * 1e3, cold.cpu * 1e3);
+    const double wallRatio = steady.wall / ps.wall;
+    const double cpuRatio = ps.cpu > 0 ? steady.cpu / ps.cpu : 0;
+    std::printf("steady/ps wall ratio: %.2f (target <= 0.50) %s\n", wallRatio, wallRatio <= 0.5 ? "OK" : "FAIL");
+    std::printf("steady/ps cpu ratio:  %.2f (target <= 0.50) %s\n", cpuRatio, cpuRatio <= 0.5 ? "OK" : "FAIL");
+    std::printf("cold/ps wall ratio:   %.2f\n", cold.wall / ps.wall);
+    std::printf("share of one core sampling every 2 s: %.2f %%\n", steady.cpu / 2.0 * 100.0);
+    return wallRatio <= 0.5 && cpuRatio <= 0.5 ? 0 : 1;
+}

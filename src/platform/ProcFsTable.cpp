@@ -1,0 +1,402 @@
+#include "platform/ProcFsTable.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+// Reads a small /proc file into `buf`; the size read, or -1.
+ssize_t readProcFile(const char *path, char *buf, size_t capacity)
+{
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    size_t total = 0;
+    while (total < capacity) {
+        const ssize_t n = ::read(fd, buf + total, capacity - total);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        total += size_t(n);
+    }
+    ::close(fd);
+    return ssize_t(total);
+}
+
+QByteArray readWholeFile(const char *path)
+{
+    QByteArray data;
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return data;
+    char chunk[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        data.append(chunk, n);
+    }
+    ::close(fd);
+    return data;
+}
+
+std::optional<QString> readLinkText(const char *path)
+{
+    char buf[4096];
+    const ssize_t n = ::readlink(path, buf, sizeof buf);
+    if (n < 1)
+        return std::nullopt;
+    return QString::fromUtf8(buf, n);
+}
+
+quint64 meminfoKiB(const QByteArray &meminfo, const char *key)
+{
+    const qsizetype at = meminfo.indexOf(key);
+    if (at < 0)
+        return 0;
+    const char *p = meminfo.constData() + at + std::strlen(key);
+    while (*p == ' ' || *p == ':')
+        ++p;
+    return std::strtoull(p, nullptr, 10);
+}
+
+// As above, relative to the /proc folder, in one read: /proc files this small come whole.
+ssize_t readProcFileAt(int procFd, const char *path, char *buf, size_t capacity)
+{
+    const int fd = ::openat(procFd, path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    ssize_t n;
+    do
+        n = ::read(fd, buf, capacity);
+    while (n < 0 && errno == EINTR);
+    if (n == ssize_t(capacity)) {
+        ::close(fd);
+        return -1;
+    }
+    ::close(fd);
+    return n;
+}
+
+} // namespace
+
+ProcFsTable::ProcFsTable(QObject *parent) : ProcessTable(parent)
+{
+    m_procFd = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    m_ticksPerSecond = std::max(1L, ::sysconf(_SC_CLK_TCK));
+    m_pageSize = quint64(std::max(1L, ::sysconf(_SC_PAGESIZE)));
+    const QByteArray stat = readWholeFile("/proc/stat");
+    const qsizetype at = stat.indexOf("\nbtime ");
+    if (at >= 0)
+        m_bootMicros = std::strtoull(stat.constData() + at + 7, nullptr, 10) * 1000000ULL;
+}
+
+ProcFsTable::~ProcFsTable()
+{
+    if (m_procFd >= 0)
+        ::close(m_procFd);
+}
+
+QList<qint32> ProcFsTable::allPids()
+{
+    QList<qint32> pids;
+    DIR *dir = ::opendir("/proc");
+    if (!dir)
+        return pids;
+    while (const dirent *entry = ::readdir(dir)) {
+        const char *name = entry->d_name;
+        if (*name < '1' || *name > '9')
+            continue;
+        char *end = nullptr;
+        const long pid = std::strtol(name, &end, 10);
+        if (*end == '\0' && pid > 0 && pid <= INT32_MAX)
+            pids.append(qint32(pid));
+    }
+    ::closedir(dir);
+    return pids;
+}
+
+std::optional<ProcFsTable::Stat> ProcFsTable::parseStat(const char *data, size_t size)
+{
+    const char *begin = static_cast<const char *>(std::memchr(data, '(', size));
+    const char *end = nullptr;
+    for (const char *p = data + size; p > data; --p)
+        if (p[-1] == ')') {
+            end = p - 1;
+            break;
+        }
+    if (!begin || !end || end < begin)
+        return std::nullopt;
+    Stat stat;
+    stat.name = QString::fromUtf8(begin + 1, end - begin - 1);
+    // Fields from the state (field 3) on, blank separated; indexes count from the state.
+    quint64 fields[22] = {};
+    int index = 0;
+    const char *p = end + 1;
+    const char *const stop = data + size;
+    while (p < stop && index < 22) {
+        while (p < stop && (*p == ' ' || *p == '\n'))
+            ++p;
+        if (p >= stop)
+            break;
+        bool negative = *p == '-';
+        if (negative)
+            ++p;
+        quint64 value = 0;
+        while (p < stop && *p >= '0' && *p <= '9')
+            value = value * 10 + quint64(*p++ - '0');
+        while (p < stop && *p != ' ' && *p != '\n')
+            ++p; // the state letter, or anything unexpected
+        fields[index++] = negative ? 0 : value;
+    }
+    if (index < 22)
+        return std::nullopt;
+    stat.ppid = qint32(fields[1]);
+    stat.cpuTicks = fields[11] + fields[12];
+    stat.startTicks = fields[19];
+    stat.rssPages = fields[21];
+    return stat;
+}
+
+std::optional<quint32> ProcFsTable::parseEffectiveUid(const char *data, size_t size)
+{
+    const QByteArray text = QByteArray::fromRawData(data, qsizetype(size));
+    qsizetype at = text.startsWith("Uid:") ? 0 : text.indexOf("\nUid:");
+    if (at < 0)
+        return std::nullopt;
+    at += text.at(at) == '\n' ? 5 : 4;
+    const qsizetype lineEnd = text.indexOf('\n', at);
+    const QList<QByteArray> ids = text.mid(at, lineEnd < 0 ? -1 : lineEnd - at).simplified().split(' ');
+    if (ids.size() < 2)
+        return std::nullopt;
+    bool ok = false;
+    const quint32 uid = ids.at(1).toUInt(&ok);
+    return ok ? std::optional<quint32>(uid) : std::nullopt;
+}
+
+std::optional<ProcFsTable::Read> ProcFsTable::read(qint32 pid) const
+{
+    char path[64];
+    char buf[4096];
+    std::snprintf(path, sizeof path, "%d/stat", pid);
+    ssize_t n = readProcFileAt(m_procFd, path, buf, sizeof buf);
+    if (n <= 0)
+        return std::nullopt;
+    auto stat = parseStat(buf, size_t(n));
+    if (!stat)
+        return std::nullopt;
+    // The folder belongs to the effective uid, except for processes that are not dumpable,
+    // which show as root: only for those is the status file read.
+    struct stat info{};
+    std::snprintf(path, sizeof path, "%d", pid);
+    if (::fstatat(m_procFd, path, &info, 0) != 0)
+        return std::nullopt;
+    if (info.st_uid != 0)
+        return Read{*stat, quint32(info.st_uid)};
+    std::snprintf(path, sizeof path, "%d/status", pid);
+    n = readProcFileAt(m_procFd, path, buf, sizeof buf);
+    if (n <= 0)
+        return std::nullopt;
+    const auto uid = parseEffectiveUid(buf, size_t(n));
+    if (!uid)
+        return std::nullopt;
+    return Read{*stat, *uid};
+}
+
+quint64 ProcFsTable::startMicros(quint64 startTicks) const
+{
+    return m_bootMicros + startTicks * 1000000ULL / quint64(m_ticksPerSecond);
+}
+
+std::optional<ProcessTable::FullInfo> ProcFsTable::fullInfo(qint32 pid)
+{
+    const auto r = read(pid);
+    if (!r)
+        return std::nullopt;
+    const uid_t me = ::geteuid();
+    if (me != 0 && r->uid != me)
+        return std::nullopt;
+    FullInfo info;
+    info.ppid = r->stat.ppid;
+    info.uid = r->uid;
+    info.startMicros = startMicros(r->stat.startTicks);
+    info.name = r->stat.name;
+    info.cpuNanos = r->stat.cpuTicks * (1000000000ULL / quint64(m_ticksPerSecond));
+    info.residentBytes = r->stat.rssPages * m_pageSize;
+    return info;
+}
+
+std::optional<ProcessTable::ShortInfo> ProcFsTable::shortInfo(qint32 pid)
+{
+    const auto r = read(pid);
+    if (!r)
+        return std::nullopt;
+    return ShortInfo{r->stat.ppid, r->uid, r->stat.name};
+}
+
+std::optional<QString> ProcFsTable::executablePath(qint32 pid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/exe", pid);
+    return readLinkText(path);
+}
+
+std::optional<QStringList> ProcFsTable::arguments(qint32 pid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/cmdline", pid);
+    QByteArray data = readWholeFile(path);
+    if (data.endsWith('\0'))
+        data.chop(1);
+    if (data.isEmpty())
+        return std::nullopt;
+    QStringList args;
+    for (const QByteArray &arg : data.split('\0'))
+        args.append(QString::fromUtf8(arg));
+    return args;
+}
+
+std::optional<QString> ProcFsTable::workingDirectory(qint32 pid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/cwd", pid);
+    return readLinkText(path);
+}
+
+void ProcFsTable::parseListeningSockets(const QByteArray &table, QHash<quint64, quint16> &into)
+{
+    const QList<QByteArray> lines = table.split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> f = lines.at(i).simplified().split(' ');
+        if (f.size() < 10 || f.at(3) != "0A")
+            continue;
+        const qsizetype colon = f.at(1).lastIndexOf(':');
+        bool ok = false;
+        const uint port = f.at(1).mid(colon + 1).toUInt(&ok, 16);
+        const quint64 inode = f.at(9).toULongLong();
+        if (ok && port != 0 && port <= 0xFFFF && inode != 0)
+            into.insert(inode, quint16(port));
+    }
+}
+
+const QHash<quint64, quint16> &ProcFsTable::listeningFor(qint32 pid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/ns/net", pid);
+    const QByteArray ns = readLinkText(path).value_or(QString()).toUtf8();
+    auto it = m_listening.find(ns);
+    if (it != m_listening.end())
+        return *it;
+    QHash<quint64, quint16> sockets;
+    for (const char *table : {"tcp", "tcp6"}) {
+        std::snprintf(path, sizeof path, "/proc/%d/net/%s", pid, table);
+        parseListeningSockets(readWholeFile(path), sockets);
+    }
+    return *m_listening.insert(ns, sockets);
+}
+
+QList<quint16> ProcFsTable::listeningPorts(qint32 pid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/fd", pid);
+    const int dirFd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return {};
+    DIR *dir = ::fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        return {};
+    }
+    QList<quint64> inodes;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        char target[64];
+        const ssize_t n = ::readlinkat(dirFd, entry->d_name, target, sizeof target - 1);
+        if (n < 9 || std::strncmp(target, "socket:[", 8) != 0)
+            continue;
+        target[n] = '\0';
+        inodes.append(std::strtoull(target + 8, nullptr, 10));
+    }
+    ::closedir(dir);
+    if (inodes.isEmpty())
+        return {};
+    const QHash<quint64, quint16> &listening = listeningFor(pid);
+    QList<quint16> ports;
+    for (quint64 inode : std::as_const(inodes)) {
+        const auto it = listening.constFind(inode);
+        if (it != listening.constEnd() && !ports.contains(*it))
+            ports.append(*it);
+    }
+    std::sort(ports.begin(), ports.end());
+    return ports;
+}
+
+void ProcFsTable::beginSample()
+{
+    m_listening.clear();
+}
+
+quint64 ProcFsTable::usedMemory()
+{
+    const QByteArray meminfo = readWholeFile("/proc/meminfo");
+    const quint64 total = meminfoKiB(meminfo, "MemTotal");
+    const quint64 available = meminfoKiB(meminfo, "MemAvailable");
+    return total > available ? (total - available) * 1024 : 0;
+}
+
+quint64 ProcFsTable::physicalMemory()
+{
+    return meminfoKiB(readWholeFile("/proc/meminfo"), "MemTotal") * 1024;
+}
+
+int ProcFsTable::onlineCPUs()
+{
+    return int(std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN)));
+}
+
+quint32 ProcFsTable::currentUid() const
+{
+    return ::geteuid();
+}
+
+qint32 ProcFsTable::currentPid() const
+{
+    return ::getpid();
+}
+
+ProcessTable::SignalResult ProcFsTable::terminate(qint32 pid, quint64 expectedStart)
+{
+    // A positive pid only: 0 and negative ids would address process groups.
+    if (pid <= 1 || pid == ::getpid())
+        return SignalResult::refused;
+    // The descriptor pins the process: a pid taken over after this point no longer matches it.
+    const int fd = int(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0)
+        return errno == ESRCH ? SignalResult::gone : SignalResult::failed;
+    SignalResult result = SignalResult::sent;
+    const auto now = read(pid);
+    if (!now)
+        result = SignalResult::gone;
+    else if (now->uid != ::geteuid())
+        result = SignalResult::refused;
+    else if (startMicros(now->stat.startTicks) != expectedStart)
+        result = SignalResult::replaced;
+    else if (::syscall(SYS_pidfd_send_signal, fd, SIGTERM, nullptr, 0) != 0)
+        result = errno == ESRCH ? SignalResult::gone : SignalResult::failed;
+    ::close(fd);
+    return result;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/ProcessTable.h"
+
+#include <QHash>
+
+// The process table over /proc. Stat lines are split at their last ")", since a process name
+// may hold blanks and parentheses.
+class ProcFsTable final : public ProcessTable
+{
+    Q_OBJECT
+
+public:
+    explicit ProcFsTable(QObject *parent = nullptr);
+    ~ProcFsTable() override;
+
+    QList<qint32> allPids() override;
+    std::optional<FullInfo> fullInfo(qint32 pid) override;
+    std::optional<ShortInfo> shortInfo(qint32 pid) override;
+    std::optional<QString> executablePath(qint32 pid) override;
+    std::optional<QStringList> arguments(qint32 pid) override;
+    std::optional<QString> workingDirectory(qint32 pid) override;
+    QList<quint16> listeningPorts(qint32 pid) override;
+    void beginSample() override;
+
+    quint64 usedMemory() override;
+    quint64 physicalMemory() override;
+    int onlineCPUs() override;
+    bool lowPowerMode() override { return false; } // no such mode here
+
+    quint32 currentUid() const override;
+    qint32 currentPid() const override;
+
+    SignalResult terminate(qint32 pid, quint64 startMicros) override;
+
+    // Parts of one stat line and the effective uid of a status file; exposed for tests.
+    struct Stat
+    {
+        QString name;
+        qint32 ppid = 0;
+        quint64 startTicks = 0;
+        quint64 cpuTicks = 0;
+        quint64 rssPages = 0;
+    };
+    static std::optional<Stat> parseStat(const char *data, size_t size);
+    static std::optional<quint32> parseEffectiveUid(const char *data, size_t size);
+    // Listening sockets of one tcp or tcp6 table: inode → local port.
+    static void parseListeningSockets(const QByteArray &table, QHash<quint64, quint16> &into);
+
+private:
+    struct Read
+    {
+        Stat stat;
+        quint32 uid = 0;
+    };
+    std::optional<Read> read(qint32 pid) const;
+    quint64 startMicros(quint64 startTicks) const;
+    const QHash<quint64, quint16> &listeningFor(qint32 pid);
+
+    int m_procFd = -1;
+    quint64 m_bootMicros = 0;
+    long m_ticksPerSecond = 100;
+    quint64 m_pageSize = 4096;
+    // Per network namespace, read at most once per sample.
+    QHash<QByteArray, QHash<quint64, quint16>> m_listening;
+};

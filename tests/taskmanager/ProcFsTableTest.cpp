@@ -1,0 +1,236 @@
+#include "../support/TempHome.h"
+
+#include "platform/Dispatch.h"
+#include "platform/ProcFsTable.h"
+#include "platform/sim/SimDesktop.h"
+#include "taskmanager/TaskModel.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// Children of `parent` in the process table, polled for a few seconds at most.
+QList<qint32> waitForChildren(ProcFsTable &table, qint32 parent, int count)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint32> found;
+    while (clock.elapsed() < 5000) {
+        found.clear();
+        for (qint32 pid : table.allPids())
+            if (const auto info = table.shortInfo(pid); info && info->ppid == parent)
+                found << pid;
+        if (found.size() >= count)
+            break;
+        QThread::msleep(10);
+    }
+    return found;
+}
+
+bool endedOrZombie(qint32 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+bool waitEnded(qint32 pid)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 3000) {
+        if (endedOrZombie(pid))
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+class ProcFsTableTest : public TempHomeTest
+{
+protected:
+    void TearDown() override
+    {
+        for (QProcess *p : std::as_const(started)) {
+            p->kill();
+            p->waitForFinished(2000);
+            delete p;
+        }
+        for (qint32 pid : std::as_const(strays))
+            ::kill(pid, SIGKILL);
+        TempHomeTest::TearDown();
+    }
+
+    QProcess *start(const QString &program, const QStringList &args, const QString &cwd = {})
+    {
+        auto *p = new QProcess;
+        p->setProgram(program);
+        p->setArguments(args);
+        if (!cwd.isEmpty())
+            p->setWorkingDirectory(cwd);
+        p->start();
+        EXPECT_TRUE(p->waitForStarted(5000));
+        started << p;
+        return p;
+    }
+
+    ProcFsTable table;
+    QList<QProcess *> started;
+    QList<qint32> strays;
+};
+
+TEST_F(ProcFsTableTest, ReadsAShellAndItsChild)
+{
+    const QString folder = QDir(scratch()).canonicalPath();
+    QProcess *bash = start("/bin/bash", {"-c", "sleep 31 & wait"}, folder);
+    const qint32 bashPid = qint32(bash->processId());
+    const QList<qint32> kids = waitForChildren(table, bashPid, 1);
+    ASSERT_EQ(kids.size(), 1);
+    const qint32 sleepPid = kids.first();
+    strays << sleepPid;
+
+    const QList<qint32> all = table.allPids();
+    EXPECT_TRUE(all.contains(bashPid));
+    EXPECT_EQ(all.count(sleepPid), 1);
+
+    const auto full = table.fullInfo(sleepPid);
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->ppid, bashPid);
+    EXPECT_EQ(full->uid, ::geteuid());
+    EXPECT_EQ(full->name, "sleep");
+    EXPECT_GT(full->residentBytes, 0u);
+    EXPECT_GE(full->startMicros, table.fullInfo(bashPid)->startMicros);
+    // Start times are stable from read to read: they identify the process.
+    EXPECT_EQ(table.fullInfo(sleepPid)->startMicros, full->startMicros);
+    EXPECT_EQ(table.arguments(sleepPid), (QStringList{"sleep", "31"}));
+    EXPECT_EQ(table.workingDirectory(sleepPid), folder);
+    EXPECT_TRUE(table.executablePath(sleepPid).value_or("").endsWith("/sleep"));
+    EXPECT_TRUE(table.listeningPorts(sleepPid).isEmpty());
+
+    // Nobody's process: short read only, unless we are root.
+    const auto init = table.shortInfo(1);
+    ASSERT_TRUE(init);
+    EXPECT_EQ(init->uid, 0u);
+    if (::geteuid() != 0)
+        EXPECT_FALSE(table.fullInfo(1));
+}
+
+TEST_F(ProcFsTableTest, NamesWithParenthesesAndBlanks)
+{
+    const QString odd = scratch() + "/x) 9 (y";
+    ASSERT_TRUE(QFile::copy("/bin/sleep", odd));
+    QFile::setPermissions(odd, QFile::ReadOwner | QFile::ExeOwner);
+    QProcess *p = start(odd, {"32"});
+    const auto info = table.fullInfo(qint32(p->processId()));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->name, "x) 9 (y");
+    EXPECT_EQ(info->ppid, ::getpid());
+
+    const QByteArray line = "42 (a) b) (c) S 7 42 42 0 -1 4194304 1 0 0 0 5 6 0 0 20 0 1 0 99 1 3 18446744073709551615";
+    const auto stat = ProcFsTable::parseStat(line.constData(), size_t(line.size()));
+    ASSERT_TRUE(stat);
+    EXPECT_EQ(stat->name, "a) b) (c");
+    EXPECT_EQ(stat->ppid, 7);
+    EXPECT_EQ(stat->cpuTicks, 11u);
+    EXPECT_EQ(stat->startTicks, 99u);
+    EXPECT_EQ(stat->rssPages, 3u);
+    EXPECT_FALSE(ProcFsTable::parseStat("42 (broken", 10));
+}
+
+TEST_F(ProcFsTableTest, ListeningPortOnBothFamiliesIsListedOnce)
+{
+    const int v4 = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int v6 = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int idle = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); // not listening
+    ASSERT_GE(v4, 0);
+    ASSERT_GE(v6, 0);
+    int on = 1;
+    ::setsockopt(v6, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
+    sockaddr_in a4{};
+    a4.sin_family = AF_INET;
+    a4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(v4, reinterpret_cast<sockaddr *>(&a4), sizeof a4), 0);
+    socklen_t len = sizeof a4;
+    ::getsockname(v4, reinterpret_cast<sockaddr *>(&a4), &len);
+    const quint16 port = ntohs(a4.sin_port);
+    sockaddr_in6 a6{};
+    a6.sin6_family = AF_INET6;
+    a6.sin6_addr = in6addr_loopback;
+    a6.sin6_port = htons(port);
+    const bool haveV6 = ::bind(v6, reinterpret_cast<sockaddr *>(&a6), sizeof a6) == 0;
+    ASSERT_EQ(::listen(v4, 4), 0);
+    if (haveV6)
+        ::listen(v6, 4);
+
+    table.beginSample();
+    const QList<quint16> ports = table.listeningPorts(::getpid());
+    EXPECT_EQ(ports.count(port), 1);
+    ::close(v4);
+    ::close(v6);
+    ::close(idle);
+    table.beginSample();
+    EXPECT_FALSE(table.listeningPorts(::getpid()).contains(port));
+
+    QHash<quint64, quint16> parsed;
+    ProcFsTable::parseListeningSockets(
+        "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
+        "   0: 0100007F:1F90 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 555 1\n"
+        "   1: 0100007F:1F91 0100007F:9999 01 00000000:00000000 00:00000000 00000000  1000        0 556 1\n"
+        "   2: 00000000:0000 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 557 1\n",
+        parsed);
+    EXPECT_EQ(parsed, (QHash<quint64, quint16>{{555, 8080}}));
+}
+
+TEST_F(ProcFsTableTest, EndingATreeSignalsChildrenFirstAndOnlyThoseProcesses)
+{
+    // Two children: one ends on TERM, the other ignores it.
+    QProcess *root = start("/bin/sh", {"-c", "sleep 33 & sh -c 'trap \"\" TERM; exec sleep 34' & wait"});
+    const qint32 rootPid = qint32(root->processId());
+    const QList<qint32> kids = waitForChildren(table, rootPid, 2);
+    ASSERT_EQ(kids.size(), 2);
+    // Wait for the second child to have become the ignoring sleep.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 3000 &&
+           !(table.fullInfo(kids[0])->name == "sleep" && table.fullInfo(kids[1])->name == "sleep"))
+        QThread::msleep(10);
+    strays << kids;
+    const qint32 ending = table.arguments(kids[0]).value_or(QStringList()).contains("33") ? kids[0] : kids[1];
+    const qint32 ignoring = ending == kids[0] ? kids[1] : kids[0];
+
+    SimDesktop desktop;
+    TaskModel model(&table, &desktop);
+    model.sample();
+    ASSERT_TRUE(model.node(rootPid));
+    EXPECT_EQ(model.node(rootPid)->descendantCount(), 2);
+    EXPECT_FALSE(model.canEnd(::getpid()));
+    EXPECT_FALSE(model.canEnd(1));
+
+    // A start time other than the one shown ends nothing.
+    model.endTree(rootPid, model.node(rootPid)->start + 1);
+    EXPECT_FALSE(endedOrZombie(rootPid));
+    EXPECT_EQ(table.terminate(rootPid, model.node(rootPid)->start + 1), ProcessTable::SignalResult::replaced);
+    EXPECT_EQ(table.terminate(1, 0), ProcessTable::SignalResult::refused);
+    EXPECT_EQ(table.terminate(::getpid(), 0), ProcessTable::SignalResult::refused);
+    EXPECT_EQ(table.terminate(0, 0), ProcessTable::SignalResult::refused);
+    EXPECT_EQ(table.terminate(-rootPid, 0), ProcessTable::SignalResult::refused);
+
+    model.endTree(rootPid, model.node(rootPid)->start);
+    EXPECT_TRUE(root->waitForFinished(3000));
+    EXPECT_TRUE(waitEnded(ending));
+    EXPECT_FALSE(endedOrZombie(ignoring));
+}
+
+} // namespace
