@@ -160,7 +160,7 @@ TEST_F(MainWindowTest, LaunchSequenceCallsEveryHookInOrder)
     QStringList names;
     for (const auto &step : steps)
         names << QString::fromLatin1(step.name);
-    EXPECT_EQ(names, (QStringList{QStringLiteral("apply"), QStringLiteral("envAgent"),
+    EXPECT_EQ(names, (QStringList{QStringLiteral("apply"), QStringLiteral("taskmgrPrint"), QStringLiteral("envAgent"),
                                   QStringLiteral("permHealthPrint"), QStringLiteral("filesOpen"),
                                   QStringLiteral("filesSelfTest"), QStringLiteral("filesKeyTest"),
                                   QStringLiteral("altTabDemo"), QStringLiteral("programsSelfTest"),
