@@ -19,6 +19,15 @@ bool shellWordIsPlain(char32_t c)
     default:
         break;
     }
+    return ShellWord::isAlphanumeric(c);
+}
+
+} // namespace
+
+namespace ShellWord {
+
+bool isAlphanumeric(char32_t c)
+{
     switch (QChar::category(c)) {
     case QChar::Letter_Uppercase:
     case QChar::Letter_Lowercase:
@@ -36,10 +45,6 @@ bool shellWordIsPlain(char32_t c)
         return false;
     }
 }
-
-} // namespace
-
-namespace ShellWord {
 
 QString quote(const QString &word)
 {

@@ -10,4 +10,7 @@ namespace ShellWord {
 // inside written as '\'' (so the empty word becomes '').
 QString quote(const QString &word);
 
+// A letter, mark or digit of any script.
+bool isAlphanumeric(char32_t c);
+
 } // namespace ShellWord

@@ -1,0 +1,88 @@
+#include "ProgramsFixture.h"
+
+#include "platform/PropertyList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace ProgramsFixture {
+
+QString file(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile out(path);
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        out.write(bytes);
+    return path;
+}
+
+QString folder(const QString &path)
+{
+    QDir().mkpath(path);
+    return path;
+}
+
+QString plist(const QString &path, const QVariantMap &values)
+{
+    return file(path, PropertyList::toXml(values).value_or(QByteArray()));
+}
+
+QString bundle(const QString &dir, const QString &fileName, const QVariantMap &info, bool writePlist)
+{
+    const QString path = dir + QLatin1Char('/') + fileName;
+    folder(path + QStringLiteral("/Contents/MacOS"));
+    if (writePlist)
+        plist(path + QStringLiteral("/Contents/Info.plist"), info);
+    return path;
+}
+
+QString app(const QString &dir, const QString &name, const QString &bundleID, const QString &version)
+{
+    const QString path = bundle(dir, name + QStringLiteral(".app"),
+                                {{QStringLiteral("CFBundleIdentifier"), bundleID},
+                                 {QStringLiteral("CFBundleShortVersionString"), version},
+                                 {QStringLiteral("CFBundleName"), name},
+                                 {QStringLiteral("CFBundleExecutable"), name}});
+    file(path + QStringLiteral("/Contents/MacOS/") + name, QByteArray(5000, 'b'));
+    return path;
+}
+
+QString launchAgent(const QString &path, const QString &program)
+{
+    return plist(path, {{QStringLiteral("Label"), QFileInfo(path).completeBaseName()},
+                        {QStringLiteral("Program"), program}});
+}
+
+SelfTestLayout selfTestRoot(const QString &root)
+{
+    SelfTestLayout layout;
+    const QString lib = root + QStringLiteral("/home/Library");
+    layout.app = app(root + QStringLiteral("/Applications"), QStringLiteral("Deneme"), QStringLiteral("com.ornek.deneme"));
+    app(root + QStringLiteral("/System/Applications"), QStringLiteral("Sistem"), QStringLiteral("com.ornek.sistem"));
+    app(root + QStringLiteral("/home/Applications"), QStringLiteral("Yardimci"), QStringLiteral("net.yardim.arac"));
+
+    layout.certainUserLeftovers = {
+        folder(lib + QStringLiteral("/Application Support/Deneme")),
+        file(lib + QStringLiteral("/Caches/com.ornek.deneme/cache.db"), QByteArray(3000, 'c')).section('/', 0, -2),
+        file(lib + QStringLiteral("/Preferences/com.ornek.deneme.plist")),
+    };
+    file(layout.certainUserLeftovers[0] + QStringLiteral("/data.bin"), QByteArray(9000, 'd'));
+    layout.systemLeftovers = {
+        folder(root + QStringLiteral("/Library/Caches/com.ornek.deneme")),
+        file(root + QStringLiteral("/Library/LaunchDaemons/com.ornek.deneme.helper.plist")),
+    };
+
+    layout.certainOrphanItems = {
+        folder(lib + QStringLiteral("/Application Support/com.eski.uygulama")),
+        file(lib + QStringLiteral("/Preferences/com.eski.uygulama.plist")),
+        launchAgent(lib + QStringLiteral("/LaunchAgents/com.kayip.ajan.plist"), root + QStringLiteral("/yok/ajan")),
+    };
+    file(layout.certainOrphanItems[0] + QStringLiteral("/veri"), QByteArray(4096, 'e'));
+    layout.uncertainOrphanItems = {file(lib + QStringLiteral("/Preferences/com.iz.arac.plist"))};
+    const QString program = file(root + QStringLiteral("/bin/calisan"));
+    launchAgent(lib + QStringLiteral("/LaunchAgents/com.var.ajan.plist"), program);
+    return layout;
+}
+
+} // namespace ProgramsFixture

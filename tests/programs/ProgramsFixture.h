@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariantMap>
+
+// Lays out program roots for tests: bundles, receipts, Library entries and launch agents.
+namespace ProgramsFixture {
+
+// Creates folders as needed; returns the path.
+QString file(const QString &path, const QByteArray &bytes = QByteArray("x"));
+QString folder(const QString &path);
+QString plist(const QString &path, const QVariantMap &values);
+
+// folder/fileName with Contents/Info.plist holding `info` (no plist when `info` is empty and
+// `writePlist` is false).
+QString bundle(const QString &folder, const QString &fileName, const QVariantMap &info, bool writePlist = true);
+// A bundle with an identifier, a short version and an executable.
+QString app(const QString &folder, const QString &name, const QString &bundleID, const QString &version = QStringLiteral("1.0"));
+
+// A launch agent property list naming `program`.
+QString launchAgent(const QString &path, const QString &program);
+
+// The test roots the self-test expects under `root`:
+// - R/Applications/Deneme.app (com.ornek.deneme) with user leftovers (certain: a preference, a
+//   cache folder, an "Application Support/Deneme" folder),
+//   system leftovers (a cache and a daemon plist), and R/System/Applications/Sistem.app;
+// - orphans in the home Library: com.eski.uygulama (support folder and preference: certain),
+//   com.iz.arac.plist (a trace: not certain), an agent whose program is gone (certain), and an
+//   agent whose program exists (not an orphan).
+struct SelfTestLayout
+{
+    QString app;
+    QStringList certainUserLeftovers;
+    QStringList systemLeftovers;
+    QStringList certainOrphanItems;
+    QStringList uncertainOrphanItems;
+};
+SelfTestLayout selfTestRoot(const QString &root);
+
+} // namespace ProgramsFixture
