@@ -10,6 +10,7 @@
 #include "platform/LaunchArgs.h"
 #include "platform/PrivacyAccess.h"
 #include "platform/SystemSettings.h"
+#include "programs/ProgramsStore.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -105,18 +106,7 @@ QString PermissionsStore::systemDB()
 
 bool PermissionsStore::probeFullDiskAccess(const QString &home)
 {
-    const QByteArray folder = QFile::encodeName(home + QLatin1Char('/') + kStoreTCCFolder);
-    DIR *dir = ::opendir(folder.constData());
-    if (!dir)
-        return false;
-    bool listed = true;
-    errno = 0;
-    while (::readdir(dir)) {
-    }
-    if (errno != 0)
-        listed = false;
-    ::closedir(dir);
-    return listed;
+    return ProgramsStore::probeFullDiskAccess(home);
 }
 
 void PermissionsStore::setMessage(const std::optional<QString> &message)

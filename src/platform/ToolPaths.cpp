@@ -26,6 +26,7 @@ QHash<QString, QString> defaultTools()
         {QStringLiteral("umount"), QStringLiteral("/usr/bin/umount")},
         {QStringLiteral("pkexec"), QStringLiteral("/usr/bin/pkexec")},
         {QStringLiteral("zsh"), QStringLiteral("/bin/zsh")},
+        {QStringLiteral("brew-local"), QStringLiteral("/usr/local/bin/brew")},
     };
 }
 

@@ -1,0 +1,55 @@
+#include "platform/Metadata.h"
+
+#include "platform/PropertyList.h"
+
+#include <QFile>
+#include <QVariantMap>
+
+#include <mutex>
+#include <sys/stat.h>
+
+namespace {
+
+std::mutex g_metadataLock;
+Metadata::LastUsedLookup g_metadataLookup;
+
+std::optional<QDateTime> executableAccessTime(const QString &bundle)
+{
+    const auto plist = PropertyList::readFile(bundle + QStringLiteral("/Contents/Info.plist"));
+    if (!plist || plist->typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    const QString executable = plist->toMap().value(QStringLiteral("CFBundleExecutable")).toString();
+    if (executable.isEmpty() || executable.contains(QLatin1Char('/')))
+        return std::nullopt;
+    struct stat st;
+    const QByteArray path = QFile::encodeName(bundle + QStringLiteral("/Contents/MacOS/") + executable);
+    if (::stat(path.constData(), &st) != 0)
+        return std::nullopt;
+    const qint64 access = qint64(st.st_atim.tv_sec) * 1000 + st.st_atim.tv_nsec / 1000000;
+    const qint64 modified = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    if (access <= modified)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(access);
+}
+
+} // namespace
+
+namespace Metadata {
+
+std::optional<QDateTime> lastUsedDate(const QString &path)
+{
+    LastUsedLookup lookup;
+    {
+        std::lock_guard<std::mutex> lock(g_metadataLock);
+        lookup = g_metadataLookup;
+    }
+    return lookup ? lookup(path) : executableAccessTime(path);
+}
+
+void setLastUsedLookup(LastUsedLookup lookup)
+{
+    std::lock_guard<std::mutex> lock(g_metadataLock);
+    g_metadataLookup = std::move(lookup);
+}
+
+} // namespace Metadata

@@ -1,0 +1,596 @@
+#include "programs/ProgramsStore.h"
+
+#include "platform/Dispatch.h"
+#include "platform/FileSystem.h"
+#include "platform/LaunchArgs.h"
+#include "platform/Metadata.h"
+#include "platform/PrivilegedRunner.h"
+#include "platform/PropertyList.h"
+#include "platform/StaticCode.h"
+#include "platform/SystemSettings.h"
+#include "platform/ToolPaths.h"
+#include "platform/Workspace.h"
+#include "programs/LeftoverScan.h"
+#include "programs/OrphanScan.h"
+#include "programs/ProgramCommands.h"
+#include "programs/ProgramFormat.h"
+#include "programs/ProgramScan.h"
+#include "programs/ProgramTrash.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QPointer>
+
+#include <algorithm>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace {
+
+ProgramsStore *g_programsStoreOverride = nullptr;
+
+QString realFolder(const QString &path)
+{
+    char *resolved = ::realpath(QFile::encodeName(path).constData(), nullptr);
+    if (!resolved)
+        return {};
+    const QString result = QFile::decodeName(resolved);
+    ::free(resolved);
+    return result;
+}
+
+bool isInside(const QString &path, const QString &folder)
+{
+    return !path.isEmpty() && !folder.isEmpty() && path.startsWith(folder + QLatin1Char('/'));
+}
+
+// Under test roots nothing leaves the test folder: the item's folder must resolve inside it and
+// the Trash must be a real folder directly in it (or not exist yet).
+std::optional<QString> testRootRefusal(const QString &path, const QString &fakeTrash)
+{
+    const QString root = realFolder(QFileInfo(fakeTrash).path());
+    QString trimmed = path;
+    while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
+        trimmed.chop(1);
+    const QString name = ProgramScan::fileName(trimmed);
+    if (root.isEmpty() || name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
+        || !isInside(realFolder(QFileInfo(trimmed).path()) + QLatin1Char('/') + name, root))
+        return QStringLiteral("deneme kökünün dışında");
+    struct stat st;
+    if (::lstat(QFile::encodeName(fakeTrash).constData(), &st) == 0) {
+        if (!S_ISDIR(st.st_mode) || realFolder(QFileInfo(realFolder(fakeTrash)).path()) != root)
+            return QStringLiteral("deneme Çöp Sepeti gerçek bir klasör değil");
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> defaultProgramsMover(const QString &path, const std::optional<QString> &fakeTrash)
+{
+    if (fakeTrash) {
+        if (auto refusal = testRootRefusal(path, *fakeTrash))
+            return refusal;
+    }
+    const ProgramTrash::Moved moved = ProgramTrash::moveToTrash(path, fakeTrash);
+    if (moved.error)
+        return moved.error->message.isEmpty() ? FileSystem::errorText(moved.error->code) : moved.error->message;
+    return std::nullopt;
+}
+
+} // namespace
+
+ProgramsStore::ProgramsStore(ProgramsRoots roots, QObject *parent)
+    : QObject(parent), m_roots(std::move(roots)),
+      m_work(std::make_unique<Dispatch::SerialQueue>(QStringLiteral("tessaran.programs"))),
+      m_mover(&defaultProgramsMover)
+{
+}
+
+ProgramsStore::~ProgramsStore() = default;
+
+std::optional<QString> ProgramsStore::programsTestRoot()
+{
+    const auto value = LaunchArgs::value(QStringLiteral("--programs-root"));
+    if (!value)
+        return std::nullopt;
+    return QDir::cleanPath(QDir::current().absoluteFilePath(*value));
+}
+
+ProgramsStore &ProgramsStore::shared()
+{
+    if (g_programsStoreOverride)
+        return *g_programsStoreOverride;
+    static ProgramsStore *store = [] {
+        const auto testRoot = programsTestRoot();
+        return new ProgramsStore(testRoot ? ProgramsRoots::testRoots(*testRoot)
+                                          : ProgramsRoots::standard(FileSystem::homeFolder()));
+    }();
+    return *store;
+}
+
+void ProgramsStore::setShared(ProgramsStore *store)
+{
+    g_programsStoreOverride = store;
+}
+
+void ProgramsStore::setWorkExecutor(Executor executor)
+{
+    m_executor = std::move(executor);
+}
+
+void ProgramsStore::setMover(Mover mover)
+{
+    m_mover = mover ? std::move(mover) : Mover(&defaultProgramsMover);
+}
+
+void ProgramsStore::runOnWork(std::function<void()> job)
+{
+    if (m_executor)
+        m_executor(std::move(job));
+    else
+        m_work->async(std::move(job));
+}
+
+void ProgramsStore::publish()
+{
+    Q_EMIT changed();
+}
+
+void ProgramsStore::setPlan(const std::optional<UninstallPlan> &plan)
+{
+    m_plan = plan;
+    publish();
+}
+
+void ProgramsStore::setMessage(const std::optional<QString> &message)
+{
+    m_message = message;
+    publish();
+}
+
+// --- refresh and the application scan ---
+
+void ProgramsStore::refresh(bool force)
+{
+    m_fullDiskAccess = isTestMode() || probeFullDiskAccess(m_roots.home);
+    publish();
+    if (!force && m_lastScan && Dispatch::now() - m_lastScanClock < 30.0 && !m_apps.isEmpty()) {
+        startSizing();
+        return;
+    }
+    if (m_scanning)
+        return;
+    m_scanning = true;
+    publish();
+    const quint64 generation = ++m_scanGeneration;
+    const ProgramsRoots roots = m_roots;
+    QPointer<ProgramsStore> self(this);
+    runOnWork([self, roots, generation] {
+        QList<ProgramInfo> apps = ProgramScan::scan(roots);
+        QHash<QString, QDateTime> lastUsed;
+        for (const ProgramInfo &app : apps) {
+            if (const auto date = lastUsedDate(app.path))
+                lastUsed.insert(app.path, *date);
+        }
+        Dispatch::mainAsync([self, generation, apps, lastUsed] {
+            if (self)
+                self->finishScan(generation, apps, lastUsed);
+        });
+    });
+}
+
+std::optional<QDateTime> ProgramsStore::lastUsedDate(const QString &path)
+{
+    return Metadata::lastUsedDate(path);
+}
+
+void ProgramsStore::finishScan(quint64 generation, const QList<ProgramInfo> &apps, const QHash<QString, QDateTime> &lastUsed)
+{
+    if (generation != m_scanGeneration) {
+        m_scanning = false;
+        publish();
+        return;
+    }
+    m_apps = withCaskTokens(apps);
+    publish();
+    m_lastUsed = lastUsed;
+    publish();
+    m_scanning = false;
+    publish();
+    m_lastScan = QDateTime::currentDateTime();
+    m_lastScanClock = Dispatch::now();
+    refreshBrew();
+    startSizing();
+}
+
+QList<ProgramInfo> ProgramsStore::withCaskTokens(const QList<ProgramInfo> &apps) const
+{
+    if (m_casks.isEmpty() && m_caskTokens.isEmpty())
+        return apps;
+    QList<ProgramInfo> result = apps;
+    for (ProgramInfo &app : result) {
+        if (app.isProtected || app.appStore)
+            continue;
+        app.caskToken = std::nullopt;
+        const QString fileName = ProgramScan::fileName(app.path);
+        for (const CaskInfo &cask : m_casks) {
+            for (const QString &bundle : cask.apps) {
+                if (!app.caskToken && bundle.compare(fileName, Qt::CaseInsensitive) == 0)
+                    app.caskToken = cask.token;
+            }
+        }
+        if (!app.caskToken) {
+            QString guess = fileName;
+            guess.remove(QStringLiteral(".app"));
+            guess = guess.toLower().replace(QLatin1Char(' '), QLatin1Char('-'));
+            if (m_caskTokens.contains(guess))
+                app.caskToken = guess;
+        }
+    }
+    return result;
+}
+
+std::optional<QString> ProgramsStore::brewPath() const
+{
+    if (isTestMode())
+        return std::nullopt;
+    for (const char *tool : {"brew", "brew-local"}) {
+        const QString path = ToolPaths::path(QString::fromLatin1(tool));
+        if (!path.isEmpty() && FileSystem::isExecutableFile(path))
+            return path;
+    }
+    return std::nullopt;
+}
+
+void ProgramsStore::refreshBrew()
+{
+    const auto path = brewPath();
+    if (!path) {
+        m_brew = BrewState{isTestMode() ? BrewState::unknown : BrewState::missing, {}};
+        publish();
+        return;
+    }
+    if (m_brew.kind == BrewState::loading)
+        return;
+    // Homebrew is not asked yet.
+    m_brew = BrewState{BrewState::unknown, {}};
+    publish();
+}
+
+void ProgramsStore::startSizing()
+{
+    m_sizing = false;
+    publish();
+}
+
+void ProgramsStore::cancelSizing()
+{
+    ++m_generation;
+    m_sizing = false;
+    publish();
+}
+
+// --- signatures and Full Disk Access ---
+
+ProgramsStore::SigningInfo ProgramsStore::signingInfo(const QString &path)
+{
+    const auto information = StaticCode::signingInformation(path);
+    if (!information)
+        return {};
+    SigningInfo info;
+    info.teamID = information->teamIdentifier;
+    if (!information->certificates || information->certificates->isEmpty() || !information->certificates->first()) {
+        info.developer = QStringLiteral("İmzasız / yerel imza");
+        return info;
+    }
+    info.developer = ProgramFormat::developerName(*information->certificates->first());
+    return info;
+}
+
+bool ProgramsStore::probeFullDiskAccess(const QString &home)
+{
+    const QByteArray folder = QFile::encodeName(home + QStringLiteral("/Library/Application Support/com.apple.TCC"));
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return false;
+    errno = 0;
+    while (::readdir(dir)) {
+    }
+    const bool listed = errno == 0;
+    ::closedir(dir);
+    return listed;
+}
+
+void ProgramsStore::openFullDiskAccessSettings()
+{
+    SystemSettings::open(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles"));
+}
+
+// --- plans and removal ---
+
+bool ProgramsStore::isContainerPath(const QString &path)
+{
+    return path.contains(QLatin1String("/Library/Containers/")) || path.contains(QLatin1String("/Library/Group Containers/"));
+}
+
+QSet<QString> ProgramsStore::installedBundleIDs() const
+{
+    QSet<QString> ids;
+    for (const ProgramInfo &app : m_apps) {
+        if (app.bundleID)
+            ids.insert(*app.bundleID);
+    }
+    return ids;
+}
+
+std::optional<QStringList> ProgramsStore::listFolder(const QString &folder)
+{
+    return ProgramScan::list(folder);
+}
+
+QString ProgramsStore::adminStamp()
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(QDateTime::currentDateTime(), QStringLiteral("yyyyMMdd-HHmmss"));
+}
+
+void ProgramsStore::preparePlan(const ProgramInfo &app)
+{
+    if (app.isProtected || m_preparing)
+        return;
+    m_preparing = app.path;
+    publish();
+    const ProgramsRoots roots = m_roots;
+    const QSet<QString> installed = installedBundleIDs();
+    const std::optional<QString> teamID =
+        m_teamIDs.contains(app.path) ? std::optional<QString>(m_teamIDs.value(app.path)) : signingInfo(app.path).teamID;
+    const bool fullDiskAccess = m_fullDiskAccess;
+    QPointer<ProgramsStore> self(this);
+    runOnWork([self, app, roots, installed, teamID, fullDiskAccess] {
+        UninstallPlan plan;
+        plan.app = app;
+        plan.leftovers = LeftoverScan::scan(app, teamID, roots, installed, &ProgramsStore::listFolder);
+        for (const LeftoverItem &item : plan.leftovers) {
+            if (!fullDiskAccess && isContainerPath(item.path))
+                continue;
+            if (const auto size = ProgramScan::folderSize(item.path))
+                plan.sizes.insert(item.path, *size);
+        }
+        if (const auto size = ProgramScan::folderSize(app.path))
+            plan.sizes.insert(app.path, *size);
+        Dispatch::mainAsync([self, plan] {
+            if (!self)
+                return;
+            self->m_preparing = std::nullopt;
+            self->m_plan = plan;
+            self->publish();
+        });
+    });
+}
+
+void ProgramsStore::trash(const QStringList &paths, Completion completion)
+{
+    trashPaths(paths, false, std::move(completion));
+}
+
+void ProgramsStore::trashPaths(const QStringList &paths, bool stopOnFirstFailure, Completion completion)
+{
+    const std::optional<QString> fakeTrash = m_roots.fakeTrash;
+    const Mover mover = m_mover;
+    runOnWork([paths, fakeTrash, mover, stopOnFirstFailure, completion] {
+        int moved = 0;
+        QStringList failed;
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            if (mover(paths[i], fakeTrash)) {
+                failed << ProgramScan::fileName(paths[i]);
+                if (i == 0 && stopOnFirstFailure)
+                    break;
+                continue;
+            }
+            ++moved;
+        }
+        Dispatch::mainAsync([completion, moved, failed] {
+            if (completion)
+                completion(moved, failed);
+        });
+    });
+}
+
+void ProgramsStore::uninstall(const UninstallPlan &plan, const QSet<QString> &selected, Completion completion)
+{
+    if (plan.app.isProtected)
+        return;
+    QStringList paths{plan.app.path};
+    for (const LeftoverItem &item : plan.leftovers) {
+        if (!item.needsAdmin && selected.contains(item.path))
+            paths << item.path;
+    }
+    const QString name = plan.app.name;
+    QPointer<ProgramsStore> self(this);
+    // A bundle that stays keeps its leftovers: they would be orphaned from a working app.
+    trashPaths(paths, true, [self, name, completion](int moved, const QStringList &failed) {
+        if (!self)
+            return;
+        QList<ProgramInfo> kept;
+        for (const ProgramInfo &app : std::as_const(self->m_apps)) {
+            if (ProgramScan::exists(app.path))
+                kept << app;
+        }
+        self->m_apps = kept;
+        self->publish();
+        if (failed.isEmpty())
+            self->setMessage(QStringLiteral("“") + name + QStringLiteral("” ve ") + QString::number(moved - 1)
+                             + QStringLiteral(" artık Çöp Sepeti'ne taşındı. Geri almak için Çöp Sepeti › Geri Koy."));
+        else
+            self->setMessage(QString::number(moved) + QStringLiteral(" öğe taşındı; taşınamayan: ")
+                             + failed.join(QStringLiteral(", ")));
+        if (completion)
+            completion(moved, failed);
+    });
+}
+
+void ProgramsStore::removeAdminItems(const QStringList &requested)
+{
+    // Only whole first-level entries of the system Library's category folders.
+    QStringList paths;
+    for (const QString &path : requested) {
+        const QString name = ProgramScan::fileName(path);
+        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || path.endsWith(QLatin1Char('/')))
+            continue;
+        const QString parent = path.left(path.size() - name.size() - 1);
+        for (const LeftoverScan::Category &category : LeftoverScan::systemCategories()) {
+            if (parent == m_roots.systemLibrary + QLatin1Char('/') + category.dir) {
+                paths << path;
+                break;
+            }
+        }
+    }
+    const QString stamp = adminStamp();
+    const QString home = FileSystem::homeFolder();
+    m_lastCommand = ProgramCommands::adminShellCommand(paths, home, stamp);
+    publish();
+    if (isTestMode()) {
+        setMessage(QStringLiteral("Deneme kipi: yönetici komutu çalıştırılmadı."));
+        return;
+    }
+    const QString script = ProgramCommands::adminScript(paths, home, stamp);
+    QPointer<ProgramsStore> self(this);
+    Dispatch::globalAsync([self, script, paths] {
+        const PrivilegedRunner::Result result = PrivilegedRunner::run(script);
+        QStringList left;
+        if (result.ok()) {
+            // The script reports only its last command, so look for what stayed.
+            for (const QString &path : paths) {
+                if (FileSystem::exists(path))
+                    left << ProgramScan::fileName(path);
+            }
+        }
+        Dispatch::mainAsync([self, result, left] {
+            if (!self)
+                return;
+            if (!result.ok())
+                self->setMessage(QStringLiteral("Yönetici işlemi yapılmadı."));
+            else if (!left.isEmpty())
+                self->setMessage(QStringLiteral("Yönetici işlemi tamamlanmadı; taşınamayan: ") + left.join(QStringLiteral(", ")));
+            else
+                self->setMessage(QStringLiteral("Sistem artıkları Çöp Sepeti'ne taşındı."));
+        });
+    });
+}
+
+// --- orphans ---
+
+bool ProgramsStore::isRegisteredApp(const QString &bundleID, bool testMode)
+{
+    if (testMode)
+        return false;
+    return Workspace::shared().urlForApplication(bundleID).has_value();
+}
+
+std::optional<QString> ProgramsStore::launchProgram(const QString &plist)
+{
+    const auto bytes = ProgramScan::readSmallFile(plist);
+    if (!bytes)
+        return std::nullopt;
+    const auto parsed = PropertyList::parse(*bytes);
+    if (!parsed || parsed->typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    const QVariantMap map = parsed->toMap();
+    const QVariant program = map.value(QStringLiteral("Program"));
+    if (program.typeId() == QMetaType::QString)
+        return program.toString();
+    const QVariant arguments = map.value(QStringLiteral("ProgramArguments"));
+    if (arguments.typeId() == QMetaType::QVariantList) {
+        const QVariantList list = arguments.toList();
+        const bool allText = std::all_of(list.cbegin(), list.cend(),
+                                         [](const QVariant &v) { return v.typeId() == QMetaType::QString; });
+        if (!list.isEmpty() && allText)
+            return list.first().toString();
+    }
+    return std::nullopt;
+}
+
+void ProgramsStore::scanOrphans()
+{
+    if (m_orphanScanning)
+        return;
+    m_orphanScanning = true;
+    publish();
+    const bool testMode = isTestMode();
+    const bool fullDiskAccess = m_fullDiskAccess;
+    const QSet<QString> installedNow = installedBundleIDs();
+    const ProgramsRoots roots = m_roots;
+    QPointer<ProgramsStore> self(this);
+    runOnWork([self, testMode, fullDiskAccess, installedNow, roots] {
+        QSet<QString> installed = installedNow;
+        if (installed.isEmpty()) {
+            for (const ProgramInfo &app : ProgramScan::scan(roots)) {
+                if (app.bundleID)
+                    installed.insert(*app.bundleID);
+            }
+        }
+        OrphanScan::Functions functions;
+        functions.isRegistered = [testMode](const QString &id) { return isRegisteredApp(id, testMode); };
+        functions.launchProgram = &ProgramsStore::launchProgram;
+        functions.exists = &ProgramScan::exists;
+        functions.list = &ProgramsStore::listFolder;
+        const QList<OrphanGroup> groups = OrphanScan::scan(roots, installed, functions);
+        QHash<QString, qint64> sizes;
+        for (const OrphanGroup &group : groups) {
+            qint64 total = 0;
+            bool incomplete = false;
+            for (const LeftoverItem &item : group.items) {
+                if (!fullDiskAccess && isContainerPath(item.path)) {
+                    incomplete = true;
+                    continue;
+                }
+                total += ProgramScan::folderSize(item.path).value_or(0);
+            }
+            if (!incomplete || total > 0)
+                sizes.insert(group.id, total);
+        }
+        Dispatch::mainAsync([self, groups, sizes] {
+            if (!self)
+                return;
+            self->m_orphans = groups;
+            self->publish();
+            self->m_orphanSizes = sizes;
+            self->publish();
+            self->m_orphanScanning = false;
+            self->publish();
+            self->m_orphansScanned = true;
+            self->publish();
+        });
+    });
+}
+
+void ProgramsStore::removeOrphans(const QSet<QString> &ids, Completion completion)
+{
+    QStringList paths;
+    for (const OrphanGroup &group : std::as_const(m_orphans)) {
+        if (!ids.contains(group.id))
+            continue;
+        for (const LeftoverItem &item : group.items)
+            paths << item.path;
+    }
+    QPointer<ProgramsStore> self(this);
+    trash(paths, [self, completion](int moved, const QStringList &failed) {
+        if (!self)
+            return;
+        QList<OrphanGroup> kept;
+        for (const OrphanGroup &group : std::as_const(self->m_orphans)) {
+            const bool anyLeft = std::any_of(group.items.cbegin(), group.items.cend(),
+                                             [](const LeftoverItem &item) { return ProgramScan::exists(item.path); });
+            if (anyLeft)
+                kept << group;
+        }
+        self->m_orphans = kept;
+        self->publish();
+        if (failed.isEmpty())
+            self->setMessage(QString::number(moved) + QStringLiteral(" artık Çöp Sepeti'ne taşındı."));
+        else
+            self->setMessage(QString::number(moved) + QStringLiteral(" taşındı; taşınamayan: ") + failed.join(QStringLiteral(", ")));
+        if (completion)
+            completion(moved, failed);
+    });
+}

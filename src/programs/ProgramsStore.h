@@ -1,0 +1,172 @@
+#pragma once
+
+#include "programs/BrewFormula.h"
+#include "programs/LeftoverItem.h"
+#include "programs/OrphanGroup.h"
+#include "programs/ProgramInfo.h"
+#include "programs/ProgramsRoots.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace Dispatch {
+class SerialQueue;
+}
+
+// The one store of the programs page: applications, sizes, last use, developers, Homebrew,
+// orphans, the uninstall plan being prepared and the result messages. Published state changes
+// on the main thread only and announces itself with changed(); scans, plans, moves and the
+// orphan scan run one after another on the store's serial queue.
+class ProgramsStore : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct UninstallPlan
+    {
+        ProgramInfo app;
+        QList<LeftoverItem> leftovers; // user and system items, in scan order
+        QHash<QString, qint64> sizes;  // bundle and measurable leftovers, by path
+
+        const QString &id() const { return app.path; }
+        bool operator==(const UninstallPlan &) const = default;
+    };
+
+    struct BrewState
+    {
+        enum Kind { failed, unknown, missing, loading, ready };
+        Kind kind = unknown;
+        QString message; // for failed
+
+        bool operator==(const BrewState &) const = default;
+    };
+
+    struct SigningInfo
+    {
+        std::optional<QString> developer;
+        std::optional<QString> teamID;
+        bool operator==(const SigningInfo &) const = default;
+    };
+
+    // (items moved, names of the items that failed to move)
+    using Completion = std::function<void(int moved, const QStringList &failed)>;
+    using Executor = std::function<void(std::function<void()>)>;
+    // Moves one item; the error text when it did not move. Replaceable in tests.
+    using Mover = std::function<std::optional<QString>(const QString &path, const std::optional<QString> &fakeTrash)>;
+
+    explicit ProgramsStore(ProgramsRoots roots, QObject *parent = nullptr);
+    ~ProgramsStore() override;
+
+    // The store of the process: test roots under "--programs-root DIR", else the user's folders.
+    static ProgramsStore &shared();
+    static void setShared(ProgramsStore *store); // tests; nullptr restores the default
+    // The folder after the first "--programs-root" (absolute), when one follows it.
+    static std::optional<QString> programsTestRoot();
+
+    const ProgramsRoots &roots() const { return m_roots; }
+    bool isTestMode() const { return m_roots.isTestRoot(); }
+
+    const QList<ProgramInfo> &apps() const { return m_apps; }
+    const QList<BrewFormula> &formulae() const { return m_formulae; }
+    const QHash<QString, qint64> &sizes() const { return m_sizes; }
+    const QHash<QString, QDateTime> &lastUsed() const { return m_lastUsed; }
+    const QHash<QString, QString> &developers() const { return m_developers; }
+    bool scanning() const { return m_scanning; }
+    bool sizing() const { return m_sizing; }
+    const BrewState &brew() const { return m_brew; }
+    bool fullDiskAccess() const { return m_fullDiskAccess; }
+    const QList<OrphanGroup> &orphans() const { return m_orphans; }
+    const QHash<QString, qint64> &orphanSizes() const { return m_orphanSizes; }
+    bool orphanScanning() const { return m_orphanScanning; }
+    bool orphansScanned() const { return m_orphansScanned; }
+    const std::optional<QString> &preparing() const { return m_preparing; }
+    const std::optional<UninstallPlan> &plan() const { return m_plan; }
+    const std::optional<QString> &message() const { return m_message; }
+    const std::optional<QString> &lastCommand() const { return m_lastCommand; }
+    const QHash<QString, QString> &teamIDs() const { return m_teamIDs; }
+    const std::optional<QDateTime> &lastScan() const { return m_lastScan; }
+
+    void setPlan(const std::optional<UninstallPlan> &plan);
+    void setMessage(const std::optional<QString> &message);
+
+    // Probes Full Disk Access; scans the applications unless a scan ran under 30 s ago (then only
+    // sizes), or one is running.
+    void refresh(bool force = false);
+    static std::optional<QDateTime> lastUsedDate(const QString &path);
+    // Cask tokens from the known casks for every record that is neither protected nor from the
+    // App Store.
+    QList<ProgramInfo> withCaskTokens(const QList<ProgramInfo> &apps) const;
+    void refreshBrew();
+    void startSizing();
+    void cancelSizing();
+
+    static SigningInfo signingInfo(const QString &path);
+    static bool probeFullDiskAccess(const QString &home);
+    static void openFullDiskAccessSettings();
+
+    void preparePlan(const ProgramInfo &app);
+    void uninstall(const UninstallPlan &plan, const QSet<QString> &selected, Completion completion = {});
+    void removeAdminItems(const QStringList &paths);
+    void trash(const QStringList &paths, Completion completion);
+    static bool isContainerPath(const QString &path);
+    QSet<QString> installedBundleIDs() const;
+    static std::optional<QStringList> listFolder(const QString &folder);
+    static QString adminStamp();
+
+    void scanOrphans();
+    void removeOrphans(const QSet<QString> &ids, Completion completion = {});
+    static bool isRegisteredApp(const QString &bundleID, bool testMode);
+    static std::optional<QString> launchProgram(const QString &plist);
+
+    // Tests: where queued work runs (default: the store's serial queue), how items move.
+    void setWorkExecutor(Executor executor);
+    void setMover(Mover mover);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void runOnWork(std::function<void()> job);
+    void publish();
+    void finishScan(quint64 generation, const QList<ProgramInfo> &apps, const QHash<QString, QDateTime> &lastUsed);
+    std::optional<QString> brewPath() const;
+    // Moves in order; with `stopOnFirstFailure` nothing after a failed first item moves.
+    void trashPaths(const QStringList &paths, bool stopOnFirstFailure, Completion completion);
+
+    const ProgramsRoots m_roots;
+    QList<ProgramInfo> m_apps;
+    QHash<QString, qint64> m_sizes;
+    QHash<QString, QDateTime> m_lastUsed;
+    QHash<QString, QString> m_developers;
+    bool m_scanning = false;
+    bool m_sizing = false;
+    BrewState m_brew;
+    bool m_fullDiskAccess = true;
+    QList<OrphanGroup> m_orphans;
+    QHash<QString, qint64> m_orphanSizes;
+    bool m_orphanScanning = false;
+    bool m_orphansScanned = false;
+    std::optional<QString> m_preparing;
+    std::optional<UninstallPlan> m_plan;
+    std::optional<QString> m_message;
+    std::optional<QString> m_lastCommand;
+    QHash<QString, QString> m_teamIDs;
+    QStringList m_caskTokens;
+    QList<CaskInfo> m_casks;
+    QList<BrewFormula> m_formulae;
+    quint64 m_generation = 0;     // sizes passes
+    quint64 m_scanGeneration = 0; // application scans
+    std::optional<QDateTime> m_lastScan;
+    double m_lastScanClock = 0;
+    QHash<QString, qint64> m_sizeCache;
+
+    std::unique_ptr<Dispatch::SerialQueue> m_work;
+    Executor m_executor;
+    Mover m_mover;
+};

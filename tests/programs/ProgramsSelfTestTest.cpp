@@ -1,0 +1,140 @@
+#include "programs/ProgramsSelfTest.h"
+
+#include "ProgramsFixture.h"
+#include "TempHome.h"
+#include "platform/LaunchArgs.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace ProgramsFixture;
+
+namespace {
+
+class ProgramsSelfTestRun : public TempHomeTest
+{
+protected:
+    struct Run
+    {
+        int status = -1;
+        QStringList lines;
+        QString errors;
+    };
+    Run launch(const QStringList &arguments)
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_CONFIG_HOME", home() + "/.config");
+        env.insert("XDG_DATA_HOME", home() + "/.local/share");
+        env.insert("XDG_RUNTIME_DIR", scratch());
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(TESSARAN_BUILD_DIR "/Tessaran.app/Contents/MacOS/Tessaran"), arguments);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        Run run;
+        run.status = process.exitCode();
+        run.lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        run.errors = QString::fromUtf8(process.readAllStandardError());
+        return run;
+    }
+    // Every path under the folder, relative, sorted.
+    static QStringList tree(const QString &folder)
+    {
+        QStringList paths;
+        QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            paths << it.next().mid(folder.size());
+        paths.sort();
+        return paths;
+    }
+};
+
+} // namespace
+
+TEST_F(ProgramsSelfTestRun, ScenarioMovesOnlyThePlannedItems)
+{
+    const QString R = scratch() + "/R";
+    const SelfTestLayout layout = selfTestRoot(R);
+    const QStringList before = tree(R);
+
+    const Run run = launch({"--programs-root", R, "--programs-selftest"});
+    EXPECT_EQ(run.status, 0) << run.errors.toStdString();
+    ASSERT_EQ(run.lines.size(), 7) << run.lines.join('\n').toStdString();
+    EXPECT_EQ(run.lines[0], "[programs-selftest] uygulama: 3 — Deneme[İndirilen], Sistem[Sistem], Yardimci[İndirilen]");
+    EXPECT_EQ(run.lines[1], "[programs-selftest] artık: 5 (kesin kullanıcı 3, yönetici 2)");
+    const QString command = run.lines[2];
+    EXPECT_TRUE(command.startsWith("[programs-selftest] yönetici komutu (çalıştırılmadı): sudo /bin/sh -c '/bin/mv " + R
+                                   + "/Library/Caches/com.ornek.deneme "))
+        << command.toStdString();
+    EXPECT_TRUE(QRegularExpression(R"(\(Tessaran \d{8}-\d{6}\))").match(command).hasMatch());
+    EXPECT_EQ(run.lines[3], "[programs-selftest] Çöp'e taşınan: 4, hata: []");
+    EXPECT_EQ(run.lines[4], "[programs-selftest] uygulama hâlâ var mı: false");
+    EXPECT_EQ(run.lines[5], "[programs-selftest] sahipsiz: com.eski.uygulama(emin, 2), com.iz.arac(emin değil, 1), "
+                            "com.kayip.ajan(emin, 1)");
+    EXPECT_EQ(run.lines[6], "[programs-selftest] sahipsizden Çöp'e: 3");
+
+    // Only the planned items left their places, and all of them are in R/Trash.
+    QStringList moved = {layout.app};
+    moved << layout.certainUserLeftovers << layout.certainOrphanItems;
+    QStringList expected;
+    for (const QString &path : before) {
+        bool gone = false;
+        for (const QString &item : moved)
+            gone = gone || R + path == item || QString(R + path).startsWith(item + "/");
+        if (!gone)
+            expected << path;
+    }
+    QStringList after = tree(R);
+    after.erase(std::remove_if(after.begin(), after.end(), [](const QString &p) { return p.startsWith("/Trash"); }), after.end());
+    EXPECT_EQ(after, expected);
+    QStringList trashed = QDir(R + "/Trash").entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    trashed.sort();
+    EXPECT_EQ(trashed, (QStringList{"Deneme", "Deneme.app", "com.eski.uygulama", "com.eski.uygulama.plist",
+                                    "com.kayip.ajan.plist", "com.ornek.deneme", "com.ornek.deneme.plist"}));
+}
+
+TEST_F(ProgramsSelfTestRun, FlagsWithoutRootAndListing)
+{
+    const Run refused = launch({"--programs-selftest"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.lines, QStringList{"selftest yalnız --programs-root ile"});
+
+    const QString R = scratch() + "/R";
+    selfTestRoot(R);
+    const Run listing = launch({"--programs-root", R, "--programs-selftest", "--programs-orphans-print"});
+    EXPECT_EQ(listing.status, 0) << listing.errors.toStdString();
+    ASSERT_EQ(listing.lines.size(), 3) << listing.lines.join('\n').toStdString();
+    EXPECT_TRUE(listing.lines[0].startsWith("EMİN  com.eski.uygulama [Tercihler, Uygulama verisi] ")) << listing.lines[0].toStdString();
+    EXPECT_TRUE(listing.lines[1].startsWith("değil com.iz.arac [Tercihler] "));
+    EXPECT_TRUE(listing.lines[2].startsWith("EMİN  com.kayip.ajan [Başlangıç öğesi] "));
+    EXPECT_FALSE(QDir(R + "/Trash").exists()); // the listing moves nothing
+}
+
+TEST(ProgramsLaunchFlags, TabAndUninstall)
+{
+    const std::pair<QStringList, ProgramsTab> cases[] = {
+        {{"T"}, ProgramsTab::apps},
+        {{"T", "--programs-tab", "formulae"}, ProgramsTab::formulae},
+        {{"T", "--programs-tab", "orphans", "--programs-tab", "apps"}, ProgramsTab::orphans},
+        {{"T", "--programs-tab", "Formulae"}, ProgramsTab::apps},
+        {{"T", "--programs-tab"}, ProgramsTab::apps},
+    };
+    for (const auto &[args, tab] : cases) {
+        LaunchArgs::set(args);
+        EXPECT_EQ(ProgramsSelfTest::launchTab(), tab) << args.join(' ').toStdString();
+    }
+    LaunchArgs::set({"T", "--programs-uninstall", "com.ornek.deneme"});
+    EXPECT_EQ(ProgramsSelfTest::launchUninstallBundleID(), "com.ornek.deneme");
+    LaunchArgs::set({"T", "--programs-uninstall"});
+    EXPECT_EQ(ProgramsSelfTest::launchUninstallBundleID(), std::nullopt);
+    LaunchArgs::set({"T"});
+
+    EXPECT_EQ(ProgramsSelfTest::listLiteral({}), "[]");
+    EXPECT_EQ(ProgramsSelfTest::listLiteral({"a.app", "it's \"x\"\\", QString("t\tn\n") + QChar(0x01) + "ç"}),
+              "[\"a.app\", \"it\\'s \\\"x\\\"\\\\\", \"t\\tn\\n\\u{01}ç\"]");
+}
