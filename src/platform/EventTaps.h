@@ -2,7 +2,6 @@
 
 #include <QMap>
 #include <QObject>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +14,9 @@
 struct SessionEvent
 {
     // Event types, as the session stream numbers them.
+    static constexpr quint32 leftMouseDown = 1;
+    static constexpr quint32 rightMouseDown = 3;
+    static constexpr quint32 otherMouseDown = 25;
     static constexpr quint32 keyDown = 10;
     static constexpr quint32 keyUp = 11;
     static constexpr quint32 flagsChanged = 12;
@@ -27,6 +29,19 @@ struct SessionEvent
     static constexpr quint64 maskControl = 0x40000;
     static constexpr quint64 maskAlternate = 0x80000;
     static constexpr quint64 maskCommand = 0x100000;
+    static constexpr quint64 maskAlphaShift = 0x10000; // Caps Lock
+    static constexpr quint64 maskNumericPad = 0x200000;
+    static constexpr quint64 maskHelp = 0x400000;
+    static constexpr quint64 maskSecondaryFn = 0x800000;
+    // Device bits: which physical modifier key is down.
+    static constexpr quint64 deviceLeftControl = 0x1;
+    static constexpr quint64 deviceLeftShift = 0x2;
+    static constexpr quint64 deviceRightShift = 0x4;
+    static constexpr quint64 deviceLeftCommand = 0x8;
+    static constexpr quint64 deviceRightCommand = 0x10;
+    static constexpr quint64 deviceLeftAlternate = 0x20;
+    static constexpr quint64 deviceRightAlternate = 0x40;
+    static constexpr quint64 deviceRightControl = 0x2000;
 
     // Integer fields.
     static constexpr int keyboardEventKeycode = 9;
@@ -90,8 +105,8 @@ public:
     static void setShared(SessionEventStream *stream); // not owned; nullptr restores the default
 
     // nullptr when the tap cannot be created (no permission, or the system refuses).
-    virtual std::shared_ptr<EventTap> createTap(int location, int placement, int options, quint64 eventsOfInterest,
-                                                Callback callback) = 0;
+    virtual std::shared_ptr<EventTap> createTap(int location, int placement, int options,
+                                                quint64 eventsOfInterest, Callback callback) = 0;
     // The modifier flags held now (state id 0: the combined session state).
     virtual quint64 flagsState(int stateID) const = 0;
     virtual void post(const SessionEvent &event, int location) = 0;

@@ -1,5 +1,11 @@
 #include "platform/KeyboardLayout.h"
 
+#include "platform/FileSystem.h"
+#include "platform/ParsedKeylayout.h"
+#include "platform/PropertyList.h"
+
+#include <QDir>
+#include <QFile>
 #include <QMutex>
 
 namespace {
@@ -23,6 +29,8 @@ QHash<quint32, QString> kbLayoutWith(std::initializer_list<std::pair<quint32, co
 }
 
 QMutex g_layoutMutex;
+
+void resetInputSourceWorld();
 bool g_layoutChosen = false;
 std::optional<KeyboardLayout> g_currentLayout;
 
@@ -88,9 +96,239 @@ void setCurrentLayout(std::optional<KeyboardLayout> layout)
 
 void reset()
 {
-    QMutexLocker lock(&g_layoutMutex);
-    g_layoutChosen = false;
-    g_currentLayout.reset();
+    {
+        QMutexLocker lock(&g_layoutMutex);
+        g_layoutChosen = false;
+        g_currentLayout.reset();
+    }
+    resetInputSourceWorld();
+}
+
+} // namespace InputSources
+
+namespace {
+
+struct InputSourceWorld
+{
+    bool loaded = false;
+    QList<InputSource> sources;
+    QString currentID;
+    bool iso = true;
+    QHash<QByteArray, std::optional<ParsedKeylayout>> parsed;
+};
+
+InputSourceWorld &inputSourceWorld()
+{
+    static InputSourceWorld world;
+    return world;
+}
+
+void resetInputSourceWorld()
+{
+    inputSourceWorld() = InputSourceWorld();
+}
+
+QByteArray inputSourceFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.read(16 * 1024 * 1024);
+}
+
+bool registerInputSourceBundle(InputSourceWorld &world, const QString &bundlePath)
+{
+    const auto info = PropertyList::readFile(bundlePath + QStringLiteral("/Contents/Info.plist"));
+    if (!info || info->typeId() != QMetaType::QVariantMap)
+        return false;
+    const QString resources = bundlePath + QStringLiteral("/Contents/Resources/");
+    const auto names = PropertyList::readFile(resources + QStringLiteral("tr.lproj/InfoPlist.strings"));
+    const QVariantMap nameMap = names ? names->toMap() : QVariantMap();
+    const QVariantMap map = info->toMap();
+    bool any = false;
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        if (!it.key().startsWith(QLatin1String("KLInfo_")) || it->typeId() != QMetaType::QVariantMap)
+            continue;
+        const QString file = it.key().mid(7);
+        const QString id = it->toMap().value(QStringLiteral("TISInputSourceID")).toString();
+        if (id.isEmpty())
+            continue;
+        InputSource source{id, nameMap.value(file, file).toString(), InputSources::typeKeyboardLayout, false,
+                           inputSourceFile(resources + file + QStringLiteral(".keylayout"))};
+        bool replaced = false;
+        for (InputSource &known : world.sources)
+            if (known.id == id) {
+                source.enabled = known.enabled;
+                known = source;
+                replaced = true;
+            }
+        if (!replaced)
+            world.sources.append(source);
+        any = true;
+    }
+    return any;
+}
+
+InputSourceWorld &loadedInputSources()
+{
+    InputSourceWorld &world = inputSourceWorld();
+    if (world.loaded)
+        return world;
+    world.loaded = true;
+    world.sources = {
+        {InputSources::usID, QStringLiteral("ABD"), InputSources::typeKeyboardLayout, true, {}},
+        {InputSources::turkishPCID, QStringLiteral("Türkçe Q"), InputSources::typeKeyboardLayout, true, {}},
+    };
+    world.currentID = InputSources::usID;
+    const QDir folder(FileSystem::homePath(QStringLiteral("Library/Keyboard Layouts")));
+    for (const QString &bundle : folder.entryList({QStringLiteral("*.bundle")}, QDir::Dirs, QDir::Name))
+        registerInputSourceBundle(world, folder.filePath(bundle));
+    return world;
+}
+
+InputSource *inputSourceByID(const QString &id)
+{
+    for (InputSource &source : loadedInputSources().sources)
+        if (source.id == id)
+            return &source;
+    return nullptr;
+}
+
+const ParsedKeylayout *parsedInputSourceLayout(const QByteArray &data)
+{
+    InputSourceWorld &world = inputSourceWorld();
+    auto it = world.parsed.find(data);
+    if (it == world.parsed.end())
+        it = world.parsed.insert(data, ParsedKeylayout::parse(QString::fromUtf8(data)));
+    return *it ? &**it : nullptr;
+}
+
+KLMods inputSourceMods(int modifierState)
+{
+    int mods = 0;
+    if (modifierState & 1)
+        mods |= KLMods::command;
+    if (modifierState & 2)
+        mods |= KLMods::shift;
+    if (modifierState & 4)
+        mods |= KLMods::caps;
+    if (modifierState & 8)
+        mods |= KLMods::option;
+    if (modifierState & 16)
+        mods |= KLMods::control;
+    return KLMods(mods);
+}
+
+// Key names follow the selected source: its plain characters become the current layout.
+void followSelectedSource(const InputSource &source)
+{
+    const ParsedKeylayout *parsed = parsedInputSourceLayout(source.layoutData);
+    if (!parsed) {
+        InputSources::setCurrentLayout(source.id == InputSources::turkishPCID ? KeyboardLayout::turkishQ()
+                                                                              : KeyboardLayout::us());
+        return;
+    }
+    QHash<quint32, QString> plain;
+    for (const auto &map : parsed->maps)
+        for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+            if (!plain.contains(quint32(it.key())))
+                plain.insert(quint32(it.key()),
+                             parsed->symbol(it.key(), KLMods()).remove(ParsedKeylayout::deadMarker));
+    InputSources::setCurrentLayout(KeyboardLayout(source.id, source.localizedName, plain));
+}
+
+} // namespace
+
+namespace InputSources {
+
+QList<InputSource> list(const std::optional<QString> &id, const std::optional<QString> &type,
+                        bool includeAllInstalled)
+{
+    QList<InputSource> result;
+    for (const InputSource &source : loadedInputSources().sources)
+        if ((!id || source.id == *id) && (!type || source.type == *type) &&
+            (includeAllInstalled || source.enabled))
+            result.append(source);
+    return result;
+}
+
+std::optional<InputSource> currentKeyboardLayout()
+{
+    if (const InputSource *source = inputSourceByID(loadedInputSources().currentID))
+        return *source;
+    return std::nullopt;
+}
+
+bool registerBundle(const QString &bundlePath)
+{
+    return registerInputSourceBundle(loadedInputSources(), bundlePath);
+}
+
+bool enable(const QString &id)
+{
+    InputSource *source = inputSourceByID(id);
+    if (!source)
+        return false;
+    source->enabled = true;
+    return true;
+}
+
+bool disable(const QString &id)
+{
+    InputSource *source = inputSourceByID(id);
+    if (!source)
+        return false;
+    source->enabled = false;
+    InputSourceWorld &world = inputSourceWorld();
+    if (world.currentID == id)
+        for (const InputSource &other : world.sources)
+            if (other.enabled && other.type == typeKeyboardLayout) {
+                world.currentID = other.id;
+                followSelectedSource(other);
+                break;
+            }
+    return true;
+}
+
+bool select(const QString &id)
+{
+    InputSource *source = inputSourceByID(id);
+    if (!source || !source->enabled)
+        return false;
+    inputSourceWorld().currentID = id;
+    followSelectedSource(*source);
+    return true;
+}
+
+void setLayoutData(const QString &id, const QByteArray &data)
+{
+    if (InputSource *source = inputSourceByID(id))
+        source->layoutData = data;
+}
+
+bool keyboardIsISO()
+{
+    return inputSourceWorld().iso;
+}
+void setKeyboardIsISO(bool iso)
+{
+    inputSourceWorld().iso = iso;
+}
+int keyboardType()
+{
+    return inputSourceWorld().iso ? 41 : 40;
+}
+
+QString translate(const QByteArray &layoutData, int keyCode, int modifierState, int, QString *deadState)
+{
+    const ParsedKeylayout *parsed = parsedInputSourceLayout(layoutData);
+    if (!parsed)
+        return QString();
+    const QString state = deadState && !deadState->isEmpty() ? *deadState : QStringLiteral("none");
+    const auto [output, next] = parsed->press(keyCode, inputSourceMods(modifierState), state);
+    if (deadState)
+        *deadState = next == QLatin1String("none") ? QString() : next;
+    return output;
 }
 
 } // namespace InputSources

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -29,12 +31,54 @@ private:
     QHash<quint32, QString> m_plain;
 };
 
+// One text input source as the input-source system lists it.
+struct InputSource
+{
+    QString id;
+    QString localizedName;
+    QString type; // InputSources::typeKeyboardLayout for keyboard layouts
+    bool enabled = false;
+    QByteArray layoutData; // key-layout XML; empty when the source has none
+};
+
+// The text input sources of the login, simulated: the built-in U.S. and Turkish (PC) layouts,
+// the keyboard-layout bundles found in ~/Library/Keyboard Layouts at first use (listed, not
+// enabled, as after a login), and whatever is registered later. Main thread only.
 namespace InputSources {
+
+inline const QString typeKeyboardLayout = QStringLiteral("TISTypeKeyboardLayout");
+inline const QString usID = QStringLiteral("com.apple.keylayout.US");
+inline const QString turkishPCID = QStringLiteral("com.apple.keylayout.Turkish-QWERTY-PC");
 
 // The layout data of the current keyboard input source; nullopt when the source has none.
 std::optional<KeyboardLayout> currentLayout();
 void setCurrentLayout(std::optional<KeyboardLayout> layout);
-// Back to the U.S. layout.
+// Back to the U.S. layout and the built-in sources.
 void reset();
+
+// Sources whose identifier (when given) and type (when given) match; sources that are not
+// enabled only with includeAllInstalled.
+QList<InputSource> list(const std::optional<QString> &id, const std::optional<QString> &type,
+                        bool includeAllInstalled);
+// The current keyboard-layout source.
+std::optional<InputSource> currentKeyboardLayout();
+// Lists the keyboard layouts of a bundle (its Info.plist's KLInfo_ entries), not enabled.
+bool registerBundle(const QString &bundlePath);
+bool enable(const QString &id);
+bool disable(const QString &id);
+bool select(const QString &id);
+// Layout data of a listed source (the simulated world seeds the built-in ones).
+void setLayoutData(const QString &id, const QByteArray &data);
+
+// The physical keyboard: ISO unless a test says ANSI; the keyboard type is its number.
+bool keyboardIsISO();
+void setKeyboardIsISO(bool iso);
+int keyboardType();
+
+// What one key press types through the layout data: modifier state is the Carbon modifier mask
+// shifted right by eight (Shift 2, Option 8, both 10); `deadState` carries the dead-key state
+// ("none" or empty outside one) in and out.
+QString translate(const QByteArray &layoutData, int keyCode, int modifierState, int keyboardType,
+                  QString *deadState);
 
 } // namespace InputSources

@@ -7,17 +7,27 @@
 namespace {
 QMutex g_settingsMutex;
 QStringList g_openedSettings;
+QStringList g_refusedSettings;
 } // namespace
 
 namespace SystemSettings {
 
-void open(const QString &url)
+bool open(const QString &url)
 {
     {
         QMutexLocker lock(&g_settingsMutex);
+        if (g_refusedSettings.contains(url))
+            return false;
         g_openedSettings.append(url);
     }
     Log::info(QStringLiteral("settings"), QStringLiteral("Sistem Ayarları isteniyor: ") + url);
+    return true;
+}
+
+void setRefused(const QStringList &urls)
+{
+    QMutexLocker lock(&g_settingsMutex);
+    g_refusedSettings = urls;
 }
 
 QStringList openedURLs()
@@ -30,6 +40,7 @@ void reset()
 {
     QMutexLocker lock(&g_settingsMutex);
     g_openedSettings.clear();
+    g_refusedSettings.clear();
 }
 
 } // namespace SystemSettings

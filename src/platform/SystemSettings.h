@@ -7,8 +7,10 @@
 // no such application, so the request is recorded (tests and the log read it) and nothing opens.
 namespace SystemSettings {
 
-void open(const QString &url);
+// False when the URL is refused (tests refuse some with setRefused()).
+bool open(const QString &url);
 QStringList openedURLs();
+void setRefused(const QStringList &urls);
 void reset();
 
 } // namespace SystemSettings

@@ -1,13 +1,444 @@
 #include "winkeys/WinKeysService.h"
 
+#include "app/AppVersion.h"
+#include "app/ShortcutStore.h"
+#include "platform/AccessibilityTrust.h"
+#include "platform/Defaults.h"
+#include "platform/Desktop.h"
+#include "platform/Dispatch.h"
+#include "platform/FileSystem.h"
+#include "platform/LaunchArgs.h"
+#include "platform/SystemSettings.h"
+#include "platform/Trash.h"
+#include "platform/Workspace.h"
+#include "winkeys/WinLayoutBundle.h"
+#include "winkeys/WinLayoutIcon.h"
+#include "winkeys/WinScanMap.h"
+
+#include <QPointer>
+
+namespace {
+
+bool isGeneratedSourceID(const QString &id)
+{
+    return id.startsWith(WinLayoutBundle::bundleID()) || id.startsWith(WinLayoutBundle::legacyBundleID());
+}
+
+std::optional<QString> frontmostBundleID()
+{
+    Desktop &desktop = Desktop::shared();
+    const auto pid = desktop.frontmostApplicationPid();
+    if (!pid)
+        return std::nullopt;
+    for (const RunningApplication &app : desktop.runningApplications())
+        if (app.pid == *pid)
+            return app.bundleID;
+    return std::nullopt;
+}
+
+QSet<WinShortcutLogic::Combo> activeShortcutCombos()
+{
+    QSet<WinShortcutLogic::Combo> combos;
+    for (const Shortcut &shortcut : ShortcutStore::shared().activeShortcuts())
+        combos.insert(WinShortcutLogic::Combo::fromShortcut(shortcut));
+    return combos;
+}
+
+} // namespace
+
+WinKeysService::WinKeysService(Defaults *defaults, QObject *parent)
+    : QObject(parent), m_defaults(defaults), m_activeShortcuts(activeShortcutCombos)
+{
+    const QStringList args = LaunchArgs::all();
+    const qsizetype flag = args.indexOf(QStringLiteral("--winkeys-folder"), 1);
+    if (flag >= 0 && flag + 1 < args.size()) {
+        m_folder = args.at(flag + 1);
+        m_debugFolder = true;
+    } else {
+        m_folder = FileSystem::homePath(QStringLiteral("Library/Keyboard Layouts"));
+    }
+    m_detectedKeyboard = InputSources::keyboardIsISO() ? MacKeyboardKind::iso : MacKeyboardKind::ansi;
+
+    const QVariant storedOptions = store().value(shortcutsKey);
+    if (storedOptions.isValid())
+        if (const auto options = WinShortcutOptions::fromJson(storedOptions.toByteArray()))
+            m_options = *options;
+    m_build = WinLayoutBuildOptions{m_detectedKeyboard, AltGrMode::bothOptions};
+    const QVariant storedBuild = store().value(buildKey);
+    if (storedBuild.isValid())
+        if (const auto build = WinLayoutBuildOptions::fromJson(storedBuild.toByteArray()))
+            m_build = *build;
+    refresh();
+}
+
+WinKeysService::~WinKeysService()
+{
+    tearDownTap();
+}
+
 WinKeysService &WinKeysService::shared()
 {
     static WinKeysService *service = new WinKeysService;
     return *service;
 }
 
+void WinKeysService::setActiveShortcuts(std::function<QSet<WinShortcutLogic::Combo>()> provider)
+{
+    m_activeShortcuts = std::move(provider);
+}
+
+Defaults &WinKeysService::store() const
+{
+    return m_defaults ? *m_defaults : Defaults::standard();
+}
+
+void WinKeysService::setOptions(const WinShortcutOptions &options)
+{
+    m_options = options;
+    Q_EMIT changed();
+    saveOptions();
+}
+
+void WinKeysService::setBuild(const WinLayoutBuildOptions &build)
+{
+    m_build = build;
+    Q_EMIT changed();
+    saveBuild();
+}
+
+void WinKeysService::saveOptions()
+{
+    store().setValue(shortcutsKey, m_options.toJson());
+    if (m_wanted)
+        setWanted(*m_wanted);
+}
+
+void WinKeysService::saveBuild()
+{
+    store().setValue(buildKey, m_build.toJson());
+    refresh();
+}
+
 void WinKeysService::setWanted(bool wanted)
 {
-    // No shortcut remapping until the keyboard service is built.
-    Q_UNUSED(wanted)
+    m_wanted = wanted;
+    const bool run = wanted && AccessibilityTrust::isTrusted() && m_options.anyEnabled();
+    const bool flags = m_options.needsFlags();
+    if (m_tap) {
+        if (run && flags == m_tapHasFlags)
+            return;
+        tearDownTap();
+    }
+    if (run && !m_tap)
+        createTap(flags);
+}
+
+void WinKeysService::createTap(bool flags)
+{
+    QPointer<WinKeysService> self(this);
+    auto tap = SessionEventStream::shared().createTap(
+        SessionEventStream::sessionEventTap, SessionEventStream::headInsertEventTap,
+        SessionEventStream::tapOptionDefault, flags ? wideMask : narrowMask,
+        [self](quint32 type, const SessionEvent &event) -> std::optional<SessionEvent> {
+            if (!self)
+                return event;
+            return self->handle(type, event);
+        });
+    if (!tap) {
+        m_tapActive = false;
+        Q_EMIT changed();
+        return;
+    }
+    m_tap = tap;
+    m_tap->setScheduled(true);
+    m_tap->enable(true);
+    m_frontApp = frontmostBundleID();
+    m_activationObserver = connect(&Desktop::shared(), &Desktop::applicationActivated, this,
+                                   [this](const RunningApplication &app) { m_frontApp = app.bundleID; });
+    m_tapHasFlags = flags;
+    m_tapActive = true;
+    Q_EMIT changed();
+}
+
+void WinKeysService::tearDownTap()
+{
+    if (!m_tap)
+        return;
+    m_tap->enable(false);
+    m_tap->invalidate();
+    m_tap->setScheduled(false);
+    disconnect(m_activationObserver);
+    m_tap.reset();
+    m_tapActive = false;
+    m_winKey.reset();
+    m_rewrittenKeys.clear();
+    Q_EMIT changed();
+}
+
+void WinKeysService::refresh()
+{
+    m_installed = WinLayoutBundle::exists(m_folder);
+    // Every layout, not only the ones still in the bundle: a bundle that lost a layout file is
+    // not current and offers an update.
+    const QList<WinLayoutID> all(WinLayouts::allCases.begin(), WinLayouts::allCases.end());
+    m_installedCurrent = m_installed && WinLayoutBundle::isUpToDate(m_folder, all, m_build);
+    if (!m_debugFolder) {
+        QSet<WinLayoutID> registered;
+        QSet<WinLayoutID> enabled;
+        for (WinLayoutID id : WinLayouts::allCases)
+            if (const auto source = inputSource(WinLayouts::inputSourceID(id), true)) {
+                registered.insert(id);
+                if (source->enabled)
+                    enabled.insert(id);
+            }
+        if (registered != m_registered)
+            m_registered = registered;
+        if (enabled != m_enabled)
+            m_enabled = enabled;
+    }
+    if (const auto current = InputSources::currentKeyboardLayout()) {
+        m_currentSourceID = current->id;
+        m_currentSourceName = current->localizedName;
+    }
+    Q_EMIT changed();
+}
+
+void WinKeysService::install()
+{
+    m_lastError.reset();
+    const auto icns = WinLayoutIcon::renderICNS();
+    const QList<WinLayoutID> all(WinLayouts::allCases.begin(), WinLayouts::allCases.end());
+    if (const auto failure = WinLayoutBundle::write(m_folder, all, m_build, icns, appVersion())) {
+        m_lastError = QStringLiteral("Kurulamadı: ") + failure->message;
+    } else if (!m_debugFolder) {
+        InputSources::registerBundle(WinLayoutBundle::url(m_folder));
+        for (WinLayoutID id : WinLayouts::allCases)
+            if (inputSource(WinLayouts::inputSourceID(id), true))
+                InputSources::enable(WinLayouts::inputSourceID(id));
+    }
+    refresh();
+}
+
+void WinKeysService::uninstall()
+{
+    m_lastError.reset();
+    if (currentIsOurs())
+        restoreMacLayout();
+    if (!m_debugFolder)
+        for (WinLayoutID id : WinLayouts::allCases)
+            if (inputSource(WinLayouts::inputSourceID(id), true))
+                InputSources::disable(WinLayouts::inputSourceID(id));
+    const auto failure = WinLayoutBundle::remove(
+        m_folder, [](const QString &path) { return FileSystem::moveToTrash(path).error; });
+    if (failure)
+        m_lastError = QStringLiteral("Kaldırılamadı: ") + failure->message;
+    refresh();
+}
+
+void WinKeysService::revealInFinder()
+{
+    const QString bundle = WinLayoutBundle::url(m_folder);
+    Workspace::shared().activateFileViewerSelecting({FileSystem::exists(bundle) ? bundle : m_folder});
+}
+
+std::optional<InputSource> WinKeysService::inputSource(const QString &id, bool includeAllInstalled) const
+{
+    const QList<InputSource> found = InputSources::list(id, std::nullopt, includeAllInstalled);
+    return found.isEmpty() ? std::nullopt : std::optional<InputSource>(found.first());
+}
+
+std::optional<InputSource> WinKeysService::fallbackMacLayout() const
+{
+    for (const InputSource &source :
+         InputSources::list(std::nullopt, InputSources::typeKeyboardLayout, false))
+        if (!isGeneratedSourceID(source.id))
+            return source;
+    return std::nullopt;
+}
+
+bool WinKeysService::currentIsOurs() const
+{
+    for (WinLayoutID id : WinLayouts::allCases)
+        if (m_currentSourceID == WinLayouts::inputSourceID(id))
+            return true;
+    return false;
+}
+
+void WinKeysService::select(WinLayoutID layout)
+{
+    refresh();
+    if (!currentIsOurs() && !m_currentSourceID.isEmpty())
+        store().setValue(lastMacLayoutKey, m_currentSourceID);
+    if (const auto source = inputSource(WinLayouts::inputSourceID(layout), false))
+        InputSources::select(source->id);
+    refresh();
+}
+
+void WinKeysService::restoreMacLayout()
+{
+    const QVariant stored = store().value(lastMacLayoutKey);
+    const QString id = stored.isValid() ? stored.toString() : fallbackMacLayoutID;
+    auto source = inputSource(id, false);
+    if (!source)
+        source = fallbackMacLayout();
+    if (source)
+        InputSources::select(source->id);
+    refresh();
+}
+
+QString WinKeysService::lastMacLayoutName() const
+{
+    const QVariant stored = store().value(lastMacLayoutKey);
+    const QString id =
+        stored.isValid() ? stored.toString() : (currentIsOurs() ? QString() : m_currentSourceID);
+    if (!id.isEmpty())
+        if (const auto source = inputSource(id, true))
+            return source->localizedName;
+    return QStringLiteral("Mac düzeni");
+}
+
+std::optional<std::pair<QString, KeyTable>> WinKeysService::macLayoutTable()
+{
+    refresh();
+    const bool ours = currentIsOurs();
+    const QVariant stored = store().value(lastMacLayoutKey);
+    const QString id = ours ? (stored.isValid() ? stored.toString() : QString()) : m_currentSourceID;
+    auto source = id.isEmpty() ? std::nullopt : inputSource(id, true);
+    if (!source) {
+        if (ours)
+            return std::nullopt;
+        source = InputSources::currentKeyboardLayout();
+        if (!source)
+            return std::nullopt;
+    }
+    if (source->layoutData.isEmpty())
+        return std::nullopt;
+    const int keyboardType = InputSources::keyboardType();
+    QList<int> codes = WinScanMap::table().values();
+    codes << 10 << 50;
+    KeyTable table;
+    for (int code : codes) {
+        if (code == 49 || code == 65)
+            continue;
+        table.keys[code] = {
+            {KeyTable::Combo::base, translate(code, 0, source->layoutData, keyboardType)},
+            {KeyTable::Combo::shift, translate(code, 2, source->layoutData, keyboardType)},
+            {KeyTable::Combo::alt, translate(code, 8, source->layoutData, keyboardType)},
+            {KeyTable::Combo::shiftAlt, translate(code, 10, source->layoutData, keyboardType)}};
+    }
+    return std::pair{source->localizedName, table};
+}
+
+QString WinKeysService::translate(int keyCode, int modifierState, const QByteArray &layout, int keyboardType)
+{
+    QString deadState;
+    const QString text = InputSources::translate(layout, keyCode, modifierState, keyboardType, &deadState);
+    if (deadState.isEmpty())
+        return text;
+    // A dead key: Space after it gives the accent on its own.
+    return ParsedKeylayout::deadMarker + InputSources::translate(layout, 49, 0, keyboardType, &deadState);
+}
+
+void WinKeysService::openKeyboardSettings()
+{
+    if (SystemSettings::open(
+            QStringLiteral("x-apple.systempreferences:com.apple.Keyboard-Settings.extension?InputSources")))
+        return;
+    SystemSettings::open(
+        QStringLiteral("x-apple.systempreferences:com.apple.preference.keyboard?InputSources"));
+}
+
+SessionEvent WinKeysService::handle(quint32 type, SessionEvent event)
+{
+    if (type == SessionEvent::tapDisabledByTimeout || type == SessionEvent::tapDisabledByUserInput) {
+        if (m_tap)
+            m_tap->enable(true);
+        return event;
+    }
+    if (event.integerValue(SessionEvent::eventSourceUserData) == marker)
+        return event;
+    if (type == SessionEvent::leftMouseDown || type == SessionEvent::rightMouseDown ||
+        type == SessionEvent::otherMouseDown) {
+        m_winKey.reset();
+        return event;
+    }
+    if (type == SessionEvent::flagsChanged) {
+        if (m_winKey.update(WinMods::fromEventFlags(event.flags), Dispatch::now())) {
+            QPointer<WinKeysService> self(this);
+            Dispatch::mainAsync([self] {
+                if (self)
+                    self->performWinKeyAction();
+            });
+        }
+        return event;
+    }
+    if (type != SessionEvent::keyDown && type != SessionEvent::keyUp)
+        return event;
+    if (type == SessionEvent::keyDown)
+        m_winKey.reset();
+
+    const qint64 code = event.integerValue(SessionEvent::keyboardEventKeycode);
+    const QSet<WinShortcutLogic::Combo> active =
+        m_activeShortcuts ? m_activeShortcuts() : QSet<WinShortcutLogic::Combo>();
+    const auto result =
+        WinShortcutLogic::remap(code, WinMods::fromEventFlags(event.flags), m_frontApp, m_options, active);
+    qint64 sentCode = result ? result->code : code;
+    if (type == SessionEvent::keyDown)
+        m_rewrittenKeys.insert(code, sentCode);
+    else if (const auto it = m_rewrittenKeys.constFind(code); it != m_rewrittenKeys.constEnd())
+        sentCode = m_rewrittenKeys.take(code); // the key goes up on the code it went down on
+    if (sentCode != code)
+        event.setIntegerValue(SessionEvent::keyboardEventKeycode, sentCode);
+    if (result)
+        event.flags = mergedFlags(event.flags, result->mods, sentCode >= 123 && sentCode <= 126);
+    return event;
+}
+
+quint64 WinKeysService::mergedFlags(quint64 flags, WinMods mods, bool arrow)
+{
+    const quint64 cleared = SessionEvent::maskShift | SessionEvent::maskControl |
+                            SessionEvent::maskAlternate | SessionEvent::maskCommand |
+                            SessionEvent::maskNumericPad | SessionEvent::maskSecondaryFn | 0x7F |
+                            SessionEvent::deviceRightControl;
+    quint64 out = flags & ~cleared;
+    if (mods.contains(WinMods::shift)) {
+        out |= SessionEvent::maskShift;
+        const quint64 shiftDevices = flags & (SessionEvent::deviceLeftShift | SessionEvent::deviceRightShift);
+        out |= shiftDevices ? shiftDevices : SessionEvent::deviceLeftShift;
+    }
+    if (mods.contains(WinMods::control))
+        out |= SessionEvent::maskControl | SessionEvent::deviceLeftControl;
+    if (mods.contains(WinMods::option))
+        out |= SessionEvent::maskAlternate | SessionEvent::deviceLeftAlternate;
+    if (mods.contains(WinMods::command))
+        out |= SessionEvent::maskCommand | SessionEvent::deviceLeftCommand;
+    if (mods.contains(WinMods::function) || arrow)
+        out |= SessionEvent::maskSecondaryFn;
+    if (arrow || (flags & SessionEvent::maskNumericPad))
+        out |= SessionEvent::maskNumericPad;
+    return out;
+}
+
+void WinKeysService::performWinKeyAction()
+{
+    switch (m_options.winKey) {
+    case WinKeyAction::off:
+        return;
+    case WinKeyAction::spotlight:
+        for (quint32 type : {SessionEvent::keyDown, SessionEvent::keyUp}) {
+            SessionEvent event = SessionEvent::key(type, 49, SessionEvent::maskCommand);
+            event.setIntegerValue(SessionEvent::eventSourceUserData, marker);
+            SessionEventStream::shared().post(event, SessionEventStream::sessionEventTap);
+        }
+        return;
+    case WinKeyAction::launchpad:
+        for (const char *app : {"/System/Applications/Apps.app", "/System/Applications/Launchpad.app"}) {
+            const QString path = FileSystem::systemPath(QString::fromLatin1(app));
+            if (FileSystem::exists(path)) {
+                Workspace::shared().openApplication(path);
+                return;
+            }
+        }
+        return;
+    }
 }

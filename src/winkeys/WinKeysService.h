@@ -1,18 +1,119 @@
 #pragma once
 
-#include <QObject>
+#include "platform/EventTaps.h"
+#include "platform/KeyboardLayout.h"
+#include "winkeys/KeyTable.h"
+#include "winkeys/WinLayoutBuildOptions.h"
+#include "winkeys/WinLayoutID.h"
+#include "winkeys/WinShortcutLogic.h"
+#include "winkeys/WinShortcutOptions.h"
 
-// Windows keyboard layouts and Windows-style shortcuts, one per process.
+#include <QMetaObject>
+#include <QObject>
+#include <QSet>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Defaults;
+
+// Windows keyboard layouts and Windows-style shortcuts: the settings, the installed bundle, the
+// input sources of its layouts and the shortcut tap. One per process; everything on the main
+// thread.
 class WinKeysService : public QObject
 {
     Q_OBJECT
 
 public:
+    static inline const QString shortcutsKey = QStringLiteral("winKeysShortcuts");
+    static inline const QString buildKey = QStringLiteral("winKeysLayoutBuild");
+    static inline const QString lastMacLayoutKey = QStringLiteral("winKeysLastMacLayout");
+    static inline const QString fallbackMacLayoutID = QStringLiteral("com.apple.keylayout.Turkish-QWERTY-PC");
+    static constexpr quint64 narrowMask = 3072;
+    static constexpr quint64 wideMask = 33561610;
+    static constexpr qint64 marker = 0x5453574B; // 'TSWK'
+
+    // `defaults` nullptr: the standard user defaults.
+    explicit WinKeysService(Defaults *defaults = nullptr, QObject *parent = nullptr);
+    ~WinKeysService() override;
+
     static WinKeysService &shared();
 
-    // Module "keys" on or off.
+    // The application's own global shortcuts in force; the tap leaves them alone.
+    void setActiveShortcuts(std::function<QSet<WinShortcutLogic::Combo>()> provider);
+
+    const WinShortcutOptions &options() const { return m_options; }
+    void setOptions(const WinShortcutOptions &options);
+    const WinLayoutBuildOptions &build() const { return m_build; }
+    void setBuild(const WinLayoutBuildOptions &build);
+    bool tapActive() const { return m_tapActive; }
+    bool installed() const { return m_installed; }
+    bool installedCurrent() const { return m_installedCurrent; }
+    const QSet<WinLayoutID> &registered() const { return m_registered; }
+    const QSet<WinLayoutID> &enabled() const { return m_enabled; }
+    const QString &currentSourceID() const { return m_currentSourceID; }
+    const QString &currentSourceName() const { return m_currentSourceName; }
+    const std::optional<QString> &lastError() const { return m_lastError; }
+    const QString &folder() const { return m_folder; }
+    bool debugFolder() const { return m_debugFolder; }
+    MacKeyboardKind detectedKeyboard() const { return m_detectedKeyboard; }
+    std::optional<bool> wanted() const { return m_wanted; }
+    const std::optional<QString> &frontApp() const { return m_frontApp; }
+
+    // Module "keys" on or off: starts, rebuilds or stops the tap. Never asks for permissions.
     void setWanted(bool wanted);
+    void refresh();
+    void install();
+    void uninstall();
+    void revealInFinder();
+
+    // Input sources.
+    std::optional<InputSource> inputSource(const QString &id, bool includeAllInstalled) const;
+    std::optional<InputSource> fallbackMacLayout() const;
+    bool currentIsOurs() const;
+    void select(WinLayoutID layout);
+    void restoreMacLayout();
+    QString lastMacLayoutName() const;
+    std::optional<std::pair<QString, KeyTable>> macLayoutTable();
+    static QString translate(int keyCode, int modifierState, const QByteArray &layout, int keyboardType);
+    void openKeyboardSettings();
+
+    // The tap's work on one event (changes it in place).
+    SessionEvent handle(quint32 type, SessionEvent event);
+    static quint64 mergedFlags(quint64 flags, WinMods mods, bool arrow);
+    void performWinKeyAction();
+
+Q_SIGNALS:
+    void changed();
 
 private:
-    WinKeysService() = default;
+    Defaults &store() const;
+    void saveOptions();
+    void saveBuild();
+    void createTap(bool flags);
+    void tearDownTap();
+
+    Defaults *m_defaults;
+    std::function<QSet<WinShortcutLogic::Combo>()> m_activeShortcuts;
+    WinShortcutOptions m_options;
+    WinLayoutBuildOptions m_build;
+    bool m_tapActive = false;
+    bool m_installed = false;
+    bool m_installedCurrent = false;
+    QSet<WinLayoutID> m_registered;
+    QSet<WinLayoutID> m_enabled;
+    QString m_currentSourceID;
+    QString m_currentSourceName;
+    std::optional<QString> m_lastError;
+    QString m_folder;
+    bool m_debugFolder = false;
+    MacKeyboardKind m_detectedKeyboard = MacKeyboardKind::iso;
+    std::optional<bool> m_wanted;
+    std::shared_ptr<EventTap> m_tap;
+    std::optional<QString> m_frontApp;
+    QMetaObject::Connection m_activationObserver;
+    WinKeyTapState m_winKey;
+    bool m_tapHasFlags = false;
+    // The key code each held key was sent on, so its key-up goes out on the same code.
+    QHash<qint64, qint64> m_rewrittenKeys;
 };

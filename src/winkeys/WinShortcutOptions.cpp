@@ -1,0 +1,122 @@
+#include "winkeys/WinShortcutOptions.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+WinMods WinMods::fromEventFlags(quint64 flags)
+{
+    qint64 mods = 0;
+    if (flags & 0x20000)
+        mods |= shift;
+    if (flags & 0x40000)
+        mods |= control;
+    if (flags & 0x80000)
+        mods |= option;
+    if (flags & 0x100000)
+        mods |= command;
+    if (flags & 0x800000)
+        mods |= function;
+    return WinMods(mods);
+}
+
+namespace WinKeyActions {
+
+QString toString(WinKeyAction action)
+{
+    switch (action) {
+    case WinKeyAction::off:
+        break;
+    case WinKeyAction::spotlight:
+        return QStringLiteral("spotlight");
+    case WinKeyAction::launchpad:
+        return QStringLiteral("launchpad");
+    }
+    return QStringLiteral("off");
+}
+
+std::optional<WinKeyAction> fromString(const QString &raw)
+{
+    for (WinKeyAction action : allCases)
+        if (toString(action) == raw)
+            return action;
+    return std::nullopt;
+}
+
+QString title(WinKeyAction action)
+{
+    switch (action) {
+    case WinKeyAction::off:
+        break;
+    case WinKeyAction::spotlight:
+        return QStringLiteral("Spotlight");
+    case WinKeyAction::launchpad:
+        return QStringLiteral("Uygulamalar");
+    }
+    return QStringLiteral("Kapalı");
+}
+
+} // namespace WinKeyActions
+
+const QStringList &WinShortcutOptions::defaultExceptions()
+{
+    static const QStringList list{
+        QStringLiteral("com.apple.Terminal"),     QStringLiteral("com.googlecode.iterm2"),
+        QStringLiteral("com.mitchellh.ghostty"),  QStringLiteral("dev.warp.Warp-Stable"),
+        QStringLiteral("net.kovidgoyal.kitty"),   QStringLiteral("org.alacritty"),
+        QStringLiteral("com.github.wez.wezterm"),
+    };
+    return list;
+}
+
+QByteArray WinShortcutOptions::toJson() const
+{
+    QJsonObject object;
+    object.insert(QStringLiteral("swapCtrlCmd"), swapCtrlCmd);
+    object.insert(QStringLiteral("homeEnd"), homeEnd);
+    object.insert(QStringLiteral("ctrlBackspace"), ctrlBackspace);
+    object.insert(QStringLiteral("winKey"), WinKeyActions::toString(winKey));
+    object.insert(QStringLiteral("exceptions"), QJsonArray::fromStringList(exceptions));
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+std::optional<WinShortcutOptions> WinShortcutOptions::fromJson(const QByteArray &json)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(json);
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    WinShortcutOptions options;
+    const auto readBool = [&object](const char *key, bool &into) {
+        const QJsonValue value = object.value(QLatin1String(key));
+        if (value.isUndefined() || value.isNull())
+            return true;
+        if (!value.isBool())
+            return false;
+        into = value.toBool();
+        return true;
+    };
+    if (!readBool("swapCtrlCmd", options.swapCtrlCmd) || !readBool("homeEnd", options.homeEnd) ||
+        !readBool("ctrlBackspace", options.ctrlBackspace))
+        return std::nullopt;
+    const QJsonValue winKey = object.value(QStringLiteral("winKey"));
+    if (!winKey.isUndefined() && !winKey.isNull()) {
+        const auto action = winKey.isString() ? WinKeyActions::fromString(winKey.toString()) : std::nullopt;
+        if (!action)
+            return std::nullopt;
+        options.winKey = *action;
+    }
+    const QJsonValue exceptions = object.value(QStringLiteral("exceptions"));
+    if (!exceptions.isUndefined() && !exceptions.isNull()) {
+        if (!exceptions.isArray())
+            return std::nullopt;
+        QStringList list;
+        for (const QJsonValue &item : exceptions.toArray()) {
+            if (!item.isString())
+                return std::nullopt;
+            list.append(item.toString());
+        }
+        options.exceptions = list;
+    }
+    return options;
+}

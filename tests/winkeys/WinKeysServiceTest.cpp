@@ -1,0 +1,391 @@
+#include "winkeys/WinKeysService.h"
+
+#include "TempHome.h"
+#include "WinKeysTestSupport.h"
+#include "platform/AccessibilityTrust.h"
+#include "platform/Defaults.h"
+#include "platform/Dispatch.h"
+#include "platform/FileSystem.h"
+#include "platform/KeyboardLayout.h"
+#include "platform/LaunchArgs.h"
+#include "platform/SystemSettings.h"
+#include "platform/Trash.h"
+#include "platform/Workspace.h"
+#include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimEventTaps.h"
+#include "winkeys/WinKeysSimulation.h"
+#include "winkeys/WinLayoutBundle.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+using namespace WinKeysTest;
+
+class RecordingWorkspace : public Workspace
+{
+public:
+    void activateFileViewerSelecting(const QStringList &paths) override { revealed << paths; }
+    void open(const QStringList &, const QString &application, OpenCompletion) override
+    {
+        opened << application;
+    }
+    QStringList revealed;
+    QStringList opened;
+};
+
+class WinKeysServiceTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        InputSources::reset();
+        SystemSettings::reset();
+        Desktop::setShared(&desktop);
+        SessionEventStream::setShared(&taps);
+        Workspace::setShared(&workspace);
+        Dispatch::setMain(&clock);
+        AccessibilityTrust::setTrusted(true);
+        WinKeysSimulation::seedMacLayouts();
+    }
+    void TearDown() override
+    {
+        Dispatch::setMain(nullptr);
+        Workspace::setShared(nullptr);
+        SessionEventStream::setShared(nullptr);
+        Desktop::setShared(nullptr);
+        InputSources::reset();
+        TempHomeTest::TearDown();
+    }
+
+    std::unique_ptr<WinKeysService> makeService()
+    {
+        auto service = std::make_unique<WinKeysService>();
+        service->setActiveShortcuts([this] { return active; });
+        return service;
+    }
+    QString layoutsFolder() const { return home() + "/Library/Keyboard Layouts"; }
+
+    Dispatch::ManualScheduler clock;
+    SimDesktop desktop;
+    SimEventTaps taps;
+    RecordingWorkspace workspace;
+    QSet<WinShortcutLogic::Combo> active;
+};
+
+TEST_F(WinKeysServiceTest, FirstLaunchTakesDefaultsAndWritesNothing)
+{
+    InputSources::setKeyboardIsISO(false);
+    auto service = makeService();
+    EXPECT_EQ(service->options(), WinShortcutOptions());
+    EXPECT_EQ(service->build(), (WinLayoutBuildOptions{MacKeyboardKind::ansi, AltGrMode::bothOptions}));
+    EXPECT_FALSE(service->debugFolder());
+    EXPECT_EQ(service->folder(), layoutsFolder());
+    EXPECT_FALSE(service->installed());
+    EXPECT_EQ(service->currentSourceID(), InputSources::usID);
+    EXPECT_FALSE(Defaults::standard().value(WinKeysService::shortcutsKey).isValid());
+    EXPECT_FALSE(Defaults::standard().value(WinKeysService::buildKey).isValid());
+
+    service->setBuild({MacKeyboardKind::iso, AltGrMode::rightOptionOnly});
+    EXPECT_EQ(
+        WinLayoutBuildOptions::fromJson(Defaults::standard().value(WinKeysService::buildKey).toByteArray()),
+        service->build());
+    EXPECT_EQ(makeService()->build(), service->build());
+
+    Defaults::standard().setValue(WinKeysService::shortcutsKey, QByteArray(R"({"winKey":"start"})"));
+    EXPECT_EQ(makeService()->options(), WinShortcutOptions());
+
+    LaunchArgs::set({"Tessaran", "--winkeys-folder"});
+    EXPECT_FALSE(makeService()->debugFolder());
+}
+
+TEST_F(WinKeysServiceTest, InstallRegistersAndEnablesTheLayouts)
+{
+    auto service = makeService();
+    service->install();
+    EXPECT_EQ(service->lastError(), std::nullopt);
+    EXPECT_TRUE(service->installed());
+    EXPECT_TRUE(service->installedCurrent());
+    const QSet<WinLayoutID> all{WinLayoutID::turkishQ, WinLayoutID::turkishF, WinLayoutID::usEnglish};
+    EXPECT_EQ(service->registered(), all);
+    EXPECT_EQ(service->enabled(), all);
+    EXPECT_TRUE(QFileInfo::exists(layoutsFolder() + "/" + WinLayoutBundle::bundleName +
+                                  "/Contents/Resources/Tessaran-US-Windows.icns"));
+
+    service->setBuild({MacKeyboardKind::ansi, AltGrMode::bothOptions});
+    EXPECT_FALSE(service->installedCurrent());
+    service->install();
+    EXPECT_TRUE(service->installedCurrent());
+
+    // A bundle that lost a layout file is not current, so the page offers an update.
+    QFile::remove(layoutsFolder() + "/" + WinLayoutBundle::bundleName +
+                  "/Contents/Resources/Tessaran-US-Windows.keylayout");
+    service->refresh();
+    EXPECT_TRUE(service->installed());
+    EXPECT_FALSE(service->installedCurrent());
+
+    service->revealInFinder();
+    EXPECT_EQ(workspace.revealed, QStringList{WinLayoutBundle::url(layoutsFolder())});
+}
+
+TEST_F(WinKeysServiceTest, DebugFolderTouchesNoInputSource)
+{
+    const QString folder = scratch() + "/out";
+    LaunchArgs::set({"Tessaran", "--winkeys-folder", folder});
+    auto service = makeService();
+    EXPECT_TRUE(service->debugFolder());
+    service->install();
+    EXPECT_TRUE(WinLayoutBundle::exists(folder));
+    EXPECT_TRUE(service->registered().isEmpty());
+    EXPECT_TRUE(service->enabled().isEmpty());
+    EXPECT_EQ(InputSources::list(std::nullopt, std::nullopt, true).size(), 2);
+}
+
+TEST_F(WinKeysServiceTest, SelectRestoreAndNames)
+{
+    auto service = makeService();
+    service->install();
+    InputSources::select(InputSources::turkishPCID);
+    service->refresh();
+    EXPECT_EQ(service->lastMacLayoutName(), QString::fromUtf8("Türkçe Q"));
+
+    service->select(WinLayoutID::turkishF);
+    EXPECT_EQ(service->currentSourceID(), WinLayouts::inputSourceID(WinLayoutID::turkishF));
+    EXPECT_TRUE(service->currentIsOurs());
+    EXPECT_EQ(service->currentSourceName(), QString::fromUtf8("Türkçe F (Windows) — Tessaran"));
+    service->select(WinLayoutID::usEnglish); // one generated layout after another keeps the Mac one
+    EXPECT_EQ(Defaults::standard().value(WinKeysService::lastMacLayoutKey), InputSources::turkishPCID);
+
+    service->restoreMacLayout();
+    EXPECT_EQ(service->currentSourceID(), InputSources::turkishPCID);
+
+    // A remembered layout that was switched off since: the first enabled Mac layout instead.
+    service->select(WinLayoutID::turkishQ);
+    InputSources::disable(InputSources::turkishPCID);
+    service->restoreMacLayout();
+    EXPECT_EQ(service->currentSourceID(), InputSources::usID);
+
+    // Installed but not enabled: not selected.
+    InputSources::disable(WinLayouts::inputSourceID(WinLayoutID::usEnglish));
+    service->select(WinLayoutID::usEnglish);
+    EXPECT_EQ(service->currentSourceID(), InputSources::usID);
+}
+
+TEST_F(WinKeysServiceTest, NothingRememberedWhileAGeneratedLayoutIsCurrent)
+{
+    auto service = makeService();
+    service->install();
+    InputSources::select(WinLayouts::inputSourceID(WinLayoutID::turkishQ));
+    service->refresh();
+    EXPECT_EQ(service->lastMacLayoutName(), "Mac düzeni");
+    EXPECT_EQ(service->macLayoutTable(), std::nullopt);
+    service->restoreMacLayout(); // nothing stored: the Turkish PC layout
+    EXPECT_EQ(service->currentSourceID(), InputSources::turkishPCID);
+}
+
+TEST_F(WinKeysServiceTest, MacLayoutTable)
+{
+    auto service = makeService();
+    InputSources::select(InputSources::turkishPCID);
+    const auto table = service->macLayoutTable();
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->first, QString::fromUtf8("Türkçe Q"));
+    EXPECT_FALSE(table->second.keys.contains(49));
+    EXPECT_FALSE(table->second.keys.contains(65));
+    EXPECT_TRUE(table->second.keys.contains(10));
+    EXPECT_TRUE(table->second.keys.contains(50));
+    EXPECT_EQ(table->second.keys.value(33).value(KeyTable::Combo::alt),
+              ParsedKeylayout::deadMarker + ch(0xA8));
+    EXPECT_EQ(table->second.keys.value(12).value(KeyTable::Combo::alt), "@");
+    EXPECT_EQ(table->second.label("@", true), "AltGr+Q");
+
+    InputSources::setLayoutData(InputSources::turkishPCID, {});
+    EXPECT_EQ(service->macLayoutTable(), std::nullopt);
+}
+
+TEST_F(WinKeysServiceTest, UninstallGoesBackToTheMacLayoutFirst)
+{
+    auto service = makeService();
+    service->install();
+    service->select(WinLayoutID::turkishQ);
+    service->uninstall();
+    EXPECT_EQ(service->lastError(), std::nullopt);
+    EXPECT_EQ(service->currentSourceID(), InputSources::usID);
+    EXPECT_FALSE(service->installed());
+    EXPECT_TRUE(service->enabled().isEmpty());
+    EXPECT_EQ(service->registered().size(), 3); // known to the system, switched off
+    const QDir trash(FileSystem::homeTrashFolder() + "/files");
+    EXPECT_TRUE(trash.exists(WinLayoutBundle::bundleName));
+
+    service->uninstall(); // nothing there: no failure
+    EXPECT_EQ(service->lastError(), std::nullopt);
+}
+
+TEST_F(WinKeysServiceTest, KeyboardSettingsFallBackWhenRefused)
+{
+    auto service = makeService();
+    service->openKeyboardSettings();
+    EXPECT_EQ(SystemSettings::openedURLs().size(), 1);
+    SystemSettings::reset();
+    SystemSettings::setRefused(
+        {"x-apple.systempreferences:com.apple.Keyboard-Settings.extension?InputSources"});
+    service->openKeyboardSettings();
+    EXPECT_EQ(SystemSettings::openedURLs(),
+              QStringList{"x-apple.systempreferences:com.apple.preference.keyboard?InputSources"});
+}
+
+TEST_F(WinKeysServiceTest, BundlesInTheFolderAreListedAtLoginNotEnabled)
+{
+    ASSERT_FALSE(WinLayoutBundle::write(layoutsFolder(), allLayouts, isoBoth, std::nullopt, "1"));
+    InputSources::reset();
+    auto service = makeService();
+    EXPECT_EQ(service->registered().size(), 3);
+    EXPECT_TRUE(service->enabled().isEmpty());
+}
+
+// The tap as events in, events out.
+class WinKeysTapTest : public WinKeysServiceTest
+{
+protected:
+    static constexpr quint64 shift = SessionEvent::maskShift, control = SessionEvent::maskControl,
+                             command = SessionEvent::maskCommand, fn = SessionEvent::maskSecondaryFn,
+                             numpad = SessionEvent::maskNumericPad, caps = SessionEvent::maskAlphaShift;
+
+    void start(const WinShortcutOptions &options)
+    {
+        service = makeService();
+        service->setOptions(options);
+        service->setWanted(true);
+    }
+    static std::pair<qint64, quint64> sent(const std::optional<SessionEvent> &event)
+    {
+        return {event ? event->integerValue(SessionEvent::keyboardEventKeycode) : -1,
+                event ? event->flags : 0};
+    }
+    std::unique_ptr<WinKeysService> service;
+};
+
+TEST_F(WinKeysTapTest, RemapsKeyStreams)
+{
+    WinShortcutOptions options;
+    options.swapCtrlCmd = true;
+    options.homeEnd = true;
+    start(options);
+    ASSERT_TRUE(service->tapActive());
+
+    // Home: Command+Left with the flags a real arrow carries.
+    EXPECT_EQ(sent(taps.keyDown(115, fn)), (std::pair<qint64, quint64>{123, command | 0x8 | fn | numpad}));
+    // Caps Lock survives.
+    EXPECT_EQ(sent(taps.keyDown(8, control | 0x1 | caps)),
+              (std::pair<qint64, quint64>{8, caps | command | 0x8}));
+    // Control+Home with Control released first: the key goes up on the code it went down on.
+    EXPECT_EQ(sent(taps.keyDown(115, control | 0x1 | fn)).first, 126);
+    EXPECT_EQ(sent(taps.keyUp(115, fn)).first, 126);
+    // Key-up of a letter after Control is released goes out unmapped.
+    EXPECT_EQ(sent(taps.keyDown(8, control | 0x1)), (std::pair<qint64, quint64>{8, command | 0x8}));
+    EXPECT_EQ(sent(taps.keyUp(8, 0)), (std::pair<qint64, quint64>{8, 0}));
+    // Modifier events pass unchanged.
+    EXPECT_EQ(sent(taps.flagsChanged(control | 0x1)).second, control | 0x1);
+
+    // The application's own shortcut passes.
+    active = {WinShortcutLogic::Combo{12, WinMods(WinMods::control | WinMods::option)}};
+    EXPECT_EQ(sent(taps.keyDown(12, control | 0x1 | SessionEvent::maskAlternate | 0x20)).second,
+              control | 0x1 | SessionEvent::maskAlternate | 0x20);
+
+    // An excepted terminal in front stops all remapping at once.
+    desktop.addApp({.pid = 42, .bundleID = QString("com.apple.Terminal")});
+    desktop.activateApp(42);
+    EXPECT_EQ(sent(taps.keyDown(8, control | 0x1)), (std::pair<qint64, quint64>{8, control | 0x1}));
+}
+
+TEST_F(WinKeysTapTest, MasksAndTheLoneWindowsKey)
+{
+    WinShortcutOptions options;
+    options.swapCtrlCmd = true;
+    start(options);
+    EXPECT_EQ(taps.tapsCreated(), 1);
+    taps.flagsChanged(command);
+    clock.advance(0.2);
+    taps.flagsChanged(0);
+    clock.runPending();
+    EXPECT_TRUE(taps.delivered().size() == 2); // narrow mask: nothing posted
+
+    options.winKey = WinKeyAction::spotlight;
+    service->setOptions(options); // rebuilt with the wide mask
+    EXPECT_EQ(taps.tapsCreated(), 2);
+    EXPECT_EQ(taps.liveTaps(), 1);
+
+    taps.clearDelivered();
+    taps.flagsChanged(command);
+    clock.advance(0.5);
+    taps.flagsChanged(0);
+    clock.runPending();
+    ASSERT_EQ(taps.delivered().size(), 4);
+    // The posted Command+Space passes the module's own tap untouched, swap or not.
+    EXPECT_EQ(sent(taps.delivered().at(2)), (std::pair<qint64, quint64>{49, command}));
+    EXPECT_EQ(taps.delivered().at(2).integerValue(SessionEvent::eventSourceUserData), WinKeysService::marker);
+
+    const auto countAfter = [&](auto between, double hold) {
+        taps.clearDelivered();
+        taps.flagsChanged(command);
+        between();
+        clock.advance(hold);
+        taps.flagsChanged(0);
+        clock.runPending();
+        return taps.delivered().size();
+    };
+    EXPECT_EQ(countAfter([] {}, 0.6), 2);
+    EXPECT_EQ(countAfter(
+                  [&] {
+                      SessionEvent click;
+                      click.type = SessionEvent::leftMouseDown;
+                      click.flags = command;
+                      taps.inject(click);
+                  },
+                  0.1),
+              3);
+    EXPECT_EQ(countAfter([&] { taps.keyDown(48, command); }, 0.1), 3);
+
+    // Launcher instead of Spotlight.
+    options.winKey = WinKeyAction::launchpad;
+    service->setOptions(options);
+    writeFile(root() + "/System/Applications/Launchpad.app/Contents/Info.plist", "<plist/>");
+    countAfter([] {}, 0.1);
+    EXPECT_EQ(workspace.opened, QStringList{root() + "/System/Applications/Launchpad.app"});
+}
+
+TEST_F(WinKeysTapTest, LifecycleOfTheTap)
+{
+    WinShortcutOptions options;
+    options.homeEnd = true;
+    start(options);
+    EXPECT_TRUE(service->tapActive());
+
+    // Switched off by the system for a slow callback: on again at the next event.
+    taps.disableAllByTimeout();
+    taps.keyDown(0, 0);
+    EXPECT_EQ(sent(taps.keyDown(115, fn)).first, 123);
+
+    service->setOptions(WinShortcutOptions()); // every option off: stopped, still wanted
+    EXPECT_FALSE(service->tapActive());
+    EXPECT_EQ(service->wanted(), true);
+    EXPECT_EQ(taps.liveTaps(), 0);
+
+    service->setOptions(options);
+    EXPECT_TRUE(service->tapActive());
+    service->setWanted(false);
+    EXPECT_FALSE(service->tapActive());
+
+    AccessibilityTrust::setTrusted(false);
+    service->setWanted(true);
+    EXPECT_FALSE(service->tapActive());
+
+    AccessibilityTrust::setTrusted(true);
+    taps.setTapCreationFails(true);
+    service->setWanted(true);
+    EXPECT_FALSE(service->tapActive());
+}
+
+} // namespace

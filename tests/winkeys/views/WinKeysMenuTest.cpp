@@ -1,0 +1,77 @@
+#include "winkeys/views/WinKeysMenu.h"
+
+#include "TempHome.h"
+#include "platform/KeyboardLayout.h"
+#include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimEventTaps.h"
+#include "winkeys/WinKeysService.h"
+
+namespace {
+
+class WinKeysMenuTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        InputSources::reset();
+        Desktop::setShared(&desktop);
+        SessionEventStream::setShared(&taps);
+        service = std::make_unique<WinKeysService>();
+    }
+    void TearDown() override
+    {
+        service.reset();
+        SessionEventStream::setShared(nullptr);
+        Desktop::setShared(nullptr);
+        InputSources::reset();
+        TempHomeTest::TearDown();
+    }
+    QStringList titles(const WinKeysMenu &menu) const
+    {
+        QStringList result;
+        for (QAction *action : menu.actions())
+            result << (action->isChecked() ? "✓ " : "") + action->text();
+        return result;
+    }
+
+    SimDesktop desktop;
+    SimEventTaps taps;
+    std::unique_ptr<WinKeysService> service;
+};
+
+TEST_F(WinKeysMenuTest, FollowsTheEnabledLayouts)
+{
+    WinKeysMenu menu(*service);
+    EXPECT_EQ(menu.title(), "Klavye düzeni");
+    EXPECT_FALSE(menu.menuAction()->isVisible());
+
+    service->install();
+    for (WinLayoutID id : {WinLayoutID::turkishQ, WinLayoutID::usEnglish})
+        InputSources::disable(WinLayouts::inputSourceID(id));
+    service->refresh();
+    EXPECT_TRUE(menu.menuAction()->isVisible());
+    EXPECT_EQ(titles(menu), (QStringList{QString::fromUtf8("✓ ABD (Mac)"),
+                                         QString::fromUtf8("Türkçe F (Windows) — Tessaran")}));
+
+    menu.actions().at(1)->trigger();
+    EXPECT_EQ(service->currentSourceID(), WinLayouts::inputSourceID(WinLayoutID::turkishF));
+    EXPECT_EQ(titles(menu), (QStringList{QString::fromUtf8("ABD (Mac)"),
+                                         QString::fromUtf8("✓ Türkçe F (Windows) — Tessaran")}));
+    menu.actions().at(1)->trigger(); // the checked item: nothing changes
+    EXPECT_EQ(service->currentSourceID(), WinLayouts::inputSourceID(WinLayoutID::turkishF));
+    menu.actions().at(0)->trigger();
+    EXPECT_EQ(service->currentSourceID(), InputSources::usID);
+}
+
+TEST_F(WinKeysMenuTest, MacItemWithNothingRemembered)
+{
+    service->install();
+    InputSources::select(WinLayouts::inputSourceID(WinLayoutID::turkishQ));
+    service->refresh();
+    WinKeysMenu menu(*service);
+    EXPECT_EQ(menu.actions().at(0)->text(), QString::fromUtf8("Mac düzeni (Mac)"));
+    EXPECT_FALSE(menu.actions().at(0)->isChecked());
+}
+
+} // namespace
