@@ -1,15 +1,18 @@
 #include "programs/ProgramsStore.h"
 
+#include "app/CommandRunner.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
 #include "platform/LaunchArgs.h"
 #include "platform/Metadata.h"
 #include "platform/PrivilegedRunner.h"
+#include "platform/Process.h"
 #include "platform/PropertyList.h"
 #include "platform/StaticCode.h"
 #include "platform/SystemSettings.h"
 #include "platform/ToolPaths.h"
 #include "platform/Workspace.h"
+#include "programs/BrewParse.h"
 #include "programs/LeftoverScan.h"
 #include "programs/OrphanScan.h"
 #include "programs/ProgramCommands.h"
@@ -18,11 +21,16 @@
 #include "programs/ProgramTrash.h"
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QFile>
 #include <QLocale>
 #include <QPointer>
 
 #include <algorithm>
+#include <cmath>
+#include <mutex>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -83,11 +91,15 @@ std::optional<QString> defaultProgramsMover(const QString &path, const std::opti
 ProgramsStore::ProgramsStore(ProgramsRoots roots, QObject *parent)
     : QObject(parent), m_roots(std::move(roots)),
       m_work(std::make_unique<Dispatch::SerialQueue>(QStringLiteral("tessaran.programs"))),
-      m_mover(&defaultProgramsMover)
+      m_mover(&defaultProgramsMover), m_generation(std::make_shared<std::atomic<quint64>>(0))
 {
+    loadSizeCache();
 }
 
-ProgramsStore::~ProgramsStore() = default;
+ProgramsStore::~ProgramsStore()
+{
+    ++*m_generation; // a running pass stops at its next check
+}
 
 std::optional<QString> ProgramsStore::programsTestRoot()
 {
@@ -210,23 +222,8 @@ QList<ProgramInfo> ProgramsStore::withCaskTokens(const QList<ProgramInfo> &apps)
         return apps;
     QList<ProgramInfo> result = apps;
     for (ProgramInfo &app : result) {
-        if (app.isProtected || app.appStore)
-            continue;
-        app.caskToken = std::nullopt;
-        const QString fileName = ProgramScan::fileName(app.path);
-        for (const CaskInfo &cask : m_casks) {
-            for (const QString &bundle : cask.apps) {
-                if (!app.caskToken && bundle.compare(fileName, Qt::CaseInsensitive) == 0)
-                    app.caskToken = cask.token;
-            }
-        }
-        if (!app.caskToken) {
-            QString guess = fileName;
-            guess.remove(QStringLiteral(".app"));
-            guess = guess.toLower().replace(QLatin1Char(' '), QLatin1Char('-'));
-            if (m_caskTokens.contains(guess))
-                app.caskToken = guess;
-        }
+        if (!app.isProtected && !app.appStore)
+            app.caskToken = BrewParse::caskToken(ProgramScan::fileName(app.path), m_casks, m_caskTokens);
     }
     return result;
 }
@@ -243,6 +240,14 @@ std::optional<QString> ProgramsStore::brewPath() const
     return std::nullopt;
 }
 
+std::optional<QString> ProgramsStore::cellarURL() const
+{
+    const auto brew = brewPath();
+    if (!brew)
+        return std::nullopt;
+    return QFileInfo(QFileInfo(*brew).path()).path() + QStringLiteral("/Cellar");
+}
+
 void ProgramsStore::refreshBrew()
 {
     const auto path = brewPath();
@@ -253,22 +258,269 @@ void ProgramsStore::refreshBrew()
     }
     if (m_brew.kind == BrewState::loading)
         return;
-    // Homebrew is not asked yet.
-    m_brew = BrewState{BrewState::unknown, {}};
+    m_brew = BrewState{BrewState::loading, {}};
     publish();
+    QPointer<ProgramsStore> self(this);
+    const QString brew = *path;
+    const double scale = m_brewTimeoutScale;
+    Dispatch::globalAsync([self, brew, scale] {
+        auto decode = [](const QByteArray &bytes) { return QString::fromUtf8(bytes); };
+        const BrewRun caskList = runBrew(brew, {QStringLiteral("list"), QStringLiteral("--cask"), QStringLiteral("--versions")}, 15 * scale);
+        const BrewRun caskJSON = runBrew(brew, {QStringLiteral("info"), QStringLiteral("--json=v2"), QStringLiteral("--installed"), QStringLiteral("--cask")}, 20 * scale);
+        const BrewRun formulaList = runBrew(brew, {QStringLiteral("list"), QStringLiteral("--formula"), QStringLiteral("--versions")}, 15 * scale);
+        const BrewRun leavesRun = runBrew(brew, {QStringLiteral("leaves")}, 15 * scale);
+
+        static const QRegularExpression lineBreaks(QStringLiteral("[\\n\\x{000B}\\x{000C}\\r\\x{0085}\\x{2028}\\x{2029}]"));
+        const QStringList leafLines = decode(leavesRun.output).split(lineBreaks, Qt::SkipEmptyParts);
+        const QSet<QString> leaves(leafLines.begin(), leafLines.end());
+        QStringList tokens;
+        for (const BrewParse::Versions &pair : BrewParse::versions(decode(caskList.output)))
+            tokens << pair.name;
+        const QList<CaskInfo> casks = BrewParse::casks(caskJSON.output);
+        QList<BrewFormula> formulae;
+        for (const BrewParse::Versions &pair : BrewParse::versions(decode(formulaList.output)))
+            formulae << BrewFormula{pair.name, pair.versions, leaves.contains(pair.name)};
+
+        BrewState state{BrewState::ready, {}};
+        if (caskList.timedOut || formulaList.timedOut) {
+            state = BrewState{BrewState::failed, QStringLiteral("Homebrew zaman aşımına uğradı.")};
+        } else if (!caskList.started) {
+            state = BrewState{BrewState::failed, QStringLiteral("Homebrew başlatılamadı.")};
+        } else {
+            for (const BrewRun *run : {&caskList, &formulaList}) {
+                if (run->status != 0) {
+                    state = BrewState{BrewState::failed, QStringLiteral("Homebrew hata verdi (çıkış kodu %1).").arg(run->status)};
+                    break;
+                }
+            }
+        }
+        Dispatch::mainAsync([self, state, tokens, casks, formulae] {
+            if (self)
+                self->applyHomebrew(state, tokens, casks, formulae);
+        });
+    });
+}
+
+ProgramsStore::BrewRun ProgramsStore::runBrew(const QString &brew, const QStringList &arguments, double timeout)
+{
+    Process::Launch launch;
+    launch.program = brew;
+    launch.arguments = arguments;
+    launch.environment = QMap<QString, QString>{
+        {QStringLiteral("HOME"), FileSystem::homeFolder()},
+        {QStringLiteral("PATH"), QStringLiteral("/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin")},
+        {QStringLiteral("HOMEBREW_NO_AUTO_UPDATE"), QStringLiteral("1")},
+        {QStringLiteral("HOMEBREW_NO_ANALYTICS"), QStringLiteral("1")},
+        {QStringLiteral("HOMEBREW_NO_ENV_HINTS"), QStringLiteral("1")},
+        {QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8")},
+    };
+    BrewRun result;
+    auto process = Process::spawn(launch);
+    if (!process) {
+        result.started = false;
+        return result;
+    }
+    std::mutex lock;
+    QByteArray dropped;
+    std::mutex droppedLock;
+    result.timedOut = process->waitCollecting(timeout, CommandRunner::readPipeChunk(lock, result.output),
+                                              [&](int fd) {
+                                                  const bool more = CommandRunner::readPipeChunk(droppedLock, dropped)(fd);
+                                                  dropped.clear();
+                                                  return more;
+                                              },
+                                              1.0, 0.5);
+    result.status = process->terminationStatus();
+    return result;
+}
+
+void ProgramsStore::applyHomebrew(const BrewState &state, const QStringList &caskTokens, const QList<CaskInfo> &casks,
+                                  const QList<BrewFormula> &formulae)
+{
+    m_brew = state;
+    publish();
+    m_caskTokens = caskTokens;
+    m_casks = casks;
+    m_formulae = formulae;
+    publish();
+    m_apps = withCaskTokens(m_apps);
+    publish();
+    startSizing();
+}
+
+// --- sizes and the size cache ---
+
+QString ProgramsStore::sizeCacheURL() const
+{
+    if (isTestMode())
+        return QFileInfo(m_roots.home).path() + QStringLiteral("/program-sizes.json");
+    return FileSystem::homePath(QStringLiteral("Library/Caches/Tessaran/ProgramSizes.json"));
+}
+
+void ProgramsStore::loadSizeCache()
+{
+    m_sizeCache.clear();
+    const auto bytes = ProgramScan::readSmallFile(sizeCacheURL());
+    if (!bytes)
+        return;
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes);
+    if (!document.isObject())
+        return;
+    QHash<QString, qint64> cache;
+    const QJsonObject object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const QJsonValue value = it.value();
+        // Integers only: a fraction or a number past 2^53 does not decode.
+        if (!value.isDouble())
+            return;
+        const double number = value.toDouble();
+        if (number != std::floor(number) || std::fabs(number) > 9007199254740992.0)
+            return;
+        cache.insert(it.key(), qint64(number));
+    }
+    m_sizeCache = cache;
 }
 
 void ProgramsStore::startSizing()
 {
-    m_sizing = false;
+    const quint64 generation = ++*m_generation;
+    struct Item
+    {
+        QString path;
+        QString key;
+        bool sign;
+    };
+    QList<Item> candidates;
+    for (const ProgramInfo &app : std::as_const(m_apps))
+        candidates << Item{app.path, {}, true};
+    if (const auto cellar = cellarURL(); cellar && QFileInfo(*cellar).isDir()) {
+        for (const BrewFormula &formula : std::as_const(m_formulae)) {
+            if (formula.name.isEmpty() || formula.name.contains(QLatin1Char('/')) || formula.name == QLatin1String(".")
+                || formula.name == QLatin1String(".."))
+                continue; // only a plain folder name inside the Cellar
+            candidates << Item{*cellar + QLatin1Char('/') + formula.name, {}, false};
+        }
+    }
+    QList<Item> work;
+    QSet<QString> workPaths;
+    QHash<QString, qint64> known;
+    for (Item &item : candidates) {
+        struct stat st;
+        std::optional<QDateTime> modified;
+        if (::lstat(QFile::encodeName(item.path).constData(), &st) == 0)
+            modified = QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
+        item.key = ProgramScan::sizeKey(item.path, modified);
+        if (const auto cached = m_sizeCache.constFind(item.key); cached != m_sizeCache.constEnd()) {
+            known.insert(item.path, *cached);
+        } else if (!m_sizes.contains(item.path)) {
+            work << item;
+            workPaths.insert(item.path);
+        }
+        if (item.sign && !m_developers.contains(item.path) && !workPaths.contains(item.path)) {
+            work << item;
+            workPaths.insert(item.path);
+        }
+    }
+    for (auto it = known.cbegin(); it != known.cend(); ++it)
+        m_sizes.insert(it.key(), it.value());
     publish();
+    if (work.isEmpty()) {
+        m_sizing = false;
+        publish();
+        return;
+    }
+    m_sizing = true;
+    publish();
+    const QHash<QString, qint64> cache = m_sizeCache;
+    const std::shared_ptr<std::atomic<quint64>> counter = m_generation;
+    QPointer<ProgramsStore> self(this);
+    runOnWork([self, work, generation, cache, counter] {
+        auto superseded = [&] { return counter->load() != generation; };
+        QHash<QString, qint64> sizes, cacheBatch;
+        QHash<QString, QString> developers, teamIDs;
+        double lastHandOver = Dispatch::now();
+        auto handOver = [&](bool finished) {
+            Dispatch::mainAsync([self, sizes, developers, teamIDs, cacheBatch, finished] {
+                if (self)
+                    self->applySizes(sizes, developers, teamIDs, cacheBatch, finished);
+            });
+            sizes.clear();
+            developers.clear();
+            teamIDs.clear();
+            cacheBatch.clear();
+        };
+        for (const Item &item : work) {
+            if (superseded()) {
+                handOver(false);
+                return;
+            }
+            if (cache.isEmpty() || !cache.contains(item.key)) {
+                if (const auto size = ProgramScan::folderSize(item.path, superseded)) {
+                    sizes.insert(item.path, *size);
+                    cacheBatch.insert(item.key, *size);
+                }
+            }
+            if (item.sign) {
+                const SigningInfo info = signingInfo(item.path);
+                if (info.developer) {
+                    developers.insert(item.path, *info.developer);
+                    if (info.teamID)
+                        teamIDs.insert(item.path, *info.teamID);
+                }
+            }
+            if (Dispatch::now() - lastHandOver > 0.6) {
+                handOver(false);
+                lastHandOver = Dispatch::now();
+            }
+        }
+        handOver(true);
+    });
 }
 
 void ProgramsStore::cancelSizing()
 {
-    ++m_generation;
+    ++*m_generation;
     m_sizing = false;
     publish();
+}
+
+void ProgramsStore::applySizes(const QHash<QString, qint64> &sizes, const QHash<QString, QString> &developers,
+                               const QHash<QString, QString> &teamIDs, const QHash<QString, qint64> &cache, bool finished)
+{
+    for (auto it = sizes.cbegin(); it != sizes.cend(); ++it)
+        m_sizes.insert(it.key(), it.value());
+    for (auto it = developers.cbegin(); it != developers.cend(); ++it)
+        m_developers.insert(it.key(), it.value());
+    for (auto it = teamIDs.cbegin(); it != teamIDs.cend(); ++it)
+        m_teamIDs.insert(it.key(), it.value());
+    for (auto it = cache.cbegin(); it != cache.cend(); ++it)
+        m_sizeCache.insert(it.key(), it.value());
+    publish();
+    if (finished) {
+        m_sizing = false;
+        publish();
+        saveSizeCache();
+    }
+}
+
+void ProgramsStore::saveSizeCache()
+{
+    QSet<QString> listed;
+    for (const ProgramInfo &app : std::as_const(m_apps))
+        listed.insert(app.path);
+    if (const auto cellar = cellarURL()) {
+        for (const BrewFormula &formula : std::as_const(m_formulae))
+            listed.insert(*cellar + QLatin1Char('/') + formula.name);
+    }
+    QJsonObject object;
+    for (auto it = m_sizeCache.cbegin(); it != m_sizeCache.cend(); ++it) {
+        const QString pathPart = it.key().split(QLatin1Char('|'), Qt::SkipEmptyParts).value(0);
+        if (listed.contains(pathPart))
+            object.insert(it.key(), double(it.value()));
+    }
+    const QString file = sizeCacheURL();
+    FileSystem::makePath(QFileInfo(file).path());
+    FileSystem::atomicWrite(file, QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 // --- signatures and Full Disk Access ---

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QSet>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -105,6 +106,27 @@ public:
     void refreshBrew();
     void startSizing();
     void cancelSizing();
+    void saveSizeCache();
+    QString sizeCacheURL() const;
+    const QStringList &caskTokens() const { return m_caskTokens; }
+    const QList<CaskInfo> &casks() const { return m_casks; }
+
+    // The first executable brew candidate ("brew", then "brew-local"); never under test roots.
+    std::optional<QString> brewPath() const;
+    // The Cellar beside that candidate (its folder's parent, then "Cellar").
+    std::optional<QString> cellarURL() const;
+
+    struct BrewRun
+    {
+        QByteArray output;
+        bool timedOut = false;
+        bool started = true;
+        int status = 0; // exit status, or the signal that ended it
+    };
+    // Runs brew with the fixed quiet environment; standard error is dropped. Blocking.
+    static BrewRun runBrew(const QString &brew, const QStringList &arguments, double timeout);
+    // Tests: scales the time-outs of the four queries.
+    void setBrewTimeoutScale(double scale) { m_brewTimeoutScale = scale; }
 
     static SigningInfo signingInfo(const QString &path);
     static bool probeFullDiskAccess(const QString &home);
@@ -135,7 +157,12 @@ private:
     void runOnWork(std::function<void()> job);
     void publish();
     void finishScan(quint64 generation, const QList<ProgramInfo> &apps, const QHash<QString, QDateTime> &lastUsed);
-    std::optional<QString> brewPath() const;
+    void queryHomebrew(const QString &brew);
+    void applyHomebrew(const BrewState &state, const QStringList &caskTokens, const QList<CaskInfo> &casks,
+                       const QList<BrewFormula> &formulae);
+    void applySizes(const QHash<QString, qint64> &sizes, const QHash<QString, QString> &developers,
+                    const QHash<QString, QString> &teamIDs, const QHash<QString, qint64> &cache, bool finished);
+    void loadSizeCache();
     // Moves in order; with `stopOnFirstFailure` nothing after a failed first item moves.
     void trashPaths(const QStringList &paths, bool stopOnFirstFailure, Completion completion);
 
@@ -160,7 +187,7 @@ private:
     QStringList m_caskTokens;
     QList<CaskInfo> m_casks;
     QList<BrewFormula> m_formulae;
-    quint64 m_generation = 0;     // sizes passes
+    std::shared_ptr<std::atomic<quint64>> m_generation; // sizes passes; read by the pass on `work`
     quint64 m_scanGeneration = 0; // application scans
     std::optional<QDateTime> m_lastScan;
     double m_lastScanClock = 0;
@@ -169,4 +196,5 @@ private:
     std::unique_ptr<Dispatch::SerialQueue> m_work;
     Executor m_executor;
     Mover m_mover;
+    double m_brewTimeoutScale = 1.0;
 };

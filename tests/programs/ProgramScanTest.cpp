@@ -30,28 +30,6 @@ const ProgramInfo *findApp(const QList<ProgramInfo> &apps, const QString &name)
     return nullptr;
 }
 
-// du's total over non-folder entries: all entries minus the folders' own blocks.
-qint64 duFiles(const QString &path)
-{
-    auto run = [](const QStringList &args) {
-        QProcess du;
-        du.start(QStringLiteral("du"), args);
-        du.waitForFinished(60000);
-        return du.readAllStandardOutput();
-    };
-    const QByteArray all = run({QStringLiteral("-s"), QStringLiteral("-l"), QStringLiteral("-B1"), path});
-    qint64 total = all.split('\t').value(0).toLongLong();
-    // Folder sizes: find's %b (512-byte blocks) for every directory, the top one included.
-    QProcess find;
-    find.start(QStringLiteral("find"), {path, QStringLiteral("-type"), QStringLiteral("d"), QStringLiteral("-printf"), QStringLiteral("%b\\n")});
-    find.waitForFinished(60000);
-    for (const QByteArray &line : find.readAllStandardOutput().split('\n')) {
-        if (!line.isEmpty())
-            total -= line.toLongLong() * 512;
-    }
-    return total;
-}
-
 } // namespace
 
 TEST(ProgramsRootsTest, StandardAndTestLayouts)
@@ -188,7 +166,7 @@ TEST_F(ProgramScanTest, FolderSizeMatchesDu)
 
     const auto size = ProgramScan::folderSize(tree);
     ASSERT_TRUE(size);
-    EXPECT_EQ(*size, duFiles(tree));
+    EXPECT_EQ(*size, duNonFolders(tree));
     EXPECT_LT(*size, 400000); // the link's target is not counted
     EXPECT_LT(*size, 50 * 1024 * 1024);
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 namespace ProgramsFixture {
 
@@ -46,6 +47,20 @@ QString app(const QString &dir, const QString &name, const QString &bundleID, co
                                  {QStringLiteral("CFBundleExecutable"), name}});
     file(path + QStringLiteral("/Contents/MacOS/") + name, QByteArray(5000, 'b'));
     return path;
+}
+
+qint64 duNonFolders(const QString &path)
+{
+    QProcess du;
+    du.start(QStringLiteral("du"), {QStringLiteral("-s"), QStringLiteral("-l"), QStringLiteral("-B1"), path});
+    du.waitForFinished(60000);
+    qint64 total = du.readAllStandardOutput().split('\t').value(0).toLongLong();
+    QProcess find;
+    find.start(QStringLiteral("find"), {path, QStringLiteral("-type"), QStringLiteral("d"), QStringLiteral("-printf"), QStringLiteral("%b\\n")});
+    find.waitForFinished(60000);
+    for (const QByteArray &line : find.readAllStandardOutput().split('\n'))
+        total -= line.toLongLong() * 512;
+    return total;
 }
 
 QString launchAgent(const QString &path, const QString &program)

@@ -18,6 +18,9 @@ QString bundle(const QString &folder, const QString &fileName, const QVariantMap
 // A bundle with an identifier, a short version and an executable.
 QString app(const QString &folder, const QString &name, const QString &bundleID, const QString &version = QStringLiteral("1.0"));
 
+// du's total (-s -l -B1) minus the blocks of the folders: what folderSize should give.
+qint64 duNonFolders(const QString &path);
+
 // A launch agent property list naming `program`.
 QString launchAgent(const QString &path, const QString &program);
 

@@ -6,10 +6,14 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace ProgramsFixture;
 
@@ -90,7 +94,7 @@ TEST_F(ProgramsSelfTestRun, ScenarioMovesOnlyThePlannedItems)
             expected << path;
     }
     QStringList after = tree(R);
-    after.erase(std::remove_if(after.begin(), after.end(), [](const QString &p) { return p.startsWith("/Trash"); }), after.end());
+    after.erase(std::remove_if(after.begin(), after.end(), [](const QString &p) { return p.startsWith("/Trash") || p == "/program-sizes.json"; }), after.end());
     EXPECT_EQ(after, expected);
     QStringList trashed = QDir(R + "/Trash").entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     trashed.sort();
@@ -113,6 +117,20 @@ TEST_F(ProgramsSelfTestRun, FlagsWithoutRootAndListing)
     EXPECT_TRUE(listing.lines[1].startsWith("değil com.iz.arac [Tercihler] "));
     EXPECT_TRUE(listing.lines[2].startsWith("EMİN  com.kayip.ajan [Başlangıç öğesi] "));
     EXPECT_FALSE(QDir(R + "/Trash").exists()); // the listing moves nothing
+
+    // The forced scan's sizes pass wrote the cache before the listing printed.
+    QFile cacheFile(R + "/program-sizes.json");
+    ASSERT_TRUE(cacheFile.open(QIODevice::ReadOnly));
+    const QJsonObject cache = QJsonDocument::fromJson(cacheFile.readAll()).object();
+    QStringList bundles = {R + "/Applications/Deneme.app", R + "/System/Applications/Sistem.app", R + "/home/Applications/Yardimci.app"};
+    ASSERT_EQ(cache.size(), 3);
+    for (const QString &bundle : bundles) {
+        struct stat st;
+        ASSERT_EQ(::lstat(QFile::encodeName(bundle).constData(), &st), 0);
+        const QString key = bundle + "|" + QString::number(st.st_mtim.tv_sec);
+        ASSERT_TRUE(cache.contains(key)) << key.toStdString();
+        EXPECT_EQ(qint64(cache.value(key).toDouble()), duNonFolders(bundle)) << key.toStdString();
+    }
 }
 
 TEST(ProgramsLaunchFlags, TabAndUninstall)
