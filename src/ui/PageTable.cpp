@@ -9,14 +9,22 @@
 #include "switcher/views/AltTabContent.h"
 #include "ui/ComingSoonContent.h"
 #include "ui/PageSwitch.h"
+#include "winkeys/WinKeysService.h"
+#include "winkeys/views/WinKeysContent.h"
 
 const std::vector<std::pair<QString, PageFactory>> &PageSwitch::builtInPages()
 {
     static const std::vector<std::pair<QString, PageFactory>> pages{
         {QStringLiteral("taskbar"), [](const Module &m, PageContext &) { return new ComingSoonContent(m); }},
         {QStringLiteral("alttab"),
-         [](const Module &, PageContext &context) { return new AltTabContent(AltTabService::shared(), context.state); }},
+         [](const Module &, PageContext &context) {
+             return new AltTabContent(AltTabService::shared(), context.state);
+         }},
         {QStringLiteral("mixer"), [](const Module &m, PageContext &) { return new ComingSoonContent(m); }},
+        {QStringLiteral("keys"),
+         [](const Module &, PageContext &context) {
+             return new WinKeysContent(WinKeysService::shared(), context.state);
+         }},
         {QStringLiteral("contextmenu"),
          [](const Module &, PageContext &) { return new ContextMenuContent(ContextMenuStore::shared()); }},
         {QStringLiteral("permissions"),

@@ -1,0 +1,942 @@
+#include "winkeys/views/WinKeysContent.h"
+
+#include "app/AppState.h"
+#include "permissions/views/AccessibilityPermissionCard.h"
+#include "platform/Bundle.h"
+#include "platform/Desktop.h"
+#include "platform/Dialogs.h"
+#include "platform/Dispatch.h"
+#include "platform/FileSystem.h"
+#include "platform/LaunchArgs.h"
+#include "switcher/AppLookup.h"
+#include "switcher/views/PickerKit.h"
+#include "ui/Chip.h"
+#include "ui/KitLabel.h"
+#include "ui/Panel.h"
+#include "ui/ScrollStyle.h"
+#include "ui/SettingRow.h"
+#include "ui/Spacing.h"
+#include "ui/StatRow.h"
+#include "ui/StatTile.h"
+#include "ui/SwitchToggle.h"
+#include "ui/Symbols.h"
+#include "ui/SystemColor.h"
+#include "winkeys/WinKeysService.h"
+#include "winkeys/views/WinKeyboardView.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+
+namespace {
+
+const QColor wkOrange(255, 149, 0);
+const QColor wkGreen(52, 199, 89);
+
+QFrame *wkDivider()
+{
+    auto *line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setStyleSheet(QStringLiteral("color: rgba(128,128,128,70);"));
+    line->setFixedHeight(1);
+    return line;
+}
+
+QWidget *wkSegmented(QButtonGroup *group, const QStringList &titles, const QString &name)
+{
+    auto *box = new QWidget;
+    box->setObjectName(name);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    for (int i = 0; i < titles.size(); ++i) {
+        auto *button = new QPushButton(titles[i]);
+        button->setCheckable(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setObjectName(name + QLatin1Char('.') + QString::number(i));
+        group->addButton(button, i);
+        row->addWidget(button);
+    }
+    group->setExclusive(true);
+    return box;
+}
+
+// A symbol in front of a text, the symbol left out when the icon theme lacks it.
+QWidget *wkSymbolLine(const QString &symbol, const QColor &color, KitLabel *text)
+{
+    auto *box = new QWidget;
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    if (Symbols::knownSymbols().contains(symbol)) {
+        auto *icon = new QLabel;
+        icon->setPixmap(Symbols::pixmap(symbol, color, 12, box->devicePixelRatioF()));
+        icon->setAlignment(Qt::AlignTop);
+        row->addWidget(icon);
+    }
+    row->addWidget(text, 1);
+    return box;
+}
+
+void wkClear(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            // Later: a button of the old row may be delivering the click that led here.
+            w->hide();
+            w->deleteLater();
+        } else if (QLayout *inner = item->layout())
+            wkClear(inner);
+        delete item;
+    }
+}
+
+} // namespace
+
+WinKeysContent::WinKeysContent(WinKeysService &service, AppState &state, QWidget *parent)
+    : QWidget(parent), m_service(service), m_state(state)
+{
+    setObjectName(QStringLiteral("keys"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(QStringLiteral("keys.scroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    outer->addWidget(m_scroll);
+    auto *content = new QWidget;
+    auto *stack = new QVBoxLayout(content);
+    stack->setContentsMargins(Spacing::l, Spacing::l, Spacing::l, Spacing::l);
+    stack->setSpacing(Spacing::m);
+    m_scroll->setWidget(content);
+
+    auto *stats = new StatRow;
+    m_layoutsTile = new StatTile(QStringLiteral("Windows düzenleri"), {}, QString());
+    m_layoutsTile->setObjectName(QStringLiteral("tile.layouts"));
+    m_activeTile = new StatTile(QStringLiteral("Etkin düzen"), {}, QString());
+    m_activeTile->setObjectName(QStringLiteral("tile.active"));
+    m_shortcutsTile = new StatTile(QStringLiteral("Kısayollar"), {}, QString());
+    m_shortcutsTile->setObjectName(QStringLiteral("tile.shortcuts"));
+    stats->addTile(m_layoutsTile);
+    stats->addTile(m_activeTile);
+    stats->addTile(m_shortcutsTile);
+    stack->addWidget(stats);
+
+    stack->addWidget(
+        section(QStringLiteral("Klavye düzenleri"), QStringLiteral("layouts"), {layoutsBlock()}));
+    stack->addWidget(section(QStringLiteral("Sanal klavye"), QStringLiteral("keyboard"), {keyboardBlock()}));
+    stack->addWidget(
+        section(QStringLiteral("Geliştirici sembolleri"), QStringLiteral("symbols"), {symbolsBlock()}));
+    stack->addWidget(
+        section(QStringLiteral("Kısayol davranışları"), QStringLiteral("shortcuts"), {shortcutsBlock()}));
+
+    auto *footer = new KitLabel(
+        QStringLiteral("Klavye düzeni sistemin kendi parçasıdır: Tessaran çalışmasa da çalışır, pil "
+                       "harcamaz. Kısayol davranışları "
+                       "yalnız bir seçenek açıkken ve yalnız tuş olaylarını dinleyerek çalışır."));
+    footer->points(11.5).tone(KitLabel::Tone::secondary).wrap();
+    stack->addWidget(
+        wkSymbolLine(QStringLiteral("leaf"), palette().color(QPalette::PlaceholderText), footer));
+    stack->addStretch(1);
+
+    connect(&m_service, &WinKeysService::changed, this, &WinKeysContent::refresh);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState appState) {
+        if (appState != Qt::ApplicationActive)
+            return;
+        m_service.refresh();
+        reloadMac();
+        m_state.apply();
+    });
+    refresh();
+}
+
+WinKeysContent::~WinKeysContent()
+{
+    if (m_monitoring)
+        qApp->removeEventFilter(this);
+}
+
+const QHash<QString, QString> &WinKeysContent::knownAppNames()
+{
+    static const QHash<QString, QString> names{
+        {QStringLiteral("com.apple.Terminal"), QStringLiteral("Terminal")},
+        {QStringLiteral("com.googlecode.iterm2"), QStringLiteral("iTerm2")},
+        {QStringLiteral("com.mitchellh.ghostty"), QStringLiteral("Ghostty")},
+        {QStringLiteral("dev.warp.Warp-Stable"), QStringLiteral("Warp")},
+        {QStringLiteral("net.kovidgoyal.kitty"), QStringLiteral("kitty")},
+        {QStringLiteral("org.alacritty"), QStringLiteral("Alacritty")},
+        {QStringLiteral("com.github.wez.wezterm"), QStringLiteral("WezTerm")},
+    };
+    return names;
+}
+
+QWidget *WinKeysContent::section(const QString &title, const QString &scrollID, const QList<QWidget *> &rows)
+{
+    auto *box = new QWidget;
+    box->setObjectName(scrollID);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(Spacing::s + 2);
+    auto *heading = new KitLabel(title);
+    heading->points(13, QFont::DemiBold).tone(KitLabel::Tone::secondary);
+    column->addWidget(heading);
+    auto *panel = new Panel;
+    auto *inner = new QWidget;
+    QVBoxLayout *rowsStack = leadingStack(inner);
+    rowsStack->setAlignment(Qt::Alignment());
+    for (QWidget *row : rows)
+        rowsStack->addWidget(row);
+    panel->addWidget(inner);
+    column->addWidget(panel);
+    return box;
+}
+
+int WinKeysContent::activeShortcutCount() const
+{
+    const WinShortcutOptions &o = m_service.options();
+    return int(o.swapCtrlCmd) + int(o.homeEnd) + int(o.ctrlBackspace) + int(o.winKey != WinKeyAction::off);
+}
+
+QString WinKeysContent::layoutsValue() const
+{
+    if (!m_service.installed())
+        return QStringLiteral("Kurulmadı");
+    return m_service.enabled().isEmpty() ? QStringLiteral("Kurulu") : QStringLiteral("Eklendi");
+}
+
+QString WinKeysContent::layoutsDetail() const
+{
+    if (!m_service.installed())
+        return QStringLiteral("Düğmeyle kurulur");
+    return QString::number(m_service.enabled().size()) + QStringLiteral(" / ") +
+           QString::number(WinLayouts::allCases.size()) + QStringLiteral(" giriş kaynağı");
+}
+
+QString WinKeysContent::layoutStatus(WinLayoutID layout) const
+{
+    if (m_service.currentSourceID() == WinLayouts::inputSourceID(layout))
+        return QStringLiteral("Seçili");
+    if (m_service.enabled().contains(layout))
+        return QString();
+    if (m_service.registered().contains(layout))
+        return QStringLiteral("Giriş Kaynakları'na eklenebilir");
+    if (m_service.installed())
+        return QStringLiteral("Kuruldu · oturum açılışı bekliyor");
+    return QStringLiteral("Kurulmadı");
+}
+
+QWidget *WinKeysContent::layoutsBlock()
+{
+    auto *box = new QWidget;
+    QVBoxLayout *column = leadingStack(box);
+    column->setAlignment(Qt::Alignment());
+    auto *rows = new QWidget;
+    m_layoutRows = new QVBoxLayout(rows);
+    m_layoutRows->setContentsMargins(0, 0, 0, 0);
+    m_layoutRows->setSpacing(12);
+    column->addWidget(rows);
+    column->addWidget(wkDivider());
+
+    m_kindGroup = new QButtonGroup(this);
+    QStringList kinds;
+    for (MacKeyboardKind kind : MacKeyboardKinds::allCases)
+        kinds << MacKeyboardKinds::title(kind);
+    auto *kindRow = new SettingRow(QStringLiteral("Klavye türü"), QString(),
+                                   wkSegmented(m_kindGroup, kinds, QStringLiteral("keys.kind")));
+    kindRow->setObjectName(QStringLiteral("keys.kindRow"));
+    connect(m_kindGroup, &QButtonGroup::idClicked, this, [this](int id) {
+        WinLayoutBuildOptions build = m_service.build();
+        build.keyboard = MacKeyboardKinds::allCases[size_t(id)];
+        if (build != m_service.build())
+            m_service.setBuild(build);
+    });
+    column->addWidget(kindRow);
+    m_altGrGroup = new QButtonGroup(this);
+    auto *altGrRow = new SettingRow(
+        QStringLiteral("AltGr"), QString(),
+        wkSegmented(m_altGrGroup, {QStringLiteral("İki Option"), QStringLiteral("Yalnız sağ Option")},
+                    QStringLiteral("keys.altGr")));
+    altGrRow->setObjectName(QStringLiteral("keys.altGrRow"));
+    connect(m_altGrGroup, &QButtonGroup::idClicked, this, [this](int id) {
+        WinLayoutBuildOptions build = m_service.build();
+        build.altGr = AltGrModes::allCases[size_t(id)];
+        if (build != m_service.build())
+            m_service.setBuild(build);
+    });
+    column->addWidget(altGrRow);
+    column->addWidget(wkDivider());
+    column->addWidget(installControls());
+    return box;
+}
+
+QWidget *WinKeysContent::installControls()
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(Spacing::s);
+    m_primary = new QPushButton;
+    m_primary->setObjectName(QStringLiteral("keys.install"));
+    m_primary->setDefault(true);
+    connect(m_primary, &QPushButton::clicked, this, [this] { m_service.install(); });
+    auto *settings = new QPushButton(QStringLiteral("Klavye Ayarlarını Aç"));
+    settings->setObjectName(QStringLiteral("keys.openSettings"));
+    connect(settings, &QPushButton::clicked, this, [this] { m_service.openKeyboardSettings(); });
+    m_reveal = new QPushButton(QStringLiteral("Finder'da Göster"));
+    m_reveal->setObjectName(QStringLiteral("keys.reveal"));
+    connect(m_reveal, &QPushButton::clicked, this, [this] { m_service.revealInFinder(); });
+    m_remove = new QPushButton(QStringLiteral("Kaldır…"));
+    m_remove->setObjectName(QStringLiteral("keys.remove"));
+    connect(m_remove, &QPushButton::clicked, this, &WinKeysContent::confirmUninstall);
+    buttons->addWidget(m_primary);
+    buttons->addWidget(settings);
+    buttons->addWidget(m_reveal);
+    buttons->addWidget(m_remove);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+
+    m_error = new KitLabel;
+    m_error->points(11.5).color(wkOrange).wrap();
+    m_error->setObjectName(QStringLiteral("keys.error"));
+    m_errorRow = wkSymbolLine(QStringLiteral("exclamationmark.triangle.fill"), wkOrange, m_error);
+    column->addWidget(m_errorRow);
+
+    if (m_service.debugFolder()) {
+        auto *debug = new KitLabel(QStringLiteral("Deneme kipi: ") + m_service.folder() +
+                                   QStringLiteral(" — giriş kaynağı kaydı yapılmaz."));
+        debug->points(11).tone(KitLabel::Tone::secondary).wrap();
+        debug->setObjectName(QStringLiteral("keys.debugFolder"));
+        column->addWidget(
+            wkSymbolLine(QStringLiteral("hammer"), palette().color(QPalette::PlaceholderText), debug));
+    }
+
+    const QStringList steps{
+        QStringLiteral("\"Düzenleri Kur\" paketi ~/Library/Keyboard Layouts klasörüne kopyalar (yönetici "
+                       "parolası gerekmez)."),
+        QStringLiteral(
+            "Sistem Ayarları › Klavye › Metin Girişi › Giriş Kaynakları › Düzenle… › + düğmesi: Türkçe (ya "
+            "da "
+            "İngilizce) altında \"… (Windows) — Tessaran\"ı ekleyin. Listede yoksa oturumu kapatıp açın."),
+        QStringLiteral("Menü çubuğundaki giriş menüsünden ya da Tessaran menüsünden Mac ↔ Windows düzeni "
+                       "arasında geçin."),
+    };
+    auto *stepsBox = new QVBoxLayout;
+    stepsBox->setSpacing(6);
+    for (int i = 0; i < steps.size(); ++i) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(8);
+        auto *number = new QLabel(QString::number(i + 1));
+        number->setFixedSize(17, 17);
+        number->setAlignment(Qt::AlignCenter);
+        QFont font = number->font();
+        font.setPointSizeF(10.5 * 0.75);
+        font.setBold(true);
+        number->setFont(font);
+        number->setStyleSheet(QStringLiteral("color: white; border-radius: 8px; background: %1;")
+                                  .arg(SystemColor::accent().name()));
+        row->addWidget(number, 0, Qt::AlignTop);
+        auto *text = new KitLabel(steps[i]);
+        text->points(11.5).tone(KitLabel::Tone::secondary).wrap();
+        row->addWidget(text, 1);
+        stepsBox->addLayout(row);
+    }
+    column->addLayout(stepsBox);
+    return box;
+}
+
+QWidget *WinKeysContent::keyboardBlock()
+{
+    auto *box = new QWidget;
+    QVBoxLayout *column = leadingStack(box);
+    column->setAlignment(Qt::Alignment());
+    auto *row = new QHBoxLayout;
+    row->setSpacing(Spacing::s);
+    m_previewGroup = new QButtonGroup(this);
+    QStringList names;
+    for (WinLayoutID id : WinLayouts::allCases)
+        names << WinLayouts::shortName(id);
+    row->addWidget(wkSegmented(m_previewGroup, names, QStringLiteral("keys.preview")));
+    connect(m_previewGroup, &QButtonGroup::idClicked, this,
+            [this](int id) { setPreview(WinLayouts::allCases[size_t(id)]); });
+    row->addStretch(1);
+    m_altGrToggle = new QPushButton(QStringLiteral("AltGr basılı"));
+    m_altGrToggle->setObjectName(QStringLiteral("keys.altGrLatch"));
+    m_altGrToggle->setCheckable(true);
+    m_altGrToggle->setToolTip(QStringLiteral("Ya da klavyede ⌥ tuşunu basılı tutun"));
+    connect(m_altGrToggle, &QPushButton::toggled, this, &WinKeysContent::setAltGrLatched);
+    row->addWidget(m_altGrToggle);
+    column->addLayout(row);
+
+    m_keyboard = new WinKeyboardView(KeyTable(WinLayouts::source(m_preview), MacKeyboardKind::iso), false);
+    column->addWidget(m_keyboard);
+
+    auto *legend = new QHBoxLayout;
+    legend->setSpacing(Spacing::m);
+    const std::pair<QColor, QString> items[] = {
+        {palette().color(QPalette::WindowText), QStringLiteral("Temel / ⇧ (üstte)")},
+        {SystemColor::accent(), QStringLiteral("AltGr = ⌥")},
+        {wkOrange, QStringLiteral("Ölü tuş (ardından harf ya da boşluk)")},
+    };
+    for (const auto &[colour, text] : items) {
+        auto *swatch = new QLabel;
+        swatch->setFixedSize(9, 9);
+        QColor c = colour;
+        c.setAlphaF(0.8);
+        swatch->setStyleSheet(
+            QStringLiteral("border-radius: 2px; background: %1;").arg(c.name(QColor::HexArgb)));
+        auto *label = new KitLabel(text);
+        label->points(11).tone(KitLabel::Tone::secondary);
+        auto *item = new QHBoxLayout;
+        item->setSpacing(5);
+        item->addWidget(swatch);
+        item->addWidget(label);
+        legend->addLayout(item);
+    }
+    legend->addStretch(1);
+    column->addLayout(legend);
+    return box;
+}
+
+QWidget *WinKeysContent::symbolsBlock()
+{
+    auto *box = new QWidget;
+    QVBoxLayout *column = leadingStack(box);
+    column->setAlignment(Qt::Alignment());
+    auto *gridBox = new QWidget;
+    gridBox->setObjectName(QStringLiteral("keys.symbols"));
+    m_symbolGrid = new QGridLayout(gridBox);
+    m_symbolGrid->setContentsMargins(0, 0, 0, 0);
+    m_symbolGrid->setHorizontalSpacing(Spacing::m);
+    m_symbolGrid->setVerticalSpacing(7);
+    column->addWidget(gridBox, 0, Qt::AlignLeft);
+    m_summary = new KitLabel;
+    m_summary->points(11).tone(KitLabel::Tone::secondary).wrap();
+    m_summary->setObjectName(QStringLiteral("keys.summary"));
+    column->addWidget(m_summary);
+    return box;
+}
+
+SwitchToggle *WinKeysContent::optionSwitch(bool WinShortcutOptions::*field)
+{
+    auto *control = new SwitchToggle;
+    control->setCheckable(true);
+    connect(control, &QAbstractButton::toggled, this, [this, field](bool on) {
+        if (m_service.options().*field == on)
+            return;
+        WinShortcutOptions options = m_service.options();
+        options.*field = on;
+        m_service.setOptions(options);
+    });
+    return control;
+}
+
+QWidget *WinKeysContent::shortcutsBlock()
+{
+    auto *box = new QWidget;
+    QVBoxLayout *column = leadingStack(box);
+    column->setAlignment(Qt::Alignment());
+    auto *card = new AccessibilityPermissionCard(QStringLiteral(
+        "Tuşları dönüştürmek için. İzin verilene ve bir seçenek açılana kadar hiçbir tuş dinlenmez."));
+    column->addWidget(card);
+
+    const struct
+    {
+        const char *name;
+        QString title;
+        QString detail;
+        bool WinShortcutOptions::*field;
+    } rows[] = {
+        {"swapCtrlCmd", QStringLiteral("Ctrl ile ⌘ yer değiştirsin"),
+         QStringLiteral(
+             "Ctrl+C kopyalar, Ctrl+Z geri alır; Windows tuşu (⌘) Ctrl olur. Ctrl+← / → kelime atlar (⌥), "
+             "Ctrl+Tab olduğu gibi kalır."),
+         &WinShortcutOptions::swapCtrlCmd},
+        {"homeEnd", QStringLiteral("Home / End satır başı ve sonu"),
+         QStringLiteral(
+             "⇧ ile seçer; Ctrl+Home / Ctrl+End belgenin başı ve sonu. (Mac'te Home/End sayfayı kaydırır.)"),
+         &WinShortcutOptions::homeEnd},
+        {"ctrlBackspace", QStringLiteral("Ctrl+⌫ kelime silsin"),
+         QStringLiteral("Ctrl+⌫ önceki, Ctrl+Delete sonraki kelimeyi siler (⌥⌫ / ⌥⌦)."),
+         &WinShortcutOptions::ctrlBackspace},
+    };
+    for (const auto &row : rows) {
+        SwitchToggle *control = optionSwitch(row.field);
+        control->setObjectName(QStringLiteral("keys.") + QLatin1String(row.name));
+        m_switches.append(control);
+        column->addWidget(new SettingRow(row.title, row.detail, control));
+    }
+    m_winKeyPicker = new QComboBox;
+    m_winKeyPicker->setObjectName(QStringLiteral("keys.winKey"));
+    for (WinKeyAction action : WinKeyActions::allCases)
+        pickerOptionLabel(m_winKeyPicker, action, WinKeyActions::title);
+    m_winKeyPicker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    connect(m_winKeyPicker, &QComboBox::activated, this, [this](int index) {
+        WinShortcutOptions options = m_service.options();
+        options.winKey = WinKeyActions::allCases[size_t(index)];
+        if (options != m_service.options())
+            m_service.setOptions(options);
+    });
+    column->addWidget(new SettingRow(
+        QStringLiteral("Windows tuşuna tek basış"),
+        QStringLiteral("⌘ tek başına basılıp bırakılınca (başka tuşa basılmadan)."), m_winKeyPicker));
+    column->addWidget(wkDivider());
+    column->addWidget(exceptionsBlock());
+    return box;
+}
+
+QWidget *WinKeysContent::exceptionsBlock()
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    auto *heading = new QVBoxLayout;
+    heading->setSpacing(6);
+    auto *title = new KitLabel(QStringLiteral("Bu uygulamalarda kısayollar değiştirilmez"));
+    title->points(12, QFont::Medium);
+    heading->addWidget(title);
+    auto *note =
+        new KitLabel(QStringLiteral("Terminallerde Ctrl, Ctrl olarak kalmalı (Ctrl+C işlemi durdurur)."));
+    note->points(11).tone(KitLabel::Tone::secondary).wrap();
+    heading->addWidget(note);
+    column->addLayout(heading);
+
+    auto *gridBox = new QWidget;
+    gridBox->setObjectName(QStringLiteral("keys.exceptions"));
+    m_exceptionGrid = new QGridLayout(gridBox);
+    m_exceptionGrid->setContentsMargins(0, 0, 0, 0);
+    m_exceptionGrid->setVerticalSpacing(6);
+    m_exceptionGrid->setHorizontalSpacing(6);
+    column->addWidget(gridBox);
+
+    auto *buttons = new QHBoxLayout;
+    m_addButton = new QToolButton;
+    m_addButton->setObjectName(QStringLiteral("keys.addException"));
+    m_addButton->setText(QStringLiteral("Uygulama Ekle"));
+    m_addButton->setPopupMode(QToolButton::InstantPopup);
+    m_addMenu = new QMenu(m_addButton);
+    m_addButton->setMenu(m_addMenu);
+    connect(m_addMenu, &QMenu::aboutToShow, this, &WinKeysContent::loadRunningApps);
+    m_resetExceptions = new QPushButton(QStringLiteral("Varsayılana Dön"));
+    m_resetExceptions->setObjectName(QStringLiteral("keys.resetExceptions"));
+    connect(m_resetExceptions, &QPushButton::clicked, this, [this] {
+        WinShortcutOptions options = m_service.options();
+        options.exceptions = WinShortcutOptions::defaultExceptions();
+        m_service.setOptions(options);
+    });
+    buttons->addWidget(m_addButton);
+    buttons->addWidget(m_resetExceptions);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+    loadRunningApps();
+    return box;
+}
+
+void WinKeysContent::loadRunningApps()
+{
+    m_addMenu->clear();
+    const QStringList excepted = m_service.options().exceptions;
+    QList<RunningApplication> candidates;
+    for (const RunningApplication &app : regularRunningApps())
+        if (app.bundleID && !excepted.contains(*app.bundleID))
+            candidates.append(app);
+    if (!candidates.isEmpty()) {
+        m_addMenu->addSection(QStringLiteral("Çalışan uygulamalar"));
+        for (const RunningApplication &app : std::as_const(candidates)) {
+            const qint32 pid = app.pid;
+            m_addMenu->addAction(app.localizedName.value_or(app.bundleID.value_or(QStringLiteral("?"))), this,
+                                 [this, pid] {
+                                     const auto current = Desktop::shared().runningApplication(pid);
+                                     if (!current || !current->bundleID)
+                                         return;
+                                     WinShortcutOptions options = m_service.options();
+                                     if (!options.exceptions.contains(*current->bundleID)) {
+                                         options.exceptions.append(*current->bundleID);
+                                         m_service.setOptions(options);
+                                     }
+                                 });
+        }
+    }
+    m_addMenu->addSeparator();
+    m_addMenu->addAction(QStringLiteral("Diğer…"), this, &WinKeysContent::addFromApplicationsFolder);
+}
+
+void WinKeysContent::addFromApplicationsFolder()
+{
+    Dialogs::OpenPanel panel;
+    panel.allowedContentTypes = {QStringLiteral("public.application")};
+    panel.directory = FileSystem::systemPath(QStringLiteral("/Applications"));
+    panel.prompt = QStringLiteral("Ekle");
+    const auto chosen = Dialogs::shared().runOpenPanel(panel);
+    if (!chosen || chosen->isEmpty())
+        return;
+    const auto bundle = Bundle::atPath(chosen->first());
+    if (!bundle || bundle->identifier().isEmpty())
+        return;
+    WinShortcutOptions options = m_service.options();
+    if (options.exceptions.contains(bundle->identifier()))
+        return;
+    options.exceptions.append(bundle->identifier());
+    m_service.setOptions(options);
+}
+
+void WinKeysContent::confirmUninstall()
+{
+    Dialogs::Alert alert;
+    alert.messageText = QStringLiteral("Windows klavye düzenleri kaldırılsın mı?");
+    alert.informativeText =
+        QStringLiteral("Seçiliyse önce Mac düzenine dönülür. Giriş Kaynakları listesinden tamamen "
+                       "kalkması için oturumu kapatıp açmanız gerekebilir.");
+    alert.buttons = {QStringLiteral("Çöp Sepeti'ne Taşı"), QStringLiteral("Vazgeç")};
+    if (Dialogs::shared().runAlert(alert) == 0)
+        m_service.uninstall();
+}
+
+void WinKeysContent::setPreview(WinLayoutID layout)
+{
+    m_preview = layout;
+    refreshPreview();
+}
+
+void WinKeysContent::setAltGrLatched(bool on)
+{
+    m_altGrLatched = on;
+    refreshPreview();
+}
+
+void WinKeysContent::reloadMac()
+{
+    m_mac = m_service.macLayoutTable();
+    refreshSymbols();
+}
+
+WinKeysContent::SymbolRow WinKeysContent::symbolRow(const QString &symbol) const
+{
+    const KeyTable windows(WinLayouts::source(WinLayoutID::turkishQ), MacKeyboardKind::iso);
+    const KeyTable generated(WinLayouts::source(WinLayoutID::turkishQ), m_service.build().keyboard);
+    const QString dash = QStringLiteral("—");
+    SymbolRow row;
+    row.windows = windows.label(symbol, true).value_or(dash);
+    row.mac = m_mac ? m_mac->second.label(symbol, false).value_or(dash) : dash;
+    row.generated = generated.label(symbol, false).value_or(dash);
+    row.same = row.mac == row.generated;
+    return row;
+}
+
+QString WinKeysContent::symbolSummary() const
+{
+    if (!m_mac)
+        return QStringLiteral("Mac düzeni okunamadı.");
+    const KeyTable generated(WinLayouts::source(WinLayoutID::turkishQ), m_service.build().keyboard);
+    QStringList differing;
+    for (const QString &symbol : KeyTable::developerSymbols())
+        if (m_mac->second.label(symbol, false) != generated.label(symbol, false))
+            differing << symbol;
+    if (!differing.isEmpty())
+        return m_mac->first + QStringLiteral(" ile farklı: ") + differing.join(QLatin1Char(' '));
+    return m_mac->first +
+           QStringLiteral(" bu sembollerde Windows Türkçe Q ile zaten aynı tuşları kullanıyor; Windows "
+                          "düzeninin farkı ölü tuşlar ve boş AltGr tuşlarıdır. Asıl alışkanlık farkı "
+                          "kısayollardadır (aşağıda).");
+}
+
+void WinKeysContent::refresh()
+{
+    m_layoutsTile->setValue(layoutsValue());
+    m_layoutsTile->setDetail(layoutsDetail());
+    m_activeTile->setValue(m_service.currentIsOurs() ? QStringLiteral("Windows") : QStringLiteral("Mac"));
+    m_activeTile->setDetail(m_service.currentSourceName().isEmpty() ? QStringLiteral("—")
+                                                                    : m_service.currentSourceName());
+    const int count = activeShortcutCount();
+    m_shortcutsTile->setValue(count > 0 ? QString::number(count) + QStringLiteral(" açık")
+                                        : QStringLiteral("Kapalı"));
+    m_shortcutsTile->setDetail(m_service.tapActive() ? QStringLiteral("Yalnız tuş olayları")
+                                                     : QStringLiteral("Dinleyici yok"));
+
+    if (QAbstractButton *kind =
+            m_kindGroup->button(m_service.build().keyboard == MacKeyboardKind::iso ? 0 : 1))
+        kind->setChecked(true);
+    if (QAbstractButton *mode =
+            m_altGrGroup->button(m_service.build().altGr == AltGrMode::bothOptions ? 0 : 1))
+        mode->setChecked(true);
+    auto *kindRow = findChild<SettingRow *>(QStringLiteral("keys.kindRow"));
+    kindRow->setDetail(
+        QStringLiteral("Algılanan: ") + MacKeyboardKinds::title(m_service.detectedKeyboard()) +
+        QStringLiteral(". ISO'da Z'nin solunda ayrı tuş vardır (Türkiye'de satılan Mac'ler); ANSI'de "
+                       "yoktur, \" tuşu sol üsttedir."));
+    auto *altGrRow = findChild<SettingRow *>(QStringLiteral("keys.altGrRow"));
+    altGrRow->setDetail(
+        m_service.build().altGr == AltGrMode::bothOptions
+            ? QStringLiteral("İki Option tuşu da AltGr gibi sembol yazar. Her macOS sürümünde çalışır.")
+            : QStringLiteral("Yalnız sağ Option sembol yazar, sol Option Windows'taki Alt gibi harf "
+                             "üretmez. macOS belgesinde tanımlı; sistem ayırt etmezse iki Option da "
+                             "AltGr olur."));
+
+    m_primary->setVisible(!m_service.installed() || !m_service.installedCurrent());
+    m_primary->setText(m_service.installed() ? QStringLiteral("Güncelle") : QStringLiteral("Düzenleri Kur"));
+    m_reveal->setVisible(m_service.installed());
+    m_remove->setVisible(m_service.installed());
+    m_errorRow->setVisible(m_service.lastError().has_value());
+    m_error->setText(m_service.lastError().value_or(QString()));
+
+    const WinShortcutOptions &options = m_service.options();
+    const bool values[] = {options.swapCtrlCmd, options.homeEnd, options.ctrlBackspace};
+    for (int i = 0; i < m_switches.size(); ++i) {
+        const QSignalBlocker block(m_switches[i]);
+        m_switches[i]->setChecked(values[i]);
+    }
+    m_winKeyPicker->setCurrentIndex(int(options.winKey));
+
+    refreshLayouts();
+    refreshPreview();
+    refreshSymbols();
+    refreshExceptions();
+}
+
+void WinKeysContent::refreshLayouts()
+{
+    wkClear(m_layoutRows);
+    for (WinLayoutID id : WinLayouts::allCases) {
+        auto *row = new QWidget;
+        row->setObjectName(QStringLiteral("keys.layout.") + WinLayouts::toString(id));
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(Spacing::s + 4);
+        auto *badge = new QLabel(QStringLiteral("W"));
+        badge->setFixedSize(26, 26);
+        badge->setAlignment(Qt::AlignCenter);
+        badge->setStyleSheet(QStringLiteral(
+            "color: white; font-weight: bold; border-radius: 6px; "
+            "background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #a1a1a6, stop:1 #8e8e93);"));
+        line->addWidget(badge);
+        auto *names = new QVBoxLayout;
+        names->setSpacing(1);
+        names->addWidget(new KitLabel(WinLayouts::displayName(id)));
+        auto *source = new KitLabel(QStringLiteral("Microsoft ") + WinLayouts::klcLabel(id) +
+                                    QStringLiteral(" birebir"));
+        source->points(11).tone(KitLabel::Tone::secondary);
+        names->addWidget(source);
+        line->addLayout(names);
+        line->addStretch(1);
+        const QString status = layoutStatus(id);
+        if (status.isEmpty()) {
+            auto *choose = new QPushButton(QStringLiteral("Bu düzene geç"));
+            choose->setObjectName(QStringLiteral("keys.select"));
+            connect(choose, &QPushButton::clicked, this, [this, id] {
+                // Later: the click comes from a row the refresh rebuilds.
+                Dispatch::mainAsync(this, [this, id] {
+                    m_service.select(id);
+                    m_service.refresh();
+                    reloadMac();
+                });
+            });
+            line->addWidget(choose);
+        } else {
+            const QColor secondary = palette().color(QPalette::PlaceholderText);
+            const QColor colour = status == QStringLiteral("Seçili")             ? wkGreen
+                                  : status.startsWith(QStringLiteral("Kuruldu")) ? wkOrange
+                                                                                 : secondary;
+            auto *chip = new Chip(
+                status, colour, status == QStringLiteral("Seçili") ? QStringLiteral("checkmark") : QString());
+            chip->setObjectName(QStringLiteral("keys.status"));
+            line->addWidget(chip);
+        }
+        m_layoutRows->addWidget(row);
+        row->show();
+    }
+}
+
+void WinKeysContent::refreshPreview()
+{
+    if (QAbstractButton *button = m_previewGroup->button(int(m_preview)))
+        button->setChecked(true);
+    {
+        const QSignalBlocker block(m_altGrToggle);
+        m_altGrToggle->setChecked(m_altGrLatched);
+    }
+    m_keyboard->setTable(KeyTable(WinLayouts::source(m_preview), MacKeyboardKind::iso));
+    m_keyboard->setAltGr(m_altGrLatched || m_optionHeld);
+}
+
+void WinKeysContent::refreshSymbols()
+{
+    wkClear(m_symbolGrid);
+    const QString macName = m_mac ? m_mac->first : QStringLiteral("Mac düzeni");
+    const QStringList headers{QStringLiteral("Sembol"), QStringLiteral("Windows Türkçe Q'da"),
+                              macName + QStringLiteral(" (şu an)"),
+                              QStringLiteral("Tessaran Türkçe Q (Windows)")};
+    for (int c = 0; c < headers.size(); ++c) {
+        auto *header = new KitLabel(headers[c]);
+        header->points(11, QFont::DemiBold).tone(KitLabel::Tone::secondary);
+        m_symbolGrid->addWidget(header, 0, c);
+    }
+    m_symbolGrid->addWidget(wkDivider(), 1, 0, 1, 4);
+    int r = 2;
+    const QColor accent = SystemColor::accent();
+    for (const QString &symbol : KeyTable::developerSymbols()) {
+        const SymbolRow row = symbolRow(symbol);
+        auto *glyph = new KitLabel(symbol);
+        glyph->points(14, QFont::DemiBold);
+        glyph->setMinimumWidth(24);
+        glyph->setAlignment(Qt::AlignCenter);
+        QFont mono = glyph->font();
+        mono.setStyleHint(QFont::Monospace);
+        glyph->setFont(mono);
+        m_symbolGrid->addWidget(glyph, r, 0);
+        auto *windows = new KitLabel(row.windows);
+        windows->points(12);
+        m_symbolGrid->addWidget(windows, r, 1);
+        auto *macCell = new QWidget;
+        auto *macLine = new QHBoxLayout(macCell);
+        macLine->setContentsMargins(0, 0, 0, 0);
+        macLine->setSpacing(5);
+        auto *mac = new KitLabel(row.mac);
+        mac->points(12);
+        macLine->addWidget(mac);
+        if (!row.same) {
+            auto *arrow = new KitLabel(QStringLiteral("⇄"));
+            arrow->points(9).color(wkOrange);
+            arrow->setToolTip(QStringLiteral("Windows'tan farklı"));
+            arrow->setObjectName(QStringLiteral("keys.differs"));
+            macLine->addWidget(arrow);
+        }
+        macLine->addStretch(1);
+        m_symbolGrid->addWidget(macCell, r, 2);
+        auto *generated = new KitLabel(row.generated);
+        if (row.same)
+            generated->points(12);
+        else
+            generated->points(12, QFont::DemiBold).color(accent);
+        m_symbolGrid->addWidget(generated, r, 3);
+        ++r;
+    }
+    for (int i = 0; i < m_symbolGrid->count(); ++i)
+        if (QWidget *w = m_symbolGrid->itemAt(i)->widget())
+            w->show();
+    m_summary->setText(symbolSummary());
+}
+
+void WinKeysContent::refreshExceptions()
+{
+    wkClear(m_exceptionGrid);
+    const QStringList exceptions = m_service.options().exceptions;
+    const int columns = std::max(1, (m_scroll->viewport()->width() - 80) / 206);
+    int index = 0;
+    for (const QString &bundleID : exceptions) {
+        auto *cell = new QFrame;
+        cell->setObjectName(QStringLiteral("keys.exception.") + bundleID);
+        cell->setStyleSheet(
+            QStringLiteral("QFrame#%1 { border-radius: 7px; background: rgba(128,128,128,14); }")
+                .arg(cell->objectName().replace(QLatin1Char('.'), QLatin1String("\\."))));
+        auto *line = new QHBoxLayout(cell);
+        line->setContentsMargins(8, 4, 8, 4);
+        line->setSpacing(6);
+        const bool installed = Desktop::shared().applicationPath(bundleID).has_value();
+        auto *icon = new QLabel;
+        icon->setFixedSize(18, 18);
+        if (installed)
+            icon->setPixmap(QPixmap::fromImage(
+                appIcon(bundleID).scaled(18, 18, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        else
+            icon->setPixmap(Symbols::pixmap(QStringLiteral("terminal"),
+                                            palette().color(QPalette::PlaceholderText), 12,
+                                            devicePixelRatioF()));
+        line->addWidget(icon);
+        auto *name =
+            new KitLabel(installed ? appDisplayName(bundleID) : knownAppNames().value(bundleID, bundleID));
+        if (!installed)
+            name->tone(KitLabel::Tone::secondary);
+        name->setToolTip(installed ? bundleID : bundleID + QStringLiteral(" — bu Mac'te kurulu değil"));
+        line->addWidget(name);
+        line->addStretch(1);
+        auto *remove = new QToolButton;
+        remove->setObjectName(QStringLiteral("remove"));
+        remove->setAutoRaise(true);
+        remove->setIcon(
+            QIcon(Symbols::pixmap(QStringLiteral("minus.circle"), palette().color(QPalette::PlaceholderText),
+                                  14, devicePixelRatioF())));
+        remove->setText(QStringLiteral("−"));
+        remove->setToolTip(QStringLiteral("Listeden çıkar"));
+        connect(remove, &QToolButton::clicked, this, [this, bundleID] {
+            Dispatch::mainAsync(this, [this, bundleID] {
+                WinShortcutOptions options = m_service.options();
+                options.exceptions.removeAll(bundleID);
+                m_service.setOptions(options);
+            });
+        });
+        line->addWidget(remove);
+        m_exceptionGrid->addWidget(cell, index / columns, index % columns);
+        cell->show();
+        ++index;
+    }
+    m_resetExceptions->setEnabled(exceptions != WinShortcutOptions::defaultExceptions());
+}
+
+void WinKeysContent::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_service.refresh();
+    reloadMac();
+    if (LaunchArgs::has(QStringLiteral("--winkeys-altgr")))
+        setAltGrLatched(true);
+    if (LaunchArgs::has(QStringLiteral("--winkeys-autoinstall")) && m_service.debugFolder() &&
+        !m_service.installed())
+        m_service.install();
+    if (const auto raw = LaunchArgs::value(QStringLiteral("--winkeys-preview")))
+        if (const auto layout = WinLayouts::fromString(*raw))
+            setPreview(*layout);
+    if (const auto target = LaunchArgs::value(QStringLiteral("--scroll-to"))) {
+        const QString id = *target;
+        Dispatch::mainAfter(this, 0.5, [this, id] {
+            static const QStringList sections{QStringLiteral("layouts"), QStringLiteral("keyboard"),
+                                              QStringLiteral("symbols"), QStringLiteral("shortcuts")};
+            if (!sections.contains(id))
+                return;
+            if (QWidget *section = m_scroll->widget()->findChild<QWidget *>(id))
+                m_scroll->verticalScrollBar()->setValue(section->mapTo(m_scroll->widget(), QPoint(0, 0)).y());
+        });
+    }
+    if (!m_monitoring) {
+        qApp->installEventFilter(this);
+        m_monitoring = true;
+    }
+}
+
+void WinKeysContent::hideEvent(QHideEvent *event)
+{
+    if (m_monitoring) {
+        qApp->removeEventFilter(this);
+        m_monitoring = false;
+    }
+    QWidget::hideEvent(event);
+}
+
+bool WinKeysContent::eventFilter(QObject *watched, QEvent *event)
+{
+    // Option held anywhere in the application shows the AltGr layer.
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        const bool held =
+            static_cast<QKeyEvent *>(event)->modifiers().testFlag(Qt::AltModifier) &&
+            !(event->type() == QEvent::KeyRelease && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Alt);
+        if (held != m_optionHeld) {
+            m_optionHeld = held;
+            refreshPreview();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

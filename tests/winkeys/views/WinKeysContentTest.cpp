@@ -1,0 +1,258 @@
+#include "winkeys/views/WinKeysContent.h"
+
+#include "../../ui/UiFixture.h"
+#include "platform/AccessibilityTrust.h"
+#include "platform/Dialogs.h"
+#include "platform/LaunchArgs.h"
+#include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimEventTaps.h"
+#include "ui/KitLabel.h"
+#include "ui/StatTile.h"
+#include "winkeys/WinKeysService.h"
+#include "winkeys/WinKeysSimulation.h"
+#include "winkeys/WinLayoutBundle.h"
+#include "winkeys/views/WinKeyboardView.h"
+
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+
+namespace {
+
+class WinKeysContentTest : public UiTest
+{
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        Desktop::setShared(&desktop);
+        SessionEventStream::setShared(&taps);
+        Dialogs::setShared(&dialogs);
+        WinKeysSimulation::seedMacLayouts();
+    }
+    void TearDown() override
+    {
+        page.reset();
+        service.reset();
+        Dialogs::setShared(nullptr);
+        SessionEventStream::setShared(nullptr);
+        Desktop::setShared(nullptr);
+        InputSources::reset();
+        UiTest::TearDown();
+    }
+    WinKeysContent &show(int width = 900, int height = 700)
+    {
+        service = std::make_unique<WinKeysService>();
+        page = std::make_unique<WinKeysContent>(*service, makeState());
+        page->resize(width, height);
+        page->show();
+        scheduler.runPending();
+        return *page;
+    }
+    QString tile(const char *name, bool detail = false) const
+    {
+        auto *t = page->findChild<StatTile *>(QString::fromLatin1(name));
+        return detail ? t->detail() : t->value();
+    }
+    void screenshot(const QString &name)
+    {
+        if (qEnvironmentVariableIsSet("TESSARAN_SCREENSHOTS"))
+            page->grab().save(qEnvironmentVariable("TESSARAN_SCREENSHOTS") + "/" + name + ".png");
+    }
+
+    SimDesktop desktop;
+    SimEventTaps taps;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<WinKeysService> service;
+    std::unique_ptr<WinKeysContent> page;
+};
+
+TEST_F(WinKeysContentTest, HeaderAndInstallationFlow)
+{
+    WinKeysContent &p = show();
+    screenshot("keys-light");
+    EXPECT_EQ(tile("tile.layouts"), "Kurulmadı");
+    EXPECT_EQ(tile("tile.layouts", true), "Düğmeyle kurulur");
+    EXPECT_EQ(tile("tile.active"), "Mac");
+    EXPECT_EQ(tile("tile.shortcuts"), "Kapalı");
+    EXPECT_EQ(tile("tile.shortcuts", true), "Dinleyici yok");
+    auto *install = p.findChild<QPushButton *>("keys.install");
+    EXPECT_EQ(install->text(), "Düzenleri Kur");
+    EXPECT_FALSE(p.findChild<QPushButton *>("keys.remove")->isVisible());
+    EXPECT_EQ(p.layoutStatus(WinLayoutID::turkishQ), "Kurulmadı");
+
+    install->click();
+    EXPECT_EQ(tile("tile.layouts"), "Eklendi");
+    EXPECT_EQ(tile("tile.layouts", true), "3 / 3 giriş kaynağı");
+    EXPECT_FALSE(install->isVisible());
+    EXPECT_TRUE(p.findChild<QPushButton *>("keys.remove")->isVisible());
+    EXPECT_EQ(p.layoutStatus(WinLayoutID::turkishF), ""); // the switch button
+
+    InputSources::disable(WinLayouts::inputSourceID(WinLayoutID::turkishF));
+    InputSources::disable(WinLayouts::inputSourceID(WinLayoutID::turkishQ));
+    InputSources::disable(WinLayouts::inputSourceID(WinLayoutID::usEnglish));
+    service->refresh();
+    EXPECT_EQ(tile("tile.layouts"), "Kurulu");
+    EXPECT_EQ(tile("tile.layouts", true), "0 / 3 giriş kaynağı");
+    EXPECT_EQ(p.layoutStatus(WinLayoutID::turkishF), "Giriş Kaynakları'na eklenebilir");
+
+    p.findChild<QPushButton *>("keys.altGr.1")->click();
+    EXPECT_EQ(install->text(), "Güncelle");
+    EXPECT_TRUE(install->isVisible());
+    p.findChild<QPushButton *>("keys.altGr.0")->click();
+    EXPECT_FALSE(install->isVisible());
+
+    dialogs.queueAlertAnswer(1); // "Vazgeç"
+    p.findChild<QPushButton *>("keys.remove")->click();
+    EXPECT_TRUE(service->installed());
+    ASSERT_EQ(dialogs.alerts().size(), 1);
+    EXPECT_EQ(dialogs.alerts().at(0).buttons, (QStringList{"Çöp Sepeti'ne Taşı", "Vazgeç"}));
+    dialogs.queueAlertAnswer(0);
+    p.findChild<QPushButton *>("keys.remove")->click();
+    EXPECT_FALSE(service->installed());
+}
+
+TEST_F(WinKeysContentTest, ShortcutTileAndSwitches)
+{
+    AccessibilityTrust::setTrusted(true);
+    WinKeysContent &p = show();
+    WinShortcutOptions options;
+    options.winKey = WinKeyAction::spotlight;
+    service->setOptions(options);
+    EXPECT_EQ(tile("tile.shortcuts"), "1 açık");
+    EXPECT_EQ(tile("tile.shortcuts", true), "Dinleyici yok"); // follows the tap, not the options
+    service->setWanted(true);
+    EXPECT_EQ(tile("tile.shortcuts", true), "Yalnız tuş olayları");
+    p.findChild<QAbstractButton *>("keys.swapCtrlCmd")->click();
+    p.findChild<QAbstractButton *>("keys.homeEnd")->click();
+    p.findChild<QAbstractButton *>("keys.ctrlBackspace")->click();
+    EXPECT_EQ(tile("tile.shortcuts"), "4 açık");
+    EXPECT_TRUE(service->options().swapCtrlCmd && service->options().homeEnd &&
+                service->options().ctrlBackspace);
+}
+
+TEST_F(WinKeysContentTest, SymbolComparison)
+{
+    InputSources::select(InputSources::usID);
+    WinKeysContent &p = show();
+    ASSERT_TRUE(p.mac());
+    const auto at = p.symbolRow("@");
+    EXPECT_EQ(at.windows, "AltGr+Q");
+    EXPECT_EQ(at.mac, QString::fromUtf8("⇧2"));
+    EXPECT_EQ(at.generated, QString::fromUtf8("⌥Q"));
+    EXPECT_FALSE(at.same);
+    EXPECT_TRUE(p.symbolSummary().startsWith("ABD ile farklı: @ #"));
+
+    InputSources::select(InputSources::turkishPCID);
+    service->refresh();
+    p.hide();
+    p.show(); // comes on screen again: the Mac layout is read again
+    EXPECT_TRUE(p.symbolSummary().startsWith(QString::fromUtf8("Türkçe Q bu sembollerde")));
+
+    InputSources::setLayoutData(InputSources::turkishPCID, {});
+    p.hide();
+    p.show();
+    EXPECT_EQ(p.symbolSummary(), "Mac düzeni okunamadı.");
+    EXPECT_EQ(p.symbolRow("@").mac, QString::fromUtf8("—"));
+    EXPECT_FALSE(p.symbolRow("@").same);
+}
+
+TEST_F(WinKeysContentTest, LaunchFlags)
+{
+    const QString folder = scratch() + "/layouts";
+    LaunchArgs::set({"Tessaran", "--winkeys-folder", folder, "--winkeys-autoinstall", "--winkeys-preview",
+                     "usEnglish", "--winkeys-altgr", "--scroll-to", "symbols"});
+    WinKeysContent &p = show(900, 560);
+    EXPECT_TRUE(WinLayoutBundle::exists(folder));
+    EXPECT_TRUE(service->registered().isEmpty());
+    EXPECT_EQ(p.layoutStatus(WinLayoutID::turkishQ), "Kuruldu · oturum açılışı bekliyor");
+    EXPECT_EQ(p.preview(), WinLayoutID::usEnglish);
+    EXPECT_TRUE(p.altGrLatched());
+    EXPECT_TRUE(p.findChild<WinKeyboardView *>()->altGr());
+    EXPECT_EQ(p.scrollArea()->verticalScrollBar()->value(), 0);
+    scheduler.advance(0.5);
+    QWidget *symbols = p.scrollArea()->widget()->findChild<QWidget *>("symbols");
+    EXPECT_EQ(p.scrollArea()->verticalScrollBar()->value(),
+              std::min(symbols->y(), p.scrollArea()->verticalScrollBar()->maximum()));
+    EXPECT_GT(p.scrollArea()->verticalScrollBar()->value(), 0);
+    screenshot("keys-min");
+
+    page.reset();
+    LaunchArgs::set({"Tessaran", "--winkeys-autoinstall", "--winkeys-preview", "bogus", "--scroll-to"});
+    WinKeysContent &q = show();
+    EXPECT_FALSE(service->installed());
+    EXPECT_EQ(q.preview(), WinLayoutID::turkishQ);
+    scheduler.advance(1);
+    EXPECT_EQ(q.scrollArea()->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(WinKeysContentTest, ExceptionsList)
+{
+    desktop.addApp({.pid = 7, .bundleID = QString("com.example.Editor"), .name = QString("Editor")});
+    desktop.addApp({.pid = 8, .bundleID = QString("com.apple.Terminal"), .name = QString("Terminal")});
+    WinKeysContent &p = show();
+    auto *reset = p.findChild<QPushButton *>("keys.resetExceptions");
+    EXPECT_FALSE(reset->isEnabled());
+    QWidget *kitty = p.findChild<QWidget *>("keys.exception.net.kovidgoyal.kitty");
+    ASSERT_TRUE(kitty);
+    EXPECT_EQ(kitty->findChild<KitLabel *>()->text(), "kitty");
+    EXPECT_EQ(kitty->findChild<KitLabel *>()->toolTip(),
+              QString::fromUtf8("net.kovidgoyal.kitty — bu Mac'te kurulu değil"));
+
+    p.loadRunningApps();
+    QStringList items;
+    for (QAction *a : p.addMenu()->actions())
+        items << (a->isSeparator() ? (a->text().isEmpty() ? QString("---") : QString("[" + a->text() + "]"))
+                                   : a->text());
+    EXPECT_EQ(items, (QStringList{"[Çalışan uygulamalar]", "Editor", "---", "Diğer…"}));
+    p.addMenu()->actions().at(1)->trigger();
+    EXPECT_EQ(service->options().exceptions.last(), "com.example.Editor");
+    EXPECT_TRUE(reset->isEnabled());
+
+    QWidget *editorCell = p.findChild<QWidget *>("keys.exception.com.example.Editor");
+    ASSERT_TRUE(editorCell);
+    editorCell->findChild<QToolButton *>("remove")->click();
+    scheduler.runPending();
+    EXPECT_EQ(service->options().exceptions, WinShortcutOptions::defaultExceptions());
+
+    dialogs.queuePanelAnswer(std::nullopt);
+    p.addFromApplicationsFolder();
+    EXPECT_EQ(dialogs.panels().at(0).prompt, "Ekle");
+    EXPECT_EQ(service->options().exceptions, WinShortcutOptions::defaultExceptions());
+}
+
+TEST(WinKeyboardView, FacesAndGeometry)
+{
+    const KeyTable q(WinLayouts::source(WinLayoutID::turkishQ), MacKeyboardKind::iso);
+    const auto i = WinKeyboardView::face(q, 0x28); // the i key
+    EXPECT_EQ(i.main, QString::fromUtf8("İ"));
+    EXPECT_TRUE(i.top.isEmpty());
+    EXPECT_EQ(WinKeyboardView::face(q, 0x17).main, "I");
+    const auto three = WinKeyboardView::face(q, 0x04);
+    EXPECT_EQ(three.main, "3");
+    EXPECT_EQ(three.top, "^");
+    EXPECT_TRUE(three.deadTop);
+    EXPECT_EQ(three.tooltip, QString::fromUtf8("Temel: 3   ⇧: ^ (ölü tuş)   AltGr (⌥): #"));
+    const auto nothing = WinKeyboardView::face(KeyTable(), 0x10);
+    EXPECT_EQ(nothing.tooltip, QString::fromUtf8("Temel: —   ⇧: —   AltGr (⌥): —"));
+    EXPECT_EQ(WinKeyboardView::face(q, 0x56).main, "<"); // key code 50 on ISO positions
+    EXPECT_EQ(WinKeyboardView::face(q, 0x29).main, "\"");
+
+    const double w = 752; // u = 46.67
+    const auto slots = WinKeyboardView::layout(w, true);
+    const double u = (w - 52) / 15;
+    EXPECT_NEAR(slots.at(13).rect.width(), 2 * u, 0.01); // "⌫"
+    const auto altGr =
+        std::find_if(slots.begin(), slots.end(), [](const auto &s) { return s.label == "AltGr ⌥"; });
+    EXPECT_TRUE(altGr->highlighted);
+    const auto space = std::find_if(slots.begin(), slots.end(), [u](const auto &s) {
+        return s.scanCode < 0 && s.label.isEmpty() && s.rect.y() > 3 * u;
+    });
+    EXPECT_NEAR(space->rect.width(), w - 7.5 * u - 20, 0.01);
+    for (const auto &slot : WinKeyboardView::layout(10, false))
+        EXPECT_GE(slot.rect.width(), 0);
+}
+
+} // namespace
