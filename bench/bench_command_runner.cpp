@@ -1,5 +1,5 @@
 // Start-to-result cost of CommandRunner::run against a bare posix_spawn + waitpid of the same
-// program. The ratio is the price of pipes, the clean environment and the polling wait.
+// program. The ratio is the price of pipes, the clean environment and the wait on the child.
 #include "app/CommandRunner.h"
 
 #include <benchmark/benchmark.h>

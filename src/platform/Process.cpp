@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include <cerrno>
 #include <csignal>
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,18 +37,24 @@ struct CStrings
     }
 };
 
-// Polls the open descriptors for up to `waitMs` and hands each readable one to its reader; a
-// descriptor at its end is marked closed (-1).
-void pumpPipes(std::array<int, 2> &fds, const std::array<const Process::PipeReader *, 2> &readers, int waitMs)
+// Polls the open pipes, and the child's pidfd when there is one, for up to `waitMs` and hands each
+// readable pipe to its reader; a pipe at its end is marked closed (-1). Returns early once the child
+// has ended, since the pidfd becomes readable then.
+void pumpPipes(std::array<int, 2> &fds, const std::array<const Process::PipeReader *, 2> &readers, int pidFd,
+               int waitMs)
 {
-    std::array<pollfd, 2> set{};
-    std::array<int, 2> slot{-1, -1};
+    std::array<pollfd, 3> set{};
+    std::array<int, 3> slot{-1, -1, -1};
     nfds_t count = 0;
     for (int i = 0; i < 2; ++i) {
         if (fds[i] < 0)
             continue;
         set[count] = pollfd{fds[i], POLLIN, 0};
         slot[count] = i;
+        ++count;
+    }
+    if (pidFd >= 0) {
+        set[count] = pollfd{pidFd, POLLIN, 0};
         ++count;
     }
     if (count == 0) {
@@ -57,12 +65,20 @@ void pumpPipes(std::array<int, 2> &fds, const std::array<const Process::PipeRead
     if (::poll(set.data(), count, waitMs) <= 0)
         return;
     for (nfds_t k = 0; k < count; ++k) {
-        if (set[k].revents == 0)
+        if (set[k].revents == 0 || slot[k] < 0)
             continue;
         const int i = slot[k];
         if (!(*readers[i])(fds[i]))
             fds[i] = -1;
     }
+}
+
+// A descriptor that becomes readable when the child ends, so a wait needs no sleep slices; -1
+// where the kernel has none (before Linux 5.3).
+int openPidFd(pid_t pid)
+{
+    // glibc 2.36 declares pidfd_open without C linkage, so the system call is made directly.
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); // close-on-exec by default
 }
 
 } // namespace
@@ -213,13 +229,17 @@ bool Process::waitCollecting(double timeout, const PipeReader &out, const PipeRe
     QElapsedTimer clock;
     clock.start();
     auto elapsed = [&clock] { return static_cast<double>(clock.nsecsElapsed()) / 1e9; };
-    // Poll in short slices so the child's end is noticed within 20 ms.
-    auto msUntil = [&](double deadline) { return std::clamp(static_cast<int>((deadline - elapsed()) * 1000.0), 0, 20); };
+    const int pidFd = m_exited ? -1 : openPidFd(m_pid);
+    // Without a pidfd the child's end is only seen by asking, so the wait goes in 20 ms slices.
+    const int slice = pidFd >= 0 ? std::numeric_limits<int>::max() : 20;
+    auto msUntil = [&](double deadline, int cap) {
+        return static_cast<int>(std::clamp((deadline - elapsed()) * 1000.0, 0.0, double(cap)));
+    };
     std::array<int, 2> fds{m_out, m_err};
     const std::array<const PipeReader *, 2> readers{&out, &err};
 
     while (!poll() && elapsed() < timeout)
-        pumpPipes(fds, readers, msUntil(timeout));
+        pumpPipes(fds, readers, pidFd, msUntil(timeout, slice));
 
     bool timedOut = false;
     if (!m_exited) {
@@ -227,16 +247,19 @@ bool Process::waitCollecting(double timeout, const PipeReader &out, const PipeRe
         signalGroup(SIGTERM);
         const double killAt = elapsed() + killGrace;
         while (!poll() && elapsed() < killAt)
-            pumpPipes(fds, readers, msUntil(killAt));
+            pumpPipes(fds, readers, pidFd, msUntil(killAt, slice));
         if (!m_exited) {
             signalGroup(SIGKILL);
             wait();
         }
     }
+    if (pidFd >= 0)
+        ::close(pidFd);
 
+    // The pipes end when the last holder closes them, which poll reports at once.
     const double drainUntil = elapsed() + drainLimit;
     while ((fds[0] >= 0 || fds[1] >= 0) && elapsed() < drainUntil)
-        pumpPipes(fds, readers, msUntil(drainUntil));
+        pumpPipes(fds, readers, -1, msUntil(drainUntil, std::numeric_limits<int>::max()));
     closeOutputs();
     return timedOut;
 }

@@ -94,6 +94,16 @@ TEST_F(CommandRunnerTest, GrandchildHoldingThePipesDoesNotBlock)
     EXPECT_LT(r.duration, CommandRunner::kDrainLimit + 2.0);
 }
 
+TEST_F(CommandRunnerTest, ChildThatClosesItsOutputsIsStillWaitedFor)
+{
+    // With both pipes at their end only the child's own end is left to wait on.
+    const CommandResult r = sh("echo early; exec >&- 2>&-; sleep 0.2; exit 4");
+    EXPECT_EQ(r.status, 4);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.out, QStringLiteral("early\n"));
+    EXPECT_GE(r.duration, 0.15);
+}
+
 TEST_F(CommandRunnerTest, TimeOutEndsTheWholeProcessGroup)
 {
     const QString marker = scratch() + QStringLiteral("/still-alive");
