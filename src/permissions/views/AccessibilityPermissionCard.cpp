@@ -19,7 +19,7 @@ AccessibilityPermissionCard::AccessibilityPermissionCard(const QString &message,
     connect(m_health, &PermissionHealth::recordsReadableChanged, this, &AccessibilityPermissionCard::rebuild);
     // Back from System Settings: look again at once, whatever the one-second limit says.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive && isVisible())
+        if (state == Qt::ApplicationActive && onScreen())
             m_health->refresh(true);
     });
     rebuild();
@@ -38,6 +38,7 @@ QString AccessibilityPermissionCard::shownMessage() const
 void AccessibilityPermissionCard::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    m_appeared = true;
     m_health->refresh(false);
 }
 
@@ -65,8 +66,42 @@ void AccessibilityPermissionCard::rebuild()
     }
     if (m_card)
         m_layout->addWidget(m_card);
-    // Takes no room at all while the permission works.
-    setSizePolicy(QSizePolicy::Preferred, m_card ? QSizePolicy::Preferred : QSizePolicy::Ignored);
-    setMaximumHeight(m_card ? QWIDGETSIZE_MAX : 0);
-    updateGeometry();
+    // Takes no room at all while the permission works: hidden, so the page's stack gives it no
+    // spacing either. The page's own appearance then stands for the card's (see eventFilter).
+    if (!m_card)
+        hide();
+    else if (parentWidget())
+        show();
+    else
+        setAttribute(Qt::WA_WState_ExplicitShowHide, false); // shown with the page it goes into
+}
+
+bool AccessibilityPermissionCard::onScreen() const
+{
+    return isHidden() ? m_watched && m_watched->isVisible() : isVisible();
+}
+
+bool AccessibilityPermissionCard::event(QEvent *event)
+{
+    if (event->type() == QEvent::ParentChange) {
+        if (m_watched)
+            m_watched->removeEventFilter(this);
+        m_watched = parentWidget();
+        if (m_watched)
+            m_watched->installEventFilter(this);
+    }
+    return QWidget::event(event);
+}
+
+bool AccessibilityPermissionCard::eventFilter(QObject *watched, QEvent *event)
+{
+    // A page shows its children before itself: a card that appeared with it has refreshed already.
+    if (watched == m_watched && event->type() == QEvent::Show) {
+        if (isHidden() && !m_appeared)
+            m_health->refresh(false);
+        m_appeared = false;
+    } else if (watched == m_watched && event->type() == QEvent::Hide) {
+        m_appeared = false;
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -23,13 +23,18 @@ public:
     QWidget *card() const { return m_card; }
 
 protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
     void rebuild();
+    bool onScreen() const;
 
     QString m_message;
     PermissionHealth *m_health;
     QVBoxLayout *m_layout;
     QPointer<QWidget> m_card;
+    QPointer<QWidget> m_watched; // the parent, whose appearance counts while the card is hidden
+    bool m_appeared = false;     // the card came on screen since the parent last did
 };

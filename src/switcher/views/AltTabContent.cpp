@@ -457,6 +457,8 @@ void AltTabContent::rebuildScreenRecordingCard()
         m_screenCardBox->addWidget(card);
         card->show();
     }
+    // Without a card the holder is hidden, so the stack gives it no spacing either.
+    m_screenCardBox->parentWidget()->setHidden(!card);
 }
 
 void AltTabContent::rebuildExcluded()

@@ -16,6 +16,7 @@
 
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using PermissionCardsTest = PermissionsPageTest;
@@ -24,13 +25,24 @@ TEST_F(PermissionCardsTest, AccessibilityCardFollowsTheHealth)
 {
     makeStoreAndHealth();
     const QString message = QStringLiteral("Pencereleri yaslamak için gerekir.");
-    AccessibilityPermissionCard card(message, health.get());
-    card.resize(600, 200);
-    card.show();
+    // In a page's stack, as the pages use it: the card, then the page's first tiles.
+    QWidget page;
+    auto *stack = new QVBoxLayout(&page);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(16);
+    auto *cardPointer = new AccessibilityPermissionCard(message, health.get());
+    AccessibilityPermissionCard &card = *cardPointer;
+    stack->addWidget(cardPointer);
+    auto *tiles = new QLabel(QStringLiteral("tiles"));
+    stack->addWidget(tiles);
+    stack->addStretch();
+    page.resize(600, 400);
+    page.show();
     settle();
     EXPECT_EQ(health->accessibility(), PermHealth::ok);
     EXPECT_EQ(card.card(), nullptr);
-    EXPECT_EQ(card.maximumHeight(), 0) << "takes no room";
+    EXPECT_FALSE(card.isVisible());
+    EXPECT_EQ(tiles->y(), 0) << "takes no room, not even the stack's spacing";
     EXPECT_TRUE(card.findChildren<QPushButton *>().isEmpty());
 
     // Missing, with neither database readable: the advice follows the caller's sentence.
@@ -40,6 +52,9 @@ TEST_F(PermissionCardsTest, AccessibilityCardFollowsTheHealth)
     ASSERT_EQ(health->accessibility(), PermHealth::missing);
     auto *request = qobject_cast<PermissionCard *>(card.card());
     ASSERT_NE(request, nullptr);
+    EXPECT_TRUE(request->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_GE(tiles->y(), request->height() + 16);
     EXPECT_EQ(card.shownMessage(),
               message +
                   " Ayarlar'da Tessaran zaten açık görünüyorsa izin eski bir sürüme ait olabilir: kaldırıp "
@@ -70,24 +85,29 @@ TEST_F(PermissionCardsTest, AccessibilityCardFollowsTheHealth)
 TEST_F(PermissionCardsTest, AccessibilityCardRefreshesOnAppearAndOnActivation)
 {
     makeStoreAndHealth();
-    AccessibilityPermissionCard card(QStringLiteral("x"), health.get());
-    card.show();
+    // With the permission working the card is hidden, so the page's appearance stands for it.
+    QWidget page;
+    auto *stack = new QVBoxLayout(&page);
+    stack->addWidget(new AccessibilityPermissionCard(QStringLiteral("x"), health.get()));
+    page.show();
     settle();
-    EXPECT_EQ(taps.tapsCreated(), 1) << "appearing asks for a refresh";
+    // The first window may also activate the application, which forces a second look.
+    const int appeared = taps.tapsCreated();
+    EXPECT_GE(appeared, 1) << "appearing asks for a refresh";
 
     // Within the second: an unforced refresh does nothing, activation forces one.
-    card.hide();
-    card.show();
+    page.hide();
+    page.show();
     settle();
-    EXPECT_EQ(taps.tapsCreated(), 1);
+    EXPECT_EQ(taps.tapsCreated(), appeared);
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     settle();
-    EXPECT_EQ(taps.tapsCreated(), 2);
+    EXPECT_EQ(taps.tapsCreated(), appeared + 1);
 
-    card.hide();
+    page.hide();
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     settle();
-    EXPECT_EQ(taps.tapsCreated(), 2) << "not while off screen";
+    EXPECT_EQ(taps.tapsCreated(), appeared + 1) << "not while off screen";
 }
 
 TEST(StalePermissionCard, ExplanationNamesThePermission)

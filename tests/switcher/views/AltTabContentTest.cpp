@@ -132,6 +132,27 @@ TEST_F(AltTabContentTest, ConflictNoticeFollowsRunningSwitchers)
     EXPECT_TRUE(notice->isHidden());
 }
 
+TEST_F(AltTabContentTest, StatusTilesAtTheTopWhileBothPermissionsWork)
+{
+    AccessibilityTrust::setTrusted(true);
+    sim.setScreenCaptureAllowed(true);
+    AltTabContent &content = open();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(content.findChild<QWidget *>(QStringLiteral("screenRecordingCard")), nullptr);
+    const QWidget *status = tile("statusTile")->parentWidget();
+    EXPECT_EQ(status->mapTo(content.scrollArea()->widget(), QPoint(0, 0)).y(), 0)
+        << "the empty cards take neither room nor spacing";
+
+    // Without the screen permission its card comes back above the tiles.
+    sim.setScreenCaptureAllowed(false);
+    content.refreshPermissions();
+    QCoreApplication::processEvents();
+    const QWidget *card = content.findChild<QWidget *>(QStringLiteral("screenRecordingCard"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_GT(status->mapTo(content.scrollArea()->widget(), QPoint(0, 0)).y(), card->height());
+}
+
 TEST_F(AltTabContentTest, StatusTilesAndOptionControls)
 {
     AltTabContent &content = open();

@@ -1,0 +1,94 @@
+// Every built page in the main window at the default and the minimum size, light and dark,
+// saved under the temporary folder's "tessaran-shots" for a person to look at.
+#include "UiFixture.h"
+#include "permissions/PermissionHealth.h"
+#include "permissions/PermissionsStore.h"
+#include "permissions/views/PermissionsContent.h"
+#include "platform/LaunchArgs.h"
+#include "ui/MainWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace {
+
+class PageShots : public UiTest
+{
+protected:
+    // A small privacy database, so the permissions page shows its browser.
+    QString privacyDatabase()
+    {
+        const QString path = scratch() + QStringLiteral("/shots-tcc.db");
+        sqlite3 *db = nullptr;
+        sqlite3_open(path.toUtf8().constData(), &db);
+        sqlite3_exec(db,
+                     "CREATE TABLE access (service TEXT NOT NULL, client TEXT NOT NULL, client_type INTEGER NOT "
+                     "NULL, auth_value INTEGER NOT NULL, indirect_object_identifier TEXT NOT NULL DEFAULT "
+                     "'UNUSED', last_modified INTEGER);"
+                     "INSERT INTO access VALUES ('kTCCServiceCamera', 'com.example.zoom', 0, 2, 'UNUSED', 1700000000);"
+                     "INSERT INTO access VALUES ('kTCCServiceMicrophone', 'com.example.zoom', 0, 2, 'UNUSED', 1700000000);"
+                     "INSERT INTO access VALUES ('kTCCServiceAccessibility', '/usr/local/bin/node', 1, 2, 'UNUSED', NULL);"
+                     "INSERT INTO access VALUES ('kTCCServiceAppleEvents', 'com.example.editor', 0, 2, 'com.apple.finder', 1700000200);",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        return path;
+    }
+};
+
+QString pageShotPath(const QString &name)
+{
+    const QString dir = QDir::temp().filePath(QStringLiteral("tessaran-shots"));
+    QDir().mkpath(dir);
+    return dir + QLatin1Char('/') + name;
+}
+
+TEST_F(PageShots, BuiltPagesAtDefaultAndMinimumSize)
+{
+    LaunchArgs::set({QStringLiteral("Tessaran"), QStringLiteral("--tcc-db"), privacyDatabase()});
+    const auto inline_ = [](std::function<void()> fn) { fn(); };
+    PermissionsStore permissions;
+    permissions.setUtilityQueue(inline_);
+    permissions.setUserInitiatedQueue(inline_);
+    PermissionHealth health;
+    health.setUtilityQueue(inline_);
+    health.setExitHandler([](int) {});
+    PageSwitch::registerPage(QStringLiteral("permissions"), [&](const Module &, PageContext &) {
+        return new PermissionsContent(permissions, health);
+    });
+
+    AppState &s = makeState();
+    s.setModuleEnabled(QStringLiteral("alttab"), true);
+    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
+        Appearance::apply(mode);
+        for (const QSize size : {QSize(1100, 720), QSize(860, 560)}) {
+            for (const QString &page : {QStringLiteral("overview"), QStringLiteral("alttab"),
+                                        QStringLiteral("contextmenu"), QStringLiteral("permissions")}) {
+                s.setSelected(page);
+                MainWindow window(&s);
+                window.setAttribute(Qt::WA_DeleteOnClose, false);
+                window.resize(size);
+                window.show();
+                // The window is fitted onto the offscreen screen (800 × 600) as it appears.
+                for (int pass = 0; pass < 2; ++pass) {
+                    for (int i = 0; i < 4; ++i) {
+                        scheduler.runPending();
+                        QApplication::processEvents();
+                    }
+                    window.resize(size);
+                }
+                const QImage img = window.grab().toImage();
+                ASSERT_EQ(img.size(), size);
+                img.save(pageShotPath(QStringLiteral("page-%1-%2%3.png")
+                                          .arg(page)
+                                          .arg(size.width())
+                                          .arg(mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString())));
+                window.close();
+            }
+        }
+    }
+    Appearance::apply(Appearance::Mode::light);
+}
+
+} // namespace
