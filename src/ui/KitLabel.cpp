@@ -61,6 +61,20 @@ KitLabel &KitLabel::singleLine(qreal minimumScale)
     return *this;
 }
 
+KitLabel &KitLabel::cutInMiddle()
+{
+    singleLine();
+    m_elide = Qt::ElideMiddle;
+    return *this;
+}
+
+QString KitLabel::shownText() const
+{
+    if (!m_singleLine)
+        return text();
+    return QFontMetrics(lineFont()).elidedText(text(), m_elide, contentsRect().width());
+}
+
 KitLabel &KitLabel::tabularDigits()
 {
     // The system font here already sets its digits at one width; Qt 6.4 cannot ask for it.
@@ -132,22 +146,33 @@ void KitLabel::paintEvent(QPaintEvent *event)
         QLabel::paintEvent(event);
         return;
     }
-    QPainter p(this);
-    p.setPen(palette().color(QPalette::WindowText));
-    QFont f = font();
     const QString t = text();
     const int available = contentsRect().width();
+    // A selectable text that fits is drawn by the label itself, so a selection shows.
+    if (textInteractionFlags() & Qt::TextSelectableByMouse && fontMetrics().horizontalAdvance(t) <= available) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::WindowText));
+    const QFont f = lineFont();
+    p.setFont(f);
+    p.drawText(contentsRect(), int(alignment() | Qt::TextSingleLine),
+               QFontMetrics(f).elidedText(t, m_elide, available));
+}
+
+QFont KitLabel::lineFont() const
+{
+    QFont f = font();
     if (m_minimumScale < 1.0) {
-        const int natural = QFontMetrics(f).horizontalAdvance(t);
+        const int natural = QFontMetrics(f).horizontalAdvance(text());
+        const int available = contentsRect().width();
         if (natural > available && natural > 0) {
             const qreal scale = std::max(m_minimumScale, qreal(available) / natural);
             f.setPointSizeF(f.pointSizeF() * scale);
         }
     }
-    p.setFont(f);
-    const QFontMetrics fm(f);
-    const QString shown = fm.elidedText(t, Qt::ElideRight, available);
-    p.drawText(contentsRect(), int(alignment() | Qt::TextSingleLine), shown);
+    return f;
 }
 
 void KitLabel::refreshColor()

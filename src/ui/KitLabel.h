@@ -28,10 +28,16 @@ public:
     KitLabel &wrap();
     // One line; when too long it ends in "…". With `minimumScale` < 1 the font first shrinks.
     KitLabel &singleLine(qreal minimumScale = 1.0);
+    // One line; when too long the middle gives way to "…", so both ends stay (file names keep
+    // their extension, identifiers their last part).
+    KitLabel &cutInMiddle();
     KitLabel &tabularDigits();
     // Wraps over at most `lines` lines, always taking their height; the last ends in "…" when
     // the text goes on.
     KitLabel &maxLines(int lines);
+
+    // The text as drawn at the label's current width.
+    QString shownText() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -42,11 +48,13 @@ protected:
 
 private:
     void refreshColor();
+    QFont lineFont() const; // the font of a single line, shrunk as far as allowed
 
     Tone m_tone = Tone::primary;
     std::function<QColor()> m_colorFn;
     bool m_singleLine = false;
     qreal m_minimumScale = 1.0;
+    Qt::TextElideMode m_elide = Qt::ElideRight;
     int m_maxLines = 0;
     bool m_refreshing = false;
 };

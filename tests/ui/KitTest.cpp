@@ -1,6 +1,7 @@
 #include "ui/Chip.h"
 #include "ui/ConflictNotice.h"
 #include "ui/FormatMemory.h"
+#include "ui/KitLabel.h"
 #include "ui/KeyCaps.h"
 #include "ui/Meter.h"
 #include "ui/PermissionCard.h"
@@ -211,5 +212,37 @@ TEST(KitSymbols, TintedAndDrawnSymbolsHaveInk)
                 }
             }
         EXPECT_GT(inked, 10) << symbol.toStdString();
+    }
+}
+
+TEST(KitLabel, CutInTheMiddleKeepsBothEnds)
+{
+    struct Case
+    {
+        QString text;
+        QString head; // what the shown text starts with
+        QString tail; // and ends with
+    };
+    const Case cases[] = {
+        {QStringLiteral("Çok uzun bir sunum şablonunun adı, üç aylık rapor için.pptx"), QStringLiteral("Ço"),
+         QStringLiteral(".pptx")},
+        {QStringLiteral("com.example.a-very-long-company-name.helper-application.agent"), QStringLiteral("com"),
+         QStringLiteral("agent")},
+        {QStringLiteral("/usr/local/Cellar/some-formula/1.2.3/libexec/bin/a-tool-with-a-long-name"),
+         QStringLiteral("/us"), QStringLiteral("name")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        KitLabel label(c.text);
+        label.points(11).cutInMiddle();
+        label.resize(label.fontMetrics().horizontalAdvance(c.text) / 2, label.sizeHint().height());
+        const QString shown = label.shownText();
+        EXPECT_LT(shown.size(), c.text.size());
+        EXPECT_TRUE(shown.contains(QChar(0x2026)));
+        EXPECT_TRUE(shown.startsWith(c.head));
+        EXPECT_TRUE(shown.endsWith(c.tail));
+        // Wide enough: the whole text.
+        label.resize(label.sizeHint());
+        EXPECT_EQ(label.shownText(), c.text);
     }
 }

@@ -42,7 +42,7 @@ QWidget *newTypeRow(ContextMenuStore &store, const DetectedType &item)
     auto *title = new KitLabel(item.type.title);
     title->points(12.5).tone(look.dimmed ? KitLabel::Tone::secondary : KitLabel::Tone::primary).singleLine();
     auto *file = new KitLabel(item.type.fileName());
-    file->points(10.5).tone(KitLabel::Tone::secondary).singleLine();
+    file->points(10.5).tone(KitLabel::Tone::secondary).cutInMiddle();
     file->setToolTip(item.type.fileName());
     texts->addWidget(title);
     texts->addWidget(file);

@@ -128,8 +128,7 @@ QWidget *PermissionsDetailPane::appDetail(const TCCAppGroup &g)
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSizeF(11);
     id->setFont(mono);
-    id->tone(KitLabel::Tone::secondary);
-    id->setWordWrap(false);
+    id->tone(KitLabel::Tone::secondary).cutInMiddle();
     id->setTextInteractionFlags(Qt::TextSelectableByMouse);
     id->setObjectName(QStringLiteral("detailID"));
     QPushButton *button = nullptr;

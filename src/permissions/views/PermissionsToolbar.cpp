@@ -50,6 +50,8 @@ PermissionsToolbar::PermissionsToolbar(QWidget *parent) : QWidget(parent)
 
     auto *counts = new KitLabel;
     counts->points(11.5).tone(KitLabel::Tone::secondary).singleLine();
+    // At its ideal size: beside the stretch a shrinkable text would get no room at all.
+    counts->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     counts->setObjectName(QStringLiteral("countsText"));
     m_counts = counts;
 
@@ -99,12 +101,28 @@ void PermissionsToolbar::setState(PermView view, bool showApple, const QString &
         m_apple->setChecked(showApple);
     }
     m_search->setText(query);
-    m_counts->setText(counts);
+    if (m_counts->text() != counts) {
+        m_counts->setText(counts);
+        m_counts->updateGeometry();
+        arrange(fitsOnOneRow(width()));
+    }
     m_reload->setEnabled(!loading);
+}
+
+bool PermissionsToolbar::fitsOnOneRow(int width) const
+{
+    // The wide row: picker, counts, a space of at least Spacing::s, filters, with the row's
+    // spacing between the picker, the counts and the filters.
+    const int needed = m_picker->width() + Spacing::s + m_counts->sizeHint().width() + Spacing::s + Spacing::s +
+                       m_filters->width();
+    return width >= needed;
 }
 
 void PermissionsToolbar::arrange(bool wide)
 {
+    if (wide == m_wide && m_arranged)
+        return;
+    m_arranged = true;
     m_wide = wide;
     while (m_top->count())
         delete m_top->takeAt(0);
@@ -127,9 +145,5 @@ void PermissionsToolbar::arrange(bool wide)
 void PermissionsToolbar::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const int needed =
-        m_picker->width() + Spacing::s + m_counts->sizeHint().width() + 2 * Spacing::s + m_filters->width();
-    const bool wide = event->size().width() >= needed;
-    if (wide != m_wide)
-        arrange(wide);
+    arrange(fitsOnOneRow(event->size().width()));
 }

@@ -40,6 +40,7 @@ protected:
 
 private:
     void arrange(bool wide);
+    bool fitsOnOneRow(int width) const;
 
     QWidget *m_picker;
     QButtonGroup *m_segments;
@@ -51,4 +52,5 @@ private:
     QHBoxLayout *m_top;
     QHBoxLayout *m_bottom;
     bool m_wide = true;
+    bool m_arranged = false;
 };

@@ -15,6 +15,7 @@
 #include "platform/SystemSettings.h"
 #include "taskmanager/views/SearchField.h"
 #include "ui/Appearance.h"
+#include "ui/KitLabel.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -345,4 +346,57 @@ TEST_F(PermissionsContentTest, CountsWhileReading)
     held.takeFirst()();
     settle();
     EXPECT_TRUE(page->toolbar()->reloadButton()->isEnabled());
+}
+
+TEST(PermissionsToolbarLayout, CountsKeepTheirWidthAndTheRowsFollowTheWidth)
+{
+    const QString counts = QStringLiteral("128 uygulama · 1024 izin");
+    const QString reading = QStringLiteral("Okunuyor…");
+    struct Case
+    {
+        int width;
+        QString text;
+        bool oneRow;
+    };
+    // The choice is made with the text's real width: at 600 the short text fits, the long one not.
+    for (const Case &c : {Case{796, counts, true}, Case{600, reading, true}, Case{600, counts, false},
+                          Case{560, counts, false}}) {
+        SCOPED_TRACE(QStringLiteral("%1 at %2").arg(c.text).arg(c.width).toStdString());
+        PermissionsToolbar bar;
+        bar.setState(PermView::app, false, QString(), c.text, false);
+        bar.resize(c.width, bar.sizeHint().height());
+        bar.show();
+        QCoreApplication::processEvents();
+        QLabel *label = bar.countsLabel();
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(c.text));
+        EXPECT_EQ(bar.isWide(), c.oneRow);
+        const QRect search(bar.searchField()->mapTo(&bar, QPoint(0, 0)), bar.searchField()->size());
+        const QRect text(label->mapTo(&bar, QPoint(0, 0)), label->size());
+        EXPECT_LE(bar.reloadButton()->mapTo(&bar, QPoint(bar.reloadButton()->width(), 0)).x(), c.width);
+        if (c.oneRow)
+            EXPECT_GT(search.left(), text.right());
+        else
+            EXPECT_GT(search.top(), text.bottom()) << "the filters go on a second row";
+    }
+}
+
+TEST_F(PermissionsContentTest, LongClientIdentifierIsCutInTheMiddle)
+{
+    const QString client = QStringLiteral("com.example.a-very-long-company-name.helper-application.agent");
+    const QString path = makeDatabase(scratch() + QStringLiteral("/long.db"),
+                                      {QStringLiteral("('kTCCServiceCamera', '%1', 0, 2, 'UNUSED', 1)").arg(client)});
+    LaunchArgs::set({QStringLiteral("Tessaran"), QStringLiteral("--tcc-db"), path});
+    auto page = openPage(QSize(576, 500));
+    page->setAppSel(client);
+    settle();
+    auto *id = page->detailPane()->findChild<KitLabel *>(QStringLiteral("detailID"));
+    ASSERT_NE(id, nullptr);
+    EXPECT_EQ(id->text(), client);
+    const QString shown = id->shownText();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("com.")));
+    EXPECT_TRUE(shown.endsWith(QStringLiteral(".agent")));
+    EXPECT_TRUE(page->detailPane()->findChild<QPushButton *>(QStringLiteral("resetAllButton"))->text().size() > 0)
+        << "the button keeps its title; the identifier gives way";
 }
