@@ -6,6 +6,7 @@
 #include "ui/Appearance.h"
 #include "ui/KitLabel.h"
 #include "ui/ModuleIcon.h"
+#include "ui/RowList.h"
 #include "ui/ScrollStyle.h"
 #include "ui/SystemColor.h"
 #include "ui/VisualEffect.h"
@@ -17,9 +18,14 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kSidebarPageRole = Qt::UserRole + 1;
+// Small enough that every row of the catalog shows at the window's minimum height of 560.
+constexpr int kSidebarRowHeight = 28;
+constexpr int kSidebarHeaderHeight = 26;
 
 QString sidebarColor(const QColor &c)
 {
@@ -57,13 +63,11 @@ Sidebar::Sidebar(AppState &state, QWidget *parent) : QWidget(parent), m_state(&s
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
 
-    m_list = new QListWidget;
+    m_list = new RowList; // rows follow the column width
     m_list->setObjectName(QStringLiteral("sidebarList"));
     m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setFocusPolicy(Qt::StrongFocus);
     m_list->setSpacing(0);
-    m_list->setResizeMode(QListView::Adjust); // rows follow the column width
     ScrollStyle::apply(m_list);
     m_list->setStyleSheet(
         QStringLiteral("QListWidget { background: transparent; padding: 8px 10px; outline: none; }"
@@ -76,16 +80,16 @@ Sidebar::Sidebar(AppState &state, QWidget *parent) : QWidget(parent), m_state(&s
     auto addRow = [this](const QString &pageID, QWidget *row) {
         auto *item = new QListWidgetItem(m_list);
         item->setData(kSidebarPageRole, pageID);
-        item->setSizeHint(QSize(0, 30));
+        item->setSizeHint(QSize(0, kSidebarRowHeight));
         m_list->setItemWidget(item, row);
     };
     auto addHeader = [this](const QString &text) {
         auto *item = new QListWidgetItem(m_list);
         item->setFlags(Qt::NoItemFlags);
-        item->setSizeHint(QSize(0, 30));
+        item->setSizeHint(QSize(0, kSidebarHeaderHeight));
         auto *label = new KitLabel(text);
         label->points(11, QFont::DemiBold).tone(KitLabel::Tone::secondary);
-        label->setContentsMargins(8, 10, 0, 0);
+        label->setContentsMargins(8, 8, 0, 2);
         label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
         m_list->setItemWidget(item, label);
     };
@@ -118,7 +122,10 @@ Sidebar::Sidebar(AppState &state, QWidget *parent) : QWidget(parent), m_state(&s
         dot->setObjectName(QStringLiteral("dot.") + m.id);
         addRow(m.id, makeRow(new ModuleIcon(m.symbol, m.color(dark), 22), m.title, true, dot));
     }
-    addHeader(QStringLiteral("Yakında"));
+    const bool anyComing =
+        std::any_of(Module::all().cbegin(), Module::all().cend(), [](const Module &m) { return !m.ready; });
+    if (anyComing)
+        addHeader(QStringLiteral("Yakında"));
     for (const Module &m : Module::all()) {
         if (m.ready)
             continue;
@@ -216,9 +223,10 @@ void Sidebar::syncFromState()
         m_list->setCurrentItem(item);
         item->setSelected(true);
     } else {
-        // A page id without a row highlights nothing.
+        // A page id without a row highlights nothing. Set through the view, so the view counts
+        // "no current row" as chosen and does not make the first row current when it gains focus.
         m_list->clearSelection();
-        m_list->setCurrentItem(nullptr);
+        m_list->setCurrentIndex(QModelIndex());
     }
     m_syncing = false;
 }

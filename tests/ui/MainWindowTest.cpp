@@ -13,6 +13,7 @@
 #include "ui/Sidebar.h"
 
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -54,6 +55,48 @@ TEST_F(MainWindowTest, SidebarMirrorsTheSelectedPage)
     s.setSelected(QStringLiteral("nosuchpage"));
     EXPECT_EQ(view.detail()->currentPage(), nullptr);
     EXPECT_TRUE(sidebar->selection().isEmpty());
+}
+
+TEST_F(MainWindowTest, UnknownPageStaysSelectedWhenTheWindowIsActivated)
+{
+    AppState &s = makeState();
+    s.setSelected(QStringLiteral("bogus"));
+    MainWindow window(&s);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.resize(1100, 720);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    window.activateWindow();
+    QListWidget *list = window.findChild<Sidebar *>()->list();
+    list->setFocus(Qt::ActiveWindowFocusReason);
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(list, &focusIn);
+    QApplication::processEvents();
+    EXPECT_EQ(s.selected(), QStringLiteral("bogus"));
+    EXPECT_EQ(list->currentItem(), nullptr);
+    EXPECT_TRUE(list->selectedItems().isEmpty());
+    EXPECT_EQ(window.findChild<DetailView *>()->currentPage(), nullptr);
+
+    // The keyboard still reaches the rows, and a row chosen then is the page.
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_NE(list->currentItem(), nullptr);
+    EXPECT_NE(s.selected(), QStringLiteral("bogus"));
+}
+
+TEST_F(MainWindowTest, SidebarShowsEveryRowAtTheMinimumSize)
+{
+    AppState &s = makeState();
+    MainWindow window(&s);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.resize(MainWindow::minimumWindowSize());
+    window.show();
+    QApplication::processEvents();
+    window.resize(MainWindow::minimumWindowSize());
+    QApplication::processEvents();
+    QListWidget *list = window.findChild<Sidebar *>()->list();
+    EXPECT_FALSE(list->verticalScrollBar()->isVisible());
+    const QListWidgetItem *last = list->item(list->count() - 1);
+    EXPECT_LE(list->visualItemRect(last).bottom(), list->viewport()->height());
 }
 
 TEST_F(MainWindowTest, SidebarSectionsAndDots)

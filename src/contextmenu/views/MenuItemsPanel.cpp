@@ -6,6 +6,7 @@
 #include "shared/ContextMenuItemKind.h"
 #include "ui/Chip.h"
 #include "ui/KitLabel.h"
+#include "ui/RowList.h"
 #include "ui/SettingRow.h"
 #include "ui/Spacing.h"
 #include "ui/Switch.h"
@@ -74,6 +75,7 @@ public:
         titleLine->addStretch();
         texts->addLayout(titleLine);
         auto *subtitle = new KitLabel(ContextMenuItemKinds::subtitle(entry.kind));
+        subtitle->setObjectName(QStringLiteral("subtitle"));
         subtitle->points(10.5).tone(KitLabel::Tone::secondary).singleLine();
         texts->addWidget(subtitle);
         row->addLayout(texts, 1);
@@ -110,7 +112,7 @@ private:
 } // namespace
 
 MenuItemsPanel::MenuItemsPanel(ContextMenuStore &store, int rowHeight, QWidget *parent)
-    : Panel(0, parent), m_store(store), m_rowHeight(rowHeight), m_list(new QListWidget),
+    : Panel(0, parent), m_store(store), m_rowHeight(rowHeight), m_list(new RowList),
       m_terminal(new QComboBox), m_rename(new Switch)
 {
     setObjectName(QStringLiteral("contextmenu.items"));
@@ -134,7 +136,6 @@ MenuItemsPanel::MenuItemsPanel(ContextMenuStore &store, int rowHeight, QWidget *
     m_list->setDefaultDropAction(Qt::MoveAction);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setContentsMargins(0, 4, 0, 4);
     body()->addWidget(m_list);
     connect(m_list->model(), &QAbstractItemModel::rowsMoved, this,
@@ -185,6 +186,10 @@ void MenuItemsPanel::refresh()
             selected = m_terminal->count() - 1;
     }
     m_terminal->setCurrentIndex(selected);
+    // No terminal at all: the picker says so rather than showing an empty box.
+    const bool none = m_terminal->count() == 0;
+    m_terminal->setPlaceholderText(none ? QStringLiteral("Terminal bulunamadı") : QString());
+    m_terminal->setEnabled(!none);
     m_rename->setOn(config.renameAfterCreate);
     m_renameRow->setDetail(ContextMenuPageModel::renameDetail(AccessibilityTrust::isTrusted()));
 }

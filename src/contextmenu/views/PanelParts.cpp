@@ -22,6 +22,7 @@ void TintedRow::paintEvent(QPaintEvent *)
 QHBoxLayout *heading(const QString &title, const QString &detail)
 {
     auto *row = new QHBoxLayout;
+    row->setSpacing(Spacing::s); // the buttons a panel adds here stand apart
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *titleLabel = new KitLabel(title);
@@ -31,7 +32,6 @@ QHBoxLayout *heading(const QString &title, const QString &detail)
     texts->addWidget(titleLabel);
     texts->addWidget(detailLabel);
     row->addLayout(texts, 1);
-    row->addSpacing(Spacing::s);
     return row;
 }
 

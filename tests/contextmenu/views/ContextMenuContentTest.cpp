@@ -10,6 +10,7 @@
 #include "contextmenu/views/TemplatesPanel.h"
 #include "platform/Dialogs.h"
 #include "platform/ToolPaths.h"
+#include "ui/KitLabel.h"
 #include "ui/Switch.h"
 
 #include <QApplication>
@@ -104,6 +105,45 @@ TEST_F(ContextMenuContentTest, PageFollowsTheStoreAndLooksFinished)
     content.resize(1000, 1600);
     QApplication::processEvents();
     EXPECT_TRUE(content.sideBySide());
+}
+
+TEST_F(ContextMenuContentTest, ItemRowsFollowEveryChangeOfWidth)
+{
+    // The page's width in a window of 1100 points, then in one of 860 (the minimum).
+    ContextMenuContent &content = showPage(828, 1600);
+    QListWidget *list = content.itemsPanel()->list();
+    ASSERT_EQ(list->count(), 8);
+    for (const int width : {828, 576, 700, 576}) {
+        SCOPED_TRACE(width);
+        content.resize(width, 1600);
+        QApplication::processEvents();
+        const QRect viewport = list->viewport()->rect();
+        for (int i = 0; i < list->count(); ++i) {
+            QWidget *row = list->itemWidget(list->item(i));
+            auto *toggle = row->findChild<Switch *>(QStringLiteral("switch"));
+            const QRect at(toggle->mapTo(list->viewport(), QPoint(0, 0)), toggle->size());
+            EXPECT_TRUE(viewport.contains(at)) << row->objectName().toStdString();
+            EXPECT_EQ(row->width(), viewport.width()) << row->objectName().toStdString();
+        }
+    }
+    // At the narrow width the long explanations are cut with an ellipsis.
+    bool cut = false;
+    for (auto *label : list->findChildren<KitLabel *>(QStringLiteral("subtitle")))
+        cut = cut || label->shownText().endsWith(QChar(0x2026));
+    EXPECT_TRUE(cut);
+}
+
+TEST_F(ContextMenuContentTest, EmptyTerminalPickerSaysSo)
+{
+    workspace.installed.clear();
+    store = std::make_unique<ContextMenuStore>(home());
+    ContextMenuContent &content = showPage();
+    QComboBox *picker = content.itemsPanel()->terminalPicker();
+    ASSERT_TRUE(store->terminals().isEmpty());
+    EXPECT_EQ(picker->count(), 0);
+    EXPECT_EQ(picker->currentIndex(), -1);
+    EXPECT_EQ(picker->placeholderText(), QStringLiteral("Terminal bulunamadı"));
+    EXPECT_FALSE(picker->isEnabled());
 }
 
 TEST_F(ContextMenuContentTest, SwitchesAndPickerWriteTheConfiguration)
