@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <optional>
 
@@ -22,5 +23,18 @@ QString title(CPUScale scale);
 std::optional<CPUScale> fromRawValue(const QString &raw);
 // The stored choice, `total` when nothing (or something unknown) is stored.
 CPUScale stored();
+// Read at each call: true only for a stored "perCore".
+bool isPerCore();
+// The number of active processors, read once.
+double coreCount();
+
+} // namespace CPUScales
+
+// "%" and the number: one decimal below 10, none from 10 on, the decimal mark of the user's
+// locale (taken once, on first use), no grouping.
+QString formatPercent(double value);
+QString formatPercent(double value, const QLocale &locale);
+
+namespace CPUScales {
 
 } // namespace CPUScales

@@ -7,6 +7,8 @@
 #include "permissions/views/PermissionsContent.h"
 #include "switcher/AltTabService.h"
 #include "switcher/views/AltTabContent.h"
+#include "taskmanager/TaskManagerTabState.h"
+#include "taskmanager/views/TaskManagerPage.h"
 #include "ui/ComingSoonContent.h"
 #include "ui/PageSwitch.h"
 #include "winkeys/WinKeysService.h"
@@ -15,6 +17,10 @@
 const std::vector<std::pair<QString, PageFactory>> &PageSwitch::builtInPages()
 {
     static const std::vector<std::pair<QString, PageFactory>> pages{
+        {QStringLiteral("taskmgr"),
+         [](const Module &, PageContext &context) {
+             return new TaskManagerPage(context.tasks, TaskManagerTabState::shared());
+         }},
         {QStringLiteral("taskbar"), [](const Module &m, PageContext &) { return new ComingSoonContent(m); }},
         {QStringLiteral("alttab"),
          [](const Module &, PageContext &context) {

@@ -1,0 +1,216 @@
+#include "taskmanager/views/ProcTableModel.h"
+
+#include "taskmanager/CPUScale.h"
+#include "taskmanager/TaskModel.h"
+#include "ui/FormatMemory.h"
+#include "ui/SystemColor.h"
+
+#include <QFontDatabase>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+enum ProcTableColumn
+{
+    nameColumn,
+    pidColumn,
+    portColumn,
+    cpuColumn,
+    memoryColumn
+};
+
+} // namespace
+
+const QStringList &ProcTableModel::columnTitles()
+{
+    static const QStringList titles{QStringLiteral("Ad"), QStringLiteral("PID"), QStringLiteral("Port"),
+                                    QStringLiteral("İşlemci"), QStringLiteral("Bellek")};
+    return titles;
+}
+
+ProcTableModel::ProcTableModel(TaskModel &tasks, QObject *parent) : QAbstractTableModel(parent), m_tasks(tasks) {}
+
+bool ProcTableModel::setRows(const QList<ProcRow> &rows)
+{
+    bool sameShape = rows.size() == m_rows.size();
+    for (qsizetype i = 0; sameShape && i < rows.size(); ++i)
+        sameShape = rows.at(i).id == m_rows.at(i).id;
+    if (!sameShape) {
+        beginResetModel();
+        m_rows = rows;
+        endResetModel();
+        return true;
+    }
+    for (int i = 0; i < int(rows.size()); ++i) {
+        if (rows.at(i) == m_rows.at(i))
+            continue;
+        const NameCell before = nameCell(i);
+        m_rows[i] = rows.at(i);
+        // The name cell is the costly one: repaint it only when it shows something else.
+        const int first = nameCell(i) == before ? pidColumn : nameColumn;
+        Q_EMIT dataChanged(index(i, first), index(i, memoryColumn));
+    }
+    return false;
+}
+
+NameCell ProcTableModel::nameCell(int row) const
+{
+    const ProcRow &r = m_rows.at(row);
+    NameCell cell;
+    cell.id = r.id;
+    cell.depth = r.depth;
+    cell.title = r.title;
+    cell.isGroup = r.isGroup();
+    cell.groupCount = r.groupCount;
+    cell.hasChildren = r.hasChildren;
+    cell.isExpanded = r.isExpanded;
+    if (r.node) {
+        cell.project = r.node->project;
+        cell.kind = r.node->kind;
+        cell.isProtected = r.node->isProtected;
+        cell.icon = m_tasks.icon(*r.node);
+    }
+    const QString id = r.id;
+    cell.toggle = [this, id] {
+        if (m_toggle)
+            m_toggle(id);
+    };
+    return cell;
+}
+
+void ProcTableModel::setSortIndicator(int, bool) {}
+
+int ProcTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int ProcTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 5;
+}
+
+QVariant ProcTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const ProcRow &r = m_rows.at(index.row());
+    if (role == RowIdRole)
+        return r.id;
+    switch (index.column()) {
+    case nameColumn:
+        if (role == Qt::DisplayRole)
+            return r.title;
+        if (role == Qt::ToolTipRole && r.node && r.node->isProtected)
+            return NameCell::protectedTip;
+        break;
+    case pidColumn:
+        if (role == Qt::DisplayRole)
+            return r.isGroup() ? QString() : QString::number(r.pidSort);
+        if (role == Qt::ForegroundRole)
+            return SystemColor::secondaryLabel();
+        break;
+    case portColumn: {
+        if (r.isGroup() || !r.node || r.node->ports.isEmpty())
+            return role == Qt::DisplayRole ? QVariant(QString()) : QVariant();
+        const PortCell cell = PortCell::make(r.node->ports);
+        if (role == Qt::DisplayRole)
+            return cell.text;
+        if (role == Qt::ToolTipRole)
+            return cell.toolTip;
+        if (role == Qt::ForegroundRole)
+            return SystemColor::accent();
+        if (role == Qt::FontRole) {
+            QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+            mono.setPointSizeF(11);
+            mono.setWeight(QFont::Medium);
+            return mono;
+        }
+        break;
+    }
+    case cpuColumn:
+        if (role == Qt::DisplayRole)
+            return CpuCell::make(r.cpu, CPUScales::isPerCore(), CPUScales::coreCount()).text;
+        break;
+    case memoryColumn:
+        if (role == Qt::DisplayRole)
+            return formatMemoryBytes(r.memory);
+        break;
+    default:
+        break;
+    }
+    if (role == Qt::FontRole && r.isGroup() && (index.column() == cpuColumn || index.column() == memoryColumn)) {
+        QFont font;
+        font.setWeight(QFont::DemiBold);
+        return font;
+    }
+    if (role == Qt::TextAlignmentRole && index.column() != nameColumn)
+        return int(Qt::AlignVCenter | Qt::AlignLeft);
+    return {};
+}
+
+QVariant ProcTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 5)
+        return columnTitles().at(section);
+    return {};
+}
+
+ProcCellDelegate::ProcCellDelegate(ProcTableModel &model, QObject *parent)
+    : QStyledItemDelegate(parent), m_model(model)
+{
+}
+
+void ProcCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    if (index.column() != nameColumn && index.column() != cpuColumn) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    // Background and selection as the style draws them, then our content.
+    QStyleOptionViewItem plain = option;
+    initStyleOption(&plain, index);
+    plain.text.clear();
+    QStyle *style = plain.widget ? plain.widget->style() : nullptr;
+    if (style)
+        style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, plain.widget);
+    if (index.column() == nameColumn) {
+        m_model.nameCell(index.row()).paint(*painter, option.rect, option.font);
+        return;
+    }
+    const ProcRow &r = m_model.rows().at(index.row());
+    const CpuCell cell = CpuCell::make(r.cpu, CPUScales::isPerCore(), CPUScales::coreCount());
+    const QRectF rect = QRectF(option.rect).adjusted(4, 0, -4, 0);
+    UsageBar::paint(*painter, rect, cell.fraction, cell.tint);
+    QFont font = option.font;
+    if (r.isGroup())
+        font.setWeight(QFont::DemiBold);
+    painter->save();
+    painter->setFont(font);
+    painter->setPen(SystemColor::label());
+    painter->drawText(rect.adjusted(UsageBar::width + 8, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, cell.text);
+    painter->restore();
+}
+
+QSize ProcCellDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(std::max(size.height(), 24));
+    return size;
+}
+
+bool ProcCellDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                                   const QModelIndex &index)
+{
+    if (index.column() == nameColumn && event->type() == QEvent::MouseButtonPress) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const NameCell cell = m_model.nameCell(index.row());
+        if (mouse->button() == Qt::LeftButton && cell.hasChildren &&
+            cell.chevronRect(option.rect).contains(mouse->position())) {
+            cell.toggle();
+            return true;
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "taskmanager/ProcRows.h"
+#include "taskmanager/views/ProcCells.h"
+
+#include <QAbstractTableModel>
+#include <QStyledItemDelegate>
+
+class TaskModel;
+
+// The process rows as a table. A new list with the same rows in the same order updates cells in
+// place (only those that changed are announced); any other change resets the model, and the tab
+// puts selection and scroll position back.
+class ProcTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Role
+    {
+        RowIdRole = Qt::UserRole + 1
+    };
+
+    static const QStringList &columnTitles();
+
+    ProcTableModel(TaskModel &tasks, QObject *parent = nullptr);
+
+    // Returns whether the rows were replaced (a reset) rather than updated in place.
+    bool setRows(const QList<ProcRow> &rows);
+    const QList<ProcRow> &rows() const { return m_rows; }
+    NameCell nameCell(int row) const;
+    void setToggle(std::function<void(const QString &id)> toggle) { m_toggle = std::move(toggle); }
+    void setSortIndicator(int column, bool ascending);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    TaskModel &m_tasks;
+    QList<ProcRow> m_rows;
+    std::function<void(const QString &)> m_toggle;
+};
+
+// Draws the name and CPU cells; a click on a chevron opens or closes its row.
+class ProcCellDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit ProcCellDelegate(ProcTableModel &model, QObject *parent = nullptr);
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+
+private:
+    ProcTableModel &m_model;
+};

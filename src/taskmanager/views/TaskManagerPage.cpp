@@ -1,0 +1,63 @@
+#include "taskmanager/views/TaskManagerPage.h"
+
+#include "app/Module.h"
+#include "taskmanager/views/TaskManagerContent.h"
+#include "ui/PendingPageContent.h"
+#include "ui/Spacing.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TaskManagerPage::TaskManagerPage(TaskModel &tasks, TaskManagerTabState &tabState, QWidget *parent)
+    : QWidget(parent), m_tasks(tasks), m_tabState(tabState), m_buttons(new QButtonGroup(this)),
+      m_layout(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("taskManagerPage"));
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(Spacing::m);
+    auto *picker = new QWidget;
+    picker->setObjectName(QStringLiteral("tabPicker"));
+    auto *row = new QHBoxLayout(picker);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    for (TaskManagerTab tab : TaskManagerTabs::allCases()) {
+        auto *button = new QPushButton(TaskManagerTabs::title(tab));
+        button->setObjectName(QStringLiteral("tab_") + TaskManagerTabs::rawValue(tab));
+        button->setCheckable(true);
+        m_buttons->addButton(button, int(tab));
+        row->addWidget(button);
+    }
+    m_layout->addWidget(picker, 0, Qt::AlignLeft);
+    connect(m_buttons, &QButtonGroup::idClicked, this,
+            [this](int id) { m_tabState.setTab(TaskManagerTab(id)); });
+    connect(&m_tabState, &TaskManagerTabState::tabChanged, this, &TaskManagerPage::showTab);
+    showTab(m_tabState.tab());
+}
+
+void TaskManagerPage::setStartupFactory(TabFactory factory)
+{
+    m_startupFactory = std::move(factory);
+    if (m_tabState.tab() == TaskManagerTab::startup)
+        showTab(TaskManagerTab::startup);
+}
+
+void TaskManagerPage::showTab(TaskManagerTab tab)
+{
+    if (QAbstractButton *button = m_buttons->button(int(tab)))
+        button->setChecked(true);
+    if (m_content) {
+        m_layout->removeWidget(m_content);
+        m_content->deleteLater();
+        m_content->hide();
+    }
+    if (tab == TaskManagerTab::processes) {
+        m_content = new TaskManagerContent(m_tasks);
+    } else if (m_startupFactory) {
+        m_content = m_startupFactory();
+    } else {
+        m_content = new PendingPageContent(Module::find(QStringLiteral("taskmgr")).value_or(Module{}));
+    }
+    m_layout->addWidget(m_content, 1);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "taskmanager/TaskManagerTabState.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QButtonGroup;
+class QVBoxLayout;
+class TaskModel;
+
+// The task-manager page: a segmented control over the processes and startup tabs. Only the
+// chosen tab's view exists; the tab itself lives in the shared tab state, which the main window
+// watches to switch sampling.
+class TaskManagerPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using TabFactory = std::function<QWidget *()>;
+
+    TaskManagerPage(TaskModel &tasks, TaskManagerTabState &tabState, QWidget *parent = nullptr);
+
+    // What the startup tab shows; a pending-page body until it is set.
+    void setStartupFactory(TabFactory factory);
+    QWidget *currentContent() const { return m_content; }
+
+private:
+    void showTab(TaskManagerTab tab);
+
+    TaskModel &m_tasks;
+    TaskManagerTabState &m_tabState;
+    TabFactory m_startupFactory;
+    QButtonGroup *m_buttons;
+    QVBoxLayout *m_layout;
+    QWidget *m_content = nullptr;
+};
