@@ -2,6 +2,7 @@
 
 #include "taskmanager/CPUScale.h"
 #include "taskmanager/TaskModel.h"
+#include "ui/KitPaint.h"
 #include "ui/Symbols.h"
 #include "ui/SystemColor.h"
 
@@ -107,9 +108,7 @@ void ProcIconView::paint(QPainter &p, const QRectF &rect, const ProcNode::Kind &
         p.setBrush(gradient);
         p.drawRoundedRect(box, 4, 4);
         const QString badge = DevKinds::badge(kind.dev);
-        QFont font = p.font();
-        font.setPointSizeF(badge.size() < 3 ? 8 : 6.5);
-        font.setWeight(QFont::Black);
+        const QFont font = KitPaint::font(badge.size() < 3 ? 8 : 6.5, QFont::Black);
         p.setFont(font);
         p.setPen(Qt::white);
         p.drawText(box, Qt::AlignCenter, badge);
@@ -175,17 +174,13 @@ void NameCell::paint(QPainter &p, const QRectF &cell, const QFont &base) const
     }
     qreal x = chevron.right() + 6;
     if (isGroup) {
-        QFont font = base;
-        font.setPointSizeF(12.5);
-        font.setWeight(QFont::DemiBold);
+        const QFont font = KitPaint::font(12.5, QFont::DemiBold);
         p.setFont(font);
         p.setPen(SystemColor::label());
         const qreal titleWidth = QFontMetricsF(font).horizontalAdvance(title);
         p.drawText(QRectF(x, cell.top(), titleWidth + 1, cell.height()), Qt::AlignVCenter | Qt::AlignLeft, title);
         x += titleWidth + 6;
-        QFont small = base;
-        small.setPointSizeF(11);
-        small.setWeight(QFont::Medium);
+        const QFont small = KitPaint::font(11, QFont::Medium);
         const QString count = QString::number(groupCount);
         const qreal w = QFontMetricsF(small).horizontalAdvance(count) + 12;
         const qreal h = QFontMetricsF(small).height() + 2;
@@ -210,8 +205,7 @@ void NameCell::paint(QPainter &p, const QRectF &cell, const QFont &base) const
         p.drawPixmap(QPointF(lock.center().x() - size.width() / 2, lock.center().y() - size.height() / 2), symbol);
         right = lock.left() - 6;
     }
-    QFont small = base;
-    small.setPointSizeF(11);
+    const QFont small = KitPaint::font(11);
     const qreal projectWidth = project ? std::min(QFontMetricsF(small).horizontalAdvance(*project), (right - x) / 2) : 0;
     const qreal titleSpace = std::max(0.0, right - x - (project ? projectWidth + 6 : 0));
     QFontMetricsF fm(base);

@@ -3,6 +3,7 @@
 #include "taskmanager/CPUScale.h"
 #include "taskmanager/TaskModel.h"
 #include "ui/FormatMemory.h"
+#include "ui/KitPaint.h"
 #include "ui/SystemColor.h"
 
 #include <QFontDatabase>
@@ -122,9 +123,8 @@ QVariant ProcTableModel::data(const QModelIndex &index, int role) const
         if (role == Qt::ForegroundRole)
             return SystemColor::accent();
         if (role == Qt::FontRole) {
-            QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-            mono.setPointSizeF(11);
-            mono.setWeight(QFont::Medium);
+            QFont mono = KitPaint::font(11, QFont::Medium);
+            mono.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
             return mono;
         }
         break;
@@ -141,9 +141,7 @@ QVariant ProcTableModel::data(const QModelIndex &index, int role) const
         break;
     }
     if (role == Qt::FontRole && r.isGroup() && (index.column() == cpuColumn || index.column() == memoryColumn)) {
-        QFont font;
-        font.setWeight(QFont::DemiBold);
-        return font;
+        return KitPaint::font(12, QFont::DemiBold);
     }
     if (role == Qt::TextAlignmentRole && index.column() != nameColumn)
         return int(Qt::AlignVCenter | Qt::AlignLeft);

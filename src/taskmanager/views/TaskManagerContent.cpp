@@ -12,6 +12,7 @@
 #include "taskmanager/views/SearchField.h"
 #include "ui/FormatMemory.h"
 #include "ui/KitLabel.h"
+#include "ui/KitPaint.h"
 #include "ui/Spacing.h"
 #include "ui/StatRow.h"
 #include "ui/StatTile.h"
@@ -99,6 +100,7 @@ TaskManagerContent::TaskManagerContent(TaskModel &tasks, QWidget *parent) : QWid
     m_table->setAlternatingRowColors(true);
     m_table->setShowGrid(false);
     m_table->setWordWrap(false);
+    m_table->setFont(KitPaint::font(12));
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setDefaultSectionSize(24);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -154,9 +156,7 @@ TaskManagerContent::TaskManagerContent(TaskModel &tasks, QWidget *parent) : QWid
     lines->addWidget(m_name);
     m_detail = new QLabel;
     m_detail->setObjectName(QStringLiteral("actionDetail"));
-    QFont detailFont = m_detail->font();
-    detailFont.setPointSizeF(10.5);
-    m_detail->setFont(detailFont);
+    m_detail->setFont(KitPaint::font(10.5));
     m_detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QPalette pal = m_detail->palette();
     pal.setColor(QPalette::WindowText, SystemColor::secondaryLabel());

@@ -1,0 +1,320 @@
+#include "../../support/TempHome.h"
+
+#include "platform/AppActivation.h"
+#include "platform/Dialogs.h"
+#include "platform/Dispatch.h"
+#include "platform/Pasteboard.h"
+#include "platform/Workspace.h"
+#include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimProcessTable.h"
+#include "taskmanager/TaskModel.h"
+#include "taskmanager/views/ProcCells.h"
+#include "taskmanager/views/ProcTableModel.h"
+#include "taskmanager/views/TaskManagerContent.h"
+#include "taskmanager/views/TaskManagerPage.h"
+#include "ui/Appearance.h"
+#include "ui/StatTile.h"
+#include "ui/SystemColor.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+
+namespace {
+
+using Proc = SimProcessTable::Proc;
+
+Proc viewProc(qint32 pid, qint32 ppid, const QString &path, quint64 mb, quint32 uid = 501)
+{
+    Proc p;
+    p.pid = pid;
+    p.ppid = ppid;
+    p.uid = uid;
+    p.start = 5000 + quint64(pid);
+    p.path = path;
+    p.name = path.section(u'/', -1);
+    p.memory = mb * 1048576;
+    return p;
+}
+
+QStringList actionTexts(QMenu *menu)
+{
+    QStringList out;
+    for (QAction *a : menu->actions())
+        out << (a->isSeparator() ? QStringLiteral("—") : a->text() + (a->isEnabled() ? "" : " (kapalı)"));
+    return out;
+}
+
+QAction *actionNamed(QMenu *menu, const QString &text)
+{
+    for (QAction *a : menu->actions())
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
+
+class TaskManagerContentTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        Dispatch::setMain(&clock);
+        Dialogs::setShared(&dialogs);
+        AppActivation::set(AppActivation::Policy::accessory);
+        table.setCurrentPid(700);
+        table.setPhysicalMemory(16ULL << 30);
+        table.setUsedMemory(quint64(9.4 * (1ULL << 30)));
+        table.setOnlineCPUs(10);
+        SimDesktop::App editor;
+        editor.pid = 100;
+        editor.name = QStringLiteral("Editör");
+        desktop.addApp(editor);
+        table.add(viewProc(100, 1, "/Applications/Editor.app/Contents/MacOS/Editor", 300));
+        Proc server = viewProc(101, 100, "/usr/local/bin/node", 80);
+        server.args = QStringList{"node", "/Users/me/site/server.js"};
+        server.cwd = QStringLiteral("/Users/me/site");
+        server.ports = {3000, 5173, 8080, 9229};
+        table.add(server);
+        table.add(viewProc(102, 101, "/Users/me/bin/esbuild", 10));
+        table.add(viewProc(412, 1, "/Users/me/bin/worker", 50));
+        table.add(viewProc(700, 1, "/opt/Tessaran.app/Contents/MacOS/Tessaran", 90));
+        model = std::make_unique<TaskModel>(&table, &desktop);
+        model->sample();
+        content = std::make_unique<TaskManagerContent>(*model);
+        content->resize(900, 600);
+    }
+
+    void TearDown() override
+    {
+        content.reset();
+        model.reset();
+        Dialogs::setShared(nullptr);
+        Workspace::shared().setSchemeHandler(QStringLiteral("http"), {});
+        TempHomeTest::TearDown();
+    }
+
+    QPushButton *button(const char *name) { return content->findChild<QPushButton *>(name); }
+    QWidget *widget(const char *name) { return content->findChild<QWidget *>(name); }
+
+    Dispatch::ManualScheduler clock;
+    ScriptedDialogs dialogs;
+    SimProcessTable table;
+    SimDesktop desktop;
+    std::unique_ptr<TaskModel> model;
+    std::unique_ptr<TaskManagerContent> content;
+};
+
+TEST_F(TaskManagerContentTest, TilesFollowTheModel)
+{
+    auto *memory = content->findChild<StatTile *>("memoryTile");
+    auto *cpu = content->findChild<StatTile *>("cpuTile");
+    auto *count = content->findChild<StatTile *>("countTile");
+    EXPECT_EQ(memory->value(), "9.4 GB / 16.0 GB");
+    EXPECT_EQ(count->value(), "1 · 5");
+    EXPECT_EQ(count->detail(), "Sayfa açıkken ölçülür");
+    EXPECT_EQ(cpu->title(), "İşlemci kullanımı");
+}
+
+TEST_F(TaskManagerContentTest, ActionBarFollowsTheSelection)
+{
+    content->show();
+    EXPECT_FALSE(widget("actionHint")->isHidden());
+    EXPECT_FALSE(button("endTaskButton")->isEnabled());
+    EXPECT_TRUE(button("endTreeButton")->isHidden());
+
+    content->setSelection(QStringLiteral("g:apps"));
+    EXPECT_FALSE(widget("actionHint")->isHidden());
+
+    content->setSelection(QStringLiteral("p412"));
+    EXPECT_TRUE(widget("actionHint")->isHidden());
+    EXPECT_EQ(content->findChild<QLabel *>("actionDetail")->property("fullText").toString(), "PID 412");
+    EXPECT_TRUE(button("endTaskButton")->isEnabled());
+    EXPECT_TRUE(button("endTreeButton")->isHidden());
+
+    content->rowState().toggle("p100");
+    content->refresh();
+    content->setSelection(QStringLiteral("p101"));
+    EXPECT_FALSE(button("endTreeButton")->isHidden());
+    EXPECT_EQ(content->findChild<QLabel *>("actionDetail")->property("fullText").toString(),
+              "node /Users/me/site/server.js");
+
+    // Our own process: protected.
+    content->setSelection(QStringLiteral("p700"));
+    EXPECT_FALSE(button("endTaskButton")->isEnabled());
+
+    // A new snapshot keeps the selection, updating rows in place.
+    table.find(412)->memory += 100 * 1048576;
+    clock.advance(2);
+    content->setSelection(QStringLiteral("p412"));
+    model->sample();
+    EXPECT_EQ(content->selection(), "p412");
+    EXPECT_TRUE(content->table()->selectionModel()->isRowSelected(
+        content->table()->selectionModel()->currentIndex().row(), {}));
+}
+
+TEST_F(TaskManagerContentTest, ContextMenusPerRow)
+{
+    std::unique_ptr<QMenu> group(content->buildContextMenu("g:apps", nullptr));
+    EXPECT_TRUE(group->isEmpty());
+    std::unique_ptr<QMenu> gone(content->buildContextMenu("p999", nullptr));
+    EXPECT_TRUE(gone->isEmpty());
+
+    std::unique_ptr<QMenu> plain(content->buildContextMenu("p412", nullptr));
+    EXPECT_EQ(actionTexts(plain.get()), (QStringList{"Görevi Sonlandır", "—", "PID'i Kopyala"}));
+
+    std::unique_ptr<QMenu> own(content->buildContextMenu("p700", nullptr));
+    EXPECT_EQ(actionTexts(own.get()), (QStringList{"Görevi Sonlandır (kapalı)", "—", "PID'i Kopyala"}));
+
+    std::unique_ptr<QMenu> server(content->buildContextMenu("p101", nullptr));
+    EXPECT_EQ(actionTexts(server.get()),
+              (QStringList{"Görevi Sonlandır", "Süreç Ağacını Sonlandır…", "—", "Komutu Kopyala",
+                           "Klasörü Finder'da Göster", "localhost:3000 Adresini Aç", "localhost:5173 Adresini Aç",
+                           "localhost:8080 Adresini Aç", "PID'i Kopyala"}));
+
+    actionNamed(server.get(), "Komutu Kopyala")->trigger();
+    EXPECT_EQ(Pasteboard::general().string(), "node /Users/me/site/server.js");
+    actionNamed(server.get(), "PID'i Kopyala")->trigger();
+    EXPECT_EQ(Pasteboard::general().string(), "101");
+
+    QStringList opened;
+    Workspace::shared().setSchemeHandler(QStringLiteral("http"), [&opened](const QString &url, bool) {
+        opened << url;
+        return std::optional<FileSystem::Error>();
+    });
+    actionNamed(server.get(), "localhost:5173 Adresini Aç")->trigger();
+    EXPECT_EQ(opened, QStringList{"http://localhost:5173"});
+
+    const PortCell ports = PortCell::make(model->node(101)->ports);
+    EXPECT_EQ(ports.text, "3000, 5173, 8080…");
+    EXPECT_EQ(ports.toolTip, ":3000 :5173 :8080 :9229");
+    EXPECT_EQ(PortCell::make({3000, 8080}).text, "3000, 8080");
+}
+
+TEST_F(TaskManagerContentTest, TreeConfirmationEndsOnlyTheTreeItNamed)
+{
+    const ProcNode editor = *model->node(100);
+    EXPECT_EQ(TaskManagerContent::treeTitle(editor), "“Editör” ve 2 alt süreci sonlandırılsın mı?");
+
+    dialogs.queueAlertAnswer(1); // Vazgeç
+    content->requestTree(editor);
+    EXPECT_TRUE(dialogs.alerts().isEmpty()); // asked on the next turn
+    clock.runPending();
+    ASSERT_EQ(dialogs.alerts().size(), 1);
+    EXPECT_EQ(dialogs.alerts()[0].buttons, (QStringList{"Süreç Ağacını Sonlandır", "Vazgeç"}));
+    EXPECT_EQ(dialogs.alerts()[0].informativeText, "Kaydedilmemiş işler kaybolabilir. Korumalı süreçlere dokunulmaz.");
+    EXPECT_FALSE(content->pendingTree());
+    EXPECT_TRUE(table.sentSignals().isEmpty());
+
+    // The worker's pid is taken by another process while the question is open.
+    const ProcNode worker = *model->node(412);
+    dialogs.queueAlertAnswer(0);
+    content->requestTree(worker);
+    Proc reused = viewProc(412, 1, "/Users/me/bin/newcomer", 5);
+    reused.start = 999999;
+    table.add(reused);
+    model->sample();
+    clock.runPending();
+    EXPECT_TRUE(table.terminated().isEmpty());
+
+    dialogs.queueAlertAnswer(0);
+    content->requestTree(*model->node(100));
+    clock.runPending();
+    EXPECT_EQ(table.terminated(), (QList<qint32>{102, 101}));
+    EXPECT_FALSE(desktop.app(100)); // the application was asked to quit
+}
+
+TEST(ProcCellsTest, CpuCellsAndBars)
+{
+    const struct
+    {
+        double cpu;
+        bool perCore;
+        double fraction;
+        bool orange;
+    } cases[] = {
+        {200, false, 0.25, false}, {480, false, 0.60, true}, {480, true, 4.80, true},
+        {5000, false, 1.0, true},  {0, false, 0, false},
+    };
+    for (const auto &c : cases) {
+        const CpuCell cell = CpuCell::make(c.cpu, c.perCore, 8);
+        EXPECT_DOUBLE_EQ(cell.fraction, c.fraction) << c.cpu;
+        EXPECT_EQ(cell.tint, c.orange ? SystemColor::orange() : SystemColor::green()) << c.cpu;
+    }
+    EXPECT_EQ(UsageBar::fillWidth(0), 3);
+    EXPECT_EQ(UsageBar::fillWidth(0.04), 3);
+    EXPECT_EQ(UsageBar::fillWidth(0.5), 25);
+    EXPECT_EQ(UsageBar::fillWidth(1.7), 50);
+    EXPECT_EQ(UsageBar::fillWidth(std::nan("")), 3);
+
+    NameCell a;
+    a.id = "p1";
+    a.depth = 3;
+    NameCell b = a;
+    b.isGroup = true;
+    b.toggle = [] {};
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a.indent(), 32);
+    b.isExpanded = true;
+    EXPECT_FALSE(a == b);
+}
+
+TEST(TaskManagerTabTest, InitialTabFromTheLaunchArguments)
+{
+    const struct
+    {
+        QStringList args;
+        TaskManagerTab tab;
+    } cases[] = {
+        {{"T", "--taskmgr-tab", "startup"}, TaskManagerTab::startup},
+        {{"T", "--taskmgr-tab", "processes"}, TaskManagerTab::processes},
+        {{"T", "--taskmgr-tab", "Startup"}, TaskManagerTab::processes},
+        {{"T", "--taskmgr-tab", "foo"}, TaskManagerTab::processes},
+        {{"T", "--taskmgr-tab"}, TaskManagerTab::processes},
+        {{"T", "--taskmgr-tab", "processes", "--taskmgr-tab", "startup"}, TaskManagerTab::processes},
+        {{"T", "--taskmgr-tab", "startup", "--taskmgr-tab", "processes"}, TaskManagerTab::startup},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TaskManagerTabState::initialTab(c.args), c.tab) << c.args.join(' ').toStdString();
+}
+
+TEST_F(TaskManagerContentTest, PageSwitchesTabsThroughTheSharedState)
+{
+    TaskManagerTabState state;
+    TaskManagerPage page(*model, state);
+    EXPECT_TRUE(qobject_cast<TaskManagerContent *>(page.currentContent()));
+    page.findChild<QPushButton *>("tab_startup")->click();
+    EXPECT_EQ(state.tab(), TaskManagerTab::startup);
+    EXPECT_FALSE(qobject_cast<TaskManagerContent *>(page.currentContent()));
+    EXPECT_EQ(page.findChild<QPushButton *>("tab_processes")->text(), "İşlemler");
+    state.setTab(TaskManagerTab::processes);
+    EXPECT_TRUE(qobject_cast<TaskManagerContent *>(page.currentContent()));
+    EXPECT_TRUE(page.findChild<QPushButton *>("tab_processes")->isChecked());
+}
+
+TEST_F(TaskManagerContentTest, Screenshots)
+{
+    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
+        Appearance::apply(mode);
+        TaskManagerTabState state;
+        TaskManagerPage page(*model, state);
+        page.resize(860, 620);
+        auto *tab = qobject_cast<TaskManagerContent *>(page.currentContent());
+        tab->rowState().toggle("p100");
+        tab->rowState().toggle("p101");
+        tab->refresh();
+        tab->setSelection(QStringLiteral("p101"));
+        page.setAutoFillBackground(true);
+        page.show();
+        const QString dir = QDir::temp().filePath("tessaran-shots");
+        QDir().mkpath(dir);
+        const QImage shot = page.grab().toImage();
+        EXPECT_FALSE(shot.isNull());
+        shot.save(dir + (mode == Appearance::Mode::light ? "/taskmgr-light.png" : "/taskmgr-dark.png"));
+    }
+    Appearance::apply(Appearance::Mode::light);
+}
+
+} // namespace
