@@ -5,6 +5,8 @@
 #include "permissions/PermissionHealth.h"
 #include "permissions/PermissionsStore.h"
 #include "permissions/views/PermissionsContent.h"
+#include "programs/ProgramsStore.h"
+#include "programs/views/ProgramsContent.h"
 #include "switcher/AltTabService.h"
 #include "switcher/views/AltTabContent.h"
 #include "taskmanager/TaskManagerTabState.h"
@@ -37,6 +39,8 @@ const std::vector<std::pair<QString, PageFactory>> &PageSwitch::builtInPages()
          [](const Module &, PageContext &) {
              return new PermissionsContent(PermissionsStore::shared(), PermissionHealth::shared());
          }},
+        {QStringLiteral("programs"),
+         [](const Module &, PageContext &) { return new ProgramsContent(ProgramsStore::shared()); }},
     };
     return pages;
 }
