@@ -2,6 +2,8 @@
 // coming-soon page when it is not ready and the "not built yet" page otherwise.
 #include "contextmenu/ContextMenuStore.h"
 #include "contextmenu/views/ContextMenuContent.h"
+#include "env/EnvStore.h"
+#include "env/views/EnvContent.h"
 #include "permissions/PermissionHealth.h"
 #include "permissions/PermissionsStore.h"
 #include "permissions/views/PermissionsContent.h"
@@ -35,6 +37,7 @@ const std::vector<std::pair<QString, PageFactory>> &PageSwitch::builtInPages()
          }},
         {QStringLiteral("contextmenu"),
          [](const Module &, PageContext &) { return new ContextMenuContent(ContextMenuStore::shared()); }},
+        {QStringLiteral("envvars"), [](const Module &, PageContext &) { return new EnvContent(EnvStore::shared()); }},
         {QStringLiteral("permissions"),
          [](const Module &, PageContext &) {
              return new PermissionsContent(PermissionsStore::shared(), PermissionHealth::shared());

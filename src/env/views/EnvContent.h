@@ -1,0 +1,85 @@
+#pragma once
+
+#include "env/EnvConfig.h"
+#include "env/EnvTab.h"
+#include "env/views/PathEditorSheet.h"
+#include "env/views/VarEditorSheet.h"
+
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+
+#include <optional>
+
+class CurrentEnvPanel;
+class EnvStore;
+class EnvSystemTab;
+class EnvUserTab;
+class QLabel;
+class QStackedWidget;
+class QTabBar;
+class QToolButton;
+class StatTile;
+
+// The page "envvars": the user's variables and PATH additions, the system PATH, the login shell's
+// environment and the SDK versions, as four tabs over one store.
+class EnvContent : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit EnvContent(EnvStore &store, QWidget *parent = nullptr);
+
+    EnvStore &store() const { return m_store; }
+    EnvTab tab() const { return m_tab; }
+    void setTab(EnvTab tab);
+    bool hideValues() const { return m_hideValues; }
+    void setHideValues(bool hide);
+    std::optional<QUuid> selection() const { return m_selection; }
+    void setSelection(const std::optional<QUuid> &id);
+    QUuid pathRowID() const { return m_pathRowID; }
+
+    // The sheets and the removal question, as the tabs ask for them.
+    void openPathEditor();
+    void openSystemEditor();
+    void editVariable(const EnvVar &var);
+    void addVariable();
+    void askToDelete(const EnvVar &var);
+
+    PathEditorSheet *pathSheet() const { return m_pathSheet; }
+    VarEditorSheet *varSheet() const { return m_varSheet; }
+    QString dryRunNotice() const; // "" outside dry-run
+    QStringList statValues() const;
+    EnvUserTab *userTab() const { return m_userTab; }
+    EnvSystemTab *systemTab() const { return m_systemTab; }
+    CurrentEnvPanel *currentPanel() const { return m_currentPanel; }
+
+Q_SIGNALS:
+    void viewStateChanged();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void redraw();
+
+    EnvStore &m_store;
+    EnvTab m_tab;
+    bool m_hideValues = false;
+    std::optional<QUuid> m_selection;
+    const QUuid m_pathRowID = QUuid::createUuid();
+    bool m_pathEditorOnShow;
+
+    StatTile *m_varsTile;
+    StatTile *m_pathTile;
+    StatTile *m_shellTile;
+    QTabBar *m_tabs;
+    QToolButton *m_eye;
+    QLabel *m_notice;
+    QStackedWidget *m_stack;
+    EnvUserTab *m_userTab;
+    EnvSystemTab *m_systemTab;
+    CurrentEnvPanel *m_currentPanel;
+    QPointer<PathEditorSheet> m_pathSheet;
+    QPointer<VarEditorSheet> m_varSheet;
+};

@@ -1,0 +1,109 @@
+#include "env/views/EnvSystemTab.h"
+
+#include "env/EnvStore.h"
+#include "env/views/EnvContent.h"
+#include "env/views/SystemPathGroup.h"
+#include "ui/Panel.h"
+#include "ui/SettingRow.h"
+#include "ui/Spacing.h"
+#include "ui/Symbols.h"
+#include "ui/SystemColor.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+EnvSystemTab::EnvSystemTab(EnvContent &page, QWidget *parent)
+    : QWidget(parent)
+    , m_page(page)
+{
+    setObjectName(QStringLiteral("envSystemTab"));
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(Spacing::m);
+
+    auto *paths = new Panel(18, this);
+    auto *head = new QWidget(paths);
+    auto *headRow = new QHBoxLayout(head);
+    headRow->setContentsMargins(0, 0, 0, 0);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    auto *title = new QLabel(QStringLiteral("Sistem PATH'i"), head);
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(13);
+    titleFont.setWeight(QFont::DemiBold);
+    title->setFont(titleFont);
+    titles->addWidget(title);
+    titles->addWidget(new QLabel(QStringLiteral("Bütün kullanıcılar için; Terminal açılınca path_helper bu sırayla ekler."), head));
+    headRow->addLayout(titles);
+    headRow->addStretch(1);
+    auto *edit = new QPushButton(Symbols::icon(QStringLiteral("lock"), SystemColor::label(), 12),
+                                 QStringLiteral("Yönetici Olarak Düzenle…"), head);
+    edit->setObjectName(QStringLiteral("envSystemEdit"));
+    connect(edit, &QPushButton::clicked, this, [this] { m_page.openSystemEditor(); });
+    headRow->addWidget(edit);
+    paths->addWidget(head);
+    m_groupsHolder = new QWidget(paths);
+    m_groups = new QVBoxLayout(m_groupsHolder);
+    m_groups->setContentsMargins(0, 10, 0, 0);
+    m_groups->setSpacing(10);
+    paths->addWidget(m_groupsHolder);
+    stack->addWidget(paths);
+
+    auto *launchd = new Panel(18, this);
+    auto *launchdTitle = new QLabel(QStringLiteral("launchd (uygulamaların gördüğü)"), launchd);
+    launchdTitle->setFont(titleFont);
+    launchd->addWidget(launchdTitle);
+    m_launchd = new QLabel(launchd);
+    m_launchd->setObjectName(QStringLiteral("envLaunchdPath"));
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPointSizeF(11.5);
+    m_launchd->setFont(mono);
+    m_launchd->setWordWrap(true);
+    m_launchd->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_launchd->setMaximumHeight(m_launchd->fontMetrics().lineSpacing() * 2 + 2);
+    m_launchd->setMaximumWidth(420);
+    m_launchdRow = new SettingRow(QStringLiteral("PATH"), QString(), m_launchd, launchd);
+    launchd->addWidget(m_launchdRow);
+    stack->addWidget(launchd);
+    stack->addStretch(1);
+
+    connect(&m_page.store(), &EnvStore::changed, this, [this] { redraw(); });
+    redraw();
+}
+
+void EnvSystemTab::redraw()
+{
+    const EnvStore &store = m_page.store();
+    while (QLayoutItem *item = m_groups->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_groups->addWidget(new SystemPathGroup(QStringLiteral("/etc/paths"), store.systemPaths(), store.homePath(), false,
+                                            m_groupsHolder));
+    for (const EnvStore::PathsFile &file : store.pathsD())
+        m_groups->addWidget(new SystemPathGroup(QStringLiteral("/etc/paths.d/") + file.file, file.entries,
+                                                store.homePath(), file.file == QLatin1String("tessaran"), m_groupsHolder));
+    const QString path = store.launchdPath();
+    m_launchd->setText(path.isEmpty() ? QStringLiteral("varsayılan") : path);
+    m_launchdRow->setDetail(path.isEmpty() ? QStringLiteral("Ayarlanmamış — uygulamalar varsayılan "
+                                                            "/usr/bin:/bin:/usr/sbin:/sbin ile açılır.")
+                                           : QString());
+}
+
+QList<SystemPathGroup *> EnvSystemTab::groups() const
+{
+    return m_groupsHolder->findChildren<SystemPathGroup *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+QString EnvSystemTab::launchdText() const
+{
+    return m_launchd->text();
+}
+
+QString EnvSystemTab::launchdDetail() const
+{
+    return m_launchdRow->detail();
+}

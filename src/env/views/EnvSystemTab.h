@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QWidget>
+
+class EnvContent;
+class QLabel;
+class QVBoxLayout;
+class SettingRow;
+class SystemPathGroup;
+
+// The tab "Sistem": /etc/paths and /etc/paths.d in path_helper's order, and launchd's PATH.
+class EnvSystemTab : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit EnvSystemTab(EnvContent &page, QWidget *parent = nullptr);
+    void redraw();
+    QList<SystemPathGroup *> groups() const;
+    QString launchdText() const;
+    QString launchdDetail() const;
+
+private:
+    EnvContent &m_page;
+    QVBoxLayout *m_groups;
+    QWidget *m_groupsHolder;
+    SettingRow *m_launchdRow;
+    QLabel *m_launchd;
+};

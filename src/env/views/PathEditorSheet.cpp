@@ -1,0 +1,470 @@
+#include "env/views/PathEditorSheet.h"
+
+#include "doctor/FileExists.h"
+#include "platform/Dialogs.h"
+#include "ui/Chip.h"
+#include "ui/Spacing.h"
+#include "ui/Symbols.h"
+#include "ui/SystemColor.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kPathRowIdRole = Qt::UserRole + 1;
+
+QFont envSheetMono(qreal points)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(points);
+    return font;
+}
+
+QString envTrimBlanksAndTabs(const QString &text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (start < end && blank(text.at(start)))
+        ++start;
+    while (end > start && blank(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start);
+}
+
+// One row of the list: icon, the text or its field, and the marks. Marks change in place so a
+// field being typed in keeps its focus.
+class PathEditorRowView : public QWidget
+{
+public:
+    PathEditorRowView(QWidget *parent)
+        : QWidget(parent)
+    {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(4, 2, 4, 2);
+        row->setSpacing(Spacing::s);
+        icon = new QLabel(this);
+        icon->setFixedWidth(16);
+        row->addWidget(icon);
+        text = new QLabel(this);
+        text->setTextFormat(Qt::PlainText);
+        text->setFont(envSheetMono(12.5));
+        row->addWidget(text, 1);
+        field = new QLineEdit(this);
+        field->setObjectName(QStringLiteral("pathRowField"));
+        field->setPlaceholderText(QStringLiteral("/yol/klasör"));
+        field->setFont(envSheetMono(12.5));
+        field->setFrame(false);
+        row->addWidget(field, 1);
+        missing = new Chip(QStringLiteral("Klasör yok"), SystemColor::orange(), {}, this);
+        repeated = new Chip(QStringLiteral("Yinelenen"), SystemColor::purple(), {}, this);
+        row->addWidget(missing);
+        row->addWidget(repeated);
+    }
+
+    void show(const PathEditorSheet::Row &r, const PathItem &item, bool editing)
+    {
+        const QString symbol = item.exists ? QStringLiteral("folder.fill") : QStringLiteral("exclamationmark.triangle.fill");
+        icon->setPixmap(Symbols::pixmap(symbol,
+                                        item.exists ? SystemColor::withOpacity(SystemColor::accent(), 0.8)
+                                                    : SystemColor::orange(),
+                                        11, devicePixelRatioF()));
+        text->setVisible(!editing);
+        field->setVisible(editing);
+        QPalette palette = text->palette();
+        palette.setColor(QPalette::WindowText, item.exists ? SystemColor::label() : SystemColor::secondaryLabel());
+        text->setPalette(palette);
+        text->setText(text->fontMetrics().elidedText(r.text, Qt::ElideMiddle, 360));
+        if (field->text() != r.text)
+            field->setText(r.text);
+        missing->setVisible(!item.exists && !r.text.isEmpty());
+        repeated->setVisible(item.duplicate);
+    }
+
+    QLabel *icon;
+    QLabel *text;
+    QLineEdit *field;
+    Chip *missing;
+    Chip *repeated;
+};
+
+} // namespace
+
+PathEditorSheet::PathEditorSheet(const QString &title, const QString &note, const QStringList &entries,
+                                 const QStringList &system, const QString &home, const QString &saveTitle,
+                                 std::function<void(const QStringList &)> onSave, QWidget *parent)
+    : QDialog(parent)
+    , m_system(system)
+    , m_home(home)
+    , m_onSave(std::move(onSave))
+{
+    setObjectName(QStringLiteral("pathEditorSheet"));
+    setWindowTitle(title);
+    setWindowModality(Qt::WindowModal);
+    setFixedWidth(640);
+    for (const QString &entry : entries)
+        m_rows.append(Row(entry));
+
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(Spacing::l, Spacing::l, Spacing::l, Spacing::l);
+    stack->setSpacing(Spacing::m);
+    auto *heading = new QVBoxLayout;
+    heading->setSpacing(2);
+    auto *titleLabel = new QLabel(title, this);
+    QFont titleFont = titleLabel->font();
+    titleFont.setPointSizeF(15);
+    titleFont.setWeight(QFont::DemiBold);
+    titleLabel->setFont(titleFont);
+    heading->addWidget(titleLabel);
+    auto *noteLabel = new QLabel(note, this);
+    noteLabel->setWordWrap(true);
+    heading->addWidget(noteLabel);
+    stack->addLayout(heading);
+
+    auto *editor = new QHBoxLayout;
+    editor->setSpacing(Spacing::m);
+    auto *listHolder = new QWidget(this);
+    listHolder->setFixedHeight(230);
+    auto *holderLayout = new QVBoxLayout(listHolder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    m_list = new QListWidget(listHolder);
+    m_list->setObjectName(QStringLiteral("pathEditorList"));
+    m_list->setAlternatingRowColors(true);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setDragDropMode(QAbstractItemView::InternalMove);
+    m_list->setDefaultDropAction(Qt::MoveAction);
+    holderLayout->addWidget(m_list);
+    m_empty = new QLabel(QStringLiteral("Giriş yok — “Gözat…” ile klasör ekle"), m_list->viewport());
+    m_empty->setObjectName(QStringLiteral("pathEditorEmpty"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    editor->addWidget(listHolder, 1);
+
+    auto *column = new QVBoxLayout;
+    column->setSpacing(Spacing::s);
+    auto addButton = [&](const QString &caption, const QString &symbol, std::function<void()> action) {
+        auto *b = new QPushButton(caption, this);
+        b->setAutoDefault(false);
+        if (!symbol.isEmpty())
+            b->setIcon(Symbols::icon(symbol, SystemColor::label(), 12));
+        b->setFixedWidth(110);
+        connect(b, &QPushButton::clicked, this, std::move(action));
+        column->addWidget(b);
+        m_buttons.append(b);
+    };
+    addButton(QStringLiteral("Yeni"), {}, [this] { addRow(QString()); });
+    addButton(QStringLiteral("Gözat…"), {}, [this] { browse(); });
+    addButton(QStringLiteral("Düzenle"), {}, [this] { editSelected(); });
+    addButton(QStringLiteral("Sil"), {}, [this] { removeSelected(); });
+    auto *line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    column->addSpacing(2);
+    column->addWidget(line);
+    column->addSpacing(2);
+    addButton(QStringLiteral("Yukarı"), QStringLiteral("arrow.up"), [this] { moveSelected(-1); });
+    addButton(QStringLiteral("Aşağı"), QStringLiteral("arrow.down"), [this] { moveSelected(+1); });
+    column->addStretch(1);
+    editor->addLayout(column);
+    stack->addLayout(editor);
+
+    auto *previewBlock = new QVBoxLayout;
+    previewBlock->setSpacing(4);
+    previewBlock->addWidget(new QLabel(QStringLiteral("Birleşik sonuç (terminalde arama sırası)"), this));
+    m_preview = new QLabel(this);
+    m_preview->setObjectName(QStringLiteral("pathEditorPreview"));
+    m_preview->setTextFormat(Qt::RichText);
+    m_preview->setWordWrap(true);
+    m_preview->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_preview->setFont(envSheetMono(11));
+    m_preview->setMargin(Spacing::s);
+    m_preview->setMaximumHeight(m_preview->fontMetrics().lineSpacing() * 4 + 2 * Spacing::s);
+    previewBlock->addWidget(m_preview);
+    stack->addLayout(previewBlock);
+
+    auto *bottom = new QHBoxLayout;
+    m_summary = new QLabel(this);
+    m_summary->setObjectName(QStringLiteral("pathEditorSummary"));
+    QPalette orange = m_summary->palette();
+    orange.setColor(QPalette::WindowText, SystemColor::orange());
+    m_summary->setPalette(orange);
+    bottom->addWidget(m_summary);
+    bottom->addStretch(1);
+    auto *cancelButton = new QPushButton(QStringLiteral("Vazgeç"), this);
+    cancelButton->setAutoDefault(false);
+    bottom->addWidget(cancelButton);
+    auto *saveButton = new QPushButton(saveTitle, this);
+    saveButton->setObjectName(QStringLiteral("pathEditorSave"));
+    saveButton->setDefault(true);
+    bottom->addWidget(saveButton);
+    m_buttons.append(cancelButton);
+    m_buttons.append(saveButton);
+    stack->addLayout(bottom);
+
+    connect(cancelButton, &QPushButton::clicked, this, [this] { cancel(); });
+    connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
+    connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
+        if (!m_redrawing && item)
+            m_selection = QUuid(item->data(kPathRowIdRole).toString());
+        if (!m_redrawing)
+            redraw();
+    });
+    connect(m_list, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem *item) { beginEditing(QUuid(item->data(kPathRowIdRole).toString())); });
+    // A drag moved rows: take the new order from the list.
+    connect(m_list->model(), &QAbstractItemModel::rowsMoved, this, [this] {
+        QList<Row> reordered;
+        for (int i = 0; i < m_list->count(); ++i) {
+            const int at = indexOf(QUuid(m_list->item(i)->data(kPathRowIdRole).toString()));
+            if (at >= 0)
+                reordered.append(m_rows.at(at));
+        }
+        if (reordered.size() == m_rows.size())
+            m_rows = reordered;
+        QTimer::singleShot(0, this, [this] { redraw(); });
+    });
+    redraw();
+}
+
+int PathEditorSheet::indexOf(const std::optional<QUuid> &id) const
+{
+    if (!id)
+        return -1;
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows.at(i).id == *id)
+            return i;
+    return -1;
+}
+
+QHash<QUuid, PathItem> PathEditorSheet::analysis() const
+{
+    QStringList texts;
+    for (const Row &r : m_rows)
+        texts.append(r.text);
+    const QList<PathItem> items = PathAnalysis::items(texts, m_home, fileExists);
+    QHash<QUuid, PathItem> out;
+    for (int i = 0; i < m_rows.size(); ++i)
+        out.insert(m_rows.at(i).id, items.at(i));
+    return out;
+}
+
+QString PathEditorSheet::tildeForm(const QString &path) const
+{
+    if (!m_home.isEmpty() && path.startsWith(m_home + QLatin1Char('/')))
+        return QLatin1Char('~') + path.mid(m_home.size());
+    return path;
+}
+
+QList<PathEditorSheet::PreviewPart> PathEditorSheet::preview() const
+{
+    QStringList texts;
+    for (const Row &r : m_rows)
+        texts.append(r.text);
+    QList<PreviewPart> parts;
+    for (const PathAnalysis::EffectiveEntry &e : PathAnalysis::effective(texts, m_system, m_home))
+        parts.append({tildeForm(e.entry), e.fromUser});
+    return parts;
+}
+
+QString PathEditorSheet::previewText() const
+{
+    const QList<PreviewPart> parts = preview();
+    if (parts.isEmpty())
+        return QStringLiteral("—");
+    QStringList texts;
+    for (const PreviewPart &p : parts)
+        texts.append(p.text);
+    return texts.join(QLatin1Char(':'));
+}
+
+QString PathEditorSheet::summary() const
+{
+    int missing = 0;
+    int repeated = 0;
+    for (const PathItem &item : analysis()) {
+        missing += item.exists ? 0 : 1;
+        repeated += item.duplicate ? 1 : 0;
+    }
+    QStringList parts;
+    if (missing)
+        parts.append(QString::number(missing) + QStringLiteral(" klasör yok"));
+    if (repeated)
+        parts.append(QString::number(repeated) + QStringLiteral(" yinelenen"));
+    return parts.join(QStringLiteral(" · "));
+}
+
+bool PathEditorSheet::canMove(int offset) const
+{
+    const int at = indexOf(m_selection);
+    return at >= 0 && at + offset >= 0 && at + offset < m_rows.size();
+}
+
+void PathEditorSheet::addRow(const QString &text)
+{
+    Row row(text);
+    const int at = indexOf(m_selection);
+    if (at >= 0)
+        m_rows.insert(at + 1, row);
+    else
+        m_rows.append(row);
+    m_selection = row.id;
+    if (text.isEmpty())
+        m_editingID = row.id;
+    redraw();
+}
+
+void PathEditorSheet::browse()
+{
+    Dialogs::OpenPanel panel;
+    panel.canChooseDirectories = true;
+    panel.canChooseFiles = false;
+    panel.allowsMultipleSelection = true;
+    panel.prompt = QStringLiteral("Ekle");
+    const std::optional<QStringList> chosen = Dialogs::shared().runOpenPanel(panel);
+    if (!chosen)
+        return;
+    for (const QString &path : *chosen)
+        addRow(tildeForm(path));
+}
+
+void PathEditorSheet::editSelected()
+{
+    if (indexOf(m_selection) < 0)
+        return;
+    m_editingID = m_selection;
+    redraw();
+}
+
+void PathEditorSheet::removeSelected()
+{
+    if (!m_selection)
+        return;
+    m_rows.removeIf([this](const Row &r) { return r.id == *m_selection; });
+    m_selection.reset();
+    redraw();
+}
+
+void PathEditorSheet::moveSelected(int offset)
+{
+    if (!canMove(offset))
+        return;
+    const int at = indexOf(m_selection);
+    m_rows.swapItemsAt(at, at + offset);
+    redraw();
+}
+
+void PathEditorSheet::beginEditing(const QUuid &id)
+{
+    m_selection = id;
+    m_editingID = id;
+    redraw();
+}
+
+void PathEditorSheet::endEditing()
+{
+    m_editingID.reset();
+    redraw();
+}
+
+void PathEditorSheet::setRowText(const QUuid &id, const QString &text)
+{
+    const int at = indexOf(id);
+    if (at < 0)
+        return;
+    m_rows[at].text = text;
+    redraw();
+}
+
+void PathEditorSheet::select(const std::optional<QUuid> &id)
+{
+    m_selection = id;
+    redraw();
+}
+
+void PathEditorSheet::save()
+{
+    QStringList out;
+    for (const Row &r : m_rows) {
+        const QString trimmed = envTrimBlanksAndTabs(r.text);
+        if (!trimmed.isEmpty())
+            out.append(trimmed);
+    }
+    if (m_onSave)
+        m_onSave(out);
+    accept();
+}
+
+void PathEditorSheet::cancel()
+{
+    reject();
+}
+
+QPushButton *PathEditorSheet::button(const QString &caption) const
+{
+    for (QPushButton *b : m_buttons)
+        if (b->text() == caption)
+            return b;
+    return nullptr;
+}
+
+void PathEditorSheet::redraw()
+{
+    m_redrawing = true;
+    const QHash<QUuid, PathItem> items = analysis();
+    // Rebuild the rows only when the list itself changed; otherwise update each row in place.
+    bool sameRows = m_list->count() == m_rows.size();
+    for (int i = 0; sameRows && i < m_rows.size(); ++i)
+        sameRows = m_list->item(i)->data(kPathRowIdRole).toString() == m_rows.at(i).id.toString();
+    if (!sameRows) {
+        m_list->clear();
+        for (const Row &r : m_rows) {
+            auto *item = new QListWidgetItem(m_list);
+            item->setData(kPathRowIdRole, r.id.toString());
+            auto *view = new PathEditorRowView(m_list);
+            const QUuid id = r.id;
+            connect(view->field, &QLineEdit::textEdited, this, [this, id](const QString &text) { setRowText(id, text); });
+            connect(view->field, &QLineEdit::returnPressed, this, [this] { endEditing(); });
+            item->setSizeHint(QSize(0, 26));
+            m_list->setItemWidget(item, view);
+        }
+    }
+    for (int i = 0; i < m_rows.size(); ++i) {
+        auto *view = static_cast<PathEditorRowView *>(m_list->itemWidget(m_list->item(i)));
+        const bool editing = m_editingID == m_rows.at(i).id;
+        const bool startsEditing = editing && !view->field->isVisible();
+        view->show(m_rows.at(i), items.value(m_rows.at(i).id), editing);
+        if (startsEditing)
+            QTimer::singleShot(0, view->field, [field = view->field] { field->setFocus(); });
+    }
+    const int selected = indexOf(m_selection);
+    m_list->setCurrentRow(selected);
+    m_empty->setVisible(m_rows.isEmpty());
+    m_empty->resize(m_list->viewport()->size());
+
+    const QString accent = SystemColor::accent().name();
+    const QString secondary = SystemColor::secondaryLabel().name();
+    const QList<PreviewPart> parts = preview();
+    if (parts.isEmpty()) {
+        m_preview->setText(QStringLiteral("—"));
+    } else {
+        QStringList html;
+        for (const PreviewPart &p : parts)
+            html.append(QStringLiteral("<span style=\"color:%1\">%2</span>")
+                            .arg(p.fromUser ? accent : secondary, p.text.toHtmlEscaped()));
+        m_preview->setText(html.join(QStringLiteral("<span style=\"color:%1\">:</span>").arg(secondary)));
+    }
+    const QString note = summary();
+    m_summary->setVisible(!note.isEmpty());
+    m_summary->setText(QStringLiteral("⚠ ") + note);
+
+    button(QStringLiteral("Düzenle"))->setEnabled(selected >= 0);
+    button(QStringLiteral("Sil"))->setEnabled(m_selection.has_value());
+    button(QStringLiteral("Yukarı"))->setEnabled(canMove(-1));
+    button(QStringLiteral("Aşağı"))->setEnabled(canMove(+1));
+    m_redrawing = false;
+}

@@ -1,0 +1,100 @@
+#include "env/views/SystemPathGroup.h"
+
+#include "doctor/FileExists.h"
+#include "ui/Chip.h"
+#include "ui/Spacing.h"
+#include "ui/Symbols.h"
+#include "ui/SystemColor.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+QFont envMonoFont(qreal points, QFont::Weight weight = QFont::Normal)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(points);
+    font.setWeight(weight);
+    return font;
+}
+
+} // namespace
+
+void envElideMiddle(QLabel *label, const QString &text, int width)
+{
+    label->setToolTip(text);
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, width));
+}
+
+PathEntryLabel::PathEntryLabel(const PathItem &item, QWidget *parent)
+    : QWidget(parent)
+    , m_item(item)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(Spacing::s);
+    auto *icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("pathEntryIcon"));
+    icon->setFixedWidth(16);
+    const QColor iconColor =
+        item.exists ? SystemColor::withOpacity(SystemColor::accent(), 0.8) : SystemColor::orange();
+    icon->setPixmap(Symbols::pixmap(item.exists ? QStringLiteral("folder.fill") : QStringLiteral("exclamationmark.triangle.fill"),
+                                    iconColor, 11, devicePixelRatioF()));
+    icon->setProperty("symbol", item.exists ? QStringLiteral("folder.fill") : QStringLiteral("exclamationmark.triangle.fill"));
+    row->addWidget(icon);
+    auto *text = new QLabel(this);
+    text->setObjectName(QStringLiteral("pathEntryText"));
+    text->setFont(envMonoFont(12));
+    text->setTextFormat(Qt::PlainText);
+    QPalette palette = text->palette();
+    palette.setColor(QPalette::WindowText, item.exists ? SystemColor::label() : SystemColor::secondaryLabel());
+    text->setPalette(palette);
+    envElideMiddle(text, item.entry, 520);
+    row->addWidget(text, 1);
+    if (!item.exists)
+        row->addWidget(new Chip(QStringLiteral("Klasör yok"), SystemColor::orange(), {}, this));
+    if (item.duplicate)
+        row->addWidget(new Chip(QStringLiteral("Yinelenen"), SystemColor::purple(), {}, this));
+}
+
+QStringList PathEntryLabel::chips() const
+{
+    QStringList out;
+    for (const Chip *chip : findChildren<Chip *>(QString(), Qt::FindDirectChildrenOnly))
+        out.append(chip->text());
+    return out;
+}
+
+SystemPathGroup::SystemPathGroup(const QString &title, const QStringList &entries, const QString &home, bool mine,
+                                 QWidget *parent)
+    : QWidget(parent)
+    , m_mine(mine)
+{
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 2, 0, 2);
+    stack->setSpacing(3);
+    auto *caption = new QHBoxLayout;
+    caption->setSpacing(6);
+    auto *titleLabel = new QLabel(title, this);
+    titleLabel->setObjectName(QStringLiteral("pathGroupTitle"));
+    titleLabel->setFont(envMonoFont(11, QFont::DemiBold));
+    QPalette palette = titleLabel->palette();
+    palette.setColor(QPalette::WindowText, SystemColor::secondaryLabel());
+    titleLabel->setPalette(palette);
+    caption->addWidget(titleLabel);
+    if (mine)
+        caption->addWidget(new Chip(QStringLiteral("Tessaran"), SystemColor::accent(), {}, this));
+    caption->addStretch(1);
+    stack->addLayout(caption);
+    // Rows are kept by position, so entries that repeat exactly still get one row each.
+    for (const PathItem &item : PathAnalysis::items(entries, home, fileExists))
+        stack->addWidget(new PathEntryLabel(item, this));
+}
+
+QList<PathEntryLabel *> SystemPathGroup::labels() const
+{
+    return findChildren<PathEntryLabel *>(QString(), Qt::FindDirectChildrenOnly);
+}

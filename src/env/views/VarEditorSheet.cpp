@@ -1,0 +1,187 @@
+#include "env/views/VarEditorSheet.h"
+
+#include "env/EnvName.h"
+#include "platform/Dialogs.h"
+#include "ui/Spacing.h"
+#include "ui/SystemColor.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *envSheetLabel(const QString &text, qreal points, QWidget *parent, bool secondary = true)
+{
+    auto *label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setPointSizeF(points);
+    label->setFont(font);
+    if (secondary) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, SystemColor::secondaryLabel());
+        label->setPalette(palette);
+    }
+    return label;
+}
+
+} // namespace
+
+CodeValueEditor::CodeValueEditor(QWidget *parent)
+    : QPlainTextEdit(parent)
+{
+    setObjectName(QStringLiteral("codeValueEditor"));
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(12.5);
+    setFont(font);
+    setUndoRedoEnabled(true);
+    setTabChangesFocus(false);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setViewportMargins(4, 5, 4, 5);
+}
+
+void CodeValueEditor::setText(const QString &text)
+{
+    if (toPlainText() != text)
+        setPlainText(text);
+}
+
+void CodeValueEditor::insertFromMimeData(const QMimeData *source)
+{
+    if (source->hasText())
+        insertPlainText(source->text());
+}
+
+VarEditorSheet::VarEditorSheet(const QString &title, const std::optional<EnvVar> &original, const QStringList &others,
+                               std::function<void(const EnvVar &)> onSave, QWidget *parent)
+    : QDialog(parent)
+    , m_original(original)
+    , m_others(others)
+    , m_onSave(std::move(onSave))
+{
+    setObjectName(QStringLiteral("varEditorSheet"));
+    setWindowTitle(title);
+    setWindowModality(Qt::WindowModal);
+    setFixedWidth(460);
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(Spacing::l, Spacing::l, Spacing::l, Spacing::l);
+    stack->setSpacing(Spacing::m);
+    auto *heading = envSheetLabel(title, 15, this, false);
+    QFont headingFont = heading->font();
+    headingFont.setWeight(QFont::DemiBold);
+    heading->setFont(headingFont);
+    stack->addWidget(heading);
+
+    auto *nameSection = new QVBoxLayout;
+    nameSection->setSpacing(4);
+    nameSection->addWidget(envSheetLabel(QStringLiteral("Değişken adı"), 11.5, this));
+    m_nameField = new QLineEdit(this);
+    m_nameField->setObjectName(QStringLiteral("varName"));
+    m_nameField->setPlaceholderText(QStringLiteral("ör. JAVA_HOME"));
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPointSizeF(13);
+    m_nameField->setFont(mono);
+    nameSection->addWidget(m_nameField);
+    m_problem = envSheetLabel(QString(), 11, this, false);
+    m_problem->setObjectName(QStringLiteral("varProblem"));
+    QPalette orange = m_problem->palette();
+    orange.setColor(QPalette::WindowText, SystemColor::orange());
+    m_problem->setPalette(orange);
+    nameSection->addWidget(m_problem);
+    stack->addLayout(nameSection);
+
+    auto *valueSection = new QVBoxLayout;
+    valueSection->setSpacing(4);
+    auto *valueHeader = new QHBoxLayout;
+    valueHeader->addWidget(envSheetLabel(QStringLiteral("Değer"), 11.5, this));
+    valueHeader->addStretch(1);
+    auto *choose = new QPushButton(QStringLiteral("Klasör Seç…"), this);
+    choose->setObjectName(QStringLiteral("varChooseFolder"));
+    choose->setFlat(true);
+    choose->setAutoDefault(false);
+    valueHeader->addWidget(choose);
+    valueSection->addLayout(valueHeader);
+    m_value = new CodeValueEditor(this);
+    m_value->setFixedHeight(70);
+    valueSection->addWidget(m_value);
+    valueSection->addWidget(
+        envSheetLabel(QStringLiteral("Değer olduğu gibi yazılır ($, tırnak ve boşluk güvenle saklanır)."), 10.5, this));
+    stack->addLayout(valueSection);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *cancelButton = new QPushButton(QStringLiteral("Vazgeç"), this);
+    cancelButton->setAutoDefault(false);
+    buttons->addWidget(cancelButton);
+    m_ok = new QPushButton(QStringLiteral("Tamam"), this);
+    m_ok->setObjectName(QStringLiteral("varOk"));
+    m_ok->setDefault(true);
+    buttons->addWidget(m_ok);
+    stack->addLayout(buttons);
+
+    connect(m_nameField, &QLineEdit::textChanged, this, [this] { updateState(); });
+    connect(m_value, &QPlainTextEdit::textChanged, this, [this] { updateState(); });
+    connect(choose, &QPushButton::clicked, this, [this] { chooseFolder(); });
+    connect(cancelButton, &QPushButton::clicked, this, [this] { cancel(); });
+    connect(m_ok, &QPushButton::clicked, this, [this] { save(); });
+    load();
+}
+
+std::optional<QString> VarEditorSheet::problem() const
+{
+    if (auto message = EnvName::validate(m_nameField->text(), m_others))
+        return message;
+    return EnvName::valueProblem(m_value->text());
+}
+
+QString VarEditorSheet::shownProblem() const
+{
+    return m_problem->isHidden() ? QString() : m_problem->text();
+}
+
+void VarEditorSheet::load()
+{
+    m_nameField->setText(m_original ? m_original->name : QString());
+    m_value->setText(m_original ? m_original->value : QString());
+    updateState();
+}
+
+void VarEditorSheet::updateState()
+{
+    const std::optional<QString> message = problem();
+    m_ok->setEnabled(!message);
+    const bool show = message && !m_nameField->text().isEmpty();
+    m_problem->setText(show ? *message : QString());
+    m_problem->setVisible(show);
+}
+
+void VarEditorSheet::save()
+{
+    if (problem())
+        return; // Return with the button disabled does nothing
+    EnvVar var = m_original.value_or(EnvVar(m_nameField->text(), m_value->text()));
+    var.name = m_nameField->text();
+    var.value = m_value->text();
+    if (m_onSave)
+        m_onSave(var);
+    accept();
+}
+
+void VarEditorSheet::cancel()
+{
+    reject();
+}
+
+void VarEditorSheet::chooseFolder()
+{
+    Dialogs::OpenPanel panel;
+    panel.canChooseDirectories = true;
+    panel.canChooseFiles = false;
+    const std::optional<QStringList> chosen = Dialogs::shared().runOpenPanel(panel);
+    if (chosen && !chosen->isEmpty())
+        m_value->setText(chosen->first());
+}

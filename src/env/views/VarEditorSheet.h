@@ -1,0 +1,63 @@
+#pragma once
+
+#include "env/EnvConfig.h"
+
+#include <QDialog>
+#include <QPlainTextEdit>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// A plain-text editor that substitutes nothing: quotes, hyphens, "$", blanks and line breaks stay
+// exactly as typed.
+class CodeValueEditor : public QPlainTextEdit
+{
+    Q_OBJECT
+
+public:
+    explicit CodeValueEditor(QWidget *parent = nullptr);
+    // Replaces the text only when it differs, so the cursor is not reset by an echo of itself.
+    void setText(const QString &text);
+    QString text() const { return toPlainText(); }
+
+protected:
+    // Pasted rich text comes in as its plain text.
+    void insertFromMimeData(const QMimeData *source) override;
+};
+
+// Creates or edits one variable, checked live; hands the result to `onSave`.
+class VarEditorSheet : public QDialog
+{
+    Q_OBJECT
+
+public:
+    VarEditorSheet(const QString &title, const std::optional<EnvVar> &original, const QStringList &others,
+                   std::function<void(const EnvVar &)> onSave, QWidget *parent = nullptr);
+
+    std::optional<QString> problem() const;
+    void load();
+    void save();
+    void cancel();
+    void chooseFolder();
+
+    QLineEdit *nameField() const { return m_nameField; }
+    CodeValueEditor *valueEditor() const { return m_value; }
+    QPushButton *okButton() const { return m_ok; }
+    // The message under the name field; "" while none is shown.
+    QString shownProblem() const;
+
+private:
+    void updateState();
+
+    std::optional<EnvVar> m_original;
+    QStringList m_others;
+    std::function<void(const EnvVar &)> m_onSave;
+    QLineEdit *m_nameField;
+    QLabel *m_problem;
+    CodeValueEditor *m_value;
+    QPushButton *m_ok;
+};
