@@ -2,11 +2,16 @@
 
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 // The tabs of the environment page.
-enum class EnvTab { user, system, current, sdk };
+enum class EnvTab
+{
+    user,
+    system,
+    current,
+    sdk
+};
 
 namespace EnvTabs {
 

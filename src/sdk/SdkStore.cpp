@@ -8,8 +8,4 @@ SdkStore &SdkStore::shared()
     return *store;
 }
 
-SdkStore::SdkStore(EnvStore &env, QObject *parent)
-    : QObject(parent)
-    , m_env(env)
-{
-}
+SdkStore::SdkStore(EnvStore &env, QObject *parent) : QObject(parent), m_env(env) {}

@@ -3,6 +3,7 @@
 #include "env/EnvSnapshot.h"
 #include "env/EnvStore.h"
 #include "ui/Chip.h"
+#include "ui/KitPaint.h"
 #include "ui/Spacing.h"
 #include "ui/Symbols.h"
 #include "ui/SystemColor.h"
@@ -35,7 +36,7 @@ QColor envSourceTint(EnvSource source)
 QFont envPanelFont(qreal points, bool mono, QFont::Weight weight = QFont::Normal)
 {
     QFont font = mono ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont();
-    font.setPointSizeF(points);
+    font.setPointSizeF(KitPaint::font(points).pointSizeF());
     font.setWeight(weight);
     return font;
 }
@@ -43,9 +44,7 @@ QFont envPanelFont(qreal points, bool mono, QFont::Weight weight = QFont::Normal
 } // namespace
 
 CurrentEnvPanel::CurrentEnvPanel(EnvStore &store, bool hideValues, QWidget *parent)
-    : Panel(0, parent)
-    , m_store(store)
-    , m_hideValues(hideValues)
+    : Panel(0, parent), m_store(store), m_hideValues(hideValues)
 {
     setObjectName(QStringLiteral("currentEnvPanel"));
     auto *header = new QWidget(this);
@@ -103,8 +102,8 @@ CurrentEnvPanel::CurrentEnvPanel(EnvStore &store, bool hideValues, QWidget *pare
     redraw();
 }
 
-QList<CurrentEnvPanel::Row> CurrentEnvPanel::rows(const QMap<QString, QString> &current, const QSet<QString> &mine,
-                                                  const QString &query)
+QList<CurrentEnvPanel::Row> CurrentEnvPanel::rows(const QMap<QString, QString> &current,
+                                                  const QSet<QString> &mine, const QString &query)
 {
     const QString key = query.toLower();
     QList<Row> out;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "env/EnvConfig.h"
-
 #include "ui/Panel.h"
 
 class EnvStore;
@@ -29,7 +28,8 @@ public:
     CurrentEnvPanel(EnvStore &store, bool hideValues, QWidget *parent = nullptr);
 
     // The rows shown: filtered by the query (both sides lower-cased), sorted by name.
-    static QList<Row> rows(const QMap<QString, QString> &current, const QSet<QString> &mine, const QString &query);
+    static QList<Row> rows(const QMap<QString, QString> &current, const QSet<QString> &mine,
+                           const QString &query);
     QList<Row> rows() const;
 
     void setHideValues(bool hide);

@@ -9,6 +9,7 @@
 #include "platform/Dialogs.h"
 #include "sdk/SdkStore.h"
 #include "sdk/views/SdkPanel.h"
+#include "ui/KitPaint.h"
 #include "ui/Spacing.h"
 #include "ui/StatRow.h"
 #include "ui/StatTile.h"
@@ -40,10 +41,8 @@ QScrollArea *envScrolled(QWidget *content, QWidget *parent)
 } // namespace
 
 EnvContent::EnvContent(EnvStore &store, QWidget *parent)
-    : QWidget(parent)
-    , m_store(store)
-    , m_tab(EnvTabRequest::initialTab())
-    , m_pathEditorOnShow(EnvTabRequest::openPathEditor())
+    : QWidget(parent), m_store(store), m_tab(EnvTabRequest::initialTab()),
+      m_pathEditorOnShow(EnvTabRequest::openPathEditor())
 {
     setObjectName(QStringLiteral("envContent"));
     auto *stack = new QVBoxLayout(this);
@@ -51,8 +50,10 @@ EnvContent::EnvContent(EnvStore &store, QWidget *parent)
     stack->setSpacing(Spacing::m);
 
     auto *stats = new StatRow(this);
-    m_varsTile = new StatTile(QStringLiteral("Kullanıcı değişkeni"), QString(), QStringLiteral("~/.config/tessaran/env.sh"));
-    m_pathTile = new StatTile(QStringLiteral("PATH girişi"), QString(), QStringLiteral("Sistem PATH'inin önünde"));
+    m_varsTile = new StatTile(QStringLiteral("Kullanıcı değişkeni"), QString(),
+                              QStringLiteral("~/.config/tessaran/env.sh"));
+    m_pathTile =
+        new StatTile(QStringLiteral("PATH girişi"), QString(), QStringLiteral("Sistem PATH'inin önünde"));
     m_shellTile = new StatTile(QStringLiteral("Kabuk"), QString(), QString());
     stats->addTile(m_varsTile);
     stats->addTile(m_pathTile);
@@ -76,7 +77,8 @@ EnvContent::EnvContent(EnvStore &store, QWidget *parent)
     exchange->setObjectName(QStringLiteral("envExchange"));
     exchange->setText(QStringLiteral("İçe/Dışa Aktar"));
     exchange->setToolTip(QStringLiteral("İçe/Dışa Aktar (.env)"));
-    exchange->setIcon(Symbols::icon(QStringLiteral("square.and.arrow.up.on.square"), SystemColor::label(), 14));
+    exchange->setIcon(
+        Symbols::icon(QStringLiteral("square.and.arrow.up.on.square"), SystemColor::label(), 14));
     exchange->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     exchange->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(exchange);
@@ -90,7 +92,7 @@ EnvContent::EnvContent(EnvStore &store, QWidget *parent)
     m_notice->setObjectName(QStringLiteral("envDryRunNotice"));
     m_notice->setWordWrap(true);
     QFont noticeFont = m_notice->font();
-    noticeFont.setPointSizeF(11);
+    noticeFont.setPointSizeF(KitPaint::font(11).pointSizeF());
     m_notice->setFont(noticeFont);
     QPalette orange = m_notice->palette();
     orange.setColor(QPalette::WindowText, SystemColor::orange());
@@ -111,7 +113,8 @@ EnvContent::EnvContent(EnvStore &store, QWidget *parent)
 
     m_tabs->setCurrentIndex(int(EnvTabs::all().indexOf(m_tab)));
     m_stack->setCurrentIndex(int(EnvTabs::all().indexOf(m_tab)));
-    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) { setTab(EnvTabs::all().value(index)); });
+    connect(m_tabs, &QTabBar::currentChanged, this,
+            [this](int index) { setTab(EnvTabs::all().value(index)); });
     connect(m_eye, &QToolButton::clicked, this, [this] { setHideValues(!m_hideValues); });
     connect(&m_store, &EnvStore::changed, this, [this] { redraw(); });
     redraw();
@@ -161,7 +164,8 @@ void EnvContent::redraw()
     m_pathTile->setValue(QString::number(config.path.size()));
     const bool linked = m_store.zshLinked();
     m_shellTile->setValue(linked ? QStringLiteral("Bağlı") : QStringLiteral("Bağlı değil"));
-    m_shellTile->setDetail(linked ? QStringLiteral("~/.zprofile bloğu var") : QStringLiteral("Terminal henüz görmüyor"));
+    m_shellTile->setDetail(linked ? QStringLiteral("~/.zprofile bloğu var")
+                                  : QStringLiteral("Terminal henüz görmüyor"));
     m_eye->setIcon(Symbols::icon(m_hideValues ? QStringLiteral("eye.slash") : QStringLiteral("eye"),
                                  SystemColor::label(), 14));
     m_eye->setToolTip(m_hideValues ? QStringLiteral("Değerleri göster") : QStringLiteral("Değerleri gizle"));
@@ -199,8 +203,8 @@ void EnvContent::openSystemEditor()
         QStringLiteral("Sistem PATH'i (/etc/paths.d/tessaran)"),
         QStringLiteral("Kaydedince macOS yönetici parolası sorar. Bütün kullanıcılar için geçerlidir."),
         m_store.tessaranSystemPaths(), m_store.systemPaths(), m_store.homePath(),
-        QStringLiteral("Yönetici Olarak Kaydet"), [this](const QStringList &list) { m_store.applySystemPath(list); },
-        this);
+        QStringLiteral("Yönetici Olarak Kaydet"),
+        [this](const QStringList &list) { m_store.applySystemPath(list); }, this);
     m_pathSheet->setAttribute(Qt::WA_DeleteOnClose);
     m_pathSheet->open();
 }
@@ -250,7 +254,8 @@ void EnvContent::askToDelete(const EnvVar &var)
 {
     Dialogs::Alert alert;
     alert.messageText = QStringLiteral("“") + var.name + QStringLiteral("” silinsin mi?");
-    alert.informativeText = QStringLiteral("Açık Terminal pencereleri eski değeri yeniden açılana kadar görür.");
+    alert.informativeText =
+        QStringLiteral("Açık Terminal pencereleri eski değeri yeniden açılana kadar görür.");
     alert.buttons = {QStringLiteral("Sil"), QStringLiteral("Vazgeç")};
     if (Dialogs::shared().runAlert(alert) != 0)
         return;

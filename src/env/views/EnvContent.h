@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
-
 #include <optional>
 
 class CurrentEnvPanel;

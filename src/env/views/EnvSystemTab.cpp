@@ -3,6 +3,7 @@
 #include "env/EnvStore.h"
 #include "env/views/EnvContent.h"
 #include "env/views/SystemPathGroup.h"
+#include "ui/KitPaint.h"
 #include "ui/Panel.h"
 #include "ui/SettingRow.h"
 #include "ui/Spacing.h"
@@ -15,9 +16,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-EnvSystemTab::EnvSystemTab(EnvContent &page, QWidget *parent)
-    : QWidget(parent)
-    , m_page(page)
+EnvSystemTab::EnvSystemTab(EnvContent &page, QWidget *parent) : QWidget(parent), m_page(page)
 {
     setObjectName(QStringLiteral("envSystemTab"));
     auto *stack = new QVBoxLayout(this);
@@ -32,11 +31,12 @@ EnvSystemTab::EnvSystemTab(EnvContent &page, QWidget *parent)
     titles->setSpacing(2);
     auto *title = new QLabel(QStringLiteral("Sistem PATH'i"), head);
     QFont titleFont = title->font();
-    titleFont.setPointSizeF(13);
+    titleFont.setPointSizeF(KitPaint::font(13).pointSizeF());
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
     titles->addWidget(title);
-    titles->addWidget(new QLabel(QStringLiteral("Bütün kullanıcılar için; Terminal açılınca path_helper bu sırayla ekler."), head));
+    titles->addWidget(new QLabel(
+        QStringLiteral("Bütün kullanıcılar için; Terminal açılınca path_helper bu sırayla ekler."), head));
     headRow->addLayout(titles);
     headRow->addStretch(1);
     auto *edit = new QPushButton(Symbols::icon(QStringLiteral("lock"), SystemColor::label(), 12),
@@ -59,7 +59,7 @@ EnvSystemTab::EnvSystemTab(EnvContent &page, QWidget *parent)
     m_launchd = new QLabel(launchd);
     m_launchd->setObjectName(QStringLiteral("envLaunchdPath"));
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(11.5);
+    mono.setPointSizeF(KitPaint::font(11.5).pointSizeF());
     m_launchd->setFont(mono);
     m_launchd->setWordWrap(true);
     m_launchd->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -81,11 +81,12 @@ void EnvSystemTab::redraw()
         delete item->widget();
         delete item;
     }
-    m_groups->addWidget(new SystemPathGroup(QStringLiteral("/etc/paths"), store.systemPaths(), store.homePath(), false,
-                                            m_groupsHolder));
+    m_groups->addWidget(new SystemPathGroup(QStringLiteral("/etc/paths"), store.systemPaths(),
+                                            store.homePath(), false, m_groupsHolder));
     for (const EnvStore::PathsFile &file : store.pathsD())
         m_groups->addWidget(new SystemPathGroup(QStringLiteral("/etc/paths.d/") + file.file, file.entries,
-                                                store.homePath(), file.file == QLatin1String("tessaran"), m_groupsHolder));
+                                                store.homePath(), file.file == QLatin1String("tessaran"),
+                                                m_groupsHolder));
     const QString path = store.launchdPath();
     m_launchd->setText(path.isEmpty() ? QStringLiteral("varsayılan") : path);
     m_launchdRow->setDetail(path.isEmpty() ? QStringLiteral("Ayarlanmamış — uygulamalar varsayılan "

@@ -6,6 +6,7 @@
 #include "env/views/EnvContent.h"
 #include "ui/Buttons.h"
 #include "ui/Chip.h"
+#include "ui/KitPaint.h"
 #include "ui/Panel.h"
 #include "ui/SettingRow.h"
 #include "ui/Spacing.h"
@@ -31,17 +32,14 @@ class EnvListRow : public QWidget
 public:
     EnvListRow(const QString &name, const QString &value, bool selected, const QString &warning,
                std::function<void()> select, std::function<void()> open, QWidget *parent)
-        : QWidget(parent)
-        , m_selected(selected)
-        , m_select(std::move(select))
-        , m_open(std::move(open))
+        : QWidget(parent), m_selected(selected), m_select(std::move(select)), m_open(std::move(open))
     {
         setObjectName(QStringLiteral("envListRow"));
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(Spacing::s + 10, 6, Spacing::s + 10, 6);
         row->setSpacing(0);
         QFont nameFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        nameFont.setPointSizeF(12.5);
+        nameFont.setPointSizeF(KitPaint::font(12.5).pointSizeF());
         nameFont.setWeight(QFont::Medium);
         auto *nameLabel = new QLabel(this);
         nameLabel->setObjectName(QStringLiteral("envRowName"));
@@ -52,7 +50,7 @@ public:
         nameLabel->setProperty("fullText", name);
         row->addWidget(nameLabel);
         QFont valueFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        valueFont.setPointSizeF(12);
+        valueFont.setPointSizeF(KitPaint::font(12).pointSizeF());
         auto *valueLabel = new QLabel(this);
         valueLabel->setObjectName(QStringLiteral("envRowValue"));
         valueLabel->setTextFormat(Qt::PlainText);
@@ -60,12 +58,14 @@ public:
         valueLabel->setProperty("fullText", value);
         valueLabel->setText(valueLabel->fontMetrics().elidedText(value, Qt::ElideMiddle, 420));
         QPalette palette = valueLabel->palette();
-        palette.setColor(QPalette::WindowText, selected ? SystemColor::label() : SystemColor::secondaryLabel());
+        palette.setColor(QPalette::WindowText,
+                         selected ? SystemColor::label() : SystemColor::secondaryLabel());
         valueLabel->setPalette(palette);
         row->addWidget(valueLabel, 1);
         row->addSpacing(Spacing::s);
         if (!warning.isEmpty())
-            row->addWidget(new Chip(warning, SystemColor::orange(), QStringLiteral("exclamationmark.triangle.fill"), this));
+            row->addWidget(new Chip(warning, SystemColor::orange(),
+                                    QStringLiteral("exclamationmark.triangle.fill"), this));
     }
 
 protected:
@@ -96,7 +96,7 @@ QLabel *envSmallLabel(const QString &text, qreal points, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     QFont font = label->font();
-    font.setPointSizeF(points);
+    font.setPointSizeF(KitPaint::font(points).pointSizeF());
     label->setFont(font);
     return label;
 }
@@ -126,9 +126,7 @@ QString EnvUserTab::pathRowWarning(const EnvConfig &config, const QString &home)
     return missing > 0 ? QString::number(missing) + QStringLiteral(" klasör yok") : QString();
 }
 
-EnvUserTab::EnvUserTab(EnvContent &page, QWidget *parent)
-    : QWidget(parent)
-    , m_page(page)
+EnvUserTab::EnvUserTab(EnvContent &page, QWidget *parent) : QWidget(parent), m_page(page)
 {
     setObjectName(QStringLiteral("envUserTab"));
     auto *stack = new QVBoxLayout(this);
@@ -198,9 +196,9 @@ EnvUserTab::EnvUserTab(EnvContent &page, QWidget *parent)
     m_bash = new SwitchToggle({}, SwitchToggle::ControlSize::regular, apply);
     m_bash->setObjectName(QStringLiteral("envBash"));
     m_bash->setCheckable(true);
-    apply->addWidget(new SettingRow(QStringLiteral("bash için de"),
-                                    QStringLiteral("~/.bash_profile'a aynı blok (bash kullanan araçlar ve betikler)."),
-                                    m_bash, apply));
+    apply->addWidget(new SettingRow(
+        QStringLiteral("bash için de"),
+        QStringLiteral("~/.bash_profile'a aynı blok (bash kullanan araçlar ve betikler)."), m_bash, apply));
     apply->body()->addSpacing(12);
     apply->addWidget(Panel::rowDivider(0));
     apply->body()->addSpacing(12);
@@ -215,10 +213,11 @@ EnvUserTab::EnvUserTab(EnvContent &page, QWidget *parent)
     m_agent->setCheckable(true);
     agentRow->addWidget(applyNow);
     agentRow->addWidget(m_agent);
-    apply->addWidget(new SettingRow(QStringLiteral("Uygulamalar (Dock, Finder'dan açılanlar)"),
-                                    QStringLiteral("Oturum açılışında LaunchAgent launchctl setenv uygular. Çalışan "
-                                                   "uygulamalar yeniden açılınca görür."),
-                                    agentHolder, apply));
+    apply->addWidget(
+        new SettingRow(QStringLiteral("Uygulamalar (Dock, Finder'dan açılanlar)"),
+                       QStringLiteral("Oturum açılışında LaunchAgent launchctl setenv uygular. Çalışan "
+                                      "uygulamalar yeniden açılınca görür."),
+                       agentHolder, apply));
     m_statusDivider = new QWidget(apply);
     auto *dividerLayout = new QVBoxLayout(m_statusDivider);
     dividerLayout->setContentsMargins(0, 12, 0, 12);
@@ -229,7 +228,8 @@ EnvUserTab::EnvUserTab(EnvContent &page, QWidget *parent)
     statusRow->setContentsMargins(0, 0, 0, 0);
     statusRow->setSpacing(Spacing::s);
     auto *info = new QLabel(m_status);
-    info->setPixmap(Symbols::pixmap(QStringLiteral("info.circle"), SystemColor::secondaryLabel(), 13, devicePixelRatioF()));
+    info->setPixmap(Symbols::pixmap(QStringLiteral("info.circle"), SystemColor::secondaryLabel(), 13,
+                                    devicePixelRatioF()));
     statusRow->addWidget(info, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
@@ -241,7 +241,7 @@ EnvUserTab::EnvUserTab(EnvContent &page, QWidget *parent)
     m_statusCommand = new QLabel(m_status);
     m_statusCommand->setObjectName(QStringLiteral("envStatusCommand"));
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(10.5);
+    mono.setPointSizeF(KitPaint::font(10.5).pointSizeF());
     m_statusCommand->setFont(mono);
     m_statusCommand->setWordWrap(true);
     m_statusCommand->setTextFormat(Qt::PlainText);
@@ -287,24 +287,26 @@ void EnvUserTab::redraw()
         delete item;
     }
     const QUuid pathID = m_page.pathRowID();
-    m_rows->addWidget(new EnvListRow(QStringLiteral("PATH"), shownValue(pathRowValue(config), hide), selection == pathID,
-                                     pathRowWarning(config, store.homePath()),
-                                     [this, pathID] { m_page.setSelection(pathID); }, [this] { m_page.openPathEditor(); },
-                                     m_rowsHolder));
+    m_rows->addWidget(new EnvListRow(
+        QStringLiteral("PATH"), shownValue(pathRowValue(config), hide), selection == pathID,
+        pathRowWarning(config, store.homePath()), [this, pathID] { m_page.setSelection(pathID); },
+        [this] { m_page.openPathEditor(); }, m_rowsHolder));
     for (const EnvVar &var : config.vars) {
-        m_rows->addWidget(new EnvListRow(var.name, shownValue(var.value, hide), selection == var.id, QString(),
-                                         [this, id = var.id] { m_page.setSelection(id); },
-                                         [this, var] { m_page.editVariable(var); }, m_rowsHolder));
+        m_rows->addWidget(new EnvListRow(
+            var.name, shownValue(var.value, hide), selection == var.id, QString(),
+            [this, id = var.id] { m_page.setSelection(id); }, [this, var] { m_page.editVariable(var); },
+            m_rowsHolder));
     }
     m_rows->addStretch(1);
     m_edit->setEnabled(selection.has_value());
     m_delete->setEnabled(selection.has_value() && selection != pathID);
 
     const bool linked = store.zshLinked();
-    m_zshRow->setDetail(linked ? QStringLiteral("~/.zprofile içindeki Tessaran bloğu env.sh'i yükler. Açık Terminal "
-                                                "pencereleri yeniden açılınca görür.")
-                               : QStringLiteral("~/.zprofile'a işaretli tek bir blok eklenir (önce yedek alınır); "
-                                                "kaldırınca dosya eski hâline döner."));
+    m_zshRow->setDetail(
+        linked ? QStringLiteral("~/.zprofile içindeki Tessaran bloğu env.sh'i yükler. Açık Terminal "
+                                "pencereleri yeniden açılınca görür.")
+               : QStringLiteral("~/.zprofile'a işaretli tek bir blok eklenir (önce yedek alınır); "
+                                "kaldırınca dosya eski hâline döner."));
     m_link->setVisible(!linked);
     m_unlink->setVisible(linked);
     m_bash->setChecked(config.bash);

@@ -3,6 +3,7 @@
 #include "doctor/FileExists.h"
 #include "platform/Dialogs.h"
 #include "ui/Chip.h"
+#include "ui/KitPaint.h"
 #include "ui/Spacing.h"
 #include "ui/Symbols.h"
 #include "ui/SystemColor.h"
@@ -23,7 +24,7 @@ constexpr int kPathRowIdRole = Qt::UserRole + 1;
 QFont envSheetMono(qreal points)
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(points);
+    font.setPointSizeF(KitPaint::font(points).pointSizeF());
     return font;
 }
 
@@ -44,8 +45,7 @@ QString envTrimBlanksAndTabs(const QString &text)
 class PathEditorRowView : public QWidget
 {
 public:
-    PathEditorRowView(QWidget *parent)
-        : QWidget(parent)
+    PathEditorRowView(QWidget *parent) : QWidget(parent)
     {
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(4, 2, 4, 2);
@@ -71,7 +71,8 @@ public:
 
     void show(const PathEditorSheet::Row &r, const PathItem &item, bool editing)
     {
-        const QString symbol = item.exists ? QStringLiteral("folder.fill") : QStringLiteral("exclamationmark.triangle.fill");
+        const QString symbol =
+            item.exists ? QStringLiteral("folder.fill") : QStringLiteral("exclamationmark.triangle.fill");
         icon->setPixmap(Symbols::pixmap(symbol,
                                         item.exists ? SystemColor::withOpacity(SystemColor::accent(), 0.8)
                                                     : SystemColor::orange(),
@@ -79,7 +80,8 @@ public:
         text->setVisible(!editing);
         field->setVisible(editing);
         QPalette palette = text->palette();
-        palette.setColor(QPalette::WindowText, item.exists ? SystemColor::label() : SystemColor::secondaryLabel());
+        palette.setColor(QPalette::WindowText,
+                         item.exists ? SystemColor::label() : SystemColor::secondaryLabel());
         text->setPalette(palette);
         text->setText(text->fontMetrics().elidedText(r.text, Qt::ElideMiddle, 360));
         if (field->text() != r.text)
@@ -100,10 +102,7 @@ public:
 PathEditorSheet::PathEditorSheet(const QString &title, const QString &note, const QStringList &entries,
                                  const QStringList &system, const QString &home, const QString &saveTitle,
                                  std::function<void(const QStringList &)> onSave, QWidget *parent)
-    : QDialog(parent)
-    , m_system(system)
-    , m_home(home)
-    , m_onSave(std::move(onSave))
+    : QDialog(parent), m_system(system), m_home(home), m_onSave(std::move(onSave))
 {
     setObjectName(QStringLiteral("pathEditorSheet"));
     setWindowTitle(title);
@@ -119,7 +118,7 @@ PathEditorSheet::PathEditorSheet(const QString &title, const QString &note, cons
     heading->setSpacing(2);
     auto *titleLabel = new QLabel(title, this);
     QFont titleFont = titleLabel->font();
-    titleFont.setPointSizeF(15);
+    titleFont.setPointSizeF(KitPaint::font(15).pointSizeF());
     titleFont.setWeight(QFont::DemiBold);
     titleLabel->setFont(titleFont);
     heading->addWidget(titleLabel);
@@ -427,7 +426,8 @@ void PathEditorSheet::redraw()
             item->setData(kPathRowIdRole, r.id.toString());
             auto *view = new PathEditorRowView(m_list);
             const QUuid id = r.id;
-            connect(view->field, &QLineEdit::textEdited, this, [this, id](const QString &text) { setRowText(id, text); });
+            connect(view->field, &QLineEdit::textEdited, this,
+                    [this, id](const QString &text) { setRowText(id, text); });
             connect(view->field, &QLineEdit::returnPressed, this, [this] { endEditing(); });
             item->setSizeHint(QSize(0, 26));
             m_list->setItemWidget(item, view);

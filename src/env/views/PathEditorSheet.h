@@ -5,7 +5,6 @@
 #include <QDialog>
 #include <QHash>
 #include <QUuid>
-
 #include <functional>
 #include <optional>
 
@@ -24,11 +23,7 @@ public:
     {
         QUuid id;
         QString text;
-        explicit Row(QString text = {})
-            : id(QUuid::createUuid())
-            , text(std::move(text))
-        {
-        }
+        explicit Row(QString text = {}) : id(QUuid::createUuid()), text(std::move(text)) {}
         bool operator==(const Row &) const = default;
     };
 
@@ -39,9 +34,9 @@ public:
         bool operator==(const PreviewPart &) const = default;
     };
 
-    PathEditorSheet(const QString &title, const QString &note, const QStringList &entries, const QStringList &system,
-                    const QString &home, const QString &saveTitle, std::function<void(const QStringList &)> onSave,
-                    QWidget *parent = nullptr);
+    PathEditorSheet(const QString &title, const QString &note, const QStringList &entries,
+                    const QStringList &system, const QString &home, const QString &saveTitle,
+                    std::function<void(const QStringList &)> onSave, QWidget *parent = nullptr);
 
     const QList<Row> &entries() const { return m_rows; }
     std::optional<QUuid> selection() const { return m_selection; }

@@ -2,6 +2,7 @@
 
 #include "doctor/FileExists.h"
 #include "ui/Chip.h"
+#include "ui/KitPaint.h"
 #include "ui/Spacing.h"
 #include "ui/Symbols.h"
 #include "ui/SystemColor.h"
@@ -16,7 +17,7 @@ namespace {
 QFont envMonoFont(qreal points, QFont::Weight weight = QFont::Normal)
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(points);
+    font.setPointSizeF(KitPaint::font(points).pointSizeF());
     font.setWeight(weight);
     return font;
 }
@@ -29,9 +30,7 @@ void envElideMiddle(QLabel *label, const QString &text, int width)
     label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, width));
 }
 
-PathEntryLabel::PathEntryLabel(const PathItem &item, QWidget *parent)
-    : QWidget(parent)
-    , m_item(item)
+PathEntryLabel::PathEntryLabel(const PathItem &item, QWidget *parent) : QWidget(parent), m_item(item)
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -41,16 +40,19 @@ PathEntryLabel::PathEntryLabel(const PathItem &item, QWidget *parent)
     icon->setFixedWidth(16);
     const QColor iconColor =
         item.exists ? SystemColor::withOpacity(SystemColor::accent(), 0.8) : SystemColor::orange();
-    icon->setPixmap(Symbols::pixmap(item.exists ? QStringLiteral("folder.fill") : QStringLiteral("exclamationmark.triangle.fill"),
+    icon->setPixmap(Symbols::pixmap(item.exists ? QStringLiteral("folder.fill")
+                                                : QStringLiteral("exclamationmark.triangle.fill"),
                                     iconColor, 11, devicePixelRatioF()));
-    icon->setProperty("symbol", item.exists ? QStringLiteral("folder.fill") : QStringLiteral("exclamationmark.triangle.fill"));
+    icon->setProperty("symbol", item.exists ? QStringLiteral("folder.fill")
+                                            : QStringLiteral("exclamationmark.triangle.fill"));
     row->addWidget(icon);
     auto *text = new QLabel(this);
     text->setObjectName(QStringLiteral("pathEntryText"));
     text->setFont(envMonoFont(12));
     text->setTextFormat(Qt::PlainText);
     QPalette palette = text->palette();
-    palette.setColor(QPalette::WindowText, item.exists ? SystemColor::label() : SystemColor::secondaryLabel());
+    palette.setColor(QPalette::WindowText,
+                     item.exists ? SystemColor::label() : SystemColor::secondaryLabel());
     text->setPalette(palette);
     envElideMiddle(text, item.entry, 520);
     row->addWidget(text, 1);
@@ -68,10 +70,9 @@ QStringList PathEntryLabel::chips() const
     return out;
 }
 
-SystemPathGroup::SystemPathGroup(const QString &title, const QStringList &entries, const QString &home, bool mine,
-                                 QWidget *parent)
-    : QWidget(parent)
-    , m_mine(mine)
+SystemPathGroup::SystemPathGroup(const QString &title, const QStringList &entries, const QString &home,
+                                 bool mine, QWidget *parent)
+    : QWidget(parent), m_mine(mine)
 {
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 2, 0, 2);

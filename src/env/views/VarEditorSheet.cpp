@@ -2,6 +2,7 @@
 
 #include "env/EnvName.h"
 #include "platform/Dialogs.h"
+#include "ui/KitPaint.h"
 #include "ui/Spacing.h"
 #include "ui/SystemColor.h"
 
@@ -19,7 +20,7 @@ QLabel *envSheetLabel(const QString &text, qreal points, QWidget *parent, bool s
 {
     auto *label = new QLabel(text, parent);
     QFont font = label->font();
-    font.setPointSizeF(points);
+    font.setPointSizeF(KitPaint::font(points).pointSizeF());
     label->setFont(font);
     if (secondary) {
         QPalette palette = label->palette();
@@ -31,12 +32,11 @@ QLabel *envSheetLabel(const QString &text, qreal points, QWidget *parent, bool s
 
 } // namespace
 
-CodeValueEditor::CodeValueEditor(QWidget *parent)
-    : QPlainTextEdit(parent)
+CodeValueEditor::CodeValueEditor(QWidget *parent) : QPlainTextEdit(parent)
 {
     setObjectName(QStringLiteral("codeValueEditor"));
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(12.5);
+    font.setPointSizeF(KitPaint::font(12.5).pointSizeF());
     setFont(font);
     setUndoRedoEnabled(true);
     setTabChangesFocus(false);
@@ -56,12 +56,10 @@ void CodeValueEditor::insertFromMimeData(const QMimeData *source)
         insertPlainText(source->text());
 }
 
-VarEditorSheet::VarEditorSheet(const QString &title, const std::optional<EnvVar> &original, const QStringList &others,
-                               std::function<void(const EnvVar &)> onSave, QWidget *parent)
-    : QDialog(parent)
-    , m_original(original)
-    , m_others(others)
-    , m_onSave(std::move(onSave))
+VarEditorSheet::VarEditorSheet(const QString &title, const std::optional<EnvVar> &original,
+                               const QStringList &others, std::function<void(const EnvVar &)> onSave,
+                               QWidget *parent)
+    : QDialog(parent), m_original(original), m_others(others), m_onSave(std::move(onSave))
 {
     setObjectName(QStringLiteral("varEditorSheet"));
     setWindowTitle(title);
@@ -83,7 +81,7 @@ VarEditorSheet::VarEditorSheet(const QString &title, const std::optional<EnvVar>
     m_nameField->setObjectName(QStringLiteral("varName"));
     m_nameField->setPlaceholderText(QStringLiteral("ör. JAVA_HOME"));
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(13);
+    mono.setPointSizeF(KitPaint::font(13).pointSizeF());
     m_nameField->setFont(mono);
     nameSection->addWidget(m_nameField);
     m_problem = envSheetLabel(QString(), 11, this, false);
@@ -108,8 +106,8 @@ VarEditorSheet::VarEditorSheet(const QString &title, const std::optional<EnvVar>
     m_value = new CodeValueEditor(this);
     m_value->setFixedHeight(70);
     valueSection->addWidget(m_value);
-    valueSection->addWidget(
-        envSheetLabel(QStringLiteral("Değer olduğu gibi yazılır ($, tırnak ve boşluk güvenle saklanır)."), 10.5, this));
+    valueSection->addWidget(envSheetLabel(
+        QStringLiteral("Değer olduğu gibi yazılır ($, tırnak ve boşluk güvenle saklanır)."), 10.5, this));
     stack->addLayout(valueSection);
 
     auto *buttons = new QHBoxLayout;

@@ -4,7 +4,6 @@
 
 #include <QDialog>
 #include <QPlainTextEdit>
-
 #include <functional>
 #include <optional>
 

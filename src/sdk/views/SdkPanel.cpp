@@ -3,8 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-SdkPanel::SdkPanel(EnvStore &, SdkStore &, QWidget *parent)
-    : QWidget(parent)
+SdkPanel::SdkPanel(EnvStore &, SdkStore &, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("sdkPanel"));
     auto *layout = new QVBoxLayout(this);

@@ -1,0 +1,286 @@
+// The store's reach outside the user's files: the system PATH files, the administrator command,
+// the login-shell capture and the .env exchange.
+#include "TempHome.h"
+#include "env/EnvStore.h"
+#include "platform/Dialogs.h"
+#include "platform/FileSystem.h"
+#include "platform/PrivilegedRunner.h"
+#include "platform/ToolPaths.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <sys/stat.h>
+
+namespace {
+
+bool envOutsideWait(const std::function<bool()> &done, int ms = 15000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+QByteArray envOutsideRead(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class EnvOutsideTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        Dialogs::setShared(&dialogs);
+        PrivilegedRunner::reset();
+        // No launchctl here: the launchd probe answers "" quickly.
+        ToolPaths::set(QStringLiteral("launchctl"), scratch() + QStringLiteral("/none"));
+    }
+    void TearDown() override
+    {
+        Dialogs::setShared(nullptr);
+        PrivilegedRunner::reset();
+        TempHomeTest::TearDown();
+    }
+
+    QString fakeZsh(const QByteArray &body)
+    {
+        const QString path = writeScript(scratch() + QStringLiteral("/zsh"), body);
+        ToolPaths::set(QStringLiteral("zsh"), path);
+        return path;
+    }
+
+    ScriptedDialogs dialogs;
+};
+
+TEST_F(EnvOutsideTest, ReadsTheSystemPathFiles)
+{
+    writeFile(root() + QStringLiteral("/etc/paths"), "/usr/local/bin\r\n/usr/bin\r\n\r\n# c\r\n/bin\r\n");
+    writeFile(root() + QStringLiteral("/etc/paths.d/.hidden"), "/hidden\n");
+    writeFile(root() + QStringLiteral("/etc/paths.d/tessaran.bak"), "/old\n");
+    writeFile(root() + QStringLiteral("/etc/paths.d/tessaran"), "/opt/mine\n/opt/my tools\n");
+    writeFile(root() + QStringLiteral("/etc/paths.d/100-go"), "/usr/local/go/bin\n");
+    writeFile(root() + QStringLiteral("/etc/paths.d/Zed"), "/zed\n");
+    EnvStore store(home(), true);
+    store.refreshPaths();
+    EXPECT_EQ(store.systemPaths(), (QStringList{QStringLiteral("/usr/local/bin"), QStringLiteral("/usr/bin"),
+                                                QStringLiteral("/bin")}));
+    QStringList files;
+    for (const auto &f : store.pathsD())
+        files.append(f.file);
+    EXPECT_EQ(files, (QStringList{QStringLiteral("100-go"), QStringLiteral("Zed"), QStringLiteral("tessaran"),
+                                  QStringLiteral("tessaran.bak")}));
+    EXPECT_EQ(store.tessaranSystemPaths(),
+              (QStringList{QStringLiteral("/opt/mine"), QStringLiteral("/opt/my tools")}));
+    EXPECT_EQ(store.systemPathEntries().mid(3, 2),
+              (QStringList{QStringLiteral("/usr/local/go/bin"), QStringLiteral("/zed")}));
+
+    QFile::remove(root() + QStringLiteral("/etc/paths.d/tessaran"));
+    store.refreshPaths();
+    EXPECT_TRUE(store.tessaranSystemPaths().isEmpty());
+}
+
+TEST_F(EnvOutsideTest, AdministratorCommandWritesEachFolderOnItsLine)
+{
+    const QString pathsD = scratch() + QStringLiteral("/paths.d");
+    QStringList ran;
+    // Stands in for the password prompt: unescape, point at a temporary /etc/paths.d, run with sh.
+    PrivilegedRunner::setRunner([&ran, pathsD](const QString &script) -> PrivilegedRunner::Result {
+        std::optional<QString> command = PrivilegedRunner::shellCommand(script);
+        if (!command)
+            return {QStringLiteral("refused")};
+        ran.append(*command);
+        command->replace(QStringLiteral("/etc/paths.d"), pathsD);
+        const int status = QProcess::execute(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), *command});
+        return status == 0 ? PrivilegedRunner::Result{} : PrivilegedRunner::Result{QStringLiteral("failed")};
+    });
+    const QStringList folders{QStringLiteral("/opt/my tools"), QStringLiteral("/opt/it's"),
+                              QStringLiteral("/opt/$HOME/`id`/\"q\"\\b")};
+    EnvStore store(home(), false);
+    store.applySystemPath(folders);
+    ASSERT_TRUE(envOutsideWait([&] { return store.message().has_value(); }));
+    EXPECT_EQ(store.message(), QStringLiteral("/etc/paths.d/tessaran güncellendi."));
+    EXPECT_EQ(envOutsideRead(pathsD + QStringLiteral("/tessaran")),
+              (folders.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(pathsD + QStringLiteral("/tessaran")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_TRUE(store.lastCommand()->startsWith(QStringLiteral("osascript -e 'do shell script \"")));
+
+    // An empty list removes the file; a refusal is reported.
+    store.update([](EnvConfig &c) { c.bash = true; }); // clears the message
+    store.applySystemPath({QString()});
+    ASSERT_TRUE(envOutsideWait([&] { return store.message().has_value(); }));
+    EXPECT_FALSE(QFile::exists(pathsD + QStringLiteral("/tessaran")));
+    PrivilegedRunner::setRunner(
+        [](const QString &) { return PrivilegedRunner::Result{QStringLiteral("cancelled")}; });
+    store.update([](EnvConfig &c) { c.bash = false; });
+    store.applySystemPath(folders);
+    ASSERT_TRUE(envOutsideWait([&] { return store.message().has_value(); }));
+    EXPECT_EQ(store.message(), QStringLiteral("Yönetici işlemi yapılmadı."));
+
+    // A line break runs and shows nothing.
+    const std::optional<QString> before = store.lastCommand();
+    store.applySystemPath({QStringLiteral("/a\nb")});
+    EXPECT_EQ(store.message(), QStringLiteral("Girişlerde satır sonu olamaz."));
+    EXPECT_EQ(store.lastCommand(), before);
+    EXPECT_EQ(ran.size(), 2);
+
+    // Dry-run shows the command and runs nothing.
+    EnvStore dry(home(), true);
+    dry.applySystemPath(folders);
+    EXPECT_EQ(dry.message(), QStringLiteral("Deneme kipi: yönetici komutu çalıştırılmadı."));
+    EXPECT_TRUE(dry.lastCommand().has_value());
+    EXPECT_EQ(ran.size(), 2);
+}
+
+TEST_F(EnvOutsideTest, PrivilegedRunnerAcceptsOnlyTheAdministratorForm)
+{
+    EXPECT_EQ(PrivilegedRunner::shellCommand(
+                  QStringLiteral("do shell script \"a \\\"b\\\" \\\\n\" with administrator privileges")),
+              QStringLiteral("a \"b\" \\n"));
+    EXPECT_FALSE(PrivilegedRunner::shellCommand(
+        QStringLiteral("do shell script \"a\" b \"c\" with administrator privileges")));
+    EXPECT_FALSE(PrivilegedRunner::shellCommand(QStringLiteral("tell application \"Finder\" to quit")));
+    EXPECT_FALSE(PrivilegedRunner::shellCommand(
+        QStringLiteral("do shell script \"a\\x\" with administrator privileges")));
+    ToolPaths::set(QStringLiteral("pkexec"), scratch() + QStringLiteral("/no-pkexec"));
+    EXPECT_FALSE(
+        PrivilegedRunner::run(QStringLiteral("do shell script \"true\" with administrator privileges")).ok());
+}
+
+TEST_F(EnvOutsideTest, CaptureReadsAfterTheMarker)
+{
+    const QString log = scratch() + QStringLiteral("/zsh-env");
+    fakeZsh("env > '" + log.toUtf8() + "'; printf '%s' \"$*\" > '" + log.toUtf8() +
+            ".args'\n"
+            "echo 'profile noise'\nprintf '\\n__TESSARAN_ENV_BEGIN__\\n'\nprintf 'A=1\\0B=x\\ny\\0'\n");
+    EnvStore store(home(), true);
+    store.loadCurrent();
+    EXPECT_TRUE(store.loadingCurrent());
+    store.loadCurrent(); // one capture at a time
+    ASSERT_TRUE(envOutsideWait([&] { return !store.loadingCurrent(); }));
+    EXPECT_EQ(store.current().value(QStringLiteral("A")), QStringLiteral("1"));
+    EXPECT_EQ(store.current().value(QStringLiteral("B")), QStringLiteral("x\ny"));
+    EXPECT_FALSE(store.currentError());
+    const QByteArray env = envOutsideRead(log);
+    EXPECT_TRUE(env.contains(QByteArray("ZDOTDIR=" + home().toUtf8() + "\n")));
+    EXPECT_TRUE(env.contains(QByteArray("HOME=" + home().toUtf8() + "\n")));
+    EXPECT_TRUE(env.contains("LANG=tr_TR.UTF-8\n"));
+    EXPECT_TRUE(env.contains("TERM=dumb\n"));
+    EXPECT_EQ(envOutsideRead(log + QStringLiteral(".args")),
+              QByteArray("-l -i -c printf '\\n%s\\n' __TESSARAN_ENV_BEGIN__; env -0"));
+
+    fakeZsh("echo only noise\n");
+    store.loadCurrent();
+    ASSERT_TRUE(envOutsideWait([&] { return !store.loadingCurrent(); }));
+    EXPECT_TRUE(store.current().isEmpty());
+    EXPECT_EQ(store.currentError(), QStringLiteral("Kabuk çıktısı okunamadı."));
+
+    ToolPaths::set(QStringLiteral("zsh"), scratch() + QStringLiteral("/missing-zsh"));
+    store.loadCurrent();
+    ASSERT_TRUE(envOutsideWait([&] { return !store.loadingCurrent(); }));
+    EXPECT_TRUE(store.currentError().has_value());
+}
+
+TEST_F(EnvOutsideTest, CaptureIsBoundedWhateverTheShellDoes)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray body;
+        bool keepsEarlierOutput;
+    };
+    const Case cases[] = {
+        {"slow", "printf '\\n__TESSARAN_ENV_BEGIN__\\nA=1\\0'\nexec sleep 30\n", true},
+        // Ignores TERM and leaves a child holding standard output.
+        {"stubborn",
+         "trap '' TERM\nsleep 30 &\nprintf '\\n__TESSARAN_ENV_BEGIN__\\nA=1\\0'\nwhile :; do sleep 1; done\n",
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fakeZsh(c.body);
+        EnvStore store(home(), true);
+        store.setCaptureLimit(0.3);
+        QElapsedTimer clock;
+        clock.start();
+        store.loadCurrent();
+        ASSERT_TRUE(envOutsideWait([&] { return !store.loadingCurrent(); }, 10000));
+        EXPECT_LT(clock.elapsed(), 300 + 2500); // the limit, the kill grace and the bounded last read
+        EXPECT_EQ(store.currentError(),
+                  QStringLiteral("Kabuk 6 sn içinde yanıt vermedi (giriş betiği bekliyor olabilir)."));
+        EXPECT_EQ(store.current().value(QStringLiteral("A")), QStringLiteral("1"));
+    }
+}
+
+TEST_F(EnvOutsideTest, RealZshOnALinkedHomeSeesTheVariables)
+{
+    if (!QFile::exists(QStringLiteral("/bin/zsh")))
+        GTEST_SKIP() << "zsh is needed (scripts/setup-deps.sh)";
+    EnvStore store(home(), true);
+    store.update([](EnvConfig &c) {
+        c.vars.append(EnvVar(QStringLiteral("TESSARAN_SEEN"), QStringLiteral("yes it's")));
+    });
+    store.linkToShell();
+    store.loadCurrent();
+    ASSERT_TRUE(envOutsideWait([&] { return !store.loadingCurrent(); }));
+    EXPECT_EQ(store.current().value(QStringLiteral("TESSARAN_SEEN")), QStringLiteral("yes it's"))
+        << store.currentError().value_or(QString()).toStdString();
+    EXPECT_EQ(store.current().value(QStringLiteral("HOME")), home());
+}
+
+TEST_F(EnvOutsideTest, DotEnvExchangeThroughPanels)
+{
+    EnvStore store(home(), true);
+    store.update([](EnvConfig &c) {
+        c.vars = {EnvVar(QStringLiteral("A"), QStringLiteral("1")),
+                  EnvVar(QStringLiteral("B"), QStringLiteral("two words"))};
+        c.path = {QStringLiteral("~/bin")};
+    });
+
+    store.exportDotEnv(); // cancelled
+    EXPECT_FALSE(store.message());
+    const QString out = scratch() + QStringLiteral("/out/tessaran.env");
+    QDir().mkpath(scratch() + QStringLiteral("/out"));
+    dialogs.queueSaveAnswer(out);
+    store.exportDotEnv();
+    EXPECT_EQ(dialogs.savePanels().last().proposedName, QStringLiteral("tessaran.env"));
+    EXPECT_EQ(store.message(), QStringLiteral("tessaran.env yazıldı."));
+    EXPECT_EQ(envOutsideRead(out),
+              QByteArray("# Tessaran ortam değişkenleri\nA=1\nB=\"two words\"\nPATH=\"~/bin\"\n"));
+    struct stat st;
+    ::stat(QFile::encodeName(out).constData(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    dialogs.queueSaveAnswer(scratch() + QStringLiteral("/missing/dir/x.env"));
+    store.exportDotEnv();
+    EXPECT_TRUE(store.message()->startsWith(QStringLiteral("Yazılamadı: ")));
+
+    const EnvConfig before = store.config();
+    store.importDotEnv(); // cancelled
+    EXPECT_TRUE(dialogs.panels().last().showsHiddenFiles);
+    EXPECT_EQ(store.config(), before);
+    const QString in = writeFile(scratch() + QStringLiteral("/.env"), "A=1\nC=3\nPATH=/opt/x:$PATH\n");
+    dialogs.queuePanelAnswer(QStringList{in});
+    store.importDotEnv();
+    EXPECT_EQ(store.message(), QStringLiteral("3 değişken içe aktarıldı."));
+    EXPECT_EQ(store.config().names(),
+              (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+    EXPECT_EQ(store.config().path, (QStringList{QStringLiteral("~/bin"), QStringLiteral("/opt/x")}));
+    EXPECT_TRUE(store.pendingUnset().isEmpty());
+
+    // Unreadable: nothing happens.
+    const std::optional<QString> message = store.message();
+    dialogs.queuePanelAnswer(QStringList{scratch() + QStringLiteral("/nope.env")});
+    store.importDotEnv();
+    EXPECT_EQ(store.message(), message);
+}
+
+} // namespace

@@ -1,0 +1,400 @@
+#include "TempHome.h"
+#include "env/EnvStore.h"
+#include "env/EnvTab.h"
+#include "env/views/CurrentEnvPanel.h"
+#include "env/views/EnvContent.h"
+#include "env/views/EnvSystemTab.h"
+#include "env/views/EnvUserTab.h"
+#include "env/views/PathEditorSheet.h"
+#include "env/views/SystemPathGroup.h"
+#include "env/views/VarEditorSheet.h"
+#include "platform/Dialogs.h"
+#include "platform/LaunchArgs.h"
+#include "platform/ToolPaths.h"
+#include "ui/Appearance.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+class EnvViewsTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        Dialogs::setShared(&dialogs);
+        EnvTabRequest::setPending(std::nullopt);
+        ToolPaths::set(QStringLiteral("launchctl"), scratch() + QStringLiteral("/none"));
+        ToolPaths::set(QStringLiteral("zsh"), scratch() + QStringLiteral("/none"));
+        Appearance::apply(Appearance::Mode::light);
+    }
+    void TearDown() override
+    {
+        Dialogs::setShared(nullptr);
+        EnvTabRequest::setPending(std::nullopt);
+        TempHomeTest::TearDown();
+    }
+
+    ScriptedDialogs dialogs;
+};
+
+TEST_F(EnvViewsTest, TabComesFromTheRequestThenTheArguments)
+{
+    struct Case
+    {
+        QStringList args;
+        EnvTab tab;
+    };
+    const QList<Case> cases{
+        {{}, EnvTab::user},
+        {{QStringLiteral("--env-tab"), QStringLiteral("system")}, EnvTab::system},
+        {{QStringLiteral("--env-tab"), QStringLiteral("current")}, EnvTab::current},
+        {{QStringLiteral("--env-tab"), QStringLiteral("SDK")}, EnvTab::user},
+        {{QStringLiteral("--env-tab"), QStringLiteral("other")}, EnvTab::user},
+        {{QStringLiteral("--env-tab")}, EnvTab::user},
+        {{QStringLiteral("--env-tab"), QStringLiteral("sdk"), QStringLiteral("--env-tab"),
+          QStringLiteral("system")},
+         EnvTab::sdk},
+    };
+    for (const Case &c : cases) {
+        LaunchArgs::set(QStringList{QStringLiteral("Tessaran")} + c.args);
+        EXPECT_EQ(EnvTabs::fromArguments(), c.tab) << c.args.join(QLatin1Char(' ')).toStdString();
+    }
+
+    LaunchArgs::set({QStringLiteral("Tessaran"), QStringLiteral("--env-tab"), QStringLiteral("system")});
+    EnvTabRequest::setPending(EnvTab::sdk);
+    EXPECT_EQ(EnvTabRequest::initialTab(), EnvTab::sdk);
+    EXPECT_EQ(EnvTabRequest::initialTab(), EnvTab::system); // consumed once
+
+    EnvStore store(home(), true);
+    EnvTabRequest::setPending(EnvTab::current);
+    EnvContent page(store);
+    EXPECT_EQ(page.tab(), EnvTab::current);
+    EXPECT_FALSE(EnvTabRequest::pending());
+}
+
+TEST_F(EnvViewsTest, CurrentRowsSortSearchAndMark)
+{
+    const QMap<QString, QString> current{
+        {QStringLiteral("PATH"), QStringLiteral("/opt/homebrew/bin:/usr/bin")},
+        {QStringLiteral("HOME"), QStringLiteral("/Users/ada")},
+        {QStringLiteral("GOPATH"), QStringLiteral("/go")},
+        {QStringLiteral("LANG"), QStringLiteral("tr_TR.UTF-8")},
+        {QStringLiteral("home_dir"), QStringLiteral("/x")},
+        {QStringLiteral("_proxy"), QStringLiteral("p")},
+        {QStringLiteral("no_proxy"), QStringLiteral("n")},
+        {QStringLiteral("ZDOTDIR"), QStringLiteral("z")},
+    };
+    const QSet<QString> mine{QStringLiteral("GOPATH")};
+    auto names = [](const QList<CurrentEnvPanel::Row> &rows) {
+        QStringList out;
+        for (const auto &r : rows)
+            out.append(r.name);
+        return out;
+    };
+    const auto all = CurrentEnvPanel::rows(current, mine, QString());
+    EXPECT_EQ(names(all),
+              (QStringList{QStringLiteral("GOPATH"), QStringLiteral("HOME"), QStringLiteral("LANG"),
+                           QStringLiteral("PATH"), QStringLiteral("ZDOTDIR"), QStringLiteral("_proxy"),
+                           QStringLiteral("home_dir"), QStringLiteral("no_proxy")}));
+    EXPECT_EQ(all[0].source, EnvSource::tessaran);
+    EXPECT_EQ(all[1].source, EnvSource::system);
+    EXPECT_EQ(all[2].source, EnvSource::shell);
+    EXPECT_EQ(all[3].source, EnvSource::merged);
+    EXPECT_EQ(names(CurrentEnvPanel::rows(current, mine, QStringLiteral("homebrew"))),
+              QStringList{QStringLiteral("PATH")});
+    EXPECT_EQ(names(CurrentEnvPanel::rows(current, mine, QStringLiteral("HOME"))),
+              (QStringList{QStringLiteral("HOME"), QStringLiteral("PATH"),
+                           QStringLiteral("home_dir")})); // homebrew
+    EXPECT_TRUE(CurrentEnvPanel::rows(current, mine, QStringLiteral(" homebrew")).isEmpty());
+
+    // Masked values read as eight bullets and are still searched.
+    EnvStore store(home(), true);
+    CurrentEnvPanel panel(store, true);
+    EXPECT_TRUE(panel.shownValues().isEmpty());
+}
+
+TEST_F(EnvViewsTest, UserRowsMaskValuesAndWarnAboutMissingFolders)
+{
+    const std::tuple<QString, bool, QString> values[] = {
+        {QString(), true, QStringLiteral("••••")},
+        {QString(40, QLatin1Char('x')), true, QString(16, QChar(0x2022))},
+        {QStringLiteral("abcdef"), true, QString(6, QChar(0x2022))},
+        {QStringLiteral("one\ntwo"), false, QStringLiteral("one⏎two")},
+    };
+    for (const auto &[value, hide, shown] : values)
+        EXPECT_EQ(EnvUserTab::shownValue(value, hide), shown);
+
+    EnvConfig config;
+    EXPECT_EQ(EnvUserTab::pathRowValue(config), QStringLiteral("— (sistem PATH'i)"));
+    EXPECT_EQ(EnvUserTab::pathRowWarning(config, home()), QString());
+    QDir().mkpath(home() + QStringLiteral("/bin"));
+    config.path = {QStringLiteral("~/bin"), QStringLiteral("/nope"), QStringLiteral("~/bin"),
+                   QStringLiteral("/System/Cryptexes/App/usr/bin")};
+    EXPECT_EQ(EnvUserTab::pathRowValue(config),
+              QStringLiteral("~/bin:/nope:~/bin:/System/Cryptexes/App/usr/bin:$PATH"));
+    EXPECT_EQ(EnvUserTab::pathRowWarning(config, home()), QStringLiteral("1 klasör yok"));
+}
+
+TEST_F(EnvViewsTest, PageListsEditsDeletesAndAppliesInDryRun)
+{
+    EnvStore store(home(), true);
+    EnvContent page(store);
+    page.resize(900, 700);
+    page.show();
+    EnvUserTab *tab = page.userTab();
+    EXPECT_EQ(page.dryRunNotice(), QStringLiteral("Deneme kipi: ev klasörü ") + home() +
+                                       QStringLiteral(" — launchctl ve yönetici komutları çalıştırılmaz."));
+    EXPECT_EQ(tab->rowNames(), QStringList{QStringLiteral("PATH")});
+    EXPECT_FALSE(tab->button(QStringLiteral("envEdit"))->isEnabled());
+    EXPECT_FALSE(tab->button(QStringLiteral("envDelete"))->isEnabled());
+
+    page.setSelection(page.pathRowID());
+    EXPECT_TRUE(tab->button(QStringLiteral("envEdit"))->isEnabled());
+    EXPECT_FALSE(tab->button(QStringLiteral("envDelete"))->isEnabled());
+
+    // Add through the sheet.
+    tab->button(QStringLiteral("envAdd"))->click();
+    ASSERT_TRUE(page.varSheet());
+    VarEditorSheet *sheet = page.varSheet();
+    sheet->nameField()->setText(QStringLiteral("EDITOR"));
+    sheet->valueEditor()->setPlainText(QStringLiteral("vim \"x\" it's $HOME  --\nnext"));
+    sheet->save();
+    QApplication::processEvents();
+    ASSERT_EQ(store.config().vars.size(), 1);
+    EXPECT_EQ(store.config().vars[0].value, QStringLiteral("vim \"x\" it's $HOME  --\nnext"));
+    EXPECT_EQ(page.selection(), store.config().vars[0].id);
+    EXPECT_EQ(tab->rowNames(), (QStringList{QStringLiteral("PATH"), QStringLiteral("EDITOR")}));
+    EXPECT_EQ(tab->rowValues().last(), QStringLiteral("vim \"x\" it's $HOME  --⏎next"));
+    EXPECT_EQ(page.statValues().first(), QStringLiteral("1"));
+
+    page.setHideValues(true);
+    EXPECT_EQ(tab->rowValues().last(), QString(16, QChar(0x2022)));
+    page.setHideValues(false);
+
+    // Delete: cancelled, then confirmed; the selection stays on the gone id.
+    dialogs.queueAlertAnswer(1);
+    tab->button(QStringLiteral("envDelete"))->click();
+    EXPECT_EQ(dialogs.alerts().last().messageText, QStringLiteral("“EDITOR” silinsin mi?"));
+    EXPECT_EQ(store.config().vars.size(), 1);
+    dialogs.queueAlertAnswer(0);
+    tab->button(QStringLiteral("envDelete"))->click();
+    EXPECT_TRUE(store.config().vars.isEmpty());
+    EXPECT_TRUE(tab->button(QStringLiteral("envEdit"))->isEnabled());
+    tab->button(QStringLiteral("envEdit"))->click(); // finds nothing
+    EXPECT_FALSE(page.varSheet());
+
+    // Editing a variable removed meanwhile saves nothing.
+    store.update([](EnvConfig &c) { c.vars.append(EnvVar(QStringLiteral("A"), QStringLiteral("1"))); });
+    const EnvVar a = store.config().vars.first();
+    page.editVariable(a);
+    ASSERT_TRUE(page.varSheet());
+    store.update([](EnvConfig &c) { c.vars.clear(); });
+    page.varSheet()->valueEditor()->setPlainText(QStringLiteral("2"));
+    page.varSheet()->save();
+    EXPECT_TRUE(store.config().vars.isEmpty());
+
+    // Link and apply in dry-run: the status line shows the command that did not run.
+    tab->button(QStringLiteral("envLink"))->click();
+    EXPECT_TRUE(store.zshLinked());
+    EXPECT_EQ(page.statValues().at(2), QStringLiteral("Bağlı"));
+    tab->button(QStringLiteral("envApplyNow"))->click();
+    EXPECT_EQ(tab->statusText(), QStringLiteral("Deneme kipi: launchctl çalıştırılmadı."));
+    EXPECT_EQ(tab->statusCommand(), store.lastCommand().value_or(QString()));
+}
+
+TEST_F(EnvViewsTest, VariableSheetChecksLive)
+{
+    struct Case
+    {
+        QString name;
+        QString value;
+        QString shown; // under the name field
+        bool ok;
+    };
+    const QList<Case> cases{
+        {QString(), QString(), QString(), false},
+        {QStringLiteral("1ABC"), QString(), QStringLiteral("Ad bir harf ya da _ ile başlamalı."), false},
+        {QStringLiteral("PATH"), QString(), QStringLiteral("PATH için PATH düzenleyicisini kullan."), false},
+        {QStringLiteral("GOPATH"), QString(), QStringLiteral("GOPATH zaten tanımlı."), false},
+        {QStringLiteral("gopath"), QString(), QString(), true},
+        {QStringLiteral("NAME "), QString(),
+         QStringLiteral(
+             "Yalnız İngilizce harf, rakam ve _ kullanılabilir (boşluk, tire, Türkçe harf olmaz)."),
+         false},
+        {QStringLiteral("NUL"), QStringLiteral("a") + QChar(0) + QStringLiteral("b"),
+         QStringLiteral("Değer NUL karakteri içeremez."), false},
+        {QString(), QStringLiteral("a") + QChar(0), QString(), false},
+    };
+    for (const Case &c : cases) {
+        VarEditorSheet sheet(QStringLiteral("Yeni"), std::nullopt, {QStringLiteral("GOPATH")}, {});
+        sheet.nameField()->setText(c.name);
+        sheet.valueEditor()->setPlainText(c.value);
+        EXPECT_EQ(sheet.shownProblem(), c.shown) << c.name.toStdString();
+        EXPECT_EQ(sheet.okButton()->isEnabled(), c.ok) << c.name.toStdString();
+    }
+
+    std::optional<EnvVar> saved;
+    const EnvVar original(QStringLiteral("A"), QStringLiteral("1"));
+    VarEditorSheet edit(QStringLiteral("Değişkeni düzenle"), original, {},
+                        [&](const EnvVar &v) { saved = v; });
+    EXPECT_EQ(edit.nameField()->text(), QStringLiteral("A"));
+    dialogs.queuePanelAnswer(std::nullopt);
+    edit.chooseFolder();
+    EXPECT_EQ(edit.valueEditor()->text(), QStringLiteral("1"));
+    dialogs.queuePanelAnswer(QStringList{QStringLiteral("/opt/my tools")});
+    edit.chooseFolder();
+    edit.save();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->id, original.id);
+    EXPECT_EQ(saved->value, QStringLiteral("/opt/my tools"));
+
+    saved.reset();
+    VarEditorSheet cancelled(QStringLiteral("Yeni"), std::nullopt, {}, [&](const EnvVar &v) { saved = v; });
+    cancelled.nameField()->setText(QStringLiteral("B"));
+    cancelled.cancel();
+    EXPECT_FALSE(saved);
+}
+
+TEST_F(EnvViewsTest, PathSheetActionsPreviewAndSummary)
+{
+    const QString ada = QStringLiteral("/Users/ada");
+    std::optional<QStringList> saved;
+    PathEditorSheet sheet(QStringLiteral("PATH düzenle"), QString(), {}, {}, ada, QStringLiteral("Tamam"),
+                          [&](const QStringList &l) { saved = l; });
+    EXPECT_EQ(sheet.previewText(), QStringLiteral("—"));
+    EXPECT_EQ(sheet.summary(), QString());
+    for (const QString &b : {QStringLiteral("Düzenle"), QStringLiteral("Sil"), QStringLiteral("Yukarı"),
+                             QStringLiteral("Aşağı")})
+        EXPECT_FALSE(sheet.button(b)->isEnabled()) << b.toStdString();
+
+    sheet.addRow(QStringLiteral("/a"));
+    sheet.addRow(QStringLiteral("/b"));
+    sheet.addRow(QStringLiteral("/c"));
+    sheet.select(sheet.entries()[1].id);
+    sheet.addRow(QString()); // after the selected row, opened for typing
+    ASSERT_EQ(sheet.entries().size(), 4);
+    EXPECT_EQ(sheet.entries()[2].text, QString());
+    EXPECT_EQ(sheet.selection(), sheet.entries()[2].id);
+    EXPECT_EQ(sheet.editingID(), sheet.entries()[2].id);
+    EXPECT_EQ(sheet.summary(), QStringLiteral("4 klasör yok"));
+    sheet.setRowText(sheet.entries()[2].id, QStringLiteral("/b/"));
+    sheet.endEditing();
+    EXPECT_EQ(sheet.summary(), QStringLiteral("4 klasör yok · 1 yinelenen"));
+    EXPECT_EQ(sheet.previewText(), QStringLiteral("/a:/b:/c"));
+
+    sheet.select(sheet.entries()[0].id);
+    EXPECT_FALSE(sheet.canMove(-1));
+    EXPECT_TRUE(sheet.canMove(+1));
+    sheet.moveSelected(+1);
+    EXPECT_EQ(sheet.entries()[1].text, QStringLiteral("/a"));
+    EXPECT_EQ(sheet.selection(), sheet.entries()[1].id);
+    sheet.select(sheet.entries().last().id);
+    EXPECT_FALSE(sheet.button(QStringLiteral("Aşağı"))->isEnabled());
+    sheet.removeSelected();
+    EXPECT_EQ(sheet.entries().size(), 3);
+    EXPECT_FALSE(sheet.selection());
+
+    // Browsing adds the chosen folders after the selection, home folders in "~" form.
+    sheet.select(sheet.entries()[0].id);
+    dialogs.queuePanelAnswer(
+        QStringList{QStringLiteral("/Users/ada/src/tool/bin"), QStringLiteral("/opt/x/bin")});
+    sheet.browse();
+    EXPECT_EQ(sheet.entries()[1].text, QStringLiteral("~/src/tool/bin"));
+    EXPECT_EQ(sheet.entries()[2].text, QStringLiteral("/opt/x/bin"));
+    EXPECT_EQ(sheet.selection(), sheet.entries()[2].id);
+    EXPECT_EQ(dialogs.panels().last().prompt, QStringLiteral("Ekle"));
+
+    sheet.addRow(QStringLiteral("  /opt/a  "));
+    sheet.addRow(QString());
+    sheet.save();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(*saved, (QStringList{QStringLiteral("/b"), QStringLiteral("~/src/tool/bin"),
+                                   QStringLiteral("/opt/x/bin"), QStringLiteral("/opt/a"),
+                                   QStringLiteral("/a"), QStringLiteral("/b/")}));
+
+    PathEditorSheet merged(
+        QString(), QString(),
+        {QStringLiteral("~/go/bin"), QStringLiteral("/opt/homebrew/bin"), QStringLiteral("~")},
+        {QStringLiteral("/usr/bin"), QStringLiteral("/opt/homebrew/bin")}, ada, QString(), {});
+    EXPECT_EQ(merged.preview(),
+              (QList<PathEditorSheet::PreviewPart>{{QStringLiteral("~/go/bin"), true},
+                                                   {QStringLiteral("/opt/homebrew/bin"), true},
+                                                   {ada, true},
+                                                   {QStringLiteral("/usr/bin"), false}}));
+}
+
+TEST_F(EnvViewsTest, SystemGroupsMarkWithinThemselves)
+{
+    SystemPathGroup group(
+        QStringLiteral("/etc/paths"),
+        {QStringLiteral("/usr/bin"), QStringLiteral("/usr/bin/"), scratch() + QStringLiteral("/nope")},
+        home(), false);
+    const auto labels = group.labels();
+    ASSERT_EQ(labels.size(), 3);
+    EXPECT_EQ(labels[0]->chips(), QStringList());
+    EXPECT_EQ(labels[1]->chips(), QStringList{QStringLiteral("Yinelenen")});
+    EXPECT_EQ(labels[2]->chips(), QStringList{QStringLiteral("Klasör yok")});
+
+    writeFile(root() + QStringLiteral("/etc/paths"), "/usr/bin\n");
+    writeFile(root() + QStringLiteral("/etc/paths.d/tessaran"), "/usr/bin\n");
+    writeFile(root() + QStringLiteral("/etc/paths.d/tessaran.bak"), "/old\n");
+    EnvStore store(home(), true);
+    EnvContent page(store);
+    page.setTab(EnvTab::system);
+    page.resize(900, 700);
+    page.show();
+    const auto groups = page.systemTab()->groups();
+    ASSERT_EQ(groups.size(), 3);
+    EXPECT_FALSE(groups[0]->showsMine());
+    EXPECT_TRUE(groups[1]->showsMine());
+    EXPECT_FALSE(groups[2]->showsMine());
+    EXPECT_TRUE(groups[1]->labels()[0]->chips().isEmpty()); // the same folder in another group is no repeat
+    EXPECT_EQ(page.systemTab()->launchdText(), QStringLiteral("varsayılan"));
+    QApplication::processEvents();
+    EXPECT_TRUE(groups[0]->isVisible());
+    EXPECT_GT(groups[0]->height(), 10);
+    EXPECT_GT(page.systemTab()->height(), 200);
+}
+
+TEST_F(EnvViewsTest, PageRendersLightAndDark)
+{
+    writeFile(root() + QStringLiteral("/etc/paths"), "/usr/local/bin\n/usr/bin\n/bin\n");
+    writeFile(root() + QStringLiteral("/etc/paths.d/tessaran"), "/opt/tools\n");
+    QDir().mkpath(home() + QStringLiteral("/bin"));
+    EnvStore store(home(), true);
+    store.update([](EnvConfig &c) {
+        c.vars = {EnvVar(QStringLiteral("EDITOR"), QStringLiteral("vim")),
+                  EnvVar(QStringLiteral("JAVA_HOME"),
+                         QStringLiteral("/Library/Java/JavaVirtualMachines/jdk-21/Contents/Home")),
+                  EnvVar(QStringLiteral("MSG"), QStringLiteral("iki\nsatır"))};
+        c.path = {QStringLiteral("~/bin"), QStringLiteral("/opt/missing")};
+    });
+    store.applyToLaunchd();
+    const QString dir = QDir::temp().filePath(QStringLiteral("tessaran-shots"));
+    QDir().mkpath(dir);
+    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
+        Appearance::apply(mode);
+        for (EnvTab tab : {EnvTab::user, EnvTab::system}) {
+            EnvContent page(store);
+            page.setTab(tab);
+            page.setAutoFillBackground(true);
+            page.resize(960, 900);
+            page.show();
+            for (int i = 0; i < 3; ++i)
+                QApplication::processEvents();
+            const QImage image = page.grab().toImage();
+            ASSERT_FALSE(image.isNull());
+            image.save(
+                dir + QStringLiteral("/env-") + EnvTabs::rawValue(tab) +
+                (mode == Appearance::Mode::dark ? QStringLiteral("-dark.png") : QStringLiteral(".png")));
+        }
+    }
+    Appearance::apply(Appearance::Mode::light);
+}
+
+} // namespace
