@@ -161,3 +161,29 @@ void Defaults::save()
     if (auto err = FileSystem::atomicWrite(filePath(), *xml, 0600))
         Log::error(QStringLiteral("defaults"), QStringLiteral("cannot write %1: %2").arg(filePath(), err->message));
 }
+
+bool Defaults::platformBool(const QString &key) const
+{
+    const QVariant v = m_values.value(key);
+    switch (v.metaType().id()) {
+    case QMetaType::Bool:
+        return v.toBool();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        return v.toDouble() != 0;
+    case QMetaType::QString: {
+        const QString text = v.toString().trimmed();
+        if (text.compare(QLatin1String("YES"), Qt::CaseInsensitive) == 0
+            || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            return true;
+        bool ok = false;
+        const qlonglong n = text.toLongLong(&ok);
+        return ok && n != 0;
+    }
+    default:
+        return false;
+    }
+}

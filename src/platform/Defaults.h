@@ -43,6 +43,10 @@ public:
     double doubleValue(const QString &key, double fallback = 0) const;
     qlonglong intValue(const QString &key, qlonglong fallback = 0) const;
 
+    // The platform's Boolean reading: a Boolean as it is, a number other than 0, a text "YES",
+    // "true" (any case) or a whole number other than 0; anything else, or nothing, is false.
+    bool platformBool(const QString &key) const;
+
     // Another domain in the same folder, read as it is on disk; nullopt when it does not exist.
     std::optional<QVariantMap> persistentDomain(const QString &domain) const;
 

@@ -30,6 +30,12 @@ int ScriptedDialogs::runAlert(const Alert &alert)
     return m_alertAnswers.isEmpty() ? 0 : m_alertAnswers.takeFirst();
 }
 
+Dialogs::AlertResult ScriptedDialogs::runAlertWithCheckBox(const Alert &alert)
+{
+    const int button = runAlert(alert);
+    return {button, m_checkBoxAnswers.isEmpty() ? false : m_checkBoxAnswers.takeFirst()};
+}
+
 std::optional<QStringList> ScriptedDialogs::runOpenPanel(const OpenPanel &panel)
 {
     m_panels.append(panel);
@@ -51,6 +57,7 @@ void ScriptedDialogs::clear()
     m_saveAnswers.clear();
     m_savePanels.clear();
     m_alertAnswers.clear();
+    m_checkBoxAnswers.clear();
     m_panelAnswers.clear();
     m_alerts.clear();
     m_panels.clear();

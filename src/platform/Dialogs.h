@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -25,8 +26,23 @@ public:
         QString informativeText;
         QStringList buttons; // empty: the one default button ("Tamam")
         AlertStyle style = AlertStyle::warning;
+        // Non-empty: a check box under the texts; its state comes back from runAlertWithCheckBox.
+        QString checkBoxTitle;
+        // A theme icon name in place of the style's icon.
+        QString icon;
+        // The request's window (a widget), or none.
+        QObject *window = nullptr;
+        // With a window (or, when asked, the active window) that is visible and shows no other
+        // dialog, the alert is attached to it as a sheet; otherwise it runs application-modal.
+        bool sheetOnKeyWindow = false;
 
         bool operator==(const Alert &) const = default;
+    };
+
+    struct AlertResult
+    {
+        int button = 0;
+        bool checkBoxChecked = false;
     };
 
     // What may be chosen in an open panel. Content types are type identifiers:
@@ -59,6 +75,8 @@ public:
 
     // Runs modally; the index of the button pressed (0 for the first).
     virtual int runAlert(const Alert &alert) = 0;
+    // As runAlert, with the state of the alert's check box.
+    virtual AlertResult runAlertWithCheckBox(const Alert &alert) { return {runAlert(alert), false}; }
     // Runs modally; the chosen paths, or nullopt when cancelled.
     virtual std::optional<QStringList> runOpenPanel(const OpenPanel &panel) = 0;
     // Runs modally; the chosen path, or nullopt when cancelled.
@@ -77,6 +95,9 @@ public:
     int runAlert(const Alert &alert) override;
     std::optional<QStringList> runOpenPanel(const OpenPanel &panel) override;
     std::optional<QString> runSavePanel(const SavePanel &panel) override;
+    AlertResult runAlertWithCheckBox(const Alert &alert) override;
+    // Check-box states used in order; unchecked when the queue runs dry.
+    void queueCheckBoxAnswer(bool checked) { m_checkBoxAnswers.append(checked); }
 
     // Answers used in order; when a queue runs dry alerts answer 0 and panels cancel.
     void queueAlertAnswer(int button) { m_alertAnswers.append(button); }
@@ -90,6 +111,7 @@ public:
 
 private:
     QList<int> m_alertAnswers;
+    QList<bool> m_checkBoxAnswers;
     QList<std::optional<QStringList>> m_panelAnswers;
     QList<Alert> m_alerts;
     QList<OpenPanel> m_panels;

@@ -22,14 +22,71 @@ Pasteboard &Pasteboard::general()
 
 QString Pasteboard::mimeFor(const QString &type)
 {
+    if (type == typeFileURL)
+        return QStringLiteral("text/uri-list");
     return type == typeString ? QStringLiteral("text/plain;charset=utf-8") : type;
+}
+
+void Pasteboard::watchClipboard()
+{
+    if (m_watching)
+        return;
+    if (QClipboard *clipboard = pasteboardClipboard()) {
+        m_watching = true;
+        // Another application's write changes the count, as the system pasteboard's does.
+        QObject::connect(clipboard, &QClipboard::dataChanged, clipboard, [this] {
+            if (!m_writing)
+                ++m_changeCount;
+        });
+    }
+}
+
+bool Pasteboard::writeFileURLs(const QList<QUrl> &urls)
+{
+    QByteArray list;
+    for (const QUrl &url : urls)
+        list += url.toEncoded() + "\r\n";
+    return setData(list, typeFileURL);
+}
+
+QList<QUrl> Pasteboard::fileURLs() const
+{
+    const auto bytes = data(typeFileURL);
+    QList<QUrl> urls;
+    if (!bytes)
+        return urls;
+    for (const QByteArray &line : bytes->split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith('#'))
+            continue;
+        const QUrl url = QUrl::fromEncoded(trimmed);
+        if (url.isValid() && url.isLocalFile())
+            urls.append(url);
+    }
+    return urls;
+}
+
+void Pasteboard::simulateOutsideWrite(const QString &text)
+{
+    m_memory.clear();
+    m_memory.insert(typeString, text.toUtf8());
+    if (QClipboard *clipboard = pasteboardClipboard()) {
+        m_writing = true;
+        clipboard->setText(text);
+        m_writing = false;
+    }
+    ++m_changeCount;
 }
 
 int Pasteboard::clearContents()
 {
+    watchClipboard();
     m_memory.clear();
-    if (QClipboard *clipboard = pasteboardClipboard())
+    if (QClipboard *clipboard = pasteboardClipboard()) {
+        m_writing = true;
         clipboard->clear();
+        m_writing = false;
+    }
     return ++m_changeCount;
 }
 
@@ -46,7 +103,9 @@ bool Pasteboard::setData(const QByteArray &data, const QString &type)
         mime->setData(mimeFor(type), data);
         if (type == typeString)
             mime->setText(QString::fromUtf8(data));
+        m_writing = true;
         clipboard->setMimeData(mime);
+        m_writing = false;
     }
     return true;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QMap>
+#include <QUrl>
 #include <QString>
 #include <optional>
 
@@ -12,6 +14,8 @@ class Pasteboard
 {
 public:
     static inline const QString typeString = QStringLiteral("public.utf8-plain-text");
+    // File URLs travel as text/uri-list.
+    static inline const QString typeFileURL = QStringLiteral("public.file-url");
 
     static Pasteboard &general();
 
@@ -24,10 +28,23 @@ public:
     std::optional<QByteArray> data(const QString &type) const;
     std::optional<QString> string(const QString &type = typeString) const;
 
+    // Adds file URLs (in order) to what the pasteboard holds.
+    bool writeFileURLs(const QList<QUrl> &urls);
+    // The file URLs on the pasteboard; other URLs are left out.
+    QList<QUrl> fileURLs() const;
+    bool canReadFileURLs() const { return !fileURLs().isEmpty(); }
+
+    // Another application wrote to the pasteboard (tests; the clipboard's own signal otherwise).
+    void simulateOutsideWrite(const QString &text);
+
 private:
     Pasteboard() = default;
     static QString mimeFor(const QString &type);
 
+    void watchClipboard();
+
     int m_changeCount = 0;
+    bool m_writing = false; // our own writes do not count as another application's
+    bool m_watching = false;
     QMap<QString, QByteArray> m_memory;
 };

@@ -51,6 +51,14 @@ QString trashMountRoot(const QString &path, dev_t device)
     }
 }
 
+std::optional<FileSystem::Error> trashEnsureSubfolders(const QString &trash)
+{
+    for (const QString &sub : {QStringLiteral("/files"), QStringLiteral("/info")})
+        if (auto error = trashEnsureFolder(trash + sub))
+            return error;
+    return std::nullopt;
+}
+
 QString trashCandidate(const QString &name, int n)
 {
     if (n <= 1)
@@ -95,15 +103,40 @@ Trashed moveToTrash(const QString &pathIn)
         return {{}, trashError(errno)};
     if (trashStat.st_dev != item.st_dev) {
         const QString top = trashMountRoot(path, item.st_dev);
-        trash = (top == QStringLiteral("/") ? QString() : top) + QStringLiteral("/.Trash-") +
-                QString::number(::getuid());
+        const QString topPrefix = top == QStringLiteral("/") ? QString() : top;
+        const QString uid = QString::number(::getuid());
         recordedPath = path.mid(top == QStringLiteral("/") ? 1 : top.size() + 1);
-        if (auto error = trashEnsureFolder(trash))
-            return {{}, error};
+        // The shared "$topdir/.Trash" counts only as a real, sticky folder (no link).
+        const QString shared = topPrefix + QStringLiteral("/.Trash");
+        struct stat sharedStat
+        {
+        };
+        std::optional<Error> failure;
+        trash.clear();
+        if (::lstat(QFile::encodeName(shared).constData(), &sharedStat) == 0 && S_ISDIR(sharedStat.st_mode) &&
+            (sharedStat.st_mode & S_ISVTX)) {
+            const QString candidate = shared + QLatin1Char('/') + uid;
+            failure = trashEnsureFolder(candidate);
+            if (!failure)
+                failure = trashEnsureSubfolders(candidate);
+            if (!failure)
+                trash = candidate;
+        }
+        if (trash.isEmpty()) {
+            const QString candidate = topPrefix + QStringLiteral("/.Trash-") + uid;
+            failure = trashEnsureFolder(candidate);
+            if (!failure)
+                failure = trashEnsureSubfolders(candidate);
+            if (failure) {
+                Trashed none{{}, failure};
+                none.noTrash = true;
+                return none;
+            }
+            trash = candidate;
+        }
+    } else if (auto error = trashEnsureSubfolders(trash)) {
+        return {{}, error};
     }
-    for (const QString &sub : {QStringLiteral("/files"), QStringLiteral("/info")})
-        if (auto error = trashEnsureFolder(trash + sub))
-            return {{}, error};
 
     const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
     const QByteArray info =
@@ -127,6 +160,28 @@ Trashed moveToTrash(const QString &pathIn)
         return {target, std::nullopt};
     }
     return {{}, trashError(EEXIST)};
+}
+
+bool isInTrash(const QString &pathIn)
+{
+    const QString path = QDir::cleanPath(pathIn);
+    if (path.startsWith(homeTrashFolder() + QStringLiteral("/files/")))
+        return true;
+    const QString uid = QString::number(::getuid());
+    return path.contains(QStringLiteral("/.Trash-") + uid + QStringLiteral("/files/")) ||
+           path.contains(QStringLiteral("/.Trash/") + uid + QStringLiteral("/files/"));
+}
+
+void forgetTrashed(const QString &trashedPath)
+{
+    const QString path = QDir::cleanPath(trashedPath);
+    const qsizetype files = path.lastIndexOf(QStringLiteral("/files/"));
+    if (files < 0 || !isInTrash(path))
+        return;
+    const QString rest = path.mid(files + 7);
+    if (rest.isEmpty() || rest.contains(QLatin1Char('/')))
+        return; // only a top-level entry of the Trash has an info file
+    QFile::remove(path.left(files) + QStringLiteral("/info/") + rest + QStringLiteral(".trashinfo"));
 }
 
 } // namespace FileSystem

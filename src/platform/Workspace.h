@@ -4,6 +4,7 @@
 #include "platform/FinderSyncHost.h"
 
 #include <QHash>
+#include <QIcon>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -77,6 +78,15 @@ public:
     // The content type of a file-name extension that conforms to plain data; nullopt when there
     // is none (the MIME database's fallback type).
     static std::optional<QString> typeForExtension(const QString &ext);
+    // The MIME type of an item by its name ("inode/directory" for a folder); nullopt for the
+    // database's fallback type.
+    static std::optional<QString> contentTypeForName(const QString &name, bool isDirectory);
+    // The Turkish comment of a MIME type from the shared MIME database, else its own comment.
+    static QString localizedTypeDescription(const QString &type);
+    // Drawn icons from the installed icon theme, for the file manager's lists.
+    virtual QIcon drawnIconForContentType(const QString &type) const;
+    virtual QIcon drawnIconForFolder() const;
+    virtual QIcon drawnIconForFile(const QString &path) const;
     // Icons are described, not drawn: the extension only needs to know an item has one.
     FinderSyncHost::Image iconForContentType(const QString &type) const;
     FinderSyncHost::Image iconForFolder() const;

@@ -1,6 +1,8 @@
 #include "platform/views/QtDialogs.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QIcon>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -8,7 +10,24 @@
 
 int QtDialogs::runAlert(const Alert &alert)
 {
-    QMessageBox box;
+    return runAlertWithCheckBox(alert).button;
+}
+
+Dialogs::AlertResult QtDialogs::runAlertWithCheckBox(const Alert &alert)
+{
+    // A sheet is a window-modal child of a visible window that shows no other dialog.
+    QWidget *owner = qobject_cast<QWidget *>(alert.window);
+    if (!owner && alert.sheetOnKeyWindow)
+        owner = QApplication::activeWindow();
+    const bool sheet = owner && owner->isVisible() && !QApplication::activeModalWidget();
+    QMessageBox box(sheet ? owner->window() : nullptr);
+    if (sheet)
+        box.setWindowModality(Qt::WindowModal);
+    QCheckBox *check = nullptr;
+    if (!alert.checkBoxTitle.isEmpty()) {
+        check = new QCheckBox(alert.checkBoxTitle, &box);
+        box.setCheckBox(check);
+    }
     box.setWindowTitle(alert.messageText);
     box.setText(alert.messageText);
     box.setInformativeText(alert.informativeText);
@@ -31,9 +50,12 @@ int QtDialogs::runAlert(const Alert &alert)
             box.addButton(titles.at(i), i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole));
     }
     box.setDefaultButton(static_cast<QPushButton *>(buttons.first()));
+    if (!alert.icon.isEmpty() && QIcon::hasThemeIcon(alert.icon))
+        box.setIconPixmap(QIcon::fromTheme(alert.icon).pixmap(64, 64));
     box.exec();
     const qsizetype index = buttons.indexOf(box.clickedButton());
-    return index < 0 ? static_cast<int>(titles.size() - 1) : static_cast<int>(index);
+    return {index < 0 ? static_cast<int>(titles.size() - 1) : static_cast<int>(index),
+            check && check->isChecked()};
 }
 
 std::optional<QStringList> QtDialogs::runOpenPanel(const OpenPanel &panel)

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "files/engine/FileError.h"
+#include "files/engine/FileSorting.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+// One file-system entry as read once; shared between threads after creation.
+class FileItem
+{
+public:
+    // The resource values read for an entry; each is nullopt when it could not be read.
+    struct Values
+    {
+        std::optional<bool> isDirectory;
+        std::optional<bool> isPackage;
+        std::optional<bool> isHidden;
+        std::optional<bool> isSymlink;
+        std::optional<bool> isAliasFile; // also true for symbolic links
+        std::optional<qint64> fileSize;
+        std::optional<qint64> totalFileAllocatedSize;
+        std::optional<QDateTime> contentModificationDate;
+        std::optional<QDateTime> creationDate;
+        std::optional<QString> localizedTypeDescription;
+        std::optional<QString> contentType;
+
+        // lstat (and statx for the birth time); nullopt when the entry cannot be examined.
+        static std::optional<Values> read(const QString &path);
+    };
+
+    FileItem(const QUrl &url, const std::optional<Values> &values);
+    explicit FileItem(const QUrl &url);
+
+    static const QDateTime &distantPast();
+
+    QUrl url;
+    QString name;
+    bool isDirectory = false;
+    bool isPackage = false;
+    bool isHidden = false;
+    bool isSymlink = false;
+    bool isAlias = false;
+    qint64 size = 0;
+    QDateTime modified;
+    std::optional<QDateTime> created;
+    QString kind;
+    std::optional<QString> contentType;
+    std::optional<QString> location; // set by the recursive search only
+
+    QString path() const { return url.toLocalFile(); }
+    QString displayName(bool showExtensions) const;
+    SortableEntry sortEntry() const;
+
+    // Identity is the URL alone.
+    bool operator==(const FileItem &other) const { return url == other.url; }
+};
+
+using FileItemPtr = std::shared_ptr<FileItem>;
+
+inline size_t qHash(const FileItem &item, size_t seed = 0)
+{
+    return qHash(item.url, seed);
+}
+
+namespace DirectoryReader {
+
+using Result = std::variant<QList<FileItemPtr>, FileError>;
+using Completion = std::function<void(const Result &result)>;
+
+// Lists the folder on a background queue; `completion` runs exactly once on the main queue.
+void read(const QUrl &folder, Completion completion);
+// The same work, synchronously on the calling thread.
+Result readNow(const QUrl &folder);
+
+} // namespace DirectoryReader

@@ -1,0 +1,263 @@
+#include "files/engine/FileOps.h"
+
+#include "files/engine/ConflictNaming.h"
+#include "files/engine/FileErrorText.h"
+#include "files/engine/FilesUndo.h"
+#include "platform/AliasFile.h"
+#include "platform/CopyItem.h"
+#include "platform/Dialogs.h"
+#include "platform/FileSystem.h"
+#include "platform/NotificationCenter.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QVariant>
+
+#include <cerrno>
+#include <cstdio>
+#include <sys/stat.h>
+
+std::optional<QStringList> FileOps::errorCapture;
+
+namespace {
+
+QString foParent(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+QString foJoin(const QString &folder, const QString &name)
+{
+    return (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')) + name;
+}
+
+bool foSameItem(const QString &a, const QString &b)
+{
+    struct stat sa {};
+    struct stat sb {};
+    return ::lstat(QFile::encodeName(a).constData(), &sa) == 0 && ::lstat(QFile::encodeName(b).constData(), &sb) == 0
+           && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+} // namespace
+
+FileOps::FileOps()
+    : m_queue(QStringLiteral("tessaran.files.ops"))
+{
+}
+
+FileOps &FileOps::shared()
+{
+    static FileOps *ops = new FileOps; // lives until the process ends
+    return *ops;
+}
+
+void FileOps::waitUntilIdle()
+{
+    m_queue.sync([] {});
+}
+
+FileSystem::Trashed FileOps::moveToTrash(const QString &path) const
+{
+    return m_trash ? m_trash(path) : FileSystem::moveToTrash(path);
+}
+
+std::optional<FileError> FileOps::move(const QString &from, const QString &to) const
+{
+    return m_move ? m_move(from, to) : moveItemAnywhere(from, to);
+}
+
+std::optional<FileError> FileOps::moveItem(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    // A change of case only: the plain rename, but only when both names are the one item (a
+    // volume that ignores case); where case counts, another item of that name must stay.
+    if (from != to && from.toLower() == to.toLower() && foSameItem(from, to)) {
+        if (::rename(source.constData(), target.constData()) == 0)
+            return std::nullopt;
+        const int code = errno;
+        return FileError::posix(code, code == EEXIST ? to : from);
+    }
+    if (auto error = FileSystem::renameNoReplace(from, to))
+        return FileError::posix(error->code, error->code == EEXIST ? to : from);
+    return std::nullopt;
+}
+
+std::optional<FileError> FileOps::moveItemAnywhere(const QString &from, const QString &to)
+{
+    const std::optional<FileError> error = moveItem(from, to);
+    if (!error || error->code != EXDEV)
+        return error;
+    if (auto copyError = FileSystem::copyItem(from, to))
+        return FileError::writing(copyError->code, to);
+    if (auto removeError = FileSystem::removeTree(from))
+        return FileError::writing(removeError->code, from);
+    return std::nullopt;
+}
+
+void FileOps::postDidChange(const QList<QUrl> &urls)
+{
+    NotificationCenter::defaultCenter().post(didChangeNotification, QVariant::fromValue(urls));
+}
+
+QList<QUrl> FileOps::changedURLs(const QVariant &object)
+{
+    return object.value<QList<QUrl>>();
+}
+
+void FileOps::showError(const QString &message, const QString &title, QObject *window)
+{
+    if (errorCapture) {
+        errorCapture->append(message);
+        return;
+    }
+    Dialogs::Alert alert;
+    alert.messageText = title;
+    alert.informativeText = message;
+    alert.buttons = {QStringLiteral("Tamam")};
+    alert.style = Dialogs::AlertStyle::warning;
+    alert.window = window;
+    alert.sheetOnKeyWindow = true;
+    Dialogs::shared().runAlert(alert);
+}
+
+std::optional<QUrl> FileOps::rename(const QUrl &url, const QString &name, QObject *window)
+{
+    if (const auto message = NameValidation::validate(name)) {
+        showError(*message, defaultErrorTitle, window);
+        return std::nullopt;
+    }
+    const QString from = url.toLocalFile();
+    if (name == from.section(QLatin1Char('/'), -1))
+        return url;
+    const QString to = foJoin(foParent(from), name);
+    if (const auto error = moveItem(from, to)) {
+        showError(FileErrorText::message(*error, from), defaultErrorTitle, window);
+        return std::nullopt;
+    }
+    FilesUndo::registerRecord(FileUndoRecord::rename(from, to));
+    const QUrl result = QUrl::fromLocalFile(to);
+    postDidChange({result});
+    return result;
+}
+
+void FileOps::trash(const QList<QUrl> &urls, QObject *window)
+{
+    if (urls.isEmpty())
+        return;
+    QStringList paths;
+    for (const QUrl &url : urls)
+        paths.append(url.toLocalFile());
+    const QPointer<QObject> requestWindow(window);
+    m_queue.async([this, paths, requestWindow] {
+        QList<FileUndoRecord::Pair> trashed;
+        QStringList withoutTrash;
+        QStringList errors;
+        for (const QString &path : paths) {
+            const FileSystem::Trashed result = moveToTrash(path);
+            if (result.noTrash) {
+                withoutTrash.append(path);
+            } else if (result.error) {
+                errors.append(FileErrorText::message(FileError::writing(result.error->code, path), path));
+            } else if (!result.path.isEmpty()) {
+                trashed.append({path, result.path});
+            }
+        }
+        Dispatch::mainAsync([this, trashed, withoutTrash, errors, requestWindow] {
+            if (!trashed.isEmpty())
+                FilesUndo::registerRecord(FileUndoRecord::trash(trashed));
+            postDidChange({});
+            if (!errors.isEmpty())
+                showError(errors.join(QLatin1Char('\n')), QStringLiteral("Çöp Sepeti'ne taşınamadı"), requestWindow);
+            if (!withoutTrash.isEmpty())
+                offerDeletion(withoutTrash, requestWindow);
+        });
+    });
+}
+
+void FileOps::offerDeletion(const QStringList &paths, QObject *window)
+{
+    Dialogs::Alert alert;
+    alert.messageText = paths.size() == 1
+                            ? QString(QStringLiteral("“") + paths.first().section(QLatin1Char('/'), -1)
+                                      + QStringLiteral("” kalıcı olarak silinsin mi?"))
+                            : QString(QString::number(paths.size()) + QStringLiteral(" öğe kalıcı olarak silinsin mi?"));
+    alert.informativeText = QStringLiteral("Bu konumda Çöp Sepeti yok; silinen öğeler geri alınamaz.");
+    alert.buttons = {QStringLiteral("Vazgeç"), QStringLiteral("Kalıcı Olarak Sil")};
+    alert.style = Dialogs::AlertStyle::warning;
+    alert.window = window;
+    if (Dialogs::shared().runAlert(alert) != 1)
+        return;
+    const QPointer<QObject> requestWindow(window);
+    m_queue.async([paths, requestWindow] {
+        QStringList errors;
+        for (const QString &path : paths)
+            if (const auto error = FileSystem::removeTree(path))
+                errors.append(FileErrorText::message(FileError::writing(error->code, path), path));
+        Dispatch::mainAsync([errors, requestWindow] {
+            postDidChange({});
+            if (!errors.isEmpty())
+                showError(errors.join(QLatin1Char('\n')), defaultErrorTitle, requestWindow);
+        });
+    });
+}
+
+std::optional<QUrl> FileOps::newItem(NewKind kind, const QUrl &folderUrl, QObject *window)
+{
+    const QString folder = folderUrl.toLocalFile();
+    const bool isFolder = kind == NewKind::folder;
+    const QString base = kind == NewKind::folder ? QStringLiteral("Yeni Klasör")
+                         : kind == NewKind::text ? QStringLiteral("Yeni Metin Belgesi.txt")
+                                                 : QStringLiteral("Yeni Markdown Belgesi.md");
+    const std::optional<QString> name = ConflictNaming::uniqueName(base, isFolder, ConflictNaming::existsIn(folder));
+    const QString path = foJoin(folder, name.value_or(base));
+    std::optional<FileError> error;
+    if (!name) {
+        error = FileError::writing(EEXIST, path);
+    } else if (isFolder) {
+        if (::mkdir(QFile::encodeName(path).constData(), 0777) != 0)
+            error = FileError::writing(errno, path);
+    } else if (const auto failure = FileSystem::createExclusive(path, {}, 0644)) {
+        error = FileError::writing(failure->code, path);
+    }
+    if (error) {
+        showError(FileErrorText::message(*error, path), defaultErrorTitle, window);
+        return std::nullopt;
+    }
+    FilesUndo::registerRecord(FileUndoRecord::create({path}));
+    return QUrl::fromLocalFile(path);
+}
+
+void FileOps::makeAliases(const QList<QUrl> &urls, QObject *window)
+{
+    QStringList created;
+    QStringList errors;
+    for (const QUrl &url : urls) {
+        const QString path = url.toLocalFile();
+        const QString folder = foParent(path);
+        const bool isFolder = FileSystem::isDirectory(path);
+        const QString wanted = ConflictNaming::split(path.section(QLatin1Char('/'), -1), isFolder).base
+                               + QStringLiteral(" - Kısayol");
+        const std::optional<QString> name = ConflictNaming::uniqueName(wanted, true, ConflictNaming::existsIn(folder));
+        std::optional<FileError> error;
+        if (!name)
+            error = FileError::writing(EEXIST, folder);
+        else if (const auto failure = FileSystem::writeAlias(foJoin(folder, *name), path))
+            error = FileError::writing(failure->code, folder);
+        if (error) {
+            errors.append(FileErrorText::message(*error, folder));
+            continue;
+        }
+        created.append(foJoin(folder, *name));
+    }
+    if (!created.isEmpty())
+        FilesUndo::registerRecord(FileUndoRecord::create(created));
+    QList<QUrl> createdUrls;
+    for (const QString &p : created)
+        createdUrls.append(QUrl::fromLocalFile(p));
+    postDidChange(createdUrls);
+    if (!errors.isEmpty())
+        showError(errors.join(QLatin1Char('\n')), defaultErrorTitle, window);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "files/engine/FileError.h"
+#include "files/engine/TransferDecision.h"
+#include "platform/Dispatch.h"
+#include "platform/Trash.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+// Every change the file-manager windows make to files: rename, Trash (and deletion after
+// confirmation where there is no Trash), new items, aliases and transfers, each undoable.
+// Called on the main thread; `window` is the request's window (a widget) or none.
+class FileOps
+{
+public:
+    enum class NewKind
+    {
+        folder,
+        text,
+        markdown
+    };
+
+    static inline const QString didChangeNotification = QStringLiteral("TessaranFilesDidChange");
+    static inline const QString defaultErrorTitle = QStringLiteral("İşlem tamamlanamadı");
+
+    // While set, showError appends its message here instead of showing an alert.
+    static std::optional<QStringList> errorCapture;
+
+    static FileOps &shared();
+
+    std::optional<QUrl> rename(const QUrl &url, const QString &name, QObject *window = nullptr);
+    void trash(const QList<QUrl> &urls, QObject *window = nullptr);
+    std::optional<QUrl> newItem(NewKind kind, const QUrl &folder, QObject *window = nullptr);
+    void makeAliases(const QList<QUrl> &urls, QObject *window = nullptr);
+    // Copies or moves on a job of the transfer center.
+    void transfer(const QList<QUrl> &sources, const QUrl &destination, TransferKind kind, QObject *window = nullptr);
+
+    static void showError(const QString &message, const QString &title = defaultErrorTitle, QObject *window = nullptr);
+    // Renames without replacing anything; a case-only change of one item's name is allowed.
+    // Does not cross volumes (EXDEV).
+    static std::optional<FileError> moveItem(const QString &from, const QString &to);
+    // Moves across volumes too: copies, then removes the source.
+    static std::optional<FileError> moveItemAnywhere(const QString &from, const QString &to);
+    static void postDidChange(const QList<QUrl> &urls);
+    // The notification's object as a list of URLs.
+    static QList<QUrl> changedURLs(const QVariant &object);
+
+    Dispatch::SerialQueue &queue() { return m_queue; }
+    // Blocks until what was queued so far has run, and its results reached the main queue.
+    void waitUntilIdle();
+
+    // Seams: how an item goes to the Trash and how an undo moves across volumes.
+    using TrashFunction = std::function<FileSystem::Trashed(const QString &path)>;
+    void setTrashFunction(TrashFunction fn) { m_trash = std::move(fn); }
+    FileSystem::Trashed moveToTrash(const QString &path) const;
+    using MoveFunction = std::function<std::optional<FileError>(const QString &from, const QString &to)>;
+    void setMoveFunction(MoveFunction fn) { m_move = std::move(fn); }
+    std::optional<FileError> move(const QString &from, const QString &to) const;
+
+private:
+    FileOps();
+    void offerDeletion(const QStringList &paths, QObject *window);
+
+    Dispatch::SerialQueue m_queue;
+    TrashFunction m_trash;
+    MoveFunction m_move;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+enum class FileSortKey
+{
+    name,
+    date,
+    kind,
+    size
+};
+
+namespace FileSortKeys {
+QString rawValue(FileSortKey key);
+std::optional<FileSortKey> fromRawValue(const QString &text); // exact text only
+QString title(FileSortKey key);
+const QList<FileSortKey> &allCases();
+} // namespace FileSortKeys
+
+// What the sort looks at for one entry; size -1 for folders.
+struct SortableEntry
+{
+    QString name;
+    bool isDirectory = false;
+    QDateTime date;
+    QString kind;
+    qint64 size = 0;
+};
+
+namespace FileSorting {
+
+// Folders first in both directions; then the key; ties by name ascending.
+bool areInIncreasingOrder(const SortableEntry &a, const SortableEntry &b, FileSortKey key, bool ascending);
+// Stable sort by that order.
+std::vector<SortableEntry> sorted(std::vector<SortableEntry> entries, FileSortKey key, bool ascending);
+// The permutation that sorts `entries` (indexes into it), for callers that sort their own rows.
+std::vector<int> sortedOrder(const std::vector<SortableEntry> &entries, FileSortKey key, bool ascending);
+
+} // namespace FileSorting
+
+namespace NameFilter {
+// The search field's filter: substring, or a whole-name wildcard when "*" or "?" appears.
+bool matches(const QString &name, const QString &query);
+// "*" any run, "?" one character, over grapheme clusters.
+bool wildcardMatch(const QString &text, const QString &pattern);
+} // namespace NameFilter
+
+namespace TypeSelect {
+// The first row from `from` (wrapping) whose name begins with the prefix.
+std::optional<int> match(const QString &prefix, const QStringList &names, int from);
+} // namespace TypeSelect

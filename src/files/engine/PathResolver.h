@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// One standard folder of the home folder: its name on disk, Turkish title and typed aliases.
+struct HomeFolderName
+{
+    QString dir;
+    QString title;
+    QStringList aliases;
+};
+
+// The standard home folders, in display order.
+const QList<HomeFolderName> &homeFolderNames();
+
+// Turns what the user types into the address bar into an absolute path. Pure: nothing here
+// looks at the disk.
+namespace PathResolver {
+
+// The normalized absolute path, or nullopt for empty text.
+std::optional<QString> resolve(const QString &typed, const QString &home, const QMap<QString, QString> &environment,
+                               const QString &current);
+// A standard folder name, a home word or a computer word; nullopt otherwise.
+std::optional<QString> knownFolder(const QString &text, const QString &home);
+// %VAR%, $VAR and ${VAR}; HOME, USERPROFILE and HOMEPATH default to the home folder.
+QString expandVariables(const QString &text, const QMap<QString, QString> &environment, const QString &home);
+// "/" plus the components without empty, "." and ".." ones; lexical only.
+QString normalize(const QString &path);
+
+// The process environment as a map.
+QMap<QString, QString> processEnvironment();
+
+} // namespace PathResolver
+
+struct Crumb
+{
+    QString title;
+    QString path;
+
+    bool operator==(const Crumb &) const = default;
+};
+
+namespace Breadcrumbs {
+
+// From the outermost crumb to the folder itself; never empty.
+QList<Crumb> crumbs(const QString &folder, const QString &home, const QString &rootName,
+                    const QMap<QString, QString> &volumeNames);
+// The Turkish title of a standard home folder by its name on disk, else the name.
+QString localizedFolderName(const QString &dir);
+
+} // namespace Breadcrumbs

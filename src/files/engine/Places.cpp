@@ -1,0 +1,225 @@
+#include "files/engine/Places.h"
+
+#include "files/engine/FileUndoRecord.h"
+#include "files/engine/PathResolver.h"
+#include "files/engine/VolumeStore.h"
+#include "platform/Defaults.h"
+#include "platform/FileSystem.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Workspace.h"
+
+#include <QDir>
+
+namespace {
+
+QString plStandardPath(const QUrl &url)
+{
+    return QDir::cleanPath(url.toLocalFile());
+}
+
+} // namespace
+
+namespace Places {
+
+QList<PlaceInfo> all()
+{
+    const QString home = FileSystem::homeFolder();
+    static const QMap<QString, QString> symbols = {
+        {QStringLiteral("Desktop"), QStringLiteral("menubar.dock.rectangle")},
+        {QStringLiteral("Documents"), QStringLiteral("doc")},
+        {QStringLiteral("Downloads"), QStringLiteral("arrow.down.circle")},
+        {QStringLiteral("Pictures"), QStringLiteral("photo")},
+        {QStringLiteral("Music"), QStringLiteral("music.note")},
+        {QStringLiteral("Movies"), QStringLiteral("film")},
+    };
+    QList<PlaceInfo> places = {{QStringLiteral("Ev"), QStringLiteral("house"), QUrl::fromLocalFile(home)}};
+    for (const HomeFolderName &row : homeFolderNames())
+        if (symbols.contains(row.dir))
+            places.append({row.title, symbols.value(row.dir), QUrl::fromLocalFile(home + QLatin1Char('/') + row.dir)});
+    places.append({QStringLiteral("Uygulamalar"), QStringLiteral("square.grid.2x2"),
+                   QUrl::fromLocalFile(FileSystem::systemPath(QStringLiteral("/Applications")))});
+    return places;
+}
+
+QString symbol(const QUrl &url)
+{
+    const QString p = plStandardPath(url);
+    for (const PlaceInfo &place : all())
+        if (plStandardPath(place.url) == p)
+            return place.symbol;
+    return QStringLiteral("folder");
+}
+
+QString displayName(const QUrl &url)
+{
+    const QString p = plStandardPath(url);
+    const QString h = QDir::cleanPath(FileSystem::homeFolder());
+    if (p == h)
+        return QStringLiteral("Ev");
+    if (p == QLatin1String("/"))
+        return VolumeStore::shared().rootVolumeName();
+    const QString last = p.section(QLatin1Char('/'), -1);
+    if (p.section(QLatin1Char('/'), 0, -2) == h)
+        return Breadcrumbs::localizedFolderName(last);
+    const QMap<QString, QString> volumes = VolumeStore::shared().volumeNamesByPath();
+    if (volumes.contains(p))
+        return volumes.value(p);
+    return Workspace::shared().displayName(p);
+}
+
+} // namespace Places
+
+namespace {
+QuickAccessStore *g_quickAccess = nullptr;
+}
+
+QuickAccessStore::QuickAccessStore()
+{
+    const QVariant stored = Defaults::standard().value(key);
+    if (stored.metaType().id() == QMetaType::QVariantList || stored.metaType().id() == QMetaType::QStringList) {
+        QStringList paths;
+        bool allTexts = true;
+        for (const QVariant &v : stored.toList()) {
+            if (v.metaType().id() != QMetaType::QString) {
+                allTexts = false;
+                break;
+            }
+            paths.append(v.toString());
+        }
+        if (allTexts)
+            m_paths = paths;
+    }
+}
+
+QuickAccessStore &QuickAccessStore::shared()
+{
+    if (!g_quickAccess)
+        g_quickAccess = new QuickAccessStore;
+    return *g_quickAccess;
+}
+
+void QuickAccessStore::resetShared()
+{
+    delete g_quickAccess;
+    g_quickAccess = nullptr;
+}
+
+void QuickAccessStore::pin(const QList<QUrl> &urls, std::optional<int> at)
+{
+    QStringList paths;
+    for (const QUrl &url : urls)
+        paths.append(url.toLocalFile());
+    update(QuickAccessList::pin(paths, m_paths, at));
+}
+
+void QuickAccessStore::unpin(const QString &path)
+{
+    update(QuickAccessList::unpin(path, m_paths));
+}
+
+bool QuickAccessStore::isPinned(const QUrl &url) const
+{
+    return m_paths.contains(url.toLocalFile());
+}
+
+void QuickAccessStore::update(const QStringList &paths)
+{
+    if (paths == m_paths)
+        return;
+    m_paths = paths;
+    Defaults::standard().setValue(key, QVariant(paths));
+    NotificationCenter::defaultCenter().post(didChangeNotification);
+}
+
+namespace FilesPrefs {
+
+namespace {
+bool fpBoolOr(const QString &k, bool fallback)
+{
+    return Defaults::standard().boolValue(k, fallback);
+}
+void fpSetAndPost(const QString &k, bool value)
+{
+    Defaults::standard().setValue(k, value);
+    NotificationCenter::defaultCenter().post(didChangeNotification);
+}
+} // namespace
+
+bool showHidden()
+{
+    return Defaults::standard().platformBool(showHiddenKey);
+}
+void setShowHidden(bool value)
+{
+    fpSetAndPost(showHiddenKey, value);
+}
+bool showExtensions()
+{
+    return fpBoolOr(showExtensionsKey, true);
+}
+void setShowExtensions(bool value)
+{
+    fpSetAndPost(showExtensionsKey, value);
+}
+QString viewModeRawValue(FilesViewMode mode)
+{
+    return mode == FilesViewMode::icons ? QStringLiteral("icons") : QStringLiteral("details");
+}
+FilesViewMode viewMode()
+{
+    return Defaults::standard().stringValue(viewModeKey) == QLatin1String("icons") ? FilesViewMode::icons
+                                                                                  : FilesViewMode::details;
+}
+void setViewMode(FilesViewMode mode)
+{
+    Defaults::standard().setValue(viewModeKey, viewModeRawValue(mode));
+}
+bool previewPane()
+{
+    return Defaults::standard().platformBool(previewPaneKey);
+}
+void setPreviewPane(bool value)
+{
+    Defaults::standard().setValue(previewPaneKey, value);
+}
+FileSortKey sortKey()
+{
+    return FileSortKeys::fromRawValue(Defaults::standard().stringValue(sortKeyKey)).value_or(FileSortKey::name);
+}
+void setSortKey(FileSortKey key)
+{
+    Defaults::standard().setValue(sortKeyKey, FileSortKeys::rawValue(key));
+}
+bool sortAscending()
+{
+    return fpBoolOr(sortAscendingKey, true);
+}
+void setSortAscending(bool value)
+{
+    Defaults::standard().setValue(sortAscendingKey, value);
+}
+QString startFolder()
+{
+    const QVariant v = Defaults::standard().value(startFolderKey);
+    return v.metaType().id() == QMetaType::QString ? v.toString() : QStringLiteral("home");
+}
+void setStartFolder(const QString &text)
+{
+    Defaults::standard().setValue(startFolderKey, text);
+}
+QUrl startURL()
+{
+    const QString home = FileSystem::homeFolder();
+    const QString text = startFolder();
+    if (text == QLatin1String("home"))
+        return QUrl::fromLocalFile(home);
+    if (text == QLatin1String("desktop"))
+        return QUrl::fromLocalFile(home + QStringLiteral("/Desktop"));
+    if (text == QLatin1String("downloads"))
+        return QUrl::fromLocalFile(home + QStringLiteral("/Downloads"));
+    if (text == QLatin1String("documents"))
+        return QUrl::fromLocalFile(home + QStringLiteral("/Documents"));
+    return QUrl::fromLocalFile(text);
+}
+
+} // namespace FilesPrefs

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+// Text rules of the file manager: names are matched in Turkish (İ/ı) and compared as the user's
+// locale sorts them. Characters are grapheme clusters, so "ğ" typed as g + breve is one.
+namespace TurkishText {
+
+// Lower case by the rules of tr_TR: "I" becomes "ı", "İ" becomes "i".
+QString lower(const QString &text);
+// Case- and diacritic-insensitive form in tr_TR: lower case, decomposed, marks dropped.
+QString fold(const QString &text);
+// The user-perceived characters of a text, in order.
+QStringList graphemes(const QString &text);
+// Localized standard comparison (user's locale, numeric, case-insensitive): <0, 0 or >0.
+int compareNames(const QString &a, const QString &b);
+// The user's locale for name order; Turkish when the process runs in the C locale, which has no
+// collation of its own (a code-point order would put "B" before "a").
+QLocale collationLocale();
+
+} // namespace TurkishText

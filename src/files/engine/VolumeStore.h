@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/Volumes.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+struct VolumeInfo
+{
+    QUrl url;
+    QString name;
+    qint64 total = 0;
+    qint64 available = 0;
+    bool isRemovable = false;
+    bool isInternal = false;
+    bool isNetwork = false;
+    bool isRoot = false;
+
+    bool operator==(const VolumeInfo &) const = default;
+
+    QString symbol() const;
+    double usedFraction() const;
+    QString detailText() const;
+};
+
+// The mounted volumes, boot volume first; follows mount changes while active. Main thread.
+class VolumeStore
+{
+public:
+    static inline const QString didChangeNotification = QStringLiteral("TessaranFilesVolumesDidChange");
+    using Scanner = std::function<QList<Volumes::Values>()>;
+    using Ejector = std::function<std::optional<QString>(const QString &mountPoint)>;
+
+    VolumeStore();
+    ~VolumeStore();
+
+    static VolumeStore &shared();
+
+    const QList<VolumeInfo> &volumes() const { return m_volumes; }
+    void setActive(bool active);
+    bool isActive() const { return m_monitor != nullptr || m_activeWithoutMonitor; }
+    void rescan();
+    QString rootVolumeName() const;
+    QMap<QString, QString> volumeNamesByPath() const;
+    // `completion` runs on the main queue with nothing, or the message to show.
+    void eject(const VolumeInfo &volume, std::function<void(const std::optional<QString> &)> completion);
+
+    // The filter and order of a scan, apart from where its values come from.
+    static QList<VolumeInfo> volumesFrom(const QList<Volumes::Values> &values);
+
+    // Seams for tests: where scans read and how ejects run; scans run when posted.
+    void setScanner(Scanner scanner) { m_scanner = std::move(scanner); }
+    void setEjector(Ejector ejector) { m_ejector = std::move(ejector); }
+    int scansStarted() const { return int(m_generation); }
+
+private:
+    void apply(quint64 generation, QList<VolumeInfo> volumes);
+
+    QList<VolumeInfo> m_volumes;
+    std::unique_ptr<Volumes::MountMonitor> m_monitor;
+    bool m_activeWithoutMonitor = false;
+    Scanner m_scanner;
+    Ejector m_ejector;
+    quint64 m_generation = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

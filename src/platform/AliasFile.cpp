@@ -1,0 +1,70 @@
+#include "platform/AliasFile.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QUrl>
+
+#include <sys/stat.h>
+
+namespace {
+const QByteArray aliasMarker = QByteArrayLiteral("TessaranAlias 1\n");
+}
+
+namespace FileSystem {
+
+std::optional<Error> writeAlias(const QString &path, const QString &target)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(target).constData(), &st) != 0)
+        return Error{errno, errorText(errno)};
+    QByteArray bytes = aliasMarker;
+    bytes += "url=" + QUrl::fromLocalFile(target).toEncoded() + '\n';
+    bytes += "device=" + QByteArray::number(quint64(st.st_dev)) + '\n';
+    bytes += "inode=" + QByteArray::number(quint64(st.st_ino)) + '\n';
+    return createExclusive(path, bytes, 0644);
+}
+
+bool isAliasFile(const QString &path)
+{
+    return readAlias(path).has_value();
+}
+
+std::optional<AliasTarget> readAlias(const QString &path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > aliasMaxSize
+        || st.st_size < aliasMarker.size())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.read(aliasMaxSize);
+    if (!bytes.startsWith(aliasMarker))
+        return std::nullopt;
+    AliasTarget target;
+    for (const QByteArray &line : bytes.mid(aliasMarker.size()).split('\n')) {
+        if (line.startsWith("url="))
+            target.path = QUrl::fromEncoded(line.mid(4)).toLocalFile();
+        else if (line.startsWith("device="))
+            target.device = dev_t(line.mid(7).toULongLong());
+        else if (line.startsWith("inode="))
+            target.inode = ino_t(line.mid(6).toULongLong());
+    }
+    if (target.path.isEmpty())
+        return std::nullopt;
+    return target;
+}
+
+std::optional<QString> resolveAlias(const QString &path)
+{
+    const std::optional<AliasTarget> target = readAlias(path);
+    if (!target)
+        return std::nullopt;
+    struct stat st {};
+    if (::stat(QFile::encodeName(target->path).constData(), &st) != 0 || st.st_dev != target->device
+        || st.st_ino != target->inode)
+        return std::nullopt;
+    return target->path;
+}
+
+} // namespace FileSystem

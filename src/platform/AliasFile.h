@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/FileSystem.h"
+
+#include <QString>
+
+#include <optional>
+#include <sys/types.h>
+
+// Alias files. Linux has none, so this is a format of our own: a small text file whose first line
+// is a fixed marker, then the target's path, device and inode, so a moved target can be told
+// from a new file at the old path.
+namespace FileSystem {
+
+inline constexpr qint64 aliasMaxSize = 4096;
+
+struct AliasTarget
+{
+    QString path;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+// Writes an alias to `target` at `path`, exclusively (EEXIST when taken).
+std::optional<Error> writeAlias(const QString &path, const QString &target);
+// A regular file of at most 4 KiB that begins with the marker line.
+bool isAliasFile(const QString &path);
+// What an alias file points at; nullopt when `path` is not one.
+std::optional<AliasTarget> readAlias(const QString &path);
+// The target's path when it still is the same item (device and inode); nullopt otherwise.
+std::optional<QString> resolveAlias(const QString &path);
+
+} // namespace FileSystem

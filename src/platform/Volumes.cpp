@@ -1,0 +1,248 @@
+#include "platform/Volumes.h"
+
+#include "platform/Process.h"
+#include "platform/ToolPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QSocketNotifier>
+
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace {
+
+// mountinfo writes space, tab, newline and backslash as three octal digits.
+QString volDecode(const QByteArray &field)
+{
+    QByteArray out;
+    out.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size()) {
+            const QByteArray digits = field.mid(i + 1, 3);
+            bool ok = false;
+            const int value = digits.toInt(&ok, 8);
+            if (ok && digits.size() == 3) {
+                out.append(char(value));
+                i += 3;
+                continue;
+            }
+        }
+        out.append(field[i]);
+    }
+    return QString::fromUtf8(out);
+}
+
+bool volIsPseudo(const QString &type)
+{
+    static const QSet<QString> pseudo = {
+        "proc",     "sysfs",   "devtmpfs", "devpts",     "cgroup",   "cgroup2",  "securityfs", "pstore",
+        "bpf",      "debugfs", "tracefs",  "mqueue",     "hugetlbfs", "configfs", "fusectl",   "autofs",
+        "binfmt_misc", "efivarfs", "rpc_pipefs", "nsfs", "ramfs",    "selinuxfs", "tmpfs",    "squashfs"};
+    return pseudo.contains(type);
+}
+
+bool volIsNetwork(const QString &type)
+{
+    static const QSet<QString> network = {"nfs",  "nfs4",      "cifs", "smb3",  "smbfs",      "sshfs",
+                                          "fuse.sshfs", "9p", "afs",  "ceph",  "glusterfs", "davfs",
+                                          "fuse.davfs2", "fuse.rclone", "ncpfs", "coda"};
+    return network.contains(type);
+}
+
+QString volSysfsDevice(const Volumes::Sources &sources, const Volumes::Mount &m)
+{
+    return QFileInfo(sources.sysfsRoot + QStringLiteral("/dev/block/%1:%2").arg(m.major).arg(m.minor))
+        .canonicalFilePath();
+}
+
+std::optional<bool> volRemovable(const QString &device)
+{
+    if (device.isEmpty())
+        return std::nullopt;
+    // A partition's own folder has no "removable"; its disk (the parent) has.
+    for (const QString &folder : {device, QFileInfo(device).path()}) {
+        QFile file(folder + QStringLiteral("/removable"));
+        if (file.open(QIODevice::ReadOnly))
+            return file.readAll().trimmed() == "1";
+    }
+    return std::nullopt;
+}
+
+QString volLabel(const Volumes::Sources &sources, const QString &source)
+{
+    const QDir labels(sources.labelFolder);
+    const QString target = QFileInfo(source).canonicalFilePath();
+    if (target.isEmpty())
+        return {};
+    for (const QFileInfo &entry : labels.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        if (entry.canonicalFilePath() == target) {
+            // Names are escaped as udev writes them ("\x20" for a space).
+            QString name = entry.fileName();
+            QString out;
+            for (qsizetype i = 0; i < name.size(); ++i) {
+                if (name[i] == QLatin1Char('\\') && i + 3 < name.size() && name[i + 1] == QLatin1Char('x')) {
+                    bool ok = false;
+                    const int v = name.mid(i + 2, 2).toInt(&ok, 16);
+                    if (ok) {
+                        out += QChar(v);
+                        i += 3;
+                        continue;
+                    }
+                }
+                out += name[i];
+            }
+            return out;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+namespace Volumes {
+
+QList<Mount> parseMountInfo(const QByteArray &text)
+{
+    QList<Mount> mounts;
+    for (const QByteArray &line : text.split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        const qsizetype dash = fields.indexOf("-");
+        if (fields.size() < 10 || dash < 6 || dash + 2 >= fields.size())
+            continue;
+        Mount m;
+        const QList<QByteArray> numbers = fields[2].split(':');
+        if (numbers.size() == 2) {
+            m.major = numbers[0].toUInt();
+            m.minor = numbers[1].toUInt();
+        }
+        m.mountPoint = volDecode(fields[4]);
+        m.fsType = volDecode(fields[dash + 1]);
+        m.source = volDecode(fields[dash + 2]);
+        mounts.append(m);
+    }
+    return mounts;
+}
+
+bool isInVolumesFolder(const QString &path)
+{
+    return path.startsWith(QLatin1String("/media/")) || path.startsWith(QLatin1String("/run/media/"));
+}
+
+QList<Values> mountedVolumes(const Sources &sources)
+{
+    QFile file(sources.mountInfoPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QList<Mount> mounts = parseMountInfo(file.readAll());
+    // The last mount on a point is the one that shows.
+    QList<Mount> visible;
+    for (qsizetype i = 0; i < mounts.size(); ++i) {
+        bool hidden = false;
+        for (qsizetype j = i + 1; j < mounts.size() && !hidden; ++j)
+            hidden = mounts[j].mountPoint == mounts[i].mountPoint;
+        if (!hidden)
+            visible.append(mounts[i]);
+    }
+    QList<Values> out;
+    for (Mount m : visible) {
+        Values v;
+        v.path = m.mountPoint;
+        v.isRootFileSystem = m.mountPoint == QLatin1String("/");
+        v.isBrowsable = !volIsPseudo(m.fsType);
+        v.isLocal = !volIsNetwork(m.fsType);
+        std::optional<Capacity> capacity;
+        if (sources.statvfs) {
+            capacity = sources.statvfs(m.mountPoint);
+        } else {
+            struct statvfs st {};
+            if (::statvfs(QFile::encodeName(m.mountPoint).constData(), &st) == 0)
+                capacity = Capacity{qint64(st.f_blocks) * qint64(st.f_frsize), qint64(st.f_bavail) * qint64(st.f_frsize)};
+        }
+        if (capacity) {
+            v.totalCapacity = capacity->total;
+            v.availableCapacity = capacity->available;
+        }
+        const QString device = m.source.startsWith(QLatin1String("/dev/")) ? volSysfsDevice(sources, m) : QString();
+        v.isRemovable = volRemovable(device);
+        const bool usb = device.contains(QLatin1String("/usb"));
+        v.isEjectable = usb || v.isRemovable.value_or(false);
+        if (!device.isEmpty())
+            v.isInternal = !*v.isEjectable;
+        m.label = m.source.startsWith(QLatin1String("/dev/")) ? volLabel(sources, m.source) : QString();
+        if (!m.label.isEmpty())
+            v.name = m.label;
+        else if (m.mountPoint == QLatin1String("/"))
+            v.name = QStringLiteral("Macintosh HD");
+        out.append(v);
+    }
+    return out;
+}
+
+std::optional<QString> eject(const QString &mountPoint, const Sources &sources)
+{
+    QFile file(sources.mountInfoPath);
+    QString source;
+    if (file.open(QIODevice::ReadOnly))
+        for (const Mount &m : parseMountInfo(file.readAll()))
+            if (m.mountPoint == mountPoint)
+                source = m.source;
+    const QString tool = ToolPaths::path(QStringLiteral("udisksctl"));
+    const auto run = [&](const QStringList &arguments) -> std::optional<QString> {
+        QString error;
+        auto process = Process::spawn({tool, arguments, std::nullopt, {}, true}, &error);
+        if (!process)
+            return error;
+        QByteArray out;
+        const auto reader = [&out](int fd) {
+            char buffer[4096];
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0)
+                out.append(buffer, n);
+            return n > 0;
+        };
+        if (process->waitCollecting(30, reader, reader, 2, 1))
+            return QStringLiteral("timed out");
+        if (process->terminationStatus() != 0 || process->endedBySignal())
+            return QString::fromUtf8(out).trimmed();
+        return std::nullopt;
+    };
+    if (source.startsWith(QLatin1String("/dev/"))) {
+        if (auto error = run({QStringLiteral("unmount"), QStringLiteral("-b"), source}))
+            return error;
+        run({QStringLiteral("power-off"), QStringLiteral("-b"), source}); // not every medium powers off
+        return std::nullopt;
+    }
+    return run({QStringLiteral("unmount"), QStringLiteral("-p"), mountPoint});
+}
+
+MountMonitor::MountMonitor(std::function<void()> onChange, const QString &mountInfoPath)
+{
+    m_fd = ::open(QFile::encodeName(mountInfoPath).constData(), O_RDONLY | O_CLOEXEC);
+    if (m_fd < 0)
+        return;
+    // The kernel flags a change of the mount table as an exceptional condition (POLLPRI).
+    m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Exception);
+    const int fd = m_fd;
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [fd, onChange] {
+        char buffer[4096];
+        ::lseek(fd, 0, SEEK_SET);
+        while (::read(fd, buffer, sizeof buffer) > 0) {
+        }
+        if (onChange)
+            onChange();
+    });
+}
+
+MountMonitor::~MountMonitor()
+{
+    m_notifier.reset();
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+} // namespace Volumes

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QSocketNotifier;
+
+// Mounted volumes, from /proc/self/mountinfo and statvfs. The folder where removable media
+// appear (the "/Volumes" of the file manager) is /media and /run/media here.
+namespace Volumes {
+
+struct Mount
+{
+    QString mountPoint; // escapes decoded
+    QString source;     // e.g. /dev/sdb1
+    QString fsType;
+    QString label;      // from /dev/disk/by-label, else empty
+    quint32 major = 0;
+    quint32 minor = 0;
+};
+
+struct Capacity
+{
+    qint64 total = 0;
+    qint64 available = 0;
+};
+
+// Resource values of one volume; nullopt when the system gives none.
+struct Values
+{
+    QString path;
+    std::optional<QString> name;
+    std::optional<QString> localizedName;
+    std::optional<qint64> totalCapacity;
+    std::optional<qint64> availableCapacityForImportantUsage;
+    std::optional<qint64> availableCapacity;
+    std::optional<bool> isRemovable;
+    std::optional<bool> isEjectable;
+    std::optional<bool> isInternal;
+    std::optional<bool> isLocal;
+    std::optional<bool> isRootFileSystem;
+    std::optional<bool> isBrowsable;
+};
+
+// Where the system is read from; tests point these at fixtures.
+struct Sources
+{
+    QString mountInfoPath = QStringLiteral("/proc/self/mountinfo");
+    QString sysfsRoot = QStringLiteral("/sys");
+    QString labelFolder = QStringLiteral("/dev/disk/by-label");
+    std::function<std::optional<Capacity>(const QString &path)> statvfs; // empty: the real call
+};
+
+QList<Mount> parseMountInfo(const QByteArray &text);
+// Every mount, in mountinfo order; the last mount on a mount point hides earlier ones.
+QList<Values> mountedVolumes(const Sources &sources = {});
+// Whether a path lies in the folders where removable media are mounted.
+bool isInVolumesFolder(const QString &path);
+
+// Unmounts (and powers off) the volume at `mountPoint` with udisksctl; the tool's error text
+// on failure. Blocking.
+std::optional<QString> eject(const QString &mountPoint, const Sources &sources = {});
+
+// Calls back (on the creating thread) whenever the mount table changes.
+class MountMonitor
+{
+public:
+    explicit MountMonitor(std::function<void()> onChange, const QString &mountInfoPath = QStringLiteral("/proc/self/mountinfo"));
+    ~MountMonitor();
+    bool isValid() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+};
+
+} // namespace Volumes

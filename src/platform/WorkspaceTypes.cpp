@@ -1,0 +1,105 @@
+#include "platform/Workspace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMimeDatabase>
+#include <QStandardPaths>
+#include <QXmlStreamReader>
+
+#include <mutex>
+
+namespace {
+
+// Turkish comments of the shared MIME database, read once from its package files (QMimeType
+// only answers in the process's default locale).
+const QHash<QString, QString> &wtTurkishComments()
+{
+    static QHash<QString, QString> comments;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const QStringList folders = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                                              QStringLiteral("mime/packages"),
+                                                              QStandardPaths::LocateDirectory);
+        for (const QString &folder : folders) {
+            for (const QString &name : QDir(folder).entryList({QStringLiteral("*.xml")}, QDir::Files)) {
+                QFile file(folder + QLatin1Char('/') + name);
+                if (!file.open(QIODevice::ReadOnly))
+                    continue;
+                QXmlStreamReader xml(&file);
+                QString current;
+                while (!xml.atEnd()) {
+                    if (xml.readNext() != QXmlStreamReader::StartElement)
+                        continue;
+                    if (xml.name() == QLatin1String("mime-type")) {
+                        current = xml.attributes().value(QLatin1String("type")).toString();
+                    } else if (xml.name() == QLatin1String("comment") && !current.isEmpty()
+                               && xml.attributes().value(QLatin1String("xml:lang")) == QLatin1String("tr")) {
+                        comments.insert(current, xml.readElementText());
+                    }
+                }
+            }
+        }
+    });
+    return comments;
+}
+
+QIcon wtThemeIcon(const QStringList &names)
+{
+    for (const QString &name : names)
+        if (!name.isEmpty() && QIcon::hasThemeIcon(name))
+            return QIcon::fromTheme(name);
+    return QIcon::fromTheme(QStringLiteral("text-x-generic"));
+}
+
+} // namespace
+
+std::optional<QString> Workspace::contentTypeForName(const QString &name, bool isDirectory)
+{
+    if (isDirectory)
+        return QStringLiteral("inode/directory");
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+    if (!type.isValid() || type.isDefault())
+        return std::nullopt;
+    return type.name();
+}
+
+QString Workspace::localizedTypeDescription(const QString &type)
+{
+    const QMimeType mime = QMimeDatabase().mimeTypeForName(type);
+    const QString canonical = mime.isValid() ? mime.name() : type;
+    const QString turkish = wtTurkishComments().value(canonical);
+    if (!turkish.isEmpty()) {
+        QString text = turkish;
+        text[0] = text[0].toUpper(); // "düz metin belgesi" reads as a kind: "Düz metin belgesi"
+        return text;
+    }
+    return mime.isValid() ? mime.comment() : QString();
+}
+
+QIcon Workspace::drawnIconForContentType(const QString &type) const
+{
+    const QMimeType mime = QMimeDatabase().mimeTypeForName(type);
+    if (!mime.isValid())
+        return wtThemeIcon({});
+    return wtThemeIcon({mime.iconName(), mime.genericIconName()});
+}
+
+QIcon Workspace::drawnIconForFolder() const
+{
+    return wtThemeIcon({QStringLiteral("folder")});
+}
+
+QIcon Workspace::drawnIconForFile(const QString &path) const
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() && info.isDir())
+        return wtThemeIcon({QStringLiteral("folder-remote"), QStringLiteral("inode-symlink"), QStringLiteral("folder")});
+    if (info.isSymLink())
+        return wtThemeIcon({QStringLiteral("inode-symlink"), QStringLiteral("emblem-symbolic-link")});
+    if (info.isDir() && isFilePackage(path))
+        return wtThemeIcon({QStringLiteral("application-x-executable"), QStringLiteral("package-x-generic")});
+    const QMimeType mime = QMimeDatabase().mimeTypeForFile(info);
+    return wtThemeIcon({mime.iconName(), mime.genericIconName()});
+}

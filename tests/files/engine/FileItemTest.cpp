@@ -1,0 +1,326 @@
+#include "files/engine/FileItem.h"
+#include "files/engine/IconCache.h"
+#include "platform/AliasFile.h"
+#include "platform/Dispatch.h"
+#include "platform/Thumbnails.h"
+#include "platform/Workspace.h"
+
+#include "TempHome.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QThread>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+class FileItemTest : public TempHomeTest
+{
+protected:
+    // Runs the event loop until `done` holds (bounded).
+    static void pumpUntil(const std::function<bool()> &done)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(1);
+        }
+    }
+
+    QString folder() const { return scratch() + QStringLiteral("/list"); }
+};
+
+namespace {
+
+FileItemPtr fiFind(const QList<FileItemPtr> &items, const QString &name)
+{
+    for (const auto &item : items)
+        if (item->name == name)
+            return item;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(FileItemTest, ReadsAFolderIntoItemsOnceOnTheMainThread)
+{
+    const QString dir = folder();
+    writeFile(dir + QStringLiteral("/rapor.docx"), "abc");
+    writeFile(dir + QStringLiteral("/.gizli"), "x");
+    writeFile(dir + QStringLiteral("/Takvim.app/Contents/Info.plist"), "<plist/>");
+    QDir().mkpath(dir + QStringLiteral("/proje.eski"));
+    ASSERT_EQ(::symlink("proje.eski", QFile::encodeName(dir + QStringLiteral("/bag")).constData()), 0);
+    ASSERT_EQ(::symlink("yok", QFile::encodeName(dir + QStringLiteral("/kopuk")).constData()), 0);
+    ASSERT_FALSE(FileSystem::writeAlias(dir + QStringLiteral("/rapor - Kısayol"), dir + QStringLiteral("/rapor.docx")));
+
+    int calls = 0;
+    bool onMain = false;
+    DirectoryReader::Result result;
+    DirectoryReader::read(QUrl::fromLocalFile(dir), [&](const DirectoryReader::Result &r) {
+        ++calls;
+        onMain = QThread::currentThread() == QCoreApplication::instance()->thread();
+        result = r;
+    });
+    pumpUntil([&] { return calls > 0; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(onMain);
+    ASSERT_TRUE(std::holds_alternative<QList<FileItemPtr>>(result));
+    const auto &items = std::get<QList<FileItemPtr>>(result);
+    EXPECT_EQ(items.size(), 7);
+
+    const auto doc = fiFind(items, "rapor.docx");
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->size, 3);
+    EXPECT_FALSE(doc->isDirectory);
+    EXPECT_TRUE(doc->contentType.has_value());
+    EXPECT_NE(doc->kind, QStringLiteral("Belge"));
+    EXPECT_EQ(doc->displayName(false), QStringLiteral("rapor"));
+
+    const auto app = fiFind(items, "Takvim.app");
+    ASSERT_TRUE(app);
+    EXPECT_FALSE(app->isDirectory);
+    EXPECT_TRUE(app->isPackage);
+    EXPECT_NE(app->kind, QStringLiteral("Klasör"));
+    EXPECT_EQ(app->sortEntry().size, 0);
+    EXPECT_EQ(app->displayName(false), QStringLiteral("Takvim"));
+
+    const auto folderItem = fiFind(items, "proje.eski");
+    EXPECT_TRUE(folderItem->isDirectory);
+    EXPECT_EQ(folderItem->kind, QStringLiteral("Klasör"));
+    EXPECT_EQ(folderItem->sortEntry().size, -1);
+    EXPECT_EQ(folderItem->displayName(false), QStringLiteral("proje.eski"));
+
+    const auto link = fiFind(items, "bag");
+    EXPECT_TRUE(link->isSymlink);
+    EXPECT_FALSE(link->isAlias);
+    EXPECT_FALSE(link->isDirectory);
+    EXPECT_TRUE(fiFind(items, "kopuk")->isSymlink);
+
+    const auto alias = fiFind(items, "rapor - Kısayol");
+    EXPECT_TRUE(alias->isAlias);
+    EXPECT_FALSE(alias->isSymlink);
+    EXPECT_EQ(FileSystem::resolveAlias(alias->path()), dir + QStringLiteral("/rapor.docx"));
+
+    EXPECT_TRUE(fiFind(items, ".gizli")->isHidden);
+    EXPECT_FALSE(doc->isHidden);
+}
+
+TEST_F(FileItemTest, ListingErrorsAndEmptyFolders)
+{
+    const QString file = writeFile(folder() + QStringLiteral("/a.txt"), "x");
+    QDir().mkpath(folder() + QStringLiteral("/empty"));
+    const auto asFile = DirectoryReader::readNow(QUrl::fromLocalFile(file));
+    ASSERT_TRUE(std::holds_alternative<FileError>(asFile));
+    EXPECT_EQ(std::get<FileError>(asFile).posixCode(), ENOTDIR);
+    const auto missing = DirectoryReader::readNow(QUrl::fromLocalFile(folder() + QStringLiteral("/none")));
+    ASSERT_TRUE(std::holds_alternative<FileError>(missing));
+    EXPECT_EQ(std::get<FileError>(missing).code, FileError::readNoSuchFile);
+    const auto empty = DirectoryReader::readNow(QUrl::fromLocalFile(folder() + QStringLiteral("/empty")));
+    ASSERT_TRUE(std::holds_alternative<QList<FileItemPtr>>(empty));
+    EXPECT_TRUE(std::get<QList<FileItemPtr>>(empty).isEmpty());
+}
+
+TEST_F(FileItemTest, ValuesThatFailGiveFallbacksAndIdentityIsTheUrl)
+{
+    const FileItem gone(QUrl::fromLocalFile(folder() + QStringLiteral("/.yok")));
+    EXPECT_EQ(gone.kind, QStringLiteral("Belge"));
+    EXPECT_EQ(gone.size, 0);
+    EXPECT_EQ(gone.modified, FileItem::distantPast());
+    EXPECT_TRUE(gone.isHidden);
+    EXPECT_FALSE(gone.contentType.has_value());
+
+    const QString path = writeFile(folder() + QStringLiteral("/a.txt"), "x");
+    const FileItem before(QUrl::fromLocalFile(path));
+    writeFile(path, "longer");
+    const FileItem after(QUrl::fromLocalFile(path));
+    EXPECT_EQ(before, after);
+    EXPECT_EQ(qHash(before), qHash(after));
+    EXPECT_NE(before.size, after.size);
+
+    struct Case
+    {
+        QString name;
+        bool folder;
+        QString shown;
+    };
+    for (const Case &c : std::vector<Case>{{"rapor.docx", false, "rapor"},
+                                           {"proje.eski", true, "proje.eski"},
+                                           {"arşiv.tar.gz", false, "arşiv.tar"},
+                                           {".gitignore", false, ".gitignore"},
+                                           {"README", false, "README"}}) {
+        FileItem::Values v;
+        v.isDirectory = c.folder;
+        const FileItem item(QUrl::fromLocalFile("/x/" + c.name), v);
+        EXPECT_EQ(item.displayName(false), c.shown);
+        EXPECT_EQ(item.displayName(true), c.name);
+    }
+}
+
+namespace {
+
+class CountingWorkspace final : public Workspace
+{
+public:
+    QIcon drawnIconForContentType(const QString &) const override
+    {
+        ++fetches;
+        return {};
+    }
+    QIcon drawnIconForFolder() const override
+    {
+        ++fetches;
+        return {};
+    }
+    QIcon drawnIconForFile(const QString &) const override
+    {
+        ++fetches;
+        return {};
+    }
+    mutable int fetches = 0;
+};
+
+// Answers only when told to, in any order.
+class ManualGenerator final : public ThumbnailGenerator
+{
+public:
+    struct Pending
+    {
+        QString path;
+        Completion completion;
+        bool cancelled = false;
+    };
+    class Req final : public Request
+    {
+    public:
+        explicit Req(Pending *p) : pending(p) {}
+        void cancel() override { pending->cancelled = true; }
+        Pending *pending;
+    };
+    std::shared_ptr<Request> generate(const QString &path, double, double, Completion completion) override
+    {
+        requests.push_back(std::make_unique<Pending>(Pending{path, std::move(completion)}));
+        return std::make_shared<Req>(requests.back().get());
+    }
+    std::vector<std::unique_ptr<Pending>> requests;
+};
+
+} // namespace
+
+TEST_F(FileItemTest, IconCacheSharesIconsByLook)
+{
+    CountingWorkspace ws;
+    Workspace::setShared(&ws);
+    IconCache::reset();
+    const QString dir = folder();
+    QDir().mkpath(dir + "/d1");
+    QDir().mkpath(dir + "/d2");
+    QDir().mkpath(dir + "/X.app");
+    writeFile(dir + "/a.txt", "a");
+    writeFile(dir + "/b.txt", "b");
+    ASSERT_EQ(::symlink("d1", QFile::encodeName(dir + "/link").constData()), 0);
+    for (const char *name : {"d1", "d2", "a.txt", "b.txt"})
+        IconCache::icon(FileItem(QUrl::fromLocalFile(dir + "/" + name)));
+    EXPECT_EQ(ws.fetches, 2);
+    const FileItem app(QUrl::fromLocalFile(dir + "/X.app"));
+    const FileItem link(QUrl::fromLocalFile(dir + "/link"));
+    EXPECT_EQ(IconCache::key(app), "p:" + dir + "/X.app");
+    EXPECT_EQ(IconCache::key(link), "p:" + dir + "/link");
+    IconCache::icon(app);
+    IconCache::icon(link);
+    IconCache::icon(link);
+    EXPECT_EQ(ws.fetches, 4);
+    Workspace::setShared(nullptr);
+    IconCache::reset();
+}
+
+TEST_F(FileItemTest, ThumbnailRequestsOncePerKeyAndRemembersFailures)
+{
+    Dispatch::ManualScheduler scheduler;
+    Dispatch::setMain(&scheduler);
+    ManualGenerator generator;
+    ThumbnailGenerator::setShared(&generator);
+    ThumbnailCache cache;
+
+    const QString a = writeFile(folder() + "/a.png", "x");
+    const QString b = writeFile(folder() + "/b.png", "x");
+    const FileItem itemA{QUrl::fromLocalFile(a)};
+    const FileItem itemB{QUrl::fromLocalFile(b)};
+    EXPECT_EQ(ThumbnailCache::key(itemA, 64.0), ThumbnailCache::key(itemA, 64.9));
+    EXPECT_NE(ThumbnailCache::key(itemA, 64.0), ThumbnailCache::key(itemA, 128));
+    EXPECT_EQ(ThumbnailCache::key(itemA, std::nan("")), std::nullopt);
+
+    int firstCalls = 0, secondCalls = 0, bCalls = 0;
+    cache.thumbnail(itemA, 64, 2, [&](const QImage &) { ++firstCalls; });
+    cache.thumbnail(itemA, 64.5, 2, [&](const QImage &) { ++secondCalls; });
+    cache.thumbnail(itemB, 64, 2, [&](const QImage &) { ++bCalls; });
+    cache.thumbnail(itemB, std::numeric_limits<double>::infinity(), 2, [&](const QImage &) { ++bCalls; });
+    ASSERT_EQ(generator.requests.size(), 2u);
+
+    // Answers arrive out of order: b fails first, then a succeeds.
+    generator.requests[1]->completion(QImage());
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    generator.requests[0]->completion(image);
+    scheduler.runPending();
+    EXPECT_EQ(firstCalls, 1);
+    EXPECT_EQ(secondCalls, 0);
+    EXPECT_EQ(bCalls, 0);
+    ASSERT_TRUE(cache.cachedImage(itemA, 64.2).has_value());
+
+    cache.thumbnail(itemA, 64, 2, [&](const QImage &) { ++secondCalls; });
+    EXPECT_EQ(secondCalls, 1); // synchronous from the cache
+    cache.thumbnail(itemB, 64, 2, [&](const QImage &) { ++bCalls; });
+    EXPECT_EQ(generator.requests.size(), 2u); // a failure is not asked again
+
+    // A changed file is a new key and is asked again.
+    FileItem changedB = itemB;
+    changedB.modified = changedB.modified.addSecs(5);
+    cache.thumbnail(changedB, 64, 2, [&](const QImage &) { ++bCalls; });
+    EXPECT_EQ(generator.requests.size(), 3u);
+
+    // Folders and packages never ask; cancelling with nothing running does nothing.
+    FileItem folderItem = itemA;
+    folderItem.isDirectory = true;
+    cache.thumbnail(folderItem, 32, 1, [&](const QImage &) { ++firstCalls; });
+    cache.cancel(itemA, 999);
+    EXPECT_EQ(generator.requests.size(), 3u);
+
+    // A cancelled request frees its key without marking it failed.
+    cache.cancel(changedB, 64);
+    EXPECT_TRUE(generator.requests[2]->cancelled);
+    generator.requests[2]->completion(QImage());
+    scheduler.runPending();
+    EXPECT_FALSE(cache.hasFailed(*ThumbnailCache::key(changedB, 64)));
+    EXPECT_EQ(cache.inflightCount(), 0);
+
+    ThumbnailGenerator::setShared(nullptr);
+    Dispatch::setMain(nullptr);
+}
+
+TEST_F(FileItemTest, RealPngThumbnail)
+{
+    const QString path = folder() + "/foto.png";
+    QDir().mkpath(folder());
+    QImage big(400, 200, QImage::Format_RGB32);
+    big.fill(Qt::blue);
+    ASSERT_TRUE(big.save(path));
+    ThumbnailCache cache;
+    const FileItem item{QUrl::fromLocalFile(path)};
+    std::optional<QImage> got;
+    cache.thumbnail(item, 64, 2, [&](const QImage &image) { got = image; });
+    pumpUntil([&] { return got.has_value(); });
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->size(), QSize(128, 64));
+
+    bool textCalled = false;
+    const QString text = writeFile(folder() + "/not.txt", "hello");
+    cache.thumbnail(FileItem(QUrl::fromLocalFile(text)), 64, 1, [&](const QImage &) { textCalled = true; });
+    pumpUntil([&] { return cache.inflightCount() == 0; });
+    EXPECT_FALSE(textCalled);
+    EXPECT_TRUE(cache.hasFailed(*ThumbnailCache::key(FileItem(QUrl::fromLocalFile(text)), 64)));
+}

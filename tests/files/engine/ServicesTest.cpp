@@ -1,0 +1,408 @@
+#include "files/engine/FilesClipboard.h"
+#include "files/engine/FolderWatcher.h"
+#include "files/engine/Places.h"
+#include "files/engine/VolumeStore.h"
+#include "platform/Defaults.h"
+#include "platform/Dispatch.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Pasteboard.h"
+#include "platform/ToolPaths.h"
+#include "platform/UndoManager.h"
+
+#include "TempHome.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
+#include <mutex>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Counts posts of one notification while alive.
+class PostCounter
+{
+public:
+    explicit PostCounter(const QString &name)
+        : m_token(NotificationCenter::defaultCenter().addObserver(name, nullptr, [this](const QVariant &o) {
+            ++count;
+            last = o;
+        }))
+    {
+    }
+    ~PostCounter() { NotificationCenter::defaultCenter().removeObserver(m_token); }
+    int count = 0;
+    QVariant last;
+
+private:
+    NotificationCenter::Token m_token;
+};
+
+void svPumpFor(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+}
+
+} // namespace
+
+class ServicesTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        Dispatch::setMain(&scheduler);
+    }
+    void TearDown() override
+    {
+        Dispatch::setMain(nullptr);
+        TempHomeTest::TearDown();
+    }
+    Dispatch::ManualScheduler scheduler;
+};
+
+TEST_F(ServicesTest, WatcherCallsOnceAfterABurst)
+{
+    const QString dir = scratch() + "/watched";
+    QDir().mkpath(dir);
+    int calls = 0;
+    FolderWatcher watcher([&] { ++calls; });
+    watcher.watch(QUrl::fromLocalFile(dir));
+    ASSERT_TRUE(watcher.isWatching());
+    for (int i = 0; i < 10; ++i)
+        writeFile(dir + QStringLiteral("/f%1").arg(i), "x");
+    svPumpFor(50); // inotify events reach the main thread
+    scheduler.advance(0.24);
+    EXPECT_EQ(calls, 0);
+    scheduler.advance(0.02);
+    EXPECT_EQ(calls, 1);
+    scheduler.advance(5);
+    EXPECT_EQ(calls, 1);
+
+    // A later event restarts the wait.
+    writeFile(dir + "/late", "x");
+    svPumpFor(30);
+    scheduler.advance(0.2);
+    writeFile(dir + "/later", "x");
+    svPumpFor(30);
+    scheduler.advance(0.2);
+    EXPECT_EQ(calls, 1);
+    scheduler.advance(0.06);
+    EXPECT_EQ(calls, 2);
+
+    // watch(nullopt) cancels what is pending; stop and a released watcher call nothing.
+    writeFile(dir + "/g", "x");
+    svPumpFor(30);
+    watcher.watch(std::nullopt);
+    EXPECT_FALSE(watcher.isWatching());
+    scheduler.advance(1);
+    EXPECT_EQ(calls, 2);
+
+    watcher.watch(QUrl::fromLocalFile(dir + "/missing"));
+    EXPECT_FALSE(watcher.isWatching());
+
+    {
+        FolderWatcher released([&] { ++calls; });
+        released.watch(QUrl::fromLocalFile(dir));
+        writeFile(dir + "/h", "x");
+        svPumpFor(30);
+    }
+    scheduler.advance(1);
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_F(ServicesTest, VolumesFromMountInfo)
+{
+    const QByteArray mountinfo =
+        "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+        "23 22 0:5 / /proc rw - proc proc rw\n"
+        "24 22 8:2 / /boot rw - ext4 /dev/sda2 rw\n"
+        "25 22 8:17 / /media/usb rw - vfat /dev/sdb1 rw\n"
+        "26 22 8:33 / /run/media/u/X rw - exfat /dev/sdc1 rw\n"
+        "27 22 0:40 / /media/My\\040Disk rw - nfs4 srv:/x rw\n"
+        "28 22 8:49 / /media/alpha rw - ext4 /dev/sdd1 rw\n";
+    const QString infoPath = writeFile(scratch() + "/mountinfo", mountinfo);
+    Volumes::Sources sources;
+    sources.mountInfoPath = infoPath;
+    sources.sysfsRoot = scratch() + "/nosys";
+    sources.labelFolder = scratch() + "/nolabels";
+    sources.statvfs = [](const QString &path) -> std::optional<Volumes::Capacity> {
+        if (path == "/media/usb")
+            return Volumes::Capacity{2000000, 500000};
+        return Volumes::Capacity{1000, 0};
+    };
+    const QList<Volumes::Values> values = Volumes::mountedVolumes(sources);
+    ASSERT_EQ(values.size(), 7);
+    EXPECT_EQ(values[5].path, "/media/My Disk");
+
+    const QList<VolumeInfo> volumes = VolumeStore::volumesFrom(values);
+    QStringList names;
+    for (const VolumeInfo &v : volumes)
+        names.append(v.name);
+    // Root first, then code-point order (upper case before lower case); /boot and /proc left out.
+    EXPECT_EQ(names, (QStringList{"Macintosh HD", "My Disk", "X", "alpha", "usb"}));
+    EXPECT_TRUE(volumes[0].isRoot);
+    EXPECT_TRUE(volumes[1].isNetwork);
+    EXPECT_EQ(volumes[1].symbol(), "network");
+    EXPECT_EQ(volumes[4].detailText(), "500 KB boş / 2,0 MB");
+    EXPECT_DOUBLE_EQ(volumes[4].usedFraction(), 0.75);
+
+    Volumes::Values ejectable;
+    ejectable.path = "/media/e";
+    ejectable.isRemovable = false;
+    ejectable.isEjectable = true;
+    const auto e = VolumeStore::volumesFrom({ejectable});
+    ASSERT_EQ(e.size(), 1);
+    EXPECT_EQ(e[0].symbol(), "externaldrive.fill");
+    EXPECT_EQ(e[0].name, "e");
+    EXPECT_EQ(e[0].detailText(), "");
+}
+
+TEST_F(ServicesTest, VolumeStorePostsOnlyOnChangeAndDropsStaleScans)
+{
+    Dispatch::setMain(nullptr); // scans post from worker threads
+    VolumeStore store;
+    Volumes::Values root;
+    root.path = "/";
+    root.name = "Kök";
+    root.totalCapacity = 100;
+    root.availableCapacity = 50;
+    QList<Volumes::Values> current = {root};
+    std::mutex mutex;
+    store.setScanner([&] {
+        std::lock_guard lock(mutex);
+        return current;
+    });
+    PostCounter posts(VolumeStore::didChangeNotification);
+    store.rescan();
+    svPumpFor(100);
+    EXPECT_EQ(posts.count, 1);
+    EXPECT_EQ(store.rootVolumeName(), "Kök");
+    store.rescan();
+    svPumpFor(100);
+    EXPECT_EQ(posts.count, 1); // same volumes, no notice
+    {
+        std::lock_guard lock(mutex);
+        current[0].availableCapacity = 40;
+    }
+    store.rescan();
+    svPumpFor(100);
+    EXPECT_EQ(posts.count, 2); // free space alone is a change
+
+    // Two scans overlap and the older one ends last: its result is dropped.
+    std::atomic<int> started{0};
+    std::atomic<bool> releaseFirst{false};
+    Volumes::Values usb;
+    usb.path = "/media/usb";
+    store.setScanner([&]() -> QList<Volumes::Values> {
+        if (started++ == 0) {
+            while (!releaseFirst)
+                QThread::msleep(1);
+            return {root, usb}; // the stale view, from before the eject
+        }
+        return {root};
+    });
+    store.rescan();
+    store.rescan();
+    svPumpFor(100);
+    releaseFirst = true;
+    svPumpFor(100);
+    EXPECT_EQ(store.volumes().size(), 1);
+    EXPECT_EQ(VolumeStore().rootVolumeName(), "Macintosh HD");
+}
+
+TEST_F(ServicesTest, EjectReportsBusyVolumes)
+{
+    const QString tool = writeScript(scratch() + "/udisksctl",
+                                     "echo \"Error unmounting: target is busy\" >&2\nexit 1\n");
+    ToolPaths::set("udisksctl", tool);
+    const QString infoPath =
+        writeFile(scratch() + "/mountinfo", "25 22 8:17 / /media/usb rw - vfat /dev/sdb1 rw\n");
+    Dispatch::setMain(nullptr);
+    VolumeStore store;
+    Volumes::Sources sources;
+    sources.mountInfoPath = infoPath;
+    store.setEjector([sources](const QString &p) { return Volumes::eject(p, sources); });
+    VolumeInfo usb;
+    usb.url = QUrl::fromLocalFile("/media/usb");
+    usb.name = "USB";
+    std::optional<std::optional<QString>> answer;
+    store.eject(usb, [&](const std::optional<QString> &message) { answer = message; });
+    for (int i = 0; i < 500 && !answer; ++i)
+        svPumpFor(10);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(*answer, QStringLiteral("“USB” çıkarılamadı: kullanımda olabilir."));
+}
+
+TEST_F(ServicesTest, PreferencesAndQuickAccess)
+{
+    Defaults::resetStandard();
+    Defaults &d = Defaults::standard();
+    EXPECT_TRUE(FilesPrefs::showExtensions());
+    EXPECT_TRUE(FilesPrefs::sortAscending());
+    EXPECT_FALSE(FilesPrefs::showHidden());
+    EXPECT_FALSE(FilesPrefs::previewPane());
+    EXPECT_EQ(FilesPrefs::viewMode(), FilesViewMode::details);
+    EXPECT_EQ(FilesPrefs::sortKey(), FileSortKey::name);
+    EXPECT_EQ(FilesPrefs::startURL(), QUrl::fromLocalFile(FileSystem::homeFolder()));
+
+    struct Case
+    {
+        QString key;
+        QVariant stored;
+        std::function<QVariant()> read;
+        QVariant expected;
+    };
+    const std::vector<Case> cases = {
+        {FilesPrefs::viewModeKey, "Icons", [] { return int(FilesPrefs::viewMode()); }, int(FilesViewMode::details)},
+        {FilesPrefs::viewModeKey, "icons", [] { return int(FilesPrefs::viewMode()); }, int(FilesViewMode::icons)},
+        {FilesPrefs::showHiddenKey, "YES", [] { return FilesPrefs::showHidden(); }, true},
+        {FilesPrefs::showHiddenKey, "true", [] { return FilesPrefs::showHidden(); }, true},
+        {FilesPrefs::showHiddenKey, 1, [] { return FilesPrefs::showHidden(); }, true},
+        {FilesPrefs::showHiddenKey, 0, [] { return FilesPrefs::showHidden(); }, false},
+        {FilesPrefs::showHiddenKey, "no", [] { return FilesPrefs::showHidden(); }, false},
+        {FilesPrefs::showExtensionsKey, 0, [] { return FilesPrefs::showExtensions(); }, true},
+        {FilesPrefs::showExtensionsKey, false, [] { return FilesPrefs::showExtensions(); }, false},
+        {FilesPrefs::sortKeyKey, "Size", [] { return int(FilesPrefs::sortKey()); }, int(FileSortKey::name)},
+        {FilesPrefs::sortKeyKey, "size", [] { return int(FilesPrefs::sortKey()); }, int(FileSortKey::size)},
+        {FilesPrefs::startFolderKey, "downloads", [] { return FilesPrefs::startURL(); },
+         QUrl::fromLocalFile(FileSystem::homeFolder() + "/Downloads")},
+        {FilesPrefs::startFolderKey, "/srv/x", [] { return FilesPrefs::startURL(); }, QUrl::fromLocalFile("/srv/x")},
+    };
+    for (const Case &c : cases) {
+        d.setValue(c.key, c.stored);
+        EXPECT_EQ(c.read(), c.expected) << c.key.toStdString() << " = " << c.stored.toString().toStdString();
+    }
+
+    PostCounter prefs(FilesPrefs::didChangeNotification);
+    FilesPrefs::setShowHidden(true);
+    FilesPrefs::setShowHidden(true);
+    FilesPrefs::setSortKey(FileSortKey::date);
+    EXPECT_EQ(prefs.count, 2);
+    EXPECT_EQ(d.value(FilesPrefs::sortKeyKey), QVariant("date"));
+
+    // Quick access: a non-list value starts empty; equal lists write and post nothing.
+    d.setValue(QuickAccessStore::key, "nope");
+    QuickAccessStore::resetShared();
+    QuickAccessStore &qa = QuickAccessStore::shared();
+    EXPECT_TRUE(qa.paths().isEmpty());
+    PostCounter posts(QuickAccessStore::didChangeNotification);
+    qa.pin({QUrl::fromLocalFile("/a"), QUrl::fromLocalFile("/b"), QUrl::fromLocalFile("/a")});
+    EXPECT_EQ(qa.paths(), (QStringList{"/a", "/b"}));
+    EXPECT_EQ(posts.count, 1);
+    qa.pin({QUrl::fromLocalFile("/b")}, 0);
+    EXPECT_EQ(qa.paths(), (QStringList{"/b", "/a"}));
+    qa.unpin("/zzz");
+    qa.pin({QUrl::fromLocalFile("/a")});
+    EXPECT_EQ(posts.count, 2);
+    EXPECT_TRUE(qa.isPinned(QUrl::fromLocalFile("/a")));
+    Defaults::resetStandard();
+    QuickAccessStore::resetShared();
+    EXPECT_EQ(QuickAccessStore::shared().paths(), (QStringList{"/b", "/a"}));
+    QuickAccessStore::resetShared();
+}
+
+TEST_F(ServicesTest, PlacesNamesAndSymbols)
+{
+    const QString home = FileSystem::homeFolder();
+    const QList<PlaceInfo> places = Places::all();
+    QStringList titles;
+    for (const PlaceInfo &p : places)
+        titles.append(p.title);
+    EXPECT_EQ(titles, (QStringList{"Ev", "Masaüstü", "Belgeler", "İndirilenler", "Resimler", "Müzik", "Filmler",
+                                   "Uygulamalar"}));
+    EXPECT_EQ(Places::displayName(QUrl::fromLocalFile(home)), "Ev");
+    EXPECT_EQ(Places::displayName(QUrl::fromLocalFile(home + "/Downloads/")), "İndirilenler");
+    EXPECT_EQ(Places::displayName(QUrl::fromLocalFile(home + "/Kendi")), "Kendi");
+    EXPECT_EQ(Places::displayName(QUrl::fromLocalFile("/")), VolumeStore::shared().rootVolumeName());
+    EXPECT_EQ(Places::symbol(QUrl::fromLocalFile(home)), "house");
+    EXPECT_EQ(Places::symbol(QUrl::fromLocalFile(home + "/Kendi")), "folder");
+}
+
+TEST_F(ServicesTest, ClipboardCutsAndOutsideChanges)
+{
+    FilesClipboard::reset();
+    PostCounter posts(FilesClipboard::didChangeNotification);
+    const QUrl a = QUrl::fromLocalFile("/x/a.txt");
+    const QUrl b = QUrl::fromLocalFile("/x/b.txt");
+    FilesClipboard::write({a, b}, true);
+    auto contents = FilesClipboard::read();
+    EXPECT_TRUE(contents.isCut);
+    EXPECT_EQ(contents.urls, (QList<QUrl>{a, b}));
+    EXPECT_TRUE(FilesClipboard::isCut(a));
+    EXPECT_EQ(Pasteboard::general().string(), QStringLiteral("/x/a.txt\n/x/b.txt"));
+    EXPECT_TRUE(FilesClipboard::canPaste());
+
+    // Another application writes: the cut turns into a copy.
+    Pasteboard::general().simulateOutsideWrite("text");
+    EXPECT_FALSE(FilesClipboard::read().isCut);
+    EXPECT_FALSE(FilesClipboard::isCut(a));
+    EXPECT_FALSE(FilesClipboard::canPaste());
+
+    FilesClipboard::write({a}, true);
+    FilesClipboard::write({b}, false);
+    EXPECT_FALSE(FilesClipboard::read().isCut);
+    EXPECT_FALSE(FilesClipboard::isCut(a));
+
+    FilesClipboard::write({a}, true);
+    FilesClipboard::clearCut();
+    contents = FilesClipboard::read();
+    EXPECT_FALSE(contents.isCut);
+    EXPECT_EQ(contents.urls, QList<QUrl>{a});
+    EXPECT_EQ(posts.count, 5);
+}
+
+TEST_F(ServicesTest, UndoManagerGroupsAndBounds)
+{
+    UndoManager undo(30);
+    QStringList log;
+    // Two actions in one loop turn are one step, reverted newest first.
+    undo.registerUndo([&] { log.append("a"); });
+    undo.registerUndo([&] { log.append("b"); });
+    undo.setActionName("İki");
+    scheduler.runPending();
+    EXPECT_EQ(undo.undoCount(), 1);
+    EXPECT_EQ(undo.undoActionName(), "İki");
+    undo.undo();
+    EXPECT_EQ(log, (QStringList{"b", "a"}));
+    EXPECT_FALSE(undo.canRedo()); // nothing registered its inverse
+
+    std::function<void()> ping;
+    ping = [&] {
+        log.append("ping");
+        undo.registerUndo(ping);
+        undo.setActionName("Ping");
+    };
+    undo.registerUndo(ping);
+    scheduler.runPending();
+    undo.undo();
+    EXPECT_TRUE(undo.canRedo());
+    EXPECT_EQ(undo.redoActionName(), "Ping");
+    undo.redo();
+    EXPECT_TRUE(undo.canUndo());
+    EXPECT_FALSE(undo.canRedo());
+    undo.undo();
+    undo.registerUndo([] {}); // a new action drops the redo history
+    EXPECT_FALSE(undo.canRedo());
+
+    UndoManager bounded(30);
+    for (int i = 0; i < 31; ++i) {
+        bounded.registerUndo([&log, i] { log.append(QString::number(i)); });
+        scheduler.runPending();
+    }
+    EXPECT_EQ(bounded.undoCount(), 30);
+    log.clear();
+    while (bounded.canUndo())
+        bounded.undo();
+    EXPECT_EQ(log.first(), "30");
+    EXPECT_EQ(log.last(), "1"); // the first action fell off
+}

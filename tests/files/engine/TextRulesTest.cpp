@@ -1,0 +1,239 @@
+#include "files/engine/FileErrorText.h"
+#include "files/engine/FileFormat.h"
+#include "files/engine/FileSorting.h"
+
+#include <cerrno>
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+SortableEntry trEntry(const QString &name, bool folder = false, qint64 size = 0, const QString &kind = {},
+                      int day = 1)
+{
+    return {name, folder, QDateTime(QDate(2025, 1, day), QTime(0, 0), Qt::UTC), kind, folder ? -1 : size};
+}
+
+QStringList trNames(const std::vector<SortableEntry> &entries)
+{
+    QStringList out;
+    for (const auto &e : entries)
+        out.append(e.name);
+    return out;
+}
+
+} // namespace
+
+TEST(FileSortingTest, Orders)
+{
+    using FileSorting::sorted;
+    EXPECT_EQ(trNames(sorted({trEntry("Rapor 10"), trEntry("Rapor 2")}, FileSortKey::name, true)),
+              (QStringList{"Rapor 2", "Rapor 10"}));
+    EXPECT_EQ(trNames(sorted({trEntry("B"), trEntry("a")}, FileSortKey::name, true)), (QStringList{"a", "B"}));
+    EXPECT_EQ(trNames(sorted({trEntry("a"), trEntry("B"), trEntry("dir", true)}, FileSortKey::name, false)),
+              (QStringList{"dir", "B", "a"}));
+
+    const std::vector<SortableEntry> sized = {trEntry("b", false, 5), trEntry("a", false, 5), trEntry("z", true),
+                                              trEntry("c", false, 9), trEntry("y", true)};
+    EXPECT_EQ(trNames(sorted(sized, FileSortKey::size, false)), (QStringList{"y", "z", "c", "a", "b"}));
+    EXPECT_EQ(trNames(sorted(sized, FileSortKey::size, true)), (QStringList{"y", "z", "a", "b", "c"}));
+
+    const std::vector<SortableEntry> kinds = {trEntry("b", false, 0, "Resim"), trEntry("c", false, 0, "Belge"),
+                                              trEntry("a", false, 0, "Resim")};
+    EXPECT_EQ(trNames(sorted(kinds, FileSortKey::kind, true)), (QStringList{"c", "a", "b"}));
+
+    const std::vector<SortableEntry> dated = {trEntry("b", false, 0, {}, 2), trEntry("a", false, 0, {}, 2),
+                                              trEntry("c", false, 0, {}, 1), trEntry("d", true, 0, {}, 1)};
+    EXPECT_EQ(trNames(sorted(dated, FileSortKey::date, false)), (QStringList{"d", "a", "b", "c"}));
+    EXPECT_EQ(trNames(sorted(dated, FileSortKey::date, true)), (QStringList{"d", "c", "a", "b"}));
+
+    // The plain comparison agrees with the sort-key path.
+    EXPECT_TRUE(FileSorting::areInIncreasingOrder(trEntry("Rapor 2"), trEntry("Rapor 10"), FileSortKey::name, true));
+    EXPECT_FALSE(FileSorting::areInIncreasingOrder(trEntry("x"), trEntry("x"), FileSortKey::name, true));
+    EXPECT_EQ(FileSortKeys::fromRawValue(QStringLiteral("Size")), std::nullopt);
+    EXPECT_EQ(FileSortKeys::fromRawValue(QStringLiteral("size")), FileSortKey::size);
+    EXPECT_EQ(FileSortKeys::title(FileSortKey::date), QStringLiteral("Değiştirilme tarihi"));
+}
+
+TEST(NameFilterTest, Matches)
+{
+    struct Case
+    {
+        QString name, query;
+        bool passes;
+    };
+    const std::vector<Case> cases = {
+        {"x", "", true},
+        {"x", "  \t", true},
+        {"Rapor.docx", "rap", true},
+        {"taslak RAPORU.txt", "rap", true},
+        {"Rapor.docx", "rap?", false},
+        {"NOT.TXT", "*.txt", true},
+        {"abc", "a?c", true},
+        {"ac", "a?c", false},
+        {"anything", "*", true},
+        {"a*b", "a*", false},
+        {"Söğüt", "sogut", true},
+        {"IŞIK", "ışık", true},
+        {"Işık", "isik", false}, // a dotless ı is its own letter, not an i without a mark
+        {"İstanbul", "ist", true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(NameFilter::matches(c.name, c.query), c.passes) << c.name.toStdString() << " / "
+                                                                    << c.query.toStdString();
+    EXPECT_TRUE(NameFilter::wildcardMatch(QStringLiteral("g\u0306x"), QStringLiteral("?x"))); // one grapheme
+}
+
+TEST(TypeSelectTest, WrapsFromStart)
+{
+    const QStringList names = {"a", "Dosya", "b", "dolap"};
+    EXPECT_EQ(TypeSelect::match("do", names, 2), 3);
+    EXPECT_EQ(TypeSelect::match("do", names, 4), 1);
+    EXPECT_EQ(TypeSelect::match("do", names, 9), 1);
+    EXPECT_EQ(TypeSelect::match("do", names, -5), 1);
+    EXPECT_EQ(TypeSelect::match("", names, 0), std::nullopt);
+    EXPECT_EQ(TypeSelect::match("q", names, 0), std::nullopt);
+    EXPECT_EQ(TypeSelect::match("so", {"Söğüt"}, 0), 0);
+}
+
+TEST(FileFormatTest, Texts)
+{
+    struct SizeCase
+    {
+        qint64 bytes;
+        QString text;
+    };
+    for (const SizeCase &c : std::vector<SizeCase>{{999, "999 bayt"},
+                                                   {0, "0 bayt"},
+                                                   {-1, "-1 bayt"},
+                                                   {1000, "1,0 KB"},
+                                                   {1500, "1,5 KB"},
+                                                   {9950, "9,9 KB"},
+                                                   {9999, "10,0 KB"},
+                                                   {10000, "10 KB"},
+                                                   {999999, "1000 KB"},
+                                                   {1000000, "1,0 MB"},
+                                                   {std::numeric_limits<qint64>::max(), "9223 PB"}})
+        EXPECT_EQ(FileFormat::size(c.bytes), c.text) << c.bytes;
+
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(FileFormat::speed(1.5e6), QStringLiteral("1,5 MB/sn"));
+    EXPECT_EQ(FileFormat::speed(-4), QStringLiteral("0 bayt/sn"));
+    EXPECT_EQ(FileFormat::speed(std::nan("")), QStringLiteral("0 bayt/sn"));
+    // Beyond 64 bits the rate is clamped, never converted.
+    EXPECT_EQ(FileFormat::speed(inf), QStringLiteral("9223 PB/sn"));
+    EXPECT_EQ(FileFormat::speed(1e30), QStringLiteral("9223 PB/sn"));
+
+    struct TimeCase
+    {
+        double seconds;
+        QString text;
+    };
+    for (const TimeCase &c : std::vector<TimeCase>{{0, "yaklaşık 1 sn kaldı"},
+                                                   {59.4, "yaklaşık 59 sn kaldı"},
+                                                   {59.5, "yaklaşık 1 dk kaldı"},
+                                                   {89, "yaklaşık 1 dk kaldı"},
+                                                   {90, "yaklaşık 2 dk kaldı"},
+                                                   {3599, "yaklaşık 60 dk kaldı"},
+                                                   {3600, "yaklaşık 1 sa 0 dk kaldı"},
+                                                   {7199, "yaklaşık 1 sa 59 dk kaldı"},
+                                                   {-1, "Süre hesaplanıyor…"},
+                                                   {inf, "Süre hesaplanıyor…"},
+                                                   {1e300, "yaklaşık 2562047788015215 sa 30 dk kaldı"}})
+        EXPECT_EQ(FileFormat::timeLeft(c.seconds), c.text) << c.seconds;
+
+    EXPECT_EQ(FileFormat::permissions(04755), QStringLiteral("rwxr-xr-x"));
+    EXPECT_EQ(FileFormat::permissions(0640), QStringLiteral("rw-r-----"));
+    EXPECT_EQ(FileFormat::access(0640, 3), QStringLiteral("Yalnız okuma"));
+    EXPECT_EQ(FileFormat::access(0640, 0), QStringLiteral("Erişim yok"));
+    EXPECT_EQ(FileFormat::access(0640, 6), QStringLiteral("Okuma ve yazma"));
+    EXPECT_EQ(FileFormat::access(0020, 3), QStringLiteral("Yalnız yazma"));
+    EXPECT_EQ(FileFormat::date(QDateTime(QDate(2025, 3, 5), QTime(14, 7))), QStringLiteral("5.03.2025 14:07"));
+}
+
+TEST(SpeedMeterTest, WindowAndEstimates)
+{
+    SpeedMeter meter;
+    for (double t : {0.0, 1.0, 2.0, 3.5})
+        meter.record(qint64(t * 100), t);
+    ASSERT_EQ(meter.samples.size(), 3u);
+    EXPECT_EQ(meter.samples.front().t, 1.0);
+    EXPECT_DOUBLE_EQ(meter.bytesPerSecond(), 100.0);
+    EXPECT_DOUBLE_EQ(meter.secondsRemaining(1000, 500), 5.0);
+    EXPECT_EQ(meter.secondsRemaining(100, 500), 0.0);
+
+    SpeedMeter quick;
+    quick.record(0, 0);
+    quick.record(1000, 0.2);
+    EXPECT_EQ(quick.bytesPerSecond(), 0.0);
+    EXPECT_TRUE(std::isinf(quick.secondsRemaining(10, 0)));
+    EXPECT_TRUE(std::isinf(SpeedMeter{}.secondsRemaining(10, 0)));
+}
+
+TEST(FileErrorTextTest, Sentences)
+{
+    const QString cocoa = FileError::cocoaDomain;
+    const QString posix = FileError::posixDomain;
+    struct Case
+    {
+        QString domain;
+        qint64 code;
+        QString path;
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        {cocoa, 260, "/a/b/Rapor.pdf", "“Rapor.pdf” bulunamadı; taşınmış ya da silinmiş olabilir."},
+        {cocoa, 4, {}, "Öğe bulunamadı; taşınmış ya da silinmiş olabilir."},
+        {posix, EACCES, {}, "Bu konum için izniniz yok."},
+        {posix, EPERM, "/x/y", "“y” için izniniz yok."},
+        {cocoa, 257, {}, "Bu öğe için okuma izniniz yok."},
+        {cocoa, 513, {}, "Bu konum için yazma izniniz yok."},
+        {cocoa, 512, "/n/name", "“name” işlenemedi."},
+        {cocoa, 516, {}, "Aynı adla bir öğe zaten var."},
+        {cocoa, 640, {}, "Diskte yeterli boş alan yok."},
+        {cocoa, 642, {}, "Disk salt okunur; değişiklik yapılamaz."},
+        {cocoa, 3072, {}, "İşlem iptal edildi."},
+        {cocoa, 99, {}, "Öğe işlenemedi (NSCocoaErrorDomain 99)."},
+        {posix, EBUSY, "/v/USB", "“USB” kullanımda."},
+        {posix, EXDEV, {}, "Öğe başka bir diske taşınamadı."},
+        {posix, EDQUOT, {}, "Diskte yeterli boş alan yok."},
+        {posix, ETIMEDOUT, {}, "Ağ bağlantısı koptu; sunucuya ulaşılamıyor."},
+        {posix, ESTALE, {}, "Ağ bağlantısı koptu; sunucuya ulaşılamıyor."},
+        {posix, ENAMETOOLONG, {}, "Ad çok uzun."},
+        {posix, ENOTEMPTY, {}, "Klasör boş değil."},
+        {posix, ECANCELED, {}, "İşlem iptal edildi."},
+        {posix, 57, {}, "Öğe işlenemedi (NSPOSIXErrorDomain 57)."}, // 57 is no network code here
+        {"NSOSStatusErrorDomain", -43, {}, "Öğe işlenemedi (NSOSStatusErrorDomain -43)."},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FileErrorText::message(c.domain, c.code, c.path), c.text) << c.code;
+
+    EXPECT_TRUE(FileErrorText::isNetworkError(posix, ENOTCONN));
+    EXPECT_FALSE(FileErrorText::isNetworkError(cocoa, ENOTCONN));
+
+    // A write error of no kind looks through to a network, permission or read-only cause only.
+    EXPECT_EQ(FileErrorText::message(FileError::writing(ENOTCONN, "/n/name")),
+              QStringLiteral("Ağ bağlantısı koptu; sunucuya ulaşılamıyor."));
+    FileError notFoundUnder = FileError::cocoa(512, "/n/name");
+    notFoundUnder.underlying = std::make_shared<FileError>(FileError::posix(ENOENT));
+    EXPECT_EQ(FileErrorText::message(notFoundUnder), QStringLiteral("“name” işlenemedi."));
+    EXPECT_EQ(FileErrorText::message(FileError::writing(EROFS)), QStringLiteral("Disk salt okunur; değişiklik yapılamaz."));
+    EXPECT_EQ(FileErrorText::message(FileError::writing(EEXIST), "/q/other"), QStringLiteral("Aynı adla bir öğe zaten var."));
+
+    struct MapCase
+    {
+        int posixCode;
+        bool writing;
+        qint64 cocoaCode;
+    };
+    for (const MapCase &c : std::vector<MapCase>{{ENOENT, false, 260}, {EACCES, false, 257}, {EPERM, false, 257},
+                                                 {EIO, false, 256},   {ENOENT, true, 4},     {EACCES, true, 513},
+                                                 {EEXIST, true, 516}, {ENOSPC, true, 640},   {EDQUOT, true, 640},
+                                                 {EROFS, true, 642},  {EIO, true, 512}}) {
+        const FileError e = c.writing ? FileError::writing(c.posixCode) : FileError::reading(c.posixCode);
+        EXPECT_EQ(e.code, c.cocoaCode) << c.posixCode;
+        EXPECT_EQ(e.posixCode(), c.posixCode);
+    }
+}
