@@ -12,6 +12,7 @@
 #include "switcher/AltTabDebug.h"
 #include "switcher/views/AltTabPanelWindow.h"
 #include "ui/Appearance.h"
+#include "windows/views/SnapPreviewWindow.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -43,6 +44,7 @@ int main(int argc, char **argv)
 
     FileWindowRegistry::install(&FilesWindows::shared());
     AltTabPanelWindow::install();
+    SnapPreviewWindow::install();
     AltTabDebug::setAppearanceHook(&DebugLaunch::applyAppearance);
     QtDialogs dialogs;
     Dialogs::setShared(&dialogs);

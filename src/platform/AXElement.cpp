@@ -20,6 +20,12 @@ quint64 AXElement::node() const
     return m_d ? m_d->node : 0;
 }
 
+quint64 AXElement::hashValue() const
+{
+    // A fixed odd multiplier scatters the node numbers; 0 stays the hash of no element.
+    return node() * 0x9E3779B97F4A7C15ull;
+}
+
 AXError AXElement::copyAttributeValue(const QString &attribute, QVariant *value) const
 {
     if (value)

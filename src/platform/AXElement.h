@@ -55,6 +55,8 @@ public:
     bool isNull() const { return !m_d; }
     qint32 pid() const;
     quint64 node() const;
+    // The element's hash (as CFHash gives it): equal for equal elements, stable while it exists.
+    quint64 hashValue() const;
 
     AXError copyAttributeValue(const QString &attribute, QVariant *value) const;
     AXError setAttributeValue(const QString &attribute, const QVariant &value) const;

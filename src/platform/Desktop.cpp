@@ -39,6 +39,13 @@ std::optional<RunningApplication> Desktop::runningApplication(qint32 pid) const
     return std::nullopt;
 }
 
+AXError Desktop::copyElementAtPosition(const QPointF &position, AXElement *element)
+{
+    Q_UNUSED(position);
+    Q_UNUSED(element);
+    return AXError::NoValue;
+}
+
 bool mouseInRect(const QPointF &point, const QRectF &rect)
 {
     return point.x() >= rect.left() && point.x() < rect.left() + rect.width() && point.y() > rect.top()

@@ -112,6 +112,9 @@ public:
     virtual AXElement createApplicationElement(qint32 pid) = 0;
     // nullptr when the observer cannot be created.
     virtual std::shared_ptr<AXObserver> createObserver(qint32 pid, AXObserver::Callback callback) = 0;
+    // The system-wide element at a position in accessibility coordinates (top left of the
+    // primary screen, y down): the frontmost window there, or a part of it.
+    virtual AXError copyElementAtPosition(const QPointF &position, AXElement *element);
 
     // --- screens and pointer ---
     virtual QList<ScreenInfo> screens() const = 0;

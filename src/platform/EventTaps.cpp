@@ -20,3 +20,17 @@ void SessionEventStream::setShared(SessionEventStream *stream)
 {
     g_installedEventStream.store(stream);
 }
+
+std::shared_ptr<EventMonitor> SessionEventStream::addGlobalMonitor(quint64 mask, MonitorHandler handler)
+{
+    Q_UNUSED(mask);
+    Q_UNUSED(handler);
+    return nullptr;
+}
+
+double SessionEventStream::secondsSinceLastEventType(int stateID, quint32 type) const
+{
+    Q_UNUSED(stateID);
+    Q_UNUSED(type);
+    return 1e9;
+}

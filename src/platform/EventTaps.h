@@ -17,6 +17,8 @@ struct SessionEvent
     static constexpr quint32 leftMouseDown = 1;
     static constexpr quint32 rightMouseDown = 3;
     static constexpr quint32 otherMouseDown = 25;
+    static constexpr quint32 leftMouseUp = 2;
+    static constexpr quint32 leftMouseDragged = 6;
     static constexpr quint32 keyDown = 10;
     static constexpr quint32 keyUp = 11;
     static constexpr quint32 flagsChanged = 12;
@@ -46,6 +48,8 @@ struct SessionEvent
     // Integer fields.
     static constexpr int keyboardEventKeycode = 9;
     static constexpr int eventSourceUserData = 42;
+    // The process the event is addressed to (the application under the pointer or in front).
+    static constexpr int eventTargetUnixProcessID = 40;
 
     quint32 type = 0;
     quint64 flags = 0;
@@ -80,6 +84,16 @@ public:
     virtual bool isValid() const = 0;
 };
 
+// A global monitor: a listener to events addressed to other applications, never to this
+// program's own windows. It cannot change or drop them.
+class EventMonitor
+{
+public:
+    virtual ~EventMonitor() = default;
+    virtual void remove() = 0;
+    virtual bool isInstalled() const = 0;
+};
+
 class SessionEventStream : public QObject
 {
     Q_OBJECT
@@ -110,4 +124,12 @@ public:
     // The modifier flags held now (state id 0: the combined session state).
     virtual quint64 flagsState(int stateID) const = 0;
     virtual void post(const SessionEvent &event, int location) = 0;
+
+    using MonitorHandler = std::function<void(const SessionEvent &event)>;
+    // Listens to the events of the mask (maskBit of each type) addressed to other applications;
+    // nullptr when the system refuses. The monitor stays until removed or released.
+    virtual std::shared_ptr<EventMonitor> addGlobalMonitor(quint64 mask, MonitorHandler handler);
+    // Seconds since the last event of the type in the session (state id 0: combined state);
+    // a very large number when there was none.
+    virtual double secondsSinceLastEventType(int stateID, quint32 type) const;
 };

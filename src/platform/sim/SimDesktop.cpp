@@ -145,6 +145,12 @@ AXError SimDesktop::Backend::copyAttribute(quint64 node, const QString &attribut
         } else if (attribute == QLatin1String("AXTitle")) {
             *value = app->name.value_or(QString());
         } else if (attribute == QLatin1String("AXWindows")) {
+            if (app->windowsError != AXError::Success)
+                return app->windowsError;
+            if (app->windowsAnswer.isValid()) {
+                *value = app->windowsAnswer;
+                return AXError::Success;
+            }
             QVariantList windows;
             for (const Slot &slot : d.m_slots) {
                 if (!slot.raw && slot.window.pid == appPid && slot.window.inAccessibility)
@@ -183,6 +189,8 @@ AXError SimDesktop::Backend::copyAttribute(quint64 node, const QString &attribut
             return AXError::AttributeUnsupported;
         return AXError::Success;
     }
+    if (window.accessibilityErrors.contains(attribute))
+        return window.accessibilityErrors.value(attribute);
     if (window.accessibilityOverrides.contains(attribute)) {
         const QVariant scripted = window.accessibilityOverrides.value(attribute);
         if (!scripted.isValid())
@@ -255,6 +263,8 @@ AXError SimDesktop::Backend::setAttribute(quint64 node, const QString &attribute
         }
         window.main = value.toBool();
         d.log(QStringLiteral("main %1 %2").arg(label, value.toBool() ? "true" : "false"));
+    } else if (attribute == QLatin1String("AXPosition") && value.canConvert<QPointF>() && window.fixedPosition) {
+        d.log(QStringLiteral("position refused %1").arg(label));
     } else if (attribute == QLatin1String("AXPosition") && value.canConvert<QPointF>()) {
         const QPointF to = value.toPointF();
         window.frame.moveTopLeft(to);
@@ -262,7 +272,11 @@ AXError SimDesktop::Backend::setAttribute(quint64 node, const QString &attribute
             window.accessibilityFrame->moveTopLeft(to);
         d.log(QStringLiteral("position %1 %2,%3").arg(label).arg(to.x()).arg(to.y()));
     } else if (attribute == QLatin1String("AXSize") && value.canConvert<QSizeF>()) {
-        const QSizeF to = value.toSizeF();
+        QSizeF to = value.toSizeF();
+        if (window.minimumSize)
+            to = to.expandedTo(*window.minimumSize);
+        if (window.maximumSize)
+            to = to.boundedTo(*window.maximumSize);
         window.frame.setSize(to);
         if (window.accessibilityFrame)
             window.accessibilityFrame->setSize(to);
@@ -401,6 +415,27 @@ quint64 SimDesktop::addWindow(const Window &window)
     return slot.handle;
 }
 
+quint64 SimDesktop::openWindow(const Window &window)
+{
+    Slot slot;
+    slot.handle = m_nextHandle++;
+    slot.window = window;
+    m_slots.insert(m_slots.begin(), slot);
+    notifyObservers(window.pid, windowElement(slot.handle), QStringLiteral("AXWindowCreated"));
+    return slot.handle;
+}
+
+void SimDesktop::closeWindow(quint64 handle)
+{
+    const Window *w = window(handle);
+    if (!w)
+        return;
+    const qint32 pid = w->pid;
+    const AXElement element = windowElement(handle);
+    removeWindow(handle);
+    notifyObservers(pid, handle, element, QStringLiteral("AXUIElementDestroyed"));
+}
+
 void SimDesktop::addRawWindowRecord(const QVariant &record)
 {
     Slot slot;
@@ -487,7 +522,11 @@ void SimDesktop::raiseWindow(quint64 handle)
 
 void SimDesktop::notifyObservers(qint32 pid, const AXElement &element, const QString &notification)
 {
-    const quint64 appNode = simAppNode(pid);
+    notifyObservers(pid, simAppNode(pid), element, notification);
+}
+
+void SimDesktop::notifyObservers(qint32 pid, quint64 appNode, const AXElement &element, const QString &notification)
+{
     const std::vector<Observer *> snapshot = m_observers;
     for (Observer *observer : snapshot) {
         // An earlier callback may have released this observer.
@@ -677,6 +716,24 @@ std::shared_ptr<AXObserver> SimDesktop::createObserver(qint32 pid, AXObserver::C
     if (!found || found->observerCreationFails)
         return nullptr;
     return std::make_shared<Observer>(this, pid, std::move(callback));
+}
+
+AXError SimDesktop::copyElementAtPosition(const QPointF &position, AXElement *element)
+{
+    for (const Slot &slot : m_slots) {
+        if (slot.raw || !slot.window.inAccessibility || !isOnScreen(slot.window))
+            continue;
+        const QRectF frame = accessibilityFrame(slot.window);
+        if (position.x() >= frame.left() && position.x() < frame.right() && position.y() >= frame.top()
+            && position.y() < frame.bottom()) {
+            const AXError answered = m_backend->answer(slot.window.pid, 0);
+            if (answered != AXError::Success)
+                return answered;
+            *element = windowElement(slot.handle);
+            return AXError::Success;
+        }
+    }
+    return AXError::NoValue;
 }
 
 QList<ScreenInfo> SimDesktop::screens() const

@@ -39,6 +39,9 @@ public:
         double responseDelay = 0;      // seconds per accessibility request; > the time-out fails
         bool refusesTermination = false;
         bool observerCreationFails = false;
+        // "AXWindows" answered with this instead of the list (any value; invalid: the list).
+        QVariant windowsAnswer;
+        AXError windowsError = AXError::Success; // "AXWindows" fails with this when not Success
     };
 
     struct Window
@@ -65,6 +68,12 @@ public:
         // Accessibility attributes replaced; an invalid QVariant makes the read fail.
         QVariantMap accessibilityOverrides;
         QColor color;           // what captures paint; derived from the pid when invalid
+        // Accessibility reads of these attributes fail with the error given.
+        QMap<QString, AXError> accessibilityErrors;
+        // "AXSize" writes are clamped to these; "AXPosition" writes are ignored when fixed.
+        std::optional<QSizeF> minimumSize;
+        std::optional<QSizeF> maximumSize;
+        bool fixedPosition = false;
     };
 
     explicit SimDesktop(QObject *parent = nullptr);
@@ -82,6 +91,12 @@ public:
 
     // Adds a window behind all others; returns its handle.
     quint64 addWindow(const Window &window);
+    // The application opens a window in front: observers hear "AXWindowCreated" on the
+    // application element.
+    quint64 openWindow(const Window &window);
+    // The window closes: it goes away and observers registered on it hear "AXUIElementDestroyed".
+    void closeWindow(quint64 handle);
+    AXElement elementOfWindow(quint64 handle) { return windowElement(handle); }
     // A window-server record of any shape (QVariantMap or not), behind all others.
     void addRawWindowRecord(const QVariant &record);
     // Replaces the whole window-server answer (a null QVariant for a failed call); nullopt ends it.
@@ -142,6 +157,7 @@ public:
     QVariant windowList(quint32 options, quint32 relativeToWindow) const override;
     AXElement createApplicationElement(qint32 pid) override;
     std::shared_ptr<AXObserver> createObserver(qint32 pid, AXObserver::Callback callback) override;
+    AXError copyElementAtPosition(const QPointF &position, AXElement *element) override;
     QList<ScreenInfo> screens() const override;
     std::optional<int> mainScreenIndex() const override;
     QPointF mouseLocation() const override;
@@ -176,6 +192,8 @@ private:
     bool isOnScreen(const Window &window) const;
     QRectF accessibilityFrame(const Window &window) const;
     void notifyObservers(qint32 pid, const AXElement &element, const QString &notification);
+    // To the observers registered on `registeredOn` itself.
+    void notifyObservers(qint32 pid, quint64 registeredOn, const AXElement &element, const QString &notification);
     AXElement windowElement(quint64 handle);
     void raiseWindow(quint64 handle);
     void log(const QString &line) { m_log.append(line); }

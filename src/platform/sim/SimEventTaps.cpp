@@ -1,6 +1,10 @@
 #include "platform/sim/SimEventTaps.h"
 
+#include "platform/Dispatch.h"
+
 #include <algorithm>
+
+#include <unistd.h>
 
 class SimEventTaps::Tap final : public EventTap
 {
@@ -43,8 +47,36 @@ public:
     std::optional<quint32> pendingNotice;
 };
 
+class SimEventTaps::Monitor final : public EventMonitor
+{
+public:
+    Monitor(SimEventTaps *stream, quint64 mask, MonitorHandler handler)
+        : stream(stream)
+        , mask(mask)
+        , handler(std::move(handler))
+    {
+        stream->m_monitors.push_back(this);
+    }
+    ~Monitor() override { remove(); }
+
+    void remove() override
+    {
+        if (!stream)
+            return;
+        auto &monitors = stream->m_monitors;
+        monitors.erase(std::remove(monitors.begin(), monitors.end(), this), monitors.end());
+        stream = nullptr;
+    }
+    bool isInstalled() const override { return stream != nullptr; }
+
+    SimEventTaps *stream;
+    quint64 mask;
+    MonitorHandler handler;
+};
+
 SimEventTaps::SimEventTaps(QObject *parent)
     : SessionEventStream(parent)
+    , m_ownPid(qint32(::getpid()))
 {
 }
 
@@ -52,6 +84,31 @@ SimEventTaps::~SimEventTaps()
 {
     for (Tap *tap : m_taps)
         tap->stream = nullptr;
+    for (Monitor *monitor : m_monitors)
+        monitor->stream = nullptr;
+}
+
+std::shared_ptr<EventMonitor> SimEventTaps::addGlobalMonitor(quint64 mask, MonitorHandler handler)
+{
+    return std::make_shared<Monitor>(this, mask, std::move(handler));
+}
+
+double SimEventTaps::secondsSinceLastEventType(int stateID, quint32 type) const
+{
+    Q_UNUSED(stateID);
+    const auto it = m_lastEventTime.find(type);
+    if (it == m_lastEventTime.end())
+        return 1e9;
+    return Dispatch::now() - it->second;
+}
+
+std::optional<SessionEvent> SimEventTaps::leftMouse(quint32 type, qint32 targetPid)
+{
+    SessionEvent event;
+    event.type = type;
+    event.flags = m_flags;
+    event.setIntegerValue(SessionEvent::eventTargetUnixProcessID, targetPid);
+    return inject(event);
 }
 
 std::shared_ptr<EventTap> SimEventTaps::createTap(int location, int placement, int options,
@@ -103,6 +160,7 @@ std::optional<SessionEvent> SimEventTaps::inject(const SessionEvent &event)
     if (event.type == SessionEvent::keyDown || event.type == SessionEvent::keyUp
         || event.type == SessionEvent::flagsChanged)
         m_flags = event.flags;
+    m_lastEventTime[event.type] = Dispatch::now();
     SessionEvent current = event;
     // A callback may create or drop taps; walk a snapshot and skip the ones gone meanwhile.
     const std::vector<Tap *> snapshot = m_taps;
@@ -127,6 +185,15 @@ std::optional<SessionEvent> SimEventTaps::inject(const SessionEvent &event)
         current = *result;
     }
     m_delivered.append(current);
+    if (current.integerValue(SessionEvent::eventTargetUnixProcessID) != m_ownPid) {
+        const std::vector<Monitor *> monitors = m_monitors;
+        for (Monitor *monitor : monitors) {
+            if (std::find(m_monitors.begin(), m_monitors.end(), monitor) == m_monitors.end())
+                continue;
+            if ((monitor->mask & maskBit(current.type)) && monitor->handler)
+                monitor->handler(current);
+        }
+    }
     return current;
 }
 

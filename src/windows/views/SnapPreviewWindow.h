@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/Desktop.h"
+#include "windows/SnapPreview.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QParallelAnimationGroup;
+class QPropertyAnimation;
+
+// What the preview draws: a rounded pane of the accent colour with a bright inner edge.
+class SnapPreviewShape : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SnapPreviewShape(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// The floating window of the drag preview: frameless, above other windows, never activating the
+// program and transparent to the mouse.
+class SnapPreviewWindow : public QWidget, public SnapPreviewSurface
+{
+    Q_OBJECT
+
+public:
+    explicit SnapPreviewWindow(Desktop &desktop = Desktop::shared());
+    ~SnapPreviewWindow() override;
+
+    // Makes this the window of every preview.
+    static void install();
+
+    void animateIn(const QRectF &start, const QRectF &frame, double seconds) override;
+    void fadeOut(double seconds) override;
+    bool isVisible() const override { return QWidget::isVisible(); }
+    QRectF frame() const override { return m_frame; }
+
+    // Screen coordinates (y up from the bottom of the first screen) to the widget's.
+    QRect toWidgetGeometry(const QRectF &frame) const;
+
+private:
+    void stopAnimations();
+
+    Desktop &m_desktop;
+    SnapPreviewShape *m_shape;
+    QRectF m_frame;
+    QPointer<QParallelAnimationGroup> m_showing;
+    QPointer<QPropertyAnimation> m_hiding;
+};
