@@ -56,18 +56,6 @@ bool envScriptBlankLine(const QString &line)
     return true;
 }
 
-QString envScriptTrimBlanks(const QString &line)
-{
-    qsizetype start = 0;
-    qsizetype end = line.size();
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && blank(line.at(start)))
-        ++start;
-    while (end > start && blank(line.at(end - 1)))
-        --end;
-    return line.mid(start, end - start);
-}
-
 } // namespace
 
 QString envSh(const EnvConfig &config)
@@ -129,7 +117,7 @@ QString withoutBlock(const QString &profile)
     QStringList kept;
     bool inside = false;
     for (const QString &line : profile.split(QLatin1Char('\n'))) {
-        const QString trimmed = envScriptTrimBlanks(line);
+        const QString trimmed = PathAnalysis::trimBlanksAndTabs(line);
         if (trimmed == beginMarker) {
             if (!kept.isEmpty() && envScriptBlankLine(kept.last()))
                 kept.removeLast();

@@ -5,6 +5,18 @@
 
 namespace PathAnalysis {
 
+QString trimBlanksAndTabs(const QString &text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (start < end && blank(text.at(start)))
+        ++start;
+    while (end > start && blank(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start);
+}
+
 QStringList splitLines(const QString &text)
 {
     static const QRegularExpression breaks(

@@ -26,6 +26,9 @@ struct EffectiveEntry
     bool operator==(const EffectiveEntry &) const = default;
 };
 
+// Blanks and tabs removed from both ends (line breaks and other white space stay).
+QString trimBlanksAndTabs(const QString &text);
+
 // Splits at every line break of any kind.
 QStringList splitLines(const QString &text);
 

@@ -81,6 +81,14 @@ const QHash<QString, QString> &symbolsTable()
         {QStringLiteral("chevron.left"), QStringLiteral("go-previous")},
         {QStringLiteral("chevron.right"), QStringLiteral("go-next")},
         {QStringLiteral("arrow.up"), QStringLiteral("go-up")},
+        // environment variables
+        {QStringLiteral("arrow.down"), QStringLiteral("go-down")},
+        {QStringLiteral("eye.slash"), QStringLiteral("view-conceal")},
+        {QStringLiteral("folder.fill"), QStringLiteral("folder")},
+        {QStringLiteral("lock"), QStringLiteral("system-lock-screen")},
+        {QStringLiteral("list.bullet.indent"), QStringLiteral("format-indent-more")},
+        {QStringLiteral("square.and.arrow.up.on.square"), QStringLiteral("document-send")},
+        {QStringLiteral("exclamationmark.circle"), QStringLiteral("dialog-warning")},
         // privacy permissions
         {QStringLiteral("exclamationmark.lock.fill"), QStringLiteral("security-low")},
         {QStringLiteral("exclamationmark.triangle"), QStringLiteral("dialog-warning")},

@@ -28,18 +28,6 @@ QFont envSheetMono(qreal points)
     return font;
 }
 
-QString envTrimBlanksAndTabs(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && blank(text.at(start)))
-        ++start;
-    while (end > start && blank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
-}
-
 // One row of the list: icon, the text or its field, and the marks. Marks change in place so a
 // field being typed in keeps its focus.
 class PathEditorRowView : public QWidget
@@ -389,7 +377,7 @@ void PathEditorSheet::save()
 {
     QStringList out;
     for (const Row &r : m_rows) {
-        const QString trimmed = envTrimBlanksAndTabs(r.text);
+        const QString trimmed = PathAnalysis::trimBlanksAndTabs(r.text);
         if (!trimmed.isEmpty())
             out.append(trimmed);
     }
