@@ -15,6 +15,10 @@
 #include "taskmanager/views/TaskManagerPage.h"
 #include "ui/ComingSoonContent.h"
 #include "ui/PageSwitch.h"
+#include "app/AppState.h"
+#include "app/ShortcutStore.h"
+#include "windows/views/RedQuitContent.h"
+#include "windows/views/SnapContent.h"
 #include "winkeys/WinKeysService.h"
 #include "winkeys/views/WinKeysContent.h"
 
@@ -41,6 +45,14 @@ const std::vector<std::pair<QString, PageFactory>> &PageSwitch::builtInPages()
         {QStringLiteral("permissions"),
          [](const Module &, PageContext &) {
              return new PermissionsContent(PermissionsStore::shared(), PermissionHealth::shared());
+         }},
+        {QStringLiteral("snap"),
+         [](const Module &, PageContext &context) {
+             return new SnapContent(context.state.snap(), context.state, ShortcutStore::shared());
+         }},
+        {QStringLiteral("redquit"),
+         [](const Module &, PageContext &context) {
+             return new RedQuitContent(context.state.redQuit(), context.state);
          }},
         {QStringLiteral("programs"),
          [](const Module &, PageContext &) { return new ProgramsContent(ProgramsStore::shared()); }},

@@ -1,0 +1,72 @@
+#include "windows/MacTiling.h"
+
+#include "../support/TempHome.h"
+#include "platform/Defaults.h"
+#include "platform/SystemVersion.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MacTilingTest, ValueAndSystemVersionTable)
+{
+    struct Case
+    {
+        std::optional<QVariant> value;
+        int os;
+        bool on;
+    };
+    const Case cases[] = {
+        {QVariant(true), 14, false},
+        {std::nullopt, 14, false},
+        {std::nullopt, 15, true},
+        {QVariant(), 15, true},
+        {QVariant(false), 15, false},
+        {QVariant(true), 16, true},
+        {QVariant(QStringLiteral("NO")), 15, false},
+        {QVariant(QStringLiteral("False")), 15, false},
+        {QVariant(QStringLiteral("0")), 15, false},
+        {QVariant(QString()), 15, false},
+        {QVariant(QStringLiteral("yes")), 15, true},
+        {QVariant(0), 15, false},
+        {QVariant(1), 15, true},
+        {QVariant(2.5), 15, true},
+        {QVariant(QVariantList{1}), 15, true},
+        {QVariant(QByteArray("x")), 15, true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MacTiling::isOn(c.value, c.os), c.on)
+            << (c.value ? c.value->toString().toStdString() : "none") << " " << c.os;
+}
+
+class MacTilingHomeTest : public TempHomeTest
+{
+protected:
+    void TearDown() override
+    {
+        SystemVersion::reset();
+        TempHomeTest::TearDown();
+    }
+};
+
+TEST_F(MacTilingHomeTest, ReadsTheWindowManagersPreferencesAfresh)
+{
+    EXPECT_TRUE(MacTiling::isOn()); // no preferences file on a fresh home
+    Defaults windowManager(MacTiling::domain);
+    windowManager.setValue(MacTiling::key, false);
+    EXPECT_FALSE(MacTiling::isOn());
+    windowManager.setValue(MacTiling::key, QStringLiteral("yes"));
+    EXPECT_TRUE(MacTiling::isOn());
+    SystemVersion::setMajor(14);
+    EXPECT_FALSE(MacTiling::isOn());
+}
+
+TEST(SnapConflictsTest, KnownWindowManagers)
+{
+    const auto &apps = SnapConflicts::knownApps();
+    EXPECT_EQ(apps.size(), 4);
+    EXPECT_EQ(apps.value(QStringLiteral("com.crowdcafe.windowmagnet")), QStringLiteral("Magnet"));
+    EXPECT_EQ(apps.value(QStringLiteral("com.knollsoft.Rectangle")), QStringLiteral("Rectangle"));
+}
+
+} // namespace

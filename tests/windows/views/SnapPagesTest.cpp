@@ -1,0 +1,488 @@
+#include "../../support/TempHome.h"
+#include "app/AppState.h"
+#include "app/HotKeys.h"
+#include "app/ShortcutStore.h"
+#include "platform/AccessibilityTrust.h"
+#include "platform/Defaults.h"
+#include "platform/Dialogs.h"
+#include "platform/Dispatch.h"
+#include "platform/SystemSettings.h"
+#include "platform/SystemVersion.h"
+#include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimEventTaps.h"
+#include "platform/sim/SimHotKeyRegistrar.h"
+#include "ui/Appearance.h"
+#include "ui/ConflictNotice.h"
+#include "ui/KitLabel.h"
+#include "ui/SwitchToggle.h"
+#include "windows/RedQuitService.h"
+#include "windows/SnapService.h"
+#include "windows/views/RedQuitContent.h"
+#include "windows/views/SnapContent.h"
+#include "windows/views/SnapMiniPreview.h"
+#include "windows/views/SnapTile.h"
+
+#include <QComboBox>
+#include <QImage>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+constexpr qint32 kPageOwnPid = 42;
+constexpr qint32 kPageEditorPid = 500;
+
+bool pageIsTeal(const QColor &c)
+{
+    return c.alpha() > 150 && c.green() > c.red() + 40 && c.blue() > c.red() + 40;
+}
+
+// The miniature of an action painted on a transparent W × H image.
+QImage pageMiniature(SnapAction action, int width = 200, int height = 70)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    SnapMiniPreview::paint(painter, QSizeF(width, height), action, 1);
+    painter.end();
+    return image;
+}
+
+void pageScreenshot(QWidget &widget, const QString &name)
+{
+    const QByteArray dir = qgetenv("TESSARAN_SCREENSHOTS");
+    if (dir.isEmpty())
+        return;
+    QCoreApplication::processEvents();
+    widget.grab().save(QString::fromLocal8Bit(dir) + u'/' + name + QStringLiteral(".png"));
+}
+
+} // namespace
+
+// The snapping page in a world of one display with an editor window; this program is in front.
+class SnapPageTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        Dispatch::setMain(&clock);
+        Desktop::setShared(&sim);
+        Dialogs::setShared(&dialogs);
+        SystemSettings::reset();
+        sim.setOwnPid(kPageOwnPid);
+        taps.setOwnPid(kPageOwnPid);
+        sim.addScreen(QRectF(0, 0, 1440, 900), QRectF(0, 0, 1440, 875));
+        addApp(kPageOwnPid, QStringLiteral("Tessaran"), QStringLiteral("com.zelvantoria.quorrendel"));
+        addApp(kPageEditorPid, QStringLiteral("Editor"), QStringLiteral("com.example.editor"));
+        SimDesktop::Window w;
+        w.pid = kPageEditorPid;
+        w.frame = QRectF(100, 100, 800, 600);
+        window = sim.addWindow(w);
+        sim.focusWindow(window);
+        defaults = std::make_unique<Defaults>(QStringLiteral("test.snap.page"));
+        hotKeys = std::make_unique<HotKeys>(&registrar);
+        shortcuts = std::make_unique<ShortcutStore>(defaults.get(), hotKeys.get());
+        state = std::make_unique<AppState>(shortcuts.get());
+        AppState::ServiceCalls calls;
+        calls.redQuitSetEnabled = [this](bool on) {
+            if (quit)
+                quit->setEnabled(on);
+        };
+        calls.mouseSetWanted = [](bool) {};
+        calls.winKeysSetWanted = [](bool) {};
+        calls.contextMenuSetMenuEnabled = [](bool) {};
+        calls.contextMenuSetFilesAvailable = [](bool) {};
+        calls.filesCloseAll = [] {};
+        calls.filesOpenNew = [] {};
+        calls.snapPerform = [](SnapAction) {};
+        calls.altTabApply = [](bool, QSet<QString> &) {};
+        calls.snapSetRunning = [](bool) {};
+        calls.snapShowPreviewDemo = [] {};
+        state->setServiceCalls(calls);
+        SnapService::Environment env;
+        env.desktop = &sim;
+        env.events = &taps;
+        env.defaults = defaults.get();
+        env.isTrusted = [] { return true; };
+        env.prompt = [] {};
+        snap = std::make_unique<SnapService>(env);
+    }
+    void TearDown() override
+    {
+        snapPage.reset();
+        quitPage.reset();
+        quit.reset();
+        snap.reset();
+        state.reset();
+        Desktop::setShared(nullptr);
+        Dialogs::setShared(nullptr);
+        Dispatch::setMain(nullptr);
+        SystemVersion::reset();
+        SystemSettings::reset();
+        Appearance::apply(Appearance::Mode::light);
+        TempHomeTest::TearDown();
+    }
+    void addApp(qint32 pid, const QString &name, const std::optional<QString> &bundleID)
+    {
+        SimDesktop::App app;
+        app.pid = pid;
+        app.name = name;
+        app.bundleID = bundleID;
+        sim.addApp(app);
+    }
+    SnapContent &openSnap()
+    {
+        snapPage = std::make_unique<SnapContent>(*snap, *state, *shortcuts);
+        snapPage->resize(900, 1400);
+        snapPage->show();
+        QCoreApplication::processEvents();
+        return *snapPage;
+    }
+    RedQuitContent &openQuit()
+    {
+        if (!quit) {
+            RedQuitService::Environment env;
+            env.desktop = &sim;
+            env.events = &taps;
+            env.defaults = defaults.get();
+            env.dryRun = true;
+            env.writeError = [](const QByteArray &) {};
+            quit = std::make_unique<RedQuitService>(env);
+        }
+        quitPage = std::make_unique<RedQuitContent>(*quit, *state, nullptr, &sim);
+        quitPage->resize(760, 700);
+        quitPage->show();
+        QCoreApplication::processEvents();
+        return *quitPage;
+    }
+    QRectF editorFrame()
+    {
+        const QRectF f = sim.window(window)->frame;
+        return QRectF(f.x(), 900 - f.y() - f.height(), f.width(), f.height());
+    }
+    // A bundle in the system's application folder; no identifier when `id` is empty.
+    QString makeBundle(const QString &name, const QString &id)
+    {
+        const QString path = root() + QStringLiteral("/Applications/") + name + QStringLiteral(".app");
+        QByteArray plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                           "<key>CFBundleName</key><string>" +
+                           name.toUtf8() + "</string>";
+        if (!id.isEmpty())
+            plist += "<key>CFBundleIdentifier</key><string>" + id.toUtf8() + "</string>";
+        plist += "</dict></plist>\n";
+        writeFile(path + QStringLiteral("/Contents/Info.plist"), plist);
+        return path;
+    }
+
+    Dispatch::ManualScheduler clock;
+    SimDesktop sim;
+    SimEventTaps taps;
+    ScriptedDialogs dialogs;
+    SimHotKeyRegistrar registrar;
+    std::unique_ptr<Defaults> defaults;
+    std::unique_ptr<HotKeys> hotKeys;
+    std::unique_ptr<ShortcutStore> shortcuts;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<SnapService> snap;
+    std::unique_ptr<RedQuitService> quit;
+    std::unique_ptr<SnapContent> snapPage;
+    std::unique_ptr<RedQuitContent> quitPage;
+    quint64 window = 0;
+};
+
+TEST_F(SnapPageTest, FiveSectionsOfTilesAndATileMovesTheLastOtherWindow)
+{
+    SnapContent &page = openSnap();
+    const QStringList headings = {"Yarımlar", "Çeyrekler", "Üçte birler", "Büyüt ve ortala",
+                                  "Ekranlar arası"};
+    const int counts[] = {4, 4, 5, 4, 6};
+    QWidget *previous = nullptr;
+    for (int i = 0; i < headings.size(); ++i) {
+        QWidget *section = page.findChild<QWidget *>(QStringLiteral("section.") + headings[i]);
+        ASSERT_NE(section, nullptr) << headings[i].toStdString();
+        EXPECT_EQ(section->findChild<KitLabel *>(QStringLiteral("heading"))->text(), headings[i]);
+        EXPECT_EQ(section->findChildren<SnapTile *>().size(), counts[i]);
+        if (previous)
+            EXPECT_LT(previous->y(), section->y());
+        previous = section;
+    }
+    EXPECT_EQ(page.tiles().first()->action(), SnapAction::leftHalf);
+    EXPECT_EQ(page.tiles().last()->action(), SnapAction::displayDown);
+    // A wide page holds several 128-point columns: the four halves share a row.
+    EXPECT_EQ(page.tile(SnapAction::leftHalf)->y(), page.tile(SnapAction::bottomHalf)->y());
+
+    snap->setRunning(true);
+    sim.activateApp(kPageEditorPid);
+    sim.activateApp(kPageOwnPid);
+    QTest::mouseClick(page.tile(SnapAction::leftHalf)->preview(), Qt::LeftButton);
+    EXPECT_EQ(editorFrame(), QRectF(0, 0, 720, 875));
+    // A message of the service shows under the tiles until a success clears it.
+    QTest::mouseClick(page.tile(SnapAction::nextDisplay)->preview(), Qt::LeftButton);
+    EXPECT_TRUE(page.messageLabel()->isVisibleTo(&page));
+    EXPECT_EQ(page.messageLabel()->text(), QStringLiteral("Tek ekran bağlı"));
+    QTest::mouseClick(page.tile(SnapAction::maximize)->preview(), Qt::LeftButton);
+    EXPECT_FALSE(page.messageLabel()->isVisibleTo(&page));
+}
+
+TEST_F(SnapPageTest, ConflictLinesFollowTheShortcuts)
+{
+    SnapContent &page = openSnap();
+    for (SnapTile *tile : page.tiles())
+        EXPECT_FALSE(tile->conflictLine()->isVisibleTo(&page))
+            << SnapActions::rawValue(tile->action()).toStdString();
+    shortcuts->set(Shortcut(124, 6144), QStringLiteral("snap.leftHalf"));
+    // One of the two also failed to register ("başka bir uygulama" at the end).
+    EXPECT_TRUE(page.tile(SnapAction::leftHalf)
+                    ->conflictText()
+                    .startsWith(QStringLiteral("Çakışma: Yaslama: Sağ yarı")));
+    EXPECT_TRUE(page.tile(SnapAction::rightHalf)
+                    ->conflictText()
+                    .startsWith(QStringLiteral("Çakışma: Yaslama: Sol yarı")));
+    EXPECT_TRUE(page.tile(SnapAction::rightHalf)->conflictLine()->isVisibleTo(&page));
+    EXPECT_EQ(page.tile(SnapAction::rightHalf)->conflictLine()->toolTip(),
+              QStringLiteral("Bu kısayolu başka bir eylem de kullanıyor; yalnız biri çalışır."));
+    shortcuts->setUnavailable({QStringLiteral("snap.topHalf")});
+    EXPECT_TRUE(
+        page.tile(SnapAction::topHalf)->conflictText().endsWith(QStringLiteral("başka bir uygulama")));
+    // A removed shortcut clashes with nothing, even when refused before.
+    shortcuts->set(std::nullopt, QStringLiteral("snap.topHalf"));
+    EXPECT_FALSE(page.tile(SnapAction::topHalf)->conflictLine()->isVisibleTo(&page));
+    pageScreenshot(page, QStringLiteral("snap-page-conflict"));
+}
+
+TEST_F(SnapPageTest, ResetAsksAndRestoresTheDefaults)
+{
+    SnapContent &page = openSnap();
+    EXPECT_FALSE(page.resetButton()->isEnabled());
+    shortcuts->set(std::nullopt, QStringLiteral("snap.center")); // a removal counts
+    EXPECT_TRUE(page.resetButton()->isEnabled());
+    shortcuts->set(Shortcut(0, 6144), QStringLiteral("snap.leftHalf"));
+
+    dialogs.queueAlertAnswer(0); // "Vazgeç"
+    QTest::mouseClick(page.resetButton(), Qt::LeftButton);
+    ASSERT_EQ(dialogs.alerts().size(), 1);
+    EXPECT_EQ(dialogs.alerts()[0].messageText, QStringLiteral("Yaslama kısayolları varsayılana dönsün mü?"));
+    EXPECT_EQ(
+        dialogs.alerts()[0].informativeText,
+        QStringLiteral("Değiştirdiğiniz ya da kaldırdığınız bütün yaslama kısayolları ilk hâline döner."));
+    EXPECT_EQ(dialogs.alerts()[0].buttons,
+              QStringList({QStringLiteral("Vazgeç"), QStringLiteral("Sıfırla")}));
+    EXPECT_EQ(shortcuts->custom().size(), 2);
+
+    dialogs.queueAlertAnswer(1); // "Sıfırla"
+    QTest::mouseClick(page.resetButton(), Qt::LeftButton);
+    EXPECT_TRUE(shortcuts->custom().isEmpty());
+    EXPECT_FALSE(page.resetButton()->isEnabled());
+    EXPECT_EQ(shortcuts->shortcut(QStringLiteral("snap.center")), Shortcut(8, 6144));
+}
+
+TEST_F(SnapPageTest, MacTilingNoticeWithTheDragSwitchAndTilingOn)
+{
+    SnapContent &page = openSnap();
+    ASSERT_TRUE(page.macTiling()); // fresh home, version 15
+    EXPECT_TRUE(page.macTilingNotice()->isVisibleTo(&page));
+    QTest::mouseClick(page.macTilingNotice()->openButton(), Qt::LeftButton);
+    EXPECT_EQ(SystemSettings::openedURLs(),
+              QStringList{QStringLiteral("x-apple.systempreferences:com.apple.Desktop-Settings.extension")});
+    pageScreenshot(page, QStringLiteral("snap-page-light"));
+    QTest::mouseClick(page.macTilingNotice()->turnOffButton(), Qt::LeftButton);
+    EXPECT_FALSE(snap->dragToEdge());
+    EXPECT_FALSE(page.dragSwitch()->isChecked());
+    EXPECT_FALSE(page.macTilingNotice()->isVisibleTo(&page));
+    page.dragSwitch()->click();
+    EXPECT_TRUE(snap->dragToEdge());
+    EXPECT_TRUE(page.macTilingNotice()->isVisibleTo(&page));
+    SystemVersion::setMajor(14);
+    page.refreshOnActivate();
+    EXPECT_FALSE(page.macTilingNotice()->isVisibleTo(&page));
+}
+
+TEST_F(SnapPageTest, ConflictNoticeFollowsOtherWindowManagers)
+{
+    SnapContent &page = openSnap();
+    EXPECT_FALSE(page.conflictNotice()->isVisibleTo(&page));
+    SimDesktop::App magnet;
+    magnet.pid = 800;
+    magnet.name = QStringLiteral("Magnet");
+    magnet.bundleID = QStringLiteral("com.crowdcafe.windowmagnet");
+    sim.launchApp(magnet);
+    EXPECT_TRUE(page.conflictNotice()->isVisibleTo(&page));
+    EXPECT_EQ(page.conflictNotice()->headlineText(), QStringLiteral("Magnet açık"));
+    EXPECT_TRUE(page.conflictNotice()->explanationText().startsWith(SnapContent::conflictWhat));
+    sim.quitApp(800);
+    EXPECT_FALSE(page.conflictNotice()->isVisibleTo(&page));
+}
+
+TEST_F(SnapPageTest, MiniaturesDrawTheirTargets)
+{
+    // Work area of a 200 × 70 miniature: (4, 9, 192, 57).
+    const QImage left = pageMiniature(SnapAction::leftHalf);
+    EXPECT_TRUE(pageIsTeal(left.pixelColor(6, 40)));
+    EXPECT_FALSE(pageIsTeal(left.pixelColor(4, 40))); // 1 point in
+    EXPECT_TRUE(pageIsTeal(left.pixelColor(97, 40)));
+    EXPECT_FALSE(pageIsTeal(left.pixelColor(101, 40))); // the half only, not two thirds
+    EXPECT_FALSE(pageIsTeal(left.pixelColor(150, 40)));
+
+    const QImage max = pageMiniature(SnapAction::maximize);
+    EXPECT_TRUE(pageIsTeal(max.pixelColor(193, 63)));
+    EXPECT_TRUE(pageIsTeal(max.pixelColor(6, 11)));
+    EXPECT_FALSE(pageIsTeal(max.pixelColor(197, 40)));
+    EXPECT_FALSE(pageIsTeal(max.pixelColor(100, 4))); // the menu bar stays clear
+
+    // Restore: the filled frame, and a dashed frame down and to the right of it.
+    const QImage restore = pageMiniature(SnapAction::restore);
+    EXPECT_TRUE(pageIsTeal(restore.pixelColor(55, 25)));
+    int dashed = 0;
+    for (int y = 25; y < 57; ++y)
+        dashed += restore.pixelColor(153, y).alpha() > 60 && restore.pixelColor(153, y).blue() > 100 ? 1 : 0;
+    EXPECT_GT(dashed, 5);
+    EXPECT_LT(dashed, 30);
+    EXPECT_FALSE(pageIsTeal(restore.pixelColor(160, 40)));
+
+    struct Case
+    {
+        SnapAction action;
+        QPoint filled;
+        QPoint empty;
+    };
+    const Case displays[] = {
+        {SnapAction::nextDisplay, {115, 20}, {20, 20}},     {SnapAction::displayRight, {115, 55}, {20, 55}},
+        {SnapAction::previousDisplay, {20, 20}, {115, 20}}, {SnapAction::displayLeft, {20, 55}, {115, 55}},
+        {SnapAction::displayUp, {60, 14}, {60, 45}},        {SnapAction::displayDown, {60, 45}, {60, 14}},
+    };
+    for (const Case &c : displays) {
+        const QImage image = pageMiniature(c.action);
+        EXPECT_TRUE(pageIsTeal(image.pixelColor(c.filled))) << SnapActions::rawValue(c.action).toStdString();
+        EXPECT_FALSE(pageIsTeal(image.pixelColor(c.empty))) << SnapActions::rawValue(c.action).toStdString();
+    }
+
+    // A miniature too small for its work area still draws a 1 × 1 fill.
+    const QImage tiny = pageMiniature(SnapAction::maximize, 8, 13);
+    EXPECT_GT(tiny.pixelColor(5, 10).alpha(), 100);
+    EXPECT_GT(tiny.pixelColor(5, 10).blue(), tiny.pixelColor(5, 10).red());
+}
+
+TEST_F(SnapPageTest, HoverLightsTheTile)
+{
+    SnapContent &page = openSnap();
+    SnapTile *tile = page.tile(SnapAction::center);
+    EXPECT_EQ(tile->toolTip(), SnapTile::helpText);
+    tile->setHover(true);
+    EXPECT_TRUE(tile->preview()->highlight());
+    tile->setHover(false);
+    EXPECT_FALSE(tile->preview()->highlight());
+}
+
+TEST_F(SnapPageTest, DarkScreenshotOfTheSnappingPage)
+{
+    Appearance::apply(Appearance::Mode::dark);
+    SnapContent &page = openSnap();
+    shortcuts->set(Shortcut(124, 6144), QStringLiteral("snap.leftHalf"));
+    pageScreenshot(page, QStringLiteral("snap-page-dark"));
+    EXPECT_TRUE(page.isVisible());
+}
+
+// --- quit-on-close page ---
+
+TEST_F(SnapPageTest, ExceptionsListStartsWithFinderAlone)
+{
+    sim.addInstalledApp(QStringLiteral("com.apple.finder"),
+                        QStringLiteral("/System/Library/CoreServices/Finder.app"));
+    RedQuitContent &page = openQuit();
+    const QList<ExceptionRow *> rows = page.rows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0]->bundleID(), QStringLiteral("com.apple.finder"));
+    EXPECT_EQ(rows[0]->name(), QStringLiteral("Finder"));
+    EXPECT_EQ(rows[0]->removeButton(), nullptr);
+    EXPECT_EQ(rows[0]->findChild<KitLabel *>(QStringLiteral("note"))->text(),
+              QStringLiteral("Her zaman · Finder çıkamaz"));
+    EXPECT_FALSE(page.lastActionRow()->isVisibleTo(&page));
+    EXPECT_EQ(page.triggerPicker()->currentText(), QStringLiteral("Kırmızı düğme ve ⌘W"));
+    page.triggerPicker()->setCurrentIndex(1);
+    Q_EMIT page.triggerPicker()->activated(1);
+    EXPECT_EQ(quit->trigger(), RedQuitTrigger::closeButtonOnly);
+    EXPECT_EQ(defaults->value(RedQuitService::triggerKey), QVariant(QStringLiteral("closeButtonOnly")));
+}
+
+TEST_F(SnapPageTest, AddingApplicationsSkipsDuplicatesAndBundlesWithoutIdentifier)
+{
+    const QString editor = makeBundle(QStringLiteral("Editor"), QStringLiteral("com.example.editor"));
+    const QString copy = makeBundle(QStringLiteral("Editor Kopya"), QStringLiteral("com.example.editor"));
+    const QString mail = makeBundle(QStringLiteral("Mail"), QStringLiteral("com.example.mail"));
+    const QString bare = makeBundle(QStringLiteral("Bare"), QString());
+    sim.addInstalledApp(QStringLiteral("com.example.editor"), editor);
+    RedQuitContent &page = openQuit();
+    quit->setExceptions({QStringLiteral("com.example.gone"), QStringLiteral("com.example.mail")});
+
+    dialogs.queuePanelAnswer(std::nullopt);
+    QTest::mouseClick(page.addButton(), Qt::LeftButton);
+    EXPECT_EQ(quit->exceptions().size(), 2);
+    ASSERT_EQ(dialogs.panels().size(), 1);
+    const Dialogs::OpenPanel &asked = dialogs.panels()[0];
+    EXPECT_EQ(asked.prompt, QStringLiteral("Ekle"));
+    EXPECT_EQ(asked.directory, root() + QStringLiteral("/Applications"));
+    EXPECT_EQ(asked.allowedContentTypes, QStringList{QStringLiteral("public.application")});
+    EXPECT_TRUE(asked.allowsMultipleSelection);
+
+    dialogs.queuePanelAnswer(QStringList{editor, copy, mail, bare, root() + QStringLiteral("/nowhere.app")});
+    page.addExceptions();
+    EXPECT_EQ(quit->exceptions(), QStringList({QStringLiteral("com.example.gone"), QStringLiteral("com.example.mail"),
+                                               QStringLiteral("com.example.editor")}));
+    const QList<ExceptionRow *> rows = page.rows();
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[1]->name(), QStringLiteral("com.example.gone")); // not installed: the identifier
+    EXPECT_EQ(rows[2]->name(), QStringLiteral("Mail"));
+    EXPECT_EQ(rows[3]->name(), QStringLiteral("Editor")); // ".app" removed
+    ASSERT_NE(rows[3]->removeButton(), nullptr);
+    EXPECT_EQ(rows[3]->removeButton()->toolTip(), QStringLiteral("İstisnalardan çıkar"));
+    pageScreenshot(page, QStringLiteral("redquit-page-light"));
+}
+
+TEST_F(SnapPageTest, RemovingDropsEveryCopy)
+{
+    RedQuitContent &page = openQuit();
+    quit->setExceptions({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("a")});
+    ASSERT_EQ(page.rows().size(), 4);
+    QTest::mouseClick(page.rows()[1]->removeButton(), Qt::LeftButton);
+    EXPECT_EQ(quit->exceptions(), QStringList{QStringLiteral("b")});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page.rows().size(), 2);
+}
+
+TEST_F(SnapPageTest, LastActionLineAfterADryRunDecision)
+{
+    RedQuitContent &page = openQuit();
+    state->setModuleEnabled(QStringLiteral("redquit"), true);
+    ASSERT_TRUE(quit->running());
+    taps.leftMouseUp(kPageEditorPid);
+    sim.closeWindow(window);
+    clock.advance(1);
+    EXPECT_TRUE(sim.app(kPageEditorPid)); // dry run
+    EXPECT_TRUE(page.lastActionRow()->isVisibleTo(&page));
+    EXPECT_EQ(page.lastActionLabel()->text(), QStringLiteral("Editor son penceresi kapanınca çıkarıldı"));
+}
+
+TEST_F(SnapPageTest, BecomingActiveAfterTrustIsGrantedStartsTheService)
+{
+    AccessibilityTrust::setTrusted(false);
+    RedQuitContent &page = openQuit();
+    state->setModuleEnabled(QStringLiteral("redquit"), true);
+    EXPECT_FALSE(quit->running());
+    AccessibilityTrust::setTrusted(true);
+    page.onAppActive();
+    EXPECT_TRUE(quit->running());
+}
+
+TEST_F(SnapPageTest, DarkScreenshotOfTheQuitOnClosePage)
+{
+    Appearance::apply(Appearance::Mode::dark);
+    RedQuitContent &page = openQuit();
+    quit->setExceptions({QStringLiteral("com.example.editor")});
+    pageScreenshot(page, QStringLiteral("redquit-page-dark"));
+    EXPECT_TRUE(page.isVisible());
+}
