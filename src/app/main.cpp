@@ -2,6 +2,7 @@
 #include "app/AppState.h"
 #include "app/views/TessaranApp.h"
 #include "contextmenu/TessaranAppDelegate.h"
+#include "files/engine/FilesTransferCommand.h"
 #include "files/windows/FilesWindows.h"
 #include "platform/Defaults.h"
 #include "platform/Log.h"
@@ -20,6 +21,9 @@
 
 int main(int argc, char **argv)
 {
+    // A transfer from the command line needs no display and no windows.
+    if (const auto code = FilesTransferCommand::runIfRequested(argc, argv))
+        return *code;
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         std::fprintf(stderr,

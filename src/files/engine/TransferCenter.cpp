@@ -1,0 +1,142 @@
+#include "files/engine/TransferCenter.h"
+
+#include "files/engine/FileOps.h"
+#include "files/engine/FilesClipboard.h"
+#include "files/engine/FilesUndo.h"
+#include "files/engine/PathResolver.h"
+#include "platform/Dispatch.h"
+
+#include <QPointer>
+
+#include <limits>
+
+namespace {
+TransferPanelHost *g_panelHost = nullptr;
+}
+
+TransferCenter &TransferCenter::shared()
+{
+    static TransferCenter *center = new TransferCenter; // lives until the process ends
+    return *center;
+}
+
+void TransferCenter::setPanelHost(TransferPanelHost *host)
+{
+    g_panelHost = host;
+}
+
+QString TransferCenter::errorMessage(const QStringList &errors)
+{
+    QString text = errors.mid(0, maxErrorLines).join(QLatin1Char('\n'));
+    if (errors.size() > maxErrorLines)
+        text += QStringLiteral("\n… ve ") + QString::number(errors.size() - maxErrorLines) + QStringLiteral(" hata daha");
+    return text;
+}
+
+void TransferCenter::add(std::shared_ptr<TransferJob> job)
+{
+    if (!m_started) {
+        m_started = true;
+        m_start0 = Dispatch::now();
+    }
+    m_jobs.append(job);
+    m_meters.insert(job->id, SpeedMeter{});
+    if (!m_timerRunning) {
+        m_timerRunning = true;
+        scheduleRefresh();
+    }
+    const QPointer<TransferCenter> self(this);
+    job->start([self, job] {
+        if (self)
+            self->endJob(job);
+    });
+    Dispatch::mainAfter(panelDelay, [self, job] {
+        if (self)
+            self->showPanel(job);
+    });
+    Q_EMIT changed();
+}
+
+void TransferCenter::scheduleRefresh()
+{
+    const quint64 generation = m_timerGeneration;
+    const QPointer<TransferCenter> self(this);
+    Dispatch::mainAfter(refreshInterval, [self, generation] {
+        if (!self || !self->m_timerRunning || generation != self->m_timerGeneration)
+            return;
+        self->refresh();
+        self->scheduleRefresh();
+    });
+}
+
+void TransferCenter::refresh()
+{
+    const double t = Dispatch::now() - m_start0;
+    for (const auto &job : m_jobs) {
+        auto it = m_meters.find(job->id);
+        if (it == m_meters.end())
+            continue;
+        it->record(job->snapshot().doneBytes, t);
+    }
+    ++m_tick;
+    Q_EMIT changed();
+}
+
+double TransferCenter::speed(const TransferJob &job) const
+{
+    const auto it = m_meters.constFind(job.id);
+    return it == m_meters.constEnd() ? 0.0 : it->bytesPerSecond();
+}
+
+double TransferCenter::remaining(const TransferJob &job) const
+{
+    const auto it = m_meters.constFind(job.id);
+    if (it == m_meters.constEnd())
+        return std::numeric_limits<double>::infinity();
+    const TransferJob::Snapshot s = job.snapshot();
+    return it->secondsRemaining(s.totalBytes, s.doneBytes);
+}
+
+void TransferCenter::cancelAll()
+{
+    for (const auto &job : m_jobs)
+        job->cancel();
+}
+
+void TransferCenter::showPanel(const std::shared_ptr<TransferJob> &job)
+{
+    if (job->finished)
+        return;
+    if (g_panelHost)
+        g_panelHost->show();
+}
+
+void TransferCenter::endJob(const std::shared_ptr<TransferJob> &job)
+{
+    job->finished = true;
+    if (!job->undoPairs.isEmpty())
+        FilesUndo::registerRecord(FileUndoRecord::move(job->undoPairs));
+    if (!job->created.isEmpty())
+        FilesUndo::registerRecord(FileUndoRecord::create(job->created));
+    if (job->kind == TransferKind::move)
+        FilesClipboard::clearCut();
+    FileOps::postDidChange(job->lastCreated);
+    if (!job->errors.isEmpty())
+        FileOps::showError(errorMessage(job->errors),
+                           job->kind == TransferKind::copy ? QStringLiteral("Bazı öğeler kopyalanamadı")
+                                                           : QStringLiteral("Bazı öğeler taşınamadı"));
+    finish(job);
+}
+
+void TransferCenter::finish(const std::shared_ptr<TransferJob> &job)
+{
+    m_jobs.removeIf([&](const std::shared_ptr<TransferJob> &j) { return j->id == job->id; });
+    m_meters.remove(job->id);
+    if (m_jobs.isEmpty()) {
+        m_timerRunning = false;
+        ++m_timerGeneration;
+        if (g_panelHost)
+            g_panelHost->hide();
+    }
+    Q_EMIT changed();
+}
