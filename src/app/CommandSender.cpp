@@ -56,6 +56,14 @@ CommandSender::Verdict CommandSender::verify(const CommandChannel::Peer &peer) c
                                 QStringLiteral(" pid ") + QString::number(pid) + QLatin1Char(']');
     if (identifier != m_expectedIdentifier || path != m_expectedExtensionPath)
         return {CommandAuth::Sender::other(description), description};
+    // The process that connected must be the one that finished the line: a process that connects
+    // and then execs the extension is not the extension.
+    const auto imageNow = CodeIdentity::imageOf(code->pid(), peer.pidfd);
+    if (!peer.imageAtConnect || !imageNow || *peer.imageAtConnect != *imageNow)
+        return {CommandAuth::Sender::other(QStringLiteral("bağlandıktan sonra değişti: ") + description),
+                description};
+    if (const auto foreign = code->foreignCode())
+        return {CommandAuth::Sender::other(*foreign + QStringLiteral(": ") + description), description};
 
     QString requirementText = QStringLiteral("identifier \"%1\"").arg(m_expectedIdentifier);
     if (m_ownLeafSHA1)

@@ -2,6 +2,8 @@
 
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
+#include "platform/Log.h"
+#include "platform/SettingsFile.h"
 #include "shared/CommandAuth.h"
 #include "shared/ContextMenuConfig.h"
 
@@ -13,13 +15,17 @@
 
 namespace {
 
+constexpr qint64 kSessionTokenLimit = 1024;
+
+// A regular file of ours, at most 1 KiB: a link, a FIFO or a device at the name is no token.
 std::optional<QString> sessionTokenRead(const QString &path)
 {
-    const auto bytes = FileSystem::readAll(path);
-    if (!bytes)
+    const SettingsFile::ReadResult file =
+        SettingsFile::readBounded(path, kSessionTokenLimit, SettingsFile::Links::refuse);
+    if (file.state != SettingsFile::State::read)
         return std::nullopt;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = decoder.decode(*bytes);
+    const QString text = decoder.decode(file.bytes);
     if (decoder.hasError())
         return std::nullopt;
     return text.trimmed();
@@ -60,10 +66,18 @@ SessionToken::SessionToken(const QString &folder, Clock clock)
     m_launched = m_clock();
     m_previous = sessionTokenRead(m_filePath);
     m_current = CommandAuth::newToken();
-    FileSystem::makePath(folder);
     // A fresh temporary file (exclusive, mode 600, no links followed) renamed over the old one:
     // a reader sees the old token or the new one, never a part.
-    FileSystem::atomicWrite(m_filePath, m_current.toUtf8(), 0600);
+    auto error = FileSystem::makePath(folder);
+    if (!error)
+        error = FileSystem::atomicWrite(m_filePath, m_current.toUtf8(), 0600);
+    if (error) {
+        // The extension cannot present this launch's token, so its commands will be refused: say why.
+        const QString line =
+            QStringLiteral("Oturum belirteci yazılamadı: %1: %2").arg(m_filePath, error->message);
+        Log::errorToStderr(QStringLiteral("commands"), line);
+        return;
+    }
     sessionTokenRestrict(m_filePath);
 }
 

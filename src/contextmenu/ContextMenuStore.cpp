@@ -26,12 +26,12 @@ ContextMenuStore &ContextMenuStore::shared()
 }
 
 ContextMenuStore::ContextMenuStore(QString home, QObject *parent)
-    : QObject(parent),
-      m_home(std::move(home)), m_appHooks{[](const QString &id) { return AppState::shared().isEnabled(id); },
-                                          [](const QString &page) { AppState::shared().showMain(page); }}
+    : QObject(parent), m_home(std::move(home)), m_configFile(configPath(), QStringLiteral("contextmenu")),
+      m_appHooks{[](const QString &id) { return AppState::shared().isEnabled(id); },
+                 [](const QString &page) { AppState::shared().showMain(page); }}
 {
     // Loading is not a change of the document: nothing is saved here.
-    m_config = ContextMenuConfig::load(configPath());
+    m_config = ContextMenuConfig::load(m_configFile);
     refreshDetection();
     m_templates = UserTemplates::list(templatesDirectory());
 }
@@ -83,6 +83,10 @@ void ContextMenuStore::save()
     // An encoder failure gives no data; the last good file is better than an empty one.
     if (data.isEmpty())
         return;
+    if (auto error = m_configFile.prepareWrite()) {
+        setLastError(QStringLiteral("Ayar dosyası yazılamadı: ") + error->message);
+        return;
+    }
     if (auto error = FileSystem::atomicWrite(configPath(), data))
         setLastError(QStringLiteral("Ayar dosyası yazılamadı: ") + error->message);
 }

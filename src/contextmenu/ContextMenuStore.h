@@ -1,6 +1,7 @@
 #pragma once
 
 #include "contextmenu/FinderExtensionState.h"
+#include "platform/SettingsFile.h"
 #include "shared/ContextCommand.h"
 #include "shared/ContextMenuConfig.h"
 #include "shared/NewFileDetection.h"
@@ -143,6 +144,7 @@ private:
 
     QString m_home;
     ContextMenuConfig m_config;
+    SettingsFile m_configFile; // set aside before the first save when it could not be read
     QList<DetectedType> m_detected;
     QList<UserTemplate> m_templates;
     QList<TerminalApp> m_terminals;

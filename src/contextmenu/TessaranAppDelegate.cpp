@@ -5,6 +5,7 @@
 #include "app/CommandSender.h"
 #include "app/SessionToken.h"
 #include "contextmenu/ContextMenuStore.h"
+#include "platform/Dialogs.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
 #include "shared/CommandAuth.h"
@@ -115,6 +116,9 @@ void TessaranAppDelegate::handleURL(const QString &urlText, const CommandChannel
         return;
     m_services.log(QStringLiteral("quorrendel:// kabul ") + host + kDelegateSeparator + verdict.note);
     // Carried out on the next turn, so the sender hears at once that the command arrived even
-    // when carrying it out asks the user something.
-    Dispatch::mainAsync(this, [this, accepted = *command] { m_services.execute(accepted); });
+    // when carrying it out asks the user something; and while an alert is up (its loop still
+    // reads the channel) only after it closes, so a burst of failing commands never nests alerts.
+    Dispatch::mainAsync(this, [this, accepted = *command] {
+        Dialogs::whenNoModal(this, [this, accepted] { m_services.execute(accepted); });
+    });
 }

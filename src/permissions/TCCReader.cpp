@@ -1,5 +1,6 @@
 #include "permissions/TCCReader.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStringList>
 #include <sqlite3.h>
@@ -96,6 +97,19 @@ std::optional<TCCReadError> tccReaderColumns(sqlite3 *db, QStringList &columns)
     return TCCReadError::badSchema(QStringLiteral("access tablosu yok"));
 }
 
+// "access" must be a table: a view (or a trigger-backed anything) may compute rows without end.
+std::optional<TCCReadError> tccReaderAccessIsTable(sqlite3 *db)
+{
+    TCCReaderStatement query;
+    if (sqlite3_prepare_v2(db, "SELECT type FROM sqlite_master WHERE name = 'access'", -1, &query.statement,
+                           nullptr) != SQLITE_OK)
+        return std::nullopt; // the column read that follows reports why
+    const int rc = sqlite3_step(query.statement);
+    if (rc == SQLITE_ROW && tccReaderColumnText(query.statement, 0) != QLatin1String("table"))
+        return TCCReadError::badSchema(QStringLiteral("access bir tablo değil"));
+    return std::nullopt;
+}
+
 QString tccReaderSelect(const QStringList &columns)
 {
     const auto has = [&columns](const char *name) { return columns.contains(QLatin1String(name)); };
@@ -137,6 +151,28 @@ TCCReadResult read(const QString &path, TCCSource source)
         return result;
     }
 
+    // The file is anyone's: no schema object of its own may do more than hand rows over, and
+    // the read has a deadline and a row cap, so a tiny file cannot keep the reader busy forever.
+    sqlite3_db_config(connection.db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+#ifdef SQLITE_DBCONFIG_TRUSTED_SCHEMA
+    sqlite3_db_config(connection.db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+#endif
+    sqlite3_limit(connection.db, SQLITE_LIMIT_LENGTH, 1 << 20);
+    QElapsedTimer clock;
+    clock.start();
+    sqlite3_progress_handler(
+        connection.db, 1000,
+        [](void *timer) {
+            return static_cast<QElapsedTimer *>(timer)->elapsed() > qint64(TCCReader::deadlineSeconds * 1000)
+                       ? 1
+                       : 0;
+        },
+        &clock);
+
+    if (auto error = tccReaderAccessIsTable(connection.db)) {
+        result.error = std::move(error);
+        return result;
+    }
     QStringList columns;
     if (auto error = tccReaderColumns(connection.db, columns)) {
         result.error = std::move(error);
@@ -163,6 +199,12 @@ TCCReadResult read(const QString &path, TCCSource source)
 
     int rc;
     while ((rc = sqlite3_step(select.statement)) == SQLITE_ROW) {
+        if (result.entries.size() >= TCCReader::maxRows) {
+            result.entries.clear();
+            result.error =
+                TCCReadError::readFailed(QStringLiteral("%1 satırdan fazla").arg(TCCReader::maxRows));
+            return result;
+        }
         sqlite3_stmt *row = select.statement;
         if (sqlite3_column_type(row, 0) == SQLITE_NULL || sqlite3_column_type(row, 1) == SQLITE_NULL)
             continue;

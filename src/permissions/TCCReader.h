@@ -41,6 +41,10 @@ struct TCCReadResult
 // calls may run at the same time.
 namespace TCCReader {
 
+// A read that takes longer, or returns more rows, fails as readFailed.
+inline constexpr double deadlineSeconds = 5.0;
+inline constexpr qsizetype maxRows = 100000;
+
 TCCReadResult read(const QString &path, TCCSource source);
 
 } // namespace TCCReader

@@ -3,8 +3,12 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -44,7 +48,67 @@ pid_t codeIdentityPidOfPidfd(int pidfd)
     return 0;
 }
 
+QByteArray codeIdentityProcFile(pid_t pid, const char *name, qint64 limit)
+{
+    QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name)));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return {};
+    return file.read(limit);
+}
+
+// Executable digests by what identifies the file's content on this machine.
+struct CodeDigestKey
+{
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    qint64 mtimeNs;
+    qint64 ctimeNs;
+
+    bool operator==(const CodeDigestKey &) const = default;
+};
+
+size_t qHash(const CodeDigestKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, quint64(key.device), quint64(key.inode), qint64(key.size), key.mtimeNs,
+                      key.ctimeNs);
+}
+
+QMutex g_codeDigestMutex;
+QHash<CodeDigestKey, QString> g_codeDigests;
+
+qint64 codeIdentityNs(const timespec &t)
+{
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 } // namespace
+
+std::optional<CodeIdentity::Image> CodeIdentity::imageOf(pid_t pid, int pidfd)
+{
+    if (pid <= 0)
+        return std::nullopt;
+    struct stat st
+    {
+    };
+    if (::stat(QStringLiteral("/proc/%1/exe").arg(pid).toLocal8Bit().constData(), &st) != 0)
+        return std::nullopt;
+    // Field 22 of stat; the command name before it (in parentheses) may hold spaces and ')'.
+    const QByteArray stat = codeIdentityProcFile(pid, "stat", 4096);
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0)
+        return std::nullopt;
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    if (fields.size() < 20)
+        return std::nullopt;
+    bool ok = false;
+    const quint64 start = fields.at(19).toULongLong(&ok); // field 22, counted from field 3
+    if (!ok)
+        return std::nullopt;
+    if (pidfd >= 0 && ::syscall(SYS_pidfd_send_signal, pidfd, 0, nullptr, 0) != 0)
+        return std::nullopt;
+    return Image{st.st_dev, st.st_ino, start};
+}
 
 std::optional<CodeIdentity::Requirement> CodeIdentity::Requirement::parse(const QString &text)
 {
@@ -122,10 +186,62 @@ bool CodeIdentity::checkValidity(const Requirement &requirement) const
         return false;
     const auto sealed = sealedDigest(*m_bundle);
     // The running image, not whatever sits at its path now.
-    const auto running = sha256OfFile(QStringLiteral("/proc/%1/exe").arg(m_pid));
+    const auto running = executableDigest();
     if (!sealed || !running || *sealed != *running)
         return false;
     return stillRunning();
+}
+
+std::optional<QString> CodeIdentity::foreignCode() const
+{
+    const QByteArray status = codeIdentityProcFile(m_pid, "status", 65536);
+    bool traced = true;
+    for (const QByteArray &line : status.split('\n')) {
+        if (line.startsWith("TracerPid:"))
+            traced = line.mid(10).trimmed() != "0";
+    }
+    if (status.isEmpty() || traced)
+        return QStringLiteral("izlenen süreç");
+    // The environment the process started with, which is what the dynamic loader obeyed.
+    QFile environ(QStringLiteral("/proc/%1/environ").arg(m_pid));
+    if (!environ.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return QStringLiteral("ortamı okunamadı");
+    const QByteArray variables = '\0' + environ.read(4 << 20);
+    for (const char *name : {"LD_PRELOAD=", "LD_AUDIT="}) {
+        if (variables.contains(QByteArray('\0' + QByteArray(name))))
+            return QString::fromLatin1(name).chopped(1) + QStringLiteral(" ile başlatılmış");
+    }
+    if (!stillRunning())
+        return QStringLiteral("süreç bitti");
+    return std::nullopt;
+}
+
+std::optional<QString> CodeIdentity::executableDigest() const
+{
+    QFile file(QStringLiteral("/proc/%1/exe").arg(m_pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    struct stat st
+    {
+    };
+    if (::fstat(file.handle(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    const CodeDigestKey key{st.st_dev, st.st_ino, st.st_size, codeIdentityNs(st.st_mtim),
+                            codeIdentityNs(st.st_ctim)};
+    {
+        QMutexLocker lock(&g_codeDigestMutex);
+        if (const auto it = g_codeDigests.constFind(key); it != g_codeDigests.constEnd())
+            return *it;
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return std::nullopt;
+    const QString digest = QString::fromLatin1(hash.result().toHex());
+    QMutexLocker lock(&g_codeDigestMutex);
+    if (g_codeDigests.size() >= 64)
+        g_codeDigests.clear();
+    g_codeDigests.insert(key, digest);
+    return digest;
 }
 
 std::optional<QString> CodeIdentity::sha256OfFile(const QString &path)

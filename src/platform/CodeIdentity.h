@@ -23,6 +23,20 @@ public:
         static std::optional<Requirement> parse(const QString &text);
     };
 
+    // The executable a process runs, as the kernel names it, and when the process started. exec
+    // changes the first two; a pid reused by another process changes the third.
+    struct Image
+    {
+        dev_t device = 0;
+        ino_t inode = 0;
+        quint64 startTime = 0; // clock ticks after boot
+
+        bool operator==(const Image &) const = default;
+    };
+    // nullopt when the process is gone or cannot be read. `pidfd` (may be -1) confirms the pid
+    // still names the same process after the read.
+    static std::optional<Image> imageOf(pid_t pid, int pidfd = -1);
+
     // The process behind a pidfd (not owned; it must stay open while the identity is used).
     // Unlike a pid, a pidfd cannot come to name another process that reuses the number.
     static std::optional<CodeIdentity> guestWithPidfd(int pidfd);
@@ -42,6 +56,14 @@ public:
     std::optional<QString> leafCertificateSHA1() const { return std::nullopt; }
 
     bool checkValidity(const Requirement &requirement) const;
+
+    // Why code other than the executable's own may run in the process: traced by a debugger, or
+    // started with LD_PRELOAD or LD_AUDIT. nullopt when neither (and both could be read).
+    std::optional<QString> foreignCode() const;
+
+    // The running executable's SHA-256 (from /proc/<pid>/exe), remembered by device, inode,
+    // size and modification and change times, so a file is hashed once, not per command.
+    std::optional<QString> executableDigest() const;
 
     // SHA-256 of a file as lowercase hex; nullopt when it cannot be read.
     static std::optional<QString> sha256OfFile(const QString &path);

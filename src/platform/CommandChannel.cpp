@@ -204,12 +204,12 @@ void CommandChannel::acceptPending()
         }
         auto connection = std::make_unique<Connection>();
         connection->fd = fd;
-        if (m_connections.size() >= size_t(maxConnections))
-            continue; // dropped: the client sees no acknowledgement
         ucred credentials{};
         socklen_t length = sizeof credentials;
         if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
             continue;
+        if (!makeRoomFor(credentials.pid))
+            continue; // dropped: the client sees no acknowledgement
         connection->peer.pid = credentials.pid;
         connection->peer.uid = credentials.uid;
         int pidfd = -1;
@@ -218,10 +218,17 @@ void CommandChannel::acceptPending()
             ::fcntl(pidfd, F_SETFD, FD_CLOEXEC);
             connection->peer.pidfd = pidfd;
         }
+        connection->peer.imageAtConnect = CodeIdentity::imageOf(credentials.pid, connection->peer.pidfd);
         const quint64 id = m_nextId++;
         connection->notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
         connect(connection->notifier, &QSocketNotifier::activated, this, [this, id] { readFrom(id); });
         m_connections.emplace(id, std::move(connection));
+        Dispatch::mainAfter(this, firstByteTimeout, [this, id] {
+            readFrom(id); // what has arrived but not yet been read counts
+            const auto it = m_connections.find(id);
+            if (it != m_connections.end() && it->second->buffer.isEmpty())
+                drop(id);
+        });
         Dispatch::mainAfter(this, requestTimeout, [this, id] { drop(id); });
     }
 }
@@ -271,6 +278,25 @@ void CommandChannel::readFrom(quint64 id)
 void CommandChannel::drop(quint64 id)
 {
     m_connections.erase(id);
+}
+
+bool CommandChannel::makeRoomFor(pid_t pid)
+{
+    int fromPeer = 0;
+    for (const auto &entry : m_connections)
+        fromPeer += entry.second->peer.pid == pid ? 1 : 0;
+    if (fromPeer >= maxConnectionsPerPeer)
+        return false;
+    if (m_connections.size() < size_t(maxConnections))
+        return true;
+    // Ids grow with time: the first silent one found is the oldest.
+    for (const auto &entry : m_connections) {
+        if (entry.second->buffer.isEmpty()) {
+            drop(entry.first);
+            return true;
+        }
+    }
+    return false;
 }
 
 std::optional<FileSystem::Error> CommandChannel::send(const QString &url, const QString &socketPath,

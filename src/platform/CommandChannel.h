@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/CodeIdentity.h"
 #include "platform/FileSystem.h"
 
 #include <QObject>
@@ -28,6 +29,9 @@ public:
         pid_t pid = 0;
         uid_t uid = static_cast<uid_t>(-1);
         int pidfd = -1; // valid only while the handler runs; -1 where the kernel offers none
+        // The peer's executable when the connection was accepted; the sender check compares it
+        // with the one running when the line is complete, so exec in between is seen.
+        std::optional<CodeIdentity::Image> imageAtConnect;
     };
 
     struct Request
@@ -41,6 +45,10 @@ public:
     static constexpr qsizetype maxRequestBytes = 1 << 20;
     static constexpr double requestTimeout = 5.0;
     static constexpr int maxConnections = 16;
+    // A connection that has sent nothing by then is closed, and one process holds at most this
+    // many unfinished connections: idle clients cannot keep the extension out.
+    static constexpr double firstByteTimeout = 0.5;
+    static constexpr int maxConnectionsPerPeer = 4;
 
     explicit CommandChannel(QString socketPath = defaultSocketPath(), QObject *parent = nullptr);
     ~CommandChannel() override;
@@ -66,6 +74,9 @@ private:
     void acceptPending();
     void readFrom(quint64 id);
     void drop(quint64 id); // closes without an acknowledgement
+    // Room for one more connection from `pid`: false when that process has its share; else, when
+    // the table is full, the oldest connection that has sent nothing is closed (false if none).
+    bool makeRoomFor(pid_t pid);
 
     QString m_socketPath;
     Handler m_handler;

@@ -3,6 +3,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Log.h"
 #include "platform/PropertyList.h"
+#include "platform/SettingsFile.h"
 
 #include <QMutex>
 
@@ -12,9 +13,10 @@ QMutex g_standardMutex;
 std::unique_ptr<Defaults> g_standard;
 QString g_standardDomain = QStringLiteral("com.zelvantoria.quorrendel");
 
+// Another program's domain: it may be a link, but it is still read as a bounded regular file.
 QVariantMap readDomainFile(const QString &path, bool *found)
 {
-    const auto root = PropertyList::readFile(path);
+    const auto root = PropertyList::readFile(path, SettingsFile::Links::follow);
     if (found)
         *found = root.has_value();
     if (!root || root->metaType().id() != QMetaType::QVariantMap)
@@ -25,12 +27,14 @@ QVariantMap readDomainFile(const QString &path, bool *found)
 } // namespace
 
 Defaults::Defaults(QString domain, QString folder, QObject *parent)
-    : QObject(parent)
-    , m_domain(std::move(domain))
-    , m_folder(folder.isEmpty() ? FileSystem::homePath(QStringLiteral("Library/Preferences")) : std::move(folder))
+    : QObject(parent), m_domain(std::move(domain)),
+      m_folder(folder.isEmpty() ? FileSystem::homePath(QStringLiteral("Library/Preferences"))
+                                : std::move(folder))
 {
     reload();
 }
+
+Defaults::~Defaults() = default;
 
 Defaults &Defaults::standard()
 {
@@ -134,7 +138,9 @@ qlonglong Defaults::intValue(const QString &key, qlonglong fallback) const
 std::optional<QVariantMap> Defaults::persistentDomain(const QString &domain) const
 {
     if (domain == m_domain)
-        return FileSystem::exists(filePath()) ? std::optional<QVariantMap>(m_values) : std::nullopt;
+        return m_file->state() != SettingsFile::State::damaged && FileSystem::exists(filePath())
+                   ? std::optional<QVariantMap>(m_values)
+                   : std::nullopt;
     bool found = false;
     QVariantMap map = readDomainFile(m_folder + QLatin1Char('/') + domain + QLatin1String(".plist"), &found);
     if (!found)
@@ -144,22 +150,43 @@ std::optional<QVariantMap> Defaults::persistentDomain(const QString &domain) con
 
 void Defaults::reload()
 {
-    m_values = readDomainFile(filePath(), nullptr);
+    m_values.clear();
+    m_file = std::make_unique<SettingsFile>(filePath(), QStringLiteral("defaults"));
+    const auto bytes = m_file->read();
+    if (!bytes)
+        return;
+    const auto root = PropertyList::parse(*bytes);
+    if (!root)
+        m_file->setDamaged(QStringLiteral("not a property list"));
+    else if (root->metaType().id() != QMetaType::QVariantMap)
+        m_file->setDamaged(QStringLiteral("not a dictionary"));
+    else
+        m_values = root->toMap();
 }
 
 void Defaults::save()
 {
     const auto xml = PropertyList::toXml(m_values);
     if (!xml) {
-        Log::error(QStringLiteral("defaults"), QStringLiteral("a value of domain %1 cannot be stored").arg(m_domain));
+        Log::error(QStringLiteral("defaults"),
+                   QStringLiteral("a value of domain %1 cannot be stored").arg(m_domain));
         return;
     }
     if (auto err = FileSystem::makePath(m_folder, 0700)) {
-        Log::error(QStringLiteral("defaults"), QStringLiteral("cannot create %1: %2").arg(m_folder, err->message));
+        Log::error(QStringLiteral("defaults"),
+                   QStringLiteral("cannot create %1: %2").arg(m_folder, err->message));
+        return;
+    }
+    // A file that could not be read holds the user's settings all the same: kept aside, never
+    // written over.
+    if (auto err = m_file->prepareWrite()) {
+        Log::error(QStringLiteral("defaults"),
+                   QStringLiteral("not writing %1: %2").arg(filePath(), err->message));
         return;
     }
     if (auto err = FileSystem::atomicWrite(filePath(), *xml, 0600))
-        Log::error(QStringLiteral("defaults"), QStringLiteral("cannot write %1: %2").arg(filePath(), err->message));
+        Log::error(QStringLiteral("defaults"),
+                   QStringLiteral("cannot write %1: %2").arg(filePath(), err->message));
 }
 
 bool Defaults::platformBool(const QString &key) const

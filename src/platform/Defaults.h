@@ -4,7 +4,6 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
-
 #include <memory>
 #include <optional>
 
@@ -12,6 +11,10 @@
 // ~/Library/Preferences/<domain>.plist. Values are QVariants as PropertyList maps them:
 // a Boolean stays a Boolean and is never read back as a number.
 // Every write goes to disk at once (atomically), so a crash loses nothing.
+class SettingsFile;
+
+// A file that exists but cannot be read or decoded reads as empty and is moved aside (see
+// SettingsFile) before the first write.
 class Defaults : public QObject
 {
     Q_OBJECT
@@ -19,6 +22,7 @@ class Defaults : public QObject
 public:
     // `folder` defaults to <home>/Library/Preferences at construction time.
     explicit Defaults(QString domain, QString folder = {}, QObject *parent = nullptr);
+    ~Defaults() override;
 
     // The application's own domain. Created on first use with the domain given to
     // setStandardDomain() (the app sets its bundle identifier before anything reads it).
@@ -62,4 +66,5 @@ private:
     QString m_domain;
     QString m_folder;
     QVariantMap m_values;
+    std::unique_ptr<SettingsFile> m_file;
 };

@@ -1,12 +1,79 @@
 #include "platform/Dialogs.h"
 
+#include "platform/Dispatch.h"
 #include "platform/Log.h"
+
+#include <QObject>
+#include <QPointer>
+#include <deque>
 
 namespace {
 
 Dialogs *g_dialogs = nullptr;
 
+// Main thread only, like the alerts themselves.
+struct DialogsWaiting
+{
+    bool hasContext = false;
+    QPointer<QObject> context;
+    std::function<void()> work;
+};
+int g_dialogsModalDepth = 0;
+std::deque<DialogsWaiting> g_dialogsWaiting;
+
+void dialogsDrain()
+{
+    // Each piece may open an alert; when it returns, that alert has closed again.
+    while (g_dialogsModalDepth == 0 && !g_dialogsWaiting.empty()) {
+        DialogsWaiting next = std::move(g_dialogsWaiting.front());
+        g_dialogsWaiting.pop_front();
+        if (next.hasContext && !next.context)
+            continue;
+        next.work();
+    }
+}
+
+void dialogsPostDrain()
+{
+    if (g_dialogsWaiting.empty())
+        return;
+    // On a later turn: the code that ran the alert finishes first.
+    Dispatch::mainAsync(&dialogsDrain);
+}
+
 } // namespace
+
+Dialogs::ModalScope::ModalScope()
+{
+    ++g_dialogsModalDepth;
+}
+
+Dialogs::ModalScope::~ModalScope()
+{
+    if (--g_dialogsModalDepth == 0)
+        dialogsPostDrain();
+}
+
+int Dialogs::modalDepth()
+{
+    return g_dialogsModalDepth;
+}
+
+int Dialogs::waitingCount()
+{
+    return static_cast<int>(g_dialogsWaiting.size());
+}
+
+void Dialogs::whenNoModal(QObject *context, std::function<void()> work)
+{
+    if (g_dialogsModalDepth == 0 && g_dialogsWaiting.empty()) {
+        work();
+        return;
+    }
+    g_dialogsWaiting.push_back(DialogsWaiting{context != nullptr, context, std::move(work)});
+    if (g_dialogsModalDepth == 0)
+        dialogsPostDrain();
+}
 
 Dialogs &Dialogs::shared()
 {
@@ -23,6 +90,7 @@ void Dialogs::setShared(Dialogs *dialogs)
 
 int ScriptedDialogs::runAlert(const Alert &alert)
 {
+    const ModalScope modal;
     m_alerts.append(alert);
     if (this == &Dialogs::shared() && !g_dialogs)
         Log::info(QStringLiteral("dialogs"),
@@ -38,6 +106,7 @@ Dialogs::AlertResult ScriptedDialogs::runAlertWithCheckBox(const Alert &alert)
 
 std::optional<QStringList> ScriptedDialogs::runOpenPanel(const OpenPanel &panel)
 {
+    const ModalScope modal;
     m_panels.append(panel);
     if (m_panelAnswers.isEmpty())
         return std::nullopt;

@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+class QObject;
+
 // Modal alerts and open panels. Engines ask through this interface; the widget side installs
 // the Qt implementation (platform/views/QtDialogs.h) at start-up, and tests install a
 // ScriptedDialogs that answers from a script and records every question.
@@ -86,9 +88,29 @@ public:
     // first button and cancels panels, so a process without widgets never blocks on a question.
     static Dialogs &shared();
     static void setShared(Dialogs *dialogs); // nullptr restores the default
+
+    // Alerts never nest. A modal alert's loop still serves timers and the command channel, so
+    // work that may open an alert of its own goes through whenNoModal() and waits for the one up
+    // to close. Every implementation holds a ModalScope while its alert or panel is up.
+    class ModalScope
+    {
+    public:
+        ModalScope();
+        ~ModalScope();
+        ModalScope(const ModalScope &) = delete;
+        ModalScope &operator=(const ModalScope &) = delete;
+    };
+    // Alerts and panels up right now (0 or 1 where everyone waits their turn).
+    static int modalDepth();
+    // Runs `work` now when nothing modal is up and nothing waits; else in order on the main queue
+    // once the last alert has closed. Nothing runs once `context` (if given) is gone.
+    static void whenNoModal(QObject *context, std::function<void()> work);
+    // Work waiting for an alert to close.
+    static int waitingCount();
 };
 
-// Answers from queues, records every question; for tests and widget-less runs.
+// Answers from queues, records every question; for tests and widget-less runs. Holds a
+// ModalScope while it answers, as a real alert would.
 class ScriptedDialogs final : public Dialogs
 {
 public:

@@ -2,7 +2,6 @@
 
 #include <QMutex>
 #include <QSet>
-
 #include <cstdio>
 #include <syslog.h>
 
@@ -62,6 +61,15 @@ void notice(const QString &category, const QString &message)
 void error(const QString &category, const QString &message)
 {
     writeLine(LOG_ERR, category, message);
+}
+
+void errorToStderr(const QString &category, const QString &message)
+{
+    writeLine(LOG_ERR, category, message);
+    if (!echoesToStderr(category)) {
+        std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+        std::fflush(stderr);
+    }
 }
 
 } // namespace Log

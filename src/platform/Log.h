@@ -14,5 +14,7 @@ void info(const QString &category, const QString &message);
 // The unified log's default level: kept in the log, not just in debugging sessions.
 void notice(const QString &category, const QString &message);
 void error(const QString &category, const QString &message);
+// An error the user must hear of even without a flag: logged, and written to standard error once.
+void errorToStderr(const QString &category, const QString &message);
 
 } // namespace Log

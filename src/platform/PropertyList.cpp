@@ -1,81 +1,14 @@
 #include "platform/PropertyList.h"
 
-#include <QDateTime>
-#include <QFile>
+#include "platform/PropertyListReader.h"
 
+#include <QDateTime>
 #include <plist/plist.h>
 
 namespace {
 
 // Apple's reference date, 2001-01-01 00:00:00 UTC, as Unix seconds.
 constexpr qint64 kPlistEpochOffset = 978307200;
-
-QVariant plistNodeToVariant(plist_t node)
-{
-    switch (plist_get_node_type(node)) {
-    case PLIST_BOOLEAN: {
-        uint8_t b = 0;
-        plist_get_bool_val(node, &b);
-        return QVariant(b != 0);
-    }
-    case PLIST_UINT: {
-        uint64_t v = 0;
-        plist_get_uint_val(node, &v);
-        return QVariant(static_cast<qlonglong>(v));
-    }
-    case PLIST_REAL: {
-        double v = 0;
-        plist_get_real_val(node, &v);
-        return QVariant(v);
-    }
-    case PLIST_STRING: {
-        char *s = nullptr;
-        plist_get_string_val(node, &s);
-        QString text = QString::fromUtf8(s ? s : "");
-        free(s);
-        return QVariant(text);
-    }
-    case PLIST_DATA: {
-        char *d = nullptr;
-        uint64_t len = 0;
-        plist_get_data_val(node, &d, &len);
-        QByteArray bytes(d, static_cast<qsizetype>(len));
-        free(d);
-        return QVariant(bytes);
-    }
-    case PLIST_DATE: {
-        int32_t sec = 0, usec = 0;
-        plist_get_date_val(node, &sec, &usec);
-        const qint64 ms = (static_cast<qint64>(sec) + kPlistEpochOffset) * 1000 + usec / 1000;
-        return QVariant(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC));
-    }
-    case PLIST_ARRAY: {
-        QVariantList list;
-        const uint32_t n = plist_array_get_size(node);
-        for (uint32_t i = 0; i < n; ++i)
-            list.append(plistNodeToVariant(plist_array_get_item(node, i)));
-        return list;
-    }
-    case PLIST_DICT: {
-        QVariantMap map;
-        plist_dict_iter it = nullptr;
-        plist_dict_new_iter(node, &it);
-        for (;;) {
-            char *key = nullptr;
-            plist_t value = nullptr;
-            plist_dict_next_item(node, it, &key, &value);
-            if (!key)
-                break;
-            map.insert(QString::fromUtf8(key), plistNodeToVariant(value));
-            free(key);
-        }
-        free(it);
-        return map;
-    }
-    default:
-        return {};
-    }
-}
 
 // XML 1.0 has no way to write control characters other than tab, line feed and carriage
 // return; libplist would put them in raw and no reader accepts the file.
@@ -164,23 +97,17 @@ namespace PropertyList {
 
 std::optional<QVariant> parse(const QByteArray &bytes)
 {
-    if (bytes.isEmpty())
-        return std::nullopt;
-    plist_t root = nullptr;
-    plist_from_memory(bytes.constData(), static_cast<uint32_t>(bytes.size()), &root);
-    if (!root)
-        return std::nullopt;
-    QVariant result = plistNodeToVariant(root);
-    plist_free(root);
-    return result;
+    if (bytes.startsWith("bplist00"))
+        return PropertyListReader::readBinary(bytes);
+    return PropertyListReader::readXml(bytes);
 }
 
-std::optional<QVariant> readFile(const QString &path)
+std::optional<QVariant> readFile(const QString &path, SettingsFile::Links links)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const SettingsFile::ReadResult file = SettingsFile::readBounded(path, SettingsFile::settingsLimit, links);
+    if (file.state != SettingsFile::State::read)
         return std::nullopt;
-    return parse(file.readAll());
+    return parse(file.bytes);
 }
 
 std::optional<QByteArray> toXml(const QVariant &value)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SettingsFile.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
@@ -10,8 +12,12 @@
 // data QByteArray, arrays QVariantList and dictionaries QVariantMap.
 namespace PropertyList {
 
+// Never aborts, whatever the bytes: nullopt for anything that is not a well-formed property list,
+// nested deeper than PropertyListReader::maxDepth or larger once expanded than maxValues.
 std::optional<QVariant> parse(const QByteArray &bytes);
-std::optional<QVariant> readFile(const QString &path);
+// A bounded regular file (SettingsFile::readBounded); links are followed unless refused.
+std::optional<QVariant> readFile(const QString &path,
+                                 SettingsFile::Links links = SettingsFile::Links::follow);
 
 // XML form; nullopt when the value holds a type a property list cannot carry, or a string with
 // a control character (other than tab, line feed, carriage return) that XML 1.0 cannot carry.

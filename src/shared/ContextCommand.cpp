@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -27,20 +28,35 @@ int ctxCommandHexValue(char c)
     return -1;
 }
 
+// C0, DEL and C1 controls. A NUL ends a path for the system calls that later use it, so
+// "…/victim%00/renamed" would name "…/victim"; a line feed splits log lines.
+bool ctxCommandHasControl(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u < 0x20 || (u >= 0x7F && u <= 0x9F);
+    });
+}
+
 // Query values by key, in order of appearance; undecodable and "="-less pieces are left out.
 using CtxQueryTable = QHash<QString, QStringList>;
 
-CtxQueryTable ctxCommandQueryTable(const QString &query)
+// nullopt when any key or value holds a control character: the whole command is refused.
+std::optional<CtxQueryTable> ctxCommandQueryTable(const QString &query)
 {
     CtxQueryTable table;
     const QStringList pieces = query.split(QLatin1Char('&'), Qt::SkipEmptyParts);
     for (const QString &piece : pieces) {
         const qsizetype eq = piece.indexOf(QLatin1Char('='));
+        if (ctxCommandHasControl(piece))
+            return std::nullopt;
         if (eq < 0)
             continue;
         const auto value = ContextCommand::decodeQueryValue(QStringView(piece).mid(eq + 1));
         if (!value)
             continue;
+        if (ctxCommandHasControl(*value))
+            return std::nullopt;
         table[piece.left(eq)].append(*value);
     }
     return table;
@@ -297,7 +313,10 @@ std::optional<ContextCommand> ContextCommand::parse(const QString &urlText)
     if (!parts || parts->scheme != scheme() || !parts->host)
         return std::nullopt;
     const QString &host = *parts->host;
-    const CtxQueryTable table = ctxCommandQueryTable(parts->query);
+    const auto decoded = ctxCommandQueryTable(parts->query);
+    if (!decoded)
+        return std::nullopt;
+    const CtxQueryTable &table = *decoded;
 
     if (host == QLatin1String("new")) {
         const auto type = ctxCommandFirst(table, QStringLiteral("type"));

@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
-
 #include <algorithm>
 #include <cerrno>
 #include <set>
@@ -19,8 +18,7 @@ bool cmcAbsent(const QJsonObject &object, const QString &key)
 }
 
 // A field outcome: absent, a value, or a type mismatch that fails the whole document.
-template<typename T>
-struct CmcField
+template <typename T> struct CmcField
 {
     bool mismatch = false;
     std::optional<T> value;
@@ -63,8 +61,7 @@ CmcField<QStringList> cmcStringList(const QJsonObject &object, const QString &ke
 }
 
 // One malformed element empties the whole list.
-template<typename T>
-QList<T> cmcAllOrNothing(const QJsonObject &object, const QString &key)
+template <typename T> QList<T> cmcAllOrNothing(const QJsonObject &object, const QString &key)
 {
     const QJsonValue v = object.value(key);
     if (!v.isArray())
@@ -87,8 +84,7 @@ QJsonArray cmcStrings(const QStringList &list)
     return array;
 }
 
-template<typename T>
-QJsonArray cmcRecords(const QList<T> &list)
+template <typename T> QJsonArray cmcRecords(const QList<T> &list)
 {
     QJsonArray array;
     for (const T &record : list)
@@ -118,7 +114,8 @@ bool cmcEncodable(const QJsonValue &value)
 
 QJsonObject ContextMenuEntry::toJson() const
 {
-    return {{QStringLiteral("kind"), ContextMenuItemKinds::toString(kind)}, {QStringLiteral("enabled"), enabled}};
+    return {{QStringLiteral("kind"), ContextMenuItemKinds::toString(kind)},
+            {QStringLiteral("enabled"), enabled}};
 }
 
 std::optional<ContextMenuEntry> ContextMenuEntry::fromJson(const QJsonValue &value)
@@ -153,7 +150,8 @@ std::optional<MenuNewEntry> MenuNewEntry::fromJson(const QJsonValue &value)
         return std::nullopt;
     const QJsonObject object = value.toObject();
     MenuNewEntry entry;
-    for (auto [key, field] : {std::pair{"id", &entry.id}, std::pair{"title", &entry.title}, std::pair{"symbol", &entry.symbol}}) {
+    for (auto [key, field] :
+         {std::pair{"id", &entry.id}, std::pair{"title", &entry.title}, std::pair{"symbol", &entry.symbol}}) {
         const QJsonValue v = object.value(QLatin1String(key));
         if (!v.isString())
             return std::nullopt;
@@ -211,10 +209,21 @@ QList<ContextMenuEntry> ContextMenuConfig::defaultItems()
 
 ContextMenuConfig ContextMenuConfig::load(const QString &path)
 {
-    const auto bytes = FileSystem::readAll(path);
+    SettingsFile file(path, QStringLiteral("contextmenu"));
+    return load(file);
+}
+
+ContextMenuConfig ContextMenuConfig::load(SettingsFile &file)
+{
+    const auto bytes = file.read();
     if (!bytes)
         return {};
-    return decode(*bytes).value_or(ContextMenuConfig());
+    auto decoded = decode(*bytes);
+    if (!decoded) {
+        file.setDamaged(QStringLiteral("not a settings document"));
+        return {};
+    }
+    return *decoded;
 }
 
 std::optional<ContextMenuConfig> ContextMenuConfig::decode(const QByteArray &json)
@@ -343,7 +352,8 @@ void ContextMenuConfig::moveItems(const std::vector<int> &offsets, int destinati
     QList<ContextMenuEntry> kept;
     for (int i = 0; i < items.size(); ++i)
         (chosen.count(i) ? moved : kept).append(items.at(i));
-    const int before = static_cast<int>(std::count_if(chosen.begin(), chosen.end(), [&](int o) { return o < destination; }));
+    const int before =
+        static_cast<int>(std::count_if(chosen.begin(), chosen.end(), [&](int o) { return o < destination; }));
     const int at = std::clamp(destination - before, 0, static_cast<int>(kept.size()));
     for (int i = 0; i < moved.size(); ++i)
         kept.insert(at + i, moved.at(i));
@@ -352,7 +362,8 @@ void ContextMenuConfig::moveItems(const std::vector<int> &offsets, int destinati
 
 void ContextMenuConfig::moveItem(ContextMenuItemKind kind, int step)
 {
-    const auto it = std::find_if(items.begin(), items.end(), [kind](const ContextMenuEntry &e) { return e.kind == kind; });
+    const auto it = std::find_if(items.begin(), items.end(),
+                                 [kind](const ContextMenuEntry &e) { return e.kind == kind; });
     if (it == items.end())
         return;
     const qsizetype index = it - items.begin();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FileSystem.h"
+#include "platform/SettingsFile.h"
 #include "shared/ContextMenuItemKind.h"
 
 #include <QByteArray>
@@ -9,7 +10,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 #include <vector>
 
@@ -30,10 +30,10 @@ struct ContextMenuEntry
 // One entry of the "Yeni" submenu, as the application wrote it.
 struct MenuNewEntry
 {
-    QString id;                  // new-document type id carried by the "new" command
+    QString id; // new-document type id carried by the "new" command
     QString title;
     QString symbol;
-    std::optional<QString> ext;  // selects the document icon; "folder" for the folder
+    std::optional<QString> ext; // selects the document icon; "folder" for the folder
     bool separatorBefore = false;
 
     bool operator==(const MenuNewEntry &) const = default;
@@ -87,8 +87,11 @@ struct ContextMenuConfig
     static QString supportDirectory(const QString &home = QString());
     static QList<ContextMenuEntry> defaultItems();
 
-    // Never fails: an unreadable or undecodable file gives the default document.
+    // Never fails: an unreadable or undecodable file gives the default document. The file is ours:
+    // a link, a FIFO or anything over the settings cap counts as unreadable.
     static ContextMenuConfig load(const QString &path);
+    // The same through `file`, which remembers an unreadable file so it is set aside before a save.
+    static ContextMenuConfig load(SettingsFile &file);
     // The lenient decoding; nullopt where the whole document falls back to its defaults.
     static std::optional<ContextMenuConfig> decode(const QByteArray &json);
     static std::optional<ContextMenuConfig> fromJson(const QJsonValue &value);

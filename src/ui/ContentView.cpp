@@ -45,6 +45,12 @@ ContentView::ContentView(AppState *state, QWidget *parent)
             [this](TaskManagerTab tab) { updateSampler(tab); });
 }
 
+ContentView::~ContentView()
+{
+    // Its callback calls into this view: gone before the widget destructor hides the window.
+    delete m_reader;
+}
+
 void ContentView::setWindowState(bool visible, bool key)
 {
     const bool keyChanged = key != m_windowKey;

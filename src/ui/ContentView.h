@@ -20,6 +20,7 @@ class ContentView : public QWidget
 public:
     // `state` nullptr: AppState::shared(). The task model is always the shared state's.
     explicit ContentView(AppState *state = nullptr, QWidget *parent = nullptr);
+    ~ContentView() override;
 
     Sidebar *sidebar() const { return m_sidebar; }
     DetailView *detail() const { return m_detail; }

@@ -25,6 +25,17 @@ VisibilityReader::VisibilityReader(QWidget *observed, Callback onChange)
     attach();
 }
 
+VisibilityReader::~VisibilityReader()
+{
+    m_onChange = nullptr;
+    if (m_observed)
+        m_observed->removeEventFilter(this);
+    if (m_window)
+        m_window->removeEventFilter(this);
+    if (m_handle)
+        m_handle->removeEventFilter(this);
+}
+
 void VisibilityReader::setApplicationHidden(bool hidden)
 {
     g_visReaderAppHidden = hidden;

@@ -10,6 +10,10 @@ class QWindow;
 // Reports whether the window that hosts a widget is visible (shown, not minimised, exposed and
 // the application not hidden) and whether it is the key (active) window, whenever either
 // changes and once as soon as the widget is in a window.
+//
+// The callback is never called once the reader is destroyed: an owner whose callback uses its own
+// members deletes the reader in its destructor, before Qt's widget destructor hides (and so
+// reports on) the half-destroyed owner.
 class VisibilityReader : public QObject
 {
     Q_OBJECT
@@ -18,6 +22,7 @@ public:
     using Callback = std::function<void(bool visible, bool key)>;
 
     VisibilityReader(QWidget *observed, Callback onChange);
+    ~VisibilityReader() override;
 
     // The window currently observed (nullptr when none).
     QWidget *observedWindow() const { return m_window; }

@@ -14,8 +14,12 @@
 #include <QProcessEnvironment>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/ptrace.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,24 +37,34 @@ const bool g_senderTestClientMode = [] {
 }();
 
 // A program stopped right after exec: its identity can be read while none of its code runs.
+// Unless `staysTraced`, the tracer lets go and leaves it stopped, as an untraced process.
 class SenderTestStoppedProcess
 {
 public:
-    explicit SenderTestStoppedProcess(const QString &program, std::optional<uid_t> asUser = std::nullopt)
+    explicit SenderTestStoppedProcess(const QString &program, std::optional<uid_t> asUser = std::nullopt,
+                                      bool staysTraced = false, const char *environment = nullptr)
     {
         const QByteArray path = QFile::encodeName(program);
         char *argv[] = {const_cast<char *>(path.constData()), nullptr};
+        char *envp[] = {const_cast<char *>(environment), nullptr};
         m_pid = ::fork();
         if (m_pid == 0) {
             if (asUser && (::setgid(*asUser) != 0 || ::setuid(*asUser) != 0))
                 ::_exit(126);
             ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-            ::execv(path.constData(), argv);
+            if (environment)
+                ::execve(path.constData(), argv, envp);
+            else
+                ::execv(path.constData(), argv);
             ::_exit(127);
         }
         int status = 0;
-        if (m_pid > 0 && ::waitpid(m_pid, &status, 0) == m_pid && WIFSTOPPED(status))
+        if (m_pid > 0 && ::waitpid(m_pid, &status, 0) == m_pid && WIFSTOPPED(status)) {
+            if (!staysTraced)
+                ::ptrace(PTRACE_DETACH, m_pid, nullptr, reinterpret_cast<void *>(SIGSTOP));
             m_pidfd = static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0));
+            m_image = CodeIdentity::imageOf(m_pid, m_pidfd);
+        }
     }
     ~SenderTestStoppedProcess()
     {
@@ -65,12 +79,13 @@ public:
     bool running() const { return m_pidfd >= 0; }
     CommandChannel::Peer peer(bool withPidfd = true) const
     {
-        return {m_pid, ::geteuid(), withPidfd ? m_pidfd : -1};
+        return {m_pid, ::geteuid(), withPidfd ? m_pidfd : -1, m_image};
     }
 
 private:
     pid_t m_pid = -1;
     int m_pidfd = -1;
+    std::optional<CodeIdentity::Image> m_image;
 };
 
 QString senderTestCanonical(const QString &path)
@@ -231,6 +246,117 @@ TEST_F(CommandSenderTest, TheSealedExtensionRunByAnotherUserIsNotOurs)
     EXPECT_EQ(sender.verify(peer),
               (CommandSender::Verdict{
                   CommandAuth::Sender::other(QStringLiteral("imza tutmuyor: ") + description), description}));
+}
+
+TEST_F(CommandSenderTest, ForeignCodeInTheSealedExtensionIsRefused)
+{
+    const QString app = makeApp(scratch(), QStringLiteral("/bin/sleep"));
+    const CommandSender sender(app);
+    const struct
+    {
+        const char *name;
+        bool traced;
+        const char *environment;
+        QString reason;
+    } cases[] = {
+        {"as it should run", false, "LANG=C", {}},
+        {"traced", true, nullptr, QStringLiteral("izlenen süreç: ")},
+        {"with LD_PRELOAD", false, "LD_PRELOAD=/tmp/hook.so", QStringLiteral("LD_PRELOAD ile başlatılmış: ")},
+        {"with LD_AUDIT", false, "LD_AUDIT=/tmp/audit.so", QStringLiteral("LD_AUDIT ile başlatılmış: ")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const SenderTestStoppedProcess process(exeOf(app), std::nullopt, c.traced, c.environment);
+        ASSERT_TRUE(process.running());
+        const auto peer = process.peer();
+        const QString description =
+            senderTestDescription(AppIdentity::finderExtensionID, appexOf(app), "audit", peer.pid);
+        const CommandAuth::Sender expected = c.reason.isEmpty()
+                                                 ? CommandAuth::Sender::ownExtension()
+                                                 : CommandAuth::Sender::other(c.reason + description);
+        EXPECT_EQ(sender.verify(peer), (CommandSender::Verdict{expected, description}));
+    }
+
+    // The executable it ran when it connected is not the one it runs now.
+    const SenderTestStoppedProcess before(QStringLiteral("/bin/sleep"));
+    const SenderTestStoppedProcess now(exeOf(app));
+    ASSERT_TRUE(before.running() && now.running());
+    for (const auto &atConnect : {before.peer().imageAtConnect, std::optional<CodeIdentity::Image>()}) {
+        CommandChannel::Peer peer = now.peer();
+        peer.imageAtConnect = atConnect;
+        const QString description =
+            senderTestDescription(AppIdentity::finderExtensionID, appexOf(app), "audit", peer.pid);
+        EXPECT_EQ(sender.verify(peer),
+                  (CommandSender::Verdict{CommandAuth::Sender::other(
+                                              QStringLiteral("bağlandıktan sonra değişti: ") + description),
+                                          description}));
+    }
+}
+
+// A process connects, then execs the sealed extension, which finishes the line it began.
+TEST_F(CommandSenderTest, ExecAfterConnectIsRefused)
+{
+    const QString app = makeApp(scratch(), QStringLiteral("/bin/sleep"));
+    const CommandSender sender(app);
+    CommandChannel channel;
+    std::optional<CommandSender::Verdict> verdict;
+    ASSERT_FALSE(channel.start(
+        [&](const CommandChannel::Request &request) { verdict = sender.verify(request.peer); }));
+
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    // Through the folder's descriptor: a temporary home can be longer than a socket address.
+    const int folder = ::open(QFile::encodeName(QFileInfo(channel.socketPath()).absolutePath()).constData(),
+                              O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    const QByteArray socketName = "/proc/self/fd/" + QByteArray::number(folder) + '/' +
+                                  QFile::encodeName(QFileInfo(channel.socketPath()).fileName());
+    const QByteArray exe = QFile::encodeName(exeOf(app));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, socketName.constData(),
+                    std::min(sizeof address.sun_path - 1, size_t(socketName.size())));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0); // inherited by what it execs
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+            ::_exit(1);
+        const char first[] = "quorrendel://settings";
+        if (::write(fd, first, sizeof first - 1) < 0)
+            ::_exit(1);
+        char byte = 0;
+        if (::read(go[0], &byte, 1) != 1)
+            ::_exit(1);
+        if (::write(fd, "\n", 1) != 1)
+            ::_exit(1);
+        char *argv[] = {const_cast<char *>(exe.constData()), const_cast<char *>("30"), nullptr};
+        ::execv(exe.constData(), argv);
+        ::_exit(127);
+    }
+    ASSERT_GT(child, 0);
+    // Accepted (and its first bytes read) while it still runs this test program.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 200)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(verdict);
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    // The line is complete only after the exec, so the check sees the sealed extension running.
+    const QString target = QFileInfo(exeOf(app)).canonicalFilePath();
+    while (QFileInfo(QStringLiteral("/proc/%1/exe").arg(child)).canonicalFilePath() != target &&
+           clock.elapsed() < 10000)
+        ::usleep(1000);
+    while (!verdict && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(go[0]);
+    ::close(go[1]);
+    ::close(folder);
+    ASSERT_TRUE(verdict);
+    EXPECT_NE(verdict->sender, CommandAuth::Sender::ownExtension());
+    EXPECT_TRUE(verdict->sender.bundleID.startsWith(QStringLiteral("bağlandıktan sonra değişti: ")))
+        << verdict->sender.bundleID.toStdString();
 }
 
 TEST_F(CommandSenderTest, SendersThatCannotBeIdentified)

@@ -6,9 +6,11 @@
 #include "shared/CommandAuth.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,13 +102,44 @@ TEST_F(SessionTokenTest, ALinkAtTheTokensNameIsReplacedNotFollowed)
     EXPECT_EQ(modeOf(victim), 0644);
 }
 
+TEST_F(SessionTokenTest, APreviousTokenIsOnlyASmallRegularFileOfOurs)
+{
+    const QString victim = writeFile(scratch() + QStringLiteral("/victim"), "abc");
+    const struct
+    {
+        const char *name;
+        std::function<bool()> make;
+    } cases[] = {
+        {"a FIFO", [this] { return ::mkfifo(QFile::encodeName(tokenPath()).constData(), 0600) == 0; }},
+        {"a link to /dev/zero", [this] { return QFile::link(QStringLiteral("/dev/zero"), tokenPath()); }},
+        {"a link to a file", [&] { return QFile::link(victim, tokenPath()); }},
+        {"over 1 KiB", [this] { return !writeFile(tokenPath(), QByteArray(1025, 'a')).isEmpty(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder()).removeRecursively();
+        QDir().mkpath(folder());
+        ASSERT_TRUE(c.make());
+        QElapsedTimer clock;
+        clock.start();
+        const SessionToken token(folder(), [] { return 0.0; });
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_FALSE(token.previous());
+        EXPECT_EQ(*FileSystem::readAll(tokenPath()), token.current().toUtf8());
+    }
+    EXPECT_EQ(*FileSystem::readAll(victim), QByteArray("abc"));
+}
+
 TEST_F(SessionTokenTest, AnUnwritableFolderStillGivesAWorkingCurrentToken)
 {
-    // A file where the folder should be: nothing can be written, nothing is reported.
+    // A file where the folder should be: nothing can be written, which standard error reports.
     writeFile(home() + QStringLiteral("/Library/Application Support/Tessaran"), "not a folder");
     Dispatch::ManualScheduler clock;
     Dispatch::setMain(&clock);
+    testing::internal::CaptureStderr();
     const SessionToken token;
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("Oturum belirteci yazılamadı"), std::string::npos) << said;
     EXPECT_EQ(token.current().size(), 64);
     clock.advance(20);
     EXPECT_TRUE(token.accepts(token.current()));

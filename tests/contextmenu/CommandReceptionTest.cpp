@@ -2,6 +2,7 @@
 #include "TempHome.h"
 #include "app/SessionToken.h"
 #include "contextmenu/TessaranAppDelegate.h"
+#include "platform/Dialogs.h"
 #include "platform/Dispatch.h"
 
 #include <QCoreApplication>
@@ -214,3 +215,49 @@ TEST(CommandReceptionChannelTest, CommandFromAnotherProgramIsRefusedAndLogged)
 }
 
 } // namespace
+
+namespace {
+
+// An alert that, like a real one, runs a loop of its own while it is up.
+class NestingDialogs final : public Dialogs
+{
+public:
+    int runAlert(const Alert &) override
+    {
+        const ModalScope modal;
+        maxDepth = std::max(maxDepth, Dialogs::modalDepth());
+        ++shown;
+        // The alert's loop serves the main queue, where further commands arrive.
+        scheduler->runPending();
+        return 0;
+    }
+    std::optional<QStringList> runOpenPanel(const OpenPanel &) override { return std::nullopt; }
+
+    Dispatch::ManualScheduler *scheduler = nullptr;
+    int maxDepth = 0;
+    int shown = 0;
+};
+
+} // namespace
+
+TEST_F(CommandReceptionTest, FailingCommandsNeverNestTheirAlerts)
+{
+    NestingDialogs dialogs;
+    dialogs.scheduler = &scheduler;
+    Dialogs::setShared(&dialogs);
+    TessaranAppDelegate::Services fake = services();
+    fake.execute = [](const ContextCommand &) {
+        Dialogs::Alert alert;
+        alert.messageText = QStringLiteral("Komut başarısız");
+        Dialogs::shared().runAlert(alert);
+    };
+    TessaranAppDelegate delegate(fake);
+    for (int i = 0; i < 100; ++i)
+        delegate.handleURL(QStringLiteral("quorrendel://paste?dir=/tmp/yok&t=gut"), {});
+    for (int i = 0; i < 10 && (dialogs.shown < 100 || scheduler.pendingCount() > 0); ++i)
+        scheduler.runPending();
+    Dialogs::setShared(nullptr);
+    EXPECT_EQ(dialogs.shown, 100);
+    EXPECT_EQ(dialogs.maxDepth, 1);
+    EXPECT_EQ(Dialogs::waitingCount(), 0);
+}

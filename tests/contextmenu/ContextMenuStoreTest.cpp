@@ -1,5 +1,6 @@
 #include "contextmenu/ContextMenuStore.h"
 
+#include "DamagedFiles.h"
 #include "FakeWorkspace.h"
 #include "QtPrint.h"
 #include "TempHome.h"
@@ -52,6 +53,42 @@ protected:
 
     FakeWorkspace workspace;
 };
+
+TEST_F(ContextMenuStoreTest, ADocumentThatCannotBeReadIsSetAsideNotReplaced)
+{
+    ContextMenuConfig mine;
+    mine.cutPaths = {QStringLiteral("/tmp/kesilen")};
+    mine.enabled = false;
+    const QByteArray good = mine.encoded();
+    using DamagedFiles::Kind;
+    const DamagedFiles::Case cases[] = {
+        {"truncated", Kind::bytes, good.left(good.size() - 7)},
+        {"garbage", Kind::bytes, QByteArray("\0\0\xff garbage")},
+        {"the wrong type", Kind::bytes, QByteArray("[1, 2, 3]")},
+        {"mode 000", Kind::unreadable, good},
+        {"a FIFO", Kind::fifo, {}},
+        {"a link to /dev/zero", Kind::zeroLink, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!DamagedFiles::applies(c))
+            continue;
+        QDir(QFileInfo(configPath()).absolutePath()).removeRecursively();
+        ASSERT_TRUE(DamagedFiles::make(c, configPath()));
+        QElapsedTimer clock;
+        clock.start();
+        ContextMenuStore store(home());
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_TRUE(store.config().cutPaths.isEmpty());
+        store.setMenuEnabled(false);
+        store.setMenuEnabled(true);
+        const QStringList aside = DamagedFiles::setAside(configPath());
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_TRUE(DamagedFiles::keptAsMade(c, QFileInfo(configPath()).absolutePath() + QLatin1Char('/') +
+                                                    aside.first()));
+        EXPECT_TRUE(ContextMenuConfig::decode(*FileSystem::readAll(configPath())));
+    }
+}
 
 TEST_F(ContextMenuStoreTest, FirstLaunchWritesTheDerivedDocument)
 {

@@ -3,6 +3,7 @@
 #include "PermissionsFixture.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <algorithm>
 #include <sqlite3.h>
@@ -234,4 +235,38 @@ TEST(TCCEntry, SystemClientsAndAuthOrder)
     EXPECT_EQ(TCCAuthInfo::title(TCCAuth::unknown), "Sorulmadı");
     EXPECT_EQ(TCCSourceInfo::fromString("Kullanıcı"), TCCSource::user);
     EXPECT_FALSE(TCCSourceInfo::fromString("kullanıcı").has_value());
+}
+
+// Databases made to keep a reader busy or fill its memory end in an error, promptly.
+TEST_F(TCCReaderTest, HostileDatabasesEndInAnErrorPromptly)
+{
+    const QString endlessView = makeDatabase(
+        scratch() + "/view.db",
+        {"CREATE VIEW access AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
+         "SELECT 'kTCCServiceCamera' AS service, 'com.example.' || n AS client, 0 AS client_type, "
+         "2 AS auth_value FROM r"});
+    const QString manyRows = makeDatabase(
+        scratch() + "/rows.db",
+        {"CREATE TABLE access (service TEXT, client TEXT, client_type INTEGER, auth_value INTEGER)",
+         QStringLiteral("INSERT INTO access WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r "
+                        "LIMIT %1) SELECT 'kTCCServiceCamera', 'com.example.' || n, 0, 2 FROM r")
+             .arg(TCCReader::maxRows + 1)});
+    const struct
+    {
+        QString path;
+        TCCReadError::Kind expected;
+    } cases[] = {
+        {endlessView, TCCReadError::Kind::badSchema},
+        {manyRows, TCCReadError::Kind::readFailed},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        QElapsedTimer clock;
+        clock.start();
+        const TCCReadResult read = TCCReader::read(c.path, TCCSource::user);
+        EXPECT_LT(clock.elapsed(), qint64(TCCReader::deadlineSeconds * 1000));
+        EXPECT_TRUE(read.entries.isEmpty());
+        ASSERT_TRUE(read.error);
+        EXPECT_EQ(read.error->kind, c.expected) << read.error->message.toStdString();
+    }
 }

@@ -7,13 +7,18 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -194,4 +199,82 @@ TEST_F(CommandChannelTest, ClientRefusesWhatCannotBeOneRequest)
         ASSERT_TRUE(error);
         EXPECT_EQ(error->code, EINVAL);
     }
+}
+
+// Idle connections from one process cannot keep the extension out: that process gets at most a
+// few, each closed unless it speaks at once.
+TEST_F(CommandChannelTest, IdleClientsNeverKeepOthersOut)
+{
+    CommandChannel channel;
+    int count = 0;
+    ASSERT_FALSE(channel.start([&](const CommandChannel::Request &) { ++count; }));
+    const int folder = ::open(QFile::encodeName(QFileInfo(socketPath()).absolutePath()).constData(),
+                              O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    const QByteArray name = "/proc/self/fd/" + QByteArray::number(folder) + "/commands.sock";
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t idler = ::fork();
+    if (idler == 0) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        for (int i = 0; i < 2 * CommandChannel::maxConnections; ++i) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        }
+        (void)!::write(ready[1], "r", 1);
+        ::pause();
+        ::_exit(0);
+    }
+    ASSERT_GT(idler, 0);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+
+    QElapsedTimer clock;
+    clock.start();
+    std::optional<FileSystem::Error> result = FileSystem::Error{};
+    runPumping(
+        [&] { result = CommandChannel::send(QStringLiteral("quorrendel://settings"), socketPath(), 1000); });
+    EXPECT_FALSE(result) << (result ? result->message.toStdString() : "");
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(count, 1);
+    ::kill(idler, SIGKILL);
+    ::waitpid(idler, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ::close(folder);
+}
+
+// A connection that has said nothing when the first-byte limit passes is closed unanswered.
+TEST_F(CommandChannelTest, ASilentConnectionIsClosedAfterTheFirstByteLimit)
+{
+    Dispatch::ManualScheduler scheduler;
+    Dispatch::setMain(&scheduler);
+    CommandChannel channel;
+    ASSERT_FALSE(channel.start([](const CommandChannel::Request &) {}));
+    const int folder = ::open(QFile::encodeName(QFileInfo(socketPath()).absolutePath()).constData(),
+                              O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const QByteArray name = "/proc/self/fd/" + QByteArray::number(folder) + "/commands.sock";
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int silent = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int talking = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::connect(silent, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::connect(talking, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::write(talking, "quorrendel://sett", 17), 17);
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    scheduler.advance(CommandChannel::firstByteTimeout + 0.01);
+    pollfd polls[2] = {{silent, POLLIN, 0}, {talking, POLLIN, 0}};
+    ASSERT_EQ(::poll(polls, 2, 0), 1);
+    char reply[8];
+    EXPECT_EQ(::read(silent, reply, sizeof reply), 0) << "closed";
+    EXPECT_EQ(polls[1].revents, 0) << "still waiting for the rest of its line";
+    ::close(silent);
+    ::close(talking);
+    ::close(folder);
 }

@@ -1,19 +1,80 @@
 #include "platform/Defaults.h"
 
-#include "platform/FileSystem.h"
-
+#include "DamagedFiles.h"
 #include "TempHome.h"
+#include "platform/FileSystem.h"
+#include "platform/PropertyList.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 namespace {
 
 using DefaultsTest = TempHomeTest;
+
+TEST_F(DefaultsTest, AFileThatCannotBeReadIsSetAsideNeverWrittenOver)
+{
+    const QByteArray good = *PropertyList::toXml(QVariantMap{{QStringLiteral("kept"), true}});
+    using DamagedFiles::Kind;
+    const DamagedFiles::Case cases[] = {
+        {"truncated", Kind::bytes, good.left(good.size() / 2)},
+        {"garbage", Kind::bytes, QByteArray("\x89PNG\r\n\x1a\n not a property list")},
+        {"the wrong type", Kind::bytes, *PropertyList::toXml(QVariantList{1, 2})},
+        {"mode 000", Kind::unreadable, good},
+        {"a FIFO", Kind::fifo, {}},
+        {"a link to /dev/zero", Kind::zeroLink, {}},
+        {"a folder", Kind::folder, {}},
+    };
+    int index = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!DamagedFiles::applies(c))
+            continue;
+        const QString domain = QStringLiteral("test.damaged%1").arg(++index);
+        const QString path =
+            home() + QStringLiteral("/Library/Preferences/") + domain + QStringLiteral(".plist");
+        ASSERT_TRUE(DamagedFiles::make(c, path));
+
+        QElapsedTimer clock;
+        clock.start();
+        Defaults d(domain);
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_TRUE(d.dictionary().isEmpty());
+        EXPECT_FALSE(d.persistentDomain(domain));
+        EXPECT_TRUE(DamagedFiles::setAside(path).isEmpty()) << "nothing moves before a write";
+
+        d.setValue(QStringLiteral("new"), 1);
+        d.setValue(QStringLiteral("newer"), 2);
+        const QStringList aside = DamagedFiles::setAside(path);
+        ASSERT_EQ(aside.size(), 1) << "moved aside once";
+        EXPECT_TRUE(
+            DamagedFiles::keptAsMade(c, QFileInfo(path).absolutePath() + QLatin1Char('/') + aside.first()));
+        EXPECT_EQ(Defaults(domain).dictionary().keys(),
+                  (QStringList{QStringLiteral("new"), QStringLiteral("newer")}));
+    }
+}
+
+TEST_F(DefaultsTest, AnotherProgramsDomainIsReadThroughALinkButNeverFromAFifo)
+{
+    const QString folder = home() + QStringLiteral("/Library/Preferences");
+    writeFile(scratch() + QStringLiteral("/real.plist"),
+              *PropertyList::toXml(QVariantMap{{QStringLiteral("a"), 1}}));
+    QDir().mkpath(folder);
+    ASSERT_EQ(::symlink(QFile::encodeName(scratch() + QStringLiteral("/real.plist")).constData(),
+                        QFile::encodeName(folder + QStringLiteral("/linked.plist")).constData()),
+              0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + QStringLiteral("/pipe.plist")).constData(), 0600), 0);
+    const Defaults own(QStringLiteral("own"));
+    EXPECT_EQ(own.persistentDomain(QStringLiteral("linked")),
+              (QVariantMap{{QStringLiteral("a"), qlonglong(1)}}));
+    EXPECT_FALSE(own.persistentDomain(QStringLiteral("pipe")));
+}
 
 TEST_F(DefaultsTest, EveryValueTypeSurvivesTheFileRoundTrip)
 {
@@ -27,7 +88,8 @@ TEST_F(DefaultsTest, EveryValueTypeSurvivesTheFileRoundTrip)
         {QStringLiteral("real"), 2.5},
         {QStringLiteral("text"), QStringLiteral("Şğüİı <&>")},
         {QStringLiteral("data"), QByteArray("\x00\x01\xff", 3)},
-        {QStringLiteral("date"), QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)}, // XML dates carry whole seconds,
+        {QStringLiteral("date"),
+         QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)}, // XML dates carry whole seconds,
         {QStringLiteral("array"), QVariantList{1, QStringLiteral("a"), true}},
         {QStringLiteral("dict"), QVariantMap{{QStringLiteral("k"), QVariantList{}}}},
     };
@@ -60,7 +122,7 @@ TEST_F(DefaultsTest, BooleanIsNeverANumber)
     EXPECT_NE(back.value(QStringLiteral("number")).metaType().id(), QMetaType::Bool);
     EXPECT_TRUE(back.boolValue(QStringLiteral("flag")));
     EXPECT_FALSE(back.boolValue(QStringLiteral("number"), false)); // a number is not a Boolean
-    EXPECT_EQ(back.intValue(QStringLiteral("flag"), 7), 7);       // nor a Boolean a number
+    EXPECT_EQ(back.intValue(QStringLiteral("flag"), 7), 7);        // nor a Boolean a number
 }
 
 TEST_F(DefaultsTest, RemoveSignalsAndPersists)
@@ -108,7 +170,9 @@ TEST_F(DefaultsTest, FileIsPrivateToTheUser)
 {
     Defaults d(QStringLiteral("test.mode"));
     d.setValue(QStringLiteral("a"), 1);
-    struct stat st {};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(d.filePath()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }

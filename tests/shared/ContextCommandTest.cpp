@@ -108,6 +108,18 @@ TEST(ContextCommandParse, Table)
         {"quorrendel://cut?path=%ZZ&path=/a%20b", C::cut({QStringLiteral("/a b")})},
         {"quorrendel://cut?path=/a+b", C::cut({QStringLiteral("/a+b")})},
         {"quorrendel://cut?path=/%FF", std::nullopt},
+        // A control character in any value refuses the whole command: a NUL would cut the path
+        // short ("…/victimdir%00/renamed" names "…/victimdir" to the system).
+        {"quorrendel://cut?path=/tmp/victimdir%00/renamed", std::nullopt},
+        {"quorrendel://cut?path=/tmp/ok&path=/tmp/victimdir%00/renamed", std::nullopt},
+        {"quorrendel://paste?dir=/tmp/a%0Ab", std::nullopt},
+        {"quorrendel://terminal?dir=/tmp/a%1Bb", std::nullopt},
+        {"quorrendel://new?type=txt%7F&dir=/tmp", std::nullopt},
+        {"quorrendel://new?type=txt&dir=/tmp%C2%85", std::nullopt},
+        {"quorrendel://openwith?app=/A%00.app&path=/a", std::nullopt},
+        {"quorrendel://copypath?path=/a%09b", std::nullopt},
+        {"quorrendel://cut?path=/tmp/a&t=ab%00", std::nullopt},
+        {"quorrendel://cut?path=/tmp/t%C3%BCrk%C3%A7e", C::cut({QStringLiteral("/tmp/türkçe")})},
         {"quorrendel://cut?path=/a%2", std::nullopt},
         {"quorrendel://new?type=a=b=c&dir=/x", C::makeNew(QStringLiteral("a=b=c"), QStringLiteral("/x"))},
         {"quorrendel://hidden?show=yes", C::setHidden(false)},

@@ -9,9 +9,10 @@ namespace {
 
 TEST(VisibilityReader, ReportsShowHideAndApplicationHidden)
 {
+    // What the callback writes outlives the windows, which report once more as they close.
+    QList<bool> visible;
     QWidget window;
     auto *probe = new QWidget(&window);
-    QList<bool> visible;
     new VisibilityReader(probe, [&](bool v, bool) { visible << v; });
     EXPECT_EQ(visible, QList<bool>{false}); // once, as soon as it is in a window
     window.show();
@@ -29,11 +30,11 @@ TEST(VisibilityReader, ReportsShowHideAndApplicationHidden)
 
 TEST(VisibilityReader, FollowsTheWidgetIntoAnotherWindow)
 {
+    QWidget *reported = nullptr;
+    VisibilityReader *reader = nullptr;
     QWidget first;
     QWidget second;
     auto *probe = new QWidget(&first);
-    QWidget *reported = nullptr;
-    VisibilityReader *reader = nullptr;
     reader = new VisibilityReader(
         probe, [&](bool, bool) { reported = reader ? reader->observedWindow() : nullptr; });
     EXPECT_EQ(reader->observedWindow(), &first);

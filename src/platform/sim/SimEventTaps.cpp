@@ -6,7 +6,7 @@
 
 #include <unistd.h>
 
-class SimEventTaps::Tap final : public EventTap
+class SimEventTaps::Tap final : public EventTap, public std::enable_shared_from_this<SimEventTaps::Tap>
 {
 public:
     Tap(SimEventTaps *stream, int options, quint64 mask, Callback callback)
@@ -162,17 +162,23 @@ std::optional<SessionEvent> SimEventTaps::inject(const SessionEvent &event)
         m_flags = event.flags;
     m_lastEventTime[event.type] = Dispatch::now();
     SessionEvent current = event;
-    // A callback may create or drop taps; walk a snapshot and skip the ones gone meanwhile.
-    const std::vector<Tap *> snapshot = m_taps;
-    for (Tap *tap : snapshot) {
-        if (std::find(m_taps.begin(), m_taps.end(), tap) == m_taps.end() || !tap->scheduled)
+    // A callback may create, invalidate or release taps, its own included. Walk weak references
+    // taken before the first callback: a tap released meanwhile is skipped (a new tap may have
+    // its address by then), and the one whose callback runs is kept alive until it returns.
+    std::vector<std::weak_ptr<Tap>> snapshot;
+    snapshot.reserve(m_taps.size());
+    for (Tap *tap : m_taps)
+        snapshot.push_back(tap->weak_from_this());
+    for (const std::weak_ptr<Tap> &weak : snapshot) {
+        const std::shared_ptr<Tap> tap = weak.lock();
+        if (!tap || std::find(m_taps.begin(), m_taps.end(), tap.get()) == m_taps.end() || !tap->scheduled)
             continue;
         if (tap->pendingNotice) {
             const quint32 notice = *tap->pendingNotice;
             tap->pendingNotice.reset();
             if (tap->callback)
                 tap->callback(notice, current);
-            if (std::find(m_taps.begin(), m_taps.end(), tap) == m_taps.end())
+            if (std::find(m_taps.begin(), m_taps.end(), tap.get()) == m_taps.end())
                 continue;
         }
         if (!tap->enabled || !(tap->mask & maskBit(current.type)) || !tap->callback)

@@ -15,6 +15,7 @@ int QtDialogs::runAlert(const Alert &alert)
 
 Dialogs::AlertResult QtDialogs::runAlertWithCheckBox(const Alert &alert)
 {
+    const ModalScope modal;
     // A sheet is a window-modal child of a visible window that shows no other dialog.
     QWidget *owner = qobject_cast<QWidget *>(alert.window);
     if (!owner && alert.sheetOnKeyWindow)
@@ -60,6 +61,7 @@ Dialogs::AlertResult QtDialogs::runAlertWithCheckBox(const Alert &alert)
 
 std::optional<QStringList> QtDialogs::runOpenPanel(const OpenPanel &panel)
 {
+    const ModalScope modal;
     QFileDialog dialog;
     dialog.setWindowTitle(panel.title);
     if (!panel.prompt.isEmpty())

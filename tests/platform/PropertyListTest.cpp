@@ -1,0 +1,197 @@
+#include "platform/PropertyList.h"
+
+#include "platform/PropertyListReader.h"
+
+#include <QDateTime>
+#include <gtest/gtest.h>
+#include <plist/plist.h>
+
+namespace {
+
+// A binary property list from encoded objects (marker and payload each), references of
+// `refSize` bytes, the first object on top.
+QByteArray binaryPlist(const QList<QByteArray> &objects, int refSize = 1)
+{
+    QByteArray out("bplist00");
+    QList<quint64> offsets;
+    for (const QByteArray &object : objects) {
+        offsets.append(quint64(out.size()));
+        out.append(object);
+    }
+    const quint64 table = quint64(out.size());
+    for (const quint64 offset : offsets)
+        for (int i = 3; i >= 0; --i)
+            out.append(char((offset >> (8 * i)) & 0xff));
+    const auto be64 = [](quint64 v) {
+        QByteArray b;
+        for (int i = 7; i >= 0; --i)
+            b.append(char((v >> (8 * i)) & 0xff));
+        return b;
+    };
+    out.append(QByteArray(6, '\0'));
+    out.append(char(4));
+    out.append(char(refSize));
+    out.append(be64(quint64(objects.size())));
+    out.append(be64(0));
+    out.append(be64(table));
+    return out;
+}
+
+QByteArray ref(quint64 index, int size)
+{
+    QByteArray b;
+    for (int i = size - 1; i >= 0; --i)
+        b.append(char((index >> (8 * i)) & 0xff));
+    return b;
+}
+
+// An array (0xA) or dictionary (0xD) marker with its count, and the references.
+QByteArray container(char kind, const QList<quint64> &refs, int refSize = 1)
+{
+    const int count = kind == 'D' ? int(refs.size() / 2) : int(refs.size());
+    QByteArray b;
+    const uchar high = kind == 'D' ? 0xD0 : 0xA0;
+    if (count < 15) {
+        b.append(char(high | count));
+    } else {
+        b.append(char(high | 0x0F));
+        b.append(char(0x11));
+        b.append(ref(quint64(count), 2));
+    }
+    for (const quint64 r : refs)
+        b.append(ref(r, refSize));
+    return b;
+}
+
+QByteArray ascii(const QByteArray &text)
+{
+    return char(0x50 | text.size()) + text;
+}
+
+QString nested(int depth)
+{
+    return QStringLiteral("<plist version=\"1.0\">") + QStringLiteral("<array>").repeated(depth) +
+           QStringLiteral("</array>").repeated(depth) + QStringLiteral("</plist>");
+}
+
+TEST(PropertyList, HostileBinaryInputNeverAborts)
+{
+    // A chain of arrays, each holding the next.
+    const auto chain = [](int depth) {
+        QList<QByteArray> objects;
+        for (int i = 0; i < depth; ++i)
+            objects.append(i + 1 < depth ? container('A', {quint64(i + 1)}, 2) : container('A', {}, 2));
+        return binaryPlist(objects, 2);
+    };
+    // Each array refers to the next one twice: 64 objects that expand to 2^64 values.
+    QList<QByteArray> laughs;
+    for (int i = 0; i < 64; ++i)
+        laughs.append(i + 1 < 64 ? container('A', {quint64(i + 1), quint64(i + 1)}) : ascii("lol"));
+    const QByteArray valid = binaryPlist({container('D', {1, 2}), ascii("k"), ascii("v")});
+
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        bool readable;
+    } cases[] = {
+        {"NUL inside a string value",
+         binaryPlist({container('D', {1, 2}), ascii("k"), ascii(QByteArray("v\0w", 3))}), true},
+        {"NUL inside a key", binaryPlist({container('D', {1, 2}), ascii(QByteArray("k\0", 2)), ascii("v")}),
+         true},
+        {"nested as deep as allowed", chain(PropertyListReader::maxDepth + 1), true},
+        {"nested one deeper", chain(PropertyListReader::maxDepth + 2), false},
+        {"nested 10,000 deep", chain(10000), false},
+        {"an array that holds itself", binaryPlist({container('A', {0})}), false},
+        {"shared objects expanding past the cap", binaryPlist(laughs), false},
+        {"a key that is not a string", binaryPlist({container('D', {1, 1}), container('A', {})}), false},
+        {"reference past the objects", binaryPlist({container('A', {9})}), false},
+        {"string longer than the file", binaryPlist({QByteArray("\x5F\x13\x7F\xFF\xFF\xFF", 6)}), false},
+        {"truncated", valid.left(valid.size() - 5), false},
+        {"header only", QByteArray("bplist00"), false},
+        {"a date of infinity", binaryPlist({QByteArray("\x33\x7F\xF0\0\0\0\0\0\0", 9)}), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PropertyList::parse(c.bytes).has_value(), c.readable);
+    }
+    const auto strange = PropertyList::parse(cases[0].bytes);
+    ASSERT_TRUE(strange);
+    EXPECT_EQ(strange->toMap().value(QStringLiteral("k")).toString(), QString::fromUtf16(u"v\u0000w", 3));
+}
+
+TEST(PropertyList, HostileXmlInputNeverAborts)
+{
+    const struct
+    {
+        const char *name;
+        QString xml;
+        bool readable;
+    } cases[] = {
+        {"nested as deep as allowed", nested(PropertyListReader::maxDepth + 1), true},
+        {"nested one deeper", nested(PropertyListReader::maxDepth + 2), false},
+        {"nested 10,000 deep", nested(10000), false},
+        {"a character reference to NUL", QStringLiteral("<plist><string>a&#0;b</string></plist>"), false},
+        {"a value without its key", QStringLiteral("<plist><dict><string>a</string></dict></plist>"), false},
+        {"a key without its value", QStringLiteral("<plist><dict><key>a</key></dict></plist>"), false},
+        {"two values", QStringLiteral("<plist><true/><false/></plist>"), false},
+        {"an integer that is not one", QStringLiteral("<plist><integer>12x</integer></plist>"), false},
+        {"an unknown element", QStringLiteral("<plist><blob/></plist>"), false},
+        {"not closed", QStringLiteral("<plist><array><string>a</string>"), false},
+        {"empty", QString(), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PropertyList::parse(c.xml.toUtf8()).has_value(), c.readable);
+    }
+}
+
+// What the system's own encoder writes in binary form reads back as the value it was made from.
+TEST(PropertyList, BinaryFromTheSystemEncoderReadsBack)
+{
+    const QVariantMap value{
+        {QStringLiteral("yes"), true},
+        {QStringLiteral("no"), false},
+        {QStringLiteral("small"), 7},
+        {QStringLiteral("negative"), -3},
+        {QStringLiteral("large"), qlonglong(1) << 40},
+        {QStringLiteral("real"), 2.5},
+        {QStringLiteral("ascii"), QStringLiteral("plain")},
+        {QStringLiteral("unicode"), QStringLiteral("Şğüİı")},
+        {QStringLiteral("data"), QByteArray("\x00\x01\xff", 3)},
+        {QStringLiteral("date"), QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)},
+        {QStringLiteral("array"), QVariantList{1, QStringLiteral("a"), QVariantList{}}},
+        {QStringLiteral("dict"), QVariantMap{{QStringLiteral("k"), QVariantMap{}}}},
+    };
+    const auto xml = PropertyList::toXml(value);
+    ASSERT_TRUE(xml);
+    plist_t node = nullptr;
+    plist_from_xml(xml->constData(), uint32_t(xml->size()), &node);
+    ASSERT_TRUE(node);
+    char *bin = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(node, &bin, &length);
+    plist_free(node);
+    ASSERT_TRUE(bin);
+    const QByteArray binary(bin, qsizetype(length));
+    plist_to_bin_free(bin);
+
+    for (const QByteArray &bytes : {*xml, binary}) {
+        const auto back = PropertyList::parse(bytes);
+        ASSERT_TRUE(back);
+        const QVariantMap map = back->toMap();
+        ASSERT_EQ(map.keys(), value.keys());
+        for (auto it = value.cbegin(); it != value.cend(); ++it) {
+            SCOPED_TRACE(it.key().toStdString());
+            if (it.value().typeId() == QMetaType::Int)
+                EXPECT_EQ(map.value(it.key()), QVariant(it.value().toLongLong()));
+            else if (it.value().typeId() == QMetaType::QVariantList && it.key() == QLatin1String("array"))
+                EXPECT_EQ(map.value(it.key()),
+                          QVariant(QVariantList{qlonglong(1), QStringLiteral("a"), QVariantList{}}));
+            else
+                EXPECT_EQ(map.value(it.key()), it.value());
+        }
+    }
+}
+
+} // namespace
