@@ -115,6 +115,7 @@ std::optional<QStringList> ScriptedDialogs::runOpenPanel(const OpenPanel &panel)
 
 std::optional<QString> ScriptedDialogs::runSavePanel(const SavePanel &panel)
 {
+    const ModalScope modal;
     m_savePanels.append(panel);
     if (m_saveAnswers.isEmpty())
         return std::nullopt;

@@ -232,6 +232,7 @@ public:
         return 0;
     }
     std::optional<QStringList> runOpenPanel(const OpenPanel &) override { return std::nullopt; }
+    std::optional<QString> runSavePanel(const SavePanel &) override { return std::nullopt; }
 
     Dispatch::ManualScheduler *scheduler = nullptr;
     int maxDepth = 0;

@@ -95,6 +95,7 @@ std::optional<QStringList> QtDialogs::runOpenPanel(const OpenPanel &panel)
 
 std::optional<QString> QtDialogs::runSavePanel(const SavePanel &panel)
 {
+    const ModalScope modal;
     QFileDialog dialog;
     dialog.setWindowTitle(panel.title);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
