@@ -81,6 +81,11 @@ const QHash<QString, QString> &symbolsTable()
         {QStringLiteral("chevron.left"), QStringLiteral("go-previous")},
         {QStringLiteral("chevron.right"), QStringLiteral("go-next")},
         {QStringLiteral("arrow.up"), QStringLiteral("go-up")},
+        // window snapping
+        {QStringLiteral("arrow.left"), QStringLiteral("go-previous")},
+        {QStringLiteral("arrow.right"), QStringLiteral("go-next")},
+        {QStringLiteral("arrow.uturn.backward"), QStringLiteral("edit-undo")},
+        {QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("view-refresh")},
         // environment variables
         {QStringLiteral("arrow.down"), QStringLiteral("go-down")},
         {QStringLiteral("eye.slash"), QStringLiteral("view-conceal")},

@@ -50,13 +50,12 @@ SnapTile::SnapTile(SnapAction action, const QStringList &conflicts, std::functio
     auto *warning = new QLabel;
     warning->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.triangle.fill"), SystemColor::orange(),
                                        10, devicePixelRatioF()));
-    line->addStretch(1);
     line->addWidget(warning, 0, Qt::AlignTop);
     m_conflictLabel = new KitLabel;
     m_conflictLabel->points(10).colorFn(&SystemColor::orange).maxLines(2);
-    m_conflictLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_conflictLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_conflictLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     line->addWidget(m_conflictLabel, 1);
-    line->addStretch(1);
     under->addWidget(m_conflictLine);
     stack->addLayout(under);
     stack->addStretch(1);
