@@ -2,7 +2,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -105,7 +104,8 @@ std::unique_ptr<Process> Process::spawn(const Launch &launch, QString *error)
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     if (launch.captureOutput) {
         posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, launch.errorIntoOutput ? outPipe[1] : errPipe[1],
+                                         STDERR_FILENO);
     } else if (launch.discardOutput) {
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
@@ -127,7 +127,8 @@ std::unique_ptr<Process> Process::spawn(const Launch &launch, QString *error)
     sigaddset(&defaults, SIGTERM);
     sigaddset(&defaults, SIGINT);
     posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(&attr, (launch.newSession ? POSIX_SPAWN_SETSID : POSIX_SPAWN_SETPGROUP) |
+                                        POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     CStrings argv;
     const QByteArray program = QFile::encodeName(launch.program);

@@ -21,7 +21,11 @@ public:
         std::optional<QMap<QString, QString>> environment; // nullopt: inherit ours
         QString workingDirectory;                          // "" : ours
         bool captureOutput = true;                         // false: inherit our stdout/stderr
-        bool discardOutput = false; // with captureOutput false: both to the null device
+        bool discardOutput = false;   // with captureOutput false: both to the null device
+        bool errorIntoOutput = false; // standard error into the output pipe: one stream, write order
+        // A session of its own: an interactive shell in a background group of our terminal would
+        // stop on SIGTTIN. The session's process group still ends with the child on a time-out.
+        bool newSession = false;
     };
 
     // nullopt when the program could not be started (errno-style text in `error`).

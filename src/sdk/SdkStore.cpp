@@ -1,6 +1,45 @@
 #include "sdk/SdkStore.h"
 
+#include "app/CommandRunner.h"
 #include "env/EnvStore.h"
+#include "platform/Dispatch.h"
+#include "platform/FileSystem.h"
+#include "platform/Process.h"
+#include "platform/ToolPaths.h"
+#include "sdk/SdkDefault.h"
+#include "sdk/SdkScan.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QRegularExpression>
+#include <mutex>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+QString sdkLoginName()
+{
+    if (const passwd *pw = ::getpwuid(::geteuid()))
+        return QString::fromLocal8Bit(pw->pw_name);
+    return QString::fromLocal8Bit(qgetenv("USER"));
+}
+
+// "~" only where the home is followed by "/" or ends the text.
+QString sdkAbbreviated(const QString &path, const QString &home)
+{
+    if (home.isEmpty())
+        return path;
+    if (path == home)
+        return QStringLiteral("~");
+    if (path.startsWith(home + QLatin1Char('/')))
+        return QLatin1Char('~') + path.mid(home.size());
+    return path;
+}
+
+} // namespace
+
+SdkStore::SdkStore(EnvStore &env, QObject *parent) : QObject(parent), m_env(env) {}
 
 SdkStore &SdkStore::shared()
 {
@@ -8,4 +47,184 @@ SdkStore &SdkStore::shared()
     return *store;
 }
 
-SdkStore::SdkStore(EnvStore &env, QObject *parent) : QObject(parent), m_env(env) {}
+void SdkStore::setMessage(const std::optional<QString> &message)
+{
+    m_message = message;
+    Q_EMIT changed();
+}
+
+SdkRoots SdkStore::roots() const
+{
+    return SdkRoots::forHome(m_env.homePath());
+}
+
+SdkStore::Capture SdkStore::capture(const QString &program, const QStringList &arguments,
+                                    const std::optional<QMap<QString, QString>> &environment,
+                                    const QString &directory, double timeout, const Timing &timing)
+{
+    Process::Launch launch;
+    launch.program = program;
+    launch.arguments = arguments;
+    launch.environment = environment;
+    launch.workingDirectory = directory;
+    launch.errorIntoOutput = true;
+    launch.newSession = true;
+    std::unique_ptr<Process> child = Process::spawn(launch);
+    if (!child)
+        return Capture{{}, false, false};
+    std::mutex lock;
+    QByteArray output;
+    QByteArray ignored;
+    // The drain is bounded: a background job of the user's rc files may hold the pipe open.
+    const bool timedOut = child->waitCollecting(timeout, CommandRunner::readPipeChunk(lock, output),
+                                                CommandRunner::readPipeChunk(lock, ignored), timing.killGrace,
+                                                timing.drainLimit);
+    std::lock_guard guard(lock);
+    return Capture{output, timedOut, true};
+}
+
+void SdkStore::scan()
+{
+    if (m_scanning)
+        return;
+    m_scanning = true;
+    Q_EMIT changed();
+    const SdkRoots scanRoots = roots();
+    const Timing timing = m_timing;
+    QPointer<SdkStore> self(this);
+    Dispatch::globalAsync([self, scanRoots, timing] {
+        const Capture listing = capture(ToolPaths::path(QStringLiteral("java_home")), {QStringLiteral("-V")},
+                                        std::nullopt, QString(), timing.javaHomeTimeout, timing);
+        const QString text = QString::fromUtf8(listing.output);
+        QMap<SdkLanguage, QList<SdkInstall>> found;
+        for (SdkLanguage lang : SdkLanguages::allCases)
+            found.insert(lang, SdkScan::installs(lang, scanRoots, text));
+        Dispatch::mainAsync([self, found] {
+            if (!self)
+                return;
+            self->m_installs = found;
+            self->m_scanning = false;
+            self->m_scanned = true;
+            Q_EMIT self->changed();
+            self->runProbe();
+        });
+    });
+}
+
+void SdkStore::runProbe()
+{
+    if (m_probing)
+        return;
+    m_probing = true;
+    m_probeError.reset();
+    Q_EMIT changed();
+    const QString home = m_env.homePath();
+    const bool dryRun = m_env.dryRun();
+    const Timing timing = m_timing;
+    QPointer<SdkStore> self(this);
+    Dispatch::globalAsync([self, home, dryRun, timing] {
+        QMap<QString, QString> environment{
+            {QStringLiteral("HOME"), home},
+            {QStringLiteral("USER"), sdkLoginName()},
+            {QStringLiteral("LOGNAME"), sdkLoginName()},
+            {QStringLiteral("SHELL"), QStringLiteral("/bin/zsh")},
+            {QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin:/usr/sbin:/sbin")},
+            {QStringLiteral("TERM"), QStringLiteral("dumb")},
+            {QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8")},
+        };
+        if (dryRun)
+            environment.insert(QStringLiteral("ZDOTDIR"), home);
+        const QString shell = ToolPaths::path(QStringLiteral("zsh"));
+        const Capture run = capture(
+            shell, {QStringLiteral("-l"), QStringLiteral("-i"), QStringLiteral("-c"), SdkProbe::script()},
+            environment, home, timing.probeTimeout, timing);
+        const SdkProbe::Result result = SdkProbe::parse(QString::fromUtf8(run.output));
+        Dispatch::mainAsync([self, result, run, shell] {
+            if (!self)
+                return;
+            self->m_probing = false;
+            if (!run.started) {
+                // Unknown, not absent: nothing is claimed about what the shell would run.
+                self->m_probe.reset();
+                self->m_probeError = QStringLiteral("Kabuk başlatılamadı (") + shell +
+                                     QStringLiteral("); etkin sürümler bilinmiyor.");
+            } else {
+                self->m_probe = result;
+                if (run.timedOut)
+                    self->m_probeError =
+                        QStringLiteral("Kabuk 8 sn içinde yanıt vermedi; etkin sürümler eksik olabilir.");
+            }
+            Q_EMIT self->changed();
+            if (std::exchange(self->m_probeAgain, false))
+                self->runProbe();
+        });
+    });
+}
+
+QList<SdkInstall> SdkStore::installs(SdkLanguage lang) const
+{
+    return m_installs.value(lang);
+}
+
+std::optional<SdkInstall> SdkStore::defaultInstall(SdkLanguage lang) const
+{
+    return SdkDefault::current(lang, installs(lang), m_env.config(), m_env.homePath());
+}
+
+std::optional<SdkInstall> SdkStore::activeInstall(SdkLanguage lang) const
+{
+    if (!m_probe)
+        return std::nullopt;
+    return SdkProbe::activeInstall(lang, *m_probe, installs(lang), &SdkStore::resolvedPath);
+}
+
+QString SdkStore::resolvedPath(const QString &path)
+{
+    return SdkFileManager::standard().resolve(path);
+}
+
+void SdkStore::setDefault(const std::optional<SdkInstall> &install, SdkLanguage lang)
+{
+    const QList<SdkInstall> list = installs(lang);
+    const QString home = m_env.homePath();
+    const bool saved = m_env.update(
+        [&](EnvConfig &config) { config = SdkDefault::applying(install, lang, list, config, home); });
+    const QString title = SdkLanguages::title(lang);
+    if (!saved) {
+        QString reason = m_env.message().value_or(QString());
+        reason.remove(QRegularExpression(QStringLiteral("^Kaydedilemedi: ")));
+        setMessage(title + QStringLiteral(" varsayılanı kaydedilemedi: ") + reason);
+        return;
+    }
+    if (install)
+        setMessage(title + QStringLiteral(" varsayılanı ") + install->version + QStringLiteral(" (") +
+                   install->vendor + QStringLiteral(").") +
+                   (m_env.zshLinked() ? QStringLiteral(" Yeni Terminal pencereleri bunu kullanır.")
+                                      : QStringLiteral(" Terminal'in görmesi için “Kabuğa Bağla”.")));
+    else
+        setMessage(
+            title +
+            QStringLiteral(" için Tessaran varsayılanı kaldırıldı; sistem ya da sürüm yöneticisi seçer."));
+    if (m_env.zshLinked())
+        runFreshProbe();
+}
+
+void SdkStore::runFreshProbe()
+{
+    // A probe still running may have read the old env.sh: one more after it.
+    if (m_probing)
+        m_probeAgain = true;
+    else
+        runProbe();
+}
+
+void SdkStore::writeVersionFile(const SdkInstall &install, const QString &folder)
+{
+    const auto [name, text] = SdkDefault::versionFile(install);
+    const QString path = QDir(folder).filePath(name);
+    if (const auto failure = FileSystem::atomicWrite(path, text.toUtf8()))
+        setMessage(name + QStringLiteral(" yazılamadı: ") + failure->message);
+    else
+        setMessage(sdkAbbreviated(path, m_env.homePath()) + QStringLiteral(" yazıldı (") + install.version +
+                   QStringLiteral(")."));
+}

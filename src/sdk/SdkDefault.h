@@ -1,0 +1,22 @@
+#pragma once
+
+#include "env/EnvConfig.h"
+#include "sdk/SdkInstall.h"
+
+#include <optional>
+#include <utility>
+
+// Default versions as the environment configuration expresses them, the install sources' own
+// commands for the same, and per-folder version files. Pure rules.
+namespace SdkDefault {
+
+std::optional<SdkInstall> current(SdkLanguage lang, const QList<SdkInstall> &installs,
+                                  const EnvConfig &config, const QString &home);
+// None clears the language's default.
+EnvConfig applying(const std::optional<SdkInstall> &install, SdkLanguage lang,
+                   const QList<SdkInstall> &installs, EnvConfig config, const QString &home);
+// Shown and copied, never run; names and versions are quoted as one shell word each.
+std::optional<QString> command(const SdkInstall &install);
+std::pair<QString, QString> versionFile(const SdkInstall &install);
+
+} // namespace SdkDefault

@@ -1,0 +1,141 @@
+#include "sdk/SdkLanguage.h"
+
+namespace {
+
+struct SdkLanguageRow
+{
+    const char *raw;
+    const char *title;
+    const char *command;
+    const char *symbol;
+    const char *versionFile;
+    bool supportsDefault;
+    std::initializer_list<const char *> hints;
+};
+
+const SdkLanguageRow &sdkLanguageRow(SdkLanguage lang)
+{
+    static const SdkLanguageRow rows[] = {
+        {"java",
+         "Java (JDK)",
+         "java",
+         "cup.and.saucer.fill",
+         ".java-version",
+         true,
+         {"brew install openjdk@21", "brew install openjdk@17", "brew install openjdk",
+          "brew install --cask temurin@21"}},
+        {"node",
+         "Node.js",
+         "node",
+         "hexagon.fill",
+         ".nvmrc",
+         true,
+         {"brew install node@22", "brew install node", "nvm install --lts", "fnm install --lts"}},
+        {"python",
+         "Python",
+         "python3",
+         "chevron.left.forwardslash.chevron.right",
+         ".python-version",
+         true,
+         {"brew install python@3.13", "brew install python@3.12", "pyenv install 3.13",
+          "uv python install 3.13"}},
+        {"go", "Go", "go", "hare.fill", ".go-version", true, {"brew install go", "brew install go@1.23"}},
+        {"ruby",
+         "Ruby",
+         "ruby",
+         "diamond.fill",
+         ".ruby-version",
+         true,
+         {"brew install ruby", "rbenv install 3.4.1"}},
+        {"dotnet",
+         ".NET SDK",
+         "dotnet",
+         "square.stack.3d.up.fill",
+         "global.json",
+         false,
+         {"brew install --cask dotnet-sdk", "brew install dotnet"}},
+    };
+    return rows[int(lang)];
+}
+
+const char *const sdkToolTitles[] = {"Homebrew",   "JavaVirtualMachines",
+                                     "SDKMAN!",    "nvm",
+                                     "fnm",        "Volta",
+                                     "mise",       "asdf",
+                                     "pyenv",      "uv",
+                                     "rbenv",      "RVM",
+                                     "python.org", "Resmi paket",
+                                     "~/sdk"};
+
+} // namespace
+
+namespace SdkLanguages {
+
+QString rawValue(SdkLanguage lang)
+{
+    return QString::fromUtf8(sdkLanguageRow(lang).raw);
+}
+
+std::optional<SdkLanguage> fromRawValue(const QString &raw)
+{
+    for (SdkLanguage lang : allCases)
+        if (rawValue(lang) == raw)
+            return lang;
+    return std::nullopt;
+}
+
+std::optional<SdkLanguage> fromCommand(const QString &text)
+{
+    for (SdkLanguage lang : allCases)
+        if (command(lang) == text)
+            return lang;
+    return std::nullopt;
+}
+
+QString title(SdkLanguage lang)
+{
+    return QString::fromUtf8(sdkLanguageRow(lang).title);
+}
+QString command(SdkLanguage lang)
+{
+    return QString::fromUtf8(sdkLanguageRow(lang).command);
+}
+QString symbol(SdkLanguage lang)
+{
+    return QString::fromUtf8(sdkLanguageRow(lang).symbol);
+}
+QString versionFile(SdkLanguage lang)
+{
+    return QString::fromUtf8(sdkLanguageRow(lang).versionFile);
+}
+bool supportsDefault(SdkLanguage lang)
+{
+    return sdkLanguageRow(lang).supportsDefault;
+}
+
+QStringList installHints(SdkLanguage lang)
+{
+    QStringList hints;
+    for (const char *hint : sdkLanguageRow(lang).hints)
+        hints << QString::fromUtf8(hint);
+    return hints;
+}
+
+} // namespace SdkLanguages
+
+namespace SdkTools {
+
+QString rawValue(SdkTool tool)
+{
+    return QString::fromUtf8(sdkToolTitles[int(tool)]);
+}
+
+std::optional<SdkTool> fromRawValue(const QString &raw)
+{
+    for (int i = 0; i < int(std::size(sdkToolTitles)); ++i)
+        if (QString::fromUtf8(sdkToolTitles[i]) == raw)
+            return SdkTool(i);
+    return std::nullopt;
+}
+
+} // namespace SdkTools

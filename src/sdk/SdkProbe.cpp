@@ -1,0 +1,122 @@
+#include "sdk/SdkProbe.h"
+
+#include "sdk/SdkScan.h"
+
+namespace {
+
+QString probeTrimmed(const QString &text)
+{
+    const auto space = [](QChar c) {
+        return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+    };
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && space(text.at(from)))
+        ++from;
+    while (to > from && space(text.at(to - 1)))
+        --to;
+    return text.mid(from, to - from);
+}
+
+QString probeParent(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash <= 0)
+        return slash == 0 ? QStringLiteral("/") : QString();
+    return path.left(slash);
+}
+
+} // namespace
+
+namespace SdkProbe {
+
+const QString &script()
+{
+    static const QString text = QStringLiteral(
+        "for t in java node python3 go ruby dotnet; do printf '\\n@@cmd %s %s\\n' \"$t\" \"$(command -v $t "
+        "2>/dev/null)\"; done\n"
+        "printf '\\n@@env JAVA_HOME %s\\n' \"$JAVA_HOME\"\n"
+        "printf '\\n@@env java_home %s\\n' \"$(/usr/libexec/java_home 2>/dev/null)\"\n"
+        "v() { n=$1; shift; printf '\\n@@ver %s %s\\n' \"$n\" \"$(\"$@\" 2>&1 | head -1)\"; }\n"
+        "if [ -n \"$JAVA_HOME\" ] || /usr/libexec/java_home >/dev/null 2>&1; then v java java -version; fi\n"
+        "command -v node >/dev/null 2>&1 && v node node --version\n"
+        "p=$(command -v python3 2>/dev/null); if [ -n \"$p\" ] && { [ \"$p\" != /usr/bin/python3 ] || "
+        "xcode-select -p "
+        ">/dev/null 2>&1; }; then v python3 python3 --version; fi\n"
+        "command -v go >/dev/null 2>&1 && v go go version\n"
+        "command -v ruby >/dev/null 2>&1 && v ruby ruby --version\n"
+        "command -v dotnet >/dev/null 2>&1 && v dotnet dotnet --version\n"
+        "true");
+    return text;
+}
+
+Result parse(const QString &output)
+{
+    Result result;
+    for (const QString &line : SdkScan::lines(output)) {
+        if (!line.startsWith(marker))
+            continue;
+        const QString rest = line.mid(marker.size());
+        const qsizetype first = rest.indexOf(QLatin1Char(' '));
+        if (first < 0)
+            continue;
+        const QString key = rest.left(first);
+        const qsizetype second = rest.indexOf(QLatin1Char(' '), first + 1);
+        const QString name = second < 0 ? rest.mid(first + 1) : rest.mid(first + 1, second - first - 1);
+        const QString value = second < 0 ? QString() : probeTrimmed(rest.mid(second + 1));
+        if (key == QLatin1String("cmd")) {
+            const auto lang = SdkLanguages::fromCommand(name);
+            if (!lang)
+                continue;
+            result.active[*lang].path = value.isEmpty() ? std::nullopt : std::optional<QString>(value);
+        } else if (key == QLatin1String("ver")) {
+            const auto lang = SdkLanguages::fromCommand(name);
+            if (!lang || value.isEmpty())
+                continue;
+            result.active[*lang].versionLine = value;
+        } else if (key == QLatin1String("env")) {
+            const std::optional<QString> v = value.isEmpty() ? std::nullopt : std::optional<QString>(value);
+            if (name == QLatin1String("JAVA_HOME"))
+                result.javaHome = v;
+            else if (name == QLatin1String("java_home"))
+                result.javaHomeDefault = v;
+        }
+    }
+    return result;
+}
+
+std::optional<SdkInstall> activeInstall(SdkLanguage lang, const Result &result,
+                                        const QList<SdkInstall> &installs,
+                                        const std::function<QString(const QString &)> &resolve)
+{
+    const auto entry = result.active.constFind(lang);
+    const std::optional<QString> path = entry != result.active.constEnd() ? entry->path : std::nullopt;
+    if (lang == SdkLanguage::java) {
+        std::optional<QString> candidate;
+        if (path && resolve(*path) != QLatin1String("/usr/bin/java"))
+            candidate = probeParent(probeParent(resolve(*path)));
+        else
+            candidate = result.javaHome ? result.javaHome : result.javaHomeDefault;
+        if (!candidate)
+            return std::nullopt;
+        const QString target = resolve(*candidate);
+        for (const SdkInstall &install : installs)
+            if (resolve(install.home) == target)
+                return install;
+        return std::nullopt;
+    }
+    if (!path)
+        return std::nullopt;
+    const QString r = resolve(*path);
+    const QString d = probeParent(r);
+    for (const SdkInstall &install : installs)
+        if (resolve(install.binDir) == d || r.startsWith(resolve(install.home) + QLatin1Char('/')))
+            return install;
+    const QString unresolvedParent = probeParent(*path);
+    for (const SdkInstall &install : installs)
+        if (resolve(install.binDir) == unresolvedParent)
+            return install;
+    return std::nullopt;
+}
+
+} // namespace SdkProbe

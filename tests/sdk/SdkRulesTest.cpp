@@ -1,0 +1,189 @@
+#include "sdk/SdkDefault.h"
+#include "sdk/SdkInstall.h"
+#include "sdk/SdkProbe.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+SdkInstall sdkInstall(SdkLanguage lang, const QString &version, SdkTool tool, const QString &home,
+                      const QString &bin, std::optional<QString> toolName = std::nullopt,
+                      const QString &vendor = "V")
+{
+    return SdkInstall{lang, version, vendor, tool, home, bin, toolName};
+}
+
+TEST(SdkVersion, PartsNewerAndJavaMajor)
+{
+    const struct
+    {
+        QString text;
+        QList<qint64> parts;
+    } parts[] = {{"21.0.1+12", {21, 0, 1, 12}},
+                 {"1.2.3.4.5", {1, 2, 3, 4}},
+                 {"3.13.0a1", {3, 13, 0, 1}},
+                 {"temurin-21", {21}},
+                 {"vabc", {}},
+                 {"", {}},
+                 {"go1.22.3", {1, 22, 3}},
+                 {"v20.11.0", {20, 11, 0}}};
+    for (const auto &c : parts)
+        EXPECT_EQ(SdkVersion::parts(c.text), c.parts) << qPrintable(c.text);
+
+    EXPECT_TRUE(SdkVersion::isNewer("21.0", "21"));
+    EXPECT_FALSE(SdkVersion::isNewer("21", "21.0"));
+    EXPECT_TRUE(SdkVersion::isNewer("1.2.3.4.6", "1.2.3.4.5"));
+    EXPECT_FALSE(SdkVersion::isNewer("21.0.1", "21.0.1"));
+    EXPECT_TRUE(SdkVersion::isNewer("v21.0.1", "21.0.1"));
+    EXPECT_FALSE(SdkVersion::isNewer("21.0.1", "v21.0.1"));
+
+    for (const auto &[text, major] : {std::pair{"21.0.1", "21"},
+                                      {"17", "17"},
+                                      {"1", "1"},
+                                      {"1.8", "8"},
+                                      {"1.8.0_392", "8"},
+                                      {"abc", "abc"}})
+        EXPECT_EQ(SdkVersion::javaMajor(text), major) << text;
+
+    QList<SdkInstall> list{sdkInstall(SdkLanguage::java, "17.0.9", SdkTool::homebrew, "/a", "/a/bin"),
+                           sdkInstall(SdkLanguage::java, "21.0.1", SdkTool::jvm, "/b", "/b/bin"),
+                           sdkInstall(SdkLanguage::java, "21.0.1", SdkTool::homebrew, "/c", "/c/bin")};
+    std::stable_sort(list.begin(), list.end(), [](const auto &a, const auto &b) { return a.precedes(b); });
+    EXPECT_EQ(list.at(0).home, "/c");
+    EXPECT_EQ(list.at(1).home, "/b");
+    EXPECT_EQ(list.at(2).home, "/a");
+
+    EXPECT_EQ(SdkLanguages::fromCommand("dotnet"), SdkLanguage::dotnet);
+    EXPECT_EQ(SdkLanguages::fromCommand("python"), std::nullopt);
+    EXPECT_EQ(SdkLanguages::fromCommand("python3"), SdkLanguage::python);
+    EXPECT_EQ(SdkTools::fromRawValue("homebrew"), std::nullopt);
+    EXPECT_EQ(SdkTools::fromRawValue("~/sdk"), SdkTool::goSdk);
+}
+
+TEST(SdkDefault, CurrentAndApplying)
+{
+    const QString home = "/Users/u";
+    const QList<SdkInstall> java{
+        sdkInstall(SdkLanguage::java, "21", SdkTool::sdkman, "/Users/u/.sdkman/candidates/java/21",
+                   "/Users/u/.sdkman/candidates/java/21/bin"),
+        sdkInstall(SdkLanguage::java, "17", SdkTool::homebrew, "/opt/homebrew/opt/openjdk@17/home",
+                   "/opt/homebrew/opt/openjdk@17/home/bin")};
+    EnvConfig config;
+    config.vars = {EnvVar("JAVA_HOME", "/elsewhere/jdk"), EnvVar("OTHER", "x")};
+    config.path = {"/usr/local/tools", "~/.sdkman/candidates/java/21/bin/"};
+    EXPECT_EQ(SdkDefault::current(SdkLanguage::java, java, config, home)->version,
+              "21"); // falls through to PATH
+
+    EnvConfig set = SdkDefault::applying(java.at(1), SdkLanguage::java, java, config, home);
+    ASSERT_EQ(set.vars.size(), 2);
+    EXPECT_EQ(set.vars.at(0).name, "JAVA_HOME");
+    EXPECT_EQ(set.vars.at(0).value, "/opt/homebrew/opt/openjdk@17/home");
+    EXPECT_EQ(set.vars.at(1).name, "OTHER");
+    EXPECT_EQ(set.path, (QStringList{"/opt/homebrew/opt/openjdk@17/home/bin", "/usr/local/tools"}));
+    EXPECT_EQ(SdkDefault::current(SdkLanguage::java, java, set, home)->version, "17");
+
+    EnvConfig tilde = config;
+    tilde.vars = {EnvVar("JAVA_HOME", "~/.sdkman/candidates/java/21"), EnvVar("JAVA_HOME", "/unscanned")};
+    const EnvConfig cleared = SdkDefault::applying(std::nullopt, SdkLanguage::java, java, tilde, home);
+    ASSERT_EQ(cleared.vars.size(), 1);
+    EXPECT_EQ(cleared.vars.at(0).value, "/unscanned");
+    EXPECT_EQ(cleared.path, QStringList{"/usr/local/tools"});
+
+    const SdkInstall homeBin = sdkInstall(SdkLanguage::node, "20", SdkTool::nvm, "/Users/u", "/Users/u");
+    EXPECT_EQ(SdkDefault::applying(homeBin, SdkLanguage::node, {homeBin}, EnvConfig(), home).path,
+              QStringList{"~"});
+    const SdkInstall inHome =
+        sdkInstall(SdkLanguage::node, "20", SdkTool::nvm, "/Users/u/.nvm/v20", "/Users/u/.nvm/v20/bin");
+    EXPECT_EQ(SdkDefault::applying(inHome, SdkLanguage::node, {inHome}, EnvConfig(), home).path,
+              QStringList{"~/.nvm/v20/bin"});
+    const SdkInstall sibling =
+        sdkInstall(SdkLanguage::node, "20", SdkTool::nvm, "/Users/u2/n", "/Users/u2/n/bin");
+    EXPECT_EQ(SdkDefault::applying(sibling, SdkLanguage::node, {sibling}, EnvConfig(), home).path,
+              QStringList{"/Users/u2/n/bin"});
+    EXPECT_EQ(SdkDefault::current(SdkLanguage::node, {inHome}, EnvConfig(), home), std::nullopt);
+}
+
+TEST(SdkDefault, CommandsAndVersionFiles)
+{
+    const struct
+    {
+        SdkInstall install;
+        std::optional<QString> command;
+    } cases[] = {
+        {sdkInstall(SdkLanguage::java, "21", SdkTool::homebrew, "/h", "/b", QString("openjdk@21")),
+         "brew link --overwrite --force openjdk@21"},
+        {sdkInstall(SdkLanguage::java, "21", SdkTool::homebrew, "/h", "/b", QString("openjdk")),
+         std::nullopt},
+        {sdkInstall(SdkLanguage::java, "21", SdkTool::homebrew, "/h", "/b"), std::nullopt},
+        {sdkInstall(SdkLanguage::java, "21.0.2", SdkTool::sdkman, "/h", "/b"), "sdk default java 21.0.2"},
+        {sdkInstall(SdkLanguage::java, "21", SdkTool::sdkman, "/h", "/b", QString("21-tem")),
+         "sdk default java 21-tem"},
+        {sdkInstall(SdkLanguage::node, "20.11.0", SdkTool::volta, "/h", "/b"), "volta install node@20.11.0"},
+        {sdkInstall(SdkLanguage::go, "1.22", SdkTool::mise, "/h", "/b"), "mise use -g go@1.22"},
+        {sdkInstall(SdkLanguage::node, "20", SdkTool::asdf, "/h", "/b"), "asdf set --home nodejs 20"},
+        {sdkInstall(SdkLanguage::python, "3.12; rm -rf ~", SdkTool::pyenv, "/h", "/b"),
+         "pyenv global '3.12; rm -rf ~'"},
+        {sdkInstall(SdkLanguage::go, "1.21", SdkTool::goSdk, "/h", "/b"), std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SdkDefault::command(c.install), c.command) << qPrintable(c.command.value_or("-"));
+
+    EXPECT_EQ(SdkDefault::versionFile(sdkInstall(SdkLanguage::java, "1.8.0_392", SdkTool::jvm, "/h", "/b")),
+              (std::pair<QString, QString>{".java-version", "8\n"}));
+    EXPECT_EQ(
+        SdkDefault::versionFile(sdkInstall(SdkLanguage::node, "20.11.0", SdkTool::nvm, "/h", "/b")).first,
+        ".nvmrc");
+    const auto json =
+        SdkDefault::versionFile(sdkInstall(SdkLanguage::dotnet, "8.0.100", SdkTool::official, "/h", "/b"));
+    EXPECT_EQ(json.first, "global.json");
+    EXPECT_EQ(json.second.size(), 71 + 7);
+    EXPECT_TRUE(json.second.startsWith("{\n  \"sdk\": {\n    \"version\": \"8.0.100\",\n"));
+    const auto quoted =
+        SdkDefault::versionFile(sdkInstall(SdkLanguage::dotnet, "8\"x", SdkTool::official, "/h", "/b"));
+    EXPECT_TRUE(quoted.second.contains("\"8\\\"x\"")) << qPrintable(quoted.second);
+}
+
+TEST(SdkProbe, ParseAndMatch)
+{
+    EXPECT_EQ(SdkProbe::script().toUtf8().size(), 795);
+    EXPECT_EQ(SdkProbe::script().count('\n'), 10);
+    const auto r =
+        SdkProbe::parse("noise\n@@cmd python3 /opt/homebrew/bin/python3\n@@cmd python /usr/bin/python\n"
+                        "@@cmd go \n@@ver go \n @@cmd node /x\r\n@@env JAVA_HOME  /a b  \n@@env java_home \n"
+                        "@@ver node v20.1.0\n@@cmd\n");
+    EXPECT_EQ(r.active.value(SdkLanguage::python).path, "/opt/homebrew/bin/python3");
+    EXPECT_TRUE(r.active.contains(SdkLanguage::go));
+    EXPECT_EQ(r.active.value(SdkLanguage::go).path, std::nullopt);
+    EXPECT_EQ(r.active.value(SdkLanguage::go).versionLine, std::nullopt);
+    EXPECT_EQ(r.active.value(SdkLanguage::node).path, std::nullopt);
+    EXPECT_EQ(r.active.value(SdkLanguage::node).versionLine, "v20.1.0");
+    EXPECT_EQ(r.javaHome, "/a b");
+    EXPECT_EQ(r.javaHomeDefault, std::nullopt);
+    EXPECT_EQ(SdkProbe::parse("nothing"), SdkProbe::Result());
+
+    const auto resolve = [](const QString &p) {
+        return p == "/usr/local/bin/node" ? QString("/opt/node/20/bin/node") : p;
+    };
+    const QList<SdkInstall> node{
+        sdkInstall(SdkLanguage::node, "18", SdkTool::nvm, "/opt/node/18", "/opt/node/18/bin"),
+        sdkInstall(SdkLanguage::node, "20", SdkTool::nvm, "/opt/node/20", "/opt/node/20/bin"),
+        sdkInstall(SdkLanguage::node, "21", SdkTool::nvm, "/x/21", "/usr/local/bin")};
+    SdkProbe::Result result;
+    result.active[SdkLanguage::node].path = "/usr/local/bin/node";
+    EXPECT_EQ(SdkProbe::activeInstall(SdkLanguage::node, result, node, resolve)->version, "20");
+    EXPECT_EQ(SdkProbe::activeInstall(SdkLanguage::node, result, node.mid(2), resolve)->version,
+              "21"); // second pass
+    EXPECT_EQ(SdkProbe::activeInstall(SdkLanguage::node, result, {}, resolve), std::nullopt);
+
+    const QList<SdkInstall> java{sdkInstall(SdkLanguage::java, "21", SdkTool::jvm, "/jdk/21", "/jdk/21/bin")};
+    SdkProbe::Result j;
+    j.active[SdkLanguage::java].path = "/usr/bin/java";
+    EXPECT_EQ(SdkProbe::activeInstall(SdkLanguage::java, j, java, resolve), std::nullopt);
+    j.javaHomeDefault = "/jdk/21";
+    EXPECT_EQ(SdkProbe::activeInstall(SdkLanguage::java, j, java, resolve)->version, "21");
+    j.active[SdkLanguage::java].path = "/jdk/21/bin/java";
+    j.javaHomeDefault.reset();
+    EXPECT_EQ(SdkProbe::activeInstall(SdkLanguage::java, j, java, resolve)->version, "21");
+}
+
+} // namespace

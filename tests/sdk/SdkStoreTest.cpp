@@ -1,0 +1,171 @@
+#include "sdk/SdkStore.h"
+
+#include "TempHome.h"
+#include "env/EnvStore.h"
+#include "platform/Dispatch.h"
+#include "platform/ToolPaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <unistd.h>
+
+namespace {
+
+class SdkStoreTest : public TempHomeTest
+{
+protected:
+    // Runs the main queue until the condition holds (the jobs post their results there).
+    bool pumpUntil(const std::function<bool()> &done, int ms = 15000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    }
+    QString fakeShell(const QByteArray &body) { return writeScript(scratch() + "/zsh", body); }
+};
+
+TEST_F(SdkStoreTest, ProbeEnvironmentStreamAndSession)
+{
+    EnvStore env(home(), true);
+    SdkStore store(env);
+    // Records its environment, writes to both streams in order and reports its session.
+    ToolPaths::set("zsh", fakeShell("env > \"$HOME/env.txt\"\necho '@@cmd node /x/node'\necho 'err' >&2\n"
+                                    "echo \"@@ver node $(ps -o sid= -p $$ | tr -d ' ') $$\"\n"));
+    store.runProbe();
+    ASSERT_TRUE(pumpUntil([&] { return !store.probing(); }));
+    ASSERT_TRUE(store.probe());
+    EXPECT_EQ(store.probe()->active.value(SdkLanguage::node).path, "/x/node");
+    const QStringList sidPid =
+        store.probe()->active.value(SdkLanguage::node).versionLine.value_or("").split(' ');
+    ASSERT_EQ(sidPid.size(), 2);
+    EXPECT_EQ(sidPid.at(0), sidPid.at(1)) << "a session of its own";
+    QFile envFile(home() + "/env.txt");
+    ASSERT_TRUE(envFile.open(QIODevice::ReadOnly));
+    const QString recorded = QString::fromUtf8(envFile.readAll());
+    EXPECT_TRUE(recorded.contains("ZDOTDIR=" + home()));
+    EXPECT_TRUE(recorded.contains("LANG=en_US.UTF-8"));
+    EXPECT_TRUE(recorded.contains("PATH=/usr/bin:/bin:/usr/sbin:/sbin"));
+
+    const auto both = SdkStore::capture("/bin/sh", {"-c", "echo a; echo b >&2; echo c"}, std::nullopt, {}, 5);
+    EXPECT_EQ(both.output, "a\nb\nc\n");
+
+    EnvStore real(home(), false);
+    SdkStore plain(real);
+    plain.runProbe();
+    ASSERT_TRUE(pumpUntil([&] { return !plain.probing(); }));
+    QFile again(home() + "/env.txt");
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(QString::fromUtf8(again.readAll()).contains("ZDOTDIR="));
+}
+
+TEST_F(SdkStoreTest, SlowMissingAndStubbornShells)
+{
+    EnvStore env(home(), true);
+    SdkStore store(env);
+    SdkTiming timing;
+    timing.probeTimeout = 0.5;
+    timing.killGrace = 0.2;
+    timing.drainLimit = 0.2;
+    store.setTiming(timing);
+
+    // A background job keeps the pipe open after the shell ended: the drain is bounded.
+    ToolPaths::set("zsh", fakeShell("echo '@@cmd go /g/go'\nsleep 60 &\n"));
+    QElapsedTimer timer;
+    timer.start();
+    store.runProbe();
+    ASSERT_TRUE(pumpUntil([&] { return !store.probing(); }));
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_EQ(store.probe()->active.value(SdkLanguage::go).path, "/g/go");
+    EXPECT_EQ(store.probeError(), std::nullopt);
+
+    ToolPaths::set("zsh", fakeShell("echo '@@cmd ruby /r/ruby'\nsleep 60\n"));
+    store.runProbe();
+    ASSERT_TRUE(pumpUntil([&] { return !store.probing(); }));
+    EXPECT_EQ(store.probe()->active.value(SdkLanguage::ruby).path, "/r/ruby");
+    EXPECT_EQ(store.probeError(), "Kabuk 8 sn içinde yanıt vermedi; etkin sürümler eksik olabilir.");
+
+    ToolPaths::set("zsh", scratch() + "/no-such-shell");
+    store.runProbe();
+    ASSERT_TRUE(pumpUntil([&] { return !store.probing(); }));
+    EXPECT_EQ(store.probe(), std::nullopt);
+    EXPECT_EQ(store.probeError(),
+              "Kabuk başlatılamadı (" + scratch() + "/no-such-shell); etkin sürümler bilinmiyor.");
+}
+
+TEST_F(SdkStoreTest, DefaultsAndVersionFiles)
+{
+    QDir().mkpath(home() + "/.nvm/versions/node/v20.11.0/bin");
+    EnvStore env(home(), true);
+    SdkStore store(env);
+    ToolPaths::set("java_home", scratch() + "/none");
+    ToolPaths::set("zsh", fakeShell("true\n"));
+    store.scan();
+    ASSERT_TRUE(pumpUntil([&] { return store.scanned() && !store.probing(); }));
+    const QList<SdkInstall> node = store.installs(SdkLanguage::node);
+    ASSERT_EQ(node.size(), 1);
+    EXPECT_TRUE(store.installs(SdkLanguage::go).isEmpty());
+
+    store.setDefault(node.first(), SdkLanguage::node);
+    EXPECT_EQ(store.message(), "Node.js varsayılanı 20.11.0 (nvm). Terminal'in görmesi için “Kabuğa Bağla”.");
+    EXPECT_EQ(store.defaultInstall(SdkLanguage::node), node.first());
+    EXPECT_EQ(env.config().path.first(), "~/.nvm/versions/node/v20.11.0/bin");
+    store.setDefault(std::nullopt, SdkLanguage::node);
+    EXPECT_EQ(store.message(),
+              "Node.js için Tessaran varsayılanı kaldırıldı; sistem ya da sürüm yöneticisi seçer.");
+
+    store.writeVersionFile(node.first(), home() + "/proj");
+    EXPECT_TRUE(store.message()->startsWith(".nvmrc yazılamadı: "));
+    QDir().mkpath(home() + "/proj");
+    store.writeVersionFile(node.first(), home() + "/proj");
+    EXPECT_EQ(store.message(), "~/proj/.nvmrc yazıldı (20.11.0).");
+    QDir().mkpath(home() + "2");
+    store.writeVersionFile(node.first(), home() + "2");
+    EXPECT_EQ(store.message(),
+              home() + "2/.nvmrc yazıldı (20.11.0)."); // a sibling sharing the prefix keeps its path
+
+    // The configuration folder made a file: the save fails and no probe starts.
+    QDir(home() + "/.config/tessaran").removeRecursively();
+    writeFile(home() + "/.config/tessaran", "not a folder");
+    store.setDefault(node.first(), SdkLanguage::node);
+    EXPECT_TRUE(store.message()->startsWith("Node.js varsayılanı kaydedilemedi: "))
+        << qPrintable(*store.message());
+    EXPECT_FALSE(store.probing());
+}
+
+TEST_F(SdkStoreTest, SelfTestOfTheBuiltProgram)
+{
+    const QString app = QStringLiteral(TESSARAN_BUILD_DIR "/Tessaran.app/Contents/MacOS/Tessaran");
+    const auto run = [&](const QStringList &args) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("HOME", home());
+        process.setProcessEnvironment(environment);
+        process.start(app, args);
+        process.waitForFinished(60000);
+        return std::pair{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput())};
+    };
+    EXPECT_EQ(run({"--sdk-selftest", scratch() + "/out"}),
+              (std::pair{2, QString("sdk-selftest yalnız --env-home ile\n")}));
+
+    const QString fixture = scratch() + "/fixture";
+    QDir().mkpath(fixture + "/.nvm/versions/node/v20.11.0/bin");
+    writeScript(fixture + "/.nvm/versions/node/v20.11.0/bin/node", "echo v20.11.0\n");
+    writeFile(fixture + "/.zshrc", "export PATH=\"$HOME/.nvm/versions/node/v20.11.0/bin:$PATH\"\n");
+    QDir().mkpath(scratch() + "/out");
+    const auto [status, output] = run({"--env-home", fixture, "--sdk-selftest", scratch() + "/out"});
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(output.contains("[sdk-selftest] Node.js: 20.11.0[nvm]\n"));
+    EXPECT_TRUE(output.contains("[sdk-selftest] env.sh:\n# Tessaran"));
+    EXPECT_TRUE(output.contains("[sdk-selftest] etkin node: " + fixture +
+                                "/.nvm/versions/node/v20.11.0/bin/node v20.11.0 → 20.11.0\n"));
+    EXPECT_TRUE(output.contains("[sdk-selftest] etkin dotnet: -  → eşleşme yok\n"));
+    EXPECT_TRUE(output.endsWith("[sdk-selftest] klasör: .nvmrc\n")) << qPrintable(output);
+}
+
+} // namespace
