@@ -1,5 +1,7 @@
 #include "taskmanager/ProcRows.h"
 
+#include "taskmanager/DecimalInt32.h"
+
 #include <algorithm>
 
 namespace {
@@ -79,20 +81,7 @@ std::optional<qint32> ProcRows::pid(const QString &rowID)
 {
     if (!rowID.startsWith(u'p'))
         return std::nullopt;
-    const QString digits = rowID.mid(1);
-    qsizetype i = 0;
-    if (i < digits.size() && (digits.at(i) == u'+' || digits.at(i) == u'-'))
-        ++i;
-    if (i >= digits.size())
-        return std::nullopt;
-    for (qsizetype j = i; j < digits.size(); ++j)
-        if (digits.at(j) < u'0' || digits.at(j) > u'9')
-            return std::nullopt;
-    bool ok = false;
-    const qint64 value = digits.toLongLong(&ok);
-    if (!ok || value < INT32_MIN || value > INT32_MAX)
-        return std::nullopt;
-    return qint32(value);
+    return parseDecimalInt32(QStringView(rowID).mid(1));
 }
 
 void ProcRows::toggle(const QString &id)
