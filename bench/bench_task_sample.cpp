@@ -7,7 +7,6 @@
 #include "taskmanager/TaskModel.h"
 
 #include <QCoreApplication>
-
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -76,8 +75,7 @@ Cost runPs(int runs)
     return {(wallNow() - wall0) / runs, (childrenCpu() - cpu0) / runs};
 }
 
-template<typename Fn>
-Cost measure(int runs, Fn fn)
+template <typename Fn> Cost measure(int runs, Fn fn)
 {
     const double wall0 = wallNow();
     const double cpu0 = cpuNow();
@@ -112,8 +110,10 @@ int main(int argc, char **argv)
     std::printf("cold:   wall %.3f ms, cpu %.3f ms\n", cold.wall * 1e3, cold.cpu * 1e3);
     const double wallRatio = steady.wall / ps.wall;
     const double cpuRatio = ps.cpu > 0 ? steady.cpu / ps.cpu : 0;
-    std::printf("steady/ps wall ratio: %.2f (target <= 0.50) %s\n", wallRatio, wallRatio <= 0.5 ? "OK" : "FAIL");
-    std::printf("steady/ps cpu ratio:  %.2f (target <= 0.50) %s\n", cpuRatio, cpuRatio <= 0.5 ? "OK" : "FAIL");
+    std::printf("steady/ps wall ratio: %.2f (target <= 0.50) %s\n", wallRatio,
+                wallRatio <= 0.5 ? "OK" : "FAIL");
+    std::printf("steady/ps cpu ratio:  %.2f (target <= 0.50) %s\n", cpuRatio,
+                cpuRatio <= 0.5 ? "OK" : "FAIL");
     std::printf("cold/ps wall ratio:   %.2f\n", cold.wall / ps.wall);
     std::printf("share of one core sampling every 2 s: %.2f %%\n", steady.cpu / 2.0 * 100.0);
     return wallRatio <= 0.5 && cpuRatio <= 0.5 ? 0 : 1;

@@ -1,7 +1,6 @@
 #include "platform/ProcFsTable.h"
 
 #include <QFile>
-
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -200,7 +199,9 @@ std::optional<ProcFsTable::Read> ProcFsTable::read(qint32 pid) const
         return std::nullopt;
     // The folder belongs to the effective uid, except for processes that are not dumpable,
     // which show as root: only for those is the status file read.
-    struct stat info{};
+    struct stat info
+    {
+    };
     std::snprintf(path, sizeof path, "%d", pid);
     if (::fstatat(m_procFd, path, &info, 0) != 0)
         return std::nullopt;

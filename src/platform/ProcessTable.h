@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 // The kernel's process interfaces as the task manager uses them: the process list, one
@@ -19,10 +18,10 @@ public:
     struct FullInfo
     {
         qint32 ppid = 0;
-        quint32 uid = 0;          // effective user id
-        quint64 startMicros = 0;  // since 1970
-        QString name;             // the kernel's short name
-        quint64 cpuNanos = 0;     // user plus system time
+        quint32 uid = 0;         // effective user id
+        quint64 startMicros = 0; // since 1970
+        QString name;            // the kernel's short name
+        quint64 cpuNanos = 0;    // user plus system time
         quint64 residentBytes = 0;
     };
 

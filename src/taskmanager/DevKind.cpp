@@ -39,14 +39,14 @@ struct ToolName
 
 // Searched in this order; the first entry that matches wins.
 constexpr std::array<ToolName, 25> devToolNames{{
-    {"java", DevKind::java},      {"gradle", DevKind::java},     {"mvn", DevKind::java},
-    {"kotlin", DevKind::java},    {"node", DevKind::node},       {"npm", DevKind::node},
-    {"npx", DevKind::node},       {"yarn", DevKind::node},       {"pnpm", DevKind::node},
-    {"python", DevKind::python},  {"uvicorn", DevKind::python},  {"gunicorn", DevKind::python},
-    {"pip", DevKind::python},     {"ruby", DevKind::ruby},       {"rails", DevKind::ruby},
-    {"bundle", DevKind::ruby},    {"puma", DevKind::ruby},       {"go", DevKind::go},
-    {"deno", DevKind::deno},      {"bun", DevKind::bun},         {"docker", DevKind::docker},
-    {"com.docker", DevKind::docker}, {"php", DevKind::php},      {"dotnet", DevKind::dotnet},
+    {"java", DevKind::java},         {"gradle", DevKind::java},    {"mvn", DevKind::java},
+    {"kotlin", DevKind::java},       {"node", DevKind::node},      {"npm", DevKind::node},
+    {"npx", DevKind::node},          {"yarn", DevKind::node},      {"pnpm", DevKind::node},
+    {"python", DevKind::python},     {"uvicorn", DevKind::python}, {"gunicorn", DevKind::python},
+    {"pip", DevKind::python},        {"ruby", DevKind::ruby},      {"rails", DevKind::ruby},
+    {"bundle", DevKind::ruby},       {"puma", DevKind::ruby},      {"go", DevKind::go},
+    {"deno", DevKind::deno},         {"bun", DevKind::bun},        {"docker", DevKind::docker},
+    {"com.docker", DevKind::docker}, {"php", DevKind::php},        {"dotnet", DevKind::dotnet},
     {"cargo", DevKind::rust},
 }};
 

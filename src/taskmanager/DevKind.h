@@ -3,7 +3,6 @@
 #include <QColor>
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 // Runtimes of developer tools; the process table badges such processes.

@@ -55,7 +55,8 @@ std::optional<LaunchPlist> LaunchPlist::parse(const QByteArray &bytes)
                                                                        v.typeId() == QMetaType::ULongLong)
         p.startInterval = v.toLongLong();
     p.calendar = map.contains(QStringLiteral("StartCalendarInterval"));
-    p.watchPaths = map.contains(QStringLiteral("WatchPaths")) || map.contains(QStringLiteral("QueueDirectories"));
+    p.watchPaths =
+        map.contains(QStringLiteral("WatchPaths")) || map.contains(QStringLiteral("QueueDirectories"));
     p.disabledKey = boolean(map.value(QStringLiteral("Disabled")));
     const QVariant associated = map.value(QStringLiteral("AssociatedBundleIdentifiers"));
     if (isString(associated))

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 // The facts of a launchd job property list the startup tab needs. Reading is lenient: a key

@@ -61,7 +61,8 @@ LaunchdDomain LaunchdDomain::parse(const QString &output)
             block = Block::disabled;
             continue;
         }
-        if (line == QStringLiteral("}") && !(raw.startsWith(QStringLiteral("\t\t")) && block != Block::none)) {
+        if (line == QStringLiteral("}") &&
+            !(raw.startsWith(QStringLiteral("\t\t")) && block != Block::none)) {
             block = Block::none;
             continue;
         }
@@ -73,7 +74,8 @@ LaunchdDomain LaunchdDomain::parse(const QString &output)
                 continue;
             const QString label = line.mid(1, at - 1);
             const QString value = trimmedSpace(line.mid(at + arrow.size()));
-            domain.disabled.insert(label, value == QStringLiteral("disabled") || value == QStringLiteral("true"));
+            domain.disabled.insert(label,
+                                   value == QStringLiteral("disabled") || value == QStringLiteral("true"));
         } else if (block == Block::services) {
             auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
             qsizetype i = 0;

@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 // One node of the process tree: a process with its whole subtree, CPU and memory summed over it.
@@ -40,8 +39,8 @@ struct ProcNode
     std::optional<QString> command;
     std::optional<QString> cwd;
     Kind kind;
-    double cpu = 0;      // percent of one core, node and descendants
-    quint64 memory = 0;  // resident bytes, node and descendants
+    double cpu = 0;     // percent of one core, node and descendants
+    quint64 memory = 0; // resident bytes, node and descendants
     QList<quint16> ports;
     bool isProtected = false;
     QList<ProcNode> children;

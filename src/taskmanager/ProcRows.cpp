@@ -153,7 +153,8 @@ void ProcRows::appendRows(const QList<ProcNode> &nodes, int depth, bool isBackgr
         row.node = n;
         level.append(std::move(row));
     }
-    std::stable_sort(level.begin(), level.end(), [this](const ProcRow &a, const ProcRow &b) { return less(a, b); });
+    std::stable_sort(level.begin(), level.end(),
+                     [this](const ProcRow &a, const ProcRow &b) { return less(a, b); });
     if (isBackground)
         std::stable_partition(level.begin(), level.end(), [](const ProcRow &r) { return r.isDev(); });
     for (ProcRow &row : level) {

@@ -6,7 +6,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 // One row of the processes table: a group row ("g:apps", "g:bg") or a process row ("p" + pid).
@@ -28,9 +27,9 @@ struct ProcRow
     bool isDev() const { return node && node->kind.type == ProcNode::Kind::Type::dev; }
     bool operator==(const ProcRow &o) const
     {
-        return id == o.id && depth == o.depth && title == o.title && node == o.node && groupCount == o.groupCount &&
-               hasChildren == o.hasChildren && isExpanded == o.isExpanded && cpu == o.cpu && memory == o.memory &&
-               pidSort == o.pidSort && portSort == o.portSort;
+        return id == o.id && depth == o.depth && title == o.title && node == o.node &&
+               groupCount == o.groupCount && hasChildren == o.hasChildren && isExpanded == o.isExpanded &&
+               cpu == o.cpu && memory == o.memory && pidSort == o.pidSort && portSort == o.portSort;
     }
 };
 

@@ -4,8 +4,9 @@
 
 namespace {
 
-template<typename E, size_t N>
-std::optional<E> startupCaseFor(const QString &raw, const std::array<std::pair<E, const char16_t *>, N> &table)
+template <typename E, size_t N>
+std::optional<E> startupCaseFor(const QString &raw,
+                                const std::array<std::pair<E, const char16_t *>, N> &table)
 {
     for (const auto &[value, text] : table)
         if (raw == QStringView(text))
@@ -13,7 +14,7 @@ std::optional<E> startupCaseFor(const QString &raw, const std::array<std::pair<E
     return std::nullopt;
 }
 
-template<typename E, size_t N>
+template <typename E, size_t N>
 QString startupTextFor(E value, const std::array<std::pair<E, const char16_t *>, N> &table)
 {
     for (const auto &[v, text] : table)
@@ -22,7 +23,7 @@ QString startupTextFor(E value, const std::array<std::pair<E, const char16_t *>,
     return {};
 }
 
-template<typename E, size_t N>
+template <typename E, size_t N>
 QList<E> startupCases(const std::array<std::pair<E, const char16_t *>, N> &table)
 {
     QList<E> out;
@@ -142,5 +143,6 @@ QString StartupImpacts::title(StartupImpact impact)
 
 QString StartupItem::id() const
 {
-    return StartupScopes::rawValue(scope) + u':' + label + u':' + plistPath.value_or(helperPath.value_or(QString()));
+    return StartupScopes::rawValue(scope) + u':' + label + u':' +
+           plistPath.value_or(helperPath.value_or(QString()));
 }

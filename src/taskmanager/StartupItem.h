@@ -3,7 +3,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 // What kind of entry starts on its own; the raw value is also the title.
@@ -53,7 +52,10 @@ const QList<StartupScope> &allCases();
 QString rawValue(StartupScope scope);
 std::optional<StartupScope> fromRawValue(const QString &raw);
 QString title(StartupScope scope);
-inline bool isUserAgent(StartupScope scope) { return scope == StartupScope::userAgent; }
+inline bool isUserAgent(StartupScope scope)
+{
+    return scope == StartupScope::userAgent;
+}
 } // namespace StartupScopes
 
 namespace StartupStates {

@@ -29,7 +29,8 @@ QString TaskManagerTabs::title(TaskManagerTab tab)
 TaskManagerTab TaskManagerTabState::initialTab(const QStringList &arguments)
 {
     const qsizetype at = arguments.indexOf(QStringLiteral("--taskmgr-tab"));
-    if (at >= 0 && at + 1 < arguments.size() && TaskManagerTabs::fromRawValue(arguments.at(at + 1)) == TaskManagerTab::startup)
+    if (at >= 0 && at + 1 < arguments.size() &&
+        TaskManagerTabs::fromRawValue(arguments.at(at + 1)) == TaskManagerTab::startup)
         return TaskManagerTab::startup;
     return TaskManagerTab::processes;
 }

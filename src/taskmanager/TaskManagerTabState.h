@@ -3,7 +3,6 @@
 #include <QList>
 #include <QObject>
 #include <QStringList>
-
 #include <optional>
 
 enum class TaskManagerTab

@@ -9,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -63,9 +62,9 @@ struct TaskModel::Sample
 const QStringList &TaskModel::systemPrefixes()
 {
     static const QStringList prefixes{
-        QStringLiteral("/System/"),  QStringLiteral("/usr/libexec/"),   QStringLiteral("/usr/sbin/"),
-        QStringLiteral("/sbin/"),    QStringLiteral("/Library/Apple/"),
-        QStringLiteral("/Library/Developer/PrivateFrameworks/")};
+        QStringLiteral("/System/"),        QStringLiteral("/usr/libexec/"),
+        QStringLiteral("/usr/sbin/"),      QStringLiteral("/sbin/"),
+        QStringLiteral("/Library/Apple/"), QStringLiteral("/Library/Developer/PrivateFrameworks/")};
     return prefixes;
 }
 
@@ -148,15 +147,18 @@ QString TaskModel::label(const QStringList &args, const QString &name, DevKind k
         const qsizetype jar = rest.indexOf(QStringLiteral("-jar"));
         if (jar >= 0 && jar + 1 < rest.size())
             return QStringLiteral("java -jar ") + shortArgument(rest.at(jar + 1));
-        static const QStringList withValue{
-            QStringLiteral("-cp"),          QStringLiteral("-classpath"),  QStringLiteral("--class-path"),
-            QStringLiteral("-p"),           QStringLiteral("--module-path"), QStringLiteral("--add-opens"),
-            QStringLiteral("--add-exports"), QStringLiteral("-m"),          QStringLiteral("--module")};
+        static const QStringList withValue{QStringLiteral("-cp"),           QStringLiteral("-classpath"),
+                                           QStringLiteral("--class-path"),  QStringLiteral("-p"),
+                                           QStringLiteral("--module-path"), QStringLiteral("--add-opens"),
+                                           QStringLiteral("--add-exports"), QStringLiteral("-m"),
+                                           QStringLiteral("--module")};
         static const QHash<QString, QString> known{
-            {QStringLiteral("org.gradle.launcher.daemon.bootstrap.GradleDaemon"), QStringLiteral("Gradle Daemon")},
+            {QStringLiteral("org.gradle.launcher.daemon.bootstrap.GradleDaemon"),
+             QStringLiteral("Gradle Daemon")},
             {QStringLiteral("org.gradle.wrapper.GradleWrapperMain"), QStringLiteral("Gradle")},
             {QStringLiteral("org.codehaus.plexus.classworlds.launcher.Launcher"), QStringLiteral("Maven")},
-            {QStringLiteral("org.jetbrains.kotlin.daemon.KotlinCompileDaemon"), QStringLiteral("Kotlin Daemon")}};
+            {QStringLiteral("org.jetbrains.kotlin.daemon.KotlinCompileDaemon"),
+             QStringLiteral("Kotlin Daemon")}};
         for (qsizetype i = 0; i < rest.size(); ++i) {
             const QString &arg = rest.at(i);
             if ((arg == QStringLiteral("-m") || arg == QStringLiteral("--module")) && i + 1 < rest.size())
@@ -590,15 +592,16 @@ QStringList TaskModel::printLines() const
     for (const Raw &r : m_lastRecords)
         lines << QStringLiteral("proc") + tab + QString::number(r.pid) + tab + QString::number(r.ppid) + tab +
                      QString::number(r.uid) + tab + printable(r.name);
-    std::function<void(const ProcNode &, const QString &, int)> walk = [&](const ProcNode &n, const QString &group,
-                                                                           int depth) {
+    std::function<void(const ProcNode &, const QString &, int)> walk = [&](const ProcNode &n,
+                                                                           const QString &group, int depth) {
         QStringList ports;
         for (quint16 port : n.ports)
             ports << QString::number(port);
-        lines << QStringLiteral("node") + tab + group + tab + QString::number(depth) + tab + QString::number(n.id) +
-                     tab + n.kind.debugName() + tab + QString::number(n.cpu, 'f', 1) + tab +
-                     QString::number(n.memory) + tab + (ports.isEmpty() ? QStringLiteral("-") : ports.join(u',')) +
-                     tab + printable(n.project.value_or(QStringLiteral("-"))) + tab + printable(n.name);
+        lines << QStringLiteral("node") + tab + group + tab + QString::number(depth) + tab +
+                     QString::number(n.id) + tab + n.kind.debugName() + tab + QString::number(n.cpu, 'f', 1) +
+                     tab + QString::number(n.memory) + tab +
+                     (ports.isEmpty() ? QStringLiteral("-") : ports.join(u',')) + tab +
+                     printable(n.project.value_or(QStringLiteral("-"))) + tab + printable(n.name);
         for (const ProcNode &child : n.children)
             walk(child, group, depth + 1);
     };

@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QObject>
 #include <QSet>
-
 #include <map>
 #include <memory>
 #include <optional>

@@ -15,7 +15,8 @@ TEST_F(ToolPathsTest, LaunchArgumentsSetKnownToolsToAbsolutePathsOnly)
     const QStringList set = ToolPaths::applyLaunchArguments(
         {"Tessaran", "--tool-path", "launchctl=/tmp/fake launchctl", "--select", "taskmgr", "--tool-path",
          "brew=relative/brew", "--tool-path", "nosuch=/bin/true", "--tool-path", "=/bin/true", "--tool-path",
-         "tccutil", "--tool-path", "pluginkit=/opt/pk", "--tool-path", "launchctl=/opt/second", "--tool-path"},
+         "tccutil", "--tool-path", "pluginkit=/opt/pk", "--tool-path", "launchctl=/opt/second",
+         "--tool-path"},
         &errors);
     EXPECT_EQ(set, (QStringList{"launchctl", "pluginkit", "launchctl"}));
     // The last one given wins, as with any repeated flag.

@@ -1,7 +1,7 @@
-#include "../support/TempHome.h"
-
-#include "platform/Dispatch.h"
 #include "platform/ProcFsTable.h"
+
+#include "../support/TempHome.h"
+#include "platform/Dispatch.h"
 #include "platform/sim/SimDesktop.h"
 #include "taskmanager/TaskModel.h"
 
@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QThread>
-
 #include <arpa/inet.h>
 #include <csignal>
 #include <netinet/in.h>
@@ -138,7 +137,8 @@ TEST_F(ProcFsTableTest, NamesWithParenthesesAndBlanks)
     EXPECT_EQ(info->name, "x) 9 (y");
     EXPECT_EQ(info->ppid, ::getpid());
 
-    const QByteArray line = "42 (a) b) (c) S 7 42 42 0 -1 4194304 1 0 0 0 5 6 0 0 20 0 1 0 99 1 3 18446744073709551615";
+    const QByteArray line =
+        "42 (a) b) (c) S 7 42 42 0 -1 4194304 1 0 0 0 5 6 0 0 20 0 1 0 99 1 3 18446744073709551615";
     const auto stat = ProcFsTable::parseStat(line.constData(), size_t(line.size()));
     ASSERT_TRUE(stat);
     EXPECT_EQ(stat->name, "a) b) (c");

@@ -1,6 +1,5 @@
-#include "taskmanager/TaskModel.h"
-
 #include "ProcFixtures.h"
+#include "taskmanager/TaskModel.h"
 
 #include <gtest/gtest.h>
 
@@ -104,14 +103,22 @@ TEST(ProcRecordsTest, WorkedLabels)
         const char *label;
     } cases[] = {
         {"python3", DevKind::python, {"python3", "-m", "pytest", "-q"}, "python3 -m pytest"},
-        {"python3", DevKind::python, {"python3", "/Users/me/app/manage.py", "runserver"}, "python3 manage.py"},
+        {"python3",
+         DevKind::python,
+         {"python3", "/Users/me/app/manage.py", "runserver"},
+         "python3 manage.py"},
         {"python3", DevKind::python, {"python3", "-m"}, "python3"},
         {"python3", DevKind::python, {"python3"}, "python3"},
         {"java", DevKind::java, {"java", "-Xmx2g", "-jar", "/opt/app/service.jar"}, "java -jar service.jar"},
         {"java", DevKind::java, {"java", "-cp", "lib", "com.example.Main"}, "java Main"},
-        {"java", DevKind::java, {"java", "-cp", "x", "org.gradle.launcher.daemon.bootstrap.GradleDaemon"},
+        {"java",
+         DevKind::java,
+         {"java", "-cp", "x", "org.gradle.launcher.daemon.bootstrap.GradleDaemon"},
          "Gradle Daemon"},
-        {"java", DevKind::java, {"java", "--module", "com.acme.app/com.acme.Main"}, "java com.acme.app/com.acme.Main"},
+        {"java",
+         DevKind::java,
+         {"java", "--module", "com.acme.app/com.acme.Main"},
+         "java com.acme.app/com.acme.Main"},
         {"Whatever", DevKind::java, {"java", "-version"}, "java"},
         {"java", DevKind::java, {"java", "Plain"}, "java Plain"},
         {"node", DevKind::node, {"node", "/Users/me/site/server.js", "--port", "3000"}, "node server.js"},

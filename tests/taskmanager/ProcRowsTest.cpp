@@ -1,5 +1,6 @@
-#include "taskmanager/CPUScale.h"
 #include "taskmanager/ProcRows.h"
+
+#include "taskmanager/CPUScale.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,8 @@ struct RowsFixture
         server.command = "node /Users/me/site/server.js";
         server.project = "site";
         apps = {rowsNode(10, "Zoom", 100), rowsNode(20, "app", 200, {server}), rowsNode(30, "Safari", 200)};
-        ProcNode tool = rowsNode(50, "python3 -m http.server", 1, {rowsNode(51, "big", 90), rowsNode(52, "tiny", 10)});
+        ProcNode tool =
+            rowsNode(50, "python3 -m http.server", 1, {rowsNode(51, "big", 90), rowsNode(52, "tiny", 10)});
         tool.kind = ProcNode::Kind::makeDev(DevKind::python);
         tool.children[1].kind = ProcNode::Kind::makeDev(DevKind::python);
         ProcNode other = rowsNode(4120, "other", 400);
@@ -73,7 +75,10 @@ TEST(ProcRowsTest, RowsForSearchSortAndExpansion)
         // Case-sensitive text order: capitals first.
         {"", {{ProcColumn::name, true}}, {}, "g:apps+ p30 p10 p20 g:bg+ p50 p4120 p412"},
         {"", {{ProcColumn::pid, false}}, {}, "g:apps+ p30 p20 p10 g:bg+ p50 p4120 p412"},
-        {"", {{ProcColumn::port, false}, {ProcColumn::pid, true}}, {}, "g:apps+ p10 p20 p30 g:bg+ p50 p4120 p412"},
+        {"",
+         {{ProcColumn::port, false}, {ProcColumn::pid, true}},
+         {},
+         "g:apps+ p10 p20 p30 g:bg+ p50 p4120 p412"},
     };
     for (const auto &c : cases) {
         ProcRows state;
@@ -121,9 +126,10 @@ TEST(ProcRowsTest, PidFromRowID)
     {
         const char *id;
         std::optional<qint32> pid;
-    } cases[] = {{"p123", 123}, {"g:apps", std::nullopt}, {"p12x", std::nullopt}, {"p-5", -5},
-                 {"p+7", 7},    {"p", std::nullopt},      {"p-", std::nullopt},   {"p99999999999", std::nullopt},
-                 {"P1", std::nullopt}};
+    } cases[] = {
+        {"p123", 123},       {"g:apps", std::nullopt}, {"p12x", std::nullopt}, {"p-5", -5},
+        {"p+7", 7},          {"p", std::nullopt},      {"p-", std::nullopt},   {"p99999999999", std::nullopt},
+        {"P1", std::nullopt}};
     for (const auto &c : cases)
         EXPECT_EQ(ProcRows::pid(QString::fromUtf8(c.id)), c.pid) << c.id;
 }

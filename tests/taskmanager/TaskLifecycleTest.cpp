@@ -1,12 +1,10 @@
 #include "../support/TempHome.h"
-
+#include "ProcFixtures.h"
 #include "platform/AppActivation.h"
 #include "platform/Dispatch.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimProcessTable.h"
 #include "taskmanager/TaskModel.h"
-
-#include "ProcFixtures.h"
 
 namespace {
 

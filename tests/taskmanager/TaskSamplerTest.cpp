@@ -1,12 +1,10 @@
 #include "../support/TempHome.h"
-
+#include "ProcFixtures.h"
 #include "platform/AppActivation.h"
 #include "platform/Dispatch.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimProcessTable.h"
 #include "taskmanager/TaskModel.h"
-
-#include "ProcFixtures.h"
 
 #include <QSignalSpy>
 
@@ -60,16 +58,16 @@ TEST_F(TaskSamplerTest, BuildsApplicationAndBackgroundTrees)
     table.add(proc(1, 0, "/sbin/launchd", 0));
     addApp(100, "Safari");
     table.add(proc(100, 1, "/Applications/Safari.app/Contents/MacOS/Safari"));
-    table.add(proc(101, 100, "/usr/libexec/rootish", 0));            // another user's child of an app
-    table.add(proc(102, 100, "/usr/libexec/helper"));                 // system path inside an app tree
+    table.add(proc(101, 100, "/usr/libexec/rootish", 0)); // another user's child of an app
+    table.add(proc(102, 100, "/usr/libexec/helper"));     // system path inside an app tree
     addApp(110, "Code");
     table.add(proc(110, 100, "/Applications/Code.app/Contents/MacOS/Electron")); // app started by an app
     table.add(proc(111, 110, "/Applications/Code.app/Contents/Frameworks/Helper.app/Contents/MacOS/Helper"));
-    table.add(proc(200, 1, "/Users/me/bin/server"));                 // launchd-parented chain
+    table.add(proc(200, 1, "/Users/me/bin/server")); // launchd-parented chain
     table.add(proc(201, 200, "/Users/me/bin/worker"));
     table.add(proc(50, 1, "/usr/sbin/sshd"));
-    table.add(proc(300, 50, "/Users/me/bin/shell"));                 // parent has a system path
-    table.add(proc(400, 1, "/usr/libexec/agent"));                   // never a background root
+    table.add(proc(300, 50, "/Users/me/bin/shell")); // parent has a system path
+    table.add(proc(400, 1, "/usr/libexec/agent"));   // never a background root
     Proc version = proc(600, 1, "/Users/me/.local/share/tool/versions/2.1.3");
     version.args = QStringList{"/Users/me/.local/bin/claude", "--resume"};
     table.add(version);

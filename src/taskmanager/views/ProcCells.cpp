@@ -121,7 +121,8 @@ void ProcIconView::paint(QPainter &p, const QRectF &rect, const ProcNode::Kind &
         const QPixmap symbol = Symbols::pixmap(QStringLiteral("terminal"), SystemColor::secondaryLabel(), 8.5,
                                                p.device() ? p.device()->devicePixelRatioF() : 1.0);
         const QSizeF size = symbol.deviceIndependentSize();
-        p.drawPixmap(QPointF(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2), symbol);
+        p.drawPixmap(QPointF(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2),
+                     symbol);
     }
     p.restore();
 }
@@ -163,7 +164,8 @@ void NameCell::paint(QPainter &p, const QRectF &cell, const QFont &base) const
     const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
     const QRectF chevron = chevronRect(cell);
     if (hasChildren) {
-        const QPixmap symbol = Symbols::pixmap(QStringLiteral("chevron.right"), SystemColor::secondaryLabel(), 9.5, dpr);
+        const QPixmap symbol =
+            Symbols::pixmap(QStringLiteral("chevron.right"), SystemColor::secondaryLabel(), 9.5, dpr);
         const QSizeF size = symbol.deviceIndependentSize();
         p.save();
         p.translate(chevron.center());
@@ -178,7 +180,8 @@ void NameCell::paint(QPainter &p, const QRectF &cell, const QFont &base) const
         p.setFont(font);
         p.setPen(SystemColor::label());
         const qreal titleWidth = QFontMetricsF(font).horizontalAdvance(title);
-        p.drawText(QRectF(x, cell.top(), titleWidth + 1, cell.height()), Qt::AlignVCenter | Qt::AlignLeft, title);
+        p.drawText(QRectF(x, cell.top(), titleWidth + 1, cell.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   title);
         x += titleWidth + 6;
         const QFont small = KitPaint::font(11, QFont::Medium);
         const QString count = QString::number(groupCount);
@@ -200,13 +203,16 @@ void NameCell::paint(QPainter &p, const QRectF &cell, const QFont &base) const
     qreal right = cell.right() - 4;
     if (isProtected) {
         const QRectF lock = lockRect(cell);
-        const QPixmap symbol = Symbols::pixmap(QStringLiteral("lock.fill"), SystemColor::tertiaryLabel(), 9, dpr);
+        const QPixmap symbol =
+            Symbols::pixmap(QStringLiteral("lock.fill"), SystemColor::tertiaryLabel(), 9, dpr);
         const QSizeF size = symbol.deviceIndependentSize();
-        p.drawPixmap(QPointF(lock.center().x() - size.width() / 2, lock.center().y() - size.height() / 2), symbol);
+        p.drawPixmap(QPointF(lock.center().x() - size.width() / 2, lock.center().y() - size.height() / 2),
+                     symbol);
         right = lock.left() - 6;
     }
     const QFont small = KitPaint::font(11);
-    const qreal projectWidth = project ? std::min(QFontMetricsF(small).horizontalAdvance(*project), (right - x) / 2) : 0;
+    const qreal projectWidth =
+        project ? std::min(QFontMetricsF(small).horizontalAdvance(*project), (right - x) / 2) : 0;
     const qreal titleSpace = std::max(0.0, right - x - (project ? projectWidth + 6 : 0));
     QFontMetricsF fm(base);
     const QString shown = fm.elidedText(title, Qt::ElideMiddle, titleSpace);

@@ -8,7 +8,6 @@
 #include <QRectF>
 #include <QString>
 #include <QWidget>
-
 #include <functional>
 
 // What the CPU cell shows for a row's CPU figure (percent of one core).

@@ -30,7 +30,10 @@ const QStringList &ProcTableModel::columnTitles()
     return titles;
 }
 
-ProcTableModel::ProcTableModel(TaskModel &tasks, QObject *parent) : QAbstractTableModel(parent), m_tasks(tasks) {}
+ProcTableModel::ProcTableModel(TaskModel &tasks, QObject *parent)
+    : QAbstractTableModel(parent), m_tasks(tasks)
+{
+}
 
 bool ProcTableModel::setRows(const QList<ProcRow> &rows)
 {
@@ -140,7 +143,8 @@ QVariant ProcTableModel::data(const QModelIndex &index, int role) const
     default:
         break;
     }
-    if (role == Qt::FontRole && r.isGroup() && (index.column() == cpuColumn || index.column() == memoryColumn)) {
+    if (role == Qt::FontRole && r.isGroup() &&
+        (index.column() == cpuColumn || index.column() == memoryColumn)) {
         return KitPaint::font(12, QFont::DemiBold);
     }
     if (role == Qt::TextAlignmentRole && index.column() != nameColumn)
@@ -160,7 +164,8 @@ ProcCellDelegate::ProcCellDelegate(ProcTableModel &model, QObject *parent)
 {
 }
 
-void ProcCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void ProcCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                             const QModelIndex &index) const
 {
     if (index.column() != nameColumn && index.column() != cpuColumn) {
         QStyledItemDelegate::paint(painter, option, index);
@@ -187,7 +192,8 @@ void ProcCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     painter->save();
     painter->setFont(font);
     painter->setPen(SystemColor::label());
-    painter->drawText(rect.adjusted(UsageBar::width + 8, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, cell.text);
+    painter->drawText(rect.adjusted(UsageBar::width + 8, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                      cell.text);
     painter->restore();
 }
 
@@ -198,8 +204,8 @@ QSize ProcCellDelegate::sizeHint(const QStyleOptionViewItem &option, const QMode
     return size;
 }
 
-bool ProcCellDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                                   const QModelIndex &index)
+bool ProcCellDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
+                                   const QStyleOptionViewItem &option, const QModelIndex &index)
 {
     if (index.column() == nameColumn && event->type() == QEvent::MouseButtonPress) {
         const auto *mouse = static_cast<QMouseEvent *>(event);

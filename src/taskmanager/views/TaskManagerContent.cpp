@@ -54,9 +54,11 @@ TaskManagerContent::TaskManagerContent(TaskModel &tasks, QWidget *parent) : QWid
     auto *tiles = new StatRow;
     m_memoryTile = new StatTile(QStringLiteral("Bellek"), QString(), std::nullopt, 0.0, SystemColor::green());
     m_memoryTile->setObjectName(QStringLiteral("memoryTile"));
-    m_cpuTile = new StatTile(QStringLiteral("İşlemci kullanımı"), QString(), std::nullopt, 0.0, SystemColor::green());
+    m_cpuTile =
+        new StatTile(QStringLiteral("İşlemci kullanımı"), QString(), std::nullopt, 0.0, SystemColor::green());
     m_cpuTile->setObjectName(QStringLiteral("cpuTile"));
-    m_countTile = new StatTile(QStringLiteral("Uygulama · süreç"), QString(), QStringLiteral("Sayfa açıkken ölçülür"));
+    m_countTile =
+        new StatTile(QStringLiteral("Uygulama · süreç"), QString(), QStringLiteral("Sayfa açıkken ölçülür"));
     m_countTile->setObjectName(QStringLiteral("countTile"));
     tiles->addTile(m_memoryTile);
     tiles->addTile(m_cpuTile);
@@ -105,8 +107,9 @@ TaskManagerContent::TaskManagerContent(TaskModel &tasks, QWidget *parent) : QWid
     m_table->verticalHeader()->setDefaultSectionSize(24);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setStyleSheet(QStringLiteral("QTableView#processTable { border: 1px solid %1; border-radius: 10px; }")
-                               .arg(SystemColor::withOpacity(SystemColor::separator(), 0.6).name(QColor::HexArgb)));
+    m_table->setStyleSheet(
+        QStringLiteral("QTableView#processTable { border: 1px solid %1; border-radius: 10px; }")
+            .arg(SystemColor::withOpacity(SystemColor::separator(), 0.6).name(QColor::HexArgb)));
     QHeaderView *header = m_table->horizontalHeader();
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
@@ -134,7 +137,8 @@ TaskManagerContent::TaskManagerContent(TaskModel &tasks, QWidget *parent) : QWid
     hint->setContentsMargins(0, 0, 0, 0);
     hint->setSpacing(10);
     auto *info = new QLabel;
-    info->setPixmap(Symbols::pixmap(QStringLiteral("info.circle"), SystemColor::secondaryLabel(), 12, devicePixelRatioF()));
+    info->setPixmap(Symbols::pixmap(QStringLiteral("info.circle"), SystemColor::secondaryLabel(), 12,
+                                    devicePixelRatioF()));
     hint->addWidget(info);
     auto *hintText = new KitLabel(QStringLiteral("Bir satır seç; sağ tıkla daha fazla seçenek."));
     hintText->setObjectName(QStringLiteral("actionHintText"));
@@ -227,8 +231,9 @@ void TaskManagerContent::refresh()
         if (m_selection) {
             for (int r = 0; r < m_model->rowCount(); ++r)
                 if (m_model->rows().at(r).id == *m_selection) {
-                    m_table->selectionModel()->setCurrentIndex(
-                        m_model->index(r, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                    m_table->selectionModel()->setCurrentIndex(m_model->index(r, 0),
+                                                               QItemSelectionModel::ClearAndSelect |
+                                                                   QItemSelectionModel::Rows);
                     break;
                 }
         }
@@ -249,7 +254,8 @@ void TaskManagerContent::refreshTiles()
     const double cores = std::max(1, m_tasks.onlineCPUs());
     m_cpuTile->setValue(formatPercent(std::min(s.totalCPU / cores, 100.0)));
     m_cpuTile->setFraction(s.totalCPU / (cores * 100));
-    m_countTile->setValue(QString::number(s.apps.size()) + QStringLiteral(" · ") + QString::number(s.processCount));
+    m_countTile->setValue(QString::number(s.apps.size()) + QStringLiteral(" · ") +
+                          QString::number(s.processCount));
 }
 
 void TaskManagerContent::setSelection(const std::optional<QString> &rowID)
@@ -284,7 +290,8 @@ void TaskManagerContent::sortBy(ProcColumn column)
         key.ascending = !order.first().ascending;
     order.removeIf([column](const ProcRows::SortKey &k) { return k.column == column; });
     order.prepend(key);
-    m_table->horizontalHeader()->setSortIndicator(int(column), key.ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    m_table->horizontalHeader()->setSortIndicator(int(column),
+                                                  key.ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
     refresh();
 }
 
@@ -300,9 +307,11 @@ void TaskManagerContent::refreshActionBar()
         return;
     m_icon->set(node->kind, m_tasks.icon(*node));
     m_name->setText(node->name);
-    const QString detail = node->command.value_or(node->cwd.value_or(QStringLiteral("PID ") + QString::number(node->id)));
+    const QString detail =
+        node->command.value_or(node->cwd.value_or(QStringLiteral("PID ") + QString::number(node->id)));
     m_detail->setToolTip(detail);
-    m_detail->setText(m_detail->fontMetrics().elidedText(detail, Qt::ElideMiddle, std::max(120, m_detail->width())));
+    m_detail->setText(
+        m_detail->fontMetrics().elidedText(detail, Qt::ElideMiddle, std::max(120, m_detail->width())));
     m_detail->setProperty("fullText", detail);
 }
 
@@ -334,8 +343,8 @@ QMenu *TaskManagerContent::buildContextMenu(const QString &rowID, QWidget *paren
                         [cwd = *node.cwd] { Workspace::shared().activateFileViewerSelecting({cwd}); });
     for (qsizetype i = 0; i < node.ports.size() && i < 3; ++i) {
         const quint16 port = node.ports.at(i);
-        menu->addAction(QStringLiteral("localhost:") + QString::number(port) + QStringLiteral(" Adresini Aç"), this,
-                        [port] { openLocalhost(port); });
+        menu->addAction(QStringLiteral("localhost:") + QString::number(port) + QStringLiteral(" Adresini Aç"),
+                        this, [port] { openLocalhost(port); });
     }
     menu->addAction(QStringLiteral("PID'i Kopyala"), this, [id = node.id] {
         Pasteboard::general().clearContents();
@@ -366,8 +375,8 @@ void TaskManagerContent::openLocalhost(quint16 port)
 
 QString TaskManagerContent::treeTitle(const ProcNode &node)
 {
-    return QStringLiteral("“") + node.name + QStringLiteral("” ve ") + QString::number(node.descendantCount()) +
-           QStringLiteral(" alt süreci sonlandırılsın mı?");
+    return QStringLiteral("“") + node.name + QStringLiteral("” ve ") +
+           QString::number(node.descendantCount()) + QStringLiteral(" alt süreci sonlandırılsın mı?");
 }
 
 void TaskManagerContent::requestTree(const ProcNode &node)
@@ -383,7 +392,8 @@ void TaskManagerContent::confirmTree()
     const ProcNode node = *m_pendingTree;
     Dialogs::Alert alert;
     alert.messageText = treeTitle(node);
-    alert.informativeText = QStringLiteral("Kaydedilmemiş işler kaybolabilir. Korumalı süreçlere dokunulmaz.");
+    alert.informativeText =
+        QStringLiteral("Kaydedilmemiş işler kaybolabilir. Korumalı süreçlere dokunulmaz.");
     alert.buttons = {QStringLiteral("Süreç Ağacını Sonlandır"), QStringLiteral("Vazgeç")};
     const int answer = Dialogs::shared().runAlert(alert);
     m_pendingTree.reset();

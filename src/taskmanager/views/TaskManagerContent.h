@@ -3,7 +3,6 @@
 #include "taskmanager/ProcRows.h"
 
 #include <QWidget>
-
 #include <optional>
 
 class KitLabel;

@@ -3,7 +3,6 @@
 #include "taskmanager/TaskManagerTabState.h"
 
 #include <QWidget>
-
 #include <functional>
 
 class QButtonGroup;

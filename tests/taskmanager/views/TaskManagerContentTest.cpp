@@ -1,5 +1,6 @@
-#include "../../support/TempHome.h"
+#include "taskmanager/views/TaskManagerContent.h"
 
+#include "../../support/TempHome.h"
 #include "platform/AppActivation.h"
 #include "platform/Dialogs.h"
 #include "platform/Dispatch.h"
@@ -10,7 +11,6 @@
 #include "taskmanager/TaskModel.h"
 #include "taskmanager/views/ProcCells.h"
 #include "taskmanager/views/ProcTableModel.h"
-#include "taskmanager/views/TaskManagerContent.h"
 #include "taskmanager/views/TaskManagerPage.h"
 #include "ui/Appearance.h"
 #include "ui/StatTile.h"
@@ -171,8 +171,8 @@ TEST_F(TaskManagerContentTest, ContextMenusPerRow)
     std::unique_ptr<QMenu> server(content->buildContextMenu("p101", nullptr));
     EXPECT_EQ(actionTexts(server.get()),
               (QStringList{"Görevi Sonlandır", "Süreç Ağacını Sonlandır…", "—", "Komutu Kopyala",
-                           "Klasörü Finder'da Göster", "localhost:3000 Adresini Aç", "localhost:5173 Adresini Aç",
-                           "localhost:8080 Adresini Aç", "PID'i Kopyala"}));
+                           "Klasörü Finder'da Göster", "localhost:3000 Adresini Aç",
+                           "localhost:5173 Adresini Aç", "localhost:8080 Adresini Aç", "PID'i Kopyala"}));
 
     actionNamed(server.get(), "Komutu Kopyala")->trigger();
     EXPECT_EQ(Pasteboard::general().string(), "node /Users/me/site/server.js");
@@ -204,7 +204,8 @@ TEST_F(TaskManagerContentTest, TreeConfirmationEndsOnlyTheTreeItNamed)
     clock.runPending();
     ASSERT_EQ(dialogs.alerts().size(), 1);
     EXPECT_EQ(dialogs.alerts()[0].buttons, (QStringList{"Süreç Ağacını Sonlandır", "Vazgeç"}));
-    EXPECT_EQ(dialogs.alerts()[0].informativeText, "Kaydedilmemiş işler kaybolabilir. Korumalı süreçlere dokunulmaz.");
+    EXPECT_EQ(dialogs.alerts()[0].informativeText,
+              "Kaydedilmemiş işler kaybolabilir. Korumalı süreçlere dokunulmaz.");
     EXPECT_FALSE(content->pendingTree());
     EXPECT_TRUE(table.sentSignals().isEmpty());
 
