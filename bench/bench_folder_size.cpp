@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-
 #include <cstdio>
 #include <unistd.h>
 
@@ -49,7 +48,9 @@ void buildTree(const QString &root)
 qint64 runDu(const QString &root, const QStringList &extra)
 {
     QProcess du;
-    du.start(QStringLiteral("du"), QStringList{QStringLiteral("-s"), QStringLiteral("-l"), QStringLiteral("-B1")} + extra + QStringList{root});
+    du.start(QStringLiteral("du"),
+             QStringList{QStringLiteral("-s"), QStringLiteral("-l"), QStringLiteral("-B1")} + extra +
+                 QStringList{root});
     du.waitForFinished(-1);
     return du.readAllStandardOutput().split('\t').value(0).toLongLong();
 }
@@ -57,7 +58,8 @@ qint64 runDu(const QString &root, const QStringList &extra)
 qint64 folderBlocks(const QString &root)
 {
     QProcess find;
-    find.start(QStringLiteral("find"), {root, QStringLiteral("-type"), QStringLiteral("d"), QStringLiteral("-printf"), QStringLiteral("%b\\n")});
+    find.start(QStringLiteral("find"), {root, QStringLiteral("-type"), QStringLiteral("d"),
+                                        QStringLiteral("-printf"), QStringLiteral("%b\\n")});
     find.waitForFinished(-1);
     qint64 total = 0;
     for (const QByteArray &line : find.readAllStandardOutput().split('\n'))
@@ -92,9 +94,9 @@ int main()
     const double oursRate = kEntries * rounds / oursSeconds;
     const double duRate = kEntries * rounds / duSeconds;
     const qint64 duFiles = du - folderBlocks(root);
-    std::printf("folderSize: %.0f items/s, du -s -l -B1: %.0f items/s, ratio %.2f (target >= 0.80)\n", oursRate, duRate,
-                oursRate / duRate);
-    std::printf("folderSize %lld bytes, du over non-folders %lld bytes: %s\n", (long long)ours, (long long)duFiles,
-                ours == duFiles ? "equal" : "DIFFERENT");
+    std::printf("folderSize: %.0f items/s, du -s -l -B1: %.0f items/s, ratio %.2f (target >= 0.80)\n",
+                oursRate, duRate, oursRate / duRate);
+    std::printf("folderSize %lld bytes, du over non-folders %lld bytes: %s\n", (long long)ours,
+                (long long)duFiles, ours == duFiles ? "equal" : "DIFFERENT");
     return ours == duFiles ? 0 : 1;
 }

@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QVariantMap>
-
 #include <mutex>
 #include <sys/stat.h>
 

@@ -11,7 +11,8 @@ namespace BrewParse {
 
 QList<Versions> versions(const QString &text)
 {
-    static const QRegularExpression lineBreaks(QStringLiteral("[\\n\\x{000B}\\x{000C}\\r\\x{0085}\\x{2028}\\x{2029}]"));
+    static const QRegularExpression lineBreaks(
+        QStringLiteral("[\\n\\x{000B}\\x{000C}\\r\\x{0085}\\x{2028}\\x{2029}]"));
     QList<Versions> pairs;
     for (const QString &line : text.split(lineBreaks, Qt::SkipEmptyParts)) {
         QStringList pieces = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -36,7 +37,8 @@ std::optional<CaskInfo> cask(const QVariantMap &object)
     const QVariant names = object.value(QStringLiteral("name"));
     if (names.typeId() == QMetaType::QVariantList) {
         const QVariantList list = names.toList();
-        const bool allText = std::all_of(list.cbegin(), list.cend(), [](const QVariant &v) { return v.typeId() == QMetaType::QString; });
+        const bool allText = std::all_of(list.cbegin(), list.cend(),
+                                         [](const QVariant &v) { return v.typeId() == QMetaType::QString; });
         if (allText && !list.isEmpty())
             info.name = list.first().toString();
     }
@@ -96,7 +98,8 @@ QList<CaskInfo> casks(const QByteArray &json)
     return result;
 }
 
-std::optional<QString> caskToken(const QString &appFileName, const QList<CaskInfo> &casks, const QStringList &tokens)
+std::optional<QString> caskToken(const QString &appFileName, const QList<CaskInfo> &casks,
+                                 const QStringList &tokens)
 {
     for (const CaskInfo &info : casks) {
         for (const QString &app : info.apps) {

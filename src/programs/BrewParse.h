@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QVariantMap>
-
 #include <optional>
 
 // Homebrew's listings turned into records; whatever has another shape is skipped.
@@ -24,6 +23,7 @@ QList<Versions> versions(const QString &text);
 QList<CaskInfo> casks(const QByteArray &json);
 std::optional<CaskInfo> cask(const QVariantMap &object);
 // The cask whose app matches the bundle file name (any case), else the guessed token when installed.
-std::optional<QString> caskToken(const QString &appFileName, const QList<CaskInfo> &casks, const QStringList &tokens);
+std::optional<QString> caskToken(const QString &appFileName, const QList<CaskInfo> &casks,
+                                 const QStringList &tokens);
 
 } // namespace BrewParse

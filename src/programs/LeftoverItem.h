@@ -6,7 +6,7 @@
 struct LeftoverItem
 {
     QString path;
-    QString category; // the category's title
+    QString category;        // the category's title
     bool needsAdmin = false; // lies in the system Library
     bool certain = false;
     QString reason;

@@ -1,7 +1,6 @@
 #include "programs/LeftoverScan.h"
 
 #include <QStringList>
-
 #include <algorithm>
 
 namespace LeftoverScan {
@@ -44,10 +43,29 @@ const QSet<QString> &genericNames()
 {
     static const QSet<QString> names = [] {
         QSet<QString> set;
-        for (const char *name : {"google", "microsoft", "apple", "adobe", "jetbrains", "mozilla", "library", "caches",
-                                 "logs", "crashreporter", "diagnosticreports", "utilities", "helper", "app",
-                                 "application", "com.apple", "cloudkit", "icloud", "steam", "electron", "chromium",
-                                 "java", "python"})
+        for (const char *name : {"google",
+                                 "microsoft",
+                                 "apple",
+                                 "adobe",
+                                 "jetbrains",
+                                 "mozilla",
+                                 "library",
+                                 "caches",
+                                 "logs",
+                                 "crashreporter",
+                                 "diagnosticreports",
+                                 "utilities",
+                                 "helper",
+                                 "app",
+                                 "application",
+                                 "com.apple",
+                                 "cloudkit",
+                                 "icloud",
+                                 "steam",
+                                 "electron",
+                                 "chromium",
+                                 "java",
+                                 "python"})
             set.insert(QString::fromLatin1(name));
         return set;
     }();
@@ -63,9 +81,9 @@ QString stem(const QString &entry)
     return entry;
 }
 
-std::optional<Match> match(const QString &entry, const std::optional<QString> &bundleID, const QStringList &names,
-                           const std::optional<QString> &teamID, bool byName, bool groupContainers,
-                           const QSet<QString> &otherIDs)
+std::optional<Match> match(const QString &entry, const std::optional<QString> &bundleID,
+                           const QStringList &names, const std::optional<QString> &teamID, bool byName,
+                           bool groupContainers, const QSet<QString> &otherIDs)
 {
     const QString key = stem(entry).toLower();
     const QString id = bundleID.value_or(QString()).toLower();
@@ -106,8 +124,8 @@ std::optional<Match> match(const QString &entry, const std::optional<QString> &b
     return std::nullopt;
 }
 
-QList<LeftoverItem> scan(const ProgramInfo &app, const std::optional<QString> &teamID, const ProgramsRoots &roots,
-                         const QSet<QString> &installedIDs, const Lister &list)
+QList<LeftoverItem> scan(const ProgramInfo &app, const std::optional<QString> &teamID,
+                         const ProgramsRoots &roots, const QSet<QString> &installedIDs, const Lister &list)
 {
     QSet<QString> otherIDs = installedIDs;
     otherIDs.remove(app.bundleID.value_or(QString()));

@@ -5,7 +5,6 @@
 #include "programs/ProgramsRoots.h"
 
 #include <QSet>
-
 #include <functional>
 #include <optional>
 
@@ -37,12 +36,12 @@ const QSet<QString> &genericNames();
 // The entry name without the first fitting suffix of ".plist", ".savedState", ".binarycookies".
 QString stem(const QString &entry);
 
-std::optional<Match> match(const QString &entry, const std::optional<QString> &bundleID, const QStringList &names,
-                           const std::optional<QString> &teamID, bool byName, bool groupContainers,
-                           const QSet<QString> &otherIDs);
+std::optional<Match> match(const QString &entry, const std::optional<QString> &bundleID,
+                           const QStringList &names, const std::optional<QString> &teamID, bool byName,
+                           bool groupContainers, const QSet<QString> &otherIDs);
 
 // User Library before the system Library, categories in table order, entries sorted.
-QList<LeftoverItem> scan(const ProgramInfo &app, const std::optional<QString> &teamID, const ProgramsRoots &roots,
-                         const QSet<QString> &installedIDs, const Lister &list);
+QList<LeftoverItem> scan(const ProgramInfo &app, const std::optional<QString> &teamID,
+                         const ProgramsRoots &roots, const QSet<QString> &installedIDs, const Lister &list);
 
 } // namespace LeftoverScan

@@ -49,9 +49,10 @@ const QStringList &protectedPrefixes()
 
 const QStringList &topLevelNames()
 {
-    static const QStringList names = QStringLiteral(
-        "com org net io de jp dev app co us uk fr ru cn me tv ch nl se it es at be ca au info tr pl cz kr in br eu "
-        "is fi dk no sh ai so cc xyz ly im to").split(QLatin1Char(' '));
+    static const QStringList names = QStringLiteral("com org net io de jp dev app co us uk fr ru cn me tv ch "
+                                                    "nl se it es at be ca au info tr pl cz kr in br eu "
+                                                    "is fi dk no sh ai so cc xyz ly im to")
+                                         .split(QLatin1Char(' '));
     return names;
 }
 
@@ -83,8 +84,8 @@ std::optional<QString> identifier(const QString &entry, bool group)
             return std::nullopt;
         name.remove(0, 6);
     }
-    static const QRegularExpression uuid(QStringLiteral(
-        "\\.[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+    static const QRegularExpression uuid(
+        QStringLiteral("\\.[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
     if (const QRegularExpressionMatch hit = uuid.match(name); hit.hasMatch())
         name.truncate(hit.capturedStart());
     const QStringList pieces = name.split(QLatin1Char('.'));
@@ -127,7 +128,8 @@ bool isInstalled(const QString &identifier, const QSet<QString> &installed)
     return false;
 }
 
-QList<OrphanGroup> scan(const ProgramsRoots &roots, const QSet<QString> &installed, const Functions &functions)
+QList<OrphanGroup> scan(const ProgramsRoots &roots, const QSet<QString> &installed,
+                        const Functions &functions)
 {
     const QStringList vendorList = vendorPrefixes(installed);
     const QSet<QString> vendors(vendorList.begin(), vendorList.end());
@@ -141,7 +143,8 @@ QList<OrphanGroup> scan(const ProgramsRoots &roots, const QSet<QString> &install
         for (const QString &entry : entries) {
             if (entry.startsWith(QLatin1Char('.')))
                 continue;
-            const bool group = category.dir == kOrphanGroupContainers || entry.startsWith(QLatin1String("group."));
+            const bool group =
+                category.dir == kOrphanGroupContainers || entry.startsWith(QLatin1String("group."));
             const auto id = identifier(entry, group);
             if (!id || isProtected(*id) || isInstalled(*id, installed))
                 continue;
@@ -188,17 +191,19 @@ QList<OrphanGroup> scan(const ProgramsRoots &roots, const QSet<QString> &install
     for (OrphanGroup &group : groups) {
         if (!group.certain || group.items.isEmpty())
             continue;
-        const bool onlyAgents = std::all_of(group.items.cbegin(), group.items.cend(), [](const LeftoverItem &item) {
-            return item.category == QStringLiteral("Başlangıç öğesi");
-        });
+        const bool onlyAgents =
+            std::all_of(group.items.cbegin(), group.items.cend(), [](const LeftoverItem &item) {
+                return item.category == QStringLiteral("Başlangıç öğesi");
+            });
         if (onlyAgents)
             continue;
-        const bool strong = std::any_of(group.items.cbegin(), group.items.cend(), [&](const LeftoverItem &item) {
-            return strongTitles.contains(item.category);
-        });
+        const bool strong =
+            std::any_of(group.items.cbegin(), group.items.cend(),
+                        [&](const LeftoverItem &item) { return strongTitles.contains(item.category); });
         if (!strong) {
             group.certain = false;
-            group.reason = QStringLiteral("yalnız tercih/önbellek izi (bir komut satırı aracına ait olabilir) — emin değil");
+            group.reason = QStringLiteral(
+                "yalnız tercih/önbellek izi (bir komut satırı aracına ait olabilir) — emin değil");
         }
     }
     ProgramFormat::sortOrphanGroups(groups);

@@ -27,6 +27,7 @@ QString vendorPrefix(const QString &identifier);
 QStringList vendorPrefixes(const QSet<QString> &identifiers);
 
 // Sorted by id.
-QList<OrphanGroup> scan(const ProgramsRoots &roots, const QSet<QString> &installed, const Functions &functions);
+QList<OrphanGroup> scan(const ProgramsRoots &roots, const QSet<QString> &installed,
+                        const Functions &functions);
 
 } // namespace OrphanScan

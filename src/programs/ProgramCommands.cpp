@@ -9,8 +9,8 @@ namespace ProgramCommands {
 
 QString caskUninstall(const QString &token, bool zap)
 {
-    return (zap ? QStringLiteral("brew uninstall --zap --cask ") : QStringLiteral("brew uninstall --cask "))
-        + ShellWord::quote(token);
+    return (zap ? QStringLiteral("brew uninstall --zap --cask ") : QStringLiteral("brew uninstall --cask ")) +
+           ShellWord::quote(token);
 }
 
 QString formulaUninstall(const QString &name)
@@ -23,7 +23,8 @@ QStringList adminLines(const QStringList &paths, const QString &home, const QStr
     QStringList lines;
     for (const QString &path : paths) {
         if (path.startsWith(QLatin1String("/Library/LaunchDaemons/")))
-            lines << QStringLiteral("/bin/launchctl bootout system ") + ShellWord::quote(path) + QStringLiteral(" 2>/dev/null");
+            lines << QStringLiteral("/bin/launchctl bootout system ") + ShellWord::quote(path) +
+                         QStringLiteral(" 2>/dev/null");
     }
     // Trash folders are usually case-insensitive, so names are told apart ignoring case.
     QSet<QString> used;
@@ -35,16 +36,18 @@ QStringList adminLines(const QStringList &paths, const QString &home, const QStr
         while (used.contains(key + suffix))
             suffix = QLatin1Char(' ') + QString::number(++count);
         used.insert(key + suffix);
-        const QString destination = home + QStringLiteral("/.Trash/") + name + QStringLiteral(" (Tessaran ") + stamp
-            + suffix + QLatin1Char(')');
-        lines << QStringLiteral("/bin/mv ") + ShellWord::quote(path) + QLatin1Char(' ') + ShellWord::quote(destination);
+        const QString destination = home + QStringLiteral("/.Trash/") + name + QStringLiteral(" (Tessaran ") +
+                                    stamp + suffix + QLatin1Char(')');
+        lines << QStringLiteral("/bin/mv ") + ShellWord::quote(path) + QLatin1Char(' ') +
+                     ShellWord::quote(destination);
     }
     return lines;
 }
 
 QString adminShellCommand(const QStringList &paths, const QString &home, const QString &stamp)
 {
-    return QStringLiteral("sudo /bin/sh -c ") + ShellWord::quote(adminLines(paths, home, stamp).join(QStringLiteral("; ")));
+    return QStringLiteral("sudo /bin/sh -c ") +
+           ShellWord::quote(adminLines(paths, home, stamp).join(QStringLiteral("; ")));
 }
 
 QString adminScript(const QStringList &paths, const QString &home, const QString &stamp)

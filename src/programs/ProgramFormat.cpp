@@ -3,7 +3,6 @@
 #include <QCollator>
 #include <QLocale>
 #include <QRegularExpression>
-
 #include <algorithm>
 
 namespace ProgramFormat {
@@ -14,7 +13,8 @@ QString bytes(std::optional<qint64> count)
         return QStringLiteral("—");
     const bool negative = *count < 0;
     // Magnitude in 128 bits so the most negative count has one too.
-    const unsigned __int128 magnitude = negative ? (unsigned __int128)(-(__int128)*count) : (unsigned __int128)*count;
+    const unsigned __int128 magnitude =
+        negative ? (unsigned __int128)(-(__int128)*count) : (unsigned __int128)*count;
     const QString sign = negative ? QStringLiteral("-") : QString();
     if (magnitude < 1000)
         return sign + QString::number((qulonglong)magnitude) + QStringLiteral(" bayt");
@@ -36,7 +36,8 @@ QString bytes(std::optional<qint64> count)
         }
         QString text = sign + QString::number(whole);
         if (digits > 0)
-            text += QLocale().decimalPoint() + QStringLiteral("%1").arg(fraction, digits, 10, QLatin1Char('0'));
+            text +=
+                QLocale().decimalPoint() + QStringLiteral("%1").arg(fraction, digits, 10, QLatin1Char('0'));
         return text + QLatin1Char(' ') + QLatin1String(units[unit]);
     }
     return {};
@@ -44,10 +45,10 @@ QString bytes(std::optional<qint64> count)
 
 QString developerName(const QString &summary)
 {
-    if (summary.endsWith(QLatin1String("Software Signing"))
-        || (summary.startsWith(QLatin1String("Apple ")) && !summary.contains(QLatin1Char(':')))) {
+    if (summary.endsWith(QLatin1String("Software Signing")) ||
+        (summary.startsWith(QLatin1String("Apple ")) && !summary.contains(QLatin1Char(':')))) {
         return summary == QLatin1String("Apple Mac OS Application Signing") ? QStringLiteral("App Store")
-                                                                             : QStringLiteral("Apple");
+                                                                            : QStringLiteral("Apple");
     }
     QString text = summary;
     for (const char *prefix : {"Developer ID Application: ", "Apple Development: ", "Apple Distribution: ",
@@ -89,9 +90,8 @@ void sortApps(QList<ProgramInfo> &apps)
 void sortOrphanGroups(QList<OrphanGroup> &groups)
 {
     const QCollator ids = collator(false);
-    std::stable_sort(groups.begin(), groups.end(), [&](const OrphanGroup &a, const OrphanGroup &b) {
-        return ids.compare(a.id, b.id) < 0;
-    });
+    std::stable_sort(groups.begin(), groups.end(),
+                     [&](const OrphanGroup &a, const OrphanGroup &b) { return ids.compare(a.id, b.id) < 0; });
 }
 
 } // namespace ProgramFormat

@@ -5,7 +5,6 @@
 
 #include <QCollator>
 #include <QString>
-
 #include <optional>
 
 // The size and developer texts shown for programs, and the two name orderings.

@@ -23,7 +23,8 @@ QString title(ProgramSource source)
 
 QList<ProgramSource> all()
 {
-    return {ProgramSource::appStore, ProgramSource::homebrew, ProgramSource::downloaded, ProgramSource::system};
+    return {ProgramSource::appStore, ProgramSource::homebrew, ProgramSource::downloaded,
+            ProgramSource::system};
 }
 
 std::optional<ProgramSource> fromTitle(const QString &text)

@@ -3,11 +3,16 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 // Where an application came from; the raw value is also its title.
-enum class ProgramSource { appStore, homebrew, downloaded, system };
+enum class ProgramSource
+{
+    appStore,
+    homebrew,
+    downloaded,
+    system
+};
 
 namespace ProgramSources {
 QString title(ProgramSource source);
@@ -24,7 +29,7 @@ struct ProgramInfo
     QString name; // file name without extension
     std::optional<QString> bundleID;
     std::optional<QString> version;
-    QStringList bundleNames; // display name, then bundle name, as far as present
+    QStringList bundleNames;  // display name, then bundle name, as far as present
     bool isProtected = false; // found in a system folder
     bool appStore = false;
     std::optional<QString> caskToken; // filled from Homebrew's listings

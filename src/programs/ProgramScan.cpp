@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QSet>
 #include <QVariantMap>
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,7 +16,8 @@ namespace {
 
 QString programScanJoin(const QString &folder, const QString &name)
 {
-    return folder.endsWith(QLatin1Char('/')) ? QString(folder + name) : QString(folder + QLatin1Char('/') + name);
+    return folder.endsWith(QLatin1Char('/')) ? QString(folder + name)
+                                             : QString(folder + QLatin1Char('/') + name);
 }
 
 std::optional<QString> programScanText(const QVariantMap &map, const char *key)
@@ -32,7 +32,9 @@ QString trimBlanks(const QString &text)
 {
     qsizetype start = 0;
     qsizetype end = text.size();
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c.category() == QChar::Separator_Space; };
+    auto blank = [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+    };
     while (start < end && blank(text.at(start)))
         ++start;
     while (end > start && blank(text.at(end - 1)))
@@ -166,7 +168,8 @@ ProgramInfo read(const QString &bundle, bool isProtected)
         if (const auto entries = list(wrapper)) {
             for (const QString &entry : *entries) {
                 if (entry.endsWith(QLatin1String(".app"))) {
-                    plistPath = programScanJoin(programScanJoin(wrapper, entry), QStringLiteral("Info.plist"));
+                    plistPath =
+                        programScanJoin(programScanJoin(wrapper, entry), QStringLiteral("Info.plist"));
                     break;
                 }
             }
@@ -174,7 +177,8 @@ ProgramInfo read(const QString &bundle, bool isProtected)
     }
     QVariantMap plist;
     if (const auto bytes = readSmallFile(plistPath)) {
-        if (const auto parsed = PropertyList::parse(*bytes); parsed && parsed->typeId() == QMetaType::QVariantMap)
+        if (const auto parsed = PropertyList::parse(*bytes);
+            parsed && parsed->typeId() == QMetaType::QVariantMap)
             plist = parsed->toMap();
     }
 
@@ -195,9 +199,9 @@ ProgramInfo read(const QString &bundle, bool isProtected)
     if (auto bundleName = programScanText(plist, "CFBundleName"))
         info.bundleNames << *bundleName;
     info.isProtected = isProtected;
-    info.appStore = exists(programScanJoin(bundle, QStringLiteral("Contents/_MASReceipt/receipt")))
-        || exists(programScanJoin(bundle, QStringLiteral("Contents/_MASReceipt")))
-        || exists(programScanJoin(bundle, QStringLiteral("WrappedBundle")));
+    info.appStore = exists(programScanJoin(bundle, QStringLiteral("Contents/_MASReceipt/receipt"))) ||
+                    exists(programScanJoin(bundle, QStringLiteral("Contents/_MASReceipt"))) ||
+                    exists(programScanJoin(bundle, QStringLiteral("WrappedBundle")));
     return info;
 }
 

@@ -3,7 +3,6 @@
 #include "platform/FileSystem.h"
 
 #include <QString>
-
 #include <optional>
 
 // Moving items to the Trash, or into the folder that stands in for it under test roots.

@@ -25,7 +25,8 @@ TileText sizeTile(const ProgramsStore &store)
         if (found != store.sizes().constEnd())
             total = total.value_or(0) + *found;
     }
-    return {ProgramFormat::bytes(total), store.sizing() ? QStringLiteral("Hesaplanıyor…") : QStringLiteral("Sistem uygulamaları dahil")};
+    return {ProgramFormat::bytes(total),
+            store.sizing() ? QStringLiteral("Hesaplanıyor…") : QStringLiteral("Sistem uygulamaları dahil")};
 }
 
 TileText brewTile(const ProgramsStore &store)
@@ -42,7 +43,8 @@ TileText brewTile(const ProgramsStore &store)
         qsizetype casks = 0;
         for (const ProgramInfo &app : store.apps())
             casks += app.caskToken ? 1 : 0;
-        return {QStringLiteral("%1 cask").arg(casks), QStringLiteral("%1 formül").arg(store.formulae().size())};
+        return {QStringLiteral("%1 cask").arg(casks),
+                QStringLiteral("%1 formül").arg(store.formulae().size())};
     }
     case ProgramsStore::BrewState::failed:
         return {QStringLiteral("Hata"), store.brew().message};
@@ -53,8 +55,9 @@ TileText brewTile(const ProgramsStore &store)
 QString testModeNotice(const ProgramsRoots &roots)
 {
     const QString trash = roots.fakeTrash ? QFileInfo(*roots.fakeTrash).fileName() : QString();
-    return QStringLiteral("Deneme kipi: kök ") + QFileInfo(roots.home).path() + QStringLiteral(" — Çöp yerine ") + trash
-        + QStringLiteral(" klasörü; brew ve yönetici komutu çalıştırılmaz.");
+    return QStringLiteral("Deneme kipi: kök ") + QFileInfo(roots.home).path() +
+           QStringLiteral(" — Çöp yerine ") + trash +
+           QStringLiteral(" klasörü; brew ve yönetici komutu çalıştırılmaz.");
 }
 
 bool matches(const ProgramInfo &app, const QString &developer, const QString &query)
@@ -62,8 +65,9 @@ bool matches(const ProgramInfo &app, const QString &developer, const QString &qu
     const QString needle = query.trimmed();
     if (needle.isEmpty())
         return true;
-    return app.name.contains(needle, Qt::CaseInsensitive) || app.bundleID.value_or(QString()).contains(needle, Qt::CaseInsensitive)
-        || developer.contains(needle, Qt::CaseInsensitive);
+    return app.name.contains(needle, Qt::CaseInsensitive) ||
+           app.bundleID.value_or(QString()).contains(needle, Qt::CaseInsensitive) ||
+           developer.contains(needle, Qt::CaseInsensitive);
 }
 
 QList<ProgramInfo> filtered(const QList<ProgramInfo> &apps, const QHash<QString, QString> &developers,

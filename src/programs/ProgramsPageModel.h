@@ -5,7 +5,6 @@
 
 #include <QDateTime>
 #include <QStringList>
-
 #include <optional>
 
 // The pure parts of the programs page: rows, filters, tile texts and the command shown.
@@ -31,7 +30,8 @@ QList<ProgramInfo> filtered(const QList<ProgramInfo> &apps, const QHash<QString,
                             const QString &query, std::optional<ProgramSource> source);
 
 // "Bugün", "Dün", "N gün önce" within a week, else the date; "—" without one.
-QString lastUseText(const std::optional<QDateTime> &date, const QDateTime &now = QDateTime::currentDateTime());
+QString lastUseText(const std::optional<QDateTime> &date,
+                    const QDateTime &now = QDateTime::currentDateTime());
 
 // Size column: "…" while unknown.
 QString sizeText(const QHash<QString, qint64> &sizes, const QString &path);

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 // The folders the programs subsystem scans and cleans: the real ones, or a copy of their layout

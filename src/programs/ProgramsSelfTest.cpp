@@ -7,7 +7,6 @@
 #include "programs/ProgramsStore.h"
 
 #include <QSet>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -38,7 +37,8 @@ void printLine(const QString &text, FILE *stream = stdout)
 }
 
 // Checks `done` now and every 0.1 s until it holds; past the limit `timedOut` runs instead.
-void waitUntil(std::function<bool()> done, std::function<void()> then, std::function<void()> timedOut, double deadline)
+void waitUntil(std::function<bool()> done, std::function<void()> then, std::function<void()> timedOut,
+               double deadline)
 {
     if (done()) {
         then();
@@ -48,9 +48,8 @@ void waitUntil(std::function<bool()> done, std::function<void()> then, std::func
         timedOut();
         return;
     }
-    Dispatch::mainAfter(0.1, [done = std::move(done), then = std::move(then), timedOut = std::move(timedOut), deadline] {
-        waitUntil(done, then, timedOut, deadline);
-    });
+    Dispatch::mainAfter(0.1, [done = std::move(done), then = std::move(then), timedOut = std::move(timedOut),
+                              deadline] { waitUntil(done, then, timedOut, deadline); });
 }
 
 void waitFor(std::function<bool()> done, std::function<void()> then, std::function<void()> timedOut)
@@ -96,12 +95,13 @@ void printOrphans()
                                 std::sort(categories.begin(), categories.end());
                                 const auto size = store.orphanSizes().constFind(group.id);
                                 const std::optional<qint64> bytes = size == store.orphanSizes().constEnd()
-                                    ? std::nullopt
-                                    : std::optional<qint64>(*size);
-                                printLine((group.certain ? QStringLiteral("EMİN ") : QStringLiteral("değil"))
-                                          + QLatin1Char(' ') + group.id + QStringLiteral(" [")
-                                          + categories.join(QStringLiteral(", ")) + QStringLiteral("] ")
-                                          + ProgramFormat::bytes(bytes));
+                                                                        ? std::nullopt
+                                                                        : std::optional<qint64>(*size);
+                                printLine(
+                                    (group.certain ? QStringLiteral("EMİN ") : QStringLiteral("değil")) +
+                                    QLatin1Char(' ') + group.id + QStringLiteral(" [") +
+                                    categories.join(QStringLiteral(", ")) + QStringLiteral("] ") +
+                                    ProgramFormat::bytes(bytes));
                             }
                             programsExit(0);
                         },
@@ -119,65 +119,83 @@ void runScenario()
         return;
     }
     store.refresh(true);
-    waitFor([&store] { return scanFinished(store); }, [&store] {
-        QStringList entries;
-        for (const ProgramInfo &app : store.apps())
-            entries << app.name + QLatin1Char('[') + ProgramSources::title(app.source()) + QLatin1Char(']');
-        ProgramsSelfTest::log(QStringLiteral("uygulama: ") + QString::number(store.apps().size()) + QStringLiteral(" — ")
-                              + entries.join(QStringLiteral(", ")));
-        const auto found = std::find_if(store.apps().cbegin(), store.apps().cend(), [](const ProgramInfo &app) {
-            return app.bundleID == QLatin1String("com.ornek.deneme");
-        });
-        if (found == store.apps().cend()) {
-            ProgramsSelfTest::log(QStringLiteral("DenemeUygulama yok"));
-            programsExit(1);
-            return;
-        }
-        store.preparePlan(*found);
-        waitFor([&store] { return store.plan().has_value(); }, [&store] {
-            const ProgramsStore::UninstallPlan plan = *store.plan();
-            store.setPlan(std::nullopt);
-            QSet<QString> userSet;
-            QStringList adminPaths;
-            for (const LeftoverItem &item : plan.leftovers) {
-                if (item.certain && !item.needsAdmin)
-                    userSet.insert(item.path);
-                if (item.needsAdmin)
-                    adminPaths << item.path;
+    waitFor(
+        [&store] { return scanFinished(store); },
+        [&store] {
+            QStringList entries;
+            for (const ProgramInfo &app : store.apps())
+                entries << app.name + QLatin1Char('[') + ProgramSources::title(app.source()) +
+                               QLatin1Char(']');
+            ProgramsSelfTest::log(QStringLiteral("uygulama: ") + QString::number(store.apps().size()) +
+                                  QStringLiteral(" — ") + entries.join(QStringLiteral(", ")));
+            const auto found =
+                std::find_if(store.apps().cbegin(), store.apps().cend(), [](const ProgramInfo &app) {
+                    return app.bundleID == QLatin1String("com.ornek.deneme");
+                });
+            if (found == store.apps().cend()) {
+                ProgramsSelfTest::log(QStringLiteral("DenemeUygulama yok"));
+                programsExit(1);
+                return;
             }
-            ProgramsSelfTest::log(QStringLiteral("artık: %1 (kesin kullanıcı %2, yönetici %3)")
-                                      .arg(plan.leftovers.size())
-                                      .arg(userSet.size())
-                                      .arg(adminPaths.size()));
-            store.removeAdminItems(adminPaths);
-            ProgramsSelfTest::log(QStringLiteral("yönetici komutu (çalıştırılmadı): ")
-                                  + store.lastCommand().value_or(QStringLiteral("-")));
-            const QString appPath = plan.app.path;
-            store.uninstall(plan, userSet, [&store, appPath](int moved, const QStringList &failed) {
-                ProgramsSelfTest::log(QStringLiteral("Çöp'e taşınan: ") + QString::number(moved) + QStringLiteral(", hata: ")
-                                      + ProgramsSelfTest::listLiteral(failed));
-                ProgramsSelfTest::log(QStringLiteral("uygulama hâlâ var mı: ")
-                                      + (ProgramScan::exists(appPath) ? QStringLiteral("true") : QStringLiteral("false")));
-                const bool uninstallFailed = !failed.isEmpty();
-                store.scanOrphans();
-                waitFor([&store] { return orphansFinished(store); }, [&store, uninstallFailed] {
-                    QStringList groups;
-                    QSet<QString> certain;
-                    for (const OrphanGroup &group : store.orphans()) {
-                        groups << group.id + QLatin1Char('(') + (group.certain ? QStringLiteral("emin") : QStringLiteral("emin değil"))
-                                + QStringLiteral(", ") + QString::number(group.items.size()) + QLatin1Char(')');
-                        if (group.certain)
-                            certain.insert(group.id);
+            store.preparePlan(*found);
+            waitFor(
+                [&store] { return store.plan().has_value(); },
+                [&store] {
+                    const ProgramsStore::UninstallPlan plan = *store.plan();
+                    store.setPlan(std::nullopt);
+                    QSet<QString> userSet;
+                    QStringList adminPaths;
+                    for (const LeftoverItem &item : plan.leftovers) {
+                        if (item.certain && !item.needsAdmin)
+                            userSet.insert(item.path);
+                        if (item.needsAdmin)
+                            adminPaths << item.path;
                     }
-                    ProgramsSelfTest::log(QStringLiteral("sahipsiz: ") + groups.join(QStringLiteral(", ")));
-                    store.removeOrphans(certain, [uninstallFailed](int moved, const QStringList &failed) {
-                        ProgramsSelfTest::log(QStringLiteral("sahipsizden Çöp'e: ") + QString::number(moved));
-                        programsExit(uninstallFailed || !failed.isEmpty() ? 1 : 0);
+                    ProgramsSelfTest::log(QStringLiteral("artık: %1 (kesin kullanıcı %2, yönetici %3)")
+                                              .arg(plan.leftovers.size())
+                                              .arg(userSet.size())
+                                              .arg(adminPaths.size()));
+                    store.removeAdminItems(adminPaths);
+                    ProgramsSelfTest::log(QStringLiteral("yönetici komutu (çalıştırılmadı): ") +
+                                          store.lastCommand().value_or(QStringLiteral("-")));
+                    const QString appPath = plan.app.path;
+                    store.uninstall(plan, userSet, [&store, appPath](int moved, const QStringList &failed) {
+                        ProgramsSelfTest::log(QStringLiteral("Çöp'e taşınan: ") + QString::number(moved) +
+                                              QStringLiteral(", hata: ") +
+                                              ProgramsSelfTest::listLiteral(failed));
+                        ProgramsSelfTest::log(QStringLiteral("uygulama hâlâ var mı: ") +
+                                              (ProgramScan::exists(appPath) ? QStringLiteral("true")
+                                                                            : QStringLiteral("false")));
+                        const bool uninstallFailed = !failed.isEmpty();
+                        store.scanOrphans();
+                        waitFor([&store] { return orphansFinished(store); },
+                                [&store, uninstallFailed] {
+                                    QStringList groups;
+                                    QSet<QString> certain;
+                                    for (const OrphanGroup &group : store.orphans()) {
+                                        groups << group.id + QLatin1Char('(') +
+                                                      (group.certain ? QStringLiteral("emin")
+                                                                     : QStringLiteral("emin değil")) +
+                                                      QStringLiteral(", ") +
+                                                      QString::number(group.items.size()) + QLatin1Char(')');
+                                        if (group.certain)
+                                            certain.insert(group.id);
+                                    }
+                                    ProgramsSelfTest::log(QStringLiteral("sahipsiz: ") +
+                                                          groups.join(QStringLiteral(", ")));
+                                    store.removeOrphans(
+                                        certain, [uninstallFailed](int moved, const QStringList &failed) {
+                                            ProgramsSelfTest::log(QStringLiteral("sahipsizden Çöp'e: ") +
+                                                                  QString::number(moved));
+                                            programsExit(uninstallFailed || !failed.isEmpty() ? 1 : 0);
+                                        });
+                                },
+                                [] { selfTestTimeout("sahipsiz taraması"); });
                     });
-                }, [] { selfTestTimeout("sahipsiz taraması"); });
-            });
-        }, [] { selfTestTimeout("kaldırma planı"); });
-    }, [] { selfTestTimeout("uygulama taraması"); });
+                },
+                [] { selfTestTimeout("kaldırma planı"); });
+        },
+        [] { selfTestTimeout("uygulama taraması"); });
 }
 
 } // namespace
@@ -246,17 +264,32 @@ QString listLiteral(const QStringList &items)
         QString text = QStringLiteral("\"");
         for (char32_t c : QStringView(item).toUcs4()) {
             switch (c) {
-            case U'\\': text += QStringLiteral("\\\\"); break;
-            case U'\'': text += QStringLiteral("\\'"); break;
-            case U'"': text += QStringLiteral("\\\""); break;
-            case 0: text += QStringLiteral("\\0"); break;
-            case U'\n': text += QStringLiteral("\\n"); break;
-            case U'\r': text += QStringLiteral("\\r"); break;
-            case U'\t': text += QStringLiteral("\\t"); break;
+            case U'\\':
+                text += QStringLiteral("\\\\");
+                break;
+            case U'\'':
+                text += QStringLiteral("\\'");
+                break;
+            case U'"':
+                text += QStringLiteral("\\\"");
+                break;
+            case 0:
+                text += QStringLiteral("\\0");
+                break;
+            case U'\n':
+                text += QStringLiteral("\\n");
+                break;
+            case U'\r':
+                text += QStringLiteral("\\r");
+                break;
+            case U'\t':
+                text += QStringLiteral("\\t");
+                break;
             default:
                 if (c < 0x20 || c == 0x7f)
-                    text += QStringLiteral("\\u{") + QStringLiteral("%1").arg(uint(c), 2, 16, QLatin1Char('0')).toUpper()
-                        + QLatin1Char('}');
+                    text += QStringLiteral("\\u{") +
+                            QStringLiteral("%1").arg(uint(c), 2, 16, QLatin1Char('0')).toUpper() +
+                            QLatin1Char('}');
                 else
                     text += QString::fromUcs4(&c, 1);
             }

@@ -3,7 +3,6 @@
 #include "programs/ProgramsTab.h"
 
 #include <QString>
-
 #include <functional>
 #include <optional>
 

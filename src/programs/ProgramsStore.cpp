@@ -21,18 +21,16 @@
 #include "programs/ProgramTrash.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
-#include <QFile>
 #include <QLocale>
 #include <QPointer>
-
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
-#include <mutex>
-
 #include <dirent.h>
+#include <mutex>
 #include <sys/stat.h>
 
 namespace {
@@ -63,8 +61,8 @@ std::optional<QString> testRootRefusal(const QString &path, const QString &fakeT
     while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
         trimmed.chop(1);
     const QString name = ProgramScan::fileName(trimmed);
-    if (root.isEmpty() || name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
-        || !isInside(realFolder(QFileInfo(trimmed).path()) + QLatin1Char('/') + name, root))
+    if (root.isEmpty() || name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+        !isInside(realFolder(QFileInfo(trimmed).path()) + QLatin1Char('/') + name, root))
         return QStringLiteral("deneme kökünün dışında");
     struct stat st;
     if (::lstat(QFile::encodeName(fakeTrash).constData(), &st) == 0) {
@@ -82,7 +80,8 @@ std::optional<QString> defaultProgramsMover(const QString &path, const std::opti
     }
     const ProgramTrash::Moved moved = ProgramTrash::moveToTrash(path, fakeTrash);
     if (moved.error)
-        return moved.error->message.isEmpty() ? FileSystem::errorText(moved.error->code) : moved.error->message;
+        return moved.error->message.isEmpty() ? FileSystem::errorText(moved.error->code)
+                                              : moved.error->message;
     return std::nullopt;
 }
 
@@ -197,7 +196,8 @@ std::optional<QDateTime> ProgramsStore::lastUsedDate(const QString &path)
     return Metadata::lastUsedDate(path);
 }
 
-void ProgramsStore::finishScan(quint64 generation, const QList<ProgramInfo> &apps, const QHash<QString, QDateTime> &lastUsed)
+void ProgramsStore::finishScan(quint64 generation, const QList<ProgramInfo> &apps,
+                               const QHash<QString, QDateTime> &lastUsed)
 {
     if (generation != m_scanGeneration) {
         m_scanning = false;
@@ -265,12 +265,20 @@ void ProgramsStore::refreshBrew()
     const double scale = m_brewTimeoutScale;
     Dispatch::globalAsync([self, brew, scale] {
         auto decode = [](const QByteArray &bytes) { return QString::fromUtf8(bytes); };
-        const BrewRun caskList = runBrew(brew, {QStringLiteral("list"), QStringLiteral("--cask"), QStringLiteral("--versions")}, 15 * scale);
-        const BrewRun caskJSON = runBrew(brew, {QStringLiteral("info"), QStringLiteral("--json=v2"), QStringLiteral("--installed"), QStringLiteral("--cask")}, 20 * scale);
-        const BrewRun formulaList = runBrew(brew, {QStringLiteral("list"), QStringLiteral("--formula"), QStringLiteral("--versions")}, 15 * scale);
+        const BrewRun caskList =
+            runBrew(brew, {QStringLiteral("list"), QStringLiteral("--cask"), QStringLiteral("--versions")},
+                    15 * scale);
+        const BrewRun caskJSON = runBrew(brew,
+                                         {QStringLiteral("info"), QStringLiteral("--json=v2"),
+                                          QStringLiteral("--installed"), QStringLiteral("--cask")},
+                                         20 * scale);
+        const BrewRun formulaList =
+            runBrew(brew, {QStringLiteral("list"), QStringLiteral("--formula"), QStringLiteral("--versions")},
+                    15 * scale);
         const BrewRun leavesRun = runBrew(brew, {QStringLiteral("leaves")}, 15 * scale);
 
-        static const QRegularExpression lineBreaks(QStringLiteral("[\\n\\x{000B}\\x{000C}\\r\\x{0085}\\x{2028}\\x{2029}]"));
+        static const QRegularExpression lineBreaks(
+            QStringLiteral("[\\n\\x{000B}\\x{000C}\\r\\x{0085}\\x{2028}\\x{2029}]"));
         const QStringList leafLines = decode(leavesRun.output).split(lineBreaks, Qt::SkipEmptyParts);
         const QSet<QString> leaves(leafLines.begin(), leafLines.end());
         QStringList tokens;
@@ -289,7 +297,9 @@ void ProgramsStore::refreshBrew()
         } else {
             for (const BrewRun *run : {&caskList, &formulaList}) {
                 if (run->status != 0) {
-                    state = BrewState{BrewState::failed, QStringLiteral("Homebrew hata verdi (çıkış kodu %1).").arg(run->status)};
+                    state =
+                        BrewState{BrewState::failed,
+                                  QStringLiteral("Homebrew hata verdi (çıkış kodu %1).").arg(run->status)};
                     break;
                 }
             }
@@ -301,14 +311,16 @@ void ProgramsStore::refreshBrew()
     });
 }
 
-ProgramsStore::BrewRun ProgramsStore::runBrew(const QString &brew, const QStringList &arguments, double timeout)
+ProgramsStore::BrewRun ProgramsStore::runBrew(const QString &brew, const QStringList &arguments,
+                                              double timeout)
 {
     Process::Launch launch;
     launch.program = brew;
     launch.arguments = arguments;
     launch.environment = QMap<QString, QString>{
         {QStringLiteral("HOME"), FileSystem::homeFolder()},
-        {QStringLiteral("PATH"), QStringLiteral("/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin")},
+        {QStringLiteral("PATH"),
+         QStringLiteral("/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin")},
         {QStringLiteral("HOMEBREW_NO_AUTO_UPDATE"), QStringLiteral("1")},
         {QStringLiteral("HOMEBREW_NO_ANALYTICS"), QStringLiteral("1")},
         {QStringLiteral("HOMEBREW_NO_ENV_HINTS"), QStringLiteral("1")},
@@ -323,19 +335,20 @@ ProgramsStore::BrewRun ProgramsStore::runBrew(const QString &brew, const QString
     std::mutex lock;
     QByteArray dropped;
     std::mutex droppedLock;
-    result.timedOut = process->waitCollecting(timeout, CommandRunner::readPipeChunk(lock, result.output),
-                                              [&](int fd) {
-                                                  const bool more = CommandRunner::readPipeChunk(droppedLock, dropped)(fd);
-                                                  dropped.clear();
-                                                  return more;
-                                              },
-                                              1.0, 0.5);
+    result.timedOut = process->waitCollecting(
+        timeout, CommandRunner::readPipeChunk(lock, result.output),
+        [&](int fd) {
+            const bool more = CommandRunner::readPipeChunk(droppedLock, dropped)(fd);
+            dropped.clear();
+            return more;
+        },
+        1.0, 0.5);
     result.status = process->terminationStatus();
     return result;
 }
 
-void ProgramsStore::applyHomebrew(const BrewState &state, const QStringList &caskTokens, const QList<CaskInfo> &casks,
-                                  const QList<BrewFormula> &formulae)
+void ProgramsStore::applyHomebrew(const BrewState &state, const QStringList &caskTokens,
+                                  const QList<CaskInfo> &casks, const QList<BrewFormula> &formulae)
 {
     m_brew = state;
     publish();
@@ -395,8 +408,8 @@ void ProgramsStore::startSizing()
         candidates << Item{app.path, {}, true};
     if (const auto cellar = cellarURL(); cellar && QFileInfo(*cellar).isDir()) {
         for (const BrewFormula &formula : std::as_const(m_formulae)) {
-            if (formula.name.isEmpty() || formula.name.contains(QLatin1Char('/')) || formula.name == QLatin1String(".")
-                || formula.name == QLatin1String(".."))
+            if (formula.name.isEmpty() || formula.name.contains(QLatin1Char('/')) ||
+                formula.name == QLatin1String(".") || formula.name == QLatin1String(".."))
                 continue; // only a plain folder name inside the Cellar
             candidates << Item{*cellar + QLatin1Char('/') + formula.name, {}, false};
         }
@@ -408,7 +421,8 @@ void ProgramsStore::startSizing()
         struct stat st;
         std::optional<QDateTime> modified;
         if (::lstat(QFile::encodeName(item.path).constData(), &st) == 0)
-            modified = QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
+            modified = QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 +
+                                                      st.st_mtim.tv_nsec / 1000000);
         item.key = ProgramScan::sizeKey(item.path, modified);
         if (const auto cached = m_sizeCache.constFind(item.key); cached != m_sizeCache.constEnd()) {
             known.insert(item.path, *cached);
@@ -485,7 +499,8 @@ void ProgramsStore::cancelSizing()
 }
 
 void ProgramsStore::applySizes(const QHash<QString, qint64> &sizes, const QHash<QString, QString> &developers,
-                               const QHash<QString, QString> &teamIDs, const QHash<QString, qint64> &cache, bool finished)
+                               const QHash<QString, QString> &teamIDs, const QHash<QString, qint64> &cache,
+                               bool finished)
 {
     for (auto it = sizes.cbegin(); it != sizes.cend(); ++it)
         m_sizes.insert(it.key(), it.value());
@@ -532,7 +547,8 @@ ProgramsStore::SigningInfo ProgramsStore::signingInfo(const QString &path)
         return {};
     SigningInfo info;
     info.teamID = information->teamIdentifier;
-    if (!information->certificates || information->certificates->isEmpty() || !information->certificates->first()) {
+    if (!information->certificates || information->certificates->isEmpty() ||
+        !information->certificates->first()) {
         info.developer = QStringLiteral("İmzasız / yerel imza");
         return info;
     }
@@ -542,7 +558,8 @@ ProgramsStore::SigningInfo ProgramsStore::signingInfo(const QString &path)
 
 bool ProgramsStore::probeFullDiskAccess(const QString &home)
 {
-    const QByteArray folder = QFile::encodeName(home + QStringLiteral("/Library/Application Support/com.apple.TCC"));
+    const QByteArray folder =
+        QFile::encodeName(home + QStringLiteral("/Library/Application Support/com.apple.TCC"));
     DIR *dir = ::opendir(folder.constData());
     if (!dir)
         return false;
@@ -556,14 +573,16 @@ bool ProgramsStore::probeFullDiskAccess(const QString &home)
 
 void ProgramsStore::openFullDiskAccessSettings()
 {
-    SystemSettings::open(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles"));
+    SystemSettings::open(
+        QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles"));
 }
 
 // --- plans and removal ---
 
 bool ProgramsStore::isContainerPath(const QString &path)
 {
-    return path.contains(QLatin1String("/Library/Containers/")) || path.contains(QLatin1String("/Library/Group Containers/"));
+    return path.contains(QLatin1String("/Library/Containers/")) ||
+           path.contains(QLatin1String("/Library/Group Containers/"));
 }
 
 QSet<QString> ProgramsStore::installedBundleIDs() const
@@ -583,7 +602,8 @@ std::optional<QStringList> ProgramsStore::listFolder(const QString &folder)
 
 QString ProgramsStore::adminStamp()
 {
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(QDateTime::currentDateTime(), QStringLiteral("yyyyMMdd-HHmmss"));
+    return QLocale(QLocale::English, QLocale::UnitedStates)
+        .toString(QDateTime::currentDateTime(), QStringLiteral("yyyyMMdd-HHmmss"));
 }
 
 void ProgramsStore::preparePlan(const ProgramInfo &app)
@@ -594,8 +614,9 @@ void ProgramsStore::preparePlan(const ProgramInfo &app)
     publish();
     const ProgramsRoots roots = m_roots;
     const QSet<QString> installed = installedBundleIDs();
-    const std::optional<QString> teamID =
-        m_teamIDs.contains(app.path) ? std::optional<QString>(m_teamIDs.value(app.path)) : signingInfo(app.path).teamID;
+    const std::optional<QString> teamID = m_teamIDs.contains(app.path)
+                                              ? std::optional<QString>(m_teamIDs.value(app.path))
+                                              : signingInfo(app.path).teamID;
     const bool fullDiskAccess = m_fullDiskAccess;
     QPointer<ProgramsStore> self(this);
     runOnWork([self, app, roots, installed, teamID, fullDiskAccess] {
@@ -671,11 +692,12 @@ void ProgramsStore::uninstall(const UninstallPlan &plan, const QSet<QString> &se
         self->m_apps = kept;
         self->publish();
         if (failed.isEmpty())
-            self->setMessage(QStringLiteral("“") + name + QStringLiteral("” ve ") + QString::number(moved - 1)
-                             + QStringLiteral(" artık Çöp Sepeti'ne taşındı. Geri almak için Çöp Sepeti › Geri Koy."));
+            self->setMessage(
+                QStringLiteral("“") + name + QStringLiteral("” ve ") + QString::number(moved - 1) +
+                QStringLiteral(" artık Çöp Sepeti'ne taşındı. Geri almak için Çöp Sepeti › Geri Koy."));
         else
-            self->setMessage(QString::number(moved) + QStringLiteral(" öğe taşındı; taşınamayan: ")
-                             + failed.join(QStringLiteral(", ")));
+            self->setMessage(QString::number(moved) + QStringLiteral(" öğe taşındı; taşınamayan: ") +
+                             failed.join(QStringLiteral(", ")));
         if (completion)
             completion(moved, failed);
     });
@@ -687,7 +709,8 @@ void ProgramsStore::removeAdminItems(const QStringList &requested)
     QStringList paths;
     for (const QString &path : requested) {
         const QString name = ProgramScan::fileName(path);
-        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || path.endsWith(QLatin1Char('/')))
+        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+            path.endsWith(QLatin1Char('/')))
             continue;
         const QString parent = path.left(path.size() - name.size() - 1);
         for (const LeftoverScan::Category &category : LeftoverScan::systemCategories()) {
@@ -723,7 +746,8 @@ void ProgramsStore::removeAdminItems(const QStringList &requested)
             if (!result.ok())
                 self->setMessage(QStringLiteral("Yönetici işlemi yapılmadı."));
             else if (!left.isEmpty())
-                self->setMessage(QStringLiteral("Yönetici işlemi tamamlanmadı; taşınamayan: ") + left.join(QStringLiteral(", ")));
+                self->setMessage(QStringLiteral("Yönetici işlemi tamamlanmadı; taşınamayan: ") +
+                                 left.join(QStringLiteral(", ")));
             else
                 self->setMessage(QStringLiteral("Sistem artıkları Çöp Sepeti'ne taşındı."));
         });
@@ -831,8 +855,9 @@ void ProgramsStore::removeOrphans(const QSet<QString> &ids, Completion completio
             return;
         QList<OrphanGroup> kept;
         for (const OrphanGroup &group : std::as_const(self->m_orphans)) {
-            const bool anyLeft = std::any_of(group.items.cbegin(), group.items.cend(),
-                                             [](const LeftoverItem &item) { return ProgramScan::exists(item.path); });
+            const bool anyLeft =
+                std::any_of(group.items.cbegin(), group.items.cend(),
+                            [](const LeftoverItem &item) { return ProgramScan::exists(item.path); });
             if (anyLeft)
                 kept << group;
         }
@@ -841,7 +866,8 @@ void ProgramsStore::removeOrphans(const QSet<QString> &ids, Completion completio
         if (failed.isEmpty())
             self->setMessage(QString::number(moved) + QStringLiteral(" artık Çöp Sepeti'ne taşındı."));
         else
-            self->setMessage(QString::number(moved) + QStringLiteral(" taşındı; taşınamayan: ") + failed.join(QStringLiteral(", ")));
+            self->setMessage(QString::number(moved) + QStringLiteral(" taşındı; taşınamayan: ") +
+                             failed.join(QStringLiteral(", ")));
         if (completion)
             completion(moved, failed);
     });

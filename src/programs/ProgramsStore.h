@@ -10,7 +10,6 @@
 #include <QHash>
 #include <QObject>
 #include <QSet>
-
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -41,7 +40,14 @@ public:
 
     struct BrewState
     {
-        enum Kind { failed, unknown, missing, loading, ready };
+        enum Kind
+        {
+            failed,
+            unknown,
+            missing,
+            loading,
+            ready
+        };
         Kind kind = unknown;
         QString message; // for failed
 
@@ -59,7 +65,8 @@ public:
     using Completion = std::function<void(int moved, const QStringList &failed)>;
     using Executor = std::function<void(std::function<void()>)>;
     // Moves one item; the error text when it did not move. Replaceable in tests.
-    using Mover = std::function<std::optional<QString>(const QString &path, const std::optional<QString> &fakeTrash)>;
+    using Mover =
+        std::function<std::optional<QString>(const QString &path, const std::optional<QString> &fakeTrash)>;
 
     explicit ProgramsStore(ProgramsRoots roots, QObject *parent = nullptr);
     ~ProgramsStore() override;
@@ -156,12 +163,14 @@ Q_SIGNALS:
 private:
     void runOnWork(std::function<void()> job);
     void publish();
-    void finishScan(quint64 generation, const QList<ProgramInfo> &apps, const QHash<QString, QDateTime> &lastUsed);
+    void finishScan(quint64 generation, const QList<ProgramInfo> &apps,
+                    const QHash<QString, QDateTime> &lastUsed);
     void queryHomebrew(const QString &brew);
     void applyHomebrew(const BrewState &state, const QStringList &caskTokens, const QList<CaskInfo> &casks,
                        const QList<BrewFormula> &formulae);
     void applySizes(const QHash<QString, qint64> &sizes, const QHash<QString, QString> &developers,
-                    const QHash<QString, QString> &teamIDs, const QHash<QString, qint64> &cache, bool finished);
+                    const QHash<QString, QString> &teamIDs, const QHash<QString, qint64> &cache,
+                    bool finished);
     void loadSizeCache();
     // Moves in order; with `stopOnFirstFailure` nothing after a failed first item moves.
     void trashPaths(const QStringList &paths, bool stopOnFirstFailure, Completion completion);
@@ -188,7 +197,7 @@ private:
     QList<CaskInfo> m_casks;
     QList<BrewFormula> m_formulae;
     std::shared_ptr<std::atomic<quint64>> m_generation; // sizes passes; read by the pass on `work`
-    quint64 m_scanGeneration = 0; // application scans
+    quint64 m_scanGeneration = 0;                       // application scans
     std::optional<QDateTime> m_lastScan;
     double m_lastScanClock = 0;
     QHash<QString, qint64> m_sizeCache;

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QString>
-
 #include <optional>
 
 // The tabs of the programs page; the raw values are the "--programs-tab" values.
-enum class ProgramsTab { apps, formulae, orphans };
+enum class ProgramsTab
+{
+    apps,
+    formulae,
+    orphans
+};
 
 namespace ProgramsTabs {
 QString rawValue(ProgramsTab tab);

@@ -1,12 +1,11 @@
-#include "programs/BrewParse.h"
-#include "programs/ProgramsStore.h"
-
 #include "ProgramsFixture.h"
 #include "TempHome.h"
 #include "platform/Dispatch.h"
 #include "platform/StaticCode.h"
 #include "platform/ToolPaths.h"
+#include "programs/BrewParse.h"
 #include "programs/ProgramScan.h"
+#include "programs/ProgramsStore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -14,7 +13,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <utime.h>
@@ -45,7 +43,8 @@ protected:
     // A store on standard roots whose only brew is `script`.
     std::unique_ptr<ProgramsStore> storeWithBrew(const QByteArray &script)
     {
-        ToolPaths::set("brew", script.isEmpty() ? scratch() + "/none" : writeScript(scratch() + "/bin/brew", script));
+        ToolPaths::set("brew",
+                       script.isEmpty() ? scratch() + "/none" : writeScript(scratch() + "/bin/brew", script));
         ToolPaths::set("brew-local", scratch() + "/none-local");
         auto store = std::make_unique<ProgramsStore>(ProgramsRoots::standard(home()));
         store->setBrewTimeoutScale(0.02); // 0.3 s for the listings, 0.4 s for the JSON
@@ -129,7 +128,8 @@ TEST_F(BrewStoreTest, QueriesPublishStatesAndRecords)
     EXPECT_EQ(store->caskTokens(), (QStringList{"firefox", "visual-studio-code"}));
     ASSERT_EQ(store->formulae().size(), 2);
     EXPECT_EQ(store->formulae()[0], (BrewFormula{"git", {"2.43.0"}, true}));
-    EXPECT_EQ(store->formulae()[1], (BrewFormula{"python@3.12", {"3.12.1", "3.12.0"}, false})); // trailing blank
+    EXPECT_EQ(store->formulae()[1],
+              (BrewFormula{"python@3.12", {"3.12.1", "3.12.0"}, false})); // trailing blank
     for (const ProgramInfo &info : store->apps())
         EXPECT_EQ(info.caskToken, info.path == vsc ? QString("visual-studio-code") : QString("firefox"));
 
@@ -143,7 +143,8 @@ TEST_F(BrewStoreTest, QueriesPublishStatesAndRecords)
     names.removeAll("PWD"); // the shell adds these two itself
     names.removeAll("SHLVL");
     names.removeAll("_");
-    EXPECT_EQ(names, (QStringList{"HOME", "HOMEBREW_NO_ANALYTICS", "HOMEBREW_NO_AUTO_UPDATE", "HOMEBREW_NO_ENV_HINTS", "LANG", "PATH"}));
+    EXPECT_EQ(names, (QStringList{"HOME", "HOMEBREW_NO_ANALYTICS", "HOMEBREW_NO_AUTO_UPDATE",
+                                  "HOMEBREW_NO_ENV_HINTS", "LANG", "PATH"}));
 }
 
 TEST_F(BrewStoreTest, FailuresTimeOutsAndCandidates)
@@ -158,7 +159,8 @@ TEST_F(BrewStoreTest, FailuresTimeOutsAndCandidates)
         {"", {ProgramsStore::BrewState::missing, {}}, {}},
         {"exit 1\n", {ProgramsStore::BrewState::failed, "Homebrew hata verdi (çıkış kodu 1)."}, {}},
         {"[ \"$1\" = list ] && [ \"$2\" = --cask ] && { printf 'alpha 1\\nbeta 2\\n'; sleep 5; }\nexit 0\n",
-         {ProgramsStore::BrewState::failed, "Homebrew zaman aşımına uğradı."}, {"alpha", "beta"}},
+         {ProgramsStore::BrewState::failed, "Homebrew zaman aşımına uğradı."},
+         {"alpha", "beta"}},
         {"exit 0\n", {ProgramsStore::BrewState::ready, {}}, {}},
     };
     for (const Case &c : cases) {
@@ -174,7 +176,8 @@ TEST_F(BrewStoreTest, FailuresTimeOutsAndCandidates)
     ProgramsStore broken(ProgramsRoots::standard(home()));
     broken.refreshBrew();
     waitForBrew(broken);
-    EXPECT_EQ(broken.brew(), (ProgramsStore::BrewState{ProgramsStore::BrewState::failed, "Homebrew başlatılamadı."}));
+    EXPECT_EQ(broken.brew(),
+              (ProgramsStore::BrewState{ProgramsStore::BrewState::failed, "Homebrew başlatılamadı."}));
 
     // Candidate order: the second is used only when the first is not executable.
     const QString local = writeScript(scratch() + "/usr/local/bin/brew", "exit 0\n");
@@ -291,7 +294,10 @@ TEST_F(BrewStoreTest, SizesPassScenarios)
 
     // A modified bundle: measured again under its new key; both keys stay.
     const QString oldKey = keyOf(b);
-    struct utimbuf times{1600000000, 1600000000};
+    struct utimbuf times
+    {
+        1600000000, 1600000000
+    };
     ::utime(QFile::encodeName(b).constData(), &times);
     store = make();
     store->refresh(true);
@@ -320,7 +326,8 @@ TEST_F(BrewStoreTest, SizesPassScenarios)
     EXPECT_FALSE(QFile::exists(cacheFile)); // a cancelled pass writes nothing
 
     // Cache files of another shape load as empty.
-    for (const QByteArray &bytes : {QByteArray("[1,2]"), QByteArray("{\"x|1\": 1.5}"), QByteArray("{\"x|1\": \"1\"}")}) {
+    for (const QByteArray &bytes :
+         {QByteArray("[1,2]"), QByteArray("{\"x|1\": 1.5}"), QByteArray("{\"x|1\": \"1\"}")}) {
         writeFile(cacheFile, bytes);
         store = make();
         store->startSizing();

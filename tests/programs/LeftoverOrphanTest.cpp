@@ -1,9 +1,8 @@
+#include "ProgramsFixture.h"
+#include "TempHome.h"
 #include "programs/LeftoverScan.h"
 #include "programs/OrphanScan.h"
 #include "programs/ProgramScan.h"
-
-#include "ProgramsFixture.h"
-#include "TempHome.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +10,14 @@ using namespace ProgramsFixture;
 
 namespace {
 
-std::optional<LeftoverScan::Match> certain(const char *reason) { return LeftoverScan::Match{true, QString::fromUtf8(reason)}; }
-std::optional<LeftoverScan::Match> possible(const char *reason) { return LeftoverScan::Match{false, QString::fromUtf8(reason)}; }
+std::optional<LeftoverScan::Match> certain(const char *reason)
+{
+    return LeftoverScan::Match{true, QString::fromUtf8(reason)};
+}
+std::optional<LeftoverScan::Match> possible(const char *reason)
+{
+    return LeftoverScan::Match{false, QString::fromUtf8(reason)};
+}
 
 class LeftoverFixtureTest : public TempHomeTest
 {
@@ -45,10 +50,24 @@ TEST(LeftoverMatch, Rules)
         {"com.example.editor.agent.x", id, {}, none, false, false, agent, no},
         {"COM.EXAMPLE.EDITOR", id, {}, none, false, false, noOthers, certain("bundle id")},
         {"com.apple.Editor", id, {"Editor"}, none, true, false, noOthers, no},
-        {"com.apple.x.plist", QStringLiteral("com.apple.x"), {}, none, false, false, noOthers, certain("bundle id")},
+        {"com.apple.x.plist",
+         QStringLiteral("com.apple.x"),
+         {},
+         none,
+         false,
+         false,
+         noOthers,
+         certain("bundle id")},
         {"group.com.example.editor", id, {}, none, false, true, noOthers, certain("grup kimliği")},
         {"ABCDE12345.com.example.editor", id, {}, none, false, true, noOthers, certain("grup kimliği")},
-        {"ABCDE12345.shared", id, {}, QStringLiteral("abcde12345"), false, true, noOthers, possible("aynı geliştirici ekibi")},
+        {"ABCDE12345.shared",
+         id,
+         {},
+         QStringLiteral("abcde12345"),
+         false,
+         true,
+         noOthers,
+         possible("aynı geliştirici ekibi")},
         {"ABCDE12345.shared", id, {}, QStringLiteral("ABCDE12345"), false, false, noOthers, no},
         {"ABCDE12345.shared", id, {}, QStringLiteral(""), false, true, noOthers, no},
         {"Editor", id, {"Editor"}, none, true, false, noOthers, certain("uygulama adı")},
@@ -65,7 +84,8 @@ TEST(LeftoverMatch, Rules)
         {"Editor.plist", none, {"Editor"}, none, true, false, noOthers, certain("uygulama adı")},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(LeftoverScan::match(QString::fromUtf8(c.entry), c.bundleID, c.names, c.team, c.byName, c.groups, c.others),
+        EXPECT_EQ(LeftoverScan::match(QString::fromUtf8(c.entry), c.bundleID, c.names, c.team, c.byName,
+                                      c.groups, c.others),
                   c.expected)
             << c.entry;
     }
@@ -80,13 +100,13 @@ TEST_F(LeftoverFixtureTest, ScanOrderAndPlaces)
     const QString lib = R + "/home/Library";
     ProgramInfo editor = ProgramScan::read(app(R + "/Applications", "Editor", "com.example.editor"), false);
     file(lib + "/Preferences/com.example.editor.plist");
-    file(lib + "/Preferences/com.example.editor.agent.plist");  // owned by the agent app
-    file(lib + "/Preferences/.com.example.editor.lock");         // dot entries are skipped
+    file(lib + "/Preferences/com.example.editor.agent.plist"); // owned by the agent app
+    file(lib + "/Preferences/.com.example.editor.lock");       // dot entries are skipped
     folder(lib + "/Caches/Editor");
     folder(lib + "/Caches/com.example.editor");
     folder(lib + "/Group Containers/TEAM123456.notes");
     file(R + "/Library/Preferences/com.example.editor.plist");
-    folder(R + "/Library/Caches/Editor");                         // system caches never match by name
+    folder(R + "/Library/Caches/Editor"); // system caches never match by name
     file(R + "/Library/LaunchDaemons/com.example.editor.helper.plist");
 
     const QList<LeftoverItem> items =
@@ -94,16 +114,22 @@ TEST_F(LeftoverFixtureTest, ScanOrderAndPlaces)
                            {"com.example.editor", "com.example.editor.agent"}, ProgramScan::list);
     QStringList seen;
     for (const LeftoverItem &item : items)
-        seen << item.path.mid(R.size()) + " | " + item.category + " | " + (item.needsAdmin ? "admin" : "user") + " | "
-                + (item.certain ? "certain" : "possible") + " | " + item.reason;
-    EXPECT_EQ(seen, (QStringList{
-                        "/home/Library/Caches/Editor | Önbellek | user | certain | uygulama adı",
-                        "/home/Library/Caches/com.example.editor | Önbellek | user | certain | bundle id",
-                        "/home/Library/Preferences/com.example.editor.plist | Tercihler | user | certain | bundle id",
-                        "/home/Library/Group Containers/TEAM123456.notes | Grup kapsayıcı | user | possible | aynı geliştirici ekibi",
-                        "/Library/Preferences/com.example.editor.plist | Tercihler (sistem) | admin | certain | bundle id",
-                        "/Library/LaunchDaemons/com.example.editor.helper.plist | Arka plan hizmeti | admin | certain | bundle id öneki",
-                    }));
+        seen << item.path.mid(R.size()) + " | " + item.category + " | " +
+                    (item.needsAdmin ? "admin" : "user") + " | " + (item.certain ? "certain" : "possible") +
+                    " | " + item.reason;
+    EXPECT_EQ(
+        seen,
+        (QStringList{
+            "/home/Library/Caches/Editor | Önbellek | user | certain | uygulama adı",
+            "/home/Library/Caches/com.example.editor | Önbellek | user | certain | bundle id",
+            "/home/Library/Preferences/com.example.editor.plist | Tercihler | user | certain | bundle id",
+            "/home/Library/Group Containers/TEAM123456.notes | Grup kapsayıcı | user | possible | aynı "
+            "geliştirici ekibi",
+            "/Library/Preferences/com.example.editor.plist | Tercihler (sistem) | admin | certain | bundle "
+            "id",
+            "/Library/LaunchDaemons/com.example.editor.helper.plist | Arka plan hizmeti | admin | certain | "
+            "bundle id öneki",
+        }));
 }
 
 TEST(OrphanRules, Identifiers)
@@ -133,7 +159,8 @@ TEST(OrphanRules, Identifiers)
     for (const Case &c : cases)
         EXPECT_EQ(OrphanScan::identifier(QString::fromUtf8(c.name), c.group), c.expected) << c.name;
 
-    for (const char *id : {"com.apple.finder", "APPLEsomething", "pbs.x", "PBS", "homebrew.mxcl.x", "com.applefoo.x"})
+    for (const char *id :
+         {"com.apple.finder", "APPLEsomething", "pbs.x", "PBS", "homebrew.mxcl.x", "com.applefoo.x"})
         EXPECT_TRUE(OrphanScan::isProtected(QString::fromUtf8(id))) << id;
     EXPECT_FALSE(OrphanScan::isProtected("com.ornek.app"));
 
@@ -155,20 +182,21 @@ TEST_F(LeftoverFixtureTest, OrphanScanGroups)
 {
     const QString R = scratch() + "/R";
     const QString lib = R + "/home/Library";
-    file(lib + "/Preferences/com.ornek.iz.plist");                        // trace only
-    folder(lib + "/Application Support/com.ornek.App");                   // strong, first spelling
+    file(lib + "/Preferences/com.ornek.iz.plist");      // trace only
+    folder(lib + "/Application Support/com.ornek.App"); // strong, first spelling
     file(lib + "/Preferences/com.ornek.app.plist");
-    folder(lib + "/Group Containers/group.com.baska.shared");             // group: uncertain
-    file(lib + "/Preferences/com.kurulu.app.helper.plist");               // installed extension
-    file(lib + "/Preferences/com.kurulu.yeni.plist");                     // same vendor as installed
-    file(lib + "/Preferences/com.kayitli.app.plist");                     // registered with the system
+    folder(lib + "/Group Containers/group.com.baska.shared"); // group: uncertain
+    file(lib + "/Preferences/com.kurulu.app.helper.plist");   // installed extension
+    file(lib + "/Preferences/com.kurulu.yeni.plist");         // same vendor as installed
+    file(lib + "/Preferences/com.kayitli.app.plist");         // registered with the system
     file(lib + "/Preferences/.com.gizli.app.plist");
-    file(lib + "/Logs/com.gunluk.app");                                   // Logs not searched
+    file(lib + "/Logs/com.gunluk.app"); // Logs not searched
     file(lib + "/Saved Application State/com.durum.app.savedState");
     launchAgent(lib + "/LaunchAgents/com.kayip.ajan.plist", R + "/yok");
     launchAgent(lib + "/LaunchAgents/com.var.ajan.plist", file(R + "/var"));
     file(lib + "/LaunchAgents/com.bozuk.ajan.plist", "not a plist");
-    launchAgent(lib + "/LaunchAgents/com.ornek.iz.plist", R + "/yok2");   // agent + trace: stays certain? no: trace rule
+    launchAgent(lib + "/LaunchAgents/com.ornek.iz.plist",
+                R + "/yok2"); // agent + trace: stays certain? no: trace rule
 
     OrphanScan::Functions functions;
     functions.isRegistered = [](const QString &id) { return id == QLatin1String("com.kayitli.app"); };
@@ -183,17 +211,20 @@ TEST_F(LeftoverFixtureTest, OrphanScanGroups)
     functions.exists = ProgramScan::exists;
     functions.list = ProgramScan::list;
 
-    const QList<OrphanGroup> groups = OrphanScan::scan(ProgramsRoots::testRoots(R), {"com.kurulu.app"}, functions);
+    const QList<OrphanGroup> groups =
+        OrphanScan::scan(ProgramsRoots::testRoots(R), {"com.kurulu.app"}, functions);
     QStringList seen;
     for (const OrphanGroup &group : groups)
-        seen << group.id + " " + QString::number(group.items.size()) + " " + (group.certain ? "emin" : "değil") + " " + group.reason;
+        seen << group.id + " " + QString::number(group.items.size()) + " " +
+                    (group.certain ? "emin" : "değil") + " " + group.reason;
     EXPECT_EQ(seen, (QStringList{
                         "com.baska.shared 1 değil aynı üreticinin kurulu uygulaması var — emin değil",
                         "com.durum.app 1 emin bu kimlikle kurulu uygulama yok",
                         "com.kayip.ajan 1 emin çalıştırdığı program yok: " + R + "/yok",
                         "com.kurulu.yeni 1 değil aynı üreticinin kurulu uygulaması var — emin değil",
                         "com.ornek.App 2 emin bu kimlikle kurulu uygulama yok",
-                        "com.ornek.iz 2 değil yalnız tercih/önbellek izi (bir komut satırı aracına ait olabilir) — emin değil",
+                        "com.ornek.iz 2 değil yalnız tercih/önbellek izi (bir komut satırı aracına ait "
+                        "olabilir) — emin değil",
                     }));
     // Items keep their own certainty under the trace rule.
     EXPECT_TRUE(groups[5].items[0].certain);

@@ -1,15 +1,14 @@
 #include "programs/ProgramCommands.h"
-#include "programs/ProgramFormat.h"
-#include "programs/ProgramTrash.h"
 
 #include "ProgramsFixture.h"
 #include "TempHome.h"
+#include "programs/ProgramFormat.h"
+#include "programs/ProgramTrash.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QProcess>
-
 #include <gtest/gtest.h>
 
 using namespace ProgramsFixture;
@@ -44,14 +43,18 @@ QString appleScriptLiteral(const QString &script)
 
 TEST(ProgramCommandsText, AdminExampleVerbatim)
 {
-    EXPECT_EQ(ProgramCommands::adminShellCommand({"/Library/Caches/com.ornek.deneme"}, "/Users/kullanici", "<tarih>"),
-              "sudo /bin/sh -c '/bin/mv /Library/Caches/com.ornek.deneme '\\''/Users/kullanici/.Trash/com.ornek.deneme "
+    EXPECT_EQ(ProgramCommands::adminShellCommand({"/Library/Caches/com.ornek.deneme"}, "/Users/kullanici",
+                                                 "<tarih>"),
+              "sudo /bin/sh -c '/bin/mv /Library/Caches/com.ornek.deneme "
+              "'\\''/Users/kullanici/.Trash/com.ornek.deneme "
               "(Tessaran <tarih>)'\\'''");
     EXPECT_EQ(ProgramCommands::adminShellCommand({}, "/h", "s"), "sudo /bin/sh -c ''");
     EXPECT_TRUE(ProgramCommands::adminLines({}, "/h", "s").isEmpty());
 
-    const QStringList lines = ProgramCommands::adminLines(
-        {"/Library/Preferences/com.x.plist", "/Library/LaunchDaemons/com.x.plist", "/Library/Caches/COM.X.PLIST"}, "/h", "S");
+    const QStringList lines =
+        ProgramCommands::adminLines({"/Library/Preferences/com.x.plist", "/Library/LaunchDaemons/com.x.plist",
+                                     "/Library/Caches/COM.X.PLIST"},
+                                    "/h", "S");
     EXPECT_EQ(lines, (QStringList{
                          "/bin/launchctl bootout system /Library/LaunchDaemons/com.x.plist 2>/dev/null",
                          "/bin/mv /Library/Preferences/com.x.plist '/h/.Trash/com.x.plist (Tessaran S)'",
@@ -62,7 +65,8 @@ TEST(ProgramCommandsText, AdminExampleVerbatim)
 
 TEST(ProgramCommandsText, BrewCommandsQuoteOnlyWhatNeedsIt)
 {
-    EXPECT_EQ(ProgramCommands::caskUninstall("visual-studio-code"), "brew uninstall --cask visual-studio-code");
+    EXPECT_EQ(ProgramCommands::caskUninstall("visual-studio-code"),
+              "brew uninstall --cask visual-studio-code");
     EXPECT_EQ(ProgramCommands::caskUninstall("foo", true), "brew uninstall --zap --cask foo");
     EXPECT_EQ(ProgramCommands::caskUninstall("x; rm -rf ~"), "brew uninstall --cask 'x; rm -rf ~'");
     EXPECT_EQ(ProgramCommands::formulaUninstall("python@3.12"), "brew uninstall python@3.12");
@@ -73,7 +77,8 @@ TEST(ProgramCommandsText, BrewCommandsQuoteOnlyWhatNeedsIt)
 // two items of one name are both kept.
 TEST_F(ProgramCommandsTest, AdminLinesRunWithRealShells)
 {
-    const QStringList awkward = {"with blank", "it's", "dollar$HOME", "back\\slash", "new\nline", "çift\"tırnak"};
+    const QStringList awkward = {"with blank",  "it's",      "dollar$HOME",
+                                 "back\\slash", "new\nline", "çift\"tırnak"};
     for (const char *shell : {"sh", "bash"}) {
         const QString base = scratch() + "/" + shell;
         const QString userHome = folder(base + "/home");
@@ -84,7 +89,8 @@ TEST_F(ProgramCommandsTest, AdminLinesRunWithRealShells)
         paths << file(base + "/sys/a/same.plist", "first") << file(base + "/sys/b/same.plist", "second");
 
         const QString joined = ProgramCommands::adminLines(paths, userHome, "20260101-120000").join("; ");
-        EXPECT_EQ(appleScriptLiteral(ProgramCommands::adminScript(paths, userHome, "20260101-120000")), joined);
+        EXPECT_EQ(appleScriptLiteral(ProgramCommands::adminScript(paths, userHome, "20260101-120000")),
+                  joined);
         QProcess run;
         run.start(QString::fromLatin1(shell), {"-c", joined});
         ASSERT_TRUE(run.waitForFinished(20000));
@@ -166,7 +172,8 @@ TEST(ProgramFormatText, Bytes)
         QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
         for (const Case &c : cases) {
             const char *expected = QByteArray(locale) == "en_US" ? c.english : c.turkish;
-            EXPECT_EQ(ProgramFormat::bytes(c.count), QString::fromUtf8(expected)) << locale << " " << c.count.value_or(-1);
+            EXPECT_EQ(ProgramFormat::bytes(c.count), QString::fromUtf8(expected))
+                << locale << " " << c.count.value_or(-1);
         }
     }
     QLocale::setDefault(saved);
@@ -186,13 +193,15 @@ TEST(ProgramFormatText, DeveloperNames)
         {"kendi-imzam", "kendi-imzam"},
     };
     for (const auto &[summary, expected] : cases)
-        EXPECT_EQ(ProgramFormat::developerName(QString::fromUtf8(summary)), QString::fromUtf8(expected)) << summary;
+        EXPECT_EQ(ProgramFormat::developerName(QString::fromUtf8(summary)), QString::fromUtf8(expected))
+            << summary;
 }
 
 TEST(ProgramFormatText, OrderingsAreNumericAndStable)
 {
     QList<ProgramInfo> apps;
-    for (const auto &[name, path] : {std::pair{"App 10", "/a"}, {"app 2", "/b"}, {"Zed", "/c"}, {"App 2", "/d"}, {"app 2", "/e"}})
+    for (const auto &[name, path] :
+         {std::pair{"App 10", "/a"}, {"app 2", "/b"}, {"Zed", "/c"}, {"App 2", "/d"}, {"app 2", "/e"}})
         apps << ProgramInfo{QString::fromUtf8(path), QString::fromUtf8(name)};
     ProgramFormat::sortApps(apps);
     QStringList paths;

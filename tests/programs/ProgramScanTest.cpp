@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,7 +37,8 @@ TEST(ProgramsRootsTest, StandardAndTestLayouts)
     const ProgramsRoots standard = ProgramsRoots::standard(QStringLiteral("/Users/kullanici"));
     EXPECT_FALSE(standard.isTestRoot());
     EXPECT_EQ(standard.applicationDirs,
-              (QStringList{"/sys-root/Applications", "/sys-root/Applications/Utilities", "/Users/kullanici/Applications"}));
+              (QStringList{"/sys-root/Applications", "/sys-root/Applications/Utilities",
+                           "/Users/kullanici/Applications"}));
     EXPECT_EQ(standard.systemDirs.size(), 2);
     EXPECT_EQ(standard.systemLibrary, "/sys-root/Library");
     FileSystem::setSystemRoot({});
@@ -46,7 +46,8 @@ TEST(ProgramsRootsTest, StandardAndTestLayouts)
     const ProgramsRoots test = ProgramsRoots::testRoots(QStringLiteral("/tmp/R"));
     EXPECT_TRUE(test.isTestRoot());
     EXPECT_EQ(test.home, "/tmp/R/home");
-    EXPECT_EQ(test.applicationDirs, (QStringList{"/tmp/R/Applications", "/tmp/R/Applications/Utilities", "/tmp/R/home/Applications"}));
+    EXPECT_EQ(test.applicationDirs, (QStringList{"/tmp/R/Applications", "/tmp/R/Applications/Utilities",
+                                                 "/tmp/R/home/Applications"}));
     EXPECT_EQ(test.systemDirs, QStringList{"/tmp/R/System/Applications"});
     EXPECT_EQ(test.fakeTrash, "/tmp/R/Trash");
 }
@@ -75,7 +76,8 @@ TEST(ProgramInfoTest, SourceAndNames)
 
     EXPECT_EQ(ProgramSources::fromTitle("Sistem"), ProgramSource::system);
     EXPECT_EQ(ProgramSources::fromTitle("system"), std::nullopt);
-    QList<ProgramSource> sorted = {ProgramSource::system, ProgramSource::downloaded, ProgramSource::homebrew, ProgramSource::appStore};
+    QList<ProgramSource> sorted = {ProgramSource::system, ProgramSource::downloaded, ProgramSource::homebrew,
+                                   ProgramSource::appStore};
     std::sort(sorted.begin(), sorted.end(), ProgramSources::lessThan);
     EXPECT_EQ(sorted, ProgramSources::all());
 }
@@ -85,12 +87,14 @@ TEST_F(ProgramScanTest, FixtureScan)
     const QString R = scratch() + "/R";
     const QString apps = R + "/Applications";
     app(apps, "Zeta", "com.ornek.zeta");
-    app(apps + "/Araclar", "Alt", "com.ornek.alt");                      // one level down: found
-    app(apps + "/Araclar/Derin", "Derin", "com.ornek.derin");            // two levels: not found
+    app(apps + "/Araclar", "Alt", "com.ornek.alt");           // one level down: found
+    app(apps + "/Araclar/Derin", "Derin", "com.ornek.derin"); // two levels: not found
     app(apps, ".Hidden", "com.ornek.hidden");
     file(apps + "/Fake.app", "not a bundle");
-    bundle(apps, "Trimmed.app", {{"CFBundleIdentifier", "com.ornek.trim"}, {"CFBundleShortVersionString", " 1.2 \t"}});
-    bundle(apps, "Numeric.app", {{"CFBundleShortVersionString", 3}, {"CFBundleVersion", "42"}, {"CFBundleIdentifier", ""}});
+    bundle(apps, "Trimmed.app",
+           {{"CFBundleIdentifier", "com.ornek.trim"}, {"CFBundleShortVersionString", " 1.2 \t"}});
+    bundle(apps, "Numeric.app",
+           {{"CFBundleShortVersionString", 3}, {"CFBundleVersion", "42"}, {"CFBundleIdentifier", ""}});
     bundle(apps, "Bozuk.app", {}, false);
     file(apps + "/Bozuk.app/Contents/Info.plist", "<?xml version=\"1.0\"?><plist><dict><key>x");
     bundle(apps, "Binary.app", {}, false);
@@ -101,8 +105,9 @@ TEST_F(ProgramScanTest, FixtureScan)
     file(receipt + "/Contents/_MASReceipt/receipt");
     // A wrapped iOS application: its Info.plist lies in the first ".app" inside Wrapper.
     folder(apps + "/Telefon.app/Wrapper");
-    plist(apps + "/Telefon.app/Wrapper/Telefon.app/Info.plist",
-          {{"CFBundleIdentifier", "com.ornek.telefon"}, {"CFBundleDisplayName", "Telefon+"}, {"CFBundleVersion", "7"}});
+    plist(apps + "/Telefon.app/Wrapper/Telefon.app/Info.plist", {{"CFBundleIdentifier", "com.ornek.telefon"},
+                                                                 {"CFBundleDisplayName", "Telefon+"},
+                                                                 {"CFBundleVersion", "7"}});
     folder(apps + "/Telefon.app/WrappedBundle");
     app(R + "/System/Applications", "Korunan", "com.ornek.korunan");
 
@@ -110,8 +115,8 @@ TEST_F(ProgramScanTest, FixtureScan)
     QStringList names;
     for (const ProgramInfo &info : found)
         names << info.name;
-    EXPECT_EQ(names, (QStringList{"Alt", "Binary", "Bozuk", "Fake", "Fifo", "Korunan", "Magaza", "Numeric", "Telefon",
-                                  "Trimmed", "Zeta"}));
+    EXPECT_EQ(names, (QStringList{"Alt", "Binary", "Bozuk", "Fake", "Fifo", "Korunan", "Magaza", "Numeric",
+                                  "Telefon", "Trimmed", "Zeta"}));
 
     EXPECT_EQ(findApp(found, "Trimmed")->version, "1.2");
     EXPECT_EQ(findApp(found, "Numeric")->version, "42");
@@ -159,7 +164,9 @@ TEST_F(ProgramScanTest, FolderSizeMatchesDu)
         sparse.seek(50 * 1024 * 1024);
         sparse.write("z");
     }
-    ASSERT_EQ(::link(QFile::encodeName(tree + "/a.bin").constData(), QFile::encodeName(tree + "/sub/a-link").constData()), 0);
+    ASSERT_EQ(::link(QFile::encodeName(tree + "/a.bin").constData(),
+                     QFile::encodeName(tree + "/sub/a-link").constData()),
+              0);
     const QString outside = file(scratch() + "/outside.bin", QByteArray(400000, 'o'));
     ASSERT_TRUE(QFile::link(outside, tree + "/to-outside"));
     ASSERT_TRUE(QFile::link(scratch(), tree + "/to-folder"));
@@ -198,14 +205,18 @@ TEST_F(ProgramScanTest, FolderSizeStopsAtThe512thCheck)
     EXPECT_EQ(ProgramScan::folderSize(tree, [&] { return ++calls == 1; }), std::nullopt);
     EXPECT_EQ(calls, 1);
     calls = 0;
-    EXPECT_TRUE(ProgramScan::folderSize(tree, [&] { ++calls; return false; }));
+    EXPECT_TRUE(ProgramScan::folderSize(tree, [&] {
+        ++calls;
+        return false;
+    }));
     EXPECT_EQ(calls, 2); // after items 512 and 1024
 }
 
 TEST(ProgramScanKeys, SizeKey)
 {
     EXPECT_EQ(ProgramScan::sizeKey("/A/B.app", std::nullopt), "/A/B.app|0");
-    EXPECT_EQ(ProgramScan::sizeKey("/A/B.app", QDateTime::fromMSecsSinceEpoch(1700000000999)), "/A/B.app|1700000000");
+    EXPECT_EQ(ProgramScan::sizeKey("/A/B.app", QDateTime::fromMSecsSinceEpoch(1700000000999)),
+              "/A/B.app|1700000000");
     EXPECT_EQ(ProgramScan::sizeKey("/A", QDateTime::fromMSecsSinceEpoch(-1500)), "/A|-1");
 }
 

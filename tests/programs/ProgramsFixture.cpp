@@ -56,7 +56,8 @@ qint64 duNonFolders(const QString &path)
     du.waitForFinished(60000);
     qint64 total = du.readAllStandardOutput().split('\t').value(0).toLongLong();
     QProcess find;
-    find.start(QStringLiteral("find"), {path, QStringLiteral("-type"), QStringLiteral("d"), QStringLiteral("-printf"), QStringLiteral("%b\\n")});
+    find.start(QStringLiteral("find"), {path, QStringLiteral("-type"), QStringLiteral("d"),
+                                        QStringLiteral("-printf"), QStringLiteral("%b\\n")});
     find.waitForFinished(60000);
     for (const QByteArray &line : find.readAllStandardOutput().split('\n'))
         total -= line.toLongLong() * 512;
@@ -73,13 +74,17 @@ SelfTestLayout selfTestRoot(const QString &root)
 {
     SelfTestLayout layout;
     const QString lib = root + QStringLiteral("/home/Library");
-    layout.app = app(root + QStringLiteral("/Applications"), QStringLiteral("Deneme"), QStringLiteral("com.ornek.deneme"));
-    app(root + QStringLiteral("/System/Applications"), QStringLiteral("Sistem"), QStringLiteral("com.ornek.sistem"));
-    app(root + QStringLiteral("/home/Applications"), QStringLiteral("Yardimci"), QStringLiteral("net.yardim.arac"));
+    layout.app = app(root + QStringLiteral("/Applications"), QStringLiteral("Deneme"),
+                     QStringLiteral("com.ornek.deneme"));
+    app(root + QStringLiteral("/System/Applications"), QStringLiteral("Sistem"),
+        QStringLiteral("com.ornek.sistem"));
+    app(root + QStringLiteral("/home/Applications"), QStringLiteral("Yardimci"),
+        QStringLiteral("net.yardim.arac"));
 
     layout.certainUserLeftovers = {
         folder(lib + QStringLiteral("/Application Support/Deneme")),
-        file(lib + QStringLiteral("/Caches/com.ornek.deneme/cache.db"), QByteArray(3000, 'c')).section('/', 0, -2),
+        file(lib + QStringLiteral("/Caches/com.ornek.deneme/cache.db"), QByteArray(3000, 'c'))
+            .section('/', 0, -2),
         file(lib + QStringLiteral("/Preferences/com.ornek.deneme.plist")),
     };
     file(layout.certainUserLeftovers[0] + QStringLiteral("/data.bin"), QByteArray(9000, 'd'));
@@ -91,7 +96,8 @@ SelfTestLayout selfTestRoot(const QString &root)
     layout.certainOrphanItems = {
         folder(lib + QStringLiteral("/Application Support/com.eski.uygulama")),
         file(lib + QStringLiteral("/Preferences/com.eski.uygulama.plist")),
-        launchAgent(lib + QStringLiteral("/LaunchAgents/com.kayip.ajan.plist"), root + QStringLiteral("/yok/ajan")),
+        launchAgent(lib + QStringLiteral("/LaunchAgents/com.kayip.ajan.plist"),
+                    root + QStringLiteral("/yok/ajan")),
     };
     file(layout.certainOrphanItems[0] + QStringLiteral("/veri"), QByteArray(4096, 'e'));
     layout.uncertainOrphanItems = {file(lib + QStringLiteral("/Preferences/com.iz.arac.plist"))};

@@ -14,9 +14,11 @@ QString plist(const QString &path, const QVariantMap &values);
 
 // folder/fileName with Contents/Info.plist holding `info` (no plist when `info` is empty and
 // `writePlist` is false).
-QString bundle(const QString &folder, const QString &fileName, const QVariantMap &info, bool writePlist = true);
+QString bundle(const QString &folder, const QString &fileName, const QVariantMap &info,
+               bool writePlist = true);
 // A bundle with an identifier, a short version and an executable.
-QString app(const QString &folder, const QString &name, const QString &bundleID, const QString &version = QStringLiteral("1.0"));
+QString app(const QString &folder, const QString &name, const QString &bundleID,
+            const QString &version = QStringLiteral("1.0"));
 
 // du's total (-s -l -B1) minus the blocks of the folders: what folderSize should give.
 qint64 duNonFolders(const QString &path);

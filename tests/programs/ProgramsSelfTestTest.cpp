@@ -11,7 +11,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -50,7 +49,8 @@ protected:
     static QStringList tree(const QString &folder)
     {
         QStringList paths;
-        QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
         while (it.hasNext())
             paths << it.next().mid(folder.size());
         paths.sort();
@@ -69,17 +69,20 @@ TEST_F(ProgramsSelfTestRun, ScenarioMovesOnlyThePlannedItems)
     const Run run = launch({"--programs-root", R, "--programs-selftest"});
     EXPECT_EQ(run.status, 0) << run.errors.toStdString();
     ASSERT_EQ(run.lines.size(), 7) << run.lines.join('\n').toStdString();
-    EXPECT_EQ(run.lines[0], "[programs-selftest] uygulama: 3 — Deneme[İndirilen], Sistem[Sistem], Yardimci[İndirilen]");
+    EXPECT_EQ(run.lines[0],
+              "[programs-selftest] uygulama: 3 — Deneme[İndirilen], Sistem[Sistem], Yardimci[İndirilen]");
     EXPECT_EQ(run.lines[1], "[programs-selftest] artık: 5 (kesin kullanıcı 3, yönetici 2)");
     const QString command = run.lines[2];
-    EXPECT_TRUE(command.startsWith("[programs-selftest] yönetici komutu (çalıştırılmadı): sudo /bin/sh -c '/bin/mv " + R
-                                   + "/Library/Caches/com.ornek.deneme "))
+    EXPECT_TRUE(
+        command.startsWith("[programs-selftest] yönetici komutu (çalıştırılmadı): sudo /bin/sh -c '/bin/mv " +
+                           R + "/Library/Caches/com.ornek.deneme "))
         << command.toStdString();
     EXPECT_TRUE(QRegularExpression(R"(\(Tessaran \d{8}-\d{6}\))").match(command).hasMatch());
     EXPECT_EQ(run.lines[3], "[programs-selftest] Çöp'e taşınan: 4, hata: []");
     EXPECT_EQ(run.lines[4], "[programs-selftest] uygulama hâlâ var mı: false");
-    EXPECT_EQ(run.lines[5], "[programs-selftest] sahipsiz: com.eski.uygulama(emin, 2), com.iz.arac(emin değil, 1), "
-                            "com.kayip.ajan(emin, 1)");
+    EXPECT_EQ(run.lines[5],
+              "[programs-selftest] sahipsiz: com.eski.uygulama(emin, 2), com.iz.arac(emin değil, 1), "
+              "com.kayip.ajan(emin, 1)");
     EXPECT_EQ(run.lines[6], "[programs-selftest] sahipsizden Çöp'e: 3");
 
     // Only the planned items left their places, and all of them are in R/Trash.
@@ -94,7 +97,10 @@ TEST_F(ProgramsSelfTestRun, ScenarioMovesOnlyThePlannedItems)
             expected << path;
     }
     QStringList after = tree(R);
-    after.erase(std::remove_if(after.begin(), after.end(), [](const QString &p) { return p.startsWith("/Trash") || p == "/program-sizes.json"; }), after.end());
+    after.erase(
+        std::remove_if(after.begin(), after.end(),
+                       [](const QString &p) { return p.startsWith("/Trash") || p == "/program-sizes.json"; }),
+        after.end());
     EXPECT_EQ(after, expected);
     QStringList trashed = QDir(R + "/Trash").entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     trashed.sort();
@@ -113,7 +119,8 @@ TEST_F(ProgramsSelfTestRun, FlagsWithoutRootAndListing)
     const Run listing = launch({"--programs-root", R, "--programs-selftest", "--programs-orphans-print"});
     EXPECT_EQ(listing.status, 0) << listing.errors.toStdString();
     ASSERT_EQ(listing.lines.size(), 3) << listing.lines.join('\n').toStdString();
-    EXPECT_TRUE(listing.lines[0].startsWith("EMİN  com.eski.uygulama [Tercihler, Uygulama verisi] ")) << listing.lines[0].toStdString();
+    EXPECT_TRUE(listing.lines[0].startsWith("EMİN  com.eski.uygulama [Tercihler, Uygulama verisi] "))
+        << listing.lines[0].toStdString();
     EXPECT_TRUE(listing.lines[1].startsWith("değil com.iz.arac [Tercihler] "));
     EXPECT_TRUE(listing.lines[2].startsWith("EMİN  com.kayip.ajan [Başlangıç öğesi] "));
     EXPECT_FALSE(QDir(R + "/Trash").exists()); // the listing moves nothing
@@ -122,7 +129,8 @@ TEST_F(ProgramsSelfTestRun, FlagsWithoutRootAndListing)
     QFile cacheFile(R + "/program-sizes.json");
     ASSERT_TRUE(cacheFile.open(QIODevice::ReadOnly));
     const QJsonObject cache = QJsonDocument::fromJson(cacheFile.readAll()).object();
-    QStringList bundles = {R + "/Applications/Deneme.app", R + "/System/Applications/Sistem.app", R + "/home/Applications/Yardimci.app"};
+    QStringList bundles = {R + "/Applications/Deneme.app", R + "/System/Applications/Sistem.app",
+                           R + "/home/Applications/Yardimci.app"};
     ASSERT_EQ(cache.size(), 3);
     for (const QString &bundle : bundles) {
         struct stat st;

@@ -13,12 +13,11 @@
 #include "programs/ProgramScan.h"
 #include "programs/ProgramTrash.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QThread>
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -201,24 +200,31 @@ TEST_F(ProgramsStoreTest, UninstallMovesIntoTheTestTrash)
     file(outside + "/keep", "keep");
     ASSERT_TRUE(QFile::link(outside, R + "/home/Library/Caches/Deneme"));
     auto withLink = plan;
-    withLink.leftovers << LeftoverItem{R + "/home/Library/Caches/Deneme", "Önbellek", false, true, "uygulama adı"};
+    withLink.leftovers << LeftoverItem{R + "/home/Library/Caches/Deneme", "Önbellek", false, true,
+                                       "uygulama adı"};
 
     QSet<QString> selected(layout.certainUserLeftovers.begin(), layout.certainUserLeftovers.end());
-    selected << R + "/home/Library/Caches/Deneme" << layout.systemLeftovers[0]; // a system item is never moved here
+    selected << R + "/home/Library/Caches/Deneme"
+             << layout.systemLeftovers[0]; // a system item is never moved here
     std::optional<std::pair<int, QStringList>> result;
-    store->uninstall(withLink, selected, [&](int moved, const QStringList &failed) { result = {moved, failed}; });
+    store->uninstall(withLink, selected, [&](int moved, const QStringList &failed) {
+        result = {moved, failed};
+    });
     settle();
     ASSERT_TRUE(result);
     EXPECT_EQ(result->first, 5);
     EXPECT_TRUE(result->second.isEmpty());
-    EXPECT_EQ(store->message(), "“Deneme” ve 4 artık Çöp Sepeti'ne taşındı. Geri almak için Çöp Sepeti › Geri Koy.");
+    EXPECT_EQ(store->message(),
+              "“Deneme” ve 4 artık Çöp Sepeti'ne taşındı. Geri almak için Çöp Sepeti › Geri Koy.");
     EXPECT_EQ(store->apps().size(), 2);
     EXPECT_TRUE(QFile::exists(outside + "/keep"));
     EXPECT_TRUE(QFileInfo(R + "/Trash/Deneme 2").isSymLink()); // after the support folder of that name
     EXPECT_TRUE(QFile::exists(layout.systemLeftovers[0]));
-    QStringList trashed = QDir(R + "/Trash").entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    QStringList trashed =
+        QDir(R + "/Trash").entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
     trashed.sort();
-    EXPECT_EQ(trashed, (QStringList{"Deneme", "Deneme 2", "Deneme.app", "com.ornek.deneme", "com.ornek.deneme.plist"}));
+    EXPECT_EQ(trashed, (QStringList{"Deneme", "Deneme 2", "Deneme.app", "com.ornek.deneme",
+                                    "com.ornek.deneme.plist"}));
 
     // A protected app never moves and gets no completion.
     bool called = false;
@@ -274,7 +280,8 @@ TEST_F(ProgramsStoreTest, TestRootsKeepMovesInside)
     const QString victim = file(outside + "/important", "data");
     ASSERT_TRUE(QFile::link(outside, R + "/home/Library/Caches/sneaky"));
     std::optional<QStringList> failed;
-    store->trash({R + "/home/Library/Caches/sneaky/important"}, [&](int, const QStringList &names) { failed = names; });
+    store->trash({R + "/home/Library/Caches/sneaky/important"},
+                 [&](int, const QStringList &names) { failed = names; });
     settle();
     EXPECT_EQ(failed, QStringList{"important"});
     EXPECT_TRUE(QFile::exists(victim));
@@ -294,7 +301,8 @@ TEST_F(ProgramsStoreTest, StandardRootsUseTheFreedesktopTrash)
     ProgramsStore standard(ProgramsRoots::standard(home()));
     standard.setWorkExecutor(work.executor());
     std::optional<int> moved;
-    standard.uninstall({ProgramScan::read(bundle, false)}, {}, [&](int count, const QStringList &) { moved = count; });
+    standard.uninstall({ProgramScan::read(bundle, false)}, {},
+                       [&](int count, const QStringList &) { moved = count; });
     settle();
     EXPECT_EQ(moved, 1);
     EXPECT_FALSE(QFile::exists(bundle));
@@ -321,17 +329,22 @@ TEST_F(ProgramsStoreTest, AdminRemoval)
     const QString deep = file(sysLib + "/Caches/com.ornek.sys/inner"); // not a first-level entry
     folder(home() + "/.Trash");
     const QString log = scratch() + "/pkexec.log";
-    const QString pkexec = writeScript(scratch() + "/pkexec", "printf '%s\\n' \"$1\" \"$2\" > '" + log.toUtf8()
-                                                                 + "'\nprintf '%s' \"$3\" >> '" + log.toUtf8() + "'\nexec \"$@\"\n");
+    const QString pkexec = writeScript(scratch() + "/pkexec",
+                                       "printf '%s\\n' \"$1\" \"$2\" > '" + log.toUtf8() +
+                                           "'\nprintf '%s' \"$3\" >> '" + log.toUtf8() + "'\nexec \"$@\"\n");
     ToolPaths::set("pkexec", pkexec);
     PrivilegedRunner::setRunner({}); // the default runner goes through pkexec
-    Dispatch::setMain(nullptr); // the script runs on a global queue and answers on the real loop
+    Dispatch::setMain(nullptr);      // the script runs on a global queue and answers on the real loop
     ProgramsStore standard(ProgramsRoots::standard(home()));
+    // The script runs on a global queue; its answer comes back on the real loop.
+    auto waitForMessage = [&] {
+        for (int i = 0; i < 200 && !standard.message(); ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(10);
+        }
+    };
     standard.removeAdminItems({cache, deep, pref});
-    for (int i = 0; i < 200 && !standard.message(); ++i) {
-        QCoreApplication::processEvents();
-        QThread::msleep(10);
-    }
+    waitForMessage();
     EXPECT_EQ(standard.message(), "Sistem artıkları Çöp Sepeti'ne taşındı.");
     QFile logged(log);
     ASSERT_TRUE(logged.open(QIODevice::ReadOnly));
@@ -347,19 +360,14 @@ TEST_F(ProgramsStoreTest, AdminRemoval)
     PrivilegedRunner::setRunner([](const QString &) { return PrivilegedRunner::Result{}; });
     standard.setMessage(std::nullopt);
     standard.removeAdminItems({stays});
-    for (int i = 0; i < 200 && !standard.message(); ++i) {
-        QCoreApplication::processEvents();
-        QThread::msleep(10);
-    }
+    waitForMessage();
     EXPECT_EQ(standard.message(), "Yönetici işlemi tamamlanmadı; taşınamayan: com.ornek.kalan.plist");
 
-    PrivilegedRunner::setRunner([](const QString &) { return PrivilegedRunner::Result{QStringLiteral("iptal")}; });
+    PrivilegedRunner::setRunner(
+        [](const QString &) { return PrivilegedRunner::Result{QStringLiteral("iptal")}; });
     standard.setMessage(std::nullopt);
     standard.removeAdminItems({stays});
-    for (int i = 0; i < 200 && !standard.message(); ++i) {
-        QCoreApplication::processEvents();
-        QThread::msleep(10);
-    }
+    waitForMessage();
     EXPECT_EQ(standard.message(), "Yönetici işlemi yapılmadı.");
 }
 
@@ -376,7 +384,8 @@ TEST_F(ProgramsStoreTest, OrphansScanOnceAndRemove)
         ids << group.id + (group.certain ? "+" : "?");
     EXPECT_EQ(ids, (QStringList{"com.eski.uygulama+", "com.iz.arac?", "com.kayip.ajan+"}));
     EXPECT_EQ(store->orphanSizes().value("com.eski.uygulama"),
-              *ProgramScan::folderSize(layout.certainOrphanItems[0]) + *ProgramScan::folderSize(layout.certainOrphanItems[1]));
+              *ProgramScan::folderSize(layout.certainOrphanItems[0]) +
+                  *ProgramScan::folderSize(layout.certainOrphanItems[1]));
 
     std::optional<int> moved;
     store->removeOrphans({}, [&](int count, const QStringList &) { moved = count; });
@@ -402,7 +411,8 @@ TEST_F(ProgramsStoreTest, SignaturesProbeAndLaunchPrograms)
 {
     using Info = StaticCode::SigningInformation;
     QHash<QString, std::optional<Info>> table = {
-        {"/dev-id", Info{"Z9Y8X7W6V5", QList<std::optional<QString>>{"Developer ID Application: Ornek Ltd (Z9Y8X7W6V5)"}}},
+        {"/dev-id", Info{"Z9Y8X7W6V5",
+                         QList<std::optional<QString>>{"Developer ID Application: Ornek Ltd (Z9Y8X7W6V5)"}}},
         {"/apple", Info{std::nullopt, QList<std::optional<QString>>{"Software Signing"}}},
         {"/local", Info{"T", std::nullopt}},
         {"/empty", Info{std::nullopt, QList<std::optional<QString>>{}}},
@@ -432,8 +442,10 @@ TEST_F(ProgramsStoreTest, SignaturesProbeAndLaunchPrograms)
     EXPECT_EQ(SystemSettings::openedURLs(),
               QStringList{"x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles"});
 
-    const QString both = plist(scratch() + "/both.plist", {{"Program", "/a"}, {"ProgramArguments", QVariantList{"/b", "-x"}}});
-    const QString argsOnly = plist(scratch() + "/args.plist", {{"Program", 5}, {"ProgramArguments", QVariantList{"/b"}}});
+    const QString both =
+        plist(scratch() + "/both.plist", {{"Program", "/a"}, {"ProgramArguments", QVariantList{"/b", "-x"}}});
+    const QString argsOnly =
+        plist(scratch() + "/args.plist", {{"Program", 5}, {"ProgramArguments", QVariantList{"/b"}}});
     const QString mixed = plist(scratch() + "/mixed.plist", {{"ProgramArguments", QVariantList{"/b", 3}}});
     EXPECT_EQ(ProgramsStore::launchProgram(both), "/a");
     EXPECT_EQ(ProgramsStore::launchProgram(argsOnly), "/b");

@@ -57,9 +57,11 @@ ProgramsContent::ProgramsContent(ProgramsStore &store, QWidget *parent)
     stats->addTile(m_brewTile);
     layout->addWidget(stats);
 
-    m_fdaCard = new PermissionCard(QStringLiteral("Tam Disk Erişimi"),
-                                   QStringLiteral("İzin olmadan bazı uygulamaların kapsayıcıları (Containers) okunamaz; artıklar ve boyutları eksik görünebilir."),
-                                   QStringLiteral("Ayarları Aç"), true, [] { ProgramsStore::openFullDiskAccessSettings(); }, this);
+    m_fdaCard = new PermissionCard(
+        QStringLiteral("Tam Disk Erişimi"),
+        QStringLiteral("İzin olmadan bazı uygulamaların kapsayıcıları (Containers) okunamaz; artıklar ve "
+                       "boyutları eksik görünebilir."),
+        QStringLiteral("Ayarları Aç"), true, [] { ProgramsStore::openFullDiskAccessSettings(); }, this);
     m_fdaCard->setObjectName(QStringLiteral("fullDiskAccessCard"));
     layout->addWidget(m_fdaCard);
 
@@ -67,9 +69,9 @@ ProgramsContent::ProgramsContent(ProgramsStore &store, QWidget *parent)
     bar->setSpacing(8);
     m_tabs = new QButtonGroup(this);
     for (ProgramsTab tab : {ProgramsTab::apps, ProgramsTab::formulae, ProgramsTab::orphans}) {
-        const QString title = tab == ProgramsTab::apps ? QStringLiteral("Uygulamalar")
-            : tab == ProgramsTab::formulae              ? QStringLiteral("Homebrew formülleri")
-                                                        : QStringLiteral("Artıkları bul");
+        const QString title = tab == ProgramsTab::apps       ? QStringLiteral("Uygulamalar")
+                              : tab == ProgramsTab::formulae ? QStringLiteral("Homebrew formülleri")
+                                                             : QStringLiteral("Artıkları bul");
         auto *button = new QPushButton(title, this);
         button->setObjectName(QStringLiteral("tab-") + ProgramsTabs::rawValue(tab));
         button->setCheckable(true);
@@ -87,7 +89,8 @@ ProgramsContent::ProgramsContent(ProgramsStore &store, QWidget *parent)
         m_source->addItem(ProgramSources::title(source), int(source));
     connect(m_source, &QComboBox::currentIndexChanged, this, [this](int index) {
         const QVariant data = m_source->itemData(index);
-        m_sourceFilter = data.isValid() ? std::optional<ProgramSource>(ProgramSource(data.toInt())) : std::nullopt;
+        m_sourceFilter =
+            data.isValid() ? std::optional<ProgramSource>(ProgramSource(data.toInt())) : std::nullopt;
         rebuildApps();
     });
     bar->addWidget(m_source);
@@ -123,8 +126,9 @@ ProgramsContent::ProgramsContent(ProgramsStore &store, QWidget *parent)
     auto *appsLayout = new QVBoxLayout(appsPage);
     appsLayout->setContentsMargins(0, 0, 0, 0);
     m_appsTable = programsTable(QStringLiteral("appsTable"),
-                                {QStringLiteral("Ad"), QStringLiteral("Kaynak"), QStringLiteral("Sürüm"), QStringLiteral("Boyut"),
-                                 QStringLiteral("Son kullanım"), QStringLiteral("Geliştirici")},
+                                {QStringLiteral("Ad"), QStringLiteral("Kaynak"), QStringLiteral("Sürüm"),
+                                 QStringLiteral("Boyut"), QStringLiteral("Son kullanım"),
+                                 QStringLiteral("Geliştirici")},
                                 appsPage);
     connect(m_appsTable, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
         m_selection = item ? std::optional<QString>(item->data(0, Qt::UserRole).toString()) : std::nullopt;
@@ -154,12 +158,14 @@ ProgramsContent::ProgramsContent(ProgramsStore &store, QWidget *parent)
     m_formulaState = new QLabel(formulaePage);
     m_formulaState->setObjectName(QStringLiteral("formulaState"));
     formulaeLayout->addWidget(m_formulaState);
-    m_formulaeTable = programsTable(QStringLiteral("formulaeTable"),
-                                    {QStringLiteral("Formül"), QStringLiteral("Sürüm"), QStringLiteral("Boyut"), QStringLiteral("Tür")},
-                                    formulaePage);
+    m_formulaeTable = programsTable(
+        QStringLiteral("formulaeTable"),
+        {QStringLiteral("Formül"), QStringLiteral("Sürüm"), QStringLiteral("Boyut"), QStringLiteral("Tür")},
+        formulaePage);
     connect(m_formulaeTable, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
         m_formulaSelection = item ? std::optional<QString>(item->text(0)) : std::nullopt;
-        m_formulaCommand->setText(m_formulaSelection ? ProgramCommands::formulaUninstall(*m_formulaSelection) : QString());
+        m_formulaCommand->setText(m_formulaSelection ? ProgramCommands::formulaUninstall(*m_formulaSelection)
+                                                     : QString());
     });
     formulaeLayout->addWidget(m_formulaeTable, 1);
     auto *formulaBar = new QHBoxLayout;
@@ -182,8 +188,9 @@ ProgramsContent::ProgramsContent(ProgramsStore &store, QWidget *parent)
     auto *orphansPage = new QWidget(m_pages);
     auto *orphansLayout = new QVBoxLayout(orphansPage);
     orphansLayout->setContentsMargins(0, 0, 0, 0);
-    m_orphansTable = programsTable(QStringLiteral("orphansTable"),
-                                   {QStringLiteral("Kimlik"), QStringLiteral("Durum"), QStringLiteral("Boyut")}, orphansPage);
+    m_orphansTable = programsTable(
+        QStringLiteral("orphansTable"),
+        {QStringLiteral("Kimlik"), QStringLiteral("Durum"), QStringLiteral("Boyut")}, orphansPage);
     m_orphansTable->setRootIsDecorated(true);
     connect(m_orphansTable, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int column) {
         if (column != 0 || item->parent())
@@ -326,14 +333,16 @@ void ProgramsContent::rebuildApps()
     const QSignalBlocker blocker(m_appsTable);
     m_appsTable->clear();
     QTreeWidgetItem *current = nullptr;
-    for (const ProgramInfo &app : ProgramsPageModel::filtered(m_store.apps(), m_store.developers(), m_query, m_sourceFilter)) {
+    for (const ProgramInfo &app :
+         ProgramsPageModel::filtered(m_store.apps(), m_store.developers(), m_query, m_sourceFilter)) {
         const auto used = m_store.lastUsed().constFind(app.path);
-        auto *row = new QTreeWidgetItem(m_appsTable, {app.name, ProgramSources::title(app.source()), app.version.value_or(QString()),
-                                                      ProgramsPageModel::sizeText(m_store.sizes(), app.path),
-                                                      ProgramsPageModel::lastUseText(used == m_store.lastUsed().constEnd()
-                                                                                         ? std::nullopt
-                                                                                         : std::optional<QDateTime>(*used)),
-                                                      m_store.developers().value(app.path, QStringLiteral("—"))});
+        auto *row = new QTreeWidgetItem(
+            m_appsTable,
+            {app.name, ProgramSources::title(app.source()), app.version.value_or(QString()),
+             ProgramsPageModel::sizeText(m_store.sizes(), app.path),
+             ProgramsPageModel::lastUseText(
+                 used == m_store.lastUsed().constEnd() ? std::nullopt : std::optional<QDateTime>(*used)),
+             m_store.developers().value(app.path, QStringLiteral("—"))});
         row->setData(0, Qt::UserRole, app.path);
         row->setData(1, Qt::UserRole, app.isProtected);
         row->setToolTip(0, app.path);
@@ -352,7 +361,8 @@ void ProgramsContent::rebuildFormulae()
         m_formulaState->setText(QStringLiteral("Homebrew kurulu değil."));
         break;
     case ProgramsStore::BrewState::unknown:
-        m_formulaState->setText(m_store.isTestMode() ? QStringLiteral("Deneme kipinde Homebrew sorulmaz.") : QString());
+        m_formulaState->setText(m_store.isTestMode() ? QStringLiteral("Deneme kipinde Homebrew sorulmaz.")
+                                                     : QString());
         break;
     case ProgramsStore::BrewState::loading:
         m_formulaState->setText(QStringLiteral("Homebrew soruluyor…"));
@@ -370,10 +380,12 @@ void ProgramsContent::rebuildFormulae()
     for (const BrewFormula &formula : m_store.formulae()) {
         if (!m_query.trimmed().isEmpty() && !formula.name.contains(m_query.trimmed(), Qt::CaseInsensitive))
             continue;
-        const QString size = cellar ? ProgramsPageModel::sizeText(m_store.sizes(), *cellar + QLatin1Char('/') + formula.name)
-                                    : QStringLiteral("—");
+        const QString size =
+            cellar ? ProgramsPageModel::sizeText(m_store.sizes(), *cellar + QLatin1Char('/') + formula.name)
+                   : QStringLiteral("—");
         new QTreeWidgetItem(m_formulaeTable, {formula.name, formula.versions.join(QStringLiteral(", ")), size,
-                                              formula.leaf ? QStringLiteral("Doğrudan kurulu") : QStringLiteral("Bağımlılık")});
+                                              formula.leaf ? QStringLiteral("Doğrudan kurulu")
+                                                           : QStringLiteral("Bağımlılık")});
     }
 }
 
@@ -385,9 +397,11 @@ void ProgramsContent::rebuildOrphans()
     int count = 0;
     for (const OrphanGroup &group : m_shownOrphans) {
         const auto size = m_store.orphanSizes().constFind(group.id);
-        const std::optional<qint64> bytes = size == m_store.orphanSizes().constEnd() ? std::nullopt : std::optional<qint64>(*size);
-        auto *row = new QTreeWidgetItem(m_orphansTable, {group.id, group.certain ? QStringLiteral("emin") : QStringLiteral("emin değil"),
-                                                         ProgramFormat::bytes(bytes)});
+        const std::optional<qint64> bytes =
+            size == m_store.orphanSizes().constEnd() ? std::nullopt : std::optional<qint64>(*size);
+        auto *row = new QTreeWidgetItem(
+            m_orphansTable, {group.id, group.certain ? QStringLiteral("emin") : QStringLiteral("emin değil"),
+                             ProgramFormat::bytes(bytes)});
         row->setData(0, Qt::UserRole, group.id);
         row->setToolTip(1, group.reason);
         const bool ticked = m_orphanSelection.contains(group.id);
@@ -400,7 +414,8 @@ void ProgramsContent::rebuildOrphans()
                 total = total.value_or(0) + *bytes;
         }
     }
-    m_orphanTotal->setText(QStringLiteral("%1 grup seçili — %2").arg(count).arg(ProgramFormat::bytes(total.value_or(0))));
+    m_orphanTotal->setText(
+        QStringLiteral("%1 grup seçili — %2").arg(count).arg(ProgramFormat::bytes(total.value_or(0))));
     m_moveOrphans->setEnabled(count > 0 && !m_store.orphanScanning());
 }
 

@@ -15,7 +15,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-UninstallSheet::UninstallSheet(ProgramsStore &store, const ProgramsStore::UninstallPlan &plan, QWidget *parent)
+UninstallSheet::UninstallSheet(ProgramsStore &store, const ProgramsStore::UninstallPlan &plan,
+                               QWidget *parent)
     : QDialog(parent), m_store(store), m_plan(plan)
 {
     setObjectName(QStringLiteral("uninstallSheet"));
@@ -42,17 +43,20 @@ UninstallSheet::UninstallSheet(ProgramsStore &store, const ProgramsStore::Uninst
     m_items->setHeaderLabels({QStringLiteral("Öğe"), QStringLiteral("Tür"), QStringLiteral("Boyut")});
     m_items->setRootIsDecorated(false);
     m_items->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    auto *bundle = new QTreeWidgetItem(m_items, {plan.app.path, QStringLiteral("Uygulama"),
-                                                 ProgramFormat::bytes(plan.sizes.contains(plan.app.path)
-                                                                          ? std::optional<qint64>(plan.sizes.value(plan.app.path))
-                                                                          : std::nullopt)});
+    auto *bundle = new QTreeWidgetItem(
+        m_items, {plan.app.path, QStringLiteral("Uygulama"),
+                  ProgramFormat::bytes(plan.sizes.contains(plan.app.path)
+                                           ? std::optional<qint64>(plan.sizes.value(plan.app.path))
+                                           : std::nullopt)});
     bundle->setFlags(bundle->flags() & ~Qt::ItemIsUserCheckable);
     for (const LeftoverItem &item : plan.leftovers) {
         if (item.needsAdmin)
             continue;
-        const QString size = plan.sizes.contains(item.path) ? ProgramFormat::bytes(plan.sizes.value(item.path))
-            : ProgramsStore::isContainerPath(item.path) && !store.fullDiskAccess() ? QStringLiteral("izin gerekli")
-                                                                                    : QStringLiteral("—");
+        const QString size = plan.sizes.contains(item.path)
+                                 ? ProgramFormat::bytes(plan.sizes.value(item.path))
+                             : ProgramsStore::isContainerPath(item.path) && !store.fullDiskAccess()
+                                 ? QStringLiteral("izin gerekli")
+                                 : QStringLiteral("—");
         auto *row = new QTreeWidgetItem(m_items, {item.path, item.category, size});
         row->setData(0, Qt::UserRole, item.path);
         row->setToolTip(1, item.reason);

@@ -1,6 +1,3 @@
-#include "programs/views/ProgramsContent.h"
-#include "programs/views/UninstallSheet.h"
-
 #include "../ProgramsFixture.h"
 #include "TempHome.h"
 #include "platform/Desktop.h"
@@ -10,6 +7,8 @@
 #include "platform/Pasteboard.h"
 #include "platform/sim/SimDesktop.h"
 #include "programs/ProgramsPageModel.h"
+#include "programs/views/ProgramsContent.h"
+#include "programs/views/UninstallSheet.h"
 #include "ui/StatTile.h"
 
 #include <QCoreApplication>
@@ -17,7 +16,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
-
 #include <gtest/gtest.h>
 
 using namespace ProgramsFixture;
@@ -74,7 +72,8 @@ TEST(ProgramsPageModelTest, TextsAndFilters)
     EXPECT_EQ(ProgramsPageModel::lastUseText(std::nullopt, now), "—");
     EXPECT_NE(ProgramsPageModel::lastUseText(now.addDays(-30), now), "30 gün önce");
 
-    QList<ProgramInfo> apps = {{"/A/Editor.app", "Editor", "com.ornek.editor"}, {"/S/Sys.app", "Sys", "com.ornek.sys"}};
+    QList<ProgramInfo> apps = {{"/A/Editor.app", "Editor", "com.ornek.editor"},
+                               {"/S/Sys.app", "Sys", "com.ornek.sys"}};
     apps[1].isProtected = true;
     const QHash<QString, QString> developers = {{"/A/Editor.app", "Ornek Ltd"}};
     auto names = [&](const QString &query, std::optional<ProgramSource> source) {
@@ -91,7 +90,8 @@ TEST(ProgramsPageModelTest, TextsAndFilters)
     EXPECT_EQ(ProgramsPageModel::sizeText({}, "/x"), "…");
 
     EXPECT_EQ(ProgramsPageModel::shownAdminCommand({"/Library/Caches/com.ornek.deneme"}, "/Users/kullanici"),
-              "sudo /bin/sh -c '/bin/mv /Library/Caches/com.ornek.deneme '\\''/Users/kullanici/.Trash/com.ornek.deneme "
+              "sudo /bin/sh -c '/bin/mv /Library/Caches/com.ornek.deneme "
+              "'\\''/Users/kullanici/.Trash/com.ornek.deneme "
               "(Tessaran <tarih>)'\\'''");
     EXPECT_EQ(ProgramsPageModel::testModeNotice(ProgramsRoots::testRoots("/tmp/R")),
               "Deneme kipi: kök /tmp/R — Çöp yerine Trash klasörü; brew ve yönetici komutu çalıştırılmaz.");
@@ -107,13 +107,15 @@ TEST_F(ProgramsPageTest, UninstallFlagOpensTheSheetAndMovesTheApp)
     UninstallSheet *sheet = page->sheet();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(page->selection(), layout.app);
-    EXPECT_EQ(sheet->selected(), QSet<QString>(layout.certainUserLeftovers.begin(), layout.certainUserLeftovers.end()));
+    EXPECT_EQ(sheet->selected(),
+              QSet<QString>(layout.certainUserLeftovers.begin(), layout.certainUserLeftovers.end()));
     EXPECT_EQ(page->findChild<QLabel *>("testModeNotice")->isVisible(), true);
     EXPECT_EQ(page->findChild<StatTile *>("brewTile")->value(), "—");
 
     // A running copy at the plan's path blocks the move; one elsewhere does not.
     auto *move = sheet->findChild<QPushButton *>("moveToTrash");
-    desktop.launchApp({.pid = 501, .bundleID = "com.ornek.deneme", .bundlePath = QString("/elsewhere/Deneme.app")});
+    desktop.launchApp(
+        {.pid = 501, .bundleID = "com.ornek.deneme", .bundlePath = QString("/elsewhere/Deneme.app")});
     EXPECT_TRUE(move->isEnabled());
     desktop.launchApp({.pid = 502, .bundleID = "com.ornek.deneme", .bundlePath = layout.app});
     EXPECT_FALSE(move->isEnabled());
@@ -133,7 +135,8 @@ TEST_F(ProgramsPageTest, UninstallFlagOpensTheSheetAndMovesTheApp)
     settle();
     EXPECT_FALSE(QFile::exists(layout.app));
     EXPECT_TRUE(QFile::exists(R + "/Trash/Deneme.app"));
-    EXPECT_EQ(store->message(), "“Deneme” ve 3 artık Çöp Sepeti'ne taşındı. Geri almak için Çöp Sepeti › Geri Koy.");
+    EXPECT_EQ(store->message(),
+              "“Deneme” ve 3 artık Çöp Sepeti'ne taşındı. Geri almak için Çöp Sepeti › Geri Koy.");
     EXPECT_TRUE(page->findChild<QLabel *>("programsMessage")->isVisible());
 }
 
