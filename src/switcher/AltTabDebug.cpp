@@ -144,8 +144,10 @@ std::shared_ptr<AltTabSession> run(const QString &scenario, const AltTabOptions 
     // A negative number selects the first card.
     const int selected = std::clamp(select, 0, int(entries.size()) - 1);
     auto session = std::make_shared<AltTabSession>(entries, options, selected, desktop, previews);
-    if (!real)
+    if (!real) {
         session->demoThumbnails = AltTabMock::thumbnails();
+        session->icons = AltTabMock::icons();
+    }
     AltTabSession *raw = session.get();
     session->onClick = [raw](int index) { raw->setSelected(index); };
     panel.show(session);

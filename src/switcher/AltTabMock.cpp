@@ -1,5 +1,7 @@
 #include "switcher/AltTabMock.h"
 
+#include "platform/IconTheme.h"
+
 #include <QPainter>
 
 #include <limits>
@@ -93,6 +95,48 @@ QHash<quint32, QImage> thumbnails()
     for (auto it = styles().cbegin(); it != styles().cend(); ++it)
         pictures.insert(it.key(), thumbnail(it.value()));
     return pictures;
+}
+
+QImage icon(Style style)
+{
+    const char *name = nullptr;
+    switch (style) {
+    case Style::browser:
+    case Style::recipe:
+        name = "web-browser";
+        break;
+    case Style::document:
+        name = "accessories-text-editor";
+        break;
+    case Style::terminal:
+        name = "utilities-terminal";
+        break;
+    case Style::finder:
+        name = "system-file-manager";
+        break;
+    case Style::mail:
+        name = "mail-unread";
+        break;
+    case Style::pdf:
+        name = "document-print-preview";
+        break;
+    case Style::calendar:
+        name = "x-office-calendar";
+        break;
+    case Style::music:
+        name = "multimedia-player";
+        break;
+    }
+    const QImage themed = IconTheme::image(QString::fromLatin1(name), 64);
+    return themed.isNull() ? IconTheme::image(QString::fromLatin1(IconTheme::genericApplication), 64) : themed;
+}
+
+QHash<qint32, QImage> icons()
+{
+    QHash<qint32, QImage> byPid;
+    for (const AltTabWindow &w : windows())
+        byPid.insert(w.pid, icon(styles().value(w.id)));
+    return byPid;
 }
 
 QImage thumbnail(Style style)

@@ -1,5 +1,7 @@
 #include "ui/Symbols.h"
 
+#include "platform/IconTheme.h"
+
 #include "ui/KitPaint.h"
 
 #include <QDir>
@@ -132,32 +134,9 @@ const QHash<QString, QString> &symbolsTable()
 std::mutex g_symbolsMutex;
 QString g_symbolsRoot;
 
-// Sizes the theme ships its symbolic PNGs in.
-constexpr int kSymbolSizes[] = {16, 24, 32, 48, 64, 96};
-
 QString symbolsFindFile(const QString &root, const QString &name, int pixels)
 {
-    if (root.isEmpty())
-        return {};
-    const QString fileName = name + QStringLiteral("-symbolic.symbolic.png");
-    // Smallest size at or above the request, else the largest.
-    QList<int> order;
-    for (int s : kSymbolSizes)
-        if (s >= pixels)
-            order.append(s);
-    for (int i = int(std::size(kSymbolSizes)) - 1; i >= 0; --i)
-        if (!order.contains(kSymbolSizes[i]))
-            order.append(kSymbolSizes[i]);
-    for (int s : order) {
-        const QDir dir(root + QStringLiteral("/%1x%1").arg(s));
-        const QStringList contexts = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-        for (const QString &context : contexts) {
-            const QString path = dir.filePath(context + QLatin1Char('/') + fileName);
-            if (QFileInfo::exists(path))
-                return path;
-        }
-    }
-    return {};
+    return IconTheme::findFile(root, name + QStringLiteral("-symbolic.symbolic.png"), pixels);
 }
 
 void symbolsDraw(QPainter &p, const QString &symbol, const QRectF &r, const QColor &color)
@@ -224,9 +203,7 @@ QString Symbols::themeRoot()
 {
     std::lock_guard lock(g_symbolsMutex);
     if (g_symbolsRoot.isEmpty()) {
-        const QString found =
-            QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("icons/Adwaita"),
-                                   QStandardPaths::LocateDirectory);
+        const QString found = IconTheme::root();
         g_symbolsRoot = found.isEmpty() ? QStringLiteral("/usr/share/icons/Adwaita") : found;
     }
     return g_symbolsRoot;

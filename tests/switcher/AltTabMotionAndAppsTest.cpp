@@ -2,6 +2,8 @@
 
 #include "platform/sim/SimDesktop.h"
 #include "switcher/AltTabMotion.h"
+#include "platform/IconTheme.h"
+#include "switcher/AltTabMock.h"
 #include "switcher/AppLookup.h"
 
 #include <gtest/gtest.h>
@@ -108,4 +110,25 @@ TEST_F(AppLookupTest, RegularRunningAppsSortedLikeTheFileManager)
     for (const RunningApplication &app : regularRunningApps(sim))
         order.append(app.localizedName.value_or(QStringLiteral("<none>")));
     EXPECT_EQ(order, (QStringList{"<none>", "a", "b", "B9", "B10"}));
+}
+
+TEST(AltTabIcons, ThemeIconsForTheSampleKindsAndTheGenericOneElsewhere)
+{
+    SimDesktop sim;
+    const QImage generic = sim.genericApplicationIcon();
+    ASSERT_FALSE(generic.isNull());
+    EXPECT_EQ(generic, IconTheme::image(QString::fromLatin1(IconTheme::genericApplication), 64))
+        << "the installed theme's generic application icon, not a drawn box";
+
+    // Every sample window shows the icon of its kind; the two browser windows share one.
+    QSet<qint64> distinct;
+    const QHash<qint32, QImage> icons = AltTabMock::icons();
+    for (const AltTabWindow &w : AltTabMock::windows()) {
+        SCOPED_TRACE(w.appName.toStdString());
+        const QImage icon = icons.value(w.pid);
+        ASSERT_FALSE(icon.isNull());
+        EXPECT_NE(icon, generic);
+        distinct.insert(icon.cacheKey());
+    }
+    EXPECT_EQ(distinct.size(), 8);
 }

@@ -1,5 +1,6 @@
 #include "platform/sim/SimDesktop.h"
 
+#include "platform/IconTheme.h"
 #include "platform/Workspace.h"
 
 #include <QFileInfo>
@@ -633,7 +634,11 @@ QImage SimDesktop::iconForFile(const QString &path) const
 QImage SimDesktop::genericApplicationIcon() const
 {
     static const QImage icon = [] {
-        QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+        // The installed icon theme's generic application icon; a drawn one only without the theme.
+        QImage image = IconTheme::image(QString::fromLatin1(IconTheme::genericApplication), 64);
+        if (!image.isNull())
+            return image;
+        image = QImage(64, 64, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);

@@ -2,7 +2,6 @@
 
 #include "switcher/AltTabLayout.h"
 #include "switcher/AltTabMock.h"
-#include "switcher/AppLookup.h"
 #include "switcher/views/AltTabCard.h"
 
 #include <QPainter>
@@ -87,7 +86,7 @@ void AltTabSample::paintEvent(QPaintEvent *)
         const AltTabWindow &w = sampleWindows().at(i);
         AltTabCard::Look look;
         look.window = w;
-        look.icon = appIcon(w.bundleID.value_or(QString()));
+        look.icon = AltTabMock::icon(AltTabMock::styles().value(w.id));
         look.thumbnail = m_options.iconsOnly ? QImage() : samplePictures().value(w.id);
         look.selected = i == 0;
         look.size = card;
