@@ -1,10 +1,12 @@
 // The templates and pinned applications of the context-menu store: what the settings page's
 // panels change.
 #include "contextmenu/ContextMenuStore.h"
+
 #include "platform/Dialogs.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
 #include "platform/Workspace.h"
+#include "shared/AppDisplayName.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -86,8 +88,7 @@ void ContextMenuStore::addPinnedApps()
                                         [&path](const PinnedApp &app) { return app.path == path; });
         if (pinned)
             continue;
-        QString name = Workspace::shared().displayName(path);
-        name.remove(QStringLiteral(".app"));
+        const QString name = AppDisplayName::fromBundleName(Workspace::shared().displayName(path));
         updateConfig([&path, &name](ContextMenuConfig &c) { c.pinnedApps.append(PinnedApp{path, name}); });
     }
 }

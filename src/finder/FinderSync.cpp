@@ -3,6 +3,7 @@
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
 #include "platform/Workspace.h"
+#include "shared/AppDisplayName.h"
 #include "shared/CommandAuth.h"
 #include "shared/UserTemplates.h"
 
@@ -184,7 +185,7 @@ std::shared_ptr<FinderSync::Menu> FinderSync::openWithMenu(const QStringList &fi
         if (!fresh || seen.size() > fsMaxOpenWithApps)
             continue;
         const bool isDefault = defaultApp && i == 0;
-        QString title = workspace.displayName(app).remove(QStringLiteral(".app"));
+        QString title = AppDisplayName::fromBundleName(workspace.displayName(app));
         if (isDefault)
             title += QStringLiteral(" (varsayılan)");
         menu->items.append(makeItem(title, appIcon(app), ContextCommand::openWith(app, files)));

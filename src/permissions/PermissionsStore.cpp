@@ -11,6 +11,7 @@
 #include "platform/PrivacyAccess.h"
 #include "platform/SystemSettings.h"
 #include "programs/ProgramsStore.h"
+#include "shared/AppDisplayName.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -223,10 +224,7 @@ QString PermissionsStore::displayName(const QString &client)
     if (client.startsWith(QLatin1Char('/'))) {
         name = QFileInfo(client).fileName();
     } else if (const auto app = appURL(client)) {
-        name = Desktop::shared().displayNameAtPath(*app);
-        // Only the bundle's extension goes; ".app" inside a name ("My.apps Tool.app") stays.
-        if (name.endsWith(QLatin1String(".app")))
-            name.chop(4);
+        name = AppDisplayName::fromBundleName(Desktop::shared().displayNameAtPath(*app));
     } else {
         name = client;
     }

@@ -1,5 +1,7 @@
 #include "switcher/AppLookup.h"
 
+#include "shared/AppDisplayName.h"
+
 #include <QCollator>
 
 #include <algorithm>
@@ -9,9 +11,7 @@ QString appDisplayName(const QString &bundleID, const Desktop &desktop)
     const auto path = desktop.applicationPath(bundleID);
     if (!path)
         return bundleID;
-    QString name = desktop.displayNameAtPath(*path);
-    name.remove(QStringLiteral(".app"), Qt::CaseSensitive);
-    return name;
+    return AppDisplayName::fromBundleName(desktop.displayNameAtPath(*path));
 }
 
 QImage appIcon(const QString &bundleID, const Desktop &desktop)

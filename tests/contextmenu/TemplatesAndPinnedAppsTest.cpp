@@ -166,7 +166,7 @@ TEST_F(TemplatesAndPinnedAppsTest, PinnedApplications)
                                          QStringLiteral("/Applications/My.app Tool.app")});
     store->addPinnedApps();
     const PinnedApp preview{QStringLiteral("/Applications/Preview.app"), QStringLiteral("Preview")};
-    const PinnedApp tool{QStringLiteral("/Applications/My.app Tool.app"), QStringLiteral("My Tool")};
+    const PinnedApp tool{QStringLiteral("/Applications/My.app Tool.app"), QStringLiteral("My.app Tool")};
     EXPECT_EQ(store->config().pinnedApps, (QList<PinnedApp>{preview, tool}));
     EXPECT_EQ(onDisk().pinnedApps, store->config().pinnedApps);
     const Dialogs::OpenPanel &panel = dialogs.panels().first();

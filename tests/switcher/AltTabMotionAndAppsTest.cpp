@@ -77,7 +77,7 @@ TEST_F(AppLookupTest, NamesAndIconsByBundleIdentifier)
     sim.addInstalledApp(QStringLiteral("com.example.odd"), QStringLiteral("/Applications/My.app Tools.app"));
 
     EXPECT_EQ(appDisplayName(QStringLiteral("com.apple.Safari"), sim), QStringLiteral("Safari"));
-    EXPECT_EQ(appDisplayName(QStringLiteral("com.example.odd"), sim), QStringLiteral("My Tools"));
+    EXPECT_EQ(appDisplayName(QStringLiteral("com.example.odd"), sim), QStringLiteral("My.app Tools"));
     EXPECT_EQ(appDisplayName(QStringLiteral("com.made.up"), sim), QStringLiteral("com.made.up"));
     EXPECT_EQ(appIcon(QStringLiteral("com.apple.Safari"), sim), safariIcon);
     EXPECT_EQ(appIcon(QStringLiteral("com.made.up"), sim), sim.genericApplicationIcon());
