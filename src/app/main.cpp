@@ -13,6 +13,7 @@
 #include "switcher/AltTabDebug.h"
 #include "switcher/views/AltTabPanelWindow.h"
 #include "ui/Appearance.h"
+#include "ui/QtTurkish.h"
 #include "windows/views/SnapPreviewWindow.h"
 
 #include <QApplication>
@@ -38,6 +39,7 @@ int main(int argc, char **argv)
     // One look on every desktop; the kit paints the rest itself.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     Appearance::apply(Appearance::Mode::light);
+    QtTurkish::install(app);
     QuitSignals::install();
     Log::setSubsystem(AppIdentity::logSubsystem);
 

@@ -14,6 +14,7 @@
 #include "ui/Switch.h"
 #include "ui/SystemColor.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
