@@ -3,6 +3,7 @@
 #include "taskmanager/views/SearchField.h"
 #include "ui/Buttons.h"
 #include "ui/KitLabel.h"
+#include "ui/Segmented.h"
 #include "ui/Spacing.h"
 #include "ui/Symbols.h"
 #include "ui/SystemColor.h"
@@ -17,33 +18,19 @@
 PermissionsToolbar::PermissionsToolbar(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("permissionsToolbar"));
-    m_picker = new QWidget;
-    m_picker->setObjectName(QStringLiteral("viewPicker"));
-    auto *picker = new QHBoxLayout(m_picker);
-    picker->setContentsMargins(0, 0, 0, 0);
-    picker->setSpacing(0);
     m_segments = new QButtonGroup(this);
-    m_segments->setExclusive(true);
-    for (const PermView view : PermViewInfo::allCases) {
-        auto *segment = new QPushButton(PermViewInfo::title(view));
-        segment->setObjectName(QStringLiteral("segment_") + PermViewInfo::toString(view));
-        segment->setCheckable(true);
-        segment->setFocusPolicy(Qt::TabFocus);
-        picker->addWidget(segment);
-        m_segments->addButton(segment, static_cast<int>(view));
+    QStringList titles;
+    for (const PermView view : PermViewInfo::allCases)
+        titles.append(PermViewInfo::title(view));
+    m_picker = new Segmented(m_segments, titles);
+    m_picker->setObjectName(QStringLiteral("viewPicker"));
+    // The picker numbers its buttons by position; the group knows them by view.
+    const QList<QAbstractButton *> buttons = m_segments->buttons();
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        const PermView view = PermViewInfo::allCases.at(size_t(i));
+        buttons.at(i)->setObjectName(QStringLiteral("segment_") + PermViewInfo::toString(view));
+        m_segments->setId(buttons.at(i), static_cast<int>(view));
     }
-    // A segmented control: one framed strip, the chosen segment raised.
-    const QString border = SystemColor::withOpacity(SystemColor::primary(), 0.16).name(QColor::HexArgb);
-    m_picker->setStyleSheet(
-        QStringLiteral(
-            "QPushButton { background: %1; color: %2; border: 1px solid %3; padding: 3px 12px; }"
-            "QPushButton:checked { background: %4; color: %5; }"
-            "QPushButton#segment_app { border-top-left-radius: 6px; border-bottom-left-radius: 6px; "
-            "border-right: none; }"
-            "QPushButton#segment_service { border-top-right-radius: 6px; border-bottom-right-radius: 6px; }")
-            .arg(SystemColor::withOpacity(SystemColor::primary(), 0.04).name(QColor::HexArgb),
-                 SystemColor::label().name(QColor::HexArgb), border,
-                 SystemColor::accent().name(QColor::HexArgb), QStringLiteral("#ffffff")));
     m_picker->setFixedSize(m_picker->sizeHint());
     connect(m_segments, &QButtonGroup::idClicked, this,
             [this](int id) { Q_EMIT viewChosen(static_cast<PermView>(id)); });

@@ -23,6 +23,7 @@
 #include "ui/KitLabel.h"
 #include "ui/Panel.h"
 #include "ui/PermissionCard.h"
+#include "ui/Segmented.h"
 #include "ui/ScrollStyle.h"
 #include "ui/Spacing.h"
 #include "ui/StatRow.h"
@@ -53,24 +54,6 @@ QFrame *pageDivider()
     line->setStyleSheet(QStringLiteral("color: rgba(128,128,128,70);"));
     line->setFixedHeight(1);
     return line;
-}
-
-// Two or three mutually exclusive buttons side by side.
-QWidget *pageSegmented(QButtonGroup *group, const QStringList &titles)
-{
-    auto *box = new QWidget;
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    for (int i = 0; i < titles.size(); ++i) {
-        auto *button = new QPushButton(titles[i]);
-        button->setCheckable(true);
-        button->setFocusPolicy(Qt::NoFocus);
-        group->addButton(button, i);
-        row->addWidget(button);
-    }
-    group->setExclusive(true);
-    return box;
 }
 
 } // namespace
@@ -200,7 +183,7 @@ AltTabContent::AltTabContent(AltTabService &service, AppState &state, ShortcutSt
     QStringList sizeTitles;
     for (AltTabPreviewSize size : allAltTabPreviewSizes())
         sizeTitles.append(title(size));
-    m_sizePicker = pageSegmented(m_sizeGroup, sizeTitles);
+    m_sizePicker = new Segmented(m_sizeGroup, sizeTitles);
     m_sizePicker->setObjectName(QStringLiteral("previewSizePicker"));
     connect(m_sizeGroup, &QButtonGroup::idClicked, this, [this](int id) {
         AltTabOptions options = m_service.options();
@@ -229,7 +212,7 @@ AltTabContent::AltTabContent(AltTabService &service, AppState &state, ShortcutSt
     m_showHidden = toggle(&AltTabOptions::showHidden);
     m_spacesGroup = new QButtonGroup(this);
     QWidget *spacesPicker =
-        pageSegmented(m_spacesGroup, {QStringLiteral("Tümü"), QStringLiteral("Yalnız bulunduğum masaüstü")});
+        new Segmented(m_spacesGroup, {QStringLiteral("Tümü"), QStringLiteral("Yalnız bulunduğum masaüstü")});
     connect(m_spacesGroup, &QButtonGroup::idClicked, this, [this](int id) {
         AltTabOptions options = m_service.options();
         options.allSpaces = id == 0;
