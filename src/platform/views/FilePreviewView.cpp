@@ -1,0 +1,133 @@
+#include "platform/views/FilePreviewView.h"
+
+#include <QFile>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QStackedLayout>
+#include <QStringDecoder>
+#include <QVBoxLayout>
+
+namespace {
+
+// Text when the start of the file decodes as UTF-8 without NUL bytes.
+std::optional<QString> filePreviewText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.read(FilePreviewView::textLimit);
+    if (bytes.contains('\0'))
+        return std::nullopt;
+    // A multi-byte character cut at the limit is not a decoding error.
+    if (bytes.size() == FilePreviewView::textLimit) {
+        int back = 0;
+        while (back < 3 && back < bytes.size() && (uchar(bytes[bytes.size() - 1 - back]) & 0xC0) == 0x80)
+            ++back;
+        if (back < bytes.size() && (uchar(bytes[bytes.size() - 1 - back]) & 0xC0) == 0xC0)
+            bytes.chop(back + 1);
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+FilePreviewView::FilePreviewView(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("files.quickPreview"));
+    m_stack = new QStackedLayout(this);
+    m_image = new QLabel(this);
+    m_image->setAlignment(Qt::AlignCenter);
+    m_image->setMinimumSize(1, 1);
+    m_text = new QPlainTextEdit(this);
+    m_text->setReadOnly(true);
+    m_text->setFrameShape(QFrame::NoFrame);
+    m_other = new QWidget(this);
+    auto *layout = new QVBoxLayout(m_other);
+    layout->setAlignment(Qt::AlignCenter);
+    m_otherIcon = new QLabel(m_other);
+    m_otherIcon->setAlignment(Qt::AlignCenter);
+    m_otherName = new QLabel(m_other);
+    m_otherName->setAlignment(Qt::AlignCenter);
+    m_otherName->setWordWrap(true);
+    layout->addWidget(m_otherIcon);
+    layout->addWidget(m_otherName);
+    m_stack->addWidget(m_image);
+    m_stack->addWidget(m_text);
+    m_stack->addWidget(m_other);
+}
+
+void FilePreviewView::setPreviewItem(const std::optional<QString> &path)
+{
+    if (path == m_path)
+        return;
+    m_path = path;
+    m_loaded.reset();
+    m_image->clear();
+    m_text->clear();
+    if (!path) {
+        m_kind = Kind::none;
+        return;
+    }
+    ++m_loads;
+    QImageReader reader(*path);
+    reader.setAutoTransform(true);
+    if (reader.canRead()) {
+        QImage image = reader.read();
+        if (!image.isNull()) {
+            m_loaded = std::move(image);
+            m_kind = Kind::image;
+            m_stack->setCurrentWidget(m_image);
+            showImage();
+            return;
+        }
+    }
+    if (QFileInfo(*path).isFile()) {
+        if (const std::optional<QString> text = filePreviewText(*path)) {
+            m_kind = Kind::text;
+            m_text->setPlainText(*text);
+            m_stack->setCurrentWidget(m_text);
+            return;
+        }
+    }
+    m_kind = Kind::other;
+    m_otherIcon->setPixmap(QFileIconProvider().icon(QFileInfo(*path)).pixmap(96, 96));
+    m_otherName->setText(QFileInfo(*path).fileName());
+    m_stack->setCurrentWidget(m_other);
+}
+
+QString FilePreviewView::text() const
+{
+    return m_kind == Kind::text ? m_text->toPlainText() : QString();
+}
+
+void FilePreviewView::close()
+{
+    setPreviewItem(std::nullopt);
+}
+
+void FilePreviewView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_kind == Kind::image)
+        showImage();
+}
+
+void FilePreviewView::showImage()
+{
+    if (!m_loaded)
+        return;
+    const QSize room = m_image->size().isValid() && !m_image->size().isEmpty() ? m_image->size() : QSize(240, 240);
+    QImage scaled = m_loaded->size().width() > room.width() || m_loaded->size().height() > room.height()
+                        ? m_loaded->scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                        : *m_loaded;
+    m_image->setPixmap(QPixmap::fromImage(scaled));
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QPlainTextEdit;
+class QStackedLayout;
+
+// A file shown in place, as the system's quick preview would: images scaled to fit, text from
+// the first 64 KiB, anything else its icon and name.
+class FilePreviewView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum class Kind
+    {
+        none,
+        image,
+        text,
+        other
+    };
+    static constexpr qint64 textLimit = 64 * 1024;
+
+    explicit FilePreviewView(QWidget *parent = nullptr);
+
+    void setPreviewItem(const std::optional<QString> &path);
+    const std::optional<QString> &previewItem() const { return m_path; }
+    Kind kind() const { return m_kind; }
+    QString text() const;
+    // How many times an item was loaded (the same item set again is not reloaded).
+    int loadCount() const { return m_loads; }
+    void close();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void showImage();
+
+    QStackedLayout *m_stack = nullptr;
+    QLabel *m_image = nullptr;
+    QPlainTextEdit *m_text = nullptr;
+    QWidget *m_other = nullptr;
+    QLabel *m_otherIcon = nullptr;
+    QLabel *m_otherName = nullptr;
+    std::optional<QImage> m_loaded;
+    std::optional<QString> m_path;
+    Kind m_kind = Kind::none;
+    int m_loads = 0;
+};

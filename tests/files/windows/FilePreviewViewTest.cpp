@@ -1,0 +1,36 @@
+#include "TempHome.h"
+#include "platform/views/FilePreviewView.h"
+
+#include <QImage>
+
+TEST_F(TempHomeTest, FilePreviewShowsImagesTextAndOthers)
+{
+    const QString png = scratch() + QStringLiteral("/resim.png");
+    QImage image(800, 400, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(png));
+    // A long text whose limit falls inside a two-byte letter.
+    QByteArray longText(FilePreviewView::textLimit - 1, 'a');
+    longText += "ğğğ";
+    const QString text = writeFile(scratch() + QStringLiteral("/uzun.txt"), longText);
+    const QString binary = writeFile(scratch() + QStringLiteral("/veri.bin"), QByteArray("ab\0cd", 5));
+
+    FilePreviewView view;
+    view.resize(300, 300);
+    view.show();
+    view.setPreviewItem(png);
+    EXPECT_EQ(view.kind(), FilePreviewView::Kind::image);
+    view.setPreviewItem(png);
+    EXPECT_EQ(view.loadCount(), 1); // the same file is not loaded again
+
+    view.setPreviewItem(text);
+    EXPECT_EQ(view.kind(), FilePreviewView::Kind::text);
+    EXPECT_EQ(view.text().size(), FilePreviewView::textLimit - 1);
+
+    view.setPreviewItem(binary);
+    EXPECT_EQ(view.kind(), FilePreviewView::Kind::other);
+
+    view.close();
+    EXPECT_EQ(view.kind(), FilePreviewView::Kind::none);
+    EXPECT_FALSE(view.previewItem().has_value());
+}
