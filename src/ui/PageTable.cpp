@@ -4,6 +4,7 @@
 #include "contextmenu/views/ContextMenuContent.h"
 #include "env/EnvStore.h"
 #include "env/views/EnvContent.h"
+#include "files/windows/FilesPageContent.h"
 #include "permissions/PermissionHealth.h"
 #include "permissions/PermissionsStore.h"
 #include "permissions/views/PermissionsContent.h"
@@ -39,6 +40,7 @@ const std::vector<std::pair<QString, PageFactory>> &PageSwitch::builtInPages()
          [](const Module &, PageContext &context) {
              return new WinKeysContent(WinKeysService::shared(), context.state);
          }},
+        {QStringLiteral("files"), [](const Module &, PageContext &) { return new FilesPageContent; }},
         {QStringLiteral("contextmenu"),
          [](const Module &, PageContext &) { return new ContextMenuContent(ContextMenuStore::shared()); }},
         {QStringLiteral("envvars"), [](const Module &, PageContext &) { return new EnvContent(EnvStore::shared()); }},

@@ -206,6 +206,7 @@ TEST_F(MainWindowTest, LaunchSequenceCallsEveryHookInOrder)
     EXPECT_EQ(names, (QStringList{QStringLiteral("apply"), QStringLiteral("taskmgrPrint"), QStringLiteral("envAgent"),
                                   QStringLiteral("permHealthPrint"), QStringLiteral("filesOpen"),
                                   QStringLiteral("filesSelfTest"), QStringLiteral("filesKeyTest"),
+                                  QStringLiteral("filesSearchPrint"),
                                   QStringLiteral("altTabDemo"), QStringLiteral("programsSelfTest"),
                                   QStringLiteral("sdkSelfTest"), QStringLiteral("startupSelfTest"),
                                   QStringLiteral("doctorPrint")}));

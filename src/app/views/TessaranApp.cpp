@@ -52,6 +52,7 @@ std::vector<TessaranApp::Step> TessaranApp::launchSteps()
         {"filesOpen", [] { FilesDebug::runOpenArgument(); }},
         {"filesSelfTest", [] { FilesSelfTest::runIfRequested(); }},
         {"filesKeyTest", [] { FilesKeyTest::runIfRequested(); }},
+        {"filesSearchPrint", [] { FilesDebug::runSearchPrintIfRequested(); }},
         {"altTabDemo", [] { AltTabDebug::runIfRequested(); }},
         {"programsSelfTest", [] { ProgramsSelfTest::runFromCommandLine(); }},
         {"sdkSelfTest", [] { SdkSelfTest::runIfRequested(); }},

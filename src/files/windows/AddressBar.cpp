@@ -1,5 +1,6 @@
 #include "files/windows/AddressBar.h"
 
+#include "files/engine/VolumeStore.h"
 #include "platform/FileSystem.h"
 #include "ui/Symbols.h"
 
@@ -14,7 +15,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
-
 #include <algorithm>
 
 namespace {
@@ -30,7 +30,8 @@ QColor addressBarSecondary(const QPalette &palette)
 
 QString addressBarJoin(const QString &folder, const QString &name)
 {
-    return folder.endsWith(QLatin1Char('/')) ? QString(folder + name) : QString(folder + QLatin1Char('/') + name);
+    return folder.endsWith(QLatin1Char('/')) ? QString(folder + name)
+                                             : QString(folder + QLatin1Char('/') + name);
 }
 
 QString addressBarParent(const QString &path)
@@ -41,8 +42,7 @@ QString addressBarParent(const QString &path)
 
 } // namespace
 
-CrumbButton::CrumbButton(const QString &title, QWidget *parent)
-    : QPushButton(title, parent)
+CrumbButton::CrumbButton(const QString &title, QWidget *parent) : QPushButton(title, parent)
 {
     setFlat(true);
     setCursor(Qt::ArrowCursor);
@@ -90,8 +90,7 @@ void CrumbButton::restyle()
                       .arg(text.name(QColor::HexArgb), back.name(QColor::HexArgb)));
 }
 
-AddressBar::AddressBar(QWidget *parent)
-    : QWidget(parent)
+AddressBar::AddressBar(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("files.addressBar"));
     setFixedHeight(28);
@@ -176,11 +175,12 @@ void AddressBar::setURL(const QString &folder)
 {
     m_url = folder;
     const QString home = FileSystem::homeFolder();
-    m_crumbs = FilesPending::crumbs(folder, home, FilesPending::rootVolumeName(), FilesPending::volumeNamesByPath());
+    const VolumeStore &volumes = VolumeStore::shared();
+    m_crumbs = Breadcrumbs::crumbs(folder, home, volumes.rootVolumeName(), volumes.volumeNamesByPath());
     const QString rootPath = m_crumbs.isEmpty() ? QStringLiteral("/") : m_crumbs.first().path;
-    m_iconSymbol = rootPath == home                  ? QStringLiteral("house")
+    m_iconSymbol = rootPath == home                 ? QStringLiteral("house")
                    : rootPath == QLatin1String("/") ? QStringLiteral("internaldrive")
-                                                     : QStringLiteral("externaldrive");
+                                                    : QStringLiteral("externaldrive");
     m_icon->setPixmap(Symbols::pixmap(m_iconSymbol, addressBarSecondary(palette()), 12, devicePixelRatioF()));
 
     // Rebuilt from scratch: overflow first, then a chevron before every crumb but the first.
@@ -198,7 +198,8 @@ void AddressBar::setURL(const QString &folder)
             chevron->setProperty(addressBarTag, i);
             QColor tertiary = palette().color(QPalette::WindowText);
             tertiary.setAlphaF(0.3);
-            chevron->setPixmap(Symbols::pixmap(QStringLiteral("chevron.right"), tertiary, 9, devicePixelRatioF()));
+            chevron->setPixmap(
+                Symbols::pixmap(QStringLiteral("chevron.right"), tertiary, 9, devicePixelRatioF()));
             chevron->setFixedWidth(12);
             chevron->setAlignment(Qt::AlignCenter);
             m_crumbsLayout->addWidget(chevron);
@@ -260,8 +261,8 @@ QMenu *AddressBar::makeOverflowMenu(QWidget *parent)
     menu->setObjectName(QStringLiteral("files.crumbOverflowMenu"));
     for (int i = std::min<int>(m_hiddenCount, int(m_crumbs.size())) - 1; i >= 0; --i) {
         const Crumb crumb = m_crumbs[i];
-        QAction *action = menu->addAction(Symbols::icon(QStringLiteral("folder"), addressBarSecondary(palette())),
-                                          crumb.title);
+        QAction *action = menu->addAction(
+            Symbols::icon(QStringLiteral("folder"), addressBarSecondary(palette())), crumb.title);
         action->setData(crumb.path);
         connect(action, &QAction::triggered, this, [this, action] {
             const QVariant path = action->data();

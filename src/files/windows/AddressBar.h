@@ -1,12 +1,11 @@
 #pragma once
 
-#include "files/windows/EnginePending.h"
+#include "files/engine/PathResolver.h"
 
 #include <QList>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
-
 #include <functional>
 #include <optional>
 
@@ -51,8 +50,6 @@ class AddressBar : public QWidget
     Q_OBJECT
 
 public:
-    using Crumb = FilesPending::Crumb;
-
     explicit AddressBar(QWidget *parent = nullptr);
 
     std::function<bool(const QString &typed)> onNavigate;

@@ -1,72 +1,745 @@
 #include "files/windows/BrowserViewController.h"
 
+#include "files/engine/FileErrorText.h"
+#include "files/engine/FileOps.h"
+#include "files/engine/FilesClipboard.h"
+#include "files/engine/FolderWatcher.h"
+#include "files/engine/Places.h"
+#include "files/engine/TransferDecision.h"
+#include "files/windows/BrowserRules.h"
+#include "files/windows/BrowserViews.h"
+#include "files/windows/DeepSearch.h"
+#include "files/windows/FilesWindowController.h"
+#include "platform/AliasFile.h"
+#include "platform/Defaults.h"
+#include "platform/Desktop.h"
+#include "platform/KeyDownMonitor.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Workspace.h"
+#include "ui/Symbols.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedLayout>
 #include <QVBoxLayout>
+#include <sys/stat.h>
+
+namespace {
+
+BrowserViewController::Reader g_browserReader;
+const QString browserColumnsKey = QStringLiteral("TessaranFilesColumns");
+
+QString browserStandard(const QString &path)
+{
+    return path.isEmpty() ? path : QDir::cleanPath(path);
+}
+
+QString browserParent(const QString &path)
+{
+    const QString clean = browserStandard(path);
+    const int slash = clean.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : clean.left(slash);
+}
+
+std::optional<quint64> browserVolume(const QString &path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return quint64(st.st_dev);
+}
+
+QString browserModeName(FilesViewMode mode)
+{
+    return mode == FilesViewMode::icons ? QStringLiteral("icons") : QStringLiteral("details");
+}
+
+} // namespace
+
+void BrowserViewController::setReader(Reader reader)
+{
+    g_browserReader = std::move(reader);
+}
+
+void BrowserViewController::readFolderAt(const QUrl &folder,
+                                         std::function<void(const DirectoryReader::Result &)> completion)
+{
+    if (g_browserReader)
+        g_browserReader(folder, std::move(completion));
+    else
+        DirectoryReader::read(folder, std::move(completion));
+}
 
 BrowserViewController::BrowserViewController(QObject *parent)
-    : QObject(parent)
+    : QObject(parent), m_mode(browserModeName(FilesPrefs::viewMode()))
 {
+    m_model = new BrowserModel(this);
+    m_selection = new QItemSelectionModel(m_model, this);
+    connect(m_selection, &QItemSelectionModel::selectionChanged, this, [this] { selectionChanged(); });
 }
 
 BrowserViewController::~BrowserViewController()
 {
+    tearDown();
     delete m_view;
 }
 
 QWidget *BrowserViewController::view()
 {
-    if (!m_view) {
-        m_view = new QWidget;
-        m_view->setObjectName(QStringLiteral("files.browser"));
-        m_view->setMinimumWidth(360);
-        auto *layout = new QVBoxLayout(m_view);
-        m_label = new QLabel(m_view);
-        layout->addWidget(m_label);
-    }
+    if (!m_view)
+        buildView();
     return m_view;
 }
 
-void BrowserViewController::show(const QString &folder, const QStringList &select)
+void BrowserViewController::buildView()
 {
-    if (folder != m_folder)
-        m_query.clear();
-    m_folder = folder;
-    m_selection = select;
-    ++m_reloads;
-    if (m_label)
-        m_label->setText(folder);
+    m_view = new QWidget;
+    m_view->setObjectName(QStringLiteral("files.browser"));
+    m_view->setMinimumWidth(360);
+    auto *outer = new QVBoxLayout(m_view);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto *container = new QWidget(m_view);
+    auto *grid = new QGridLayout(container);
+    grid->setContentsMargins(0, 0, 0, 0);
+    auto *lists = new QWidget(container);
+    m_stack = new QStackedLayout(lists);
+
+    m_table = new DetailsTableView(lists);
+    m_table->browser = this;
+    m_table->setModel(m_model);
+    m_table->setSelectionModel(m_selection);
+    QHeaderView *header = m_table->horizontalHeader();
+    const int widths[] = {300, 200, 140, 150, 84};
+    for (int c = 0; c < columnCount; ++c)
+        m_table->setColumnWidth(c, widths[c]);
+    header->setMinimumSectionSize(60);
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(nameColumn, QHeaderView::Interactive);
+    const QByteArray saved = Defaults::standard().value(browserColumnsKey).toByteArray();
+    if (!saved.isEmpty())
+        header->restoreState(saved);
+    // The location column belongs to search results, whatever the saved layout says.
+    m_table->setColumnHidden(locationColumn, true);
+    header->setSortIndicator(int(FilesPrefs::sortKey()) == 0              ? nameColumn
+                             : FilesPrefs::sortKey() == FileSortKey::date ? dateColumn
+                             : FilesPrefs::sortKey() == FileSortKey::kind ? kindColumn
+                                                                          : sizeColumn,
+                             FilesPrefs::sortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+    auto saveColumns = [this] {
+        Defaults::standard().setValue(browserColumnsKey, m_table->horizontalHeader()->saveState());
+    };
+    connect(header, &QHeaderView::sectionResized, this, saveColumns);
+    connect(header, &QHeaderView::sectionMoved, this, saveColumns);
+    connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
+        static const FileSortKey keys[] = {FileSortKey::name, FileSortKey::name, FileSortKey::date,
+                                           FileSortKey::kind, FileSortKey::size};
+        if (section == locationColumn || section < 0 || section >= columnCount) {
+            // The location column does not sort: the indicator goes back.
+            const FileSortKey key = FilesPrefs::sortKey();
+            const int back = key == FileSortKey::name   ? nameColumn
+                             : key == FileSortKey::date ? dateColumn
+                             : key == FileSortKey::kind ? kindColumn
+                                                        : sizeColumn;
+            m_table->horizontalHeader()->setSortIndicator(
+                back, FilesPrefs::sortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+            return;
+        }
+        const Qt::SortOrder order = m_table->horizontalHeader()->sortIndicatorOrder();
+        setSort(keys[section], order == Qt::AscendingOrder);
+    });
+    m_stack->addWidget(m_table);
+
+    m_collection = new IconsCollectionView(lists);
+    m_collection->browser = this;
+    m_collection->setModel(m_model);
+    m_collection->setSelectionModel(m_selection);
+    m_stack->addWidget(m_collection);
+    grid->addWidget(lists, 0, 0);
+
+    m_message = new QWidget(container);
+    m_message->setObjectName(QStringLiteral("files.message"));
+    m_message->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    auto *messageLayout = new QVBoxLayout(m_message);
+    messageLayout->setSpacing(10);
+    messageLayout->setAlignment(Qt::AlignCenter);
+    m_messageIcon = new QLabel(m_message);
+    m_messageIcon->setAlignment(Qt::AlignCenter);
+    m_messageLabel = new QLabel(m_message);
+    m_messageLabel->setObjectName(QStringLiteral("files.messageText"));
+    m_messageLabel->setAlignment(Qt::AlignCenter);
+    m_messageLabel->setWordWrap(true);
+    m_messageLabel->setMaximumWidth(360);
+    m_retryButton = new QPushButton(QStringLiteral("Yeniden Dene"), m_message);
+    m_retryButton->setObjectName(QStringLiteral("files.retry"));
+    connect(m_retryButton, &QPushButton::clicked, this, &BrowserViewController::retry);
+    messageLayout->addWidget(m_messageIcon, 0, Qt::AlignHCenter);
+    messageLayout->addWidget(m_messageLabel, 0, Qt::AlignHCenter);
+    messageLayout->addWidget(m_retryButton, 0, Qt::AlignHCenter);
+    m_message->hide();
+    grid->addWidget(m_message, 0, 0, Qt::AlignCenter);
+    outer->addWidget(container, 1);
+
+    auto *status = new QWidget(m_view);
+    status->setFixedHeight(26);
+    auto *statusLayout = new QHBoxLayout(status);
+    statusLayout->setContentsMargins(12, 0, 8, 0);
+    m_statusLabel = new QLabel(status);
+    m_statusLabel->setObjectName(QStringLiteral("files.status"));
+    m_searchStatus = new QLabel(status);
+    m_searchStatus->setObjectName(QStringLiteral("files.searchStatus"));
+    m_stopButton = new QPushButton(QStringLiteral("Durdur"), status);
+    m_stopButton->setObjectName(QStringLiteral("files.stopSearch"));
+    m_stopButton->hide();
+    connect(m_stopButton, &QPushButton::clicked, this, &BrowserViewController::stopDeepSearch);
+    QFont small = m_statusLabel->font();
+    small.setPixelSize(11);
+    for (QWidget *w : {static_cast<QWidget *>(m_statusLabel), static_cast<QWidget *>(m_searchStatus),
+                       static_cast<QWidget *>(m_stopButton)})
+        w->setFont(small);
+    statusLayout->addWidget(m_statusLabel, 1);
+    statusLayout->addWidget(m_searchStatus);
+    statusLayout->addSpacing(8);
+    statusLayout->addWidget(m_stopButton);
+    outer->addWidget(status);
+
+    applyMode();
+
+    QPointer<BrowserViewController> weak(this);
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    m_tokens.append(center.addObserver(FilesPrefs::didChangeNotification, this, [weak](const QVariant &) {
+        if (weak)
+            weak->applyFilter(std::nullopt, false);
+    }));
+    m_tokens.append(center.addObserver(FilesClipboard::didChangeNotification, this, [weak](const QVariant &) {
+        if (!weak)
+            return;
+        const QStringList keep = weak->selectedPaths();
+        weak->m_model->reset();
+        weak->select(keep, false);
+    }));
+    m_tokens.append(center.addObserver(FileOps::didChangeNotification, this, [weak](const QVariant &object) {
+        if (weak)
+            weak->filesDidChange(FileOps::changedURLs(object));
+    }));
 }
 
-void BrowserViewController::reload(bool keepSelection, bool)
+QAbstractItemView *BrowserViewController::activeView() const
 {
-    if (!keepSelection)
-        m_selection.clear();
-    ++m_reloads;
-}
-
-void BrowserViewController::focusList()
-{
-    if (m_view)
-        m_view->setFocus();
-}
-
-void BrowserViewController::setQuery(const QString &query)
-{
-    m_query = query;
-}
-
-void BrowserViewController::startDeepSearch() {}
-
-void BrowserViewController::selectItem(int) {}
-
-void BrowserViewController::select(const QStringList &paths, bool)
-{
-    m_selection = paths;
+    if (m_mode == QLatin1String("icons"))
+        return m_collection;
+    return m_table;
 }
 
 void BrowserViewController::setMode(const QString &mode)
 {
-    m_mode = mode;
+    const QString normal =
+        mode == QLatin1String("icons") ? QStringLiteral("icons") : QStringLiteral("details");
+    if (normal == m_mode)
+        return;
+    m_mode = normal;
+    applyMode();
 }
 
-void BrowserViewController::tearDown() {}
+void BrowserViewController::applyMode()
+{
+    if (!m_view)
+        return;
+    const QStringList keep = selectedPaths();
+    m_stack->setCurrentWidget(activeView());
+    m_model->reset();
+    select(keep, true);
+    focusList();
+}
+
+void BrowserViewController::show(const QString &folder, const QStringList &select)
+{
+    const QString target = browserStandard(folder);
+    const bool same = !m_folder.isEmpty() && browserStandard(m_folder) == target;
+    m_folder = target;
+    m_pendingSelect = select;
+    if (!same) {
+        if (m_deepSearch)
+            m_deepSearch->cancel();
+        m_deepSearch.reset();
+        m_deepResults.reset();
+        m_query.clear();
+        m_all.clear();
+        m_shown.clear();
+        m_model->reset();
+        if (m_table)
+            m_table->setColumnHidden(locationColumn, true);
+    }
+    if (!m_watcher) {
+        QPointer<BrowserViewController> weak(this);
+        m_watcher = std::make_unique<FolderWatcher>([weak] {
+            if (weak)
+                weak->readFolder(weak->selectedPaths(), false);
+        });
+    }
+    m_watcher->watch(QUrl::fromLocalFile(target));
+    reload(same, !same);
+}
+
+void BrowserViewController::reload(bool keepSelection, bool scrollToTop)
+{
+    if (m_folder.isEmpty())
+        return;
+    readFolder(keepSelection ? selectedPaths() : QStringList(), scrollToTop);
+}
+
+void BrowserViewController::retry()
+{
+    if (m_folder.isEmpty())
+        return;
+    readFolder({}, false);
+}
+
+void BrowserViewController::readFolder(const QStringList &restore, bool scrollToTop)
+{
+    m_loading = true;
+    ++m_reads;
+    // Reads of one folder overlap (watcher, notices, F5, retry): each takes the next number and
+    // only the latest one's result is applied.
+    const quint64 request = ++m_request;
+    const QString folder = m_folder;
+    QPointer<BrowserViewController> weak(this);
+    auto completion = [weak, folder, request, restore, scrollToTop](const DirectoryReader::Result &result) {
+        if (weak)
+            weak->readDidComplete(folder, request, result, restore, scrollToTop);
+    };
+    readFolderAt(QUrl::fromLocalFile(folder), completion);
+}
+
+void BrowserViewController::readDidComplete(const QString &folder, quint64 request,
+                                            const DirectoryReader::Result &result, const QStringList &restore,
+                                            bool scrollToTop)
+{
+    if (folder != m_folder || request != m_request)
+        return;
+    m_loading = false;
+    if (const auto *items = std::get_if<QList<FileItemPtr>>(&result)) {
+        m_all = *items;
+        m_loadError.reset();
+    } else {
+        m_all.clear();
+        m_loadError = std::get<FileError>(result);
+    }
+    const QStringList selection = m_pendingSelect.isEmpty() ? restore : m_pendingSelect;
+    m_pendingSelect.clear();
+    applyFilter(selection, selection != restore);
+    if (scrollToTop && selection.isEmpty())
+        if (QAbstractItemView *list = activeView())
+            list->scrollToTop();
+}
+
+void BrowserViewController::filesDidChange(const QList<QUrl> &urls)
+{
+    if (m_folder.isEmpty())
+        return;
+    QStringList inFolder;
+    for (const QUrl &url : urls)
+        if (browserParent(url.toLocalFile()) == m_folder)
+            inFolder.append(browserStandard(url.toLocalFile()));
+    if (!inFolder.isEmpty())
+        m_pendingSelect = inFolder;
+    reload(true, false);
+}
+
+void BrowserViewController::applyFilter(const std::optional<QStringList> &select, bool scroll)
+{
+    if (m_renaming)
+        return;
+    const QStringList selection = select ? *select : selectedPaths();
+    m_shown = BrowserRules::shown(m_all, m_deepResults, m_query, FilesPrefs::showHidden(),
+                                  FilesPrefs::sortKey(), FilesPrefs::sortAscending());
+    if (m_table)
+        m_table->setColumnHidden(locationColumn, !m_deepResults);
+    m_model->reset();
+    this->select(selection, scroll);
+    updateMessage();
+    updateStatus();
+}
+
+void BrowserViewController::setSort(FileSortKey key, bool ascending)
+{
+    FilesPrefs::setSortKey(key);
+    FilesPrefs::setSortAscending(ascending);
+    if (m_table) {
+        const int column = key == FileSortKey::name   ? nameColumn
+                           : key == FileSortKey::date ? dateColumn
+                           : key == FileSortKey::kind ? kindColumn
+                                                      : sizeColumn;
+        m_table->horizontalHeader()->setSortIndicator(column,
+                                                      ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    }
+    applyFilter(std::nullopt, false);
+}
+
+QList<int> BrowserViewController::selectedIndexes() const
+{
+    QList<int> rows;
+    for (const QModelIndex &index : m_selection->selectedIndexes())
+        if (!rows.contains(index.row()))
+            rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+QList<FileItemPtr> BrowserViewController::selectedItems() const
+{
+    QList<FileItemPtr> items;
+    for (int row : selectedIndexes())
+        if (row < m_shown.size())
+            items.append(m_shown[row]);
+    return items;
+}
+
+QStringList BrowserViewController::selectedPaths() const
+{
+    QStringList paths;
+    for (const FileItemPtr &item : selectedItems())
+        paths.append(item->path());
+    return paths;
+}
+
+void BrowserViewController::select(const QStringList &paths, bool scroll)
+{
+    QSet<QString> wanted;
+    for (const QString &path : paths)
+        wanted.insert(browserStandard(path));
+    QItemSelection selection;
+    int lowest = -1;
+    for (int row = 0; row < m_shown.size(); ++row) {
+        if (!wanted.contains(browserStandard(m_shown[row]->path())))
+            continue;
+        selection.select(m_model->index(row, 0), m_model->index(row, columnCount - 1));
+        if (lowest < 0)
+            lowest = row;
+    }
+    {
+        const QSignalBlocker block(m_selection);
+        m_selection->select(selection, QItemSelectionModel::ClearAndSelect);
+        if (lowest >= 0)
+            m_selection->setCurrentIndex(m_model->index(lowest, 0), QItemSelectionModel::NoUpdate);
+    }
+    if (QAbstractItemView *list = activeView())
+        list->viewport()->update();
+    if (scroll && lowest >= 0)
+        scrollTo(lowest);
+    updateStatus();
+    if (onSelectionChange)
+        onSelectionChange();
+}
+
+void BrowserViewController::scrollTo(int row)
+{
+    if (QAbstractItemView *list = activeView())
+        list->scrollTo(m_model->index(row, 0));
+}
+
+void BrowserViewController::selectItem(int row)
+{
+    if (row >= 0 && row < m_shown.size())
+        select({m_shown[row]->path()}, true);
+}
+
+void BrowserViewController::selectAllItems()
+{
+    if (QAbstractItemView *list = activeView())
+        list->selectAll();
+}
+
+void BrowserViewController::selectionChanged()
+{
+    updateStatus();
+    if (onSelectionChange)
+        onSelectionChange();
+}
+
+void BrowserViewController::openSelection(bool newTab)
+{
+    const QList<FileItemPtr> items = selectedItems();
+    if (items.size() == 1) {
+        open(items.first(), newTab);
+        return;
+    }
+    for (const FileItemPtr &item : items)
+        open(item, true);
+}
+
+void BrowserViewController::open(const FileItemPtr &item, bool newTab)
+{
+    if (!item)
+        return;
+    QString path = item->path();
+    // Aliases and links open their target; one that does not resolve opens as itself.
+    if (item->isAlias || FileSystem::isAliasFile(path)) {
+        path = FileSystem::resolveAlias(path).value_or(path);
+    } else if (item->isSymlink) {
+        const QString target = QFileInfo(path).canonicalFilePath();
+        if (!target.isEmpty())
+            path = target;
+    }
+    if (!QFileInfo::exists(path)) {
+        FileOps::showError(FileErrorText::message(FileError::cocoaDomain, FileError::noSuchFile, path),
+                           FileOps::defaultErrorTitle, m_view ? m_view->window() : nullptr);
+        return;
+    }
+    if (QFileInfo(path).isDir() && !Workspace::shared().isFilePackage(path)) {
+        if (!controller)
+            return;
+        if (newTab)
+            controller->openInNewTab(path);
+        else
+            controller->navigate(path, true, {});
+        return;
+    }
+    // Files, packages and link targets that are files open in their applications.
+    Workspace &workspace = Workspace::shared();
+    if (path.endsWith(QLatin1String(".app")) && workspace.isFilePackage(path))
+        workspace.openApplication(path);
+    else if (const std::optional<QString> app = workspace.defaultApplication(path))
+        workspace.open({path}, *app, {});
+    else
+        Desktop::shared().beep();
+}
+
+void BrowserViewController::focusList()
+{
+    if (QAbstractItemView *list = activeView(); list && list->window() && list->isVisibleTo(list->window()))
+        list->setFocus(Qt::OtherFocusReason);
+}
+
+void BrowserViewController::setQuery(const QString &query)
+{
+    if (query == m_query)
+        return;
+    m_query = query;
+    if (m_deepResults) {
+        if (m_deepSearch)
+            m_deepSearch->cancel();
+        updateStatus();
+        m_deepResults.reset();
+        m_deepSearch.reset();
+    }
+    applyFilter(std::nullopt, true);
+}
+
+void BrowserViewController::startDeepSearch()
+{
+    if (m_folder.isEmpty() || m_query.trimmed().isEmpty())
+        return;
+    if (m_deepSearch)
+        m_deepSearch->cancel();
+    m_deepResults = QList<FileItemPtr>();
+    std::shared_ptr<DeepSearch> search =
+        DeepSearch::make(QUrl::fromLocalFile(m_folder), m_query, FilesPrefs::showHidden());
+    QPointer<BrowserViewController> weak(this);
+    DeepSearch *raw = search.get();
+    search->onBatch = [weak, raw](const QList<FileItemPtr> &items, bool finished) {
+        if (!weak || weak->m_deepSearch.get() != raw)
+            return;
+        if (!weak->m_deepResults)
+            weak->m_deepResults = QList<FileItemPtr>();
+        weak->m_deepResults->append(items);
+        weak->applyFilter(std::nullopt, false);
+        if (finished)
+            weak->updateStatus();
+    };
+    m_deepSearch = search;
+    search->start();
+    applyFilter(std::nullopt, false);
+}
+
+void BrowserViewController::stopDeepSearch()
+{
+    if (m_deepSearch)
+        m_deepSearch->cancel();
+    updateStatus();
+}
+
+QString BrowserViewController::statusText() const
+{
+    int hidden = -1;
+    if (!FilesPrefs::showHidden() && !m_deepResults && m_query.isEmpty()) {
+        hidden = 0;
+        for (const FileItemPtr &item : m_all)
+            hidden += item->isHidden ? 1 : 0;
+    }
+    return BrowserRules::statusText(int(m_shown.size()), selectedItems(), hidden);
+}
+
+QString BrowserViewController::searchStatusText() const
+{
+    if (!m_deepSearch)
+        return {};
+    const int found = m_deepResults ? int(m_deepResults->size()) : 0;
+    if (m_deepSearch->isRunning())
+        return QStringLiteral("Alt klasörlerde aranıyor… ") + QString::number(found) +
+               QStringLiteral(" sonuç");
+    QString text = QString::number(found) + QStringLiteral(" sonuç");
+    if (m_deepSearch->isTruncated())
+        text += QStringLiteral(" (ilk ") + QString::number(DeepSearch::resultLimit) + QLatin1Char(')');
+    return text;
+}
+
+void BrowserViewController::updateStatus()
+{
+    if (!m_statusLabel)
+        return;
+    m_statusLabel->setText(statusText());
+    m_searchStatus->setText(searchStatusText());
+    m_stopButton->setVisible(m_deepSearch && m_deepSearch->isRunning());
+}
+
+void BrowserViewController::updateMessage()
+{
+    BrowserRules::MessageInput input;
+    input.loadError = m_loadError;
+    input.folderPath = m_folder;
+    input.shownEmpty = m_shown.isEmpty();
+    input.loading = m_loading;
+    input.deepShown = m_deepResults.has_value();
+    input.deepRunning = m_deepSearch && m_deepSearch->isRunning();
+    input.query = m_query;
+    const BrowserRules::Message message = BrowserRules::message(input);
+    m_messageSymbol = message.symbol;
+    if (!m_message)
+        return;
+    m_message->setVisible(message.visible);
+    m_messageLabel->setText(message.text);
+    QColor tertiary = m_messageLabel->palette().color(QPalette::WindowText);
+    tertiary.setAlphaF(0.35);
+    m_messageIcon->setPixmap(
+        Symbols::pixmap(message.symbol, tertiary, 34, m_messageIcon->devicePixelRatioF()));
+    m_retryButton->setVisible(message.retry);
+}
+
+QString BrowserViewController::messageText() const
+{
+    return m_messageLabel && m_message->isVisibleTo(m_view) ? m_messageLabel->text() : QString();
+}
+
+QString BrowserViewController::messageSymbol() const
+{
+    return m_messageSymbol;
+}
+
+bool BrowserViewController::isMessageVisible() const
+{
+    return m_message && m_message->isVisibleTo(m_view);
+}
+
+bool BrowserViewController::isRetryVisible() const
+{
+    return isMessageVisible() && m_retryButton->isVisibleTo(m_view);
+}
+
+bool BrowserViewController::handleKeyDown(const KeyDownEvent &event)
+{
+    using BrowserRules::KeyAction;
+    switch (BrowserRules::keyAction(event.keyCode, event.modifierFlags, event.characters,
+                                    m_mode == QLatin1String("icons"))) {
+    case KeyAction::none:
+        return false;
+    case KeyAction::open:
+        openSelection(false);
+        return true;
+    case KeyAction::openNewTab:
+        openSelection(true);
+        return true;
+    case KeyAction::properties:
+        showProperties();
+        return true;
+    case KeyAction::backIfAny:
+        if (controller && controller->canGoBack())
+            controller->goBack();
+        return true;
+    case KeyAction::back:
+        if (controller)
+            controller->goBack();
+        return true;
+    case KeyAction::forward:
+        if (controller)
+            controller->goForward();
+        return true;
+    case KeyAction::up:
+        if (controller)
+            controller->goUp();
+        return true;
+    case KeyAction::escape:
+        if (!m_query.isEmpty()) {
+            if (controller)
+                controller->clearSearchField();
+            setQuery(QString());
+            return true;
+        }
+        if (FilesClipboard::read().isCut) {
+            FilesClipboard::clearCut();
+            return true;
+        }
+        return false;
+    case KeyAction::reload:
+        reload(true, false);
+        return true;
+    case KeyAction::trash:
+        trashSelection();
+        return true;
+    case KeyAction::rename:
+        beginRename(std::nullopt);
+        return true;
+    case KeyAction::typeSelect:
+        return typeSelect(event.characters);
+    }
+    return false;
+}
+
+int BrowserViewController::dropOperation(const QList<QUrl> &urls, const QString &destination,
+                                         int sourceMask) const
+{
+    BrowserRules::Drop drop;
+    for (const QUrl &url : urls)
+        drop.paths.append(url.toLocalFile());
+    drop.destination = destination;
+    drop.sourceMask = sourceMask;
+    const std::optional<quint64> target = browserVolume(destination);
+    drop.sameVolume =
+        target && !drop.paths.isEmpty() && target == browserVolume(browserParent(drop.paths.first()));
+    const quint64 flags = KeyDownMonitor::flagsFromQt(QGuiApplication::queryKeyboardModifiers());
+    drop.option = flags & KeyDownEvent::optionFlag;
+    drop.command = flags & KeyDownEvent::commandFlag;
+    return BrowserRules::dropOperation(drop);
+}
+
+bool BrowserViewController::performDrop(const QList<QUrl> &urls, const QString &destination, int sourceMask)
+{
+    const int operation = dropOperation(urls, destination, sourceMask);
+    if (operation == 0)
+        return false;
+    FileOps::shared().transfer(urls, QUrl::fromLocalFile(destination),
+                               operation == BrowserRules::dragMove ? TransferKind::move : TransferKind::copy,
+                               m_view ? m_view->window() : nullptr);
+    return true;
+}
+
+void BrowserViewController::tearDown()
+{
+    if (m_watcher)
+        m_watcher->stop();
+    if (m_deepSearch)
+        m_deepSearch->cancel();
+    m_deepSearch.reset();
+    for (quint64 token : std::as_const(m_tokens))
+        NotificationCenter::defaultCenter().removeObserver(token);
+    m_tokens.clear();
+}

@@ -1,13 +1,18 @@
 #include "files/windows/FilesDebug.h"
 
 #include "app/views/DebugLaunch.h"
+#include "files/engine/FileOps.h"
 #include "files/windows/BrowserViewController.h"
+#include "files/windows/DeepSearch.h"
+#include "files/windows/FilesSelfTestSupport.h"
 #include "files/windows/FilesWindow.h"
 #include "files/windows/FilesWindowController.h"
 #include "files/windows/FilesWindows.h"
 #include "platform/Dispatch.h"
 #include "platform/LaunchArgs.h"
 
+#include <QAbstractItemView>
+#include <QMenu>
 #include <QPointer>
 
 namespace FilesDebug {
@@ -59,10 +64,11 @@ void runOpenArgument()
 FilesWindowController *openWindow(const QString &path)
 {
     DebugLaunch::applyAppearance();
-    FilesWindowController *controller = FilesWindows::shared().open(std::optional<QString>(path), {}, nullptr);
+    FilesWindowController *controller =
+        FilesWindows::shared().open(std::optional<QString>(path), {}, nullptr);
     if (const std::optional<QStringList> view = values(QStringLiteral("view"), 1))
         controller->setViewMode(view->first() == QLatin1String("icons") ? QStringLiteral("icons")
-                                                                         : QStringLiteral("details"),
+                                                                        : QStringLiteral("details"),
                                 false);
     if (has(QStringLiteral("preview")) && !controller->isPreviewVisible())
         controller->togglePreview(false);
@@ -88,10 +94,16 @@ FilesWindowController *openWindow(const QString &path)
 void applyItemFlags(FilesWindowController *controller, const QString &path)
 {
     if (const std::optional<QStringList> name = values(QStringLiteral("select"), 1)) {
-        const QString item = path.endsWith(QLatin1Char('/')) ? QString(path + name->first())
-                                                             : QString(path + QLatin1Char('/') + name->first());
+        const QString item = path.endsWith(QLatin1Char('/'))
+                                 ? QString(path + name->first())
+                                 : QString(path + QLatin1Char('/') + name->first());
         controller->browser()->select({item}, true);
     }
+    if (has(QStringLiteral("props")))
+        controller->browser()->showProperties();
+    if (const std::optional<QStringList> copy = values(QStringLiteral("copy"), 2))
+        FileOps::shared().transfer({QUrl::fromLocalFile(copy->at(0))}, QUrl::fromLocalFile(copy->at(1)),
+                                   TransferKind::copy, controller->window());
     if (const std::optional<QStringList> menu = values(QStringLiteral("menu"), 1)) {
         QPointer<FilesWindowController> keep(controller);
         const bool onItem = menu->first() == QLatin1String("item");
@@ -104,8 +116,48 @@ void applyItemFlags(FilesWindowController *controller, const QString &path)
 
 void showMenu(FilesWindowController *controller, bool onItem)
 {
-    Q_UNUSED(controller);
-    Q_UNUSED(onItem);
+    BrowserViewController *browser = controller->browser();
+    if (onItem && browser->selectedIndexes().isEmpty())
+        browser->selectItem(0);
+    QMenu *menu = browser->contextMenu(onItem);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAbstractItemView *list = browser->activeView();
+    const QList<int> selected = browser->selectedIndexes();
+    QPoint at(240, 90);
+    if (onItem && !selected.isEmpty() && browser->mode() == QLatin1String("details")) {
+        const QRect row = list->visualRect(list->model()->index(selected.last(), 0));
+        at = QPoint(200, row.bottom() + 1 - 4);
+    }
+    menu->popup(list->viewport()->mapToGlobal(at));
+}
+
+void runSearchPrintIfRequested()
+{
+    const std::optional<QStringList> args = values(QStringLiteral("search-print"), 2);
+    if (!args)
+        return;
+    auto search =
+        DeepSearch::make(QUrl::fromLocalFile(args->at(0)), args->at(1), has(QStringLiteral("search-hidden")));
+    auto count = std::make_shared<int>(0);
+    DeepSearch *raw = search.get();
+    // Kept for the life of the process: the walk stops when nobody holds its search.
+    static std::shared_ptr<DeepSearch> held;
+    held = search;
+    search->onBatch = [count, raw](const QList<FileItemPtr> &items, bool finished) {
+        for (const FileItemPtr &item : items) {
+            const QString location = item->location.value_or(QStringLiteral("."));
+            FilesSelfTestSupport::printLine(
+                location == QLatin1String(".") ? item->name : location + QLatin1Char('/') + item->name);
+        }
+        *count += int(items.size());
+        if (!finished)
+            return;
+        FilesSelfTestSupport::printLine(QStringLiteral("derin arama: ") + QString::number(*count) +
+                                        QStringLiteral(" sonuç") +
+                                        (raw->isTruncated() ? QStringLiteral(" (ilk 5000)") : QString()));
+        FilesSelfTestSupport::exitProcess(0);
+    };
+    search->start();
 }
 
 } // namespace FilesDebug

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 class FilesWindowController;
@@ -28,5 +27,9 @@ FilesWindowController *openWindow(const QString &path);
 void applyItemFlags(FilesWindowController *controller, const QString &path);
 // Stage 3: the context menu of the selection or of the background.
 void showMenu(FilesWindowController *controller, bool onItem);
+
+// "--files-search-print DIR QUERY" (hidden entries with "--files-search-hidden"): one recursive
+// search, one line per result as delivered, then "derin arama: N sonuç"; exits 0.
+void runSearchPrintIfRequested();
 
 } // namespace FilesDebug

@@ -1,8 +1,22 @@
 #pragma once
 
-// Launch hook of "--files-keytest".
+#include <QString>
+#include <cstdint>
+
+class FilesWindowController;
+struct KeyDownEvent;
+
+// "--files-keytest DIR": a window on a scratch folder under /tmp, 24 steps of synthesised keys
+// and a few direct calls, one result line each, "KLAVYE SINAMASI: n/24 geçti", exit 0, 1 or 2.
 namespace FilesKeyTest {
 
 void runIfRequested();
+void run(const QString &scratch);
+
+// One key press: offered to the window's key equivalents when its flags are exactly ⌥ or hold
+// ⌘ or ⌃, else (or when not taken) delivered to the focused widget.
+void press(FilesWindowController *controller, quint32 keyCode, const QString &characters, quint64 flags);
+// "Optional(\"Cls\")" for the focused widget's class, "nil" without one.
+QString responder(FilesWindowController *controller);
 
 } // namespace FilesKeyTest

@@ -2,8 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-
 #include <cstdio>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,8 +22,8 @@ std::optional<QString> scratchFolder(const QString &argument)
 {
     if (argument.isEmpty())
         return std::nullopt;
-    const QString standard = QDir::cleanPath(QDir::isAbsolutePath(argument) ? argument
-                                                                             : QDir::current().absoluteFilePath(argument));
+    const QString standard = QDir::cleanPath(
+        QDir::isAbsolutePath(argument) ? argument : QDir::current().absoluteFilePath(argument));
     if (!selfTestUnderTmp(standard))
         return std::nullopt;
     // A link under /tmp may lead anywhere: an existing folder is judged where it really is.
@@ -80,8 +80,45 @@ QString resultLine(bool passed, const QString &name, const QStringList &errors)
     return QStringLiteral("✗ ") + name + QStringLiteral("  hatalar: ") + quotedList(errors);
 }
 
+namespace {
+std::function<void(int)> g_selfTestExit;
+std::function<void(const QString &)> g_selfTestPrint;
+} // namespace
+
+void setExitHandler(std::function<void(int)> handler)
+{
+    g_selfTestExit = std::move(handler);
+}
+
+void setPrintHandler(std::function<void(const QString &)> handler)
+{
+    g_selfTestPrint = std::move(handler);
+}
+
+void exitProcess(int status)
+{
+    if (g_selfTestExit) {
+        g_selfTestExit(status);
+        return;
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::exit(status);
+}
+
+void finish(const QString &prefix, int total, int failures)
+{
+    printLine(prefix + QString::number(total - failures) + QLatin1Char('/') + QString::number(total) +
+              QStringLiteral(" geçti"));
+    exitProcess(failures == 0 ? 0 : 1);
+}
+
 void printLine(const QString &line)
 {
+    if (g_selfTestPrint) {
+        g_selfTestPrint(line);
+        return;
+    }
     const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fflush(stdout);

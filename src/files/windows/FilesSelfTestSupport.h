@@ -2,7 +2,7 @@
 
 #include <QString>
 #include <QStringList>
-
+#include <functional>
 #include <optional>
 
 // What the file manager's two command-line self-tests share: the scratch-folder rule and the
@@ -23,5 +23,14 @@ QString resultLine(bool passed, const QString &name, const QStringList &errors);
 
 // One line on standard output, flushed at once.
 void printLine(const QString &line);
+
+// The summary line ("<prefix>passed/total geçti") and the end of the run: 0 when nothing failed.
+void finish(const QString &prefix, int total, int failures);
+
+// Ends the process with the status after flushing; tests replace it (nullptr restores).
+void exitProcess(int status);
+void setExitHandler(std::function<void(int)> handler);
+// Where printLine writes; tests collect the lines (nullptr restores standard output).
+void setPrintHandler(std::function<void(const QString &)> handler);
 
 } // namespace FilesSelfTestSupport

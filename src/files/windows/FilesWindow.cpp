@@ -1,5 +1,8 @@
 #include "files/windows/FilesWindow.h"
 
+#include "files/engine/FileOps.h"
+#include "files/engine/FilesUndo.h"
+#include "files/engine/Places.h"
 #include "files/windows/AddressBar.h"
 #include "files/windows/BrowserViewController.h"
 #include "files/windows/FilesWindowController.h"
@@ -343,7 +346,8 @@ bool FilesWindow::isOnScreen() const
 
 bool FilesWindow::isEditingText() const
 {
-    QWidget *focus = QApplication::focusWidget();
+    // The window's own focus, so an inactive window still knows where its typing would go.
+    QWidget *focus = m_host ? m_host->focusWidget() : nullptr;
     if (!focus || !isAncestorOf(focus))
         return false;
     return qobject_cast<QLineEdit *>(focus) || qobject_cast<QTextEdit *>(focus) ||
@@ -358,6 +362,7 @@ bool FilesWindow::performKeyEquivalent(const KeyDownEvent &event, bool editing)
     QString unshifted;
     if (const std::optional<KeyboardLayout> layout = InputSources::currentLayout())
         unshifted = layout->translate(event.keyCode).value_or(QString());
+    BrowserViewController *browser = controller->browser();
     using FilesWindowKeys::Action;
     const Action action =
         FilesWindowKeys::action(event.keyCode, event.characters, unshifted, event.modifierFlags, editing);
@@ -398,10 +403,50 @@ bool FilesWindow::performKeyEquivalent(const KeyDownEvent &event, bool editing)
         controller->focusSearchField();
         break;
     case Action::reload:
-        controller->browser()->reload(true, false);
+        browser->reload(true, false);
         break;
-    default:
-        // The browser's commands arrive with the browser; meanwhile the key is still taken.
+    case Action::copy:
+        browser->copySelection(false);
+        break;
+    case Action::copyPaths:
+        browser->copyPaths();
+        break;
+    case Action::cut:
+        browser->copySelection(true);
+        break;
+    case Action::paste:
+    case Action::pasteMove:
+        browser->paste(browser->folder(), action == Action::pasteMove);
+        break;
+    case Action::selectAll:
+        browser->selectAllItems();
+        break;
+    case Action::undo:
+        if (FilesUndo::manager().canUndo())
+            FilesUndo::manager().undo();
+        else
+            Desktop::shared().beep();
+        break;
+    case Action::redo:
+        if (FilesUndo::manager().canRedo())
+            FilesUndo::manager().redo();
+        else
+            Desktop::shared().beep();
+        break;
+    case Action::open:
+        browser->openSelection(false);
+        break;
+    case Action::properties:
+        browser->showProperties();
+        break;
+    case Action::toggleHidden:
+        FilesPrefs::setShowHidden(!FilesPrefs::showHidden());
+        break;
+    case Action::trash:
+        browser->trashSelection();
+        break;
+    case Action::newFolder:
+        browser->newItem(FileOps::NewKind::folder);
         break;
     }
     return true;

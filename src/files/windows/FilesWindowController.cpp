@@ -1,16 +1,21 @@
 #include "files/windows/FilesWindowController.h"
 
+#include "files/engine/FilesUndo.h"
+#include "files/engine/PathResolver.h"
+#include "files/engine/Places.h"
+#include "files/engine/VolumeStore.h"
 #include "files/windows/AddressBar.h"
 #include "files/windows/BrowserViewController.h"
-#include "files/windows/EnginePending.h"
+#include "files/windows/FilesSidebar.h"
 #include "files/windows/FilesWindow.h"
 #include "files/windows/FilesWindows.h"
 #include "files/windows/PreviewViewController.h"
-#include "files/windows/SidebarViewController.h"
+#include "platform/AliasFile.h"
 #include "platform/Defaults.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Workspace.h"
 #include "ui/Symbols.h"
 
@@ -18,6 +23,7 @@
 #include <QActionGroup>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcessEnvironment>
 #include <QSplitter>
@@ -42,7 +48,8 @@ QString filesParentPath(const QString &path)
 QAction *filesToolbarButton(QToolBar *toolbar, const QString &id, const QString &label, const QString &tip,
                             const QString &symbol)
 {
-    QAction *action = toolbar->addAction(Symbols::icon(symbol, toolbar->palette().color(QPalette::WindowText)), label);
+    QAction *action =
+        toolbar->addAction(Symbols::icon(symbol, toolbar->palette().color(QPalette::WindowText)), label);
     action->setObjectName(id);
     action->setToolTip(tip);
     return action;
@@ -51,10 +58,8 @@ QAction *filesToolbarButton(QToolBar *toolbar, const QString &id, const QString 
 } // namespace
 
 FilesWindowController::FilesWindowController(const QString &folder, const QStringList &select)
-    : m_browser(new BrowserViewController(this))
-    , m_sidebar(new SidebarViewController(this))
-    , m_preview(new PreviewViewController(this))
-    , m_current(filesStandardized(folder))
+    : m_browser(new BrowserViewController(this)), m_sidebar(new SidebarViewController(this)),
+      m_preview(new PreviewViewController(this)), m_current(filesStandardized(folder))
 {
     m_window = new FilesWindow;
     m_window->filesController = this;
@@ -90,7 +95,7 @@ FilesWindowController::FilesWindowController(const QString &folder, const QStrin
     const QByteArray savedSplit = Defaults::standard().value(filesSplitKey).toByteArray();
     if (!savedSplit.isEmpty())
         m_split->restoreState(savedSplit);
-    m_preview->view()->setVisible(FilesPending::previewPane());
+    m_preview->view()->setVisible(FilesPrefs::previewPane());
     connect(m_split, &QSplitter::splitterMoved, this,
             [this] { Defaults::standard().setValue(filesSplitKey, m_split->saveState()); });
     layout->addWidget(m_split, 1);
@@ -119,11 +124,30 @@ FilesWindowController::FilesWindowController(const QString &folder, const QStrin
     m_search->setPlaceholderText(QStringLiteral("Bu klasörde ara"));
     m_search->setClearButtonEnabled(true);
     m_search->setFixedWidth(200);
-    m_search->setToolTip(QStringLiteral("Yazarak bu klasörü süzün; Return ile alt klasörlerde arayın. * ve ? joker "
-                                        "karakterleri kullanılabilir."));
-    connect(m_search, &QLineEdit::textEdited, this, [this](const QString &text) { m_browser->setQuery(text); });
+    m_search->setToolTip(
+        QStringLiteral("Yazarak bu klasörü süzün; Return ile alt klasörlerde arayın. * ve ? joker "
+                       "karakterleri kullanılabilir."));
+    connect(m_search, &QLineEdit::textChanged, this,
+            [this](const QString &text) { m_browser->setQuery(text); });
+    m_search->installEventFilter(this);
 
     navigate(m_current, false, select);
+
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    m_tokens.append(center.addObserver(VolumeStore::didChangeNotification, this, [weak](const QVariant &) {
+        if (weak)
+            weak->updateChrome();
+    }));
+    m_tokens.append(center.addObserver(
+        FilesWindowController::willUnmountNotification, this, [weak](const QVariant &object) {
+            if (weak)
+                weak->volumeWillUnmount(object.toMap().value(QStringLiteral("NSDevicePath")).toString());
+        }));
+}
+
+FilesWindow *FilesWindowController::window() const
+{
+    return m_window;
 }
 
 FilesWindowController::~FilesWindowController()
@@ -133,11 +157,14 @@ FilesWindowController::~FilesWindowController()
 
 void FilesWindowController::buildToolbar()
 {
-    QAction *toggle = filesToolbarButton(m_toolbar, QStringLiteral("files.toggleSidebar"), QStringLiteral("Kenar çubuğu"),
-                                         QStringLiteral("Kenar çubuğunu göster ya da gizle"), QStringLiteral("sidebar.left"));
-    connect(toggle, &QAction::triggered, this, [this] { m_sidebar->view()->setVisible(m_sidebar->view()->isHidden()); });
-    m_backItem = filesToolbarButton(m_toolbar, QStringLiteral("files.back"), QStringLiteral("Geri"),
-                                    QStringLiteral("Geri (⌘[ · Alt+← · Backspace)"), QStringLiteral("chevron.left"));
+    QAction *toggle = filesToolbarButton(
+        m_toolbar, QStringLiteral("files.toggleSidebar"), QStringLiteral("Kenar çubuğu"),
+        QStringLiteral("Kenar çubuğunu göster ya da gizle"), QStringLiteral("sidebar.left"));
+    connect(toggle, &QAction::triggered, this,
+            [this] { m_sidebar->view()->setVisible(m_sidebar->view()->isHidden()); });
+    m_backItem =
+        filesToolbarButton(m_toolbar, QStringLiteral("files.back"), QStringLiteral("Geri"),
+                           QStringLiteral("Geri (⌘[ · Alt+← · Backspace)"), QStringLiteral("chevron.left"));
     m_backItem->setEnabled(!m_back.isEmpty());
     connect(m_backItem, &QAction::triggered, this, &FilesWindowController::goBack);
     m_forwardItem = filesToolbarButton(m_toolbar, QStringLiteral("files.forward"), QStringLiteral("İleri"),
@@ -156,10 +183,12 @@ void FilesWindowController::buildToolbar()
     m_viewGroup = new QActionGroup(this);
     m_viewGroup->setObjectName(QStringLiteral("files.view"));
     m_viewGroup->setExclusive(true);
-    QAction *details = filesToolbarButton(m_toolbar, QStringLiteral("files.view.details"), QStringLiteral("Ayrıntılar"),
-                                          QStringLiteral("Ayrıntılar (⌘1)"), QStringLiteral("list.bullet"));
-    QAction *icons = filesToolbarButton(m_toolbar, QStringLiteral("files.view.icons"), QStringLiteral("Simgeler"),
-                                        QStringLiteral("Büyük simgeler (⌘2)"), QStringLiteral("square.grid.2x2"));
+    QAction *details =
+        filesToolbarButton(m_toolbar, QStringLiteral("files.view.details"), QStringLiteral("Ayrıntılar"),
+                           QStringLiteral("Ayrıntılar (⌘1)"), QStringLiteral("list.bullet"));
+    QAction *icons =
+        filesToolbarButton(m_toolbar, QStringLiteral("files.view.icons"), QStringLiteral("Simgeler"),
+                           QStringLiteral("Büyük simgeler (⌘2)"), QStringLiteral("square.grid.2x2"));
     for (QAction *action : {details, icons}) {
         action->setCheckable(true);
         m_viewGroup->addAction(action);
@@ -168,14 +197,19 @@ void FilesWindowController::buildToolbar()
     connect(details, &QAction::triggered, this, [this] { setViewMode(QStringLiteral("details"), true); });
     connect(icons, &QAction::triggered, this, [this] { setViewMode(QStringLiteral("icons"), true); });
 
-    QAction *preview = filesToolbarButton(m_toolbar, QStringLiteral("files.preview"), QStringLiteral("Önizleme"),
-                                          QStringLiteral("Önizleme bölmesi (⇧⌘P)"), QStringLiteral("sidebar.right"));
+    QAction *preview =
+        filesToolbarButton(m_toolbar, QStringLiteral("files.preview"), QStringLiteral("Önizleme"),
+                           QStringLiteral("Önizleme bölmesi (⇧⌘P)"), QStringLiteral("sidebar.right"));
     connect(preview, &QAction::triggered, this, [this] { togglePreview(true); });
 }
 
 void FilesWindowController::navigate(const QString &url, bool record, const QStringList &select)
 {
     QString target = filesStandardized(url);
+    // An alias file that resolves stands for its target; one that does not is used as itself.
+    if (FileSystem::isAliasFile(target))
+        if (const std::optional<QString> resolved = FileSystem::resolveAlias(target))
+            target = filesStandardized(*resolved);
     const QFileInfo info(target);
     if (info.exists() && !info.isDir()) {
         navigate(filesParentPath(target), record, {target});
@@ -206,7 +240,8 @@ void FilesWindowController::goBack()
     const QString left = m_current;
     m_forward.append(m_current);
     m_current = target;
-    const bool parent = filesParentPath(filesStandardized(left)) == filesStandardized(target) && left != target;
+    const bool parent =
+        filesParentPath(filesStandardized(left)) == filesStandardized(target) && left != target;
     showTarget(target, parent ? QStringList{left} : QStringList{});
 }
 
@@ -234,24 +269,20 @@ void FilesWindowController::goUp()
 void FilesWindowController::updateChrome()
 {
     if (m_window)
-        m_window->setTitle(FilesPending::displayName(m_current));
+        m_window->setTitle(Places::displayName(QUrl::fromLocalFile(m_current)));
     m_address->setURL(m_current);
     m_sidebar->highlight(m_current);
     m_backItem->setEnabled(!m_back.isEmpty());
     m_forwardItem->setEnabled(!m_forward.isEmpty());
     m_upItem->setEnabled(m_current != QLatin1String("/"));
     if (isPreviewVisible())
-        m_preview->show(m_browser->selectedPaths());
+        m_preview->show(m_browser->selectedItems());
 }
 
 bool FilesWindowController::openTyped(const QString &text)
 {
-    QHash<QString, QString> environment;
-    const QProcessEnvironment process = QProcessEnvironment::systemEnvironment();
-    for (const QString &name : process.keys())
-        environment.insert(name, process.value(name));
     const std::optional<QString> resolved =
-        FilesPending::resolve(text, FileSystem::homeFolder(), environment, m_current);
+        PathResolver::resolve(text, FileSystem::homeFolder(), PathResolver::processEnvironment(), m_current);
     if (!resolved)
         return false;
     if (QFileInfo::exists(*resolved)) {
@@ -271,8 +302,8 @@ bool FilesWindowController::openTyped(const QString &text)
         return false;
     Dialogs::Alert alert;
     alert.messageText = QStringLiteral("“") + text + QStringLiteral("” bulunamadı");
-    alert.informativeText =
-        QStringLiteral("Yazımı denetleyip yeniden deneyin. ~, $HOME ve %USERPROFILE% gibi kısaltmalar kullanılabilir.");
+    alert.informativeText = QStringLiteral(
+        "Yazımı denetleyip yeniden deneyin. ~, $HOME ve %USERPROFILE% gibi kısaltmalar kullanılabilir.");
     alert.buttons = {QStringLiteral("Tamam")};
     Dialogs::shared().runAlert(alert);
     return false;
@@ -313,7 +344,8 @@ void FilesWindowController::setViewMode(const QString &mode, bool persist)
 {
     m_browser->setMode(mode);
     if (persist)
-        FilesPending::setViewMode(mode);
+        FilesPrefs::setViewMode(mode == QLatin1String("icons") ? FilesViewMode::icons
+                                                               : FilesViewMode::details);
     const QList<QAction *> actions = m_viewGroup->actions();
     actions.value(mode == QLatin1String("icons") ? 1 : 0)->setChecked(true);
 }
@@ -324,9 +356,9 @@ void FilesWindowController::togglePreview(bool persist)
     pane->setVisible(pane->isHidden());
     const bool expanded = isPreviewVisible();
     if (persist)
-        FilesPending::setPreviewPane(expanded);
+        FilesPrefs::setPreviewPane(expanded);
     if (expanded)
-        m_preview->show(m_browser->selectedPaths());
+        m_preview->show(m_browser->selectedItems());
 }
 
 bool FilesWindowController::isPreviewVisible() const
@@ -337,7 +369,7 @@ bool FilesWindowController::isPreviewVisible() const
 void FilesWindowController::selectionDidChange()
 {
     if (isPreviewVisible())
-        m_preview->show(m_browser->selectedPaths());
+        m_preview->show(m_browser->selectedItems());
 }
 
 void FilesWindowController::volumeWillUnmount(const QString &devicePath)
@@ -358,6 +390,30 @@ void FilesWindowController::openTerminal(const QString &folder)
     workspace.open({folder}, *terminal, {});
 }
 
+bool FilesWindowController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_search || event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    switch (static_cast<QKeyEvent *>(event)->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        m_browser->startDeepSearch();
+        return true;
+    case Qt::Key_Escape:
+        m_search->clear();
+        m_browser->setQuery(QString());
+        m_browser->focusList();
+        return true;
+    case Qt::Key_Down:
+        m_browser->focusList();
+        if (m_browser->selectedIndexes().isEmpty())
+            m_browser->selectItem(0);
+        return true;
+    default:
+        return false;
+    }
+}
+
 void FilesWindowController::windowWillClose()
 {
     if (m_closed)
@@ -366,8 +422,8 @@ void FilesWindowController::windowWillClose()
     m_browser->tearDown();
     m_sidebar->stopObserving();
     m_preview->tearDown();
-    for (const QMetaObject::Connection &token : std::as_const(m_tokens))
-        disconnect(token);
+    for (quint64 token : std::as_const(m_tokens))
+        NotificationCenter::defaultCenter().removeObserver(token);
     m_tokens.clear();
     FilesWindows::shared().controllerDidClose(this);
 }

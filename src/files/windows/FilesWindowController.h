@@ -27,10 +27,14 @@ class FilesWindowController : public QObject
     Q_OBJECT
 
 public:
+    // Posted before a volume leaves, with {"NSDevicePath": mount path} as its object.
+    static inline const QString willUnmountNotification =
+        QStringLiteral("NSWorkspaceWillUnmountNotification");
+
     FilesWindowController(const QString &folder, const QStringList &select);
     ~FilesWindowController() override;
 
-    FilesWindow *window() const { return m_window; }
+    FilesWindow *window() const;
     BrowserViewController *browser() const { return m_browser; }
     SidebarViewController *sidebar() const { return m_sidebar; }
     PreviewViewController *preview() const { return m_preview; }
@@ -73,6 +77,10 @@ public:
     // The window is closing: parts torn down, observers removed, the registry told.
     void windowWillClose();
 
+protected:
+    // Return, Escape and Down Arrow of the search field.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void buildToolbar();
     void showTarget(const QString &target, const QStringList &select);
@@ -92,6 +100,6 @@ private:
     QString m_current;
     QStringList m_back;
     QStringList m_forward;
-    QList<QMetaObject::Connection> m_tokens;
+    QList<quint64> m_tokens;
     bool m_closed = false;
 };

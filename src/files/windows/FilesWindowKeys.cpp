@@ -4,7 +4,8 @@
 
 namespace FilesWindowKeys {
 
-Action action(quint32 keyCode, const QString &characters, const QString &unshifted, quint64 flags, bool editing)
+Action action(quint32 keyCode, const QString &characters, const QString &unshifted, quint64 flags,
+              bool editing)
 {
     const bool command = flags & KeyDownEvent::commandFlag;
     const bool control = flags & KeyDownEvent::controlFlag;
@@ -78,8 +79,8 @@ Action action(quint32 keyCode, const QString &characters, const QString &unshift
         if (c == QLatin1String("r") && !shift)
             return Action::reload;
     }
-    const quint64 mods = flags & (KeyDownEvent::shiftFlag | KeyDownEvent::controlFlag | KeyDownEvent::optionFlag |
-                                  KeyDownEvent::commandFlag);
+    const quint64 mods = flags & (KeyDownEvent::shiftFlag | KeyDownEvent::controlFlag |
+                                  KeyDownEvent::optionFlag | KeyDownEvent::commandFlag);
     if (mods == KeyDownEvent::optionFlag && keyCode == 2 && c == QLatin1String("d"))
         return Action::editAddress;
     return Action::none;

@@ -40,6 +40,7 @@ enum class Action
 // `characters`: the key's characters ignoring ⌘, ⌃ and ⌥ (⇧ applied), any case.
 // `unshifted`: the key's character on the current layout without ⇧ (empty when unknown).
 // `editing`: a text field of the window has the focus.
-Action action(quint32 keyCode, const QString &characters, const QString &unshifted, quint64 flags, bool editing);
+Action action(quint32 keyCode, const QString &characters, const QString &unshifted, quint64 flags,
+              bool editing);
 
 } // namespace FilesWindowKeys

@@ -1,6 +1,7 @@
 #include "files/windows/FilesWindows.h"
 
-#include "files/windows/EnginePending.h"
+#include "files/engine/Places.h"
+#include "files/engine/VolumeStore.h"
 #include "files/windows/FilesWindow.h"
 #include "files/windows/FilesWindowController.h"
 #include "platform/AppActivation.h"
@@ -37,7 +38,9 @@ FilesWindowController *FilesWindows::open(const std::optional<QString> &folder, 
     AppActivation::set(AppActivation::Policy::regular);
     if (g_filesVolumeTracking)
         g_filesVolumeTracking(true);
-    const QString target = folder && !folder->isEmpty() ? *folder : FilesPending::startFolder();
+    else
+        VolumeStore::shared().setActive(true);
+    const QString target = folder && !folder->isEmpty() ? *folder : FilesPrefs::startURL().toLocalFile();
     auto *controller = new FilesWindowController(target, select);
     m_controllers.append(controller);
 
@@ -50,7 +53,8 @@ FilesWindowController *FilesWindows::open(const std::optional<QString> &folder, 
         if (m_controllers.size() >= 2) {
             FilesWindowController *previous = m_controllers[m_controllers.size() - 2];
             if (previous->window() && window)
-                window->setFrameTopLeftPoint(FilesWindow::cascadeTopLeftFromPoint(previous->window()->frame().topLeft()));
+                window->setFrameTopLeftPoint(
+                    FilesWindow::cascadeTopLeftFromPoint(previous->window()->frame().topLeft()));
         }
         if (window)
             window->makeKeyAndOrderFront();
@@ -83,6 +87,8 @@ void FilesWindows::controllerDidClose(FilesWindowController *controller)
     if (m_controllers.isEmpty()) {
         if (g_filesVolumeTracking)
             g_filesVolumeTracking(false);
+        else
+            VolumeStore::shared().setActive(false);
         if (!filesMainWindowVisible())
             AppActivation::set(AppActivation::Policy::accessory);
     }

@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 class FilesWindowController;
@@ -36,7 +35,7 @@ public:
     // The close path of a window: its controller leaves the registry.
     void controllerDidClose(FilesWindowController *controller);
 
-    // Hooks of volume tracking (on while a window is open); the engine installs them.
+    // Volume tracking is on while a window is open; tests watch it through this hook.
     static void setVolumeTracking(std::function<void(bool)> hook);
 
 Q_SIGNALS:

@@ -39,8 +39,7 @@ std::optional<QString> filePreviewText(const QString &path)
 
 } // namespace
 
-FilePreviewView::FilePreviewView(QWidget *parent)
-    : QWidget(parent)
+FilePreviewView::FilePreviewView(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("files.quickPreview"));
     m_stack = new QStackedLayout(this);
@@ -125,7 +124,8 @@ void FilePreviewView::showImage()
 {
     if (!m_loaded)
         return;
-    const QSize room = m_image->size().isValid() && !m_image->size().isEmpty() ? m_image->size() : QSize(240, 240);
+    const QSize room =
+        m_image->size().isValid() && !m_image->size().isEmpty() ? m_image->size() : QSize(240, 240);
     QImage scaled = m_loaded->size().width() > room.width() || m_loaded->size().height() > room.height()
                         ? m_loaded->scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)
                         : *m_loaded;

@@ -1,6 +1,6 @@
-#include "FilesWindowsFixture.h"
-
 #include "files/windows/AddressBar.h"
+
+#include "FilesWindowsFixture.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -19,12 +19,12 @@ TEST(AddressBarFold, FoldsLeadingCrumbsUntilTheRestFits)
     // room - 58 is what the crumbs may use; each chevron 12, the overflow its width plus 12.
     const QList<Case> cases = {
         {{}, 20, 100, 0},
-        {{500}, 20, 100, 0},                    // one crumb never folds
-        {{50, 50, 50}, 20, 58 + 174, 0},        // all fit exactly
-        {{50, 50, 50}, 20, 58 + 173, 1},        // one folded: 50+50+12 + 20+12 = 144
+        {{500}, 20, 100, 0},             // one crumb never folds
+        {{50, 50, 50}, 20, 58 + 174, 0}, // all fit exactly
+        {{50, 50, 50}, 20, 58 + 173, 1}, // one folded: 50+50+12 + 20+12 = 144
         {{50, 50, 50}, 20, 58 + 144, 1},
-        {{50, 50, 50}, 20, 58 + 143, 2},        // 50 + 20 + 12 = 82
-        {{50, 50, 50}, 20, 58 + 81, 2},         // none fits: n - 1, the last stays
+        {{50, 50, 50}, 20, 58 + 143, 2}, // 50 + 20 + 12 = 82
+        {{50, 50, 50}, 20, 58 + 81, 2},  // none fits: n - 1, the last stays
         {{80, 300}, 20, 100, 1},
     };
     for (const Case &c : cases)
@@ -51,17 +51,17 @@ TEST_F(FilesWindowsTest, CompletesFolders)
     };
     const QString h = home();
     const QList<Case> cases = {
-        {h + QStringLiteral("/mas"), h + QStringLiteral("/Masaüstü/")},      // the folder's own case
-        {QStringLiteral("~/doc"), QStringLiteral("~/Documents/")},           // tilde kept
-        {QStringLiteral("~/Do"), QStringLiteral("~/Do")},                    // Documents and Downloads share "Do"
-        {QStringLiteral("~/pro"), QStringLiteral("~/Proje ")},               // shared beginning, no slash
-        {QStringLiteral("~/g"), std::nullopt},                               // hidden only after a dot
+        {h + QStringLiteral("/mas"), h + QStringLiteral("/Masaüstü/")}, // the folder's own case
+        {QStringLiteral("~/doc"), QStringLiteral("~/Documents/")},      // tilde kept
+        {QStringLiteral("~/Do"), QStringLiteral("~/Do")},               // Documents and Downloads share "Do"
+        {QStringLiteral("~/pro"), QStringLiteral("~/Proje ")},          // shared beginning, no slash
+        {QStringLiteral("~/g"), std::nullopt},                          // hidden only after a dot
         {QStringLiteral("~/.g"), QStringLiteral("~/.gizli/")},
-        {QStringLiteral("~/Dosya"), std::nullopt},                           // files never
-        {QStringLiteral("~/ba"), QStringLiteral("~/bağ/")},                  // a link to a folder counts
-        {QStringLiteral("~/bağ/"), QStringLiteral("~/bağ/iç/")},             // inside a folder: every entry
-        {QStringLiteral("Documents"), std::nullopt},                         // relative text
-        {h + QStringLiteral("/yok/x"), std::nullopt},                        // unreadable folder
+        {QStringLiteral("~/Dosya"), std::nullopt},               // files never
+        {QStringLiteral("~/ba"), QStringLiteral("~/bağ/")},      // a link to a folder counts
+        {QStringLiteral("~/bağ/"), QStringLiteral("~/bağ/iç/")}, // inside a folder: every entry
+        {QStringLiteral("Documents"), std::nullopt},             // relative text
+        {h + QStringLiteral("/yok/x"), std::nullopt},            // unreadable folder
     };
     for (const Case &c : cases)
         EXPECT_EQ(AddressBar::complete(c.typed), c.completed) << c.typed.toStdString();

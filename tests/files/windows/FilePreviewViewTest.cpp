@@ -1,5 +1,6 @@
-#include "TempHome.h"
 #include "platform/views/FilePreviewView.h"
+
+#include "TempHome.h"
 
 #include <QImage>
 

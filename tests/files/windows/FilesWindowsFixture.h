@@ -1,6 +1,11 @@
 #pragma once
 
 #include "TempHome.h"
+#include "files/engine/FileItem.h"
+#include "files/engine/FilesClipboard.h"
+#include "files/engine/FilesUndo.h"
+#include "files/engine/Places.h"
+#include "files/windows/BrowserViewController.h"
 #include "files/windows/FilesWindow.h"
 #include "files/windows/FilesWindowController.h"
 #include "files/windows/FilesWindows.h"
@@ -8,6 +13,7 @@
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/Dispatch.h"
+#include "platform/Pasteboard.h"
 #include "platform/Workspace.h"
 #include "platform/sim/SimDesktop.h"
 
@@ -23,7 +29,8 @@ public:
 
     std::optional<QString> urlForApplication(const QString &bundleID) const override
     {
-        return installed.contains(bundleID) ? std::optional<QString>(installed.value(bundleID)) : std::nullopt;
+        return installed.contains(bundleID) ? std::optional<QString>(installed.value(bundleID))
+                                            : std::nullopt;
     }
     void open(const QStringList &paths, const QString &application, OpenCompletion) override
     {
@@ -44,12 +51,22 @@ protected:
         Dialogs::setShared(&dialogs);
         Workspace::setShared(&workspace);
         AppActivation::set(AppActivation::Policy::accessory);
+        QuickAccessStore::resetShared();
+        FilesClipboard::reset();
+        Pasteboard::general().clearContents();
+        FilesUndo::reset();
+        // Folders are read at once on the calling thread, so tests see the list right away.
+        BrowserViewController::setReader(
+            [](const QUrl &folder, auto completion) { completion(DirectoryReader::readNow(folder)); });
+        FilesWindows::setVolumeTracking([](bool) {});
     }
 
     void TearDown() override
     {
         FilesWindows::shared().closeAll();
         flush();
+        BrowserViewController::setReader(nullptr);
+        FilesWindows::setVolumeTracking({});
         Workspace::setShared(nullptr);
         Dialogs::setShared(nullptr);
         Desktop::setShared(nullptr);

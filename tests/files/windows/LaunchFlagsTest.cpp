@@ -1,5 +1,4 @@
 #include "FilesWindowsFixture.h"
-
 #include "files/windows/BrowserViewController.h"
 #include "files/windows/FilesDebug.h"
 #include "files/windows/FilesSelfTestSupport.h"
@@ -17,12 +16,15 @@ TEST_F(FilesWindowsTest, FlagValues)
         std::optional<QStringList> values;
     };
     const QList<Case> cases = {
-        {{"--files-open"}, "open", 1, std::nullopt},                                         // last, no value
-        {{"--files-open", "/tmp/a", "--files-open", "/tmp/b"}, "open", 1, QStringList{"/tmp/a"}}, // first counts
-        {{"--files-size", "800"}, "size", 2, std::nullopt},                                  // too few
+        {{"--files-open"}, "open", 1, std::nullopt}, // last, no value
+        {{"--files-open", "/tmp/a", "--files-open", "/tmp/b"},
+         "open",
+         1,
+         QStringList{"/tmp/a"}},                            // first counts
+        {{"--files-size", "800"}, "size", 2, std::nullopt}, // too few
         {{"--files-size", "800", "600"}, "size", 2, QStringList{"800", "600"}},
-        {{"--files-open", "--files-preview"}, "open", 1, QStringList{"--files-preview"}},    // a flag-like value
-        {{"--Files-open", "/tmp/a"}, "open", 1, std::nullopt},                               // exact match only
+        {{"--files-open", "--files-preview"}, "open", 1, QStringList{"--files-preview"}}, // a flag-like value
+        {{"--Files-open", "/tmp/a"}, "open", 1, std::nullopt},                            // exact match only
     };
     for (const Case &c : cases) {
         LaunchArgs::set(QStringList{"Tessaran"} + c.arguments);
@@ -52,8 +54,8 @@ TEST_F(FilesWindowsTest, OpenFlagStages)
 {
     const QString folder = mkdir(QStringLiteral("Proje"));
     writeFile(folder + QStringLiteral("/a.txt"), "a");
-    LaunchArgs::set({"Tessaran", "--files-open", folder, "--files-view", "Icons", "--files-preview", "--files-size",
-                     "100", "900", "--files-select", "a.txt"});
+    LaunchArgs::set({"Tessaran", "--files-open", folder, "--files-view", "Icons", "--files-preview",
+                     "--files-size", "100", "900", "--files-select", "a.txt"});
     FilesDebug::runOpenArgument();
     scheduler.advance(0.79);
     EXPECT_EQ(FilesWindows::shared().count(), 0);
@@ -78,8 +80,8 @@ TEST_F(FilesWindowsTest, OpenFlagStages)
 
 TEST_F(FilesWindowsTest, SizeFlagIgnoresWhatIsNoNumber)
 {
-    for (const QStringList &size : {QStringList{"inf", "700"}, QStringList{"nan", "700"}, QStringList{"9x", "700"},
-                                    QStringList{" 900", "700"}}) {
+    for (const QStringList &size : {QStringList{"inf", "700"}, QStringList{"nan", "700"},
+                                    QStringList{"9x", "700"}, QStringList{" 900", "700"}}) {
         LaunchArgs::set(QStringList{"Tessaran", "--files-size"} + size);
         FilesWindowController *w = FilesDebug::openWindow(home());
         EXPECT_EQ(w->window()->host()->geometry().size(), QSize(1060, 660)) << size.join(' ').toStdString();
@@ -94,8 +96,9 @@ TEST(FilesSelfTestSupport, ResultLines)
     EXPECT_EQ(resultLine(true, "kopyala → Hedef", {"x"}), QStringLiteral("✓ kopyala → Hedef"));
     EXPECT_EQ(resultLine(false, "yeni", {}), QStringLiteral("✗ yeni  hatalar: []"));
     EXPECT_EQ(resultLine(false, "ad", {"“a/b” olmaz", "Çöp'e", "C:\\x", "bir\niki\rüç\tdört", "[]"}),
-              QStringLiteral("✗ ad  hatalar: [\"“a/b” olmaz\", \"Çöp\\'e\", \"C:\\\\x\", \"bir\\niki\\rüç\\tdört\", "
-                             "\"[]\"]"));
+              QStringLiteral(
+                  "✗ ad  hatalar: [\"“a/b” olmaz\", \"Çöp\\'e\", \"C:\\\\x\", \"bir\\niki\\rüç\\tdört\", "
+                  "\"[]\"]"));
     EXPECT_EQ(resultLine(false, "q", {"\"alıntı\""}), QStringLiteral("✗ q  hatalar: [\"\\\"alıntı\\\"\"]"));
 }
 
@@ -115,12 +118,12 @@ TEST(FilesSelfTestSupport, ScratchFolderRule)
     const QList<Case> cases = {
         {"/tmp", std::nullopt},
         {"/tmp/", std::nullopt},
-        {base + "/../../home/x", std::nullopt},          // leaves /tmp through ".."
+        {base + "/../../home/x", std::nullopt}, // leaves /tmp through ".."
         {base + "/ok", base + "/ok"},
         {base + "/ok/../ok", base + "/ok"},
-        {base + "/ok-link", base + "/ok-link"},          // a link that stays under /tmp
-        {base + "/home-link", std::nullopt},             // a link out of /tmp
-        {base + "/missing", base + "/missing"},          // missing: judged by its text
+        {base + "/ok-link", base + "/ok-link"}, // a link that stays under /tmp
+        {base + "/home-link", std::nullopt},    // a link out of /tmp
+        {base + "/missing", base + "/missing"}, // missing: judged by its text
         {"/private/tmp/fmwin-none", "/private/tmp/fmwin-none"},
         {"/usr/x", std::nullopt},
         {"relative/x", std::nullopt},

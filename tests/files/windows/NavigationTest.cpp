@@ -1,9 +1,10 @@
 #include "FilesWindowsFixture.h"
-
+#include "files/engine/FileOps.h"
 #include "files/windows/AddressBar.h"
 #include "files/windows/BrowserViewController.h"
+#include "files/windows/FilesSidebar.h"
 #include "files/windows/PreviewViewController.h"
-#include "files/windows/SidebarViewController.h"
+#include "platform/AliasFile.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -109,8 +110,10 @@ TEST_F(FilesWindowsTest, TypedAddresses)
     EXPECT_FALSE(w->openTyped(QStringLiteral("~/Belgelerr")));
     ASSERT_EQ(dialogs.alerts().size(), 1);
     EXPECT_EQ(dialogs.alerts().first().messageText, QStringLiteral("“~/Belgelerr” bulunamadı"));
-    EXPECT_EQ(dialogs.alerts().first().informativeText,
-              QStringLiteral("Yazımı denetleyip yeniden deneyin. ~, $HOME ve %USERPROFILE% gibi kısaltmalar kullanılabilir."));
+    EXPECT_EQ(
+        dialogs.alerts().first().informativeText,
+        QStringLiteral(
+            "Yazımı denetleyip yeniden deneyin. ~, $HOME ve %USERPROFILE% gibi kısaltmalar kullanılabilir."));
     EXPECT_EQ(dialogs.alerts().first().buttons, QStringList{QStringLiteral("Tamam")});
     EXPECT_EQ(w->current(), docs);
 
@@ -154,10 +157,12 @@ TEST_F(FilesWindowsTest, ViewModeAndPreviewPane)
 
     // Selection changes render nothing while the pane is collapsed.
     w->selectionDidChange();
-    EXPECT_EQ(w->preview()->showCount(), 0);
+    scheduler.advance(1);
+    EXPECT_EQ(w->preview()->renderCount(), 0);
     w->togglePreview(true);
     EXPECT_TRUE(w->isPreviewVisible());
-    EXPECT_EQ(w->preview()->showCount(), 1);
+    scheduler.advance(1);
+    EXPECT_EQ(w->preview()->renderCount(), 1);
 
     // A new window starts with the stored mode of the pane.
     FilesWindowController *next = openAt(home());
@@ -170,9 +175,34 @@ TEST_F(FilesWindowsTest, TerminalGetsTheFolderAsOneArgument)
     FilesWindowController::openTerminal(odd);
     EXPECT_TRUE(workspace.opened.isEmpty()); // no Terminal: nothing, no message
 
-    workspace.installed.insert(QStringLiteral("com.apple.Terminal"), QStringLiteral("/Applications/Terminal.app"));
+    workspace.installed.insert(QStringLiteral("com.apple.Terminal"),
+                               QStringLiteral("/Applications/Terminal.app"));
     FilesWindowController::openTerminal(odd);
     ASSERT_EQ(workspace.opened.size(), 1);
     EXPECT_EQ(workspace.opened.first(), (QStringList{odd, QStringLiteral("/Applications/Terminal.app")}));
     EXPECT_TRUE(dialogs.alerts().isEmpty());
+}
+
+TEST_F(FilesWindowsTest, AliasesLeadToTheirTarget)
+{
+    const QString target = mkdir(QStringLiteral("Hedef Klasör"));
+    const QString alias = home() + QStringLiteral("/Hedef - Kısayol");
+    ASSERT_FALSE(FileSystem::writeAlias(alias, target).has_value());
+    FilesWindowController *w = openAt(home());
+    w->navigate(alias);
+    EXPECT_EQ(w->current(), target);
+    EXPECT_EQ(w->address()->url(), target);
+
+    // Opening the alias from the list does the same; a missing item gives the engine's text.
+    w->navigate(home());
+    w->browser()->select({alias}, false);
+    w->browser()->openSelection(false);
+    EXPECT_EQ(w->current(), target);
+    FileOps::errorCapture = QStringList();
+    const FileItemPtr gone = std::make_shared<FileItem>(
+        QUrl::fromLocalFile(home() + QStringLiteral("/yok.txt")), FileItem::Values{});
+    w->browser()->open(gone, false);
+    ASSERT_EQ(FileOps::errorCapture->size(), 1);
+    EXPECT_TRUE(FileOps::errorCapture->first().contains(QStringLiteral("yok.txt")));
+    FileOps::errorCapture.reset();
 }

@@ -89,5 +89,6 @@ TEST(FilesWindowKeys, Table)
         {"D", 2, "d", "d", 0, false, A::none},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(FilesWindowKeys::action(c.keyCode, c.chars, c.unshifted, c.flags, c.editing), c.action) << c.name;
+        EXPECT_EQ(FilesWindowKeys::action(c.keyCode, c.chars, c.unshifted, c.flags, c.editing), c.action)
+            << c.name;
 }

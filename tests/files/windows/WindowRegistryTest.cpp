@@ -1,5 +1,4 @@
 #include "FilesWindowsFixture.h"
-
 #include "files/windows/BrowserViewController.h"
 
 #include <QScreen>

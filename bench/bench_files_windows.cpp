@@ -1,0 +1,87 @@
+// The folder browser's listing and the recursive name search against the tools a user would
+// otherwise run: `ls -f | sort` for a listing sorted by name, `find -iname` for a search.
+#include "files/engine/FileItem.h"
+#include "files/windows/BrowserRules.h"
+#include "files/windows/DeepSearch.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+double benchRun(const QString &shell)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QProcess::execute(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), shell});
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+void benchTouch(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir(QStringLiteral("/tmp/bench-files-windows-XXXXXX"));
+
+    // Listing: 100,000 entries read and sorted by name once.
+    const QString flat = dir.path() + QStringLiteral("/flat");
+    QDir().mkpath(flat);
+    for (int i = 0; i < 100000; ++i)
+        benchTouch(flat + QStringLiteral("/Dosya %1.txt").arg(i * 7919 % 100000));
+    QElapsedTimer timer;
+    timer.start();
+    const auto result = DirectoryReader::readNow(QUrl::fromLocalFile(flat));
+    const QList<FileItemPtr> items = std::get<QList<FileItemPtr>>(result);
+    const double readTime = double(timer.nsecsElapsed()) / 1e9;
+    timer.restart();
+    const QList<FileItemPtr> shown =
+        BrowserRules::shown(items, std::nullopt, QString(), false, FileSortKey::name, true);
+    const double sortTime = double(timer.nsecsElapsed()) / 1e9;
+    const double ls = benchRun(QStringLiteral("ls -f '%1' | LC_ALL=C.UTF-8 sort > /dev/null").arg(flat));
+    benchRun(QStringLiteral("ls -f '%1' > '%2/names'").arg(flat, dir.path()));
+    const double sortOnly =
+        benchRun(QStringLiteral("LC_ALL=C.UTF-8 sort '%1/names' > /dev/null").arg(dir.path()));
+    std::printf("listing: %lld entries, read %.3f s + sort %.3f s; ls|sort %.3f s (ratio %.2f, limit 4); "
+                "sort alone %.3f s (pass ratio %.2f, limit 1)\n",
+                static_cast<long long>(shown.size()), readTime, sortTime, ls, (readTime + sortTime) / ls,
+                sortOnly, sortTime / sortOnly);
+
+    // Search: 200,000 entries in 2,000 folders, about 2,000 matches.
+    const QString tree = dir.path() + QStringLiteral("/tree");
+    for (int folder = 0; folder < 2000; ++folder) {
+        const QString path = tree + QStringLiteral("/k%1/a%2").arg(folder / 50).arg(folder);
+        QDir().mkpath(path);
+        for (int i = 0; i < 100; ++i)
+            benchTouch(path + (i == 0 ? QStringLiteral("/Rapor-%1.md").arg(folder)
+                                      : QStringLiteral("/not-%1.txt").arg(i)));
+    }
+    timer.restart();
+    auto search = DeepSearch::make(QUrl::fromLocalFile(tree), QStringLiteral("rapor*"), false);
+    int found = 0;
+    bool done = false;
+    search->onBatch = [&](const QList<FileItemPtr> &batch, bool finished) {
+        found += int(batch.size());
+        done = finished;
+    };
+    search->start();
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const double searchTime = double(timer.nsecsElapsed()) / 1e9;
+    const double find = benchRun(
+        QStringLiteral("find '%1' -name '.*' -prune -o -iname 'rapor*' -print > /dev/null").arg(tree));
+    std::printf("deep search: %d matches in %.3f s; find %.3f s (ratio %.2f, limit 1.5)\n", found, searchTime,
+                find, searchTime / find);
+    return 0;
+}

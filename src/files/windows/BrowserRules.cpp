@@ -1,0 +1,231 @@
+#include "files/windows/BrowserRules.h"
+
+#include "files/engine/FileErrorText.h"
+#include "files/engine/FileFormat.h"
+#include "files/engine/TransferDecision.h"
+#include "platform/KeyDownMonitor.h"
+
+#include <QDir>
+
+namespace BrowserRules {
+
+namespace {
+
+QString browserRulesParent(const QString &path)
+{
+    const QString clean = QDir::cleanPath(path);
+    const int slash = clean.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : clean.left(slash);
+}
+
+} // namespace
+
+QList<FileItemPtr> shown(const QList<FileItemPtr> &all, const std::optional<QList<FileItemPtr>> &deepResults,
+                         const QString &query, bool showHidden, FileSortKey key, bool ascending)
+{
+    QList<FileItemPtr> source;
+    if (deepResults) {
+        source = *deepResults;
+    } else {
+        for (const FileItemPtr &item : all)
+            if (NameFilter::matches(item->name, query))
+                source.append(item);
+    }
+    if (!showHidden)
+        source.removeIf([](const FileItemPtr &item) { return item->isHidden; });
+    std::vector<SortableEntry> entries;
+    entries.reserve(size_t(source.size()));
+    for (const FileItemPtr &item : source)
+        entries.push_back(item->sortEntry());
+    QList<FileItemPtr> result;
+    result.reserve(source.size());
+    for (int index : FileSorting::sortedOrder(entries, key, ascending))
+        result.append(source[index]);
+    return result;
+}
+
+QString statusText(int shownCount, const QList<FileItemPtr> &selected, int hiddenCount)
+{
+    QString text = QString::number(shownCount) + QStringLiteral(" öğe");
+    if (!selected.isEmpty()) {
+        text += QStringLiteral("    ") + QString::number(selected.size()) + QStringLiteral(" öğe seçildi");
+        bool filesOnly = true;
+        qint64 total = 0;
+        for (const FileItemPtr &item : selected) {
+            filesOnly = filesOnly && !item->isDirectory;
+            total += item->size;
+        }
+        if (filesOnly)
+            text += QStringLiteral("  ") + FileFormat::size(total);
+    }
+    if (hiddenCount > 0)
+        text += QStringLiteral("    ") + QString::number(hiddenCount) + QStringLiteral(" gizli");
+    return text;
+}
+
+QString errorSymbol(const FileError &error)
+{
+    const FileError *underlying = error.underlying.get();
+    QString symbol = QStringLiteral("exclamationmark.triangle");
+    const bool cocoaPermission =
+        error.domain == FileError::cocoaDomain &&
+        (error.code == FileError::readNoPermission || error.code == FileError::writeNoPermission);
+    if (cocoaPermission || (underlying && (underlying->code == 1 || underlying->code == 13)))
+        symbol = QStringLiteral("lock");
+    const FileError &network = underlying ? *underlying : error;
+    if (FileErrorText::isNetworkError(network.domain, network.code))
+        symbol = QStringLiteral("wifi.exclamationmark");
+    return symbol;
+}
+
+Message message(const MessageInput &input)
+{
+    if (input.loadError)
+        return {true, errorSymbol(*input.loadError),
+                FileErrorText::message(*input.loadError, input.folderPath), true};
+    if (!input.shownEmpty || input.loading)
+        return {false, QStringLiteral("folder"), QString(), false};
+    if (input.deepShown && input.deepRunning)
+        return {true, QStringLiteral("magnifyingglass"), QStringLiteral("Aranıyor…"), false};
+    if (input.deepShown)
+        return {true, QStringLiteral("magnifyingglass"), QStringLiteral("Eşleşen öğe bulunamadı."), false};
+    if (!input.query.isEmpty())
+        return {true, QStringLiteral("magnifyingglass"),
+                QStringLiteral("“") + input.query +
+                    QStringLiteral("” ile eşleşen öğe yok.\nAlt klasörlerde aramak için Return'e basın."),
+                false};
+    return {true, QStringLiteral("folder"), QStringLiteral("Bu klasör boş."), false};
+}
+
+int dropOperation(const Drop &drop)
+{
+    if (drop.paths.isEmpty())
+        return 0;
+    for (const QString &path : drop.paths)
+        if (TransferDecision::isSameOrInside(drop.destination, path))
+            return 0;
+    const bool move = TransferDecision::shouldMove(drop.sameVolume, drop.option, drop.command);
+    const QString destination = QDir::cleanPath(drop.destination);
+    bool allInside = true;
+    for (const QString &path : drop.paths)
+        allInside = allInside && browserRulesParent(path) == destination;
+    if (allInside && move)
+        return 0;
+    if (move && (drop.sourceMask & dragMove))
+        return dragMove;
+    if (drop.sourceMask & dragCopy)
+        return dragCopy;
+    if (drop.sourceMask & dragGeneric)
+        return move ? dragMove : dragCopy;
+    return 0;
+}
+
+KeyAction keyAction(quint32 keyCode, quint64 flags, const QString &characters, bool iconMode)
+{
+    const quint64 mods = flags & (KeyDownEvent::shiftFlag | KeyDownEvent::controlFlag |
+                                  KeyDownEvent::optionFlag | KeyDownEvent::commandFlag);
+    const bool exactlyOption = mods == KeyDownEvent::optionFlag;
+    switch (keyCode) {
+    case 36:
+    case 76:
+        if (exactlyOption)
+            return KeyAction::properties;
+        return (mods & KeyDownEvent::commandFlag) ? KeyAction::openNewTab : KeyAction::open;
+    case 51:
+        if (mods == 0)
+            return KeyAction::backIfAny;
+        break;
+    case 53:
+        return KeyAction::escape;
+    case 96:
+        if (mods == 0)
+            return KeyAction::reload;
+        break;
+    case 117:
+        if (mods == 0)
+            return KeyAction::trash;
+        break;
+    case 120:
+        if (mods == 0)
+            return KeyAction::rename;
+        break;
+    case 123:
+        if (exactlyOption)
+            return KeyAction::back;
+        break;
+    case 124:
+        if (exactlyOption)
+            return KeyAction::forward;
+        break;
+    case 126:
+        if (exactlyOption)
+            return KeyAction::up;
+        break;
+    default:
+        break;
+    }
+    if (!iconMode || (mods & ~KeyDownEvent::shiftFlag) || characters.isEmpty())
+        return KeyAction::none;
+    for (const QChar c : characters)
+        if (c.category() == QChar::Other_Control || c.unicode() >= 0xF700)
+            return KeyAction::none;
+    return KeyAction::typeSelect;
+}
+
+MenuShortcut menuShortcut(const QString &text)
+{
+    MenuShortcut shortcut;
+    QString rest = text;
+    while (rest.size() >= 2) {
+        const QChar c = rest.front();
+        if (c == QChar(0x2318))
+            shortcut.flags |= KeyDownEvent::commandFlag;
+        else if (c == QChar(0x21E7))
+            shortcut.flags |= KeyDownEvent::shiftFlag;
+        else if (c == QChar(0x2325))
+            shortcut.flags |= KeyDownEvent::optionFlag;
+        else if (c == QChar(0x2303))
+            shortcut.flags |= KeyDownEvent::controlFlag;
+        else
+            break;
+        rest.remove(0, 1);
+    }
+    if (rest == QStringLiteral("↩"))
+        shortcut.key = QString(QChar(0x000D));
+    else if (rest == QStringLiteral("⌦"))
+        shortcut.key = QString(QChar(0xF728));
+    else if (rest == QStringLiteral("⌫"))
+        shortcut.key = QString(QChar(0x0008));
+    else if (rest == QLatin1String("F2"))
+        shortcut.key = QString(QChar(0xF705));
+    else if (rest == QLatin1String("F5"))
+        shortcut.key = QString(QChar(0xF708));
+    else
+        shortcut.key = rest.toLower();
+    return shortcut;
+}
+
+std::optional<int> nextSelectionAfterTrash(QList<int> selected, int count)
+{
+    if (selected.isEmpty())
+        return std::nullopt;
+    std::sort(selected.begin(), selected.end());
+    for (int row = selected.last() + 1; row < count; ++row)
+        if (!selected.contains(row))
+            return row;
+    for (int row = selected.first() - 1; row >= 0; --row)
+        if (!selected.contains(row))
+            return row;
+    return std::nullopt;
+}
+
+QStringList openWithApplications(QStringList apps, const std::optional<QString> &defaultApp)
+{
+    if (defaultApp && apps.contains(*defaultApp)) {
+        apps.removeAll(*defaultApp);
+        apps.prepend(*defaultApp);
+    }
+    return apps.mid(0, 20);
+}
+
+} // namespace BrowserRules

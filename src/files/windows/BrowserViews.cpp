@@ -1,0 +1,418 @@
+#include "files/windows/BrowserViews.h"
+
+#include "files/engine/FileFormat.h"
+#include "files/engine/FilesClipboard.h"
+#include "files/engine/IconCache.h"
+#include "files/engine/Places.h"
+#include "files/windows/BrowserRules.h"
+#include "files/windows/BrowserViewController.h"
+#include "platform/KeyDownMonitor.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+
+namespace {
+
+int browserDragMask(const QDropEvent *event)
+{
+    // Drags of our own lists never offer a link inside the application.
+    if (event->source())
+        return BrowserRules::dragCopy | BrowserRules::dragGeneric | BrowserRules::dragMove;
+    const Qt::DropActions actions = event->possibleActions();
+    int mask = 0;
+    if (actions & Qt::CopyAction)
+        mask |= BrowserRules::dragCopy;
+    if (actions & Qt::LinkAction)
+        mask |= BrowserRules::dragLink;
+    if (actions & Qt::MoveAction)
+        mask |= BrowserRules::dragMove | BrowserRules::dragGeneric;
+    return mask;
+}
+
+QList<QUrl> browserDraggedURLs(const QMimeData *data)
+{
+    QList<QUrl> urls;
+    if (data)
+        for (const QUrl &url : data->urls())
+            if (url.isLocalFile())
+                urls.append(url);
+    return urls;
+}
+
+// The folder under the pointer, else the shown folder.
+QString browserDropDestination(QAbstractItemView *view, BrowserViewController *browser, const QPoint &pos)
+{
+    const QModelIndex index = view->indexAt(pos);
+    if (index.isValid() && index.row() < browser->shown().size()) {
+        const FileItemPtr &item = browser->shown()[index.row()];
+        if (item->isDirectory)
+            return item->path();
+    }
+    return browser->folder();
+}
+
+bool browserKeyPress(BrowserViewController *browser, QKeyEvent *event)
+{
+    if (!browser)
+        return false;
+    std::optional<KeyDownEvent> down = KeyDownMonitor::fromQt(*event);
+    if (!down)
+        return false;
+    down->characters = event->text();
+    return browser->handleKeyDown(*down);
+}
+
+void browserStartDrag(QAbstractItemView *view, BrowserViewController *browser)
+{
+    if (!browser || browser->isRenaming())
+        return;
+    const QModelIndexList indexes = view->selectionModel()->selectedRows();
+    if (indexes.isEmpty())
+        return;
+    auto *drag = new QDrag(view);
+    drag->setMimeData(view->model()->mimeData(indexes));
+    drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
+}
+
+bool browserCommandHeld()
+{
+    return QGuiApplication::queryKeyboardModifiers() & Qt::MetaModifier;
+}
+
+} // namespace
+
+BrowserModel::BrowserModel(BrowserViewController *browser) : QAbstractTableModel(browser), m_browser(browser)
+{
+}
+
+int BrowserModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_browser->m_shown.size());
+}
+
+int BrowserModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : BrowserViewController::columnCount;
+}
+
+QVariant BrowserModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_browser->m_shown.size())
+        return {};
+    const FileItem &item = *m_browser->m_shown[index.row()];
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (index.column()) {
+        case BrowserViewController::nameColumn:
+            return item.displayName(FilesPrefs::showExtensions());
+        case BrowserViewController::locationColumn:
+            return item.location.value_or(QString());
+        case BrowserViewController::dateColumn:
+            return item.modified == FileItem::distantPast() || !item.modified.isValid()
+                       ? QString()
+                       : FileFormat::date(item.modified);
+        case BrowserViewController::kindColumn:
+            return item.isAlias || item.isSymlink ? QStringLiteral("Kısayol (takma ad)") : item.kind;
+        case BrowserViewController::sizeColumn:
+            return item.isDirectory ? QString() : FileFormat::size(item.size);
+        default:
+            return {};
+        }
+    case Qt::DecorationRole:
+        if (index.column() == BrowserViewController::nameColumn) {
+            if (m_browser->mode() == QLatin1String("icons"))
+                if (const std::optional<QImage> thumb =
+                        ThumbnailCache::shared().cachedImage(item, BrowserViewController::thumbnailSize))
+                    return QIcon(QPixmap::fromImage(*thumb));
+            return IconCache::icon(item);
+        }
+        return {};
+    case Qt::TextAlignmentRole:
+        if (index.column() == BrowserViewController::sizeColumn)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        if (m_browser->mode() == QLatin1String("icons"))
+            return int(Qt::AlignHCenter | Qt::AlignTop);
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::ToolTipRole:
+        return item.name;
+    case DimmedRole:
+        return item.isHidden || FilesClipboard::isCut(item.url);
+    case PathRole:
+        return item.path();
+    default:
+        return {};
+    }
+}
+
+QVariant BrowserModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::DisplayRole) {
+        static const QStringList titles = {QStringLiteral("Ad"), QStringLiteral("Klasör"),
+                                           QStringLiteral("Değiştirilme tarihi"), QStringLiteral("Tür"),
+                                           QStringLiteral("Boyut")};
+        return titles.value(section);
+    }
+    if (role == Qt::TextAlignmentRole && section == BrowserViewController::sizeColumn)
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+}
+
+Qt::ItemFlags BrowserModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::ItemIsDropEnabled;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDropEnabled;
+    if (!m_browser->m_renaming)
+        flags |= Qt::ItemIsDragEnabled;
+    return flags;
+}
+
+QStringList BrowserModel::mimeTypes() const
+{
+    return {QStringLiteral("text/uri-list")};
+}
+
+QMimeData *BrowserModel::mimeData(const QModelIndexList &indexes) const
+{
+    QList<QUrl> urls;
+    QList<int> rows;
+    for (const QModelIndex &index : indexes)
+        if (index.isValid() && index.row() < m_browser->m_shown.size() && !rows.contains(index.row()))
+            rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    for (int row : rows)
+        urls.append(m_browser->m_shown[row]->url);
+    auto *data = new QMimeData;
+    data->setUrls(urls);
+    return data;
+}
+
+Qt::DropActions BrowserModel::supportedDragActions() const
+{
+    return Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+}
+
+Qt::DropActions BrowserModel::supportedDropActions() const
+{
+    return Qt::CopyAction | Qt::MoveAction;
+}
+
+void BrowserModel::reset()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+void BrowserItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                const QModelIndex &index) const
+{
+    const bool dimmed = index.data(BrowserModel::DimmedRole).toBool();
+    if (dimmed) {
+        painter->save();
+        painter->setOpacity(0.5);
+    }
+    QStyledItemDelegate::paint(painter, option, index);
+    if (dimmed)
+        painter->restore();
+}
+
+void BrowserDropTarget::dragMove(QAbstractItemView *view, BrowserViewController *browser,
+                                 QDragMoveEvent *event)
+{
+    const QList<QUrl> urls = browserDraggedURLs(event->mimeData());
+    if (!browser || browser->folder().isEmpty()) {
+        event->ignore();
+        return;
+    }
+    const QString destination = browserDropDestination(view, browser, event->position().toPoint());
+    const int operation = browser->dropOperation(urls, destination, browserDragMask(event));
+    if (operation == 0) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(operation == BrowserRules::dragMove ? Qt::MoveAction : Qt::CopyAction);
+    event->accept();
+}
+
+void BrowserDropTarget::drop(QAbstractItemView *view, BrowserViewController *browser, QDropEvent *event)
+{
+    if (!browser || browser->folder().isEmpty()) {
+        event->ignore();
+        return;
+    }
+    const QString destination = browserDropDestination(view, browser, event->position().toPoint());
+    if (browser->performDrop(browserDraggedURLs(event->mimeData()), destination, browserDragMask(event)))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+DetailsTableView::DetailsTableView(QWidget *parent) : QTableView(parent)
+{
+    setObjectName(QStringLiteral("files.table"));
+    setShowGrid(false);
+    setAlternatingRowColors(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideMiddle);
+    setSortingEnabled(false);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(24);
+    horizontalHeader()->setSectionsMovable(true);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setSortIndicatorShown(true);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setItemDelegate(new BrowserItemDelegate(this));
+}
+
+void DetailsTableView::keyPressEvent(QKeyEvent *event)
+{
+    if (browserKeyPress(browser, event)) {
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void DetailsTableView::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!browser)
+        return;
+    const QModelIndex index = indexAt(event->pos());
+    if (index.isValid()) {
+        if (!selectionModel()->isRowSelected(index.row(), QModelIndex()))
+            selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    } else {
+        clearSelection();
+    }
+    if (QMenu *menu = browser->contextMenu(index.isValid())) {
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(event->globalPos());
+    }
+}
+
+void DetailsTableView::mousePressEvent(QMouseEvent *event)
+{
+    const bool onRow = indexAt(event->position().toPoint()).isValid();
+    QTableView::mousePressEvent(event);
+    if (!onRow)
+        clearSelection();
+}
+
+void DetailsTableView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && browser)
+        browser->openSelection(event->modifiers() & Qt::MetaModifier);
+}
+
+void DetailsTableView::startDrag(Qt::DropActions)
+{
+    browserStartDrag(this, browser);
+}
+
+void DetailsTableView::dragEnterEvent(QDragEnterEvent *event)
+{
+    BrowserDropTarget::dragMove(this, browser, event);
+}
+
+void DetailsTableView::dragMoveEvent(QDragMoveEvent *event)
+{
+    BrowserDropTarget::dragMove(this, browser, event);
+}
+
+void DetailsTableView::dropEvent(QDropEvent *event)
+{
+    BrowserDropTarget::drop(this, browser, event);
+}
+
+IconsCollectionView::IconsCollectionView(QWidget *parent) : QListView(parent)
+{
+    setObjectName(QStringLiteral("files.icons"));
+    setViewMode(QListView::IconMode);
+    setMovement(QListView::Static);
+    setResizeMode(QListView::Adjust);
+    setFlow(QListView::LeftToRight);
+    setWrapping(true);
+    setUniformItemSizes(true);
+    setGridSize(QSize(108 + 8, 116 + 8));
+    setIconSize(QSize(64, 64));
+    setSpacing(0);
+    setViewportMargins(16, 16, 16, 16);
+    setWordWrap(true);
+    setTextElideMode(Qt::ElideMiddle);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setFrameShape(QFrame::NoFrame);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setItemDelegate(new BrowserItemDelegate(this));
+}
+
+void IconsCollectionView::keyPressEvent(QKeyEvent *event)
+{
+    if (browserKeyPress(browser, event)) {
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void IconsCollectionView::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!browser)
+        return;
+    const QModelIndex index = indexAt(event->pos());
+    if (index.isValid()) {
+        if (!selectionModel()->isSelected(index))
+            selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    } else if (selectionModel()->hasSelection()) {
+        clearSelection();
+    }
+    if (QMenu *menu = browser->contextMenu(index.isValid())) {
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(event->globalPos());
+    }
+}
+
+void IconsCollectionView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QListView::mouseDoubleClickEvent(event);
+    if (indexAt(event->position().toPoint()).isValid() && browser)
+        browser->openSelection(event->modifiers() & Qt::MetaModifier);
+}
+
+void IconsCollectionView::startDrag(Qt::DropActions)
+{
+    browserStartDrag(this, browser);
+}
+
+void IconsCollectionView::dragEnterEvent(QDragEnterEvent *event)
+{
+    BrowserDropTarget::dragMove(this, browser, event);
+}
+
+void IconsCollectionView::dragMoveEvent(QDragMoveEvent *event)
+{
+    BrowserDropTarget::dragMove(this, browser, event);
+}
+
+void IconsCollectionView::dropEvent(QDropEvent *event)
+{
+    BrowserDropTarget::drop(this, browser, event);
+}

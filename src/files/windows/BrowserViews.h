@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QListView>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+class BrowserViewController;
+
+// The rows of both presentations: the browser's shown entries, five columns.
+class BrowserModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Role
+    {
+        DimmedRole = Qt::UserRole + 1, // cut or hidden: drawn at half opacity
+        PathRole,
+    };
+
+    explicit BrowserModel(BrowserViewController *browser);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    Qt::DropActions supportedDragActions() const override;
+    Qt::DropActions supportedDropActions() const override;
+
+    void reset();
+
+private:
+    BrowserViewController *m_browser;
+};
+
+// Half opacity for cut and hidden entries, in both presentations.
+class BrowserItemDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+};
+
+// Shared drop handling of the two presentations: a folder row or cell takes the drop, anything
+// else gives it to the shown folder.
+struct BrowserDropTarget
+{
+    static void dragMove(QAbstractItemView *view, BrowserViewController *browser, QDragMoveEvent *event);
+    static void drop(QAbstractItemView *view, BrowserViewController *browser, QDropEvent *event);
+};
+
+// The details table.
+class DetailsTableView : public QTableView
+{
+    Q_OBJECT
+
+public:
+    explicit DetailsTableView(QWidget *parent = nullptr);
+    QPointer<BrowserViewController> browser;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+};
+
+// The icon grid: 108 × 116 cells, 8 apart, 16 from the edges.
+class IconsCollectionView : public QListView
+{
+    Q_OBJECT
+
+public:
+    explicit IconsCollectionView(QWidget *parent = nullptr);
+    QPointer<BrowserViewController> browser;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+};

@@ -1,0 +1,243 @@
+#include "files/windows/FilesPageContent.h"
+
+#include "app/ShortcutStore.h"
+#include "files/engine/Places.h"
+#include "files/windows/FilesTextLabel.h"
+#include "files/windows/FilesWindows.h"
+#include "platform/Defaults.h"
+#include "platform/NotificationCenter.h"
+#include "ui/KeyCaps.h"
+#include "ui/Panel.h"
+#include "ui/ScrollStyle.h"
+#include "ui/SettingRow.h"
+#include "ui/ShortcutSettingRow.h"
+#include "ui/Spacing.h"
+#include "ui/StatRow.h"
+#include "ui/StatTile.h"
+#include "ui/SwitchToggle.h"
+#include "ui/Symbols.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+const QList<std::pair<QString, QString>> &filesPageStartChoices()
+{
+    static const QList<std::pair<QString, QString>> choices = {
+        {QStringLiteral("Ev"), QStringLiteral("home")},
+        {QStringLiteral("Masaüstü"), QStringLiteral("desktop")},
+        {QStringLiteral("Belgeler"), QStringLiteral("documents")},
+        {QStringLiteral("İndirilenler"), QStringLiteral("downloads")},
+    };
+    return choices;
+}
+
+} // namespace
+
+FilesPageContent::FilesPageContent(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("files.pageContent"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ScrollStyle::apply(scroll);
+    outer->addWidget(scroll);
+    auto *column = new QWidget;
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, Spacing::m);
+    layout->setSpacing(Spacing::m);
+
+    // Counts.
+    auto *stats = new StatRow;
+    m_windowsTile =
+        new StatTile(QStringLiteral("Açık pencere"), QString::number(FilesWindows::shared().count()),
+                     QStringLiteral("Sekmeler: ⌘T · Ctrl+T"));
+    m_pinsTile =
+        new StatTile(QStringLiteral("Hızlı Erişim"),
+                     QString::number(QuickAccessStore::shared().paths().size()) + QStringLiteral(" klasör"),
+                     QStringLiteral("Klasörü kenar çubuğuna sürükleyin"));
+    auto *background = new StatTile(QStringLiteral("Arka plan"), QStringLiteral("Yok"),
+                                    QStringLiteral("Pencere kapalıyken hiçbir şey çalışmaz"));
+    stats->addTile(m_windowsTile);
+    stats->addTile(m_pinsTile);
+    stats->addTile(background);
+    layout->addWidget(stats);
+
+    // The module: open button and shortcut.
+    auto *module = new Panel;
+    auto *head = new QHBoxLayout;
+    head->setSpacing(16);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(filesTextLabel(QStringLiteral("Dosya Yöneticisi"), 13, true, false));
+    QLabel *description = filesTextLabel(
+        QStringLiteral(
+            "Windows Gezgini düzeninde ayrı pencere: adres çubuğu, sağ tık, kes-kopyala-yapıştır."),
+        11, false, true);
+    description->setWordWrap(true);
+    texts->addWidget(description);
+    head->addLayout(texts, 1);
+    head->addSpacing(Spacing::s);
+    auto *open = new QPushButton(Symbols::icon(QStringLiteral("folder"), Qt::white),
+                                 QStringLiteral("Dosya Yöneticisi'ni Aç"));
+    open->setObjectName(QStringLiteral("files.pageOpen"));
+    open->setDefault(true);
+    connect(open, &QPushButton::clicked, this, [] { FilesWindows::shared().openNew(); });
+    head->addWidget(open);
+    auto *headWidget = new QWidget;
+    headWidget->setLayout(head);
+    module->addWidget(headWidget);
+    module->addWidget(Panel::rowDivider(0));
+    module->addWidget(new ShortcutSettingRow(QStringLiteral("files.open"),
+                                             QStringLiteral("Win+E gibi: her uygulamadan yeni pencere açar."),
+                                             &ShortcutStore::shared()));
+    layout->addWidget(module);
+
+    // Preferences.
+    auto *prefs = new Panel;
+    m_start = new QComboBox;
+    m_start->setObjectName(QStringLiteral("files.pageStart"));
+    m_start->setAccessibleName(QStringLiteral("Açılış klasörü"));
+    for (const auto &[title, value] : filesPageStartChoices())
+        m_start->addItem(title, value);
+    m_start->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    connect(m_start, &QComboBox::activated, this, [this](int index) {
+        Defaults::standard().setValue(FilesPrefs::startFolderKey, m_start->itemData(index).toString());
+    });
+    prefs->addWidget(new SettingRow(QStringLiteral("Açılış klasörü"),
+                                    QStringLiteral("Yeni pencere bu klasörde açılır."), m_start));
+    prefs->addWidget(Panel::rowDivider(0));
+
+    auto *segments = new QWidget;
+    auto *segmentLayout = new QHBoxLayout(segments);
+    segmentLayout->setContentsMargins(0, 0, 0, 0);
+    segmentLayout->setSpacing(0);
+    m_view = new QButtonGroup(this);
+    m_view->setExclusive(true);
+    int id = 0;
+    for (const auto &[title, value] :
+         {std::pair{QStringLiteral("Ayrıntılar"), QStringLiteral("details")},
+          std::pair{QStringLiteral("Büyük simgeler"), QStringLiteral("icons")}}) {
+        auto *button = new QPushButton(title);
+        button->setCheckable(true);
+        button->setProperty("value", value);
+        m_view->addButton(button, id++);
+        segmentLayout->addWidget(button);
+    }
+    connect(m_view, &QButtonGroup::idClicked, this, [this](int which) {
+        Defaults::standard().setValue(FilesPrefs::viewModeKey,
+                                      m_view->button(which)->property("value").toString());
+    });
+    prefs->addWidget(new SettingRow(QStringLiteral("Varsayılan görünüm"), segments));
+    prefs->addWidget(Panel::rowDivider(0));
+
+    m_hidden = new SwitchToggle;
+    m_hidden->setObjectName(QStringLiteral("files.pageHidden"));
+    m_hidden->setAccessibleName(QStringLiteral("Gizli dosyaları göster"));
+    connect(m_hidden, &SwitchToggle::toggled, this, [](bool on) {
+        if (Defaults::standard().boolValue(FilesPrefs::showHiddenKey, false) == on)
+            return;
+        Defaults::standard().setValue(FilesPrefs::showHiddenKey, on);
+        NotificationCenter::defaultCenter().post(FilesPrefs::didChangeNotification);
+    });
+    prefs->addWidget(new SettingRow(
+        QStringLiteral("Gizli dosyaları göster"),
+        QStringLiteral("Nokta ile başlayan ve gizli işaretli öğeler soluk görünür. ⇧⌘."), m_hidden));
+    prefs->addWidget(Panel::rowDivider(0));
+
+    m_extensions = new SwitchToggle;
+    m_extensions->setObjectName(QStringLiteral("files.pageExtensions"));
+    m_extensions->setAccessibleName(QStringLiteral("Dosya uzantılarını göster"));
+    connect(m_extensions, &SwitchToggle::toggled, this, [](bool on) {
+        if (Defaults::standard().boolValue(FilesPrefs::showExtensionsKey, true) == on)
+            return;
+        Defaults::standard().setValue(FilesPrefs::showExtensionsKey, on);
+        NotificationCenter::defaultCenter().post(FilesPrefs::didChangeNotification);
+    });
+    prefs->addWidget(new SettingRow(QStringLiteral("Dosya uzantılarını göster"),
+                                    QStringLiteral("Kapalıyken yeniden adlandırmada uzantı korunur."),
+                                    m_extensions));
+    layout->addWidget(prefs);
+
+    // Keys.
+    auto *keys = new Panel;
+    keys->addWidget(filesTextLabel(QStringLiteral("Kısayollar"), 13, true, false));
+    auto *grid = new QGridLayout;
+    grid->setVerticalSpacing(8);
+    grid->setHorizontalSpacing(Spacing::m);
+    const QList<std::pair<QString, QString>> rows = {
+        {QStringLiteral("↩"), QStringLiteral("Aç")},
+        {QStringLiteral("F2"), QStringLiteral("Yeniden adlandır")},
+        {QStringLiteral("⌘C"), QStringLiteral("Kopyala (Ctrl+C da olur)")},
+        {QStringLiteral("⌘X"), QStringLiteral("Kes (Ctrl+X)")},
+        {QStringLiteral("⌘V"), QStringLiteral("Yapıştır (Ctrl+V)")},
+        {QStringLiteral("⌘Z"), QStringLiteral("Geri al (Ctrl+Z)")},
+        {QStringLiteral("⌦"), QStringLiteral("Çöp Sepeti'ne (⌘⌫ da olur)")},
+        {QStringLiteral("⌫"), QStringLiteral("Geri: önceki klasör (üst klasör ⌘↑ / Alt+↑)")},
+        {QStringLiteral("⌘L"), QStringLiteral("Adres çubuğu (Ctrl+L, Alt+D)")},
+        {QStringLiteral("⌘F"), QStringLiteral("Ara; Return alt klasörlerde arar")},
+        {QStringLiteral("⌘T"), QStringLiteral("Yeni sekme")},
+        {QStringLiteral("⇧⌘N"), QStringLiteral("Yeni klasör")},
+    };
+    for (int i = 0; i < rows.size(); ++i) {
+        auto *entry = new QWidget;
+        auto *row = new QHBoxLayout(entry);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(Spacing::s);
+        auto *cap = new KeyCaps({rows[i].first}, true);
+        cap->setMinimumWidth(44);
+        row->addWidget(cap, 0, Qt::AlignLeft);
+        QLabel *text = filesTextLabel(rows[i].second, 12, false, true);
+        text->setTextFormat(Qt::PlainText);
+        row->addWidget(text, 1);
+        grid->addWidget(entry, i / 2, i % 2);
+    }
+    auto *gridWidget = new QWidget;
+    gridWidget->setLayout(grid);
+    keys->addWidget(gridWidget);
+    layout->addWidget(keys);
+    layout->addStretch();
+    scroll->setWidget(column);
+
+    refreshPreferences();
+    connect(&FilesWindows::shared(), &FilesWindows::didChange, this,
+            [this] { m_windowsTile->setValue(QString::number(FilesWindows::shared().count())); });
+    m_tokens.append(NotificationCenter::defaultCenter().addObserver(
+        QuickAccessStore::didChangeNotification, this, [this](const QVariant &) {
+            m_pinsTile->setValue(QString::number(QuickAccessStore::shared().paths().size()) +
+                                 QStringLiteral(" klasör"));
+        }));
+    connect(&Defaults::standard(), &Defaults::changed, this,
+            [this](const QString &) { refreshPreferences(); });
+}
+
+FilesPageContent::~FilesPageContent()
+{
+    for (quint64 token : std::as_const(m_tokens))
+        NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+void FilesPageContent::refreshPreferences()
+{
+    Defaults &defaults = Defaults::standard();
+    // A start folder that is none of the four (a path set elsewhere) selects nothing.
+    const QString start = defaults.stringValue(FilesPrefs::startFolderKey, QStringLiteral("home"));
+    m_start->setCurrentIndex(m_start->findData(start));
+    const QString view = defaults.stringValue(FilesPrefs::viewModeKey, QStringLiteral("details"));
+    for (QAbstractButton *button : m_view->buttons())
+        button->setChecked(button->property("value").toString() == view);
+    const QSignalBlocker hiddenBlock(m_hidden);
+    m_hidden->setChecked(defaults.boolValue(FilesPrefs::showHiddenKey, false));
+    const QSignalBlocker extensionsBlock(m_extensions);
+    m_extensions->setChecked(defaults.boolValue(FilesPrefs::showExtensionsKey, true));
+}

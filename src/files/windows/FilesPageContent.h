@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QWidget>
+
+class QButtonGroup;
+class QComboBox;
+class StatTile;
+class SwitchToggle;
+
+// The file manager's page in the main window: open windows and quick-access folders counted,
+// a button that opens a window, the "files.open" shortcut, the four preferences and the table
+// of the window's keys. It owns no store: everything goes through the defaults and notices.
+class FilesPageContent : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FilesPageContent(QWidget *parent = nullptr);
+    ~FilesPageContent() override;
+
+    StatTile *windowsTile() const { return m_windowsTile; }
+    StatTile *pinsTile() const { return m_pinsTile; }
+    QComboBox *startPicker() const { return m_start; }
+    QButtonGroup *viewPicker() const { return m_view; }
+    SwitchToggle *hiddenSwitch() const { return m_hidden; }
+    SwitchToggle *extensionsSwitch() const { return m_extensions; }
+
+private:
+    void refreshPreferences();
+
+    StatTile *m_windowsTile = nullptr;
+    StatTile *m_pinsTile = nullptr;
+    QComboBox *m_start = nullptr;
+    QButtonGroup *m_view = nullptr;
+    SwitchToggle *m_hidden = nullptr;
+    SwitchToggle *m_extensions = nullptr;
+    QList<quint64> m_tokens;
+};

@@ -1,0 +1,432 @@
+#include "files/windows/PropertiesWindow.h"
+
+#include "files/engine/FileFormat.h"
+#include "files/windows/FilesTextLabel.h"
+#include "platform/Dispatch.h"
+#include "platform/FileSystem.h"
+#include "platform/Workspace.h"
+#include "ui/Spacing.h"
+#include "ui/Symbols.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QMimeDatabase>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <linux/fs.h>
+#include <pwd.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+PropertiesModel::Reader g_propertiesReader;
+QList<PropertiesWindow *> g_propertiesOpen;
+
+std::optional<struct stat> propertiesLstat(const QString &path)
+{
+    struct stat st
+    {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return st;
+}
+
+bool propertiesIsDirectory(const QString &path)
+{
+    const std::optional<struct stat> st = propertiesLstat(path);
+    return st && S_ISDIR(st->st_mode);
+}
+
+void propertiesMain(std::function<void()> fn)
+{
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+}
+
+QString propertiesJoin(const QString &folder, const QString &name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? QString(folder + name)
+                                             : QString(folder + QLatin1Char('/') + name);
+}
+
+QLabel *propertiesLabel(const QString &text, int pixels, bool semibold, bool secondary)
+{
+    QLabel *label = filesTextLabel(text, pixels, semibold, secondary);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+PropertiesModel::PropertiesModel(QList<QUrl> urls, QObject *parent) : QObject(parent), m_urls(std::move(urls))
+{
+}
+
+void PropertiesModel::start()
+{
+    m_computing = true;
+    Q_EMIT changed();
+    const QList<QUrl> urls = m_urls;
+    QPointer<PropertiesModel> weak(this);
+    std::shared_ptr<Shared> shared = m_shared;
+    Dispatch::globalAsync([urls, weak, shared] { computeTotals(urls, weak, shared); });
+}
+
+void PropertiesModel::cancel()
+{
+    std::lock_guard lock(m_shared->lock);
+    m_shared->cancelled = true;
+}
+
+bool PropertiesModel::isCancelled() const
+{
+    std::lock_guard lock(m_shared->lock);
+    return m_shared->cancelled;
+}
+
+void PropertiesModel::publish(qint64 size, int files, int folders, bool final)
+{
+    m_size = size;
+    m_files = files;
+    m_folders = folders;
+    if (final)
+        m_computing = false;
+    Q_EMIT changed();
+}
+
+void PropertiesModel::computeTotals(QList<QUrl> urls, QPointer<PropertiesModel> model,
+                                    std::shared_ptr<Shared> shared)
+{
+    auto cancelled = [&shared] {
+        std::lock_guard lock(shared->lock);
+        return shared->cancelled;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 size = 0;
+    int files = 0;
+    int folders = 0;
+    for (const QUrl &url : urls) {
+        // The model is only looked at, never used from here: its shared state says whether to go on.
+        if (cancelled())
+            return;
+        const QString path = url.toLocalFile();
+        if (!propertiesIsDirectory(path)) {
+            ++files;
+            if (const std::optional<struct stat> st = propertiesLstat(path))
+                size += st->st_size;
+            continue;
+        }
+        if (urls.size() > 1)
+            ++folders;
+        // Depth first, by lstat: links are counted as files of their own size, never followed.
+        QStringList stack{path};
+        while (!stack.isEmpty()) {
+            const QString folder = stack.takeLast();
+            DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+            if (!dir)
+                continue;
+            while (dirent *entry = ::readdir(dir)) {
+                const QByteArray raw(entry->d_name);
+                if (raw == "." || raw == "..")
+                    continue;
+                if (cancelled()) {
+                    ::closedir(dir);
+                    return;
+                }
+                const QString child = propertiesJoin(folder, QFile::decodeName(raw));
+                const std::optional<struct stat> st = propertiesLstat(child);
+                if (st && S_ISDIR(st->st_mode)) {
+                    ++folders;
+                    stack.append(child);
+                } else {
+                    ++files;
+                    size += st ? st->st_size : 0;
+                }
+                if (clock.elapsed() - last > qint64(publishInterval * 1000)) {
+                    last = clock.elapsed();
+                    propertiesMain([model, size, files, folders] {
+                        if (model)
+                            model->publish(size, files, folders, false);
+                    });
+                }
+            }
+            ::closedir(dir);
+        }
+    }
+    propertiesMain([model, size, files, folders] {
+        if (model)
+            model->publish(size, files, folders, true);
+    });
+}
+
+std::optional<PropertiesAttributes> PropertiesModel::readAttributes(const QString &path)
+{
+    struct statx sx
+    {
+    };
+    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_NOFOLLOW,
+                STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+        return std::nullopt;
+    auto time = [](const struct statx_timestamp &ts) {
+        return QDateTime::fromMSecsSinceEpoch(qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000);
+    };
+    PropertiesAttributes a;
+    if (sx.stx_mask & STATX_BTIME)
+        a.created = time(sx.stx_btime);
+    a.modified = time(sx.stx_mtime);
+    a.accessed = time(sx.stx_atime);
+    a.hidden = QFileInfo(path).fileName().startsWith(QLatin1Char('.'));
+    a.writable = ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+    a.mode = int(sx.stx_mode & 07777);
+    char buffer[4096];
+    struct passwd pw
+    {
+    };
+    struct passwd *pwResult = nullptr;
+    if (::getpwuid_r(sx.stx_uid, &pw, buffer, sizeof buffer, &pwResult) == 0 && pwResult)
+        a.owner = QString::fromLocal8Bit(pw.pw_name);
+    struct group gr
+    {
+    };
+    struct group *grResult = nullptr;
+    if (::getgrgid_r(sx.stx_gid, &gr, buffer, sizeof buffer, &grResult) == 0 && grResult)
+        a.group = QString::fromLocal8Bit(gr.gr_name);
+    if (S_ISREG(sx.stx_mode) || S_ISDIR(sx.stx_mode)) {
+        const int fd =
+            ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            int flags = 0;
+            if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0)
+                a.immutable = flags & FS_IMMUTABLE_FL;
+            ::close(fd);
+        }
+    }
+    a.isPackage = Workspace::shared().isFilePackage(path);
+    a.typeDescription = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).comment();
+    return a;
+}
+
+void PropertiesModel::setReader(Reader reader)
+{
+    g_propertiesReader = std::move(reader);
+}
+
+std::optional<PropertiesAttributes> PropertiesModel::attributes(const QString &path)
+{
+    return g_propertiesReader ? g_propertiesReader(path) : readAttributes(path);
+}
+
+PropertiesView::PropertiesView(PropertiesModel *model, QWidget *parent) : QWidget(parent), m_model(model)
+{
+    setFixedWidth(380);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(Spacing::l, Spacing::l + Spacing::s, Spacing::l, Spacing::l);
+    layout->setSpacing(Spacing::m);
+    auto *header = new QHBoxLayout;
+    header->setSpacing(16);
+    m_icon = new QLabel;
+    m_icon->setFixedSize(48, 48);
+    header->addWidget(m_icon);
+    auto *names = new QVBoxLayout;
+    names->setSpacing(2);
+    m_name = propertiesLabel(QString(), 15, true, false);
+    m_name->setObjectName(QStringLiteral("files.propertiesName"));
+    m_kind = propertiesLabel(QString(), 11, false, true);
+    m_kind->setObjectName(QStringLiteral("files.propertiesKind"));
+    names->addWidget(m_name);
+    names->addWidget(m_kind);
+    header->addLayout(names, 1);
+    layout->addLayout(header);
+    auto *line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    layout->addWidget(line);
+    m_body = new QWidget;
+    layout->addWidget(m_body);
+    layout->addStretch();
+    connect(model, &PropertiesModel::changed, this, &PropertiesView::rebuild);
+    rebuild();
+}
+
+QString PropertiesView::name() const
+{
+    return m_name->text();
+}
+
+QString PropertiesView::kind() const
+{
+    return m_kind->text();
+}
+
+QString PropertiesView::longDate(const QDateTime &when)
+{
+    const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
+    return turkish.toString(when.date(), QLocale::LongFormat) + QLatin1Char(' ') +
+           turkish.toString(when.time(), QLocale::ShortFormat);
+}
+
+void PropertiesView::rebuild()
+{
+    const QList<QUrl> &urls = m_model->urls();
+    const bool single = urls.size() == 1;
+    const QString first = urls.value(0).toLocalFile();
+    const bool folder = single && propertiesIsDirectory(first);
+    const std::optional<PropertiesAttributes> attributes =
+        single ? PropertiesModel::attributes(first) : std::nullopt;
+
+    m_name->setText(single ? QFileInfo(first).fileName()
+                           : QString::number(urls.size()) + QStringLiteral(" öğe"));
+    if (!single)
+        m_kind->setText(QStringLiteral("Birden çok öğe"));
+    else if (folder && !(attributes && attributes->isPackage))
+        m_kind->setText(QStringLiteral("Klasör"));
+    else
+        m_kind->setText(attributes && !attributes->typeDescription.isEmpty() ? attributes->typeDescription
+                                                                             : QStringLiteral("Belge"));
+    const QIcon icon =
+        single ? QFileIconProvider().icon(QFileInfo(first))
+               : Symbols::icon(QStringLiteral("folder"), palette().color(QPalette::Highlight), 48);
+    m_icon->setPixmap(icon.pixmap(48, 48));
+
+    m_rows.clear();
+    QString location = QFileInfo(first).absolutePath();
+    const QString home = FileSystem::homeFolder();
+    if (location == home || location.startsWith(home + QLatin1Char('/')))
+        location = QLatin1Char('~') + location.mid(home.size());
+    m_rows.append({QStringLiteral("Konum"), location});
+    QString size = FileFormat::size(m_model->size());
+    if (m_model->size() >= 1000)
+        size += QStringLiteral(" (") + QLocale().toString(m_model->size()) + QStringLiteral(" bayt)");
+    if (m_model->isComputing())
+        size += QStringLiteral(" …");
+    m_rows.append({QStringLiteral("Boyut"), size});
+    if (!single || folder) {
+        QString content = QString::number(m_model->files()) + QStringLiteral(" dosya, ") +
+                          QString::number(m_model->folders()) + QStringLiteral(" klasör");
+        if (m_model->isComputing())
+            content += QStringLiteral(" (hesaplanıyor)");
+        m_rows.append({QStringLiteral("İçerik"), content});
+    }
+    if (attributes) {
+        const PropertiesAttributes &a = *attributes;
+        m_rows.append({QStringLiteral("—"), QString()});
+        if (a.created)
+            m_rows.append({QStringLiteral("Oluşturulma"), longDate(*a.created)});
+        if (a.modified)
+            m_rows.append({QStringLiteral("Değiştirilme"), longDate(*a.modified)});
+        if (a.accessed)
+            m_rows.append({QStringLiteral("Son erişim"), longDate(*a.accessed)});
+        m_rows.append({QStringLiteral("—"), QString()});
+        if (a.mode || a.owner || a.group) {
+            const int mode = a.mode.value_or(0);
+            m_rows.append({QStringLiteral("Sahip"), a.owner.value_or(QStringLiteral("—")) +
+                                                        QStringLiteral(" — ") + FileFormat::access(mode, 6)});
+            m_rows.append({QStringLiteral("Grup"), a.group.value_or(QStringLiteral("—")) +
+                                                       QStringLiteral(" — ") + FileFormat::access(mode, 3)});
+            m_rows.append({QStringLiteral("Herkes"), FileFormat::access(mode, 0)});
+            m_rows.append({QStringLiteral("İzinler"), FileFormat::permissions(mode) + QStringLiteral("  (") +
+                                                          QString::number(mode, 8) + QLatin1Char(')')});
+        }
+        QStringList flags;
+        if (a.hidden)
+            flags.append(QStringLiteral("Gizli"));
+        if (a.writable && !*a.writable)
+            flags.append(QStringLiteral("Salt okunur"));
+        if (a.immutable)
+            flags.append(QStringLiteral("Kilitli"));
+        if (!flags.isEmpty())
+            m_rows.append({QStringLiteral("Öznitelikler"), flags.join(QStringLiteral(", "))});
+    }
+
+    delete m_body->layout();
+    qDeleteAll(m_body->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
+    auto *grid = new QGridLayout(m_body);
+    grid->setHorizontalSpacing(16);
+    grid->setVerticalSpacing(8);
+    grid->setContentsMargins(0, 0, 0, 0);
+    int row = 0;
+    for (const auto &[label, value] : std::as_const(m_rows)) {
+        if (label == QStringLiteral("—") && value.isEmpty()) {
+            auto *line = new QFrame(m_body);
+            line->setFrameShape(QFrame::HLine);
+            grid->addWidget(line, row++, 0, 1, 2);
+            continue;
+        }
+        QLabel *title = propertiesLabel(label, 12, false, true);
+        title->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        QLabel *text = propertiesLabel(value, 12, false, false);
+        if (label == QStringLiteral("İzinler"))
+            text->setFont(QFont(QStringLiteral("monospace"), 9));
+        title->setParent(m_body);
+        text->setParent(m_body);
+        grid->addWidget(title, row, 0);
+        grid->addWidget(text, row++, 1);
+    }
+}
+
+QString PropertiesWindow::title(const QList<QUrl> &urls)
+{
+    if (urls.size() == 1)
+        return QFileInfo(urls.first().toLocalFile()).fileName() + QStringLiteral(" Özellikleri");
+    return QString::number(urls.size()) + QStringLiteral(" Öğenin Özellikleri");
+}
+
+void PropertiesWindow::show(const QList<QUrl> &urls)
+{
+    if (urls.isEmpty())
+        return;
+    auto *window = new PropertiesWindow(urls);
+    g_propertiesOpen.append(window);
+    window->adjustSize();
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = window->geometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
+    window->QWidget::show();
+    window->raise();
+    window->activateWindow();
+}
+
+const QList<PropertiesWindow *> &PropertiesWindow::open()
+{
+    return g_propertiesOpen;
+}
+
+PropertiesWindow::PropertiesWindow(const QList<QUrl> &urls)
+    : QWidget(nullptr, Qt::Tool), m_model(new PropertiesModel(urls, this)),
+      m_view(new PropertiesView(m_model, this))
+{
+    setObjectName(QStringLiteral("files.properties"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(title(urls));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    resize(380, 420);
+    m_model->start();
+}
+
+void PropertiesWindow::closeEvent(QCloseEvent *event)
+{
+    m_model->cancel();
+    g_propertiesOpen.removeAll(this);
+    QWidget::closeEvent(event);
+}

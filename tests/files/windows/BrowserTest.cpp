@@ -1,0 +1,411 @@
+#include "FilesWindowsFixture.h"
+#include "files/engine/FileError.h"
+#include "files/windows/BrowserRules.h"
+#include "files/windows/BrowserViews.h"
+#include "files/windows/DeepSearch.h"
+#include "platform/Defaults.h"
+#include "platform/KeyDownMonitor.h"
+
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QStandardItemModel>
+#include <QTest>
+
+namespace {
+
+FileItemPtr browserTestItem(const QString &name, bool folder = false, qint64 size = 0, bool hidden = false)
+{
+    FileItem::Values values;
+    values.isDirectory = folder;
+    values.isHidden = hidden;
+    values.fileSize = size;
+    values.contentModificationDate = QDateTime(QDate(2024, 3, 5), QTime(14, 5));
+    return std::make_shared<FileItem>(QUrl::fromLocalFile(QStringLiteral("/d/") + name), values);
+}
+
+QStringList browserTestNames(const QList<FileItemPtr> &items)
+{
+    QStringList names;
+    for (const FileItemPtr &item : items)
+        names.append(item->name);
+    return names;
+}
+
+// Runs the real main loop until `done` holds or five seconds pass.
+template <typename F> bool browserTestWait(F done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+} // namespace
+
+TEST(BrowserRules, FilterHideAndSort)
+{
+    const QList<FileItemPtr> all = {
+        browserTestItem("b.txt", false, 5),   browserTestItem("Zeta", true),
+        browserTestItem("a.txt", false, 9),   browserTestItem(".gizli", false, 1, true),
+        browserTestItem("Alfa", true),        browserTestItem("çay.md", false, 2),
+        browserTestItem("cadı.md", false, 2), browserTestItem("A.txt", false, 9),
+    };
+    struct Case
+    {
+        const char *name;
+        QString query;
+        bool hidden;
+        FileSortKey key;
+        bool ascending;
+        QStringList expected;
+    };
+    const QList<Case> cases = {
+        {"name up, folders first",
+         "",
+         false,
+         FileSortKey::name,
+         true,
+         {"Alfa", "Zeta", "a.txt", "A.txt", "b.txt", "cadı.md", "çay.md"}},
+        {"name down, folders still first",
+         "",
+         false,
+         FileSortKey::name,
+         false,
+         {"Zeta", "Alfa", "çay.md", "cadı.md", "b.txt", "a.txt", "A.txt"}}, // equal names keep their order
+        {"size ties by name",
+         "",
+         false,
+         FileSortKey::size,
+         true,
+         {"Alfa", "Zeta", "cadı.md", "çay.md", "b.txt", "a.txt", "A.txt"}},
+        {"hidden shown",
+         "",
+         true,
+         FileSortKey::name,
+         true,
+         {"Alfa", "Zeta", ".gizli", "a.txt", "A.txt", "b.txt", "cadı.md", "çay.md"}},
+        {"wildcard", "*.TXT", false, FileSortKey::name, true, {"a.txt", "A.txt", "b.txt"}},
+        {"substring", " lf ", false, FileSortKey::name, true, {"Alfa"}},
+        {"ç against c", "ca", false, FileSortKey::name, true, {"cadı.md", "çay.md"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(
+            browserTestNames(BrowserRules::shown(all, std::nullopt, c.query, c.hidden, c.key, c.ascending)),
+            c.expected)
+            << c.name;
+    // Search results are not filtered by name again.
+    EXPECT_EQ(browserTestNames(BrowserRules::shown(all, QList<FileItemPtr>{all[0]}, "zzz", false,
+                                                   FileSortKey::name, true)),
+              QStringList{"b.txt"});
+}
+
+TEST(BrowserRules, MessagesAndStatus)
+{
+    using BrowserRules::Message;
+    BrowserRules::MessageInput input;
+    EXPECT_EQ(BrowserRules::message(input), (Message{true, "folder", "Bu klasör boş.", false}));
+    input.query = "rap";
+    EXPECT_EQ(BrowserRules::message(input).text,
+              QStringLiteral("“rap” ile eşleşen öğe yok.\nAlt klasörlerde aramak için Return'e basın."));
+    input.deepShown = true;
+    input.deepRunning = true;
+    EXPECT_EQ(BrowserRules::message(input).text, QStringLiteral("Aranıyor…"));
+    input.deepRunning = false;
+    EXPECT_EQ(BrowserRules::message(input).text, QStringLiteral("Eşleşen öğe bulunamadı."));
+    input.shownEmpty = false;
+    EXPECT_FALSE(BrowserRules::message(input).visible);
+
+    struct ErrorCase
+    {
+        FileError error;
+        QString symbol;
+    };
+    const QList<ErrorCase> errors = {
+        {FileError::reading(EACCES, "/x"), "lock"}, // 257 over POSIX 13
+        {FileError::writing(EPERM, "/x"), "lock"},  // 513 over POSIX 1
+        {FileError::cocoa(FileError::readNoPermission), "lock"},
+        {FileError::reading(ETIMEDOUT, "/x"), "wifi.exclamationmark"},
+        {FileError::posix(ENETDOWN), "wifi.exclamationmark"},
+        {FileError::reading(ENOENT, "/x"), "exclamationmark.triangle"},
+    };
+    for (const ErrorCase &c : errors) {
+        input.loadError = c.error;
+        const Message message = BrowserRules::message(input);
+        EXPECT_EQ(message.symbol, c.symbol) << c.error.code;
+        EXPECT_TRUE(message.retry);
+    }
+
+    EXPECT_EQ(BrowserRules::statusText(0, {}, 2), QStringLiteral("0 öğe    2 gizli"));
+    EXPECT_EQ(
+        BrowserRules::statusText(3, {browserTestItem("a", false, 1500), browserTestItem("b", false, 500)}, 0),
+        QStringLiteral("3 öğe    2 öğe seçildi  2,0 KB"));
+    EXPECT_EQ(
+        BrowserRules::statusText(3, {browserTestItem("a", false, 1500), browserTestItem("k", true)}, -1),
+        QStringLiteral("3 öğe    2 öğe seçildi"));
+}
+
+TEST(BrowserRules, DropRule)
+{
+    using BrowserRules::Drop;
+    struct Case
+    {
+        const char *name;
+        Drop drop;
+        int operation;
+    };
+    const QStringList file = {"/a/x.txt"};
+    const QList<Case> cases = {
+        {"nothing dragged", {{}, "/b", 23, true, false, false}, 0},
+        {"same volume moves", {file, "/b", 23, true, false, false}, 16},
+        {"other volume copies", {file, "/b", 23, false, false, false}, 1},
+        {"⌥ copies", {file, "/b", 23, true, true, false}, 1},
+        {"⌘ moves across volumes", {file, "/b", 23, false, false, true}, 16},
+        {"⌥ wins over ⌘", {file, "/b", 23, false, true, true}, 1},
+        {"mask 21 inside", {file, "/b", 21, true, false, false}, 16},
+        {"mask 1: copy only", {file, "/b", 1, true, false, false}, 1},
+        {"mask 4: generic follows the kind", {file, "/b", 4, true, false, false}, 16},
+        {"mask 4 across volumes", {file, "/b", 4, false, false, false}, 1},
+        {"mask 0", {file, "/b", 0, true, false, false}, 0},
+        {"into itself", {{"/a/k"}, "/a/k", 23, true, false, false}, 0},
+        {"into a descendant", {{"/a/k"}, "/a/k/l", 23, true, false, false}, 0},
+        {"already there", {file, "/a", 23, true, false, false}, 0},
+        {"already there with ⌥ copies", {file, "/a", 23, true, true, false}, 1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(BrowserRules::dropOperation(c.drop), c.operation) << c.name;
+}
+
+TEST(BrowserRules, ListKeys)
+{
+    using A = BrowserRules::KeyAction;
+    const quint64 opt = KeyDownEvent::optionFlag, cmd = KeyDownEvent::commandFlag,
+                  sh = KeyDownEvent::shiftFlag;
+    struct Case
+    {
+        const char *name;
+        quint32 code;
+        quint64 flags;
+        QString chars;
+        bool icons;
+        A action;
+    };
+    const QList<Case> cases = {
+        {"Return", 36, 0, "\r", false, A::open},
+        {"⇧Return", 36, sh, "\r", false, A::open},
+        {"⌘Return", 36, cmd, "\r", false, A::openNewTab},
+        {"⌥Return", 36, opt, "\r", false, A::properties},
+        {"⌥⌘Return", 36, opt | cmd, "\r", false, A::openNewTab},
+        {"keypad Enter", 76, 0, "\r", false, A::open},
+        {"Delete", 51, 0, "\x7f", false, A::backIfAny},
+        {"⇧Delete", 51, sh, "\x7f", false, A::none},
+        {"Escape", 53, 0, "\x1b", false, A::escape},
+        {"F5", 96, KeyDownEvent::functionFlag, "", false, A::reload},
+        {"Forward Delete", 117, KeyDownEvent::functionFlag, "", false, A::trash},
+        {"F2", 120, KeyDownEvent::functionFlag, "", false, A::rename},
+        {"⌥←", 123, opt | KeyDownEvent::functionFlag, "", false, A::back},
+        {"⌥→", 124, opt, "", false, A::forward},
+        {"⌥↑", 126, opt, "", false, A::up},
+        {"⌥⇧↑", 126, opt | sh, "", false, A::none},
+        {"letter in the table", 0, 0, "a", false, A::none},
+        {"letter in the grid", 0, 0, "a", true, A::typeSelect},
+        {"⇧ letter in the grid", 0, sh, "A", true, A::typeSelect},
+        {"⌥ letter in the grid", 0, opt, "å", true, A::none},
+        {"arrow in the grid", 125, 0, QString(QChar(0xF701)), true, A::none},
+        {"space in the grid", 49, 0, " ", true, A::typeSelect},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(BrowserRules::keyAction(c.code, c.flags, c.chars, c.icons), c.action) << c.name;
+}
+
+TEST_F(FilesWindowsTest, ReadsAreMatchedToTheirRequest)
+{
+    // A reader that completes when the test says so.
+    QList<std::pair<QUrl, std::function<void(const DirectoryReader::Result &)>>> pending;
+    BrowserViewController::setReader([&pending](const QUrl &folder, auto completion) {
+        pending.append({folder, completion});
+    });
+    const QString a = mkdir(QStringLiteral("a"));
+    const QString b = mkdir(QStringLiteral("b"));
+    writeFile(a + QStringLiteral("/bir.txt"), "1");
+    FilesWindowController *w = openAt(a);
+    BrowserViewController *browser = w->browser();
+    browser->reload(true, false);
+    ASSERT_EQ(pending.size(), 2);
+    writeFile(a + QStringLiteral("/iki.txt"), "2");
+    pending[1].second(DirectoryReader::readNow(pending[1].first)); // the later read first
+    EXPECT_EQ(browserTestNames(browser->shown()), (QStringList{"bir.txt", "iki.txt"}));
+    EXPECT_FALSE(browser->isLoading());
+    pending[0].second(QList<FileItemPtr>{}); // the earlier one is stale
+    EXPECT_EQ(browser->shown().size(), 2);
+
+    // A read for a folder left is dropped.
+    browser->reload(true, false);
+    w->navigate(b);
+    pending[2].second(DirectoryReader::readNow(pending[2].first));
+    EXPECT_TRUE(browser->shown().isEmpty());
+    EXPECT_TRUE(browser->isLoading());
+}
+
+TEST_F(FilesWindowsTest, FollowsChangesMadeByOthers)
+{
+    const QString folder = mkdir(QStringLiteral("izlenen"));
+    FilesWindowController *w = openAt(folder);
+    EXPECT_TRUE(w->browser()->isMessageVisible());
+    EXPECT_EQ(w->browser()->messageText(), QStringLiteral("Bu klasör boş."));
+    writeFile(folder + QStringLiteral("/yeni.txt"), "x");
+    ASSERT_TRUE(browserTestWait([&] {
+        scheduler.advance(0.3);
+        return w->browser()->shown().size() == 1;
+    }));
+    EXPECT_FALSE(w->browser()->isMessageVisible());
+    EXPECT_EQ(w->browser()->statusText(), QStringLiteral("1 öğe"));
+}
+
+TEST_F(FilesWindowsTest, FilterAndHiddenCounts)
+{
+    const QString folder = mkdir(QStringLiteral("liste"));
+    writeFile(folder + QStringLiteral("/.a"), "x");
+    writeFile(folder + QStringLiteral("/.b"), "x");
+    FilesWindowController *w = openAt(folder);
+    BrowserViewController *browser = w->browser();
+    EXPECT_EQ(browser->messageText(), QStringLiteral("Bu klasör boş."));
+    EXPECT_EQ(browser->statusText(), QStringLiteral("0 öğe    2 gizli"));
+    writeFile(folder + QStringLiteral("/Rapor.txt"), "12345");
+    browser->reload(true, false);
+    w->search()->setText(QStringLiteral("yok"));
+    EXPECT_EQ(browser->query(), QStringLiteral("yok"));
+    EXPECT_TRUE(browser->messageText().startsWith(QStringLiteral("“yok” ile eşleşen öğe yok.")));
+    w->search()->setText(QString());
+    browser->selectItem(0);
+    EXPECT_EQ(browser->statusText(), QStringLiteral("1 öğe    1 öğe seçildi  5 bayt    2 gizli"));
+    // Another folder clears the filter; the same folder keeps it.
+    w->search()->setText(QStringLiteral("Rap"));
+    browser->show(folder, {});
+    EXPECT_EQ(browser->query(), QStringLiteral("Rap"));
+}
+
+TEST_F(FilesWindowsTest, TableAndGridViews)
+{
+    // A saved layout that showed the location column does not show it.
+    {
+        QTableView probe;
+        QStandardItemModel model(1, 5);
+        probe.setModel(&model);
+        probe.setColumnHidden(1, false);
+        Defaults::standard().setValue(QStringLiteral("TessaranFilesColumns"),
+                                      probe.horizontalHeader()->saveState());
+    }
+    const QString folder = mkdir(QStringLiteral("görünüm"));
+    mkdir(QStringLiteral("görünüm/Klasör A"));
+    writeFile(folder + QStringLiteral("/.gizli"), "x");
+    writeFile(folder + QStringLiteral("/not.txt"), "12");
+    FilesPrefs::setShowHidden(true);
+    FilesWindowController *w = openAt(folder);
+    BrowserViewController *browser = w->browser();
+    DetailsTableView *table = browser->table();
+    EXPECT_TRUE(table->isColumnHidden(BrowserViewController::locationColumn));
+    QAbstractItemModel *model = table->model();
+    ASSERT_EQ(model->rowCount(), 3);
+    EXPECT_EQ(model->index(0, BrowserViewController::nameColumn).data().toString(),
+              QStringLiteral("Klasör A"));
+    EXPECT_EQ(model->index(0, BrowserViewController::sizeColumn).data().toString(), QString());
+    EXPECT_EQ(model->index(0, BrowserViewController::kindColumn).data().toString(), QStringLiteral("Klasör"));
+    EXPECT_EQ(model->index(2, BrowserViewController::sizeColumn).data().toString(), QStringLiteral("2 bayt"));
+    EXPECT_TRUE(model->index(1, 0).data(BrowserModel::DimmedRole).toBool()); // hidden
+    EXPECT_FALSE(model->index(2, 0).data(BrowserModel::DimmedRole).toBool());
+    FilesClipboard::write({QUrl::fromLocalFile(folder + QStringLiteral("/not.txt"))}, true);
+    EXPECT_TRUE(model->index(2, 0).data(BrowserModel::DimmedRole).toBool()); // cut
+
+    // A deep search shows the location column; a filter change hides it again.
+    w->search()->setText(QStringLiteral("not"));
+    browser->startDeepSearch();
+    EXPECT_FALSE(table->isColumnHidden(BrowserViewController::locationColumn));
+    EXPECT_TRUE(browserTestWait([&] { return !browser->deepSearch()->isRunning(); }));
+    EXPECT_EQ(browser->shown().size(), 1);
+    EXPECT_EQ(browser->searchStatusText(), QStringLiteral("1 sonuç"));
+    w->search()->setText(QStringLiteral("no"));
+    EXPECT_TRUE(table->isColumnHidden(BrowserViewController::locationColumn));
+    EXPECT_FALSE(browser->isDeepSearchActive());
+
+    // Switching the presentation keeps the selection.
+    w->search()->setText(QString());
+    browser->selectItem(2);
+    w->setViewMode(QStringLiteral("icons"), false);
+    EXPECT_EQ(browser->activeView(), browser->collection());
+    EXPECT_EQ(browser->selectedIndexes(), QList<int>{2});
+}
+
+TEST_F(FilesWindowsTest, DeepSearchWalk)
+{
+    const QString root = mkdir(QStringLiteral("ağaç"));
+    writeFile(root + QStringLiteral("/not.txt"), "x");
+    writeFile(root + QStringLiteral("/a/b/NOT2.TXT"), "x");
+    writeFile(root + QStringLiteral("/.gizli/not3.txt"), "x");
+    writeFile(root + QStringLiteral("/Araç.app/Contents/not4.txt"), "x");
+    QFile::link(root + QStringLiteral("/a"), root + QStringLiteral("/a/b/döngü"));
+
+    auto run = [](const QString &from, const QString &query, bool hidden) {
+        auto search = DeepSearch::make(QUrl::fromLocalFile(from), query, hidden);
+        QStringList found;
+        int finals = 0;
+        search->onBatch = [&](const QList<FileItemPtr> &items, bool finished) {
+            for (const FileItemPtr &item : items)
+                found.append(*item->location == QLatin1String(".") ? item->name
+                                                                   : *item->location + '/' + item->name);
+            finals += finished ? 1 : 0;
+        };
+        search->start();
+        browserTestWait([&] { return finals == 1; });
+        found.sort();
+        return std::pair{found, finals};
+    };
+    EXPECT_EQ(run(root, "*.txt", false).first, (QStringList{"a/b/NOT2.TXT", "not.txt"}));
+    EXPECT_EQ(run(root, "*.txt", true).first, (QStringList{".gizli/not3.txt", "a/b/NOT2.TXT", "not.txt"}));
+    EXPECT_EQ(run(root, "araç", false).first, QStringList{"Araç.app"});   // found, not entered
+    EXPECT_EQ(run(root, "döngü", false).first, QStringList{"a/b/döngü"}); // reported, not followed
+    // A root reached through a link still gives relative locations.
+    QFile::link(root, scratch() + QStringLiteral("/bağ"));
+    EXPECT_EQ(run(scratch() + QStringLiteral("/bağ"), "not2", false).first, QStringList{"a/b/NOT2.TXT"});
+    // A missing root: one final delivery, empty.
+    const auto missing = run(root + QStringLiteral("/yok"), "x", false);
+    EXPECT_TRUE(missing.first.isEmpty());
+    EXPECT_EQ(missing.second, 1);
+}
+
+TEST_F(FilesWindowsTest, DeepSearchLimitAndCancel)
+{
+    const QString root = mkdir(QStringLiteral("çok"));
+    for (int i = 0; i < DeepSearch::resultLimit; ++i)
+        QFile(root + QStringLiteral("/f%1").arg(i)).open(QIODevice::WriteOnly);
+    auto search = DeepSearch::make(QUrl::fromLocalFile(root), "f", false);
+    int count = 0;
+    bool finished = false;
+    search->onBatch = [&](const QList<FileItemPtr> &items, bool last) {
+        count += int(items.size());
+        finished = last;
+    };
+    search->start();
+    ASSERT_TRUE(browserTestWait([&] { return finished; }));
+    EXPECT_EQ(count, DeepSearch::resultLimit);
+    EXPECT_TRUE(search->isTruncated());
+
+    // Cancelled with a batch queued: the batch arrives, no final delivery follows.
+    double now = 0;
+    auto cancelled = DeepSearch::make(QUrl::fromLocalFile(root), "f", false);
+    cancelled->clock = [&now] { return now += 0.3; }; // every entry past the interval
+    int batches = 0;
+    bool last = false;
+    cancelled->onBatch = [&](const QList<FileItemPtr> &, bool final) {
+        ++batches;
+        last = last || final;
+        cancelled->cancel();
+    };
+    cancelled->start();
+    browserTestWait([&] { return batches > 0; });
+    QTest::qWait(100);
+    EXPECT_GE(batches, 1);
+    EXPECT_FALSE(last);
+    EXPECT_FALSE(cancelled->isRunning());
+}

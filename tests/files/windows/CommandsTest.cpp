@@ -1,0 +1,336 @@
+#include "FilesWindowsFixture.h"
+#include "files/engine/FileOps.h"
+#include "files/windows/BrowserRules.h"
+#include "platform/KeyDownMonitor.h"
+#include "platform/Pasteboard.h"
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+
+namespace {
+
+QStringList commandsTestTitles(const QMenu *menu)
+{
+    QStringList titles;
+    for (const QAction *action : menu->actions()) {
+        if (action->isSeparator())
+            titles.append(QStringLiteral("—"));
+        else
+            titles.append(action->property("title").toString() +
+                          (action->isEnabled() ? QString() : QStringLiteral(" (kapalı)")));
+    }
+    return titles;
+}
+
+template <typename F> bool commandsTestWait(F done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// A workspace whose applications for a file a test sets.
+class CommandsWorkspace final : public Workspace
+{
+public:
+    QStringList apps;
+    std::optional<QString> defaultApp;
+    QList<QStringList> opened;
+    QStringList applicationsForExtension(const QString &) const override { return apps; }
+    std::optional<QString> defaultApplication(const QString &) const override { return defaultApp; }
+    QString displayName(const QString &path) const override { return path.section('/', -1); }
+    void open(const QStringList &paths, const QString &application, OpenCompletion) override
+    {
+        opened.append(paths + QStringList{application});
+    }
+};
+
+} // namespace
+
+TEST(BrowserRules, MenuShortcuts)
+{
+    using S = BrowserRules::MenuShortcut;
+    const quint64 cmd = KeyDownEvent::commandFlag, sh = KeyDownEvent::shiftFlag,
+                  opt = KeyDownEvent::optionFlag;
+    EXPECT_EQ(BrowserRules::menuShortcut("⇧⌘N"), (S{"n", sh | cmd}));
+    EXPECT_EQ(BrowserRules::menuShortcut("⇧⌘."), (S{".", sh | cmd}));
+    EXPECT_EQ(BrowserRules::menuShortcut("⌥⌘C"), (S{"c", opt | cmd}));
+    EXPECT_EQ(BrowserRules::menuShortcut("F5"), (S{QString(QChar(0xF708)), 0}));
+    EXPECT_EQ(BrowserRules::menuShortcut("F2"), (S{QString(QChar(0xF705)), 0}));
+    EXPECT_EQ(BrowserRules::menuShortcut("↩"), (S{"\r", 0}));
+    EXPECT_EQ(BrowserRules::menuShortcut("⌦"), (S{QString(QChar(0xF728)), 0}));
+    EXPECT_EQ(BrowserRules::menuShortcut("⌫"), (S{"\b", 0}));
+    EXPECT_EQ(BrowserRules::menuShortcut("⌘"), (S{"⌘", 0})); // the last character is never a modifier
+}
+
+TEST(BrowserRules, NextSelectionAfterTrash)
+{
+    EXPECT_EQ(BrowserRules::nextSelectionAfterTrash({2, 3}, 6), 4);
+    EXPECT_EQ(BrowserRules::nextSelectionAfterTrash({4, 5}, 6), 3);
+    EXPECT_EQ(BrowserRules::nextSelectionAfterTrash({0, 1, 2, 3, 4, 5}, 6), std::nullopt);
+    EXPECT_EQ(BrowserRules::nextSelectionAfterTrash({1, 3}, 6), 4);
+    EXPECT_EQ(BrowserRules::nextSelectionAfterTrash({}, 6), std::nullopt);
+}
+
+TEST_F(FilesWindowsTest, ContextMenus)
+{
+    const QString folder = mkdir(QStringLiteral("menü"));
+    mkdir(QStringLiteral("menü/Klasör"));
+    writeFile(folder + QStringLiteral("/a.txt"), "a");
+    writeFile(folder + QStringLiteral("/b.txt"), "b");
+    FilesWindowController *w = openAt(folder);
+    BrowserViewController *browser = w->browser();
+
+    browser->selectItem(0);
+    std::unique_ptr<QMenu> menu(browser->contextMenu(true));
+    EXPECT_EQ(commandsTestTitles(menu.get()),
+              (QStringList{"Aç", "Yeni sekmede aç", "Yeni pencerede aç", "—", "Kes", "Kopyala",
+                           "Buraya yapıştır (kapalı)", "—", "Kısayol oluştur", "Yeniden adlandır", "Sil", "—",
+                           "Yolu kopyala", "Hızlı Erişim'e sabitle", "Terminal'de aç", "Finder'da göster",
+                           "—", "Özellikler"}));
+    QuickAccessStore::shared().pin({QUrl::fromLocalFile(folder + QStringLiteral("/Klasör"))});
+    menu.reset(browser->contextMenu(true));
+    EXPECT_TRUE(commandsTestTitles(menu.get()).contains(QStringLiteral("Hızlı Erişim'den kaldır")));
+
+    workspace.opened.clear();
+    browser->selectItem(1);
+    menu.reset(browser->contextMenu(true));
+    EXPECT_EQ(
+        commandsTestTitles(menu.get()),
+        (QStringList{"Aç", "Birlikte aç", "—", "Kes", "Kopyala", "—", "Kısayol oluştur", "Yeniden adlandır",
+                     "Sil", "—", "Yolu kopyala", "Terminal'de aç", "Finder'da göster", "—", "Özellikler"}));
+
+    browser->selectAllItems();
+    menu.reset(browser->contextMenu(true));
+    EXPECT_EQ(
+        commandsTestTitles(menu.get()),
+        (QStringList{"Aç", "—", "Kes", "Kopyala", "—", "Kısayol oluştur", "Yeniden adlandır (kapalı)", "Sil",
+                     "—", "Yolları kopyala", "Terminal'de aç", "Finder'da göster", "—", "Özellikler"}));
+
+    // The background: paste follows the pasteboard.
+    menu.reset(browser->contextMenu(false));
+    EXPECT_EQ(commandsTestTitles(menu.get()),
+              (QStringList{"Yeni", "—", "Yapıştır (kapalı)", "—", "Görünüm", "Sırala", "Yenile", "—",
+                           "Yolu kopyala", "Terminal'de aç", "Finder'da göster", "—", "Özellikler"}));
+    FilesClipboard::write({QUrl::fromLocalFile(folder + QStringLiteral("/a.txt"))}, false);
+    menu.reset(browser->contextMenu(false));
+    EXPECT_EQ(commandsTestTitles(menu.get()).at(2), QStringLiteral("Yapıştır"));
+
+    // View and sort submenus check exactly one of each pair.
+    std::unique_ptr<QMenu> view(browser->viewMenu(nullptr));
+    EXPECT_TRUE(view->actions().at(0)->isChecked());
+    EXPECT_FALSE(view->actions().at(1)->isChecked());
+    EXPECT_TRUE(view->actions().at(5)->isChecked()); // extensions shown by default
+    std::unique_ptr<QMenu> sort(browser->sortMenu(nullptr));
+    int keys = 0;
+    for (int i = 0; i < 4; ++i)
+        keys += sort->actions().at(i)->isChecked() ? 1 : 0;
+    EXPECT_EQ(keys, 1);
+    EXPECT_NE(sort->actions().at(5)->isChecked(), sort->actions().at(6)->isChecked());
+}
+
+TEST_F(FilesWindowsTest, OpenWithMenu)
+{
+    CommandsWorkspace apps;
+    Workspace::setShared(&apps);
+    const QString file = writeFile(home() + QStringLiteral("/not.txt"), "x");
+    FilesWindowController *w = openAt(home(), {file});
+    BrowserViewController *browser = w->browser();
+    const FileItemPtr item = browser->selectedItems().value(0);
+    ASSERT_TRUE(item);
+
+    for (int i = 0; i < 25; ++i)
+        apps.apps.append(QStringLiteral("/Applications/Uyg%1.app").arg(i, 2, 10, QLatin1Char('0')));
+    apps.defaultApp = QStringLiteral("/Applications/Uyg07.app");
+    std::unique_ptr<QMenu> menu(browser->openWithMenu(item, nullptr));
+    const QStringList titles = commandsTestTitles(menu.get());
+    EXPECT_EQ(titles.size(), 20 + 2 + 1);
+    EXPECT_EQ(titles.at(0), QStringLiteral("Uyg07 (varsayılan)"));
+    EXPECT_EQ(titles.at(1), QStringLiteral("—"));
+    EXPECT_EQ(titles.at(2), QStringLiteral("Uyg00"));
+    EXPECT_EQ(titles.at(titles.size() - 2), QStringLiteral("—"));
+    EXPECT_EQ(titles.last(), QStringLiteral("Başka bir uygulama seç…"));
+    menu->actions().at(0)->trigger();
+    EXPECT_EQ(apps.opened.value(0), (QStringList{file, QStringLiteral("/Applications/Uyg07.app")}));
+
+    apps.apps.clear();
+    apps.defaultApp.reset();
+    menu.reset(browser->openWithMenu(item, nullptr));
+    EXPECT_EQ(commandsTestTitles(menu.get()), QStringList{"Başka bir uygulama seç…"});
+    Workspace::setShared(&workspace);
+}
+
+TEST_F(FilesWindowsTest, InlineRename)
+{
+    FileOps::errorCapture = QStringList();
+    const QString folder = mkdir(QStringLiteral("ad"));
+    writeFile(folder + QStringLiteral("/Rapor 2024.docx"), "r");
+    writeFile(folder + QStringLiteral("/README"), "r");
+    writeFile(folder + QStringLiteral("/Var.txt"), "v");
+    mkdir(QStringLiteral("ad/Proje 2.0"));
+    FilesWindowController *w = openAt(folder);
+    BrowserViewController *browser = w->browser();
+    auto rename = [&](const QString &name, const QString &typed, int key = Qt::Key_Return) {
+        browser->beginRename(folder + QLatin1Char('/') + name);
+        QLineEdit *editor = browser->renameEditor();
+        EXPECT_TRUE(editor);
+        if (!editor)
+            return QString();
+        const QString shown = editor->text() + QLatin1Char('|') + editor->selectedText();
+        if (!typed.isNull())
+            editor->setText(typed);
+        QTest::keyClick(editor, Qt::Key(key));
+        return shown;
+    };
+    auto exists = [&](const QString &name) { return QFileInfo::exists(folder + QLatin1Char('/') + name); };
+
+    // Extensions shown: the base is selected, the extension kept.
+    EXPECT_EQ(rename("Rapor 2024.docx", "Özet.docx"), QStringLiteral("Rapor 2024.docx|Rapor 2024"));
+    EXPECT_TRUE(exists("Özet.docx"));
+    EXPECT_EQ(browser->selectedPaths(), QStringList{folder + QStringLiteral("/Özet.docx")});
+
+    // Extensions hidden: the editor shows the base, the extension comes back.
+    FilesPrefs::setShowExtensions(false);
+    EXPECT_EQ(rename("Özet.docx", "Rapor"), QStringLiteral("Özet|Özet"));
+    EXPECT_TRUE(exists("Rapor.docx"));
+    EXPECT_EQ(rename("README", QString()), QStringLiteral("README|README"));
+    EXPECT_TRUE(exists("README"));
+    // An emptied name is refused by the engine; no ".docx" appears.
+    rename("Rapor.docx", "");
+    EXPECT_TRUE(exists("Rapor.docx"));
+    EXPECT_FALSE(exists(".docx"));
+    ASSERT_FALSE(FileOps::errorCapture->isEmpty());
+    EXPECT_EQ(FileOps::errorCapture->last(), QStringLiteral("Ad boş olamaz."));
+    FilesPrefs::setShowExtensions(true);
+
+    // A folder: the whole name. Escape and an unchanged Return touch nothing.
+    EXPECT_EQ(rename("Proje 2.0", "Başka", Qt::Key_Escape), QStringLiteral("Proje 2.0|Proje 2.0"));
+    EXPECT_TRUE(exists("Proje 2.0"));
+    const qsizetype errors = FileOps::errorCapture->size();
+    rename("Proje 2.0", QString());
+    EXPECT_EQ(FileOps::errorCapture->size(), errors);
+    EXPECT_FALSE(browser->isRenaming());
+
+    // An existing name: the engine refuses, both stay.
+    rename("README", "Var.txt");
+    EXPECT_TRUE(exists("README"));
+    EXPECT_EQ(FileOps::errorCapture->size(), errors + 1);
+
+    // A second rename during the first commits the first on its own entry.
+    browser->beginRename(folder + QStringLiteral("/README"));
+    browser->renameEditor()->setText(QStringLiteral("BENİOKU"));
+    browser->beginRename(folder + QStringLiteral("/Var.txt"));
+    EXPECT_TRUE(exists("BENİOKU"));
+    EXPECT_TRUE(browser->isRenaming());
+    QTest::keyClick(browser->renameEditor(), Qt::Key_Escape);
+    EXPECT_TRUE(exists("Var.txt"));
+    FileOps::errorCapture.reset();
+}
+
+TEST_F(FilesWindowsTest, TypeSelectInTheGrid)
+{
+    const QString folder = mkdir(QStringLiteral("tür"));
+    for (const char *name : {"Ana", "ana2", "Arşiv", "Belge"})
+        writeFile(folder + QLatin1Char('/') + QString::fromUtf8(name), "x");
+    FilesWindowController *w = openAt(folder);
+    BrowserViewController *browser = w->browser();
+    w->setViewMode(QStringLiteral("icons"), false);
+    auto selected = [&] {
+        return browser->selectedItems().value(0) ? browser->selectedItems().first()->name : QString();
+    };
+
+    browser->selectItem(0);
+    scheduler.advance(2);
+    browser->typeSelect("a");
+    EXPECT_EQ(selected(), QStringLiteral("ana2"));
+    scheduler.advance(1.5);
+    browser->typeSelect("a");
+    EXPECT_EQ(selected(), QStringLiteral("Arşiv"));
+    scheduler.advance(1.5);
+    browser->typeSelect("a");
+    EXPECT_EQ(selected(), QStringLiteral("Ana"));
+
+    scheduler.advance(2);
+    browser->typeSelect("a");
+    scheduler.advance(0.5);
+    browser->typeSelect("r");
+    EXPECT_EQ(selected(), QStringLiteral("Arşiv"));
+
+    browser->selectItem(0);
+    scheduler.advance(2);
+    const int beeps = desktop.beepCount();
+    browser->typeSelect("a");
+    scheduler.advance(0.5);
+    browser->typeSelect("a");
+    EXPECT_EQ(selected(), QStringLiteral("ana2"));
+    EXPECT_EQ(desktop.beepCount(), beeps + 1);
+}
+
+TEST_F(FilesWindowsTest, ClipboardCommandsOnRealFiles)
+{
+    const QString a = mkdir(QStringLiteral("a"));
+    const QString b = mkdir(QStringLiteral("b"));
+    writeFile(a + QStringLiteral("/x.txt"), "x");
+    writeFile(a + QStringLiteral("/y z.txt"), "y");
+    FilesWindowController *left = openAt(a);
+    FilesWindowController *right = openAt(b);
+
+    left->browser()->selectAllItems();
+    left->browser()->copyPaths();
+    EXPECT_EQ(Pasteboard::general().string(), QString(a + "/x.txt\n" + a + "/y z.txt"));
+    left->browser()->select({}, false);
+    left->browser()->copyPaths();
+    EXPECT_EQ(Pasteboard::general().string(), a);
+
+    // Cut in one window, paste in another: a move.
+    left->browser()->select({a + QStringLiteral("/x.txt")}, false);
+    left->browser()->copySelection(true);
+    right->browser()->pasteHere();
+    EXPECT_TRUE(commandsTestWait([&] { return QFileInfo::exists(b + QStringLiteral("/x.txt")); }));
+    EXPECT_FALSE(QFileInfo::exists(a + QStringLiteral("/x.txt")));
+
+    // Escape forgets a cut: the paste copies.
+    left->browser()->select({a + QStringLiteral("/y z.txt")}, false);
+    left->browser()->copySelection(true);
+    EXPECT_TRUE(left->browser()->handleKeyDown(KeyDownEvent{53, 0, QStringLiteral("\x1b")}));
+    EXPECT_FALSE(FilesClipboard::read().isCut);
+    right->browser()->pasteHere();
+    EXPECT_TRUE(commandsTestWait([&] { return QFileInfo::exists(b + QStringLiteral("/y z.txt")); }));
+    EXPECT_TRUE(QFileInfo::exists(a + QStringLiteral("/y z.txt")));
+
+    // ⌥⌘V moves a copy.
+    writeFile(a + QStringLiteral("/w.txt"), "w");
+    left->browser()->reload(true, false);
+    left->browser()->select({a + QStringLiteral("/w.txt")}, false);
+    left->browser()->copySelection(false);
+    right->window()->performKeyEquivalent(
+        KeyDownEvent{9, KeyDownEvent::commandFlag | KeyDownEvent::optionFlag, QStringLiteral("v")}, false);
+    EXPECT_TRUE(commandsTestWait([&] { return QFileInfo::exists(b + QStringLiteral("/w.txt")); }));
+    EXPECT_FALSE(QFileInfo::exists(a + QStringLiteral("/w.txt")));
+
+    // Nothing selected: copy beeps.
+    left->browser()->select({}, false);
+    const int beeps = desktop.beepCount();
+    left->browser()->copySelection(false);
+    EXPECT_EQ(desktop.beepCount(), beeps + 1);
+}
+
+TEST_F(FilesWindowsTest, NewFolderWhileFilteringStartsItsRename)
+{
+    const QString folder = mkdir(QStringLiteral("yeni"));
+    writeFile(folder + QStringLiteral("/a.txt"), "a");
+    FilesWindowController *w = openAt(folder);
+    w->search()->setText(QStringLiteral("a.t"));
+    w->browser()->newItem(FileOps::NewKind::folder);
+    EXPECT_TRUE(w->search()->text().isEmpty());
+    EXPECT_TRUE(w->browser()->query().isEmpty());
+    scheduler.runPending();
+    ASSERT_TRUE(w->browser()->isRenaming());
+    EXPECT_EQ(w->browser()->renameEditor()->selectedText(), QStringLiteral("Yeni Klasör"));
+    EXPECT_EQ(w->browser()->selectedPaths(), QStringList{folder + QStringLiteral("/Yeni Klasör")});
+    QTest::keyClick(w->browser()->renameEditor(), Qt::Key_Escape);
+}

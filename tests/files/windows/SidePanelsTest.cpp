@@ -1,0 +1,363 @@
+#include "FilesWindowsFixture.h"
+#include "files/windows/FilesSidebar.h"
+#include "files/windows/PreviewViewController.h"
+#include "files/windows/PropertiesWindow.h"
+#include "platform/LaunchArgs.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMenu>
+#include <QProcess>
+#include <QToolButton>
+
+namespace {
+
+template <typename F> bool sidePanelsWait(F done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+QStringList sidePanelsTitles(const SidebarNodePtr &header)
+{
+    QStringList titles;
+    for (const SidebarNodePtr &child : header->children)
+        titles.append(child->title);
+    return titles;
+}
+
+QStringList sidePanelsMenu(QMenu *menu)
+{
+    QStringList titles;
+    if (!menu)
+        return {QStringLiteral("(menü yok)")};
+    for (QAction *action : menu->actions())
+        titles.append(action->isSeparator() ? QStringLiteral("—") : action->text());
+    delete menu;
+    return titles;
+}
+
+VolumeInfo sidePanelsVolume(const QString &name, bool root, bool removable, bool network, qint64 total = 0)
+{
+    VolumeInfo volume;
+    volume.url = QUrl::fromLocalFile(root ? QStringLiteral("/") : QStringLiteral("/media/") + name);
+    volume.name = name;
+    volume.isRoot = root;
+    volume.isRemovable = removable;
+    volume.isNetwork = network;
+    volume.total = total;
+    return volume;
+}
+
+} // namespace
+
+TEST_F(FilesWindowsTest, SidebarSectionsAndHighlight)
+{
+    const QString docs = mkdir(QStringLiteral("Documents"));
+    const QString project = mkdir(QStringLiteral("Proje"));
+    FilesWindowController *w = openAt(home());
+    SidebarViewController *sidebar = w->sidebar();
+    const QList<SidebarNodePtr> roots = sidebar->roots();
+    ASSERT_EQ(roots.size(), 3);
+    EXPECT_EQ(roots[0]->title, QStringLiteral("Hızlı Erişim"));
+    EXPECT_EQ(sidePanelsTitles(roots[0]), QStringList{"Klasörü buraya sürükleyin"});
+    EXPECT_EQ(roots[0]->children.first()->kind, SidebarNode::Kind::placeholder);
+
+    // A folder both pinned and a place: the pin row is selected.
+    QuickAccessStore::shared().pin({QUrl::fromLocalFile(docs), QUrl::fromLocalFile(project)});
+    ASSERT_EQ(roots[0]->children.size(), 2);
+    EXPECT_EQ(roots[0]->children[1]->symbol, QStringLiteral("pin"));
+    w->navigate(docs);
+    EXPECT_EQ(sidebar->selectedNode(), roots[0]->children[0]);
+    // A rebuild keeps the selection and does not navigate.
+    const qsizetype history = w->backList().size();
+    QuickAccessStore::shared().pin({QUrl::fromLocalFile(home())}, 0);
+    EXPECT_EQ(sidebar->selectedNode(), roots[0]->children[1]);
+    EXPECT_EQ(w->backList().size(), history);
+    // A folder with no row selects none.
+    w->navigate(project + QStringLiteral("/../Proje"));
+    EXPECT_EQ(sidebar->selectedNode(), roots[0]->children[2]);
+    w->navigate(scratch());
+    EXPECT_EQ(sidebar->selectedNode(), nullptr);
+
+    // The launch override replaces what is shown, never the stored list.
+    LaunchArgs::set({"Tessaran", "--files-pins", project + ":"});
+    sidebar->reload();
+    EXPECT_EQ(sidePanelsTitles(sidebar->roots()[0]), QStringList{"Proje"});
+    EXPECT_EQ(QuickAccessStore::shared().paths().size(), 3);
+}
+
+TEST_F(FilesWindowsTest, SidebarClicksAndMenus)
+{
+    const QString docs = mkdir(QStringLiteral("Documents"));
+    const QString project = mkdir(QStringLiteral("Proje"));
+    QuickAccessStore::shared().pin({QUrl::fromLocalFile(project)});
+    FilesWindowController *w = openAt(home());
+    SidebarViewController *sidebar = w->sidebar();
+    const SidebarNodePtr pin = sidebar->roots()[0]->children[0];
+    QTreeWidgetItem *pinRow = sidebar->itemOf(pin);
+
+    // ⌘-click on a row not selected: a tab opens, this window stays and keeps its highlight.
+    sidebar->outline()->setCurrentItem(pinRow); // selection change under ⌘ is simulated below
+    w->navigate(home());
+    sidebar->rowClicked(pinRow, true);
+    EXPECT_EQ(w->current(), home());
+    EXPECT_EQ(FilesWindows::shared().count(), 2);
+    EXPECT_EQ(FilesWindows::shared().controllers().last()->current(), project);
+    // A plain click navigates.
+    sidebar->rowClicked(pinRow, false);
+    EXPECT_EQ(w->current(), project);
+
+    EXPECT_EQ(sidePanelsMenu(sidebar->menu(pinRow, nullptr)),
+              (QStringList{"Aç", "Yeni sekmede aç", "Yeni pencerede aç", "—", "Hızlı Erişim'den kaldır", "—",
+                           "Terminal'de aç", "Finder'da göster", "Özellikler"}));
+    EXPECT_EQ(sidePanelsMenu(sidebar->menu(sidebar->itemOf(sidebar->roots()[0]), nullptr)),
+              QStringList{"(menü yok)"});
+    // A place already pinned has no pin item; one not pinned has it.
+    QuickAccessStore::shared().pin({QUrl::fromLocalFile(home())});
+    const SidebarNodePtr homePlace = sidebar->roots()[1]->children[0];
+    EXPECT_FALSE(sidePanelsMenu(sidebar->menu(sidebar->itemOf(homePlace), nullptr))
+                     .contains("Hızlı Erişim'e sabitle"));
+    const SidebarNodePtr other = sidebar->roots()[1]->children[1];
+    EXPECT_TRUE(
+        sidePanelsMenu(sidebar->menu(sidebar->itemOf(other), nullptr)).contains("Hızlı Erişim'e sabitle"));
+    Q_UNUSED(docs);
+}
+
+TEST(SidebarRules, EjectAndDrops)
+{
+    EXPECT_FALSE(SidebarRules::canEject(sidePanelsVolume("Macintosh HD", true, true, false)));
+    EXPECT_FALSE(SidebarRules::canEject(sidePanelsVolume("Veri", false, false, false)));
+    EXPECT_TRUE(SidebarRules::canEject(sidePanelsVolume("USB", false, true, false)));
+    EXPECT_TRUE(SidebarRules::canEject(sidePanelsVolume("Ağ", false, false, true)));
+
+    using D = SidebarRules::Drop;
+    using R = SidebarRules::DropResult;
+    const QList<QUrl> one = {QUrl::fromLocalFile("/a")};
+    struct Case
+    {
+        const char *name;
+        D drop;
+        R result;
+    };
+    const QList<Case> cases = {
+        {"nothing dragged", {D::Target::quick, 0, false, -1, {}, true, 0}, {}},
+        {"folders between pins link", {D::Target::quick, 1, false, -1, one, true, 0}, {2, false, -1}},
+        {"a pin between pins moves", {D::Target::quick, 1, true, -1, one, true, 0}, {16, false, -1}},
+        {"a file between pins", {D::Target::quick, 1, false, -1, one, false, 0}, {}},
+        {"the top level", {D::Target::none, -1, false, -1, one, true, 0}, {}},
+        {"placeholder", {D::Target::placeholder, -1, false, -1, one, true, 0}, {2, true, 0}},
+        {"a file on the placeholder", {D::Target::placeholder, -1, false, -1, one, false, 0}, {}},
+        {"files on a row follow the browser",
+         {D::Target::place, -1, false, -1, one, false, 1},
+         {1, false, -1}},
+        {"files on a volume refused by the browser", {D::Target::volume, -1, false, -1, one, false, 0}, {}},
+        {"a pin onto a pin lands before it", {D::Target::pin, -1, true, 2, one, true, 0}, {16, true, 2}},
+        {"a pin onto a place", {D::Target::place, -1, true, -1, one, true, 16}, {}},
+        {"on a header", {D::Target::header, -1, false, -1, one, true, 0}, {}},
+        {"between places", {D::Target::header, 1, false, -1, one, true, 0}, {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SidebarRules::validate(c.drop), c.result) << c.name;
+}
+
+TEST_F(FilesWindowsTest, SidebarPinDrops)
+{
+    QStringList pins;
+    for (const char *name : {"A", "B", "C"})
+        pins.append(mkdir(QString::fromLatin1(name)));
+    QuickAccessStore::shared().pin(
+        {QUrl::fromLocalFile(pins[0]), QUrl::fromLocalFile(pins[1]), QUrl::fromLocalFile(pins[2])});
+    FilesWindowController *w = openAt(home());
+    SidebarViewController *sidebar = w->sidebar();
+    auto drop = [&](const QString &path, int index) {
+        EXPECT_TRUE(sidebar->acceptDrop({QUrl::fromLocalFile(path)}, true, sidebar->roots()[0], index, 21));
+        return sidePanelsTitles(sidebar->roots()[0]);
+    };
+    EXPECT_EQ(drop(pins[2], 0), (QStringList{"C", "A", "B"}));
+    EXPECT_EQ(drop(pins[2], 3), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(drop(pins[2], 1), (QStringList{"A", "C", "B"}));
+    EXPECT_EQ(drop(pins[1], 1), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(drop(pins[1], 1), (QStringList{"A", "B", "C"})); // where it stands: unchanged
+    // A file is refused between pins.
+    const QString file = writeFile(home() + QStringLiteral("/f.txt"), "x");
+    EXPECT_FALSE(sidebar->acceptDrop({QUrl::fromLocalFile(file)}, false, sidebar->roots()[0], 0, 21));
+
+    // A pin drag ending with no operation outside the window unpins; inside it stays.
+    QWidget *window = sidebar->outline()->window();
+    sidebar->pinDragEnded(pins[0], false, window->frameGeometry().center());
+    EXPECT_EQ(QuickAccessStore::shared().paths().size(), 3);
+    sidebar->pinDragEnded(pins[0], false, window->frameGeometry().bottomRight() + QPoint(50, 50));
+    EXPECT_EQ(QuickAccessStore::shared().paths(), (QStringList{pins[1], pins[2]}));
+}
+
+TEST(VolumeRows, BarAndCell)
+{
+    EXPECT_FALSE(VolumeUsageBar::isAlarm(0.9));
+    EXPECT_TRUE(VolumeUsageBar::isAlarm(0.9001));
+    EXPECT_EQ(VolumeUsageBar::filledWidth(0, 100, 4), 4);     // a dot
+    EXPECT_EQ(VolumeUsageBar::filledWidth(1.5, 100, 4), 100); // full
+    EXPECT_EQ(VolumeUsageBar::filledWidth(0.5, 100, 4), 50);
+
+    VolumeCell cell;
+    cell.configure(sidePanelsVolume("USB", false, true, false, 0), nullptr);
+    EXPECT_TRUE(cell.bar()->isHidden());
+    EXPECT_TRUE(cell.detailLabel()->isHidden());
+    EXPECT_FALSE(cell.ejectButton()->isHidden());
+    EXPECT_EQ(cell.toolTip(), QStringLiteral("/media/USB\n"));
+    cell.configure(sidePanelsVolume("Macintosh HD", true, true, false, 1000), nullptr);
+    EXPECT_FALSE(cell.bar()->isHidden());
+    EXPECT_TRUE(cell.ejectButton()->isHidden());
+}
+
+TEST_F(FilesWindowsTest, PropertiesOnRealFiles)
+{
+    const QString folder = mkdir(QStringLiteral("özellik"));
+    const QString small = writeFile(folder + QStringLiteral("/k.txt"), QByteArray(512, 'x'), 0644);
+    const QString edge = writeFile(folder + QStringLiteral("/e.bin"), QByteArray(1000, 'x'));
+    writeFile(folder + QStringLiteral("/iç/d.bin"), QByteArray(999, 'x'));
+    QFile::link(folder, folder + QStringLiteral("/iç/döngü")); // a link to an ancestor inside
+    QFile::link(folder, scratch() + QStringLiteral("/bağ"));
+
+    auto rows = [](PropertiesWindow *window) {
+        QMap<QString, QString> map;
+        for (const auto &[label, value] : window->view()->rows())
+            map.insert(label, value);
+        return map;
+    };
+    auto finished = [](PropertiesWindow *window) {
+        return sidePanelsWait([&] { return !window->model()->isComputing(); });
+    };
+
+    PropertiesWindow::show({QUrl::fromLocalFile(small)});
+    PropertiesWindow *one = PropertiesWindow::open().last();
+    EXPECT_EQ(one->windowTitle(), QStringLiteral("k.txt Özellikleri"));
+    EXPECT_EQ(rows(one).value("Boyut"), QStringLiteral("0 bayt …"));
+    ASSERT_TRUE(finished(one));
+    EXPECT_EQ(rows(one).value("Boyut"), QStringLiteral("512 bayt"));
+    EXPECT_FALSE(rows(one).contains("İçerik"));
+    EXPECT_EQ(rows(one).value("İzinler"), QStringLiteral("rw-r--r--  (644)"));
+    EXPECT_TRUE(rows(one).value("Sahip").endsWith(QStringLiteral("Okuma ve yazma")));
+    EXPECT_EQ(rows(one).value("Herkes"), QStringLiteral("Yalnız okuma"));
+
+    PropertiesWindow::show({QUrl::fromLocalFile(edge)});
+    ASSERT_TRUE(finished(PropertiesWindow::open().last()));
+    EXPECT_TRUE(rows(PropertiesWindow::open().last()).value("Boyut").endsWith(QStringLiteral(" bayt)")));
+
+    // A folder: its contents without itself; the link inside is a file, never followed.
+    PropertiesWindow::show({QUrl::fromLocalFile(folder)});
+    PropertiesWindow *dir = PropertiesWindow::open().last();
+    EXPECT_EQ(dir->view()->kind(), QStringLiteral("Klasör"));
+    ASSERT_TRUE(finished(dir));
+    EXPECT_EQ(rows(dir).value("İçerik"), QStringLiteral("4 dosya, 1 klasör"));
+
+    // A link to a folder as the single item: one file of the link's own size.
+    PropertiesWindow::show({QUrl::fromLocalFile(scratch() + QStringLiteral("/bağ"))});
+    PropertiesWindow *link = PropertiesWindow::open().last();
+    ASSERT_TRUE(finished(link));
+    EXPECT_FALSE(rows(link).contains("İçerik"));
+
+    // Three items.
+    PropertiesWindow::show(
+        {QUrl::fromLocalFile(small), QUrl::fromLocalFile(edge), QUrl::fromLocalFile(folder)});
+    PropertiesWindow *three = PropertiesWindow::open().last();
+    EXPECT_EQ(three->windowTitle(), QStringLiteral("3 Öğenin Özellikleri"));
+    EXPECT_EQ(three->view()->name(), QStringLiteral("3 öğe"));
+    EXPECT_EQ(three->view()->kind(), QStringLiteral("Birden çok öğe"));
+    ASSERT_TRUE(finished(three));
+    EXPECT_EQ(rows(three).value("İçerik"), QStringLiteral("6 dosya, 2 klasör"));
+    EXPECT_FALSE(rows(three).contains("İzinler"));
+
+    // Attributes through a reader that poses as a hidden, locked, read-only file.
+    PropertiesModel::setReader([](const QString &path) {
+        std::optional<PropertiesAttributes> a = PropertiesModel::readAttributes(path);
+        a->hidden = true;
+        a->immutable = true;
+        a->writable = false;
+        return a;
+    });
+    PropertiesWindow::show({QUrl::fromLocalFile(small)});
+    EXPECT_EQ(rows(PropertiesWindow::open().last()).value("Öznitelikler"),
+              QStringLiteral("Gizli, Salt okunur, Kilitli"));
+    PropertiesModel::setReader(nullptr);
+
+    // Closing while counting publishes nothing more.
+    PropertiesWindow::show({QUrl::fromLocalFile(folder)});
+    PropertiesWindow *closing = PropertiesWindow::open().last();
+    QPointer<PropertiesModel> model = closing->model();
+    closing->close();
+    EXPECT_FALSE(PropertiesWindow::open().contains(closing));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(model.isNull());
+    for (PropertiesWindow *window : PropertiesWindow::open())
+        window->close();
+    flush();
+}
+
+TEST_F(FilesWindowsTest, PreviewPane)
+{
+    const QString folder = mkdir(QStringLiteral("önizleme"));
+    writeFile(folder + QStringLiteral("/a.txt"), QByteArray(1500, 'a'));
+    writeFile(folder + QStringLiteral("/b.txt"), QByteArray(500, 'b'));
+    mkdir(QStringLiteral("önizleme/klasör"));
+    FilesWindowController *w = openAt(folder);
+    PreviewViewController *preview = w->preview();
+    preview->view();
+    BrowserViewController *browser = w->browser();
+    const QList<FileItemPtr> items = browser->shown(); // klasör, a.txt, b.txt
+
+    EXPECT_EQ(preview->title(), PreviewViewController::placeholder);
+    EXPECT_FALSE(preview->hasIcon());
+    preview->show({items[1]});
+    scheduler.advance(0.05);
+    preview->show({items[2]});
+    scheduler.advance(0.11);
+    EXPECT_EQ(preview->renderCount(), 0);
+    scheduler.advance(0.02);
+    EXPECT_EQ(preview->renderCount(), 1);
+    EXPECT_EQ(preview->shownURL(), items[2]->url);
+    const int loads = preview->quickLook()->loadCount();
+    preview->render({items[2]});
+    EXPECT_EQ(preview->quickLook()->loadCount(), loads);
+
+    preview->render({items[0]});
+    EXPECT_EQ(preview->title(), QStringLiteral("klasör"));
+    EXPECT_TRUE(preview->detail().startsWith(QStringLiteral("Klasör · ")));
+    EXPECT_FALSE(preview->shownURL().has_value());
+    preview->render(items);
+    EXPECT_EQ(preview->title(), QStringLiteral("3 öğe seçildi"));
+    EXPECT_EQ(preview->detail(), QStringLiteral("2,0 KB"));
+
+    // Closing the window while a render waits: it never runs.
+    preview->show({items[1]});
+    const int renders = preview->renderCount();
+    preview->tearDown();
+    scheduler.advance(1);
+    EXPECT_EQ(preview->renderCount(), renders);
+}
+
+TEST_F(FilesWindowsTest, SearchPrintThroughTheProgram)
+{
+    const QString root = mkdir(QStringLiteral("ara"));
+    writeFile(root + QStringLiteral("/x.txt"), "x");
+    writeFile(root + QStringLiteral("/a/b/y.TXT"), "y");
+    writeFile(root + QStringLiteral("/.gizli.txt"), "h");
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("HOME"), home());
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(TESSARAN_BUILD_DIR "/Tessaran.app/Contents/MacOS/Tessaran"),
+                  {QStringLiteral("--files-search-print"), root, QStringLiteral("*.txt")});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitCode(), 0);
+    QStringList lines = QString::fromUtf8(program.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines.last(), QStringLiteral("derin arama: 2 sonuç"));
+    lines.removeLast();
+    lines.sort();
+    EXPECT_EQ(lines, (QStringList{"a/b/y.TXT", "x.txt"}));
+}
