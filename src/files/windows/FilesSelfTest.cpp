@@ -3,6 +3,8 @@
 #include "files/engine/FileItem.h"
 #include "files/engine/FileOps.h"
 #include "files/engine/FilesUndo.h"
+#include "files/engine/TransferCenter.h"
+#include "files/engine/TransferJob.h"
 #include "files/windows/FilesSelfTestSupport.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
@@ -18,18 +20,34 @@ namespace FilesSelfTest {
 
 namespace {
 
-// What a scenario waits for: jobs of the transfer centre still running. Transfers finish inside
-// FileOps::transfer until the centre takes them over.
+// What a scenario waits for: jobs of the transfer centre still running.
 bool selfTestJobsRunning()
 {
-    return false;
+    return !TransferCenter::shared().jobs().isEmpty();
 }
 
-void selfTestCancelJobs() {}
+void selfTestCancelJobs()
+{
+    TransferCenter::shared().cancelAll();
+}
 
-// The engine's answer for name conflicts during transfers and its slow mode.
-void selfTestPreset(const QString &) {}
-void selfTestThrottle(bool) {}
+// The engine's answer for name conflicts during transfers ("" asks again) and its slow mode.
+void selfTestPreset(const QString &answer)
+{
+    if (answer == QLatin1String("replace"))
+        TransferJob::presetConflictChoice = ConflictChoice::replace;
+    else if (answer == QLatin1String("skip"))
+        TransferJob::presetConflictChoice = ConflictChoice::skip;
+    else if (answer == QLatin1String("keepBoth"))
+        TransferJob::presetConflictChoice = ConflictChoice::keepBoth;
+    else
+        TransferJob::presetConflictChoice.reset();
+}
+
+void selfTestThrottle(bool on)
+{
+    TransferJob::setThrottle(on);
+}
 
 qint64 selfTestSize(const QString &path)
 {
