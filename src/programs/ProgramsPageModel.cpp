@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 #include <QLocale>
+#include <QTimeZone>
+#include <algorithm>
 
 namespace ProgramsPageModel {
 
@@ -43,8 +45,11 @@ TileText brewTile(const ProgramsStore &store)
         qsizetype casks = 0;
         for (const ProgramInfo &app : store.apps())
             casks += app.caskToken ? 1 : 0;
+        qsizetype leaves = 0;
+        for (const BrewFormula &formula : store.formulae())
+            leaves += formula.leaf ? 1 : 0;
         return {QStringLiteral("%1 cask").arg(casks),
-                QStringLiteral("%1 formül").arg(store.formulae().size())};
+                QStringLiteral("%1 formül (%2 doğrudan)").arg(store.formulae().size()).arg(leaves)};
     }
     case ProgramsStore::BrewState::failed:
         return {QStringLiteral("Hata"), store.brew().message};
@@ -60,47 +65,240 @@ QString testModeNotice(const ProgramsRoots &roots)
            QStringLiteral(" klasörü; brew ve yönetici komutu çalıştırılmaz.");
 }
 
-bool matches(const ProgramInfo &app, const QString &developer, const QString &query)
+namespace {
+
+int compareRows(const ProgramRow &a, const ProgramRow &b, AppColumn column)
 {
-    const QString needle = query.trimmed();
-    if (needle.isEmpty())
-        return true;
-    return app.name.contains(needle, Qt::CaseInsensitive) ||
-           app.bundleID.value_or(QString()).contains(needle, Qt::CaseInsensitive) ||
-           developer.contains(needle, Qt::CaseInsensitive);
+    switch (column) {
+    case AppColumn::name:
+        return ProgramFormat::compareNames(a.info.name, b.info.name);
+    case AppColumn::version:
+        return ProgramFormat::compareNames(a.info.version.value_or(QString()), b.info.version.value_or(QString()));
+    case AppColumn::size:
+        return a.size < b.size ? -1 : a.size > b.size ? 1 : 0;
+    case AppColumn::lastUsed:
+        if (!a.lastUsed || !b.lastUsed)
+            return int(a.lastUsed.has_value()) - int(b.lastUsed.has_value());
+        return *a.lastUsed < *b.lastUsed ? -1 : *b.lastUsed < *a.lastUsed ? 1 : 0;
+    case AppColumn::source: {
+        const ProgramSource sa = a.info.source();
+        const ProgramSource sb = b.info.source();
+        return ProgramSources::lessThan(sa, sb) ? -1 : ProgramSources::lessThan(sb, sa) ? 1 : 0;
+    }
+    case AppColumn::developer:
+        return ProgramFormat::compareNames(a.developer, b.developer);
+    }
+    return 0;
 }
 
-QList<ProgramInfo> filtered(const QList<ProgramInfo> &apps, const QHash<QString, QString> &developers,
-                            const QString &query, std::optional<ProgramSource> source)
+} // namespace
+
+QList<ProgramRow> rows(const QList<ProgramInfo> &apps, const QHash<QString, qint64> &sizes,
+                       const QHash<QString, QDateTime> &lastUsed, const QHash<QString, QString> &developers,
+                       const QString &query, std::optional<ProgramSource> source, const QList<SortKey> &order)
 {
-    QList<ProgramInfo> rows;
+    const QString needle = query.toLower();
+    QList<ProgramRow> result;
     for (const ProgramInfo &app : apps) {
         if (source && app.source() != *source)
             continue;
-        if (matches(app, developers.value(app.path), query))
-            rows << app;
+        const auto developer = developers.constFind(app.path);
+        if (!needle.isEmpty() && !app.name.toLower().contains(needle) &&
+            !(app.bundleID && app.bundleID->toLower().contains(needle)) &&
+            !(developer != developers.constEnd() && developer->toLower().contains(needle)))
+            continue;
+        ProgramRow row{app, sizes.value(app.path, -1), std::nullopt,
+                       developer == developers.constEnd() ? QString() : *developer};
+        if (const auto used = lastUsed.constFind(app.path); used != lastUsed.constEnd())
+            row.lastUsed = *used;
+        result.append(std::move(row));
     }
-    return rows;
+    std::stable_sort(result.begin(), result.end(), [&order](const ProgramRow &a, const ProgramRow &b) {
+        for (const SortKey &key : order) {
+            const int c = compareRows(a, b, key.column);
+            if (c != 0)
+                return key.ascending ? c < 0 : c > 0;
+        }
+        return false;
+    });
+    return result;
+}
+
+QList<ProgramRow> rows(const ProgramsStore &store, const QString &query, std::optional<ProgramSource> source,
+                       const QList<SortKey> &order)
+{
+    return rows(store.apps(), store.sizes(), store.lastUsed(), store.developers(), query, source, order);
+}
+
+QList<SortKey> sortedBy(const QList<SortKey> &order, AppColumn column)
+{
+    SortKey key{column, true};
+    if (!order.isEmpty() && order.first().column == column)
+        key.ascending = !order.first().ascending;
+    QList<SortKey> result{key};
+    for (const SortKey &k : order) {
+        if (k.column != column)
+            result.append(k);
+    }
+    return result;
 }
 
 QString lastUseText(const std::optional<QDateTime> &date, const QDateTime &now)
 {
-    if (!date)
+    if (!date || !date->isValid())
         return QStringLiteral("—");
-    const qint64 days = date->date().daysTo(now.date());
-    if (days <= 0)
+    const qint64 days = date->toTimeZone(now.timeZone()).date().daysTo(now.date());
+    if (days == 0)
         return QStringLiteral("Bugün");
     if (days == 1)
         return QStringLiteral("Dün");
     if (days < 7)
         return QStringLiteral("%1 gün önce").arg(days);
-    return QLocale().toString(date->date(), QLocale::ShortFormat);
+    return QLocale().toString(date->toTimeZone(now.timeZone()).date(), QStringLiteral("d MMM yyyy"));
+}
+
+QString sizeText(qint64 size)
+{
+    return size < 0 ? QStringLiteral("…") : ProgramFormat::bytes(size);
 }
 
 QString sizeText(const QHash<QString, qint64> &sizes, const QString &path)
 {
-    const auto found = sizes.constFind(path);
-    return found == sizes.constEnd() ? QStringLiteral("…") : ProgramFormat::bytes(*found);
+    return sizeText(sizes.value(path, -1));
+}
+
+QList<BrewFormula> formulaRows(const QList<BrewFormula> &formulae, const QString &query, bool ascending)
+{
+    const QString needle = query.toLower();
+    QList<BrewFormula> result;
+    for (const BrewFormula &formula : formulae) {
+        if (needle.isEmpty() || formula.name.toLower().contains(needle))
+            result.append(formula);
+    }
+    // Plain string order: by code points, capitals and "-" or "@" before small letters.
+    std::stable_sort(result.begin(), result.end(), [ascending](const BrewFormula &a, const BrewFormula &b) {
+        const int c = a.name.compare(b.name, Qt::CaseSensitive);
+        return ascending ? c < 0 : c > 0;
+    });
+    return result;
+}
+
+qint64 formulaSize(const std::optional<QString> &cellar, const QHash<QString, qint64> &sizes,
+                   const QString &name)
+{
+    if (!cellar)
+        return -1;
+    return sizes.value(*cellar + QLatin1Char('/') + name, -1);
+}
+
+Overlay appsOverlay(bool scanning, bool appsEmpty, bool rowsEmpty)
+{
+    if (scanning && appsEmpty)
+        return {OverlayKind::spinner, QStringLiteral("Uygulamalar okunuyor…")};
+    if (!scanning && rowsEmpty)
+        return {OverlayKind::text, QStringLiteral("Uygulama yok")};
+    return {};
+}
+
+Overlay formulaeOverlay(const ProgramsStore::BrewState &brew, bool rowsEmpty)
+{
+    switch (brew.kind) {
+    case ProgramsStore::BrewState::failed:
+        return {OverlayKind::warning, brew.message};
+    case ProgramsStore::BrewState::missing:
+        return {OverlayKind::text, QStringLiteral("Homebrew kurulu değil")};
+    case ProgramsStore::BrewState::loading:
+        return {OverlayKind::spinner, QStringLiteral("Homebrew soruluyor…")};
+    case ProgramsStore::BrewState::ready:
+        return rowsEmpty ? Overlay{OverlayKind::text, QStringLiteral("Formül yok")} : Overlay{};
+    case ProgramsStore::BrewState::unknown:
+        break;
+    }
+    return {};
+}
+
+qint64 selectedOrphanBytes(const QList<OrphanGroup> &orphans, const QHash<QString, qint64> &sizes,
+                           const QSet<QString> &selection)
+{
+    qint64 total = 0;
+    for (const OrphanGroup &group : orphans) {
+        if (!selection.contains(group.id))
+            continue;
+        if (const auto found = sizes.constFind(group.id); found != sizes.constEnd())
+            total += *found;
+    }
+    return total;
+}
+
+QString categoryLine(const OrphanGroup &group)
+{
+    QStringList categories;
+    for (const LeftoverItem &item : group.items) {
+        if (!categories.contains(item.category))
+            categories.append(item.category);
+    }
+    std::sort(categories.begin(), categories.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseSensitive) < 0; });
+    return categories.join(QStringLiteral(" · "));
+}
+
+QString shortPath(const QString &path, const QString &home)
+{
+    if (home.isEmpty())
+        return path;
+    QString result = path;
+    return result.replace(home, QStringLiteral("~"));
+}
+
+QSet<QString> certainOrphanIds(const QList<OrphanGroup> &orphans)
+{
+    QSet<QString> ids;
+    for (const OrphanGroup &group : orphans) {
+        if (group.certain)
+            ids.insert(group.id);
+    }
+    return ids;
+}
+
+QString orphanBarText(qsizetype picked, qint64 bytes)
+{
+    return QString::number(picked) + QStringLiteral(" seçili · ") + ProgramFormat::bytes(bytes);
+}
+
+QString sheetSizeText(const QHash<QString, qint64> &sizes, const QString &path, bool fullDiskAccess)
+{
+    if (const auto found = sizes.constFind(path); found != sizes.constEnd())
+        return ProgramFormat::bytes(*found);
+    if (ProgramsStore::isContainerPath(path) && !fullDiskAccess)
+        return QStringLiteral("izin gerekli");
+    return QStringLiteral("—");
+}
+
+qint64 sheetTotal(const ProgramsStore::UninstallPlan &plan, const QSet<QString> &selected)
+{
+    qint64 total = plan.sizes.value(plan.app.path, 0);
+    for (const LeftoverItem &item : plan.leftovers) {
+        if (!item.needsAdmin && selected.contains(item.path))
+            total += plan.sizes.value(item.path, 0);
+    }
+    return total;
+}
+
+QString sheetSubtitle(const ProgramInfo &app)
+{
+    QStringList parts;
+    if (app.version)
+        parts << QStringLiteral("Sürüm ") + *app.version;
+    parts << ProgramSources::title(app.source());
+    if (app.bundleID)
+        parts << *app.bundleID;
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString caskNotice(const QString &token)
+{
+    return QStringLiteral("Homebrew ile kurulmuş. Önerilen: Terminal'de `") + ProgramCommands::caskUninstall(token) +
+           QStringLiteral("` (brew kaydı da temizlenir). Artıkları aşağıdan seçebilirsiniz.");
 }
 
 QString shownAdminCommand(const QStringList &paths, const QString &home)

@@ -4,10 +4,12 @@
 #include "programs/ProgramsStore.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QStringList>
 #include <optional>
 
-// The pure parts of the programs page: rows, filters, tile texts and the command shown.
+// The pure parts of the programs page: rows and sorts, tile texts, the orphans' totals and
+// lines, the sheet's sizes and total, and the commands shown.
 namespace ProgramsPageModel {
 
 struct TileText
@@ -24,17 +26,91 @@ TileText brewTile(const ProgramsStore &store);
 // "Deneme kipi: kök R — Çöp yerine Trash klasörü; brew ve yönetici komutu çalıştırılmaz."
 QString testModeNotice(const ProgramsRoots &roots);
 
-// Matches name, identifier or developer, case-insensitively; a blank query matches all.
-bool matches(const ProgramInfo &app, const QString &developer, const QString &query);
-QList<ProgramInfo> filtered(const QList<ProgramInfo> &apps, const QHash<QString, QString> &developers,
-                            const QString &query, std::optional<ProgramSource> source);
+// One row of the applications table.
+struct ProgramRow
+{
+    ProgramInfo info;
+    qint64 size = -1;                  // -1 while unmeasured
+    std::optional<QDateTime> lastUsed; // none sorts first, as the distant past would
+    QString developer;
 
-// "Bugün", "Dün", "N gün önce" within a week, else the date; "—" without one.
+    const QString &id() const { return info.path; }
+};
+
+enum class AppColumn
+{
+    name,
+    version,
+    size,
+    lastUsed,
+    source,
+    developer
+};
+
+struct SortKey
+{
+    AppColumn column = AppColumn::name;
+    bool ascending = true;
+    bool operator==(const SortKey &) const = default;
+};
+
+// Keeps the source (absent: all), then the lower-cased query as a substring of the lower-cased
+// name, identifier or developer; the query is not trimmed. Sorted stably by `order`.
+QList<ProgramRow> rows(const QList<ProgramInfo> &apps, const QHash<QString, qint64> &sizes,
+                       const QHash<QString, QDateTime> &lastUsed, const QHash<QString, QString> &developers,
+                       const QString &query, std::optional<ProgramSource> source, const QList<SortKey> &order);
+QList<ProgramRow> rows(const ProgramsStore &store, const QString &query, std::optional<ProgramSource> source,
+                       const QList<SortKey> &order);
+// A header click: the column leads; a second click on the leading column reverses it.
+QList<SortKey> sortedBy(const QList<SortKey> &order, AppColumn column);
+
+// "Bugün", "Dün", "N gün önce" below a week (calendar days in `now`'s zone), else the date;
+// "—" without one.
 QString lastUseText(const std::optional<QDateTime> &date,
                     const QDateTime &now = QDateTime::currentDateTime());
 
-// Size column: "…" while unknown.
+// Size cells: "…" below zero.
+QString sizeText(qint64 size);
 QString sizeText(const QHash<QString, qint64> &sizes, const QString &path);
+
+// Formulae whose lower-cased name holds the lower-cased query, by name in plain string order.
+QList<BrewFormula> formulaRows(const QList<BrewFormula> &formulae, const QString &query, bool ascending);
+// Bytes of the formula's Cellar folder; -1 without a Cellar or a size.
+qint64 formulaSize(const std::optional<QString> &cellar, const QHash<QString, qint64> &sizes,
+                   const QString &name);
+
+enum class OverlayKind
+{
+    none,
+    text,
+    warning, // orange text
+    spinner
+};
+struct Overlay
+{
+    OverlayKind kind = OverlayKind::none;
+    QString text;
+    bool operator==(const Overlay &) const = default;
+};
+Overlay appsOverlay(bool scanning, bool appsEmpty, bool rowsEmpty);
+Overlay formulaeOverlay(const ProgramsStore::BrewState &brew, bool rowsEmpty);
+
+// Sum of the sizes of the picked groups that are listed and measured.
+qint64 selectedOrphanBytes(const QList<OrphanGroup> &orphans, const QHash<QString, qint64> &sizes,
+                           const QSet<QString> &selection);
+// The groups' distinct categories in plain string order, joined with " · ".
+QString categoryLine(const OrphanGroup &group);
+// Every occurrence of `home` replaced by "~".
+QString shortPath(const QString &path, const QString &home);
+QSet<QString> certainOrphanIds(const QList<OrphanGroup> &orphans);
+// "N seçili · BYTES"
+QString orphanBarText(qsizetype picked, qint64 bytes);
+
+// The sheet: a row's size text, the total of the app and the ticked user items, the subtitle.
+QString sheetSizeText(const QHash<QString, qint64> &sizes, const QString &path, bool fullDiskAccess);
+qint64 sheetTotal(const ProgramsStore::UninstallPlan &plan, const QSet<QString> &selected);
+QString sheetSubtitle(const ProgramInfo &app);
+QString caskNotice(const QString &token);
 
 // The administrator command as the sheet shows and copies it.
 QString shownAdminCommand(const QStringList &paths, const QString &home);

@@ -1,6 +1,7 @@
 #include "programs/ProgramsStore.h"
 
 #include "app/CommandRunner.h"
+#include "platform/Desktop.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
 #include "platform/LaunchArgs.h"
@@ -752,6 +753,31 @@ void ProgramsStore::removeAdminItems(const QStringList &requested)
                 self->setMessage(QStringLiteral("Sistem artıkları Çöp Sepeti'ne taşındı."));
         });
     });
+}
+
+// --- icons and running copies ---
+
+QImage ProgramsStore::icon(const QString &path)
+{
+    const auto found = m_icons.constFind(path);
+    if (found != m_icons.constEnd())
+        return *found;
+    const QImage image = Desktop::shared().iconForFile(path);
+    m_icons.insert(path, image);
+    return image;
+}
+
+std::optional<RunningApplication> ProgramsStore::runningApplication(const ProgramInfo &app) const
+{
+    const QString wanted = QDir::cleanPath(QDir(app.path).absolutePath());
+    for (const RunningApplication &running : Desktop::shared().runningApplications()) {
+        if (running.bundlePath && QDir::cleanPath(QDir(*running.bundlePath).absolutePath()) == wanted)
+            return running;
+        // A test copy is never taken for the real application running on the machine.
+        if (app.bundleID && running.bundleID == app.bundleID && !m_roots.isTestRoot())
+            return running;
+    }
+    return std::nullopt;
 }
 
 // --- orphans ---

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QImage>
 #include <QObject>
 #include <QSet>
 #include <atomic>
@@ -18,6 +19,7 @@
 namespace Dispatch {
 class SerialQueue;
 }
+struct RunningApplication;
 
 // The one store of the programs page: applications, sizes, last use, developers, Homebrew,
 // orphans, the uninstall plan being prepared and the result messages. Published state changes
@@ -151,6 +153,12 @@ public:
     void scanOrphans();
     void removeOrphans(const QSet<QString> &ids, Completion completion = {});
     static bool isRegisteredApp(const QString &bundleID, bool testMode);
+
+    // The icon of the item at `path`, asked of the desktop once per path and kept.
+    QImage icon(const QString &path);
+    // The first running instance of the application: same bundle path, else (not under test
+    // roots) the same bundle identifier.
+    std::optional<RunningApplication> runningApplication(const ProgramInfo &app) const;
     static std::optional<QString> launchProgram(const QString &plist);
 
     // Tests: where queued work runs (default: the store's serial queue), how items move.
@@ -201,6 +209,7 @@ private:
     std::optional<QDateTime> m_lastScan;
     double m_lastScanClock = 0;
     QHash<QString, qint64> m_sizeCache;
+    QHash<QString, QImage> m_icons;
 
     std::unique_ptr<Dispatch::SerialQueue> m_work;
     Executor m_executor;

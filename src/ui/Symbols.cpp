@@ -127,6 +127,15 @@ const QHash<QString, QString> &symbolsTable()
         {QStringLiteral("moon"), QStringLiteral("weather-clear-night")},
         {QStringLiteral("lock.doc"), QStringLiteral("security-medium")},
         {QStringLiteral("shield.lefthalf.filled"), QStringLiteral("security-high")},
+        // installed programs
+        {QStringLiteral("bag.fill"), QStringLiteral("system-software-install")},
+        {QStringLiteral("sparkle.magnifyingglass"), QStringLiteral("system-search")},
+        {QStringLiteral("checkmark.seal"), QStringLiteral("emblem-ok")},
+        {QStringLiteral("chevron.down"), QStringLiteral("go-down")},
+        {QStringLiteral("mug.fill"), QString()},
+        {QStringLiteral("applelogo"), QString()},
+        {QStringLiteral("arrow.down.circle.fill"), QString()},
+        {QStringLiteral("arrow.right.circle"), QString()},
     };
     return table;
 }
@@ -189,6 +198,48 @@ void symbolsDraw(QPainter &p, const QString &symbol, const QRectF &r, const QCol
         p.setFont(f);
         p.setPen(color);
         p.drawText(r, Qt::AlignCenter, QStringLiteral("$"));
+    } else if (symbol == QLatin1String("mug.fill")) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawRoundedRect(QRectF(pt(0.14, 0.26), pt(0.70, 0.86)), w * 0.08, w * 0.08);
+        p.setPen(QPen(color, w * 0.10));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(pt(0.62, 0.38), pt(0.86, 0.66)), w * 0.10, w * 0.10);
+    } else if (symbol == QLatin1String("applelogo")) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        QPainterPath body;
+        body.addEllipse(QRectF(pt(0.16, 0.30), pt(0.56, 0.90)));
+        body.addEllipse(QRectF(pt(0.44, 0.30), pt(0.84, 0.90)));
+        QPainterPath bite;
+        bite.addEllipse(QRectF(pt(0.70, 0.42), pt(0.94, 0.66)));
+        p.drawPath(body.simplified().subtracted(bite));
+        QPainterPath leaf(pt(0.50, 0.26));
+        leaf.quadTo(pt(0.50, 0.08), pt(0.68, 0.06));
+        leaf.quadTo(pt(0.68, 0.24), pt(0.50, 0.26));
+        p.drawPath(leaf);
+    } else if (symbol == QLatin1String("arrow.down.circle.fill") ||
+               symbol == QLatin1String("arrow.right.circle")) {
+        const bool down = symbol.startsWith(QLatin1String("arrow.down"));
+        QPainterPath circle;
+        circle.addEllipse(r.adjusted(w * 0.06, w * 0.06, -w * 0.06, -w * 0.06));
+        QPainterPath arrow = down ? QPainterPath(pt(0.5, 0.26)) : QPainterPath(pt(0.26, 0.5));
+        arrow.lineTo(down ? pt(0.5, 0.72) : pt(0.72, 0.5));
+        arrow.moveTo(down ? pt(0.31, 0.54) : pt(0.54, 0.31));
+        arrow.lineTo(down ? pt(0.5, 0.73) : pt(0.73, 0.5));
+        arrow.lineTo(down ? pt(0.69, 0.54) : pt(0.54, 0.69));
+        QPainterPathStroker stroker;
+        stroker.setWidth(w * 0.11);
+        stroker.setCapStyle(Qt::RoundCap);
+        stroker.setJoinStyle(Qt::RoundJoin);
+        if (down) {
+            p.fillPath(circle.subtracted(stroker.createStroke(arrow)), color);
+        } else {
+            p.setPen(QPen(color, w * 0.09));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(r.adjusted(w * 0.1, w * 0.1, -w * 0.1, -w * 0.1));
+            p.fillPath(stroker.createStroke(arrow), color);
+        }
     } else {
         // A symbol nobody mapped: a quiet rounded square keeps the layout intact.
         p.setPen(QPen(color, std::max<qreal>(1.0, w * 0.09)));

@@ -1,147 +1,128 @@
 #include "programs/views/UninstallSheet.h"
 
 #include "platform/FileSystem.h"
-#include "platform/Pasteboard.h"
 #include "programs/ProgramCommands.h"
 #include "programs/ProgramFormat.h"
 #include "programs/ProgramsPageModel.h"
+#include "programs/views/ProgramsWidgets.h"
+#include "ui/Buttons.h"
+#include "ui/Chip.h"
+#include "ui/KitLabel.h"
+#include "ui/KitPaint.h"
+#include "ui/ScrollStyle.h"
 #include "ui/Spacing.h"
+#include "ui/SystemColor.h"
 
-#include <QFrame>
+#include <QCheckBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
+#include <QPointer>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
-UninstallSheet::UninstallSheet(ProgramsStore &store, const ProgramsStore::UninstallPlan &plan,
-                               QWidget *parent)
+namespace {
+
+// A rounded ground: filled (the list, the notices) or outlined (the administrator section).
+class RoundedGround : public QWidget
+{
+public:
+    RoundedGround(const QColor &fill, const QColor &border, QWidget *parent = nullptr)
+        : QWidget(parent), m_fill(fill), m_border(border)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QPainterPath shape = KitPaint::roundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8);
+        p.fillPath(shape, m_fill);
+        if (m_border.alpha() > 0) {
+            p.setPen(QPen(m_border, 1));
+            p.drawPath(shape);
+        }
+    }
+
+private:
+    QColor m_fill;
+    QColor m_border;
+};
+
+QPushButton *smallButton(const QString &title)
+{
+    QPushButton *button = ProgramsWidgets::button(title);
+    button->setFont(KitPaint::font(11));
+    button->setStyleSheet(button->styleSheet() + QStringLiteral("QPushButton { padding: 2px 8px; }"));
+    return button;
+}
+
+} // namespace
+
+UninstallSheet::UninstallSheet(ProgramsStore &store, const ProgramsStore::UninstallPlan &plan, QWidget *parent)
     : QDialog(parent), m_store(store), m_plan(plan)
 {
     setObjectName(QStringLiteral("uninstallSheet"));
     setWindowModality(Qt::WindowModal);
+    setWindowTitle(plan.app.name);
     setFixedWidth(620);
-    for (const LeftoverItem &item : plan.leftovers) {
-        if (item.certain && !item.needsAdmin)
+    for (const LeftoverItem &item : userItems()) {
+        if (item.certain)
             m_selected.insert(item.path);
     }
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(16);
-    auto *title = new QLabel(QStringLiteral("“%1” kaldırılsın mı?").arg(plan.app.name), this);
-    title->setObjectName(QStringLiteral("uninstallTitle"));
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(15);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    layout->addWidget(title);
-
-    m_items = new QTreeWidget(this);
-    m_items->setObjectName(QStringLiteral("uninstallItems"));
-    m_items->setHeaderLabels({QStringLiteral("Öğe"), QStringLiteral("Tür"), QStringLiteral("Boyut")});
-    m_items->setRootIsDecorated(false);
-    m_items->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    auto *bundle = new QTreeWidgetItem(
-        m_items, {plan.app.path, QStringLiteral("Uygulama"),
-                  ProgramFormat::bytes(plan.sizes.contains(plan.app.path)
-                                           ? std::optional<qint64>(plan.sizes.value(plan.app.path))
-                                           : std::nullopt)});
-    bundle->setFlags(bundle->flags() & ~Qt::ItemIsUserCheckable);
-    for (const LeftoverItem &item : plan.leftovers) {
-        if (item.needsAdmin)
-            continue;
-        const QString size = plan.sizes.contains(item.path)
-                                 ? ProgramFormat::bytes(plan.sizes.value(item.path))
-                             : ProgramsStore::isContainerPath(item.path) && !store.fullDiskAccess()
-                                 ? QStringLiteral("izin gerekli")
-                                 : QStringLiteral("—");
-        auto *row = new QTreeWidgetItem(m_items, {item.path, item.category, size});
-        row->setData(0, Qt::UserRole, item.path);
-        row->setToolTip(1, item.reason);
-        row->setCheckState(0, m_selected.contains(item.path) ? Qt::Checked : Qt::Unchecked);
-    }
-    connect(m_items, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *row, int) {
-        const QString path = row->data(0, Qt::UserRole).toString();
-        if (path.isEmpty())
-            return;
-        if (row->checkState(0) == Qt::Checked)
-            m_selected.insert(path);
-        else
-            m_selected.remove(path);
-        refresh();
-    });
-    layout->addWidget(m_items, 1);
-
-    const QList<LeftoverItem> admin = adminItems();
-    if (!admin.isEmpty()) {
-        auto *section = new QFrame(this);
-        section->setObjectName(QStringLiteral("adminSection"));
-        section->setFrameShape(QFrame::StyledPanel);
-        auto *box = new QVBoxLayout(section);
-        box->setContentsMargins(10, 10, 10, 10);
-        box->setSpacing(4);
-        auto *header = new QHBoxLayout;
-        auto *caption = new QLabel(QStringLiteral("Sistem klasörlerinde (yönetici gerekir)"), section);
-        header->addWidget(caption);
-        header->addStretch(1);
-        auto *copy = new QPushButton(QStringLiteral("Komutu Kopyala"), section);
-        copy->setObjectName(QStringLiteral("copyAdminCommand"));
-        connect(copy, &QPushButton::clicked, this, [this] {
-            Pasteboard::general().clearContents();
-            Pasteboard::general().setString(shownCommand());
+    layout->setContentsMargins(Spacing::l, Spacing::l, Spacing::l, Spacing::l);
+    layout->setSpacing(Spacing::m);
+    layout->addWidget(header());
+    m_runningNotice = notice(
+        QStringLiteral("exclamationmark.triangle.fill"), SystemColor::yellow(),
+        plan.app.name +
+            QStringLiteral(" şu an açık. Kaldırmadan önce uygulamadan çıkın (kaydedilmemiş işler için uygulama sorar)."),
+        QStringLiteral("Uygulamadan Çık"), [this] {
+            // A normal quit request: the application may ask about unsaved work first.
+            if (m_running)
+                Desktop::shared().terminateApplication(m_running->pid);
         });
-        auto *remove = new QPushButton(QStringLiteral("Yönetici Olarak Kaldır…"), section);
-        remove->setObjectName(QStringLiteral("removeAsAdmin"));
-        remove->setToolTip(QStringLiteral("macOS yönetici parolası sorar; öğeler Çöp Sepeti'ne taşınır"));
-        connect(remove, &QPushButton::clicked, this, [this] {
-            QStringList paths;
-            for (const LeftoverItem &item : adminItems())
-                paths << item.path;
-            m_store.removeAdminItems(paths);
-        });
-        header->addWidget(copy);
-        header->addWidget(remove);
-        box->addLayout(header);
-        for (const LeftoverItem &item : admin) {
-            auto *line = new QLabel(item.category + QStringLiteral(": ") + item.path, section);
-            line->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            line->setWordWrap(false);
-            box->addWidget(line);
-        }
-        m_lastCommand = new QLabel(section);
-        m_lastCommand->setObjectName(QStringLiteral("lastAdminCommand"));
-        m_lastCommand->setStyleSheet(QStringLiteral("color: orange;"));
-        m_lastCommand->setWordWrap(true);
-        m_lastCommand->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        box->addWidget(m_lastCommand);
-        layout->addWidget(section);
-    }
-
+    m_runningNotice->setObjectName(QStringLiteral("runningNotice"));
+    layout->addWidget(m_runningNotice);
     if (plan.app.caskToken) {
-        auto *cask = new QLabel(ProgramCommands::caskUninstall(*plan.app.caskToken), this);
-        cask->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        QWidget *cask = notice(QStringLiteral("mug.fill"), SystemColor::orange(),
+                               ProgramsPageModel::caskNotice(*plan.app.caskToken), QStringLiteral("Komutu Kopyala"),
+                               [token = *plan.app.caskToken] { ProgramActions::copyCaskUninstallCommand(token); });
+        cask->setObjectName(QStringLiteral("caskNotice"));
         layout->addWidget(cask);
+    } else if (plan.app.appStore) {
+        QWidget *appStore = notice(QStringLiteral("bag.fill"), SystemColor::blue(),
+                                   QStringLiteral("App Store'dan kurulmuş; istediğinizde App Store › Satın "
+                                                  "Alınanlar'dan yeniden indirebilirsiniz."),
+                                   QString(), {});
+        appStore->setObjectName(QStringLiteral("appStoreNotice"));
+        layout->addWidget(appStore);
     }
-
-    auto *footer = new QHBoxLayout;
-    m_total = new QLabel(this);
-    m_total->setObjectName(QStringLiteral("uninstallTotal"));
-    footer->addWidget(m_total);
-    footer->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Vazgeç"), this);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    m_move = new QPushButton(QStringLiteral("Çöp Sepeti'ne Taşı"), this);
-    m_move->setObjectName(QStringLiteral("moveToTrash"));
-    m_move->setDefault(true);
-    connect(m_move, &QPushButton::clicked, this, &UninstallSheet::moveToTrash);
-    footer->addWidget(cancel);
-    footer->addWidget(m_move);
-    layout->addLayout(footer);
+    layout->addWidget(trashList());
+    if (!adminItems().isEmpty())
+        layout->addWidget(adminSection());
+    layout->addWidget(footer());
 
     connect(&m_store, &ProgramsStore::changed, this, &UninstallSheet::refresh);
-    refresh();
+    connect(&Desktop::shared(), &Desktop::applicationLaunched, this, &UninstallSheet::updateRunning);
+    // The quitting application leaves the list after its notice has gone out.
+    connect(&Desktop::shared(), &Desktop::applicationTerminated, this,
+            [this] { QMetaObject::invokeMethod(this, &UninstallSheet::updateRunning, Qt::QueuedConnection); });
+    updateRunning();
+}
+
+QList<LeftoverItem> UninstallSheet::userItems() const
+{
+    QList<LeftoverItem> items;
+    for (const LeftoverItem &item : m_plan.leftovers) {
+        if (!item.needsAdmin)
+            items << item;
+    }
+    return items;
 }
 
 QList<LeftoverItem> UninstallSheet::adminItems() const
@@ -162,34 +143,281 @@ QString UninstallSheet::shownCommand() const
     return ProgramsPageModel::shownAdminCommand(paths, FileSystem::homeFolder());
 }
 
-void UninstallSheet::setRunning(bool running)
+QCheckBox *UninstallSheet::checkBoxFor(const QString &path) const
 {
-    m_running = running;
+    return m_boxes.value(path);
+}
+
+void UninstallSheet::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    updateRunning();
+}
+
+void UninstallSheet::updateRunning()
+{
+    m_running = m_store.runningApplication(m_plan.app);
     refresh();
+}
+
+QWidget *UninstallSheet::header()
+{
+    auto *holder = new QWidget;
+    auto *row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(Spacing::m - 4);
+    auto *icon = new QLabel;
+    icon->setFixedSize(48, 48);
+    icon->setScaledContents(true);
+    icon->setPixmap(QPixmap::fromImage(m_store.icon(m_plan.app.path)));
+    row->addWidget(icon);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *title = ProgramsWidgets::text(QStringLiteral("“") + m_plan.app.name + QStringLiteral("” kaldırılsın mı?"), 15);
+    title->points(15, QFont::DemiBold).singleLine();
+    title->setObjectName(QStringLiteral("uninstallTitle"));
+    auto *subtitle = ProgramsWidgets::text(ProgramsPageModel::sheetSubtitle(m_plan.app), 11.5, true);
+    subtitle->singleLine();
+    subtitle->setObjectName(QStringLiteral("uninstallSubtitle"));
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->addWidget(title);
+    texts->addWidget(subtitle);
+    row->addLayout(texts, 1);
+    return holder;
+}
+
+QWidget *UninstallSheet::notice(const QString &symbol, const QColor &color, const QString &text,
+                                const QString &button, std::function<void()> action)
+{
+    auto *ground = new RoundedGround(SystemColor::withOpacity(color, 0.10), Qt::transparent);
+    auto *row = new QHBoxLayout(ground);
+    row->setContentsMargins(10, 10, 10, 10);
+    row->setSpacing(Spacing::s + 2);
+    QLabel *mark = ProgramsWidgets::symbol(symbol, color, 15, ground);
+    mark->setFixedWidth(20);
+    mark->setAlignment(Qt::AlignCenter);
+    row->addWidget(mark);
+    auto *label = ProgramsWidgets::text(text, 11.5);
+    label->wrap();
+    label->setObjectName(QStringLiteral("noticeText"));
+    row->addWidget(label, 1);
+    if (!button.isEmpty()) {
+        row->addSpacing(Spacing::s);
+        QPushButton *b = ProgramsWidgets::button(button);
+        b->setObjectName(QStringLiteral("noticeButton"));
+        connect(b, &QPushButton::clicked, this, action);
+        row->addWidget(b);
+    }
+    return ground;
+}
+
+QWidget *UninstallSheet::row(const QString &name, bool certain, const QString &reason, const QString &second,
+                             const QString &secondTip, const QString &path, QCheckBox **box)
+{
+    auto *holder = new QWidget;
+    auto *line = new QHBoxLayout(holder);
+    line->setContentsMargins(10, 5, 10, 5);
+    line->setSpacing(Spacing::s);
+    *box = new QCheckBox;
+    line->addWidget(*box);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    auto *nameLine = new QHBoxLayout;
+    nameLine->setSpacing(6);
+    auto *nameText = ProgramsWidgets::text(name, 12);
+    nameText->cutInMiddle();
+    nameText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    nameLine->addWidget(nameText, 1);
+    if (!certain) {
+        auto *chip = new Chip(QStringLiteral("Emin değil"), SystemColor::orange());
+        chip->setToolTip(reason);
+        nameLine->addWidget(chip);
+    }
+    texts->addLayout(nameLine);
+    auto *secondText = ProgramsWidgets::text(second, 10.5, true);
+    secondText->cutInMiddle();
+    secondText->setToolTip(secondTip);
+    secondText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->addWidget(secondText);
+    line->addLayout(texts, 1);
+    line->addSpacing(Spacing::s);
+    auto *size = ProgramsWidgets::text(QString(), 11, true);
+    size->tabularDigits();
+    size->setObjectName(QStringLiteral("itemSize"));
+    m_sizes.insert(path, size);
+    line->addWidget(size);
+    QPushButton *reveal =
+        ProgramsWidgets::symbolButton(QStringLiteral("arrow.right.circle"), QStringLiteral("Finder'da göster"), 13);
+    connect(reveal, &QPushButton::clicked, this, [path] { ProgramActions::revealInFinder(path); });
+    line->addWidget(reveal);
+    return holder;
+}
+
+QWidget *UninstallSheet::trashList()
+{
+    auto *holder = new QWidget;
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto *caption = ProgramsWidgets::text(QStringLiteral("Çöp Sepeti'ne taşınacaklar"), 12, true);
+    caption->points(12, QFont::DemiBold);
+    column->addWidget(caption);
+
+    auto *ground = new RoundedGround(SystemColor::withOpacity(SystemColor::primary(), 0.04), Qt::transparent);
+    auto *groundLayout = new QVBoxLayout(ground);
+    groundLayout->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("uninstallItems"));
+    ScrollStyle::setUpPage(scroll, Qt::ScrollBarAlwaysOn);
+    auto *content = new QWidget;
+    auto *rows = new QVBoxLayout(content);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    QCheckBox *appBox = nullptr;
+    const QString shortApp = ProgramsPageModel::shortPath(m_plan.app.path, m_store.roots().home);
+    rows->addWidget(row(m_plan.app.name + QStringLiteral(".app"), true, QString(),
+                        QStringLiteral("Uygulama · ") + shortApp, m_plan.app.path, m_plan.app.path, &appBox));
+    appBox->setChecked(true);
+    appBox->setEnabled(false);
+    for (const LeftoverItem &item : userItems()) {
+        QCheckBox *box = nullptr;
+        rows->addWidget(row(item.name(), item.certain, item.reason,
+                            item.category + QStringLiteral(" · ") +
+                                ProgramsPageModel::shortPath(item.path, m_store.roots().home),
+                            QStringLiteral("Eşleşme: ") + item.reason, item.path, &box));
+        box->setChecked(m_selected.contains(item.path));
+        connect(box, &QCheckBox::toggled, this, [this, path = item.path](bool on) {
+            if (on)
+                m_selected.insert(path);
+            else
+                m_selected.remove(path);
+            refresh();
+        });
+        m_boxes.insert(item.path, box);
+    }
+    if (userItems().isEmpty()) {
+        auto *none = ProgramsWidgets::text(QStringLiteral("Kullanıcı klasörlerinde artık bulunmadı."), 11.5, true);
+        none->setObjectName(QStringLiteral("noUserItems"));
+        none->setContentsMargins(Spacing::s, Spacing::s, Spacing::s, Spacing::s);
+        rows->addWidget(none);
+    }
+    rows->addStretch(1);
+    scroll->setWidget(content);
+    content->setAutoFillBackground(false); // the list's ground shows through
+    const int wanted = content->sizeHint().height();
+    scroll->setFixedHeight(std::clamp(wanted, 120, 260));
+    groundLayout->addWidget(scroll);
+    column->addWidget(ground);
+    return holder;
+}
+
+QWidget *UninstallSheet::adminSection()
+{
+    auto *section = new RoundedGround(Qt::transparent, SystemColor::separator());
+    section->setObjectName(QStringLiteral("adminSection"));
+    auto *box = new QVBoxLayout(section);
+    box->setContentsMargins(Spacing::s + 2, Spacing::s + 2, Spacing::s + 2, Spacing::s + 2);
+    box->setSpacing(4);
+    auto *header = new QHBoxLayout;
+    header->setSpacing(Spacing::s);
+    header->addWidget(ProgramsWidgets::symbol(QStringLiteral("lock"), SystemColor::secondaryLabel(), 12, section));
+    auto *caption = ProgramsWidgets::text(QStringLiteral("Sistem klasörlerinde (yönetici gerekir)"), 12, true);
+    caption->points(12, QFont::DemiBold);
+    header->addWidget(caption);
+    header->addStretch(1);
+    QPushButton *copy = smallButton(QStringLiteral("Komutu Kopyala"));
+    copy->setObjectName(QStringLiteral("copyAdminCommand"));
+    connect(copy, &QPushButton::clicked, this, [this] { ProgramActions::copyStringToPasteboard(shownCommand()); });
+    header->addWidget(copy);
+    QPushButton *remove = smallButton(QStringLiteral("Yönetici Olarak Kaldır…"));
+    remove->setObjectName(QStringLiteral("removeAsAdmin"));
+    remove->setToolTip(QStringLiteral("macOS yönetici parolası sorar; öğeler Çöp Sepeti'ne taşınır"));
+    connect(remove, &QPushButton::clicked, this, [this] {
+        QStringList paths;
+        for (const LeftoverItem &item : adminItems())
+            paths << item.path;
+        m_store.removeAdminItems(paths);
+    });
+    header->addWidget(remove);
+    box->addLayout(header);
+    for (const LeftoverItem &item : adminItems()) {
+        auto *line = ProgramsWidgets::text(item.category + QStringLiteral(": ") + item.path, 10.5, true);
+        line->setFont(ProgramsWidgets::monoFont(10.5));
+        line->cutInMiddle();
+        line->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        line->setToolTip(item.path);
+        line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        line->setObjectName(QStringLiteral("adminItem"));
+        box->addWidget(line);
+    }
+    m_lastCommand = ProgramsWidgets::text(QString(), 10);
+    m_lastCommand->setFont(ProgramsWidgets::monoFont(10));
+    m_lastCommand->color(SystemColor::orange()).maxLines(3);
+    m_lastCommand->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_lastCommand->setObjectName(QStringLiteral("lastAdminCommand"));
+    box->addWidget(m_lastCommand);
+    return section;
+}
+
+QWidget *UninstallSheet::footer()
+{
+    auto *holder = new QWidget;
+    auto *row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(Spacing::s);
+    m_total = ProgramsWidgets::text(QString(), 11.5, true);
+    m_total->tabularDigits();
+    m_total->setObjectName(QStringLiteral("uninstallTotal"));
+    row->addWidget(m_total);
+    row->addStretch(1);
+    m_progress = new ProgramsSpinner;
+    row->addWidget(m_progress);
+    QPushButton *cancel = ProgramsWidgets::button(QStringLiteral("Vazgeç"));
+    cancel->setObjectName(QStringLiteral("cancelUninstall"));
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    row->addWidget(cancel);
+    m_move = Buttons::prominent(QStringLiteral("Çöp Sepeti'ne Taşı"));
+    m_move->setObjectName(QStringLiteral("moveToTrash"));
+    m_move->setDefault(true);
+    connect(m_move, &QPushButton::clicked, this, &UninstallSheet::moveToTrash);
+    row->addWidget(m_move);
+    return holder;
 }
 
 void UninstallSheet::refresh()
 {
-    qint64 total = m_plan.sizes.value(m_plan.app.path);
-    for (const QString &path : m_selected)
-        total += m_plan.sizes.value(path);
-    m_total->setText(QStringLiteral("Toplam: ") + ProgramFormat::bytes(total));
+    m_runningNotice->setVisible(m_running.has_value());
+    const bool fullDiskAccess = m_store.fullDiskAccess();
+    for (auto it = m_sizes.constBegin(); it != m_sizes.constEnd(); ++it)
+        it.value()->setText(ProgramsPageModel::sheetSizeText(m_plan.sizes, it.key(), fullDiskAccess));
+    m_total->setText(QStringLiteral("Toplam ") + ProgramFormat::bytes(ProgramsPageModel::sheetTotal(m_plan, m_selected)) +
+                     QStringLiteral(" · silinmez, Çöp Sepeti'nden geri alınabilir."));
+    m_progress->setVisible(m_working);
     m_move->setEnabled(!m_working && !m_running);
-    m_move->setToolTip(m_running ? QStringLiteral("Uygulama çalışıyor; önce kapatın.") : QString());
     if (m_lastCommand) {
         const bool show = m_store.isTestMode() && m_store.lastCommand();
         m_lastCommand->setVisible(show);
         m_lastCommand->setText(show ? *m_store.lastCommand() : QString());
     }
+    // 620 points wide; the height follows the content (wrapped notices included).
+    layout()->activate();
+    const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(620) : sizeHint().height();
+    setFixedHeight(height);
 }
 
 void UninstallSheet::moveToTrash()
 {
+    if (m_working || m_running)
+        return;
     m_working = true;
     refresh();
     QPointer<UninstallSheet> self(this);
     m_store.uninstall(m_plan, m_selected, [self](int, const QStringList &) {
-        if (self)
-            self->accept();
+        if (!self)
+            return;
+        self->m_working = false;
+        self->accept();
     });
 }

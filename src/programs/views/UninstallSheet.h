@@ -1,16 +1,19 @@
 #pragma once
 
+#include "platform/Desktop.h"
 #include "programs/ProgramsStore.h"
 
 #include <QDialog>
 #include <QSet>
 
-class QLabel;
+class KitLabel;
+class QCheckBox;
 class QPushButton;
-class QTreeWidget;
+class QWidget;
+class ProgramsSpinner;
 
-// What an uninstall will move: the application, its leftovers to tick, and the section for the
-// leftovers in system folders that need an administrator.
+// What an uninstall will move: the application, its leftovers in the user's folders to tick, and
+// the section for the leftovers in system folders that need an administrator. Window-modal.
 class UninstallSheet : public QDialog
 {
     Q_OBJECT
@@ -18,23 +21,42 @@ class UninstallSheet : public QDialog
 public:
     UninstallSheet(ProgramsStore &store, const ProgramsStore::UninstallPlan &plan, QWidget *parent = nullptr);
 
+    const ProgramsStore::UninstallPlan &plan() const { return m_plan; }
     const QSet<QString> &selected() const { return m_selected; }
+    QList<LeftoverItem> userItems() const;
     QList<LeftoverItem> adminItems() const;
     QString shownCommand() const;
-    // A running copy of the application at the plan's path keeps the move button disabled.
-    void setRunning(bool running);
-
-private:
-    void refresh();
+    const std::optional<RunningApplication> &running() const { return m_running; }
+    bool isWorking() const { return m_working; }
+    // Looks the running copy up again (on showing and on every launch and quit).
+    void updateRunning();
+    QCheckBox *checkBoxFor(const QString &path) const;
     void moveToTrash();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *header();
+    QWidget *notice(const QString &symbol, const QColor &color, const QString &text, const QString &button,
+                    std::function<void()> action);
+    QWidget *trashList();
+    QWidget *row(const QString &name, bool certain, const QString &reason, const QString &second,
+                 const QString &secondTip, const QString &path, QCheckBox **box);
+    QWidget *adminSection();
+    QWidget *footer();
+    void refresh();
+
     ProgramsStore &m_store;
-    ProgramsStore::UninstallPlan m_plan;
+    const ProgramsStore::UninstallPlan m_plan;
     QSet<QString> m_selected;
+    std::optional<RunningApplication> m_running;
     bool m_working = false;
-    bool m_running = false;
-    QTreeWidget *m_items = nullptr;
-    QLabel *m_total = nullptr;
-    QLabel *m_lastCommand = nullptr;
+    QWidget *m_runningNotice = nullptr;
+    QHash<QString, QCheckBox *> m_boxes;
+    QHash<QString, KitLabel *> m_sizes;
+    KitLabel *m_total = nullptr;
+    KitLabel *m_lastCommand = nullptr;
+    ProgramsSpinner *m_progress = nullptr;
     QPushButton *m_move = nullptr;
 };

@@ -5,22 +5,52 @@
 #include "platform/Dispatch.h"
 #include "platform/LaunchArgs.h"
 #include "platform/Pasteboard.h"
+#include "platform/ToolPaths.h"
+#include "platform/Workspace.h"
 #include "platform/sim/SimDesktop.h"
 #include "programs/ProgramsPageModel.h"
+#include "programs/views/ProgramsAppsTab.h"
 #include "programs/views/ProgramsContent.h"
+#include "programs/views/ProgramsFormulaeTab.h"
+#include "programs/views/ProgramsOrphansTab.h"
+#include "programs/views/ProgramsTabBar.h"
 #include "programs/views/UninstallSheet.h"
+#include "taskmanager/views/SearchField.h"
+#include "ui/Appearance.h"
+#include "ui/Chip.h"
+#include "ui/KitLabel.h"
+#include "ui/PermissionCard.h"
 #include "ui/StatTile.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QThread>
+#include <QTimeZone>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace ProgramsFixture;
+using namespace ProgramsPageModel;
 
 namespace {
+
+// Reveals and launches are written down instead of reaching a desktop.
+class RecordingWorkspace : public Workspace
+{
+public:
+    void activateFileViewerSelecting(const QStringList &paths) override { revealed << paths; }
+    void openApplication(const QString &application) override { opened << application; }
+    QStringList revealed;
+    QStringList opened;
+};
 
 class ProgramsPageTest : public TempHomeTest
 {
@@ -30,6 +60,7 @@ protected:
         TempHomeTest::SetUp();
         Dispatch::setMain(&clock);
         Desktop::setShared(&desktop);
+        Workspace::setShared(&workspace);
         R = scratch() + "/R";
         layout = selfTestRoot(R);
         store = std::make_unique<ProgramsStore>(ProgramsRoots::testRoots(R));
@@ -41,6 +72,7 @@ protected:
         store.reset();
         Desktop::setShared(nullptr);
         Dialogs::setShared(nullptr);
+        Workspace::setShared(nullptr);
         TempHomeTest::TearDown();
     }
     void settle()
@@ -49,11 +81,37 @@ protected:
             while (!work.isEmpty())
                 work.takeFirst()();
             clock.runPending();
+            QApplication::processEvents();
         }
+    }
+    void open(const QStringList &args = {}, QSize size = QSize(900, 700))
+    {
+        LaunchArgs::set(QStringList{"Tessaran", "--programs-root", R} + args);
+        page = std::make_unique<ProgramsContent>(*store);
+        page->resize(size);
+        page->show();
+        settle();
+    }
+    QTreeWidgetItem *appRow(const QString &name) const
+    {
+        QTreeWidget *table = page->appsTab()->table();
+        for (int i = 0; i < table->topLevelItemCount(); ++i) {
+            if (table->topLevelItem(i)->text(0) == name)
+                return table->topLevelItem(i);
+        }
+        return nullptr;
+    }
+    static QStringList actionTexts(QMenu *menu)
+    {
+        QStringList texts;
+        for (QAction *a : menu->actions())
+            texts << (a->isSeparator() ? QStringLiteral("-") : a->text() + (a->isEnabled() ? "" : " (kapalı)"));
+        return texts;
     }
 
     Dispatch::ManualScheduler clock;
     SimDesktop desktop;
+    RecordingWorkspace workspace;
     QList<std::function<void()>> work;
     QString R;
     SelfTestLayout layout;
@@ -61,98 +119,485 @@ protected:
     std::unique_ptr<ProgramsContent> page;
 };
 
+ProgramInfo info(const QString &path, const QString &name, std::optional<QString> id = std::nullopt,
+                 std::optional<QString> version = std::nullopt)
+{
+    ProgramInfo app;
+    app.path = path;
+    app.name = name;
+    app.bundleID = id;
+    app.version = version;
+    return app;
+}
+
+QStringList names(const QList<ProgramRow> &rows)
+{
+    QStringList result;
+    for (const ProgramRow &row : rows)
+        result << row.info.name;
+    return result;
+}
+
 } // namespace
 
-TEST(ProgramsPageModelTest, TextsAndFilters)
+TEST(ProgramsPageModelTest, SearchAndSourceFilter)
 {
-    const QDateTime now(QDate(2026, 3, 10), QTime(12, 0));
-    EXPECT_EQ(ProgramsPageModel::lastUseText(now.addSecs(-3600), now), "Bugün");
-    EXPECT_EQ(ProgramsPageModel::lastUseText(now.addDays(-1), now), "Dün");
-    EXPECT_EQ(ProgramsPageModel::lastUseText(now.addDays(-6), now), "6 gün önce");
-    EXPECT_EQ(ProgramsPageModel::lastUseText(std::nullopt, now), "—");
-    EXPECT_NE(ProgramsPageModel::lastUseText(now.addDays(-30), now), "30 gün önce");
+    QList<ProgramInfo> apps = {info("/A/Kod Editörü.app", "Kod Editörü", "com.ornek.editor"),
+                               info("/A/Mail.app", "Mail", "com.posta.mail"), info("/S/Sys.app", "Sys"),
+                               info("/A/Tarayici.app", "Tarayici", "org.web.Tarayici")};
+    apps[2].isProtected = true;
+    const QHash<QString, QString> developers = {{"/A/Mail.app", "Ornek Yazılım Ltd"}};
+    const QList<SortKey> byName{{AppColumn::name, true}};
+    const struct
+    {
+        const char *query;
+        std::optional<ProgramSource> source;
+        QStringList expected;
+    } cases[] = {
+        {"", std::nullopt, {"Kod Editörü", "Mail", "Sys", "Tarayici"}},
+        {"EDITÖR", std::nullopt, {"Kod Editörü"}},     // capitals find mixed case
+        {"yazılım", std::nullopt, {"Mail"}},          // developer only
+        {"posta", std::nullopt, {"Mail"}},            // identifier only
+        {"org.web.tarayici", std::nullopt, {"Tarayici"}},
+        {" ", std::nullopt, {"Kod Editörü", "Mail"}}, // a single space is searched as it is
+        {"", ProgramSource::system, {"Sys"}},
+        {"mail", ProgramSource::system, {}},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(names(rows(apps, {}, {}, developers, c.query, c.source, byName)), c.expected) << c.query;
+    }
+}
 
-    QList<ProgramInfo> apps = {{"/A/Editor.app", "Editor", "com.ornek.editor"},
-                               {"/S/Sys.app", "Sys", "com.ornek.sys"}};
-    apps[1].isProtected = true;
-    const QHash<QString, QString> developers = {{"/A/Editor.app", "Ornek Ltd"}};
-    auto names = [&](const QString &query, std::optional<ProgramSource> source) {
+TEST(ProgramsPageModelTest, SortsAreStableAndPutMissingValuesFirst)
+{
+    const QList<ProgramInfo> apps = {info("/a", "Beta", {}, "10.0"), info("/b", "alfa", {}, "9.1"),
+                                     info("/c", "Gama"), info("/d", "delta", {}, "9.1")};
+    const QHash<QString, qint64> sizes = {{"/a", 500}, {"/b", 20}, {"/d", 20}};
+    const QDateTime day(QDate(2026, 3, 10), QTime(12, 0));
+    const QHash<QString, QDateTime> used = {{"/a", day}, {"/c", day.addDays(-3)}};
+    const QHash<QString, QString> developers = {{"/c", "zeta"}};
+    auto sorted = [&](QList<SortKey> order) { return names(rows(apps, sizes, used, developers, "", {}, order)); };
+    EXPECT_EQ(sorted({{AppColumn::name, true}}), (QStringList{"alfa", "Beta", "delta", "Gama"}));
+    EXPECT_EQ(sorted({{AppColumn::name, false}}), (QStringList{"Gama", "delta", "Beta", "alfa"}));
+    // Unmeasured (-1) first; equal sizes keep the store's order.
+    EXPECT_EQ(sorted({{AppColumn::size, true}}), (QStringList{"Gama", "alfa", "delta", "Beta"}));
+    EXPECT_EQ(sorted({{AppColumn::size, true}, {AppColumn::name, false}}),
+              (QStringList{"Gama", "delta", "alfa", "Beta"}));
+    // No last use and no version sort first; versions compare digit runs by value.
+    EXPECT_EQ(sorted({{AppColumn::lastUsed, true}}), (QStringList{"alfa", "delta", "Gama", "Beta"}));
+    EXPECT_EQ(sorted({{AppColumn::version, true}}), (QStringList{"Gama", "alfa", "delta", "Beta"}));
+    EXPECT_EQ(sorted({{AppColumn::developer, false}}), (QStringList{"Gama", "Beta", "alfa", "delta"}));
+
+    const QList<SortKey> start{{AppColumn::name, true}};
+    const QList<SortKey> bySize = sortedBy(start, AppColumn::size);
+    EXPECT_EQ(bySize, (QList<SortKey>{{AppColumn::size, true}, {AppColumn::name, true}}));
+    EXPECT_EQ(sortedBy(bySize, AppColumn::size),
+              (QList<SortKey>{{AppColumn::size, false}, {AppColumn::name, true}}));
+    EXPECT_EQ(sortedBy(sortedBy(start, AppColumn::name), AppColumn::name), start);
+
+    ProgramRow row = rows(apps, sizes, used, developers, "", {}, start).first();
+    EXPECT_EQ(sizeText(row.size), "20 bayt");
+    EXPECT_EQ(sizeText(-1), "…");
+}
+
+TEST(ProgramsPageModelTest, LastUseOnAFixedClockAndZone)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    const QTimeZone istanbul("Europe/Istanbul");
+    const QDateTime now(QDate(2026, 3, 10), QTime(1, 0), istanbul); // 9 March, 22:00 UTC
+    const QTimeZone utc = QTimeZone::utc();
+    const struct
+    {
+        std::optional<QDateTime> date;
+        QString expected;
+    } cases[] = {
+        {QDateTime(QDate(2026, 3, 9), QTime(21, 30), utc), "Bugün"}, // 00:30 on the 10th there
+        {QDateTime(QDate(2026, 3, 9), QTime(20, 30), utc), "Dün"},   // 23:30 on the 9th there
+        {QDateTime(QDate(2026, 3, 4), QTime(0, 1), istanbul), "6 gün önce"},
+        {QDateTime(QDate(2026, 3, 3), QTime(23, 59), istanbul), "3 Mar 2026"},
+        {QDateTime(QDate(2026, 3, 12), QTime(9, 0), istanbul), "-2 gün önce"},
+        {std::nullopt, "—"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(lastUseText(c.date, now), c.expected) << (c.date ? c.date->toString().toStdString() : "none");
+    QLocale::setDefault(saved);
+}
+
+TEST(ProgramsPageModelTest, FormulaeOrderSizesAndOverlays)
+{
+    QList<BrewFormula> formulae;
+    for (const char *name : {"python@3.12", "pythonx", "python", "Python", "python-tk", "abc"})
+        formulae.append({name, {"1"}, true});
+    auto order = [&](const QString &query, bool ascending) {
         QStringList result;
-        for (const ProgramInfo &app : ProgramsPageModel::filtered(apps, developers, query, source))
-            result << app.name;
+        for (const BrewFormula &f : formulaRows(formulae, query, ascending))
+            result << f.name;
         return result;
     };
-    EXPECT_EQ(names("EDIT", std::nullopt), QStringList{"Editor"});
-    EXPECT_EQ(names("ornek ltd", std::nullopt), QStringList{"Editor"});
-    EXPECT_EQ(names("ornek.sys", std::nullopt), QStringList{"Sys"});
-    EXPECT_EQ(names(" ", std::nullopt), (QStringList{"Editor", "Sys"}));
-    EXPECT_EQ(names("", ProgramSource::system), QStringList{"Sys"});
-    EXPECT_EQ(ProgramsPageModel::sizeText({}, "/x"), "…");
+    EXPECT_EQ(order("", true), (QStringList{"Python", "abc", "python", "python-tk", "python@3.12", "pythonx"}));
+    EXPECT_EQ(order("", false), (QStringList{"pythonx", "python@3.12", "python-tk", "python", "abc", "Python"}));
+    EXPECT_EQ(order("PYTHON@", true), QStringList{"python@3.12"});
+    EXPECT_EQ(order("3.12", true), QStringList{"python@3.12"}); // a name, not a version
+    formulae[0].versions = {"9.9"};
+    EXPECT_EQ(order("9.9", true), QStringList{});
 
-    EXPECT_EQ(ProgramsPageModel::shownAdminCommand({"/Library/Caches/com.ornek.deneme"}, "/Users/kullanici"),
+    const QHash<QString, qint64> sizes = {{"/opt/brew/Cellar/git", 4096}};
+    EXPECT_EQ(formulaSize(std::nullopt, sizes, "git"), -1);
+    EXPECT_EQ(formulaSize(QString("/opt/brew/Cellar"), sizes, "git"), 4096);
+    EXPECT_EQ(formulaSize(QString("/opt/brew/Cellar"), sizes, "node"), -1);
+
+    using B = ProgramsStore::BrewState;
+    const struct
+    {
+        B state;
+        bool empty;
+        Overlay expected;
+    } overlays[] = {
+        {{B::failed, "brew zaman aşımı"}, false, {OverlayKind::warning, "brew zaman aşımı"}},
+        {{B::missing, {}}, false, {OverlayKind::text, "Homebrew kurulu değil"}},
+        {{B::loading, {}}, false, {OverlayKind::spinner, "Homebrew soruluyor…"}},
+        {{B::ready, {}}, true, {OverlayKind::text, "Formül yok"}},
+        {{B::ready, {}}, false, {}},
+        {{B::unknown, {}}, true, {}},
+    };
+    for (const auto &c : overlays)
+        EXPECT_EQ(formulaeOverlay(c.state, c.empty), c.expected) << int(c.state.kind);
+    EXPECT_EQ(appsOverlay(true, true, true), (Overlay{OverlayKind::spinner, "Uygulamalar okunuyor…"}));
+    EXPECT_EQ(appsOverlay(true, false, true), Overlay{});
+    EXPECT_EQ(appsOverlay(false, false, true), (Overlay{OverlayKind::text, "Uygulama yok"}));
+}
+
+TEST(ProgramsPageModelTest, OrphanTotalsLinesAndPaths)
+{
+    const QList<OrphanGroup> groups = {
+        {"com.a", {{"/h/Library/Preferences/com.a.plist", "Tercihler"}, {"/h/Library/Caches/com.a", "Önbellekler"},
+                   {"/h/Library/Caches/com.a.2", "Önbellekler"}, {"/x/y", "Application Support"}},
+         true, "r"},
+        {"com.b", {}, false, "r"},
+        {"com.c", {}, true, "r"},
+    };
+    const QHash<QString, qint64> sizes = {{"com.a", 1000}, {"com.c", 500}};
+    EXPECT_EQ(selectedOrphanBytes(groups, sizes, {"com.a", "com.b", "com.c"}), 1500);
+    EXPECT_EQ(selectedOrphanBytes(groups, sizes, {"com.b", "com.gitti"}), 0); // no size; a stale id
+    EXPECT_EQ(orphanBarText(2, 0), "2 seçili · 0 bayt");
+    EXPECT_EQ(categoryLine(groups[0]), "Application Support · Tercihler · Önbellekler");
+    EXPECT_EQ(categoryLine(groups[1]), "");
+    EXPECT_EQ(certainOrphanIds(groups), (QSet<QString>{"com.a", "com.c"}));
+    EXPECT_EQ(shortPath("/h/Library/Caches/com.a", "/h"), "~/Library/Caches/com.a");
+    EXPECT_EQ(shortPath("/x/y", "/h"), "/x/y");
+}
+
+TEST(ProgramsPageModelTest, SheetTextsAndTotal)
+{
+    ProgramsStore::UninstallPlan plan;
+    plan.app = info("/A/Deneme.app", "Deneme");
+    const QString container = "/h/Library/Containers/com.ornek.deneme";
+    plan.leftovers = {{"/h/Library/Caches/com.ornek.deneme", "Önbellekler", false, true, ""},
+                      {container, "Kapsayıcılar", false, true, ""},
+                      {"/h/Library/Logs/Deneme", "Günlükler", false, false, ""},
+                      {"/Library/Caches/com.ornek.deneme", "Önbellekler (sistem)", true, true, ""}};
+    plan.sizes = {{"/h/Library/Caches/com.ornek.deneme", 3000},
+                  {"/h/Library/Logs/Deneme", 2000},
+                  {"/Library/Caches/com.ornek.deneme", 9000}};
+    // The application has no size: it counts 0; admin items and foreign paths never count.
+    EXPECT_EQ(sheetTotal(plan, {}), 0);
+    EXPECT_EQ(sheetTotal(plan, {"/h/Library/Caches/com.ornek.deneme", container, "/Library/Caches/com.ornek.deneme",
+                                "/başka"}),
+              3000);
+    plan.sizes.insert("/A/Deneme.app", 100);
+    EXPECT_EQ(sheetTotal(plan, {"/h/Library/Logs/Deneme"}), 2100);
+
+    EXPECT_EQ(sheetSizeText(plan.sizes, container, false), "izin gerekli");
+    EXPECT_EQ(sheetSizeText(plan.sizes, container, true), "—");
+    EXPECT_EQ(sheetSizeText(plan.sizes, "/h/Library/Logs/x", false), "—");
+    EXPECT_EQ(sheetSizeText(plan.sizes, "/h/Library/Logs/Deneme", false), "2 KB");
+
+    EXPECT_EQ(sheetSubtitle(plan.app), "İndirilen");
+    ProgramInfo full = info("/A/X.app", "X", "com.ornek.x", "2.1");
+    full.appStore = true;
+    EXPECT_EQ(sheetSubtitle(full), "Sürüm 2.1 · App Store · com.ornek.x");
+    EXPECT_EQ(caskNotice("firefox"), "Homebrew ile kurulmuş. Önerilen: Terminal'de `brew uninstall --cask firefox` "
+                                     "(brew kaydı da temizlenir). Artıkları aşağıdan seçebilirsiniz.");
+
+    EXPECT_EQ(shownAdminCommand({"/Library/Caches/com.ornek.deneme"}, "/Users/kullanici"),
               "sudo /bin/sh -c '/bin/mv /Library/Caches/com.ornek.deneme "
               "'\\''/Users/kullanici/.Trash/com.ornek.deneme "
               "(Tessaran <tarih>)'\\'''");
-    EXPECT_EQ(ProgramsPageModel::testModeNotice(ProgramsRoots::testRoots("/tmp/R")),
+    EXPECT_EQ(testModeNotice(ProgramsRoots::testRoots("/tmp/R")),
               "Deneme kipi: kök /tmp/R — Çöp yerine Trash klasörü; brew ve yönetici komutu çalıştırılmaz.");
 }
 
 TEST_F(ProgramsPageTest, UninstallFlagOpensTheSheetAndMovesTheApp)
 {
-    LaunchArgs::set({"Tessaran", "--programs-root", R, "--programs-uninstall", "com.ornek.deneme"});
-    page = std::make_unique<ProgramsContent>(*store);
-    page->resize(900, 700);
-    page->show();
-    settle();
+    open({"--programs-uninstall", "com.ornek.deneme"});
     UninstallSheet *sheet = page->sheet();
     ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->width(), 620);
     EXPECT_EQ(page->selection(), layout.app);
     EXPECT_EQ(sheet->selected(),
               QSet<QString>(layout.certainUserLeftovers.begin(), layout.certainUserLeftovers.end()));
-    EXPECT_EQ(page->findChild<QLabel *>("testModeNotice")->isVisible(), true);
+    EXPECT_TRUE(sheet->checkBoxFor(layout.certainUserLeftovers[0])->isChecked());
+    EXPECT_EQ(sheet->findChild<KitLabel *>("uninstallTitle")->text(), "“Deneme” kaldırılsın mı?");
+    EXPECT_EQ(sheet->findChild<KitLabel *>("uninstallSubtitle")->text(), "Sürüm 1.0 · İndirilen · com.ornek.deneme");
+    EXPECT_FALSE(sheet->findChild<QWidget *>("caskNotice"));
+    EXPECT_EQ(sheet->adminItems().size(), 2);
+    EXPECT_TRUE(page->findChild<KitLabel *>("testModeNotice")->isVisible());
     EXPECT_EQ(page->findChild<StatTile *>("brewTile")->value(), "—");
+    EXPECT_EQ(page->findChild<StatTile *>("brewTile")->detail(), "Deneme kipinde sorulmaz");
+    EXPECT_FALSE(page->findChild<PermissionCard *>("fullDiskAccessCard")->isVisible());
 
-    // A running copy at the plan's path blocks the move; one elsewhere does not.
+    // A running copy at the plan's path blocks the move until it quits; one elsewhere does not.
     auto *move = sheet->findChild<QPushButton *>("moveToTrash");
-    desktop.launchApp(
-        {.pid = 501, .bundleID = "com.ornek.deneme", .bundlePath = QString("/elsewhere/Deneme.app")});
+    auto *notice = sheet->findChild<QWidget *>("runningNotice");
+    desktop.launchApp({.pid = 501, .bundleID = "com.ornek.deneme", .bundlePath = QString("/elsewhere/Deneme.app")});
     EXPECT_TRUE(move->isEnabled());
-    desktop.launchApp({.pid = 502, .bundleID = "com.ornek.deneme", .bundlePath = layout.app});
+    EXPECT_FALSE(notice->isVisibleTo(sheet));
+    // It turns the quit request down (the user kept it open), then quits later.
+    desktop.launchApp({.pid = 502,
+                       .bundleID = "com.ornek.deneme",
+                       .bundlePath = layout.app + "/",
+                       .refusesTermination = true});
+    EXPECT_FALSE(move->isEnabled());
+    EXPECT_TRUE(notice->isVisibleTo(sheet));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(sheet, &enter); // Return presses the move button only while it is enabled
+    EXPECT_FALSE(sheet->isWorking());
+    notice->findChild<QPushButton *>("noticeButton")->click(); // a quit request, nothing more
+    QApplication::processEvents();
     EXPECT_FALSE(move->isEnabled());
     desktop.quitApp(502);
-    QCoreApplication::processEvents();
+    QApplication::processEvents();
     EXPECT_TRUE(move->isEnabled());
+    EXPECT_FALSE(notice->isVisibleTo(sheet));
+
+    // Unticking leaves the total; ticking brings it back.
+    auto *total = sheet->findChild<KitLabel *>("uninstallTotal");
+    const QString full = total->text();
+    EXPECT_TRUE(full.startsWith("Toplam ")) << full.toStdString();
+    EXPECT_TRUE(full.endsWith(" · silinmez, Çöp Sepeti'nden geri alınabilir."));
+    sheet->checkBoxFor(layout.certainUserLeftovers[0])->click();
+    EXPECT_NE(total->text(), full);
+    sheet->checkBoxFor(layout.certainUserLeftovers[0])->click();
+    EXPECT_EQ(total->text(), full);
 
     // Copy and the administrator section.
     sheet->findChild<QPushButton *>("copyAdminCommand")->click();
     EXPECT_EQ(Pasteboard::general().string(), sheet->shownCommand());
     EXPECT_TRUE(sheet->shownCommand().contains("(Tessaran <tarih>)"));
+    EXPECT_TRUE(sheet->shownCommand().indexOf("launchctl bootout") < sheet->shownCommand().indexOf("/bin/mv"));
+    auto *last = sheet->findChild<KitLabel *>("lastAdminCommand");
+    EXPECT_FALSE(last->isVisibleTo(sheet));
     sheet->findChild<QPushButton *>("removeAsAdmin")->click();
-    EXPECT_TRUE(sheet->findChild<QLabel *>("lastAdminCommand")->isVisibleTo(sheet));
+    EXPECT_TRUE(last->isVisibleTo(sheet));
+    EXPECT_TRUE(last->text().contains(QRegularExpression("\\(Tessaran \\d{8}-\\d{6}\\)")));
     EXPECT_EQ(store->message(), "Deneme kipi: yönetici komutu çalıştırılmadı.");
+    EXPECT_EQ(page->sheet(), sheet); // the sheet stays open
 
     move->click();
+    EXPECT_TRUE(sheet->isWorking());
+    EXPECT_FALSE(move->isEnabled());
     settle();
+    EXPECT_FALSE(page->sheet());
+    EXPECT_FALSE(store->plan());
     EXPECT_FALSE(QFile::exists(layout.app));
     EXPECT_TRUE(QFile::exists(R + "/Trash/Deneme.app"));
+    for (const QString &path : layout.systemLeftovers)
+        EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
     EXPECT_EQ(store->message(),
               "“Deneme” ve 3 artık Çöp Sepeti'ne taşındı. Geri almak için Çöp Sepeti › Geri Koy.");
-    EXPECT_TRUE(page->findChild<QLabel *>("programsMessage")->isVisible());
+    EXPECT_TRUE(page->findChild<KitLabel *>("programsMessage")->isVisible());
+    page->findChild<QPushButton *>("closeMessage")->click();
+    EXPECT_FALSE(store->message());
+    EXPECT_FALSE(page->findChild<QWidget *>("messageBar")->isVisible());
 }
 
-TEST_F(ProgramsPageTest, OrphansTabScansTicksAndMoves)
+TEST_F(ProgramsPageTest, SheetNoticesAndEscape)
 {
-    LaunchArgs::set({"Tessaran", "--programs-root", R, "--programs-tab", "orphans"});
-    page = std::make_unique<ProgramsContent>(*store);
-    page->show();
+    open();
+    ProgramsStore::UninstallPlan plan;
+    plan.app = info(R + "/Applications/Tarayici.app", "Tarayici", "org.web.tarayici");
+    plan.app.caskToken = "tarayici";
+    plan.app.appStore = true;
+    store->setPlan(plan);
+    settle();
+    UninstallSheet *sheet = page->sheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_FALSE(sheet->findChild<QWidget *>("appStoreNotice"));
+    auto *cask = sheet->findChild<QWidget *>("caskNotice");
+    ASSERT_TRUE(cask);
+    EXPECT_TRUE(cask->findChild<KitLabel *>("noticeText")->text().contains("`brew uninstall --cask tarayici`"));
+    cask->findChild<QPushButton *>("noticeButton")->click();
+    EXPECT_EQ(Pasteboard::general().string(), "brew uninstall --cask tarayici");
+    EXPECT_TRUE(sheet->findChild<KitLabel *>("noUserItems"));
+    EXPECT_FALSE(sheet->findChild<QWidget *>("adminSection"));
+
+    // An identifier match on test roots is never the application.
+    desktop.launchApp({.pid = 601, .bundleID = "org.web.tarayici", .bundlePath = QString("/Applications/T.app")});
+    EXPECT_FALSE(sheet->running());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(sheet, &escape);
+    settle();
+    EXPECT_FALSE(page->sheet());
+    EXPECT_FALSE(store->plan());
+}
+
+TEST_F(ProgramsPageTest, ApplicationsTableMenusAndBar)
+{
+    open();
+    ProgramsAppsTab *tab = page->appsTab();
+    EXPECT_EQ(names(tab->shownRows()), (QStringList{"Deneme", "Sistem", "Yardimci"}));
+    auto *hint = tab->findChild<KitLabel *>("appsHint");
+    EXPECT_TRUE(hint->text() == "3 uygulama · kaldırmak için birini seçin" ||
+                hint->text() == "Boyutlar arka planda hesaplanıyor…");
+    EXPECT_EQ(page->findChild<StatTile *>("appsTile")->value(), "2");
+    EXPECT_EQ(page->findChild<StatTile *>("appsTile")->detail(), "+ 1 sistem uygulaması");
+
+    // Source filter: only the protected application, with its lock and its source.
+    QComboBox *source = page->tabBar()->sourceFilter();
+    source->setCurrentIndex(source->findText("Sistem"));
+    Q_EMIT source->activated(source->currentIndex());
+    ASSERT_EQ(names(tab->shownRows()), QStringList{"Sistem"});
+    QTreeWidgetItem *system = appRow("Sistem");
+    EXPECT_EQ(system->text(4), "Sistem");
+    EXPECT_EQ(system->toolTip(0), "Sistem uygulaması — kaldırılamaz");
+    std::unique_ptr<QMenu> menu(tab->rowMenu(system->data(0, Qt::UserRole).toString(), nullptr));
+    EXPECT_EQ(actionTexts(menu.get()),
+              (QStringList{"Aç", "Finder'da Göster", "Paket Kimliğini Kopyala", "-", "Kaldır… (kapalı)"}));
+    tab->table()->setCurrentItem(system);
+    auto *uninstall = tab->findChild<QPushButton *>("uninstallButton");
+    EXPECT_FALSE(uninstall->isEnabled());
+    EXPECT_EQ(uninstall->toolTip(), "Sistem uygulaması — macOS ile gelir, kaldırılamaz");
+
+    // The search hides the selected application from the table, not from the bar.
+    source->setCurrentIndex(0);
+    Q_EMIT source->activated(0);
+    page->tabBar()->searchField()->setText("yard");
+    Q_EMIT page->tabBar()->searchField()->textChanged("yard");
+    EXPECT_EQ(names(tab->shownRows()), QStringList{"Yardimci"});
+    EXPECT_EQ(tab->findChild<KitLabel *>("chosenName")->text(), "Sistem");
+    EXPECT_EQ(tab->findChild<KitLabel *>("chosenDetail")->text(), "com.ornek.sistem");
+    Q_EMIT page->tabBar()->searchField()->textChanged("YOK-BOYLE");
+    EXPECT_TRUE(tab->shownRows().isEmpty());
+    EXPECT_EQ(tab->overlay()->overlay().text, "Uygulama yok");
+    Q_EMIT page->tabBar()->searchField()->textChanged("");
+
+    // Menu of an unprotected application; copying, revealing, opening and preparing a plan.
+    std::unique_ptr<QMenu> deneme(tab->rowMenu(layout.app, nullptr));
+    EXPECT_EQ(actionTexts(deneme.get()),
+              (QStringList{"Aç", "Finder'da Göster", "Paket Kimliğini Kopyala", "-", "Kaldır…"}));
+    deneme->actions()[2]->trigger();
+    EXPECT_EQ(Pasteboard::general().string(), "com.ornek.deneme");
+    deneme->actions()[0]->trigger();
+    EXPECT_EQ(workspace.opened, QStringList{layout.app});
+    Q_EMIT tab->table()->itemDoubleClicked(appRow("Deneme"), 0);
+    EXPECT_EQ(workspace.revealed, QStringList{layout.app});
+    EXPECT_EQ(tab->rowMenu("/yok/Boyle.app", nullptr), nullptr);
+    deneme->actions()[4]->trigger();
+    EXPECT_EQ(store->preparing(), layout.app);
+    settle();
+    ASSERT_TRUE(page->sheet());
+    page->sheet()->reject();
+    settle();
+
+    // Sorting by a column header; a second click reverses it.
+    QHeaderView *header = tab->table()->header();
+    Q_EMIT header->sectionClicked(0);
+    EXPECT_EQ(names(tab->shownRows()), (QStringList{"Yardimci", "Sistem", "Deneme"}));
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    Q_EMIT header->sectionClicked(4);
+    EXPECT_EQ(page->state().sortOrder.first(), (SortKey{AppColumn::source, true}));
+    EXPECT_EQ(header->sortIndicatorSection(), 4);
+}
+
+TEST_F(ProgramsPageTest, FrameRescanTabsAndNarrowBar)
+{
+    open({}, QSize(1000, 700));
+    EXPECT_EQ(page->findChild<KitLabel *>("testModeNotice")->text(),
+              "Deneme kipi: kök " + R + " — Çöp yerine Trash klasörü; brew ve yönetici komutu çalıştırılmaz.");
+    ProgramsTabBar *bar = page->tabBar();
+    EXPECT_TRUE(bar->isWide());
+    EXPECT_TRUE(bar->sourceFilter()->isVisible());
+    EXPECT_TRUE(bar->searchField()->isVisible());
+    EXPECT_EQ(bar->searchField()->width(), 160);
+
+    // The rescan button stays off while either scan runs.
+    store->refresh(true);
+    EXPECT_TRUE(store->scanning());
+    EXPECT_FALSE(bar->rescanButton()->isEnabled());
+    settle();
+    EXPECT_TRUE(bar->rescanButton()->isEnabled());
+
+    bar->segment(ProgramsTab::formulae)->click();
+    EXPECT_EQ(page->tab(), ProgramsTab::formulae);
+    EXPECT_FALSE(bar->sourceFilter()->isVisible());
+    EXPECT_TRUE(bar->searchField()->isVisible());
+    EXPECT_FALSE(store->orphanScanning());
+    EXPECT_EQ(page->formulaeTab()->overlay()->overlay(), Overlay{}); // unknown: nothing over the table
+    EXPECT_TRUE(page->formulaeTab()->findChild<KitLabel *>("formulaHint")->isVisible());
+
+    bar->segment(ProgramsTab::orphans)->click();
+    EXPECT_TRUE(store->orphanScanning());
+    EXPECT_FALSE(bar->rescanButton()->isEnabled());
+    EXPECT_FALSE(bar->searchField()->isVisible());
+    settle();
+    bar->segment(ProgramsTab::apps)->click();
+    bar->segment(ProgramsTab::orphans)->click();
+    EXPECT_FALSE(store->orphanScanning()); // scanned once already
+    bar->rescanButton()->click();
     EXPECT_TRUE(store->orphanScanning());
     settle();
+
+    page->resize(520, 700);
+    QApplication::processEvents();
+    bar->segment(ProgramsTab::apps)->click();
+    page->resize(520, 700);
+    QApplication::processEvents();
+    EXPECT_FALSE(bar->isWide());
+    page->resize(1000, 700);
+    QApplication::processEvents();
+    EXPECT_TRUE(bar->isWide());
+}
+
+TEST_F(ProgramsPageTest, OrphansTabScansTicksExpandsAndMoves)
+{
+    open({"--programs-tab", "orphans"});
+    EXPECT_EQ(page->tab(), ProgramsTab::orphans);
+    EXPECT_FALSE(page->tabBar()->searchField()->isVisible());
+    EXPECT_TRUE(store->orphansScanned());
+    ProgramsOrphansTab *tab = page->orphansTab();
     EXPECT_EQ(page->orphanSelection(), (QSet<QString>{"com.eski.uygulama", "com.kayip.ajan"}));
-    page->findChild<QPushButton *>("orphansNone")->click();
+    ASSERT_EQ(tab->rows().size(), 3);
+    OrphanGroupRow *eski = tab->rows()[0];
+    EXPECT_EQ(eski->id(), "com.eski.uygulama");
+    EXPECT_TRUE(eski->checkBox()->isChecked());
+    EXPECT_EQ(eski->findChild<Chip *>()->text(), "Emin");
+    EXPECT_EQ(tab->rows()[1]->findChild<Chip *>()->text(), "Emin değil");
+    EXPECT_FALSE(tab->rows()[1]->checkBox()->isChecked());
+
+    // Expanding shows the reason and the items with "~" paths; revealing takes the full path.
+    EXPECT_FALSE(eski->details()->isVisibleTo(eski));
+    eski->chevron()->click();
+    settle();
+    eski = tab->rows()[0];
+    ASSERT_TRUE(eski->details()->isVisibleTo(eski));
+    QStringList shown;
+    for (KitLabel *label : eski->details()->findChildren<KitLabel *>())
+        shown << label->text();
+    EXPECT_TRUE(shown.contains("~/Library/Application Support/com.eski.uygulama"));
+    eski->details()->findChild<QPushButton *>("revealOrphanItem")->click();
+    EXPECT_EQ(workspace.revealed.size(), 1);
+    EXPECT_TRUE(workspace.revealed.first().startsWith(R + "/home/Library/"));
+
+    tab->noneButton()->click();
     EXPECT_TRUE(page->orphanSelection().isEmpty());
+    EXPECT_EQ(tab->barText()->text(), "0 seçili · 0 bayt");
+    EXPECT_FALSE(tab->noneButton()->isEnabled());
+    EXPECT_FALSE(tab->moveButton()->isEnabled());
     store->scanOrphans(); // an unchanged rescan keeps the ticks
     settle();
     EXPECT_TRUE(page->orphanSelection().isEmpty());
+    EXPECT_TRUE(tab->rows()[0]->details()->isVisibleTo(tab->rows()[0])); // still expanded
 
     store->scanOrphans();
     QFile::remove(layout.uncertainOrphanItems[0]); // a changed list ticks the certain groups again
@@ -160,8 +605,18 @@ TEST_F(ProgramsPageTest, OrphansTabScansTicksAndMoves)
     EXPECT_EQ(page->orphanSelection().size(), 2);
     ScriptedDialogs dialogs;
     Dialogs::setShared(&dialogs);
-    page->findChild<QPushButton *>("moveOrphans")->click();
+    dialogs.queueAlertAnswer(1); // "Vazgeç"
+    tab->moveButton()->click();
+    settle();
+    EXPECT_FALSE(store->message());
+    ASSERT_EQ(dialogs.alerts().size(), 1);
+    EXPECT_EQ(dialogs.alerts()[0].messageText, "2 uygulamanın artıkları Çöp Sepeti'ne taşınsın mı?");
+    EXPECT_TRUE(dialogs.alerts()[0].informativeText.endsWith(" · Silinmez; Çöp Sepeti'nden geri alınabilir."));
+    EXPECT_EQ(dialogs.alerts()[0].buttons, (QStringList{"Çöp Sepeti'ne Taşı", "Vazgeç"}));
+    tab->moveButton()->click();
     settle();
     EXPECT_EQ(store->message(), "3 artık Çöp Sepeti'ne taşındı.");
     EXPECT_TRUE(QFile::exists(R + "/Trash/com.kayip.ajan.plist"));
+    EXPECT_TRUE(store->orphans().isEmpty());
+    EXPECT_EQ(tab->findChild<KitLabel *>("orphansEmpty")->text(), "Sahipsiz artık bulunmadı");
 }

@@ -1,0 +1,337 @@
+#include "programs/views/ProgramsAppsTab.h"
+
+#include "programs/ProgramsStore.h"
+#include "ui/KitLabel.h"
+#include "ui/KitPaint.h"
+#include "ui/Spacing.h"
+#include "ui/Symbols.h"
+#include "ui/SystemColor.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using ProgramsPageModel::AppColumn;
+using ProgramsPageModel::ProgramRow;
+
+namespace {
+
+constexpr int kPathRole = Qt::UserRole;
+constexpr int kProtectedRole = Qt::UserRole + 1;
+
+struct SourceLook
+{
+    QString symbol;
+    QColor color;
+};
+
+SourceLook sourceLook(ProgramSource source)
+{
+    switch (source) {
+    case ProgramSource::appStore:
+        return {QStringLiteral("bag.fill"), SystemColor::blue()};
+    case ProgramSource::homebrew:
+        return {QStringLiteral("mug.fill"), SystemColor::orange()};
+    case ProgramSource::downloaded:
+        return {QStringLiteral("arrow.down.circle.fill"), SystemColor::green()};
+    case ProgramSource::system:
+        break;
+    }
+    return {QStringLiteral("applelogo"), SystemColor::secondaryLabel()};
+}
+
+// The name cell: the row's own drawing, then the lock of a system application after the name.
+class NameDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (!index.data(kProtectedRole).toBool()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        constexpr int lock = 9;
+        opt.rect.setRight(opt.rect.right() - lock - 6);
+        const QWidget *widget = option.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+        const int advance = opt.fontMetrics.horizontalAdvance(opt.text) + 4;
+        const int x = text.left() + std::min(advance, text.width()) + 2;
+        const QPixmap pixmap = Symbols::pixmap(QStringLiteral("lock.fill"), SystemColor::secondaryLabel(), lock,
+                                               painter->device()->devicePixelRatioF());
+        painter->drawPixmap(QPoint(x, option.rect.center().y() - lock / 2), pixmap);
+    }
+};
+
+struct ColumnSpec
+{
+    QString title;
+    AppColumn key;
+    int ideal;
+};
+
+const ColumnSpec kColumns[] = {
+    {QStringLiteral("Ad"), AppColumn::name, 170},
+    {QStringLiteral("Sürüm"), AppColumn::version, 60},
+    {QStringLiteral("Boyut"), AppColumn::size, 70},
+    {QStringLiteral("Son kullanım"), AppColumn::lastUsed, 84},
+    {QStringLiteral("Kaynak"), AppColumn::source, 84},
+    {QStringLiteral("Geliştirici"), AppColumn::developer, 100},
+};
+
+} // namespace
+
+ProgramsAppsTab::ProgramsAppsTab(ProgramsStore &store, ProgramsViewState &state, QWidget *parent)
+    : ProgramsTabFrame(parent), m_store(store), m_state(state)
+{
+    setObjectName(QStringLiteral("appsTab"));
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(1, 1, 1, 1);
+    v->setSpacing(0);
+
+    m_table = new QTreeWidget;
+    m_table->setObjectName(QStringLiteral("appsTable"));
+    QStringList titles;
+    for (const ColumnSpec &c : kColumns)
+        titles << c.title;
+    m_table->setHeaderLabels(titles);
+    ProgramsWidgets::styleTable(m_table);
+    m_table->setIconSize(QSize(18, 18));
+    m_table->setItemDelegateForColumn(0, new NameDelegate(m_table));
+    QHeaderView *header = m_table->header();
+    header->setMinimumSectionSize(46);
+    QList<int> ideals;
+    for (const ColumnSpec &c : kColumns)
+        ideals << c.ideal + (c.key == AppColumn::source ? 14 : 0); // the source's symbol
+    ProgramsWidgets::sizeColumns(m_table, ideals);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->setSortIndicatorShown(true);
+    connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
+        m_state.sortOrder = ProgramsPageModel::sortedBy(m_state.sortOrder, kColumns[section].key);
+        refresh();
+    });
+    connect(m_table, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
+        if (!item)
+            return;
+        m_state.selection = item->data(0, kPathRole).toString();
+        refreshBar();
+    });
+    connect(m_table, &QTreeWidget::itemDoubleClicked, this, [](QTreeWidgetItem *item) {
+        ProgramActions::revealInFinder(item->data(0, kPathRole).toString());
+    });
+    connect(m_table, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        QTreeWidgetItem *item = m_table->itemAt(pos);
+        QMenu *menu = item ? rowMenu(item->data(0, kPathRole).toString(), this) : nullptr;
+        if (!menu)
+            return;
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(m_table->viewport()->mapToGlobal(pos));
+    });
+    v->addWidget(m_table, 1);
+    m_overlay = new TableOverlay(m_table);
+    v->addWidget(ProgramsWidgets::divider());
+
+    auto *bar = new QWidget;
+    bar->setObjectName(QStringLiteral("appsBar"));
+    auto *barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(ProgramsWidgets::barSide, Spacing::s, ProgramsWidgets::barSide, Spacing::s);
+    barRow->setSpacing(0);
+
+    m_hint = new QWidget;
+    auto *hint = new QHBoxLayout(m_hint);
+    hint->setContentsMargins(0, 0, 0, 0);
+    hint->setSpacing(Spacing::s);
+    m_hintText = ProgramsWidgets::text(QString(), 11.5, true);
+    m_hintText->setObjectName(QStringLiteral("appsHint"));
+    m_hintText->singleLine();
+    hint->addWidget(m_hintText, 1);
+    m_hintSpinner = new ProgramsSpinner;
+    hint->addWidget(m_hintSpinner);
+    barRow->addWidget(m_hint, 1);
+
+    m_chosen = new QWidget;
+    m_chosen->setObjectName(QStringLiteral("appsChosen"));
+    auto *chosen = new QHBoxLayout(m_chosen);
+    chosen->setContentsMargins(0, 0, 0, 0);
+    chosen->setSpacing(Spacing::s);
+    m_icon = new QLabel;
+    m_icon->setFixedSize(22, 22);
+    m_icon->setScaledContents(true);
+    chosen->addWidget(m_icon);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    m_name = ProgramsWidgets::text(QString(), 12);
+    m_name->points(12, QFont::DemiBold).singleLine();
+    m_name->setObjectName(QStringLiteral("chosenName"));
+    m_detail = ProgramsWidgets::text(QString(), 10.5, true);
+    m_detail->cutInMiddle();
+    m_detail->setFont(ProgramsWidgets::monoFont(10.5));
+    m_detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_detail->setObjectName(QStringLiteral("chosenDetail"));
+    texts->addWidget(m_name);
+    texts->addWidget(m_detail);
+    // The texts give up their width first.
+    m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    chosen->addLayout(texts, 1);
+    chosen->addSpacing(Spacing::s);
+    m_reveal = ProgramsWidgets::symbolButton(QStringLiteral("folder"), QStringLiteral("Finder'da göster"), 13, false);
+    m_reveal->setObjectName(QStringLiteral("revealChosen"));
+    m_reveal->setStyleSheet(QString());
+    connect(m_reveal, &QPushButton::clicked, this, [this] {
+        if (const auto app = selectedApp())
+            ProgramActions::revealInFinder(app->path);
+    });
+    chosen->addWidget(m_reveal);
+    m_preparing = new ProgramsSpinner;
+    chosen->addWidget(m_preparing);
+    m_uninstall = ProgramsWidgets::button(QStringLiteral("Kaldır…"));
+    m_uninstall->setObjectName(QStringLiteral("uninstallButton"));
+    connect(m_uninstall, &QPushButton::clicked, this, [this] {
+        if (const auto app = selectedApp())
+            m_store.preparePlan(*app);
+    });
+    chosen->addWidget(m_uninstall);
+    barRow->addWidget(m_chosen, 1);
+    v->addWidget(bar);
+    refresh();
+}
+
+void ProgramsAppsTab::refresh()
+{
+    m_rows = ProgramsPageModel::rows(m_store, m_state.query, m_state.sourceFilter, m_state.sortOrder);
+    rebuildTable();
+    m_overlay->set(ProgramsPageModel::appsOverlay(m_store.scanning(), m_store.apps().isEmpty(), m_rows.isEmpty()));
+    refreshBar();
+}
+
+void ProgramsAppsTab::rebuildTable()
+{
+    const QSignalBlocker quiet(m_table);
+    if (!m_state.sortOrder.isEmpty()) {
+        const auto &first = m_state.sortOrder.first();
+        int section = 0;
+        for (int c = 0; c < 6; ++c)
+            section = kColumns[c].key == first.column ? c : section;
+        m_table->header()->setSortIndicator(section, first.ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    }
+    const int scroll = m_table->verticalScrollBar()->value();
+    const QColor secondary = SystemColor::secondaryLabel();
+    const QFont digits = KitPaint::monospacedDigitFont(12);
+    // Rows are replaced in place when the same applications stay in the same order, so the view
+    // keeps its scroll position and current row while sizes and developers arrive.
+    bool same = m_table->topLevelItemCount() == m_rows.size();
+    for (int i = 0; same && i < m_rows.size(); ++i)
+        same = m_table->topLevelItem(i)->data(0, kPathRole).toString() == m_rows.at(i).id();
+    if (!same)
+        m_table->clear();
+    QTreeWidgetItem *current = nullptr;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const ProgramRow &row = m_rows.at(i);
+        QTreeWidgetItem *item = same ? m_table->topLevelItem(i) : new QTreeWidgetItem(m_table);
+        if (!same) {
+            item->setData(0, kPathRole, row.id());
+            item->setData(0, kProtectedRole, row.info.isProtected);
+            item->setIcon(0, QIcon(QPixmap::fromImage(m_store.icon(row.info.path))));
+            item->setToolTip(0, row.info.isProtected ? QStringLiteral("Sistem uygulaması — kaldırılamaz") : QString());
+            const SourceLook look = sourceLook(row.info.source());
+            item->setIcon(4, Symbols::icon(look.symbol, look.color, 10));
+            item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+            for (int c = 1; c < 6; ++c)
+                item->setForeground(c, secondary);
+            item->setFont(1, digits);
+            item->setFont(2, digits);
+        }
+        item->setText(0, row.info.name);
+        item->setText(1, row.info.version.value_or(QString()));
+        item->setText(2, ProgramsPageModel::sizeText(row.size));
+        item->setText(3, ProgramsPageModel::lastUseText(row.lastUsed));
+        item->setText(4, ProgramSources::title(row.info.source()));
+        item->setText(5, row.developer.isEmpty() ? QStringLiteral("…") : row.developer);
+        if (m_state.selection && *m_state.selection == row.id())
+            current = item;
+    }
+    if (!same) {
+        if (current)
+            m_table->setCurrentItem(current);
+        m_table->verticalScrollBar()->setValue(scroll);
+    } else if (current && m_table->currentItem() != current) {
+        m_table->setCurrentItem(current);
+    }
+}
+
+std::optional<ProgramInfo> ProgramsAppsTab::selectedApp() const
+{
+    if (!m_state.selection)
+        return std::nullopt;
+    for (const ProgramInfo &app : m_store.apps()) {
+        if (app.path == *m_state.selection)
+            return app;
+    }
+    return std::nullopt;
+}
+
+void ProgramsAppsTab::refreshBar()
+{
+    const auto app = selectedApp();
+    m_hint->setVisible(!app);
+    m_chosen->setVisible(app.has_value());
+    if (!app) {
+        m_hintText->setText(m_store.sizing() ? QStringLiteral("Boyutlar arka planda hesaplanıyor…")
+                                             : QString::number(m_rows.size()) +
+                                                   QStringLiteral(" uygulama · kaldırmak için birini seçin"));
+        m_hintSpinner->setVisible(m_store.sizing());
+        return;
+    }
+    m_icon->setPixmap(QPixmap::fromImage(m_store.icon(app->path)));
+    m_name->setText(app->name);
+    m_detail->setText(app->bundleID.value_or(app->path));
+    m_detail->setToolTip(app->bundleID.value_or(app->path));
+    const bool preparingThis = m_store.preparing() && *m_store.preparing() == app->path;
+    m_preparing->setVisible(preparingThis);
+    m_uninstall->setEnabled(!app->isProtected && !m_store.preparing());
+    m_uninstall->setToolTip(app->isProtected ? QStringLiteral("Sistem uygulaması — macOS ile gelir, kaldırılamaz")
+                                             : QStringLiteral("Uygulamayı ve artıklarını Çöp Sepeti'ne taşı"));
+}
+
+QMenu *ProgramsAppsTab::rowMenu(const QString &path, QWidget *parent)
+{
+    std::optional<ProgramInfo> found;
+    for (const ProgramInfo &app : m_store.apps()) {
+        if (app.path == path) {
+            found = app;
+            break;
+        }
+    }
+    if (!found)
+        return nullptr;
+    const ProgramInfo app = *found;
+    auto *menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("appMenu"));
+    menu->addAction(QStringLiteral("Aç"), menu, [path = app.path] { ProgramActions::openApplication(path); });
+    menu->addAction(QStringLiteral("Finder'da Göster"), menu,
+                    [path = app.path] { ProgramActions::revealInFinder(path); });
+    if (app.bundleID)
+        menu->addAction(QStringLiteral("Paket Kimliğini Kopyala"), menu,
+                        [id = *app.bundleID] { ProgramActions::copyStringToPasteboard(id); });
+    if (app.caskToken)
+        menu->addAction(QStringLiteral("Kaldırma Komutunu Kopyala (brew)"), menu,
+                        [token = *app.caskToken] { ProgramActions::copyCaskUninstallCommand(token); });
+    menu->addSeparator();
+    QAction *remove = menu->addAction(QStringLiteral("Kaldır…"), this, [this, app] { m_store.preparePlan(app); });
+    remove->setEnabled(!app.isProtected);
+    return menu;
+}

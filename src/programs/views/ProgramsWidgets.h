@@ -1,0 +1,100 @@
+#pragma once
+
+#include "programs/ProgramsPageModel.h"
+
+#include <QColor>
+#include <QWidget>
+
+class KitLabel;
+class QLabel;
+class QPushButton;
+class QTimer;
+class QTreeView;
+
+// Small pieces the programs page, its tabs and the uninstall sheet share.
+namespace ProgramsWidgets {
+
+// A symbol as a fixed-size picture.
+QLabel *symbol(const QString &name, const QColor &color, qreal points, QWidget *parent = nullptr);
+// A button that shows only a symbol; borderless unless asked otherwise.
+QPushButton *symbolButton(const QString &name, const QString &toolTip, qreal points = 13,
+                          bool borderless = true, QWidget *parent = nullptr);
+// The kit's standard push button, whose disabled state shows in a fainter text.
+QPushButton *button(const QString &title, QWidget *parent = nullptr);
+// A kit text: size, tone, weight.
+KitLabel *text(const QString &text, qreal points, bool secondary = false, QWidget *parent = nullptr);
+// A hairline across the whole width.
+QWidget *divider(QWidget *parent = nullptr);
+// The tables of the tabs: one selected row, no frame of their own, header sections that sort.
+void styleTable(QTreeView *view);
+QFont monoFont(qreal points);
+// Each column at its ideal width, or wider when its title (and sort mark) needs it.
+void sizeColumns(QTreeView *view, const QList<int> &ideals);
+// Horizontal padding of the tabs' bottom bars (Spacing::m - 4) and their vertical one.
+constexpr int barSide = 12;
+
+} // namespace ProgramsWidgets
+
+// What a row or a notice does with the desktop: nothing is reported back.
+namespace ProgramActions {
+// Clears the general pasteboard and writes the text as plain text.
+void copyStringToPasteboard(const QString &text);
+// "brew uninstall --cask TOKEN" on the pasteboard.
+void copyCaskUninstallCommand(const QString &token);
+void openApplication(const QString &path);
+void revealInFinder(const QString &path);
+} // namespace ProgramActions
+
+// A small indeterminate progress indicator: an arc turning while it is shown.
+class ProgramsSpinner : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ProgramsSpinner(QWidget *parent = nullptr);
+    QSize sizeHint() const override { return {16, 16}; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QTimer *m_timer;
+    int m_angle = 0;
+};
+
+// What lies centred over a table: nothing, a text (plain or orange) or a labelled spinner.
+class TableOverlay : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Placed over `view`'s viewport and kept centred on it.
+    explicit TableOverlay(QWidget *view);
+    void set(const ProgramsPageModel::Overlay &overlay);
+    const ProgramsPageModel::Overlay &overlay() const { return m_overlay; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void place();
+
+    QWidget *m_view;
+    ProgramsSpinner *m_spinner;
+    KitLabel *m_label;
+    ProgramsPageModel::Overlay m_overlay;
+};
+
+// The rounded frame a tab's table and bar lie in: filled, clipped by its border.
+class ProgramsTabFrame : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ProgramsTabFrame(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};

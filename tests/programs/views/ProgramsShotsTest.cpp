@@ -1,0 +1,160 @@
+// The programs page in the main window, each tab light and dark, at the default and the minimum
+// window size, with a populated world; saved under the temporary folder's "tessaran-shots" for a
+// person to look at.
+#include "../../ui/UiFixture.h"
+#include "../ProgramsFixture.h"
+#include "platform/FileSystem.h"
+#include "platform/LaunchArgs.h"
+#include "platform/ToolPaths.h"
+#include "programs/ProgramsStore.h"
+#include "programs/views/ProgramsContent.h"
+#include "programs/views/ProgramsOrphansTab.h"
+#include "programs/views/UninstallSheet.h"
+#include "ui/MainWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace ProgramsFixture;
+
+namespace {
+
+const char *kBrew = R"(
+case "$*" in
+  "list --cask --versions") printf 'firefox 120.0\n' ;;
+  "info --json=v2 --installed --cask") printf '{"casks":[{"token":"firefox","name":["Firefox"],"installed":"120.0","artifacts":[{"app":["Firefox.app"]}]}]}' ;;
+  "list --formula --versions") printf 'git 2.43.0\npython@3.12 3.12.1 3.12.0\nopenssl@3 3.2.0\nlibyaml 0.2.5\nnode 21.5.0\nsqlite 3.44.2\nPyQt 6.6\n' ;;
+  "leaves") printf 'git\npython@3.12\nnode\nPyQt\n' ;;
+esac
+)";
+
+class ProgramsShots : public UiTest
+{
+protected:
+    static QString shotPath(const QString &name)
+    {
+        const QString dir = QDir::temp().filePath(QStringLiteral("tessaran-shots"));
+        QDir().mkpath(dir);
+        return dir + QLatin1Char('/') + name;
+    }
+
+    // Applications of every source, leftovers and orphans, a brew with casks and formulae.
+    void populate()
+    {
+        const QString apps = FileSystem::systemPath("/Applications");
+        app(apps, "Kod Editörü", "com.ornek.editor", "3.2.1");
+        file(apps + "/Kod Editörü.app/Contents/Resources/veri.bin", QByteArray(2'400'000, 'k'));
+        app(apps, "Firefox", "org.mozilla.firefox", "120.0");
+        file(apps + "/Firefox.app/Contents/Resources/omni.ja", QByteArray(900'000, 'f'));
+        app(apps, "Notlar", "com.ornek.notlar", "12.4");
+        file(apps + "/Notlar.app/Contents/_MASReceipt/receipt");
+        app(apps, "Deneme", "com.ornek.deneme");
+        app(FileSystem::systemPath("/System/Applications"), "Hesap Makinesi", "com.apple.calculator", "11.0");
+        app(home() + "/Applications", "Yardimci", "net.yardim.arac", "0.9");
+        const QString lib = home() + "/Library";
+        file(lib + "/Preferences/com.ornek.deneme.plist");
+        file(lib + "/Caches/com.ornek.deneme/cache.db", QByteArray(30'000, 'c'));
+        file(lib + "/Application Support/com.eski.uygulama/veri", QByteArray(48'000, 'e'));
+        file(lib + "/Preferences/com.eski.uygulama.plist");
+        file(lib + "/Preferences/com.iz.arac.plist");
+        file(lib + "/Caches/com.silinmis.oyun.yardimci.cok.uzun.bir.kimlik/veri", QByteArray(700'000, 'o'));
+        launchAgent(lib + "/LaunchAgents/com.kayip.ajan.plist", scratch() + "/yok/ajan");
+
+        const QString brew = scratch() + "/brew";
+        ToolPaths::set("brew", writeScript(brew + "/bin/brew", kBrew));
+        ToolPaths::set("brew-local", scratch() + "/none-local");
+        const std::pair<const char *, int> cellar[] = {{"git", 48'000'000}, {"python@3.12", 120'000},
+                                                       {"openssl@3", 30'000}, {"node", 75'000}};
+        for (const auto &[name, bytes] : cellar)
+            file(brew + "/Cellar/" + name + "/1/data", QByteArray(bytes, 'b'));
+    }
+
+    // Runs the store's background work and the main queue until nothing is left to do.
+    void settle(ProgramsStore &store)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        int quiet = 0;
+        while (timer.elapsed() < 20000 && quiet < 5) {
+            scheduler.runPending();
+            QApplication::processEvents();
+            const bool busy = store.scanning() || store.sizing() || store.orphanScanning() ||
+                              store.brew().kind == ProgramsStore::BrewState::loading || store.preparing();
+            quiet = busy ? 0 : quiet + 1;
+            QThread::msleep(10);
+        }
+    }
+
+    QImage shoot(MainWindow &window, QSize size, ProgramsStore &store)
+    {
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.resize(size);
+        window.show();
+        for (int pass = 0; pass < 2; ++pass) {
+            settle(store);
+            window.resize(size);
+        }
+        settle(store);
+        return window.grab().toImage();
+    }
+};
+
+TEST_F(ProgramsShots, TabsAndSheetLightAndDark)
+{
+    populate();
+    AppState &s = makeState();
+    s.setModuleEnabled(QStringLiteral("programs"), true);
+    s.setSelected(QStringLiteral("programs"));
+    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
+        Appearance::apply(mode);
+        const QString dark = mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString();
+        {
+            ProgramsStore store(ProgramsRoots::standard(home()));
+            ProgramsStore::setShared(&store);
+            for (const QSize size : {QSize(1100, 720), QSize(860, 560)}) {
+                for (const QString tab : {"apps", "formulae", "orphans"}) {
+                    LaunchArgs::set({"Tessaran", "--programs-tab", tab});
+                    MainWindow window(&s);
+                    const QImage img = shoot(window, size, store);
+                    ASSERT_EQ(img.size(), size);
+                    img.save(shotPath(QStringLiteral("programs-%1-%2%3.png").arg(tab).arg(size.width()).arg(dark)));
+                    window.close();
+                }
+            }
+            ProgramsStore::setShared(nullptr);
+        }
+        {
+            const QString R = scratch() + "/R" + dark;
+            selfTestRoot(R);
+            ProgramsStore store(ProgramsRoots::testRoots(R));
+            ProgramsStore::setShared(&store);
+            LaunchArgs::set({"Tessaran", "--programs-root", R, "--programs-uninstall", "com.ornek.deneme"});
+            MainWindow window(&s);
+            const QImage img = shoot(window, QSize(860, 560), store);
+            img.save(shotPath(QStringLiteral("programs-testmode-860%1.png").arg(dark)));
+            auto *page = window.findChild<ProgramsContent *>();
+            ASSERT_TRUE(page);
+            ASSERT_TRUE(page->sheet());
+            settle(store);
+            page->sheet()->grab().save(shotPath(QStringLiteral("programs-sheet%1.png").arg(dark)));
+            page->sheet()->reject();
+            // The orphans with the first group open, and a message under the tab.
+            page->setTab(ProgramsTab::orphans);
+            settle(store);
+            ASSERT_FALSE(page->orphansTab()->rows().isEmpty());
+            page->orphansTab()->rows().first()->chevron()->click();
+            store.setMessage(QStringLiteral("“Deneme” ve 3 artık Çöp Sepeti'ne taşındı. Geri almak için Çöp Sepeti › "
+                                            "Geri Koy."));
+            settle(store);
+            window.grab().save(shotPath(QStringLiteral("programs-orphans-open-860%1.png").arg(dark)));
+            window.close();
+            ProgramsStore::setShared(nullptr);
+        }
+    }
+    Appearance::apply(Appearance::Mode::light);
+}
+
+} // namespace
