@@ -73,7 +73,8 @@ int compareRows(const ProgramRow &a, const ProgramRow &b, AppColumn column)
     case AppColumn::name:
         return ProgramFormat::compareNames(a.info.name, b.info.name);
     case AppColumn::version:
-        return ProgramFormat::compareNames(a.info.version.value_or(QString()), b.info.version.value_or(QString()));
+        return ProgramFormat::compareNames(a.info.version.value_or(QString()),
+                                           b.info.version.value_or(QString()));
     case AppColumn::size:
         return a.size < b.size ? -1 : a.size > b.size ? 1 : 0;
     case AppColumn::lastUsed:
@@ -297,7 +298,8 @@ QString sheetSubtitle(const ProgramInfo &app)
 
 QString caskNotice(const QString &token)
 {
-    return QStringLiteral("Homebrew ile kurulmuş. Önerilen: Terminal'de `") + ProgramCommands::caskUninstall(token) +
+    return QStringLiteral("Homebrew ile kurulmuş. Önerilen: Terminal'de `") +
+           ProgramCommands::caskUninstall(token) +
            QStringLiteral("` (brew kaydı da temizlenir). Artıkları aşağıdan seçebilirsiniz.");
 }
 

@@ -14,7 +14,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -24,7 +23,7 @@ using ProgramsPageModel::ProgramRow;
 
 namespace {
 
-constexpr int kPathRole = Qt::UserRole;
+constexpr int kPathRole = Qt::UserRole; // set by TableRowSync
 constexpr int kProtectedRole = Qt::UserRole + 1;
 
 struct SourceLook
@@ -70,8 +69,8 @@ public:
         const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
         const int advance = opt.fontMetrics.horizontalAdvance(opt.text) + 4;
         const int x = text.left() + std::min(advance, text.width()) + 2;
-        const QPixmap pixmap = Symbols::pixmap(QStringLiteral("lock.fill"), SystemColor::secondaryLabel(), lock,
-                                               painter->device()->devicePixelRatioF());
+        const QPixmap pixmap = Symbols::pixmap(QStringLiteral("lock.fill"), SystemColor::secondaryLabel(),
+                                               lock, painter->device()->devicePixelRatioF());
         painter->drawPixmap(QPoint(x, option.rect.center().y() - lock / 2), pixmap);
     }
 };
@@ -98,17 +97,10 @@ ProgramsAppsTab::ProgramsAppsTab(ProgramsStore &store, ProgramsViewState &state,
     : ProgramsTabFrame(parent), m_store(store), m_state(state)
 {
     setObjectName(QStringLiteral("appsTab"));
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(1, 1, 1, 1);
-    v->setSpacing(0);
-
-    m_table = new QTreeWidget;
-    m_table->setObjectName(QStringLiteral("appsTable"));
     QStringList titles;
     for (const ColumnSpec &c : kColumns)
         titles << c.title;
-    m_table->setHeaderLabels(titles);
-    ProgramsWidgets::styleTable(m_table);
+    m_table = addTable(QStringLiteral("appsTable"), titles);
     m_table->setIconSize(QSize(18, 18));
     m_table->setItemDelegateForColumn(0, new NameDelegate(m_table));
     QHeaderView *header = m_table->header();
@@ -117,8 +109,6 @@ ProgramsAppsTab::ProgramsAppsTab(ProgramsStore &store, ProgramsViewState &state,
     for (const ColumnSpec &c : kColumns)
         ideals << c.ideal + (c.key == AppColumn::source ? 14 : 0); // the source's symbol
     ProgramsWidgets::sizeColumns(m_table, ideals);
-    header->setSectionResizeMode(0, QHeaderView::Stretch);
-    header->setSortIndicatorShown(true);
     connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
         m_state.sortOrder = ProgramsPageModel::sortedBy(m_state.sortOrder, kColumns[section].key);
         refresh();
@@ -140,9 +130,8 @@ ProgramsAppsTab::ProgramsAppsTab(ProgramsStore &store, ProgramsViewState &state,
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(m_table->viewport()->mapToGlobal(pos));
     });
-    v->addWidget(m_table, 1);
     m_overlay = new TableOverlay(m_table);
-    v->addWidget(ProgramsWidgets::divider());
+    column()->addWidget(ProgramsWidgets::divider());
 
     auto *bar = new QWidget;
     bar->setObjectName(QStringLiteral("appsBar"));
@@ -188,7 +177,8 @@ ProgramsAppsTab::ProgramsAppsTab(ProgramsStore &store, ProgramsViewState &state,
     m_detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     chosen->addLayout(texts, 1);
     chosen->addSpacing(Spacing::s);
-    m_reveal = ProgramsWidgets::symbolButton(QStringLiteral("folder"), QStringLiteral("Finder'da göster"), 13, false);
+    m_reveal = ProgramsWidgets::symbolButton(QStringLiteral("folder"), QStringLiteral("Finder'da göster"), 13,
+                                             false);
     m_reveal->setObjectName(QStringLiteral("revealChosen"));
     m_reveal->setStyleSheet(QString());
     connect(m_reveal, &QPushButton::clicked, this, [this] {
@@ -206,7 +196,7 @@ ProgramsAppsTab::ProgramsAppsTab(ProgramsStore &store, ProgramsViewState &state,
     });
     chosen->addWidget(m_uninstall);
     barRow->addWidget(m_chosen, 1);
-    v->addWidget(bar);
+    column()->addWidget(bar);
     refresh();
 }
 
@@ -214,7 +204,8 @@ void ProgramsAppsTab::refresh()
 {
     m_rows = ProgramsPageModel::rows(m_store, m_state.query, m_state.sourceFilter, m_state.sortOrder);
     rebuildTable();
-    m_overlay->set(ProgramsPageModel::appsOverlay(m_store.scanning(), m_store.apps().isEmpty(), m_rows.isEmpty()));
+    m_overlay->set(
+        ProgramsPageModel::appsOverlay(m_store.scanning(), m_store.apps().isEmpty(), m_rows.isEmpty()));
     refreshBar();
 }
 
@@ -226,27 +217,23 @@ void ProgramsAppsTab::rebuildTable()
         int section = 0;
         for (int c = 0; c < 6; ++c)
             section = kColumns[c].key == first.column ? c : section;
-        m_table->header()->setSortIndicator(section, first.ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        m_table->header()->setSortIndicator(section,
+                                            first.ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
     }
-    const int scroll = m_table->verticalScrollBar()->value();
     const QColor secondary = SystemColor::secondaryLabel();
     const QFont digits = KitPaint::monospacedDigitFont(12);
-    // Rows are replaced in place when the same applications stay in the same order, so the view
-    // keeps its scroll position and current row while sizes and developers arrive.
-    bool same = m_table->topLevelItemCount() == m_rows.size();
-    for (int i = 0; same && i < m_rows.size(); ++i)
-        same = m_table->topLevelItem(i)->data(0, kPathRole).toString() == m_rows.at(i).id();
-    if (!same)
-        m_table->clear();
-    QTreeWidgetItem *current = nullptr;
+    QStringList ids;
+    for (const ProgramRow &row : m_rows)
+        ids << row.id();
+    TableRowSync sync(m_table, ids);
     for (int i = 0; i < m_rows.size(); ++i) {
         const ProgramRow &row = m_rows.at(i);
-        QTreeWidgetItem *item = same ? m_table->topLevelItem(i) : new QTreeWidgetItem(m_table);
-        if (!same) {
-            item->setData(0, kPathRole, row.id());
+        QTreeWidgetItem *item = sync.item(i);
+        if (sync.isNew()) {
             item->setData(0, kProtectedRole, row.info.isProtected);
             item->setIcon(0, QIcon(QPixmap::fromImage(m_store.icon(row.info.path))));
-            item->setToolTip(0, row.info.isProtected ? QStringLiteral("Sistem uygulaması — kaldırılamaz") : QString());
+            item->setToolTip(0, row.info.isProtected ? QStringLiteral("Sistem uygulaması — kaldırılamaz")
+                                                     : QString());
             const SourceLook look = sourceLook(row.info.source());
             item->setIcon(4, Symbols::icon(look.symbol, look.color, 10));
             item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
@@ -261,16 +248,8 @@ void ProgramsAppsTab::rebuildTable()
         item->setText(3, ProgramsPageModel::lastUseText(row.lastUsed));
         item->setText(4, ProgramSources::title(row.info.source()));
         item->setText(5, row.developer.isEmpty() ? QStringLiteral("…") : row.developer);
-        if (m_state.selection && *m_state.selection == row.id())
-            current = item;
     }
-    if (!same) {
-        if (current)
-            m_table->setCurrentItem(current);
-        m_table->verticalScrollBar()->setValue(scroll);
-    } else if (current && m_table->currentItem() != current) {
-        m_table->setCurrentItem(current);
-    }
+    sync.finish(m_state.selection);
 }
 
 std::optional<ProgramInfo> ProgramsAppsTab::selectedApp() const
@@ -303,8 +282,9 @@ void ProgramsAppsTab::refreshBar()
     const bool preparingThis = m_store.preparing() && *m_store.preparing() == app->path;
     m_preparing->setVisible(preparingThis);
     m_uninstall->setEnabled(!app->isProtected && !m_store.preparing());
-    m_uninstall->setToolTip(app->isProtected ? QStringLiteral("Sistem uygulaması — macOS ile gelir, kaldırılamaz")
-                                             : QStringLiteral("Uygulamayı ve artıklarını Çöp Sepeti'ne taşı"));
+    m_uninstall->setToolTip(app->isProtected
+                                ? QStringLiteral("Sistem uygulaması — macOS ile gelir, kaldırılamaz")
+                                : QStringLiteral("Uygulamayı ve artıklarını Çöp Sepeti'ne taşı"));
 }
 
 QMenu *ProgramsAppsTab::rowMenu(const QString &path, QWidget *parent)
@@ -331,7 +311,8 @@ QMenu *ProgramsAppsTab::rowMenu(const QString &path, QWidget *parent)
         menu->addAction(QStringLiteral("Kaldırma Komutunu Kopyala (brew)"), menu,
                         [token = *app.caskToken] { ProgramActions::copyCaskUninstallCommand(token); });
     menu->addSeparator();
-    QAction *remove = menu->addAction(QStringLiteral("Kaldır…"), this, [this, app] { m_store.preparePlan(app); });
+    QAction *remove =
+        menu->addAction(QStringLiteral("Kaldır…"), this, [this, app] { m_store.preparePlan(app); });
     remove->setEnabled(!app.isProtected);
     return menu;
 }

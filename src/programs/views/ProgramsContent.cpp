@@ -85,8 +85,8 @@ ProgramsContent::ProgramsContent(ProgramsStore &store, QWidget *parent) : QWidge
     auto *messageRow = new QHBoxLayout(m_messageBar);
     messageRow->setContentsMargins(0, 0, 0, 0);
     messageRow->setSpacing(Spacing::s);
-    messageRow->addWidget(ProgramsWidgets::symbol(QStringLiteral("info.circle"), SystemColor::secondaryLabel(), 13,
-                                                  m_messageBar));
+    messageRow->addWidget(ProgramsWidgets::symbol(QStringLiteral("info.circle"),
+                                                  SystemColor::secondaryLabel(), 13, m_messageBar));
     m_message = ProgramsWidgets::text(QString(), 11.5);
     m_message->maxLines(2);
     m_message->setObjectName(QStringLiteral("programsMessage"));

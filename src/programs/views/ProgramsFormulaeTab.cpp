@@ -11,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -19,21 +18,12 @@ ProgramsFormulaeTab::ProgramsFormulaeTab(ProgramsStore &store, ProgramsViewState
     : ProgramsTabFrame(parent), m_store(store), m_state(state)
 {
     setObjectName(QStringLiteral("formulaeTab"));
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(1, 1, 1, 1);
-    v->setSpacing(0);
-
-    m_table = new QTreeWidget;
-    m_table->setObjectName(QStringLiteral("formulaeTable"));
-    m_table->setHeaderLabels(
-        {QStringLiteral("Formül"), QStringLiteral("Sürüm"), QStringLiteral("Boyut"), QStringLiteral("Kurulum")});
-    ProgramsWidgets::styleTable(m_table);
+    m_table = addTable(QStringLiteral("formulaeTable"), {QStringLiteral("Formül"), QStringLiteral("Sürüm"),
+                                                         QStringLiteral("Boyut"), QStringLiteral("Kurulum")});
     m_table->setIconSize(QSize(11, 11));
     QHeaderView *header = m_table->header();
     header->setMinimumSectionSize(56);
     ProgramsWidgets::sizeColumns(m_table, {220, 110, 80, 100});
-    header->setSectionResizeMode(0, QHeaderView::Stretch);
-    header->setSortIndicatorShown(true);
     header->setSortIndicator(0, Qt::AscendingOrder);
     // Only the name sorts; a click elsewhere leaves the order and its indicator as they were.
     connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
@@ -44,21 +34,21 @@ ProgramsFormulaeTab::ProgramsFormulaeTab(ProgramsStore &store, ProgramsViewState
     connect(m_table, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
         if (!item)
             return;
-        m_state.formulaSelection = item->text(0);
+        m_state.formulaSelection = item->data(0, Qt::UserRole).toString();
         refreshBar();
     });
-    v->addWidget(m_table, 1);
     m_overlay = new TableOverlay(m_table);
-    v->addWidget(ProgramsWidgets::divider());
+    column()->addWidget(ProgramsWidgets::divider());
 
     auto *bar = new QWidget;
     bar->setObjectName(QStringLiteral("formulaBar"));
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(ProgramsWidgets::barSide, Spacing::s, ProgramsWidgets::barSide, Spacing::s);
     barRow->setSpacing(0);
-    m_hint = ProgramsWidgets::text(QStringLiteral("Tessaran brew komutlarını kendisi çalıştırmaz; seçince kaldırma "
-                                                  "komutu gösterilir, Terminal'e yapıştırın."),
-                                   11.5, true);
+    m_hint = ProgramsWidgets::text(
+        QStringLiteral("Tessaran brew komutlarını kendisi çalıştırmaz; seçince kaldırma "
+                       "komutu gösterilir, Terminal'e yapıştırın."),
+        11.5, true);
     m_hint->setObjectName(QStringLiteral("formulaHint"));
     m_hint->wrap();
     barRow->addWidget(m_hint, 1);
@@ -85,7 +75,7 @@ ProgramsFormulaeTab::ProgramsFormulaeTab(ProgramsStore &store, ProgramsViewState
             [this] { ProgramActions::copyStringToPasteboard(m_copy->property("command").toString()); });
     chosen->addWidget(m_copy);
     barRow->addWidget(m_chosen, 1);
-    v->addWidget(bar);
+    column()->addWidget(bar);
     refresh();
 }
 
@@ -100,20 +90,18 @@ void ProgramsFormulaeTab::refresh()
 void ProgramsFormulaeTab::rebuildTable()
 {
     const QSignalBlocker quiet(m_table);
-    m_table->header()->setSortIndicator(0, m_state.formulaAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
-    const int scroll = m_table->verticalScrollBar()->value();
-    bool same = m_table->topLevelItemCount() == m_rows.size();
-    for (int i = 0; same && i < m_rows.size(); ++i)
-        same = m_table->topLevelItem(i)->text(0) == m_rows.at(i).name;
-    if (!same)
-        m_table->clear();
+    m_table->header()->setSortIndicator(0,
+                                        m_state.formulaAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    QStringList ids;
+    for (const BrewFormula &formula : m_rows)
+        ids << formula.name;
+    TableRowSync sync(m_table, ids);
     const auto cellar = m_store.cellarURL();
     const QColor secondary = SystemColor::secondaryLabel();
-    QTreeWidgetItem *current = nullptr;
     for (int i = 0; i < m_rows.size(); ++i) {
         const BrewFormula &formula = m_rows.at(i);
-        QTreeWidgetItem *item = same ? m_table->topLevelItem(i) : new QTreeWidgetItem(m_table);
-        if (!same) {
+        QTreeWidgetItem *item = sync.item(i);
+        if (sync.isNew()) {
             item->setIcon(0, Symbols::icon(QStringLiteral("shippingbox"), SystemColor::orange(), 11));
             item->setFont(0, ProgramsWidgets::monoFont(12.5));
             item->setForeground(1, secondary);
@@ -127,16 +115,8 @@ void ProgramsFormulaeTab::rebuildTable()
                              ProgramsPageModel::formulaSize(cellar, m_store.sizes(), formula.name)));
         item->setText(3, formula.leaf ? QStringLiteral("Doğrudan") : QStringLiteral("Bağımlılık"));
         item->setForeground(3, formula.leaf ? SystemColor::label() : secondary);
-        if (m_state.formulaSelection && *m_state.formulaSelection == formula.name)
-            current = item;
     }
-    if (!same) {
-        if (current)
-            m_table->setCurrentItem(current);
-        m_table->verticalScrollBar()->setValue(scroll);
-    } else if (current && m_table->currentItem() != current) {
-        m_table->setCurrentItem(current);
-    }
+    sync.finish(m_state.formulaSelection);
 }
 
 void ProgramsFormulaeTab::refreshBar()

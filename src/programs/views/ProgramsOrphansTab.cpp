@@ -34,11 +34,11 @@ OrphanGroupRow::OrphanGroupRow(const OrphanGroup &group, const QString &home, st
     m_check->setChecked(ticked);
     connect(m_check, &QCheckBox::toggled, this, &OrphanGroupRow::tickToggled);
     line->addWidget(m_check);
-    m_chevron = ProgramsWidgets::symbolButton(expanded ? QStringLiteral("chevron.down")
-                                                       : QStringLiteral("chevron.right"),
-                                              QString(), 9);
+    m_chevron = ProgramsWidgets::symbolButton(
+        expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), QString(), 9);
     m_chevron->setFixedWidth(12 + 4);
-    m_chevron->setIcon(Symbols::icon(m_chevron->property("symbol").toString(), SystemColor::secondaryLabel(), 9));
+    m_chevron->setIcon(
+        Symbols::icon(m_chevron->property("symbol").toString(), SystemColor::secondaryLabel(), 9));
     connect(m_chevron, &QPushButton::clicked, this, &OrphanGroupRow::expandToggled);
     line->addWidget(m_chevron);
     auto *texts = new QVBoxLayout;
@@ -123,8 +123,9 @@ ProgramsOrphansTab::ProgramsOrphansTab(ProgramsStore &store, ProgramsViewState &
                                                  SystemColor::secondaryLabel(), 14, header),
                          0, Qt::AlignVCenter);
     auto *about = ProgramsWidgets::text(
-        QStringLiteral("Kaldırılmış uygulamalardan kalan klasörler (bundle id'si artık kurulu değil). Apple ve "
-                       "sistem bileşenleri hiç listelenmez; emin olunmayanlar seçili gelmez."),
+        QStringLiteral(
+            "Kaldırılmış uygulamalardan kalan klasörler (bundle id'si artık kurulu değil). Apple ve "
+            "sistem bileşenleri hiç listelenmez; emin olunmayanlar seçili gelmez."),
         11.5, true);
     about->wrap();
     headerRow->addWidget(about, 1);
@@ -147,8 +148,9 @@ ProgramsOrphansTab::ProgramsOrphansTab(ProgramsStore &store, ProgramsViewState &
     auto *emptyColumn = new QVBoxLayout(empty);
     emptyColumn->setSpacing(Spacing::s);
     emptyColumn->addStretch(1);
-    emptyColumn->addWidget(ProgramsWidgets::symbol(QStringLiteral("checkmark.seal"), SystemColor::green(), 28, empty),
-                           0, Qt::AlignHCenter);
+    emptyColumn->addWidget(
+        ProgramsWidgets::symbol(QStringLiteral("checkmark.seal"), SystemColor::green(), 28, empty), 0,
+        Qt::AlignHCenter);
     m_emptyText = ProgramsWidgets::text(QString(), 12.5, true);
     m_emptyText->setObjectName(QStringLiteral("orphansEmpty"));
     emptyColumn->addWidget(m_emptyText, 0, Qt::AlignHCenter);
@@ -231,8 +233,8 @@ void ProgramsOrphansTab::rebuildList()
         auto *row = new OrphanGroupRow(
             group, m_store.roots().home,
             size == m_store.orphanSizes().constEnd() ? std::nullopt : std::optional<qint64>(*size),
-            m_state.orphanSelection.contains(group.id), m_state.orphanExpanded.contains(group.id), index % 2 == 1,
-            m_listHolder);
+            m_state.orphanSelection.contains(group.id), m_state.orphanExpanded.contains(group.id),
+            index % 2 == 1, m_listHolder);
         connect(row, &OrphanGroupRow::tickToggled, this, [this, id = group.id](bool on) {
             if (on)
                 m_state.orphanSelection.insert(id);
@@ -254,8 +256,8 @@ void ProgramsOrphansTab::rebuildList()
 
 void ProgramsOrphansTab::refreshBar()
 {
-    const qint64 bytes =
-        ProgramsPageModel::selectedOrphanBytes(m_store.orphans(), m_store.orphanSizes(), m_state.orphanSelection);
+    const qint64 bytes = ProgramsPageModel::selectedOrphanBytes(m_store.orphans(), m_store.orphanSizes(),
+                                                                m_state.orphanSelection);
     m_barText->setText(ProgramsPageModel::orphanBarText(m_state.orphanSelection.size(), bytes));
     m_none->setEnabled(!m_state.orphanSelection.isEmpty());
     m_move->setEnabled(!m_state.orphanSelection.isEmpty());
@@ -264,11 +266,13 @@ void ProgramsOrphansTab::refreshBar()
 void ProgramsOrphansTab::confirm()
 {
     const QSet<QString> chosen = m_state.orphanSelection;
-    const qint64 bytes = ProgramsPageModel::selectedOrphanBytes(m_store.orphans(), m_store.orphanSizes(), chosen);
+    const qint64 bytes =
+        ProgramsPageModel::selectedOrphanBytes(m_store.orphans(), m_store.orphanSizes(), chosen);
     Dialogs::Alert alert;
     alert.messageText =
         QString::number(chosen.size()) + QStringLiteral(" uygulamanın artıkları Çöp Sepeti'ne taşınsın mı?");
-    alert.informativeText = ProgramFormat::bytes(bytes) + QStringLiteral(" · Silinmez; Çöp Sepeti'nden geri alınabilir.");
+    alert.informativeText =
+        ProgramFormat::bytes(bytes) + QStringLiteral(" · Silinmez; Çöp Sepeti'nden geri alınabilir.");
     alert.buttons = {QStringLiteral("Çöp Sepeti'ne Taşı"), QStringLiteral("Vazgeç")};
     alert.window = this;
     if (Dialogs::shared().runAlert(alert) != 0)

@@ -45,7 +45,8 @@ ProgramsTabBar::ProgramsTabBar(QWidget *parent) : QWidget(parent)
     for (ProgramsTab tab : kTabs)
         m_segments->button(int(tab))->setObjectName(QStringLiteral("tab-") + ProgramsTabs::rawValue(tab));
     m_picker->setFixedSize(m_picker->sizeHint());
-    connect(m_segments, &QButtonGroup::idClicked, this, [this](int id) { Q_EMIT tabChosen(ProgramsTab(id)); });
+    connect(m_segments, &QButtonGroup::idClicked, this,
+            [this](int id) { Q_EMIT tabChosen(ProgramsTab(id)); });
 
     m_controls = new QWidget;
     m_controls->setObjectName(QStringLiteral("tabControls"));

@@ -20,7 +20,8 @@ class ProgramsTabBar : public QWidget
 public:
     explicit ProgramsTabBar(QWidget *parent = nullptr);
 
-    void setState(ProgramsTab tab, std::optional<ProgramSource> source, const QString &query, bool rescanEnabled);
+    void setState(ProgramsTab tab, std::optional<ProgramSource> source, const QString &query,
+                  bool rescanEnabled);
     QPushButton *segment(ProgramsTab tab) const;
     QComboBox *sourceFilter() const { return m_source; }
     SearchField *searchField() const { return m_search; }

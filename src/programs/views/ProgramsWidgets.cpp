@@ -18,8 +18,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
-#include <QTreeView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace ProgramsWidgets {
 
@@ -44,7 +46,8 @@ QPushButton *symbolButton(const QString &name, const QString &toolTip, qreal poi
     button->setCursor(Qt::PointingHandCursor);
     if (borderless) {
         button->setFlat(true);
-        button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 2px; }"));
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { border: none; background: transparent; padding: 2px; }"));
     }
     return button;
 }
@@ -71,7 +74,8 @@ QWidget *divider(QWidget *parent)
     auto *line = new QWidget(parent);
     line->setFixedHeight(1);
     line->setAttribute(Qt::WA_StyledBackground, true);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(SystemColor::separator().name(QColor::HexArgb)));
+    line->setStyleSheet(
+        QStringLiteral("background: %1;").arg(SystemColor::separator().name(QColor::HexArgb)));
     return line;
 }
 
@@ -110,8 +114,7 @@ void styleTable(QTreeView *view)
     QPalette palette = view->palette();
     // The tab's frame paints the ground, so its rounded corners stay clear.
     palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::AlternateBase,
-                     SystemColor::withOpacity(SystemColor::primary(), 0.035));
+    palette.setColor(QPalette::AlternateBase, SystemColor::withOpacity(SystemColor::primary(), 0.035));
     view->setPalette(palette);
     QHeaderView *header = view->header();
     header->setSectionsClickable(true);
@@ -119,12 +122,13 @@ void styleTable(QTreeView *view)
     header->setStretchLastSection(false);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setFont(KitPaint::font(11.5, QFont::Medium));
-    header->setStyleSheet(QStringLiteral("QHeaderView { background: transparent; }"
-                                         "QHeaderView::section { background: transparent; border: none;"
-                                         " border-bottom: 1px solid %1; border-right: 1px solid %1;"
-                                         " padding: 3px 6px; color: %2; }")
-                              .arg(SystemColor::withOpacity(SystemColor::separator(), 0.6).name(QColor::HexArgb),
-                                   SystemColor::secondaryLabel().name(QColor::HexArgb)));
+    header->setStyleSheet(
+        QStringLiteral("QHeaderView { background: transparent; }"
+                       "QHeaderView::section { background: transparent; border: none;"
+                       " border-bottom: 1px solid %1; border-right: 1px solid %1;"
+                       " padding: 3px 6px; color: %2; }")
+            .arg(SystemColor::withOpacity(SystemColor::separator(), 0.6).name(QColor::HexArgb),
+                 SystemColor::secondaryLabel().name(QColor::HexArgb)));
 }
 
 } // namespace ProgramsWidgets
@@ -212,7 +216,8 @@ void TableOverlay::set(const ProgramsPageModel::Overlay &overlay)
     if (overlay.kind == OverlayKind::warning)
         m_label->color(SystemColor::orange());
     else
-        m_label->tone(overlay.kind == OverlayKind::spinner ? KitLabel::Tone::primary : KitLabel::Tone::secondary);
+        m_label->tone(overlay.kind == OverlayKind::spinner ? KitLabel::Tone::primary
+                                                           : KitLabel::Tone::secondary);
     m_label->setText(overlay.text);
     setVisible(overlay.kind != OverlayKind::none);
     place();
@@ -233,7 +238,53 @@ void TableOverlay::place()
     raise();
 }
 
-ProgramsTabFrame::ProgramsTabFrame(QWidget *parent) : QWidget(parent) {}
+ProgramsTabFrame::ProgramsTabFrame(QWidget *parent) : QWidget(parent), m_column(new QVBoxLayout(this))
+{
+    m_column->setContentsMargins(1, 1, 1, 1);
+    m_column->setSpacing(0);
+}
+
+QTreeWidget *ProgramsTabFrame::addTable(const QString &name, const QStringList &titles)
+{
+    auto *table = new QTreeWidget;
+    table->setObjectName(name);
+    table->setHeaderLabels(titles);
+    ProgramsWidgets::styleTable(table);
+    table->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    table->header()->setSortIndicatorShown(true);
+    m_column->addWidget(table, 1);
+    return table;
+}
+
+TableRowSync::TableRowSync(QTreeWidget *table, const QStringList &ids)
+    : m_table(table), m_ids(ids), m_scroll(table->verticalScrollBar()->value())
+{
+    bool same = table->topLevelItemCount() == ids.size();
+    for (int i = 0; same && i < ids.size(); ++i)
+        same = table->topLevelItem(i)->data(0, Qt::UserRole).toString() == ids.at(i);
+    m_new = !same;
+    if (m_new)
+        table->clear();
+}
+
+QTreeWidgetItem *TableRowSync::item(int row)
+{
+    if (!m_new)
+        return m_table->topLevelItem(row);
+    auto *item = new QTreeWidgetItem(m_table);
+    item->setData(0, Qt::UserRole, m_ids.at(row));
+    return item;
+}
+
+void TableRowSync::finish(const std::optional<QString> &selected)
+{
+    const qsizetype row = selected ? m_ids.indexOf(*selected) : -1;
+    QTreeWidgetItem *current = row >= 0 ? m_table->topLevelItem(int(row)) : nullptr;
+    if (current && m_table->currentItem() != current)
+        m_table->setCurrentItem(current);
+    if (m_new)
+        m_table->verticalScrollBar()->setValue(m_scroll);
+}
 
 void ProgramsTabFrame::paintEvent(QPaintEvent *)
 {

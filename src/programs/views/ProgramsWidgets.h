@@ -10,6 +10,9 @@ class QLabel;
 class QPushButton;
 class QTimer;
 class QTreeView;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QVBoxLayout;
 
 // Small pieces the programs page, its tabs and the uninstall sheet share.
 namespace ProgramsWidgets {
@@ -95,6 +98,34 @@ class ProgramsTabFrame : public QWidget
 public:
     explicit ProgramsTabFrame(QWidget *parent = nullptr);
 
+    // The frame's column (no spacing) with the table on top, taking the free height.
+    QTreeWidget *addTable(const QString &name, const QStringList &titles);
+    QVBoxLayout *column() const { return m_column; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    QVBoxLayout *m_column;
+};
+
+// Fills a tab's table with one row per id (kept under Qt::UserRole of the first column). When
+// the same ids stand in the same order the items stay and only their values change, so the
+// view keeps its current row and scroll position while sizes arrive; otherwise the rows are
+// built anew and the scroll position is put back.
+class TableRowSync
+{
+public:
+    TableRowSync(QTreeWidget *table, const QStringList &ids);
+    // True for items just made: set what never changes.
+    bool isNew() const { return m_new; }
+    QTreeWidgetItem *item(int row);
+    // Makes the row with this id current, when it is shown.
+    void finish(const std::optional<QString> &selected);
+
+private:
+    QTreeWidget *m_table;
+    QStringList m_ids;
+    int m_scroll;
+    bool m_new;
 };

@@ -61,7 +61,8 @@ QPushButton *smallButton(const QString &title)
 
 } // namespace
 
-UninstallSheet::UninstallSheet(ProgramsStore &store, const ProgramsStore::UninstallPlan &plan, QWidget *parent)
+UninstallSheet::UninstallSheet(ProgramsStore &store, const ProgramsStore::UninstallPlan &plan,
+                               QWidget *parent)
     : QDialog(parent), m_store(store), m_plan(plan)
 {
     setObjectName(QStringLiteral("uninstallSheet"));
@@ -80,7 +81,8 @@ UninstallSheet::UninstallSheet(ProgramsStore &store, const ProgramsStore::Uninst
     m_runningNotice = notice(
         QStringLiteral("exclamationmark.triangle.fill"), SystemColor::yellow(),
         plan.app.name +
-            QStringLiteral(" şu an açık. Kaldırmadan önce uygulamadan çıkın (kaydedilmemiş işler için uygulama sorar)."),
+            QStringLiteral(
+                " şu an açık. Kaldırmadan önce uygulamadan çıkın (kaydedilmemiş işler için uygulama sorar)."),
         QStringLiteral("Uygulamadan Çık"), [this] {
             // A normal quit request: the application may ask about unsaved work first.
             if (m_running)
@@ -89,9 +91,10 @@ UninstallSheet::UninstallSheet(ProgramsStore &store, const ProgramsStore::Uninst
     m_runningNotice->setObjectName(QStringLiteral("runningNotice"));
     layout->addWidget(m_runningNotice);
     if (plan.app.caskToken) {
-        QWidget *cask = notice(QStringLiteral("mug.fill"), SystemColor::orange(),
-                               ProgramsPageModel::caskNotice(*plan.app.caskToken), QStringLiteral("Komutu Kopyala"),
-                               [token = *plan.app.caskToken] { ProgramActions::copyCaskUninstallCommand(token); });
+        QWidget *cask =
+            notice(QStringLiteral("mug.fill"), SystemColor::orange(),
+                   ProgramsPageModel::caskNotice(*plan.app.caskToken), QStringLiteral("Komutu Kopyala"),
+                   [token = *plan.app.caskToken] { ProgramActions::copyCaskUninstallCommand(token); });
         cask->setObjectName(QStringLiteral("caskNotice"));
         layout->addWidget(cask);
     } else if (plan.app.appStore) {
@@ -110,8 +113,9 @@ UninstallSheet::UninstallSheet(ProgramsStore &store, const ProgramsStore::Uninst
     connect(&m_store, &ProgramsStore::changed, this, &UninstallSheet::refresh);
     connect(&Desktop::shared(), &Desktop::applicationLaunched, this, &UninstallSheet::updateRunning);
     // The quitting application leaves the list after its notice has gone out.
-    connect(&Desktop::shared(), &Desktop::applicationTerminated, this,
-            [this] { QMetaObject::invokeMethod(this, &UninstallSheet::updateRunning, Qt::QueuedConnection); });
+    connect(&Desktop::shared(), &Desktop::applicationTerminated, this, [this] {
+        QMetaObject::invokeMethod(this, &UninstallSheet::updateRunning, Qt::QueuedConnection);
+    });
     updateRunning();
 }
 
@@ -173,7 +177,8 @@ QWidget *UninstallSheet::header()
     row->addWidget(icon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *title = ProgramsWidgets::text(QStringLiteral("“") + m_plan.app.name + QStringLiteral("” kaldırılsın mı?"), 15);
+    auto *title = ProgramsWidgets::text(
+        QStringLiteral("“") + m_plan.app.name + QStringLiteral("” kaldırılsın mı?"), 15);
     title->points(15, QFont::DemiBold).singleLine();
     title->setObjectName(QStringLiteral("uninstallTitle"));
     auto *subtitle = ProgramsWidgets::text(ProgramsPageModel::sheetSubtitle(m_plan.app), 11.5, true);
@@ -247,8 +252,8 @@ QWidget *UninstallSheet::row(const QString &name, bool certain, const QString &r
     size->setObjectName(QStringLiteral("itemSize"));
     m_sizes.insert(path, size);
     line->addWidget(size);
-    QPushButton *reveal =
-        ProgramsWidgets::symbolButton(QStringLiteral("arrow.right.circle"), QStringLiteral("Finder'da göster"), 13);
+    QPushButton *reveal = ProgramsWidgets::symbolButton(QStringLiteral("arrow.right.circle"),
+                                                        QStringLiteral("Finder'da göster"), 13);
     connect(reveal, &QPushButton::clicked, this, [path] { ProgramActions::revealInFinder(path); });
     line->addWidget(reveal);
     return holder;
@@ -297,7 +302,8 @@ QWidget *UninstallSheet::trashList()
         m_boxes.insert(item.path, box);
     }
     if (userItems().isEmpty()) {
-        auto *none = ProgramsWidgets::text(QStringLiteral("Kullanıcı klasörlerinde artık bulunmadı."), 11.5, true);
+        auto *none =
+            ProgramsWidgets::text(QStringLiteral("Kullanıcı klasörlerinde artık bulunmadı."), 11.5, true);
         none->setObjectName(QStringLiteral("noUserItems"));
         none->setContentsMargins(Spacing::s, Spacing::s, Spacing::s, Spacing::s);
         rows->addWidget(none);
@@ -321,14 +327,17 @@ QWidget *UninstallSheet::adminSection()
     box->setSpacing(4);
     auto *header = new QHBoxLayout;
     header->setSpacing(Spacing::s);
-    header->addWidget(ProgramsWidgets::symbol(QStringLiteral("lock"), SystemColor::secondaryLabel(), 12, section));
-    auto *caption = ProgramsWidgets::text(QStringLiteral("Sistem klasörlerinde (yönetici gerekir)"), 12, true);
+    header->addWidget(
+        ProgramsWidgets::symbol(QStringLiteral("lock"), SystemColor::secondaryLabel(), 12, section));
+    auto *caption =
+        ProgramsWidgets::text(QStringLiteral("Sistem klasörlerinde (yönetici gerekir)"), 12, true);
     caption->points(12, QFont::DemiBold);
     header->addWidget(caption);
     header->addStretch(1);
     QPushButton *copy = smallButton(QStringLiteral("Komutu Kopyala"));
     copy->setObjectName(QStringLiteral("copyAdminCommand"));
-    connect(copy, &QPushButton::clicked, this, [this] { ProgramActions::copyStringToPasteboard(shownCommand()); });
+    connect(copy, &QPushButton::clicked, this,
+            [this] { ProgramActions::copyStringToPasteboard(shownCommand()); });
     header->addWidget(copy);
     QPushButton *remove = smallButton(QStringLiteral("Yönetici Olarak Kaldır…"));
     remove->setObjectName(QStringLiteral("removeAsAdmin"));
@@ -392,7 +401,8 @@ void UninstallSheet::refresh()
     const bool fullDiskAccess = m_store.fullDiskAccess();
     for (auto it = m_sizes.constBegin(); it != m_sizes.constEnd(); ++it)
         it.value()->setText(ProgramsPageModel::sheetSizeText(m_plan.sizes, it.key(), fullDiskAccess));
-    m_total->setText(QStringLiteral("Toplam ") + ProgramFormat::bytes(ProgramsPageModel::sheetTotal(m_plan, m_selected)) +
+    m_total->setText(QStringLiteral("Toplam ") +
+                     ProgramFormat::bytes(ProgramsPageModel::sheetTotal(m_plan, m_selected)) +
                      QStringLiteral(" · silinmez, Çöp Sepeti'nden geri alınabilir."));
     m_progress->setVisible(m_working);
     m_move->setEnabled(!m_working && !m_running);
@@ -403,7 +413,8 @@ void UninstallSheet::refresh()
     }
     // 620 points wide; the height follows the content (wrapped notices included).
     layout()->activate();
-    const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(620) : sizeHint().height();
+    const int height =
+        layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(620) : sizeHint().height();
     setFixedHeight(height);
 }
 

@@ -105,7 +105,8 @@ protected:
     {
         QStringList texts;
         for (QAction *a : menu->actions())
-            texts << (a->isSeparator() ? QStringLiteral("-") : a->text() + (a->isEnabled() ? "" : " (kapalı)"));
+            texts << (a->isSeparator() ? QStringLiteral("-")
+                                       : a->text() + (a->isEnabled() ? "" : " (kapalı)"));
         return texts;
     }
 
@@ -155,9 +156,9 @@ TEST(ProgramsPageModelTest, SearchAndSourceFilter)
         QStringList expected;
     } cases[] = {
         {"", std::nullopt, {"Kod Editörü", "Mail", "Sys", "Tarayici"}},
-        {"EDITÖR", std::nullopt, {"Kod Editörü"}},     // capitals find mixed case
-        {"yazılım", std::nullopt, {"Mail"}},          // developer only
-        {"posta", std::nullopt, {"Mail"}},            // identifier only
+        {"EDITÖR", std::nullopt, {"Kod Editörü"}}, // capitals find mixed case
+        {"yazılım", std::nullopt, {"Mail"}},       // developer only
+        {"posta", std::nullopt, {"Mail"}},         // identifier only
         {"org.web.tarayici", std::nullopt, {"Tarayici"}},
         {" ", std::nullopt, {"Kod Editörü", "Mail"}}, // a single space is searched as it is
         {"", ProgramSource::system, {"Sys"}},
@@ -176,7 +177,9 @@ TEST(ProgramsPageModelTest, SortsAreStableAndPutMissingValuesFirst)
     const QDateTime day(QDate(2026, 3, 10), QTime(12, 0));
     const QHash<QString, QDateTime> used = {{"/a", day}, {"/c", day.addDays(-3)}};
     const QHash<QString, QString> developers = {{"/c", "zeta"}};
-    auto sorted = [&](QList<SortKey> order) { return names(rows(apps, sizes, used, developers, "", {}, order)); };
+    auto sorted = [&](QList<SortKey> order) {
+        return names(rows(apps, sizes, used, developers, "", {}, order));
+    };
     EXPECT_EQ(sorted({{AppColumn::name, true}}), (QStringList{"alfa", "Beta", "delta", "Gama"}));
     EXPECT_EQ(sorted({{AppColumn::name, false}}), (QStringList{"Gama", "delta", "Beta", "alfa"}));
     // Unmeasured (-1) first; equal sizes keep the store's order.
@@ -220,7 +223,8 @@ TEST(ProgramsPageModelTest, LastUseOnAFixedClockAndZone)
         {std::nullopt, "—"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(lastUseText(c.date, now), c.expected) << (c.date ? c.date->toString().toStdString() : "none");
+        EXPECT_EQ(lastUseText(c.date, now), c.expected)
+            << (c.date ? c.date->toString().toStdString() : "none");
     QLocale::setDefault(saved);
 }
 
@@ -235,8 +239,10 @@ TEST(ProgramsPageModelTest, FormulaeOrderSizesAndOverlays)
             result << f.name;
         return result;
     };
-    EXPECT_EQ(order("", true), (QStringList{"Python", "abc", "python", "python-tk", "python@3.12", "pythonx"}));
-    EXPECT_EQ(order("", false), (QStringList{"pythonx", "python@3.12", "python-tk", "python", "abc", "Python"}));
+    EXPECT_EQ(order("", true),
+              (QStringList{"Python", "abc", "python", "python-tk", "python@3.12", "pythonx"}));
+    EXPECT_EQ(order("", false),
+              (QStringList{"pythonx", "python@3.12", "python-tk", "python", "abc", "Python"}));
     EXPECT_EQ(order("PYTHON@", true), QStringList{"python@3.12"});
     EXPECT_EQ(order("3.12", true), QStringList{"python@3.12"}); // a name, not a version
     formulae[0].versions = {"9.9"};
@@ -271,9 +277,13 @@ TEST(ProgramsPageModelTest, FormulaeOrderSizesAndOverlays)
 TEST(ProgramsPageModelTest, OrphanTotalsLinesAndPaths)
 {
     const QList<OrphanGroup> groups = {
-        {"com.a", {{"/h/Library/Preferences/com.a.plist", "Tercihler"}, {"/h/Library/Caches/com.a", "Önbellekler"},
-                   {"/h/Library/Caches/com.a.2", "Önbellekler"}, {"/x/y", "Application Support"}},
-         true, "r"},
+        {"com.a",
+         {{"/h/Library/Preferences/com.a.plist", "Tercihler"},
+          {"/h/Library/Caches/com.a", "Önbellekler"},
+          {"/h/Library/Caches/com.a.2", "Önbellekler"},
+          {"/x/y", "Application Support"}},
+         true,
+         "r"},
         {"com.b", {}, false, "r"},
         {"com.c", {}, true, "r"},
     };
@@ -302,8 +312,8 @@ TEST(ProgramsPageModelTest, SheetTextsAndTotal)
                   {"/Library/Caches/com.ornek.deneme", 9000}};
     // The application has no size: it counts 0; admin items and foreign paths never count.
     EXPECT_EQ(sheetTotal(plan, {}), 0);
-    EXPECT_EQ(sheetTotal(plan, {"/h/Library/Caches/com.ornek.deneme", container, "/Library/Caches/com.ornek.deneme",
-                                "/başka"}),
+    EXPECT_EQ(sheetTotal(plan, {"/h/Library/Caches/com.ornek.deneme", container,
+                                "/Library/Caches/com.ornek.deneme", "/başka"}),
               3000);
     plan.sizes.insert("/A/Deneme.app", 100);
     EXPECT_EQ(sheetTotal(plan, {"/h/Library/Logs/Deneme"}), 2100);
@@ -317,8 +327,9 @@ TEST(ProgramsPageModelTest, SheetTextsAndTotal)
     ProgramInfo full = info("/A/X.app", "X", "com.ornek.x", "2.1");
     full.appStore = true;
     EXPECT_EQ(sheetSubtitle(full), "Sürüm 2.1 · App Store · com.ornek.x");
-    EXPECT_EQ(caskNotice("firefox"), "Homebrew ile kurulmuş. Önerilen: Terminal'de `brew uninstall --cask firefox` "
-                                     "(brew kaydı da temizlenir). Artıkları aşağıdan seçebilirsiniz.");
+    EXPECT_EQ(caskNotice("firefox"),
+              "Homebrew ile kurulmuş. Önerilen: Terminal'de `brew uninstall --cask firefox` "
+              "(brew kaydı da temizlenir). Artıkları aşağıdan seçebilirsiniz.");
 
     EXPECT_EQ(shownAdminCommand({"/Library/Caches/com.ornek.deneme"}, "/Users/kullanici"),
               "sudo /bin/sh -c '/bin/mv /Library/Caches/com.ornek.deneme "
@@ -339,7 +350,8 @@ TEST_F(ProgramsPageTest, UninstallFlagOpensTheSheetAndMovesTheApp)
               QSet<QString>(layout.certainUserLeftovers.begin(), layout.certainUserLeftovers.end()));
     EXPECT_TRUE(sheet->checkBoxFor(layout.certainUserLeftovers[0])->isChecked());
     EXPECT_EQ(sheet->findChild<KitLabel *>("uninstallTitle")->text(), "“Deneme” kaldırılsın mı?");
-    EXPECT_EQ(sheet->findChild<KitLabel *>("uninstallSubtitle")->text(), "Sürüm 1.0 · İndirilen · com.ornek.deneme");
+    EXPECT_EQ(sheet->findChild<KitLabel *>("uninstallSubtitle")->text(),
+              "Sürüm 1.0 · İndirilen · com.ornek.deneme");
     EXPECT_FALSE(sheet->findChild<QWidget *>("caskNotice"));
     EXPECT_EQ(sheet->adminItems().size(), 2);
     EXPECT_TRUE(page->findChild<KitLabel *>("testModeNotice")->isVisible());
@@ -350,7 +362,8 @@ TEST_F(ProgramsPageTest, UninstallFlagOpensTheSheetAndMovesTheApp)
     // A running copy at the plan's path blocks the move until it quits; one elsewhere does not.
     auto *move = sheet->findChild<QPushButton *>("moveToTrash");
     auto *notice = sheet->findChild<QWidget *>("runningNotice");
-    desktop.launchApp({.pid = 501, .bundleID = "com.ornek.deneme", .bundlePath = QString("/elsewhere/Deneme.app")});
+    desktop.launchApp(
+        {.pid = 501, .bundleID = "com.ornek.deneme", .bundlePath = QString("/elsewhere/Deneme.app")});
     EXPECT_TRUE(move->isEnabled());
     EXPECT_FALSE(notice->isVisibleTo(sheet));
     // It turns the quit request down (the user kept it open), then quits later.
@@ -385,7 +398,8 @@ TEST_F(ProgramsPageTest, UninstallFlagOpensTheSheetAndMovesTheApp)
     sheet->findChild<QPushButton *>("copyAdminCommand")->click();
     EXPECT_EQ(Pasteboard::general().string(), sheet->shownCommand());
     EXPECT_TRUE(sheet->shownCommand().contains("(Tessaran <tarih>)"));
-    EXPECT_TRUE(sheet->shownCommand().indexOf("launchctl bootout") < sheet->shownCommand().indexOf("/bin/mv"));
+    EXPECT_TRUE(sheet->shownCommand().indexOf("launchctl bootout") <
+                sheet->shownCommand().indexOf("/bin/mv"));
     auto *last = sheet->findChild<KitLabel *>("lastAdminCommand");
     EXPECT_FALSE(last->isVisibleTo(sheet));
     sheet->findChild<QPushButton *>("removeAsAdmin")->click();
@@ -426,14 +440,16 @@ TEST_F(ProgramsPageTest, SheetNoticesAndEscape)
     EXPECT_FALSE(sheet->findChild<QWidget *>("appStoreNotice"));
     auto *cask = sheet->findChild<QWidget *>("caskNotice");
     ASSERT_TRUE(cask);
-    EXPECT_TRUE(cask->findChild<KitLabel *>("noticeText")->text().contains("`brew uninstall --cask tarayici`"));
+    EXPECT_TRUE(
+        cask->findChild<KitLabel *>("noticeText")->text().contains("`brew uninstall --cask tarayici`"));
     cask->findChild<QPushButton *>("noticeButton")->click();
     EXPECT_EQ(Pasteboard::general().string(), "brew uninstall --cask tarayici");
     EXPECT_TRUE(sheet->findChild<KitLabel *>("noUserItems"));
     EXPECT_FALSE(sheet->findChild<QWidget *>("adminSection"));
 
     // An identifier match on test roots is never the application.
-    desktop.launchApp({.pid = 601, .bundleID = "org.web.tarayici", .bundlePath = QString("/Applications/T.app")});
+    desktop.launchApp(
+        {.pid = 601, .bundleID = "org.web.tarayici", .bundlePath = QString("/Applications/T.app")});
     EXPECT_FALSE(sheet->running());
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(sheet, &escape);
@@ -514,7 +530,8 @@ TEST_F(ProgramsPageTest, FrameRescanTabsAndNarrowBar)
 {
     open({}, QSize(1000, 700));
     EXPECT_EQ(page->findChild<KitLabel *>("testModeNotice")->text(),
-              "Deneme kipi: kök " + R + " — Çöp yerine Trash klasörü; brew ve yönetici komutu çalıştırılmaz.");
+              "Deneme kipi: kök " + R +
+                  " — Çöp yerine Trash klasörü; brew ve yönetici komutu çalıştırılmaz.");
     ProgramsTabBar *bar = page->tabBar();
     EXPECT_TRUE(bar->isWide());
     EXPECT_TRUE(bar->sourceFilter()->isVisible());
@@ -611,7 +628,8 @@ TEST_F(ProgramsPageTest, OrphansTabScansTicksExpandsAndMoves)
     EXPECT_FALSE(store->message());
     ASSERT_EQ(dialogs.alerts().size(), 1);
     EXPECT_EQ(dialogs.alerts()[0].messageText, "2 uygulamanın artıkları Çöp Sepeti'ne taşınsın mı?");
-    EXPECT_TRUE(dialogs.alerts()[0].informativeText.endsWith(" · Silinmez; Çöp Sepeti'nden geri alınabilir."));
+    EXPECT_TRUE(
+        dialogs.alerts()[0].informativeText.endsWith(" · Silinmez; Çöp Sepeti'nden geri alınabilir."));
     EXPECT_EQ(dialogs.alerts()[0].buttons, (QStringList{"Çöp Sepeti'ne Taşı", "Vazgeç"}));
     tab->moveButton()->click();
     settle();
@@ -619,4 +637,54 @@ TEST_F(ProgramsPageTest, OrphansTabScansTicksExpandsAndMoves)
     EXPECT_TRUE(QFile::exists(R + "/Trash/com.kayip.ajan.plist"));
     EXPECT_TRUE(store->orphans().isEmpty());
     EXPECT_EQ(tab->findChild<KitLabel *>("orphansEmpty")->text(), "Sahipsiz artık bulunmadı");
+}
+
+TEST_F(ProgramsPageTest, FormulaeFromAFakeBrew)
+{
+    ToolPaths::set("brew", writeScript(scratch() + "/brew/bin/brew", R"(
+case "$*" in
+  "list --formula --versions") printf 'git 2.43.0\nlibyaml 0.2.5\nPyQt 6.6 6.5\n' ;;
+  "leaves") printf 'git\nPyQt\n' ;;
+esac
+)"));
+    ToolPaths::set("brew-local", scratch() + "/none-local");
+    file(scratch() + "/brew/Cellar/git/2.43.0/bin/git", QByteArray(5000, 'g'));
+    store = std::make_unique<ProgramsStore>(ProgramsRoots::standard(home()));
+    store->setWorkExecutor([this](std::function<void()> fn) { work.append(std::move(fn)); });
+    open({"--programs-tab", "formulae"});
+    QElapsedTimer timer;
+    timer.start();
+    while ((store->brew().kind == ProgramsStore::BrewState::loading || store->sizing() || !work.isEmpty()) &&
+           timer.elapsed() < 10000) {
+        settle();
+        QThread::msleep(5);
+    }
+    ASSERT_EQ(store->brew().kind, ProgramsStore::BrewState::ready);
+    ProgramsFormulaeTab *tab = page->formulaeTab();
+    QTreeWidget *table = tab->table();
+    ASSERT_EQ(table->topLevelItemCount(), 3);
+    EXPECT_EQ(table->topLevelItem(0)->text(0), "PyQt"); // capitals first
+    EXPECT_EQ(table->topLevelItem(0)->text(1), "6.6, 6.5");
+    EXPECT_TRUE(table->topLevelItem(1)->text(2).endsWith(" KB")); // git's Cellar folder, on disk
+    EXPECT_EQ(table->topLevelItem(2)->text(2), "…");              // libyaml has none
+    EXPECT_EQ(table->topLevelItem(2)->text(3), "Bağımlılık");
+    EXPECT_EQ(page->findChild<StatTile *>("brewTile")->detail(), "3 formül (2 doğrudan)");
+
+    table->setCurrentItem(table->topLevelItem(2));
+    EXPECT_EQ(tab->findChild<KitLabel *>("formulaLabel")->text(), "Başka formüller buna bağlı olabilir:");
+    EXPECT_EQ(tab->findChild<KitLabel *>("formulaCommand")->text(), "brew uninstall libyaml");
+    Q_EMIT page->tabBar()->searchField()->textChanged("GIT"); // hides the selected one, not the bar
+    ASSERT_EQ(table->topLevelItemCount(), 1);
+    EXPECT_EQ(table->topLevelItem(0)->text(0), "git");
+    tab->findChild<QPushButton *>("copyFormulaCommand")->click();
+    EXPECT_EQ(Pasteboard::general().string(), "brew uninstall libyaml");
+    Q_EMIT page->tabBar()->searchField()->textChanged("yok");
+    EXPECT_EQ(tab->overlay()->overlay().text, "Formül yok");
+
+    Q_EMIT page->tabBar()->searchField()->textChanged("");
+    Q_EMIT table->header()->sectionClicked(0);
+    EXPECT_EQ(table->topLevelItem(0)->text(0), "libyaml");
+    Q_EMIT table->header()->sectionClicked(2); // not a sorting column
+    EXPECT_EQ(table->topLevelItem(0)->text(0), "libyaml");
+    EXPECT_EQ(table->header()->sortIndicatorSection(), 0);
 }

@@ -66,8 +66,8 @@ protected:
         const QString brew = scratch() + "/brew";
         ToolPaths::set("brew", writeScript(brew + "/bin/brew", kBrew));
         ToolPaths::set("brew-local", scratch() + "/none-local");
-        const std::pair<const char *, int> cellar[] = {{"git", 48'000'000}, {"python@3.12", 120'000},
-                                                       {"openssl@3", 30'000}, {"node", 75'000}};
+        const std::pair<const char *, int> cellar[] = {
+            {"git", 48'000'000}, {"python@3.12", 120'000}, {"openssl@3", 30'000}, {"node", 75'000}};
         for (const auto &[name, bytes] : cellar)
             file(brew + "/Cellar/" + name + "/1/data", QByteArray(bytes, 'b'));
     }
@@ -120,7 +120,8 @@ TEST_F(ProgramsShots, TabsAndSheetLightAndDark)
                     MainWindow window(&s);
                     const QImage img = shoot(window, size, store);
                     ASSERT_EQ(img.size(), size);
-                    img.save(shotPath(QStringLiteral("programs-%1-%2%3.png").arg(tab).arg(size.width()).arg(dark)));
+                    img.save(shotPath(
+                        QStringLiteral("programs-%1-%2%3.png").arg(tab).arg(size.width()).arg(dark)));
                     window.close();
                 }
             }
@@ -146,8 +147,9 @@ TEST_F(ProgramsShots, TabsAndSheetLightAndDark)
             settle(store);
             ASSERT_FALSE(page->orphansTab()->rows().isEmpty());
             page->orphansTab()->rows().first()->chevron()->click();
-            store.setMessage(QStringLiteral("“Deneme” ve 3 artık Çöp Sepeti'ne taşındı. Geri almak için Çöp Sepeti › "
-                                            "Geri Koy."));
+            store.setMessage(
+                QStringLiteral("“Deneme” ve 3 artık Çöp Sepeti'ne taşındı. Geri almak için Çöp Sepeti › "
+                               "Geri Koy."));
             settle(store);
             window.grab().save(shotPath(QStringLiteral("programs-orphans-open-860%1.png").arg(dark)));
             window.close();
