@@ -10,12 +10,15 @@
 // it. Without one a script fails with an error, which is the honest answer on this machine.
 namespace AppleScript {
 
-// What a run hands back: nothing, or the error the script raised.
+// What a run hands back: the script's answer, or the error it raised (which may carry no
+// message).
 struct Result
 {
-    std::optional<QString> error;
+    std::optional<QString> error;          // the error's message
+    std::optional<QString> answer;         // the result as text, when the script returned one
+    bool errorWithoutMessage = false;      // an error was raised without a message text
 
-    bool ok() const { return !error.has_value(); }
+    bool ok() const { return !error.has_value() && !errorWithoutMessage; }
 };
 
 using Runner = std::function<Result(const QString &source)>;

@@ -2,7 +2,6 @@
 
 #include "taskmanager/DecimalInt32.h"
 
-#include <QList>
 
 namespace {
 
@@ -25,19 +24,11 @@ QString trimmedSpace(const QString &s)
 
 } // namespace
 
-LaunchdDomain LaunchdDomain::parse(const QString &output)
+QStringList LaunchdDomain::lines(const QString &text)
 {
-    enum class Block
-    {
-        none,
-        services,
-        disabled
-    };
-    LaunchdDomain domain;
-    Block block = Block::none;
-    QList<QString> lines;
+    QStringList lines;
     QString current;
-    for (QChar c : output) {
+    for (QChar c : text) {
         if (isLineBreak(c)) {
             if (!current.isEmpty())
                 lines.append(current);
@@ -48,7 +39,20 @@ LaunchdDomain LaunchdDomain::parse(const QString &output)
     }
     if (!current.isEmpty())
         lines.append(current);
+    return lines;
+}
 
+LaunchdDomain LaunchdDomain::parse(const QString &output)
+{
+    enum class Block
+    {
+        none,
+        services,
+        disabled
+    };
+    LaunchdDomain domain;
+    Block block = Block::none;
+    const QStringList lines = LaunchdDomain::lines(output);
     static const QString arrow = QStringLiteral("\" => ");
     for (const QString &raw : std::as_const(lines)) {
         const QString line = trimmedSpace(raw);

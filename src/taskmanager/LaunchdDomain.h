@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 // One job as "launchctl print" lists it among a domain's services.
 struct LaunchdService
@@ -20,5 +21,7 @@ struct LaunchdDomain
     QHash<QString, bool> disabled;
 
     static LaunchdDomain parse(const QString &output);
+    // The text cut at every line-break character (CR LF as one), empty lines dropped.
+    static QStringList lines(const QString &text);
     bool operator==(const LaunchdDomain &other) const = default;
 };

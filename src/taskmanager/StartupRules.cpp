@@ -1,0 +1,148 @@
+#include "taskmanager/StartupRules.h"
+
+#include "programs/ShellWord.h"
+
+#include <cmath>
+
+namespace {
+
+QString printfText(const char *format, double value)
+{
+    return QString::asprintf(format, value).replace(u'.', u',');
+}
+
+} // namespace
+
+namespace StartupImpactEstimate {
+
+StartupImpact impact(StartupState state, bool runAtLoad, bool keepAlive, const StartupMetrics &metrics)
+{
+    if (state == StartupState::off || state == StartupState::disabled)
+        return StartupImpact::none;
+    const StartupImpact base = runAtLoad && keepAlive ? StartupImpact::medium : StartupImpact::low;
+    if (state == StartupState::loaded)
+        return base;
+    std::optional<double> memory;
+    if (metrics.resident)
+        memory = double(*metrics.resident) / 1048576.0;
+    std::optional<double> cpu;
+    if (metrics.cpuSeconds && metrics.uptime && *metrics.uptime > 30.0)
+        cpu = *metrics.cpuSeconds / *metrics.uptime * 100.0;
+    if ((memory && *memory >= 300) || (cpu && *cpu >= 5.0))
+        return StartupImpact::high;
+    if ((memory && *memory >= 60) || (cpu && *cpu >= 1.0))
+        return StartupImpact::medium;
+    return base;
+}
+
+QString detail(const StartupMetrics &metrics, bool runAtLoad, bool keepAlive)
+{
+    QStringList parts;
+    if (metrics.resident)
+        parts << QStringLiteral("bellek ") + memoryText(*metrics.resident);
+    if (metrics.cpuSeconds && metrics.uptime && *metrics.uptime > 30.0)
+        parts << QStringLiteral("ortalama işlemci ") + percentText(*metrics.cpuSeconds / *metrics.uptime * 100.0);
+    if (runAtLoad)
+        parts << QStringLiteral("oturum açılınca başlar");
+    if (keepAlive)
+        parts << QStringLiteral("sürekli çalışır");
+    if (parts.isEmpty())
+        return QStringLiteral("Tahmini");
+    return QStringLiteral("Tahmini: ") + parts.join(QStringLiteral(", "));
+}
+
+QString memoryText(quint64 bytes)
+{
+    const double m = double(bytes) / 1048576.0;
+    if (m >= 1000)
+        return printfText("%.1f GB", m / 1024.0);
+    return QString::number(qint64(std::round(m))) + QStringLiteral(" MB");
+}
+
+QString percentText(double percent)
+{
+    return u'%' + printfText(percent < 10 ? "%.1f" : "%.0f", percent);
+}
+
+} // namespace StartupImpactEstimate
+
+namespace StartupCommands {
+
+namespace {
+
+QString guiDomain(quint32 uid)
+{
+    return QStringLiteral("gui/") + QString::number(uid);
+}
+
+QString target(const QString &label, quint32 uid)
+{
+    return guiDomain(uid) + u'/' + label;
+}
+
+const QString launchctl = QStringLiteral("/bin/launchctl");
+
+} // namespace
+
+QList<CommandLine> disable(const QString &label, quint32 uid)
+{
+    return {{launchctl, QStringLiteral("disable"), target(label, uid)},
+            {launchctl, QStringLiteral("bootout"), target(label, uid)}};
+}
+
+QList<CommandLine> enable(const QString &label, const QString &plistPath, quint32 uid)
+{
+    return {{launchctl, QStringLiteral("enable"), target(label, uid)},
+            {launchctl, QStringLiteral("bootstrap"), guiDomain(uid), plistPath}};
+}
+
+QString describe(const QList<CommandLine> &lines)
+{
+    QStringList out;
+    for (const CommandLine &line : lines) {
+        if (line.isEmpty()) {
+            out << QString();
+            continue;
+        }
+        QStringList words{QStringLiteral("launchctl")};
+        for (qsizetype i = 1; i < line.size(); ++i)
+            words << ShellWord::quote(line.at(i));
+        out << words.join(u' ');
+    }
+    return out.join(u'\n');
+}
+
+bool succeeded(const CommandLine &line, int status)
+{
+    if (status == 0)
+        return true;
+    if (line.size() < 2)
+        return false;
+    if (line.at(1) == QLatin1String("bootout"))
+        return status == 3 || status == 113;
+    if (line.at(1) == QLatin1String("bootstrap"))
+        return status == 17 || status == 37;
+    return false;
+}
+
+bool isGenericBootstrapFailure(const CommandLine &line, int status)
+{
+    return status == 5 && line.size() >= 2 && line.at(1) == QLatin1String("bootstrap");
+}
+
+} // namespace StartupCommands
+
+namespace StartupFormat {
+
+QString friendlyName(const QString &label)
+{
+    QStringList pieces = label.split(u'.', Qt::SkipEmptyParts);
+    static const QStringList heads{QStringLiteral("com"), QStringLiteral("org"), QStringLiteral("net"),
+                                   QStringLiteral("io"),  QStringLiteral("us"),  QStringLiteral("de"),
+                                   QStringLiteral("co"),  QStringLiteral("app"), QStringLiteral("dev")};
+    if (pieces.size() >= 3 && heads.contains(pieces.first()))
+        pieces.remove(0, 2);
+    return pieces.join(u' ');
+}
+
+} // namespace StartupFormat
