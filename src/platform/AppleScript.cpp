@@ -22,7 +22,9 @@ Result run(const QString &source)
     }
     if (runner)
         return runner(source);
-    return Result{QStringLiteral("AppleScript bu sistemde çalıştırılamıyor.")};
+    Result refused;
+    refused.error = QStringLiteral("AppleScript bu sistemde çalıştırılamıyor.");
+    return refused;
 }
 
 void setRunner(Runner runner)

@@ -99,7 +99,9 @@ std::optional<QVariant> parse(const QByteArray &bytes)
 {
     if (bytes.startsWith("bplist00"))
         return PropertyListReader::readBinary(bytes);
-    return PropertyListReader::readXml(bytes);
+    if (auto xml = PropertyListReader::readXml(bytes))
+        return xml;
+    return PropertyListReader::readText(bytes);
 }
 
 std::optional<QVariant> readFile(const QString &path, SettingsFile::Links links)

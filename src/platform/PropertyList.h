@@ -7,7 +7,7 @@
 #include <QVariant>
 #include <optional>
 
-// Property lists (XML and binary) as QVariant trees.
+// Property lists (XML, binary and the old text form) as QVariant trees.
 // Booleans stay QMetaType::Bool, integers qlonglong, reals double, dates QDateTime,
 // data QByteArray, arrays QVariantList and dictionaries QVariantMap.
 namespace PropertyList {

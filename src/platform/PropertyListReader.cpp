@@ -382,6 +382,233 @@ private:
     qint64 m_values = 0;
 };
 
+class TextPlistReader
+{
+public:
+    explicit TextPlistReader(const QByteArray &bytes) : m_text(QString::fromUtf8(bytes))
+    {
+        if (m_text.startsWith(QChar(0xFEFF)))
+            m_at = 1;
+    }
+
+    std::optional<QVariant> read()
+    {
+        QVariant result;
+        if (!value(0, &result))
+            return std::nullopt;
+        if (!skipBlank() || m_at != m_text.size())
+            return std::nullopt; // something after the value
+        return result;
+    }
+
+private:
+    static bool isBare(QChar c)
+    {
+        const char16_t u = c.unicode();
+        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_' ||
+               u == u'$' || u == u'/' || u == u':' || u == u'.' || u == u'-';
+    }
+
+    static int hexDigit(QChar c)
+    {
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9')
+            return u - u'0';
+        if (u >= u'a' && u <= u'f')
+            return u - u'a' + 10;
+        if (u >= u'A' && u <= u'F')
+            return u - u'A' + 10;
+        return -1;
+    }
+
+    bool atEnd() const { return m_at >= m_text.size(); }
+    QChar peek(qsizetype ahead = 0) const
+    {
+        return m_at + ahead < m_text.size() ? m_text.at(m_at + ahead) : QChar();
+    }
+
+    // Blanks and comments; false on a comment that is never closed.
+    bool skipBlank()
+    {
+        while (!atEnd()) {
+            const QChar c = peek();
+            if (c.isSpace()) {
+                ++m_at;
+            } else if (c == u'/' && peek(1) == u'/') {
+                while (!atEnd() && peek() != u'\n' && peek() != u'\r')
+                    ++m_at;
+            } else if (c == u'/' && peek(1) == u'*') {
+                const qsizetype end = m_text.indexOf(QStringLiteral("*/"), m_at + 2);
+                if (end < 0)
+                    return false;
+                m_at = end + 2;
+            } else {
+                break;
+            }
+        }
+        return true;
+    }
+
+    // Skips blanks, then takes `c` when it is next.
+    bool take(QChar c)
+    {
+        if (!skipBlank() || peek() != c || atEnd())
+            return false;
+        ++m_at;
+        return true;
+    }
+
+    bool value(int depth, QVariant *out)
+    {
+        if (depth > PropertyListReader::maxDepth || ++m_values > PropertyListReader::maxValues)
+            return false;
+        if (!skipBlank() || atEnd())
+            return false;
+        const QChar c = peek();
+        if (c == u'{')
+            return dictionary(depth, out);
+        if (c == u'(')
+            return array(depth, out);
+        if (c == u'<')
+            return data(out);
+        QString text;
+        if (!string(&text))
+            return false;
+        *out = QVariant(text);
+        return true;
+    }
+
+    bool dictionary(int depth, QVariant *out)
+    {
+        ++m_at;
+        QVariantMap map;
+        while (true) {
+            if (take(u'}')) {
+                *out = QVariant(map);
+                return true;
+            }
+            if (!skipBlank())
+                return false;
+            QString key;
+            QVariant item;
+            if (!string(&key) || !take(u'=') || !value(depth + 1, &item) || !take(u';'))
+                return false;
+            map.insert(key, item);
+        }
+    }
+
+    bool array(int depth, QVariant *out)
+    {
+        ++m_at;
+        QVariantList list;
+        while (true) {
+            if (take(u')')) {
+                *out = QVariant(list);
+                return true;
+            }
+            QVariant item;
+            if (!value(depth + 1, &item))
+                return false;
+            list.append(item);
+            if (!take(u',') && !(skipBlank() && peek() == u')'))
+                return false;
+        }
+    }
+
+    bool data(QVariant *out)
+    {
+        ++m_at;
+        QByteArray bytes;
+        int high = -1;
+        while (true) {
+            if (!skipBlank() || atEnd())
+                return false;
+            const QChar c = peek();
+            ++m_at;
+            if (c == u'>')
+                break;
+            const int digit = hexDigit(c);
+            if (digit < 0)
+                return false;
+            if (high < 0) {
+                high = digit;
+            } else {
+                bytes.append(char((high << 4) | digit));
+                high = -1;
+            }
+        }
+        if (high >= 0)
+            return false; // an odd number of digits
+        *out = QVariant(bytes);
+        return true;
+    }
+
+    bool string(QString *out)
+    {
+        if (atEnd())
+            return false;
+        const QChar quote = peek();
+        if (quote != u'"' && quote != u'\'') {
+            const qsizetype start = m_at;
+            while (!atEnd() && isBare(peek()))
+                ++m_at;
+            if (m_at == start)
+                return false;
+            *out = m_text.mid(start, m_at - start);
+            return true;
+        }
+        ++m_at;
+        QString text;
+        while (true) {
+            if (atEnd())
+                return false; // never closed
+            const QChar c = peek();
+            ++m_at;
+            if (c == quote)
+                break;
+            if (c != u'\\') {
+                text.append(c);
+                continue;
+            }
+            if (atEnd())
+                return false;
+            const QChar e = peek();
+            ++m_at;
+            switch (e.unicode()) {
+            case u'a': text.append(QChar(7)); break;
+            case u'b': text.append(QChar(8)); break;
+            case u'f': text.append(QChar(12)); break;
+            case u'n': text.append(QChar(10)); break;
+            case u'r': text.append(QChar(13)); break;
+            case u't': text.append(QChar(9)); break;
+            case u'v': text.append(QChar(11)); break;
+            case u'U': {
+                char16_t code = 0;
+                for (int i = 0; i < 4 && hexDigit(peek()) >= 0 && !atEnd(); ++i, ++m_at)
+                    code = char16_t((code << 4) | hexDigit(peek()));
+                text.append(QChar(code));
+                break;
+            }
+            default:
+                if (e >= u'0' && e <= u'7') {
+                    int code = e.unicode() - u'0';
+                    for (int i = 0; i < 2 && !atEnd() && peek() >= u'0' && peek() <= u'7'; ++i, ++m_at)
+                        code = code * 8 + (peek().unicode() - u'0');
+                    text.append(QChar(char16_t(code)));
+                } else {
+                    text.append(e); // \\, \", \' and any other character stand for themselves
+                }
+            }
+        }
+        *out = text;
+        return true;
+    }
+
+    QString m_text;
+    qsizetype m_at = 0;
+    qint64 m_values = 0;
+};
+
 } // namespace
 
 namespace PropertyListReader {
@@ -398,6 +625,11 @@ std::optional<QVariant> readXml(const QByteArray &bytes)
     if (bytes.isEmpty())
         return std::nullopt;
     return XmlPlistReader(bytes).read();
+}
+
+std::optional<QVariant> readText(const QByteArray &bytes)
+{
+    return TextPlistReader(bytes).read();
 }
 
 } // namespace PropertyListReader

@@ -3,12 +3,17 @@
 #include "programs/ShellWord.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
+// The C library's rounding (half to even on the binary value), with a decimal comma whatever the
+// locale says.
 QString printfText(const char *format, double value)
 {
-    return QString::asprintf(format, value).replace(u'.', u',');
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    return QString::fromLatin1(buffer).replace(u'.', u',');
 }
 
 } // namespace

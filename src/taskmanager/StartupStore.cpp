@@ -105,6 +105,19 @@ bool StartupStore::safeMode()
     return LaunchArgs::has(QStringLiteral("--startup-safe")) || LaunchArgs::has(QStringLiteral("--startup-selftest"));
 }
 
+void StartupStore::runOnWork(std::function<void()> job)
+{
+    if (m_executor)
+        m_executor(std::move(job));
+    else
+        m_work->async(std::move(job));
+}
+
+const QString &StartupStore::queueLabel() const
+{
+    return m_work->label();
+}
+
 void StartupStore::setMessage(const std::optional<QString> &message)
 {
     m_message = message;
@@ -133,7 +146,7 @@ void StartupStore::scan(bool force)
     const quint32 uid = m_uid;
     const Timing timing = m_timing;
     QPointer<StartupStore> self(this);
-    m_work->async([self, scanRoots, uid, timing, generation] {
+    runOnWork([self, scanRoots, uid, timing, generation] {
         const LaunchdDomain gui = printDomain(guiDomain(uid), timing.printTimeout);
         const LaunchdDomain system = printDomain(QStringLiteral("system"), timing.printTimeout);
         ScanResult result;
@@ -289,7 +302,7 @@ void StartupStore::toggle(const StartupItem &item, bool enable, Completion compl
     const quint32 uid = m_uid;
     const Timing timing = m_timing;
     QPointer<StartupStore> self(this);
-    m_work->async([self, item, enable, completion, lines, uid, timing] {
+    runOnWork([self, item, enable, completion, lines, uid, timing] {
         std::optional<QString> error;
         for (const StartupCommands::CommandLine &line : lines) {
             if (line.isEmpty())

@@ -28,6 +28,7 @@ class StartupStore : public QObject
 public:
     using Metrics = StartupMetrics;
     using Completion = std::function<void(bool ok)>;
+    using Executor = std::function<void(std::function<void()>)>;
 
     struct LegacyState
     {
@@ -108,6 +109,9 @@ public:
     // Tests.
     void setTiming(const Timing &timing) { m_timing = timing; }
     void setHome(const QString &home) { m_home = home; }
+    // Where queued work runs; empty: the store's serial queue.
+    void setWorkExecutor(Executor executor) { m_executor = std::move(executor); }
+    const QString &queueLabel() const;
 
 Q_SIGNALS:
     void changed();
@@ -115,6 +119,7 @@ Q_SIGNALS:
 private:
     struct ScanResult;
     StartupRoots roots() const;
+    void runOnWork(std::function<void()> job);
     void accept(quint64 generation, const ScanResult &result);
     void finishToggle(const StartupItem &item, const std::optional<QString> &error, bool enable,
                       const Completion &completion);
@@ -136,5 +141,6 @@ private:
     QHash<QString, QImage> m_icons;
     Timing m_timing;
     QString m_home; // empty: the user's home folder
+    Executor m_executor;
     std::unique_ptr<Dispatch::SerialQueue> m_work;
 };

@@ -1,0 +1,123 @@
+#include "FakeLaunchctl.h"
+#include "TempHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+class StartupSelfTestRun : public TempHomeTest
+{
+protected:
+    struct Run
+    {
+        int status = -1;
+        QStringList lines;
+        QString errors;
+    };
+    Run launch(const QStringList &arguments)
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_CONFIG_HOME", home() + "/.config");
+        env.insert("XDG_DATA_HOME", home() + "/.local/share");
+        env.insert("XDG_RUNTIME_DIR", scratch());
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(TESSARAN_BUILD_DIR "/Tessaran.app/Contents/MacOS/Tessaran"), arguments);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        Run run;
+        run.status = process.exitCode();
+        run.lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        run.errors = QString::fromUtf8(process.readAllStandardError());
+        return run;
+    }
+    QString fake(const QString &state)
+    {
+        QDir().mkpath(state);
+        return writeScript(scratch() + "/bin/launchctl", fakeLaunchctlScript(state.toUtf8()));
+    }
+    QString agent(const QString &folder, const QString &label)
+    {
+        return writeFile(folder + "/" + label + ".plist",
+                         "<?xml version=\"1.0\"?><plist><dict><key>Label</key><string>" + label.toUtf8() +
+                             "</string><key>RunAtLoad</key><true/><key>KeepAlive</key><true/></dict></plist>");
+    }
+};
+
+} // namespace
+
+TEST_F(StartupSelfTestRun, WithoutExtraFolderOrTestAgent)
+{
+    const Run refused = launch({"--startup-selftest"});
+    EXPECT_EQ(refused.status, 2) << refused.errors.toStdString();
+    EXPECT_EQ(refused.lines, QStringList{"[startup-selftest] --startup-extra gerekli"});
+
+    const QString extra = scratch() + "/extra";
+    agent(extra, "com.acme.other");
+    const Run none = launch({"--startup-selftest", "--startup-extra", extra, "--tool-path",
+                             "launchctl=" + fake(scratch() + "/state")});
+    EXPECT_EQ(none.status, 1) << none.errors.toStdString();
+    EXPECT_EQ(none.lines, (QStringList{"[startup-selftest] öğe: 1 (kullanıcı ajanı 1)",
+                                       "[startup-selftest] deneme ajanı yok"}));
+}
+
+TEST_F(StartupSelfTestRun, DisablesAndEnablesTheTestAgentThroughTheFake)
+{
+    const QString extra = scratch() + "/extra";
+    const QString state = scratch() + "/state";
+    const QString launchctl = fake(state);
+    agent(extra, "com.tessaran.deneme.ajan");
+    agent(extra, "com.tessaran.deneme.ikinci");
+    agent(home() + "/Library/LaunchAgents", "com.acme.untouched");
+    writeFile(state + "/loaded/com.tessaran.deneme.ajan", "0\n");
+    writeFile(state + "/pid", "31337");
+    const QString uid = QString::number(::getuid());
+
+    const Run run = launch({"--startup-selftest", "--startup-extra", extra, "--tool-path", "launchctl=" + launchctl});
+    EXPECT_EQ(run.status, 0) << run.errors.toStdString() << run.lines.join('\n').toStdString();
+    const QString target = "gui/" + uid + "/com.tessaran.deneme.ajan";
+    EXPECT_EQ(run.lines,
+              (QStringList{
+                  "[startup-selftest] öğe: 3 (kullanıcı ajanı 3)",
+                  "[startup-selftest] başta: com.tessaran.deneme.ajan Yüklü pid 0 etki Orta",
+                  "[startup-selftest] komut (kapat):",
+                  "launchctl disable " + target,
+                  "launchctl bootout " + target,
+                  "[startup-selftest] kapatınca: tamam — Devre dışı · “deneme ajan” devre dışı bırakıldı; oturum "
+                  "açılınca başlamaz. Etkinleştir ile geri alınır.",
+                  "[startup-selftest] açınca: tamam — Çalışıyor pid 31337 · “deneme ajan” etkinleştirildi; oturum "
+                  "açılınca yeniden başlar.",
+                  "[startup-selftest] GEÇTİ",
+              }));
+    // Only the first test agent was switched; the user's own agent was never named.
+    QFile log(state + "/argv.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString argv = QString::fromUtf8(log.readAll());
+    EXPECT_FALSE(argv.contains("ikinci"));
+    EXPECT_FALSE(argv.contains("com.acme.untouched"));
+    EXPECT_TRUE(argv.contains("bootstrap gui/" + uid + " " + extra + "/com.tessaran.deneme.ajan.plist"));
+}
+
+TEST_F(StartupSelfTestRun, AFailingSwitchFails)
+{
+    const QString extra = scratch() + "/extra";
+    const QString state = scratch() + "/state";
+    const QString launchctl = fake(state);
+    agent(extra, "com.tessaran.deneme.ajan");
+    writeFile(state + "/exit-disable", "1");
+    writeFile(state + "/err-disable", "Operation not permitted\n");
+
+    const Run run = launch({"--startup-selftest", "--startup-extra", extra, "--tool-path", "launchctl=" + launchctl});
+    EXPECT_EQ(run.status, 1);
+    ASSERT_GE(run.lines.size(), 2);
+    EXPECT_TRUE(run.lines.contains("[startup-selftest] kapatınca: HATA — Kapalı · “deneme ajan” değiştirilemedi — "
+                                   "/bin/launchctl disable gui/" +
+                                   QString::number(::getuid()) + "/com.tessaran.deneme.ajan: Operation not permitted"))
+        << run.lines.join('\n').toStdString();
+    EXPECT_EQ(run.lines.last(), "[startup-selftest] KALDI");
+}
