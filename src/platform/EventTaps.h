@@ -17,6 +17,7 @@ struct SessionEvent
     static constexpr quint32 leftMouseDown = 1;
     static constexpr quint32 rightMouseDown = 3;
     static constexpr quint32 otherMouseDown = 25;
+    static constexpr quint32 otherMouseUp = 26;
     static constexpr quint32 leftMouseUp = 2;
     static constexpr quint32 leftMouseDragged = 6;
     static constexpr quint32 keyDown = 10;
@@ -50,13 +51,37 @@ struct SessionEvent
     static constexpr int eventSourceUserData = 42;
     // The process the event is addressed to (the application under the pointer or in front).
     static constexpr int eventTargetUnixProcessID = 40;
+    static constexpr int mouseEventButtonNumber = 3;
+    static constexpr int scrollWheelEventDeltaAxis1 = 11; // lines
+    static constexpr int scrollWheelEventDeltaAxis2 = 12;
+    static constexpr int eventSourceStateID = 45;
+    static constexpr int scrollWheelEventIsContinuous = 88;
+    static constexpr int scrollWheelEventScrollPhase = 99;
+    static constexpr int scrollWheelEventMomentumPhase = 123;
+    // Double fields.
+    static constexpr int scrollWheelEventFixedPtDeltaAxis1 = 93;
+    static constexpr int scrollWheelEventFixedPtDeltaAxis2 = 94;
+    static constexpr int scrollWheelEventPointDeltaAxis1 = 96;
+    static constexpr int scrollWheelEventPointDeltaAxis2 = 97;
+
+    // Event source states: the combined session state, or the hardware's (HID system) state.
+    static constexpr qint64 combinedSessionState = 0;
+    static constexpr qint64 hidSystemState = 1;
 
     quint32 type = 0;
     quint64 flags = 0;
     QMap<int, qint64> fields;
+    QMap<int, double> doubleFields;
 
     qint64 integerValue(int field) const { return fields.value(field, 0); }
     void setIntegerValue(int field, qint64 value) { fields.insert(field, value); }
+    // A field read as a double: its double value, else its integer value.
+    double doubleValue(int field) const
+    {
+        const auto it = doubleFields.constFind(field);
+        return it != doubleFields.constEnd() ? *it : double(integerValue(field));
+    }
+    void setDoubleValue(int field, double value) { doubleFields.insert(field, value); }
 
     static SessionEvent key(quint32 type, quint32 keyCode, quint64 flags)
     {
@@ -64,6 +89,29 @@ struct SessionEvent
         event.type = type;
         event.flags = flags;
         event.setIntegerValue(keyboardEventKeycode, keyCode);
+        return event;
+    }
+
+    // A key event made from the hardware's state, as a program posts one (no flags yet).
+    static SessionEvent hidStateKey(bool down, quint32 keyCode)
+    {
+        SessionEvent event = key(down ? keyDown : keyUp, keyCode, 0);
+        event.setIntegerValue(eventSourceStateID, hidSystemState);
+        return event;
+    }
+
+    // A scroll-wheel event in pixel units with two wheels (vertical, horizontal), as a program
+    // makes one: pixel and fixed-point deltas carry the values, the line deltas stay 0 and the
+    // event counts as continuous.
+    static SessionEvent pixelScroll(qint32 wheel1, qint32 wheel2)
+    {
+        SessionEvent event;
+        event.type = scrollWheel;
+        event.setIntegerValue(scrollWheelEventIsContinuous, 1);
+        event.setDoubleValue(scrollWheelEventPointDeltaAxis1, wheel1);
+        event.setDoubleValue(scrollWheelEventPointDeltaAxis2, wheel2);
+        event.setDoubleValue(scrollWheelEventFixedPtDeltaAxis1, wheel1);
+        event.setDoubleValue(scrollWheelEventFixedPtDeltaAxis2, wheel2);
         return event;
     }
 

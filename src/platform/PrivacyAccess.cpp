@@ -8,6 +8,7 @@ namespace {
 constexpr int kPrivacyResourceCount = 6;
 
 std::atomic<bool> g_privacyListenEvent{false};
+std::atomic<int> g_privacyListenRequests{0};
 std::array<std::atomic<int>, kPrivacyResourceCount> g_privacyStatus{};
 
 std::atomic<int> &privacyStatusSlot(PrivacyAccess::Resource resource)
@@ -22,6 +23,17 @@ namespace PrivacyAccess {
 bool listenEventGranted()
 {
     return g_privacyListenEvent.load();
+}
+
+bool requestListenEvent()
+{
+    ++g_privacyListenRequests;
+    return g_privacyListenEvent.load();
+}
+
+int listenEventRequests()
+{
+    return g_privacyListenRequests.load();
 }
 
 int authorizationStatus(Resource resource)
@@ -42,6 +54,7 @@ void setAuthorizationStatus(Resource resource, int raw)
 void reset()
 {
     g_privacyListenEvent.store(false);
+    g_privacyListenRequests.store(0);
     for (auto &slot : g_privacyStatus)
         slot.store(0);
 }

@@ -7,6 +7,11 @@ namespace PrivacyAccess {
 
 // CGPreflightListenEventAccess.
 bool listenEventGranted();
+// Asks for the listen-event (Input Monitoring) access; the system shows its prompt once and the
+// user answers in System Settings, so the answer is the access as it stands now. The simulation
+// counts the requests.
+bool requestListenEvent();
+int listenEventRequests();
 
 // Frameworks whose authorisation status the program asks for itself. Each answers with its
 // framework's raw status number (for example 3 = authorised for the capture devices).

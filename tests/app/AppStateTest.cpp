@@ -4,6 +4,7 @@
 #include "LoggedServiceCalls.h"
 #include "app/HotKeys.h"
 #include "app/ShortcutStore.h"
+#include "mouse/MouseService.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/KeyboardLayout.h"
@@ -332,3 +333,17 @@ TEST_F(AppStateTest, AStoreOfItsOwnAsksThisStateAndReappliesAfterAChange)
 }
 
 } // namespace
+
+TEST_F(AppStateTest, ApplySwitchesTheOwnedMouseService)
+{
+    auto state = makeState();
+    AppState::ServiceCalls calls = state->serviceCalls();
+    calls.mouseSetWanted = [&state](bool on) { state->mouse().setWanted(on); };
+    state->setServiceCalls(calls);
+    EXPECT_FALSE(state->mouse().wanted());
+    state->setModuleEnabled(QStringLiteral("mouse"), true);
+    EXPECT_TRUE(state->mouse().wanted());
+    state->setModuleEnabled(QStringLiteral("mouse"), false);
+    EXPECT_FALSE(state->mouse().wanted());
+    EXPECT_FALSE(state->mouse().tapActive());
+}

@@ -1,0 +1,104 @@
+#include "mouse/PointerController.h"
+
+#include "mouse/MouseLogic.h"
+
+#include <algorithm>
+
+namespace {
+
+bool pointerIntegerEquals(const QVariant &value, qint64 expected)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return value.toLongLong() == expected;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+PointerController::PointerController(std::function<QList<PointingDeviceInfo>()> devices)
+    : m_devices(std::move(devices))
+{
+}
+
+QList<HIDServiceRef> PointerController::services(const PointingDeviceInfo &device)
+{
+    if (!m_client)
+        m_client = HIDEventSystem::shared().createSimpleClient();
+    QList<HIDServiceRef> matching;
+    if (!m_client)
+        return matching;
+    for (const HIDServiceRef &service : m_client->services()) {
+        if (!service)
+            continue;
+        bool match;
+        if (device.vendorID == 0) {
+            // Without a vendor the model cannot be told: name and location instead.
+            const QVariant product = service->property(QStringLiteral("Product"));
+            match = product.metaType().id() == QMetaType::QString && product.toString() == device.name
+                    && pointerIntegerEquals(service->property(QStringLiteral("LocationID")), device.locationID);
+        } else {
+            // Every connected device of the model.
+            match = pointerIntegerEquals(service->property(QStringLiteral("VendorID")), device.vendorID)
+                    && pointerIntegerEquals(service->property(QStringLiteral("ProductID")), device.productID);
+        }
+        if (match)
+            matching << service;
+    }
+    return matching;
+}
+
+void PointerController::apply(const PointingDeviceInfo &device, double speed, bool linear)
+{
+    const QVariant resolution = QVariant::fromValue(MouseLogic::fixed1616(MouseLogic::pointerResolution(speed)));
+    const QVariant linearValue = QVariant::fromValue(qint64(linear ? 1 : 0));
+    const QString key = device.key();
+    for (const HIDServiceRef &service : services(device)) {
+        if (!m_originals.contains(key))
+            m_originals.insert(key, Original{service->property(resolutionProperty), service->property(linearProperty)});
+        // A refusal is not reported; the other services still change.
+        service->setProperty(resolutionProperty, resolution);
+        service->setProperty(linearProperty, linearValue);
+    }
+}
+
+void PointerController::restore(const PointingDeviceInfo &device)
+{
+    const auto it = m_originals.find(device.key());
+    if (it == m_originals.end())
+        return;
+    const Original original = *it;
+    m_originals.erase(it);
+    const QVariant resolution =
+        original.resolution.isValid() ? original.resolution : QVariant::fromValue(defaultResolution);
+    const QVariant linear = original.linear.isValid() ? original.linear : QVariant::fromValue(qint64(0));
+    for (const HIDServiceRef &service : services(device)) {
+        service->setProperty(resolutionProperty, resolution);
+        service->setProperty(linearProperty, linear);
+    }
+}
+
+void PointerController::restoreAll()
+{
+    if (m_originals.isEmpty())
+        return;
+    const QList<PointingDeviceInfo> connected = m_devices ? m_devices() : QList<PointingDeviceInfo>{};
+    const QStringList keys = m_originals.keys();
+    for (const QString &key : keys) {
+        const auto device = std::find_if(connected.cbegin(), connected.cend(),
+                                         [&](const PointingDeviceInfo &info) { return info.key() == key; });
+        if (device != connected.cend())
+            restore(*device);
+        else
+            m_originals.remove(key); // the device is gone
+    }
+}
