@@ -9,24 +9,6 @@
 
 namespace {
 
-std::optional<qint64> registryInteger(const QVariant &value)
-{
-    switch (value.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return value.toLongLong();
-    case QMetaType::ULongLong:
-        return qint64(value.toULongLong()); // the registry's 64-bit values read as signed
-    default:
-        return std::nullopt;
-    }
-}
-
 QString registryString(const QVariant &value)
 {
     return value.metaType().id() == QMetaType::QString ? value.toString() : QString();
@@ -142,9 +124,9 @@ PointingKind PointingDeviceInfo::kindFor(const QString &name, bool builtIn)
 PointingDeviceInfo PointingDeviceInfo::fromDevice(const HIDDevice &device)
 {
     PointingDeviceInfo info;
-    info.vendorID = registryInteger(device.property(QStringLiteral("VendorID"))).value_or(0);
-    info.productID = registryInteger(device.property(QStringLiteral("ProductID"))).value_or(0);
-    info.locationID = registryInteger(device.property(QStringLiteral("LocationID"))).value_or(0);
+    info.vendorID = HIDProperty::integer(device.property(QStringLiteral("VendorID"))).value_or(0);
+    info.productID = HIDProperty::integer(device.property(QStringLiteral("ProductID"))).value_or(0);
+    info.locationID = HIDProperty::integer(device.property(QStringLiteral("LocationID"))).value_or(0);
     info.name = registryString(device.property(QStringLiteral("Product")));
     if (info.name.isEmpty())
         info.name = unnamed;

@@ -1,29 +1,9 @@
 #include "mouse/PointerController.h"
 
 #include "mouse/MouseLogic.h"
+#include "platform/HIDManager.h"
 
 #include <algorithm>
-
-namespace {
-
-bool pointerIntegerEquals(const QVariant &value, qint64 expected)
-{
-    switch (value.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return value.toLongLong() == expected;
-    default:
-        return false;
-    }
-}
-
-} // namespace
 
 PointerController::PointerController(std::function<QList<PointingDeviceInfo>()> devices)
     : m_devices(std::move(devices))
@@ -45,11 +25,11 @@ QList<HIDServiceRef> PointerController::services(const PointingDeviceInfo &devic
             // Without a vendor the model cannot be told: name and location instead.
             const QVariant product = service->property(QStringLiteral("Product"));
             match = product.metaType().id() == QMetaType::QString && product.toString() == device.name
-                    && pointerIntegerEquals(service->property(QStringLiteral("LocationID")), device.locationID);
+                    && HIDProperty::integer(service->property(QStringLiteral("LocationID"))) == device.locationID;
         } else {
             // Every connected device of the model.
-            match = pointerIntegerEquals(service->property(QStringLiteral("VendorID")), device.vendorID)
-                    && pointerIntegerEquals(service->property(QStringLiteral("ProductID")), device.productID);
+            match = HIDProperty::integer(service->property(QStringLiteral("VendorID"))) == device.vendorID
+                    && HIDProperty::integer(service->property(QStringLiteral("ProductID"))) == device.productID;
         }
         if (match)
             matching << service;

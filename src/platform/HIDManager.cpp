@@ -41,3 +41,21 @@ void HIDEventSystem::setShared(HIDEventSystem *system)
 {
     g_installedHIDEventSystem.store(system);
 }
+
+std::optional<qint64> HIDProperty::integer(const QVariant &value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return value.toLongLong();
+    case QMetaType::ULongLong:
+        return qint64(value.toULongLong()); // 64-bit registry values read as signed
+    default:
+        return std::nullopt;
+    }
+}

@@ -6,6 +6,7 @@
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The HID devices of the machine (mice, trackpads…) as the HID registry lists them, and managers
 // that watch them: which devices match, which arrive and leave, and the raw input values of their
@@ -23,6 +24,12 @@ public:
     virtual QVariant property(const QString &name) const = 0;
 };
 using HIDDeviceRef = std::shared_ptr<const HIDDevice>;
+
+// Registry values are loosely typed: a number property may hold anything.
+namespace HIDProperty {
+// The value as a whole number when it is one of the integer types; nothing otherwise.
+std::optional<qint64> integer(const QVariant &value);
+} // namespace HIDProperty
 
 // One raw input value and the device whose element produced it.
 struct HIDValue
