@@ -109,7 +109,7 @@ std::function<bool(int fd)> readPipeChunk(std::mutex &lock, QByteArray &buffer)
 }
 
 CommandResult run(const QString &path, const QStringList &arguments, const std::optional<Environment> &environmentIn,
-                  const std::optional<QString> &workingFolder, double timeout)
+                  const std::optional<QString> &workingFolder, double timeout, Session session)
 {
     CommandResult result;
     if (!FileSystem::isExecutableFile(path)) {
@@ -122,6 +122,7 @@ CommandResult run(const QString &path, const QStringList &arguments, const std::
     launch.arguments = arguments;
     launch.environment = environmentIn ? *environmentIn : environment();
     launch.workingDirectory = workingFolder ? *workingFolder : FileSystem::homeFolder();
+    launch.newSession = session == Session::own;
 
     std::mutex lock;
     QByteArray outBytes;

@@ -32,6 +32,14 @@ namespace CommandRunner {
 
 using Environment = QMap<QString, QString>;
 
+// A session of its own keeps an interactive shell from stopping on SIGTTIN when we were started
+// from a terminal; a time-out still ends the child's whole group.
+enum class Session
+{
+    shared,
+    own
+};
+
 // How long a child gets between the termination request and the forced kill, and how long the
 // pipes are read after the child has ended (a grandchild may keep them open).
 inline constexpr double kKillGrace = 1.0;
@@ -39,7 +47,8 @@ inline constexpr double kDrainLimit = 0.5;
 
 CommandResult run(const QString &path, const QStringList &arguments,
                   const std::optional<Environment> &environment = std::nullopt,
-                  const std::optional<QString> &workingFolder = std::nullopt, double timeout = 30.0);
+                  const std::optional<QString> &workingFolder = std::nullopt, double timeout = 30.0,
+                  Session session = Session::shared);
 
 // The default environment, built afresh on each call.
 Environment environment();

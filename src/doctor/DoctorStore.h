@@ -1,18 +1,103 @@
 #pragma once
 
-#include <QObject>
+#include "app/CommandRunner.h"
+#include "doctor/DoctorCheck.h"
+#include "doctor/DoctorEvaluate.h"
+#include "doctor/DoctorParse.h"
 
-// The system checks of the developer environment, one per process.
+#include <QDateTime>
+#include <QObject>
+#include <functional>
+#include <optional>
+
+// Time limits of the programs a run starts; tests shorten them.
+struct DoctorTiming
+{
+    double shell = 10;
+    double xcodeSelect = 3;
+    double xcrun = 5;
+    double xcodebuild = 8;
+    double launchctl = 3;
+    double brewPrefix = 5;
+    double brewOutdated = 25;
+    double git = 4;
+    double sshAdd = 3;
+    double brewDoctor = 90;
+};
+
+// The system checks of the developer environment: fifteen read-only checks run in parallel, a
+// deep Homebrew check on request, and the Markdown report. Published state changes on the main
+// thread only; a run's results never land on a newer run's checks.
 class DoctorStore : public QObject
 {
     Q_OBJECT
 
 public:
+    using Evaluation = std::function<void(DoctorCheck &)>;
+    // Starts the work of one run; by default the nine probes, each on a thread of its own.
+    using Work = std::function<void(DoctorStore &store, int generation)>;
+
+    explicit DoctorStore(QObject *parent = nullptr);
     static DoctorStore &shared();
 
-    // Runs every check unless the last run finished less than a minute ago.
+    const QList<DoctorCheck> &checks() const { return m_checks; }
+    bool running() const { return m_running; }
+    const std::optional<QDateTime> &lastRun() const { return m_lastRun; }
+    bool deepRunning() const { return m_deepRunning; }
+    const std::optional<QString> &message() const { return m_message; }
+    void setMessage(const std::optional<QString> &message);
+    int generation() const { return m_generation; }
+    const std::optional<QStringList> &brewWarnings() const { return m_brewWarnings; }
+    const QString &home() const { return m_home; }
+    bool arm64() const { return m_arm64; }
+
+    const DoctorTiming &timing() const { return m_timing; }
+    void setTiming(const DoctorTiming &timing) { m_timing = timing; }
+    void setWork(Work work) { m_work = std::move(work); }
+
+    // Runs unless the last run finished less than 60 seconds ago.
     void refreshIfStale();
+    // Starts a run unless one is in progress.
+    void run();
+    // "brew doctor", unless it is running already.
+    void runDeep();
+    QString markdown() const;
+
+    // From any thread: the evaluation runs on the main thread on a copy of the check with emptied
+    // details and fixes, and only while `generation` is current.
+    void apply(const QString &id, int generation, Evaluation evaluate);
+    // The end of a run (main thread).
+    void finish(int generation);
+
+    // Shared routines of the probes, usable from any thread.
+    static QString loginShell();
+    static CommandRunner::Environment probeEnvironment(const QString &shell);
+    static bool socketAccepts(const QString &path);
+    static std::optional<bool> gatekeeperEnabled();
+    static QList<DoctorSshKey> sshKeys(const QString &home);
+    static QStringList shellFrameworks(const DoctorProbe::Result &probe, const QString &home);
+    // The first of the two Homebrew places that holds an executable.
+    static std::optional<QString> brewPath();
+
+    // The nine probes of one run.
+    static void startProbes(DoctorStore &store, int generation);
+
+Q_SIGNALS:
+    void changed();
 
 private:
-    DoctorStore() = default;
+    void publish();
+
+    QList<DoctorCheck> m_checks;
+    bool m_running = false;
+    std::optional<QDateTime> m_lastRun;
+    double m_lastRunClock = 0;
+    bool m_deepRunning = false;
+    std::optional<QString> m_message;
+    int m_generation = 0;
+    std::optional<QStringList> m_brewWarnings;
+    QString m_home;
+    bool m_arm64 = false;
+    DoctorTiming m_timing;
+    Work m_work;
 };

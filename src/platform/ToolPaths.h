@@ -8,7 +8,8 @@
 namespace ToolPaths {
 
 // Known names: "launchctl", "pluginkit", "tccutil", "java_home", "xcode-select", "osascript",
-// "brew", "brew-local", "open", "udisksctl", "umount", "pkexec", "zsh". An unknown name yields "".
+// "brew", "brew-local", "open", "udisksctl", "umount", "pkexec", "zsh", "xcrun", "xcodebuild",
+// "ssh-add", "git". An unknown name yields "".
 QString path(const QString &tool);
 void set(const QString &tool, const QString &path);
 void reset();

@@ -4,20 +4,6 @@
 
 namespace {
 
-QString probeTrimmed(const QString &text)
-{
-    const auto space = [](QChar c) {
-        return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-    };
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    while (from < to && space(text.at(from)))
-        ++from;
-    while (to > from && space(text.at(to - 1)))
-        --to;
-    return text.mid(from, to - from);
-}
-
 QString probeParent(const QString &path)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -63,7 +49,7 @@ Result parse(const QString &output)
         const QString key = rest.left(first);
         const qsizetype second = rest.indexOf(QLatin1Char(' '), first + 1);
         const QString name = second < 0 ? rest.mid(first + 1) : rest.mid(first + 1, second - first - 1);
-        const QString value = second < 0 ? QString() : probeTrimmed(rest.mid(second + 1));
+        const QString value = second < 0 ? QString() : SdkScan::trimBlanks(rest.mid(second + 1));
         if (key == QLatin1String("cmd")) {
             const auto lang = SdkLanguages::fromCommand(name);
             if (!lang)

@@ -192,6 +192,20 @@ QStringList lines(const QString &text)
     return text.split(breaks, Qt::SkipEmptyParts);
 }
 
+QString trimBlanks(const QString &text)
+{
+    const auto space = [](QChar c) {
+        return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+    };
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && space(text.at(from)))
+        ++from;
+    while (to > from && space(text.at(to - 1)))
+        --to;
+    return text.mid(from, to - from);
+}
+
 QStringList list(const QString &folder, const SdkFileManager &fileManager)
 {
     QStringList names;

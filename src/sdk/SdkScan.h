@@ -55,5 +55,7 @@ std::optional<QString> uvVersion(const QString &name);
 QList<SdkInstall> dedupedAndSorted(const QList<SdkInstall> &list, const SdkFileManager &fileManager);
 // Lines at line breaks, empty ones dropped.
 QStringList lines(const QString &text);
+// Blanks, tabs and the other space separators off both ends (line breaks stay).
+QString trimBlanks(const QString &text);
 
 } // namespace SdkScan

@@ -116,6 +116,19 @@ TEST_F(CommandRunnerTest, TimeOutEndsTheWholeProcessGroup)
     EXPECT_FALSE(QFile::exists(marker)) << "a grandchild outlived the time-out";
 }
 
+TEST_F(CommandRunnerTest, OwnSessionOnlyWhenAsked)
+{
+    // Session id against process id: equal only for a session leader.
+    const QStringList args{QStringLiteral("-c"), QStringLiteral("echo $(ps -o sid= -p $$) $$")};
+    const auto leader = [](const CommandResult &r) {
+        const QStringList ids = r.firstLine().split(u' ', Qt::SkipEmptyParts);
+        return ids.size() == 2 && ids.at(0) == ids.at(1);
+    };
+    EXPECT_FALSE(leader(CommandRunner::run(QStringLiteral("/bin/sh"), args, std::nullopt, std::nullopt, 10.0)));
+    EXPECT_TRUE(leader(CommandRunner::run(QStringLiteral("/bin/sh"), args, std::nullopt, std::nullopt, 10.0,
+                                          CommandRunner::Session::own)));
+}
+
 TEST_F(CommandRunnerTest, InvalidUtf8BecomesReplacementCharacter)
 {
     const CommandResult r = sh("printf 'a\\377b'");

@@ -5,6 +5,7 @@
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
 #include "platform/LaunchArgs.h"
+#include "platform/SystemInfo.h"
 #include "platform/ToolPaths.h"
 
 #include <QDir>
@@ -28,6 +29,7 @@ void TempHomeTest::SetUp()
     ToolPaths::reset();
     Dispatch::setMain(nullptr);
     AccessibilityTrust::reset();
+    SystemInfo::reset();
 }
 
 void TempHomeTest::TearDown()

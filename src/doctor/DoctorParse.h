@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The system checks' own login-shell script and what it reports.
+namespace DoctorProbe {
+
+inline const QString marker = QStringLiteral("@@dr");
+
+// Five lines, 270 bytes, each record on a line of its own.
+const QString &script();
+
+struct Result
+{
+    std::optional<QString> shell;
+    QStringList path;
+    std::optional<QString> ulimit;
+    std::optional<QString> ohMyZsh;
+    QMap<QString, QString> tools; // name to absolute path, found tools only
+
+    bool operator==(const Result &) const = default;
+};
+
+} // namespace DoctorProbe
+
+// launchctl's "maxfiles" line.
+struct DoctorMaxfiles
+{
+    std::optional<qint64> soft;
+    std::optional<qint64> hard;
+    bool hardUnlimited = false;
+
+    bool operator==(const DoctorMaxfiles &) const = default;
+};
+
+// Pure readers of the probe's and the tools' output.
+namespace DoctorParse {
+
+DoctorProbe::Result probe(const QString &output);
+std::optional<DoctorMaxfiles> maxfiles(const QString &output);
+// "unlimited" gives the largest 64-bit integer.
+std::optional<qint64> ulimit(const std::optional<QString> &text);
+int nonBlankLines(const QString &output);
+QStringList brewDoctorWarnings(const QString &output);
+std::optional<QString> gitVersion(const QString &line);
+std::optional<QString> xcrunVersion(const QString &line);
+std::optional<QString> sshKeyType(const QString &keyText);
+std::optional<int> sshAgentKeyCount(int status, const QString &output);
+std::optional<QString> version(const std::optional<QString> &line);
+
+// Decimal with an optional sign; nothing else, and nothing beyond 64 bits.
+std::optional<qint64> number(const QString &text);
+
+} // namespace DoctorParse

@@ -1,0 +1,402 @@
+// The probes of one run: what each work item runs, reads and hands to its evaluators.
+#include "doctor/DoctorStore.h"
+#include "doctor/FileExists.h"
+#include "platform/Dispatch.h"
+#include "platform/FileSystem.h"
+#include "platform/SystemInfo.h"
+#include "platform/ToolPaths.h"
+#include "sdk/SdkProbe.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <algorithm>
+#include <atomic>
+#include <fcntl.h>
+#include <latch>
+#include <memory>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 kDrKeyFileLimit = 64 * 1024;
+constexpr double kDrSlowShell = 10.0;
+
+// What one run shares between its work items. Each fact is written by one item before it
+// leaves its group and read by the others only after waiting for that group.
+struct DrRunState
+{
+    DoctorStore *store = nullptr;
+    int generation = 0;
+    QString home;
+    bool arm64 = false;
+    QString shell;
+    DoctorTiming timing;
+
+    std::latch shellGroup{1};
+    std::latch xcodeGroup{1};
+    std::atomic<int> remaining{0};
+
+    DoctorProbe::Result probe;
+    SdkProbe::Result sdk;
+    std::optional<QString> developerFolder;
+    bool toolsPresent = false;
+
+    void apply(const QString &id, DoctorStore::Evaluation evaluate) const
+    {
+        store->apply(id, generation, std::move(evaluate));
+    }
+};
+
+using DrItem = void (*)(DrRunState &);
+
+std::optional<QString> drFirstLineWhenOk(const CommandResult &r)
+{
+    return r.ok() ? std::optional<QString>(r.firstLine()) : std::nullopt;
+}
+
+CommandResult drRunTool(const QString &tool, const QStringList &arguments, double timeout)
+{
+    return CommandRunner::run(ToolPaths::path(tool), arguments, std::nullopt, std::nullopt, timeout);
+}
+
+CommandResult drRunShell(const DrRunState &s, const QString &command)
+{
+    return CommandRunner::run(
+        s.shell, {QStringLiteral("-l"), QStringLiteral("-i"), QStringLiteral("-c"), command},
+        DoctorStore::probeEnvironment(s.shell), std::nullopt, s.timing.shell, CommandRunner::Session::own);
+}
+
+void drLoginShellProbe(DrRunState &s)
+{
+    const CommandResult r = drRunShell(s, DoctorProbe::script() + QLatin1Char('\n') + SdkProbe::script());
+    s.probe = DoctorParse::probe(r.out);
+    s.sdk = SdkProbe::parse(r.out);
+    s.shellGroup.count_down();
+}
+
+void drXcodeProbe(DrRunState &s)
+{
+    s.developerFolder = drFirstLineWhenOk(
+        drRunTool(QStringLiteral("xcode-select"), {QStringLiteral("-p")}, s.timing.xcodeSelect));
+    s.toolsPresent = s.developerFolder && fileExists(*s.developerFolder);
+    const std::optional<QString> folder = s.developerFolder;
+    const bool present = s.toolsPresent;
+    s.xcodeGroup.count_down();
+
+    std::optional<QString> xcrun;
+    if (present)
+        xcrun = DoctorParse::xcrunVersion(
+            drRunTool(QStringLiteral("xcrun"), {QStringLiteral("--version")}, s.timing.xcrun).firstLine());
+    s.apply(QStringLiteral("xcode"),
+            [=](DoctorCheck &c) { DoctorEvaluate::xcode(c, folder, present, xcrun); });
+
+    std::optional<int> license;
+    if (folder && folder->contains(QLatin1String(".app/")))
+        license = drRunTool(QStringLiteral("xcodebuild"),
+                            {QStringLiteral("-license"), QStringLiteral("check")}, s.timing.xcodebuild)
+                      .status;
+    s.apply(QStringLiteral("license"), [=](DoctorCheck &c) { DoctorEvaluate::license(c, folder, license); });
+}
+
+void drShellChecks(DrRunState &s)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const CommandResult timing = drRunShell(s, QStringLiteral("exit"));
+    const double startup = timing.timedOut ? kDrSlowShell : static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    s.shellGroup.wait();
+
+    const QString shell = s.shell;
+    const std::optional<QString> probeShell = s.probe.shell;
+    const QStringList frameworks = DoctorStore::shellFrameworks(s.probe, s.home);
+    s.apply(QStringLiteral("shell"),
+            [=](DoctorCheck &c) { DoctorEvaluate::shell(c, shell, probeShell, frameworks, startup); });
+
+    const QStringList path = s.probe.path;
+    const QString home = s.home;
+    s.apply(QStringLiteral("path"),
+            [=](DoctorCheck &c) { DoctorEvaluate::path(c, path, home, &fileExists); });
+
+    QList<DoctorLanguage> languages;
+    const std::pair<SdkLanguage, QString> rows[] = {{SdkLanguage::node, QStringLiteral("Node")},
+                                                    {SdkLanguage::python, QStringLiteral("Python")},
+                                                    {SdkLanguage::java, QStringLiteral("Java")}};
+    for (const auto &[lang, name] : rows) {
+        const auto active = s.sdk.active.constFind(lang);
+        if (active == s.sdk.active.constEnd())
+            languages.append({name, std::nullopt, std::nullopt});
+        else
+            languages.append({name, DoctorParse::version(active->versionLine), active->path});
+    }
+    s.apply(QStringLiteral("languages"), [=](DoctorCheck &c) { DoctorEvaluate::languages(c, languages); });
+}
+
+void drLaunchdLimits(DrRunState &s)
+{
+    const std::optional<DoctorMaxfiles> limits = DoctorParse::maxfiles(
+        drRunTool(QStringLiteral("launchctl"), {QStringLiteral("limit"), QStringLiteral("maxfiles")},
+                  s.timing.launchctl)
+            .out);
+    s.shellGroup.wait();
+    const std::optional<qint64> ulimit = DoctorParse::ulimit(s.probe.ulimit);
+    s.apply(QStringLiteral("fd"), [=](DoctorCheck &c) { DoctorEvaluate::fd(c, ulimit, limits); });
+}
+
+void drHomebrew(DrRunState &s)
+{
+    const std::optional<QString> brew = DoctorStore::brewPath();
+    std::optional<QString> prefix;
+    std::optional<qint64> outdated;
+    if (brew) {
+        prefix = drFirstLineWhenOk(CommandRunner::run(*brew, {QStringLiteral("--prefix")}, std::nullopt,
+                                                      std::nullopt, s.timing.brewPrefix));
+        const CommandResult list =
+            CommandRunner::run(*brew, {QStringLiteral("outdated"), QStringLiteral("--quiet")}, std::nullopt,
+                               std::nullopt, s.timing.brewOutdated);
+        if (list.ok())
+            outdated = DoctorParse::nonBlankLines(list.out);
+    }
+    s.shellGroup.wait();
+    const bool onPath = s.probe.tools.contains(QStringLiteral("brew"));
+    const bool arm64 = s.arm64;
+    s.apply(QStringLiteral("brew"), [=](DoctorCheck &c) {
+        DoctorEvaluate::brew(c, brew, arm64, prefix, outdated, onPath, std::nullopt);
+    });
+}
+
+void drGitAndGpg(DrRunState &s)
+{
+    s.shellGroup.wait();
+    s.xcodeGroup.wait();
+    const QString systemGit = ToolPaths::path(QStringLiteral("git"));
+    const QString git = s.probe.tools.value(QStringLiteral("git"), systemGit);
+    std::optional<QString> version, name, email, helper, format;
+    bool signing = false;
+    // Without the developer tools the system's git is only a stub that offers to install them.
+    if (git != systemGit || s.toolsPresent) {
+        const auto runGit = [&](const QStringList &arguments) {
+            return CommandRunner::run(git, arguments, std::nullopt, std::nullopt, s.timing.git);
+        };
+        const QString config = QStringLiteral("config");
+        const QString get = QStringLiteral("--get");
+        version = DoctorParse::gitVersion(runGit({QStringLiteral("--version")}).firstLine());
+        name =
+            drFirstLineWhenOk(runGit({config, QStringLiteral("--global"), get, QStringLiteral("user.name")}));
+        email = drFirstLineWhenOk(
+            runGit({config, QStringLiteral("--global"), get, QStringLiteral("user.email")}));
+        helper = drFirstLineWhenOk(runGit({config, get, QStringLiteral("credential.helper")}));
+        signing = drFirstLineWhenOk(runGit({config, get, QStringLiteral("commit.gpgsign")})) ==
+                  QStringLiteral("true");
+        format = drFirstLineWhenOk(runGit({config, get, QStringLiteral("gpg.format")}));
+    }
+    s.apply(QStringLiteral("git"),
+            [=](DoctorCheck &c) { DoctorEvaluate::git(c, version, name, email, helper); });
+
+    const std::optional<QString> gpg =
+        s.probe.tools.contains(QStringLiteral("gpg"))
+            ? std::optional<QString>(s.probe.tools.value(QStringLiteral("gpg")))
+            : std::nullopt;
+    const bool keyFolder = fileExists(s.home + QStringLiteral("/.gnupg"));
+    s.apply(QStringLiteral("gpg"),
+            [=](DoctorCheck &c) { DoctorEvaluate::gpg(c, gpg, keyFolder, signing, format); });
+}
+
+void drSshCheck(DrRunState &s)
+{
+    const QList<DoctorSshKey> keys = DoctorStore::sshKeys(s.home);
+    const CommandResult r = drRunTool(QStringLiteral("ssh-add"), {QStringLiteral("-l")}, s.timing.sshAdd);
+    std::optional<int> agent;
+    if (!r.timedOut && !r.failedToStart)
+        agent = DoctorParse::sshAgentKeyCount(r.status, r.out);
+    s.apply(QStringLiteral("ssh"), [=](DoctorCheck &c) { DoctorEvaluate::ssh(c, keys, agent); });
+}
+
+void drContainerCheck(DrRunState &s)
+{
+    s.shellGroup.wait();
+    QStringList installed;
+    if (fileExists(FileSystem::systemPath(QStringLiteral("/Applications/Docker.app"))))
+        installed << QStringLiteral("Docker Desktop");
+    if (fileExists(FileSystem::systemPath(QStringLiteral("/Applications/OrbStack.app"))))
+        installed << QStringLiteral("OrbStack");
+    if (s.probe.tools.contains(QStringLiteral("colima")) ||
+        FileSystem::isExecutableFile(FileSystem::systemPath(QStringLiteral("/opt/drHomebrew/bin/colima"))))
+        installed << QStringLiteral("Colima");
+
+    QStringList running;
+    if (DoctorStore::socketAccepts(s.home + QStringLiteral("/.docker/run/docker.sock")))
+        running << QStringLiteral("Docker Desktop");
+    if (DoctorStore::socketAccepts(s.home + QStringLiteral("/.orbstack/run/docker.sock")))
+        running << QStringLiteral("OrbStack");
+    if (DoctorStore::socketAccepts(s.home + QStringLiteral("/.colima/default/docker.sock")) ||
+        DoctorStore::socketAccepts(s.home + QStringLiteral("/.config/colima/default/docker.sock")))
+        running << QStringLiteral("Colima");
+    if (running.isEmpty() &&
+        DoctorStore::socketAccepts(FileSystem::systemPath(QStringLiteral("/var/run/docker.sock"))))
+        running << QStringLiteral("Docker");
+    s.apply(QStringLiteral("containers"),
+            [=](DoctorCheck &c) { DoctorEvaluate::containers(c, installed, running); });
+}
+
+void drSystemFacts(DrRunState &s)
+{
+    const bool arm64 = s.arm64;
+    const bool rosetta = fileExists(
+        FileSystem::systemPath(QStringLiteral("/Library/Apple/usr/libexec/oah/libRosettaRuntime")));
+    s.apply(QStringLiteral("rosetta"), [=](DoctorCheck &c) { DoctorEvaluate::rosetta(c, arm64, rosetta); });
+    const SystemInfo::Volume volume = SystemInfo::volume(s.home);
+    s.apply(QStringLiteral("disk"),
+            [=](DoctorCheck &c) { DoctorEvaluate::disk(c, volume.available, volume.total); });
+    s.apply(QStringLiteral("case"),
+            [=](DoctorCheck &c) { DoctorEvaluate::caseSensitivity(c, volume.caseSensitive); });
+    const std::optional<bool> gatekeeper = DoctorStore::gatekeeperEnabled();
+    s.apply(QStringLiteral("gatekeeper"), [=](DoctorCheck &c) { DoctorEvaluate::gatekeeper(c, gatekeeper); });
+}
+
+} // namespace
+
+QString DoctorStore::loginShell()
+{
+    const QString shell = SystemInfo::accountShell();
+    if (shell == QLatin1String("/bin/zsh") || shell == QLatin1String("/bin/bash") ||
+        shell.endsWith(QLatin1String("/zsh")) || shell.endsWith(QLatin1String("/bash")))
+        return shell;
+    return ToolPaths::path(QStringLiteral("zsh"));
+}
+
+CommandRunner::Environment DoctorStore::probeEnvironment(const QString &shell)
+{
+    const QString user = SystemInfo::accountName();
+    CommandRunner::Environment env{
+        {QStringLiteral("HOME"), FileSystem::homeFolder()},
+        {QStringLiteral("USER"), user},
+        {QStringLiteral("LOGNAME"), user},
+        {QStringLiteral("SHELL"), shell},
+        {QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin:/usr/sbin:/sbin")},
+        {QStringLiteral("TERM"), QStringLiteral("dumb")},
+        {QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8")},
+    };
+    if (qEnvironmentVariableIsSet("SSH_AUTH_SOCK"))
+        env.insert(QStringLiteral("SSH_AUTH_SOCK"), qEnvironmentVariable("SSH_AUTH_SOCK"));
+    return env;
+}
+
+bool DoctorStore::socketAccepts(const QString &path)
+{
+    if (!FileSystem::exists(path))
+        return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const QByteArray bytes = QFile::encodeName(path);
+    bool accepted = false;
+    // The limit of the target system's address, kept here although this one holds a little more.
+    if (bytes.size() < 104) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::copy(bytes.begin(), bytes.end(), address.sun_path);
+        accepted = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    }
+    ::close(fd);
+    return accepted;
+}
+
+std::optional<bool> DoctorStore::gatekeeperEnabled()
+{
+    return SystemInfo::gatekeeperEnabled();
+}
+
+QList<DoctorSshKey> DoctorStore::sshKeys(const QString &home)
+{
+    QStringList names =
+        QDir(home + QStringLiteral("/.ssh")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [](const QString &n) { return !n.endsWith(QLatin1String(".pub")); }),
+                names.end());
+    std::sort(names.begin(), names.end());
+    QList<DoctorSshKey> keys;
+    for (const QString &name : std::as_const(names)) {
+        // Only a small regular file is read: a pipe or a device named "x.pub" must not hold the run.
+        const QByteArray path = QFile::encodeName(home + QStringLiteral("/.ssh/") + name);
+        const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat info
+        {
+        };
+        QByteArray bytes;
+        bool readable = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kDrKeyFileLimit;
+        if (readable) {
+            QFile file;
+            readable = file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
+            if (readable)
+                bytes = file.read(kDrKeyFileLimit + 1);
+            readable = readable && bytes.size() <= kDrKeyFileLimit;
+        }
+        ::close(fd);
+        if (!readable)
+            continue;
+        if (const std::optional<QString> type = DoctorParse::sshKeyType(QString::fromUtf8(bytes)))
+            keys.append({name.chopped(4), *type});
+    }
+    return keys;
+}
+
+QStringList DoctorStore::shellFrameworks(const DoctorProbe::Result &probe, const QString &home)
+{
+    const auto at = [&home](const char *relative) { return fileExists(home + QLatin1String(relative)); };
+    QStringList found;
+    if (probe.ohMyZsh || at("/.oh-my-zsh"))
+        found << QStringLiteral("oh-my-zsh");
+    if (at("/.zprezto"))
+        found << QStringLiteral("Prezto");
+    if (at("/.p10k.zsh"))
+        found << QStringLiteral("Powerlevel10k");
+    if (at("/.config/starship.toml"))
+        found << QStringLiteral("Starship");
+    if (at("/.local/share/zinit") || at("/.zinit"))
+        found << QStringLiteral("zinit");
+    return found;
+}
+
+std::optional<QString> DoctorStore::brewPath()
+{
+    for (const QString &tool : {QStringLiteral("brew"), QStringLiteral("brew-local")}) {
+        const QString path = ToolPaths::path(tool);
+        if (FileSystem::isExecutableFile(path))
+            return path;
+    }
+    return std::nullopt;
+}
+
+void DoctorStore::startProbes(DoctorStore &store, int generation)
+{
+    static constexpr DrItem items[] = {drLoginShellProbe, drXcodeProbe,     drShellChecks,
+                                       drLaunchdLimits,   drHomebrew,       drGitAndGpg,
+                                       drSshCheck,        drContainerCheck, drSystemFacts};
+    auto state = std::make_shared<DrRunState>();
+    state->store = &store;
+    state->generation = generation;
+    state->home = store.home();
+    state->arm64 = store.arm64();
+    state->shell = loginShell();
+    state->timing = store.timing();
+    state->remaining = static_cast<int>(std::size(items));
+    // A thread per item: a shared pool as small as the core count would let items that wait for
+    // the shell occupy every thread while the shell probe itself waits for one.
+    for (DrItem item : items) {
+        std::thread([state, item] {
+            item(*state);
+            if (state->remaining.fetch_sub(1) == 1) {
+                DoctorStore *store = state->store;
+                const int generation = state->generation;
+                Dispatch::mainAsync(store, [store, generation] { store->finish(generation); });
+            }
+        }).detach();
+    }
+}
