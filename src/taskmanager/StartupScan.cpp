@@ -1,8 +1,8 @@
 #include "taskmanager/StartupScan.h"
 
 #include "doctor/FileExists.h"
+#include "platform/Bundle.h"
 #include "platform/FileSystem.h"
-#include "platform/PropertyList.h"
 #include "platform/SettingsFile.h"
 #include "taskmanager/LaunchPlist.h"
 
@@ -243,11 +243,10 @@ State state(const QString &label, const QHash<QString, LaunchdService> &services
 
 std::optional<QString> bundleIdentifier(const QString &app)
 {
-    const auto info =
-        PropertyList::readFile(app + QStringLiteral("/Contents/Info.plist"), SettingsFile::Links::follow);
-    if (!info || info->typeId() != QMetaType::QVariantMap)
+    const auto bundle = Bundle::atPath(app);
+    if (!bundle)
         return std::nullopt;
-    const QVariant identifier = info->toMap().value(QStringLiteral("CFBundleIdentifier"));
+    const QVariant identifier = bundle->infoValue(QStringLiteral("CFBundleIdentifier"));
     if (identifier.typeId() != QMetaType::QString)
         return std::nullopt;
     return identifier.toString();

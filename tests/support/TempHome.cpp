@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <sys/stat.h>
 
@@ -52,6 +53,25 @@ QString TempHomeTest::writeFile(const QString &path, const QByteArray &bytes, in
     QFile::setPermissions(path, QFileDevice::Permissions());
     ::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(mode));
     return path;
+}
+
+TempHomeTest::ProgramRun TempHomeTest::runApplication(const QStringList &arguments, int timeoutMs)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), m_home);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), m_home + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(TESSARAN_BUILD_DIR "/Tessaran.app/Contents/MacOS/Tessaran"), arguments);
+    EXPECT_TRUE(process.waitForFinished(timeoutMs));
+    ProgramRun run;
+    run.status = process.exitCode();
+    run.lines = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    run.errors = QString::fromUtf8(process.readAllStandardError());
+    return run;
 }
 
 QString TempHomeTest::writeScript(const QString &path, const QByteArray &body)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -22,6 +23,16 @@ protected:
     QString writeFile(const QString &path, const QByteArray &bytes, int mode = 0644);
     // Writes an executable shell script; returns its path.
     QString writeScript(const QString &path, const QByteArray &body);
+
+    struct ProgramRun
+    {
+        int status = -1;
+        QStringList lines; // standard output, empty lines dropped
+        QString errors;
+    };
+    // Runs the built application with these arguments on the offscreen platform, its home and
+    // XDG folders in this test's home, and waits for it to end.
+    ProgramRun runApplication(const QStringList &arguments, int timeoutMs = 60000);
 
 private:
     QTemporaryDir m_dir;

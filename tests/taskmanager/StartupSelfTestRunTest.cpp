@@ -3,7 +3,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,30 +11,8 @@ namespace {
 class StartupSelfTestRun : public TempHomeTest
 {
 protected:
-    struct Run
-    {
-        int status = -1;
-        QStringList lines;
-        QString errors;
-    };
-    Run launch(const QStringList &arguments)
-    {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home());
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("XDG_CONFIG_HOME", home() + "/.config");
-        env.insert("XDG_DATA_HOME", home() + "/.local/share");
-        env.insert("XDG_RUNTIME_DIR", scratch());
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(TESSARAN_BUILD_DIR "/Tessaran.app/Contents/MacOS/Tessaran"), arguments);
-        EXPECT_TRUE(process.waitForFinished(60000));
-        Run run;
-        run.status = process.exitCode();
-        run.lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-        run.errors = QString::fromUtf8(process.readAllStandardError());
-        return run;
-    }
+    using Run = ProgramRun;
+    Run launch(const QStringList &arguments) { return runApplication(arguments); }
     QString fake(const QString &state)
     {
         QDir().mkpath(state);

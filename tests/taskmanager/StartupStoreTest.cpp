@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -390,4 +391,36 @@ TEST_F(StartupStoreTest, OwnersDevelopersAndMeasurements)
     EXPECT_GE(*m.uptime, 0.0);
     EXPECT_EQ(store->metrics().size(), 1);
     EXPECT_EQ(StartupStore::metrics(-5), StartupMetrics{});
+}
+
+// The store's own serial queue and the real main loop: a slow print of a cancelled scan arrives
+// while the newer scan waits behind it, and a print past its time-out leaves its domain empty.
+TEST_F(StartupStoreTest, RealQueueSlowPrintAndTimeOut)
+{
+    Dispatch::setMain(nullptr);
+    StartupStore real;
+    real.setTiming({0.4, 8});
+    QList<bool> scanningSeen;
+    QObject::connect(&real, &StartupStore::changed, [&] { scanningSeen << real.scanning(); });
+
+    set("slow-print", "1");
+    real.scan(false);
+    real.cancelScan();
+    real.scan(false);
+    scanningSeen.clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return real.scanned(); }, 15000));
+    EXPECT_EQ(scanningSeen, QList<bool>{false}) << "only the current scan's result ends scanning";
+    ASSERT_EQ(argv().size(), 4);
+    const auto first = [&real](const QString &label) {
+        for (const StartupItem &i : real.items())
+            if (i.label == label)
+                return i;
+        return StartupItem();
+    };
+    EXPECT_EQ(first("com.tessaran.deneme.a").state, StartupState::loaded);
+
+    set("slow-print", "2");
+    real.scan(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !real.scanning(); }, 15000));
+    EXPECT_EQ(first("com.tessaran.deneme.a").state, StartupState::off) << "the gui print timed out";
 }
