@@ -38,5 +38,6 @@ cmake --build build-fuzz -j "$jobs" --target "fuzz_$name"
 mkdir -p "build-fuzz/corpus/$name" "build-fuzz/crashes/$name"
 export ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
-exec "build-fuzz/fuzz/fuzz_$name" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+# A list at the size cap takes seconds to write back out under the sanitizers: not a hang.
+exec "build-fuzz/fuzz/fuzz_$name" -max_total_time="$seconds" -max_len=65536 -timeout=25 -rss_limit_mb=2048 \
   -artifact_prefix="build-fuzz/crashes/$name/" "$@" "build-fuzz/corpus/$name" "fuzz/corpus/$name"

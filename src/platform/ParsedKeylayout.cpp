@@ -196,7 +196,7 @@ std::optional<ParsedKeylayout> ParsedKeylayout::parse(const QString &text, Parse
             const auto keys = keylayoutAttribute(attrs, "keys");
             if (!currentSelect || !keys)
                 return fail("modifier");
-            layout.selects.append({*currentSelect, *keys});
+            layout.selects.append({currentSelect.value_or(0), *keys}); // value_or: GCC's false may-be-uninitialized
         } else if (element == QLatin1String("keyMap")) {
             const auto index = keylayoutDecimal(keylayoutAttribute(attrs, "index"));
             if (!index)

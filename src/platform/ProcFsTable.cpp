@@ -14,25 +14,6 @@
 
 namespace {
 
-// Reads a small /proc file into `buf`; the size read, or -1.
-ssize_t readProcFile(const char *path, char *buf, size_t capacity)
-{
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    size_t total = 0;
-    while (total < capacity) {
-        const ssize_t n = ::read(fd, buf + total, capacity - total);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        total += size_t(n);
-    }
-    ::close(fd);
-    return ssize_t(total);
-}
-
 QByteArray readWholeFile(const char *path)
 {
     QByteArray data;

@@ -11,7 +11,9 @@
 namespace PropertyListReader {
 
 inline constexpr int maxDepth = 512;
-inline constexpr qint64 maxValues = qint64(1) << 20;
+// Far above any settings file or Info.plist; low enough that writing a hostile file's value back
+// out stays a fraction of a second.
+inline constexpr qint64 maxValues = qint64(1) << 18;
 
 // "bplist00"; nullopt for anything malformed, cyclic or over a cap.
 std::optional<QVariant> readBinary(const QByteArray &bytes);

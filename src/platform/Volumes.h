@@ -56,6 +56,11 @@ struct Sources
     std::function<std::optional<Capacity>(const QString &path)> statvfs; // empty: the real call
 };
 
+// Posted on the default notification centre, on the main thread, with {"NSDevicePath": mount point}
+// as the object, before a volume is ejected here and when a rescan finds a mount gone (this system
+// announces no unmount in advance, so windows showing the volume learn it as early as we can).
+inline const QString willUnmountNotification = QStringLiteral("NSWorkspaceWillUnmountNotification");
+
 QList<Mount> parseMountInfo(const QByteArray &text);
 // Every mount, in mountinfo order; the last mount on a mount point hides earlier ones.
 QList<Values> mountedVolumes(const Sources &sources = {});

@@ -90,8 +90,9 @@ std::optional<QString> defaultProgramsMover(const QString &path, const std::opti
 
 ProgramsStore::ProgramsStore(ProgramsRoots roots, QObject *parent)
     : QObject(parent), m_roots(std::move(roots)),
+      m_generation(std::make_shared<std::atomic<quint64>>(0)),
       m_work(std::make_unique<Dispatch::SerialQueue>(QStringLiteral("tessaran.programs"))),
-      m_mover(&defaultProgramsMover), m_generation(std::make_shared<std::atomic<quint64>>(0))
+      m_mover(&defaultProgramsMover)
 {
     loadSizeCache();
 }

@@ -83,10 +83,13 @@ TEST(PropertyList, HostileBinaryInputNeverAborts)
             objects.append(i + 1 < depth ? container('A', {quint64(i + 1)}, 2) : container('A', {}, 2));
         return binaryPlist(objects, 2);
     };
-    // Each array refers to the next one twice: 64 objects that expand to 2^64 values.
-    QList<QByteArray> laughs;
-    for (int i = 0; i < 64; ++i)
-        laughs.append(i + 1 < 64 ? container('A', {quint64(i + 1), quint64(i + 1)}) : ascii("lol"));
+    // Each array refers to the next one twice: n objects that expand to 2^n - 1 values.
+    const auto laughs = [](int n) {
+        QList<QByteArray> objects;
+        for (int i = 0; i < n; ++i)
+            objects.append(i + 1 < n ? container('A', {quint64(i + 1), quint64(i + 1)}) : ascii("lol"));
+        return binaryPlist(objects);
+    };
     const QByteArray valid = binaryPlist({container('D', {1, 2}), ascii("k"), ascii("v")});
 
     const struct
@@ -103,7 +106,10 @@ TEST(PropertyList, HostileBinaryInputNeverAborts)
         {"nested one deeper", chain(PropertyListReader::maxDepth + 2), false},
         {"nested 10,000 deep", chain(10000), false},
         {"an array that holds itself", binaryPlist({container('A', {0})}), false},
-        {"shared objects expanding past the cap", binaryPlist(laughs), false},
+        {"shared objects expanding to 2^13 values", laughs(13), true},
+        // 24 bytes a level: half a kilobyte that would take seconds to write back out.
+        {"shared objects expanding to 2^20 values", laughs(20), false},
+        {"shared objects expanding to 2^64 values", laughs(64), false},
         {"a key that is not a string", binaryPlist({container('D', {1, 1}), container('A', {})}), false},
         {"reference past the objects", binaryPlist({container('A', {9})}), false},
         {"string longer than the file", binaryPlist({QByteArray("\x5F\x13\x7F\xFF\xFF\xFF", 6)}), false},

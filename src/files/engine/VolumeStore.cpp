@@ -4,6 +4,8 @@
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 
+#include <QVariantMap>
+
 #include <algorithm>
 
 QString VolumeInfo::symbol() const
@@ -92,6 +94,12 @@ void VolumeStore::setActive(bool active)
     rescan();
 }
 
+void VolumeStore::postWillUnmount(const QString &mountPoint)
+{
+    NotificationCenter::defaultCenter().post(Volumes::willUnmountNotification,
+                                             QVariantMap{{QStringLiteral("NSDevicePath"), mountPoint}});
+}
+
 void VolumeStore::rescan()
 {
     const quint64 generation = ++m_generation;
@@ -113,6 +121,12 @@ void VolumeStore::apply(quint64 generation, QList<VolumeInfo> volumes)
         return;
     if (volumes == m_volumes)
         return;
+    for (const VolumeInfo &old : std::as_const(m_volumes)) {
+        const bool stillMounted = std::any_of(volumes.cbegin(), volumes.cend(),
+                                              [&old](const VolumeInfo &v) { return v.url == old.url; });
+        if (!stillMounted)
+            postWillUnmount(old.url.toLocalFile());
+    }
     m_volumes = std::move(volumes);
     NotificationCenter::defaultCenter().post(didChangeNotification);
 }
@@ -141,6 +155,8 @@ void VolumeStore::eject(const VolumeInfo &volume, std::function<void(const std::
     const Ejector ejector = m_ejector ? m_ejector : Ejector([](const QString &p) { return Volumes::eject(p); });
     const QString path = volume.url.toLocalFile();
     const QString name = volume.name;
+    // Windows showing the volume leave it first, or their open folders would keep it busy.
+    postWillUnmount(path);
     Dispatch::globalAsync([ejector, path, name, completion] {
         const bool failed = ejector(path).has_value();
         Dispatch::mainAsync([failed, name, completion] {

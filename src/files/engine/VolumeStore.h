@@ -61,6 +61,7 @@ public:
 
 private:
     void apply(quint64 generation, QList<VolumeInfo> volumes);
+    static void postWillUnmount(const QString &mountPoint);
 
     QList<VolumeInfo> m_volumes;
     std::unique_ptr<Volumes::MountMonitor> m_monitor;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Volumes.h"
+
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
@@ -28,8 +30,7 @@ class FilesWindowController : public QObject
 
 public:
     // Posted before a volume leaves, with {"NSDevicePath": mount path} as its object.
-    static inline const QString willUnmountNotification =
-        QStringLiteral("NSWorkspaceWillUnmountNotification");
+    static inline const QString &willUnmountNotification = Volumes::willUnmountNotification;
 
     FilesWindowController(const QString &folder, const QStringList &select);
     ~FilesWindowController() override;

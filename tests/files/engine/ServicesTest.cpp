@@ -220,6 +220,62 @@ TEST_F(ServicesTest, VolumeStorePostsOnlyOnChangeAndDropsStaleScans)
     EXPECT_EQ(VolumeStore().rootVolumeName(), "Macintosh HD");
 }
 
+// Windows showing a volume must leave it before it goes: on an eject before the ejector runs,
+// and when a rescan finds a mount gone, before the list drops it.
+TEST_F(ServicesTest, VolumeStoreAnnouncesAVolumeThatLeaves)
+{
+    Dispatch::setMain(nullptr); // scans post from worker threads
+    VolumeStore store;
+    Volumes::Values root;
+    root.path = "/";
+    Volumes::Values usb;
+    usb.path = "/media/usb";
+    usb.isEjectable = true;
+    QList<Volumes::Values> current = {root, usb};
+    std::mutex mutex;
+    store.setScanner([&] {
+        std::lock_guard lock(mutex);
+        return current;
+    });
+    QStringList announced;
+    int listedWhenAnnounced = -1;
+    const auto token = NotificationCenter::defaultCenter().addObserver(
+        Volumes::willUnmountNotification, nullptr, [&](const QVariant &object) {
+            announced.append(object.toMap().value("NSDevicePath").toString());
+            listedWhenAnnounced = int(store.volumes().size());
+        });
+    store.rescan();
+    svPumpFor(100);
+    ASSERT_EQ(store.volumes().size(), 2);
+    EXPECT_TRUE(announced.isEmpty());
+
+    std::atomic<bool> ejectorRan{false};
+    QStringList announcedBeforeEject;
+    store.setEjector([&](const QString &) -> std::optional<QString> {
+        ejectorRan = true;
+        return std::nullopt;
+    });
+    bool done = false;
+    store.eject(store.volumes()[1], [&](const std::optional<QString> &) { done = true; });
+    announcedBeforeEject = announced;
+    for (int i = 0; i < 100 && !done; ++i)
+        svPumpFor(10);
+    EXPECT_EQ(announcedBeforeEject, QStringList{"/media/usb"});
+    EXPECT_TRUE(ejectorRan);
+
+    announced.clear();
+    {
+        std::lock_guard lock(mutex);
+        current = {root};
+    }
+    store.rescan();
+    svPumpFor(100);
+    EXPECT_EQ(announced, QStringList{"/media/usb"});
+    EXPECT_EQ(listedWhenAnnounced, 2);
+    EXPECT_EQ(store.volumes().size(), 1);
+    NotificationCenter::defaultCenter().removeObserver(token);
+}
+
 TEST_F(ServicesTest, EjectReportsBusyVolumes)
 {
     const QString tool = writeScript(scratch() + "/udisksctl",
