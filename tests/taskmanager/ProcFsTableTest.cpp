@@ -122,8 +122,9 @@ TEST_F(ProcFsTableTest, ReadsAShellAndItsChild)
     const auto init = table.shortInfo(1);
     ASSERT_TRUE(init);
     EXPECT_EQ(init->uid, 0u);
-    if (::geteuid() != 0)
+    if (::geteuid() != 0) {
         EXPECT_FALSE(table.fullInfo(1));
+    }
 }
 
 TEST_F(ProcFsTableTest, NamesWithParenthesesAndBlanks)

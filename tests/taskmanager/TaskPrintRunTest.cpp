@@ -65,8 +65,9 @@ TEST_F(TaskPrintRunTest, ListsEveryProcessOnceAsPsSeesIt)
             EXPECT_EQ(f[2].toInt(), it->ppid) << raw.constData();
             EXPECT_EQ(f[3].toUInt(), it->uid) << raw.constData();
             // Kernel workers rename themselves after the work they pick up.
-            if (it->ppid != 2)
+            if (it->ppid != 2) {
                 EXPECT_EQ(QString::fromUtf8(f[4]), it->name) << raw.constData();
+            }
         } else if (f[0] == "node") {
             ++nodes;
             ASSERT_EQ(f.size(), 10) << raw.constData();

@@ -17,6 +17,7 @@
 #include "switcher/AltTabService.h"
 #include "switcher/AppLookup.h"
 #include "switcher/views/AltTabSample.h"
+#include "switcher/views/AppPickerMenu.h"
 #include "switcher/views/PickerKit.h"
 #include "ui/ConflictNotice.h"
 #include "ui/KeyCaps.h"
@@ -493,42 +494,14 @@ void AltTabContent::rebuildExcluded()
 
 void AltTabContent::refreshRunningApps()
 {
-    m_addMenu->clear();
-    const QStringList excluded = m_service.options().excluded;
-    QList<RunningApplication> candidates;
-    for (const RunningApplication &app : regularRunningApps()) {
-        if (app.bundleID && !excluded.contains(*app.bundleID))
-            candidates.append(app);
-    }
-    if (!candidates.isEmpty()) {
-        m_addMenu->addSection(QStringLiteral("Çalışan uygulamalar"));
-        for (const RunningApplication &app : std::as_const(candidates)) {
-            const QString caption = app.localizedName.value_or(app.bundleID.value_or(QStringLiteral("?")));
-            const qint32 pid = app.pid;
-            m_addMenu->addAction(caption, this, [this, pid] {
-                const auto current = Desktop::shared().runningApplication(pid);
-                if (current && current->bundleID)
-                    m_service.excludeApp(*current->bundleID);
-            });
-        }
-    }
-    m_addMenu->addSeparator();
-    m_addMenu->addAction(QStringLiteral("Diğer…"), this, &AltTabContent::chooseOtherApp);
+    fillAppPickerMenu(m_addMenu, m_service.options().excluded, QStringLiteral("Hariç Tut"), this,
+                      [this](const QString &bundleID) { m_service.excludeApp(bundleID); });
 }
 
 void AltTabContent::chooseOtherApp()
 {
-    Dialogs::OpenPanel panel;
-    panel.allowedContentTypes = {QStringLiteral("public.application")};
-    panel.directory = FileSystem::systemPath(QStringLiteral("/Applications"));
-    panel.prompt = QStringLiteral("Hariç Tut");
-    const auto chosen = Dialogs::shared().runOpenPanel(panel);
-    if (!chosen || chosen->isEmpty())
-        return;
-    const auto bundle = Bundle::atPath(chosen->first());
-    if (!bundle || bundle->identifier().isEmpty())
-        return;
-    m_service.excludeApp(bundle->identifier());
+    if (const auto bundleID = chooseApplicationBundleID(QStringLiteral("Hariç Tut")))
+        m_service.excludeApp(*bundleID);
 }
 
 void AltTabContent::refreshConflicts()

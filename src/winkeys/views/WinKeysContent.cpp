@@ -1,5 +1,7 @@
 #include "winkeys/views/WinKeysContent.h"
 
+#include "switcher/views/AppPickerMenu.h"
+
 #include "app/AppState.h"
 #include "permissions/views/AccessibilityPermissionCard.h"
 #include "platform/Bundle.h"
@@ -549,49 +551,22 @@ QWidget *WinKeysContent::exceptionsBlock()
 
 void WinKeysContent::loadRunningApps()
 {
-    m_addMenu->clear();
-    const QStringList excepted = m_service.options().exceptions;
-    QList<RunningApplication> candidates;
-    for (const RunningApplication &app : regularRunningApps())
-        if (app.bundleID && !excepted.contains(*app.bundleID))
-            candidates.append(app);
-    if (!candidates.isEmpty()) {
-        m_addMenu->addSection(QStringLiteral("Çalışan uygulamalar"));
-        for (const RunningApplication &app : std::as_const(candidates)) {
-            const qint32 pid = app.pid;
-            m_addMenu->addAction(app.localizedName.value_or(app.bundleID.value_or(QStringLiteral("?"))), this,
-                                 [this, pid] {
-                                     const auto current = Desktop::shared().runningApplication(pid);
-                                     if (!current || !current->bundleID)
-                                         return;
-                                     WinShortcutOptions options = m_service.options();
-                                     if (!options.exceptions.contains(*current->bundleID)) {
-                                         options.exceptions.append(*current->bundleID);
-                                         m_service.setOptions(options);
-                                     }
-                                 });
-        }
-    }
-    m_addMenu->addSeparator();
-    m_addMenu->addAction(QStringLiteral("Diğer…"), this, &WinKeysContent::addFromApplicationsFolder);
+    fillAppPickerMenu(m_addMenu, m_service.options().exceptions, QStringLiteral("Ekle"), this,
+                      [this](const QString &bundleID) { addException(bundleID); });
 }
 
 void WinKeysContent::addFromApplicationsFolder()
 {
-    Dialogs::OpenPanel panel;
-    panel.allowedContentTypes = {QStringLiteral("public.application")};
-    panel.directory = FileSystem::systemPath(QStringLiteral("/Applications"));
-    panel.prompt = QStringLiteral("Ekle");
-    const auto chosen = Dialogs::shared().runOpenPanel(panel);
-    if (!chosen || chosen->isEmpty())
-        return;
-    const auto bundle = Bundle::atPath(chosen->first());
-    if (!bundle || bundle->identifier().isEmpty())
-        return;
+    if (const auto bundleID = chooseApplicationBundleID(QStringLiteral("Ekle")))
+        addException(*bundleID);
+}
+
+void WinKeysContent::addException(const QString &bundleID)
+{
     WinShortcutOptions options = m_service.options();
-    if (options.exceptions.contains(bundle->identifier()))
+    if (options.exceptions.contains(bundleID))
         return;
-    options.exceptions.append(bundle->identifier());
+    options.exceptions.append(bundleID);
     m_service.setOptions(options);
 }
 

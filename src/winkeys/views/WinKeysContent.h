@@ -66,6 +66,7 @@ public:
     void confirmUninstall();
     void loadRunningApps();
     void addFromApplicationsFolder();
+    void addException(const QString &bundleID);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -207,8 +207,9 @@ TEST_F(SnapPageTest, FiveSectionsOfTilesAndATileMovesTheLastOtherWindow)
         ASSERT_NE(section, nullptr) << headings[i].toStdString();
         EXPECT_EQ(section->findChild<KitLabel *>(QStringLiteral("heading"))->text(), headings[i]);
         EXPECT_EQ(section->findChildren<SnapTile *>().size(), counts[i]);
-        if (previous)
+        if (previous) {
             EXPECT_LT(previous->y(), section->y());
+        }
         previous = section;
     }
     EXPECT_EQ(page.tiles().first()->action(), SnapAction::leftHalf);
