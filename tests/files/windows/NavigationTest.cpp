@@ -140,8 +140,9 @@ TEST_F(FilesWindowsTest, LeavesAnUnmountedVolume)
         FilesWindowController *w = openAt(c.current);
         w->volumeWillUnmount(c.unmounted);
         EXPECT_EQ(w->current(), c.goesHome ? home() : c.current) << c.current.toStdString();
-        if (c.goesHome)
+        if (c.goesHome) {
             EXPECT_EQ(w->backList(), QStringList{c.current});
+        }
     }
 }
 
