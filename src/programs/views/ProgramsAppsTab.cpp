@@ -226,6 +226,11 @@ void ProgramsAppsTab::rebuildTable()
     for (const ProgramRow &row : m_rows)
         ids << row.id();
     TableRowSync sync(m_table, ids);
+    QHash<int, QIcon> sourceIcons;
+    for (ProgramSource source : ProgramSources::all()) {
+        const SourceLook look = sourceLook(source);
+        sourceIcons.insert(int(source), Symbols::icon(look.symbol, look.color, 10));
+    }
     for (int i = 0; i < m_rows.size(); ++i) {
         const ProgramRow &row = m_rows.at(i);
         QTreeWidgetItem *item = sync.item(i);
@@ -234,8 +239,6 @@ void ProgramsAppsTab::rebuildTable()
             item->setIcon(0, QIcon(QPixmap::fromImage(m_store.icon(row.info.path))));
             item->setToolTip(0, row.info.isProtected ? QStringLiteral("Sistem uygulaması — kaldırılamaz")
                                                      : QString());
-            const SourceLook look = sourceLook(row.info.source());
-            item->setIcon(4, Symbols::icon(look.symbol, look.color, 10));
             item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
             for (int c = 1; c < 6; ++c)
                 item->setForeground(c, secondary);
@@ -246,6 +249,8 @@ void ProgramsAppsTab::rebuildTable()
         item->setText(1, row.info.version.value_or(QString()));
         item->setText(2, ProgramsPageModel::sizeText(row.size));
         item->setText(3, ProgramsPageModel::lastUseText(row.lastUsed));
+        // The source can change in place: a cask token arrives after the scan.
+        item->setIcon(4, sourceIcons.value(int(row.info.source())));
         item->setText(4, ProgramSources::title(row.info.source()));
         item->setText(5, row.developer.isEmpty() ? QStringLiteral("…") : row.developer);
     }

@@ -526,6 +526,54 @@ TEST_F(ProgramsPageTest, ApplicationsTableMenusAndBar)
     EXPECT_EQ(header->sortIndicatorSection(), 4);
 }
 
+TEST_F(ProgramsPageTest, FirstScanShowsItsProgress)
+{
+    LaunchArgs::set({"Tessaran", "--programs-root", R});
+    page = std::make_unique<ProgramsContent>(*store);
+    page->show(); // the first scan starts and has listed nothing yet
+    EXPECT_TRUE(store->scanning());
+    EXPECT_EQ(page->appsTab()->overlay()->overlay(),
+              (Overlay{OverlayKind::spinner, "Uygulamalar okunuyor…"}));
+    EXPECT_EQ(page->findChild<StatTile *>("sizeTile")->value(), "—");
+    while (!work.isEmpty() && !store->sizing()) {
+        work.takeFirst()();
+        clock.runPending();
+    }
+    if (store->sizing()) {
+        EXPECT_EQ(page->findChild<StatTile *>("sizeTile")->detail(), "Hesaplanıyor…");
+        EXPECT_EQ(page->appsTab()->findChild<KitLabel *>("appsHint")->text(),
+                  "Boyutlar arka planda hesaplanıyor…");
+    }
+    settle();
+    EXPECT_EQ(page->appsTab()->overlay()->overlay(), Overlay{});
+    EXPECT_EQ(page->findChild<StatTile *>("sizeTile")->detail(), "Sistem uygulamaları dahil");
+    EXPECT_EQ(page->appsTab()->findChild<KitLabel *>("appsHint")->text(),
+              "3 uygulama · kaldırmak için birini seçin");
+    page->hide();
+    page->show(); // back within 30 s: no new scan
+    EXPECT_FALSE(store->scanning());
+}
+
+TEST_F(ProgramsPageTest, FailedBrewQuery)
+{
+    ToolPaths::set("brew", writeScript(scratch() + "/brew/bin/brew", "exit 3\n"));
+    ToolPaths::set("brew-local", scratch() + "/none-local");
+    store = std::make_unique<ProgramsStore>(ProgramsRoots::standard(home()));
+    store->setWorkExecutor([this](std::function<void()> fn) { work.append(std::move(fn)); });
+    open({"--programs-tab", "formulae"});
+    QElapsedTimer timer;
+    timer.start();
+    while (store->brew().kind == ProgramsStore::BrewState::loading && timer.elapsed() < 10000) {
+        settle();
+        QThread::msleep(5);
+    }
+    ASSERT_EQ(store->brew().kind, ProgramsStore::BrewState::failed);
+    EXPECT_EQ(page->findChild<StatTile *>("brewTile")->value(), "Hata");
+    EXPECT_EQ(page->findChild<StatTile *>("brewTile")->detail(), store->brew().message);
+    EXPECT_EQ(page->formulaeTab()->overlay()->overlay(),
+              (Overlay{OverlayKind::warning, store->brew().message}));
+}
+
 TEST_F(ProgramsPageTest, FrameRescanTabsAndNarrowBar)
 {
     open({}, QSize(1000, 700));
@@ -660,6 +708,9 @@ esac
         QThread::msleep(5);
     }
     ASSERT_EQ(store->brew().kind, ProgramsStore::BrewState::ready);
+    // This home has no privacy folder to read: the probe fails and the card shows.
+    EXPECT_FALSE(store->fullDiskAccess());
+    EXPECT_TRUE(page->findChild<PermissionCard *>("fullDiskAccessCard")->isVisible());
     ProgramsFormulaeTab *tab = page->formulaeTab();
     QTreeWidget *table = tab->table();
     ASSERT_EQ(table->topLevelItemCount(), 3);
