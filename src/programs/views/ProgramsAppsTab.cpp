@@ -177,10 +177,10 @@ ProgramsAppsTab::ProgramsAppsTab(ProgramsStore &store, ProgramsViewState &state,
     m_detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     chosen->addLayout(texts, 1);
     chosen->addSpacing(Spacing::s);
-    m_reveal = ProgramsWidgets::symbolButton(QStringLiteral("folder"), QStringLiteral("Finder'da göster"), 13,
-                                             false);
+    m_reveal = ProgramsWidgets::button(QString());
+    m_reveal->setIcon(Symbols::icon(QStringLiteral("folder"), SystemColor::label(), 13));
+    m_reveal->setToolTip(QStringLiteral("Finder'da göster"));
     m_reveal->setObjectName(QStringLiteral("revealChosen"));
-    m_reveal->setStyleSheet(QString());
     connect(m_reveal, &QPushButton::clicked, this, [this] {
         if (const auto app = selectedApp())
             ProgramActions::revealInFinder(app->path);
