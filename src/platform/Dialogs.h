@@ -53,6 +53,7 @@ public:
     {
         QString title;
         QString prompt;
+        QString message; // a line over the list, saying what the choice is for
         QStringList allowedContentTypes;
         QString directory;
         bool canChooseFiles = true;

@@ -57,12 +57,7 @@ EnvConfig applying(const std::optional<SdkInstall> &install, SdkLanguage lang,
         }
     }
     if (install) {
-        QString bin = install->binDir;
-        if (bin == home)
-            bin = QStringLiteral("~");
-        else if (bin.startsWith(home + QLatin1Char('/')))
-            bin = QLatin1Char('~') + bin.mid(home.size());
-        config.path.prepend(bin);
+        config.path.prepend(PathAnalysis::abbreviate(install->binDir, home));
     }
     return config;
 }

@@ -2,6 +2,7 @@
 
 #include "app/CommandRunner.h"
 #include "env/EnvStore.h"
+#include "env/PathAnalysis.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
@@ -23,18 +24,6 @@ QString sdkLoginName()
     if (const passwd *pw = ::getpwuid(::geteuid()))
         return QString::fromLocal8Bit(pw->pw_name);
     return QString::fromLocal8Bit(qgetenv("USER"));
-}
-
-// "~" only where the home is followed by "/" or ends the text.
-QString sdkAbbreviated(const QString &path, const QString &home)
-{
-    if (home.isEmpty())
-        return path;
-    if (path == home)
-        return QStringLiteral("~");
-    if (path.startsWith(home + QLatin1Char('/')))
-        return QLatin1Char('~') + path.mid(home.size());
-    return path;
 }
 
 } // namespace
@@ -225,6 +214,6 @@ void SdkStore::writeVersionFile(const SdkInstall &install, const QString &folder
     if (const auto failure = FileSystem::atomicWrite(path, text.toUtf8()))
         setMessage(name + QStringLiteral(" yazılamadı: ") + failure->message);
     else
-        setMessage(sdkAbbreviated(path, m_env.homePath()) + QStringLiteral(" yazıldı (") + install.version +
+        setMessage(PathAnalysis::abbreviate(path, m_env.homePath()) + QStringLiteral(" yazıldı (") + install.version +
                    QStringLiteral(")."));
 }

@@ -136,6 +136,15 @@ const QHash<QString, QString> &symbolsTable()
         {QStringLiteral("applelogo"), QString()},
         {QStringLiteral("arrow.down.circle.fill"), QString()},
         {QStringLiteral("arrow.right.circle"), QString()},
+        // SDK versions
+        {QStringLiteral("largecircle.fill.circle"), QStringLiteral("radio-checked")},
+        {QStringLiteral("circle"), QStringLiteral("radio")},
+        {QStringLiteral("switch.2"), QString()},
+        {QStringLiteral("cup.and.saucer.fill"), QString()},
+        {QStringLiteral("hexagon.fill"), QString()},
+        {QStringLiteral("hare.fill"), QString()},
+        {QStringLiteral("diamond.fill"), QString()},
+        {QStringLiteral("square.stack.3d.up.fill"), QString()},
     };
     return table;
 }
@@ -148,8 +157,86 @@ QString symbolsFindFile(const QString &root, const QString &name, int pixels)
     return IconTheme::findFile(root, name + QStringLiteral("-symbolic.symbolic.png"), pixels);
 }
 
+// The SDK languages' marks and the default-version switch; false for any other symbol.
+bool symbolsDrawSdk(QPainter &p, const QString &symbol, const QRectF &r, const QColor &color)
+{
+    const qreal w = r.width();
+    auto pt = [&](qreal x, qreal y) { return QPointF(r.left() + x * w, r.top() + y * r.height()); };
+    auto ellipse = [&](qreal x0, qreal y0, qreal x1, qreal y1) {
+        return QRectF(pt(x0, y0), pt(x1, y1));
+    };
+    QPainterPath path;
+    if (symbol == QLatin1String("hexagon.fill")) {
+        path.moveTo(pt(0.5, 0.06));
+        path.lineTo(pt(0.88, 0.28));
+        path.lineTo(pt(0.88, 0.72));
+        path.lineTo(pt(0.5, 0.94));
+        path.lineTo(pt(0.12, 0.72));
+        path.lineTo(pt(0.12, 0.28));
+        path.closeSubpath();
+    } else if (symbol == QLatin1String("diamond.fill")) {
+        path.moveTo(pt(0.5, 0.06));
+        path.lineTo(pt(0.9, 0.5));
+        path.lineTo(pt(0.5, 0.94));
+        path.lineTo(pt(0.1, 0.5));
+        path.closeSubpath();
+    } else if (symbol == QLatin1String("cup.and.saucer.fill")) {
+        path.addRoundedRect(ellipse(0.16, 0.26, 0.68, 0.74), w * 0.1, w * 0.1);
+        QPainterPath handle;
+        handle.addEllipse(ellipse(0.56, 0.34, 0.88, 0.62));
+        QPainterPath hole;
+        hole.addEllipse(ellipse(0.64, 0.41, 0.80, 0.55));
+        path = path.united(handle.subtracted(hole));
+        path.addRoundedRect(ellipse(0.06, 0.80, 0.84, 0.90), w * 0.05, w * 0.05);
+    } else if (symbol == QLatin1String("hare.fill")) {
+        path.addEllipse(ellipse(0.10, 0.48, 0.72, 0.88));
+        path.addEllipse(ellipse(0.56, 0.40, 0.90, 0.70));
+        QPainterPath ear;
+        ear.addEllipse(QRectF(-w * 0.07, -w * 0.22, w * 0.14, w * 0.44));
+        for (const auto &[x, angle] : {std::pair{0.66, 18.0}, std::pair{0.76, 32.0}}) {
+            QTransform t;
+            t.translate(pt(x, 0.26).x(), pt(x, 0.26).y());
+            t.rotate(angle);
+            path.addPath(t.map(ear));
+        }
+        path.addEllipse(ellipse(0.04, 0.54, 0.18, 0.68));
+        path.setFillRule(Qt::WindingFill);
+    } else if (symbol == QLatin1String("square.stack.3d.up.fill")) {
+        auto layer = [&](qreal y) {
+            QPainterPath l(pt(0.5, y));
+            l.lineTo(pt(0.92, y + 0.18));
+            l.lineTo(pt(0.5, y + 0.36));
+            l.lineTo(pt(0.08, y + 0.18));
+            l.closeSubpath();
+            return l;
+        };
+        // Each lower layer shows as a band under the one above.
+        path = layer(0.46).subtracted(layer(0.30)).subtracted(layer(0.30).translated(0, w * 0.04));
+        path = path.united(layer(0.30).subtracted(layer(0.14).translated(0, w * 0.04)));
+        path = path.united(layer(0.14));
+    } else if (symbol == QLatin1String("switch.2")) {
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal stroke = std::max<qreal>(1.0, w * 0.09);
+        p.setPen(QPen(color, stroke, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(pt(0.08, 0.3), pt(0.92, 0.3));
+        p.drawLine(pt(0.08, 0.7), pt(0.92, 0.7));
+        p.setBrush(color);
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(pt(0.32, 0.3), w * 0.15, w * 0.15);
+        p.drawEllipse(pt(0.68, 0.7), w * 0.15, w * 0.15);
+        return true;
+    } else {
+        return false;
+    }
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(path, color);
+    return true;
+}
+
 void symbolsDraw(QPainter &p, const QString &symbol, const QRectF &r, const QColor &color)
 {
+    if (symbolsDrawSdk(p, symbol, r, color))
+        return;
     p.setRenderHint(QPainter::Antialiasing);
     const qreal w = r.width();
     QPen pen(color, std::max<qreal>(1.0, w * 0.11), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);

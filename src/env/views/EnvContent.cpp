@@ -40,7 +40,9 @@ QScrollArea *envScrolled(QWidget *content, QWidget *parent)
 
 } // namespace
 
-EnvContent::EnvContent(EnvStore &store, QWidget *parent)
+EnvContent::EnvContent(EnvStore &store, QWidget *parent) : EnvContent(store, SdkStore::shared(), parent) {}
+
+EnvContent::EnvContent(EnvStore &store, SdkStore &sdk, QWidget *parent)
     : QWidget(parent), m_store(store), m_tab(EnvTabRequest::initialTab()),
       m_pathEditorOnShow(EnvTabRequest::openPathEditor())
 {
@@ -108,7 +110,7 @@ EnvContent::EnvContent(EnvStore &store, QWidget *parent)
     m_stack->addWidget(envScrolled(m_userTab, m_stack));
     m_stack->addWidget(envScrolled(m_systemTab, m_stack));
     m_stack->addWidget(m_currentPanel);
-    m_stack->addWidget(new SdkPanel(m_store, SdkStore::shared()));
+    m_stack->addWidget(new SdkPanel(m_store, sdk));
     stack->addWidget(m_stack, 1);
 
     m_tabs->setCurrentIndex(int(EnvTabs::all().indexOf(m_tab)));

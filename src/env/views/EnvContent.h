@@ -18,6 +18,7 @@ class QLabel;
 class QStackedWidget;
 class QTabBar;
 class QToolButton;
+class SdkStore;
 class StatTile;
 
 // The page "envvars": the user's variables and PATH additions, the system PATH, the login shell's
@@ -27,7 +28,9 @@ class EnvContent : public QWidget
     Q_OBJECT
 
 public:
+    // The SDK tab shows the shared SDK store unless another is given.
     explicit EnvContent(EnvStore &store, QWidget *parent = nullptr);
+    EnvContent(EnvStore &store, SdkStore &sdk, QWidget *parent = nullptr);
 
     EnvStore &store() const { return m_store; }
     EnvTab tab() const { return m_tab; }

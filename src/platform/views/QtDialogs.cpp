@@ -5,6 +5,8 @@
 #include <QIcon>
 #include <QDir>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -63,9 +65,19 @@ std::optional<QStringList> QtDialogs::runOpenPanel(const OpenPanel &panel)
 {
     const ModalScope modal;
     QFileDialog dialog;
-    dialog.setWindowTitle(panel.title);
+    dialog.setWindowTitle(panel.title.isEmpty() ? panel.message : panel.title);
     if (!panel.prompt.isEmpty())
         dialog.setLabelText(QFileDialog::Accept, panel.prompt);
+    if (!panel.message.isEmpty()) {
+        // Only Qt's own dialog can carry the line: it goes under the list, across the width.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout())) {
+            auto *line = new QLabel(panel.message, &dialog);
+            line->setTextFormat(Qt::PlainText);
+            line->setWordWrap(true);
+            grid->addWidget(line, grid->rowCount(), 0, 1, grid->columnCount());
+        }
+    }
     dialog.setDirectory(QDir(panel.directory.isEmpty() ? QDir::homePath() : panel.directory));
     // Application bundles are folders here, so choosing one means choosing a folder named *.app.
     const bool applications = panel.allowedContentTypes.contains(QStringLiteral("public.application"));
