@@ -5,6 +5,7 @@
 #include "sdk/SdkDefault.h"
 #include "sdk/SdkStore.h"
 #include "sdk/views/SdkPanel.h"
+#include "ui/Buttons.h"
 #include "ui/Chip.h"
 #include "ui/KitLabel.h"
 #include "ui/KitPaint.h"
@@ -75,17 +76,30 @@ QLabel *sdkSymbol(const QString &symbol, const QColor &color, qreal points, int 
     return label;
 }
 
-QToolButton *sdkMenuButton(const QString &text, const QString &symbol, QWidget *parent)
+// A borderless button that opens its menu under itself (no arrow: the symbol and the word say
+// what it does).
+QToolButton *sdkMenuButton(const QString &text, const QString &symbol, QMenu *&menu, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setText(text);
     button->setIcon(Symbols::icon(symbol, SystemColor::accent(), 12));
+    button->setIconSize(QSize(12, 12));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setAutoRaise(true);
-    button->setPopupMode(QToolButton::InstantPopup);
     button->setFont(KitPaint::font(12));
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    menu = new QMenu(button);
+    QObject::connect(button, &QToolButton::clicked, menu,
+                     [button, menu] { menu->popup(button->mapToGlobal(QPoint(0, button->height()))); });
     return button;
+}
+
+// A group title over the entries; the style sizes the menu by its entries alone, so it is made
+// wide enough for the title too.
+void sdkMenuSection(QMenu *menu, const QString &title)
+{
+    menu->addSection(title);
+    menu->setMinimumWidth(menu->fontMetrics().horizontalAdvance(title) + 3 * Spacing::m);
 }
 
 } // namespace
@@ -210,6 +224,7 @@ SdkLanguageCard::SdkLanguageCard(SdkPanel &panel, SdkLanguage lang, QWidget *par
         reveal->setObjectName(QStringLiteral("sdkReveal"));
         reveal->setAutoRaise(true);
         reveal->setIcon(Symbols::icon(QStringLiteral("folder"), SystemColor::secondaryLabel(), 13));
+    reveal->setIconSize(QSize(13, 13));
         reveal->setToolTip(QStringLiteral("Klasörü Finder'da göster"));
         connect(reveal, &QToolButton::clicked, &panel, [owner, install] {
             if (owner)
@@ -253,7 +268,7 @@ SdkLanguageCard::SdkLanguageCard(SdkPanel &panel, SdkLanguage lang, QWidget *par
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     line->addWidget(text);
     line->addStretch(1);
-    auto *copy = new QPushButton(QStringLiteral("Kopyala"), commandRow);
+    auto *copy = Buttons::standard(QStringLiteral("Kopyala"), commandRow);
     copy->setObjectName(QStringLiteral("sdkCopyCommand"));
     copy->setFont(KitPaint::font(11));
     connect(copy, &QPushButton::clicked, &panel, [owner, shown = *command] {
@@ -290,15 +305,14 @@ QWidget *SdkLanguageCard::buildHeader(SdkPanel &panel, SdkLanguage lang)
     }
     row->addStretch(1);
 
-    // Menu entries run on the next turn, once the menu has closed: they open modal dialogs and
-    // may rebuild this card.
+    // A folder entry runs on the next turn, once the menu has closed: it opens modal dialogs.
     if (!installs.isEmpty()) {
-        auto *folder = sdkMenuButton(QStringLiteral("Klasör"), QStringLiteral("doc.badge.plus"), header);
+        QMenu *menu = nullptr;
+        auto *folder = sdkMenuButton(QStringLiteral("Klasör"), QStringLiteral("doc.badge.plus"), menu, header);
         folder->setObjectName(QStringLiteral("sdkFolderMenu"));
         folder->setToolTip(QStringLiteral("Seçilen klasöre ") + versionFile +
                            QStringLiteral(" yazar (o klasörde bu sürüm)"));
-        auto *menu = new QMenu(folder);
-        menu->addSection(QStringLiteral("Klasöre ") + versionFile + QStringLiteral(" yaz…"));
+        sdkMenuSection(menu, QStringLiteral("Klasöre ") + versionFile + QStringLiteral(" yaz…"));
         for (const SdkInstall &install : installs)
             menu->addAction(install.version + QStringLiteral(" · ") + install.vendor, &panel, [owner, install] {
                 QTimer::singleShot(0, owner.data(), [owner, install] {
@@ -306,19 +320,17 @@ QWidget *SdkLanguageCard::buildHeader(SdkPanel &panel, SdkLanguage lang)
                         owner->pickFolder(install);
                 });
             });
-        folder->setMenu(menu);
         row->addWidget(folder);
     }
-    auto *hints = sdkMenuButton(QStringLiteral("Yeni sürüm"), QStringLiteral("plus"), header);
+    QMenu *menu = nullptr;
+    auto *hints = sdkMenuButton(QStringLiteral("Yeni sürüm"), QStringLiteral("plus"), menu, header);
     hints->setObjectName(QStringLiteral("sdkHintsMenu"));
-    auto *menu = new QMenu(hints);
-    menu->addSection(QStringLiteral("Kurulum komutları (kopyalanır, çalıştırılmaz)"));
+    sdkMenuSection(menu, QStringLiteral("Kurulum komutları (kopyalanır, çalıştırılmaz)"));
     for (const QString &hint : SdkLanguages::installHints(lang))
         menu->addAction(hint, &panel, [owner, hint] {
             if (owner)
                 owner->copy(hint);
         });
-    hints->setMenu(menu);
     row->addWidget(hints);
     return header;
 }

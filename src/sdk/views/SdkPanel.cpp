@@ -10,6 +10,7 @@
 #include "ui/Buttons.h"
 #include "ui/KitLabel.h"
 #include "ui/Panel.h"
+#include "ui/ScrollStyle.h"
 #include "ui/Spacing.h"
 #include "ui/Symbols.h"
 #include "ui/SystemColor.h"
@@ -80,10 +81,7 @@ SdkPanel::SdkPanel(EnvStore &env, SdkStore &store, QWidget *parent) : QWidget(pa
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("sdkScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ScrollStyle::setUpPage(scroll, Qt::ScrollBarAsNeeded);
     auto *content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("sdkContent"));
     m_column = new QVBoxLayout(content);

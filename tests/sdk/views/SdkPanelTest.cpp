@@ -10,10 +10,13 @@
 #include "platform/Workspace.h"
 #include "platform/views/QtDialogs.h"
 #include "sdk/SdkStore.h"
+#include "sdk/views/SdkLanguageCard.h"
 #include "sdk/views/SdkPanel.h"
 #include "ui/Chip.h"
 #include "ui/KitLabel.h"
 #include "ui/MainWindow.h"
+#include "ui/Symbols.h"
+#include "ui/SystemColor.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -24,8 +27,16 @@
 #include <QFile>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QToolButton>
+
+// Readable failures.
+void PrintTo(const SdkPanel::ActiveChip &chip, std::ostream *out)
+{
+    *out << int(chip.kind) << " \"" << chip.text.toStdString() << "\" tooltip \"" << chip.tooltip.toStdString()
+         << '"';
+}
 
 namespace {
 
@@ -155,9 +166,10 @@ protected:
     static QAction *menuEntry(QWidget *card, const QString &button, const QString &text)
     {
         auto *tool = card->findChild<QToolButton *>(button);
-        if (!tool || !tool->menu())
+        auto *menu = tool ? tool->findChild<QMenu *>() : nullptr;
+        if (!menu)
             return nullptr;
-        for (QAction *action : tool->menu()->actions())
+        for (QAction *action : menu->actions())
             if (action->text() == text)
                 return action;
         return nullptr;
@@ -211,9 +223,9 @@ TEST_F(SdkPanelTest, FourChipOutcomes)
     EXPECT_EQ(SdkPanel::activeChip(result, SdkLanguage::python, std::nullopt),
               (SdkPanel::ActiveChip{Kind::unmatched, QStringLiteral("Etkin: 3.9.6"), QStringLiteral("Python 3.9.6")}));
     EXPECT_EQ(SdkPanel::activeChip(result, SdkLanguage::ruby, std::nullopt),
-              (SdkPanel::ActiveChip{Kind::unmatched, QStringLiteral("Etkin: "), QStringLiteral("/usr/bin/ruby")}))
+              (SdkPanel::ActiveChip{Kind::unmatched, QStringLiteral("Etkin: /usr/bin/ruby"),
+                                    QStringLiteral("/usr/bin/ruby")}))
         << "a path without digits keeps its first 24 characters";
-    EXPECT_EQ(SdkPanel::activeChip(result, SdkLanguage::ruby, std::nullopt)->text.size(), 7 + 13);
     // Missing: no entry, or an entry without path and line.
     for (SdkLanguage lang : {SdkLanguage::go, SdkLanguage::node})
         EXPECT_EQ(SdkPanel::activeChip(result, lang, std::nullopt),
@@ -463,6 +475,13 @@ TEST_F(SdkPanelTest, FolderFlowThroughScriptedDialogs)
               QStringList{QStringLiteral("~/proj/.nvmrc yazıldı (20.11.0).")});
 
     // A folder menu entry goes the same way, once the menu has closed.
+    const QList<QAction *> folderMenu = card(panel, QStringLiteral("node"))
+                                            ->findChild<QToolButton *>(QStringLiteral("sdkFolderMenu"))
+                                            ->findChild<QMenu *>()
+                                            ->actions();
+    ASSERT_EQ(folderMenu.size(), 4);
+    EXPECT_TRUE(folderMenu.first()->isSeparator());
+    EXPECT_EQ(folderMenu.first()->text(), QStringLiteral("Klasöre .nvmrc yaz…"));
     dialogs.queuePanelAnswer(std::nullopt);
     QAction *entry = menuEntry(card(panel, QStringLiteral("node")), QStringLiteral("sdkFolderMenu"),
                                QStringLiteral("20.11.0 · nvm"));
@@ -599,11 +618,36 @@ TEST_F(SdkPanelTest, RendersInTheEnvironmentPageLightAndDark)
         column.resize(820, 1900);
         column.show();
         settle();
-        column.grab().toImage().save(sdkShotPath(QStringLiteral("sdk-panel-column%1.png")
-                                                     .arg(mode == Appearance::Mode::dark ? QStringLiteral("-dark")
-                                                                                         : QString())));
+        const QString dark = mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString();
+        column.grab().toImage().save(sdkShotPath(QStringLiteral("sdk-panel-column%1.png").arg(dark)));
+        for (const QString &lang : {QStringLiteral("node"), QStringLiteral("go")}) {
+            auto *menu = card(column, lang)
+                             ->findChild<QToolButton *>(lang == QLatin1String("go") ? QStringLiteral("sdkHintsMenu")
+                                                                                    : QStringLiteral("sdkFolderMenu"))
+                             ->findChild<QMenu *>();
+            menu->ensurePolished();
+            menu->resize(menu->sizeHint());
+            menu->grab().toImage().save(sdkShotPath(QStringLiteral("sdk-menu-%1%2.png").arg(lang, dark)));
+        }
     }
     Appearance::apply(Appearance::Mode::light);
+
+    // The drawn symbols large, on their tiles, to judge their shapes.
+    QImage symbols(8 * 72, 72, QImage::Format_ARGB32);
+    symbols.fill(Qt::white);
+    QPainter p(&symbols);
+    int x = 4;
+    for (SdkLanguage lang : SdkLanguages::allCases) {
+        p.setBrush(SdkLanguageCard::tint(lang));
+        p.setPen(Qt::NoPen);
+        p.drawRoundedRect(QRectF(x, 4, 64, 64), 14, 14);
+        p.drawPixmap(x + 12, 16, Symbols::pixmap(SdkLanguages::symbol(lang), Qt::white, 40));
+        x += 72;
+    }
+    p.drawPixmap(x + 12, 16, Symbols::pixmap(QStringLiteral("switch.2"), SystemColor::mint(), 40));
+    p.drawPixmap(x + 84, 16, Symbols::pixmap(QStringLiteral("largecircle.fill.circle"), SystemColor::accent(), 40));
+    p.end();
+    symbols.save(sdkShotPath(QStringLiteral("sdk-symbols.png")));
 }
 
 } // namespace
