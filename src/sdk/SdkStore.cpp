@@ -214,6 +214,6 @@ void SdkStore::writeVersionFile(const SdkInstall &install, const QString &folder
     if (const auto failure = FileSystem::atomicWrite(path, text.toUtf8()))
         setMessage(name + QStringLiteral(" yazılamadı: ") + failure->message);
     else
-        setMessage(PathAnalysis::abbreviate(path, m_env.homePath()) + QStringLiteral(" yazıldı (") + install.version +
-                   QStringLiteral(")."));
+        setMessage(PathAnalysis::abbreviate(path, m_env.homePath()) + QStringLiteral(" yazıldı (") +
+                   install.version + QStringLiteral(")."));
 }

@@ -162,9 +162,7 @@ bool symbolsDrawSdk(QPainter &p, const QString &symbol, const QRectF &r, const Q
 {
     const qreal w = r.width();
     auto pt = [&](qreal x, qreal y) { return QPointF(r.left() + x * w, r.top() + y * r.height()); };
-    auto ellipse = [&](qreal x0, qreal y0, qreal x1, qreal y1) {
-        return QRectF(pt(x0, y0), pt(x1, y1));
-    };
+    auto box = [&](qreal x0, qreal y0, qreal x1, qreal y1) { return QRectF(pt(x0, y0), pt(x1, y1)); };
     QPainterPath path;
     if (symbol == QLatin1String("hexagon.fill")) {
         path.moveTo(pt(0.5, 0.06));
@@ -181,16 +179,16 @@ bool symbolsDrawSdk(QPainter &p, const QString &symbol, const QRectF &r, const Q
         path.lineTo(pt(0.1, 0.5));
         path.closeSubpath();
     } else if (symbol == QLatin1String("cup.and.saucer.fill")) {
-        path.addRoundedRect(ellipse(0.16, 0.26, 0.68, 0.74), w * 0.1, w * 0.1);
+        path.addRoundedRect(box(0.16, 0.26, 0.68, 0.74), w * 0.1, w * 0.1);
         QPainterPath handle;
-        handle.addEllipse(ellipse(0.56, 0.34, 0.88, 0.62));
+        handle.addEllipse(box(0.56, 0.34, 0.88, 0.62));
         QPainterPath hole;
-        hole.addEllipse(ellipse(0.64, 0.41, 0.80, 0.55));
+        hole.addEllipse(box(0.64, 0.41, 0.80, 0.55));
         path = path.united(handle.subtracted(hole));
-        path.addRoundedRect(ellipse(0.06, 0.80, 0.84, 0.90), w * 0.05, w * 0.05);
+        path.addRoundedRect(box(0.06, 0.80, 0.84, 0.90), w * 0.05, w * 0.05);
     } else if (symbol == QLatin1String("hare.fill")) {
-        path.addEllipse(ellipse(0.10, 0.48, 0.72, 0.88));
-        path.addEllipse(ellipse(0.56, 0.40, 0.90, 0.70));
+        path.addEllipse(box(0.10, 0.48, 0.72, 0.88));
+        path.addEllipse(box(0.56, 0.40, 0.90, 0.70));
         QPainterPath ear;
         ear.addEllipse(QRectF(-w * 0.07, -w * 0.22, w * 0.14, w * 0.44));
         for (const auto &[x, angle] : {std::pair{0.66, 18.0}, std::pair{0.76, 32.0}}) {
@@ -199,7 +197,7 @@ bool symbolsDrawSdk(QPainter &p, const QString &symbol, const QRectF &r, const Q
             t.rotate(angle);
             path.addPath(t.map(ear));
         }
-        path.addEllipse(ellipse(0.04, 0.54, 0.18, 0.68));
+        path.addEllipse(box(0.04, 0.54, 0.18, 0.68));
         path.setFillRule(Qt::WindingFill);
     } else if (symbol == QLatin1String("square.stack.3d.up.fill")) {
         auto layer = [&](qreal y) {

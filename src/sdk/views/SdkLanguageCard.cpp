@@ -190,11 +190,12 @@ SdkLanguageCard::SdkLanguageCard(SdkPanel &panel, SdkLanguage lang, QWidget *par
         line->setContentsMargins(14, 5, 14, 5);
         line->setSpacing(Spacing::s);
         if (choosable)
-            line->addWidget(sdkSymbol(isDefault ? QStringLiteral("largecircle.fill.circle") : QStringLiteral("circle"),
-                                      isDefault ? SystemColor::accent() : SystemColor::secondaryLabel(), 13, 16,
-                                      row));
+            line->addWidget(
+                sdkSymbol(isDefault ? QStringLiteral("largecircle.fill.circle") : QStringLiteral("circle"),
+                          isDefault ? SystemColor::accent() : SystemColor::secondaryLabel(), 13, 16, row));
         else
-            line->addWidget(sdkSymbol(QStringLiteral("shippingbox"), SystemColor::secondaryLabel(), 13, 16, row));
+            line->addWidget(
+                sdkSymbol(QStringLiteral("shippingbox"), SystemColor::secondaryLabel(), 13, 16, row));
         auto *version = new QLabel(install.version, row);
         version->setTextFormat(Qt::PlainText);
         version->setFont(sdkMonoFont(12.5, QFont::Medium));
@@ -224,7 +225,7 @@ SdkLanguageCard::SdkLanguageCard(SdkPanel &panel, SdkLanguage lang, QWidget *par
         reveal->setObjectName(QStringLiteral("sdkReveal"));
         reveal->setAutoRaise(true);
         reveal->setIcon(Symbols::icon(QStringLiteral("folder"), SystemColor::secondaryLabel(), 13));
-    reveal->setIconSize(QSize(13, 13));
+        reveal->setIconSize(QSize(13, 13));
         reveal->setToolTip(QStringLiteral("Klasörü Finder'da göster"));
         connect(reveal, &QToolButton::clicked, &panel, [owner, install] {
             if (owner)
@@ -245,7 +246,8 @@ SdkLanguageCard::SdkLanguageCard(SdkPanel &panel, SdkLanguage lang, QWidget *par
         addWidget(note);
         return;
     }
-    const std::optional<QString> command = defaultInstall ? SdkDefault::command(*defaultInstall) : std::nullopt;
+    const std::optional<QString> command =
+        defaultInstall ? SdkDefault::command(*defaultInstall) : std::nullopt;
     if (!command)
         return;
     addWidget(Panel::rowDivider(0));
@@ -288,7 +290,8 @@ QWidget *SdkLanguageCard::buildHeader(SdkPanel &panel, SdkLanguage lang)
 
     auto *header = new QWidget(this);
     auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(Layout::contentPadding - 4, Spacing::s + 2, Layout::contentPadding - 4, Spacing::s + 2);
+    row->setContentsMargins(Layout::contentPadding - 4, Spacing::s + 2, Layout::contentPadding - 4,
+                            Spacing::s + 2);
     row->setSpacing(Spacing::s);
     row->addWidget(new ModuleIcon(SdkLanguages::symbol(lang), tint(lang), 22, header));
     auto *title = new KitLabel(SdkLanguages::title(lang), header);
@@ -308,18 +311,20 @@ QWidget *SdkLanguageCard::buildHeader(SdkPanel &panel, SdkLanguage lang)
     // A folder entry runs on the next turn, once the menu has closed: it opens modal dialogs.
     if (!installs.isEmpty()) {
         QMenu *menu = nullptr;
-        auto *folder = sdkMenuButton(QStringLiteral("Klasör"), QStringLiteral("doc.badge.plus"), menu, header);
+        auto *folder =
+            sdkMenuButton(QStringLiteral("Klasör"), QStringLiteral("doc.badge.plus"), menu, header);
         folder->setObjectName(QStringLiteral("sdkFolderMenu"));
         folder->setToolTip(QStringLiteral("Seçilen klasöre ") + versionFile +
                            QStringLiteral(" yazar (o klasörde bu sürüm)"));
         sdkMenuSection(menu, QStringLiteral("Klasöre ") + versionFile + QStringLiteral(" yaz…"));
         for (const SdkInstall &install : installs)
-            menu->addAction(install.version + QStringLiteral(" · ") + install.vendor, &panel, [owner, install] {
-                QTimer::singleShot(0, owner.data(), [owner, install] {
-                    if (owner)
-                        owner->pickFolder(install);
-                });
-            });
+            menu->addAction(install.version + QStringLiteral(" · ") + install.vendor, &panel,
+                            [owner, install] {
+                                QTimer::singleShot(0, owner.data(), [owner, install] {
+                                    if (owner)
+                                        owner->pickFolder(install);
+                                });
+                            });
         row->addWidget(folder);
     }
     QMenu *menu = nullptr;

@@ -74,7 +74,8 @@ QWidget *sdkNoteLine(const QString &symbol, const QColor &color, KitLabel::Tone 
 
 } // namespace
 
-SdkPanel::SdkPanel(EnvStore &env, SdkStore &store, QWidget *parent) : QWidget(parent), m_env(env), m_store(store)
+SdkPanel::SdkPanel(EnvStore &env, SdkStore &store, QWidget *parent)
+    : QWidget(parent), m_env(env), m_store(store)
 {
     setObjectName(QStringLiteral("sdkPanel"));
     auto *outer = new QVBoxLayout(this);
@@ -103,13 +104,15 @@ std::optional<SdkPanel::ActiveChip> SdkPanel::activeChip(const std::optional<Sdk
         return std::nullopt;
     const auto entry = probe->active.constFind(lang);
     if (active) {
-        const QString line = entry != probe->active.cend() ? entry->versionLine.value_or(QString()) : QString();
+        const QString line =
+            entry != probe->active.cend() ? entry->versionLine.value_or(QString()) : QString();
         return ActiveChip{ActiveChip::Kind::matched, QStringLiteral("Etkin: ") + active->version, line};
     }
     if (entry != probe->active.cend()) {
         const std::optional<QString> shown = entry->versionLine ? entry->versionLine : entry->path;
         if (shown)
-            return ActiveChip{ActiveChip::Kind::unmatched, QStringLiteral("Etkin: ") + shortVersion(*shown), *shown};
+            return ActiveChip{ActiveChip::Kind::unmatched, QStringLiteral("Etkin: ") + shortVersion(*shown),
+                              *shown};
     }
     return ActiveChip{ActiveChip::Kind::missing, QStringLiteral("Terminal'de yok"), QString()};
 }
@@ -120,8 +123,8 @@ QString SdkPanel::shortVersion(const QString &text)
     for (const QString &token : text.split(QLatin1Char(' '), Qt::KeepEmptyParts)) {
         if (token.isEmpty())
             continue;
-        if (token.at(0).isNumber() || token.startsWith(QLatin1Char('v')) || token.startsWith(QLatin1Char('"')) ||
-            token.startsWith(QLatin1String("go"))) {
+        if (token.at(0).isNumber() || token.startsWith(QLatin1Char('v')) ||
+            token.startsWith(QLatin1Char('"')) || token.startsWith(QLatin1String("go"))) {
             qsizetype from = 0;
             qsizetype to = token.size();
             while (from < to && token.at(from) == QLatin1Char('"'))
@@ -148,7 +151,8 @@ void SdkPanel::pickFolder(const SdkInstall &install)
     chooser.canChooseFiles = false;
     chooser.canChooseDirectories = true;
     chooser.prompt = QStringLiteral("Yaz");
-    chooser.message = name + QStringLiteral(" bu klasöre yazılacak (") + install.version + QStringLiteral(").");
+    chooser.message =
+        name + QStringLiteral(" bu klasöre yazılacak (") + install.version + QStringLiteral(").");
     const std::optional<QStringList> chosen = Dialogs::shared().runOpenPanel(chooser);
     if (!chosen || chosen->isEmpty() || chosen->first().isEmpty())
         return;
@@ -244,7 +248,8 @@ QWidget *SdkPanel::buildBody()
         column->addWidget(new SdkLanguageCard(*this, lang, body));
     if (const std::optional<QString> &message = m_store.message())
         column->addWidget(sdkNoteLine(QStringLiteral("info.circle"), SystemColor::secondaryLabel(),
-                                      KitLabel::Tone::secondary, *message, QStringLiteral("sdkMessage"), body));
+                                      KitLabel::Tone::secondary, *message, QStringLiteral("sdkMessage"),
+                                      body));
     column->addStretch(1);
     return body;
 }
@@ -258,7 +263,8 @@ QWidget *SdkPanel::buildHeader(QWidget *parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(Spacing::m);
     auto *icon = new QLabel(holder);
-    icon->setPixmap(Symbols::pixmap(QStringLiteral("switch.2"), SystemColor::mint(), 18, devicePixelRatioF()));
+    icon->setPixmap(
+        Symbols::pixmap(QStringLiteral("switch.2"), SystemColor::mint(), 18, devicePixelRatioF()));
     icon->setFixedWidth(24);
     icon->setAlignment(Qt::AlignCenter);
     row->addWidget(icon);
@@ -267,13 +273,15 @@ QWidget *SdkPanel::buildHeader(QWidget *parent)
     auto *column = new QVBoxLayout(texts);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    column->addWidget(&(new KitLabel(QStringLiteral("Varsayılan sürüm"), texts))->points(13, QFont::DemiBold));
+    column->addWidget(
+        &(new KitLabel(QStringLiteral("Varsayılan sürüm"), texts))->points(13, QFont::DemiBold));
     const bool linked = m_env.zshLinked();
-    auto *hint = new KitLabel(linked ? QStringLiteral("Seçim env.sh'e yazılır: Java için JAVA_HOME, hepsi için bin "
-                                                      "klasörü PATH'in başına. Yeni Terminal pencereleri görür.")
-                                     : QStringLiteral("Seçim env.sh'e yazılır (JAVA_HOME, PATH başı). Terminal'in "
-                                                      "görmesi için önce kabuğa bağlayın."),
-                              texts);
+    auto *hint =
+        new KitLabel(linked ? QStringLiteral("Seçim env.sh'e yazılır: Java için JAVA_HOME, hepsi için bin "
+                                             "klasörü PATH'in başına. Yeni Terminal pencereleri görür.")
+                            : QStringLiteral("Seçim env.sh'e yazılır (JAVA_HOME, PATH başı). Terminal'in "
+                                             "görmesi için önce kabuğa bağlayın."),
+                     texts);
     hint->setObjectName(QStringLiteral("sdkHeaderHint"));
     hint->points(11).tone(KitLabel::Tone::secondary).wrap();
     column->addWidget(hint);

@@ -41,8 +41,8 @@ public:
         bool operator==(const ActiveChip &) const = default;
     };
     // None until a probe has completed (and after the shell could not be started).
-    static std::optional<ActiveChip> activeChip(const std::optional<SdkProbe::Result> &probe, SdkLanguage lang,
-                                                const std::optional<SdkInstall> &active);
+    static std::optional<ActiveChip> activeChip(const std::optional<SdkProbe::Result> &probe,
+                                                SdkLanguage lang, const std::optional<SdkInstall> &active);
     // "ruby 3.3.0 (…)" -> "3.3.0"; without digits in the chosen word, the first 24 characters.
     static QString shortVersion(const QString &text);
 

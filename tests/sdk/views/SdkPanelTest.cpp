@@ -1,3 +1,5 @@
+#include "sdk/views/SdkPanel.h"
+
 #include "../../ui/UiFixture.h"
 #include "env/EnvStore.h"
 #include "env/EnvTab.h"
@@ -11,7 +13,6 @@
 #include "platform/views/QtDialogs.h"
 #include "sdk/SdkStore.h"
 #include "sdk/views/SdkLanguageCard.h"
-#include "sdk/views/SdkPanel.h"
 #include "ui/Chip.h"
 #include "ui/KitLabel.h"
 #include "ui/MainWindow.h"
@@ -22,20 +23,20 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileDialog>
-#include <QTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
+#include <QTimer>
 #include <QToolButton>
 
 // Readable failures.
 void PrintTo(const SdkPanel::ActiveChip &chip, std::ostream *out)
 {
-    *out << int(chip.kind) << " \"" << chip.text.toStdString() << "\" tooltip \"" << chip.tooltip.toStdString()
-         << '"';
+    *out << int(chip.kind) << " \"" << chip.text.toStdString() << "\" tooltip \""
+         << chip.tooltip.toStdString() << '"';
 }
 
 namespace {
@@ -133,6 +134,24 @@ protected:
         ASSERT_TRUE(pumpUntil([&] { return store.scanned() && !store.scanning() && !store.probing(); }));
     }
 
+    // The stores of the fake world, in dry-run mode on the test's home.
+    struct World
+    {
+        explicit World(const QString &home) : env(home, true), store(env) {}
+        EnvStore env;
+        SdkStore store;
+    };
+    // The world scanned, with the typical shell (or the one already set).
+    std::unique_ptr<World> scannedWorld(bool typicalShell = true)
+    {
+        makeWorld();
+        if (typicalShell)
+            fakeShell();
+        auto world = std::make_unique<World>(home());
+        scanned(world->store);
+        return world;
+    }
+
     static QWidget *card(SdkPanel &panel, const QString &lang)
     {
         return panel.findChild<QWidget *>(QStringLiteral("sdkCard-") + lang);
@@ -183,10 +202,12 @@ TEST_F(SdkPanelTest, ShortVersionTable)
 {
     const QList<std::pair<QString, QString>> cases{
         {QStringLiteral("Python 3.12.1"), QStringLiteral("3.12.1")},
-        {QStringLiteral("ruby 3.3.0 (2023-12-25 revision 5124f9ac75) [arm64-darwin23]"), QStringLiteral("3.3.0")},
+        {QStringLiteral("ruby 3.3.0 (2023-12-25 revision 5124f9ac75) [arm64-darwin23]"),
+         QStringLiteral("3.3.0")},
         {QStringLiteral("v22.1.0"), QStringLiteral("22.1.0")},
         // "version" is taken first and holds no digits: the first 24 characters.
-        {QStringLiteral("openjdk version \"21.0.1\" 2023-10-17"), QStringLiteral("openjdk version \"21.0.1\"")},
+        {QStringLiteral("openjdk version \"21.0.1\" 2023-10-17"),
+         QStringLiteral("openjdk version \"21.0.1\"")},
         {QStringLiteral("go version go1.22.3 darwin/arm64"), QStringLiteral("go version go1.22.3 darw")},
         {QStringLiteral("/usr/bin/python3"), QStringLiteral("3")},
         {QStringLiteral("\"17.0.9\""), QStringLiteral("17.0.9")},
@@ -205,8 +226,12 @@ TEST_F(SdkPanelTest, ShortVersionTable)
 TEST_F(SdkPanelTest, FourChipOutcomes)
 {
     using Kind = SdkPanel::ActiveChip::Kind;
-    SdkInstall python{SdkLanguage::python, QStringLiteral("3.12.1"), QStringLiteral("pyenv"), SdkTool::pyenv,
-                      QStringLiteral("/h/.pyenv/versions/3.12.1"), QStringLiteral("/h/.pyenv/versions/3.12.1/bin"),
+    SdkInstall python{SdkLanguage::python,
+                      QStringLiteral("3.12.1"),
+                      QStringLiteral("pyenv"),
+                      SdkTool::pyenv,
+                      QStringLiteral("/h/.pyenv/versions/3.12.1"),
+                      QStringLiteral("/h/.pyenv/versions/3.12.1/bin"),
                       QStringLiteral("3.12.1")};
     SdkProbe::Result result;
     result.active[SdkLanguage::python] = {QStringLiteral("/usr/bin/python3"), QStringLiteral("Python 3.9.6")};
@@ -217,11 +242,13 @@ TEST_F(SdkPanelTest, FourChipOutcomes)
     EXPECT_EQ(SdkPanel::activeChip(std::nullopt, SdkLanguage::python, python), std::nullopt);
     // Matched: the install's version, the shell's line as tooltip.
     EXPECT_EQ(SdkPanel::activeChip(result, SdkLanguage::python, python),
-              (SdkPanel::ActiveChip{Kind::matched, QStringLiteral("Etkin: 3.12.1"), QStringLiteral("Python 3.9.6")}));
+              (SdkPanel::ActiveChip{Kind::matched, QStringLiteral("Etkin: 3.12.1"),
+                                    QStringLiteral("Python 3.9.6")}));
     EXPECT_EQ(SdkPanel::activeChip(result, SdkLanguage::java, python)->tooltip, QString());
     // Unmatched: the version line, else the path, shortened.
     EXPECT_EQ(SdkPanel::activeChip(result, SdkLanguage::python, std::nullopt),
-              (SdkPanel::ActiveChip{Kind::unmatched, QStringLiteral("Etkin: 3.9.6"), QStringLiteral("Python 3.9.6")}));
+              (SdkPanel::ActiveChip{Kind::unmatched, QStringLiteral("Etkin: 3.9.6"),
+                                    QStringLiteral("Python 3.9.6")}));
     EXPECT_EQ(SdkPanel::activeChip(result, SdkLanguage::ruby, std::nullopt),
               (SdkPanel::ActiveChip{Kind::unmatched, QStringLiteral("Etkin: /usr/bin/ruby"),
                                     QStringLiteral("/usr/bin/ruby")}))
@@ -246,11 +273,9 @@ TEST_F(SdkPanelTest, HomeIsShortenedOnlyAtAPathBoundary)
         EXPECT_EQ(PathAnalysis::abbreviate(path, h), shown) << qPrintable(path);
     EXPECT_EQ(PathAnalysis::abbreviate(h, QString()), h);
 
-    makeWorld();
-    EnvStore env(home(), true);
-    SdkStore store(env);
-    fakeShell();
-    scanned(store);
+    auto world = scannedWorld();
+    EnvStore &env = world->env;
+    SdkStore &store = world->store;
     SdkPanel panel(env, store);
     panel.redraw();
     const QList<QWidget *> node = rows(card(panel, QStringLiteral("node")));
@@ -264,14 +289,16 @@ TEST_F(SdkPanelTest, FreshPanelScansAndShowsProgress)
 {
     makeWorld();
     // Tools that take a moment, so the scanning state can be seen.
-    ToolPaths::set(QStringLiteral("java_home"), writeScript(scratch() + QStringLiteral("/java_home"), "sleep 0.4\n"));
+    ToolPaths::set(QStringLiteral("java_home"),
+                   writeScript(scratch() + QStringLiteral("/java_home"), "sleep 0.4\n"));
     ToolPaths::set(QStringLiteral("zsh"), writeScript(scratch() + QStringLiteral("/zsh"), "sleep 0.2\n"));
     EnvStore env(home(), true);
     SdkStore store(env);
     SdkPanel panel(env, store);
     for (const QString &lang : {QStringLiteral("java"), QStringLiteral("node"), QStringLiteral("python"),
                                 QStringLiteral("go"), QStringLiteral("ruby"), QStringLiteral("dotnet")})
-        EXPECT_EQ(texts(card(panel, lang), QStringLiteral("sdkEmpty")), QStringList{QStringLiteral("Taranıyor…")})
+        EXPECT_EQ(texts(card(panel, lang), QStringLiteral("sdkEmpty")),
+                  QStringList{QStringLiteral("Taranıyor…")})
             << qPrintable(lang);
     EXPECT_FALSE(store.scanning()) << "creating the view starts nothing";
 
@@ -303,11 +330,9 @@ TEST_F(SdkPanelTest, FreshPanelScansAndShowsProgress)
 
 TEST_F(SdkPanelTest, RowsChipsDefaultsAndCommands)
 {
-    makeWorld();
-    EnvStore env(home(), true);
-    SdkStore store(env);
-    fakeShell();
-    scanned(store);
+    auto world = scannedWorld();
+    EnvStore &env = world->env;
+    SdkStore &store = world->store;
     SdkPanel panel(env, store);
     panel.resize(1000, 900);
     panel.show();
@@ -318,8 +343,9 @@ TEST_F(SdkPanelTest, RowsChipsDefaultsAndCommands)
               QStringLiteral("Etkin: 21.0.2"));
     EXPECT_EQ(chipText(card(panel, QStringLiteral("node")), QStringLiteral("sdkActiveChip")),
               QStringLiteral("Etkin: 20.11.0"));
-    EXPECT_EQ(card(panel, QStringLiteral("node"))->findChild<Chip *>(QStringLiteral("sdkActiveChip"))->symbol(),
-              QStringLiteral("checkmark.circle.fill"));
+    EXPECT_EQ(
+        card(panel, QStringLiteral("node"))->findChild<Chip *>(QStringLiteral("sdkActiveChip"))->symbol(),
+        QStringLiteral("checkmark.circle.fill"));
     EXPECT_EQ(chipText(card(panel, QStringLiteral("python")), QStringLiteral("sdkActiveChip")),
               QStringLiteral("Etkin: 3.9.6"));
     EXPECT_EQ(chipText(card(panel, QStringLiteral("go")), QStringLiteral("sdkActiveChip")),
@@ -334,12 +360,14 @@ TEST_F(SdkPanelTest, RowsChipsDefaultsAndCommands)
     EXPECT_EQ(chipText(node[0], QStringLiteral("sdkVendorChip")), QStringLiteral("nvm"));
     const QList<QWidget *> java = rows(card(panel, QStringLiteral("java")));
     ASSERT_EQ(java.size(), 2);
-    EXPECT_EQ(chipText(java[0], QStringLiteral("sdkVendorChip")), QStringLiteral("Eclipse Adoptium · SDKMAN!"));
+    EXPECT_EQ(chipText(java[0], QStringLiteral("sdkVendorChip")),
+              QStringLiteral("Eclipse Adoptium · SDKMAN!"));
 
     // Header before linking.
     EXPECT_TRUE(panel.findChild<QAbstractButton *>(QStringLiteral("sdkLinkShell")));
-    EXPECT_TRUE(texts(&panel, QStringLiteral("sdkHeaderHint")).value(0).endsWith(
-        QStringLiteral("Terminal'in görmesi için önce kabuğa bağlayın.")));
+    EXPECT_TRUE(texts(&panel, QStringLiteral("sdkHeaderHint"))
+                    .value(0)
+                    .endsWith(QStringLiteral("Terminal'in görmesi için önce kabuğa bağlayın.")));
 
     // A click on a row makes it the default; the source's own command follows.
     click(java[0]);
@@ -351,7 +379,8 @@ TEST_F(SdkPanelTest, RowsChipsDefaultsAndCommands)
     auto *command = javaCard->findChild<QWidget *>(QStringLiteral("sdkCommandRow"));
     ASSERT_TRUE(command);
     EXPECT_EQ(texts(command, QString()).value(0), QStringLiteral("Ya da SDKMAN! ile:"));
-    EXPECT_EQ(texts(command, QStringLiteral("sdkCommand")), QStringList{QStringLiteral("sdk default java 21.0.2-tem")});
+    EXPECT_EQ(texts(command, QStringLiteral("sdkCommand")),
+              QStringList{QStringLiteral("sdk default java 21.0.2-tem")});
     EXPECT_EQ(texts(&panel, QStringLiteral("sdkMessageText")), QStringList{*store.message()});
 
     // The default's row again, or the no-default row while a default exists.
@@ -362,8 +391,9 @@ TEST_F(SdkPanelTest, RowsChipsDefaultsAndCommands)
     EXPECT_EQ(store.message(), std::nullopt) << "the default's row does nothing";
     click(card(panel, QStringLiteral("java"))->findChild<QWidget *>(QStringLiteral("sdkNoDefaultRow")));
     settle();
-    EXPECT_EQ(store.message(), QStringLiteral("Java (JDK) için Tessaran varsayılanı kaldırıldı; sistem ya da sürüm "
-                                              "yöneticisi seçer."));
+    EXPECT_EQ(store.message(),
+              QStringLiteral("Java (JDK) için Tessaran varsayılanı kaldırıldı; sistem ya da sürüm "
+                             "yöneticisi seçer."));
     EXPECT_FALSE(card(panel, QStringLiteral("java"))->findChild<QWidget *>(QStringLiteral("sdkCommandRow")));
     store.setMessage(std::nullopt);
     settle();
@@ -374,7 +404,8 @@ TEST_F(SdkPanelTest, RowsChipsDefaultsAndCommands)
     // "Kopyala" copies the shown command.
     click(rows(card(panel, QStringLiteral("node")))[1]);
     settle();
-    auto *copy = card(panel, QStringLiteral("node"))->findChild<QAbstractButton *>(QStringLiteral("sdkCopyCommand"));
+    auto *copy =
+        card(panel, QStringLiteral("node"))->findChild<QAbstractButton *>(QStringLiteral("sdkCopyCommand"));
     ASSERT_TRUE(copy);
     copy->click();
     EXPECT_EQ(Pasteboard::general().string(), QStringLiteral("nvm alias default 20.11.0"));
@@ -398,7 +429,9 @@ TEST_F(SdkPanelTest, RowsChipsDefaultsAndCommands)
               QStringLiteral("Seçilen klasöre global.json yazar (o klasörde bu sürüm)"));
 
     // The folder button reveals the install's home.
-    rows(card(panel, QStringLiteral("ruby")))[0]->findChild<QAbstractButton *>(QStringLiteral("sdkReveal"))->click();
+    rows(card(panel, QStringLiteral("ruby")))[0]
+        ->findChild<QAbstractButton *>(QStringLiteral("sdkReveal"))
+        ->click();
     EXPECT_EQ(workspace.revealed,
               QList<QStringList>{QStringList{sdk(QStringLiteral(".rbenv/versions/3.3.0"))}});
 
@@ -407,17 +440,16 @@ TEST_F(SdkPanelTest, RowsChipsDefaultsAndCommands)
     settle();
     EXPECT_TRUE(env.zshLinked());
     EXPECT_FALSE(panel.findChild<QAbstractButton *>(QStringLiteral("sdkLinkShell")));
-    EXPECT_TRUE(texts(&panel, QStringLiteral("sdkHeaderHint")).value(0).endsWith(
-        QStringLiteral("Yeni Terminal pencereleri görür.")));
+    EXPECT_TRUE(texts(&panel, QStringLiteral("sdkHeaderHint"))
+                    .value(0)
+                    .endsWith(QStringLiteral("Yeni Terminal pencereleri görür.")));
 }
 
 TEST_F(SdkPanelTest, FolderFlowThroughScriptedDialogs)
 {
-    makeWorld();
-    EnvStore env(home(), true);
-    SdkStore store(env);
-    fakeShell();
-    scanned(store);
+    auto world = scannedWorld();
+    EnvStore &env = world->env;
+    SdkStore &store = world->store;
     SdkPanel panel(env, store);
     panel.show();
     settle();
@@ -529,11 +561,10 @@ TEST_F(SdkPanelTest, FolderChooserShowsItsMessage)
 
 TEST_F(SdkPanelTest, ProbeFailuresShowUnderTheHeader)
 {
-    makeWorld();
-    EnvStore env(home(), true);
-    SdkStore store(env);
     ToolPaths::set(QStringLiteral("zsh"), scratch() + QStringLiteral("/no-such-shell"));
-    scanned(store);
+    auto world = scannedWorld(false);
+    EnvStore &env = world->env;
+    SdkStore &store = world->store;
     SdkPanel panel(env, store);
     panel.show();
     settle();
@@ -549,9 +580,10 @@ TEST_F(SdkPanelTest, ProbeFailuresShowUnderTheHeader)
     timing.killGrace = 0.2;
     timing.drainLimit = 0.2;
     store.setTiming(timing);
-    ToolPaths::set(QStringLiteral("zsh"), writeScript(scratch() + QStringLiteral("/zsh"),
-                                                      "echo '@@cmd ruby /r/ruby'\necho '@@ver ruby ruby 3.1.4'\n"
-                                                      "sleep 30\n"));
+    ToolPaths::set(QStringLiteral("zsh"),
+                   writeScript(scratch() + QStringLiteral("/zsh"),
+                               "echo '@@cmd ruby /r/ruby'\necho '@@ver ruby ruby 3.1.4'\n"
+                               "sleep 30\n"));
     store.runProbe();
     ASSERT_TRUE(pumpUntil([&] { return !store.probing(); }));
     settle();
@@ -577,11 +609,9 @@ QString sdkShotPath(const QString &name)
 
 TEST_F(SdkPanelTest, RendersInTheEnvironmentPageLightAndDark)
 {
-    makeWorld();
-    EnvStore env(home(), true);
-    SdkStore store(env);
-    fakeShell();
-    scanned(store);
+    auto world = scannedWorld();
+    EnvStore &env = world->env;
+    SdkStore &store = world->store;
     const QList<SdkInstall> java = store.installs(SdkLanguage::java);
     store.setDefault(java.value(0), SdkLanguage::java);
     store.setDefault(store.installs(SdkLanguage::node).value(1), SdkLanguage::node);
@@ -606,8 +636,10 @@ TEST_F(SdkPanelTest, RendersInTheEnvironmentPageLightAndDark)
             ASSERT_TRUE(panel);
             EXPECT_TRUE(panel->isVisible());
             EXPECT_FALSE(store.scanning()) << "scanned already: showing starts nothing";
-            const QString suffix = QStringLiteral("%1%2.png").arg(size.width()).arg(
-                mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString());
+            const QString suffix =
+                QStringLiteral("%1%2.png")
+                    .arg(size.width())
+                    .arg(mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString());
             const QImage image = window.grab().toImage();
             ASSERT_EQ(image.size(), size);
             image.save(sdkShotPath(QStringLiteral("sdk-panel-") + suffix));
@@ -621,10 +653,11 @@ TEST_F(SdkPanelTest, RendersInTheEnvironmentPageLightAndDark)
         const QString dark = mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString();
         column.grab().toImage().save(sdkShotPath(QStringLiteral("sdk-panel-column%1.png").arg(dark)));
         for (const QString &lang : {QStringLiteral("node"), QStringLiteral("go")}) {
-            auto *menu = card(column, lang)
-                             ->findChild<QToolButton *>(lang == QLatin1String("go") ? QStringLiteral("sdkHintsMenu")
-                                                                                    : QStringLiteral("sdkFolderMenu"))
-                             ->findChild<QMenu *>();
+            auto *menu =
+                card(column, lang)
+                    ->findChild<QToolButton *>(lang == QLatin1String("go") ? QStringLiteral("sdkHintsMenu")
+                                                                           : QStringLiteral("sdkFolderMenu"))
+                    ->findChild<QMenu *>();
             menu->ensurePolished();
             menu->resize(menu->sizeHint());
             menu->grab().toImage().save(sdkShotPath(QStringLiteral("sdk-menu-%1%2.png").arg(lang, dark)));
@@ -645,7 +678,8 @@ TEST_F(SdkPanelTest, RendersInTheEnvironmentPageLightAndDark)
         x += 72;
     }
     p.drawPixmap(x + 12, 16, Symbols::pixmap(QStringLiteral("switch.2"), SystemColor::mint(), 40));
-    p.drawPixmap(x + 84, 16, Symbols::pixmap(QStringLiteral("largecircle.fill.circle"), SystemColor::accent(), 40));
+    p.drawPixmap(x + 84, 16,
+                 Symbols::pixmap(QStringLiteral("largecircle.fill.circle"), SystemColor::accent(), 40));
     p.end();
     symbols.save(sdkShotPath(QStringLiteral("sdk-symbols.png")));
 }
