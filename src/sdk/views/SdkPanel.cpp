@@ -3,7 +3,7 @@
 #include "env/EnvStore.h"
 #include "platform/Dialogs.h"
 #include "platform/Workspace.h"
-#include "programs/CopyStringToPasteboard.h"
+#include "programs/views/ProgramsWidgets.h"
 #include "sdk/SdkDefault.h"
 #include "sdk/SdkStore.h"
 #include "sdk/views/SdkLanguageCard.h"
@@ -175,7 +175,7 @@ void SdkPanel::pickFolder(const SdkInstall &install)
 
 void SdkPanel::copy(const QString &text)
 {
-    copyStringToPasteboard(text);
+    ProgramActions::copyStringToPasteboard(text);
     m_store.setMessage(QStringLiteral("Kopyalandı: ") + text);
 }
 
