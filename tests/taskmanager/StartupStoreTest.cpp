@@ -368,6 +368,14 @@ TEST_F(StartupStoreTest, OwnersDevelopersAndMeasurements)
               "<key>Program</key><string>" + (owner + "/Contents/MacOS/agent").toUtf8() +
                   "</string></dict></plist>");
     loaded("com.acme.owned", QByteArray::number(::getpid()));
+    // Owned through the identifiers it declares: the first one installed wins.
+    writeFile(owner + "/Contents/Info.plist",
+              "<?xml version=\"1.0\"?><plist><dict><key>CFBundleIdentifier</key><string>com.acme.suite</string>"
+              "</dict></plist>");
+    writeFile(home() + "/Library/LaunchAgents/com.acme.assoc.plist",
+              "<?xml version=\"1.0\"?><plist><dict><key>Label</key><string>com.acme.assoc</string>"
+              "<key>AssociatedBundleIdentifiers</key><array><string>com.acme.nowhere</string>"
+              "<string>com.acme.suite</string></array></dict></plist>");
     QStringList asked;
     StaticCode::setReader([&asked](const QString &path) -> std::optional<StaticCode::SigningInformation> {
         asked << path;
@@ -382,6 +390,10 @@ TEST_F(StartupStoreTest, OwnersDevelopersAndMeasurements)
     EXPECT_EQ(store->developers().value(owned.id()), "Acme Ltd");
     EXPECT_FALSE(store->developers().contains(item("com.acme.sys")->id()));
     EXPECT_FALSE(store->developers().contains(item("com.acme.rel")->id()));
+    const StartupItem assoc = *item("com.acme.assoc");
+    EXPECT_EQ(assoc.ownerAppPath, owner);
+    EXPECT_EQ(store->displayName(assoc), "Acme Suite");
+    EXPECT_EQ(store->developers().value(assoc.id()), "Acme Ltd");
     EXPECT_EQ(asked, QStringList{owner}) << "one signature read per path, none for system tools";
 
     ASSERT_TRUE(store->metrics().contains(owned.id()));
