@@ -5,6 +5,7 @@
 #include "env/EnvStore.h"
 #include "env/views/EnvContent.h"
 #include "files/windows/FilesPageContent.h"
+#include "mouse/views/MouseContent.h"
 #include "permissions/PermissionHealth.h"
 #include "permissions/PermissionsStore.h"
 #include "permissions/views/PermissionsContent.h"
@@ -55,6 +56,11 @@ const std::vector<std::pair<QString, PageFactory>> &PageSwitch::builtInPages()
         {QStringLiteral("redquit"),
          [](const Module &, PageContext &context) {
              return new RedQuitContent(context.state.redQuit(), context.state);
+         }},
+        {QStringLiteral("mouse"),
+         [](const Module &, PageContext &context) {
+             AppState &state = context.state;
+             return new MouseContent(state.mouse(), [&state] { state.apply(); });
          }},
         {QStringLiteral("programs"),
          [](const Module &, PageContext &) { return new ProgramsContent(ProgramsStore::shared()); }},

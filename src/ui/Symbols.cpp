@@ -27,6 +27,8 @@ const QHash<QString, QString> &symbolsTable()
         {QStringLiteral("rectangle.stack"), QStringLiteral("focus-windows")},
         {QStringLiteral("rectangle.split.2x1"), QStringLiteral("view-dual")},
         {QStringLiteral("computermouse"), QStringLiteral("input-mouse")},
+        {QStringLiteral("computermouse.fill"), QStringLiteral("input-mouse")},
+        {QStringLiteral("rectangle.and.hand.point.up.left.fill"), QStringLiteral("input-touchpad")},
         {QStringLiteral("speaker.wave.2"), QStringLiteral("audio-volume-high")},
         {QStringLiteral("keyboard"), QStringLiteral("input-keyboard")},
         {QStringLiteral("xmark"), QString()},

@@ -1,0 +1,361 @@
+#include "../../app/LoggedServiceCalls.h"
+#include "../../support/TempHome.h"
+#include "app/HotKeys.h"
+#include "app/ShortcutStore.h"
+#include "mouse/MouseService.h"
+#include "mouse/views/DeviceCard.h"
+#include "mouse/views/MouseContent.h"
+#include "mouse/views/SpeedSlider.h"
+#include "permissions/PermissionHealth.h"
+#include "platform/AccessibilityTrust.h"
+#include "platform/Dispatch.h"
+#include "platform/KeyboardLayout.h"
+#include "platform/PrivacyAccess.h"
+#include "platform/SystemSettings.h"
+#include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimEventTaps.h"
+#include "platform/sim/SimHID.h"
+#include "platform/sim/SimHotKeyRegistrar.h"
+#include "ui/Appearance.h"
+#include "ui/Chip.h"
+#include "ui/MainWindow.h"
+#include "ui/ConflictNotice.h"
+#include "ui/PermissionCard.h"
+#include "ui/SettingRow.h"
+#include "ui/StatTile.h"
+#include "ui/SwitchToggle.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <gtest/gtest.h>
+
+// The mouse page over a simulated world of devices, permissions and running applications.
+class MousePageTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        Dispatch::setMain(&clock);
+        SessionEventStream::setShared(&taps);
+        HIDSystem::setShared(&hid);
+        HIDEventSystem::setShared(&hid);
+        Desktop::setShared(&desktop);
+        PrivacyAccess::reset();
+        SystemSettings::reset();
+        InputSources::reset();
+        AccessibilityTrust::setTrusted(true);
+        health.setUtilityQueue([](std::function<void()> fn) { fn(); });
+        health.setExitHandler([](int) {});
+        Appearance::apply(Appearance::Mode::light);
+        Appearance::setReduceMotion(true);
+    }
+    void TearDown() override
+    {
+        page.reset();
+        service.reset();
+        Appearance::setReduceMotion(false);
+        Appearance::apply(Appearance::Mode::light);
+        PrivacyAccess::reset();
+        Desktop::setShared(nullptr);
+        HIDEventSystem::setShared(nullptr);
+        HIDSystem::setShared(nullptr);
+        SessionEventStream::setShared(nullptr);
+        TempHomeTest::TearDown();
+    }
+
+    MouseContent &open(bool moduleOn = false)
+    {
+        service = std::make_unique<MouseService>();
+        service->setWanted(moduleOn);
+        page = std::make_unique<MouseContent>(*service, [this] { ++applied; }, &health);
+        page->resize(760, 1400);
+        page->show();
+        settle();
+        return *page;
+    }
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            clock.runPending();
+            QApplication::processEvents();
+        }
+    }
+    HIDDeviceRef plug(qint64 vendor, qint64 product, qint64 location, const QString &name, const QString &transport,
+              const QString &maker = {}, bool trackpad = false)
+    {
+        QVariantMap properties = SimHID::pointerProperties(vendor, product, location, name, transport, maker);
+        if (trackpad)
+            properties.insert(QStringLiteral("Built-In"), true);
+        HIDDeviceRef device = hid.plugPointer(properties, {trackpad ? SimHID::touchPadUsage : SimHID::mouseUsage});
+        settle();
+        return device;
+    }
+    void populate()
+    {
+        plug(1133, 16511, 0x14100000, QStringLiteral("MX Master 3"), QStringLiteral("Bluetooth Low Energy"),
+             QStringLiteral("Logitech"));
+        plug(1452, 803, 0x1, QStringLiteral("Apple Internal Keyboard / Trackpad"), QStringLiteral("SPI"),
+             QStringLiteral("Apple Inc."), true);
+        plug(4152, 5930, 0x14200000, QStringLiteral("Ofis Faresi"), QStringLiteral("USB"));
+        second = plug(4152, 5930, 0x14300000, QStringLiteral("Ofis Faresi"), QStringLiteral("USB"));
+    }
+    DeviceCard *card(qsizetype index) const { return page->cards().value(index); }
+    static bool shown(const QWidget *w) { return w && !w->isHidden(); }
+
+    Dispatch::ManualScheduler clock;
+    SimEventTaps taps;
+    SimHID hid;
+    SimDesktop desktop;
+    PermissionHealth health;
+    int applied = 0;
+    HIDDeviceRef second;
+    std::unique_ptr<MouseService> service;
+    std::unique_ptr<MouseContent> page;
+};
+
+TEST_F(MousePageTest, NoDeviceShowsTheEmptyPanelAndZero)
+{
+    MouseContent &content = open();
+    EXPECT_TRUE(shown(content.emptyPanel()));
+    EXPECT_TRUE(content.cards().isEmpty());
+    EXPECT_EQ(content.deviceTile()->value(), QStringLiteral("0"));
+    EXPECT_EQ(content.deviceTile()->detail(), QString());
+}
+
+TEST_F(MousePageTest, OneCardPerDeviceIdenticalMiceIncluded)
+{
+    MouseContent &content = open();
+    populate();
+    ASSERT_EQ(content.cards().size(), 4);
+    EXPECT_FALSE(shown(content.emptyPanel()));
+    EXPECT_EQ(content.deviceTile()->value(), QStringLiteral("4"));
+    EXPECT_EQ(content.deviceTile()->detail(), QStringLiteral("3 fare · 1 trackpad"));
+    QStringList names;
+    for (DeviceCard *c : content.cards())
+        names << c->device().name;
+    EXPECT_EQ(names, (QStringList{"MX Master 3", "Ofis Faresi", "Ofis Faresi", "Apple Internal Keyboard / Trackpad"}));
+    EXPECT_NE(card(1)->objectName(), card(2)->objectName());
+    EXPECT_EQ(card(0)->subtitle(), QStringLiteral("Logitech · Fare · Bluetooth"));
+    EXPECT_EQ(card(1)->subtitle(), QStringLiteral("Fare · USB"));
+
+    // The identical mice share their settings: a change on one shows on both.
+    card(1)->linesPicker()->activated(0);
+    card(1)->linesPicker()->setCurrentIndex(0);
+    EXPECT_EQ(card(2)->linesPicker()->currentIndex(), 0);
+    EXPECT_TRUE(shown(card(2)->scrollSpeed()->parentWidget()));
+
+    // Unplugged devices take their cards with them; the others keep theirs.
+    DeviceCard *kept = card(0);
+    hid.unplug(second);
+    settle();
+    ASSERT_EQ(content.cards().size(), 3);
+    EXPECT_EQ(card(0), kept);
+    EXPECT_EQ(content.deviceTile()->detail(), QStringLiteral("2 fare · 1 trackpad"));
+}
+
+TEST_F(MousePageTest, PermissionStatesDecideCardsAndTiles)
+{
+    struct Case
+    {
+        const char *what;
+        bool trusted;
+        bool inputMonitoring;
+        bool moduleOn;
+        bool inputCard;
+        QString transform;
+        QString transformDetail;
+        QString attribution;
+    };
+    const QList<Case> cases{
+        {"untrusted", false, false, true, false, "İzin bekliyor", "Erişilebilirlik gerekli", "Türe göre"},
+        {"trusted, module off", true, true, false, false, "Kapalı", "Modül kapalı", "Türe göre"},
+        {"trusted, on, no input monitoring", true, false, true, true, "Etkin", "Yalnız kaydırma ve yan tuşlar",
+         "Türe göre"},
+        {"everything", true, true, true, false, "Etkin", "Yalnız kaydırma ve yan tuşlar", "Cihaz başına"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        AccessibilityTrust::setTrusted(c.trusted);
+        PrivacyAccess::setListenEventGranted(c.inputMonitoring);
+        MouseContent &content = open(c.moduleOn);
+        EXPECT_EQ(shown(content.inputMonitoringCard()), c.inputCard);
+        EXPECT_EQ(content.transformTile()->value(), c.transform);
+        EXPECT_EQ(content.transformTile()->detail(), c.transformDetail);
+        EXPECT_EQ(content.attributionTile()->value(), c.attribution);
+        page.reset();
+        service.reset();
+    }
+}
+
+TEST_F(MousePageTest, ActivationReadsPermissionsAgainAndApplies)
+{
+    PrivacyAccess::setListenEventGranted(false);
+    MouseContent &content = open(true);
+    ASSERT_TRUE(shown(content.inputMonitoringCard()));
+    content.inputMonitoringCard()->button()->click();
+    EXPECT_EQ(PrivacyAccess::listenEventRequests(), 1);
+    EXPECT_EQ(SystemSettings::openedURLs(), QStringList{MouseService::inputMonitoringURL});
+    EXPECT_TRUE(shown(content.inputMonitoringCard())); // not re-read after the click
+
+    PrivacyAccess::setListenEventGranted(true);
+    const int before = applied;
+    content.onAppActive();
+    EXPECT_FALSE(shown(content.inputMonitoringCard()));
+    EXPECT_EQ(applied, before + 1);
+}
+
+TEST_F(MousePageTest, ThePageWatchesWhileShown)
+{
+    MouseContent &content = open(false);
+    EXPECT_TRUE(service->managerExists());
+    content.hide();
+    EXPECT_FALSE(service->managerExists());
+    content.show();
+    EXPECT_TRUE(service->managerExists());
+}
+
+TEST_F(MousePageTest, ConflictingUtilitiesShareOneNotice)
+{
+    MouseContent &content = open();
+    EXPECT_FALSE(shown(content.conflictNotice()));
+    for (const auto &[pid, id] : {std::pair{70, "com.smoothscroll.SmoothScroll"}, std::pair{71, "com.lujjjh.LinearMouse"}}) {
+        SimDesktop::App app;
+        app.pid = pid;
+        app.bundleID = QString::fromLatin1(id);
+        desktop.launchApp(app);
+    }
+    EXPECT_EQ(content.conflicts(), (QStringList{"LinearMouse", "SmoothScroll"}));
+    EXPECT_TRUE(shown(content.conflictNotice()));
+    EXPECT_EQ(content.conflictNotice()->headlineText(), QStringLiteral("LinearMouse, SmoothScroll açık"));
+}
+
+TEST_F(MousePageTest, CardRowsFollowTheSettings)
+{
+    open();
+    populate();
+    DeviceCard *trackpad = card(3);
+    ASSERT_EQ(trackpad->device().kind, PointingKind::trackpad);
+    EXPECT_EQ(trackpad->linesPicker(), nullptr);
+    EXPECT_EQ(trackpad->smoothScroll(), nullptr);
+    EXPECT_EQ(trackpad->buttonsSection(), nullptr);
+    EXPECT_TRUE(shown(trackpad->scrollSpeed()->parentWidget()));
+    EXPECT_EQ(trackpad->row(QStringLiteral("Dikey yönü ters çevir"))->detail(), QStringLiteral("Kapalıyken sistemdeki gibi."));
+
+    DeviceCard *mouse = card(0);
+    EXPECT_FALSE(shown(mouse->scrollSpeed()->parentWidget()));
+    mouse->linesPicker()->setCurrentIndex(0);
+    mouse->linesPicker()->activated(0);
+    EXPECT_TRUE(shown(mouse->scrollSpeed()->parentWidget()));
+    EXPECT_EQ(mouse->scrollSpeed()->labelText(), QStringLiteral("1,0×"));
+    mouse->linesPicker()->activated(3);
+    EXPECT_FALSE(shown(mouse->scrollSpeed()->parentWidget()));
+
+    EXPECT_FALSE(shown(mouse->pointerSpeed()->parentWidget()));
+    EXPECT_FALSE(shown(mouse->disableAcceleration()->parentWidget()));
+    mouse->managePointer()->click();
+    EXPECT_TRUE(shown(mouse->pointerSpeed()->parentWidget()));
+    EXPECT_TRUE(shown(mouse->disableAcceleration()->parentWidget()));
+    EXPECT_EQ(mouse->pointerSpeed()->labelText(), QStringLiteral("50"));
+    mouse->pointerSpeed()->slider()->setValue(1000);
+    EXPECT_EQ(mouse->pointerSpeed()->labelText(), QStringLiteral("100"));
+    EXPECT_DOUBLE_EQ(service->settings(mouse->device()).pointerSpeed, 1.0);
+    mouse->pointerSpeed()->slider()->setValue(0);
+    EXPECT_EQ(mouse->pointerSpeed()->labelText(), QStringLiteral("0"));
+    mouse->managePointer()->click();
+    EXPECT_FALSE(shown(mouse->pointerSpeed()->parentWidget()));
+    EXPECT_FALSE(shown(mouse->disableAcceleration()->parentWidget()));
+
+    trackpad->scrollSpeed()->slider()->setValue(800); // 0.5 + 2.5 × 0.8
+    EXPECT_EQ(trackpad->scrollSpeed()->labelText(), QStringLiteral("2,5×"));
+}
+
+TEST_F(MousePageTest, DefaultThenOwnThenDefaultAgain)
+{
+    open();
+    populate();
+    DeviceCard *mouse = card(0);
+    EXPECT_TRUE(shown(mouse->defaultChip()));
+    EXPECT_FALSE(shown(mouse->resetButton()));
+    EXPECT_TRUE(mouse->sideButtons()->isChecked());
+
+    mouse->sideButtons()->click();
+    EXPECT_FALSE(shown(mouse->defaultChip()));
+    EXPECT_TRUE(shown(mouse->resetButton()));
+    EXPECT_FALSE(mouse->sideButtons()->isChecked());
+    MouseDeviceSettings stored = MouseDeviceSettings::defaults(PointingKind::mouse);
+    stored.sideButtons = false;
+    EXPECT_EQ(service->book().perDevice.value(mouse->device().key()), stored);
+
+    mouse->resetButton()->click();
+    EXPECT_TRUE(shown(mouse->defaultChip()));
+    EXPECT_FALSE(shown(mouse->resetButton()));
+    EXPECT_TRUE(mouse->sideButtons()->isChecked());
+    EXPECT_TRUE(service->book().perDevice.isEmpty());
+}
+
+// The page in the main window, from a populated world, light and dark, at the default and the
+// minimum size; saved under the temporary folder's "tessaran-shots" for a person to look at.
+TEST_F(MousePageTest, ShotsInTheMainWindow)
+{
+    PrivacyAccess::setListenEventGranted(false);
+    desktop.launchApp([] {
+        SimDesktop::App app;
+        app.pid = 90;
+        app.bundleID = QStringLiteral("com.caldis.Mos");
+        return app;
+    }());
+    SimHotKeyRegistrar registrar;
+    HotKeys hotKeys(&registrar);
+    ShortcutStore shortcuts(nullptr, &hotKeys);
+    QStringList log;
+    AppState state(&shortcuts);
+    AppState::ServiceCalls calls = loggedServiceCalls(log);
+    calls.mouseSetWanted = [&state](bool on) { state.mouse().setWanted(on); };
+    state.setServiceCalls(calls);
+    state.setModuleEnabled(QStringLiteral("mouse"), true);
+    populate();
+    MouseService &mouse = state.mouse();
+    const PointingDeviceInfo master = mouse.devices().at(0);
+    mouse.update(master, [](MouseDeviceSettings &s) {
+        s.managePointer = true;
+        s.pointerSpeed = 0.65;
+    });
+    state.setSelected(QStringLiteral("mouse"));
+
+    const QString dir = QDir::temp().filePath(QStringLiteral("tessaran-shots"));
+    QDir().mkpath(dir);
+    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
+        Appearance::apply(mode);
+        for (const QSize size : {QSize(1100, 720), QSize(860, 560)}) {
+            for (const int scroll : {0, 700, 1500}) {
+                MainWindow window(&state);
+                window.setAttribute(Qt::WA_DeleteOnClose, false);
+                window.resize(size);
+                window.show();
+                for (int pass = 0; pass < 2; ++pass) {
+                    settle();
+                    window.resize(size);
+                }
+                auto *content = window.findChild<MouseContent *>();
+                ASSERT_TRUE(content);
+                EXPECT_EQ(content->cards().size(), 4);
+                content->scrollArea()->verticalScrollBar()->setValue(scroll);
+                settle();
+                const QImage image = window.grab().toImage();
+                ASSERT_EQ(image.size(), size);
+                image.save(dir + QStringLiteral("/mouse-%1-%2-%3.png")
+                                     .arg(size.width())
+                                     .arg(scroll)
+                                     .arg(mode == Appearance::Mode::dark ? QStringLiteral("dark") : QStringLiteral("light")));
+                window.close();
+            }
+        }
+    }
+    state.setModuleEnabled(QStringLiteral("mouse"), false);
+}
