@@ -1,6 +1,6 @@
 #include "mouse/MouseService.h"
 
-#include "TempHome.h"
+#include "MouseWorld.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
@@ -54,32 +54,13 @@ MouseDeviceSettings stepped(qint64 lines)
 
 } // namespace
 
-class MouseServiceTest : public TempHomeTest
+class MouseServiceTest : public MouseWorldTest
 {
 protected:
-    void SetUp() override
-    {
-        TempHomeTest::SetUp();
-        Dispatch::setMain(&clock);
-        SessionEventStream::setShared(&taps);
-        HIDSystem::setShared(&hid);
-        HIDEventSystem::setShared(&hid);
-        Desktop::setShared(&desktop);
-        PrivacyAccess::reset();
-        SystemSettings::reset();
-        InputSources::reset();
-        AccessibilityTrust::setTrusted(true);
-    }
     void TearDown() override
     {
         service.reset();
-        InputSources::reset();
-        PrivacyAccess::reset();
-        Desktop::setShared(nullptr);
-        HIDEventSystem::setShared(nullptr);
-        HIDSystem::setShared(nullptr);
-        SessionEventStream::setShared(nullptr);
-        TempHomeTest::TearDown();
+        MouseWorldTest::TearDown();
     }
 
     MouseService &start(bool wanted = true)
@@ -119,10 +100,6 @@ protected:
         return list;
     }
 
-    Dispatch::ManualScheduler clock;
-    SimEventTaps taps;
-    SimHID hid;
-    SimDesktop desktop;
     std::unique_ptr<MouseService> service;
 };
 

@@ -1,5 +1,5 @@
 #include "../../app/LoggedServiceCalls.h"
-#include "../../support/TempHome.h"
+#include "../MouseWorld.h"
 #include "app/HotKeys.h"
 #include "app/ShortcutStore.h"
 #include "mouse/MouseService.h"
@@ -35,21 +35,12 @@
 #include <gtest/gtest.h>
 
 // The mouse page over a simulated world of devices, permissions and running applications.
-class MousePageTest : public TempHomeTest
+class MousePageTest : public MouseWorldTest
 {
 protected:
     void SetUp() override
     {
-        TempHomeTest::SetUp();
-        Dispatch::setMain(&clock);
-        SessionEventStream::setShared(&taps);
-        HIDSystem::setShared(&hid);
-        HIDEventSystem::setShared(&hid);
-        Desktop::setShared(&desktop);
-        PrivacyAccess::reset();
-        SystemSettings::reset();
-        InputSources::reset();
-        AccessibilityTrust::setTrusted(true);
+        MouseWorldTest::SetUp();
         health.setUtilityQueue([](std::function<void()> fn) { fn(); });
         health.setExitHandler([](int) {});
         Appearance::apply(Appearance::Mode::light);
@@ -61,12 +52,7 @@ protected:
         service.reset();
         Appearance::setReduceMotion(false);
         Appearance::apply(Appearance::Mode::light);
-        PrivacyAccess::reset();
-        Desktop::setShared(nullptr);
-        HIDEventSystem::setShared(nullptr);
-        HIDSystem::setShared(nullptr);
-        SessionEventStream::setShared(nullptr);
-        TempHomeTest::TearDown();
+        MouseWorldTest::TearDown();
     }
 
     MouseContent &open(bool moduleOn = false)
@@ -108,10 +94,6 @@ protected:
     DeviceCard *card(qsizetype index) const { return page->cards().value(index); }
     static bool shown(const QWidget *w) { return w && !w->isHidden(); }
 
-    Dispatch::ManualScheduler clock;
-    SimEventTaps taps;
-    SimHID hid;
-    SimDesktop desktop;
     PermissionHealth health;
     int applied = 0;
     HIDDeviceRef second;
