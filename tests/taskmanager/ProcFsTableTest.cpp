@@ -99,6 +99,13 @@ TEST_F(ProcFsTableTest, ReadsAShellAndItsChild)
     ASSERT_EQ(kids.size(), 1);
     const qint32 sleepPid = kids.first();
     strays << sleepPid;
+    // The child is listed from its fork on, while it is still a copy of bash becoming sleep.
+    QElapsedTimer exec;
+    exec.start();
+    for (auto info = table.fullInfo(sleepPid);
+         (!info || info->name != "sleep" || info->residentBytes == 0) && exec.elapsed() < 5000;
+         info = table.fullInfo(sleepPid))
+        QThread::msleep(10);
 
     const QList<qint32> all = table.allPids();
     EXPECT_TRUE(all.contains(bashPid));

@@ -251,8 +251,9 @@ TEST_F(StartupStoreTest, SwitchingRunsTheLinesAndReportsEachOutcome)
         // A bootstrap that ended with 5 is judged by one more print of the gui domain.
         const QStringList lines = argv();
         for (qsizetype i = 0; i < lines.size(); ++i)
-            if (lines[i].startsWith("bootstrap ") && c.files.contains("exit-bootstrap=5"))
+            if (lines[i].startsWith("bootstrap ") && c.files.contains("exit-bootstrap=5")) {
                 EXPECT_EQ(lines.value(i + 1), "print gui/" + uid());
+            }
     }
 }
 

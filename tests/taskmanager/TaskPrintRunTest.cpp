@@ -49,6 +49,7 @@ TEST_F(TaskPrintRunTest, ListsEveryProcessOnceAsPsSeesIt)
 
     QSet<qint32> listed;
     int compared = 0;
+    QStringList mismatches;
     int nodes = 0;
     bool total = false;
     for (const QByteArray &raw : lines) {
@@ -62,11 +63,11 @@ TEST_F(TaskPrintRunTest, ListsEveryProcessOnceAsPsSeesIt)
             if (it == seen.constEnd())
                 continue; // ended before ps looked
             ++compared;
-            EXPECT_EQ(f[2].toInt(), it->ppid) << raw.constData();
-            EXPECT_EQ(f[3].toUInt(), it->uid) << raw.constData();
             // Kernel workers rename themselves after the work they pick up.
-            if (it->ppid != 2) {
-                EXPECT_EQ(QString::fromUtf8(f[4]), it->name) << raw.constData();
+            const bool sameName = it->ppid == 2 || QString::fromUtf8(f[4]) == it->name;
+            if (f[2].toInt() != it->ppid || f[3].toUInt() != it->uid || !sameName) {
+                mismatches.append(QString::fromUtf8(raw) + QStringLiteral("  ps: ") + QString::number(it->ppid) +
+                                  ' ' + QString::number(it->uid) + ' ' + it->name);
             }
         } else if (f[0] == "node") {
             ++nodes;
@@ -84,6 +85,9 @@ TEST_F(TaskPrintRunTest, ListsEveryProcessOnceAsPsSeesIt)
     EXPECT_GT(nodes, 0);
     // Nearly every process ps saw was listed (a few may have started after our sample).
     EXPECT_GT(compared, seen.size() * 8 / 10);
+    // Between our sample and ps, a process of another test may exec (new name), lose its parent
+    // (new parent) or end and lend its number to a new one: a few differ, a fault makes many.
+    EXPECT_LE(mismatches.size(), compared / 20 + 2) << mismatches.join('\n').toStdString();
 }
 
 } // namespace

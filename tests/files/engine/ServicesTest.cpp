@@ -52,6 +52,19 @@ void svPumpFor(int ms)
     }
 }
 
+// Pumps events until `done` or five seconds have passed; scans end on worker threads.
+template <typename Done>
+bool svPumpUntil(Done done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return done();
+}
+
 } // namespace
 
 class ServicesTest : public TempHomeTest
@@ -178,25 +191,26 @@ TEST_F(ServicesTest, VolumeStorePostsOnlyOnChangeAndDropsStaleScans)
     root.availableCapacity = 50;
     QList<Volumes::Values> current = {root};
     std::mutex mutex;
+    std::atomic<int> scans{0};
     store.setScanner([&] {
         std::lock_guard lock(mutex);
+        ++scans;
         return current;
     });
     PostCounter posts(VolumeStore::didChangeNotification);
     store.rescan();
-    svPumpFor(100);
-    EXPECT_EQ(posts.count, 1);
+    EXPECT_TRUE(svPumpUntil([&] { return posts.count == 1; }));
     EXPECT_EQ(store.rootVolumeName(), "Kök");
     store.rescan();
-    svPumpFor(100);
+    ASSERT_TRUE(svPumpUntil([&] { return scans == 2; }));
+    svPumpFor(50); // the scan's result reaches the main thread
     EXPECT_EQ(posts.count, 1); // same volumes, no notice
     {
         std::lock_guard lock(mutex);
         current[0].availableCapacity = 40;
     }
     store.rescan();
-    svPumpFor(100);
-    EXPECT_EQ(posts.count, 2); // free space alone is a change
+    EXPECT_TRUE(svPumpUntil([&] { return posts.count == 2; })); // free space alone is a change
 
     // Two scans overlap and the older one ends last: its result is dropped.
     std::atomic<int> started{0};
@@ -213,7 +227,8 @@ TEST_F(ServicesTest, VolumeStorePostsOnlyOnChangeAndDropsStaleScans)
     });
     store.rescan();
     store.rescan();
-    svPumpFor(100);
+    ASSERT_TRUE(svPumpUntil([&] { return started == 2; }));
+    svPumpFor(50);
     releaseFirst = true;
     svPumpFor(100);
     EXPECT_EQ(store.volumes().size(), 1);
@@ -245,8 +260,7 @@ TEST_F(ServicesTest, VolumeStoreAnnouncesAVolumeThatLeaves)
             listedWhenAnnounced = int(store.volumes().size());
         });
     store.rescan();
-    svPumpFor(100);
-    ASSERT_EQ(store.volumes().size(), 2);
+    ASSERT_TRUE(svPumpUntil([&] { return store.volumes().size() == 2; }));
     EXPECT_TRUE(announced.isEmpty());
 
     std::atomic<bool> ejectorRan{false};
@@ -269,7 +283,7 @@ TEST_F(ServicesTest, VolumeStoreAnnouncesAVolumeThatLeaves)
         current = {root};
     }
     store.rescan();
-    svPumpFor(100);
+    ASSERT_TRUE(svPumpUntil([&] { return store.volumes().size() == 1; }));
     EXPECT_EQ(announced, QStringList{"/media/usb"});
     EXPECT_EQ(listedWhenAnnounced, 2);
     EXPECT_EQ(store.volumes().size(), 1);
