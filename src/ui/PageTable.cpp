@@ -2,6 +2,8 @@
 // coming-soon page when it is not ready and the "not built yet" page otherwise.
 #include "contextmenu/ContextMenuStore.h"
 #include "contextmenu/views/ContextMenuContent.h"
+#include "doctor/DoctorStore.h"
+#include "doctor/views/DoctorContent.h"
 #include "env/EnvStore.h"
 #include "env/views/EnvContent.h"
 #include "files/windows/FilesPageContent.h"
@@ -64,6 +66,8 @@ const std::vector<std::pair<QString, PageFactory>> &PageSwitch::builtInPages()
          }},
         {QStringLiteral("programs"),
          [](const Module &, PageContext &) { return new ProgramsContent(ProgramsStore::shared()); }},
+        {QStringLiteral("doctor"),
+         [](const Module &, PageContext &context) { return new DoctorContent(DoctorStore::shared(), context.state); }},
     };
     return pages;
 }

@@ -129,6 +129,18 @@ const QHash<QString, QString> &symbolsTable()
         {QStringLiteral("moon"), QStringLiteral("weather-clear-night")},
         {QStringLiteral("lock.doc"), QStringLiteral("security-medium")},
         {QStringLiteral("shield.lefthalf.filled"), QStringLiteral("security-high")},
+        // system checks
+        {QStringLiteral("doc.text"), QStringLiteral("text-x-generic")},
+        {QStringLiteral("key"), QStringLiteral("dialog-password")},
+        {QStringLiteral("signature"), QStringLiteral("document-edit")},
+        {QStringLiteral("internaldrive"), QStringLiteral("drive-harddisk")},
+        {QStringLiteral("checkmark.shield"), QStringLiteral("security-high")},
+        {QStringLiteral("mug"), QString()},
+        {QStringLiteral("point.topleft.down.to.point.bottomright.curvepath"), QString()},
+        {QStringLiteral("arrow.triangle.branch"), QString()},
+        {QStringLiteral("textformat"), QString()},
+        {QStringLiteral("exclamationmark"), QString()},
+        {QStringLiteral("lightbulb"), QString()},
         // installed programs
         {QStringLiteral("bag.fill"), QStringLiteral("system-software-install")},
         {QStringLiteral("sparkle.magnifyingglass"), QStringLiteral("system-search")},
@@ -233,6 +245,69 @@ bool symbolsDrawSdk(QPainter &p, const QString &symbol, const QRectF &r, const Q
     return true;
 }
 
+// The system checks' symbols the theme lacks; false for any other name.
+bool symbolsDrawDoctor(QPainter &p, const QString &symbol, const QRectF &r, const QColor &color)
+{
+    const qreal w = r.width();
+    auto pt = [&](qreal x, qreal y) { return QPointF(r.left() + x * w, r.top() + y * r.height()); };
+    const QPen line(color, std::max<qreal>(1.0, w * 0.09), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(line);
+    if (symbol == QLatin1String("exclamationmark")) {
+        p.setPen(QPen(color, w * 0.16, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(pt(0.5, 0.18), pt(0.5, 0.58));
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(pt(0.5, 0.82), w * 0.09, w * 0.09);
+    } else if (symbol == QLatin1String("mug")) {
+        QPainterPath cup(pt(0.14, 0.30));
+        cup.lineTo(pt(0.66, 0.30));
+        cup.lineTo(pt(0.62, 0.80));
+        cup.quadTo(pt(0.62, 0.86), pt(0.56, 0.86));
+        cup.lineTo(pt(0.24, 0.86));
+        cup.quadTo(pt(0.18, 0.86), pt(0.18, 0.80));
+        cup.closeSubpath();
+        p.drawPath(cup);
+        p.drawArc(QRectF(pt(0.56, 0.40), QSizeF(w * 0.30, r.height() * 0.28)), 90 * 16, -180 * 16);
+        p.drawLine(pt(0.32, 0.12), pt(0.32, 0.20));
+        p.drawLine(pt(0.48, 0.12), pt(0.48, 0.20));
+    } else if (symbol == QLatin1String("point.topleft.down.to.point.bottomright.curvepath")) {
+        p.setBrush(color);
+        p.drawEllipse(pt(0.20, 0.20), w * 0.08, w * 0.08);
+        p.drawEllipse(pt(0.80, 0.80), w * 0.08, w * 0.08);
+        p.setBrush(Qt::NoBrush);
+        QPainterPath curve(pt(0.20, 0.32));
+        curve.cubicTo(pt(0.20, 0.75), pt(0.80, 0.25), pt(0.80, 0.68));
+        p.drawPath(curve);
+    } else if (symbol == QLatin1String("arrow.triangle.branch")) {
+        p.drawLine(pt(0.34, 0.88), pt(0.34, 0.20));
+        QPainterPath branch(pt(0.34, 0.62));
+        branch.cubicTo(pt(0.34, 0.42), pt(0.70, 0.46), pt(0.70, 0.20));
+        p.drawPath(branch);
+        for (const qreal x : {0.34, 0.70}) {
+            QPainterPath head(pt(x - 0.12, 0.30));
+            head.lineTo(pt(x, 0.14));
+            head.lineTo(pt(x + 0.12, 0.30));
+            p.drawPath(head);
+        }
+    } else if (symbol == QLatin1String("textformat")) {
+        QFont f = KitPaint::font(w * 0.62, QFont::DemiBold);
+        f.setPixelSize(std::max(1, int(w * 0.62)));
+        p.setFont(f);
+        p.setPen(color);
+        p.drawText(r, Qt::AlignCenter, QStringLiteral("Aa"));
+    } else if (symbol == QLatin1String("lightbulb")) {
+        p.drawEllipse(QRectF(pt(0.24, 0.08), QSizeF(w * 0.52, r.height() * 0.52)));
+        p.drawLine(pt(0.38, 0.58), pt(0.40, 0.72));
+        p.drawLine(pt(0.62, 0.58), pt(0.60, 0.72));
+        p.drawLine(pt(0.38, 0.76), pt(0.62, 0.76));
+        p.drawLine(pt(0.42, 0.90), pt(0.58, 0.90));
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void symbolsDraw(QPainter &p, const QString &symbol, const QRectF &r, const QColor &color)
 {
     if (symbolsDrawSdk(p, symbol, r, color))
@@ -327,6 +402,7 @@ void symbolsDraw(QPainter &p, const QString &symbol, const QRectF &r, const QCol
             p.drawEllipse(r.adjusted(w * 0.1, w * 0.1, -w * 0.1, -w * 0.1));
             p.fillPath(stroker.createStroke(arrow), color);
         }
+    } else if (symbolsDrawDoctor(p, symbol, r, color)) {
     } else {
         // A symbol nobody mapped: a quiet rounded square keeps the layout intact.
         p.setPen(QPen(color, std::max<qreal>(1.0, w * 0.09)));

@@ -116,6 +116,8 @@ TEST_F(PageFrameTest, NotReadyModuleShowsComingSoonWithoutSwitch)
 TEST_F(PageFrameTest, ReadyModuleWithoutAPageSaysSoHonestly)
 {
     makeState();
+    // Every ready module may have its page by now: take one away.
+    PageSwitch::unregisterPage(QStringLiteral("doctor"));
     ASSERT_FALSE(PageSwitch::hasPage(QStringLiteral("doctor")));
     ModulePage *page = frame(QStringLiteral("doctor")); // on by default
     EXPECT_TRUE(page->showsContent());
