@@ -159,6 +159,11 @@ const QHash<QString, QString> &symbolsTable()
         {QStringLiteral("hare.fill"), QString()},
         {QStringLiteral("diamond.fill"), QString()},
         {QStringLiteral("square.stack.3d.up.fill"), QString()},
+        // startup items
+        {QStringLiteral("person.crop.circle.badge.clock"), QStringLiteral("preferences-system-time")},
+        {QStringLiteral("questionmark.folder"), QStringLiteral("dialog-question")},
+        {QStringLiteral("doc.text.magnifyingglass"), QStringLiteral("system-search")},
+        {QStringLiteral("ellipsis.circle"), QStringLiteral("view-more")},
     };
     return table;
 }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "taskmanager/StartupItem.h"
+
+#include <QColor>
+#include <QWidget>
+
+class QPainter;
+
+// A state's coloured dot and its title, for the "Durum" column.
+class StateLabel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit StateLabel(StartupState state, QWidget *parent = nullptr);
+    void setState(StartupState state);
+    StartupState state() const { return m_state; }
+
+    static QColor dotColor(StartupState state);
+    // Draws dot and title from the left edge of `rect`, centred vertically.
+    static void paint(QPainter &p, const QRectF &rect, StartupState state, const QFont &font, const QColor &text);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    StartupState m_state;
+};
