@@ -1,8 +1,8 @@
 #include "taskmanager/views/TaskManagerPage.h"
 
-#include "app/Module.h"
+#include "taskmanager/StartupStore.h"
+#include "taskmanager/views/StartupContent.h"
 #include "taskmanager/views/TaskManagerContent.h"
-#include "ui/PendingPageContent.h"
 #include "ui/Spacing.h"
 
 #include <QButtonGroup>
@@ -57,7 +57,7 @@ void TaskManagerPage::showTab(TaskManagerTab tab)
     } else if (m_startupFactory) {
         m_content = m_startupFactory();
     } else {
-        m_content = new PendingPageContent(Module::find(QStringLiteral("taskmgr")).value_or(Module{}));
+        m_content = new StartupContent(StartupStore::shared());
     }
     m_layout->addWidget(m_content, 1);
 }

@@ -21,7 +21,7 @@ public:
 
     TaskManagerPage(TaskModel &tasks, TaskManagerTabState &tabState, QWidget *parent = nullptr);
 
-    // What the startup tab shows; a pending-page body until it is set.
+    // What the startup tab shows in place of the shared store's tab (tests).
     void setStartupFactory(TabFactory factory);
     QWidget *currentContent() const { return m_content; }
 

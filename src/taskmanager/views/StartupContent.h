@@ -1,0 +1,112 @@
+#pragma once
+
+#include "taskmanager/StartupRows.h"
+
+#include <QWidget>
+#include <optional>
+
+class KitLabel;
+class QComboBox;
+class QMenu;
+class QPushButton;
+class QTableView;
+class QToolButton;
+class SearchField;
+class StartupCellDelegate;
+class StartupDetailBar;
+class StartupStore;
+class StartupTableModel;
+class StatTile;
+
+// The startup tab: tiles, title with kind picker, search, refresh and menu, the table with its
+// detail bar, and the result banner. It keeps only what the user is doing (search, filter,
+// selection, sort, a pending confirmation); everything it shows comes from the store.
+class StartupContent : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit StartupContent(StartupStore &store, QWidget *parent = nullptr);
+    ~StartupContent() override;
+
+    QList<StartupRow> rows() const;
+    int count(StartupKind kind) const;
+
+    QString query() const { return m_query; }
+    void setQuery(const QString &query);
+    std::optional<StartupKind> kindFilter() const { return m_kindFilter; }
+    void setKindFilter(std::optional<StartupKind> kind);
+    const std::optional<QString> &selection() const { return m_selection; }
+    void setSelection(const std::optional<QString> &id);
+    const QList<StartupRows::SortKey> &sortOrder() const { return m_sortOrder; }
+    void sortBy(StartupColumn column);
+
+    // The selected item as the detail bar finds it in the store, or none.
+    std::optional<StartupItem> selectedItem() const;
+    // Asks, on the next turn of the event loop, whether to switch the item off.
+    void requestDisable(const StartupItem &item);
+    const std::optional<StartupItem> &pending() const { return m_pending; }
+    static QString confirmTitle(const QString &name);
+    QString confirmMessage(const StartupItem &item) const;
+
+    // The menu for a row; empty when the id names no item.
+    QMenu *buildContextMenu(const QString &id, QWidget *parent);
+    // A double-click: reveals the plist, else the helper; nothing for neither.
+    void activate(const QString &id);
+
+    // The text after the first "--startup-select", read once per process.
+    static const std::optional<QString> &selectArgument();
+    // Tests pose as a launch with (or without) the flag.
+    void setSelectArgument(const std::optional<QString> &value) { m_selectArgument = value; }
+
+    QTableView *table() const { return m_table; }
+    StartupTableModel *tableModel() const { return m_model; }
+    StartupDetailBar *detailBar() const { return m_detailBar; }
+    // The text over the table, or "" when none is shown.
+    QString overlayText() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void onStoreChanged();
+    void refresh();
+    void refreshTiles();
+    void refreshOverlay();
+    void refreshDetail();
+    void confirmPending();
+    void showContextMenu(const QPoint &pos);
+    std::optional<StartupItem> itemWithId(const QString &id) const;
+
+    StartupStore &m_store;
+    QString m_query;
+    std::optional<StartupKind> m_kindFilter;
+    std::optional<QString> m_selection;
+    QList<StartupRows::SortKey> m_sortOrder = StartupRows::defaultOrder();
+    std::optional<StartupItem> m_pending;
+    bool m_debugSelected = false;
+    std::optional<QString> m_selectArgument;
+    QList<StartupItem> m_seenItems;
+    bool m_restoring = false;
+
+    StatTile *m_totalTile;
+    StatTile *m_runningTile;
+    StatTile *m_highTile;
+    QComboBox *m_kindPicker;
+    SearchField *m_search;
+    QToolButton *m_refresh;
+    QToolButton *m_more;
+    QAction *m_legacyAction;
+    KitLabel *m_notice;
+    QTableView *m_table;
+    StartupTableModel *m_model;
+    StartupCellDelegate *m_delegate;
+    QWidget *m_overlay;
+    KitLabel *m_overlayText;
+    QWidget *m_overlayBusy;
+    StartupDetailBar *m_detailBar;
+    QWidget *m_banner;
+    KitLabel *m_bannerText;
+};

@@ -1,0 +1,640 @@
+#include "taskmanager/views/StartupContent.h"
+
+#include "../../support/TempHome.h"
+#include "../../ui/UiFixture.h"
+#include "platform/AppleScript.h"
+#include "platform/Dialogs.h"
+#include "platform/Dispatch.h"
+#include "platform/FileSystem.h"
+#include "platform/LaunchArgs.h"
+#include "platform/Pasteboard.h"
+#include "platform/SystemSettings.h"
+#include "platform/ToolPaths.h"
+#include "platform/Workspace.h"
+#include "taskmanager/StartupStore.h"
+#include "taskmanager/TaskManagerTabState.h"
+#include "taskmanager/views/ImpactLabel.h"
+#include "taskmanager/views/SearchField.h"
+#include "taskmanager/views/StartupDetailBar.h"
+#include "taskmanager/views/StartupIcon.h"
+#include "taskmanager/views/StartupTableModel.h"
+#include "taskmanager/views/StateLabel.h"
+#include "taskmanager/views/TaskManagerPage.h"
+#include "ui/KitLabel.h"
+#include "ui/MainWindow.h"
+#include "ui/StatTile.h"
+#include "ui/SystemColor.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// Records what would be shown in the file viewer.
+class RevealLog : public Workspace
+{
+public:
+    void activateFileViewerSelecting(const QStringList &paths) override { revealed << paths; }
+    QStringList revealed;
+};
+
+QByteArray agentPlist(const QString &label, const QStringList &arguments, bool runAtLoad, bool keepAlive = false)
+{
+    QByteArray body = "<dict><key>Label</key><string>" + label.toUtf8() + "</string>";
+    if (!arguments.isEmpty()) {
+        body += "<key>ProgramArguments</key><array>";
+        for (const QString &a : arguments)
+            body += "<string>" + a.toUtf8() + "</string>";
+        body += "</array>";
+    }
+    if (runAtLoad)
+        body += "<key>RunAtLoad</key><true/>";
+    if (keepAlive)
+        body += "<key>KeepAlive</key><true/>";
+    body += "</dict>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + body + "</plist>\n";
+}
+
+// A launchctl that keeps its jobs in a folder: "loaded/<label>" holds the job's pid, "disabled/<label>"
+// marks it disabled. print lists both; disable, enable, bootout and bootstrap change them; every
+// call is appended to "log".
+QByteArray fakeLaunchctl(const QString &state)
+{
+    return "S='" + state.toUtf8() + "'\n" + R"SH(echo "$*" >> "$S/log"
+case "$1" in
+print)
+  if [ "$2" = "system" ]; then
+    printf 'system = {\n\tservices = {\n'
+    for f in "$S"/sysloaded/*; do [ -e "$f" ] && printf '\t\t%s\t-\t%s\n' "$(cat "$f")" "${f##*/}"; done
+    printf '\t}\n}\n'
+    exit 0
+  fi
+  printf '%s = {\n\tservices = {\n' "$2"
+  for f in "$S"/loaded/*; do [ -e "$f" ] && printf '\t\t%s\t0\t%s\n' "$(cat "$f")" "${f##*/}"; done
+  printf '\t}\n\tdisabled services = {\n'
+  for f in "$S"/disabled/*; do [ -e "$f" ] && printf '\t\t"%s" => disabled\n' "${f##*/}"; done
+  printf '\t}\n}\n'
+  ;;
+disable) touch "$S/disabled/${2##*/}" ;;
+enable) rm -f "$S/disabled/${2##*/}" ;;
+bootout)
+  [ -e "$S/loaded/${2##*/}" ] || { echo "Boot-out failed: 3: No such process" >&2; exit 3; }
+  rm -f "$S/loaded/${2##*/}" ;;
+bootstrap) l="${3##*/}"; echo 3999999 > "$S/loaded/${l%.plist}" ;;
+esac
+)SH";
+}
+
+class StartupContentTest : public UiTest
+{
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        // The store's background queue posts its results from another thread: the real main
+        // queue takes them, and the tests wait for them.
+        Dispatch::setMain(nullptr);
+        Dialogs::setShared(&dialogs);
+        Workspace::setShared(&reveals);
+        SystemSettings::reset();
+        LaunchArgs::set({QStringLiteral("Tessaran")});
+        state = scratch() + QStringLiteral("/launchctl");
+        for (const char *sub : {"loaded", "disabled", "sysloaded"})
+            QDir().mkpath(state + QLatin1Char('/') + QLatin1String(sub));
+        ToolPaths::set(QStringLiteral("launchctl"),
+                       writeScript(scratch() + QStringLiteral("/bin/launchctl"), fakeLaunchctl(state)));
+
+        syncProgram = writeScript(scratch() + QStringLiteral("/Apps/Sync.app/Contents/MacOS/Sync"), "exit 0\n");
+        const QString agents = home() + QStringLiteral("/Library/LaunchAgents/");
+        writeFile(agents + "com.example.sync.plist", agentPlist("com.example.sync", {syncProgram}, true, true));
+        writeFile(agents + "com.example.gone.plist",
+                  agentPlist("com.example.gone", {scratch() + "/Gone.app/Contents/MacOS/Gone"}, true));
+        writeFile(agents + "com.example.bare.plist", agentPlist("com.example.bare", {}, true));
+        writeFile(agents + "com.tessaran.deneme.agent.plist",
+                  agentPlist("com.tessaran.deneme.agent", {"/bin/sleep", "600"}, true));
+        writeFile(root() + "/Library/LaunchAgents/org.example.shared.plist",
+                  agentPlist("org.example.shared", {"/bin/sh"}, true));
+        writeFile(root() + "/Library/LaunchDaemons/org.example.daemon.plist",
+                  agentPlist("org.example.daemon", {"/bin/cat"}, false, true));
+        writeFile(root() + "/Applications/Box.app/Contents/Library/LoginItems/BoxHelper.app/Contents/Info.plist",
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                  "<key>CFBundleIdentifier</key><string>com.example.box.helper</string></dict></plist>\n");
+        job("loaded/com.example.sync", "3999999");
+        job("loaded/com.tessaran.deneme.agent", "0");
+        job("loaded/org.example.shared", "0");
+        job("loaded/com.example.box.helper", "0");
+        job("disabled/com.example.bare", "");
+        AppleScript::setRunner([](const QString &) {
+            AppleScript::Result result;
+            result.answer = QStringLiteral("Notlar\t/Applications/Notlar.app\n");
+            return result;
+        });
+        store = std::make_unique<StartupStore>();
+        store->setHome(home());
+    }
+
+    void TearDown() override
+    {
+        content.reset();
+        store.reset();
+        AppleScript::setRunner({});
+        Workspace::setShared(nullptr);
+        Dialogs::setShared(nullptr);
+        Appearance::apply(Appearance::Mode::light);
+        UiTest::TearDown();
+    }
+
+    void job(const QString &path, const QByteArray &pid) { writeFile(state + QLatin1Char('/') + path, pid); }
+
+    QStringList launchctlCalls() const
+    {
+        QFile f(state + QStringLiteral("/log"));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QStringList out;
+        for (const QString &line : QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts))
+            if (!line.startsWith(QLatin1String("print")))
+                out << line;
+        return out;
+    }
+
+    bool settle()
+    {
+        return QTest::qWaitFor([this] { return !store->scanning() && store->busy().isEmpty(); }, 20000);
+    }
+
+    StartupContent &makeContent(bool show = true)
+    {
+        content = std::make_unique<StartupContent>(*store);
+        content->resize(900, 640);
+        if (show) {
+            content->show();
+            EXPECT_TRUE(settle());
+        }
+        return *content;
+    }
+
+    QString idOf(const QString &label) const
+    {
+        for (const StartupItem &item : store->allItems())
+            if (item.label == label)
+                return item.id();
+        return {};
+    }
+
+    QString tileValue(const char *name) const { return content->findChild<StatTile *>(name)->value(); }
+
+    QStringList shownLabels() const
+    {
+        QStringList out;
+        for (const StartupRow &row : content->rows())
+            out << row.item.label;
+        return out;
+    }
+
+    static QStringList menuTexts(QMenu *menu)
+    {
+        QStringList out;
+        for (QAction *a : menu->actions())
+            out << (a->isSeparator() ? QStringLiteral("—") : a->text());
+        return out;
+    }
+
+    static QAction *menuAction(QMenu *menu, const QString &text)
+    {
+        for (QAction *a : menu->actions())
+            if (a->text() == text)
+                return a;
+        return nullptr;
+    }
+
+    QString uid() const { return QString::number(store->uid()); }
+
+    ScriptedDialogs dialogs;
+    RevealLog reveals;
+    QString state;
+    QString syncProgram;
+    std::unique_ptr<StartupStore> store;
+    std::unique_ptr<StartupContent> content;
+};
+
+TEST_F(StartupContentTest, TilesAndOverlayFollowTheScans)
+{
+    StartupContent &tab = makeContent(false);
+    EXPECT_EQ(tileValue("startupTotalTile"), "…");
+    EXPECT_EQ(tileValue("startupRunningTile"), "…");
+    EXPECT_EQ(tileValue("startupHighTile"), "…");
+    EXPECT_EQ(tab.findChild<StatTile *>("startupTotalTile")->detail(), "0 oturum · 0 ajan · 0 servis");
+    EXPECT_EQ(tab.overlayText(), "");
+
+    tab.show(); // asks for an unforced scan
+    EXPECT_TRUE(store->scanning());
+    EXPECT_EQ(tab.overlayText(), "Başlangıç öğeleri okunuyor…");
+    EXPECT_FALSE(tab.findChild<QToolButton *>("startupRefresh")->isEnabled());
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(tab.overlayText(), "");
+    EXPECT_EQ(tileValue("startupTotalTile"), "7");
+    EXPECT_EQ(tab.findChild<StatTile *>("startupTotalTile")->detail(), "1 oturum · 5 ajan · 1 servis");
+    EXPECT_EQ(tileValue("startupRunningTile"), "1");
+    // Impact, highest first; equal impacts in the store's order.
+    EXPECT_EQ(shownLabels(), (QStringList{"com.example.sync", "com.tessaran.deneme.agent", "org.example.shared",
+                                          "com.example.box.helper", "com.example.bare", "com.example.gone",
+                                          "org.example.daemon"}));
+    EXPECT_EQ(tab.tableModel()->rowCount(), 7);
+
+    tab.setQuery(QStringLiteral("nothing-like-this"));
+    EXPECT_EQ(tab.overlayText(), "Öğe yok");
+    tab.setQuery(QString());
+    tab.findChild<QToolButton *>("startupRefresh")->click(); // a rescan over a filled list
+    EXPECT_TRUE(store->scanning());
+    EXPECT_EQ(tab.overlayText(), "");
+    ASSERT_TRUE(settle());
+
+    // Going off screen drops a running scan's result.
+    store->scan(true);
+    tab.hide();
+    EXPECT_FALSE(store->scanning());
+}
+
+TEST_F(StartupContentTest, FilterAndSearchLeaveTheTilesAlone)
+{
+    StartupContent &tab = makeContent();
+    auto *picker = tab.findChild<QComboBox *>("startupKindPicker");
+    QStringList entries;
+    for (int i = 0; i < picker->count(); ++i)
+        entries << picker->itemText(i);
+    EXPECT_EQ(entries, (QStringList{"Tüm türler", "", "Oturum öğesi", "Arka plan ajanı", "Sistem servisi"}));
+    picker->setCurrentIndex(4);
+    EXPECT_EQ(tab.kindFilter(), StartupKind::daemon);
+    EXPECT_EQ(shownLabels(), QStringList{"org.example.daemon"});
+    tab.setQuery(QStringLiteral("EXAMPLE.D"));
+    EXPECT_EQ(shownLabels(), QStringList{"org.example.daemon"});
+    tab.setQuery(QStringLiteral("sync"));
+    EXPECT_TRUE(shownLabels().isEmpty());
+    EXPECT_EQ(tileValue("startupTotalTile"), "7");
+    picker->setCurrentIndex(0);
+    EXPECT_EQ(shownLabels(), QStringList{"com.example.sync"});
+    EXPECT_EQ(tab.findChild<SearchField *>("startupSearch")->width(), 130);
+}
+
+TEST_F(StartupContentTest, OldLoginItemQueryShowsInTheHint)
+{
+    AppleScript::setRunner([](const QString &) {
+        AppleScript::Result result;
+        result.error = QStringLiteral("Otomasyon izni yok");
+        return result;
+    });
+    StartupContent &tab = makeContent();
+    auto *hint = tab.detailBar()->findChild<KitLabel *>("detailHint");
+    EXPECT_EQ(hint->text(), StartupDetailBar::hintText);
+    QMenu *menu = tab.findChild<QToolButton *>("startupMore")->menu();
+    EXPECT_EQ(menuTexts(menu), (QStringList{"Oturum Açma Öğeleri Ayarlarını Aç", "—", "Eski Tip Oturum Öğelerini Oku…",
+                                            "System Events'e sorar; ilk seferde Otomasyon izni istenir."}));
+    EXPECT_FALSE(menu->actions().last()->isEnabled());
+    QAction *read = menuAction(menu, "Eski Tip Oturum Öğelerini Oku…");
+    read->trigger();
+    EXPECT_EQ(hint->text(), "Eski tip oturum öğeleri soruluyor…");
+    EXPECT_FALSE(read->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return store->legacyState().kind == StartupStore::LegacyState::failed; }));
+    EXPECT_EQ(hint->text(), "Eski tip oturum öğeleri okunamadı: Otomasyon izni yok");
+    EXPECT_TRUE(read->isEnabled()); // so that the user can try again
+    menuAction(menu, "Oturum Açma Öğeleri Ayarlarını Aç")->trigger();
+    tab.detailBar()->findChild<QPushButton *>("detailSettingsButton")->click();
+    EXPECT_EQ(SystemSettings::openedURLs().size(), 2);
+}
+
+TEST_F(StartupContentTest, SelectionIsAnIdThatOutlivesRescansSortAndFilter)
+{
+    StartupContent &tab = makeContent();
+    const QString gone = idOf("com.example.gone");
+    tab.table()->selectRow(tab.tableModel()->rowOf(gone));
+    EXPECT_EQ(tab.selection(), gone);
+    tab.sortBy(StartupColumn::name);
+    EXPECT_EQ(tab.table()->currentIndex().row(), tab.tableModel()->rowOf(gone));
+    store->scan(true);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(tab.selection(), gone);
+    EXPECT_EQ(tab.table()->currentIndex().row(), tab.tableModel()->rowOf(gone));
+    // Hidden by the search, the item still fills the detail bar.
+    tab.setQuery(QStringLiteral("daemon"));
+    EXPECT_EQ(tab.tableModel()->rowOf(gone), -1);
+    ASSERT_TRUE(tab.detailBar()->item());
+    EXPECT_EQ(tab.detailBar()->item()->label, "com.example.gone");
+    tab.setQuery(QString());
+    EXPECT_EQ(tab.table()->currentIndex().row(), tab.tableModel()->rowOf(gone));
+    // Once the item leaves the store, the bar falls back to its hint.
+    QFile::remove(home() + "/Library/LaunchAgents/com.example.gone.plist");
+    store->scan(true);
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(tab.detailBar()->item());
+    EXPECT_EQ(tab.detailBar()->findChild<KitLabel *>("detailHint")->text(), StartupDetailBar::hintText);
+}
+
+TEST_F(StartupContentTest, ContextMenuAndDetailBarPerItem)
+{
+    StartupContent &tab = makeContent();
+    store->loadLegacyItems();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return store->legacyState().kind == StartupStore::LegacyState::loaded; }));
+    const QString settingsMenu = "Oturum Açma Öğeleri Ayarlarını Aç";
+    const struct
+    {
+        const char *label;
+        bool safe;
+        QStringList menu;
+        QString button;
+        QString detail;
+    } cases[] = {
+        {"com.example.sync", false,
+         {"Devre Dışı Bırak…", "—", "Plist'i Finder'da Göster", "Sahibi Uygulamayı Göster", "Etiketi Kopyala",
+          "Program Yolunu Kopyala"},
+         "Devre Dışı Bırak…",
+         "Kullanıcı ajanı (~/Library/LaunchAgents) · Çalışma: oturum açılınca, sürekli (kapanınca yeniden başlar) · "
+         "PID 3999999"},
+        {"com.example.gone", false, // owner deleted, program missing, off
+         {"Etkinleştir", "—", "Plist'i Finder'da Göster", "Etiketi Kopyala", "Program Yolunu Kopyala"},
+         "Etkinleştir", "Kullanıcı ajanı (~/Library/LaunchAgents) · Çalışma: oturum açılınca · program yok"},
+        {"com.example.bare", false, // disabled, no program
+         {"Etkinleştir", "—", "Plist'i Finder'da Göster", "Etiketi Kopyala"},
+         "Etkinleştir", "Kullanıcı ajanı (~/Library/LaunchAgents) · Çalışma: oturum açılınca"},
+        {"com.tessaran.deneme.agent", true, // loaded, switchable in test mode
+         {"Devre Dışı Bırak…", "—", "Plist'i Finder'da Göster", "Etiketi Kopyala", "Program Yolunu Kopyala"},
+         "Devre Dışı Bırak…", "Kullanıcı ajanı (~/Library/LaunchAgents) · Çalışma: oturum açılınca"},
+        {"com.example.sync", true, // not a test agent in test mode
+         {settingsMenu, "—", "Plist'i Finder'da Göster", "Sahibi Uygulamayı Göster", "Etiketi Kopyala",
+          "Program Yolunu Kopyala"},
+         "Ayarlarda Aç",
+         "Kullanıcı ajanı (~/Library/LaunchAgents) · Çalışma: oturum açılınca, sürekli (kapanınca yeniden başlar) · "
+         "PID 3999999"},
+        {"org.example.shared", false,
+         {settingsMenu, "—", "Plist'i Finder'da Göster", "Etiketi Kopyala", "Program Yolunu Kopyala"}, "Ayarlarda Aç",
+         "Bütün kullanıcılar için ajan (/Library/LaunchAgents) · Çalışma: oturum açılınca"},
+        {"org.example.daemon", false,
+         {settingsMenu, "—", "Plist'i Finder'da Göster", "Etiketi Kopyala", "Program Yolunu Kopyala"}, "Ayarlarda Aç",
+         "Sistem servisi (/Library/LaunchDaemons, yönetici) · Çalışma: sürekli (kapanınca yeniden başlar)"},
+        {"com.example.box.helper", false,
+         {settingsMenu, "—", "Sahibi Uygulamayı Göster", "Etiketi Kopyala", "Program Yolunu Kopyala"}, "Ayarlarda Aç",
+         "Uygulama paketinde, sistem tarafından kayıtlı (SMAppService) · Çalışma: oturum açılınca"},
+        {"Notlar", false, {settingsMenu, "—", "Etiketi Kopyala", "Program Yolunu Kopyala"}, "Ayarlarda Aç",
+         "Oturum açılınca açılan uygulama · Çalışma: oturum açılınca"},
+    };
+    for (const auto &c : cases) {
+        LaunchArgs::set(c.safe ? QStringList{"Tessaran", "--startup-safe"} : QStringList{"Tessaran"});
+        const QString id = idOf(c.label);
+        ASSERT_FALSE(id.isEmpty()) << c.label;
+        std::unique_ptr<QMenu> menu(tab.buildContextMenu(id, nullptr));
+        EXPECT_EQ(menuTexts(menu.get()), c.menu) << c.label << (c.safe ? " (safe)" : "");
+        tab.setSelection(id);
+        auto *button = tab.detailBar()->findChild<QPushButton *>("detailAction");
+        EXPECT_EQ(button->text(), c.button) << c.label;
+        EXPECT_EQ(button->toolTip(), c.button == "Ayarlarda Aç"
+                                         ? StartupScopes::title(tab.selectedItem()->scope) +
+                                               " — Sistem Ayarları › Oturum Açma Öğeleri"
+                                         : QString())
+            << c.label;
+        EXPECT_EQ(tab.detailBar()->findChild<KitLabel *>("detailLine")->text(), c.detail) << c.label;
+        EXPECT_EQ(tab.detailBar()->findChild<QToolButton *>("detailRevealPlist")->isVisibleTo(tab.detailBar()),
+                  c.menu.contains("Plist'i Finder'da Göster"))
+            << c.label;
+    }
+    LaunchArgs::set({QStringLiteral("Tessaran"), QStringLiteral("--startup-safe")});
+    store->setMessage(std::nullopt); // any change of the store redraws the tab
+    EXPECT_TRUE(tab.findChild<KitLabel *>("startupTestNotice")->isVisibleTo(&tab));
+    EXPECT_EQ(tab.findChild<KitLabel *>("startupTestNotice")->text(),
+              "Deneme kipi: yalnız com.tessaran.deneme.* öğeleri değiştirilebilir.");
+    LaunchArgs::set({QStringLiteral("Tessaran")});
+
+    // Copies, reveals, double-clicks and the settings pane.
+    std::unique_ptr<QMenu> menu(tab.buildContextMenu(idOf("com.example.sync"), nullptr));
+    menuAction(menu.get(), "Program Yolunu Kopyala")->trigger();
+    EXPECT_EQ(Pasteboard::general().string(), syncProgram);
+    menuAction(menu.get(), "Etiketi Kopyala")->trigger();
+    EXPECT_EQ(Pasteboard::general().string(), "com.example.sync");
+    menuAction(menu.get(), "Sahibi Uygulamayı Göster")->trigger();
+    tab.activate(idOf("com.example.box.helper"));
+    tab.activate(idOf("Notlar")); // neither plist nor helper
+    tab.activate(idOf("org.example.daemon"));
+    EXPECT_EQ(reveals.revealed,
+              (QStringList{scratch() + "/Apps/Sync.app",
+                           root() + "/Applications/Box.app/Contents/Library/LoginItems/BoxHelper.app",
+                           root() + "/Library/LaunchDaemons/org.example.daemon.plist"}));
+    std::unique_ptr<QMenu> daemonMenu(tab.buildContextMenu(idOf("org.example.daemon"), nullptr));
+    daemonMenu->actions().first()->trigger();
+    EXPECT_EQ(SystemSettings::openedURLs().size(), 1);
+    std::unique_ptr<QMenu> none(tab.buildContextMenu(QStringLiteral("userAgent:nothing:"), nullptr));
+    EXPECT_TRUE(none->isEmpty());
+}
+
+TEST_F(StartupContentTest, ProgramCellShowsTheHomeFolderAsTilde)
+{
+    writeFile(home() + "/Library/LaunchAgents/com.example.local.plist",
+              agentPlist("com.example.local", {home() + "/bin/tool"}, false));
+    writeFile(home() + "/Library/LaunchAgents/com.example.near.plist",
+              agentPlist("com.example.near", {home() + "x/bin/tool"}, false));
+    StartupContent &tab = makeContent();
+    StartupTableModel *model = tab.tableModel();
+    const int local = model->rowOf(idOf("com.example.local"));
+    const int near = model->rowOf(idOf("com.example.near"));
+    const int program = int(StartupColumn::program);
+    EXPECT_EQ(model->data(model->index(local, program), Qt::DisplayRole).toString(), "~/bin/tool");
+    EXPECT_EQ(model->data(model->index(local, program), Qt::ToolTipRole).toString(), home() + "/bin/tool");
+    EXPECT_EQ(model->data(model->index(near, program), Qt::DisplayRole).toString(), home() + "x/bin/tool");
+    const int bare = model->rowOf(idOf("com.example.bare"));
+    EXPECT_EQ(model->data(model->index(bare, int(StartupColumn::developer)), Qt::DisplayRole).toString(), "—");
+    EXPECT_EQ(model->data(model->index(bare, int(StartupColumn::name)), Qt::ToolTipRole).toString(),
+              "com.example.bare");
+    EXPECT_EQ(model->data(model->index(bare, int(StartupColumn::impact)), Qt::ToolTipRole).toString(),
+              store->impactDetail(model->rows().at(bare).row.item));
+    QStringList titles;
+    for (int c = 0; c < model->columnCount(); ++c)
+        titles << model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    EXPECT_EQ(titles, (QStringList{"Ad", "Tür", "Geliştirici", "Durum", "Etki*", "Program"}));
+}
+
+TEST_F(StartupContentTest, SwitchingOffAsksFirstAndOnDoesNot)
+{
+    StartupContent &tab = makeContent();
+    const QString sync = idOf("com.example.sync");
+    tab.setSelection(sync);
+    auto *action = tab.detailBar()->findChild<QPushButton *>("detailAction");
+    ASSERT_EQ(action->text(), "Devre Dışı Bırak…");
+
+    dialogs.queueAlertAnswer(1); // "Vazgeç"
+    action->click();
+    ASSERT_TRUE(tab.pending());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tab.pending(); }));
+    ASSERT_EQ(dialogs.alerts().size(), 1);
+    const Dialogs::Alert &alert = dialogs.alerts().first();
+    EXPECT_EQ(alert.messageText, "“Sync” devre dışı bırakılsın mı?");
+    EXPECT_EQ(alert.informativeText,
+              "Çalışıyorsa durur ve oturum açılınca başlamaz; plist silinmez, “Etkinleştir” ile geri alınır.\n\n"
+              "Çalıştırılacak komutlar:\nlaunchctl disable gui/" + uid() + "/com.example.sync\nlaunchctl bootout gui/" +
+                  uid() + "/com.example.sync");
+    EXPECT_EQ(alert.buttons, (QStringList{"Devre Dışı Bırak", "Vazgeç"}));
+    EXPECT_TRUE(launchctlCalls().isEmpty());
+
+    dialogs.queueAlertAnswer(0); // "Devre Dışı Bırak"
+    action->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tab.pending(); }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return store->message().has_value(); }, 20000));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(launchctlCalls(),
+              (QStringList{"disable gui/" + uid() + "/com.example.sync", "bootout gui/" + uid() + "/com.example.sync"}));
+    auto *banner = tab.findChild<KitLabel *>("startupBannerText");
+    EXPECT_TRUE(tab.findChild<QWidget *>("startupBanner")->isVisibleTo(&tab));
+    EXPECT_EQ(banner->text(), "“Sync” devre dışı bırakıldı; oturum açılınca başlamaz. Etkinleştir ile geri alınır.");
+    ASSERT_TRUE(tab.selectedItem());
+    EXPECT_EQ(tab.selectedItem()->state, StartupState::disabled);
+    EXPECT_EQ(action->text(), "Etkinleştir");
+
+    tab.findChild<QToolButton *>("startupBannerClose")->click();
+    EXPECT_FALSE(store->message());
+    EXPECT_FALSE(tab.findChild<QWidget *>("startupBanner")->isVisibleTo(&tab));
+
+    action->click(); // no question on the way back
+    EXPECT_TRUE(store->busy().contains(sync));
+    EXPECT_FALSE(action->isEnabled());
+    EXPECT_TRUE(tab.detailBar()->findChild<QWidget *>("detailBusy")->isVisibleTo(tab.detailBar()));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return store->message().has_value(); }, 20000));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(dialogs.alerts().size(), 2);
+    EXPECT_EQ(launchctlCalls().mid(2),
+              (QStringList{"enable gui/" + uid() + "/com.example.sync",
+                           "bootstrap gui/" + uid() + " " + home() + "/Library/LaunchAgents/com.example.sync.plist"}));
+    EXPECT_EQ(banner->text(), "“Sync” etkinleştirildi; oturum açılınca yeniden başlar.");
+    EXPECT_EQ(tab.selectedItem()->state, StartupState::running);
+    EXPECT_EQ(action->text(), "Devre Dışı Bırak…");
+}
+
+TEST_F(StartupContentTest, StartupSelectPicksTheFirstScannedLabelOnce)
+{
+    const struct
+    {
+        std::optional<QString> value;
+        QString selected; // label, "" for none
+    } cases[] = {
+        {QStringLiteral("com.tessaran.deneme."), "com.tessaran.deneme.agent"},
+        {QStringLiteral(""), "com.example.bare"}, // the first scanned item
+        {QStringLiteral("Notlar"), ""},           // legacy items are not searched
+        {QStringLiteral("COM.example"), ""},
+        {std::nullopt, ""},
+    };
+    for (const auto &c : cases) {
+        // A fresh store, so that the first scan brings a new list.
+        store = std::make_unique<StartupStore>();
+        store->setHome(home());
+        store->loadLegacyItems();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return store->legacyState().kind == StartupStore::LegacyState::loaded; }));
+        content = std::make_unique<StartupContent>(*store);
+        content->setSelectArgument(c.value);
+        content->show();
+        ASSERT_TRUE(settle());
+        const auto selected = content->selectedItem();
+        EXPECT_EQ(selected ? selected->label : QString(), c.selected) << c.value.value_or("(none)").toStdString();
+        content->setSelection(std::nullopt);
+        store->scan(true); // applied once per view
+        ASSERT_TRUE(settle());
+        EXPECT_FALSE(content->selection()) << c.value.value_or("(none)").toStdString();
+        content.reset();
+    }
+}
+
+TEST_F(StartupContentTest, IconsAndLabelsFollowTheAppearance)
+{
+    EXPECT_EQ(ImpactLabel::color(StartupImpact::medium), QColor::fromRgbF(0.7f, 0.5f, 0.0f, 1.0f));
+    EXPECT_EQ(ImpactLabel::color(StartupImpact::none), SystemColor::secondaryLabel());
+    EXPECT_EQ(ImpactLabel::capsuleOpacity(StartupImpact::none), 0.08);
+    EXPECT_EQ(ImpactLabel::capsuleOpacity(StartupImpact::high), 0.15);
+    EXPECT_EQ(StateLabel::dotColor(StartupState::disabled), SystemColor::orange());
+    EXPECT_EQ(StateLabel::dotColor(StartupState::off), SystemColor::withOpacity(SystemColor::secondaryLabel(), 0.5));
+    EXPECT_EQ(StartupIcon::symbol(StartupKind::daemon), "gearshape.2");
+    EXPECT_EQ(StartupIcon::symbol(StartupKind::agent), "person.crop.circle.badge.clock");
+    EXPECT_EQ(StartupIcon::symbol(StartupKind::loginItem), "power");
+
+    // One label, repainted in the new appearance without being rebuilt.
+    ImpactLabel medium(StartupImpact::medium);
+    medium.resize(medium.sizeHint());
+    const auto textColor = [&medium] {
+        const QImage img = medium.grab().toImage();
+        // The most saturated pixel is on the title's strokes.
+        QColor best;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                if (c.alpha() > 200 && (!best.isValid() || c.hsvSaturation() > best.hsvSaturation()))
+                    best = c;
+            }
+        return best;
+    };
+    const QColor light = textColor();
+    Appearance::apply(Appearance::Mode::dark);
+    EXPECT_EQ(ImpactLabel::color(StartupImpact::medium), SystemColor::yellow());
+    const QColor dark = textColor();
+    EXPECT_GT(dark.green(), light.green() + 40) << light.name().toStdString() << " " << dark.name().toStdString();
+    Appearance::apply(Appearance::Mode::light);
+
+    StartupItem item;
+    item.kind = StartupKind::agent;
+    QImage red(32, 32, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    StartupIcon withImage(item, red);
+    EXPECT_EQ(withImage.size(), QSize(16, 16));
+    EXPECT_EQ(withImage.grab().toImage().pixelColor(8, 8), QColor(Qt::red));
+    StartupIcon fallback(item, QImage());
+    EXPECT_NE(fallback.grab().toImage().pixelColor(1, 8), QColor(Qt::red));
+}
+
+QString startupShotPath(const QString &name)
+{
+    const QString dir = QDir::temp().filePath(QStringLiteral("tessaran-shots"));
+    QDir().mkpath(dir);
+    return dir + QLatin1Char('/') + name;
+}
+
+TEST_F(StartupContentTest, PageShowsTheSharedStoreAndScreenshots)
+{
+    StartupStore::setShared(store.get());
+    store->loadLegacyItems();
+    AppState &s = makeState();
+    s.setSelected(QStringLiteral("taskmgr"));
+    TaskManagerTabState::shared().setTab(TaskManagerTab::startup);
+    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
+        Appearance::apply(mode);
+        for (const QSize size : {QSize(1100, 720), QSize(860, 560)}) {
+            MainWindow window(&s);
+            window.setAttribute(Qt::WA_DeleteOnClose, false);
+            window.resize(size);
+            window.show();
+            auto *tab = window.findChild<StartupContent *>();
+            ASSERT_TRUE(tab);
+            ASSERT_TRUE(settle());
+            store->setMessage(QStringLiteral("“Sync” devre dışı bırakıldı; oturum açılınca başlamaz. Etkinleştir ile "
+                                             "geri alınır."));
+            tab->setSelection(idOf(QStringLiteral("com.example.sync")));
+            for (int pass = 0; pass < 2; ++pass) {
+                QTest::qWait(50);
+                window.resize(size);
+            }
+            const QImage img = window.grab().toImage();
+            // Title and controls share a row at the default size and stack at the minimum one.
+            EXPECT_EQ(window.findChild<QWidget *>("startupTitleBar")->property("sideBySide").toBool(),
+                      size.width() == 1100);
+            ASSERT_EQ(img.size(), size);
+            img.save(startupShotPath(QStringLiteral("startup-%1%2.png")
+                                         .arg(size.width())
+                                         .arg(mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString())));
+            window.close();
+        }
+    }
+    TaskManagerTabState::shared().setTab(TaskManagerTab::processes);
+    StartupStore::setShared(nullptr);
+}
+
+} // namespace
