@@ -291,6 +291,11 @@ StartupContent::StartupContent(StartupStore &store, QWidget *parent)
                           std::max(StartupRows::idealWidth(StartupColumn::kind), kindText + 16));
     header->resizeSection(int(StartupColumn::state),
                           std::max(StartupRows::idealWidth(StartupColumn::state), stateText + 12 + 16));
+    connect(header, &QHeaderView::sectionResized, this, [header](int section, int, int width) {
+        const int least = StartupRows::minimumWidth(StartupColumn(section));
+        if (width < least)
+            header->resizeSection(section, least);
+    });
     header->setSectionResizeMode(int(StartupColumn::name), QHeaderView::Stretch);
     header->setSectionResizeMode(int(StartupColumn::program), QHeaderView::Stretch);
     header->setSortIndicator(int(StartupColumn::impact), Qt::DescendingOrder);
