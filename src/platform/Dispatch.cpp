@@ -59,18 +59,34 @@ void RealScheduler::postAfter(double seconds, std::function<void()> fn)
         Qt::QueuedConnection);
 }
 
+double ManualScheduler::now() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_now;
+}
+
+size_t ManualScheduler::pendingCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_tasks.size();
+}
+
 void ManualScheduler::postAfter(double seconds, std::function<void()> fn)
 {
+    std::lock_guard lock(m_mutex);
     m_tasks.emplace(std::make_pair(m_now + std::max(0.0, seconds), m_sequence++), std::move(fn));
 }
 
 void ManualScheduler::advance(double seconds)
 {
+    std::unique_lock lock(m_mutex);
     const double target = m_now + std::max(0.0, seconds);
     while (!m_tasks.empty() && m_tasks.begin()->first.first <= target) {
         auto node = m_tasks.extract(m_tasks.begin());
         m_now = std::max(m_now, node.key().first);
+        lock.unlock();
         node.mapped()();
+        lock.lock();
     }
     m_now = target;
 }

@@ -36,11 +36,12 @@ public:
     void postAfter(double seconds, std::function<void()> fn) override;
 };
 
-// A deterministic scheduler for tests: time moves only through advance().
+// A deterministic scheduler for tests: time moves only through advance(). Background queues may
+// post to it while a test drives it, so its task list is locked; the tasks run unlocked.
 class ManualScheduler final : public Scheduler
 {
 public:
-    double now() const override { return m_now; }
+    double now() const override;
     void post(std::function<void()> fn) override { postAfter(0, std::move(fn)); }
     void postAfter(double seconds, std::function<void()> fn) override;
 
@@ -48,9 +49,10 @@ public:
     void advance(double seconds);
     // Runs the tasks due now (and those they post for now).
     void runPending() { advance(0); }
-    size_t pendingCount() const { return m_tasks.size(); }
+    size_t pendingCount() const;
 
 private:
+    mutable std::mutex m_mutex;
     double m_now = 1000.0;
     quint64 m_sequence = 0;
     std::multimap<std::pair<double, quint64>, std::function<void()>> m_tasks;
