@@ -11,6 +11,7 @@
 #include "taskmanager/views/SearchField.h"
 #include "taskmanager/views/StartupDetailBar.h"
 #include "taskmanager/views/StartupTableModel.h"
+#include "taskmanager/views/TaskTable.h"
 #include "ui/KitLabel.h"
 #include "ui/KitPaint.h"
 #include "ui/Panel.h"
@@ -255,26 +256,12 @@ StartupContent::StartupContent(StartupStore &store, QWidget *parent)
     panelBox->setSpacing(0);
     m_model = new StartupTableModel(this);
     m_model->setHome(FileSystem::homeFolder());
-    m_table = new QTableView;
-    m_table->setObjectName(QStringLiteral("startupTable"));
+    m_table = makeTaskTable(QStringLiteral("startupTable"));
     m_table->setModel(m_model);
     m_delegate = new StartupCellDelegate(*m_model, m_table);
     m_table->setItemDelegate(m_delegate);
     m_table->setFrameShape(QFrame::NoFrame);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setAlternatingRowColors(true);
-    m_table->setShowGrid(false);
-    m_table->setWordWrap(false);
-    m_table->setFont(KitPaint::font(12));
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setDefaultSectionSize(24);
     QHeaderView *header = m_table->horizontalHeader();
-    header->setSectionsClickable(true);
-    header->setSortIndicatorShown(true);
-    header->setHighlightSections(false);
     header->setMinimumSectionSize(50);
     for (StartupColumn column : StartupRows::columns())
         header->resizeSection(int(column), StartupRows::idealWidth(column));

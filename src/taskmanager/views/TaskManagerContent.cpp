@@ -10,6 +10,7 @@
 #include "taskmanager/TaskModel.h"
 #include "taskmanager/views/ProcTableModel.h"
 #include "taskmanager/views/SearchField.h"
+#include "taskmanager/views/TaskTable.h"
 #include "ui/FormatMemory.h"
 #include "ui/KitLabel.h"
 #include "ui/KitPaint.h"
@@ -92,28 +93,14 @@ TaskManagerContent::TaskManagerContent(TaskModel &tasks, QWidget *parent) : QWid
             },
             Qt::QueuedConnection);
     });
-    m_table = new QTableView;
-    m_table->setObjectName(QStringLiteral("processTable"));
+    m_table = makeTaskTable(QStringLiteral("processTable"));
     m_table->setModel(m_model);
     m_delegate = new ProcCellDelegate(*m_model, m_table);
     m_table->setItemDelegate(m_delegate);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setAlternatingRowColors(true);
-    m_table->setShowGrid(false);
-    m_table->setWordWrap(false);
-    m_table->setFont(KitPaint::font(12));
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setDefaultSectionSize(24);
-    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setStyleSheet(
         QStringLiteral("QTableView#processTable { border: 1px solid %1; border-radius: 10px; }")
             .arg(SystemColor::withOpacity(SystemColor::separator(), 0.6).name(QColor::HexArgb)));
     QHeaderView *header = m_table->horizontalHeader();
-    header->setSectionsClickable(true);
-    header->setSortIndicatorShown(true);
-    header->setHighlightSections(false);
     const int minimums[] = {160, 44, 44, 110, 64};
     const int ideals[] = {230, 50, 60, 120, 72};
     header->setMinimumSectionSize(44);
