@@ -1,6 +1,7 @@
 #include "taskmanager/views/StartupContent.h"
 
 #include "../../support/TempHome.h"
+#include "../FakeLaunchctl.h"
 #include "../../ui/UiFixture.h"
 #include "platform/AppleScript.h"
 #include "platform/Dialogs.h"
@@ -63,36 +64,6 @@ QByteArray agentPlist(const QString &label, const QStringList &arguments, bool r
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + body + "</plist>\n";
 }
 
-// A launchctl that keeps its jobs in a folder: "loaded/<label>" holds the job's pid, "disabled/<label>"
-// marks it disabled. print lists both; disable, enable, bootout and bootstrap change them; every
-// call is appended to "log".
-QByteArray fakeLaunchctl(const QString &state)
-{
-    return "S='" + state.toUtf8() + "'\n" + R"SH(echo "$*" >> "$S/log"
-case "$1" in
-print)
-  if [ "$2" = "system" ]; then
-    printf 'system = {\n\tservices = {\n'
-    for f in "$S"/sysloaded/*; do [ -e "$f" ] && printf '\t\t%s\t-\t%s\n' "$(cat "$f")" "${f##*/}"; done
-    printf '\t}\n}\n'
-    exit 0
-  fi
-  printf '%s = {\n\tservices = {\n' "$2"
-  for f in "$S"/loaded/*; do [ -e "$f" ] && printf '\t\t%s\t0\t%s\n' "$(cat "$f")" "${f##*/}"; done
-  printf '\t}\n\tdisabled services = {\n'
-  for f in "$S"/disabled/*; do [ -e "$f" ] && printf '\t\t"%s" => disabled\n' "${f##*/}"; done
-  printf '\t}\n}\n'
-  ;;
-disable) touch "$S/disabled/${2##*/}" ;;
-enable) rm -f "$S/disabled/${2##*/}" ;;
-bootout)
-  [ -e "$S/loaded/${2##*/}" ] || { echo "Boot-out failed: 3: No such process" >&2; exit 3; }
-  rm -f "$S/loaded/${2##*/}" ;;
-bootstrap) l="${3##*/}"; echo 3999999 > "$S/loaded/${l%.plist}" ;;
-esac
-)SH";
-}
-
 class StartupContentTest : public UiTest
 {
 protected:
@@ -107,10 +78,8 @@ protected:
         SystemSettings::reset();
         LaunchArgs::set({QStringLiteral("Tessaran")});
         state = scratch() + QStringLiteral("/launchctl");
-        for (const char *sub : {"loaded", "disabled", "sysloaded"})
-            QDir().mkpath(state + QLatin1Char('/') + QLatin1String(sub));
         ToolPaths::set(QStringLiteral("launchctl"),
-                       writeScript(scratch() + QStringLiteral("/bin/launchctl"), fakeLaunchctl(state)));
+                       writeScript(scratch() + QStringLiteral("/bin/launchctl"), fakeLaunchctlScript(state.toUtf8())));
 
         syncProgram = writeScript(scratch() + QStringLiteral("/Apps/Sync.app/Contents/MacOS/Sync"), "exit 0\n");
         const QString agents = home() + QStringLiteral("/Library/LaunchAgents/");
@@ -132,6 +101,7 @@ protected:
         job("loaded/org.example.shared", "0");
         job("loaded/com.example.box.helper", "0");
         job("disabled/com.example.bare", "");
+        job("pid", "3999999"); // what a bootstrap starts
         AppleScript::setRunner([](const QString &) {
             AppleScript::Result result;
             result.answer = QStringLiteral("Notlar\t/Applications/Notlar.app\n");
@@ -156,7 +126,7 @@ protected:
 
     QStringList launchctlCalls() const
     {
-        QFile f(state + QStringLiteral("/log"));
+        QFile f(state + QStringLiteral("/argv.log"));
         if (!f.open(QIODevice::ReadOnly))
             return {};
         QStringList out;
