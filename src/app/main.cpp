@@ -3,6 +3,8 @@
 #include "app/views/TessaranApp.h"
 #include "contextmenu/TessaranAppDelegate.h"
 #include "files/engine/FilesTransferCommand.h"
+#include "files/engine/TransferCenter.h"
+#include "files/engine/views/TransferPanelView.h"
 #include "files/windows/FilesWindows.h"
 #include "platform/Defaults.h"
 #include "platform/Log.h"
@@ -51,6 +53,7 @@ int main(int argc, char **argv)
     FileWindowRegistry::install(&FilesWindows::shared());
     AltTabPanelWindow::install();
     SnapPreviewWindow::install();
+    TransferPanelWindow::install();
     AltTabDebug::setAppearanceHook(&DebugLaunch::applyAppearance);
     QtDialogs dialogs;
     Dialogs::setShared(&dialogs);
@@ -58,5 +61,9 @@ int main(int argc, char **argv)
     TessaranAppDelegate::shared().applicationWillFinishLaunching();
 
     tessaran.showScenes();
-    return app.exec();
+    const int status = app.exec();
+    // Quitting (menu, TERM, INT, HUP) leaves no copy half done: running jobs are cancelled and
+    // their ends awaited.
+    TransferCenter::shared().finishForQuit();
+    return status;
 }

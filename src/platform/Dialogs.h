@@ -37,6 +37,9 @@ public:
         // With a window (or, when asked, the active window) that is visible and shows no other
         // dialog, the alert is attached to it as a sheet; otherwise it runs application-modal.
         bool sheetOnKeyWindow = false;
+        // The answer of an alert closed without a button (Escape, the window's close, the
+        // application's quit); -1: the last button.
+        int closeButton = -1;
 
         bool operator==(const Alert &) const = default;
     };

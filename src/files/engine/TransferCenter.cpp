@@ -4,9 +4,13 @@
 #include "files/engine/FilesClipboard.h"
 #include "files/engine/FilesUndo.h"
 #include "files/engine/PathResolver.h"
+#include "platform/Dialogs.h"
 #include "platform/Dispatch.h"
+#include "platform/Log.h"
 
+#include <QCoreApplication>
 #include <QPointer>
+#include <QThread>
 
 #include <limits>
 
@@ -103,6 +107,21 @@ void TransferCenter::cancelAll()
         job->cancel();
 }
 
+void TransferCenter::finishForQuit()
+{
+    m_quitting = true;
+    TransferJob::setPromptsClosed(true);
+    cancelAll();
+    // A cancelled job stops at its next block or entry; its end comes through the main queue.
+    while (!m_jobs.isEmpty()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (!m_jobs.isEmpty())
+            QThread::msleep(2);
+    }
+    TransferJob::setPromptsClosed(false);
+    m_quitting = false;
+}
+
 void TransferCenter::showPanel(const std::shared_ptr<TransferJob> &job)
 {
     if (job->finished)
@@ -121,11 +140,23 @@ void TransferCenter::endJob(const std::shared_ptr<TransferJob> &job)
     if (job->kind == TransferKind::move)
         FilesClipboard::clearCut();
     FileOps::postDidChange(job->lastCreated);
-    if (!job->errors.isEmpty())
-        FileOps::showError(errorMessage(job->errors),
-                           job->kind == TransferKind::copy ? QStringLiteral("Bazı öğeler kopyalanamadı")
-                                                           : QStringLiteral("Bazı öğeler taşınamadı"));
-    finish(job);
+    if (job->errors.isEmpty()) {
+        finish(job);
+        return;
+    }
+    // Alerts never nest: with a conflict prompt up, the alert waits for it to close.
+    const QPointer<TransferCenter> self(this);
+    Dialogs::whenNoModal(this, [self, job] {
+        if (!self)
+            return;
+        const QString title = job->kind == TransferKind::copy ? QStringLiteral("Bazı öğeler kopyalanamadı")
+                                                              : QStringLiteral("Bazı öğeler taşınamadı");
+        if (self->m_quitting) // nobody is left to read an alert
+            Log::error(QStringLiteral("files"), title + QStringLiteral(": ") + job->errors.join(QStringLiteral("; ")));
+        else
+            FileOps::showError(errorMessage(job->errors), title);
+        self->finish(job);
+    });
 }
 
 void TransferCenter::finish(const std::shared_ptr<TransferJob> &job)

@@ -39,6 +39,9 @@ public:
     double remaining(const TransferJob &job) const;
     // Cancels every job; a waiting prompt is answered "skip".
     void cancelAll();
+    // At quit: cancels every job, answers every prompt "skip" from now on and runs the main
+    // queue until each job has ended (undo, notices; errors go to the log, not to an alert).
+    void finishForQuit();
 
     // The end-of-job alert's text: at most 8 lines, then "… ve N hata daha".
     static QString errorMessage(const QStringList &errors);
@@ -60,4 +63,5 @@ private:
     quint64 m_timerGeneration = 0;
     double m_start0 = 0;
     bool m_started = false;
+    bool m_quitting = false;
 };

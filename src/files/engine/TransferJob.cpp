@@ -30,6 +30,7 @@ std::optional<ConflictChoice> TransferJob::presetConflictChoice;
 namespace {
 
 std::atomic<int> g_throttle{-1};
+std::atomic<bool> g_promptsClosed{false};
 
 QString tjJoin(const QString &folder, const QString &name)
 {
@@ -112,6 +113,16 @@ bool TransferJob::throttle()
         value = g_throttle.load();
     }
     return value == 1;
+}
+
+void TransferJob::setPromptsClosed(bool closed)
+{
+    g_promptsClosed = closed;
+}
+
+bool TransferJob::promptsClosed()
+{
+    return g_promptsClosed;
 }
 
 void TransferJob::setThrottle(bool on)
@@ -285,14 +296,20 @@ ConflictChoice TransferJob::askConflict(const QString &source, const QString &de
 {
     const PromptFunction prompt = promptFunction ? promptFunction : PromptFunction(&ConflictPrompt::ask);
     // Never from the main thread: waiting there for the main queue would wait for itself.
-    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+    if (promptsClosed() || (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()))
         return ConflictChoice::skip;
     auto promise = std::make_shared<std::promise<ConflictAnswer>>();
     std::future<ConflictAnswer> answer = promise->get_future();
     Dispatch::mainAsync([promise, prompt, source, destination, bothFolders] {
-        promise->set_value(prompt(source, destination, bothFolders));
+        // Alerts never nest: another job's prompt or alert is closed first.
+        Dialogs::whenNoModal(nullptr, [promise, prompt, source, destination, bothFolders] {
+            promise->set_value(promptsClosed() ? ConflictAnswer{} : prompt(source, destination, bothFolders));
+        });
     });
     const ConflictAnswer got = answer.get();
+    // A prompt closed by the quit answers nothing.
+    if (promptsClosed())
+        return ConflictChoice::skip;
     if (got.applyToRest)
         policy = got.choice;
     return got.choice;
@@ -504,6 +521,8 @@ ConflictAnswer ask(const QString &source, const QString &destination, bool bothF
                      QStringLiteral("İkisini de Tut")};
     alert.style = Dialogs::AlertStyle::informational;
     alert.checkBoxTitle = QStringLiteral("Kalan çakışmalara da uygula");
+    alert.closeButton = 1; // closed without a button (Escape, the quit): "Atla"
+
     alert.icon = TransferJob::isDirectory(source) ? QStringLiteral("folder") : QStringLiteral("text-x-generic");
     const Dialogs::AlertResult result = Dialogs::shared().runAlertWithCheckBox(alert);
     ConflictAnswer answer;

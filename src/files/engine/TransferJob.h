@@ -71,6 +71,10 @@ public:
     static qint64 fileSize(const QString &path);
     static std::optional<quint64> volumeID(const QString &path); // st_dev
 
+    // While closed (at quit), every conflict is answered "skip" without asking.
+    static void setPromptsClosed(bool closed);
+    static bool promptsClosed();
+
     static bool throttle();
     static void setThrottle(bool on);
     static std::optional<ConflictChoice> presetConflictChoice;

@@ -53,11 +53,15 @@ Dialogs::AlertResult QtDialogs::runAlertWithCheckBox(const Alert &alert)
             box.addButton(titles.at(i), i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole));
     }
     box.setDefaultButton(static_cast<QPushButton *>(buttons.first()));
+    const int closeIndex = alert.closeButton >= 0 && alert.closeButton < titles.size() ? alert.closeButton
+                                                                                        : int(titles.size() - 1);
+    if (alert.closeButton >= 0)
+        box.setEscapeButton(buttons.at(closeIndex));
     if (!alert.icon.isEmpty() && QIcon::hasThemeIcon(alert.icon))
         box.setIconPixmap(QIcon::fromTheme(alert.icon).pixmap(64, 64));
     box.exec();
     const qsizetype index = buttons.indexOf(box.clickedButton());
-    return {index < 0 ? static_cast<int>(titles.size() - 1) : static_cast<int>(index),
+    return {index < 0 ? closeIndex : static_cast<int>(index),
             check && check->isChecked()};
 }
 

@@ -1,10 +1,12 @@
 #include "files/engine/FileOps.h"
+#include "files/engine/FilesClipboard.h"
 #include "files/engine/FilesUndo.h"
 #include "files/engine/TransferCenter.h"
 #include "files/engine/TransferJob.h"
 #include "platform/CopyFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Dispatch.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Process.h"
 
 #include "TempHome.h"
@@ -18,6 +20,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <future>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -202,4 +205,175 @@ TEST_F(TransferTest, MetadataMatchesCpA)
     EXPECT_EQ(::lgetxattr(QFile::encodeName(dir + "/ours").constData(), "user.note", value, sizeof value), 2);
     EXPECT_TRUE(QFileInfo(dir + "/ourlink").isSymLink());
     EXPECT_EQ(QFileInfo(dir + "/ourlink").symLinkTarget(), dir + "/file"); // the relative target, kept as written
+}
+
+// The question is asked on the main thread; an answer "for the rest" becomes the job's policy,
+// which wins over a preset set meanwhile. Without the box, every conflict asks again.
+TEST_F(TransferTest, PromptFromTheJobThreadBecomesThePolicyBeforeThePreset)
+{
+    writeFile(dir + "/src/A/x.txt", "new x");
+    writeFile(dir + "/dst/A/x.txt", "old");
+    dialogs.queueAlertAnswer(0); // "Birleştir"
+    dialogs.queueCheckBoxAnswer(true);
+    auto job = std::make_shared<TransferJob>(QList<QUrl>{url("src/A")}, url("dst"), TransferKind::copy);
+    bool onMain = false;
+    job->promptFunction = [&](const QString &source, const QString &destination, bool bothFolders) {
+        onMain = QThread::currentThread() == QCoreApplication::instance()->thread();
+        const ConflictAnswer answer = ConflictPrompt::ask(source, destination, bothFolders);
+        TransferJob::presetConflictChoice = ConflictChoice::skip;
+        return answer;
+    };
+    TransferCenter::shared().add(job);
+    waitForJobs();
+    ASSERT_EQ(dialogs.alerts().size(), 1);
+    const Dialogs::Alert &folders = dialogs.alerts().first();
+    EXPECT_EQ(folders.messageText, "Hedefte “A” adlı bir klasör zaten var");
+    EXPECT_EQ(folders.buttons, (QStringList{"Birleştir", "Atla", "İkisini de Tut"}));
+    EXPECT_EQ(folders.checkBoxTitle, "Kalan çakışmalara da uygula");
+    EXPECT_EQ(folders.closeButton, 1); // closed without a button: "Atla"
+    EXPECT_TRUE(onMain);
+    EXPECT_EQ(job->policy, ConflictChoice::replace);
+    EXPECT_EQ(QFile(dir + "/dst/A/x.txt").size(), 5); // replaced by the policy, not skipped by the preset
+
+    TransferJob::presetConflictChoice.reset();
+    dialogs.clear();
+    writeFile(dir + "/src/B/x.txt", "new x");
+    writeFile(dir + "/dst/B/x.txt", "old");
+    dialogs.queueAlertAnswer(0); // "Birleştir", box off
+    dialogs.queueAlertAnswer(1); // "Atla" for the file inside
+    auto again = std::make_shared<TransferJob>(QList<QUrl>{url("src/B")}, url("dst"), TransferKind::copy);
+    TransferCenter::shared().add(again);
+    waitForJobs();
+    ASSERT_EQ(dialogs.alerts().size(), 2);
+    EXPECT_EQ(dialogs.alerts().at(1).messageText, "Hedefte “x.txt” adlı bir öğe zaten var");
+    EXPECT_EQ(dialogs.alerts().at(1).buttons.first(), "Değiştir");
+    EXPECT_FALSE(again->policy.has_value());
+    EXPECT_EQ(QFile(dir + "/dst/B/x.txt").size(), 3);
+    EXPECT_EQ(again->snapshot().doneBytes, 5); // a skipped file counts as done
+}
+
+// Quitting cancels the running jobs, answers a question still waiting "skip" without asking, and
+// returns only after every job has ended.
+TEST_F(TransferTest, QuitCancelsJobsAndAnswersAWaitingPromptSkip)
+{
+    writeFile(dir + "/a.txt", "new");
+    writeFile(dir + "/b.txt", "bbb");
+    writeFile(dir + "/to/a.txt", "old");
+    int asked = 0;
+    auto job = std::make_shared<TransferJob>(QList<QUrl>{url("a.txt"), url("b.txt")}, url("to"), TransferKind::copy);
+    job->promptFunction = [&](const QString &, const QString &, bool) {
+        ++asked;
+        return ConflictAnswer{ConflictChoice::replace, true};
+    };
+    TransferCenter::shared().add(job);
+    // Counted, then at the conflict: its question waits on the main queue, which nobody runs yet.
+    QElapsedTimer timer;
+    timer.start();
+    while (job->snapshot().totalFiles != 2 && timer.elapsed() < 5000)
+        QThread::msleep(1);
+    QThread::msleep(100);
+    TransferCenter::shared().finishForQuit();
+    EXPECT_TRUE(TransferCenter::shared().jobs().isEmpty());
+    EXPECT_TRUE(job->finished);
+    EXPECT_TRUE(job->isCancelled());
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(QFile(dir + "/to/a.txt").size(), 3);
+    EXPECT_FALSE(has("to/b.txt"));
+    EXPECT_FALSE(TransferJob::promptsClosed()); // over once the jobs have ended
+}
+
+namespace {
+
+struct CountingPanelHost : TransferPanelHost
+{
+    int shown = 0;
+    int hidden = 0;
+    void show() override { ++shown; }
+    void hide() override { ++hidden; }
+};
+
+// Advances the manual clock in small steps until the center has no job (the ends arrive from the
+// jobs' threads).
+void advanceUntilIdle(Dispatch::ManualScheduler &clock, double step)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!TransferCenter::shared().jobs().isEmpty() && timer.elapsed() < 10000) {
+        clock.advance(step);
+        QThread::msleep(1);
+    }
+}
+
+} // namespace
+
+TEST_F(TransferTest, CenterOnTheManualClock)
+{
+    Dispatch::ManualScheduler clock;
+    Dispatch::setMain(&clock);
+    CountingPanelHost host;
+    TransferCenter::setPanelHost(&host);
+    TransferCenter &center = TransferCenter::shared();
+    writeFile(dir + "/f.txt", "x");
+    QDir().mkpath(dir + "/to");
+
+    // A job held at its start: no panel before half a second, then the panel; ten ticks a second.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    auto held = std::make_shared<TransferJob>(QList<QUrl>{url("f.txt")}, url("to"), TransferKind::copy);
+    held->volumeIdFunction = [released](const QString &) -> std::optional<quint64> {
+        released.wait();
+        return 1;
+    };
+    const qint64 tick0 = center.tick();
+    center.add(held);
+    clock.advance(0.45);
+    EXPECT_EQ(host.shown, 0);
+    EXPECT_EQ(center.tick() - tick0, 4);
+    clock.advance(0.1);
+    EXPECT_EQ(host.shown, 1);
+    release.set_value();
+    advanceUntilIdle(clock, 0.1);
+    EXPECT_EQ(host.hidden, 1);
+    EXPECT_TRUE(has("to/f.txt"));
+
+    // A job that ends within half a second never brings up the panel.
+    auto quick = std::make_shared<TransferJob>(QList<QUrl>{url("f.txt")}, url("to"), TransferKind::copy);
+    TransferJob::presetConflictChoice = ConflictChoice::keepBoth;
+    center.add(quick);
+    advanceUntilIdle(clock, 0.001);
+    clock.advance(1.0);
+    EXPECT_EQ(host.shown, 1);
+    EXPECT_TRUE(has("to/f (2).txt"));
+
+    // Eleven failures: one alert with the first 8 lines and "… ve 3 hata daha".
+    QList<QUrl> missing;
+    for (int i = 0; i < 11; ++i)
+        missing.append(url(QStringLiteral("yok-%1").arg(i)));
+    auto failing = std::make_shared<TransferJob>(missing, url("to"), TransferKind::copy);
+    center.add(failing);
+    advanceUntilIdle(clock, 0.1);
+    ASSERT_EQ(FileOps::errorCapture->size(), 1);
+    const QStringList lines = FileOps::errorCapture->first().split('\n');
+    ASSERT_EQ(lines.size(), 9);
+    EXPECT_EQ(lines.last(), "… ve 3 hata daha");
+
+    // A move cancelled before it moved anything still clears the cut and announces an empty list.
+    FilesClipboard::reset();
+    FilesClipboard::write({url("f.txt")}, true);
+    ASSERT_TRUE(FilesClipboard::isCut(url("f.txt")));
+    std::optional<QVariant> announced;
+    const auto token = NotificationCenter::defaultCenter().addObserver(
+        FileOps::didChangeNotification, nullptr, [&](const QVariant &object) { announced = object; });
+    auto cancelled = std::make_shared<TransferJob>(QList<QUrl>{url("f.txt")}, url("to"), TransferKind::move);
+    cancelled->cancel();
+    center.add(cancelled);
+    advanceUntilIdle(clock, 0.1);
+    NotificationCenter::defaultCenter().removeObserver(token);
+    EXPECT_FALSE(FilesClipboard::isCut(url("f.txt")));
+    ASSERT_TRUE(announced.has_value());
+    EXPECT_TRUE(announced->value<QList<QUrl>>().isEmpty());
+    EXPECT_TRUE(has("f.txt"));
+
+    TransferCenter::setPanelHost(nullptr);
+    Dispatch::setMain(nullptr);
 }

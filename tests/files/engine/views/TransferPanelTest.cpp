@@ -1,0 +1,176 @@
+#include "files/engine/FileFormat.h"
+#include "files/engine/TransferCenter.h"
+#include "files/engine/TransferJob.h"
+#include "files/engine/views/TransferPanelView.h"
+#include "platform/Dispatch.h"
+#include "ui/KitLabel.h"
+
+#include "TempHome.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+
+#include <cmath>
+#include <future>
+#include <limits>
+
+namespace {
+
+TransferJob::Snapshot transferSnapshot(qint64 totalBytes, qint64 doneBytes, qint64 totalFiles, qint64 doneFiles,
+                                       const QString &phase = {})
+{
+    TransferJob::Snapshot s;
+    s.totalBytes = totalBytes;
+    s.doneBytes = doneBytes;
+    s.totalFiles = totalFiles;
+    s.doneFiles = doneFiles;
+    s.phase = phase;
+    return s;
+}
+
+} // namespace
+
+TEST(TransferRowTest, TextsOfOneSnapshot)
+{
+    const double never = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        TransferJob::Snapshot snapshot;
+        QString status;
+        double fraction;
+    };
+    const Case cases[] = {
+        {transferSnapshot(0, 0, 0, 0, "Hesaplanıyor…"), "Hesaplanıyor…", 0},
+        {transferSnapshot(100, 42, 3, 1), "%42 tamamlandı", 0.42},
+        {transferSnapshot(100, 150, 3, 3), "%100 tamamlandı", 1}, // more done than counted
+        {transferSnapshot(0, 0, 4, 1), "%25 tamamlandı", 0.25},   // empty files: by items
+        {transferSnapshot(0, 0, 0, 0), "%0 tamamlandı", 0},
+    };
+    for (const Case &c : cases) {
+        const TransferRow::Texts t = TransferRow::texts(c.snapshot, 0, never);
+        EXPECT_EQ(t.status, c.status);
+        EXPECT_DOUBLE_EQ(t.fraction, c.fraction) << c.status.toStdString();
+        EXPECT_EQ(t.indeterminate, !c.snapshot.phase.isEmpty());
+        EXPECT_EQ(t.speedAndTime.isEmpty(), !c.snapshot.phase.isEmpty());
+    }
+    // No meter yet: the speed of 0 and a time that cannot be estimated.
+    const TransferRow::Texts t = TransferRow::texts(transferSnapshot(2000, 1000, 2, 1), 0, never);
+    EXPECT_EQ(t.speedAndTime, FileFormat::speed(0) + " · Süre hesaplanıyor…");
+    EXPECT_EQ(t.counts, "1 / 2 öğe · 1,0 KB / 2,0 KB");
+    EXPECT_EQ(t.current, " ");
+}
+
+class TransferPanelTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        Dispatch::setMain(&clock);
+        TransferJob::presetConflictChoice = ConflictChoice::keepBoth;
+        QDir().mkpath(scratch() + "/to");
+        writeFile(scratch() + "/f.txt", "data");
+    }
+    void TearDown() override
+    {
+        advanceUntilIdle();
+        TransferJob::presetConflictChoice.reset();
+        Dispatch::setMain(nullptr);
+        TempHomeTest::TearDown();
+    }
+    // A job held before its counting phase until its promise is kept.
+    std::shared_ptr<TransferJob> heldJob(std::shared_future<void> released)
+    {
+        auto job = std::make_shared<TransferJob>(QList<QUrl>{QUrl::fromLocalFile(scratch() + "/f.txt")},
+                                                 QUrl::fromLocalFile(scratch() + "/to"), TransferKind::copy);
+        job->volumeIdFunction = [released](const QString &) -> std::optional<quint64> {
+            released.wait();
+            return 1;
+        };
+        return job;
+    }
+    void advanceUntil(const std::function<bool()> &done)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < 10000) {
+            clock.advance(0.1);
+            QThread::msleep(1);
+        }
+    }
+    void advanceUntilIdle()
+    {
+        advanceUntil([] { return TransferCenter::shared().jobs().isEmpty(); });
+    }
+
+    Dispatch::ManualScheduler clock;
+};
+
+TEST_F(TransferPanelTest, OneRowPerJobWithDividersAndItsOwnCancel)
+{
+    TransferCenter &center = TransferCenter::shared();
+    TransferPanelView view(center);
+    std::promise<void> first;
+    std::promise<void> rest;
+    const std::shared_future<void> restReleased = rest.get_future().share();
+    const auto a = heldJob(first.get_future().share());
+    const auto b = heldJob(restReleased);
+    const auto c = heldJob(restReleased);
+    center.add(a);
+    center.add(b);
+    center.add(c);
+    clock.advance(0.1);
+    ASSERT_EQ(view.rows().size(), 3);
+    EXPECT_EQ(view.findChildren<QFrame *>("transferDivider").size(), 2);
+    EXPECT_EQ(view.width(), 460);
+
+    // Still counting: the phase at the right, a busy bar, no speed.
+    TransferRow *row = view.rows().first();
+    EXPECT_EQ(row->findChild<KitLabel *>("transferTitle")->text(), "“f.txt” kopyalanıyor");
+    EXPECT_EQ(row->findChild<KitLabel *>("transferStatus")->text(), "Hesaplanıyor…");
+    EXPECT_EQ(row->findChild<QProgressBar *>("transferBar")->maximum(), 0);
+    EXPECT_TRUE(row->findChild<KitLabel *>("transferSpeed")->isHidden());
+
+    // "İptal" of the last row cancels that job only.
+    view.rows().last()->findChild<QPushButton *>("transferCancel")->click();
+    EXPECT_TRUE(c->isCancelled());
+    EXPECT_FALSE(a->isCancelled());
+    EXPECT_FALSE(b->isCancelled());
+
+    first.set_value();
+    advanceUntil([&] { return center.jobs().size() == 2; });
+    ASSERT_EQ(view.rows().size(), 2);
+    EXPECT_EQ(view.rows().first()->job(), b);
+    EXPECT_EQ(view.findChildren<QFrame *>("transferDivider").size(), 1);
+
+    rest.set_value();
+    advanceUntilIdle();
+    EXPECT_TRUE(view.rows().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(scratch() + "/to/f.txt"));
+    EXPECT_TRUE(QFileInfo::exists(scratch() + "/to/f (2).txt"));
+    EXPECT_FALSE(QFileInfo::exists(scratch() + "/to/f (3).txt")); // the cancelled one
+}
+
+TEST_F(TransferPanelTest, WindowShowsWithoutFocusAndOnlyHidesWhenClosed)
+{
+    TransferCenter &center = TransferCenter::shared();
+    std::promise<void> release;
+    const auto job = heldJob(release.get_future().share());
+    center.add(job);
+    TransferPanelWindow window(center);
+    window.present();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.windowTitle(), "Dosya İşlemleri");
+    EXPECT_TRUE(window.windowFlags() & Qt::WindowDoesNotAcceptFocus);
+    EXPECT_EQ(window.view()->rows().size(), 1);
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(job->isCancelled());
+    release.set_value();
+    advanceUntilIdle();
+    EXPECT_TRUE(QFileInfo::exists(scratch() + "/to/f.txt"));
+}
