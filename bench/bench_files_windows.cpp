@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -28,34 +30,56 @@ void benchTouch(const QString &path)
     file.open(QIODevice::WriteOnly);
 }
 
+double benchMedian(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir(QStringLiteral("/tmp/bench-files-windows-XXXXXX"));
+    // Each side runs this many times, alternating, and the medians are compared: the machine is
+    // shared, and one run of either side can be slowed by others.
+    constexpr int rounds = 5;
 
     // Listing: 100,000 entries read and sorted by name once.
     const QString flat = dir.path() + QStringLiteral("/flat");
     QDir().mkpath(flat);
     for (int i = 0; i < 100000; ++i)
         benchTouch(flat + QStringLiteral("/Dosya %1.txt").arg(i * 7919 % 100000));
-    QElapsedTimer timer;
-    timer.start();
-    const auto result = DirectoryReader::readNow(QUrl::fromLocalFile(flat));
-    const QList<FileItemPtr> items = std::get<QList<FileItemPtr>>(result);
-    const double readTime = double(timer.nsecsElapsed()) / 1e9;
-    timer.restart();
-    const QList<FileItemPtr> shown =
-        BrowserRules::shown(items, std::nullopt, QString(), false, FileSortKey::name, true);
-    const double sortTime = double(timer.nsecsElapsed()) / 1e9;
-    const double ls = benchRun(QStringLiteral("ls -f '%1' | LC_ALL=C.UTF-8 sort > /dev/null").arg(flat));
+    // What a running program has loaded anyway (the type database), and the disk caches of both
+    // sides, outside the timing.
+    QDir().mkpath(dir.path() + QStringLiteral("/warm"));
+    benchTouch(dir.path() + QStringLiteral("/warm/a.warm"));
+    DirectoryReader::readNow(QUrl::fromLocalFile(dir.path() + QStringLiteral("/warm")));
     benchRun(QStringLiteral("ls -f '%1' > '%2/names'").arg(flat, dir.path()));
-    const double sortOnly =
-        benchRun(QStringLiteral("LC_ALL=C.UTF-8 sort '%1/names' > /dev/null").arg(dir.path()));
-    std::printf("listing: %lld entries, read %.3f s + sort %.3f s; ls|sort %.3f s (ratio %.2f, limit 4); "
-                "sort alone %.3f s (pass ratio %.2f, limit 1)\n",
-                static_cast<long long>(shown.size()), readTime, sortTime, ls, (readTime + sortTime) / ls,
+    std::vector<double> readTimes, sortTimes, lsTimes, sortOnlyTimes;
+    qsizetype shownCount = 0;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        const auto result = DirectoryReader::readNow(QUrl::fromLocalFile(flat));
+        const QList<FileItemPtr> items = std::get<QList<FileItemPtr>>(result);
+        readTimes.push_back(double(timer.nsecsElapsed()) / 1e9);
+        timer.restart();
+        const QList<FileItemPtr> shown =
+            BrowserRules::shown(items, std::nullopt, QString(), false, FileSortKey::name, true);
+        sortTimes.push_back(double(timer.nsecsElapsed()) / 1e9);
+        shownCount = shown.size();
+        lsTimes.push_back(benchRun(QStringLiteral("ls -f '%1' | LC_ALL=C.UTF-8 sort > /dev/null").arg(flat)));
+        sortOnlyTimes.push_back(benchRun(QStringLiteral("LC_ALL=C.UTF-8 sort '%1/names' > /dev/null").arg(dir.path())));
+    }
+    const double readTime = benchMedian(readTimes);
+    const double sortTime = benchMedian(sortTimes);
+    const double ls = benchMedian(lsTimes);
+    const double sortOnly = benchMedian(sortOnlyTimes);
+    std::printf("listing (medians of %d): %lld entries, read %.3f s + sort %.3f s; ls|sort %.3f s (ratio %.2f, "
+                "limit 4); sort alone %.3f s (pass ratio %.2f, limit 1)\n",
+                rounds, static_cast<long long>(shownCount), readTime, sortTime, ls, (readTime + sortTime) / ls,
                 sortOnly, sortTime / sortOnly);
 
     // Search: 200,000 entries in 2,000 folders, about 2,000 matches.
@@ -67,21 +91,28 @@ int main(int argc, char **argv)
             benchTouch(path + (i == 0 ? QStringLiteral("/Rapor-%1.md").arg(folder)
                                       : QStringLiteral("/not-%1.txt").arg(i)));
     }
-    timer.restart();
-    auto search = DeepSearch::make(QUrl::fromLocalFile(tree), QStringLiteral("rapor*"), false);
+    std::vector<double> searchTimes, findTimes;
     int found = 0;
-    bool done = false;
-    search->onBatch = [&](const QList<FileItemPtr> &batch, bool finished) {
-        found += int(batch.size());
-        done = finished;
-    };
-    search->start();
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    const double searchTime = double(timer.nsecsElapsed()) / 1e9;
-    const double find = benchRun(
-        QStringLiteral("find '%1' -name '.*' -prune -o -iname 'rapor*' -print > /dev/null").arg(tree));
-    std::printf("deep search: %d matches in %.3f s; find %.3f s (ratio %.2f, limit 1.5)\n", found, searchTime,
-                find, searchTime / find);
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        auto search = DeepSearch::make(QUrl::fromLocalFile(tree), QStringLiteral("rapor*"), false);
+        found = 0;
+        bool done = false;
+        search->onBatch = [&](const QList<FileItemPtr> &batch, bool finished) {
+            found += int(batch.size());
+            done = finished;
+        };
+        search->start();
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        searchTimes.push_back(double(timer.nsecsElapsed()) / 1e9);
+        findTimes.push_back(benchRun(
+            QStringLiteral("find '%1' -name '.*' -prune -o -iname 'rapor*' -print > /dev/null").arg(tree)));
+    }
+    const double searchTime = benchMedian(searchTimes);
+    const double find = benchMedian(findTimes);
+    std::printf("deep search (medians of %d): %d matches in %.3f s; find %.3f s (ratio %.2f, limit 1.5)\n", rounds,
+                found, searchTime, find, searchTime / find);
     return 0;
 }

@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QUrl>
 
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const QByteArray aliasMarker = QByteArrayLiteral("TessaranAlias 1\n");
@@ -27,6 +30,22 @@ std::optional<Error> writeAlias(const QString &path, const QString &target)
 bool isAliasFile(const QString &path)
 {
     return readAlias(path).has_value();
+}
+
+bool isAliasFileAt(int folder, const char *name, const QString &path)
+{
+    // Never blocks on a FIFO, never follows a link.
+    const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    char head[64];
+    const bool marked = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= aliasMaxSize
+                        && st.st_size >= aliasMarker.size() && size_t(aliasMarker.size()) <= sizeof head
+                        && ::read(fd, head, size_t(aliasMarker.size())) == aliasMarker.size()
+                        && std::memcmp(head, aliasMarker.constData(), size_t(aliasMarker.size())) == 0;
+    ::close(fd);
+    return marked && readAlias(path).has_value();
 }
 
 std::optional<AliasTarget> readAlias(const QString &path)

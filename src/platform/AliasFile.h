@@ -25,6 +25,9 @@ struct AliasTarget
 std::optional<Error> writeAlias(const QString &path, const QString &target);
 // A regular file of at most 4 KiB that begins with the marker line.
 bool isAliasFile(const QString &path);
+// The same test for the entry `name` of an open folder, which reads only the first bytes of a file
+// that is not an alias; `path` is the entry's full path.
+bool isAliasFileAt(int folder, const char *name, const QString &path);
 // What an alias file points at; nullopt when `path` is not one.
 std::optional<AliasTarget> readAlias(const QString &path);
 // The target's path when it still is the same item (device and inode); nullopt otherwise.

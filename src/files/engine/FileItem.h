@@ -2,6 +2,7 @@
 
 #include "files/engine/FileError.h"
 #include "files/engine/FileSorting.h"
+#include "files/engine/TurkishText.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -38,6 +39,8 @@ public:
     };
 
     FileItem(const QUrl &url, const std::optional<Values> &values);
+    // When the caller already has the entry's name (the last component of the URL's path).
+    FileItem(const QUrl &url, const QString &name, const std::optional<Values> &values);
     explicit FileItem(const QUrl &url);
 
     static const QDateTime &distantPast();
@@ -55,6 +58,9 @@ public:
     QString kind;
     std::optional<QString> contentType;
     std::optional<QString> location; // set by the recursive search only
+    QCollatorSortKey nameKey;        // made with the item, off the main thread when read there
+    qint64 nameRank = -1;            // the name's place among the entries of one folder read
+    quint64 rankSet = 0;             // that read; 0 when the item was not made by one
 
     QString path() const { return url.toLocalFile(); }
     QString displayName(bool showExtensions) const;

@@ -2,8 +2,6 @@
 
 #include "files/engine/TurkishText.h"
 
-#include <QCollator>
-#include <QLocale>
 
 #include <algorithm>
 #include <numeric>
@@ -92,25 +90,62 @@ bool areInIncreasingOrder(const SortableEntry &a, const SortableEntry &b, FileSo
 
 std::vector<int> sortedOrder(const std::vector<SortableEntry> &entries, FileSortKey key, bool ascending)
 {
-    // Sort keys make each comparison a byte compare; one collator serves the whole sort.
-    QCollator collator{TurkishText::collationLocale()};
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::vector<QCollatorSortKey> names;
+    const bool ranked = !entries.empty() && entries.front().rankSet != 0
+                        && std::all_of(entries.begin(), entries.end(),
+                                       [&](const SortableEntry &e) { return e.rankSet == entries.front().rankSet; });
+    // Otherwise sort keys make each comparison a byte compare; keys made beforehand are used as
+    // they are.
+    std::vector<QCollatorSortKey> made;
+    std::vector<const QCollatorSortKey *> names(ranked ? 0 : entries.size());
+    if (!ranked) {
+        made.reserve(entries.size());
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (!entries[i].nameKey)
+                made.push_back(TurkishText::nameSortKey(entries[i].name));
+        for (size_t i = 0, next = 0; i < entries.size(); ++i)
+            names[i] = entries[i].nameKey ? &*entries[i].nameKey : &made[next++];
+    }
+    const auto nameOrder = [&](int i, int j) {
+        if (ranked)
+            return entries[i].nameRank < entries[j].nameRank ? -1 : (entries[i].nameRank > entries[j].nameRank ? 1 : 0);
+        return fsSign(names[i]->compare(*names[j]));
+    };
     std::vector<QCollatorSortKey> kinds;
-    names.reserve(entries.size());
-    for (const SortableEntry &e : entries)
-        names.push_back(collator.sortKey(e.name));
     if (key == FileSortKey::kind) {
         kinds.reserve(entries.size());
         for (const SortableEntry &e : entries)
-            kinds.push_back(collator.sortKey(e.kind));
+            kinds.push_back(TurkishText::nameSortKey(e.kind));
     }
     std::vector<int> order(entries.size());
+    if (key == FileSortKey::name && ranked) {
+        // Folders first, then the name's place (reversed when descending), then the original
+        // place, which keeps equal names in order: one compact number pair per entry.
+        std::vector<std::pair<quint64, int>> keys(entries.size());
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const quint64 rank = quint64(entries[i].nameRank);
+            keys[i] = {(entries[i].isDirectory ? 0 : quint64(1) << 62) | (ascending ? rank : (quint64(1) << 62) - 1 - rank),
+                       int(i)};
+        }
+        std::sort(keys.begin(), keys.end());
+        for (size_t i = 0; i < keys.size(); ++i)
+            order[i] = keys[i].second;
+        return order;
+    }
     std::iota(order.begin(), order.end(), 0);
+    if (key == FileSortKey::name) {
+        // The common case without the general comparison's branches: folders first, then names,
+        // reversed when descending (equal names stay in order either way).
+        std::stable_sort(order.begin(), order.end(), [&](int i, int j) {
+            if (entries[i].isDirectory != entries[j].isDirectory)
+                return entries[i].isDirectory;
+            const int c = nameOrder(i, j);
+            return ascending ? c < 0 : c > 0;
+        });
+        return order;
+    }
     std::stable_sort(order.begin(), order.end(), [&](int i, int j) {
         return fsOrder(
-            entries[i], entries[j], key, ascending, [&] { return fsSign(names[i].compare(names[j])); },
+            entries[i], entries[j], key, ascending, [&] { return nameOrder(i, j); },
             [&] { return fsSign(kinds[i].compare(kinds[j])); });
     });
     return order;
@@ -128,40 +163,37 @@ std::vector<SortableEntry> sorted(std::vector<SortableEntry> entries, FileSortKe
 
 } // namespace FileSorting
 
-namespace NameFilter {
+namespace {
 
-bool matches(const QString &name, const QString &query)
+// A code unit that is a character by itself whatever surrounds it: printable ASCII, and the
+// dotless ı that Turkish folding leaves. A text made only of these needs no boundary search.
+bool nfSimpleUnit(char16_t u)
 {
-    qsizetype start = 0;
-    qsizetype end = query.size();
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && blank(query.at(start)))
-        ++start;
-    while (end > start && blank(query.at(end - 1)))
-        --end;
-    const QString q = query.mid(start, end - start);
-    if (q.isEmpty())
-        return true;
-    if (q.contains(QLatin1Char('*')) || q.contains(QLatin1Char('?')))
-        return wildcardMatch(TurkishText::fold(name), TurkishText::fold(q));
-    return TurkishText::fold(name).contains(TurkishText::fold(q));
+    return (u >= 0x20 && u < 0x7F) || u == 0x0131;
 }
 
-bool wildcardMatch(const QString &text, const QString &pattern)
+bool nfSimple(const QString &text)
 {
-    const QStringList t = TurkishText::graphemes(text);
-    const QStringList p = TurkishText::graphemes(pattern);
-    const QString star = QStringLiteral("*");
-    const QString any = QStringLiteral("?");
+    for (const QChar c : text)
+        if (!nfSimpleUnit(c.unicode()))
+            return false;
+    return true;
+}
+
+// The wildcard walk over any sequence of characters; `same(i, j)` compares text character i with
+// pattern character j, `star(j)` and `any(j)` tell the pattern's wildcards.
+template <typename Same, typename Star, typename Any>
+bool nfWildcard(qsizetype textSize, qsizetype patternSize, Same same, Star star, Any any)
+{
     qsizetype i = 0;
     qsizetype j = 0;
     qsizetype starAt = -1;
     qsizetype mark = 0;
-    while (i < t.size()) {
-        if (j < p.size() && (p[j] == any || p[j] == t[i])) {
+    while (i < textSize) {
+        if (j < patternSize && (any(j) || same(i, j))) {
             ++i;
             ++j;
-        } else if (j < p.size() && p[j] == star) {
+        } else if (j < patternSize && star(j)) {
             starAt = j;
             mark = i;
             ++j;
@@ -173,9 +205,78 @@ bool wildcardMatch(const QString &text, const QString &pattern)
             return false;
         }
     }
-    while (j < p.size() && p[j] == star)
+    while (j < patternSize && star(j))
         ++j;
-    return j == p.size();
+    return j == patternSize;
+}
+
+bool nfWildcardGraphemes(const QStringList &t, const QStringList &p)
+{
+    const QString star = QStringLiteral("*");
+    const QString any = QStringLiteral("?");
+    return nfWildcard(
+        t.size(), p.size(), [&](qsizetype i, qsizetype j) { return p[j] == t[i]; },
+        [&](qsizetype j) { return p[j] == star; }, [&](qsizetype j) { return p[j] == any; });
+}
+
+// Both texts of simple code units: characters are code units.
+bool nfWildcardUnits(const QString &t, const QString &p)
+{
+    const QChar *text = t.constData();
+    const QChar *pattern = p.constData();
+    return nfWildcard(
+        t.size(), p.size(), [&](qsizetype i, qsizetype j) { return pattern[j] == text[i]; },
+        [&](qsizetype j) { return pattern[j] == QLatin1Char('*'); },
+        [&](qsizetype j) { return pattern[j] == QLatin1Char('?'); });
+}
+
+} // namespace
+
+namespace NameFilter {
+
+Query::Query(const QString &query)
+{
+    qsizetype start = 0;
+    qsizetype end = query.size();
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (start < end && blank(query.at(start)))
+        ++start;
+    while (end > start && blank(query.at(end - 1)))
+        --end;
+    const QString q = query.mid(start, end - start);
+    m_empty = q.isEmpty();
+    if (m_empty)
+        return;
+    m_wildcard = q.contains(QLatin1Char('*')) || q.contains(QLatin1Char('?'));
+    m_folded = TurkishText::fold(q);
+    if (m_wildcard) {
+        m_pattern = TurkishText::graphemes(m_folded);
+        m_simple = nfSimple(m_folded);
+    }
+}
+
+bool Query::matches(const QString &name) const
+{
+    if (m_empty)
+        return true;
+    const QString folded = TurkishText::fold(name);
+    if (!m_wildcard)
+        return folded.contains(m_folded);
+    if (m_simple && nfSimple(folded))
+        return nfWildcardUnits(folded, m_folded);
+    return nfWildcardGraphemes(TurkishText::graphemes(folded), m_pattern);
+}
+
+bool matches(const QString &name, const QString &query)
+{
+    return Query(query).matches(name);
+}
+
+bool wildcardMatch(const QString &text, const QString &pattern)
+{
+    if (nfSimple(text) && nfSimple(pattern))
+        return nfWildcardUnits(text, pattern);
+    return nfWildcardGraphemes(TurkishText::graphemes(text), TurkishText::graphemes(pattern));
 }
 
 } // namespace NameFilter

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCollatorSortKey>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -31,6 +32,12 @@ struct SortableEntry
     QDateTime date;
     QString kind;
     qint64 size = 0;
+    // The name's sort key when made beforehand (off the main thread); else the sort makes it.
+    std::optional<QCollatorSortKey> nameKey;
+    // The name's place among the entries of one folder read (`rankSet`, 0 for none): when every
+    // entry has one of the same read, names are ordered by these numbers alone.
+    qint64 nameRank = -1;
+    quint64 rankSet = 0;
 };
 
 namespace FileSorting {
@@ -45,6 +52,23 @@ std::vector<int> sortedOrder(const std::vector<SortableEntry> &entries, FileSort
 } // namespace FileSorting
 
 namespace NameFilter {
+
+// The search field's text made ready once for many names: trimmed, folded, and as a wildcard
+// pattern split into characters.
+class Query
+{
+public:
+    explicit Query(const QString &query);
+    bool matches(const QString &name) const;
+
+private:
+    bool m_empty = true;
+    bool m_wildcard = false;
+    QString m_folded;
+    QStringList m_pattern;    // the folded pattern's characters
+    bool m_simple = false;    // every pattern character is one code unit of its own
+};
+
 // The search field's filter: substring, or a whole-name wildcard when "*" or "?" appears.
 bool matches(const QString &name, const QString &query);
 // "*" any run, "?" one character, over grapheme clusters.

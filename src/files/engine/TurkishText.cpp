@@ -12,7 +12,32 @@ QString lower(const QString &text)
     return turkish.toLower(text);
 }
 
-QString fold(const QString &text)
+namespace {
+
+// The fold of each ASCII character alone, or a null character where it is not one code unit.
+// An ASCII text folds character by character (no decomposition, no marks, and no casing context
+// but "I" before a combining dot, which is not ASCII), so the table gives exactly the fold.
+struct AsciiFolds
+{
+    char16_t unit[128];
+};
+
+QString slowFold(const QString &text);
+
+const AsciiFolds &asciiFolds()
+{
+    static const AsciiFolds table = [] {
+        AsciiFolds t{};
+        for (char16_t c = 0; c < 128; ++c) {
+            const QString folded = slowFold(QString(QChar(c)));
+            t.unit[c] = folded.size() == 1 ? folded.at(0).unicode() : 0;
+        }
+        return t;
+    }();
+    return table;
+}
+
+QString slowFold(const QString &text)
 {
     const QString decomposed = lower(text).normalized(QString::NormalizationForm_D);
     QString out;
@@ -25,6 +50,22 @@ QString fold(const QString &text)
         out.append(c);
     }
     return out.normalized(QString::NormalizationForm_C);
+}
+
+} // namespace
+
+QString fold(const QString &text)
+{
+    const AsciiFolds &table = asciiFolds();
+    QString out(text.size(), Qt::Uninitialized);
+    char16_t *to = reinterpret_cast<char16_t *>(out.data());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 128 || (u != 0 && table.unit[u] == 0))
+            return slowFold(text);
+        *to++ = u == 0 ? u : table.unit[u];
+    }
+    return out;
 }
 
 QStringList graphemes(const QString &text)
@@ -49,17 +90,34 @@ QLocale collationLocale()
     return user;
 }
 
-int compareNames(const QString &a, const QString &b)
+namespace {
+
+// QCollator is not safe to share between threads: one per thread, renewed when the locale changes.
+QCollator &threadCollator()
 {
-    // QCollator is not safe to share between threads; one per thread.
-    thread_local QCollator collator = [] {
+    const auto make = [] {
         QCollator c{collationLocale()};
         c.setNumericMode(true);
         c.setCaseSensitivity(Qt::CaseInsensitive);
         return c;
-    }();
-    const int r = collator.compare(a, b);
+    };
+    thread_local QCollator collator = make();
+    if (collator.locale() != collationLocale())
+        collator = make();
+    return collator;
+}
+
+} // namespace
+
+int compareNames(const QString &a, const QString &b)
+{
+    const int r = threadCollator().compare(a, b);
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+QCollatorSortKey nameSortKey(const QString &name)
+{
+    return threadCollator().sortKey(name);
 }
 
 } // namespace TurkishText

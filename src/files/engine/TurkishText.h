@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCollatorSortKey>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,8 @@ QString fold(const QString &text);
 QStringList graphemes(const QString &text);
 // Localized standard comparison (user's locale, numeric, case-insensitive): <0, 0 or >0.
 int compareNames(const QString &a, const QString &b);
+// A key that orders as compareNames does, for sorting many names (any thread).
+QCollatorSortKey nameSortKey(const QString &name);
 // The user's locale for name order; Turkish when the process runs in the C locale, which has no
 // collation of its own (a code-point order would put "B" before "a").
 QLocale collationLocale();

@@ -27,8 +27,9 @@ QList<FileItemPtr> shown(const QList<FileItemPtr> &all, const std::optional<QLis
     if (deepResults) {
         source = *deepResults;
     } else {
+        const NameFilter::Query filter(query);
         for (const FileItemPtr &item : all)
-            if (NameFilter::matches(item->name, query))
+            if (filter.matches(item->name))
                 source.append(item);
     }
     if (!showHidden)

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <dirent.h>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -117,6 +118,7 @@ void DeepSearch::walk(std::weak_ptr<DeepSearch> weak, QString root, QString quer
     ::closedir(top);
 
     const Workspace &workspace = Workspace::shared();
+    const NameFilter::Query filter(query);
     // Depth first: a stack of folders still to list, each listed in full when reached.
     QStringList stack{root};
     while (!stack.isEmpty()) {
@@ -124,33 +126,43 @@ void DeepSearch::walk(std::weak_ptr<DeepSearch> weak, QString root, QString quer
         DIR *dir = ::opendir(QFile::encodeName(folder).constData());
         if (!dir)
             continue; // unreadable: skipped without a message
+        const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+        std::optional<QString> location; // one per folder, at its first match
         QStringList subfolders;
         while (dirent *entry = ::readdir(dir)) {
-            const QString name = QFile::decodeName(entry->d_name);
-            if (name == QLatin1String(".") || name == QLatin1String(".."))
+            const char *raw = entry->d_name;
+            if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0)))
                 continue;
             std::shared_ptr<DeepSearch> search = weak.lock();
             if (!search || search->isCancelled()) {
                 ::closedir(dir);
                 return;
             }
-            if (!includeHidden && name.startsWith(QLatin1Char('.')))
+            if (!includeHidden && raw[0] == '.')
                 continue;
-            const QString path = folder.endsWith(QLatin1Char('/'))
-                                     ? QString(folder + name)
-                                     : QString(folder + QLatin1Char('/') + name);
+            const QString name = QFile::decodeName(raw);
             bool isFolder = entry->d_type == DT_DIR;
+            QString path;
             if (entry->d_type == DT_UNKNOWN) {
+                path = prefix + name;
                 struct stat st
                 {
                 };
                 isFolder = ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
             }
-            if (isFolder && !workspace.isFilePackage(path))
-                subfolders.append(path);
-            if (NameFilter::matches(name, query)) {
+            if (isFolder) {
+                if (path.isEmpty())
+                    path = prefix + name;
+                if (!workspace.isFilePackage(path))
+                    subfolders.append(path);
+            }
+            if (filter.matches(name)) {
+                if (path.isEmpty())
+                    path = prefix + name;
                 auto item = std::make_shared<FileItem>(QUrl::fromLocalFile(path));
-                item->location = deepSearchLocation(realRoot, folder);
+                if (!location)
+                    location = deepSearchLocation(realRoot, folder);
+                item->location = *location;
                 pending.append(item);
                 if (++count >= resultLimit) {
                     ::closedir(dir);

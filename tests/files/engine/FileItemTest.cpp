@@ -324,3 +324,61 @@ TEST_F(FileItemTest, RealPngThumbnail)
     EXPECT_FALSE(textCalled);
     EXPECT_TRUE(cache.hasFailed(*ThumbnailCache::key(FileItem(QUrl::fromLocalFile(text)), 64)));
 }
+
+// A large folder is read on several threads and its names are numbered there: the items keep
+// the system's order, and sorting by those numbers gives exactly what sorting by names gives
+// (equal names — "a" and "A" under a case-blind order — keep their places), in every key.
+TEST_F(FileItemTest, LargeReadKeepsOrderAndItsNameNumbersSortAsNames)
+{
+    QDir().mkpath(folder());
+    QStringList written;
+    for (int i = 0; i < 6000; ++i) {
+        const QString name = i % 7 == 0   ? QStringLiteral("Ä%1").arg(i % 50)
+                             : i % 5 == 0 ? QStringLiteral("a%1").arg(i % 40)
+                             : i % 3 == 0 ? QStringLiteral("A%1").arg(i % 40)
+                                          : QStringLiteral("Dosya %1.txt").arg(i);
+        if (written.contains(name))
+            continue;
+        written.append(name);
+        if (i % 11 == 0)
+            QDir().mkpath(folder() + '/' + name);
+        else
+            writeFile(folder() + '/' + name, QByteArray(i % 13, 'x'));
+    }
+    const auto result = DirectoryReader::readNow(QUrl::fromLocalFile(folder()));
+    const QList<FileItemPtr> items = std::get<QList<FileItemPtr>>(result);
+    ASSERT_EQ(items.size(), written.size());
+
+    QStringList system = QDir(folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted);
+    QStringList read;
+    for (const FileItemPtr &item : items)
+        read.append(item->name);
+    EXPECT_EQ(read, system); // one readdir order, whatever the threads
+
+    std::vector<SortableEntry> ranked;
+    std::vector<SortableEntry> plain;
+    for (const FileItemPtr &item : items) {
+        ranked.push_back(item->sortEntry());
+        SortableEntry e = item->sortEntry();
+        e.nameKey.reset();
+        e.rankSet = 0;
+        plain.push_back(e);
+    }
+    ASSERT_NE(ranked.front().rankSet, 0u);
+    for (const FileSortKey key : FileSortKeys::allCases())
+        for (const bool ascending : {true, false})
+            EXPECT_EQ(FileSorting::sortedOrder(ranked, key, ascending), FileSorting::sortedOrder(plain, key, ascending))
+                << FileSortKeys::rawValue(key).toStdString() << ascending;
+
+    // Items of two reads are never ordered by numbers that mean nothing across them.
+    const auto again = DirectoryReader::readNow(QUrl::fromLocalFile(folder()));
+    std::vector<SortableEntry> mixed = {std::get<QList<FileItemPtr>>(again).first()->sortEntry()};
+    mixed.insert(mixed.end(), ranked.begin(), ranked.begin() + 100);
+    std::vector<SortableEntry> mixedPlain = mixed;
+    for (SortableEntry &e : mixedPlain) {
+        e.nameKey.reset();
+        e.rankSet = 0;
+    }
+    EXPECT_EQ(FileSorting::sortedOrder(mixed, FileSortKey::name, true),
+              FileSorting::sortedOrder(mixedPlain, FileSortKey::name, true));
+}

@@ -1,6 +1,7 @@
 #include "files/engine/FileErrorText.h"
 #include "files/engine/FileFormat.h"
 #include "files/engine/FileSorting.h"
+#include "files/engine/TurkishText.h"
 
 #include <cerrno>
 #include <cmath>
@@ -79,11 +80,24 @@ TEST(NameFilterTest, Matches)
         {"IŞIK", "ışık", true},
         {"Işık", "isik", false}, // a dotless ı is its own letter, not an i without a mark
         {"İstanbul", "ist", true},
+        // Plain-letter names take a shorter road; these are its edges.
+        {"FILE.TXT", "*i*", false}, // Turkish: FILE folds to "fıle"
+        {"FILE.TXT", "*ı*", true},
+        {"a\r\nb", "a?b", true}, // CR LF is one character
+        {"a\rb", "a?b", true},
+        {"So\u0308g\u0306u\u0308t", "s?g?t", true}, // marks written apart
+        {"ağaç", "a?a*", true},
+        {"ø.txt", "?.txt", true},
+        {"øø.txt", "?.txt", false},
+        {"e\u0301", "?", true},
     };
     for (const Case &c : cases)
         EXPECT_EQ(NameFilter::matches(c.name, c.query), c.passes) << c.name.toStdString() << " / "
                                                                     << c.query.toStdString();
     EXPECT_TRUE(NameFilter::wildcardMatch(QStringLiteral("g\u0306x"), QStringLiteral("?x"))); // one grapheme
+    EXPECT_TRUE(NameFilter::wildcardMatch(QStringLiteral("a\r\nb"), QStringLiteral("a?b")));
+    EXPECT_FALSE(NameFilter::wildcardMatch(QStringLiteral("ab"), QStringLiteral("a?b")));
+    EXPECT_EQ(TurkishText::fold(QStringLiteral("MUSIC Söğüt")), QStringLiteral("musıc sogut"));
 }
 
 TEST(TypeSelectTest, WrapsFromStart)
