@@ -76,14 +76,7 @@ namespace NameValidation {
 
 std::optional<QString> validate(const QString &name)
 {
-    qsizetype start = 0;
-    qsizetype end = name.size();
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && blank(name.at(start)))
-        ++start;
-    while (end > start && blank(name.at(end - 1)))
-        --end;
-    const QString trimmed = name.mid(start, end - start);
+    const QString trimmed = TurkishText::trimBlanks(name);
     if (trimmed.isEmpty())
         return QStringLiteral("Ad boş olamaz.");
     if (trimmed == QLatin1String(".") || trimmed == QLatin1String(".."))

@@ -236,14 +236,7 @@ namespace NameFilter {
 
 Query::Query(const QString &query)
 {
-    qsizetype start = 0;
-    qsizetype end = query.size();
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && blank(query.at(start)))
-        ++start;
-    while (end > start && blank(query.at(end - 1)))
-        --end;
-    const QString q = query.mid(start, end - start);
+    const QString q = TurkishText::trimBlanks(query);
     m_empty = q.isEmpty();
     if (m_empty)
         return;

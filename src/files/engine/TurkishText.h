@@ -13,6 +13,8 @@ namespace TurkishText {
 QString lower(const QString &text);
 // Case- and diacritic-insensitive form in tr_TR: lower case, decomposed, marks dropped.
 QString fold(const QString &text);
+// The text without spaces and tabs at both ends (other white space stays).
+QString trimBlanks(const QString &text);
 // The user-perceived characters of a text, in order.
 QStringList graphemes(const QString &text);
 // Localized standard comparison (user's locale, numeric, case-insensitive): <0, 0 or >0.
