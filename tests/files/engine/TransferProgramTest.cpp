@@ -15,7 +15,7 @@ namespace {
 
 const QString tessaranProgram = QStringLiteral(TESSARAN_BUILD_DIR "/Tessaran.app/Contents/MacOS/Tessaran");
 
-struct ProgramRun
+struct TessaranRun
 {
     int exitCode = -1;
     QStringList out;
@@ -32,7 +32,7 @@ void startTessaran(QProcess &program, const QStringList &arguments, const QStrin
     program.waitForStarted();
 }
 
-ProgramRun finishTessaran(QProcess &program)
+TessaranRun finishTessaran(QProcess &program)
 {
     if (!program.waitForFinished(60000))
         return {};
@@ -41,7 +41,7 @@ ProgramRun finishTessaran(QProcess &program)
             QString::fromUtf8(program.readAllStandardError())};
 }
 
-ProgramRun runTessaran(const QStringList &arguments, const QString &home)
+TessaranRun runTessaran(const QStringList &arguments, const QString &home)
 {
     QProcess program;
     startTessaran(program, arguments, home);
@@ -81,7 +81,7 @@ TEST_F(TransferProgramTest, CommandLineCopyConflictsAndErrors)
 {
     const QRegularExpression summary(
         R"(^files-transfer copy items=(\d+)/(\d+) bytes=(\d+)/(\d+) errors=(\d+) cancelled=([01]) seconds=\d+\.\d{3}$)");
-    const ProgramRun copied = runTessaran({"--files-transfer", "copy", dir + "/to", dir + "/a.txt", dir + "/klasör"}, home());
+    const TessaranRun copied = runTessaran({"--files-transfer", "copy", dir + "/to", dir + "/a.txt", dir + "/klasör"}, home());
     EXPECT_EQ(copied.exitCode, 0) << copied.err.toStdString();
     ASSERT_EQ(copied.out.size(), 1);
     const auto match = summary.match(copied.out.first());
@@ -94,16 +94,16 @@ TEST_F(TransferProgramTest, CommandLineCopyConflictsAndErrors)
 
     // Again: conflicts are skipped unless asked otherwise; keepBoth takes the next free name.
     writeFile(dir + "/a.txt", "changed");
-    const ProgramRun skipped = runTessaran({"--files-transfer", "copy", dir + "/to", dir + "/a.txt"}, home());
+    const TessaranRun skipped = runTessaran({"--files-transfer", "copy", dir + "/to", dir + "/a.txt"}, home());
     EXPECT_EQ(skipped.exitCode, 0);
     EXPECT_EQ(QFile(dir + "/to/a.txt").size(), 3);
-    const ProgramRun kept =
+    const TessaranRun kept =
         runTessaran({"--files-conflict", "keepBoth", "--files-transfer", "copy", dir + "/to", dir + "/a.txt"}, home());
     EXPECT_EQ(kept.exitCode, 0);
     EXPECT_EQ(QFile(dir + "/to/a (2).txt").size(), 7);
 
     // A missing source: its line first, then the summary; status 1.
-    const ProgramRun failed = runTessaran({"--files-transfer", "move", dir + "/to", dir + "/yok.txt"}, home());
+    const TessaranRun failed = runTessaran({"--files-transfer", "move", dir + "/to", dir + "/yok.txt"}, home());
     EXPECT_EQ(failed.exitCode, 1);
     ASSERT_EQ(failed.out.size(), 2);
     EXPECT_TRUE(failed.out.first().contains("yok.txt")) << failed.out.first().toStdString();
@@ -120,7 +120,7 @@ TEST_F(TransferProgramTest, CommandLineUsageErrorsTouchNothing)
         {"--files-transfer", "move"},
     };
     for (const QStringList &arguments : bad) {
-        const ProgramRun run = runTessaran(arguments, home());
+        const TessaranRun run = runTessaran(arguments, home());
         EXPECT_EQ(run.exitCode, 2) << arguments.join(' ').toStdString();
         EXPECT_TRUE(run.out.isEmpty());
         EXPECT_FALSE(run.err.trimmed().isEmpty());
@@ -136,7 +136,7 @@ TEST_F(TransferProgramTest, CommandLineTermCancelsMidFile)
     QProcess program;
     startTessaran(program, {"--files-throttle", "--files-transfer", "copy", dir + "/to", big}, home());
     ASSERT_TRUE(terminateOnceCreated(program, dir + "/to/big.bin"));
-    const ProgramRun run = finishTessaran(program);
+    const TessaranRun run = finishTessaran(program);
     EXPECT_EQ(run.exitCode, 1);
     ASSERT_FALSE(run.out.isEmpty());
     EXPECT_TRUE(run.out.last().contains(" cancelled=1 ")) << run.out.last().toStdString();
@@ -151,7 +151,7 @@ TEST_F(TransferProgramTest, QuitDuringACopyLeavesNoPartialFile)
     QProcess program;
     startTessaran(program, {"--files-throttle", "--files-open", dir, "--files-copy", big, dir + "/to"}, home());
     ASSERT_TRUE(terminateOnceCreated(program, dir + "/to/big.bin"));
-    const ProgramRun run = finishTessaran(program);
+    const TessaranRun run = finishTessaran(program);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(dir + "/to/big.bin"));
     EXPECT_EQ(QFileInfo(big).size(), qint64(48) << 20);
