@@ -79,11 +79,6 @@ void browserStartDrag(QAbstractItemView *view, BrowserViewController *browser)
     drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
 }
 
-bool browserCommandHeld()
-{
-    return QGuiApplication::queryKeyboardModifiers() & Qt::MetaModifier;
-}
-
 } // namespace
 
 BrowserModel::BrowserModel(BrowserViewController *browser) : QAbstractTableModel(browser), m_browser(browser)
