@@ -126,8 +126,15 @@ TEST(FilesSelfTestSupport, ScratchFolderRule)
         {base + "/missing", base + "/missing"}, // missing: judged by its text
         {"/private/tmp/fmwin-none", "/private/tmp/fmwin-none"},
         {"/usr/x", std::nullopt},
-        {"relative/x", std::nullopt},
     };
     for (const Case &c : cases)
         EXPECT_EQ(FilesSelfTestSupport::scratchFolder(c.argument), c.accepted) << c.argument.toStdString();
+
+    // Relative text is taken from the working folder (the checkout itself may lie under /tmp).
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QStringLiteral("/")));
+    EXPECT_EQ(FilesSelfTestSupport::scratchFolder(QStringLiteral("relative/x")), std::nullopt);
+    ASSERT_TRUE(QDir::setCurrent(base));
+    EXPECT_EQ(FilesSelfTestSupport::scratchFolder(QStringLiteral("ok")), base + QStringLiteral("/ok"));
+    QDir::setCurrent(previous);
 }
