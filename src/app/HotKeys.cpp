@@ -20,8 +20,8 @@ HotKeyRegistrar &HotKeys::registrar() const
 
 std::optional<std::pair<quint32, quint32>> HotKeys::combination(quint32 id) const
 {
-    const auto it = m_specs.find(id);
-    if (it == m_specs.end())
+    const auto it = m_combinations.find(id);
+    if (it == m_combinations.end())
         return std::nullopt;
     return it->second;
 }
@@ -67,13 +67,13 @@ bool HotKeys::registerHotKey(quint32 id, quint32 keyCode, quint32 modifiers, Han
     installIfNeeded();
     m_handlers[id] = std::move(handler);
     const auto wanted = std::make_pair(keyCode, modifiers);
-    if (const auto old = m_specs.find(id); old != m_specs.end() && old->second != wanted) {
+    if (const auto old = m_combinations.find(id); old != m_combinations.end() && old->second != wanted) {
         if (const auto ref = m_refs.find(id); ref != m_refs.end()) {
             registrar().unregisterHotKey(ref->second);
             m_refs.erase(ref);
         }
     }
-    m_specs[id] = wanted;
+    m_combinations[id] = wanted;
     if (m_paused)
         return true;
     if (m_refs.count(id))
@@ -88,7 +88,7 @@ void HotKeys::unregister(quint32 id)
         m_refs.erase(ref);
     }
     m_handlers.erase(id);
-    m_specs.erase(id);
+    m_combinations.erase(id);
 }
 
 void HotKeys::pauseAll()
@@ -102,7 +102,7 @@ void HotKeys::pauseAll()
 void HotKeys::resumeAll()
 {
     m_paused = false;
-    for (const auto &[id, keys] : m_specs) {
+    for (const auto &[id, keys] : m_combinations) {
         if (!m_refs.count(id))
             registerWithSystem(id, keys.first, keys.second);
     }

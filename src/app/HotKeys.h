@@ -45,7 +45,7 @@ private:
     HotKeyRegistrar *m_registrar;
     std::map<quint32, Handler> m_handlers;
     std::map<quint32, HotKeyRegistrar::Ref> m_refs;
-    std::map<quint32, std::pair<quint32, quint32>> m_specs;
+    std::map<quint32, std::pair<quint32, quint32>> m_combinations;
     bool m_paused = false;
     bool m_installed = false;
     // Lets a press queued before this object died find out (tests make short-lived ones).

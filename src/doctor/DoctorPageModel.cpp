@@ -23,9 +23,9 @@ QString totalText(int total)
     return QString::number(total) + QStringLiteral(" kontrol");
 }
 
-QList<ChipSpec> chips(const DoctorSummary::Counts &counts)
+QList<ChipLook> chips(const DoctorSummary::Counts &counts)
 {
-    QList<ChipSpec> list{{QString::number(counts.ok) + QStringLiteral(" iyi"), Tint::green}};
+    QList<ChipLook> list{{QString::number(counts.ok) + QStringLiteral(" iyi"), Tint::green}};
     if (counts.warning >= 1)
         list.append({QString::number(counts.warning) + QStringLiteral(" uyarı"), Tint::orange});
     if (counts.problem >= 1)

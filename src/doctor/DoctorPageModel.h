@@ -31,14 +31,14 @@ Verdict verdict(const DoctorSummary::Counts &counts);
 // The badge turns while checks are still out.
 bool badgeSpins(bool running, const DoctorSummary::Counts &counts);
 
-struct ChipSpec
+struct ChipLook
 {
     QString text;
     Tint tint;
-    bool operator==(const ChipSpec &) const = default;
+    bool operator==(const ChipLook &) const = default;
 };
 QString totalText(int total); // "15 kontrol"
-QList<ChipSpec> chips(const DoctorSummary::Counts &counts);
+QList<ChipLook> chips(const DoctorSummary::Counts &counts);
 QString statusLine(bool running, const DoctorSummary::Counts &counts, const std::optional<QDateTime> &lastRun,
                    const QDateTime &now);
 

@@ -23,7 +23,7 @@ TEST(DoctorPageModelTest, HeaderFromCounts)
         bool running;
         Verdict verdict;
         bool spins;
-        QList<ChipSpec> chips;
+        QList<ChipLook> chips;
         QString status;
     } cases[] = {
         {{0, 0, 0, 0, 15},

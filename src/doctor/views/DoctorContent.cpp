@@ -274,11 +274,11 @@ void DoctorContent::redraw()
     m_badgeSpinner->setVisible(spinning);
 
     m_total->setText(DoctorPageModel::totalText(int(checks.size())));
-    const QList<DoctorPageModel::ChipSpec> specs = DoctorPageModel::chips(counts);
+    const QList<DoctorPageModel::ChipLook> looks = DoctorPageModel::chips(counts);
     qDeleteAll(m_chips);
     m_chips.clear();
-    for (const DoctorPageModel::ChipSpec &spec : specs) {
-        auto *chip = new Chip(spec.text, doctorTintColor(spec.tint), QString(), m_statusBlock);
+    for (const DoctorPageModel::ChipLook &look : looks) {
+        auto *chip = new Chip(look.text, doctorTintColor(look.tint), QString(), m_statusBlock);
         m_chips.append(chip);
         m_chipRow->insertWidget(m_chipRow->count() - 1, chip, 0, Qt::AlignVCenter);
     }

@@ -75,14 +75,14 @@ public:
     }
 };
 
-struct ColumnSpec
+struct ColumnLayout
 {
     QString title;
     AppColumn key;
     int ideal;
 };
 
-const ColumnSpec kColumns[] = {
+const ColumnLayout kColumns[] = {
     {QStringLiteral("Ad"), AppColumn::name, 170},
     {QStringLiteral("Sürüm"), AppColumn::version, 60},
     {QStringLiteral("Boyut"), AppColumn::size, 70},
@@ -98,7 +98,7 @@ ProgramsAppsTab::ProgramsAppsTab(ProgramsStore &store, ProgramsViewState &state,
 {
     setObjectName(QStringLiteral("appsTab"));
     QStringList titles;
-    for (const ColumnSpec &c : kColumns)
+    for (const ColumnLayout &c : kColumns)
         titles << c.title;
     m_table = addTable(QStringLiteral("appsTable"), titles);
     m_table->setIconSize(QSize(18, 18));
@@ -106,7 +106,7 @@ ProgramsAppsTab::ProgramsAppsTab(ProgramsStore &store, ProgramsViewState &state,
     QHeaderView *header = m_table->header();
     header->setMinimumSectionSize(46);
     QList<int> ideals;
-    for (const ColumnSpec &c : kColumns)
+    for (const ColumnLayout &c : kColumns)
         ideals << c.ideal + (c.key == AppColumn::source ? 14 : 0); // the source's symbol
     ProgramsWidgets::sizeColumns(m_table, ideals);
     connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
