@@ -14,7 +14,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QThread>
+#include <QThreadPool>
 
 #include <atomic>
 #include <mutex>
@@ -215,6 +217,16 @@ TEST_F(ServicesTest, VolumeStorePostsOnlyOnChangeAndDropsStaleScans)
     // Two scans overlap and the older one ends last: its result is dropped.
     std::atomic<int> started{0};
     std::atomic<bool> releaseFirst{false};
+    // Both scans must run at once, also on a one-processor machine; a failed check must not
+    // leave the first scan blocked and the pool waiting for it at exit.
+    QThreadPool &pool = *QThreadPool::globalInstance();
+    const int poolSize = pool.maxThreadCount();
+    pool.setMaxThreadCount(std::max(2, poolSize));
+    const auto restore = qScopeGuard([&] {
+        releaseFirst = true;
+        pool.waitForDone();
+        pool.setMaxThreadCount(poolSize);
+    });
     Volumes::Values usb;
     usb.path = "/media/usb";
     store.setScanner([&]() -> QList<Volumes::Values> {
@@ -226,6 +238,8 @@ TEST_F(ServicesTest, VolumeStorePostsOnlyOnChangeAndDropsStaleScans)
         return {root};
     });
     store.rescan();
+    // The second scan starts only once the first is inside the scanner, so the first is the stale one.
+    ASSERT_TRUE(svPumpUntil([&] { return started == 1; }));
     store.rescan();
     ASSERT_TRUE(svPumpUntil([&] { return started == 2; }));
     svPumpFor(50);
