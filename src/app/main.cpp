@@ -1,6 +1,7 @@
 // The one place that wires the engines to the widgets.
 #include "app/AppState.h"
 #include "app/views/TessaranApp.h"
+#include "contextmenu/ContextMenuStore.h"
 #include "contextmenu/TessaranAppDelegate.h"
 #include "files/engine/FilesTransferCommand.h"
 #include "files/engine/TransferCenter.h"
@@ -13,6 +14,7 @@
 #include "shared/AppIdentity.h"
 #include "app/views/DebugLaunch.h"
 #include "switcher/AltTabDebug.h"
+#include "switcher/AltTabService.h"
 #include "switcher/views/AltTabPanelWindow.h"
 #include "ui/Appearance.h"
 #include "ui/QtTurkish.h"
@@ -55,6 +57,12 @@ int main(int argc, char **argv)
     SnapPreviewWindow::install();
     TransferPanelWindow::install();
     AltTabDebug::setAppearanceHook(&DebugLaunch::applyAppearance);
+    // Modules reach the application core only through what is wired here.
+    AppState &state = AppState::shared();
+    const auto isEnabled = [&state](const QString &moduleID) { return state.isEnabled(moduleID); };
+    ContextMenuStore::shared().setAppHooks({isEnabled, [&state](const QString &page) { state.showMain(page); }});
+    TessaranAppDelegate::shared().setModuleCheck(isEnabled);
+    AltTabService::shared().setApplyAppState([&state] { state.apply(); });
     QtDialogs dialogs;
     Dialogs::setShared(&dialogs);
     // The session token and the command channel, before any command can arrive.

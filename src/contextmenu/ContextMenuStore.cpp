@@ -1,6 +1,5 @@
 #include "contextmenu/ContextMenuStore.h"
 
-#include "app/AppState.h"
 #include "contextmenu/FinderExtensionRegistry.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
@@ -27,8 +26,7 @@ ContextMenuStore &ContextMenuStore::shared()
 
 ContextMenuStore::ContextMenuStore(QString home, QObject *parent)
     : QObject(parent), m_home(std::move(home)), m_configFile(configPath(), QStringLiteral("contextmenu")),
-      m_appHooks{[](const QString &id) { return AppState::shared().isEnabled(id); },
-                 [](const QString &page) { AppState::shared().showMain(page); }}
+      m_appHooks{[](const QString &) { return false; }, [](const QString &) {}}
 {
     // Loading is not a change of the document: nothing is saved here.
     m_config = ContextMenuConfig::load(m_configFile);

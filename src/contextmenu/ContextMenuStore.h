@@ -94,7 +94,8 @@ public:
     // The terminal every Mac has, for when the chosen one is gone.
     inline static const QString fallbackTerminalID = QStringLiteral("com.apple.Terminal");
 
-    // What execution asks of the application core; the defaults go to AppState.
+    // What execution asks of the application core, wired at start. Until then no module counts
+    // as on and the main window is not shown.
     struct AppHooks
     {
         std::function<bool(const QString &moduleID)> isModuleEnabled;

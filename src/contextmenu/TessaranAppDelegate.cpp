@@ -1,6 +1,5 @@
 #include "contextmenu/TessaranAppDelegate.h"
 
-#include "app/AppState.h"
 #include "app/CommandLog.h"
 #include "app/CommandSender.h"
 #include "app/SessionToken.h"
@@ -37,7 +36,7 @@ TessaranAppDelegate::Services TessaranAppDelegate::defaultServices()
         [] { SessionToken::shared(); },
         [](const std::optional<QString> &token) { return SessionToken::shared().accepts(token); },
         [](const CommandChannel::Peer &peer) { return CommandSender::shared().verify(peer); },
-        [](const QString &moduleID) { return AppState::shared().isEnabled(moduleID); },
+        [](const QString &) { return false; },
         [](const QString &line) { CommandLog::log(line); },
         [](const ContextCommand &command) { ContextMenuStore::shared().execute(command); },
     };

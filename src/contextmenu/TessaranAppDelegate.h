@@ -35,7 +35,13 @@ public:
     explicit TessaranAppDelegate(Services services = defaultServices(), QObject *parent = nullptr);
     ~TessaranAppDelegate() override;
 
+    // The module check is the application's: until it is wired every module counts as off,
+    // so no command runs.
     static Services defaultServices();
+    void setModuleCheck(std::function<bool(const QString &moduleID)> isEnabled)
+    {
+        m_services.isEnabled = std::move(isEnabled);
+    }
 
     // Creates this launch's session token, then starts listening for commands. The handler is
     // installed again once the event loop runs (launching has then finished), so a command that

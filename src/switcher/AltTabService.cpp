@@ -1,7 +1,6 @@
 #include "switcher/AltTabService.h"
 
 #include "app/Accessibility.h"
-#include "app/AppState.h"
 #include "app/HotKeys.h"
 #include "app/ShortcutStore.h"
 #include "platform/Defaults.h"
@@ -45,8 +44,7 @@ AltTabService::AltTabService(Environment environment, QObject *parent)
     , m_panel(environment.panel ? *environment.panel : AltTabPanel::shared())
     , m_previews(environment.previews ? *environment.previews : AltTabPreviews::shared())
     , m_defaults(environment.defaults)
-    , m_applyAppState(environment.applyAppState ? environment.applyAppState
-                                                : std::function<void()>([] { AppState::shared().apply(); }))
+    , m_applyAppState(std::move(environment.applyAppState))
     , m_isTrusted(environment.isTrusted ? environment.isTrusted : std::function<bool()>(&Accessibility::isTrusted))
     , m_tracker(m_desktop)
 {

@@ -63,6 +63,8 @@ public:
 
     const AltTabOptions &options() const { return m_options; }
     void setOptions(const AltTabOptions &options);
+    // The application wires its apply() here at start; it reruns when ⌘Tab is taken or given back.
+    void setApplyAppState(std::function<void()> apply) { m_applyAppState = std::move(apply); }
     bool running() const { return m_running; }
 
     void excludeApp(const QString &bundleID);

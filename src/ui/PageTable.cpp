@@ -36,12 +36,14 @@ const std::vector<std::pair<QString, PageFactory>> &PageSwitch::builtInPages()
         {QStringLiteral("taskbar"), [](const Module &m, PageContext &) { return new ComingSoonContent(m); }},
         {QStringLiteral("alttab"),
          [](const Module &, PageContext &context) {
-             return new AltTabContent(AltTabService::shared(), context.state);
+             AppState &state = context.state;
+             return new AltTabContent(AltTabService::shared(), [&state] { state.apply(); });
          }},
         {QStringLiteral("mixer"), [](const Module &m, PageContext &) { return new ComingSoonContent(m); }},
         {QStringLiteral("keys"),
          [](const Module &, PageContext &context) {
-             return new WinKeysContent(WinKeysService::shared(), context.state);
+             AppState &state = context.state;
+             return new WinKeysContent(WinKeysService::shared(), [&state] { state.apply(); });
          }},
         {QStringLiteral("files"), [](const Module &, PageContext &) { return new FilesPageContent; }},
         {QStringLiteral("contextmenu"),
@@ -53,11 +55,14 @@ const std::vector<std::pair<QString, PageFactory>> &PageSwitch::builtInPages()
          }},
         {QStringLiteral("snap"),
          [](const Module &, PageContext &context) {
-             return new SnapContent(context.state.snap(), context.state, ShortcutStore::shared());
+             auto *content = new SnapContent(context.state.snap(), ShortcutStore::shared());
+             QObject::connect(&context.state, &AppState::enabledChanged, content, &SnapContent::refreshShortcuts);
+             return content;
          }},
         {QStringLiteral("redquit"),
          [](const Module &, PageContext &context) {
-             return new RedQuitContent(context.state.redQuit(), context.state);
+             AppState &state = context.state;
+             return new RedQuitContent(state.redQuit(), [&state] { state.apply(); });
          }},
         {QStringLiteral("mouse"),
          [](const Module &, PageContext &context) {
@@ -67,7 +72,10 @@ const std::vector<std::pair<QString, PageFactory>> &PageSwitch::builtInPages()
         {QStringLiteral("programs"),
          [](const Module &, PageContext &) { return new ProgramsContent(ProgramsStore::shared()); }},
         {QStringLiteral("doctor"),
-         [](const Module &, PageContext &context) { return new DoctorContent(DoctorStore::shared(), context.state); }},
+         [](const Module &, PageContext &context) {
+             AppState &state = context.state;
+             return new DoctorContent(DoctorStore::shared(), [&state](const QString &page) { state.setSelected(page); });
+         }},
     };
     return pages;
 }

@@ -1,6 +1,5 @@
 #include "doctor/views/DoctorContent.h"
 
-#include "app/AppState.h"
 #include "doctor/DoctorStore.h"
 #include "doctor/views/DoctorCheckRow.h"
 #include "doctor/views/DoctorLabelStyle.h"
@@ -77,8 +76,8 @@ const QString kCopySymbol = QStringLiteral("doc.on.doc");
 
 } // namespace
 
-DoctorContent::DoctorContent(DoctorStore &store, AppState &state, QWidget *parent)
-    : QWidget(parent), m_store(store), m_state(state), m_seenChecks(store.checks())
+DoctorContent::DoctorContent(DoctorStore &store, std::function<void(const QString &page)> showPage, QWidget *parent)
+    : QWidget(parent), m_store(store), m_showPage(std::move(showPage)), m_seenChecks(store.checks())
 {
     setObjectName(QStringLiteral("doctorContent"));
     auto *page = new QVBoxLayout(this);
@@ -351,7 +350,8 @@ void DoctorContent::openLink(DoctorLink link)
     // Asked before the switch: the environment page takes the request as it is built.
     if (target.tab)
         EnvTabRequest::setPending(target.tab);
-    m_state.setSelected(target.page);
+    if (m_showPage)
+        m_showPage(target.page);
 }
 
 void DoctorContent::copyCommand(const QString &command)

@@ -7,7 +7,6 @@
 #include <QSet>
 #include <QWidget>
 
-class AppState;
 class Chip;
 class DoctorCheckRow;
 class DoctorSpinner;
@@ -27,7 +26,7 @@ class DoctorContent : public QWidget
     Q_OBJECT
 
 public:
-    DoctorContent(DoctorStore &store, AppState &state, QWidget *parent = nullptr);
+    DoctorContent(DoctorStore &store, std::function<void(const QString &page)> showPage, QWidget *parent = nullptr);
 
     const QSet<QString> &expanded() const { return m_expanded; }
     const QSet<QString> &userToggled() const { return m_userToggled; }
@@ -64,7 +63,7 @@ private:
     void redraw();
 
     DoctorStore &m_store;
-    AppState &m_state;
+    std::function<void(const QString &page)> m_showPage;
     QSet<QString> m_expanded;
     QSet<QString> m_userToggled;
     QList<DoctorCheck> m_seenChecks;

@@ -1,7 +1,6 @@
 #include "switcher/views/AltTabContent.h"
 
 #include "app/Accessibility.h"
-#include "app/AppState.h"
 #include "app/ShortcutStore.h"
 #include "app/views/ShortcutRecorder.h"
 #include "permissions/PermissionHealth.h"
@@ -109,11 +108,11 @@ const QList<QPair<QStringList, QString>> &AltTabContent::panelKeys()
     return keys;
 }
 
-AltTabContent::AltTabContent(AltTabService &service, AppState &state, ShortcutStore *shortcuts,
+AltTabContent::AltTabContent(AltTabService &service, std::function<void()> applySwitches, ShortcutStore *shortcuts,
                              PermissionHealth *health, QWidget *parent)
     : QWidget(parent)
     , m_service(service)
-    , m_state(state)
+    , m_applySwitches(std::move(applySwitches))
     , m_shortcuts(shortcuts ? *shortcuts : ShortcutStore::shared())
     , m_health(health ? *health : PermissionHealth::shared())
     , m_trusted(Accessibility::isTrusted())
@@ -525,7 +524,8 @@ void AltTabContent::refreshPermissions()
     m_trusted = Accessibility::isTrusted();
     m_screenRecording = AltTabPreviews::isAllowed();
     // A permission granted meanwhile starts the switcher now.
-    m_state.apply();
+    if (m_applySwitches)
+        m_applySwitches();
     rebuildScreenRecordingCard();
     refreshFromOptions();
 }

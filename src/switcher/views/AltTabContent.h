@@ -9,7 +9,6 @@
 
 class AltTabSample;
 class AltTabService;
-class AppState;
 class ConflictNotice;
 class KitLabel;
 class PermissionHealth;
@@ -48,7 +47,7 @@ class AltTabContent : public QWidget
     Q_OBJECT
 
 public:
-    AltTabContent(AltTabService &service, AppState &state, ShortcutStore *shortcuts = nullptr,
+    AltTabContent(AltTabService &service, std::function<void()> applySwitches, ShortcutStore *shortcuts = nullptr,
                   PermissionHealth *health = nullptr, QWidget *parent = nullptr);
 
     // Outside window switchers that fight for the same keys: bundle identifier to name.
@@ -83,7 +82,7 @@ private:
     void scrollToRequestedSection();
 
     AltTabService &m_service;
-    AppState &m_state;
+    std::function<void()> m_applySwitches;
     ShortcutStore &m_shortcuts;
     PermissionHealth &m_health;
     bool m_trusted;

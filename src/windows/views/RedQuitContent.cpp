@@ -1,6 +1,5 @@
 #include "windows/views/RedQuitContent.h"
 
-#include "app/AppState.h"
 #include "app/views/TessaranIcon.h"
 #include "permissions/PermissionHealth.h"
 #include "permissions/views/AccessibilityPermissionCard.h"
@@ -95,9 +94,9 @@ QString ExceptionRow::displayName(const QString &bundleID, Desktop &desktop)
     return name;
 }
 
-RedQuitContent::RedQuitContent(RedQuitService &service, AppState &state, PermissionHealth *health,
+RedQuitContent::RedQuitContent(RedQuitService &service, std::function<void()> applySwitches, PermissionHealth *health,
                                Desktop *desktop, QWidget *parent)
-    : QWidget(parent), m_service(service), m_state(state), m_desktop(desktop ? *desktop : Desktop::shared())
+    : QWidget(parent), m_service(service), m_applySwitches(std::move(applySwitches)), m_desktop(desktop ? *desktop : Desktop::shared())
 {
     setObjectName(QStringLiteral("redquit"));
     auto *outer = new QVBoxLayout(this);
@@ -285,5 +284,6 @@ void RedQuitContent::removeException(const QString &bundleID)
 
 void RedQuitContent::onAppActive()
 {
-    m_state.apply();
+    if (m_applySwitches)
+        m_applySwitches();
 }

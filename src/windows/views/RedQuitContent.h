@@ -6,7 +6,6 @@
 #include <functional>
 #include <optional>
 
-class AppState;
 class Desktop;
 class KitLabel;
 class PermissionHealth;
@@ -49,7 +48,7 @@ public:
     static inline const QString finderBundleID = QStringLiteral("com.apple.finder");
 
     // `desktop` nullptr: Desktop::shared().
-    RedQuitContent(RedQuitService &service, AppState &state, PermissionHealth *health = nullptr,
+    RedQuitContent(RedQuitService &service, std::function<void()> applySwitches, PermissionHealth *health = nullptr,
                    Desktop *desktop = nullptr, QWidget *parent = nullptr);
 
     // "Uygulama Ekle…": chooses applications and adds their bundle identifiers.
@@ -71,7 +70,7 @@ private:
     void refreshLastAction();
 
     RedQuitService &m_service;
-    AppState &m_state;
+    std::function<void()> m_applySwitches;
     Desktop &m_desktop;
     QComboBox *m_trigger = nullptr;
     QPushButton *m_add = nullptr;

@@ -1,6 +1,5 @@
 #include "windows/views/SnapContent.h"
 
-#include "app/AppState.h"
 #include "app/ShortcutStore.h"
 #include "permissions/PermissionHealth.h"
 #include "permissions/views/AccessibilityPermissionCard.h"
@@ -89,9 +88,8 @@ MacTilingNotice::MacTilingNotice(SnapService &snap, QWidget *parent) : Panel(18,
     connect(m_turnOff, &QPushButton::clicked, this, [&snap] { snap.setDragToEdge(false); });
 }
 
-SnapContent::SnapContent(SnapService &snap, AppState &state, ShortcutStore &shortcuts,
-                         PermissionHealth *health, QWidget *parent)
-    : QWidget(parent), m_snap(snap), m_state(state), m_shortcuts(shortcuts), m_macTiling(MacTiling::isOn())
+SnapContent::SnapContent(SnapService &snap, ShortcutStore &shortcuts, PermissionHealth *health, QWidget *parent)
+    : QWidget(parent), m_snap(snap), m_shortcuts(shortcuts), m_macTiling(MacTiling::isOn())
 {
     setObjectName(QStringLiteral("snap"));
     auto *outer = new QVBoxLayout(this);
@@ -208,7 +206,6 @@ SnapContent::SnapContent(SnapService &snap, AppState &state, ShortcutStore &shor
     connect(m_reset, &QPushButton::clicked, this, &SnapContent::confirmReset);
     connect(&m_shortcuts, &ShortcutStore::customChanged, this, &SnapContent::refreshShortcuts);
     connect(&m_shortcuts, &ShortcutStore::unavailableChanged, this, &SnapContent::refreshShortcuts);
-    connect(&m_state, &AppState::enabledChanged, this, &SnapContent::refreshShortcuts);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState appState) {
         if (appState == Qt::ApplicationActive && isVisible())
             refreshOnActivate();

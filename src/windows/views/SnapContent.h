@@ -8,7 +8,6 @@
 #include <QStringList>
 #include <QWidget>
 
-class AppState;
 class ConflictNotice;
 class KitLabel;
 class PermissionHealth;
@@ -48,8 +47,8 @@ public:
     static inline const QString conflictWhat =
         QStringLiteral("Pencere yaslama kısayolları ve kenara sürükleme");
 
-    SnapContent(SnapService &snap, AppState &state, ShortcutStore &shortcuts,
-                PermissionHealth *health = nullptr, QWidget *parent = nullptr);
+    SnapContent(SnapService &snap, ShortcutStore &shortcuts,
+            PermissionHealth *health = nullptr, QWidget *parent = nullptr);
 
     SnapTile *tile(SnapAction action) const;
     const QList<SnapTile *> &tiles() const { return m_tiles; }
@@ -67,17 +66,17 @@ public:
     void confirmReset();
     void refreshOnAppear();
     void refreshOnActivate();
+    // Also when modules are switched on or off: the application connects it.
+    void refreshShortcuts();
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void refreshShortcuts();
     void refreshNotices();
     void refreshMessage();
 
     SnapService &m_snap;
-    AppState &m_state;
     ShortcutStore &m_shortcuts;
     QStringList m_conflicts;
     bool m_macTiling;

@@ -2,7 +2,6 @@
 
 #include "switcher/views/AppPickerMenu.h"
 
-#include "app/AppState.h"
 #include "permissions/views/AccessibilityPermissionCard.h"
 #include "platform/Bundle.h"
 #include "platform/Desktop.h"
@@ -106,8 +105,8 @@ void wkClear(QLayout *layout)
 
 } // namespace
 
-WinKeysContent::WinKeysContent(WinKeysService &service, AppState &state, QWidget *parent)
-    : QWidget(parent), m_service(service), m_state(state)
+WinKeysContent::WinKeysContent(WinKeysService &service, std::function<void()> applySwitches, QWidget *parent)
+    : QWidget(parent), m_service(service), m_applySwitches(std::move(applySwitches))
 {
     setObjectName(QStringLiteral("keys"));
     auto *outer = new QVBoxLayout(this);
@@ -159,7 +158,8 @@ WinKeysContent::WinKeysContent(WinKeysService &service, AppState &state, QWidget
             return;
         m_service.refresh();
         reloadMac();
-        m_state.apply();
+        if (m_applySwitches)
+            m_applySwitches();
     });
     refresh();
 }

@@ -11,7 +11,6 @@
 #include <optional>
 #include <utility>
 
-class AppState;
 class Chip;
 class KitLabel;
 class QButtonGroup;
@@ -34,7 +33,7 @@ class WinKeysContent : public QWidget
     Q_OBJECT
 
 public:
-    WinKeysContent(WinKeysService &service, AppState &state, QWidget *parent = nullptr);
+    WinKeysContent(WinKeysService &service, std::function<void()> applySwitches, QWidget *parent = nullptr);
     ~WinKeysContent() override;
 
     static const QHash<QString, QString> &knownAppNames();
@@ -90,7 +89,7 @@ private:
     void reloadMac();
 
     WinKeysService &m_service;
-    AppState &m_state;
+    std::function<void()> m_applySwitches;
     WinLayoutID m_preview = WinLayoutID::turkishQ;
     bool m_altGrLatched = false;
     bool m_optionHeld = false;

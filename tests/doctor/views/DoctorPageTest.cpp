@@ -85,7 +85,7 @@ TEST_F(DoctorPageTest, FirstVisitDuringARunThenResults)
 {
     AppState &state = makeState();
     store.run();
-    DoctorContent page(store, state);
+    DoctorContent page(store, [&state](const QString &target) { state.setSelected(target); });
     page.resize(900, 700);
     page.show();
     settle();
@@ -137,7 +137,7 @@ TEST_F(DoctorPageTest, ShownAgainWithinAMinute)
     store.run();
     finishRun();
     scheduler.advance(59);
-    DoctorContent page(store, state);
+    DoctorContent page(store, [&state](const QString &target) { state.setSelected(target); });
     page.show();
     settle();
     EXPECT_EQ(runs, QList<int>{1});
@@ -155,7 +155,7 @@ TEST_F(DoctorPageTest, LinksCopiesAndTheMessageLine)
     AppState &state = makeState();
     store.run();
     finishRun();
-    DoctorContent page(store, state);
+    DoctorContent page(store, [&state](const QString &target) { state.setSelected(target); });
     page.resize(900, 700);
     page.show();
     settle();
@@ -211,7 +211,7 @@ TEST_F(DoctorPageTest, HeaderNarrowsInTwoSteps)
     AppState &state = makeState();
     store.run();
     finishRun();
-    DoctorContent page(store, state);
+    DoctorContent page(store, [&state](const QString &target) { state.setSelected(target); });
     page.show();
     QList<DoctorPageModel::Arrangement> seen;
     for (int width = 1400; width >= 300; width -= 10) {
@@ -278,7 +278,8 @@ TEST_F(DoctorPageTest, ScreenshotsFromAFakeToolsRun)
     real.setMessage(QStringLiteral("Komut kopyalandı: brew upgrade"));
 
     PageSwitch::registerPage(QStringLiteral("doctor"), [&](const Module &, PageContext &context) {
-        return new DoctorContent(real, context.state);
+        AppState &state = context.state;
+        return new DoctorContent(real, [&state](const QString &page) { state.setSelected(page); });
     });
     AppState &s = makeState();
     s.setModuleEnabled(QStringLiteral("doctor"), true);

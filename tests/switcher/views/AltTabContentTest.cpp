@@ -80,7 +80,7 @@ protected:
     }
     AltTabContent &open()
     {
-        page = std::make_unique<AltTabContent>(*service, state, shortcuts.get());
+        page = std::make_unique<AltTabContent>(*service, [this] { state.apply(); }, shortcuts.get());
         page->resize(760, 900);
         page->show();
         return *page;

@@ -137,7 +137,8 @@ protected:
     }
     SnapContent &openSnap()
     {
-        snapPage = std::make_unique<SnapContent>(*snap, *state, *shortcuts);
+        snapPage = std::make_unique<SnapContent>(*snap, *shortcuts);
+        QObject::connect(state.get(), &AppState::enabledChanged, snapPage.get(), &SnapContent::refreshShortcuts);
         snapPage->resize(900, 1400);
         snapPage->show();
         QCoreApplication::processEvents();
@@ -154,7 +155,7 @@ protected:
             env.writeError = [](const QByteArray &) {};
             quit = std::make_unique<RedQuitService>(env);
         }
-        quitPage = std::make_unique<RedQuitContent>(*quit, *state, nullptr, &sim);
+        quitPage = std::make_unique<RedQuitContent>(*quit, [this] { state->apply(); }, nullptr, &sim);
         quitPage->resize(760, 700);
         quitPage->show();
         QCoreApplication::processEvents();

@@ -45,7 +45,8 @@ protected:
     WinKeysContent &show(int width = 900, int height = 700)
     {
         service = std::make_unique<WinKeysService>();
-        page = std::make_unique<WinKeysContent>(*service, makeState());
+        AppState &state = makeState();
+        page = std::make_unique<WinKeysContent>(*service, [&state] { state.apply(); });
         page->resize(width, height);
         page->show();
         scheduler.runPending();
