@@ -40,14 +40,16 @@ protected:
         StaticCode::setReader({});
         TempHomeTest::TearDown();
     }
-    // A store on standard roots whose only brew is `script`.
-    std::unique_ptr<ProgramsStore> storeWithBrew(const QByteArray &script)
+    // A store on standard roots whose only brew is `script`. Only a case about timing out shortens
+    // the waits (0.02: 0.3 s for the listings, 0.4 s for the JSON); a loaded machine can take longer
+    // than that to start a shell.
+    std::unique_ptr<ProgramsStore> storeWithBrew(const QByteArray &script, double timeoutScale = 1)
     {
         ToolPaths::set("brew",
                        script.isEmpty() ? scratch() + "/none" : writeScript(scratch() + "/bin/brew", script));
         ToolPaths::set("brew-local", scratch() + "/none-local");
         auto store = std::make_unique<ProgramsStore>(ProgramsRoots::standard(home()));
-        store->setBrewTimeoutScale(0.02); // 0.3 s for the listings, 0.4 s for the JSON
+        store->setBrewTimeoutScale(timeoutScale);
         return store;
     }
     void waitForBrew(ProgramsStore &store, double seconds = 10)
@@ -154,17 +156,19 @@ TEST_F(BrewStoreTest, FailuresTimeOutsAndCandidates)
         const char *script;
         ProgramsStore::BrewState expected;
         QStringList tokens;
+        double timeoutScale = 1;
     };
     const Case cases[] = {
         {"", {ProgramsStore::BrewState::missing, {}}, {}},
         {"exit 1\n", {ProgramsStore::BrewState::failed, "Homebrew hata verdi (çıkış kodu 1)."}, {}},
         {"[ \"$1\" = list ] && [ \"$2\" = --cask ] && { printf 'alpha 1\\nbeta 2\\n'; sleep 5; }\nexit 0\n",
          {ProgramsStore::BrewState::failed, "Homebrew zaman aşımına uğradı."},
-         {"alpha", "beta"}},
+         {"alpha", "beta"},
+         0.02},
         {"exit 0\n", {ProgramsStore::BrewState::ready, {}}, {}},
     };
     for (const Case &c : cases) {
-        auto store = storeWithBrew(c.script);
+        auto store = storeWithBrew(c.script, c.timeoutScale);
         store->refreshBrew();
         waitForBrew(*store);
         EXPECT_EQ(store->brew(), c.expected) << c.script;
