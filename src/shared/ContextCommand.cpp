@@ -90,6 +90,20 @@ QStringList ctxCommandPaths(const CtxQueryTable &table)
 
 } // namespace
 
+ContextCommand ContextCommand::withDir(Kind kind, const QString &dir)
+{
+    ContextCommand c(kind);
+    c.m_dir = dir;
+    return c;
+}
+
+ContextCommand ContextCommand::withPaths(Kind kind, const QStringList &paths)
+{
+    ContextCommand c(kind);
+    c.m_paths = paths;
+    return c;
+}
+
 ContextCommand ContextCommand::makeNew(const QString &type, const QString &dir)
 {
     ContextCommand c(Kind::New);
@@ -108,44 +122,32 @@ ContextCommand ContextCommand::openWith(const std::optional<QString> &app, const
 
 ContextCommand ContextCommand::terminal(const QString &dir)
 {
-    ContextCommand c(Kind::Terminal);
-    c.m_dir = dir;
-    return c;
+    return withDir(Kind::Terminal, dir);
 }
 
 ContextCommand ContextCommand::openInFiles(const QStringList &paths)
 {
-    ContextCommand c(Kind::OpenInFiles);
-    c.m_paths = paths;
-    return c;
+    return withPaths(Kind::OpenInFiles, paths);
 }
 
 ContextCommand ContextCommand::vscode(const QStringList &paths)
 {
-    ContextCommand c(Kind::VSCode);
-    c.m_paths = paths;
-    return c;
+    return withPaths(Kind::VSCode, paths);
 }
 
 ContextCommand ContextCommand::copyPath(const QStringList &paths)
 {
-    ContextCommand c(Kind::CopyPath);
-    c.m_paths = paths;
-    return c;
+    return withPaths(Kind::CopyPath, paths);
 }
 
 ContextCommand ContextCommand::cut(const QStringList &paths)
 {
-    ContextCommand c(Kind::Cut);
-    c.m_paths = paths;
-    return c;
+    return withPaths(Kind::Cut, paths);
 }
 
 ContextCommand ContextCommand::paste(const QString &dir)
 {
-    ContextCommand c(Kind::Paste);
-    c.m_dir = dir;
-    return c;
+    return withDir(Kind::Paste, dir);
 }
 
 ContextCommand ContextCommand::setHidden(bool show)

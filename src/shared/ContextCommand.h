@@ -65,6 +65,8 @@ public:
 
 private:
     explicit ContextCommand(Kind kind) : m_kind(kind) {}
+    static ContextCommand withDir(Kind kind, const QString &dir);
+    static ContextCommand withPaths(Kind kind, const QStringList &paths);
 
     Kind m_kind;
     QString m_type;

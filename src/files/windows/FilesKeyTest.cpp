@@ -10,7 +10,6 @@
 #include "files/windows/FilesWindows.h"
 #include "platform/Dispatch.h"
 #include "platform/KeyDownMonitor.h"
-#include "platform/LaunchArgs.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -319,17 +318,8 @@ void run(const QString &scratch)
 
 void runIfRequested()
 {
-    const QStringList arguments = LaunchArgs::all();
-    const int at = int(arguments.indexOf(QStringLiteral("--files-keytest")));
-    if (at < 0 || at + 1 >= arguments.size())
-        return;
-    const std::optional<QString> scratch = FilesSelfTestSupport::scratchFolder(arguments.at(at + 1));
-    if (!scratch) {
-        FilesSelfTestSupport::printLine(QStringLiteral("yalnız /tmp altında"));
-        FilesSelfTestSupport::exitProcess(2);
-        return;
-    }
-    run(*scratch);
+    if (const std::optional<QString> scratch = FilesSelfTestSupport::requestedScratch(QStringLiteral("--files-keytest")))
+        run(*scratch);
 }
 
 } // namespace FilesKeyTest

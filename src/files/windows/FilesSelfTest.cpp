@@ -8,7 +8,6 @@
 #include "files/windows/FilesSelfTestSupport.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
-#include "platform/LaunchArgs.h"
 
 #include <QDir>
 #include <QFile>
@@ -225,17 +224,8 @@ void run(const QString &scratch)
 
 void runIfRequested()
 {
-    const QStringList arguments = LaunchArgs::all();
-    const int at = int(arguments.indexOf(QStringLiteral("--files-selftest")));
-    if (at < 0 || at + 1 >= arguments.size())
-        return;
-    const std::optional<QString> scratch = FilesSelfTestSupport::scratchFolder(arguments.at(at + 1));
-    if (!scratch) {
-        FilesSelfTestSupport::printLine(QStringLiteral("yalnız /tmp altında"));
-        FilesSelfTestSupport::exitProcess(2);
-        return;
-    }
-    run(*scratch);
+    if (const std::optional<QString> scratch = FilesSelfTestSupport::requestedScratch(QStringLiteral("--files-selftest")))
+        run(*scratch);
 }
 
 } // namespace FilesSelfTest

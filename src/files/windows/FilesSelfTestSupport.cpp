@@ -1,5 +1,7 @@
 #include "files/windows/FilesSelfTestSupport.h"
 
+#include "platform/LaunchArgs.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
@@ -40,6 +42,20 @@ std::optional<QString> scratchFolder(const QString &argument)
             return std::nullopt;
     }
     return standard;
+}
+
+std::optional<QString> requestedScratch(const QString &flag)
+{
+    const QStringList arguments = LaunchArgs::all();
+    const int at = int(arguments.indexOf(flag));
+    if (at < 0 || at + 1 >= arguments.size())
+        return std::nullopt;
+    std::optional<QString> scratch = scratchFolder(arguments.at(at + 1));
+    if (!scratch) {
+        printLine(QStringLiteral("yalnız /tmp altında"));
+        exitProcess(2);
+    }
+    return scratch;
 }
 
 QString quotedList(const QStringList &texts)

@@ -12,10 +12,8 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QResizeEvent>
-#include <QVBoxLayout>
 
-PermissionsToolbar::PermissionsToolbar(QWidget *parent) : QWidget(parent)
+PermissionsToolbar::PermissionsToolbar(QWidget *parent) : WrappingBar(parent)
 {
     setObjectName(QStringLiteral("permissionsToolbar"));
     m_segments = new QButtonGroup(this);
@@ -63,14 +61,7 @@ PermissionsToolbar::PermissionsToolbar(QWidget *parent) : QWidget(parent)
     connect(m_search, &SearchField::textChanged, this, &PermissionsToolbar::queryEdited);
     connect(m_reload, &QPushButton::clicked, this, &PermissionsToolbar::reloadRequested);
 
-    auto *rows = new QVBoxLayout(this);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(Spacing::s);
-    m_top = new QHBoxLayout;
-    m_bottom = new QHBoxLayout;
-    rows->addLayout(m_top);
-    rows->addLayout(m_bottom);
-    arrange(true);
+    setPieces({m_picker, m_counts}, m_filters);
 }
 
 QPushButton *PermissionsToolbar::segment(PermView view) const
@@ -91,46 +82,7 @@ void PermissionsToolbar::setState(PermView view, bool showApple, const QString &
     if (m_counts->text() != counts) {
         m_counts->setText(counts);
         m_counts->updateGeometry();
-        arrange(fitsOnOneRow(width()));
+        refit();
     }
     m_reload->setEnabled(!loading);
-}
-
-bool PermissionsToolbar::fitsOnOneRow(int width) const
-{
-    // The wide row: picker, counts, a space of at least Spacing::s, filters, with the row's
-    // spacing between the picker, the counts and the filters.
-    const int needed = m_picker->width() + Spacing::s + m_counts->sizeHint().width() + Spacing::s + Spacing::s +
-                       m_filters->width();
-    return width >= needed;
-}
-
-void PermissionsToolbar::arrange(bool wide)
-{
-    if (wide == m_wide && m_arranged)
-        return;
-    m_arranged = true;
-    m_wide = wide;
-    while (m_top->count())
-        delete m_top->takeAt(0);
-    while (m_bottom->count())
-        delete m_bottom->takeAt(0);
-    m_top->setSpacing(Spacing::s);
-    m_top->addWidget(m_picker);
-    m_top->addWidget(m_counts);
-    if (wide) {
-        m_top->addSpacing(Spacing::s);
-        m_top->addStretch(1);
-        m_top->addWidget(m_filters);
-    } else {
-        m_top->addStretch(1);
-        m_bottom->addStretch(1);
-        m_bottom->addWidget(m_filters);
-    }
-}
-
-void PermissionsToolbar::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    arrange(fitsOnOneRow(event->size().width()));
 }

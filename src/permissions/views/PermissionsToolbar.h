@@ -1,19 +1,17 @@
 #pragma once
 
 #include "permissions/PermView.h"
-
-#include <QWidget>
+#include "ui/WrappingBar.h"
 
 class QButtonGroup;
 class QCheckBox;
-class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class SearchField;
 
 // The browser's toolbar: the grouping picker, the counts, and the Apple filter, search and
 // refresh. Lays itself out on one row when it fits, else on two.
-class PermissionsToolbar : public QWidget
+class PermissionsToolbar : public WrappingBar
 {
     Q_OBJECT
 
@@ -27,7 +25,6 @@ public:
     QCheckBox *appleBox() const { return m_apple; }
     SearchField *searchField() const { return m_search; }
     QPushButton *reloadButton() const { return m_reload; }
-    bool isWide() const { return m_wide; }
 
 Q_SIGNALS:
     void viewChosen(PermView view);
@@ -35,13 +32,7 @@ Q_SIGNALS:
     void queryEdited(const QString &query);
     void reloadRequested();
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
-    void arrange(bool wide);
-    bool fitsOnOneRow(int width) const;
-
     QWidget *m_picker;
     QButtonGroup *m_segments;
     QLabel *m_counts;
@@ -49,8 +40,4 @@ private:
     QCheckBox *m_apple;
     SearchField *m_search;
     QPushButton *m_reload;
-    QHBoxLayout *m_top;
-    QHBoxLayout *m_bottom;
-    bool m_wide = true;
-    bool m_arranged = false;
 };

@@ -11,8 +11,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QResizeEvent>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -33,7 +31,7 @@ QString tabTitle(ProgramsTab tab)
 
 } // namespace
 
-ProgramsTabBar::ProgramsTabBar(QWidget *parent) : QWidget(parent)
+ProgramsTabBar::ProgramsTabBar(QWidget *parent) : WrappingBar(parent)
 {
     setObjectName(QStringLiteral("programsTabBar"));
     m_segments = new QButtonGroup(this);
@@ -77,14 +75,8 @@ ProgramsTabBar::ProgramsTabBar(QWidget *parent) : QWidget(parent)
     connect(m_rescan, &QPushButton::clicked, this, &ProgramsTabBar::rescanRequested);
     controls->addWidget(m_rescan);
 
-    auto *rows = new QVBoxLayout(this);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(Spacing::s);
-    m_top = new QHBoxLayout;
-    m_bottom = new QHBoxLayout;
-    rows->addLayout(m_top);
-    rows->addLayout(m_bottom);
-    arrange(true);
+    // The wide row keeps a space of Spacing::s free besides its spacing.
+    setPieces({m_picker}, m_controls, Spacing::s);
 }
 
 QPushButton *ProgramsTabBar::segment(ProgramsTab tab) const
@@ -106,48 +98,10 @@ void ProgramsTabBar::setState(ProgramsTab tab, std::optional<ProgramSource> sour
     m_rescan->setEnabled(rescanEnabled);
     const bool showSource = tab == ProgramsTab::apps;
     const bool showSearch = tab != ProgramsTab::orphans;
-    if (m_source->isVisibleTo(m_controls) != showSource || m_search->isVisibleTo(m_controls) != showSearch ||
-        !m_arranged) {
+    if (m_source->isVisibleTo(m_controls) != showSource || m_search->isVisibleTo(m_controls) != showSearch) {
         m_source->setVisible(showSource);
         m_search->setVisible(showSearch);
         m_controls->setFixedSize(m_controls->sizeHint());
-        m_arranged = false;
-        arrange(fitsOnOneRow(width()));
+        refit();
     }
-}
-
-bool ProgramsTabBar::fitsOnOneRow(int width) const
-{
-    // Picker, a space of at least Spacing::s, controls, with the row's spacing between them.
-    return width >= m_picker->width() + Spacing::s + Spacing::s + Spacing::s + m_controls->width();
-}
-
-void ProgramsTabBar::arrange(bool wide)
-{
-    if (wide == m_wide && m_arranged)
-        return;
-    m_arranged = true;
-    m_wide = wide;
-    while (m_top->count())
-        delete m_top->takeAt(0);
-    while (m_bottom->count())
-        delete m_bottom->takeAt(0);
-    m_top->setSpacing(Spacing::s);
-    m_bottom->setSpacing(Spacing::s);
-    m_top->addWidget(m_picker);
-    if (wide) {
-        m_top->addSpacing(Spacing::s);
-        m_top->addStretch(1);
-        m_top->addWidget(m_controls);
-    } else {
-        m_top->addStretch(1);
-        m_bottom->addStretch(1);
-        m_bottom->addWidget(m_controls);
-    }
-}
-
-void ProgramsTabBar::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    arrange(fitsOnOneRow(event->size().width()));
 }

@@ -2,18 +2,16 @@
 
 #include "programs/ProgramInfo.h"
 #include "programs/ProgramsTab.h"
-
-#include <QWidget>
+#include "ui/WrappingBar.h"
 
 class QButtonGroup;
 class QComboBox;
-class QHBoxLayout;
 class QPushButton;
 class SearchField;
 
 // The tab picker with the tab's controls (source filter, search, rescan): on one row when they
 // fit, else the controls on a second row at the trailing edge.
-class ProgramsTabBar : public QWidget
+class ProgramsTabBar : public WrappingBar
 {
     Q_OBJECT
 
@@ -26,7 +24,6 @@ public:
     QComboBox *sourceFilter() const { return m_source; }
     SearchField *searchField() const { return m_search; }
     QPushButton *rescanButton() const { return m_rescan; }
-    bool isWide() const { return m_wide; }
 
 Q_SIGNALS:
     void tabChosen(ProgramsTab tab);
@@ -34,21 +31,11 @@ Q_SIGNALS:
     void queryEdited(const QString &query);
     void rescanRequested();
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
-    void arrange(bool wide);
-    bool fitsOnOneRow(int width) const;
-
     QWidget *m_picker;
     QButtonGroup *m_segments;
     QWidget *m_controls;
     QComboBox *m_source;
     SearchField *m_search;
     QPushButton *m_rescan;
-    QHBoxLayout *m_top;
-    QHBoxLayout *m_bottom;
-    bool m_wide = true;
-    bool m_arranged = false;
 };

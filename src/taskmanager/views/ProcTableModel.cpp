@@ -2,6 +2,7 @@
 
 #include "taskmanager/CPUScale.h"
 #include "taskmanager/TaskModel.h"
+#include "taskmanager/views/TableRows.h"
 #include "ui/FormatMemory.h"
 #include "ui/KitPaint.h"
 #include "ui/SystemColor.h"
@@ -37,10 +38,7 @@ ProcTableModel::ProcTableModel(TaskModel &tasks, QObject *parent)
 
 bool ProcTableModel::setRows(const QList<ProcRow> &rows)
 {
-    bool sameShape = rows.size() == m_rows.size();
-    for (qsizetype i = 0; sameShape && i < rows.size(); ++i)
-        sameShape = rows.at(i).id == m_rows.at(i).id;
-    if (!sameShape) {
+    if (!sameRowIds(m_rows, rows, [](const ProcRow &r) -> const QString & { return r.id; })) {
         beginResetModel();
         m_rows = rows;
         endResetModel();

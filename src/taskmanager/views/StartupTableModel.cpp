@@ -3,6 +3,7 @@
 #include "taskmanager/views/ImpactLabel.h"
 #include "taskmanager/views/StartupIcon.h"
 #include "taskmanager/views/StateLabel.h"
+#include "taskmanager/views/TableRows.h"
 #include "ui/KitPaint.h"
 #include "ui/Symbols.h"
 #include "ui/SystemColor.h"
@@ -33,10 +34,7 @@ QFont StartupTableModel::monoFont(qreal points)
 
 bool StartupTableModel::setRows(const QList<StartupTableRow> &rows)
 {
-    bool sameShape = rows.size() == m_rows.size();
-    for (qsizetype i = 0; sameShape && i < rows.size(); ++i)
-        sameShape = rows.at(i).row.id() == m_rows.at(i).row.id();
-    if (!sameShape) {
+    if (!sameRowIds(m_rows, rows, [](const StartupTableRow &r) { return r.row.id(); })) {
         beginResetModel();
         m_rows = rows;
         endResetModel();
