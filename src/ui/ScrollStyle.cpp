@@ -1,10 +1,12 @@
 #include "ui/ScrollStyle.h"
 
+#include "ui/Spacing.h"
 #include "ui/SystemColor.h"
 
 #include <QAbstractScrollArea>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 
 void ScrollStyle::apply(QAbstractScrollArea *area)
 {
@@ -37,4 +39,23 @@ void ScrollStyle::setUpPage(QScrollArea *area, Qt::ScrollBarPolicy vertical)
     area->setVerticalScrollBarPolicy(vertical);
     area->viewport()->setAutoFillBackground(false);
     apply(area);
+}
+
+QVBoxLayout *ScrollStyle::addPageColumn(QWidget *page, QScrollArea *area, const PageColumn &how)
+{
+    auto *outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(how.horizontal);
+    area->setVerticalScrollBarPolicy(how.vertical);
+    if (how.thinBars)
+        apply(area);
+    outer->addWidget(area);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(how.margins);
+    column->setSpacing(Spacing::m);
+    area->setWidget(content);
+    return column;
 }

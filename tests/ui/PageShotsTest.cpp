@@ -1,5 +1,6 @@
 // Every built page in the main window at the default and the minimum size, light and dark,
 // saved under the temporary folder's "tessaran-shots" for a person to look at.
+#include "../support/WindowShots.h"
 #include "UiFixture.h"
 #include "permissions/PermissionHealth.h"
 #include "permissions/PermissionsStore.h"
@@ -37,13 +38,6 @@ protected:
     }
 };
 
-QString pageShotPath(const QString &name)
-{
-    const QString dir = QDir::temp().filePath(QStringLiteral("tessaran-shots"));
-    QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + name;
-}
-
 TEST_F(PageShots, BuiltPagesAtDefaultAndMinimumSize)
 {
     LaunchArgs::set({QStringLiteral("Tessaran"), QStringLiteral("--tcc-db"), privacyDatabase()});
@@ -67,20 +61,15 @@ TEST_F(PageShots, BuiltPagesAtDefaultAndMinimumSize)
                                         QStringLiteral("contextmenu"), QStringLiteral("permissions")}) {
                 s.setSelected(page);
                 MainWindow window(&s);
-                window.setAttribute(Qt::WA_DeleteOnClose, false);
-                window.resize(size);
-                window.show();
-                // The window is fitted onto the offscreen screen (800 × 600) as it appears.
-                for (int pass = 0; pass < 2; ++pass) {
+                WindowShots::showSettled(window, size, [this] {
                     for (int i = 0; i < 4; ++i) {
                         scheduler.runPending();
                         QApplication::processEvents();
                     }
-                    window.resize(size);
-                }
+                });
                 const QImage img = window.grab().toImage();
                 ASSERT_EQ(img.size(), size);
-                img.save(pageShotPath(QStringLiteral("page-%1-%2%3.png")
+                img.save(WindowShots::path(QStringLiteral("page-%1-%2%3.png")
                                           .arg(page)
                                           .arg(size.width())
                                           .arg(mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString())));

@@ -1,5 +1,6 @@
 #include "windows/RedQuitService.h"
 
+#include "../support/SimApps.h"
 #include "../support/TempHome.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
@@ -89,12 +90,7 @@ protected:
     void addApp(qint32 pid, const QString &name, const std::optional<QString> &bundleID,
                 ActivationPolicy policy = ActivationPolicy::Regular)
     {
-        SimDesktop::App app;
-        app.pid = pid;
-        app.name = name;
-        app.bundleID = bundleID;
-        app.policy = policy;
-        sim.addApp(app);
+        sim.addApp(simApp(pid, name, bundleID, policy));
     }
 
     RedQuitService::Environment plainEnvironment()

@@ -22,21 +22,10 @@ ContextMenuContent::ContextMenuContent(ContextMenuStore &store, QWidget *parent)
       m_pinned(new PinnedAppsPanel(store)), m_pair(new QBoxLayout(QBoxLayout::TopToBottom))
 {
     setObjectName(QStringLiteral("contextmenu.page"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("contextmenu.scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    ScrollStyle::apply(scroll);
-    outer->addWidget(scroll);
-
-    auto *column = new QWidget;
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, Spacing::m);
-    layout->setSpacing(Spacing::m);
+    QVBoxLayout *layout = ScrollStyle::addPageColumn(
+        this, scroll, {.horizontal = Qt::ScrollBarAlwaysOff, .margins = QMargins(0, 0, 0, Spacing::m)});
     layout->addWidget(m_status);
     m_pair->setSpacing(Spacing::m);
     m_pair->addWidget(m_items, 0, Qt::AlignTop);
@@ -46,7 +35,6 @@ ContextMenuContent::ContextMenuContent(ContextMenuStore &store, QWidget *parent)
     layout->addWidget(m_templates);
     layout->addWidget(m_pinned);
     layout->addStretch();
-    scroll->setWidget(column);
     arrange(width());
 
     // Coming back to the application: the extension may have been switched on meanwhile.

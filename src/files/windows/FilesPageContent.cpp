@@ -43,19 +43,8 @@ const QList<std::pair<QString, QString>> &filesPageStartChoices()
 FilesPageContent::FilesPageContent(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("files.pageContent"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    ScrollStyle::apply(scroll);
-    outer->addWidget(scroll);
-    auto *column = new QWidget;
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, Spacing::m);
-    layout->setSpacing(Spacing::m);
+    QVBoxLayout *layout = ScrollStyle::addPageColumn(
+        this, new QScrollArea, {.horizontal = Qt::ScrollBarAlwaysOff, .margins = QMargins(0, 0, 0, Spacing::m)});
 
     // Counts.
     auto *stats = new StatRow;
@@ -207,7 +196,6 @@ FilesPageContent::FilesPageContent(QWidget *parent) : QWidget(parent)
     keys->addWidget(gridWidget);
     layout->addWidget(keys);
     layout->addStretch();
-    scroll->setWidget(column);
 
     refreshPreferences();
     connect(&FilesWindows::shared(), &FilesWindows::didChange, this,

@@ -44,20 +44,9 @@ MouseContent::MouseContent(MouseService &service, std::function<void()> applySta
     , m_inputMonitoring(MouseService::inputMonitoringGranted())
 {
     setObjectName(QStringLiteral("mouse"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("mouseScroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    ScrollStyle::apply(m_scroll);
-    outer->addWidget(m_scroll);
-    auto *content = new QWidget;
-    auto *stack = new QVBoxLayout(content);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(Spacing::m);
-    m_scroll->setWidget(content);
+    QVBoxLayout *stack = ScrollStyle::addPageColumn(this, m_scroll);
 
     m_conflictNotice = new ConflictNotice({}, QStringLiteral("Kaydırma yönü ve hız ayarları"));
     m_conflictNotice->setObjectName(QStringLiteral("conflictNotice"));

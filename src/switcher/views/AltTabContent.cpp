@@ -21,7 +21,6 @@
 #include "ui/ConflictNotice.h"
 #include "ui/KeyCaps.h"
 #include "ui/KitLabel.h"
-#include "ui/Panel.h"
 #include "ui/PermissionCard.h"
 #include "ui/Segmented.h"
 #include "ui/ScrollStyle.h"
@@ -33,7 +32,6 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -43,20 +41,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
-
-namespace {
-
-QFrame *pageDivider()
-{
-    auto *line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setStyleSheet(QStringLiteral("color: rgba(128,128,128,70);"));
-    line->setFixedHeight(1);
-    return line;
-}
-
-} // namespace
 
 AltTabShortcutRow::AltTabShortcutRow(const QString &id, const QString &title, const QString &detail,
                                      ShortcutStore &store, QWidget *parent)
@@ -119,19 +103,9 @@ AltTabContent::AltTabContent(AltTabService &service, std::function<void()> apply
     , m_screenRecording(AltTabPreviews::isAllowed())
 {
     setObjectName(QStringLiteral("alttab"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("alttabScroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    ScrollStyle::apply(m_scroll);
-    outer->addWidget(m_scroll);
-    auto *content = new QWidget;
-    auto *stack = new QVBoxLayout(content);
-    stack->setSpacing(Spacing::m);
-    stack->setContentsMargins(0, 0, 0, 0);
-    m_scroll->setWidget(content);
+    QVBoxLayout *stack = ScrollStyle::addPageColumn(this, m_scroll, {.vertical = Qt::ScrollBarAsNeeded});
 
     // 1-3: notice and permission cards.
     m_conflictNotice = new ConflictNotice({}, QStringLiteral("Pencere değiştirici kısayolları"));
@@ -170,7 +144,7 @@ AltTabContent::AltTabContent(AltTabService &service, std::function<void()> apply
                                                 QStringLiteral("Öndeki uygulamanın pencereleri arasında geçiş."),
                                                 m_shortcuts));
     m_takeOver = toggle(&AltTabOptions::takeOverCommandTab);
-    stack->addWidget(section(QStringLiteral("Kısayollar"),
+    stack->addWidget(pageSection(QStringLiteral("Kısayollar"),
                              {m_shortcutRows[0], pageDivider(), m_shortcutRows[1], pageDivider(),
                               new SettingRow(QStringLiteral("⌘⇥'i devral"),
                                              QStringLiteral("macOS uygulama değiştiricisi yerine bu panel açılır. "
@@ -192,7 +166,7 @@ AltTabContent::AltTabContent(AltTabService &service, std::function<void()> apply
     });
     m_iconsOnly = toggle(&AltTabOptions::iconsOnly);
     m_sample = new AltTabSample(m_service.options());
-    stack->addWidget(section(QStringLiteral("Görünüm"),
+    stack->addWidget(pageSection(QStringLiteral("Görünüm"),
                              {new SettingRow(QStringLiteral("Önizleme boyutu"), m_sizePicker),
                               new SettingRow(QStringLiteral("Yalnız simge"),
                                              QStringLiteral("Önizleme çekilmez; en hızlı ve en az enerji."), m_iconsOnly),
@@ -229,7 +203,7 @@ AltTabContent::AltTabContent(AltTabService &service, std::function<void()> apply
     m_spacesNote->points(10.5).tone(KitLabel::Tone::tertiary).wrap();
     m_spacesNote->setObjectName(QStringLiteral("spacesNote"));
     spacesStack->addWidget(m_spacesNote);
-    stack->addWidget(section(
+    stack->addWidget(pageSection(
         QStringLiteral("Hangi pencereler"),
         {new SettingRow(QStringLiteral("Ekranlar"), QStringLiteral("Panel her zaman imlecin bulunduğu ekranda açılır."),
                         m_screens),
@@ -244,18 +218,14 @@ AltTabContent::AltTabContent(AltTabService &service, std::function<void()> apply
     m_excludedList = new QVBoxLayout(list);
     m_excludedList->setContentsMargins(0, 0, 0, 0);
     m_excludedList->setSpacing(10);
-    m_addButton = new QToolButton;
-    m_addButton->setObjectName(QStringLiteral("addExcludedApp"));
-    m_addButton->setText(QStringLiteral("Uygulama Ekle"));
-    m_addButton->setPopupMode(QToolButton::InstantPopup);
-    m_addMenu = new QMenu(m_addButton);
-    m_addButton->setMenu(m_addMenu);
+    m_addButton = appPickerButton(QStringLiteral("addExcludedApp"));
+    m_addMenu = m_addButton->menu();
     auto *addRow = new QWidget;
     auto *addLayout = new QHBoxLayout(addRow);
     addLayout->setContentsMargins(0, 0, 0, 0);
     addLayout->addWidget(m_addButton);
     addLayout->addStretch(1);
-    m_excludedSection = section(QStringLiteral("Hariç tutulan uygulamalar"), {list, addRow});
+    m_excludedSection = pageSection(QStringLiteral("Hariç tutulan uygulamalar"), {list, addRow});
     m_excludedSection->setObjectName(QStringLiteral("excluded"));
     stack->addWidget(m_excludedSection);
 
@@ -294,28 +264,6 @@ AltTabContent::AltTabContent(AltTabService &service, std::function<void()> apply
     refreshFromOptions();
     refreshConflicts();
     refreshRunningApps();
-}
-
-QWidget *AltTabContent::section(const QString &heading, const QList<QWidget *> &rows, QWidget **frame)
-{
-    auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(Spacing::s + 2);
-    auto *titleLabel = new KitLabel(heading);
-    titleLabel->points(13, QFont::DemiBold).tone(KitLabel::Tone::secondary);
-    column->addWidget(titleLabel);
-    auto *panel = new Panel;
-    auto *inner = new QWidget;
-    QVBoxLayout *rowsStack = leadingStack(inner);
-    rowsStack->setAlignment(Qt::Alignment());
-    for (QWidget *row : rows)
-        rowsStack->addWidget(row);
-    panel->addWidget(inner);
-    column->addWidget(panel);
-    if (frame)
-        *frame = panel;
-    return box;
 }
 
 SwitchToggle *AltTabContent::toggle(bool AltTabOptions::*field)

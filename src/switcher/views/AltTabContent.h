@@ -73,7 +73,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QWidget *section(const QString &title, const QList<QWidget *> &rows, QWidget **frame = nullptr);
     SwitchToggle *toggle(bool AltTabOptions::*field);
     QWidget *keyLegend();
     void rebuildScreenRecordingCard();

@@ -7,6 +7,17 @@
 #include "switcher/AppLookup.h"
 
 #include <QMenu>
+#include <QToolButton>
+
+QToolButton *appPickerButton(const QString &name)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(name);
+    button->setText(QStringLiteral("Uygulama Ekle"));
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setMenu(new QMenu(button));
+    return button;
+}
 
 void fillAppPickerMenu(QMenu *menu, const QStringList &listed, const QString &otherPrompt, QObject *context,
                        const std::function<void(const QString &bundleID)> &add)

@@ -7,6 +7,10 @@
 
 class QMenu;
 class QObject;
+class QToolButton;
+
+// The "Uygulama Ekle" button of the exception lists, named `name`; its menu() is to be filled.
+QToolButton *appPickerButton(const QString &name);
 
 // The "add an application" menu of the exception lists: the running regular applications not
 // listed yet under "Çalışan uygulamalar", then "Diğer…". `add` gets a bundle identifier: that of

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QComboBox>
+#include <QList>
 #include <QVBoxLayout>
 #include <QVariant>
+
+class QFrame;
 
 // One option of a picker over a small enumeration: its title shown, the value kept as the item's
 // data so the selection maps back to it.
@@ -21,3 +24,9 @@ inline QVBoxLayout *leadingStack(QWidget *parent = nullptr)
     stack->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return stack;
 }
+
+// A titled section of a settings page: the heading above one panel holding the rows, one under another.
+QWidget *pageSection(const QString &title, const QList<QWidget *> &rows);
+
+// The faint full-width line between the rows of a section.
+QFrame *pageDivider();

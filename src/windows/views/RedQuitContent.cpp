@@ -99,20 +99,9 @@ RedQuitContent::RedQuitContent(RedQuitService &service, std::function<void()> ap
     : QWidget(parent), m_service(service), m_applySwitches(std::move(applySwitches)), m_desktop(desktop ? *desktop : Desktop::shared())
 {
     setObjectName(QStringLiteral("redquit"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("redquitScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    ScrollStyle::apply(scroll);
-    outer->addWidget(scroll);
-    auto *content = new QWidget;
-    auto *stack = new QVBoxLayout(content);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(Spacing::m);
-    scroll->setWidget(content);
+    QVBoxLayout *stack = ScrollStyle::addPageColumn(this, scroll);
 
     stack->addWidget(new AccessibilityPermissionCard(
         QStringLiteral(

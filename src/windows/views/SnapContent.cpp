@@ -92,20 +92,9 @@ SnapContent::SnapContent(SnapService &snap, ShortcutStore &shortcuts, Permission
     : QWidget(parent), m_snap(snap), m_shortcuts(shortcuts), m_macTiling(MacTiling::isOn())
 {
     setObjectName(QStringLiteral("snap"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("snapScroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    ScrollStyle::apply(m_scroll);
-    outer->addWidget(m_scroll);
-    auto *content = new QWidget;
-    auto *stack = new QVBoxLayout(content);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(Spacing::m);
-    m_scroll->setWidget(content);
+    QVBoxLayout *stack = ScrollStyle::addPageColumn(this, m_scroll);
 
     m_conflictNotice = new ConflictNotice({}, conflictWhat);
     m_conflictNotice->hide();

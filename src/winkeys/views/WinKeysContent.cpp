@@ -13,7 +13,6 @@
 #include "switcher/views/PickerKit.h"
 #include "ui/Chip.h"
 #include "ui/KitLabel.h"
-#include "ui/Panel.h"
 #include "ui/ScrollStyle.h"
 #include "ui/SettingRow.h"
 #include "ui/Spacing.h"
@@ -43,16 +42,6 @@ namespace {
 
 const QColor wkOrange(255, 149, 0);
 const QColor wkGreen(52, 199, 89);
-
-QFrame *wkDivider()
-{
-    auto *line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setStyleSheet(QStringLiteral("color: rgba(128,128,128,70);"));
-    line->setFixedHeight(1);
-    return line;
-}
 
 QWidget *wkSegmented(QButtonGroup *group, const QStringList &titles, const QString &name)
 {
@@ -109,19 +98,10 @@ WinKeysContent::WinKeysContent(WinKeysService &service, std::function<void()> ap
     : QWidget(parent), m_service(service), m_applySwitches(std::move(applySwitches))
 {
     setObjectName(QStringLiteral("keys"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("keys.scroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    outer->addWidget(m_scroll);
-    auto *content = new QWidget;
-    auto *stack = new QVBoxLayout(content);
-    stack->setContentsMargins(Spacing::l, Spacing::l, Spacing::l, Spacing::l);
-    stack->setSpacing(Spacing::m);
-    m_scroll->setWidget(content);
+    QVBoxLayout *stack = ScrollStyle::addPageColumn(
+        this, m_scroll, {.margins = QMargins(Spacing::l, Spacing::l, Spacing::l, Spacing::l), .thinBars = false});
 
     auto *stats = new StatRow;
     m_layoutsTile = new StatTile(QStringLiteral("Windows düzenleri"), {}, QString());
@@ -135,13 +115,16 @@ WinKeysContent::WinKeysContent(WinKeysService &service, std::function<void()> ap
     stats->addTile(m_shortcutsTile);
     stack->addWidget(stats);
 
-    stack->addWidget(
-        section(QStringLiteral("Klavye düzenleri"), QStringLiteral("layouts"), {layoutsBlock()}));
-    stack->addWidget(section(QStringLiteral("Sanal klavye"), QStringLiteral("keyboard"), {keyboardBlock()}));
-    stack->addWidget(
-        section(QStringLiteral("Geliştirici sembolleri"), QStringLiteral("symbols"), {symbolsBlock()}));
-    stack->addWidget(
-        section(QStringLiteral("Kısayol davranışları"), QStringLiteral("shortcuts"), {shortcutsBlock()}));
+    // Each section is named for --scroll-to.
+    const auto addSection = [stack](const QString &title, const QString &scrollID, QWidget *block) {
+        QWidget *section = pageSection(title, {block});
+        section->setObjectName(scrollID);
+        stack->addWidget(section);
+    };
+    addSection(QStringLiteral("Klavye düzenleri"), QStringLiteral("layouts"), layoutsBlock());
+    addSection(QStringLiteral("Sanal klavye"), QStringLiteral("keyboard"), keyboardBlock());
+    addSection(QStringLiteral("Geliştirici sembolleri"), QStringLiteral("symbols"), symbolsBlock());
+    addSection(QStringLiteral("Kısayol davranışları"), QStringLiteral("shortcuts"), shortcutsBlock());
 
     auto *footer = new KitLabel(
         QStringLiteral("Klavye düzeni sistemin kendi parçasıdır: Tessaran çalışmasa da çalışır, pil "
@@ -182,27 +165,6 @@ const QHash<QString, QString> &WinKeysContent::knownAppNames()
         {QStringLiteral("com.github.wez.wezterm"), QStringLiteral("WezTerm")},
     };
     return names;
-}
-
-QWidget *WinKeysContent::section(const QString &title, const QString &scrollID, const QList<QWidget *> &rows)
-{
-    auto *box = new QWidget;
-    box->setObjectName(scrollID);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(Spacing::s + 2);
-    auto *heading = new KitLabel(title);
-    heading->points(13, QFont::DemiBold).tone(KitLabel::Tone::secondary);
-    column->addWidget(heading);
-    auto *panel = new Panel;
-    auto *inner = new QWidget;
-    QVBoxLayout *rowsStack = leadingStack(inner);
-    rowsStack->setAlignment(Qt::Alignment());
-    for (QWidget *row : rows)
-        rowsStack->addWidget(row);
-    panel->addWidget(inner);
-    column->addWidget(panel);
-    return box;
 }
 
 int WinKeysContent::activeShortcutCount() const
@@ -249,7 +211,7 @@ QWidget *WinKeysContent::layoutsBlock()
     m_layoutRows->setContentsMargins(0, 0, 0, 0);
     m_layoutRows->setSpacing(12);
     column->addWidget(rows);
-    column->addWidget(wkDivider());
+    column->addWidget(pageDivider());
 
     m_kindGroup = new QButtonGroup(this);
     QStringList kinds;
@@ -278,7 +240,7 @@ QWidget *WinKeysContent::layoutsBlock()
             m_service.setBuild(build);
     });
     column->addWidget(altGrRow);
-    column->addWidget(wkDivider());
+    column->addWidget(pageDivider());
     column->addWidget(installControls());
     return box;
 }
@@ -496,7 +458,7 @@ QWidget *WinKeysContent::shortcutsBlock()
     column->addWidget(new SettingRow(
         QStringLiteral("Windows tuşuna tek basış"),
         QStringLiteral("⌘ tek başına basılıp bırakılınca (başka tuşa basılmadan)."), m_winKeyPicker));
-    column->addWidget(wkDivider());
+    column->addWidget(pageDivider());
     column->addWidget(exceptionsBlock());
     return box;
 }
@@ -527,12 +489,8 @@ QWidget *WinKeysContent::exceptionsBlock()
     column->addWidget(gridBox);
 
     auto *buttons = new QHBoxLayout;
-    m_addButton = new QToolButton;
-    m_addButton->setObjectName(QStringLiteral("keys.addException"));
-    m_addButton->setText(QStringLiteral("Uygulama Ekle"));
-    m_addButton->setPopupMode(QToolButton::InstantPopup);
-    m_addMenu = new QMenu(m_addButton);
-    m_addButton->setMenu(m_addMenu);
+    m_addButton = appPickerButton(QStringLiteral("keys.addException"));
+    m_addMenu = m_addButton->menu();
     connect(m_addMenu, &QMenu::aboutToShow, this, &WinKeysContent::loadRunningApps);
     m_resetExceptions = new QPushButton(QStringLiteral("Varsayılana Dön"));
     m_resetExceptions->setObjectName(QStringLiteral("keys.resetExceptions"));
@@ -760,7 +718,7 @@ void WinKeysContent::refreshSymbols()
         header->points(11, QFont::DemiBold).tone(KitLabel::Tone::secondary);
         m_symbolGrid->addWidget(header, 0, c);
     }
-    m_symbolGrid->addWidget(wkDivider(), 1, 0, 1, 4);
+    m_symbolGrid->addWidget(pageDivider(), 1, 0, 1, 4);
     int r = 2;
     const QColor accent = SystemColor::accent();
     for (const QString &symbol : KeyTable::developerSymbols()) {

@@ -73,7 +73,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QWidget *section(const QString &title, const QString &scrollID, const QList<QWidget *> &rows);
     QWidget *layoutsBlock();
     QWidget *installControls();
     QWidget *keyboardBlock();

@@ -1,3 +1,4 @@
+#include "../../support/WindowShots.h"
 #include "../../ui/UiFixture.h"
 #include "doctor/DoctorStore.h"
 #include "doctor/views/CommandLine_.h"
@@ -227,13 +228,6 @@ TEST_F(DoctorPageTest, HeaderNarrowsInTwoSteps)
                                                          DoctorPageModel::Arrangement::stacked}));
 }
 
-QString doctorShotPath(const QString &name)
-{
-    const QString dir = QDir::temp().filePath(QStringLiteral("tessaran-shots"));
-    QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + name;
-}
-
 // A run on fake tools, then the page in the main window, light and dark, at the default and the
 // minimum size, saved for a person to look at.
 TEST_F(DoctorPageTest, ScreenshotsFromAFakeToolsRun)
@@ -288,14 +282,10 @@ TEST_F(DoctorPageTest, ScreenshotsFromAFakeToolsRun)
         for (const QSize size : {QSize(1100, 720), QSize(860, 560)}) {
             s.setSelected(QStringLiteral("doctor"));
             MainWindow window(&s);
-            window.setAttribute(Qt::WA_DeleteOnClose, false);
-            window.resize(size);
-            window.show();
-            for (int pass = 0; pass < 2; ++pass) {
+            WindowShots::showSettled(window, size, [] {
                 for (int i = 0; i < 4; ++i)
                     QApplication::processEvents();
-                window.resize(size);
-            }
+            });
             auto *page = window.findChild<DoctorContent *>();
             ASSERT_TRUE(page);
             // Some rows open, as the page's own rule and a user would.
@@ -306,7 +296,7 @@ TEST_F(DoctorPageTest, ScreenshotsFromAFakeToolsRun)
                 QApplication::processEvents();
             const QImage img = window.grab().toImage();
             ASSERT_EQ(img.size(), size);
-            img.save(doctorShotPath(
+            img.save(WindowShots::path(
                 QStringLiteral("doctor-%1%2.png")
                     .arg(size.width())
                     .arg(mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString())));

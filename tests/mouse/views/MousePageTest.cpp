@@ -1,4 +1,5 @@
 #include "../../app/LoggedServiceCalls.h"
+#include "../../support/WindowShots.h"
 #include "../MouseWorld.h"
 #include "app/HotKeys.h"
 #include "app/ShortcutStore.h"
@@ -310,20 +311,12 @@ TEST_F(MousePageTest, ShotsInTheMainWindow)
     });
     state.setSelected(QStringLiteral("mouse"));
 
-    const QString dir = QDir::temp().filePath(QStringLiteral("tessaran-shots"));
-    QDir().mkpath(dir);
     for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
         Appearance::apply(mode);
         for (const QSize size : {QSize(1100, 720), QSize(860, 560)}) {
             for (const int scroll : {0, 700, 1500}) {
                 MainWindow window(&state);
-                window.setAttribute(Qt::WA_DeleteOnClose, false);
-                window.resize(size);
-                window.show();
-                for (int pass = 0; pass < 2; ++pass) {
-                    settle();
-                    window.resize(size);
-                }
+                WindowShots::showSettled(window, size, [this] { settle(); });
                 auto *content = window.findChild<MouseContent *>();
                 ASSERT_TRUE(content);
                 EXPECT_EQ(content->cards().size(), 4);
@@ -331,10 +324,11 @@ TEST_F(MousePageTest, ShotsInTheMainWindow)
                 settle();
                 const QImage image = window.grab().toImage();
                 ASSERT_EQ(image.size(), size);
-                image.save(dir + QStringLiteral("/mouse-%1-%2-%3.png")
-                                     .arg(size.width())
-                                     .arg(scroll)
-                                     .arg(mode == Appearance::Mode::dark ? QStringLiteral("dark") : QStringLiteral("light")));
+                image.save(WindowShots::path(
+                    QStringLiteral("mouse-%1-%2-%3.png")
+                        .arg(size.width())
+                        .arg(scroll)
+                        .arg(mode == Appearance::Mode::dark ? QStringLiteral("dark") : QStringLiteral("light"))));
                 window.close();
             }
         }

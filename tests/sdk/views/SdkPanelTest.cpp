@@ -1,5 +1,6 @@
 #include "sdk/views/SdkPanel.h"
 
+#include "../../support/WindowShots.h"
 #include "../../ui/UiFixture.h"
 #include "env/EnvStore.h"
 #include "env/EnvTab.h"
@@ -600,13 +601,6 @@ TEST_F(SdkPanelTest, ProbeFailuresShowUnderTheHeader)
     EXPECT_TRUE(texts(&panel, QStringLiteral("sdkProbeErrorText")).isEmpty());
 }
 
-QString sdkShotPath(const QString &name)
-{
-    const QString dir = QDir::temp().filePath(QStringLiteral("tessaran-shots"));
-    QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + name;
-}
-
 TEST_F(SdkPanelTest, RendersInTheEnvironmentPageLightAndDark)
 {
     auto world = scannedWorld();
@@ -625,13 +619,7 @@ TEST_F(SdkPanelTest, RendersInTheEnvironmentPageLightAndDark)
             EnvTabRequest::setPending(EnvTab::sdk);
             s.setSelected(QStringLiteral("envvars"));
             MainWindow window(&s);
-            window.setAttribute(Qt::WA_DeleteOnClose, false);
-            window.resize(size);
-            window.show();
-            for (int pass = 0; pass < 2; ++pass) {
-                settle();
-                window.resize(size);
-            }
+            WindowShots::showSettled(window, size, [this] { settle(); });
             auto *panel = window.findChild<SdkPanel *>();
             ASSERT_TRUE(panel);
             EXPECT_TRUE(panel->isVisible());
@@ -642,7 +630,7 @@ TEST_F(SdkPanelTest, RendersInTheEnvironmentPageLightAndDark)
                     .arg(mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString());
             const QImage image = window.grab().toImage();
             ASSERT_EQ(image.size(), size);
-            image.save(sdkShotPath(QStringLiteral("sdk-panel-") + suffix));
+            image.save(WindowShots::path(QStringLiteral("sdk-panel-") + suffix));
             window.close();
         }
         // The whole column, for the cards below the fold.
@@ -651,7 +639,7 @@ TEST_F(SdkPanelTest, RendersInTheEnvironmentPageLightAndDark)
         column.show();
         settle();
         const QString dark = mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString();
-        column.grab().toImage().save(sdkShotPath(QStringLiteral("sdk-panel-column%1.png").arg(dark)));
+        column.grab().toImage().save(WindowShots::path(QStringLiteral("sdk-panel-column%1.png").arg(dark)));
         for (const QString &lang : {QStringLiteral("node"), QStringLiteral("go")}) {
             auto *menu =
                 card(column, lang)
@@ -660,7 +648,7 @@ TEST_F(SdkPanelTest, RendersInTheEnvironmentPageLightAndDark)
                     ->findChild<QMenu *>();
             menu->ensurePolished();
             menu->resize(menu->sizeHint());
-            menu->grab().toImage().save(sdkShotPath(QStringLiteral("sdk-menu-%1%2.png").arg(lang, dark)));
+            menu->grab().toImage().save(WindowShots::path(QStringLiteral("sdk-menu-%1%2.png").arg(lang, dark)));
         }
     }
     Appearance::apply(Appearance::Mode::light);
@@ -681,7 +669,7 @@ TEST_F(SdkPanelTest, RendersInTheEnvironmentPageLightAndDark)
     p.drawPixmap(x + 84, 16,
                  Symbols::pixmap(QStringLiteral("largecircle.fill.circle"), SystemColor::accent(), 40));
     p.end();
-    symbols.save(sdkShotPath(QStringLiteral("sdk-symbols.png")));
+    symbols.save(WindowShots::path(QStringLiteral("sdk-symbols.png")));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "../../support/SimApps.h"
 #include "../../support/TempHome.h"
 
 #include "app/AppState.h"
@@ -70,14 +71,7 @@ protected:
         env.isTrusted = std::move(isTrusted);
         return env;
     }
-    void addApp(qint32 pid, const QString &name, const QString &bundle)
-    {
-        SimDesktop::App app;
-        app.pid = pid;
-        app.name = name;
-        app.bundleID = bundle;
-        sim.addApp(app);
-    }
+    void addApp(qint32 pid, const QString &name, const QString &bundle) { sim.addApp(simApp(pid, name, bundle)); }
     AltTabContent &open()
     {
         page = std::make_unique<AltTabContent>(*service, [this] { state.apply(); }, shortcuts.get());
@@ -115,11 +109,7 @@ TEST_F(AltTabContentTest, ConflictNoticeFollowsRunningSwitchers)
     ASSERT_TRUE(notice);
     EXPECT_TRUE(notice->isHidden());
     const auto launch = [this](qint32 pid, const QString &bundle, const QString &name) {
-        SimDesktop::App app;
-        app.pid = pid;
-        app.bundleID = bundle;
-        app.name = name;
-        sim.launchApp(app);
+        sim.launchApp(simApp(pid, name, bundle));
     };
     launch(700, QStringLiteral("com.manytricks.Witch"), QStringLiteral("Witch"));
     EXPECT_EQ(content.conflicts(), QStringList{QStringLiteral("Witch")});

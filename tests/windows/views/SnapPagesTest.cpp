@@ -1,3 +1,4 @@
+#include "../../support/SimApps.h"
 #include "../../support/TempHome.h"
 #include "app/AppState.h"
 #include "app/HotKeys.h"
@@ -129,11 +130,7 @@ protected:
     }
     void addApp(qint32 pid, const QString &name, const std::optional<QString> &bundleID)
     {
-        SimDesktop::App app;
-        app.pid = pid;
-        app.name = name;
-        app.bundleID = bundleID;
-        sim.addApp(app);
+        sim.addApp(simApp(pid, name, bundleID));
     }
     SnapContent &openSnap()
     {
