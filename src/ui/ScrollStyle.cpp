@@ -31,12 +31,21 @@ void ScrollStyle::apply(QAbstractScrollArea *area)
     area->horizontalScrollBar()->setStyleSheet(sheet);
 }
 
-void ScrollStyle::setUpPage(QScrollArea *area, Qt::ScrollBarPolicy vertical)
+namespace {
+
+void framelessPageArea(QScrollArea *area, Qt::ScrollBarPolicy horizontal, Qt::ScrollBarPolicy vertical)
 {
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setHorizontalScrollBarPolicy(horizontal);
     area->setVerticalScrollBarPolicy(vertical);
+}
+
+} // namespace
+
+void ScrollStyle::setUpPage(QScrollArea *area, Qt::ScrollBarPolicy vertical)
+{
+    framelessPageArea(area, Qt::ScrollBarAlwaysOff, vertical);
     area->viewport()->setAutoFillBackground(false);
     apply(area);
 }
@@ -45,10 +54,7 @@ QVBoxLayout *ScrollStyle::addPageColumn(QWidget *page, QScrollArea *area, const 
 {
     auto *outer = new QVBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(how.horizontal);
-    area->setVerticalScrollBarPolicy(how.vertical);
+    framelessPageArea(area, how.horizontal, how.vertical);
     if (how.thinBars)
         apply(area);
     outer->addWidget(area);

@@ -5,6 +5,8 @@
 #include "ui/KeyCaps.h"
 #include "ui/Meter.h"
 #include "ui/PermissionCard.h"
+#include "ui/ScrollStyle.h"
+#include "ui/Spacing.h"
 #include "ui/StatRow.h"
 #include "ui/StatTile.h"
 #include "ui/Switch.h"
@@ -12,6 +14,9 @@
 
 #include <QFileInfo>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
@@ -245,4 +250,43 @@ TEST(KitLabel, CutInTheMiddleKeepsBothEnds)
         label.resize(label.sizeHint());
         EXPECT_EQ(label.shownText(), c.text);
     }
+}
+
+TEST(KitPageColumn, FillsThePageAndScrollsAColumnStretchedToTheWidth)
+{
+    QWidget page;
+    auto *area = new QScrollArea;
+    QVBoxLayout *column = ScrollStyle::addPageColumn(&page, area);
+    ASSERT_TRUE(page.layout());
+    EXPECT_EQ(page.layout()->contentsMargins(), QMargins());
+    EXPECT_EQ(page.layout()->itemAt(0)->widget(), area);
+    EXPECT_EQ(column->parentWidget(), area->widget());
+    EXPECT_EQ(column->spacing(), Spacing::m);
+    EXPECT_EQ(column->contentsMargins(), QMargins());
+    EXPECT_EQ(area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(area->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    EXPECT_FALSE(area->verticalScrollBar()->styleSheet().isEmpty()) << "the kit's thin bars";
+
+    auto *tall = new QWidget;
+    tall->setMinimumHeight(900);
+    column->addWidget(tall);
+    page.resize(400, 300);
+    page.show();
+    QCoreApplication::processEvents();
+    EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(area->widget()->width(), area->viewport()->width());
+}
+
+TEST(KitPageColumn, KeepsAPagesOwnScrollingAndMargins)
+{
+    QWidget page;
+    auto *area = new QScrollArea;
+    const QMargins margins(Spacing::l, Spacing::l, Spacing::l, Spacing::l);
+    QVBoxLayout *column = ScrollStyle::addPageColumn(
+        &page, area,
+        {.vertical = Qt::ScrollBarAsNeeded, .horizontal = Qt::ScrollBarAlwaysOff, .margins = margins, .thinBars = false});
+    EXPECT_EQ(column->contentsMargins(), margins);
+    EXPECT_EQ(area->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    EXPECT_EQ(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_TRUE(area->verticalScrollBar()->styleSheet().isEmpty()) << "the style's own bars";
 }

@@ -143,7 +143,7 @@ AltTabContent::AltTabContent(AltTabService &service, std::function<void()> apply
     m_shortcutRows.append(new AltTabShortcutRow(QStringLiteral("alttab.app"), QStringLiteral("Bu uygulamanın pencereleri"),
                                                 QStringLiteral("Öndeki uygulamanın pencereleri arasında geçiş."),
                                                 m_shortcuts));
-    m_takeOver = toggle(&AltTabOptions::takeOverCommandTab);
+    m_takeOver = optionSwitch(m_service, &AltTabOptions::takeOverCommandTab, this);
     stack->addWidget(pageSection(QStringLiteral("Kısayollar"),
                              {m_shortcutRows[0], pageDivider(), m_shortcutRows[1], pageDivider(),
                               new SettingRow(QStringLiteral("⌘⇥'i devral"),
@@ -164,7 +164,7 @@ AltTabContent::AltTabContent(AltTabService &service, std::function<void()> apply
         options.previewSize = allAltTabPreviewSizes().value(id, AltTabPreviewSize::medium);
         m_service.setOptions(options);
     });
-    m_iconsOnly = toggle(&AltTabOptions::iconsOnly);
+    m_iconsOnly = optionSwitch(m_service, &AltTabOptions::iconsOnly, this);
     m_sample = new AltTabSample(m_service.options());
     stack->addWidget(pageSection(QStringLiteral("Görünüm"),
                              {new SettingRow(QStringLiteral("Önizleme boyutu"), m_sizePicker),
@@ -182,8 +182,8 @@ AltTabContent::AltTabContent(AltTabService &service, std::function<void()> apply
         options.screenScope = allAltTabScreenScopes().value(index, AltTabScreenScope::all);
         m_service.setOptions(options);
     });
-    m_showMinimized = toggle(&AltTabOptions::showMinimized);
-    m_showHidden = toggle(&AltTabOptions::showHidden);
+    m_showMinimized = optionSwitch(m_service, &AltTabOptions::showMinimized, this);
+    m_showHidden = optionSwitch(m_service, &AltTabOptions::showHidden, this);
     m_spacesGroup = new QButtonGroup(this);
     QWidget *spacesPicker =
         new Segmented(m_spacesGroup, {QStringLiteral("Tümü"), QStringLiteral("Yalnız bulunduğum masaüstü")});
@@ -264,21 +264,6 @@ AltTabContent::AltTabContent(AltTabService &service, std::function<void()> apply
     refreshFromOptions();
     refreshConflicts();
     refreshRunningApps();
-}
-
-SwitchToggle *AltTabContent::toggle(bool AltTabOptions::*field)
-{
-    auto *control = new SwitchToggle;
-    control->setCheckable(true);
-    control->setChecked(m_service.options().*field);
-    connect(control, &QAbstractButton::toggled, this, [this, field](bool on) {
-        if (m_service.options().*field == on)
-            return;
-        AltTabOptions options = m_service.options();
-        options.*field = on;
-        m_service.setOptions(options);
-    });
-    return control;
 }
 
 QWidget *AltTabContent::keyLegend()

@@ -73,7 +73,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    SwitchToggle *toggle(bool AltTabOptions::*field);
     QWidget *keyLegend();
     void rebuildScreenRecordingCard();
     void rebuildExcluded();

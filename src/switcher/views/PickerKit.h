@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/SwitchToggle.h"
+
 #include <QComboBox>
 #include <QList>
 #include <QVBoxLayout>
@@ -23,6 +25,24 @@ inline QVBoxLayout *leadingStack(QWidget *parent = nullptr)
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return stack;
+}
+
+// A switch over one flag of a service's options: it starts as the flag is and writes a flipped
+// value back, leaving the options alone when they already say so.
+template <typename Service, typename Options>
+SwitchToggle *optionSwitch(Service &service, bool Options::*field, QObject *context)
+{
+    auto *control = new SwitchToggle;
+    control->setCheckable(true);
+    control->setChecked(service.options().*field);
+    QObject::connect(control, &QAbstractButton::toggled, context, [&service, field](bool on) {
+        if (service.options().*field == on)
+            return;
+        Options options = service.options();
+        options.*field = on;
+        service.setOptions(options);
+    });
+    return control;
 }
 
 // A titled section of a settings page: the heading above one panel holding the rows, one under another.

@@ -395,20 +395,6 @@ QWidget *WinKeysContent::symbolsBlock()
     return box;
 }
 
-SwitchToggle *WinKeysContent::optionSwitch(bool WinShortcutOptions::*field)
-{
-    auto *control = new SwitchToggle;
-    control->setCheckable(true);
-    connect(control, &QAbstractButton::toggled, this, [this, field](bool on) {
-        if (m_service.options().*field == on)
-            return;
-        WinShortcutOptions options = m_service.options();
-        options.*field = on;
-        m_service.setOptions(options);
-    });
-    return control;
-}
-
 QWidget *WinKeysContent::shortcutsBlock()
 {
     auto *box = new QWidget;
@@ -439,7 +425,7 @@ QWidget *WinKeysContent::shortcutsBlock()
          &WinShortcutOptions::ctrlBackspace},
     };
     for (const auto &row : rows) {
-        SwitchToggle *control = optionSwitch(row.field);
+        SwitchToggle *control = optionSwitch(m_service, row.field, this);
         control->setObjectName(QStringLiteral("keys.") + QLatin1String(row.name));
         m_switches.append(control);
         column->addWidget(new SettingRow(row.title, row.detail, control));

@@ -79,7 +79,6 @@ private:
     QWidget *symbolsBlock();
     QWidget *shortcutsBlock();
     QWidget *exceptionsBlock();
-    SwitchToggle *optionSwitch(bool WinShortcutOptions::*field);
     void refresh();
     void refreshLayouts();
     void refreshSymbols();
