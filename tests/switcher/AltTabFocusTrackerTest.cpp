@@ -1,3 +1,4 @@
+#include "../support/SimApps.h"
 #include "../support/TempHome.h"
 
 #include "platform/sim/SimDesktop.h"
@@ -10,12 +11,7 @@ namespace {
 
 SimDesktop::App ftApp(qint32 pid, ActivationPolicy policy = ActivationPolicy::Regular)
 {
-    SimDesktop::App app;
-    app.pid = pid;
-    app.name = QStringLiteral("App %1").arg(pid);
-    app.bundleID = QStringLiteral("com.example.app%1").arg(pid);
-    app.policy = policy;
-    return app;
+    return simApp(pid, QStringLiteral("App %1").arg(pid), QStringLiteral("com.example.app%1").arg(pid), policy);
 }
 
 quint64 ftWindow(SimDesktop &sim, quint32 number, qint32 pid)

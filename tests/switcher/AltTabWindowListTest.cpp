@@ -1,3 +1,4 @@
+#include "../support/SimApps.h"
 #include "../support/TempHome.h"
 
 #include "platform/Dispatch.h"
@@ -15,12 +16,7 @@ constexpr qint32 wlOwnPid = 42;
 
 SimDesktop::App wlApp(qint32 pid, const QString &name, ActivationPolicy policy = ActivationPolicy::Regular)
 {
-    SimDesktop::App app;
-    app.pid = pid;
-    app.name = name;
-    app.bundleID = QStringLiteral("com.example.") + name.toLower();
-    app.policy = policy;
-    return app;
+    return simApp(pid, name, QStringLiteral("com.example.") + name.toLower(), policy);
 }
 
 SimDesktop::Window wlWin(quint32 number, qint32 pid, const QRectF &frame, const QString &title = {})
