@@ -18,8 +18,7 @@ inline QString path(const QString &name)
 
 // Shows `window` at `size`, settled: the offscreen screen fits a window as it appears, so it is
 // sized again after each of two passes of `settle`.
-template <typename Settle>
-void showSettled(QWidget &window, QSize size, Settle settle)
+template <typename Settle> void showSettled(QWidget &window, QSize size, Settle settle)
 {
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.resize(size);

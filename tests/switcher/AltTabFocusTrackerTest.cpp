@@ -1,8 +1,8 @@
+#include "switcher/AltTabFocusTracker.h"
+
 #include "../support/SimApps.h"
 #include "../support/TempHome.h"
-
 #include "platform/sim/SimDesktop.h"
-#include "switcher/AltTabFocusTracker.h"
 #include "switcher/AltTabWindowList.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,8 @@ namespace {
 
 SimDesktop::App ftApp(qint32 pid, ActivationPolicy policy = ActivationPolicy::Regular)
 {
-    return simApp(pid, QStringLiteral("App %1").arg(pid), QStringLiteral("com.example.app%1").arg(pid), policy);
+    return simApp(pid, QStringLiteral("App %1").arg(pid), QStringLiteral("com.example.app%1").arg(pid),
+                  policy);
 }
 
 quint64 ftWindow(SimDesktop &sim, quint32 number, qint32 pid)

@@ -1,8 +1,8 @@
 #include "ui/Chip.h"
 #include "ui/ConflictNotice.h"
 #include "ui/FormatMemory.h"
-#include "ui/KitLabel.h"
 #include "ui/KeyCaps.h"
+#include "ui/KitLabel.h"
 #include "ui/Meter.h"
 #include "ui/PermissionCard.h"
 #include "ui/ScrollStyle.h"
@@ -16,9 +16,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -282,9 +282,11 @@ TEST(KitPageColumn, KeepsAPagesOwnScrollingAndMargins)
     QWidget page;
     auto *area = new QScrollArea;
     const QMargins margins(Spacing::l, Spacing::l, Spacing::l, Spacing::l);
-    QVBoxLayout *column = ScrollStyle::addPageColumn(
-        &page, area,
-        {.vertical = Qt::ScrollBarAsNeeded, .horizontal = Qt::ScrollBarAlwaysOff, .margins = margins, .thinBars = false});
+    QVBoxLayout *column = ScrollStyle::addPageColumn(&page, area,
+                                                     {.vertical = Qt::ScrollBarAsNeeded,
+                                                      .horizontal = Qt::ScrollBarAlwaysOff,
+                                                      .margins = margins,
+                                                      .thinBars = false});
     EXPECT_EQ(column->contentsMargins(), margins);
     EXPECT_EQ(area->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     EXPECT_EQ(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);

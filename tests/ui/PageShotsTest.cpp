@@ -69,10 +69,11 @@ TEST_F(PageShots, BuiltPagesAtDefaultAndMinimumSize)
                 });
                 const QImage img = window.grab().toImage();
                 ASSERT_EQ(img.size(), size);
-                img.save(WindowShots::path(QStringLiteral("page-%1-%2%3.png")
-                                          .arg(page)
-                                          .arg(size.width())
-                                          .arg(mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString())));
+                img.save(WindowShots::path(
+                    QStringLiteral("page-%1-%2%3.png")
+                        .arg(page)
+                        .arg(size.width())
+                        .arg(mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString())));
                 window.close();
             }
         }

@@ -44,7 +44,8 @@ FilesPageContent::FilesPageContent(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("files.pageContent"));
     QVBoxLayout *layout = ScrollStyle::addPageColumn(
-        this, new QScrollArea, {.horizontal = Qt::ScrollBarAlwaysOff, .margins = QMargins(0, 0, 0, Spacing::m)});
+        this, new QScrollArea,
+        {.horizontal = Qt::ScrollBarAlwaysOff, .margins = QMargins(0, 0, 0, Spacing::m)});
 
     // Counts.
     auto *stats = new StatRow;

@@ -22,8 +22,8 @@
 #include "ui/KeyCaps.h"
 #include "ui/KitLabel.h"
 #include "ui/PermissionCard.h"
-#include "ui/Segmented.h"
 #include "ui/ScrollStyle.h"
+#include "ui/Segmented.h"
 #include "ui/Spacing.h"
 #include "ui/StatRow.h"
 #include "ui/StatTile.h"
@@ -144,13 +144,14 @@ AltTabContent::AltTabContent(AltTabService &service, std::function<void()> apply
                                                 QStringLiteral("Öndeki uygulamanın pencereleri arasında geçiş."),
                                                 m_shortcuts));
     m_takeOver = optionSwitch(m_service, &AltTabOptions::takeOverCommandTab, this);
-    stack->addWidget(pageSection(QStringLiteral("Kısayollar"),
-                             {m_shortcutRows[0], pageDivider(), m_shortcutRows[1], pageDivider(),
-                              new SettingRow(QStringLiteral("⌘⇥'i devral"),
-                                             QStringLiteral("macOS uygulama değiştiricisi yerine bu panel açılır. "
-                                                            "Kapatınca ya da Tessaran çıkınca sistemdeki ⌘⇥ geri gelir."),
-                                             m_takeOver),
-                              pageDivider(), keyLegend()}));
+    stack->addWidget(pageSection(
+        QStringLiteral("Kısayollar"),
+        {m_shortcutRows[0], pageDivider(), m_shortcutRows[1], pageDivider(),
+         new SettingRow(QStringLiteral("⌘⇥'i devral"),
+                        QStringLiteral("macOS uygulama değiştiricisi yerine bu panel açılır. "
+                                       "Kapatınca ya da Tessaran çıkınca sistemdeki ⌘⇥ geri gelir."),
+                        m_takeOver),
+         pageDivider(), keyLegend()}));
 
     // 6: appearance.
     m_sizeGroup = new QButtonGroup(this);
@@ -166,11 +167,12 @@ AltTabContent::AltTabContent(AltTabService &service, std::function<void()> apply
     });
     m_iconsOnly = optionSwitch(m_service, &AltTabOptions::iconsOnly, this);
     m_sample = new AltTabSample(m_service.options());
-    stack->addWidget(pageSection(QStringLiteral("Görünüm"),
-                             {new SettingRow(QStringLiteral("Önizleme boyutu"), m_sizePicker),
-                              new SettingRow(QStringLiteral("Yalnız simge"),
-                                             QStringLiteral("Önizleme çekilmez; en hızlı ve en az enerji."), m_iconsOnly),
-                              m_sample}));
+    stack->addWidget(pageSection(
+        QStringLiteral("Görünüm"),
+        {new SettingRow(QStringLiteral("Önizleme boyutu"), m_sizePicker),
+         new SettingRow(QStringLiteral("Yalnız simge"),
+                        QStringLiteral("Önizleme çekilmez; en hızlı ve en az enerji."), m_iconsOnly),
+         m_sample}));
 
     // 7: which windows.
     m_screens = new QComboBox;
@@ -205,8 +207,8 @@ AltTabContent::AltTabContent(AltTabService &service, std::function<void()> apply
     spacesStack->addWidget(m_spacesNote);
     stack->addWidget(pageSection(
         QStringLiteral("Hangi pencereler"),
-        {new SettingRow(QStringLiteral("Ekranlar"), QStringLiteral("Panel her zaman imlecin bulunduğu ekranda açılır."),
-                        m_screens),
+        {new SettingRow(QStringLiteral("Ekranlar"),
+                        QStringLiteral("Panel her zaman imlecin bulunduğu ekranda açılır."), m_screens),
          new SettingRow(QStringLiteral("Küçültülmüş pencereleri göster"),
                         QStringLiteral("Soluk ve işaretli; seçilince Dock'tan geri gelir."), m_showMinimized),
          new SettingRow(QStringLiteral("Gizli uygulamaları göster"),

@@ -1,7 +1,5 @@
 #include "winkeys/views/WinKeysContent.h"
 
-#include "switcher/views/AppPickerMenu.h"
-
 #include "permissions/views/AccessibilityPermissionCard.h"
 #include "platform/Bundle.h"
 #include "platform/Desktop.h"
@@ -10,6 +8,7 @@
 #include "platform/FileSystem.h"
 #include "platform/LaunchArgs.h"
 #include "switcher/AppLookup.h"
+#include "switcher/views/AppPickerMenu.h"
 #include "switcher/views/PickerKit.h"
 #include "ui/Chip.h"
 #include "ui/KitLabel.h"
@@ -101,7 +100,8 @@ WinKeysContent::WinKeysContent(WinKeysService &service, std::function<void()> ap
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("keys.scroll"));
     QVBoxLayout *stack = ScrollStyle::addPageColumn(
-        this, m_scroll, {.margins = QMargins(Spacing::l, Spacing::l, Spacing::l, Spacing::l), .thinBars = false});
+        this, m_scroll,
+        {.margins = QMargins(Spacing::l, Spacing::l, Spacing::l, Spacing::l), .thinBars = false});
 
     auto *stats = new StatRow;
     m_layoutsTile = new StatTile(QStringLiteral("Windows düzenleri"), {}, QString());

@@ -19,8 +19,8 @@
 #include "platform/sim/SimHotKeyRegistrar.h"
 #include "ui/Appearance.h"
 #include "ui/Chip.h"
-#include "ui/MainWindow.h"
 #include "ui/ConflictNotice.h"
+#include "ui/MainWindow.h"
 #include "ui/PermissionCard.h"
 #include "ui/SettingRow.h"
 #include "ui/StatTile.h"
@@ -324,11 +324,12 @@ TEST_F(MousePageTest, ShotsInTheMainWindow)
                 settle();
                 const QImage image = window.grab().toImage();
                 ASSERT_EQ(image.size(), size);
-                image.save(WindowShots::path(
-                    QStringLiteral("mouse-%1-%2-%3.png")
-                        .arg(size.width())
-                        .arg(scroll)
-                        .arg(mode == Appearance::Mode::dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+                image.save(
+                    WindowShots::path(QStringLiteral("mouse-%1-%2-%3.png")
+                                          .arg(size.width())
+                                          .arg(scroll)
+                                          .arg(mode == Appearance::Mode::dark ? QStringLiteral("dark")
+                                                                              : QStringLiteral("light"))));
                 window.close();
             }
         }

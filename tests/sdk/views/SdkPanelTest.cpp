@@ -648,7 +648,8 @@ TEST_F(SdkPanelTest, RendersInTheEnvironmentPageLightAndDark)
                     ->findChild<QMenu *>();
             menu->ensurePolished();
             menu->resize(menu->sizeHint());
-            menu->grab().toImage().save(WindowShots::path(QStringLiteral("sdk-menu-%1%2.png").arg(lang, dark)));
+            menu->grab().toImage().save(
+                WindowShots::path(QStringLiteral("sdk-menu-%1%2.png").arg(lang, dark)));
         }
     }
     Appearance::apply(Appearance::Mode::light);
