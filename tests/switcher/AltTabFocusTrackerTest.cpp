@@ -1,8 +1,8 @@
-#include "switcher/AltTabFocusTracker.h"
-
 #include "../support/SimApps.h"
 #include "../support/TempHome.h"
+
 #include "platform/sim/SimDesktop.h"
+#include "switcher/AltTabFocusTracker.h"
 #include "switcher/AltTabWindowList.h"
 
 #include <gtest/gtest.h>

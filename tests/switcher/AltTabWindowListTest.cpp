@@ -1,11 +1,12 @@
-#include "switcher/AltTabWindowList.h"
-
 #include "../support/SimApps.h"
 #include "../support/TempHome.h"
+
 #include "platform/Dispatch.h"
 #include "platform/sim/SimDesktop.h"
+#include "switcher/AltTabWindowList.h"
 
 #include <gtest/gtest.h>
+
 #include <limits>
 
 namespace {

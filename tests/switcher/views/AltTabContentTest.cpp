@@ -1,21 +1,21 @@
-#include "switcher/views/AltTabContent.h"
-
 #include "../../support/SimApps.h"
 #include "../../support/TempHome.h"
+
 #include "app/AppState.h"
 #include "app/HotKeys.h"
 #include "app/ShortcutStore.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/Defaults.h"
+#include "platform/LaunchArgs.h"
 #include "platform/Dialogs.h"
 #include "platform/Dispatch.h"
-#include "platform/LaunchArgs.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimEventTaps.h"
 #include "platform/sim/SimHotKeyRegistrar.h"
 #include "switcher/AltTabPanel.h"
 #include "switcher/AltTabPreviews.h"
 #include "switcher/AltTabService.h"
+#include "switcher/views/AltTabContent.h"
 #include "switcher/views/AltTabSample.h"
 #include "ui/ConflictNotice.h"
 #include "ui/StatTile.h"
@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+
 #include <gtest/gtest.h>
 
 class AltTabContentTest : public TempHomeTest
