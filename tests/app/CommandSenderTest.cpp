@@ -31,8 +31,10 @@ const bool g_senderTestClientMode = [] {
     const QByteArray url = qgetenv("TESSARAN_TEST_SEND_URL");
     if (url.isEmpty())
         return false;
-    const auto error =
-        CommandChannel::send(QString::fromUtf8(url), QString::fromUtf8(qgetenv("TESSARAN_TEST_SOCKET")));
+    // The receiver answers after hashing this whole test program, which a loaded machine can take
+    // longer than the extension's three seconds to do.
+    const auto error = CommandChannel::send(QString::fromUtf8(url),
+                                            QString::fromUtf8(qgetenv("TESSARAN_TEST_SOCKET")), 30000);
     std::_Exit(error ? 3 : 0);
 }();
 
