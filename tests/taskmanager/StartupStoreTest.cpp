@@ -412,7 +412,9 @@ TEST_F(StartupStoreTest, RealQueueSlowPrintAndTimeOut)
 {
     Dispatch::setMain(nullptr);
     StartupStore real;
-    real.setTiming({0.4, 8});
+    // Prints get the usual time here: a loaded machine can take more than a fraction of a second
+    // to run the fake launchctl.
+    real.setTiming({5, 8});
     QList<bool> scanningSeen;
     QObject::connect(&real, &StartupStore::changed, [&] { scanningSeen << real.scanning(); });
 
@@ -432,7 +434,8 @@ TEST_F(StartupStoreTest, RealQueueSlowPrintAndTimeOut)
     };
     EXPECT_EQ(first("com.tessaran.deneme.a").state, StartupState::loaded);
 
-    set("slow-print", "2");
+    real.setTiming({1, 8});
+    set("slow-print", "4");
     real.scan(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !real.scanning(); }, 15000));
     EXPECT_EQ(first("com.tessaran.deneme.a").state, StartupState::off) << "the gui print timed out";
