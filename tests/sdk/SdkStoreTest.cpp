@@ -67,8 +67,9 @@ TEST_F(SdkStoreTest, SlowMissingAndStubbornShells)
 {
     EnvStore env(home(), true);
     SdkStore store(env);
+    // Time-outs short enough for a test, long enough for a loaded machine to start a shell.
     SdkTiming timing;
-    timing.probeTimeout = 0.5;
+    timing.probeTimeout = 2;
     timing.killGrace = 0.2;
     timing.drainLimit = 0.2;
     store.setTiming(timing);

@@ -577,7 +577,7 @@ TEST_F(SdkPanelTest, ProbeFailuresShowUnderTheHeader)
 
     // A shell that hangs after one line: the time-out text, and what arrived still shows.
     SdkTiming timing;
-    timing.probeTimeout = 0.5;
+    timing.probeTimeout = 2; // the first lines must arrive before it, also on a loaded machine
     timing.killGrace = 0.2;
     timing.drainLimit = 0.2;
     store.setTiming(timing);
