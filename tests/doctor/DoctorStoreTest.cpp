@@ -404,7 +404,7 @@ TEST_F(DoctorStoreTest, SlowShellCountsAsTenSeconds)
         tool("zsh", "[ \"$4\" = exit ] && sleep 5\necho '@@dr ulimit 4096'\nsleep 5\n"));
     DoctorStore store;
     DoctorTiming quick;
-    quick.shell = 0.5;
+    quick.shell = 2; // the first line must arrive before it, also on a loaded machine
     store.setTiming(quick);
     store.run();
     ASSERT_TRUE(pumpUntil([&] { return !store.running(); }));
