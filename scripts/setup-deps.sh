@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev libgl1-mesa-dev
           libsqlite3-dev libplist-dev libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
-          zsh adwaita-icon-theme sqlite3 qt6-translations-l10n)
+          bash zsh adwaita-icon-theme sqlite3 qt6-translations-l10n)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

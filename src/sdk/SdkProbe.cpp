@@ -18,20 +18,24 @@ namespace SdkProbe {
 
 const QString &script()
 {
+    // Runs in an interactive shell after the user's rc files. The commands are named quoted
+    // ("\node"), which no alias expands (a user's alias stays out; functions still run), and
+    // there is no helper function whose name an alias could take over ("v" is a common one).
     static const QString text = QStringLiteral(
         "for t in java node python3 go ruby dotnet; do printf '\\n@@cmd %s %s\\n' \"$t\" \"$(command -v $t "
         "2>/dev/null)\"; done\n"
         "printf '\\n@@env JAVA_HOME %s\\n' \"$JAVA_HOME\"\n"
         "printf '\\n@@env java_home %s\\n' \"$(/usr/libexec/java_home 2>/dev/null)\"\n"
-        "v() { n=$1; shift; printf '\\n@@ver %s %s\\n' \"$n\" \"$(\"$@\" 2>&1 | head -1)\"; }\n"
-        "if [ -n \"$JAVA_HOME\" ] || /usr/libexec/java_home >/dev/null 2>&1; then v java java -version; fi\n"
-        "command -v node >/dev/null 2>&1 && v node node --version\n"
+        "f='\\n@@ver %s %s\\n'\n"
+        "if [ -n \"$JAVA_HOME\" ] || /usr/libexec/java_home >/dev/null 2>&1; then printf \"$f\" java "
+        "\"$(\\java -version 2>&1 | head -1)\"; fi\n"
+        "command -v node >/dev/null 2>&1 && printf \"$f\" node \"$(\\node --version 2>&1 | head -1)\"\n"
         "p=$(command -v python3 2>/dev/null); if [ -n \"$p\" ] && { [ \"$p\" != /usr/bin/python3 ] || "
-        "xcode-select -p "
-        ">/dev/null 2>&1; }; then v python3 python3 --version; fi\n"
-        "command -v go >/dev/null 2>&1 && v go go version\n"
-        "command -v ruby >/dev/null 2>&1 && v ruby ruby --version\n"
-        "command -v dotnet >/dev/null 2>&1 && v dotnet dotnet --version\n"
+        "xcode-select -p >/dev/null 2>&1; }; then printf \"$f\" python3 \"$(\\python3 --version 2>&1 | "
+        "head -1)\"; fi\n"
+        "command -v go >/dev/null 2>&1 && printf \"$f\" go \"$(\\go version 2>&1 | head -1)\"\n"
+        "command -v ruby >/dev/null 2>&1 && printf \"$f\" ruby \"$(\\ruby --version 2>&1 | head -1)\"\n"
+        "command -v dotnet >/dev/null 2>&1 && printf \"$f\" dotnet \"$(\\dotnet --version 2>&1 | head -1)\"\n"
         "true");
     return text;
 }

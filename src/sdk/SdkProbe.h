@@ -21,7 +21,7 @@ struct Result
     friend bool operator==(const Result &, const Result &) = default;
 };
 
-const QString &script(); // 795 bytes, eleven lines
+const QString &script(); // 924 bytes, eleven lines
 Result parse(const QString &output);
 std::optional<SdkInstall> activeInstall(SdkLanguage lang, const Result &result,
                                         const QList<SdkInstall> &installs,

@@ -100,6 +100,27 @@ void SdkStore::scan()
     });
 }
 
+QStringList SdkStore::probeArguments()
+{
+    return {QStringLiteral("-l"), QStringLiteral("-i"), QStringLiteral("-c"), SdkProbe::script()};
+}
+
+QMap<QString, QString> SdkStore::probeEnvironment(const QString &home, bool dryRun)
+{
+    QMap<QString, QString> environment{
+        {QStringLiteral("HOME"), home},
+        {QStringLiteral("USER"), sdkLoginName()},
+        {QStringLiteral("LOGNAME"), sdkLoginName()},
+        {QStringLiteral("SHELL"), QStringLiteral("/bin/zsh")},
+        {QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin:/usr/sbin:/sbin")},
+        {QStringLiteral("TERM"), QStringLiteral("dumb")},
+        {QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8")},
+    };
+    if (dryRun)
+        environment.insert(QStringLiteral("ZDOTDIR"), home);
+    return environment;
+}
+
 void SdkStore::runProbe()
 {
     if (m_probing)
@@ -112,21 +133,9 @@ void SdkStore::runProbe()
     const Timing timing = m_timing;
     QPointer<SdkStore> self(this);
     Dispatch::globalAsync([self, home, dryRun, timing] {
-        QMap<QString, QString> environment{
-            {QStringLiteral("HOME"), home},
-            {QStringLiteral("USER"), sdkLoginName()},
-            {QStringLiteral("LOGNAME"), sdkLoginName()},
-            {QStringLiteral("SHELL"), QStringLiteral("/bin/zsh")},
-            {QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin:/usr/sbin:/sbin")},
-            {QStringLiteral("TERM"), QStringLiteral("dumb")},
-            {QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8")},
-        };
-        if (dryRun)
-            environment.insert(QStringLiteral("ZDOTDIR"), home);
         const QString shell = ToolPaths::path(QStringLiteral("zsh"));
-        const Capture run = capture(
-            shell, {QStringLiteral("-l"), QStringLiteral("-i"), QStringLiteral("-c"), SdkProbe::script()},
-            environment, home, timing.probeTimeout, timing);
+        const Capture run = capture(shell, probeArguments(), probeEnvironment(home, dryRun), home,
+                                    timing.probeTimeout, timing);
         const SdkProbe::Result result = SdkProbe::parse(QString::fromUtf8(run.output));
         Dispatch::mainAsync([self, result, run, shell] {
             if (!self)
@@ -214,6 +223,6 @@ void SdkStore::writeVersionFile(const SdkInstall &install, const QString &folder
     if (const auto failure = FileSystem::atomicWrite(path, text.toUtf8()))
         setMessage(name + QStringLiteral(" yazılamadı: ") + failure->message);
     else
-        setMessage(PathAnalysis::abbreviate(path, m_env.homePath()) + QStringLiteral(" yazıldı (") +
+        setMessage(FileSystem::abbreviateHome(path, m_env.homePath()) + QStringLiteral(" yazıldı (") +
                    install.version + QStringLiteral(")."));
 }
