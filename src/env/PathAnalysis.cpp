@@ -45,17 +45,6 @@ QString expandTilde(const QString &entry, const QString &home)
     return entry;
 }
 
-QString abbreviate(const QString &path, const QString &home)
-{
-    if (home.isEmpty())
-        return path;
-    if (path == home)
-        return QStringLiteral("~");
-    if (path.startsWith(home + QLatin1Char('/')))
-        return QLatin1Char('~') + path.mid(home.size());
-    return path;
-}
-
 QString normalize(const QString &entry, const QString &home)
 {
     QString result = expandTilde(entry.trimmed(), home);

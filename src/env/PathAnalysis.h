@@ -37,9 +37,6 @@ QStringList parsePathsFile(const QString &text);
 // Trimmed, "~" and "~/" expanded against `home`, trailing "/" removed (the root stays "/").
 QString normalize(const QString &entry, const QString &home);
 QString expandTilde(const QString &entry, const QString &home);
-// The other way: "~" for the home itself and "~/…" under it; a path that merely begins with the
-// home's text ("/Users/ada2") or holds it further in stays as it is.
-QString abbreviate(const QString &path, const QString &home);
 bool isCryptex(const QString &path);
 QList<PathItem> items(const QStringList &entries, const QString &home,
                       const std::function<bool(const QString &)> &exists);

@@ -99,6 +99,17 @@ QString homePath(const QString &relativePath)
     return rel.isEmpty() ? homeFolder() : homeFolder() + QLatin1Char('/') + rel;
 }
 
+QString abbreviateHome(const QString &path, const QString &home)
+{
+    if (home.isEmpty())
+        return path;
+    if (path == home)
+        return QStringLiteral("~");
+    if (path.startsWith(home + QLatin1Char('/')))
+        return QLatin1Char('~') + path.mid(home.size());
+    return path;
+}
+
 QString errorText(int code)
 {
     return QString::fromLocal8Bit(std::strerror(code));

@@ -24,6 +24,10 @@ void setSystemRoot(const QString &path);
 QString systemPath(const QString &absolutePath);
 // homePath("Library/X") -> homeFolder() + "/Library/X"
 QString homePath(const QString &relativePath);
+// A path as shown to the user: "~" for the home itself and "~/…" under it. A path that merely
+// begins with the home's text ("/Users/ada2") or holds it further in stays as it is, and so does
+// every path when the home is empty.
+QString abbreviateHome(const QString &path, const QString &home);
 
 struct Error
 {

@@ -1,6 +1,7 @@
 #include "sdk/SdkDefault.h"
 
 #include "env/PathAnalysis.h"
+#include "platform/FileSystem.h"
 #include "programs/ShellWord.h"
 
 #include <QJsonArray>
@@ -57,7 +58,7 @@ EnvConfig applying(const std::optional<SdkInstall> &install, SdkLanguage lang,
         }
     }
     if (install) {
-        config.path.prepend(PathAnalysis::abbreviate(install->binDir, home));
+        config.path.prepend(FileSystem::abbreviateHome(install->binDir, home));
     }
     return config;
 }

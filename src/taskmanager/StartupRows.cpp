@@ -1,6 +1,7 @@
 #include "taskmanager/StartupRows.h"
 
 #include "files/engine/TurkishText.h"
+#include "platform/FileSystem.h"
 
 #include <algorithm>
 
@@ -151,13 +152,9 @@ QString StartupRows::programCellText(const QString &value, const QString &home)
     QString root = home;
     while (root.size() > 1 && root.endsWith(QLatin1Char('/')))
         root.chop(1);
-    if (root.isEmpty() || root == QLatin1String("/") || !value.startsWith(root))
+    if (root == QLatin1String("/"))
         return value;
-    if (value.size() == root.size())
-        return QStringLiteral("~");
-    if (value.at(root.size()) != QLatin1Char('/'))
-        return value; // a sibling folder whose name only begins like the home folder's
-    return QLatin1Char('~') + value.mid(root.size());
+    return FileSystem::abbreviateHome(value, root);
 }
 
 QString StartupRows::developerCellText(const QString &developer)

@@ -2,6 +2,7 @@
 
 #include "doctor/FileExists.h"
 #include "platform/Dialogs.h"
+#include "platform/FileSystem.h"
 #include "ui/Chip.h"
 #include "ui/KitPaint.h"
 #include "ui/Spacing.h"
@@ -242,9 +243,8 @@ QHash<QUuid, PathItem> PathEditorSheet::analysis() const
 
 QString PathEditorSheet::tildeForm(const QString &path) const
 {
-    if (!m_home.isEmpty() && path.startsWith(m_home + QLatin1Char('/')))
-        return QLatin1Char('~') + path.mid(m_home.size());
-    return path;
+    // Only what lies under the home: the home folder itself stays written out in full.
+    return path == m_home ? path : FileSystem::abbreviateHome(path, m_home);
 }
 
 QList<PathEditorSheet::PreviewPart> PathEditorSheet::preview() const

@@ -306,11 +306,8 @@ void PropertiesView::rebuild()
     m_icon->setPixmap(icon.pixmap(48, 48));
 
     m_rows.clear();
-    QString location = QFileInfo(first).absolutePath();
-    const QString home = FileSystem::homeFolder();
-    if (location == home || location.startsWith(home + QLatin1Char('/')))
-        location = QLatin1Char('~') + location.mid(home.size());
-    m_rows.append({QStringLiteral("Konum"), location});
+    m_rows.append({QStringLiteral("Konum"),
+                   FileSystem::abbreviateHome(QFileInfo(first).absolutePath(), FileSystem::homeFolder())});
     QString size = FileFormat::size(m_model->size());
     if (m_model->size() >= 1000)
         size += QStringLiteral(" (") + QLocale().toString(m_model->size()) + QStringLiteral(" bayt)");

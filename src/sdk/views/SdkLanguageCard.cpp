@@ -1,7 +1,7 @@
 #include "sdk/views/SdkLanguageCard.h"
 
 #include "env/EnvStore.h"
-#include "env/PathAnalysis.h"
+#include "platform/FileSystem.h"
 #include "sdk/SdkDefault.h"
 #include "sdk/SdkStore.h"
 #include "sdk/views/SdkPanel.h"
@@ -212,7 +212,7 @@ SdkLanguageCard::SdkLanguageCard(SdkPanel &panel, SdkLanguage lang, QWidget *par
             chip->setObjectName(QStringLiteral("sdkActiveRowChip"));
             line->addWidget(chip);
         }
-        auto *path = new KitLabel(PathAnalysis::abbreviate(install.home, home), row);
+        auto *path = new KitLabel(FileSystem::abbreviateHome(install.home, home), row);
         path->setObjectName(QStringLiteral("sdkHomePath"));
         path->setFont(sdkMonoFont(10.5));
         path->tone(KitLabel::Tone::secondary).cutInMiddle();

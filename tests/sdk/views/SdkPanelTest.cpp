@@ -4,9 +4,9 @@
 #include "../../ui/UiFixture.h"
 #include "env/EnvStore.h"
 #include "env/EnvTab.h"
-#include "env/PathAnalysis.h"
 #include "env/views/EnvContent.h"
 #include "platform/Dialogs.h"
+#include "platform/FileSystem.h"
 #include "platform/LaunchArgs.h"
 #include "platform/Pasteboard.h"
 #include "platform/ToolPaths.h"
@@ -271,8 +271,8 @@ TEST_F(SdkPanelTest, HomeIsShortenedOnlyAtAPathBoundary)
         {QStringLiteral("/opt/homebrew/opt/node@22"), QStringLiteral("/opt/homebrew/opt/node@22")},
     };
     for (const auto &[path, shown] : cases)
-        EXPECT_EQ(PathAnalysis::abbreviate(path, h), shown) << qPrintable(path);
-    EXPECT_EQ(PathAnalysis::abbreviate(h, QString()), h);
+        EXPECT_EQ(FileSystem::abbreviateHome(path, h), shown) << qPrintable(path);
+    EXPECT_EQ(FileSystem::abbreviateHome(h, QString()), h);
 
     auto world = scannedWorld();
     EnvStore &env = world->env;
