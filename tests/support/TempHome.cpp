@@ -9,10 +9,13 @@
 #include "platform/ToolPaths.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-
+#include <QTimer>
+#include <csignal>
 #include <sys/stat.h>
 
 void TempHomeTest::SetUp()
@@ -55,22 +58,53 @@ QString TempHomeTest::writeFile(const QString &path, const QByteArray &bytes, in
     return path;
 }
 
-TempHomeTest::ProgramRun TempHomeTest::runApplication(const QStringList &arguments, int timeoutMs)
+std::unique_ptr<QProcess> TempHomeTest::startApplication(const QStringList &arguments)
 {
-    QProcess process;
+    auto process = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), m_home);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home + QStringLiteral("/.config"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), m_home + QStringLiteral("/.local/share"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(TESSARAN_BUILD_DIR "/Tessaran.app/Contents/MacOS/Tessaran"), arguments);
-    EXPECT_TRUE(process.waitForFinished(timeoutMs));
+    process->setProcessEnvironment(env);
+    process->start(QStringLiteral(TESSARAN_BUILD_DIR "/Tessaran.app/Contents/MacOS/Tessaran"), arguments);
+    return process;
+}
+
+bool TempHomeTest::endApplication(QProcess &process, int timeoutMs)
+{
+    if (process.state() == QProcess::NotRunning)
+        return process.exitStatus() == QProcess::NormalExit;
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    if (process.waitForFinished(timeoutMs))
+        return process.exitStatus() == QProcess::NormalExit;
+    process.kill();
+    process.waitForFinished(5000);
+    return false;
+}
+
+bool TempHomeTest::waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < timeoutMs) {
+        // Waiting in an event loop lets a started program's pipes drain, so it never blocks on them.
+        QEventLoop loop;
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return done();
+}
+
+TempHomeTest::ProgramRun TempHomeTest::runApplication(const QStringList &arguments, int timeoutMs)
+{
+    const std::unique_ptr<QProcess> process = startApplication(arguments);
+    EXPECT_TRUE(process->waitForFinished(timeoutMs));
     ProgramRun run;
-    run.status = process.exitCode();
-    run.lines = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    run.errors = QString::fromUtf8(process.readAllStandardError());
+    run.status = process->exitCode();
+    run.lines = QString::fromUtf8(process->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    run.errors = QString::fromUtf8(process->readAllStandardError());
     return run;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 // Gives each test its own home folder and system root, and resets every replaceable piece of
 // process state (defaults, launch arguments, tool paths, scheduler, accessibility trust).
@@ -16,7 +18,7 @@ protected:
     void TearDown() override;
 
     QString home() const { return m_home; }
-    QString root() const { return m_root; }   // the system root ("/Library/..." lands here)
+    QString root() const { return m_root; } // the system root ("/Library/..." lands here)
     QString scratch() const { return m_dir.path(); }
 
     // Writes a file (creating folders); returns its path.
@@ -33,6 +35,12 @@ protected:
     // Runs the built application with these arguments on the offscreen platform, its home and
     // XDG folders in this test's home, and waits for it to end.
     ProgramRun runApplication(const QStringList &arguments, int timeoutMs = 60000);
+    // The same start for a program that keeps running; the caller ends it with endApplication.
+    std::unique_ptr<QProcess> startApplication(const QStringList &arguments);
+    // Asks it to quit as a logout does (SIGTERM) and waits; killed, and false, when it does not end.
+    static bool endApplication(QProcess &process, int timeoutMs = 30000);
+    // Polls the condition until it holds or the time is up; no fixed sleep stands in for a check.
+    static bool waitUntil(const std::function<bool()> &done, int timeoutMs);
 
 private:
     QTemporaryDir m_dir;
