@@ -143,7 +143,9 @@ std::optional<ParsedKeylayout> ParsedKeylayout::parse(const QString &text, Parse
     };
     ParsedKeylayout layout;
     std::optional<int> currentMap;
-    std::optional<int> currentSelect;
+    // A plain flag and number: GCC sees a false may-be-uninitialized in an optional here.
+    bool inSelect = false;
+    int currentSelect = 0;
     std::optional<QString> currentAction;
     bool inTerminators = false;
 
@@ -181,7 +183,7 @@ std::optional<ParsedKeylayout> ParsedKeylayout::parse(const QString &text, Parse
             else if (element == QLatin1String("terminators"))
                 inTerminators = false;
             else if (element == QLatin1String("keyMapSelect"))
-                currentSelect.reset();
+                inSelect = false;
             continue;
         }
 
@@ -191,12 +193,14 @@ std::optional<ParsedKeylayout> ParsedKeylayout::parse(const QString &text, Parse
         } else if (element == QLatin1String("modifierMap")) {
             layout.defaultIndex = keylayoutDecimal(keylayoutAttribute(attrs, "defaultIndex")).value_or(0);
         } else if (element == QLatin1String("keyMapSelect")) {
-            currentSelect = keylayoutDecimal(keylayoutAttribute(attrs, "mapIndex"));
+            const auto index = keylayoutDecimal(keylayoutAttribute(attrs, "mapIndex"));
+            inSelect = index.has_value();
+            currentSelect = index.value_or(0);
         } else if (element == QLatin1String("modifier")) {
             const auto keys = keylayoutAttribute(attrs, "keys");
-            if (!currentSelect || !keys)
+            if (!inSelect || !keys)
                 return fail("modifier");
-            layout.selects.append({currentSelect.value_or(0), *keys}); // value_or: GCC's false may-be-uninitialized
+            layout.selects.append({currentSelect, *keys});
         } else if (element == QLatin1String("keyMap")) {
             const auto index = keylayoutDecimal(keylayoutAttribute(attrs, "index"));
             if (!index)

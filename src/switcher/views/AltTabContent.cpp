@@ -105,7 +105,9 @@ AltTabContent::AltTabContent(AltTabService &service, std::function<void()> apply
     setObjectName(QStringLiteral("alttab"));
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("alttabScroll"));
-    QVBoxLayout *stack = ScrollStyle::addPageColumn(this, m_scroll, {.vertical = Qt::ScrollBarAsNeeded});
+    ScrollStyle::PageColumn column;
+    column.vertical = Qt::ScrollBarAsNeeded;
+    QVBoxLayout *stack = ScrollStyle::addPageColumn(this, m_scroll, column);
 
     // 1-3: notice and permission cards.
     m_conflictNotice = new ConflictNotice({}, QStringLiteral("Pencere değiştirici kısayolları"));
