@@ -1,5 +1,7 @@
 #include "env/PathAnalysis.h"
 
+#include "platform/FileSystem.h"
+
 #include <QRegularExpression>
 #include <QSet>
 
@@ -36,18 +38,9 @@ QStringList parsePathsFile(const QString &text)
     return folders;
 }
 
-QString expandTilde(const QString &entry, const QString &home)
-{
-    if (entry == QLatin1String("~"))
-        return home;
-    if (entry.startsWith(QLatin1String("~/")))
-        return home + entry.mid(1);
-    return entry;
-}
-
 QString normalize(const QString &entry, const QString &home)
 {
-    QString result = expandTilde(entry.trimmed(), home);
+    QString result = FileSystem::expandHome(entry.trimmed(), home);
     while (result.size() > 1 && result.endsWith(QLatin1Char('/')))
         result.chop(1);
     return result;

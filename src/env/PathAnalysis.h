@@ -36,7 +36,6 @@ QStringList splitLines(const QString &text);
 QStringList parsePathsFile(const QString &text);
 // Trimmed, "~" and "~/" expanded against `home`, trailing "/" removed (the root stays "/").
 QString normalize(const QString &entry, const QString &home);
-QString expandTilde(const QString &entry, const QString &home);
 bool isCryptex(const QString &path);
 QList<PathItem> items(const QStringList &entries, const QString &home,
                       const std::function<bool(const QString &)> &exists);

@@ -110,6 +110,15 @@ QString abbreviateHome(const QString &path, const QString &home)
     return path;
 }
 
+QString expandHome(const QString &path, const QString &home)
+{
+    if (path == QLatin1String("~"))
+        return home;
+    if (path.startsWith(QLatin1String("~/")))
+        return home + path.mid(1);
+    return path;
+}
+
 QString errorText(int code)
 {
     return QString::fromLocal8Bit(std::strerror(code));

@@ -28,6 +28,10 @@ QString homePath(const QString &relativePath);
 // begins with the home's text ("/Users/ada2") or holds it further in stays as it is, and so does
 // every path when the home is empty.
 QString abbreviateHome(const QString &path, const QString &home);
+// The reverse, for a path the user typed or stored: "~" is the home and "~/x" is `home` + "/x".
+// "~user" forms and text with anything before the "~" stay as they are; the home is taken as
+// given (no trailing "/" removed, an empty home makes "~/x" the absolute "/x").
+QString expandHome(const QString &path, const QString &home);
 
 struct Error
 {

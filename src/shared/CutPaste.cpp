@@ -35,9 +35,7 @@ namespace CutPaste {
 
 QString standardizePath(const QString &path)
 {
-    QString expanded = path;
-    if (expanded == QLatin1String("~") || expanded.startsWith(QLatin1String("~/")))
-        expanded = FileSystem::homeFolder() + expanded.mid(1);
+    const QString expanded = FileSystem::expandHome(path, FileSystem::homeFolder());
     const bool absolute = expanded.startsWith(QLatin1Char('/'));
     QStringList kept;
     for (const QString &part : expanded.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {

@@ -29,8 +29,6 @@ TEST(PathSources, NormalisesEntries)
     };
     for (const auto &[in, out] : cases)
         EXPECT_EQ(PathAnalysis::normalize(in, kAda), out) << in.toStdString();
-    EXPECT_EQ(PathAnalysis::expandTilde(QStringLiteral("~/x/"), kAda), QStringLiteral("/Users/ada/x/"));
-    EXPECT_EQ(PathAnalysis::expandTilde(QStringLiteral(" ~/x"), kAda), QStringLiteral(" ~/x"));
 }
 
 TEST(PathSources, MarksMissingAndRepeatedEntries)

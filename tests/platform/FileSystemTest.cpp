@@ -21,6 +21,40 @@ TEST_F(FileSystemTest, RootsAreInjectable)
     EXPECT_EQ(FileSystem::systemPath(QStringLiteral("/Applications")), QStringLiteral("/Applications"));
 }
 
+TEST(FileSystemHome, ExpandsTildeForms)
+{
+    const QString ada = QStringLiteral("/Users/ada");
+    const struct
+    {
+        QString path, home, expanded;
+    } cases[] = {
+        {QStringLiteral("~"), ada, ada},
+        {QStringLiteral("~/"), ada, QStringLiteral("/Users/ada/")},
+        {QStringLiteral("~/x/"), ada, QStringLiteral("/Users/ada/x/")},
+        {QStringLiteral("~/../x"), ada, QStringLiteral("/Users/ada/../x")},
+        // Another user's home, a "~" not at the start and one inside a name are not ours to expand.
+        {QStringLiteral("~alice/bin"), ada, QStringLiteral("~alice/bin")},
+        {QStringLiteral("~~"), ada, QStringLiteral("~~")},
+        {QStringLiteral(" ~/x"), ada, QStringLiteral(" ~/x")},
+        {QStringLiteral("/a/~/b"), ada, QStringLiteral("/a/~/b")},
+        {QStringLiteral("x~"), ada, QStringLiteral("x~")},
+        {QString(), ada, QString()},
+        // The home is used as given: callers clean the joined path themselves.
+        {QStringLiteral("~/x"), QStringLiteral("/Users/ada/"), QStringLiteral("/Users/ada//x")},
+        {QStringLiteral("~"), QStringLiteral("/Users/ada/"), QStringLiteral("/Users/ada/")},
+        {QStringLiteral("~/x"), QString(), QStringLiteral("/x")},
+        {QStringLiteral("~"), QString(), QString()},
+        {QStringLiteral("~/x"), QStringLiteral("/"), QStringLiteral("//x")},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(FileSystem::expandHome(c.path, c.home), c.expanded)
+            << qPrintable(c.path) << " @ " << qPrintable(c.home);
+        // What the display side shortens, expanding gives back.
+        if (!c.home.isEmpty() && c.expanded.startsWith(c.home + QLatin1Char('/')) && !c.home.endsWith('/'))
+            EXPECT_EQ(FileSystem::expandHome(FileSystem::abbreviateHome(c.expanded, c.home), c.home), c.expanded);
+    }
+}
+
 TEST_F(FileSystemTest, AtomicWriteReplacesWholeAndKeepsMode)
 {
     const QString path = scratch() + QStringLiteral("/file");

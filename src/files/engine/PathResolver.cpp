@@ -1,6 +1,7 @@
 #include "files/engine/PathResolver.h"
 
 #include "files/engine/TurkishText.h"
+#include "platform/FileSystem.h"
 
 #include <QProcessEnvironment>
 #include <QUrl>
@@ -78,10 +79,7 @@ std::optional<QString> resolve(const QString &typed, const QString &home, const 
         return known;
 
     text = expandVariables(text, environment, home);
-    if (text == QLatin1String("~"))
-        text = home;
-    else if (text.startsWith(QLatin1String("~/")))
-        text = home + text.mid(1);
+    text = FileSystem::expandHome(text, home);
     if (!text.startsWith(QLatin1Char('/')))
         text = current + (current.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + text;
     return normalize(text);

@@ -58,11 +58,13 @@ TEST_F(TempHomeTest, FileOperationSelfTestProgram)
     ASSERT_TRUE(tmp.isValid());
     selfTestFixture(tmp.path());
     const SelfTestOutput full = selfTestProgram({"--files-selftest", tmp.path()}, home());
-    ASSERT_EQ(full.lines.size(), 25);
-    for (int i = 0; i < 20; ++i)
+    // Every scenario judges only the scratch folder and the temporary home, so all of them must
+    // pass here too, as root and on a loaded machine alike.
+    ASSERT_EQ(full.lines.size(), 25) << full.lines.join('\n').toStdString();
+    for (int i = 0; i < 24; ++i)
         EXPECT_TRUE(full.lines[i].startsWith(QStringLiteral("✓ "))) << full.lines[i].toStdString();
-    EXPECT_TRUE(full.lines.last().startsWith(QStringLiteral("ÖZ-SINAMA: ")));
-    EXPECT_TRUE(full.lines.last().endsWith(QStringLiteral("/24 geçti")));
+    EXPECT_EQ(full.lines.last(), QStringLiteral("ÖZ-SINAMA: 24/24 geçti"));
+    EXPECT_EQ(full.exitCode, 0);
 
     QTemporaryDir broken(QStringLiteral("/tmp/fmwin-selftest-XXXXXX"));
     selfTestFixture(broken.path(), false);
