@@ -307,8 +307,9 @@ void AddressBar::endEditing()
 std::optional<QString> AddressBar::complete(const QString &text)
 {
     const QString home = FileSystem::homeFolder();
-    const bool tilde = text.startsWith(QLatin1Char('~'));
-    const QString working = tilde ? home + text.mid(1) : text;
+    // Only "~" and "~/…" mean the home: "~2" is not the folder beside it whose name goes on.
+    const QString working = FileSystem::expandHome(text, home);
+    const bool tilde = working != text;
     if (!working.startsWith(QLatin1Char('/')))
         return std::nullopt;
     QString folder;
@@ -344,8 +345,8 @@ std::optional<QString> AddressBar::complete(const QString &text)
     QString result = addressBarJoin(folder, common);
     if (candidates.size() == 1)
         result += QLatin1Char('/');
-    if (tilde && result.startsWith(home))
-        result = QLatin1Char('~') + result.mid(home.size());
+    if (tilde)
+        result = FileSystem::abbreviateHome(result, home);
     return result;
 }
 

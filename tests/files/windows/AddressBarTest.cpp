@@ -2,6 +2,7 @@
 
 #include "FilesWindowsFixture.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -43,6 +44,7 @@ TEST_F(FilesWindowsTest, CompletesFolders)
     writeFile(home() + QStringLiteral("/Dosya.txt"), "x");
     mkdir(QStringLiteral("hedef/iç"));
     QFile::link(home() + QStringLiteral("/hedef"), home() + QStringLiteral("/bağ"));
+    QDir().mkpath(home() + QStringLiteral("2024")); // beside the home, its name going on
 
     struct Case
     {
@@ -61,6 +63,7 @@ TEST_F(FilesWindowsTest, CompletesFolders)
         {QStringLiteral("~/ba"), QStringLiteral("~/bağ/")},      // a link to a folder counts
         {QStringLiteral("~/bağ/"), QStringLiteral("~/bağ/iç/")}, // inside a folder: every entry
         {QStringLiteral("Documents"), std::nullopt},             // relative text
+        {QStringLiteral("~2"), std::nullopt},                    // another name, not the home
         {h + QStringLiteral("/yok/x"), std::nullopt},            // unreadable folder
     };
     for (const Case &c : cases)
