@@ -1,5 +1,6 @@
 #include "programs/ProgramsPageModel.h"
 
+#include "platform/FileSystem.h"
 #include "programs/ProgramCommands.h"
 #include "programs/ProgramFormat.h"
 
@@ -243,12 +244,10 @@ QString categoryLine(const OrphanGroup &group)
     return categories.join(QStringLiteral(" · "));
 }
 
+// Only a path under the home: replacing the home's text anywhere turned "/Users/ada2" into "~2".
 QString shortPath(const QString &path, const QString &home)
 {
-    if (home.isEmpty())
-        return path;
-    QString result = path;
-    return result.replace(home, QStringLiteral("~"));
+    return FileSystem::abbreviateHome(path, home);
 }
 
 QSet<QString> certainOrphanIds(const QList<OrphanGroup> &orphans)

@@ -296,6 +296,10 @@ TEST(ProgramsPageModelTest, OrphanTotalsLinesAndPaths)
     EXPECT_EQ(certainOrphanIds(groups), (QSet<QString>{"com.a", "com.c"}));
     EXPECT_EQ(shortPath("/h/Library/Caches/com.a", "/h"), "~/Library/Caches/com.a");
     EXPECT_EQ(shortPath("/x/y", "/h"), "/x/y");
+    EXPECT_EQ(shortPath("/h", "/h"), "~");
+    EXPECT_EQ(shortPath("/h2/Library/a", "/h"), "/h2/Library/a"); // a sibling of the home
+    EXPECT_EQ(shortPath("/Volumes/x/h/a", "/h"), "/Volumes/x/h/a"); // the home's text further in
+    EXPECT_EQ(shortPath("/h/a", ""), "/h/a");
 }
 
 TEST(ProgramsPageModelTest, SheetTextsAndTotal)
