@@ -128,7 +128,9 @@ TEST_F(ApplicationEndToEndTest, WritesTheConfigurationAndRefusesCommandsFromOthe
     const QString target = scratch() + QStringLiteral("/ziel");
     QDir().mkpath(target);
     const QString url = ContextCommand::makeNew(QStringLiteral("txt"), target).urlText(token());
-    EXPECT_FALSE(CommandChannel::send(url, socketPath()));
+    // The application answers after hashing this test program, which under the sanitizers is about
+    // 200 MB: more than the extension's three seconds on a loaded machine.
+    EXPECT_FALSE(CommandChannel::send(url, socketPath(), 30000));
     const QString log = stopApp();
     EXPECT_TRUE(QDir(target).isEmpty());
     EXPECT_TRUE(log.contains(QStringLiteral("quorrendel:// REDDEDİLDİ new \u2014 gönderen uzantı değil: ")))

@@ -33,11 +33,13 @@ QStringList browserTestNames(const QList<FileItemPtr> &items)
 }
 
 // Runs the real main loop until `done` holds or five seconds pass.
+// Thirty seconds at most: a search of a few thousand entries under the sanitizers on a loaded
+// machine can take longer than five.
 template <typename F> bool browserTestWait(F done)
 {
     QElapsedTimer timer;
     timer.start();
-    while (!done() && timer.elapsed() < 5000)
+    while (!done() && timer.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
 }
