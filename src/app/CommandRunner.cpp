@@ -12,11 +12,14 @@
 
 namespace {
 
+// Looked up once: our user id does not change, and each lookup reads the user database anew.
 QString loginName()
 {
-    if (const passwd *pw = ::getpwuid(::getuid()); pw && pw->pw_name)
-        return QString::fromLocal8Bit(pw->pw_name);
-    return QString::fromLocal8Bit(qgetenv("USER"));
+    static const QString fromDatabase = [] {
+        const passwd *pw = ::getpwuid(::getuid());
+        return pw && pw->pw_name ? QString::fromLocal8Bit(pw->pw_name) : QString();
+    }();
+    return fromDatabase.isEmpty() ? QString::fromLocal8Bit(qgetenv("USER")) : fromDatabase;
 }
 
 QString decodeUtf8Lossy(const QByteArray &bytes)

@@ -38,8 +38,9 @@ struct CStrings
 
 // Polls the open pipes, and the child's pidfd when there is one, for up to `waitMs` and hands each
 // readable pipe to its reader; a pipe at its end is marked closed (-1). Returns early once the child
-// has ended, since the pidfd becomes readable then.
-void pumpPipes(std::array<int, 2> &fds, const std::array<const Process::PipeReader *, 2> &readers, int pidFd,
+// has ended, since the pidfd becomes readable then; returns whether the child may have ended (always
+// true without a pidfd, where only asking tells).
+bool pumpPipes(std::array<int, 2> &fds, const std::array<const Process::PipeReader *, 2> &readers, int pidFd,
                int waitMs)
 {
     std::array<pollfd, 3> set{};
@@ -59,17 +60,24 @@ void pumpPipes(std::array<int, 2> &fds, const std::array<const Process::PipeRead
     if (count == 0) {
         if (waitMs > 0)
             ::usleep(static_cast<useconds_t>(waitMs) * 1000);
-        return;
+        return true;
     }
-    if (::poll(set.data(), count, waitMs) <= 0)
-        return;
+    const int ready = ::poll(set.data(), count, waitMs);
+    if (ready <= 0)
+        return pidFd < 0 || ready < 0;
+    bool childEnded = pidFd < 0;
     for (nfds_t k = 0; k < count; ++k) {
-        if (set[k].revents == 0 || slot[k] < 0)
+        if (set[k].revents == 0)
             continue;
+        if (slot[k] < 0) {
+            childEnded = true;
+            continue;
+        }
         const int i = slot[k];
         if (!(*readers[i])(fds[i]))
             fds[i] = -1;
     }
+    return childEnded;
 }
 
 // A descriptor that becomes readable when the child ends, so a wait needs no sleep slices; -1
@@ -153,12 +161,13 @@ std::unique_ptr<Process> Process::spawn(const Launch &launch, QString *error)
     auto process = std::unique_ptr<Process>(new Process);
     process->m_pid = pid;
     if (launch.captureOutput) {
-        ::close(outPipe[1]);
-        ::close(errPipe[1]);
         process->m_out = outPipe[0];
         process->m_err = errPipe[0];
-        ::fcntl(process->m_out, F_SETFL, ::fcntl(process->m_out, F_GETFL) | O_NONBLOCK);
-        ::fcntl(process->m_err, F_SETFL, ::fcntl(process->m_err, F_GETFL) | O_NONBLOCK);
+        process->m_outWrite = outPipe[1];
+        process->m_errWrite = errPipe[1];
+        // A fresh reading end has no other status flags to keep.
+        ::fcntl(process->m_out, F_SETFL, O_NONBLOCK);
+        ::fcntl(process->m_err, F_SETFL, O_NONBLOCK);
     }
     return process;
 }
@@ -175,16 +184,27 @@ Process::~Process()
 
 void Process::closeOutputs()
 {
-    if (m_out >= 0)
-        ::close(m_out);
-    if (m_err >= 0)
-        ::close(m_err);
-    m_out = m_err = -1;
+    for (int *fd : {&m_out, &m_err, &m_outWrite, &m_errWrite}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
+}
+
+// The child is gone: the pipes may now reach their end once no grandchild holds them.
+void Process::ended()
+{
+    m_exited = true;
+    for (int *fd : {&m_outWrite, &m_errWrite}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
 }
 
 void Process::record(int rawStatus)
 {
-    m_exited = true;
+    ended();
     if (WIFEXITED(rawStatus)) {
         m_status = WEXITSTATUS(rawStatus);
     } else if (WIFSIGNALED(rawStatus)) {
@@ -202,7 +222,7 @@ bool Process::poll()
     if (r == m_pid)
         record(raw);
     else if (r < 0 && errno == ECHILD)
-        m_exited = true;
+        ended();
     return m_exited;
 }
 
@@ -214,7 +234,7 @@ void Process::wait()
         if (r == m_pid)
             record(raw);
         else if (r < 0 && errno != EINTR)
-            m_exited = true;
+            ended();
     }
 }
 
@@ -239,16 +259,18 @@ bool Process::waitCollecting(double timeout, const PipeReader &out, const PipeRe
     std::array<int, 2> fds{m_out, m_err};
     const std::array<const PipeReader *, 2> readers{&out, &err};
 
-    while (!poll() && elapsed() < timeout)
-        pumpPipes(fds, readers, pidFd, msUntil(timeout, slice));
+    // The child's status is asked for only once the pidfd says it has ended.
+    bool mayHaveEnded = pidFd < 0;
+    while (!(mayHaveEnded && poll()) && elapsed() < timeout)
+        mayHaveEnded = pumpPipes(fds, readers, pidFd, msUntil(timeout, slice));
 
     bool timedOut = false;
-    if (!m_exited) {
+    if (!poll()) {
         timedOut = true;
         signalGroup(SIGTERM);
         const double killAt = elapsed() + killGrace;
-        while (!poll() && elapsed() < killAt)
-            pumpPipes(fds, readers, pidFd, msUntil(killAt, slice));
+        while (!(mayHaveEnded && poll()) && elapsed() < killAt)
+            mayHaveEnded = pumpPipes(fds, readers, pidFd, msUntil(killAt, slice));
         if (!m_exited) {
             signalGroup(SIGKILL);
             wait();

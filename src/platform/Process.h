@@ -11,6 +11,9 @@
 // A child process started with posix_spawn in a process group of its own, so that a time-out
 // can end it together with everything it started. Standard input is the null device; standard
 // output and error go into pipes (non-blocking reading ends) unless the launch says otherwise.
+// We hold the pipes' writing ends ourselves until the child's end has been seen (poll, wait or
+// waitCollecting), so the pipes reach their end only after that: a child's exit then wakes a
+// waiting reader once, by its pidfd, instead of first by the pipes closing and then again.
 class Process
 {
 public:
@@ -65,10 +68,13 @@ public:
 private:
     Process() = default;
     void record(int rawStatus);
+    void ended();
 
     pid_t m_pid = -1;
     int m_out = -1;
     int m_err = -1;
+    int m_outWrite = -1; // our copies of the writing ends, see above
+    int m_errWrite = -1;
     bool m_exited = false;
     bool m_bySignal = false;
     int m_status = -1;
