@@ -3,7 +3,14 @@
 set -euo pipefail
 packages=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev libgl1-mesa-dev
           libsqlite3-dev libplist-dev libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
-          bash zsh adwaita-icon-theme sqlite3 qt6-translations-l10n)
+          bash zsh adwaita-icon-theme sqlite3 qt6-translations-l10n
+          # The X11 session: xcb and its extensions, XKB; a display, a window manager and
+          # independent judges for the X11 tests; a private D-Bus session for the tests.
+          libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-composite0-dev libxcb-res0-dev
+          libxcb-xinput-dev libxcb-xkb-dev libxcb-xtest0-dev libxkbcommon-dev libxkbcommon-x11-dev
+          xvfb xauth openbox wmctrl xdotool x11-utils x11-xkb-utils dbus dbus-x11
+          # Judges of the file engine: extended attributes, real volumes.
+          attr e2fsprogs)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
