@@ -1,4 +1,4 @@
-#include "files/engine/FileErrorText.h"
+#include "shared/FileErrorText.h"
 
 #include <cerrno>
 
