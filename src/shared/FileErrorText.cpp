@@ -80,6 +80,11 @@ QString message(const QString &domain, qint64 code, const QString &path)
     return generic;
 }
 
+QString posix(int code, const QString &path)
+{
+    return message(FileError::posixDomain, code, path);
+}
+
 QString message(const FileError &error, const QString &path)
 {
     QString domain = error.domain;
