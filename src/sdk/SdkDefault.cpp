@@ -227,7 +227,8 @@ std::optional<QByteArray> withSdkVersion(const QByteArray &document, const QStri
 {
     const qsizetype start = document.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     QJsonParseError error;
-    if (!QJsonDocument::fromJson(document.mid(start), &error).isObject() || error.error != QJsonParseError::NoError)
+    const QJsonDocument parsed = QJsonDocument::fromJson(document.mid(start), &error);
+    if (error.error != QJsonParseError::NoError || !parsed.isObject())
         return std::nullopt;
     QByteArray text = document;
     const QByteArray quoted = sdkJsonQuoted(version);
@@ -235,23 +236,25 @@ std::optional<QByteArray> withSdkVersion(const QByteArray &document, const QStri
     qsizetype rootClose = 0;
     const QList<SdkJsonMember> root = sdkJsonMembers(text, rootOpen, &rootClose);
     const SdkJsonMember *sdk = sdkJsonLast(root, QStringLiteral("sdk"));
+    const QByteArray member = "\"version\": " + quoted;
+    const QByteArray object = "{ " + member + " }";
     if (!sdk) {
+        const QByteArray added = "\n  \"sdk\": {\n    " + member + "\n  }";
         if (root.isEmpty())
-            text.replace(rootOpen, rootClose + 1 - rootOpen,
-                         "{\n  \"sdk\": {\n    \"version\": " + quoted + "\n  }\n}");
+            text.replace(rootOpen, rootClose + 1 - rootOpen, QByteArray("{" + added + "\n}"));
         else
-            text.insert(rootOpen + 1, "\n  \"sdk\": {\n    \"version\": " + quoted + "\n  },");
+            text.insert(rootOpen + 1, QByteArray(added + ","));
     } else if (text[sdk->valueStart] != '{') {
-        text.replace(sdk->valueStart, sdk->valueEnd - sdk->valueStart, "{ \"version\": " + quoted + " }");
+        text.replace(sdk->valueStart, sdk->valueEnd - sdk->valueStart, object);
     } else {
         qsizetype sdkClose = 0;
         const QList<SdkJsonMember> members = sdkJsonMembers(text, sdk->valueStart, &sdkClose);
         if (const SdkJsonMember *old = sdkJsonLast(members, QStringLiteral("version")))
             text.replace(old->valueStart, old->valueEnd - old->valueStart, quoted);
         else if (members.isEmpty())
-            text.replace(sdk->valueStart, sdkClose + 1 - sdk->valueStart, "{ \"version\": " + quoted + " }");
+            text.replace(sdk->valueStart, sdkClose + 1 - sdk->valueStart, object);
         else
-            text.insert(sdk->valueStart + 1, "\"version\": " + quoted + ", ");
+            text.insert(sdk->valueStart + 1, QByteArray(member + ", "));
     }
     // The walk trusted the text; the result must still read back as intended.
     const QJsonDocument check = QJsonDocument::fromJson(text.mid(start));
