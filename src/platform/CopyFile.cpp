@@ -16,6 +16,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -159,12 +160,27 @@ int cfCopyData(int in, int out, const CopyFile::Options &options, const struct s
     const bool sparse = st.st_size > 0 && qint64(st.st_blocks) * 512 < qint64(st.st_size);
     if (!sparse)
         return cfCopyRange(in, out, options, 0, -1, copied, useRange);
+    // A hole counts as done; with a block size asked for (the slow mode), block by block.
+    const auto skipHole = [&](off_t from, off_t to) {
+        const qint64 step = options.blockSize > 0 ? options.blockSize : qint64(to - from);
+        for (off_t at = from; at < to;) {
+            const qint64 part = std::min<qint64>(step, to - at);
+            copied += part;
+            at += off_t(part);
+            if (options.blockSize > 0 && options.status && !options.status(copied))
+                return false;
+        }
+        return true;
+    };
     off_t at = 0;
     for (;;) {
         const off_t dataAt = ::lseek(in, at, SEEK_DATA);
         if (dataAt < 0) {
-            if (errno == ENXIO)
-                break; // only a hole is left
+            if (errno == ENXIO) { // only a hole is left
+                if (!skipHole(at, st.st_size))
+                    return ECANCELED;
+                break;
+            }
             if (at == 0) // no SEEK_DATA here: copy it whole
                 return cfCopyRange(in, out, options, 0, -1, copied, useRange);
             return errno;
@@ -172,7 +188,8 @@ int cfCopyData(int in, int out, const CopyFile::Options &options, const struct s
         off_t holeAt = ::lseek(in, dataAt, SEEK_HOLE);
         if (holeAt < 0)
             return errno;
-        copied += dataAt - at; // a hole counts as done
+        if (!skipHole(at, dataAt))
+            return ECANCELED;
         if (const int error = cfCopyRange(in, out, options, dataAt, holeAt, copied, useRange))
             return error;
         at = holeAt;
