@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
 
-// One item copied as the platform's copyfile does it: data (cloned when asked and possible),
-// metadata as `cp -a` keeps it, links as links, special files made anew (never opened). The
-// destination is created exclusively and kept 0600 until it is complete.
+// One item copied as the platform's copyfile does it: data (cloned when asked and possible, holes
+// kept), metadata as `cp -a` keeps it, links as links, special files made anew (never opened).
+// A file is written under a hidden temporary name beside its final one (".<name>.tessaran-XXXXXX",
+// locked while it is written) and renamed into place only once its data, attributes and times
+// are there: a copy that is cancelled or killed never leaves a truncated file under a final name.
 namespace CopyFile {
 
 enum Flag
@@ -23,7 +26,7 @@ struct Options
 {
     int flags = all | exclusive | noFollow;
     qint64 blockSize = 0; // 0: the system's choice; slow mode uses 1 MiB
-    bool sync = false;    // fsync before closing (a move deletes its source only after this)
+    bool sync = false;    // fsync before the rename
     // After every block, with the bytes copied so far; false stops the copy (ECANCELED).
     std::function<bool(qint64 copied)> status;
     // Fault seam for tests: called before each block with the bytes copied so far; a non-zero
@@ -31,10 +34,26 @@ struct Options
     std::function<int(qint64 copied)> fault;
 };
 
-// 0, or the errno of the failure. On failure a destination this call created is removed;
-// nothing it did not create is touched.
+struct Result
+{
+    int error = 0;          // errno: nothing was made under the final name
+    int attributeError = 0; // errno of an extended attribute the destination refused; the item was made
+    explicit operator bool() const { return error || attributeError; }
+};
+
+// On failure a destination this call created is removed; nothing it did not create is touched.
+Result copyFile(const QByteArray &from, const QByteArray &to, const Options &options = {});
+// 0, or the errno of the failure (an attribute failure included).
 int copy(const QString &from, const QString &to, const Options &options = {});
-// Only the metadata of a folder (after its content was copied).
+// Only the metadata of a folder (after its content was copied): 0 or the errno of an attribute
+// that could not be set.
+int copyMetadata(const QByteArray &from, const QByteArray &to);
 int copyMetadata(const QString &from, const QString &to);
+
+// Whether a name (the last component) is one of our temporary names.
+bool isTemporaryName(const QByteArray &name);
+// Removes the temporaries of copies that died in `folder`: those no live copy holds locked.
+// The number removed.
+int removeStaleTemporaries(const QByteArray &folder);
 
 } // namespace CopyFile

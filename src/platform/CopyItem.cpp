@@ -123,17 +123,22 @@ std::optional<Error> copyItem(const QString &from, const QString &to)
 
 std::optional<Error> removeTree(const QString &path)
 {
-    const QByteArray name = QFile::encodeName(path);
+    return removeTree(QFile::encodeName(path));
+}
+
+std::optional<Error> removeTree(const QByteArray &name)
+{
     struct stat st {};
     if (::lstat(name.constData(), &st) != 0)
         return errno == ENOENT ? std::nullopt : std::optional<Error>(copyItemError(errno));
     if (!S_ISDIR(st.st_mode))
         return ::unlink(name.constData()) == 0 ? std::nullopt : std::optional<Error>(copyItemError(errno));
     if (DIR *dir = ::opendir(name.constData())) {
+        // Children by their bytes: a name that is no UTF-8 would not survive a round trip.
         while (const dirent *entry = ::readdir(dir)) {
-            const QString child = QFile::decodeName(entry->d_name);
-            if (child != QLatin1String(".") && child != QLatin1String(".."))
-                removeTree(path + QLatin1Char('/') + child);
+            const QByteArray child(entry->d_name);
+            if (child != "." && child != "..")
+                removeTree(name + '/' + child);
         }
         ::closedir(dir);
     }

@@ -11,5 +11,6 @@ std::optional<Error> copyItem(const QString &from, const QString &to);
 
 // Removes a file, link or folder tree (links are not followed).
 std::optional<Error> removeTree(const QString &path);
+std::optional<Error> removeTree(const QByteArray &path);
 
 } // namespace FileSystem

@@ -88,6 +88,21 @@ void Dialogs::setShared(Dialogs *dialogs)
     g_dialogs = dialogs;
 }
 
+int Dialogs::closeAnswer(const Alert &alert)
+{
+    const QStringList titles = alert.buttons.isEmpty() ? QStringList{QStringLiteral("Tamam")} : alert.buttons;
+    if (alert.closeButton >= 0 && alert.closeButton < titles.size())
+        return alert.closeButton;
+    static const QStringList cancels = {QStringLiteral("Vazgeç"), QStringLiteral("İptal"), QStringLiteral("Atla"),
+                                        QStringLiteral("Hayır")};
+    static const QStringList harmless = {QStringLiteral("Tamam"), QStringLiteral("Kapat")};
+    for (const QStringList *kind : {&cancels, &harmless})
+        for (qsizetype i = 0; i < titles.size(); ++i)
+            if (kind->contains(titles.at(i)))
+                return int(i);
+    return -1;
+}
+
 int ScriptedDialogs::runAlert(const Alert &alert)
 {
     const ModalScope modal;
@@ -95,7 +110,8 @@ int ScriptedDialogs::runAlert(const Alert &alert)
     if (this == &Dialogs::shared() && !g_dialogs)
         Log::info(QStringLiteral("dialogs"),
                   alert.messageText + QStringLiteral(": ") + alert.informativeText);
-    return m_alertAnswers.isEmpty() ? 0 : m_alertAnswers.takeFirst();
+    const int answer = m_alertAnswers.isEmpty() ? 0 : m_alertAnswers.takeFirst();
+    return answer == closedAnswer ? closeAnswer(alert) : answer;
 }
 
 Dialogs::AlertResult ScriptedDialogs::runAlertWithCheckBox(const Alert &alert)

@@ -38,8 +38,10 @@ public:
         // dialog, the alert is attached to it as a sheet; otherwise it runs application-modal.
         bool sheetOnKeyWindow = false;
         // The answer of an alert closed without a button (Escape, the window's close, the
-        // application's quit); -1: the last button.
+        // application's quit); -1: closeAnswer() finds it.
         int closeButton = -1;
+        // A file whose type icon the alert shows (before `icon` and the style's icon).
+        QString iconFile;
 
         bool operator==(const Alert &) const = default;
     };
@@ -78,6 +80,14 @@ public:
     };
 
     virtual ~Dialogs() = default;
+
+    // Escape, the window's close and the quit never choose a destructive answer: an alert closed
+    // without a button answers its closeButton when set, else its cancel answer ("Vazgeç",
+    // "İptal", "Atla", "Hayır"), else its one harmless answer ("Tamam", "Kapat"), else -1 (no
+    // button at all). Never simply the default or the last button.
+    static int closeAnswer(const Alert &alert);
+    // Queued in a ScriptedDialogs: the alert is closed without a button.
+    static constexpr int closedAnswer = -2;
 
     // Runs modally; the index of the button pressed (0 for the first).
     virtual int runAlert(const Alert &alert) = 0;

@@ -1,6 +1,7 @@
 #include "platform/FileSystem.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QRandomGenerator>
@@ -191,7 +192,11 @@ std::optional<Error> writeInPlace(const QString &path, const QByteArray &bytes)
 
 std::optional<Error> createExclusive(const QString &path, const QByteArray &bytes, int mode)
 {
-    const QByteArray name = QFile::encodeName(path);
+    return createExclusiveNative(QFile::encodeName(path), bytes, mode);
+}
+
+std::optional<Error> createExclusiveNative(const QByteArray &name, const QByteArray &bytes, int mode)
+{
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                           static_cast<mode_t>(mode));
     if (fd < 0)
@@ -208,8 +213,37 @@ std::optional<Error> createExclusive(const QString &path, const QByteArray &byte
 
 std::optional<Error> renameNoReplace(const QString &from, const QString &to)
 {
-    const QByteArray a = QFile::encodeName(from);
-    const QByteArray b = QFile::encodeName(to);
+    return renameNoReplace(QFile::encodeName(from), QFile::encodeName(to));
+}
+
+bool isPlainName(const QByteArray &bytes)
+{
+    for (const char c : bytes)
+        if (uchar(c) >= 0x80)
+            return QFile::encodeName(QFile::decodeName(bytes)) == bytes;
+    return true;
+}
+
+QByteArray nativePath(const QUrl &url)
+{
+    if (!url.isLocalFile())
+        return QFile::encodeName(url.toLocalFile());
+    // The encoded path keeps a byte that is no UTF-8 as "%XX"; the decoded one would not.
+    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+}
+
+QUrl urlFromNative(const QByteArray &path)
+{
+    if (isPlainName(path))
+        return QUrl::fromLocalFile(QFile::decodeName(path));
+    QUrl url;
+    url.setScheme(QStringLiteral("file"));
+    url.setPath(QString::fromLatin1(path.toPercentEncoding("/")), QUrl::TolerantMode);
+    return url;
+}
+
+std::optional<Error> renameNoReplace(const QByteArray &a, const QByteArray &b)
+{
     if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
         return std::nullopt;
     if (errno != EINVAL && errno != ENOSYS)

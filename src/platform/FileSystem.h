@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
 
 #include <optional>
 
@@ -50,10 +51,20 @@ std::optional<Error> writeInPlace(const QString &path, const QByteArray &bytes);
 
 // Creates `path` only if nothing is there (O_EXCL); EEXIST when taken.
 std::optional<Error> createExclusive(const QString &path, const QByteArray &bytes, int mode = 0644);
+std::optional<Error> createExclusiveNative(const QByteArray &path, const QByteArray &bytes, int mode = 0644);
 
 // rename that never replaces an existing item (renameat2 RENAME_NOREPLACE, with a link/unlink
 // fallback for file systems that lack it).
 std::optional<Error> renameNoReplace(const QString &from, const QString &to);
+std::optional<Error> renameNoReplace(const QByteArray &from, const QByteArray &to);
+
+// Names are bytes: a name that is not valid UTF-8 has no QString that leads back to it. A file
+// URL carries the bytes percent-encoded; these two keep them exact both ways, while toLocalFile()
+// of such a URL is only for display (its invalid bytes become U+FFFD).
+QByteArray nativePath(const QUrl &url);
+QUrl urlFromNative(const QByteArray &path);
+// Whether the bytes are what QFile::encodeName gives for their decoded text.
+bool isPlainName(const QByteArray &bytes);
 
 // mkdir -p with a mode for the folders it creates.
 std::optional<Error> makePath(const QString &path, int mode = 0755);

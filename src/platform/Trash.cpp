@@ -17,9 +17,8 @@ FileSystem::Error trashError(int code)
 }
 
 // A folder of the Trash: created 0700 when missing; an existing one must be a real folder of ours.
-std::optional<FileSystem::Error> trashEnsureFolder(const QString &path)
+std::optional<FileSystem::Error> trashEnsureFolder(const QByteArray &name)
 {
-    const QByteArray name = QFile::encodeName(path);
     if (::mkdir(name.constData(), 0700) == 0)
         return std::nullopt;
     if (errno != EEXIST)
@@ -35,38 +34,58 @@ std::optional<FileSystem::Error> trashEnsureFolder(const QString &path)
 }
 
 // The root of the mount that holds `path`: the last ancestor on the same device.
-QString trashMountRoot(const QString &path, dev_t device)
+QByteArray trashMountRoot(const QByteArray &path, dev_t device)
 {
-    QString current = QDir::cleanPath(path);
+    QByteArray current = path;
     for (;;) {
-        const qsizetype slash = current.lastIndexOf(QLatin1Char('/'));
-        const QString parent = slash <= 0 ? QStringLiteral("/") : current.left(slash);
+        const qsizetype slash = current.lastIndexOf('/');
+        const QByteArray parent = slash <= 0 ? QByteArray("/") : current.left(slash);
         struct stat st
         {
         };
-        if (parent == current || ::stat(QFile::encodeName(parent).constData(), &st) != 0 ||
-            st.st_dev != device)
+        if (parent == current || ::stat(parent.constData(), &st) != 0 || st.st_dev != device)
             return current;
         current = parent;
     }
 }
 
-std::optional<FileSystem::Error> trashEnsureSubfolders(const QString &trash)
+std::optional<FileSystem::Error> trashEnsureSubfolders(const QByteArray &trash)
 {
-    for (const QString &sub : {QStringLiteral("/files"), QStringLiteral("/info")})
+    for (const char *sub : {"/files", "/info"})
         if (auto error = trashEnsureFolder(trash + sub))
             return error;
     return std::nullopt;
 }
 
-QString trashCandidate(const QString &name, int n)
+QByteArray trashCandidate(const QByteArray &name, int n)
 {
     if (n <= 1)
         return name;
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QByteArray number = " (" + QByteArray::number(n) + ')';
+    const qsizetype dot = name.lastIndexOf('.');
     if (dot <= 0)
-        return name + QStringLiteral(" (%1)").arg(n);
-    return name.left(dot) + QStringLiteral(" (%1)").arg(n) + name.mid(dot);
+        return name + number;
+    return name.left(dot) + number + name.mid(dot);
+}
+
+// "a/./b/../c" as "a/c", the bytes of each name kept.
+QByteArray trashCleanPath(const QByteArray &path)
+{
+    QList<QByteArray> parts;
+    for (const QByteArray &part : path.split('/')) {
+        if (part.isEmpty() || part == ".")
+            continue;
+        if (part == "..") {
+            if (!parts.isEmpty())
+                parts.removeLast();
+            continue;
+        }
+        parts.append(part);
+    }
+    QByteArray joined = "/";
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        joined += (i ? "/" : "") + parts.at(i);
+    return joined;
 }
 
 } // namespace
@@ -83,39 +102,44 @@ QString homeTrashFolder()
 
 Trashed moveToTrash(const QString &pathIn)
 {
-    const QString path = QDir::cleanPath(QDir(pathIn).absolutePath());
+    return moveToTrash(QFile::encodeName(QDir(pathIn).absolutePath()));
+}
+
+Trashed moveToTrash(const QByteArray &pathIn)
+{
+    const QByteArray path =
+        trashCleanPath(pathIn.startsWith('/') ? pathIn : QFile::encodeName(QDir::currentPath()) + '/' + pathIn);
     struct stat item
     {
     };
-    if (::lstat(QFile::encodeName(path).constData(), &item) != 0)
+    if (::lstat(path.constData(), &item) != 0)
         return {{}, trashError(errno)};
 
-    QString trash = homeTrashFolder();
-    QString recordedPath = path; // absolute in the home trash, relative to the mount elsewhere
-    if (auto error = makePath(QFileInfo(trash).absolutePath(), 0700))
+    QByteArray trash = QFile::encodeName(homeTrashFolder());
+    QByteArray recordedPath = path; // absolute in the home trash, relative to the mount elsewhere
+    if (auto error = makePath(QFileInfo(QFile::decodeName(trash)).absolutePath(), 0700))
         return {{}, error};
     if (auto error = trashEnsureFolder(trash))
         return {{}, error};
     struct stat trashStat
     {
     };
-    if (::stat(QFile::encodeName(trash).constData(), &trashStat) != 0)
+    if (::stat(trash.constData(), &trashStat) != 0)
         return {{}, trashError(errno)};
     if (trashStat.st_dev != item.st_dev) {
-        const QString top = trashMountRoot(path, item.st_dev);
-        const QString topPrefix = top == QStringLiteral("/") ? QString() : top;
-        const QString uid = QString::number(::getuid());
-        recordedPath = path.mid(top == QStringLiteral("/") ? 1 : top.size() + 1);
+        const QByteArray top = trashMountRoot(path, item.st_dev);
+        const QByteArray topPrefix = top == "/" ? QByteArray() : top;
+        const QByteArray uid = QByteArray::number(::getuid());
+        recordedPath = path.mid(top == "/" ? 1 : top.size() + 1);
         // The shared "$topdir/.Trash" counts only as a real, sticky folder (no link).
-        const QString shared = topPrefix + QStringLiteral("/.Trash");
+        const QByteArray shared = topPrefix + "/.Trash";
         struct stat sharedStat
         {
         };
         std::optional<Error> failure;
         trash.clear();
-        if (::lstat(QFile::encodeName(shared).constData(), &sharedStat) == 0 && S_ISDIR(sharedStat.st_mode) &&
-            (sharedStat.st_mode & S_ISVTX)) {
-            const QString candidate = shared + QLatin1Char('/') + uid;
+        if (::lstat(shared.constData(), &sharedStat) == 0 && S_ISDIR(sharedStat.st_mode) && (sharedStat.st_mode & S_ISVTX)) {
+            const QByteArray candidate = shared + '/' + uid;
             failure = trashEnsureFolder(candidate);
             if (!failure)
                 failure = trashEnsureSubfolders(candidate);
@@ -123,7 +147,7 @@ Trashed moveToTrash(const QString &pathIn)
                 trash = candidate;
         }
         if (trash.isEmpty()) {
-            const QString candidate = topPrefix + QStringLiteral("/.Trash-") + uid;
+            const QByteArray candidate = topPrefix + "/.Trash-" + uid;
             failure = trashEnsureFolder(candidate);
             if (!failure)
                 failure = trashEnsureSubfolders(candidate);
@@ -138,26 +162,26 @@ Trashed moveToTrash(const QString &pathIn)
         return {{}, error};
     }
 
-    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    const QByteArray info =
-        "[Trash Info]\nPath=" + QUrl::toPercentEncoding(recordedPath, "/") + "\nDeletionDate=" +
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toUtf8() + "\n";
+    const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+    // The info file records the path's bytes, percent-encoded.
+    const QByteArray info = "[Trash Info]\nPath=" + recordedPath.toPercentEncoding("/") + "\nDeletionDate="
+                            + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toUtf8() + "\n";
     for (int n = 1; n < 10000; ++n) {
-        const QString candidate = trashCandidate(name, n);
-        const QString infoPath = trash + QStringLiteral("/info/") + candidate + QStringLiteral(".trashinfo");
-        if (auto error = createExclusive(infoPath, info, 0600)) {
+        const QByteArray candidate = trashCandidate(name, n);
+        const QByteArray infoPath = trash + "/info/" + candidate + ".trashinfo";
+        if (auto error = createExclusiveNative(infoPath, info, 0600)) {
             if (error->code == EEXIST)
                 continue;
             return {{}, error};
         }
-        const QString target = trash + QStringLiteral("/files/") + candidate;
+        const QByteArray target = trash + "/files/" + candidate;
         if (auto error = renameNoReplace(path, target)) {
-            QFile::remove(infoPath);
+            ::unlink(infoPath.constData());
             if (error->code == EEXIST)
                 continue;
             return {{}, error};
         }
-        return {target, std::nullopt};
+        return {QFile::decodeName(target), std::nullopt, false, target};
     }
     return {{}, trashError(EEXIST)};
 }

@@ -9,6 +9,7 @@ struct Trashed
     QString path; // where the item now lies in the Trash
     std::optional<Error> error;
     bool noTrash = false; // the item's volume has no Trash we may use (error holds why)
+    QByteArray nativePath = {}; // `path` as bytes
 };
 
 // Moves an item (a link as the link) to the freedesktop.org Trash: the home trash
@@ -19,6 +20,8 @@ struct Trashed
 // exclusively before the move and the move never replaces anything, so two items never claim one
 // name; folders of the Trash are made 0700.
 Trashed moveToTrash(const QString &path);
+// The same by the path's bytes (a name need not be valid UTF-8).
+Trashed moveToTrash(const QByteArray &path);
 
 // The home trash folder.
 QString homeTrashFolder();

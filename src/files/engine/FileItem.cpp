@@ -161,7 +161,18 @@ void fiRankNames(std::vector<FileItemPtr> &items, size_t threads)
 
 std::optional<FileItem::Values> FileItem::Values::read(const QString &path)
 {
-    return fiReadValues(AT_FDCWD, QFile::encodeName(path).constData(), path, path.section(QLatin1Char('/'), -1));
+    return read(QFile::encodeName(path));
+}
+
+std::optional<FileItem::Values> FileItem::Values::read(const QByteArray &path)
+{
+    const QString shown = QFile::decodeName(path);
+    return fiReadValues(AT_FDCWD, path.constData(), shown, shown.section(QLatin1Char('/'), -1));
+}
+
+QByteArray FileItem::nativePath() const
+{
+    return FileSystem::nativePath(url);
 }
 
 const QDateTime &FileItem::distantPast()
@@ -194,7 +205,7 @@ FileItem::FileItem(const QUrl &itemUrl, const QString &itemName, const std::opti
 }
 
 FileItem::FileItem(const QUrl &itemUrl)
-    : FileItem(itemUrl, Values::read(itemUrl.toLocalFile()))
+    : FileItem(itemUrl, Values::read(FileSystem::nativePath(itemUrl)))
 {
 }
 
@@ -218,7 +229,8 @@ namespace DirectoryReader {
 Result readNow(const QUrl &folder)
 {
     const QString path = folder.toLocalFile();
-    DIR *dir = ::opendir(QFile::encodeName(path).constData());
+    const QByteArray native = FileSystem::nativePath(folder);
+    DIR *dir = ::opendir(native.constData());
     if (!dir)
         return FileError::reading(errno, path);
     std::vector<QByteArray> names;
@@ -240,14 +252,18 @@ Result readNow(const QUrl &folder)
     // Each entry costs a status call, its URL and its sort key: a large folder is shared out in
     // slices over a few threads, each item keeping its place in the system's order.
     const QString prefix = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+    const QByteArray nativePrefix = native.endsWith('/') ? native : native + '/';
+    const bool plainFolder = FileSystem::isPlainName(native);
     const int folderFd = ::dirfd(dir);
     std::vector<FileItemPtr> made(names.size());
     const auto readSlice = [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             const QString name = QFile::decodeName(names[i]);
             const QString child = prefix + name;
-            made[i] = std::make_shared<FileItem>(QUrl::fromLocalFile(child), name,
-                                                 fiReadValues(folderFd, names[i].constData(), child, name));
+            // The URL keeps the name's bytes; the name shown has U+FFFD where they are no UTF-8.
+            const QUrl url = plainFolder && FileSystem::isPlainName(names[i]) ? QUrl::fromLocalFile(child)
+                                                                              : FileSystem::urlFromNative(nativePrefix + names[i]);
+            made[i] = std::make_shared<FileItem>(url, name, fiReadValues(folderFd, names[i].constData(), child, name));
         }
     };
     constexpr size_t entriesPerThread = 2048;

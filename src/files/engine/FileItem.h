@@ -36,6 +36,7 @@ public:
 
         // lstat (and statx for the birth time); nullopt when the entry cannot be examined.
         static std::optional<Values> read(const QString &path);
+        static std::optional<Values> read(const QByteArray &path);
     };
 
     FileItem(const QUrl &url, const std::optional<Values> &values);
@@ -62,7 +63,10 @@ public:
     qint64 nameRank = -1;            // the name's place among the entries of one folder read
     quint64 rankSet = 0;             // that read; 0 when the item was not made by one
 
+    // For display: a byte of the name that is no UTF-8 shows as U+FFFD. Every system call takes
+    // nativePath(), the name's own bytes, which the URL carries.
     QString path() const { return url.toLocalFile(); }
+    QByteArray nativePath() const;
     QString displayName(bool showExtensions) const;
     SortableEntry sortEntry() const;
 

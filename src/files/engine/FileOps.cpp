@@ -32,12 +32,12 @@ QString foJoin(const QString &folder, const QString &name)
     return (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')) + name;
 }
 
-bool foSameItem(const QString &a, const QString &b)
+bool foSameItem(const QByteArray &a, const QByteArray &b)
 {
     struct stat sa {};
     struct stat sb {};
-    return ::lstat(QFile::encodeName(a).constData(), &sa) == 0 && ::lstat(QFile::encodeName(b).constData(), &sb) == 0
-           && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return ::lstat(a.constData(), &sa) == 0 && ::lstat(b.constData(), &sb) == 0 && sa.st_dev == sb.st_dev
+           && sa.st_ino == sb.st_ino;
 }
 
 } // namespace
@@ -63,6 +63,16 @@ FileSystem::Trashed FileOps::moveToTrash(const QString &path) const
     return m_trash ? m_trash(path) : FileSystem::moveToTrash(path);
 }
 
+FileSystem::Trashed FileOps::moveToTrash(const QByteArray &path) const
+{
+    if (!m_trash)
+        return FileSystem::moveToTrash(path);
+    FileSystem::Trashed trashed = m_trash(QFile::decodeName(path));
+    if (trashed.nativePath.isEmpty())
+        trashed.nativePath = QFile::encodeName(trashed.path);
+    return trashed;
+}
+
 std::optional<FileError> FileOps::move(const QString &from, const QString &to) const
 {
     return m_move ? m_move(from, to) : moveItemAnywhere(from, to);
@@ -70,17 +80,22 @@ std::optional<FileError> FileOps::move(const QString &from, const QString &to) c
 
 std::optional<FileError> FileOps::moveItem(const QString &from, const QString &to)
 {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
+    return moveItem(QFile::encodeName(from), QFile::encodeName(to));
+}
+
+std::optional<FileError> FileOps::moveItem(const QByteArray &source, const QByteArray &target)
+{
+    const QString from = QFile::decodeName(source);
+    const QString to = QFile::decodeName(target);
     // A change of case only: the plain rename, but only when both names are the one item (a
     // volume that ignores case); where case counts, another item of that name must stay.
-    if (from != to && from.toLower() == to.toLower() && foSameItem(from, to)) {
+    if (source != target && from.toLower() == to.toLower() && foSameItem(source, target)) {
         if (::rename(source.constData(), target.constData()) == 0)
             return std::nullopt;
         const int code = errno;
         return FileError::posix(code, code == EEXIST ? to : from);
     }
-    if (auto error = FileSystem::renameNoReplace(from, to))
+    if (auto error = FileSystem::renameNoReplace(source, target))
         return FileError::posix(error->code, error->code == EEXIST ? to : from);
     return std::nullopt;
 }
@@ -129,16 +144,20 @@ std::optional<QUrl> FileOps::rename(const QUrl &url, const QString &name, QObjec
         showError(*message, defaultErrorTitle, window);
         return std::nullopt;
     }
-    const QString from = url.toLocalFile();
-    if (name == from.section(QLatin1Char('/'), -1))
+    // By the item's bytes: its present name need not be valid UTF-8.
+    const QByteArray source = FileSystem::nativePath(url);
+    const QByteArray newName = QFile::encodeName(name);
+    const qsizetype slash = source.lastIndexOf('/');
+    if (newName == source.mid(slash + 1))
         return url;
-    const QString to = foJoin(foParent(from), name);
-    if (const auto error = moveItem(from, to)) {
+    const QByteArray target = (slash <= 0 ? QByteArray() : source.left(slash)) + '/' + newName;
+    const QString from = QFile::decodeName(source);
+    if (const auto error = moveItem(source, target)) {
         showError(FileErrorText::message(*error, from), defaultErrorTitle, window);
         return std::nullopt;
     }
-    FilesUndo::registerRecord(FileUndoRecord::rename(from, to));
-    const QUrl result = QUrl::fromLocalFile(to);
+    FilesUndo::registerRecord(FileUndoRecord::rename(from, QFile::decodeName(target)));
+    const QUrl result = FileSystem::urlFromNative(target);
     postDidChange({result});
     return result;
 }
@@ -147,22 +166,23 @@ void FileOps::trash(const QList<QUrl> &urls, QObject *window)
 {
     if (urls.isEmpty())
         return;
-    QStringList paths;
+    QList<QByteArray> paths;
     for (const QUrl &url : urls)
-        paths.append(url.toLocalFile());
+        paths.append(FileSystem::nativePath(url));
     const QPointer<QObject> requestWindow(window);
     m_queue.async([this, paths, requestWindow] {
         QList<FileUndoRecord::Pair> trashed;
-        QStringList withoutTrash;
+        QList<QByteArray> withoutTrash;
         QStringList errors;
-        for (const QString &path : paths) {
+        for (const QByteArray &path : paths) {
             const FileSystem::Trashed result = moveToTrash(path);
+            const QString shown = QFile::decodeName(path);
             if (result.noTrash) {
                 withoutTrash.append(path);
             } else if (result.error) {
-                errors.append(FileErrorText::message(FileError::writing(result.error->code, path), path));
+                errors.append(FileErrorText::message(FileError::writing(result.error->code, shown), shown));
             } else if (!result.path.isEmpty()) {
-                trashed.append({path, result.path});
+                trashed.append({shown, result.path});
             }
         }
         Dispatch::mainAsync([this, trashed, withoutTrash, errors, requestWindow] {
@@ -177,25 +197,27 @@ void FileOps::trash(const QList<QUrl> &urls, QObject *window)
     });
 }
 
-void FileOps::offerDeletion(const QStringList &paths, QObject *window)
+void FileOps::offerDeletion(const QList<QByteArray> &paths, QObject *window)
 {
     Dialogs::Alert alert;
     alert.messageText = paths.size() == 1
-                            ? QString(QStringLiteral("“") + paths.first().section(QLatin1Char('/'), -1)
+                            ? QString(QStringLiteral("“") + QFile::decodeName(paths.first().mid(paths.first().lastIndexOf('/') + 1))
                                       + QStringLiteral("” kalıcı olarak silinsin mi?"))
                             : QString(QString::number(paths.size()) + QStringLiteral(" öğe kalıcı olarak silinsin mi?"));
     alert.informativeText = QStringLiteral("Bu konumda Çöp Sepeti yok; silinen öğeler geri alınamaz.");
     alert.buttons = {QStringLiteral("Vazgeç"), QStringLiteral("Kalıcı Olarak Sil")};
     alert.style = Dialogs::AlertStyle::warning;
     alert.window = window;
+    // Escape and closing the alert answer "Vazgeç" (the close answer), never the deletion.
     if (Dialogs::shared().runAlert(alert) != 1)
         return;
     const QPointer<QObject> requestWindow(window);
     m_queue.async([paths, requestWindow] {
         QStringList errors;
-        for (const QString &path : paths)
+        for (const QByteArray &path : paths)
             if (const auto error = FileSystem::removeTree(path))
-                errors.append(FileErrorText::message(FileError::writing(error->code, path), path));
+                errors.append(FileErrorText::message(FileError::writing(error->code, QFile::decodeName(path)),
+                                                     QFile::decodeName(path)));
         Dispatch::mainAsync([errors, requestWindow] {
             postDidChange({});
             if (!errors.isEmpty())

@@ -46,6 +46,7 @@ public:
     // Renames without replacing anything; a case-only change of one item's name is allowed.
     // Does not cross volumes (EXDEV).
     static std::optional<FileError> moveItem(const QString &from, const QString &to);
+    static std::optional<FileError> moveItem(const QByteArray &from, const QByteArray &to);
     // Moves across volumes too: copies, then removes the source.
     static std::optional<FileError> moveItemAnywhere(const QString &from, const QString &to);
     static void postDidChange(const QList<QUrl> &urls);
@@ -60,13 +61,14 @@ public:
     using TrashFunction = std::function<FileSystem::Trashed(const QString &path)>;
     void setTrashFunction(TrashFunction fn) { m_trash = std::move(fn); }
     FileSystem::Trashed moveToTrash(const QString &path) const;
+    FileSystem::Trashed moveToTrash(const QByteArray &path) const;
     using MoveFunction = std::function<std::optional<FileError>(const QString &from, const QString &to)>;
     void setMoveFunction(MoveFunction fn) { m_move = std::move(fn); }
     std::optional<FileError> move(const QString &from, const QString &to) const;
 
 private:
     FileOps();
-    void offerDeletion(const QStringList &paths, QObject *window);
+    void offerDeletion(const QList<QByteArray> &paths, QObject *window);
 
     Dispatch::SerialQueue m_queue;
     TrashFunction m_trash;

@@ -5,24 +5,43 @@
 #include "files/engine/TransferJob.h"
 #include "platform/Dispatch.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QThread>
-#include <QTimer>
+#include "platform/FileSystem.h"
 
-#include <atomic>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QSocketNotifier>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
-std::atomic<bool> g_ftcStop{false};
+int g_ftcWake[2] = {-1, -1};
 
+// Only wakes the main loop; the cancel itself runs there.
 void ftcOnSignal(int)
 {
-    g_ftcStop = true;
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_ftcWake[1], &byte, 1);
+    errno = saved;
+}
+
+// An argument's bytes as an absolute path: a name need not be valid UTF-8.
+QByteArray ftcAbsolute(const char *argument)
+{
+    const QByteArray path(argument);
+    if (path.startsWith('/'))
+        return path;
+    char *cwd = ::getcwd(nullptr, 0);
+    const QByteArray folder = cwd ? QByteArray(cwd) : QByteArray("/");
+    ::free(cwd);
+    return (folder.endsWith('/') ? folder : folder + '/') + path;
 }
 
 } // namespace
@@ -69,33 +88,43 @@ std::optional<int> runIfRequested(int argc, char **argv)
         return 2;
     }
     QCoreApplication app(argc, argv);
-    const QString destination = QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[at + 2]));
+    const QUrl destination = FileSystem::urlFromNative(ftcAbsolute(argv[at + 2]));
     QList<QUrl> sources;
     for (int i = at + 3; i < argc; ++i)
-        sources.append(QUrl::fromLocalFile(QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[i]))));
+        sources.append(FileSystem::urlFromNative(ftcAbsolute(argv[i])));
 
     TransferJob::setThrottle(throttle);
     TransferJob::presetConflictChoice = conflict;
     FileOps::errorCapture = QStringList();
+    if (::pipe2(g_ftcWake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        std::perror("Tessaran: pipe2");
+        return 1;
+    }
     struct sigaction action {};
     action.sa_handler = ftcOnSignal;
     ::sigemptyset(&action.sa_mask);
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(sig, &action, nullptr);
 
-    auto job = std::make_shared<TransferJob>(sources, QUrl::fromLocalFile(destination), *kind);
+    auto job = std::make_shared<TransferJob>(sources, destination, *kind);
     QElapsedTimer clock;
     clock.start();
-    TransferCenter::shared().add(job);
-    bool cancelled = false;
-    while (!TransferCenter::shared().jobs().isEmpty()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (g_ftcStop && !cancelled) {
-            cancelled = true; // "İptal"
-            job->cancel();
+    // Woken by the job's end and by a signal, never by a timer of its own.
+    QEventLoop loop;
+    QSocketNotifier wake(g_ftcWake[0], QSocketNotifier::Read);
+    QObject::connect(&wake, &QSocketNotifier::activated, &loop, [&] {
+        char bytes[16];
+        while (::read(g_ftcWake[0], bytes, sizeof bytes) > 0) {
         }
-        QThread::msleep(2);
-    }
+        job->cancel(); // "İptal"
+    });
+    QObject::connect(&TransferCenter::shared(), &TransferCenter::changed, &loop, [&] {
+        if (TransferCenter::shared().jobs().isEmpty())
+            loop.quit();
+    });
+    TransferCenter::shared().add(job);
+    if (!TransferCenter::shared().jobs().isEmpty())
+        loop.exec();
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     const TransferJob::Snapshot s = job->snapshot();
     for (const QString &line : job->errors)

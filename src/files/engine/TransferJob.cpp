@@ -12,6 +12,7 @@
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
 #include "platform/LaunchArgs.h"
+#include "platform/Trash.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -20,6 +21,7 @@
 
 #include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <future>
 #include <sys/stat.h>
 #include <thread>
@@ -32,63 +34,135 @@ namespace {
 std::atomic<int> g_throttle{-1};
 std::atomic<bool> g_promptsClosed{false};
 
-QString tjJoin(const QString &folder, const QString &name)
+// A cross-volume move syncs and removes its finished sources after this many entries or bytes.
+constexpr int tjRemovalBatchEntries = 4096;
+constexpr qint64 tjRemovalBatchBytes = qint64(256) << 20;
+
+using Path = QByteArray;
+
+Path tjJoin(const Path &folder, const Path &name)
 {
-    return (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')) + name;
+    return (folder.endsWith('/') ? folder : folder + '/') + name;
 }
 
-QString tjName(const QString &path)
+Path tjNameBytes(const Path &path)
 {
-    return path.section(QLatin1Char('/'), -1);
+    return path.mid(path.lastIndexOf('/') + 1);
 }
 
-QString tjParent(const QString &path)
+// The last component as shown: a byte that is no UTF-8 shows as U+FFFD.
+QString tjName(const Path &path)
 {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+    return QFile::decodeName(tjNameBytes(path));
+}
+
+Path tjParent(const Path &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? Path("/") : path.left(slash);
+}
+
+QString tjDisplay(const Path &path)
+{
+    return QFile::decodeName(path);
+}
+
+// "/a/./b/../c/" as "/a/c", lexically, each name's bytes kept.
+Path tjNormalize(const Path &path)
+{
+    QList<Path> parts;
+    for (const Path &part : path.split('/')) {
+        if (part.isEmpty() || part == ".")
+            continue;
+        if (part == "..") {
+            if (!parts.isEmpty())
+                parts.removeLast();
+            continue;
+        }
+        parts.append(part);
+    }
+    Path joined;
+    for (const Path &part : parts)
+        joined += '/' + part;
+    return joined.isEmpty() ? Path("/") : joined;
+}
+
+bool tjSameOrInside(const Path &path, const Path &ancestor)
+{
+    if (path == ancestor)
+        return true;
+    if (ancestor == "/")
+        return path.startsWith('/');
+    return path.startsWith(QByteArray(ancestor + '/'));
 }
 
 // Entries of a folder, hidden ones included, in the order the system gives; nullopt when it
-// cannot be listed.
-std::optional<QStringList> tjList(const QString &folder)
+// cannot be listed. Our own temporaries are no entries.
+std::optional<QList<Path>> tjList(const Path &folder)
 {
-    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    DIR *dir = ::opendir(folder.constData());
     if (!dir)
         return std::nullopt;
-    QStringList names;
+    QList<Path> names;
     while (const dirent *entry = ::readdir(dir)) {
         const char *n = entry->d_name;
         if ((n[0] == '.' && n[1] == 0) || (n[0] == '.' && n[1] == '.' && n[2] == 0))
             continue;
-        names.append(QFile::decodeName(n));
+        names.append(Path(n));
     }
     ::closedir(dir);
     return names;
 }
 
-bool tjExists(const QString &path)
+bool tjExists(const Path &path)
 {
-    return FileSystem::exists(path);
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0;
 }
 
 // The real device and inode of a path and of each real ancestor, to refuse a destination that a
 // link leads back into the source.
-bool tjReallyInside(const QString &destination, const QString &source)
+bool tjReallyInside(const Path &destination, const Path &source)
 {
     struct stat src {};
-    if (::lstat(QFile::encodeName(source).constData(), &src) != 0 || !S_ISDIR(src.st_mode))
+    if (::lstat(source.constData(), &src) != 0 || !S_ISDIR(src.st_mode))
         return false;
-    const QByteArray real = QFile::encodeName(destination);
-    char *resolved = ::realpath(real.constData(), nullptr);
+    char *resolved = ::realpath(destination.constData(), nullptr);
     if (!resolved)
         return false;
-    QString current = QFile::decodeName(resolved);
+    Path current(resolved);
     ::free(resolved);
     for (;;) {
         struct stat st {};
-        if (::stat(QFile::encodeName(current).constData(), &st) == 0 && st.st_dev == src.st_dev && st.st_ino == src.st_ino)
+        if (::stat(current.constData(), &st) == 0 && st.st_dev == src.st_dev && st.st_ino == src.st_ino)
             return true;
-        if (current == QLatin1String("/"))
+        if (current == "/")
+            return false;
+        current = tjParent(current);
+    }
+}
+
+// Whether replacing `existing` would take `source` with it: the same item (reached through a
+// link, say), or a folder that holds the source somewhere above it.
+bool tjReplacesItself(const Path &source, const Path &existing)
+{
+    struct stat old {};
+    if (::lstat(existing.constData(), &old) != 0)
+        return false;
+    struct stat st {};
+    if (::lstat(source.constData(), &st) == 0 && st.st_dev == old.st_dev && st.st_ino == old.st_ino)
+        return true;
+    if (!S_ISDIR(old.st_mode))
+        return false;
+    char *resolved = ::realpath(tjParent(source).constData(), nullptr);
+    if (!resolved)
+        return false;
+    Path current(resolved);
+    ::free(resolved);
+    for (;;) {
+        if (::stat(current.constData(), &st) == 0 && st.st_dev == old.st_dev && st.st_ino == old.st_ino)
+            return true;
+        if (current == "/")
             return false;
         current = tjParent(current);
     }
@@ -132,20 +206,35 @@ void TransferJob::setThrottle(bool on)
 
 bool TransferJob::isDirectory(const QString &path)
 {
+    return isDirectory(QFile::encodeName(path));
+}
+
+bool TransferJob::isDirectory(const QByteArray &path)
+{
     struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool TransferJob::isSymlink(const QString &path)
 {
+    return isSymlink(QFile::encodeName(path));
+}
+
+bool TransferJob::isSymlink(const QByteArray &path)
+{
     struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+    return ::lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 qint64 TransferJob::fileSize(const QString &path)
 {
+    return fileSize(QFile::encodeName(path));
+}
+
+qint64 TransferJob::fileSize(const QByteArray &path)
+{
     struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_size) : 0;
+    return ::lstat(path.constData(), &st) == 0 ? qint64(st.st_size) : 0;
 }
 
 std::optional<quint64> TransferJob::volumeID(const QString &path)
@@ -156,9 +245,14 @@ std::optional<quint64> TransferJob::volumeID(const QString &path)
     return quint64(st.st_dev);
 }
 
-std::optional<quint64> TransferJob::volumeOf(const QString &path) const
+std::optional<quint64> TransferJob::volumeOf(const Path &path) const
 {
-    return volumeIdFunction ? volumeIdFunction(path) : volumeID(path);
+    if (volumeIdFunction)
+        return volumeIdFunction(tjDisplay(path));
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0)
+        return std::nullopt;
+    return quint64(st.st_dev);
 }
 
 void TransferJob::start(std::function<void()> completion)
@@ -194,7 +288,7 @@ QString TransferJob::title() const
 {
     const QString verb = kind == TransferKind::copy ? QStringLiteral("kopyalanıyor") : QStringLiteral("taşınıyor");
     if (sources.size() == 1)
-        return QStringLiteral("“") + tjName(sources.first().toLocalFile()) + QStringLiteral("” ") + verb;
+        return QStringLiteral("“") + tjName(FileSystem::nativePath(sources.first())) + QStringLiteral("” ") + verb;
     return QString::number(sources.size()) + QStringLiteral(" öğe ") + verb;
 }
 
@@ -203,25 +297,25 @@ QString TransferJob::destinationText() const
     return QStringLiteral("Hedef: ") + Places::displayName(destination);
 }
 
-void TransferJob::measure(const QString &path, qint64 &bytes, qint64 &files, bool stoppable)
+void TransferJob::measure(const Path &path, qint64 &bytes, qint64 &files, bool stoppable)
 {
     ++files;
     if (!isDirectory(path)) {
         bytes += fileSize(path);
         return;
     }
-    QStringList pending = {path};
+    QList<Path> pending = {path};
     qint64 seen = 0;
     while (!pending.isEmpty()) {
-        const QString folder = pending.takeLast();
+        const Path folder = pending.takeLast();
         const auto names = tjList(folder);
         if (!names)
             continue;
-        for (const QString &name : *names) {
-            const QString child = tjJoin(folder, name);
+        for (const Path &name : *names) {
+            const Path child = tjJoin(folder, name);
             ++files;
             struct stat st {};
-            if (::lstat(QFile::encodeName(child).constData(), &st) == 0) {
+            if (::lstat(child.constData(), &st) == 0) {
                 if (S_ISDIR(st.st_mode))
                     pending.append(child);
                 else
@@ -233,18 +327,36 @@ void TransferJob::measure(const QString &path, qint64 &bytes, qint64 &files, boo
     }
 }
 
+void TransferJob::addError(const QString &verb, int code, const Path &path)
+{
+    const QString text = FileErrorText::message(FileError::posixDomain, code, tjDisplay(path));
+    const QString quoted = QStringLiteral("“") + tjName(path) + QStringLiteral("”");
+    errors.append(text.contains(quoted) ? text : quoted + QLatin1Char(' ') + verb + QStringLiteral(": ") + text);
+}
+
+// The first write of this job into a folder that was already there: the temporaries that dead
+// copies left in it go first.
+void TransferJob::prepareFolder(const Path &folder)
+{
+    if (m_preparedFolders.contains(folder))
+        return;
+    m_preparedFolders.insert(folder);
+    CopyFile::removeStaleTemporaries(folder);
+}
+
 void TransferJob::run()
 {
-    const QString destPath = PathResolver::normalize(destination.toLocalFile());
+    const Path destPath = tjNormalize(FileSystem::nativePath(destination));
+    m_destinationVolume = destPath;
     const std::optional<quint64> destVolume = volumeOf(destPath);
     struct Entry
     {
-        QString source;
+        Path source;
         bool sameVolume;
     };
     std::vector<Entry> work;
     for (const QUrl &url : sources) {
-        const QString source = PathResolver::normalize(url.toLocalFile());
+        const Path source = tjNormalize(FileSystem::nativePath(url));
         const std::optional<quint64> sourceVolume = volumeOf(tjParent(source));
         work.push_back({source, destVolume && sourceVolume && *destVolume == *sourceVolume});
     }
@@ -268,42 +380,64 @@ void TransferJob::run()
     }
     for (const Entry &entry : work) {
         if (isCancelled())
-            return;
+            break;
         // Lexically, and by the real folders: a link inside the source must not lead the copy
         // back into itself.
-        if (TransferDecision::isSameOrInside(destPath, entry.source) || tjReallyInside(destPath, entry.source)) {
+        if (tjSameOrInside(destPath, entry.source) || tjReallyInside(destPath, entry.source)) {
             errors.append(QStringLiteral("“") + tjName(entry.source) + QStringLiteral("” klasörü kendi içine ")
                           + (kind == TransferKind::copy ? QStringLiteral("kopyalanamaz.") : QStringLiteral("taşınamaz.")));
             continue;
         }
-        QString target = tjJoin(destPath, tjName(entry.source));
-        if (PathResolver::normalize(tjParent(entry.source)) == destPath) {
+        Path target = tjJoin(destPath, tjNameBytes(entry.source));
+        if (tjParent(entry.source) == destPath) {
             if (kind == TransferKind::move)
                 continue;
-            const auto name = ConflictNaming::copyName(tjName(entry.source), isDirectory(entry.source),
-                                                       ConflictNaming::existsIn(destPath));
-            if (!name) {
-                errors.append(FileErrorText::message(FileError::posixDomain, EEXIST, entry.source));
+            // Copy names are made from the text; a name that is no UTF-8 keeps its bytes and
+            // takes the suffix after them.
+            const Path name = tjNameBytes(entry.source);
+            const bool plain = FileSystem::isPlainName(name);
+            const auto copyName = ConflictNaming::copyName(
+                plain ? QFile::decodeName(name) : QString(), isDirectory(entry.source),
+                [&](const QString &candidate) { return tjExists(tjJoin(destPath, QFile::encodeName(candidate))); });
+            std::optional<Path> made;
+            if (plain && copyName) {
+                made = QFile::encodeName(*copyName);
+            } else if (!plain) {
+                for (int n = 1; n < 10000 && !made; ++n) {
+                    const Path candidate = name + (n == 1 ? Path(" - Kopya") : " - Kopya (" + Path::number(n) + ')');
+                    if (!tjExists(tjJoin(destPath, candidate)))
+                        made = candidate;
+                }
+            }
+            if (!made) {
+                errors.append(FileErrorText::message(FileError::posixDomain, EEXIST, tjDisplay(entry.source)));
                 continue;
             }
-            target = tjJoin(destPath, *name);
+            target = tjJoin(destPath, *made);
         }
         transferItem(entry.source, target, entry.sameVolume, true);
     }
+    // Completed items of a cancelled move are moved all the same: their copies are whole.
+    flushRemovals(true);
 }
 
-ConflictChoice TransferJob::askConflict(const QString &source, const QString &destination, bool bothFolders)
+ConflictChoice TransferJob::askConflict(const Path &source, const Path &destination, bool bothFolders)
 {
-    const PromptFunction prompt = promptFunction ? promptFunction : PromptFunction(&ConflictPrompt::ask);
+    const PromptFunction custom = promptFunction;
     // Never from the main thread: waiting there for the main queue would wait for itself.
     if (promptsClosed() || (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()))
         return ConflictChoice::skip;
     auto promise = std::make_shared<std::promise<ConflictAnswer>>();
     std::future<ConflictAnswer> answer = promise->get_future();
-    Dispatch::mainAsync([promise, prompt, source, destination, bothFolders] {
+    Dispatch::mainAsync([promise, custom, source, destination, bothFolders] {
         // Alerts never nest: another job's prompt or alert is closed first.
-        Dialogs::whenNoModal(nullptr, [promise, prompt, source, destination, bothFolders] {
-            promise->set_value(promptsClosed() ? ConflictAnswer{} : prompt(source, destination, bothFolders));
+        Dialogs::whenNoModal(nullptr, [promise, custom, source, destination, bothFolders] {
+            if (promptsClosed())
+                promise->set_value(ConflictAnswer{});
+            else if (custom)
+                promise->set_value(custom(tjDisplay(source), tjDisplay(destination), bothFolders));
+            else
+                promise->set_value(ConflictPrompt::ask(source, destination, bothFolders));
         });
     });
     const ConflictAnswer got = answer.get();
@@ -315,12 +449,14 @@ ConflictChoice TransferJob::askConflict(const QString &source, const QString &de
     return got.choice;
 }
 
-void TransferJob::transferItem(const QString &source, QString target, bool sameVolume, bool topLevel)
+void TransferJob::transferItem(const Path &source, Path target, bool sameVolume, bool topLevel)
 {
     if (isCancelled())
         return;
     const bool sourceIsFolder = isDirectory(source);
-    if (tjExists(target) || isSymlink(target)) {
+    // The old item while its replacement is written: it comes back if that fails.
+    Path trashedOld;
+    if (tjExists(target)) {
         const bool existingIsFolder = isDirectory(target);
         const ConflictChoice choice =
             policy ? *policy
@@ -328,6 +464,11 @@ void TransferJob::transferItem(const QString &source, QString target, bool sameV
                                            : askConflict(source, target, sourceIsFolder && existingIsFolder));
         switch (choice) {
         case ConflictChoice::replace: {
+            // Reached through a link to its own folder, "the existing item" is the source itself.
+            if (tjReplacesItself(source, target)) {
+                errors.append(QStringLiteral("“") + tjName(source) + QStringLiteral("” kendisiyle değiştirilemez."));
+                return;
+            }
             if (sourceIsFolder && existingIsFolder) {
                 mergeFolder(source, target, sameVolume);
                 return;
@@ -335,9 +476,10 @@ void TransferJob::transferItem(const QString &source, QString target, bool sameV
             // The prompt promised the Trash: an item that cannot go there is skipped, not deleted.
             const FileSystem::Trashed trashed = FileOps::shared().moveToTrash(target);
             if (trashed.error) {
-                errors.append(FileErrorText::message(FileError::writing(trashed.error->code, target), target));
+                errors.append(FileErrorText::message(FileError::writing(trashed.error->code, tjDisplay(target)), tjDisplay(target)));
                 return;
             }
+            trashedOld = trashed.nativePath;
             break;
         }
         case ConflictChoice::skip: {
@@ -353,13 +495,26 @@ void TransferJob::transferItem(const QString &source, QString target, bool sameV
             return;
         }
         case ConflictChoice::keepBoth: {
-            const QString folder = tjParent(target);
-            const auto name = ConflictNaming::uniqueName(tjName(target), sourceIsFolder, ConflictNaming::existsIn(folder));
-            if (!name) {
-                errors.append(FileErrorText::message(FileError::posixDomain, EEXIST, source));
+            const Path folder = tjParent(target);
+            const Path name = tjNameBytes(target);
+            std::optional<Path> made;
+            if (FileSystem::isPlainName(name)) {
+                if (const auto unique = ConflictNaming::uniqueName(QFile::decodeName(name), sourceIsFolder, [&](const QString &c) {
+                        return tjExists(tjJoin(folder, QFile::encodeName(c)));
+                    }))
+                    made = QFile::encodeName(*unique);
+            } else {
+                for (int n = 2; n < 10000 && !made; ++n) {
+                    const Path candidate = name + " (" + Path::number(n) + ')';
+                    if (!tjExists(tjJoin(folder, candidate)))
+                        made = candidate;
+                }
+            }
+            if (!made) {
+                errors.append(FileErrorText::message(FileError::posixDomain, EEXIST, tjDisplay(source)));
                 return;
             }
-            target = tjJoin(folder, *name);
+            target = tjJoin(folder, *made);
             break;
         }
         }
@@ -368,57 +523,112 @@ void TransferJob::transferItem(const QString &source, QString target, bool sameV
         std::lock_guard lock(m_lock);
         m_current = tjName(source);
     }
+    // A failed replacement puts the old item back where it was.
+    const auto restoreOld = [&] {
+        if (trashedOld.isEmpty())
+            return;
+        FileSystem::removeTree(target); // what the failed replacement left, if anything
+        if (!FileSystem::renameNoReplace(trashedOld, target))
+            FileSystem::forgetTrashed(QFile::decodeName(trashedOld));
+    };
     if (kind == TransferKind::move && sameVolume) {
         if (const auto error = FileOps::moveItem(source, target)) {
-            errors.append(FileErrorText::message(*error, source));
+            errors.append(FileErrorText::message(*error, tjDisplay(source)));
+            restoreOld();
             return;
         }
-        undoPairs.append({source, target});
+        undoPairs.append({tjDisplay(source), tjDisplay(target)});
         if (topLevel)
-            lastCreated.append(QUrl::fromLocalFile(target));
+            lastCreated.append(FileSystem::urlFromNative(target));
         std::lock_guard lock(m_lock);
         ++m_doneFiles;
         return;
     }
+    if (topLevel)
+        prepareFolder(tjParent(target));
     const bool forMove = kind == TransferKind::move;
     m_copiedForMove.clear();
-    if (!copyItem(source, target, forMove))
+    if (!copyItem(source, target, forMove)) {
+        restoreOld();
         return;
+    }
     if (kind == TransferKind::copy) {
-        created.append(target);
+        created.append(tjDisplay(target));
     } else {
-        // Only after the whole copy was written and synced; remove what was copied, folders by
-        // rmdir, so an entry that appeared in the source meanwhile stays.
-        int failure = 0;
-        for (auto it = m_copiedForMove.crbegin(); it != m_copiedForMove.crend(); ++it) {
-            const QByteArray native = QFile::encodeName(*it);
-            const int rc = isDirectory(*it) ? ::rmdir(native.constData()) : ::unlink(native.constData());
-            if (rc != 0 && !failure)
-                failure = errno;
-        }
-        if (failure)
-            errors.append(FileErrorText::message(FileError::writing(failure, source), source));
-        undoPairs.append({source, target});
+        // Removed once the copy is on disk (flushRemovals), folders by rmdir, so an entry that
+        // appeared in the source meanwhile stays.
+        for (auto it = m_copiedForMove.crbegin(); it != m_copiedForMove.crend(); ++it)
+            m_removals.append({*it, source, false});
+        undoPairs.append({tjDisplay(source), tjDisplay(target)});
+        flushRemovals(false);
     }
     if (topLevel)
-        lastCreated.append(QUrl::fromLocalFile(target));
+        lastCreated.append(FileSystem::urlFromNative(target));
 }
 
-bool TransferJob::copyItem(const QString &source, const QString &target, bool forMove)
+void TransferJob::flushRemovals(bool force)
+{
+    if (m_removals.isEmpty())
+        return;
+    if (!force && m_removals.size() < tjRemovalBatchEntries && m_removalBytes < tjRemovalBatchBytes)
+        return;
+    // One syncfs for the whole batch in place of an fsync per file.
+    const int volume = ::open(m_destinationVolume.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = volume >= 0 && ::syncfs(volume) == 0;
+    const int syncError = synced ? 0 : errno;
+    if (volume >= 0)
+        ::close(volume);
+    QSet<Path> reported;
+    for (const Removal &removal : std::as_const(m_removals)) {
+        if (!synced) {
+            // Not known to be on disk: every source stays.
+            if (!reported.contains(removal.reportAs)) {
+                reported.insert(removal.reportAs);
+                addError(QStringLiteral("taşınamadı"), syncError, removal.reportAs);
+            }
+            continue;
+        }
+        const int rc = isDirectory(removal.entry) ? ::rmdir(removal.entry.constData()) : ::unlink(removal.entry.constData());
+        if (rc != 0 && !removal.ifEmptyOnly && !reported.contains(removal.reportAs)) {
+            reported.insert(removal.reportAs);
+            errors.append(FileErrorText::message(FileError::writing(errno, tjDisplay(removal.reportAs)), tjDisplay(removal.reportAs)));
+        }
+    }
+    m_removals.clear();
+    m_removalBytes = 0;
+}
+
+bool TransferJob::copyItem(const Path &source, const Path &target, bool forMove)
 {
     if (isCancelled())
         return false;
-    if (!isDirectory(source)) {
+    struct stat st {};
+    const bool known = ::lstat(source.constData(), &st) == 0;
+    if (!known || !S_ISDIR(st.st_mode)) {
         {
             std::lock_guard lock(m_lock);
             m_current = tjName(source);
             m_fileBytes = 0;
         }
+        // Like cp -a: a file with several names inside the copied set is copied once and then
+        // linked under its other names.
+        const auto key = qMakePair(quint64(st.st_dev), quint64(st.st_ino));
+        if (known && S_ISREG(st.st_mode) && st.st_nlink > 1) {
+            const auto copied = m_linkedCopies.constFind(key);
+            if (copied != m_linkedCopies.constEnd() && ::link(copied->constData(), target.constData()) == 0) {
+                if (forMove)
+                    m_copiedForMove.append(source);
+                std::lock_guard lock(m_lock);
+                m_doneBytes += st.st_size;
+                ++m_doneFiles;
+                return true;
+            }
+        }
         const bool slow = throttle();
         CopyFile::Options options;
         options.flags = CopyFile::all | CopyFile::exclusive | CopyFile::noFollow | (slow ? 0 : CopyFile::clone);
         options.blockSize = slow ? 1048576 : 0;
-        options.sync = forMove;
+        options.fault = copyFault;
         options.status = [this, slow](qint64 copied) {
             {
                 std::lock_guard lock(m_lock);
@@ -428,68 +638,88 @@ bool TransferJob::copyItem(const QString &source, const QString &target, bool fo
                 ::usleep(30000);
             return !isCancelled();
         };
-        const qint64 size = fileSize(source);
-        const int error = CopyFile::copy(source, target, options);
-        if (error) {
+        const CopyFile::Result result = CopyFile::copyFile(source, target, options);
+        if (result.error) {
             // CopyFile removed what it created; an item that was there (EEXIST) is not ours.
-            if (!isCancelled() && error != ECANCELED)
-                errors.append(FileErrorText::message(FileError::posixDomain, error, source));
+            if (!isCancelled() && result.error != ECANCELED)
+                addError(kind == TransferKind::copy ? QStringLiteral("kopyalanamadı") : QStringLiteral("taşınamadı"),
+                         result.error, source);
             std::lock_guard lock(m_lock);
             m_fileBytes = 0;
             return false;
         }
-        if (forMove)
+        if (known && S_ISREG(st.st_mode) && st.st_nlink > 1)
+            m_linkedCopies.insert(key, target);
+        {
+            std::lock_guard lock(m_lock);
+            m_doneBytes += known ? st.st_size : 0;
+            m_fileBytes = 0;
+            ++m_doneFiles;
+        }
+        if (result.attributeError) {
+            // The data is there, its attributes are not: the item failed, a move keeps its source.
+            errors.append(QStringLiteral("“") + tjName(source) + QStringLiteral("”: öznitelikler kopyalanamadı (")
+                          + FileSystem::errorText(result.attributeError) + QStringLiteral(")"));
+            return false;
+        }
+        if (forMove) {
             m_copiedForMove.append(source);
-        std::lock_guard lock(m_lock);
-        m_doneBytes += size;
-        m_fileBytes = 0;
-        ++m_doneFiles;
+            m_removalBytes += st.st_size;
+        }
         return true;
     }
-    if (::mkdir(QFile::encodeName(target).constData(), 0700) != 0) {
-        errors.append(FileErrorText::message(FileError::writing(errno, tjParent(target)), tjParent(target)));
+    if (::mkdir(target.constData(), 0700) != 0) {
+        errors.append(FileErrorText::message(FileError::writing(errno, tjDisplay(tjParent(target))), tjDisplay(tjParent(target))));
         return false;
     }
     {
         std::lock_guard lock(m_lock);
         ++m_doneFiles;
     }
+    const qsizetype mark = m_copiedForMove.size();
     if (forMove)
         m_copiedForMove.append(source); // before its content: removed after it
     const auto names = tjList(source);
     if (!names) {
-        errors.append(FileErrorText::message(FileError::cocoaDomain, FileError::readNoPermission, source));
+        errors.append(FileErrorText::message(FileError::cocoaDomain, FileError::readNoPermission, tjDisplay(source)));
         return false;
     }
     bool ok = true;
-    for (const QString &name : *names) {
+    for (const Path &name : *names) {
         if (!copyItem(tjJoin(source, name), tjJoin(target, name), forMove))
             ok = false;
         if (isCancelled()) {
             FileSystem::removeTree(target);
+            m_copiedForMove.resize(mark);
             return false;
         }
     }
-    CopyFile::copyMetadata(source, target);
+    if (const int attributes = CopyFile::copyMetadata(source, target)) {
+        errors.append(QStringLiteral("“") + tjName(source) + QStringLiteral("”: öznitelikler kopyalanamadı (")
+                      + FileSystem::errorText(attributes) + QStringLiteral(")"));
+        ok = false;
+    }
     return ok;
 }
 
-void TransferJob::mergeFolder(const QString &source, const QString &into, bool sameVolume)
+void TransferJob::mergeFolder(const Path &source, const Path &into, bool sameVolume)
 {
     const auto names = tjList(source);
     if (!names) {
-        errors.append(FileErrorText::message(FileError::cocoaDomain, FileError::readNoPermission, source));
+        errors.append(FileErrorText::message(FileError::cocoaDomain, FileError::readNoPermission, tjDisplay(source)));
         return;
     }
-    for (const QString &name : *names) {
+    prepareFolder(into);
+    for (const Path &name : *names) {
         if (isCancelled())
-            return;
+            break;
         transferItem(tjJoin(source, name), tjJoin(into, name), sameVolume, false);
     }
     if (kind == TransferKind::move) {
-        const auto left = tjList(source);
-        if (left && left->isEmpty())
-            ::rmdir(QFile::encodeName(source).constData());
+        if (sameVolume)
+            ::rmdir(source.constData()); // only when nothing is left in it
+        else
+            m_removals.append({source, source, true}); // after the batch that holds its content
     }
 }
 
@@ -497,17 +727,27 @@ namespace ConflictPrompt {
 
 QString detailLine(const QString &path, const QString &label)
 {
+    return detailLine(QFile::encodeName(path), label);
+}
+
+QString detailLine(const QByteArray &path, const QString &label)
+{
     struct stat st {};
-    const bool readable = ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    const bool readable = ::stat(path.constData(), &st) == 0;
     const QString sizeText = readable && S_ISDIR(st.st_mode) ? QStringLiteral("klasör")
                                                               : FileFormat::size(readable ? qint64(st.st_size) : 0);
     const QString dateText =
         readable ? FileFormat::date(QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec)) : QStringLiteral("—");
     return label + QStringLiteral(": ") + sizeText + QStringLiteral(", değiştirilme ") + dateText + QStringLiteral(" — ")
-           + tjParent(path);
+           + tjDisplay(tjParent(path));
 }
 
 ConflictAnswer ask(const QString &source, const QString &destination, bool bothFolders)
+{
+    return ask(QFile::encodeName(source), QFile::encodeName(destination), bothFolders);
+}
+
+ConflictAnswer ask(const QByteArray &source, const QByteArray &destination, bool bothFolders)
 {
     Dialogs::Alert alert;
     alert.messageText = QStringLiteral("Hedefte “") + tjName(destination)
@@ -522,8 +762,9 @@ ConflictAnswer ask(const QString &source, const QString &destination, bool bothF
     alert.style = Dialogs::AlertStyle::informational;
     alert.checkBoxTitle = QStringLiteral("Kalan çakışmalara da uygula");
     alert.closeButton = 1; // closed without a button (Escape, the quit): "Atla"
-
+    // The arriving item's own icon, as the file lists draw it.
     alert.icon = TransferJob::isDirectory(source) ? QStringLiteral("folder") : QStringLiteral("text-x-generic");
+    alert.iconFile = tjDisplay(source);
     const Dialogs::AlertResult result = Dialogs::shared().runAlertWithCheckBox(alert);
     ConflictAnswer answer;
     answer.choice = result.button == 0 ? ConflictChoice::replace

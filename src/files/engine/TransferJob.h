@@ -3,7 +3,10 @@
 #include "files/engine/FileUndoRecord.h"
 #include "files/engine/TransferDecision.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -31,7 +34,10 @@ struct ConflictAnswer
 // The name-conflict question, asked on the main thread through Dialogs.
 namespace ConflictPrompt {
 ConflictAnswer ask(const QString &source, const QString &destination, bool bothFolders);
+// By the items' bytes (their names need not be valid UTF-8).
+ConflictAnswer ask(const QByteArray &source, const QByteArray &destination, bool bothFolders);
 QString detailLine(const QString &path, const QString &label);
+QString detailLine(const QByteArray &path, const QString &label);
 } // namespace ConflictPrompt
 
 // One copy or move of items into one folder, on a thread of its own.
@@ -67,8 +73,11 @@ public:
     QString destinationText() const;
 
     static bool isDirectory(const QString &path); // lstat: a link is never a folder
+    static bool isDirectory(const QByteArray &path);
     static bool isSymlink(const QString &path);
+    static bool isSymlink(const QByteArray &path);
     static qint64 fileSize(const QString &path);
+    static qint64 fileSize(const QByteArray &path);
     static std::optional<quint64> volumeID(const QString &path); // st_dev
 
     // While closed (at quit), every conflict is answered "skip" without asking.
@@ -90,14 +99,23 @@ public:
     // Seams for tests.
     VolumeIdFunction volumeIdFunction;
     PromptFunction promptFunction;
+    std::function<int(qint64 copied)> copyFault; // CopyFile::Options::fault of every file
+
 
 private:
-    void measure(const QString &path, qint64 &bytes, qint64 &files, bool stoppable);
-    void transferItem(const QString &source, QString destination, bool sameVolume, bool topLevel);
-    bool copyItem(const QString &source, const QString &destination, bool forMove);
-    void mergeFolder(const QString &source, const QString &into, bool sameVolume);
-    ConflictChoice askConflict(const QString &source, const QString &destination, bool bothFolders);
-    std::optional<quint64> volumeOf(const QString &path) const;
+    using Path = QByteArray; // names are bytes, every system call gets them as they are
+    void measure(const Path &path, qint64 &bytes, qint64 &files, bool stoppable);
+    void transferItem(const Path &source, Path destination, bool sameVolume, bool topLevel);
+    bool copyItem(const Path &source, const Path &destination, bool forMove);
+    void mergeFolder(const Path &source, const Path &into, bool sameVolume);
+    ConflictChoice askConflict(const Path &source, const Path &destination, bool bothFolders);
+    std::optional<quint64> volumeOf(const Path &path) const;
+    // One line naming the item: "“x” kopyalanamadı: …" unless the text names it already.
+    void addError(const QString &verb, int code, const Path &path);
+    void prepareFolder(const Path &folder);
+    // A cross-volume move removes its sources in batches: after one syncfs of the destination
+    // volume, so a source goes only once its copy is on disk.
+    void flushRemovals(bool force);
 
     mutable std::mutex m_lock;
     qint64 m_totalBytes = 0;
@@ -108,5 +126,16 @@ private:
     QString m_current;
     QString m_phase = QStringLiteral("Hesaplanıyor…");
     bool m_cancelled = false;
-    QStringList m_copiedForMove; // source entries a cross-volume move copied, in copy order
+    QList<Path> m_copiedForMove; // source entries a cross-volume move copied, in copy order
+    struct Removal
+    {
+        Path entry;
+        Path reportAs;     // the top item, for the error line
+        bool ifEmptyOnly;  // a merged folder: removed only when nothing is left in it
+    };
+    QList<Removal> m_removals;
+    qint64 m_removalBytes = 0;
+    Path m_destinationVolume; // any path on the destination volume, for syncfs
+    QSet<Path> m_preparedFolders;
+    QHash<QPair<quint64, quint64>, Path> m_linkedCopies; // (device, inode) of a multi-link file: its copy
 };

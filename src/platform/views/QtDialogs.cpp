@@ -1,5 +1,12 @@
 #include "platform/views/QtDialogs.h"
 
+#include "platform/IconTheme.h"
+#include "platform/Workspace.h"
+
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QPixmap>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QIcon>
@@ -46,19 +53,37 @@ Dialogs::AlertResult QtDialogs::runAlertWithCheckBox(const Alert &alert)
         break;
     }
     const QStringList titles = alert.buttons.isEmpty() ? QStringList{QStringLiteral("Tamam")} : alert.buttons;
+    // Escape and the window's close give the close answer; with none, they give nothing (Qt
+    // would otherwise take a reject button of its own choosing).
+    const int closeIndex = closeAnswer(alert);
     QList<QAbstractButton *> buttons;
     for (qsizetype i = 0; i < titles.size(); ++i) {
         // The first button is the default, as in the system's alerts.
-        buttons.append(
-            box.addButton(titles.at(i), i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole));
+        const QMessageBox::ButtonRole role = i == closeIndex ? QMessageBox::RejectRole
+                                             : i == 0        ? QMessageBox::AcceptRole
+                                                             : QMessageBox::ActionRole;
+        buttons.append(box.addButton(titles.at(i), role));
     }
     box.setDefaultButton(static_cast<QPushButton *>(buttons.first()));
-    const int closeIndex = alert.closeButton >= 0 && alert.closeButton < titles.size() ? alert.closeButton
-                                                                                        : int(titles.size() - 1);
-    if (alert.closeButton >= 0)
+    if (closeIndex >= 0)
         box.setEscapeButton(buttons.at(closeIndex));
-    if (!alert.icon.isEmpty() && QIcon::hasThemeIcon(alert.icon))
-        box.setIconPixmap(QIcon::fromTheme(alert.icon).pixmap(64, 64));
+    QPixmap picture;
+    if (!alert.iconFile.isEmpty()) {
+        picture = Workspace::shared().drawnIconForFile(alert.iconFile).pixmap(64, 64);
+        // Without a Qt icon theme set, straight from the installed theme's files.
+        if (picture.isNull()) {
+            const QMimeType type = QMimeDatabase().mimeTypeForFile(alert.iconFile);
+            const bool folder = QFileInfo(alert.iconFile).isDir();
+            for (const QString &name : {folder ? QStringLiteral("folder") : type.iconName(), type.genericIconName(),
+                                        QStringLiteral("text-x-generic")})
+                if (picture.isNull() && !name.isEmpty())
+                    picture = QPixmap::fromImage(IconTheme::image(name, 64));
+        }
+    }
+    if (picture.isNull() && !alert.icon.isEmpty() && QIcon::hasThemeIcon(alert.icon))
+        picture = QIcon::fromTheme(alert.icon).pixmap(64, 64);
+    if (!picture.isNull())
+        box.setIconPixmap(picture);
     box.exec();
     const qsizetype index = buttons.indexOf(box.clickedButton());
     return {index < 0 ? closeIndex : static_cast<int>(index),

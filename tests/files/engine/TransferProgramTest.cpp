@@ -48,14 +48,21 @@ TessaranRun runTessaran(const QStringList &arguments, const QString &home)
     return finishTessaran(program);
 }
 
-// Waits until the copy has created its destination file (still partial), then sends TERM.
-bool terminateOnceCreated(QProcess &program, const QString &partial)
+// Files of a folder, hidden ones included.
+QStringList tptEverything(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
+// Waits until the copy has begun writing into `folder` (under its hidden temporary name, the
+// final one comes only with the last byte), then sends TERM.
+bool terminateOnceCreated(QProcess &program, const QString &folder)
 {
     QElapsedTimer timer;
     timer.start();
-    while (!QFileInfo::exists(partial) && timer.elapsed() < 20000 && !program.waitForFinished(5)) {
+    while (tptEverything(folder).isEmpty() && timer.elapsed() < 20000 && !program.waitForFinished(5)) {
     }
-    if (!QFileInfo::exists(partial))
+    if (tptEverything(folder).isEmpty())
         return false;
     ::kill(pid_t(program.processId()), SIGTERM);
     return true;
@@ -135,12 +142,12 @@ TEST_F(TransferProgramTest, CommandLineTermCancelsMidFile)
     const QString big = writeFile(dir + "/big.bin", QByteArray(48 << 20, 'x'));
     QProcess program;
     startTessaran(program, {"--files-throttle", "--files-transfer", "copy", dir + "/to", big}, home());
-    ASSERT_TRUE(terminateOnceCreated(program, dir + "/to/big.bin"));
+    ASSERT_TRUE(terminateOnceCreated(program, dir + "/to"));
     const TessaranRun run = finishTessaran(program);
     EXPECT_EQ(run.exitCode, 1);
     ASSERT_FALSE(run.out.isEmpty());
     EXPECT_TRUE(run.out.last().contains(" cancelled=1 ")) << run.out.last().toStdString();
-    EXPECT_FALSE(QFileInfo::exists(dir + "/to/big.bin"));
+    EXPECT_TRUE(tptEverything(dir + "/to").isEmpty()) << tptEverything(dir + "/to").join(' ').toStdString();
     EXPECT_EQ(QFileInfo(big).size(), qint64(48) << 20);
 }
 
@@ -150,9 +157,9 @@ TEST_F(TransferProgramTest, QuitDuringACopyLeavesNoPartialFile)
     const QString big = writeFile(dir + "/big.bin", QByteArray(48 << 20, 'x'));
     QProcess program;
     startTessaran(program, {"--files-throttle", "--files-open", dir, "--files-copy", big, dir + "/to"}, home());
-    ASSERT_TRUE(terminateOnceCreated(program, dir + "/to/big.bin"));
+    ASSERT_TRUE(terminateOnceCreated(program, dir + "/to"));
     const TessaranRun run = finishTessaran(program);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(dir + "/to/big.bin"));
+    EXPECT_TRUE(tptEverything(dir + "/to").isEmpty()) << tptEverything(dir + "/to").join(' ').toStdString();
     EXPECT_EQ(QFileInfo(big).size(), qint64(48) << 20);
 }

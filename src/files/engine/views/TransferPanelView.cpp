@@ -1,5 +1,7 @@
 #include "files/engine/views/TransferPanelView.h"
 
+#include <QApplication>
+
 #include "files/engine/FileFormat.h"
 #include "platform/Defaults.h"
 #include "ui/KitLabel.h"
@@ -247,7 +249,14 @@ void TransferPanelWindow::present()
         }
     }
     show();
-    raise();
+    // Never over an open question (a conflict prompt, an alert): that stays on top and keeps
+    // the focus, which the panel never takes.
+    if (QWidget *question = QApplication::activeModalWidget()) {
+        question->raise();
+        question->activateWindow();
+    } else {
+        raise();
+    }
 }
 
 void TransferPanelWindow::moveEvent(QMoveEvent *event)

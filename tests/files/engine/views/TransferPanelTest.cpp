@@ -9,7 +9,10 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QApplication>
 #include <QFrame>
+#include <QMessageBox>
+#include <QTimer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
@@ -173,4 +176,39 @@ TEST_F(TransferPanelTest, WindowShowsWithoutFocusAndOnlyHidesWhenClosed)
     release.set_value();
     advanceUntilIdle();
     EXPECT_TRUE(QFileInfo::exists(scratch() + "/to/f.txt"));
+}
+
+// The panel that appears while a conflict question is up comes in under it: the question is the
+// last window raised and keeps the focus.
+TEST_F(TransferPanelTest, ThePanelNeverCoversAnOpenQuestion)
+{
+    struct RaiseOrder : QObject
+    {
+        QStringList raised;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::ZOrderChange && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow())
+                raised.append(watched->objectName());
+            return false;
+        }
+    } order;
+    TransferPanelWindow window(TransferCenter::shared());
+    window.setObjectName("panel");
+    QMessageBox question(QMessageBox::Information, "Hedefte “f.txt” adlı bir öğe zaten var", "", QMessageBox::NoButton);
+    question.setObjectName("question");
+    question.addButton("Atla", QMessageBox::RejectRole);
+    window.installEventFilter(&order);
+    question.installEventFilter(&order);
+    bool panelWasActive = true;
+    QTimer::singleShot(0, &question, [&] {
+        order.raised.clear();
+        window.present();
+        panelWasActive = QApplication::activeWindow() == &window;
+        question.reject();
+    });
+    question.exec();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(panelWasActive);
+    ASSERT_FALSE(order.raised.isEmpty());
+    EXPECT_EQ(order.raised.last(), "question") << order.raised.join(' ').toStdString();
 }

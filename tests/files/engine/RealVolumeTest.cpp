@@ -1,0 +1,416 @@
+// The file engine on real volumes: items reached through links to their own folder, a volume
+// that cannot hold an attribute, names that are not UTF-8, a copy killed half-way, hard links
+// and holes judged by `cp -a`, a replacement that fails, and Escape on the deletion question.
+#include "files/engine/FileItem.h"
+#include "files/engine/FileOps.h"
+#include "files/engine/FilesUndo.h"
+#include "files/engine/TransferJob.h"
+#include "platform/CopyFile.h"
+#include "platform/Dialogs.h"
+#include "platform/FileSystem.h"
+#include "platform/Trash.h"
+
+#include "TempHome.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <cerrno>
+#include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString rvProgram = QStringLiteral(TESSARAN_BUILD_DIR "/Tessaran.app/Contents/MacOS/Tessaran");
+
+QByteArray rvBytes(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+bool rvWrite(const QByteArray &path, const QByteArray &bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    ::close(fd);
+    return ok;
+}
+
+QByteArray rvRead(const QByteArray &path)
+{
+    QFile file;
+    const int fd = ::open(path.constData(), O_RDONLY);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return "<none>";
+    return file.readAll();
+}
+
+bool rvExists(const QByteArray &path)
+{
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0;
+}
+
+// Names in a folder, as bytes.
+QList<QByteArray> rvNames(const QByteArray &folder)
+{
+    QList<QByteArray> names;
+    if (DIR *dir = ::opendir(folder.constData())) {
+        while (const dirent *entry = ::readdir(dir))
+            if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+                names.append(entry->d_name);
+        ::closedir(dir);
+    }
+    return names;
+}
+
+// The size of the largest temporary in a folder, -1 without one.
+qint64 rvTemporarySize(const QByteArray &folder)
+{
+    qint64 largest = -1;
+    for (const QByteArray &name : rvNames(folder)) {
+        struct stat st {};
+        if (CopyFile::isTemporaryName(name) && ::lstat(QByteArray(folder + '/' + name).constData(), &st) == 0)
+            largest = std::max<qint64>(largest, st.st_size);
+    }
+    return largest;
+}
+
+bool rvHasTemporary(const QByteArray &folder)
+{
+    return rvTemporarySize(folder) >= 0;
+}
+
+// A shell line run with the test's home; the shell makes the bytes no QString could carry.
+struct RvRun
+{
+    int status = -1;
+    QString out;
+};
+
+RvRun rvShell(const QString &script, const QString &home)
+{
+    QProcess shell;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("TESSARAN"), rvProgram);
+    shell.setProcessEnvironment(environment);
+    shell.start(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), script});
+    if (!shell.waitForFinished(120000))
+        return {};
+    return {shell.exitStatus() == QProcess::NormalExit ? shell.exitCode() : -1,
+            QString::fromUtf8(shell.readAllStandardOutput() + shell.readAllStandardError())};
+}
+
+} // namespace
+
+class RealVolumeTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        Dialogs::setShared(&dialogs);
+        FilesUndo::reset();
+        FileOps::errorCapture = QStringList();
+        TransferJob::presetConflictChoice.reset();
+        dir = rvBytes(scratch()) + "/r";
+        QDir().mkpath(QFile::decodeName(dir));
+    }
+    void TearDown() override
+    {
+        if (!mounted.isEmpty())
+            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), mounted});
+        FileOps::shared().setTrashFunction({});
+        TransferJob::presetConflictChoice.reset();
+        FileOps::errorCapture.reset();
+        Dialogs::setShared(nullptr);
+        TempHomeTest::TearDown();
+    }
+    QByteArray make(const QByteArray &relative, const QByteArray &bytes)
+    {
+        const QByteArray path = dir + '/' + relative;
+        QDir().mkpath(QFile::decodeName(path.left(path.lastIndexOf('/'))));
+        EXPECT_TRUE(rvWrite(path, bytes)) << path.constData();
+        return path;
+    }
+    // Runs a job of `kind` on its own thread's stand-in (this one) and returns its error lines.
+    QStringList run(TransferKind kind, const QList<QByteArray> &sources, const QByteArray &to,
+                    const std::function<void(TransferJob &)> &prepare = {})
+    {
+        QList<QUrl> urls;
+        for (const QByteArray &source : sources)
+            urls.append(FileSystem::urlFromNative(source));
+        TransferJob job(urls, FileSystem::urlFromNative(to), kind);
+        if (prepare)
+            prepare(job);
+        job.run();
+        return job.errors;
+    }
+    // An 8 MiB ext4 with 1 KiB blocks, loop-mounted; empty when this machine cannot.
+    QByteArray mountSmallExt4()
+    {
+        if (::geteuid() != 0)
+            return {};
+        const QString image = scratch() + QStringLiteral("/small.img");
+        const QString point = scratch() + QStringLiteral("/small");
+        QDir().mkpath(point);
+        if (QProcess::execute(QStringLiteral("truncate"), {QStringLiteral("-s"), QStringLiteral("8M"), image}) != 0
+            || QProcess::execute(QStringLiteral("mkfs.ext4"), {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-b"),
+                                                               QStringLiteral("1024"), image}) != 0
+            || QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("loop"), image, point}) != 0)
+            return {};
+        mounted = point;
+        return rvBytes(point);
+    }
+    QStringList homeTrash() const { return QDir(FileSystem::homeTrashFolder() + QStringLiteral("/files")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System); }
+
+    ScriptedDialogs dialogs;
+    QByteArray dir;
+    QString mounted;
+};
+
+// "Replace" where the existing item is the source itself, reached through a link to its own
+// folder: nothing moves, nothing goes to the Trash, one line says why.
+TEST_F(RealVolumeTest, ReplacingAnItemWithItselfThroughALinkIsRefused)
+{
+    struct Case
+    {
+        TransferKind kind;
+        QByteArray item;
+    } cases[] = {{TransferKind::copy, "f.txt"}, {TransferKind::move, "f.txt"}, {TransferKind::copy, "sub"},
+                 {TransferKind::move, "sub"}};
+    make("a/f.txt", "data");
+    make("a/sub/g.txt", "gg");
+    ASSERT_EQ(::symlink("a", QByteArray(dir + "/l").constData()), 0);
+    TransferJob::presetConflictChoice = ConflictChoice::replace;
+    for (const Case &c : cases) {
+        const QStringList errors = run(c.kind, {dir + "/a/" + c.item}, dir + "/l");
+        EXPECT_EQ(errors, QStringList{"“" + QString::fromLatin1(c.item) + "” kendisiyle değiştirilemez."})
+            << c.item.constData();
+        EXPECT_EQ(rvRead(dir + "/a/f.txt"), "data");
+        EXPECT_EQ(rvRead(dir + "/a/sub/g.txt"), "gg");
+        EXPECT_TRUE(homeTrash().isEmpty()) << homeTrash().join(' ').toStdString();
+    }
+}
+
+// A 3000-byte attribute on a 1 KiB-block ext4: the copy reports it, the move keeps its source.
+TEST_F(RealVolumeTest, AnAttributeTheDestinationRefusesIsAnErrorOfTheItem)
+{
+    const QByteArray volume = mountSmallExt4();
+    if (volume.isEmpty())
+        GTEST_SKIP() << "no loop-mounted ext4 here (needs root, losetup and mkfs.ext4)";
+    const QByteArray source = make("f.bin", "payload");
+    const QByteArray big(3000, 'v');
+    if (::setxattr(source.constData(), "user.big", big.constData(), size_t(big.size()), 0) != 0)
+        GTEST_SKIP() << "the scratch folder holds no 3000-byte user attribute";
+
+    const QStringList copied = run(TransferKind::copy, {source}, volume);
+    ASSERT_EQ(copied.size(), 1);
+    EXPECT_TRUE(copied.first().startsWith("“f.bin”: öznitelikler kopyalanamadı (")) << copied.first().toStdString();
+
+    ASSERT_EQ(::unlink(QByteArray(volume + "/f.bin").constData()), 0);
+    const QStringList moved = run(TransferKind::move, {source}, volume);
+    ASSERT_EQ(moved.size(), 1);
+    EXPECT_TRUE(moved.first().contains("öznitelikler kopyalanamadı"));
+    EXPECT_EQ(rvRead(source), "payload");
+    char value[4000];
+    EXPECT_EQ(::getxattr(source.constData(), "user.big", value, sizeof value), 3000);
+
+    // On the same small volume a replacement that runs out of space puts the old item back.
+    ASSERT_EQ(::unlink(QByteArray(volume + "/f.bin").constData()), 0);
+    ASSERT_TRUE(rvWrite(volume + "/büyük.bin", "old"));
+    const QByteArray huge = make("büyük.bin", QByteArray(16 << 20, 'h'));
+    TransferJob::presetConflictChoice = ConflictChoice::replace;
+    const QStringList full = run(TransferKind::copy, {huge}, volume);
+    EXPECT_EQ(full, QStringList{"“büyük.bin” kopyalanamadı: Diskte yeterli boş alan yok."});
+    EXPECT_EQ(rvRead(volume + "/büyük.bin"), "old");
+    EXPECT_FALSE(rvHasTemporary(volume));
+}
+
+// The same without a special volume: the fault seam gives ENOSPC half-way through the file.
+TEST_F(RealVolumeTest, AFailedReplacePutsTheOldItemBackAndNamesTheItem)
+{
+    make("to/büyük.bin", "old");
+    const QByteArray source = make("büyük.bin", QByteArray(3 << 20, 'n'));
+    TransferJob::presetConflictChoice = ConflictChoice::replace;
+    const auto full = [](TransferJob &job) { job.copyFault = [](qint64 copied) { return copied >= (1 << 20) ? ENOSPC : 0; }; };
+    for (const TransferKind kind : {TransferKind::copy, TransferKind::move}) {
+        const QStringList errors = run(kind, {source}, dir + "/to", [&](TransferJob &job) {
+            full(job);
+            job.volumeIdFunction = [](const QString &path) -> std::optional<quint64> { return path.endsWith("/to") ? 1 : 2; };
+        });
+        EXPECT_EQ(errors, QStringList{QStringLiteral("“büyük.bin” ") + (kind == TransferKind::copy ? "kopyalanamadı" : "taşınamadı")
+                                      + QStringLiteral(": Diskte yeterli boş alan yok.")});
+        EXPECT_EQ(rvRead(dir + "/to/büyük.bin"), "old");
+        EXPECT_EQ(QFileInfo(QFile::decodeName(source)).size(), 3 << 20);
+        EXPECT_TRUE(homeTrash().isEmpty()) << homeTrash().join(' ').toStdString();
+        EXPECT_EQ(rvNames(dir + "/to").size(), 1);
+    }
+}
+
+// A name that is not UTF-8 is listed with U+FFFD but copied, moved, renamed and trashed by its
+// own bytes; a twin whose name is that very U+FFFD text is never taken for it.
+TEST_F(RealVolumeTest, NamesThatAreNotUtf8KeepTheirBytes)
+{
+    const QByteArray latin = "caf\xe9.txt";
+    make("src/" + latin, "latin-1");
+    make("src/caf\xef\xbf\xbd.txt", "twin");
+    QDir().mkpath(QFile::decodeName(dir + "/dst"));
+
+    const auto listed = DirectoryReader::readNow(FileSystem::urlFromNative(dir + "/src"));
+    ASSERT_TRUE(std::holds_alternative<QList<FileItemPtr>>(listed));
+    FileItemPtr item;
+    for (const FileItemPtr &entry : std::get<QList<FileItemPtr>>(listed))
+        if (entry->nativePath().endsWith(latin))
+            item = entry;
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->name, QStringLiteral("caf\uFFFD.txt"));
+
+    EXPECT_TRUE(run(TransferKind::copy, {item->nativePath()}, dir + "/dst").isEmpty());
+    EXPECT_EQ(rvRead(dir + "/dst/" + latin), "latin-1");
+    EXPECT_EQ(rvRead(dir + "/src/caf\xef\xbf\xbd.txt"), "twin");
+
+    const auto renamed = FileOps::shared().rename(FileSystem::urlFromNative(dir + "/dst/" + latin), QStringLiteral("kahve.txt"));
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(rvRead(dir + "/dst/kahve.txt"), "latin-1");
+
+    FileOps::shared().trash({item->url});
+    FileOps::shared().waitUntilIdle();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(rvExists(dir + "/src/" + latin));
+    EXPECT_TRUE(rvNames(rvBytes(FileSystem::homeTrashFolder()) + "/files").contains(latin));
+    EXPECT_TRUE(FileOps::errorCapture->isEmpty()) << FileOps::errorCapture->join('\n').toStdString();
+
+    // The command line: the argument's bytes, not their text, pick the item.
+    make("src/x\xff", "ff");
+    make("src/x\xef\xbf\xbd", "fffd");
+    const RvRun moved = rvShell(QStringLiteral("cd '%1' && \"$TESSARAN\" --files-transfer move dst \"$(printf 'src/x\\377')\"")
+                                    .arg(QFile::decodeName(dir)),
+                                home());
+    EXPECT_EQ(moved.status, 0) << moved.out.toStdString();
+    EXPECT_EQ(rvRead(dir + "/dst/x\xff"), "ff");
+    EXPECT_EQ(rvRead(dir + "/src/x\xef\xbf\xbd"), "fffd");
+    EXPECT_FALSE(rvExists(dir + "/dst/x\xef\xbf\xbd"));
+}
+
+// SIGKILL during a 60 MB copy of the built program: nothing under the final name; the next job
+// into that folder removes the dead copy's temporary.
+TEST_F(RealVolumeTest, AKilledCopyLeavesNoPartialFileUnderItsFinalName)
+{
+    const QByteArray big = make("big.bin", QByteArray(60 << 20, 'k'));
+    const QByteArray to = dir + "/to";
+    QDir().mkpath(QFile::decodeName(to));
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("HOME"), home());
+    program.setProcessEnvironment(environment);
+    program.start(rvProgram, {QStringLiteral("--files-throttle"), QStringLiteral("--files-transfer"), QStringLiteral("copy"),
+                              QFile::decodeName(to), QFile::decodeName(big)});
+    ASSERT_TRUE(program.waitForStarted());
+    // Killed with part of the data written.
+    ASSERT_TRUE(waitUntil([&] { return rvTemporarySize(to) >= (1 << 20) || program.state() == QProcess::NotRunning; }, 60000));
+    ::kill(pid_t(program.processId()), SIGKILL);
+    program.waitForFinished(30000);
+    EXPECT_FALSE(rvExists(to + "/big.bin"));
+    EXPECT_TRUE(rvHasTemporary(to)); // the dead copy's, hidden
+
+    const QByteArray small = make("small.txt", "s");
+    const RvRun again = rvShell(QStringLiteral("\"$TESSARAN\" --files-transfer copy '%1' '%2'")
+                                    .arg(QFile::decodeName(to), QFile::decodeName(small)),
+                                home());
+    EXPECT_EQ(again.status, 0) << again.out.toStdString();
+    EXPECT_EQ(rvNames(to), QList<QByteArray>{"small.txt"});
+}
+
+// Hard links inside the copied set stay linked and holes stay holes, as `cp -a` keeps them.
+TEST_F(RealVolumeTest, HardLinksAndHolesAsCpA)
+{
+    const QByteArray a = make("set/a", "linked");
+    ASSERT_EQ(::link(a.constData(), QByteArray(dir + "/set/b").constData()), 0);
+    const QByteArray sparse = dir + "/set/sparse";
+    {
+        const int fd = ::open(sparse.constData(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        const QByteArray block(4096, 'd');
+        for (const off_t at : {off_t(0), off_t(100) << 20, (off_t(200) << 20) - 4096})
+            ASSERT_EQ(::pwrite(fd, block.constData(), size_t(block.size()), at), block.size());
+        ::close(fd);
+    }
+    struct stat original {};
+    ASSERT_EQ(::stat(sparse.constData(), &original), 0);
+    if (qint64(original.st_blocks) * 512 >= qint64(original.st_size))
+        GTEST_SKIP() << "the scratch volume keeps no holes";
+
+    QDir().mkpath(QFile::decodeName(dir + "/ours"));
+    QDir().mkpath(QFile::decodeName(dir + "/theirs"));
+    EXPECT_TRUE(run(TransferKind::copy, {dir + "/set"}, dir + "/ours").isEmpty());
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), QFile::decodeName(dir + "/set"),
+                                                       QFile::decodeName(dir + "/theirs/")}),
+              0);
+    struct stat oa {}, ob {}, ta {}, os {}, ts {};
+    ASSERT_EQ(::stat(QByteArray(dir + "/ours/set/a").constData(), &oa), 0);
+    ASSERT_EQ(::stat(QByteArray(dir + "/ours/set/b").constData(), &ob), 0);
+    ASSERT_EQ(::stat(QByteArray(dir + "/theirs/set/a").constData(), &ta), 0);
+    EXPECT_EQ(oa.st_ino, ob.st_ino);
+    EXPECT_EQ(oa.st_nlink, ta.st_nlink);
+    ASSERT_EQ(::stat(QByteArray(dir + "/ours/set/sparse").constData(), &os), 0);
+    ASSERT_EQ(::stat(QByteArray(dir + "/theirs/set/sparse").constData(), &ts), 0);
+    EXPECT_EQ(os.st_size, ts.st_size);
+    EXPECT_LE(os.st_blocks, ts.st_blocks + 64) << "ours " << os.st_blocks << " blocks, cp -a " << ts.st_blocks;
+    const auto du = [&](const QByteArray &tree) {
+        QProcess process;
+        process.start(QStringLiteral("du"), {QStringLiteral("-s"), QStringLiteral("--block-size=1"), QFile::decodeName(tree)});
+        process.waitForFinished(60000);
+        return process.readAllStandardOutput().split('\t').first().toLongLong();
+    };
+    EXPECT_LE(du(dir + "/ours/set"), du(dir + "/theirs/set") + 64 * 1024);
+    const int fd = ::open(QByteArray(dir + "/ours/set/sparse").constData(), O_RDONLY);
+    char probe[4] = {};
+    EXPECT_EQ(::pread(fd, probe, 4, off_t(100) << 20), 4);
+    EXPECT_EQ(QByteArray(probe, 4), "dddd");
+    EXPECT_EQ(::pread(fd, probe, 4, off_t(50) << 20), 4);
+    EXPECT_EQ(QByteArray(probe, 4), QByteArray(4, '\0'));
+    ::close(fd);
+}
+
+// Where there is no Trash, Escape on "kalıcı olarak silinsin mi?" deletes nothing.
+TEST_F(RealVolumeTest, EscapeOnThePermanentDeletionQuestionKeepsTheFile)
+{
+    const QByteArray file = make("kalsın.txt", "k");
+    FileOps::shared().setTrashFunction([](const QString &) {
+        FileSystem::Trashed none{{}, FileSystem::Error{EXDEV, {}}};
+        none.noTrash = true;
+        return none;
+    });
+    const auto trashAndWait = [&] {
+        FileOps::shared().trash({FileSystem::urlFromNative(file)});
+        FileOps::shared().waitUntilIdle();
+        waitUntil([&] { QCoreApplication::processEvents(); return !dialogs.alerts().isEmpty(); }, 10000);
+        FileOps::shared().waitUntilIdle();
+        QCoreApplication::processEvents();
+    };
+    dialogs.queueAlertAnswer(Dialogs::closedAnswer);
+    trashAndWait();
+    ASSERT_EQ(dialogs.alerts().size(), 1);
+    EXPECT_EQ(dialogs.alerts().first().messageText, "“kalsın.txt” kalıcı olarak silinsin mi?");
+    EXPECT_TRUE(rvExists(file));
+
+    dialogs.clear();
+    dialogs.queueAlertAnswer(1); // "Kalıcı Olarak Sil" itself
+    trashAndWait();
+    EXPECT_TRUE(waitUntil([&] { QCoreApplication::processEvents(); return !rvExists(file); }, 10000));
+}

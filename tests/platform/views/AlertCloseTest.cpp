@@ -1,0 +1,204 @@
+// Escape and closing an alert never choose a destructive answer: the alerts the program builds,
+// read from its sources, and the real message box under Escape and its window's close.
+#include "platform/Dialogs.h"
+#include "platform/views/QtDialogs.h"
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QHash>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QStringList alertHarmless = {QStringLiteral("Vazgeç"), QStringLiteral("İptal"), QStringLiteral("Atla"),
+                                   QStringLiteral("Hayır"), QStringLiteral("Tamam"), QStringLiteral("Kapat")};
+
+struct BuiltAlert
+{
+    QString where;
+    Dialogs::Alert alert;
+};
+
+// The literal a button expression names: a QStringLiteral in it, else the constant it refers to.
+QString alertButtonTitle(const QString &expression, const QString &allSources)
+{
+    static const QRegularExpression literal(QString::fromUtf8(R"re(QStringLiteral\("([^"]*)"\))re"));
+    const auto match = literal.match(expression);
+    if (match.hasMatch())
+        return match.captured(1);
+    const QString constant = expression.trimmed().section(QStringLiteral("::"), -1);
+    const QRegularExpression definition(QRegularExpression::escape(constant) + QString::fromUtf8(R"re(\s*=\s*QStringLiteral\("([^"]*)"\))re"));
+    const auto defined = definition.match(allSources);
+    return defined.hasMatch() ? defined.captured(1) : expression.trimmed();
+}
+
+// Every `Dialogs::Alert x;` up to its runAlert call: its buttons and close answer.
+QList<BuiltAlert> alertsOfTheProgram()
+{
+    QStringList files;
+    QString allSources;
+    QDirIterator it(QStringLiteral(TESSARAN_SOURCE_DIR "/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(it.next());
+    QHash<QString, QString> texts;
+    for (const QString &path : files) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        texts.insert(path, QString::fromUtf8(file.readAll()));
+        allSources += texts.value(path);
+    }
+    static const QRegularExpression declaration(QString::fromUtf8(R"(Dialogs::Alert\s+(\w+)\s*;)"));
+    QList<BuiltAlert> found;
+    for (const QString &path : files) {
+        const QString &text = texts.value(path);
+        auto matches = declaration.globalMatch(text);
+        while (matches.hasNext()) {
+            const auto match = matches.next();
+            const QString name = match.captured(1);
+            const qsizetype end = text.indexOf(QStringLiteral("runAlert"), match.capturedEnd());
+            const QString body = text.mid(match.capturedEnd(), end < 0 ? -1 : end - match.capturedEnd());
+            BuiltAlert built;
+            built.where = path.section(QLatin1Char('/'), -3);
+            const QRegularExpression buttons(QRegularExpression::escape(name) + QString::fromUtf8(R"(\.buttons\s*=\s*\{(.*?)\};)"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+            if (const auto list = buttons.match(body); list.hasMatch())
+                for (const QString &expression : list.captured(1).split(QLatin1Char(',')))
+                    built.alert.buttons.append(alertButtonTitle(expression, allSources));
+            const QRegularExpression close(QRegularExpression::escape(name) + QString::fromUtf8(R"(\.closeButton\s*=\s*(\d+))"));
+            if (const auto index = close.match(body); index.hasMatch())
+                built.alert.closeButton = index.captured(1).toInt();
+            found.append(built);
+        }
+    }
+    return found;
+}
+
+// Runs the alert on the real message box and, once it is up, does `act` to it.
+int alertAnswerAfter(const Dialogs::Alert &alert, const std::function<void(QMessageBox *)> &act)
+{
+    bool acted = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); box && !acted) {
+            acted = true;
+            act(box);
+        }
+    });
+    poll.start(10);
+    QtDialogs dialogs;
+    return dialogs.runAlert(alert);
+}
+
+} // namespace
+
+TEST(AlertCloseTest, EveryAlertOfTheProgramClosesOnItsCancelOrHarmlessAnswer)
+{
+    const QList<BuiltAlert> alerts = alertsOfTheProgram();
+    ASSERT_GE(alerts.size(), 12);
+    bool sawDeletion = false;
+    bool sawSnapReset = false;
+    for (const BuiltAlert &built : alerts) {
+        const QStringList titles = built.alert.buttons.isEmpty() ? QStringList{QStringLiteral("Tamam")} : built.alert.buttons;
+        const int answer = Dialogs::closeAnswer(built.alert);
+        ASSERT_GE(answer, 0) << built.where.toStdString() << ": " << titles.join(" | ").toStdString();
+        EXPECT_TRUE(alertHarmless.contains(titles.at(answer)))
+            << built.where.toStdString() << " closes on “" << titles.at(answer).toStdString() << "”";
+        sawDeletion |= titles.contains(QStringLiteral("Kalıcı Olarak Sil"));
+        sawSnapReset |= titles.contains(QStringLiteral("Sıfırla"));
+    }
+    EXPECT_TRUE(sawDeletion);
+    EXPECT_TRUE(sawSnapReset);
+}
+
+TEST(AlertCloseTest, CloseAnswerTable)
+{
+    struct Case
+    {
+        QStringList buttons;
+        int closeButton;
+        int expected;
+    } cases[] = {
+        {{"Vazgeç", "Kalıcı Olarak Sil"}, -1, 0},       // the last button is the destructive one
+        {{"Sil", "Vazgeç"}, -1, 1},
+        {{"Değiştir", "Atla", "İkisini de Tut"}, 1, 1}, // the conflict question names its own
+        {{}, -1, 0},                                    // the one "Tamam"
+        {{"Tamam"}, -1, 0},
+        {{"Üzerine Yaz", "Sil"}, -1, -1},               // nothing harmless: no button at all
+    };
+    for (const Case &c : cases) {
+        Dialogs::Alert alert;
+        alert.buttons = c.buttons;
+        alert.closeButton = c.closeButton;
+        EXPECT_EQ(Dialogs::closeAnswer(alert), c.expected) << c.buttons.join(" | ").toStdString();
+        ScriptedDialogs scripted;
+        scripted.queueAlertAnswer(Dialogs::closedAnswer);
+        EXPECT_EQ(scripted.runAlert(alert), c.expected);
+    }
+}
+
+TEST(AlertCloseTest, EscapeAndTheWindowCloseOfTheRealAlertAnswerCancel)
+{
+    Dialogs::Alert deletion;
+    deletion.messageText = QStringLiteral("“a.txt” kalıcı olarak silinsin mi?");
+    deletion.buttons = {QStringLiteral("Vazgeç"), QStringLiteral("Kalıcı Olarak Sil")};
+    const auto escape = [](QMessageBox *box) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(box, &press);
+    };
+    const auto close = [](QMessageBox *box) { box->close(); };
+    EXPECT_EQ(alertAnswerAfter(deletion, escape), 0);
+    EXPECT_EQ(alertAnswerAfter(deletion, close), 0);
+
+    Dialogs::Alert reversed = deletion;
+    reversed.buttons = {QStringLiteral("Sil"), QStringLiteral("Vazgeç")};
+    EXPECT_EQ(alertAnswerAfter(reversed, escape), 1);
+
+    // Nothing harmless to answer: Escape chooses no button at all.
+    Dialogs::Alert none = deletion;
+    none.buttons = {QStringLiteral("Üzerine Yaz"), QStringLiteral("Sil")};
+    int answer = alertAnswerAfter(none, [&](QMessageBox *box) {
+        escape(box);
+        if (box->isVisible())
+            box->done(0); // still up, as it should be: leave it another way
+    });
+    EXPECT_NE(answer, 1);
+}
+
+// The conflict question shows the arriving item's own icon, not the style's "i".
+TEST(AlertCloseTest, AnAlertForAFileShowsThatFilesIcon)
+{
+    QTemporaryDir dir;
+    QFile file(dir.path() + QStringLiteral("/Rapor.pdf"));
+    file.open(QIODevice::WriteOnly);
+    file.write("%PDF-1.4\n");
+    file.close();
+    Dialogs::Alert alert;
+    alert.messageText = QStringLiteral("Hedefte “Rapor.pdf” adlı bir öğe zaten var");
+    alert.buttons = {QStringLiteral("Değiştir"), QStringLiteral("Atla"), QStringLiteral("İkisini de Tut")};
+    alert.closeButton = 1;
+    alert.style = Dialogs::AlertStyle::informational;
+    alert.iconFile = file.fileName();
+    const auto iconOf = [](const Dialogs::Alert &shown) {
+        QImage image;
+        EXPECT_EQ(alertAnswerAfter(shown,
+                                   [&](QMessageBox *box) {
+                                       image = box->iconPixmap().toImage();
+                                       box->close();
+                                   }),
+                  1);
+        return image;
+    };
+    const QImage own = iconOf(alert);
+    alert.iconFile.clear();
+    const QImage generic = iconOf(alert);
+    ASSERT_FALSE(own.isNull());
+    EXPECT_NE(own, generic);
+}
