@@ -370,7 +370,7 @@ QList<WmctrlWindow> wmctrlWindows()
             continue;
         WmctrlWindow w;
         bool ok = false;
-        w.id = parts[0].toUInt(&ok, 16);
+        w.id = parts[0].toUInt(&ok, 0);
         if (!ok)
             continue;
         w.desktop = parts[1].toInt();
@@ -404,6 +404,78 @@ quint32 activeWindow()
     int status = 0;
     const QByteArray out = run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}, &status);
     return status == 0 ? out.trimmed().toUInt() : 0;
+}
+
+namespace {
+
+// The numbers after "Name:" lines of xwininfo, or after "=" of one xprop line.
+int xwininfoValue(const QByteArray &out, const char *label)
+{
+    for (const QByteArray &line : out.split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.startsWith(label))
+            return trimmed.mid(qsizetype(std::strlen(label))).trimmed().toInt();
+    }
+    return 0;
+}
+
+QList<QByteArray> xpropValues(const QByteArray &out)
+{
+    const qsizetype eq = out.indexOf('=');
+    if (eq < 0)
+        return {};
+    QList<QByteArray> values;
+    for (const QByteArray &part : out.mid(eq + 1).split(','))
+        values.append(part.trimmed());
+    return values;
+}
+
+} // namespace
+
+QRect judgedFrame(quint32 window)
+{
+    const QString id = QStringLiteral("0x%1").arg(window, 0, 16);
+    int status = -1;
+    const QByteArray info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}, &status);
+    if (status != 0)
+        return {};
+    const QList<QByteArray> extents =
+        xpropValues(run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")}));
+    const int left = extents.value(0).toInt(), right = extents.value(1).toInt();
+    const int top = extents.value(2).toInt(), bottom = extents.value(3).toInt();
+    const int x = xwininfoValue(info, "Absolute upper-left X:");
+    const int y = xwininfoValue(info, "Absolute upper-left Y:");
+    const int width = xwininfoValue(info, "Width:");
+    const int height = xwininfoValue(info, "Height:");
+    return QRect(x - left, y - top, width + left + right, height + top + bottom);
+}
+
+QStringList windowState(quint32 window)
+{
+    QStringList names;
+    const QByteArray out = run(QStringLiteral("xprop"), {QStringLiteral("-id"), QStringLiteral("0x%1").arg(window, 0, 16),
+                                                          QStringLiteral("_NET_WM_STATE")});
+    for (const QByteArray &value : xpropValues(out)) {
+        if (!value.isEmpty())
+            names.append(QString::fromLatin1(value));
+    }
+    return names;
+}
+
+QList<quint32> stackingFrontToBack()
+{
+    QList<quint32> ids;
+    const QByteArray out = run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    const qsizetype hash = out.indexOf('#');
+    if (hash < 0)
+        return ids;
+    for (const QByteArray &part : out.mid(hash + 1).split(',')) {
+        bool ok = false;
+        const quint32 id = part.trimmed().toUInt(&ok, 0);
+        if (ok)
+            ids.prepend(id);
+    }
+    return ids;
 }
 
 QString clientProgram()
@@ -444,7 +516,7 @@ void Client::readLines()
         if (parts.size() != 2)
             continue;
         bool ok = false;
-        const quint32 id = parts[1].toUInt(&ok, 16);
+        const quint32 id = parts[1].toUInt(&ok, 0);
         if (!ok)
             continue;
         if (parts[0] == "window")

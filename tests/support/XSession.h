@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QProcess>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -47,6 +48,14 @@ struct WmctrlWindow
 QList<WmctrlWindow> wmctrlWindows();
 // `xdotool getactivewindow`; 0 when none.
 quint32 activeWindow();
+// The outer frame of a client window as the judges see it: xwininfo's absolute place of the
+// client less xprop's _NET_FRAME_EXTENTS. (wmctrl and xdotool report the client's place shifted
+// once more by its offset in the frame.) Invalid when the window is gone.
+QRect judgedFrame(quint32 window);
+// xprop's _NET_WM_STATE of a window, as atom names.
+QStringList windowState(quint32 window);
+// xprop's _NET_CLIENT_LIST_STACKING, front to back.
+QList<quint32> stackingFrontToBack();
 
 // The test client (tests/support/XTestClient.cpp): a process with titled top-level windows of a
 // given class. Standard input takes commands ("open <title>", "close <hex id>", "title <hex id>

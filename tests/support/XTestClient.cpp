@@ -15,6 +15,8 @@
 //     --icon-claim <w> <h>   a _NET_WM_ICON that claims this size but holds 4 pixels
 //     --no-delete            no WM_DELETE_WINDOW in WM_PROTOCOLS
 //     --exit-on-last         end when the last window is gone
+//     --color RRGGBB         the windows that follow are painted in this colour
+//     --strut-top <n>        the windows that follow keep n pixels at the top of the screen
 //
 // Prints "window <hex id>" once a window is mapped, "closed <hex id>" when one is gone. Commands
 // on standard input: "open <title>", "close <hex id>", "title <hex id> <title>", "quit".
@@ -60,6 +62,8 @@ struct Settings
     bool iconClaim = false;
     bool withDelete = true;
     bool exitOnLast = false;
+    long color = -1;
+    int strutTop = 0;
 };
 
 Settings settings;
@@ -89,7 +93,8 @@ void setTitle(xcb_window_t w, const std::string &title)
 xcb_window_t openWindow(const std::string &title)
 {
     const xcb_window_t w = xcb_generate_id(c);
-    const uint32_t pixel = 0xff000000u | (uint32_t(std::hash<std::string>{}(title)) & 0x00ffffffu);
+    const uint32_t pixel = settings.color >= 0 ? uint32_t(settings.color)
+                                               : (uint32_t(std::hash<std::string>{}(title)) & 0x00ffffffu);
     const uint32_t values[] = {pixel, XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE};
     xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, int16_t(settings.x), int16_t(settings.y),
                       uint16_t(settings.width), uint16_t(settings.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
@@ -135,6 +140,13 @@ xcb_window_t openWindow(const std::string &title)
         icon.resize(2 + pixels, 0xff3366ccu);
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_ICON"), XCB_ATOM_CARDINAL, 32,
                             uint32_t(icon.size()), icon.data());
+    }
+    if (settings.strutTop > 0) {
+        uint32_t strut[12] = {};
+        strut[2] = uint32_t(settings.strutTop);
+        strut[9] = uint32_t(screen->width_in_pixels - 1); // top_end_x
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 32, 12, strut);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 32, 4, strut);
     }
     xcb_map_window(c, w);
     xcb_flush(c);
@@ -218,6 +230,10 @@ int main(int argc, char **argv)
             settings.withDelete = false;
         } else if (a == "--exit-on-last") {
             settings.exitOnLast = true;
+        } else if (a == "--color") {
+            settings.color = std::strtol(next().c_str(), nullptr, 16);
+        } else if (a == "--strut-top") {
+            settings.strutTop = std::atoi(next().c_str());
         } else if (a == "--window") {
             openWindow(next());
         } else {
