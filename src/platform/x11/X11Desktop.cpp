@@ -279,7 +279,7 @@ bool X11Desktop::connectTo(const QByteArray &display, QString *why)
     Atoms &a = *m_atoms;
     xcb_intern_atom_cookie_t *cookies = xcb_ewmh_init_atoms(c, &a.ewmh);
     if (!cookies || !xcb_ewmh_init_atoms_replies(&a.ewmh, cookies, nullptr)) {
-        *why = QStringLiteral("the display's atoms could not be read");
+        *why = QStringLiteral("ekranın atomları okunamadı");
         return false;
     }
     a.ewmhReady = true;
@@ -296,7 +296,7 @@ bool X11Desktop::connectTo(const QByteArray &display, QString *why)
     };
     const xcb_window_t check = checkOf(root);
     if (check == XCB_WINDOW_NONE || checkOf(check) != check) {
-        *why = QStringLiteral("no EWMH window manager on the display (_NET_SUPPORTING_WM_CHECK missing)");
+        *why = QStringLiteral("ekranda kendini duyuran (EWMH) bir pencere yöneticisi yok");
         return false;
     }
     auto name = xcbReply(xcb_get_property_reply(
