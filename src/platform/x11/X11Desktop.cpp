@@ -430,8 +430,16 @@ void X11Desktop::handleEvent(const void *raw) const
             if (e->atom == a.ewmh._NET_CLIENT_LIST_STACKING || e->atom == a.ewmh._NET_CLIENT_LIST
                 || e->atom == a.ewmh._NET_ACTIVE_WINDOW)
                 m_structural = true;
+            m_dirty = true;
+            return;
         }
-        m_dirty = true;
+        // A client's own properties: only those read here make the state old (not, say, the
+        // user time a toolkit sets at every key press).
+        if (e->atom == a.ewmh._NET_WM_NAME || e->atom == XCB_ATOM_WM_NAME || e->atom == a.ewmh._NET_WM_STATE
+            || e->atom == a.ewmh._NET_WM_DESKTOP || e->atom == a.ewmh._NET_FRAME_EXTENTS || e->atom == a.ewmh._NET_WM_PID
+            || e->atom == XCB_ATOM_WM_CLASS || e->atom == a.ewmh._NET_WM_WINDOW_TYPE || e->atom == a.ewmh.WM_PROTOCOLS
+            || e->atom == a.opacity || e->atom == a.ewmh._NET_WM_STRUT_PARTIAL || e->atom == XCB_ATOM_WM_TRANSIENT_FOR)
+            m_dirty = true;
         return;
     }
     case XCB_CONFIGURE_NOTIFY:
@@ -690,6 +698,17 @@ void X11Desktop::refresh()
         }
         state.windows.push_back(std::move(w));
     }
+    // Their properties (title, state, desktop) change without the root hearing of it.
+    QSet<quint32> now;
+    for (const Window &w : state.windows) {
+        now.insert(w.id);
+        if (!m_watched.contains(w.id)) {
+            const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_change_window_attributes(c, w.id, XCB_CW_EVENT_MASK, &events);
+        }
+    }
+    m_watched = now;
+    xcb_flush(c);
     m_state = std::move(state);
     if (structural)
         m_structural = true; // announce() still has to hear of it

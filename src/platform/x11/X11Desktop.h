@@ -201,6 +201,7 @@ private:
     quint32 m_argb32 = 0;
     bool m_convolution = false;
     mutable QHash<quint32, quint32> m_frames; // client → the window manager's frame
+    QSet<quint32> m_watched;                  // clients whose property changes we hear
     bool m_resExtension = false;
 
     mutable State m_state;
