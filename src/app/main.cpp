@@ -8,6 +8,8 @@
 #include "files/engine/views/TransferPanelView.h"
 #include "files/windows/FilesWindows.h"
 #include "platform/Defaults.h"
+#include "platform/DesktopChoice.h"
+#include "platform/LaunchArgs.h"
 #include "platform/Log.h"
 #include "platform/QuitSignals.h"
 #include "platform/views/QtDialogs.h"
@@ -46,6 +48,12 @@ int main(int argc, char **argv)
     QtTurkish::install(app);
     QuitSignals::install();
     Log::setSubsystem(AppIdentity::logSubsystem);
+
+    // The desktop of other applications' windows: printed without building any window, else
+    // chosen before anything asks for it.
+    if (LaunchArgs::has(QStringLiteral("--desktop-print")))
+        return DesktopChoice::print();
+    DesktopChoice::chooseAtStart();
 
     // Before anything reads a preference: the application object migrates the former
     // preferences, then queues the launch sequence for the first turn of the run loop.
