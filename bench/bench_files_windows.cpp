@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -28,6 +29,24 @@ void benchTouch(const QString &path)
 {
     QFile file(path);
     file.open(QIODevice::WriteOnly);
+}
+
+// The built program in a print run, on a home of its own, as a user's shell would start it.
+double benchProgram(const QStringList &arguments, const QString &home)
+{
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(env);
+    program.setStandardOutputFile(QStringLiteral("/dev/null"));
+    QElapsedTimer timer;
+    timer.start();
+    program.start(QStringLiteral(TESSARAN_BUILD_DIR "/Tessaran.app/Contents/MacOS/Tessaran"), arguments);
+    program.waitForFinished(-1);
+    return double(timer.nsecsElapsed()) / 1e9;
 }
 
 double benchMedian(std::vector<double> values)
@@ -114,5 +133,73 @@ int main(int argc, char **argv)
     const double find = benchMedian(findTimes);
     std::printf("deep search (medians of %d): %d matches in %.3f s; find %.3f s (ratio %.2f, limit 1.5)\n", rounds,
                 found, searchTime, find, searchTime / find);
+
+    // Depth: 10,000 entries on a chain 100 folders deep, 100 in each, one match in each.
+    const QString deep = dir.path() + QStringLiteral("/deep");
+    {
+        QString folder = deep;
+        for (int level = 0; level < 100; ++level) {
+            folder += QStringLiteral("/kat%1").arg(level);
+            QDir().mkpath(folder);
+            benchTouch(folder + QStringLiteral("/Rapor-%1.md").arg(level));
+            for (int i = 0; i < 98; ++i)
+                benchTouch(folder + QStringLiteral("/not-%1.txt").arg(i));
+        }
+    }
+    std::vector<double> deepTimes, deepFindTimes;
+    int deepFound = 0;
+    for (int round = 0; round < rounds * 2; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        auto search = DeepSearch::make(QUrl::fromLocalFile(deep), QStringLiteral("rapor*"), false);
+        deepFound = 0;
+        bool done = false;
+        search->onBatch = [&](const QList<FileItemPtr> &batch, bool finished) {
+            deepFound += int(batch.size());
+            done = finished;
+        };
+        search->start();
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        deepTimes.push_back(double(timer.nsecsElapsed()) / 1e9);
+        deepFindTimes.push_back(benchRun(
+            QStringLiteral("find '%1' -name '.*' -prune -o -iname 'rapor*' -print > /dev/null").arg(deep)));
+    }
+    const double deepTime = benchMedian(deepTimes);
+    const double deepFind = benchMedian(deepFindTimes);
+    std::printf("deep tree, 100 levels (medians of %d): %d matches in %.4f s; find %.4f s (ratio %.2f, limit 1.3)\n",
+                rounds * 2, deepFound, deepTime, deepFind, deepTime / deepFind);
+
+    // The whole program: "--files-search-print" on 10,000 entries, start to end, against find.
+    const QString small = dir.path() + QStringLiteral("/small");
+    for (int folder = 0; folder < 100; ++folder) {
+        const QString path = small + QStringLiteral("/k%1/a%2").arg(folder / 10).arg(folder);
+        QDir().mkpath(path);
+        for (int i = 0; i < 100; ++i)
+            benchTouch(path + (i == 0 ? QStringLiteral("/Rapor-%1.md").arg(folder) : QStringLiteral("/not-%1.txt").arg(i)));
+    }
+    const QString home = dir.path() + QStringLiteral("/home");
+    QDir().mkpath(home);
+    const QStringList printArgs{QStringLiteral("--files-search-print"), small, QStringLiteral("rapor*")};
+    benchProgram(printArgs, home); // the program's files in the page cache, as for find
+    std::vector<double> printTimes, printFindTimes;
+    for (int round = 0; round < rounds * 2; ++round) {
+        printTimes.push_back(benchProgram(printArgs, home));
+        // find started directly too, not through a shell: whole process against whole process.
+        QProcess find;
+        find.setStandardOutputFile(QStringLiteral("/dev/null"));
+        QElapsedTimer timer;
+        timer.start();
+        find.start(QStringLiteral("find"), {small, QStringLiteral("-name"), QStringLiteral(".*"), QStringLiteral("-prune"),
+                                            QStringLiteral("-o"), QStringLiteral("-iname"), QStringLiteral("rapor*"),
+                                            QStringLiteral("-print")});
+        find.waitForFinished(-1);
+        printFindTimes.push_back(double(timer.nsecsElapsed()) / 1e9);
+    }
+    const double printTime = benchMedian(printTimes);
+    const double printFind = benchMedian(printFindTimes);
+    std::printf("--files-search-print, whole process, 10,000 entries (medians of %d): %.4f s; find %.4f s "
+                "(ratio %.2f, limit 1.5)\n",
+                rounds * 2, printTime, printFind, printTime / printFind);
     return 0;
 }

@@ -1,4 +1,4 @@
-// ProgramScan::folderSize against `du -s -l -B1` on one generated tree of 50,000 entries (nested
+// ProgramScan::folderSize against `du -s -l -B1` on one generated tree of 200,000 entries (nested
 // folders, mixed sizes, a sparse file, links). Prints both rates, their ratio (target: at least
 // 0.8) and whether our figure equals du's total over the entries that are not folders.
 #include "programs/ProgramScan.h"
@@ -9,12 +9,14 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <unistd.h>
 
 namespace {
 
-constexpr int kEntries = 50000;
+constexpr int kEntries = 200000;
 
 void buildTree(const QString &root)
 {
@@ -78,21 +80,27 @@ int main()
     runDu(root, {});
     ProgramScan::folderSize(root);
 
-    const int rounds = 5;
-    QElapsedTimer timer;
-    timer.start();
+    // Alternating rounds, medians compared: the machine is shared.
+    const int rounds = 7;
+    std::vector<double> oursTimes, duTimes;
     qint64 ours = 0;
-    for (int i = 0; i < rounds; ++i)
-        ours = ProgramScan::folderSize(root).value_or(-1);
-    const double oursSeconds = timer.nsecsElapsed() / 1e9;
-    timer.restart();
     qint64 du = 0;
-    for (int i = 0; i < rounds; ++i)
+    for (int i = 0; i < rounds; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        ours = ProgramScan::folderSize(root).value_or(-1);
+        oursTimes.push_back(timer.nsecsElapsed() / 1e9);
+        timer.restart();
         du = runDu(root, {});
-    const double duSeconds = timer.nsecsElapsed() / 1e9;
+        duTimes.push_back(timer.nsecsElapsed() / 1e9);
+    }
+    std::sort(oursTimes.begin(), oursTimes.end());
+    std::sort(duTimes.begin(), duTimes.end());
+    const double oursSeconds = oursTimes[rounds / 2];
+    const double duSeconds = duTimes[rounds / 2];
 
-    const double oursRate = kEntries * rounds / oursSeconds;
-    const double duRate = kEntries * rounds / duSeconds;
+    const double oursRate = kEntries / oursSeconds;
+    const double duRate = kEntries / duSeconds;
     const qint64 duFiles = du - folderBlocks(root);
     std::printf("folderSize: %.0f items/s, du -s -l -B1: %.0f items/s, ratio %.2f (target >= 0.80)\n",
                 oursRate, duRate, oursRate / duRate);

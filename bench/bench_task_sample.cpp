@@ -7,7 +7,9 @@
 #include "taskmanager/TaskModel.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <chrono>
+#include <vector>
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
@@ -75,6 +77,49 @@ Cost runPs(int runs)
     return {(wallNow() - wall0) / runs, (childrenCpu() - cpu0) / runs};
 }
 
+// The built program's "--taskmgr-print" as a whole process: its CPU as our child. The second
+// between its two samples is idle and costs no CPU.
+Cost runPrint()
+{
+    const QByteArray program = TESSARAN_BUILD_DIR "/Tessaran.app/Contents/MacOS/Tessaran";
+    char flag[] = "--taskmgr-print";
+    char *argv[] = {const_cast<char *>(program.constData()), flag, nullptr};
+    static const QByteArray home = [] {
+        char folder[] = "/tmp/bench-task-home-XXXXXX";
+        return QByteArray(mkdtemp(folder));
+    }();
+    std::vector<QByteArray> env;
+    for (char **e = environ; *e; ++e) {
+        const QByteArray entry(*e);
+        if (!entry.startsWith("HOME=") && !entry.startsWith("QT_QPA_PLATFORM=") && !entry.startsWith("XDG_CONFIG_HOME="))
+            env.push_back(entry);
+    }
+    env.push_back("HOME=" + home);
+    env.push_back("XDG_CONFIG_HOME=" + home + "/.config");
+    env.push_back("QT_QPA_PLATFORM=offscreen");
+    std::vector<char *> envp;
+    for (QByteArray &entry : env)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const double wall0 = wallNow();
+    const double cpu0 = childrenCpu();
+    pid_t pid = 0;
+    posix_spawn(&pid, program.constData(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {wallNow() - wall0, childrenCpu() - cpu0};
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 template <typename Fn> Cost measure(int runs, Fn fn)
 {
     const double wall0 = wallNow();
@@ -116,5 +161,17 @@ int main(int argc, char **argv)
                 cpuRatio <= 0.5 ? "OK" : "FAIL");
     std::printf("cold/ps wall ratio:   %.2f\n", cold.wall / ps.wall);
     std::printf("share of one core sampling every 2 s: %.2f %%\n", steady.cpu / 2.0 * 100.0);
+
+    // "--taskmgr-print", whole process, against ps, alternating (the machine is shared).
+    std::vector<double> printCpu, psCpu;
+    for (int round = 0; round < 7; ++round) {
+        printCpu.push_back(runPrint().cpu);
+        psCpu.push_back(runPs(1).cpu);
+    }
+    const double printRatio = median(psCpu) > 0 ? median(printCpu) / median(psCpu) : 0;
+    std::printf("--taskmgr-print cpu %.1f ms, ps cpu %.1f ms (medians of 7, %d processes): ratio %.2f "
+                "(target <= 1.50) %s\n",
+                median(printCpu) * 1e3, median(psCpu) * 1e3, processes, printRatio,
+                printRatio <= 1.5 ? "OK" : "FAIL");
     return wallRatio <= 0.5 && cpuRatio <= 0.5 ? 0 : 1;
 }
