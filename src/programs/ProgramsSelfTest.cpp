@@ -57,9 +57,11 @@ void waitFor(std::function<bool()> done, std::function<void()> then, std::functi
     waitUntil(std::move(done), std::move(then), std::move(timedOut), Dispatch::now() + kProgramsWaitLimit);
 }
 
+// A finished scan may have found no application at all: that is an answer too, not a reason to
+// wait on.
 bool scanFinished(const ProgramsStore &store)
 {
-    return !store.scanning() && !store.apps().isEmpty();
+    return !store.scanning() && store.lastScan().has_value();
 }
 
 bool orphansFinished(const ProgramsStore &store)

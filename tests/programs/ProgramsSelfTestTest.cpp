@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -116,6 +117,31 @@ TEST_F(ProgramsSelfTestRun, FlagsWithoutRootAndListing)
         ASSERT_TRUE(cache.contains(key)) << key.toStdString();
         EXPECT_EQ(qint64(cache.value(key).toDouble()), duNonFolders(bundle)) << key.toStdString();
     }
+}
+
+// A root whose application folders are empty: the scan's answer is "none", and both flags must
+// act on it at once rather than wait for an application that will never appear.
+TEST_F(ProgramsSelfTestRun, EmptyApplicationFoldersAnswerAtOnce)
+{
+    const QString R = scratch() + "/R";
+    for (const char *empty : {"/Applications", "/System/Applications", "/home/Applications"})
+        folder(R + empty);
+    file(folder(R + "/home/Library/Application Support/com.eski.uygulama") + "/veri", QByteArray(4096, 'e'));
+
+    QElapsedTimer clock;
+    clock.start();
+    const Run listing = launch({"--programs-root", R, "--programs-orphans-print"});
+    EXPECT_EQ(listing.status, 0) << listing.errors.toStdString();
+    ASSERT_EQ(listing.lines.size(), 1) << listing.lines.join('\n').toStdString();
+    EXPECT_TRUE(listing.lines[0].startsWith("EMİN  com.eski.uygulama [Uygulama verisi] "))
+        << listing.lines[0].toStdString();
+
+    const Run scenario = launch({"--programs-root", R, "--programs-selftest"});
+    EXPECT_EQ(scenario.status, 1);
+    EXPECT_EQ(scenario.lines, (QStringList{"[programs-selftest] uygulama: 0 — ",
+                                           "[programs-selftest] DenemeUygulama yok"}));
+    // Both waited 300 s before; a generous bound still tells the two apart on a loaded machine.
+    EXPECT_LT(clock.elapsed(), 45000);
 }
 
 TEST(ProgramsLaunchFlags, TabAndUninstall)
