@@ -59,6 +59,13 @@ int main(int argc, char **argv)
     // preferences, then queues the launch sequence for the first turn of the run loop.
     Defaults::setStandardDomain(AppIdentity::bundleID());
     TessaranApp tessaran;
+    QtDialogs dialogs;
+    Dialogs::setShared(&dialogs);
+    // A flag that prints or tests and then ends the process runs without the main window, the
+    // tray, the windows' hooks and the command channel: a print run beside a running copy must
+    // not take that copy's channel over.
+    if (TessaranApp::isPrintRun())
+        return app.exec();
 
     FileWindowRegistry::install(&FilesWindows::shared());
     AltTabPanelWindow::install();
@@ -71,8 +78,6 @@ int main(int argc, char **argv)
     ContextMenuStore::shared().setAppHooks({isEnabled, [&state](const QString &page) { state.showMain(page); }});
     TessaranAppDelegate::shared().setModuleCheck(isEnabled);
     AltTabService::shared().setApplyAppState([&state] { state.apply(); });
-    QtDialogs dialogs;
-    Dialogs::setShared(&dialogs);
     // The session token and the command channel, before any command can arrive.
     TessaranAppDelegate::shared().applicationWillFinishLaunching();
 

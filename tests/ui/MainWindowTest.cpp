@@ -4,6 +4,7 @@
 #include "app/views/TessaranApp.h"
 #include "platform/AppActivation.h"
 #include "platform/LaunchArgs.h"
+#include "platform/ToolPaths.h"
 #include "taskmanager/TaskManagerTabState.h"
 #include "taskmanager/TaskModel.h"
 #include "ui/ContentView.h"
@@ -224,6 +225,62 @@ TEST_F(MainWindowTest, LaunchSequenceCallsEveryHookInOrder)
     EXPECT_TRUE(ran.isEmpty());
     scheduler.runPending();
     EXPECT_EQ(ran, names);
+}
+
+// A print or test flag counts only in the form its hook acts on: anything else starts the
+// window as before, so a run never sits without a window and without an answer.
+TEST_F(MainWindowTest, PrintRunsAreTheFlagsTheirHooksActOn)
+{
+    const std::pair<QStringList, bool> cases[] = {
+        {{"T"}, false},
+        {{"T", "--taskmgr-print"}, true},
+        {{"T", "--doctor-print"}, true},
+        {{"T", "--doctor-print=1"}, false},
+        {{"T", "--perm-health-print"}, false},
+        {{"T", "--perm-health-print", "/tmp/x"}, true},
+        {{"T", "--files-search-print", "/tmp"}, false},
+        {{"T", "--files-search-print", "/tmp", "*.txt"}, true},
+        {{"T", "--programs-orphans-print"}, true},
+        {{"T", "--programs-selftest"}, true},
+        {{"T", "--sdk-selftest"}, false},
+        {{"T", "--sdk-selftest", "/tmp/s"}, true},
+        {{"T", "--startup-selftest"}, true},
+        {{"T", "--files-open", "/tmp"}, false},
+        {{"T", "--select", "doctor"}, false},
+    };
+    for (const auto &[args, printRun] : cases) {
+        LaunchArgs::set(args);
+        EXPECT_EQ(TessaranApp::isPrintRun(), printRun) << args.join(' ').toStdString();
+    }
+    LaunchArgs::set({"T"});
+
+    // In a print run only the print steps run: no services, no demos, no windows.
+    makeState();
+    TessaranApp app(state.get());
+    QStringList ran;
+    std::vector<TessaranApp::Step> steps;
+    for (const char *name : {"apply", "firstPrint", "envAgent", "secondPrint"}) {
+        const bool print = QByteArray(name).endsWith("Print");
+        std::function<bool()> asked;
+        if (print)
+            asked = [name] { return QByteArray(name) == "secondPrint"; };
+        steps.push_back({name, [&ran, name] { ran << QString::fromLatin1(name); }, asked});
+    }
+    app.setLaunchSteps(steps);
+    scheduler.runPending();
+    EXPECT_EQ(ran, (QStringList{"firstPrint", "secondPrint"}));
+}
+
+// "--tool-path" is in force before the main window is built: a page shown at once ("--select
+// doctor") starts its first run with the stand-in tools, not the real ones.
+TEST_F(MainWindowTest, ToolPathsApplyBeforeAnyPage)
+{
+    LaunchArgs::set({"T", "--select", "doctor", "--tool-path", "brew=/opt/yerine/brew"});
+    makeState();
+    TessaranApp app(state.get());
+    EXPECT_EQ(ToolPaths::path(QStringLiteral("brew")), QStringLiteral("/opt/yerine/brew"));
+    LaunchArgs::set({"T"});
+    ToolPaths::reset();
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include "winkeys/views/WinKeysMenu.h"
 
 #include <QCursor>
+#include <algorithm>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
@@ -32,6 +33,9 @@ TessaranApp::TessaranApp(AppState *state, QObject *parent)
     : QObject(parent), m_state(state), m_steps(launchSteps())
 {
     PrefsMigration::migrate();
+    // Stand-in tools must be in place before any step or page runs one: the main window is built
+    // before the launch sequence runs, and a page shown at once starts its first run there.
+    ToolPaths::applyLaunchArguments();
     Dispatch::mainAsync(this, [this] { launchSequence(); });
 }
 
@@ -44,34 +48,56 @@ AppState &TessaranApp::state() const
 
 std::vector<TessaranApp::Step> TessaranApp::launchSteps()
 {
+    const auto flag = [](const char *name) {
+        return [name] { return LaunchArgs::has(QString::fromLatin1(name)); };
+    };
     return {
         {"apply", [] { AppState::shared().apply(); }},
-        {"taskmgrPrint", [] { AppState::shared().tasks().runPrintIfRequested(); }},
+        {"taskmgrPrint", [] { AppState::shared().tasks().runPrintIfRequested(); }, flag("--taskmgr-print")},
         {"envAgent", [] { EnvStore::migrateLegacyAgentAtLaunch(); }},
-        {"permHealthPrint", [] { PermissionHealth::runPrintIfRequested(); }},
+        {"permHealthPrint", [] { PermissionHealth::runPrintIfRequested(); },
+         [] { return LaunchArgs::value(QStringLiteral("--perm-health-print")).has_value(); }},
         {"filesOpen", [] { FilesDebug::runOpenArgument(); }},
         {"filesSelfTest", [] { FilesSelfTest::runIfRequested(); }},
         {"filesKeyTest", [] { FilesKeyTest::runIfRequested(); }},
-        {"filesSearchPrint", [] { FilesDebug::runSearchPrintIfRequested(); }},
+        {"filesSearchPrint", [] { FilesDebug::runSearchPrintIfRequested(); },
+         [] { return LaunchArgs::values(QStringLiteral("--files-search-print"), 2).has_value(); }},
         {"altTabDemo", [] { AltTabDebug::runIfRequested(); }},
-        {"programsSelfTest", [] { ProgramsSelfTest::runFromCommandLine(); }},
-        {"sdkSelfTest", [] { SdkSelfTest::runIfRequested(); }},
-        {"startupSelfTest", [] { StartupSelfTest::runFromCommandLine(); }},
+        {"programsSelfTest", [] { ProgramsSelfTest::runFromCommandLine(); },
+         [] {
+             return LaunchArgs::has(QStringLiteral("--programs-orphans-print")) ||
+                    LaunchArgs::has(QStringLiteral("--programs-selftest"));
+         }},
+        {"sdkSelfTest", [] { SdkSelfTest::runIfRequested(); },
+         [] {
+             const QStringList args = LaunchArgs::all();
+             const qsizetype at = args.indexOf(QStringLiteral("--sdk-selftest"), 1);
+             return at >= 0 && at + 1 < args.size();
+         }},
+        {"startupSelfTest", [] { StartupSelfTest::runFromCommandLine(); }, flag("--startup-selftest")},
         {"doctorPrint",
          [] {
              // Only an argument equal to the flag counts.
              if (LaunchArgs::has(QStringLiteral("--doctor-print")))
                  DoctorStore::shared().refreshIfStale();
-         }},
+         },
+         flag("--doctor-print")},
+        // Further print flags go here, each with the test its hook acts on.
     };
+}
+
+bool TessaranApp::isPrintRun(const std::vector<Step> &steps)
+{
+    return std::any_of(steps.begin(), steps.end(),
+                       [](const Step &step) { return step.printsAndExits && step.printsAndExits(); });
 }
 
 void TessaranApp::launchSequence()
 {
-    // Stand-in tools must be in place before any step runs one.
-    ToolPaths::applyLaunchArguments();
+    // A print run pays for nothing it does not print: no services, no windows, no demos.
+    const bool printRun = isPrintRun(m_steps);
     for (const Step &step : m_steps)
-        if (step.run)
+        if (step.run && (!printRun || step.printsAndExits))
             step.run();
 }
 

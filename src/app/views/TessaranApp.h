@@ -22,10 +22,14 @@ public:
     {
         const char *name;
         std::function<void()> run;
+        // For a flag that prints or tests and then ends the process: whether the command line
+        // asks for it in a form its hook acts on. Empty for every other step.
+        std::function<bool()> printsAndExits = {};
     };
 
-    // Migrates the former preferences (before anything reads one), then queues the launch
-    // sequence on the main queue. `state` nullptr: AppState::shared().
+    // Migrates the former preferences (before anything reads one), applies the stand-in tool
+    // paths (before any page can run a tool), then queues the launch sequence on the main queue.
+    // `state` nullptr: AppState::shared().
     explicit TessaranApp(AppState *state = nullptr, QObject *parent = nullptr);
     ~TessaranApp() override;
 
@@ -38,6 +42,10 @@ public:
     // The hooks of the launch sequence, in their order.
     static std::vector<Step> launchSteps();
     void setLaunchSteps(std::vector<Step> steps) { m_steps = std::move(steps); }
+    // A print run asks for at least one of the steps' print or test flags: the main window, the
+    // tray and the services are not started, and only the print steps run.
+    static bool isPrintRun(const std::vector<Step> &steps);
+    static bool isPrintRun() { return isPrintRun(launchSteps()); }
     void launchSequence();
 
 private:
