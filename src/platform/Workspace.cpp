@@ -197,7 +197,7 @@ void Workspace::activateFileViewerSelecting(const QStringList &paths)
     Log::info(QStringLiteral("workspace"), QStringLiteral("göster: ") + paths.join(QStringLiteral(", ")));
 }
 
-bool Workspace::isFilePackage(const QString &path) const
+bool Workspace::isPackageName(const QString &name)
 {
     static const QSet<QString> packageExtensions = {
         QStringLiteral("app"),       QStringLiteral("appex"),     QStringLiteral("bundle"),
@@ -205,8 +205,17 @@ bool Workspace::isFilePackage(const QString &path) const
         QStringLiteral("pages"),     QStringLiteral("numbers"),   QStringLiteral("key"),
         QStringLiteral("rtfd"),      QStringLiteral("xcodeproj"), QStringLiteral("playground"),
     };
+    // After the last dot, as QFileInfo::suffix counts it.
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return false;
+    return packageExtensions.contains(name.mid(dot + 1).toLower());
+}
+
+bool Workspace::isFilePackage(const QString &path) const
+{
     const QFileInfo info(path);
-    return info.isDir() && packageExtensions.contains(info.suffix().toLower());
+    return info.isDir() && isPackageName(info.fileName());
 }
 
 QStringList Workspace::applicationsForExtension(const QString &ext) const

@@ -63,6 +63,8 @@ public:
     virtual void recycle(const QStringList &paths, OpenCompletion completion);
     // A folder the system shows as one file (an application bundle, a document package).
     virtual bool isFilePackage(const QString &path) const;
+    // The same for a name already known to be a folder's: no look at the disk.
+    static bool isPackageName(const QString &name);
 
     // Applications that declare the extension (case-insensitive) or any document ("*"), in
     // folder order; those that rank themselves "None" are left out.

@@ -75,7 +75,7 @@ std::optional<FileItem::Values> fiReadValues(int folder, const char *entry, cons
     const bool folderItem = S_ISDIR(sx.stx_mode);
     const bool link = S_ISLNK(sx.stx_mode);
     v.isDirectory = folderItem;
-    v.isPackage = folderItem && Workspace::shared().isFilePackage(path);
+    v.isPackage = folderItem && Workspace::isPackageName(name);
     v.isHidden = name.startsWith(QLatin1Char('.'));
     v.isSymlink = link;
     v.isAliasFile = link
@@ -173,6 +173,12 @@ std::optional<FileItem::Values> FileItem::Values::read(const QByteArray &path)
 QByteArray FileItem::nativePath() const
 {
     return FileSystem::nativePath(url);
+}
+
+std::optional<FileItem::Values> FileItem::Values::readAt(int folderFd, const char *entry, const QString &path,
+                                                         const QString &name)
+{
+    return fiReadValues(folderFd, entry, path, name);
 }
 
 const QDateTime &FileItem::distantPast()

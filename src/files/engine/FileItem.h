@@ -37,6 +37,9 @@ public:
         // lstat (and statx for the birth time); nullopt when the entry cannot be examined.
         static std::optional<Values> read(const QString &path);
         static std::optional<Values> read(const QByteArray &path);
+        // The same for `entry` (its `name`) inside the open folder `folderFd`; `path` is its whole path.
+        static std::optional<Values> readAt(int folderFd, const char *entry, const QString &path,
+                                            const QString &name);
     };
 
     FileItem(const QUrl &url, const std::optional<Values> &values);

@@ -376,6 +376,41 @@ TEST_F(FilesWindowsTest, DeepSearchWalk)
     EXPECT_EQ(missing.second, 1);
 }
 
+// Deeper than the walk keeps folders open: every level is still listed, packages stay closed,
+// and each match's location and address name the folder it was found in.
+TEST_F(FilesWindowsTest, DeepSearchVeryDeepTree)
+{
+    const QString root = mkdir(QStringLiteral("derin"));
+    constexpr int depth = 150;
+    QString relative;
+    QStringList expected;
+    for (int level = 1; level <= depth; ++level) {
+        relative += (relative.isEmpty() ? QString() : QStringLiteral("/")) + QStringLiteral("k%1").arg(level);
+        if (level % 25 == 0) {
+            writeFile(root + '/' + relative + QStringLiteral("/Hedef-%1.md").arg(level), "x");
+            expected << relative + QStringLiteral("/Hedef-%1.md").arg(level);
+        }
+        if (level == 140)
+            writeFile(root + '/' + relative + QStringLiteral("/Paket.app/hedef-içeride.md"), "x");
+    }
+    auto search = DeepSearch::make(QUrl::fromLocalFile(root), QStringLiteral("hedef*"), false);
+    QStringList found;
+    bool finished = false;
+    search->onBatch = [&](const QList<FileItemPtr> &items, bool last) {
+        for (const FileItemPtr &item : items) {
+            found << *item->location + '/' + item->name;
+            EXPECT_EQ(item->url.toLocalFile(), root + '/' + *item->location + '/' + item->name);
+            EXPECT_FALSE(item->isDirectory);
+        }
+        finished = last;
+    };
+    search->start();
+    ASSERT_TRUE(browserTestWait([&] { return finished; }));
+    found.sort();
+    expected.sort();
+    EXPECT_EQ(found, expected);
+}
+
 TEST_F(FilesWindowsTest, DeepSearchLimitAndCancel)
 {
     const QString root = mkdir(QStringLiteral("çok"));
