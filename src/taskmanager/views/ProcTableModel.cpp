@@ -8,6 +8,9 @@
 #include "ui/SystemColor.h"
 
 #include <QFontDatabase>
+#include <QHash>
+#include <QSet>
+#include <algorithm>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -38,7 +41,7 @@ ProcTableModel::ProcTableModel(TaskModel &tasks, QObject *parent)
 
 bool ProcTableModel::setRows(const QList<ProcRow> &rows)
 {
-    if (!sameRowIds(m_rows, rows, [](const ProcRow &r) -> const QString & { return r.id; })) {
+    if (!sameRowIds(m_rows, rows, [](const ProcRow &r) -> const QString & { return r.id; }) && !moveRows(rows)) {
         beginResetModel();
         m_rows = rows;
         endResetModel();
@@ -54,6 +57,76 @@ bool ProcTableModel::setRows(const QList<ProcRow> &rows)
         Q_EMIT dataChanged(index(i, first), index(i, memoryColumn));
     }
     return false;
+}
+
+bool ProcTableModel::moveRows(const QList<ProcRow> &rows)
+{
+    QHash<QString, int> target;
+    target.reserve(rows.size());
+    for (int i = 0; i < int(rows.size()); ++i) {
+        if (target.contains(rows.at(i).id))
+            return false; // the same id twice: only a reset can show that
+        target.insert(rows.at(i).id, i);
+    }
+    QSet<QString> shown;
+    shown.reserve(m_rows.size());
+    for (const ProcRow &row : std::as_const(m_rows))
+        shown.insert(row.id);
+    if (shown.size() != m_rows.size())
+        return false;
+
+    // Rows that went away, in runs from the bottom, so the rows above keep their numbers.
+    for (int end = int(m_rows.size()) - 1; end >= 0;) {
+        if (target.contains(m_rows.at(end).id)) {
+            --end;
+            continue;
+        }
+        int begin = end;
+        while (begin > 0 && !target.contains(m_rows.at(begin - 1).id))
+            --begin;
+        beginRemoveRows({}, begin, end);
+        m_rows.remove(begin, end - begin + 1);
+        endRemoveRows();
+        end = begin - 1;
+    }
+
+    // The rows that stay, in their new order: the view's rows and selection follow them.
+    const bool ordered = std::is_sorted(m_rows.cbegin(), m_rows.cend(), [&target](const ProcRow &a, const ProcRow &b) {
+        return target.value(a.id) < target.value(b.id);
+    });
+    if (!ordered) {
+        Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        QList<ProcRow> sorted = m_rows;
+        std::sort(sorted.begin(), sorted.end(),
+                  [&target](const ProcRow &a, const ProcRow &b) { return target.value(a.id) < target.value(b.id); });
+        QHash<QString, int> place;
+        for (int i = 0; i < int(sorted.size()); ++i)
+            place.insert(sorted.at(i).id, i);
+        const QModelIndexList before = persistentIndexList();
+        QModelIndexList after;
+        for (const QModelIndex &old : before)
+            after << index(place.value(m_rows.at(old.row()).id), old.column());
+        m_rows = std::move(sorted);
+        changePersistentIndexList(before, after);
+        Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+
+    // New rows, in runs, at their places.
+    for (int at = 0; at < int(rows.size());) {
+        if (shown.contains(rows.at(at).id)) {
+            ++at;
+            continue;
+        }
+        int end = at;
+        while (end + 1 < int(rows.size()) && !shown.contains(rows.at(end + 1).id))
+            ++end;
+        beginInsertRows({}, at, end);
+        for (int i = at; i <= end; ++i)
+            m_rows.insert(i, rows.at(i));
+        endInsertRows();
+        at = end + 1;
+    }
+    return true;
 }
 
 NameCell ProcTableModel::nameCell(int row) const

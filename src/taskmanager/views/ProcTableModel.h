@@ -8,9 +8,11 @@
 
 class TaskModel;
 
-// The process rows as a table. A new list with the same rows in the same order updates cells in
-// place (only those that changed are announced); any other change resets the model, and the tab
-// puts selection and scroll position back.
+// The process rows as a table. A new list updates the shown rows in place: rows that went away
+// are removed, those that stay are moved to their new places, new ones inserted and only the
+// changed cells announced, so the view keeps its rows, selection and scroll between samples.
+// Only a list naming a row twice resets the model, and the tab then puts selection and scroll
+// position back.
 class ProcTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -38,6 +40,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    // Brings the shown rows to the ids of `rows` by removals, one reordering and insertions;
+    // false (nothing changed) when either list names a row twice.
+    bool moveRows(const QList<ProcRow> &rows);
+
     TaskModel &m_tasks;
     QList<ProcRow> m_rows;
     std::function<void(const QString &)> m_toggle;

@@ -227,6 +227,58 @@ TEST_F(TaskManagerContentTest, TreeConfirmationEndsOnlyTheTreeItNamed)
     EXPECT_FALSE(desktop.app(100)); // the application was asked to quit
 }
 
+// Between samples rows go, come and change places without a reset: the view keeps its rows and
+// anything that points at a row (selection, current row) follows it.
+TEST_F(TaskManagerContentTest, RowsChangeInPlace)
+{
+    ProcTableModel table(*model);
+    auto row = [](const char *id, double cpu = 0) {
+        ProcRow r;
+        r.id = QString::fromLatin1(id);
+        r.title = r.id;
+        r.cpu = cpu;
+        return r;
+    };
+    auto ids = [&table] {
+        QStringList out;
+        for (const ProcRow &r : table.rows())
+            out << r.id;
+        return out;
+    };
+    table.setRows({row("a"), row("b"), row("c"), row("d"), row("f")});
+    const QPersistentModelIndex c = table.index(2, 3);
+    const QPersistentModelIndex a = table.index(0, 0);
+    int resets = 0, removed = 0, inserted = 0, changed = 0;
+    QObject::connect(&table, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(&table, &QAbstractItemModel::rowsRemoved,
+                     [&](const QModelIndex &, int first, int last) { removed += last - first + 1; });
+    QObject::connect(&table, &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex &, int first, int last) { inserted += last - first + 1; });
+    QObject::connect(&table, &QAbstractItemModel::dataChanged, [&] { ++changed; });
+
+    // "a" and "f" end, "e" and "g" start, "c" climbs above "b" with a new CPU figure.
+    EXPECT_FALSE(table.setRows({row("c", 5), row("e"), row("b"), row("g"), row("d")}));
+    EXPECT_EQ(ids(), (QStringList{"c", "e", "b", "g", "d"}));
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(removed, 2);
+    EXPECT_EQ(inserted, 2);
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(c.row(), 0);
+    EXPECT_EQ(c.column(), 3);
+    EXPECT_FALSE(a.isValid());
+    EXPECT_EQ(table.rows().at(0).cpu, 5);
+
+    // Everything new, or nothing at all: still in place.
+    EXPECT_FALSE(table.setRows({row("x"), row("y")}));
+    EXPECT_EQ(ids(), (QStringList{"x", "y"}));
+    EXPECT_FALSE(table.setRows({}));
+    EXPECT_EQ(table.rowCount(), 0);
+    // A list that names a row twice can only be shown by a reset.
+    EXPECT_TRUE(table.setRows({row("x"), row("x")}));
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(ids(), (QStringList{"x", "x"}));
+}
+
 TEST(ProcCellsTest, CpuCellsAndBars)
 {
     const struct
