@@ -1,0 +1,158 @@
+// The processes tab left open, against `top -d 2` over the same 60 s: the built program shows the
+// task manager (offscreen, the window taken as visible) while top samples beside it; both sides'
+// CPU time and wake-ups (context switches of all their threads) are read from /proc over the same
+// minute, after both have settled. Runs at 250 and at 2,000 processes (sleepers are started to
+// reach the count). Target: our CPU at most 1.0× top's.
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+struct Usage
+{
+    double cpu = 0;      // seconds
+    quint64 wakeups = 0; // context switches of every thread
+};
+
+Usage usageOf(pid_t pid)
+{
+    Usage usage;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (stat.open(QIODevice::ReadOnly)) {
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        // utime and stime are fields 14 and 15; the list starts at field 3.
+        if (fields.size() > 13)
+            usage.cpu = double(fields[11].toULongLong() + fields[12].toULongLong()) / double(sysconf(_SC_CLK_TCK));
+    }
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(tasks.filePath(task) + QStringLiteral("/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("voluntary_ctxt_switches") || line.startsWith("nonvoluntary_ctxt_switches"))
+                usage.wakeups += line.mid(line.indexOf(':') + 1).trimmed().toULongLong();
+    }
+    return usage;
+}
+
+pid_t spawn(std::vector<QByteArray> args, std::vector<QByteArray> env)
+{
+    std::vector<char *> argv;
+    for (QByteArray &arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::vector<char *> envp;
+    for (QByteArray &entry : env)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+std::vector<QByteArray> environment()
+{
+    std::vector<QByteArray> env;
+    for (char **e = environ; *e; ++e)
+        env.emplace_back(*e);
+    return env;
+}
+
+int processCount()
+{
+    return int(QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[1-9]*")}, QDir::Dirs).size());
+}
+
+void stop(pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+}
+
+// One minute side by side at `target` processes; false when the count could not be reached.
+bool measureAt(int target, const QString &home)
+{
+    std::vector<pid_t> sleepers;
+    while (processCount() < target) {
+        const pid_t pid = spawn({"sleep", "600"}, environment());
+        if (pid <= 0)
+            break;
+        sleepers.push_back(pid);
+    }
+    std::vector<QByteArray> env;
+    for (const QByteArray &entry : environment())
+        if (!entry.startsWith("HOME=") && !entry.startsWith("QT_QPA_PLATFORM=") && !entry.startsWith("XDG_"))
+            env.push_back(entry);
+    env.push_back("HOME=" + QFile::encodeName(home));
+    env.push_back("XDG_CONFIG_HOME=" + QFile::encodeName(home) + "/.config");
+    env.push_back("XDG_DATA_HOME=" + QFile::encodeName(home) + "/.local/share");
+    env.push_back("QT_QPA_PLATFORM=offscreen");
+    const pid_t app = spawn({TESSARAN_BUILD_DIR "/Tessaran.app/Contents/MacOS/Tessaran", "--select", "taskmgr",
+                             "--assume-visible"},
+                            env);
+    const pid_t top = spawn({"top", "-b", "-d", "2"}, environment());
+    // Both settle (start-up, first samples) before the minute is counted.
+    std::this_thread::sleep_for(std::chrono::seconds(8));
+    const int count = processCount();
+    const Usage app0 = usageOf(app), top0 = usageOf(top);
+    std::this_thread::sleep_for(std::chrono::seconds(60));
+    const Usage app1 = usageOf(app), top1 = usageOf(top);
+    stop(app);
+    stop(top);
+    for (pid_t pid : sleepers)
+        ::kill(pid, SIGKILL);
+    for (pid_t pid : sleepers)
+        ::waitpid(pid, nullptr, 0);
+
+    const double appCpu = app1.cpu - app0.cpu;
+    const double topCpu = top1.cpu - top0.cpu;
+    const double ratio = topCpu > 0 ? appCpu / topCpu : 0;
+    std::printf("%d processes: processes tab cpu %.2f s (%.2f %% of a core, %.1f wake-ups/s); top -d 2 cpu %.2f s "
+                "(%.1f wake-ups/s); ratio %.2f (target <= 1.00) %s\n",
+                count, appCpu, appCpu / 60 * 100, double(app1.wakeups - app0.wakeups) / 60, topCpu,
+                double(top1.wakeups - top0.wakeups) / 60, ratio, ratio <= 1.0 ? "OK" : "FAIL");
+    return count >= target * 9 / 10;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir dir(QStringLiteral("/tmp/bench-taskmgr-idle-XXXXXX"));
+    std::vector<int> targets;
+    for (int i = 1; i < argc; ++i)
+        targets.push_back(std::atoi(argv[i]));
+    if (targets.empty())
+        targets = {250, 2000};
+    bool reached = true;
+    for (int target : targets)
+        reached = measureAt(target, dir.path()) && reached;
+    return reached ? 0 : 1;
+}
