@@ -196,10 +196,16 @@ int main(int argc, char **argv)
         find.waitForFinished(-1);
         printFindTimes.push_back(double(timer.nsecsElapsed()) / 1e9);
     }
+    // The floor: the same program loaded (its libraries mapped and relocated) and ended at once,
+    // by a flag it refuses before anything else runs.
+    std::vector<double> floorTimes;
+    for (int round = 0; round < rounds * 2; ++round)
+        floorTimes.push_back(benchProgram({QStringLiteral("--files-transfer")}, home));
     const double printTime = benchMedian(printTimes);
     const double printFind = benchMedian(printFindTimes);
+    const double floorTime = benchMedian(floorTimes);
     std::printf("--files-search-print, whole process, 10,000 entries (medians of %d): %.4f s; find %.4f s "
-                "(ratio %.2f, limit 1.5)\n",
-                rounds * 2, printTime, printFind, printTime / printFind);
+                "(ratio %.2f, limit 1.5); loading the program alone %.4f s (ratio %.2f)\n",
+                rounds * 2, printTime, printFind, printTime / printFind, floorTime, floorTime / printFind);
     return 0;
 }
