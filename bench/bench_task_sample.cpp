@@ -79,11 +79,11 @@ Cost runPs(int runs)
 
 // The built program's "--taskmgr-print" as a whole process: its CPU as our child. The second
 // between its two samples is idle and costs no CPU.
-Cost runPrint()
+Cost runPrint(const char *flagText = "--taskmgr-print")
 {
     const QByteArray program = TESSARAN_BUILD_DIR "/Tessaran.app/Contents/MacOS/Tessaran";
-    char flag[] = "--taskmgr-print";
-    char *argv[] = {const_cast<char *>(program.constData()), flag, nullptr};
+    QByteArray flag(flagText);
+    char *argv[] = {const_cast<char *>(program.constData()), flag.data(), nullptr};
     static const QByteArray home = [] {
         char folder[] = "/tmp/bench-task-home-XXXXXX";
         return QByteArray(mkdtemp(folder));
@@ -163,11 +163,15 @@ int main(int argc, char **argv)
     std::printf("share of one core sampling every 2 s: %.2f %%\n", steady.cpu / 2.0 * 100.0);
 
     // "--taskmgr-print", whole process, against ps, alternating (the machine is shared).
-    std::vector<double> printCpu, psCpu;
+    // The floor: the program loaded and ended at once by a flag it refuses first.
+    std::vector<double> printCpu, psCpu, floorCpu;
     for (int round = 0; round < 7; ++round) {
         printCpu.push_back(runPrint().cpu);
         psCpu.push_back(runPs(1).cpu);
+        floorCpu.push_back(runPrint("--files-transfer").cpu);
     }
+    std::printf("loading the program alone: cpu %.1f ms (ratio to ps %.2f)\n", median(floorCpu) * 1e3,
+                median(psCpu) > 0 ? median(floorCpu) / median(psCpu) : 0);
     const double printRatio = median(psCpu) > 0 ? median(printCpu) / median(psCpu) : 0;
     std::printf("--taskmgr-print cpu %.1f ms, ps cpu %.1f ms (medians of 7, %d processes): ratio %.2f "
                 "(target <= 1.50) %s\n",
