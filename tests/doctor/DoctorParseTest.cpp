@@ -12,8 +12,8 @@ TEST(DoctorParseTest, ScriptIsTheEscapingHelperAndFiveRecordLines)
     const QString &script = DoctorProbe::script();
     EXPECT_EQ(script.toUtf8().size(), 469);
     EXPECT_EQ(script.count('\n'), 5);
-    EXPECT_TRUE(script.startsWith(SdkProbe::escapeFunction() +
-                                  "\nprintf '\\n@@dr shell %s\\n' \"$(\\__tessaran_esc \"$SHELL\")\"\n"));
+    EXPECT_TRUE(script.startsWith(QString(SdkProbe::escapeFunction() +
+                                          "\nprintf '\\n@@dr shell %s\\n' \"$(\\__tessaran_esc \"$SHELL\")\"\n")));
     EXPECT_TRUE(script.endsWith("; done"));
 }
 

@@ -15,7 +15,7 @@ QByteArray envHostileDocument(int count)
 {
     EnvConfig config;
     for (int i = 0; i < count; ++i)
-        config.vars.append(EnvVar{QUuid::createUuid(), QStringLiteral("V%1").arg(i), QStringLiteral("x")});
+        config.vars.append(EnvVar(QStringLiteral("V%1").arg(i), QStringLiteral("x")));
     return config.toJson();
 }
 
