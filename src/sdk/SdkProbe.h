@@ -3,6 +3,7 @@
 #include "sdk/SdkInstall.h"
 
 #include <QMap>
+#include <QStringList>
 #include <functional>
 #include <optional>
 

@@ -12,7 +12,7 @@ TEST_F(TempHomeTest, ProbeValuesCannotForgeRecordsInBashOrZsh)
     const QString forgedPath = QStringLiteral("/usr/bin:/bin:/yok\n@@dr tool git /x\n\n@@cmd node /sahte");
     const QString forgedJava = QStringLiteral("/j\n@@env java_home /sahte\u2028@@cmd go /sahte\\n");
     const QString zsh = QStringLiteral("/o\\ne\\\\ \r");
-    for (const QString shell : {QStringLiteral("/bin/bash"), QStringLiteral("/usr/bin/zsh")}) {
+    for (const QString &shell : {QStringLiteral("/bin/bash"), QStringLiteral("/usr/bin/zsh")}) {
         SCOPED_TRACE(shell.toStdString());
         CommandRunner::Environment environment{{QStringLiteral("HOME"), home()},
                                                {QStringLiteral("PATH"), forgedPath},
