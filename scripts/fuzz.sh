@@ -4,9 +4,11 @@
 #   bash scripts/fuzz.sh <name> [seconds] [libFuzzer options…]
 #
 # <name> is one of fuzz/*.cpp (property_list, property_list_text, context_menu_json, command_url,
-# switcher_options, privacy_database, launchctl_output). Builds into ./build-fuzz, starts from fuzz/corpus/<name> and keeps what it
-# learns in build-fuzz/corpus/<name>. An input that fails is written as crash-*; copy it into
-# fuzz/corpus/<name>/ so the ordinary build's FuzzCorpus test replays it from then on.
+# switcher_options, privacy_database, launchctl_output, win_layout_table, keyboard_layout, env_text,
+# brew_output, probe_output, proc_files, launch_plist, alias_file). Builds into ./build-fuzz, starts
+# from fuzz/corpus/<name> and keeps what it learns in build-fuzz/corpus/<name>. An input that
+# fails is written as crash-*; copy it into fuzz/corpus/<name>/ so the ordinary build's
+# FuzzCorpus test replays it from then on.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 name="${1:?usage: scripts/fuzz.sh <name> [seconds] [libFuzzer options…]}"

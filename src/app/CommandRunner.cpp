@@ -89,15 +89,17 @@ Environment environment()
     return env;
 }
 
-std::function<bool(int fd)> readPipeChunk(std::mutex &lock, QByteArray &buffer)
+std::function<bool(int fd)> readPipeChunk(std::mutex &lock, QByteArray &buffer, qsizetype cap)
 {
-    return [&lock, &buffer](int fd) {
+    return [&lock, &buffer, cap](int fd) {
         char chunk[65536];
         for (;;) {
             const ssize_t n = ::read(fd, chunk, sizeof chunk);
             if (n > 0) {
                 std::lock_guard guard(lock);
                 buffer.append(chunk, n);
+                if (buffer.size() > cap)
+                    buffer.remove(0, buffer.size() - cap);
                 if (static_cast<size_t>(n) < sizeof chunk)
                     return true;
                 continue;
@@ -138,8 +140,9 @@ CommandResult run(const QString &path, const QStringList &arguments, const std::
         result.failedToStart = true;
         return result;
     }
-    result.timedOut = child->waitCollecting(timeout, readPipeChunk(lock, outBytes), readPipeChunk(lock, errBytes),
-                                            kKillGrace, kDrainLimit);
+    result.timedOut = child->waitCollecting(timeout, child->cappedReader(outBytes, &lock),
+                                            child->cappedReader(errBytes, &lock), kKillGrace, kDrainLimit);
+    result.outputTooLarge = child->outputOverflowed();
     result.status = child->terminationStatus();
     {
         std::lock_guard guard(lock);

@@ -18,9 +18,10 @@ struct CommandResult
     QString err;
     bool timedOut = false;
     bool failedToStart = false;
+    bool outputTooLarge = false; // more than Process::outputCap: only the end is kept, the child ended
     double duration = 0;
 
-    bool ok() const { return status == 0 && !timedOut && !failedToStart; }
+    bool ok() const { return status == 0 && !timedOut && !failedToStart && !outputTooLarge; }
     QString firstLine() const;
 
     bool operator==(const CommandResult &) const = default;
@@ -53,8 +54,9 @@ CommandResult run(const QString &path, const QStringList &arguments,
 // The default environment, built afresh on each call.
 Environment environment();
 
-// A readability handler: reads what a descriptor has now and appends it to `buffer` under `lock`.
+// A readability handler: reads what a descriptor has now and appends it to `buffer` under `lock`,
+// keeping its last `cap` bytes (Process::cappedReader also ends the child past the cap).
 // Returns false at end of file (or on a read error), true otherwise.
-std::function<bool(int fd)> readPipeChunk(std::mutex &lock, QByteArray &buffer);
+std::function<bool(int fd)> readPipeChunk(std::mutex &lock, QByteArray &buffer, qsizetype cap = 1024 * 1024);
 
 } // namespace CommandRunner

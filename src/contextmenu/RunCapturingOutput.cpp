@@ -13,7 +13,7 @@ namespace {
 constexpr double kCaptureDrainLimit = 0.5;
 constexpr double kCaptureKillGrace = 1.0;
 
-// Reads what a non-blocking descriptor has now; with `into` null it is thrown away.
+// Reads what a non-blocking descriptor has now and throws it away.
 // False at end of file or on a read error.
 bool captureReadChunk(int fd, QByteArray *into)
 {
@@ -23,6 +23,8 @@ bool captureReadChunk(int fd, QByteArray *into)
         if (n > 0) {
             if (into)
                 into->append(chunk, n);
+            if (static_cast<size_t>(n) < sizeof chunk)
+                return true;
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -44,9 +46,10 @@ QString runCapturingOutput(const QString &path, const QStringList &arguments, do
 
     QByteArray out;
     const bool timedOut = child->waitCollecting(
-        timeout, [&out](int fd) { return captureReadChunk(fd, &out); },
-        [](int fd) { return captureReadChunk(fd, nullptr); }, kCaptureKillGrace, kCaptureDrainLimit);
-    if (timedOut)
+        timeout, child->cappedReader(out), [](int fd) { return captureReadChunk(fd, nullptr); },
+        kCaptureKillGrace, kCaptureDrainLimit);
+    // Past the cap the tool was ended: what is left is no whole answer.
+    if (timedOut || child->outputOverflowed())
         return QString();
 
     QStringDecoder decoder(QStringDecoder::Utf8);

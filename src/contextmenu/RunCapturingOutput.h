@@ -10,7 +10,7 @@
 //
 // A tool that has not ended within `timeout` seconds is ended (its whole process group) and the
 // call gives "", so a hung tool cannot hold a worker for ever; every caller already reads "" as
-// "no answer".
+// "no answer". So does one whose output passes Process::outputCap: it is ended at that point.
 inline constexpr double kRunCapturingOutputTimeout = 30.0;
 
 QString runCapturingOutput(const QString &path, const QStringList &arguments,

@@ -1,5 +1,6 @@
 #include "doctor/DoctorParse.h"
 
+#include "sdk/SdkProbe.h"
 #include "sdk/SdkScan.h"
 
 #include <limits>
@@ -44,13 +45,14 @@ namespace DoctorProbe {
 
 const QString &script()
 {
-    static const QString text = QStringLiteral(
-        "printf '\\n@@dr shell %s\\n' \"$SHELL\"\n"
-        "printf '\\n@@dr path %s\\n' \"$PATH\"\n"
-        "printf '\\n@@dr ulimit %s\\n' \"$(ulimit -n)\"\n"
-        "printf '\\n@@dr omz %s\\n' \"$ZSH\"\n"
-        "for t in git brew docker colima orbctl gpg ssh-add; do printf '\\n@@dr tool %s %s\\n' \"$t\" "
-        "\"$(command -v $t 2>/dev/null)\"; done");
+    // Every value goes through the SDK probe's escaping helper, so a line feed in $PATH cannot
+    // start a record of its own (a forged "@@dr tool git …").
+    static const QString text = SdkProbe::escapeFunction() + QStringLiteral(R"sh(
+printf '\n@@dr shell %s\n' "$(\__tessaran_esc "$SHELL")"
+printf '\n@@dr path %s\n' "$(\__tessaran_esc "$PATH")"
+printf '\n@@dr ulimit %s\n' "$(\__tessaran_esc "$(ulimit -n)")"
+printf '\n@@dr omz %s\n' "$(\__tessaran_esc "$ZSH")"
+for t in git brew docker colima orbctl gpg ssh-add; do printf '\n@@dr tool %s %s\n' "$t" "$(\__tessaran_esc "$(command -v $t 2>/dev/null)")"; done)sh");
     return text;
 }
 
@@ -80,7 +82,7 @@ DoctorProbe::Result probe(const QString &output)
 {
     static const QString lead = DoctorProbe::marker + QLatin1Char(' ');
     DoctorProbe::Result result;
-    for (const QString &line : SdkScan::lines(output)) {
+    for (const QString &line : SdkProbe::records(output)) {
         if (!line.startsWith(lead))
             continue;
         const QString rest = line.mid(lead.size());
@@ -88,19 +90,19 @@ DoctorProbe::Result probe(const QString &output)
         const QString key = blank < 0 ? rest : rest.left(blank);
         const QString value = blank < 0 ? QString() : SdkScan::trimBlanks(rest.mid(blank + 1));
         if (key == QLatin1String("shell")) {
-            result.shell = drNonEmpty(value);
+            result.shell = drNonEmpty(SdkProbe::unescape(value));
         } else if (key == QLatin1String("path")) {
-            result.path = value.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+            result.path = SdkProbe::unescape(value).split(QLatin1Char(':'), Qt::SkipEmptyParts);
         } else if (key == QLatin1String("ulimit")) {
-            result.ulimit = drNonEmpty(value);
+            result.ulimit = drNonEmpty(SdkProbe::unescape(value));
         } else if (key == QLatin1String("omz")) {
-            result.ohMyZsh = drNonEmpty(value);
+            result.ohMyZsh = drNonEmpty(SdkProbe::unescape(value));
         } else if (key == QLatin1String("tool")) {
             const qsizetype split = value.indexOf(QLatin1Char(' '));
             if (split <= 0)
                 continue;
             const QString name = value.left(split);
-            const QString path = value.mid(split + 1);
+            const QString path = SdkProbe::unescape(value.mid(split + 1));
             if (path.startsWith(QLatin1Char('/')))
                 result.tools.insert(name, path);
         }

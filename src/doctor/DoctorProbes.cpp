@@ -3,6 +3,7 @@
 #include "doctor/FileExists.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
+#include "platform/SettingsFile.h"
 #include "platform/SystemInfo.h"
 #include "platform/ToolPaths.h"
 #include "sdk/SdkProbe.h"
@@ -43,6 +44,7 @@ struct DrRunState
 
     DoctorProbe::Result probe;
     SdkProbe::Result sdk;
+    bool probeTooLarge = false; // the shell printed past the cap and was ended
     std::optional<QString> developerFolder;
     bool toolsPresent = false;
 
@@ -76,6 +78,7 @@ void drLoginShellProbe(DrRunState &s)
     const CommandResult r = drRunShell(s, DoctorProbe::script() + QLatin1Char('\n') + SdkProbe::script());
     s.probe = DoctorParse::probe(r.out);
     s.sdk = SdkProbe::parse(r.out);
+    s.probeTooLarge = r.outputTooLarge;
     s.shellGroup.count_down();
 }
 
@@ -114,8 +117,17 @@ void drShellChecks(DrRunState &s)
     const QString shell = s.shell;
     const std::optional<QString> probeShell = s.probe.shell;
     const QStringList frameworks = DoctorStore::shellFrameworks(s.probe, s.home);
-    s.apply(QStringLiteral("shell"),
-            [=](DoctorCheck &c) { DoctorEvaluate::shell(c, shell, probeShell, frameworks, startup); });
+    const bool tooLarge = s.probeTooLarge;
+    s.apply(QStringLiteral("shell"), [=](DoctorCheck &c) {
+        DoctorEvaluate::shell(c, shell, probeShell, frameworks, startup);
+        if (tooLarge) {
+            // What was parsed is only the end of it: say so rather than judge from half a probe.
+            c.status = std::min(c.status, DoctorStatus::warning);
+            c.summary = QStringLiteral("Giriş kabuğu 1 MB'tan fazla çıktı verdi ve durduruldu");
+            c.details << QStringLiteral(
+                "Başlangıç dosyalarından biri durmadan yazıyor olabilir (.zshrc, .zprofile).");
+        }
+    });
 
     const QStringList path = s.probe.path;
     const QString home = s.home;
@@ -322,25 +334,11 @@ QList<DoctorSshKey> DoctorStore::sshKeys(const QString &home)
     QList<DoctorSshKey> keys;
     for (const QString &name : std::as_const(names)) {
         // Only a small regular file is read: a pipe or a device named "x.pub" must not hold the run.
-        const QByteArray path = QFile::encodeName(home + QStringLiteral("/.ssh/") + name);
-        const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
+        const SettingsFile::ReadResult read = SettingsFile::readBounded(
+            home + QStringLiteral("/.ssh/") + name, kDrKeyFileLimit, SettingsFile::Links::follow);
+        if (read.state != SettingsFile::State::read)
             continue;
-        struct stat info
-        {
-        };
-        QByteArray bytes;
-        bool readable = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kDrKeyFileLimit;
-        if (readable) {
-            QFile file;
-            readable = file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
-            if (readable)
-                bytes = file.read(kDrKeyFileLimit + 1);
-            readable = readable && bytes.size() <= kDrKeyFileLimit;
-        }
-        ::close(fd);
-        if (!readable)
-            continue;
+        const QByteArray &bytes = read.bytes;
         if (const std::optional<QString> type = DoctorParse::sshKeyType(QString::fromUtf8(bytes)))
             keys.append({name.chopped(4), *type});
     }

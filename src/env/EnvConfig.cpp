@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 
 EnvVar::EnvVar(QString name, QString value)
     : id(QUuid::createUuid()), name(std::move(name)), value(std::move(value))
@@ -57,6 +58,12 @@ std::optional<EnvConfig> EnvConfig::fromJson(const QByteArray &bytes, QString *e
         if (!vars.isArray())
             return fail(envJsonTypeError(QStringLiteral("vars")));
         const QJsonArray array = vars.toArray();
+        // Every variable becomes a row, an export line and an agent entry: a document that holds
+        // more than any person keeps is refused whole, not loaded for minutes.
+        if (array.size() > maxVariables)
+            return fail(QStringLiteral("%1 değişken var; en çok %2 değişken okunur")
+                            .arg(QLocale(QLocale::Turkish).toString(array.size()),
+                                 QLocale(QLocale::Turkish).toString(maxVariables)));
         for (qsizetype i = 0; i < array.size(); ++i) {
             const QJsonValue item = array.at(i);
             const QString where = QStringLiteral("vars[%1]").arg(i);

@@ -31,6 +31,8 @@ struct EnvConfig
 
     bool operator==(const EnvConfig &) const = default;
 
+    static constexpr qsizetype maxVariables = 10000;
+
     QStringList names() const;
 
     // Lenient about missing or null members, strict about the contents of present ones.

@@ -14,6 +14,7 @@
 #include "platform/PrivilegedRunner.h"
 #include "platform/Process.h"
 #include "platform/Log.h"
+#include "platform/SettingsFile.h"
 #include "platform/ToolPaths.h"
 #include "shared/FileErrorText.h"
 
@@ -46,41 +47,38 @@ struct EnvFileRead
     int code = 0; // errno when failed
 };
 
-EnvFileRead envReadFile(const QString &path)
+// Through the one bounded reader: a FIFO, a device or a huge file never holds the page.
+EnvFileRead envReadFile(const QString &path, SettingsFile::Kind kind, SettingsFile::Links links)
 {
     EnvFileRead result;
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        result.outcome = errno == ENOENT ? EnvFileRead::Outcome::missing : EnvFileRead::Outcome::failed;
-        result.code = errno;
-        result.reason = FileErrorText::posix(errno);
-        return result;
-    }
-    char chunk[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n > 0) {
-            result.bytes.append(chunk, n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            result.outcome = EnvFileRead::Outcome::failed;
-            result.code = errno;
-            result.reason = FileErrorText::posix(errno);
-        }
+    SettingsFile::ReadResult read = SettingsFile::readBounded(path, kind, links);
+    switch (read.state) {
+    case SettingsFile::State::missing:
+        result.outcome = EnvFileRead::Outcome::missing;
+        break;
+    case SettingsFile::State::damaged:
+        result.outcome = EnvFileRead::Outcome::failed;
+        result.code = read.code;
+        result.reason = read.problem == SettingsFile::Problem::error ? FileErrorText::posix(read.code)
+                                                                     : SettingsFile::problemText(read);
+        break;
+    case SettingsFile::State::read:
+        result.bytes = std::move(read.bytes);
         break;
     }
-    ::close(fd);
     return result;
+}
+
+// Start files are the user's own, often links kept by a dotfile manager.
+EnvFileRead envReadProfile(const QString &path)
+{
+    return envReadFile(path, SettingsFile::Kind::profile, SettingsFile::Links::follow);
 }
 
 // Missing or unreadable files count as empty text, as the link flags and the unlinking need.
 QString envReadTextLeniently(const QString &path)
 {
-    const EnvFileRead read = envReadFile(path);
+    const EnvFileRead read = envReadProfile(path);
     return read.outcome == EnvFileRead::Outcome::ok ? QString::fromUtf8(read.bytes) : QString();
 }
 
@@ -163,14 +161,17 @@ EnvCapture envCaptureLoginShell(const QString &home, bool dryRun, double limit)
     std::mutex lock;
     QByteArray out;
     QByteArray err;
-    const bool timedOut = shell->waitCollecting(limit, CommandRunner::readPipeChunk(lock, out),
-                                                CommandRunner::readPipeChunk(lock, err),
-                                                CommandRunner::kKillGrace, CommandRunner::kDrainLimit);
+    const bool timedOut =
+        shell->waitCollecting(limit, shell->cappedReader(out, &lock), shell->cappedReader(err, &lock),
+                              CommandRunner::kKillGrace, CommandRunner::kDrainLimit);
     {
         std::lock_guard guard(lock);
         capture.variables = EnvSnapshot::parse(out);
     }
-    if (timedOut)
+    if (shell->outputOverflowed())
+        capture.error = QStringLiteral(
+            "Kabuk 1 MB'tan fazla çıktı verdi ve durduruldu (giriş betiği durmadan yazıyor olabilir).");
+    else if (timedOut)
         capture.error = QStringLiteral("Kabuk 6 sn içinde yanıt vermedi (giriş betiği bekliyor olabilir).");
     else if (capture.variables.isEmpty())
         capture.error = QStringLiteral("Kabuk çıktısı okunamadı.");
@@ -203,7 +204,8 @@ void EnvStore::migrateLegacyAgentAtLaunch()
 EnvStore::EnvStore(const QString &home, bool dryRun, QObject *parent)
     : QObject(parent), m_paths(home), m_dryRun(dryRun), m_clock([] { return QDateTime::currentDateTime(); })
 {
-    const EnvFileRead read = envReadFile(m_paths.configFile());
+    const EnvFileRead read =
+        envReadFile(m_paths.configFile(), SettingsFile::Kind::settings, SettingsFile::Links::refuse);
     if (read.outcome == EnvFileRead::Outcome::failed) {
         m_configUnreadable = true;
         m_message = QStringLiteral("env.json okunamadı: ") + read.reason;
@@ -380,7 +382,7 @@ bool EnvStore::rewriteProfile(const QString &path, const std::function<QString(c
 
     // Only a missing profile counts as empty: rewriting one we could not read would leave the
     // block alone in place of the user's text.
-    const EnvFileRead read = envReadFile(target);
+    const EnvFileRead read = envReadProfile(target);
     if (read.outcome == EnvFileRead::Outcome::failed)
         return fail(read.reason);
     QString text;
@@ -633,10 +635,14 @@ void EnvStore::importDotEnv()
     const std::optional<QStringList> chosen = Dialogs::shared().runOpenPanel(panel);
     if (!chosen || chosen->isEmpty())
         return;
-    const EnvFileRead read = envReadFile(chosen->first());
+    const EnvFileRead read = envReadProfile(chosen->first());
     if (read.outcome != EnvFileRead::Outcome::ok)
         return;
     const QList<EnvVar> imported = DotEnv::parse(QString::fromUtf8(read.bytes));
+    // env.json would not load again past its cap.
+    if (DotEnv::merge(imported, m_config).vars.size() > EnvConfig::maxVariables)
+        return setMessage(QStringLiteral("İçe aktarılmadı: en çok %1 değişken tutulabilir.")
+                              .arg(QLocale(QLocale::Turkish).toString(EnvConfig::maxVariables)));
     // A failed save keeps its own message: the variables are not stored.
     if (!update([&imported](EnvConfig &config) { config = DotEnv::merge(imported, config); }))
         return;

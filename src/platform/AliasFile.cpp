@@ -1,5 +1,7 @@
 #include "platform/AliasFile.h"
 
+#include "platform/SettingsFile.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QUrl>
@@ -48,17 +50,9 @@ bool isAliasFileAt(int folder, const char *name, const QString &path)
     return marked && readAlias(path).has_value();
 }
 
-std::optional<AliasTarget> readAlias(const QString &path)
+std::optional<AliasTarget> parseAlias(const QByteArray &bytes)
 {
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > aliasMaxSize
-        || st.st_size < aliasMarker.size())
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.read(aliasMaxSize);
-    if (!bytes.startsWith(aliasMarker))
+    if (bytes.size() > aliasMaxSize || !bytes.startsWith(aliasMarker))
         return std::nullopt;
     AliasTarget target;
     for (const QByteArray &line : bytes.mid(aliasMarker.size()).split('\n')) {
@@ -72,6 +66,15 @@ std::optional<AliasTarget> readAlias(const QString &path)
     if (target.path.isEmpty())
         return std::nullopt;
     return target;
+}
+
+std::optional<AliasTarget> readAlias(const QString &path)
+{
+    // Anyone may have put a FIFO or a link where the alias was: never block, never follow.
+    const SettingsFile::ReadResult read = SettingsFile::readBounded(path, aliasMaxSize, SettingsFile::Links::refuse);
+    if (read.state != SettingsFile::State::read)
+        return std::nullopt;
+    return parseAlias(read.bytes);
 }
 
 std::optional<QString> resolveAlias(const QString &path)

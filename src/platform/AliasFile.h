@@ -30,6 +30,8 @@ bool isAliasFile(const QString &path);
 bool isAliasFileAt(int folder, const char *name, const QString &path);
 // What an alias file points at; nullopt when `path` is not one.
 std::optional<AliasTarget> readAlias(const QString &path);
+// The bytes of an alias file; none unless they begin with the marker and name a target.
+std::optional<AliasTarget> parseAlias(const QByteArray &bytes);
 // The target's path when it still is the same item (device and inode); nullopt otherwise.
 std::optional<QString> resolveAlias(const QString &path);
 

@@ -1,5 +1,7 @@
 #include "platform/FileSystem.h"
 
+#include "platform/SettingsFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -310,10 +312,10 @@ bool isExecutableFile(const QString &path)
 
 std::optional<QByteArray> readAll(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    SettingsFile::ReadResult read = SettingsFile::readBounded(path, SettingsFile::settingsLimit, SettingsFile::Links::follow);
+    if (read.state != SettingsFile::State::read)
         return std::nullopt;
-    return file.readAll();
+    return std::move(read.bytes);
 }
 
 } // namespace FileSystem

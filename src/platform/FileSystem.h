@@ -73,6 +73,7 @@ bool exists(const QString &path);         // lstat: a dangling link exists
 bool isDirectory(const QString &path);    // follows links
 bool isExecutableFile(const QString &path);
 
+// A regular file (links followed) of at most 16 MiB, never blocking on a FIFO or a device.
 std::optional<QByteArray> readAll(const QString &path);
 
 QString errorText(int code);

@@ -3,6 +3,7 @@
 #include "platform/FileSystem.h"
 #include "platform/ParsedKeylayout.h"
 #include "platform/PropertyList.h"
+#include "platform/SettingsFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -128,12 +129,20 @@ void resetInputSourceWorld()
     inputSourceWorld() = InputSourceWorld();
 }
 
+// Another program's bundle: links are followed, but only to a regular file within the cap, and a
+// FIFO never holds the start.
 QByteArray inputSourceFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.read(16 * 1024 * 1024);
+    SettingsFile::ReadResult read =
+        SettingsFile::readBounded(path, SettingsFile::Kind::layout, SettingsFile::Links::follow);
+    return read.state == SettingsFile::State::read ? std::move(read.bytes) : QByteArray();
+}
+
+// The <name> of a KLInfo_<name> key becomes a file name: never a path of its own.
+bool inputSourceFileNameSafe(const QString &name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1String("..")) &&
+           !name.contains(QChar(0));
 }
 
 bool registerInputSourceBundle(InputSourceWorld &world, const QString &bundlePath)
@@ -150,6 +159,8 @@ bool registerInputSourceBundle(InputSourceWorld &world, const QString &bundlePat
         if (!it.key().startsWith(QLatin1String("KLInfo_")) || it->typeId() != QMetaType::QVariantMap)
             continue;
         const QString file = it.key().mid(7);
+        if (!inputSourceFileNameSafe(file))
+            continue;
         const QString id = it->toMap().value(QStringLiteral("TISInputSourceID")).toString();
         if (id.isEmpty())
             continue;

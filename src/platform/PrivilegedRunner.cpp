@@ -18,22 +18,6 @@ PrivilegedRunner::Runner &privilegedInstalled()
     return runner;
 }
 
-// Reads what a non-blocking descriptor has; false at end of file or on an error.
-bool privilegedReadChunk(int fd, QByteArray &into)
-{
-    char chunk[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n > 0) {
-            into.append(chunk, n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
-    }
-}
-
 PrivilegedRunner::Result privilegedRunWithPkexec(const QString &appleScript)
 {
     const std::optional<QString> command = PrivilegedRunner::shellCommand(appleScript);
@@ -52,9 +36,8 @@ PrivilegedRunner::Result privilegedRunWithPkexec(const QString &appleScript)
     QByteArray err;
     QByteArray ignored;
     // The password prompt waits on the user; give it a generous bound all the same.
-    const bool timedOut = child->waitCollecting(
-        600.0, [&](int fd) { return privilegedReadChunk(fd, ignored); },
-        [&](int fd) { return privilegedReadChunk(fd, err); }, 1.0, 0.5);
+    const bool timedOut =
+        child->waitCollecting(600.0, child->cappedReader(ignored), child->cappedReader(err), 1.0, 0.5);
     if (timedOut)
         return {QStringLiteral("zaman aşımı")};
     if (child->endedBySignal() || child->terminationStatus() != 0) {

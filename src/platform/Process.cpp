@@ -244,6 +244,35 @@ void Process::signalGroup(int signal) const
         ::kill(-m_pid, signal);
 }
 
+Process::PipeReader Process::cappedReader(QByteArray &buffer, std::mutex *lock, qsizetype cap)
+{
+    return [this, &buffer, lock, cap](int fd) {
+        char chunk[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, chunk, sizeof chunk);
+            if (n > 0) {
+                std::unique_lock<std::mutex> guard;
+                if (lock)
+                    guard = std::unique_lock(*lock);
+                buffer.append(chunk, n);
+                if (buffer.size() > cap) {
+                    buffer.remove(0, buffer.size() - cap);
+                    m_overflowed = true;
+                    return true; // let the wait see it now
+                }
+                if (static_cast<size_t>(n) < sizeof chunk)
+                    return true;
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return true;
+            return false; // end of file or a read error
+        }
+    };
+}
+
 bool Process::waitCollecting(double timeout, const PipeReader &out, const PipeReader &err, double killGrace,
                              double drainLimit)
 {
@@ -261,12 +290,12 @@ bool Process::waitCollecting(double timeout, const PipeReader &out, const PipeRe
 
     // The child's status is asked for only once the pidfd says it has ended.
     bool mayHaveEnded = pidFd < 0;
-    while (!(mayHaveEnded && poll()) && elapsed() < timeout)
+    while (!(mayHaveEnded && poll()) && elapsed() < timeout && !m_overflowed)
         mayHaveEnded = pumpPipes(fds, readers, pidFd, msUntil(timeout, slice));
 
     bool timedOut = false;
     if (!poll()) {
-        timedOut = true;
+        timedOut = !m_overflowed;
         signalGroup(SIGTERM);
         const double killAt = elapsed() + killGrace;
         while (!(mayHaveEnded && poll()) && elapsed() < killAt)

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sys/types.h>
 
@@ -65,6 +67,15 @@ public:
     bool waitCollecting(double timeout, const PipeReader &out, const PipeReader &err, double killGrace,
                         double drainLimit);
 
+    // The most kept of one captured stream: a start file that prints without end must not fill
+    // the memory.
+    static constexpr qsizetype outputCap = 1024 * 1024;
+    // A reader into `buffer` (under `lock` when given) that keeps its last `cap` bytes, where a
+    // probe's closing lines are. Once more came, waitCollecting stops waiting and ends the
+    // child's group as on a time-out, and outputOverflowed() says so.
+    PipeReader cappedReader(QByteArray &buffer, std::mutex *lock = nullptr, qsizetype cap = outputCap);
+    bool outputOverflowed() const { return m_overflowed; }
+
 private:
     Process() = default;
     void record(int rawStatus);
@@ -77,5 +88,6 @@ private:
     int m_errWrite = -1;
     bool m_exited = false;
     bool m_bySignal = false;
+    bool m_overflowed = false;
     int m_status = -1;
 };

@@ -11,15 +11,34 @@
 
 namespace {
 
-SettingsFile::ReadResult settingsDamaged(const QString &reason)
+using Problem = SettingsFile::Problem;
+
+SettingsFile::ReadResult settingsDamaged(Problem problem, qint64 limit, int code = 0)
 {
-    return SettingsFile::ReadResult{SettingsFile::State::damaged, {}, reason};
+    QString reason;
+    switch (problem) {
+    case Problem::link:
+        reason = QStringLiteral("a symbolic link");
+        break;
+    case Problem::notRegular:
+        reason = QStringLiteral("not a regular file");
+        break;
+    case Problem::tooLarge:
+        reason = QStringLiteral("larger than %1 bytes").arg(limit);
+        break;
+    case Problem::error:
+    case Problem::none:
+        reason = FileSystem::errorText(code);
+        break;
+    }
+    return SettingsFile::ReadResult{SettingsFile::State::damaged, {}, reason, problem, code, limit};
 }
 
 } // namespace
 
 SettingsFile::ReadResult SettingsFile::readBounded(const QString &path, qint64 limit, Links links)
 {
+    // Non-blocking, so a FIFO cannot hold open(); a character device is refused before any read.
     int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     if (links == Links::refuse)
         flags |= O_NOFOLLOW;
@@ -27,21 +46,23 @@ SettingsFile::ReadResult SettingsFile::readBounded(const QString &path, qint64 l
     if (fd < 0) {
         const int code = errno;
         if (code == ENOENT || (code == ENOTDIR && links == Links::follow))
-            return {};
+            return ReadResult{State::missing, {}, {}, Problem::none, 0, limit};
         if (code == ELOOP && links == Links::refuse)
-            return settingsDamaged(QStringLiteral("a symbolic link"));
-        return settingsDamaged(FileSystem::errorText(code));
+            return settingsDamaged(Problem::link, limit);
+        if (code == ENXIO) // a FIFO or socket nobody writes to
+            return settingsDamaged(Problem::notRegular, limit);
+        return settingsDamaged(Problem::error, limit, code);
     }
     struct stat st
     {
     };
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return settingsDamaged(QStringLiteral("not a regular file"));
+        return settingsDamaged(Problem::notRegular, limit);
     }
     if (st.st_size > limit) {
         ::close(fd);
-        return settingsDamaged(QStringLiteral("larger than %1 bytes").arg(limit));
+        return settingsDamaged(Problem::tooLarge, limit);
     }
     // The size may change while reading: never more than the cap, whatever the file does.
     QByteArray bytes;
@@ -52,7 +73,7 @@ SettingsFile::ReadResult SettingsFile::readBounded(const QString &path, qint64 l
         if (n > 0) {
             if (bytes.size() + n > limit) {
                 ::close(fd);
-                return settingsDamaged(QStringLiteral("larger than %1 bytes").arg(limit));
+                return settingsDamaged(Problem::tooLarge, limit);
             }
             bytes.append(chunk, n);
             continue;
@@ -63,10 +84,27 @@ SettingsFile::ReadResult SettingsFile::readBounded(const QString &path, qint64 l
             continue;
         const int code = errno;
         ::close(fd);
-        return settingsDamaged(FileSystem::errorText(code));
+        return settingsDamaged(Problem::error, limit, code);
     }
     ::close(fd);
-    return ReadResult{State::read, bytes, {}};
+    return ReadResult{State::read, bytes, {}, Problem::none, 0, limit};
+}
+
+QString SettingsFile::problemText(const ReadResult &result)
+{
+    switch (result.problem) {
+    case Problem::none:
+        return {};
+    case Problem::link:
+        return QStringLiteral("dosya bir sembolik bağlantı");
+    case Problem::notRegular:
+        return QStringLiteral("normal bir dosya değil");
+    case Problem::tooLarge:
+        return QStringLiteral("dosya %1 MB sınırından büyük").arg(result.limit / (1024 * 1024));
+    case Problem::error:
+        break;
+    }
+    return FileSystem::errorText(result.code);
 }
 
 std::optional<QString> SettingsFile::moveAside(const QString &path, const QString &logCategory,

@@ -20,6 +20,25 @@ class SettingsFile
 public:
     static constexpr qint64 settingsLimit = 16 * 1024 * 1024;
 
+    // Every file the user or another program can place is read here; the kind sets the cap.
+    enum class Kind
+    {
+        settings, // our documents and other programs' property lists
+        profile,  // shell start files, /etc/paths, .env files, small version and key files
+        layout,   // keyboard-layout files
+    };
+    static constexpr qint64 limit(Kind kind)
+    {
+        switch (kind) {
+        case Kind::profile:
+            return 4 * 1024 * 1024;
+        case Kind::settings:
+        case Kind::layout:
+            break;
+        }
+        return 16 * 1024 * 1024;
+    }
+
     enum class Links
     {
         refuse, // the file is ours: a link at its last component is not followed
@@ -33,17 +52,36 @@ public:
         damaged, // there, but not a regular file, too large, unreadable or undecodable
     };
 
+    enum class Problem
+    {
+        none,
+        link,       // a link at the last component, refused
+        notRegular, // a FIFO, a device, a socket or a folder
+        tooLarge,
+        error, // open or read failed: `code` says why
+    };
+
     struct ReadResult
     {
         State state = State::missing;
         QByteArray bytes;
         QString reason; // why damaged, in English for the log
+        Problem problem = Problem::none;
+        int code = 0;     // errno when problem is error
+        qint64 limit = 0; // the cap that applied
     };
+
+    // Why a read failed, in words for the user (an errno through FileSystem::errorText).
+    static QString problemText(const ReadResult &result);
 
     // Opens read-only and non-blocking (O_NOFOLLOW unless `links` is follow), requires a regular
     // file, and reads at most `limit` bytes; a larger file is damaged.
     static ReadResult readBounded(const QString &path, qint64 limit = settingsLimit,
                                   Links links = Links::refuse);
+    static ReadResult readBounded(const QString &path, Kind kind, Links links)
+    {
+        return readBounded(path, limit(kind), links);
+    }
 
     // Renames `path` to "<path>.bozuk-yyyyMMdd-HHmmss" ("-2", "-3"… when that is taken) without
     // ever replacing anything, and says so once in the log and on standard error. The new path,

@@ -198,17 +198,11 @@ std::optional<QString> eject(const QString &mountPoint, const Sources &sources)
         if (!process)
             return error;
         QByteArray out;
-        const auto reader = [&out](int fd) {
-            char buffer[4096];
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n > 0)
-                out.append(buffer, n);
-            return n > 0;
-        };
-        if (process->waitCollecting(30, reader, reader, 2, 1))
+        QByteArray err;
+        if (process->waitCollecting(30, process->cappedReader(out), process->cappedReader(err), 2, 1))
             return QStringLiteral("timed out");
         if (process->terminationStatus() != 0 || process->endedBySignal())
-            return QString::fromUtf8(out).trimmed();
+            return QString::fromUtf8(out + err).trimmed();
         return std::nullopt;
     };
     if (source.startsWith(QLatin1String("/dev/"))) {

@@ -1,5 +1,7 @@
 #include "platform/Workspace.h"
 
+#include "platform/SettingsFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,10 +26,12 @@ const QHash<QString, QString> &wtTurkishComments()
                                                               QStandardPaths::LocateDirectory);
         for (const QString &folder : folders) {
             for (const QString &name : QDir(folder).entryList({QStringLiteral("*.xml")}, QDir::Files)) {
-                QFile file(folder + QLatin1Char('/') + name);
-                if (!file.open(QIODevice::ReadOnly))
+                // ~/.local/share/mime is the user's: a FIFO or a huge file there is skipped.
+                const SettingsFile::ReadResult file = SettingsFile::readBounded(
+                    folder + QLatin1Char('/') + name, SettingsFile::settingsLimit, SettingsFile::Links::follow);
+                if (file.state != SettingsFile::State::read)
                     continue;
-                QXmlStreamReader xml(&file);
+                QXmlStreamReader xml(file.bytes);
                 QString current;
                 while (!xml.atEnd()) {
                     if (xml.readNext() != QXmlStreamReader::StartElement)

@@ -1,6 +1,7 @@
 #include "programs/ProgramScan.h"
 
 #include "platform/PropertyList.h"
+#include "platform/SettingsFile.h"
 #include "programs/ProgramFormat.h"
 
 #include <QDir>
@@ -129,35 +130,10 @@ bool exists(const QString &path)
 
 std::optional<QByteArray> readSmallFile(const QString &path, qint64 maxBytes)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+    SettingsFile::ReadResult read = SettingsFile::readBounded(path, maxBytes, SettingsFile::Links::follow);
+    if (read.state != SettingsFile::State::read)
         return std::nullopt;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxBytes) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    QByteArray bytes;
-    bytes.reserve(qsizetype(st.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (got == 0)
-            break;
-        bytes.append(buffer, got);
-        if (bytes.size() > maxBytes) { // grew while we read
-            ::close(fd);
-            return std::nullopt;
-        }
-    }
-    ::close(fd);
-    return bytes;
+    return std::move(read.bytes);
 }
 
 ProgramInfo read(const QString &bundle, bool isProtected)

@@ -337,8 +337,9 @@ ProgramsStore::BrewRun ProgramsStore::runBrew(const QString &brew, const QString
     std::mutex lock;
     QByteArray dropped;
     std::mutex droppedLock;
+    // The casks' JSON grows with every installed cask: a generous cap, but a cap.
     result.timedOut = process->waitCollecting(
-        timeout, CommandRunner::readPipeChunk(lock, result.output),
+        timeout, process->cappedReader(result.output, &lock, 16 * Process::outputCap),
         [&](int fd) {
             const bool more = CommandRunner::readPipeChunk(droppedLock, dropped)(fd);
             dropped.clear();

@@ -16,34 +16,73 @@ QString probeParent(const QString &path)
 
 namespace SdkProbe {
 
+const QString &escapeFunction()
+{
+    // Called quoted ("\__tessaran_esc"), so no alias takes it over; defined with "function", whose
+    // name no alias expands either.
+    static const QString text = QStringLiteral(
+        R"sh(function __tessaran_esc { local r=$1; r=${r//\\/\\\\}; r=${r//$'\n'/\\n}; printf '%s' "$r"; })sh");
+    return text;
+}
+
 const QString &script()
 {
     // Runs in an interactive shell after the user's rc files. The commands are named quoted
-    // ("\node"), which no alias expands (a user's alias stays out; functions still run), and
-    // there is no helper function whose name an alias could take over ("v" is a common one).
-    static const QString text = QStringLiteral(
-        "for t in java node python3 go ruby dotnet; do printf '\\n@@cmd %s %s\\n' \"$t\" \"$(command -v $t "
-        "2>/dev/null)\"; done\n"
-        "printf '\\n@@env JAVA_HOME %s\\n' \"$JAVA_HOME\"\n"
-        "printf '\\n@@env java_home %s\\n' \"$(/usr/libexec/java_home 2>/dev/null)\"\n"
-        "f='\\n@@ver %s %s\\n'\n"
-        "if [ -n \"$JAVA_HOME\" ] || /usr/libexec/java_home >/dev/null 2>&1; then printf \"$f\" java "
-        "\"$(\\java -version 2>&1 | head -1)\"; fi\n"
-        "command -v node >/dev/null 2>&1 && printf \"$f\" node \"$(\\node --version 2>&1 | head -1)\"\n"
-        "p=$(command -v python3 2>/dev/null); if [ -n \"$p\" ] && { [ \"$p\" != /usr/bin/python3 ] || "
-        "xcode-select -p >/dev/null 2>&1; }; then printf \"$f\" python3 \"$(\\python3 --version 2>&1 | "
-        "head -1)\"; fi\n"
-        "command -v go >/dev/null 2>&1 && printf \"$f\" go \"$(\\go version 2>&1 | head -1)\"\n"
-        "command -v ruby >/dev/null 2>&1 && printf \"$f\" ruby \"$(\\ruby --version 2>&1 | head -1)\"\n"
-        "command -v dotnet >/dev/null 2>&1 && printf \"$f\" dotnet \"$(\\dotnet --version 2>&1 | head -1)\"\n"
-        "true");
+    // ("\node"), which no alias expands (a user's alias stays out; functions still run). Every
+    // value goes through the escaping helper, so a line feed in a PATH or in a tool's answer
+    // cannot start a record of its own.
+    static const QString text = escapeFunction() + QStringLiteral(R"sh(
+for t in java node python3 go ruby dotnet; do printf '\n@@cmd %s %s\n' "$t" "$(\__tessaran_esc "$(command -v $t 2>/dev/null)")"; done
+printf '\n@@env JAVA_HOME %s\n' "$(\__tessaran_esc "$JAVA_HOME")"
+printf '\n@@env java_home %s\n' "$(\__tessaran_esc "$(/usr/libexec/java_home 2>/dev/null)")"
+f='\n@@ver %s %s\n'
+if [ -n "$JAVA_HOME" ] || /usr/libexec/java_home >/dev/null 2>&1; then printf "$f" java "$(\__tessaran_esc "$(\java -version 2>&1 | head -1)")"; fi
+command -v node >/dev/null 2>&1 && printf "$f" node "$(\__tessaran_esc "$(\node --version 2>&1 | head -1)")"
+p=$(command -v python3 2>/dev/null); if [ -n "$p" ] && { [ "$p" != /usr/bin/python3 ] || xcode-select -p >/dev/null 2>&1; }; then printf "$f" python3 "$(\__tessaran_esc "$(\python3 --version 2>&1 | head -1)")"; fi
+command -v go >/dev/null 2>&1 && printf "$f" go "$(\__tessaran_esc "$(\go version 2>&1 | head -1)")"
+command -v ruby >/dev/null 2>&1 && printf "$f" ruby "$(\__tessaran_esc "$(\ruby --version 2>&1 | head -1)")"
+command -v dotnet >/dev/null 2>&1 && printf "$f" dotnet "$(\__tessaran_esc "$(\dotnet --version 2>&1 | head -1)")"
+true)sh");
     return text;
+}
+
+QStringList records(const QString &output)
+{
+    QStringList out;
+    for (QString line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (!line.isEmpty())
+            out.append(line);
+    }
+    return out;
+}
+
+QString unescape(const QString &value)
+{
+    if (!value.contains(QLatin1Char('\\')))
+        return value;
+    QString out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < value.size()) {
+            const QChar next = value.at(i + 1);
+            if (next == QLatin1Char('\\') || next == QLatin1Char('n')) {
+                out.append(next == QLatin1Char('n') ? QChar(QLatin1Char('\n')) : next);
+                ++i;
+                continue;
+            }
+        }
+        out.append(c);
+    }
+    return out;
 }
 
 Result parse(const QString &output)
 {
     Result result;
-    for (const QString &line : SdkScan::lines(output)) {
+    for (const QString &line : records(output)) {
         if (!line.startsWith(marker))
             continue;
         const QString rest = line.mid(marker.size());
@@ -53,7 +92,7 @@ Result parse(const QString &output)
         const QString key = rest.left(first);
         const qsizetype second = rest.indexOf(QLatin1Char(' '), first + 1);
         const QString name = second < 0 ? rest.mid(first + 1) : rest.mid(first + 1, second - first - 1);
-        const QString value = second < 0 ? QString() : SdkScan::trimBlanks(rest.mid(second + 1));
+        const QString value = second < 0 ? QString() : unescape(SdkScan::trimBlanks(rest.mid(second + 1)));
         if (key == QLatin1String("cmd")) {
             const auto lang = SdkLanguages::fromCommand(name);
             if (!lang)

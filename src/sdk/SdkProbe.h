@@ -3,6 +3,7 @@
 #include "sdk/SdkInstall.h"
 
 #include <QMap>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -21,7 +22,14 @@ struct Result
     friend bool operator==(const Result &, const Result &) = default;
 };
 
-const QString &script(); // 924 bytes, eleven lines
+const QString &script(); // twelve lines: the escaping helper, then the probe
+// The shell helper every probe value is printed through: a backslash doubled, a line feed as "\n".
+const QString &escapeFunction();
+// The probe's records: lines ending at a line feed only (a CR before it dropped), so no other
+// break in a value starts a record.
+QStringList records(const QString &output);
+// A value as the helper printed it, back to its text.
+QString unescape(const QString &value);
 Result parse(const QString &output);
 std::optional<SdkInstall> activeInstall(SdkLanguage lang, const Result &result,
                                         const QList<SdkInstall> &installs,

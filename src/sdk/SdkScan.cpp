@@ -1,5 +1,7 @@
 #include "sdk/SdkScan.h"
 
+#include "platform/SettingsFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -127,29 +129,10 @@ bool SdkFileManager::exists(const QString &path) const
 
 std::optional<QByteArray> SdkFileManager::readSmallFile(const QString &path, qint64 cap) const
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    SettingsFile::ReadResult read = SettingsFile::readBounded(path, cap, SettingsFile::Links::follow);
+    if (read.state != SettingsFile::State::read)
         return std::nullopt;
-    struct stat st
-    {
-    };
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > cap) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    QByteArray bytes(qsizetype(st.st_size), '\0');
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    ::close(fd);
-    bytes.truncate(done);
-    return bytes;
+    return std::move(read.bytes);
 }
 
 QString SdkFileManager::resolve(const QString &path) const

@@ -3,6 +3,7 @@
 #include "env/EnvStore.h"
 #include "platform/Dispatch.h"
 #include "platform/LaunchArgs.h"
+#include "platform/SettingsFile.h"
 #include "sdk/SdkStore.h"
 
 #include <QCoreApplication>
@@ -104,10 +105,10 @@ void afterScan(SdkStore &store, const QString &folder)
         if (underHome(pick))
             store.writeVersionFile(pick, folder);
     }
-    QFile script(store.env().paths().scriptFile());
-    QString text = QStringLiteral("-");
-    if (script.open(QIODevice::ReadOnly))
-        text = QString::fromUtf8(script.readAll());
+    const SettingsFile::ReadResult script = SettingsFile::readBounded(
+        store.env().paths().scriptFile(), SettingsFile::Kind::profile, SettingsFile::Links::refuse);
+    const QString text =
+        script.state == SettingsFile::State::read ? QString::fromUtf8(script.bytes) : QStringLiteral("-");
     log(QStringLiteral("env.sh:\n") + text);
 
     store.runFreshProbe();
@@ -121,6 +122,8 @@ void afterScan(SdkStore &store, const QString &folder)
 
 void afterProbe(SdkStore &store, const QString &folder)
 {
+    if (store.probeError())
+        log(QStringLiteral("kabuk: ") + *store.probeError());
     for (SdkLanguage lang : SdkLanguages::allCases) {
         std::optional<SdkActive> active;
         if (store.probe() && store.probe()->active.contains(lang))

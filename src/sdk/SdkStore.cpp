@@ -64,16 +64,17 @@ SdkStore::Capture SdkStore::capture(const QString &program, const QStringList &a
     launch.newSession = true;
     std::unique_ptr<Process> child = Process::spawn(launch);
     if (!child)
-        return Capture{{}, false, false};
+        return Capture{{}, false, false, false};
     std::mutex lock;
     QByteArray output;
     QByteArray ignored;
-    // The drain is bounded: a background job of the user's rc files may hold the pipe open.
-    const bool timedOut = child->waitCollecting(timeout, CommandRunner::readPipeChunk(lock, output),
-                                                CommandRunner::readPipeChunk(lock, ignored), timing.killGrace,
-                                                timing.drainLimit);
+    // The drain is bounded: a background job of the user's rc files may hold the pipe open. So is
+    // the output: a start file that prints without end ends the shell at the cap.
+    const bool timedOut =
+        child->waitCollecting(timeout, child->cappedReader(output, &lock),
+                              child->cappedReader(ignored, &lock), timing.killGrace, timing.drainLimit);
     std::lock_guard guard(lock);
-    return Capture{output, timedOut, true};
+    return Capture{output, timedOut, true, child->outputOverflowed()};
 }
 
 void SdkStore::scan()
@@ -152,7 +153,10 @@ void SdkStore::runProbe()
                                      QStringLiteral("); etkin sürümler bilinmiyor.");
             } else {
                 self->m_probe = result;
-                if (run.timedOut)
+                if (run.tooLarge)
+                    self->m_probeError = QStringLiteral(
+                        "Kabuk 1 MB'tan fazla çıktı verdi ve durduruldu; etkin sürümler eksik olabilir.");
+                else if (run.timedOut)
                     self->m_probeError =
                         QStringLiteral("Kabuk 8 sn içinde yanıt vermedi; etkin sürümler eksik olabilir.");
             }

@@ -60,6 +60,7 @@ public:
         QByteArray output;
         bool timedOut = false;
         bool started = true;
+        bool tooLarge = false; // past Process::outputCap: the end is kept, the shell was ended
     };
     // How the probe's login shell is started: its arguments, and its whole environment for a home
     // (ZDOTDIR only in dry-run, so a substitute home's .zprofile is the one read).

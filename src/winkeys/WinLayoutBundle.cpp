@@ -2,6 +2,7 @@
 
 #include "platform/CopyItem.h"
 #include "platform/PropertyList.h"
+#include "platform/SettingsFile.h"
 #include "shared/AppIdentity.h"
 #include "winkeys/WinLayoutGenerator.h"
 
@@ -158,11 +159,14 @@ bool isUpToDate(const QString &parent, const QList<WinLayoutID> &layouts,
     if (installedBundleID(parent) != bundleID())
         return false;
     for (WinLayoutID id : layouts) {
-        QFile file(url(parent) + QStringLiteral("/Contents/Resources/") + WinLayouts::fileName(id) +
-                   QStringLiteral(".keylayout"));
-        if (!file.open(QIODevice::ReadOnly))
+        // Our own file, but a FIFO, a link or a huge file may stand in its place: never block on it.
+        const SettingsFile::ReadResult read =
+            SettingsFile::readBounded(url(parent) + QStringLiteral("/Contents/Resources/") +
+                                          WinLayouts::fileName(id) + QStringLiteral(".keylayout"),
+                                      SettingsFile::Kind::layout, SettingsFile::Links::refuse);
+        if (read.state != SettingsFile::State::read)
             return false;
-        const QString installed = QString::fromUtf8(file.readAll());
+        const QString installed = QString::fromUtf8(read.bytes);
         if (installed != WinLayoutGenerator::keylayoutXML(WinLayoutGenerator::model(id, options)))
             return false;
     }

@@ -1,16 +1,19 @@
 #include "doctor/DoctorParse.h"
 
+#include "sdk/SdkProbe.h"
+
 #include <gtest/gtest.h>
 #include <limits>
 
 namespace {
 
-TEST(DoctorParseTest, ScriptIsFiveRecordLines)
+TEST(DoctorParseTest, ScriptIsTheEscapingHelperAndFiveRecordLines)
 {
     const QString &script = DoctorProbe::script();
-    EXPECT_EQ(script.toUtf8().size(), 270);
-    EXPECT_EQ(script.count('\n'), 4);
-    EXPECT_TRUE(script.startsWith("printf '\\n@@dr shell %s\\n' \"$SHELL\"\n"));
+    EXPECT_EQ(script.toUtf8().size(), 469);
+    EXPECT_EQ(script.count('\n'), 5);
+    EXPECT_TRUE(script.startsWith(QString(SdkProbe::escapeFunction() +
+                                          "\nprintf '\\n@@dr shell %s\\n' \"$(\\__tessaran_esc \"$SHELL\")\"\n")));
     EXPECT_TRUE(script.endsWith("; done"));
 }
 
@@ -43,8 +46,15 @@ TEST(DoctorParseTest, ProbeOutput)
              r.ulimit = "256";
              r.ohMyZsh = "/u/.oh-my-zsh";
          })},
-        {"banner without break@@dr ulimit 1\nx\r@@dr tool gpg /a/gpg\r@@dr tool gpg /b/gpg",
+        {"banner without break@@dr ulimit 1\nx\r\n@@dr tool gpg /a/gpg\n@@dr tool gpg /b/gpg",
          with([](R &r) { r.tools.insert("gpg", "/b/gpg"); })},
+        // A record ends only at a line feed: no other break in a value starts one.
+        {"@@dr tool gpg /a/gpg\r@@dr tool git /x\u2028@@dr shell /y\n", with([](R &r) {
+             r.tools.insert("gpg", QString::fromUtf8("/a/gpg\r@@dr tool git /x\u2028@@dr shell /y"));
+         })},
+        {"@@dr path /a\\n@@dr tool git /x:/b\\\\c\n", with([](R &r) {
+             r.path = {"/a\n@@dr tool git /x", "/b\\c"};
+         })},
     };
     for (const auto &c : cases)
         EXPECT_EQ(DoctorParse::probe(c.output), c.result) << qPrintable(c.output);

@@ -20,6 +20,7 @@ enum class Kind
     fifo,       // a named pipe: a blocking open would hang
     zeroLink,   // a symbolic link to /dev/zero: an unbounded read would eat the memory
     folder,
+    huge, // a sparse file of 100 MB: a read without a cap would take long and fill the memory
 };
 
 struct Case
@@ -48,6 +49,10 @@ inline bool make(const Case &c, const QString &path)
         return ::symlink("/dev/zero", name.constData()) == 0;
     case Kind::folder:
         return QDir().mkpath(path);
+    case Kind::huge: {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.resize(100LL * 1024 * 1024);
+    }
     }
     return false;
 }
@@ -82,6 +87,8 @@ inline bool keptAsMade(const Case &c, const QString &movedPath)
         return S_ISLNK(st.st_mode) && QFileInfo(movedPath).symLinkTarget() == QLatin1String("/dev/zero");
     case Kind::folder:
         return S_ISDIR(st.st_mode);
+    case Kind::huge:
+        return S_ISREG(st.st_mode) && st.st_size == 100LL * 1024 * 1024;
     }
     return false;
 }
