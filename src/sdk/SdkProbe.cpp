@@ -18,7 +18,9 @@ namespace SdkProbe {
 
 const QString &script()
 {
-    // Runs in an interactive shell after the user's rc files. The commands are named quoted
+    // Runs in an interactive shell after the user's rc files. The system's java and python3 are
+    // only stubs where the developer-tools switch (xcode-select, java_home) exists; elsewhere they
+    // are asked for their versions like any other. The commands are named quoted
     // ("\node"), which no alias expands (a user's alias stays out; functions still run), and
     // there is no helper function whose name an alias could take over ("v" is a common one).
     static const QString text = QStringLiteral(
@@ -27,11 +29,12 @@ const QString &script()
         "printf '\\n@@env JAVA_HOME %s\\n' \"$JAVA_HOME\"\n"
         "printf '\\n@@env java_home %s\\n' \"$(/usr/libexec/java_home 2>/dev/null)\"\n"
         "f='\\n@@ver %s %s\\n'\n"
-        "if [ -n \"$JAVA_HOME\" ] || /usr/libexec/java_home >/dev/null 2>&1; then printf \"$f\" java "
+        "if [ -n \"$JAVA_HOME\" ] || /usr/libexec/java_home >/dev/null 2>&1 || { [ ! -e /usr/libexec/java_home ] "
+        "&& command -v java >/dev/null 2>&1; }; then printf \"$f\" java "
         "\"$(\\java -version 2>&1 | head -1)\"; fi\n"
         "command -v node >/dev/null 2>&1 && printf \"$f\" node \"$(\\node --version 2>&1 | head -1)\"\n"
         "p=$(command -v python3 2>/dev/null); if [ -n \"$p\" ] && { [ \"$p\" != /usr/bin/python3 ] || "
-        "xcode-select -p >/dev/null 2>&1; }; then printf \"$f\" python3 \"$(\\python3 --version 2>&1 | "
+        "[ ! -e /usr/bin/xcode-select ] || xcode-select -p >/dev/null 2>&1; }; then printf \"$f\" python3 \"$(\\python3 --version 2>&1 | "
         "head -1)\"; fi\n"
         "command -v go >/dev/null 2>&1 && printf \"$f\" go \"$(\\go version 2>&1 | head -1)\"\n"
         "command -v ruby >/dev/null 2>&1 && printf \"$f\" ruby \"$(\\ruby --version 2>&1 | head -1)\"\n"
