@@ -81,26 +81,40 @@ QString homeTrashFolder()
     return QDir::cleanPath(base) + QStringLiteral("/Trash");
 }
 
-Trashed moveToTrash(const QString &pathIn)
+} // namespace FileSystem
+
+namespace {
+
+// The Trash of the item's volume, made ready: the home trash on the home's file system, else
+// "$topdir/.Trash/$uid" or "$topdir/.Trash-$uid". `recordedPath` is what the info file names.
+struct TrashFolder
 {
-    const QString path = QDir::cleanPath(QDir(pathIn).absolutePath());
+    QString folder;
+    QString recordedPath;
+    std::optional<FileSystem::Error> error;
+    bool noTrash = false;
+};
+
+TrashFolder trashFolderFor(const QString &path)
+{
+    using namespace FileSystem;
     struct stat item
     {
     };
     if (::lstat(QFile::encodeName(path).constData(), &item) != 0)
-        return {{}, trashError(errno)};
+        return {{}, {}, trashError(errno)};
 
     QString trash = homeTrashFolder();
     QString recordedPath = path; // absolute in the home trash, relative to the mount elsewhere
     if (auto error = makePath(QFileInfo(trash).absolutePath(), 0700))
-        return {{}, error};
+        return {{}, {}, error};
     if (auto error = trashEnsureFolder(trash))
-        return {{}, error};
+        return {{}, {}, error};
     struct stat trashStat
     {
     };
     if (::stat(QFile::encodeName(trash).constData(), &trashStat) != 0)
-        return {{}, trashError(errno)};
+        return {{}, {}, trashError(errno)};
     if (trashStat.st_dev != item.st_dev) {
         const QString top = trashMountRoot(path, item.st_dev);
         const QString topPrefix = top == QStringLiteral("/") ? QString() : top;
@@ -127,21 +141,40 @@ Trashed moveToTrash(const QString &pathIn)
             failure = trashEnsureFolder(candidate);
             if (!failure)
                 failure = trashEnsureSubfolders(candidate);
-            if (failure) {
-                Trashed none{{}, failure};
-                none.noTrash = true;
-                return none;
-            }
+            if (failure)
+                return {{}, {}, failure, true};
             trash = candidate;
         }
     } else if (auto error = trashEnsureSubfolders(trash)) {
-        return {{}, error};
+        return {{}, {}, error};
     }
+    return {trash, recordedPath, std::nullopt};
+}
+
+QByteArray trashInfo(const QString &recordedPath)
+{
+    return "[Trash Info]\nPath=" + QUrl::toPercentEncoding(recordedPath, "/") + "\nDeletionDate=" +
+           QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toUtf8() + "\n";
+}
+
+} // namespace
+
+namespace FileSystem {
+
+Trashed moveToTrash(const QString &pathIn)
+{
+    const QString path = QDir::cleanPath(QDir(pathIn).absolutePath());
+    const TrashFolder where = trashFolderFor(path);
+    if (where.error) {
+        Trashed none{{}, where.error};
+        none.noTrash = where.noTrash;
+        return none;
+    }
+    const QString trash = where.folder;
+    const QString recordedPath = where.recordedPath;
 
     const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    const QByteArray info =
-        "[Trash Info]\nPath=" + QUrl::toPercentEncoding(recordedPath, "/") + "\nDeletionDate=" +
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toUtf8() + "\n";
+    const QByteArray info = trashInfo(recordedPath);
     for (int n = 1; n < 10000; ++n) {
         const QString candidate = trashCandidate(name, n);
         const QString infoPath = trash + QStringLiteral("/info/") + candidate + QStringLiteral(".trashinfo");
@@ -160,6 +193,32 @@ Trashed moveToTrash(const QString &pathIn)
         return {target, std::nullopt};
     }
     return {{}, trashError(EEXIST)};
+}
+
+TrashSlot reserveTrashSlot(const QString &pathIn, const QString &name)
+{
+    const QString path = QDir::cleanPath(QDir(pathIn).absolutePath());
+    const TrashFolder where = trashFolderFor(path);
+    if (where.error)
+        return {{}, {}, where.error};
+    const QByteArray info = trashInfo(where.recordedPath);
+    for (int n = 1; n < 10000; ++n) {
+        const QString candidate = trashCandidate(name, n);
+        const QString infoPath = where.folder + QStringLiteral("/info/") + candidate + QStringLiteral(".trashinfo");
+        const QString target = where.folder + QStringLiteral("/files/") + candidate;
+        struct stat taken
+        {
+        };
+        if (::lstat(QFile::encodeName(target).constData(), &taken) == 0)
+            continue;
+        if (auto error = createExclusive(infoPath, info, 0600)) {
+            if (error->code == EEXIST)
+                continue;
+            return {{}, {}, error};
+        }
+        return {target, infoPath, std::nullopt};
+    }
+    return {{}, {}, trashError(EEXIST)};
 }
 
 bool isInTrash(const QString &pathIn)
