@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QMap>
+#include <QMutex>
 #include <unistd.h>
 
 namespace {
@@ -162,6 +163,27 @@ XdgDirs XdgDirs::fromEnvironment()
     for (const QString &name : qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts))
         dirs.desktops.append(name.toLower());
     return dirs;
+}
+
+namespace {
+QMutex g_xdgMutex;
+std::optional<XdgDirs> g_xdgOverride;
+} // namespace
+
+XdgDirs XdgDirs::current()
+{
+    {
+        QMutexLocker lock(&g_xdgMutex);
+        if (g_xdgOverride)
+            return *g_xdgOverride;
+    }
+    return fromEnvironment();
+}
+
+void XdgDirs::setOverride(const std::optional<XdgDirs> &dirs)
+{
+    QMutexLocker lock(&g_xdgMutex);
+    g_xdgOverride = dirs;
 }
 
 QStringList XdgDirs::applicationFolders() const

@@ -17,6 +17,10 @@ struct XdgDirs
     QStringList desktops; // lower-case names of the current desktop, in order
 
     static XdgDirs fromEnvironment();
+    // The folders in force: the override when one is set (tests keep the machine's own
+    // applications out), else the environment's.
+    static XdgDirs current();
+    static void setOverride(const std::optional<XdgDirs> &dirs);
     // "<data folder>/applications" for the data home, then every data folder, in precedence order.
     QStringList applicationFolders() const;
 };

@@ -349,7 +349,7 @@ QIcon Workspace::applicationIcon(const QString &application) const
     return drawnIconForFile(application);
 }
 
-void Workspace::activateFileViewerSelecting(const QStringList &paths, OpenCompletion completion)
+void Workspace::revealItems(const QStringList &paths, OpenCompletion completion)
 {
     if (paths.isEmpty()) {
         if (completion)

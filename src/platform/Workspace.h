@@ -51,8 +51,8 @@ public:
     // Asks a running application to quit; false when none has that pid.
     virtual bool terminate(qint32 pid);
 
-    // The search folders of desktop entries and associations (the environment's).
-    virtual XdgDirs xdgDirs() const { return XdgDirs::fromEnvironment(); }
+    // The search folders of desktop entries and associations.
+    virtual XdgDirs xdgDirs() const { return XdgDirs::current(); }
 
     using OpenCompletion = std::function<void(const std::optional<QString> &error)>;
     // Opens the items with an application, without a shell. A desktop entry's Exec line is
@@ -69,9 +69,10 @@ public:
 
     // Shows the items in the session's file manager (org.freedesktop.FileManager1.ShowItems on
     // the session bus), else opens the first item's parent folder with the default application
-    // for folders. `completion` (on another thread) gets the failure's text; without one, a
-    // failure is logged and told to the user.
-    virtual void activateFileViewerSelecting(const QStringList &paths, OpenCompletion completion = {});
+    // for folders. A failure is logged and told to the user.
+    virtual void activateFileViewerSelecting(const QStringList &paths) { revealItems(paths, {}); }
+    // The same; `completion` (on another thread) gets the failure's text instead of the user.
+    void revealItems(const QStringList &paths, OpenCompletion completion);
 
     // Opens a terminal in the folder: the chosen terminal's desktop entry when `terminalID` names
     // a usable one, else $TERMINAL, x-terminal-emulator, then the first known terminal in PATH.

@@ -126,7 +126,7 @@ protected:
         std::mutex m;
         std::optional<QString> result;
         bool done = false;
-        workspace.activateFileViewerSelecting(paths, [&](const std::optional<QString> &error) {
+        workspace.revealItems(paths, [&](const std::optional<QString> &error) {
             std::lock_guard lock(m);
             result = error;
             done = true;
