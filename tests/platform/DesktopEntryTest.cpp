@@ -115,7 +115,8 @@ TEST_F(DesktopEntryTest, OnlyUsableEntriesAreOffered)
     app(dirs.dataHome, QStringLiteral("good.desktop"));
     app(dirs.dataHome, QStringLiteral("hidden.desktop"), "Hidden=true\n");
     app(dirs.dataHome, QStringLiteral("tryexec.desktop"), "TryExec=/nonexistent/prog\n");
-    app(dirs.dataHome, QStringLiteral("link.desktop"), "Type=Link\n");
+    writeFile(dirs.dataHome + QStringLiteral("/applications/link.desktop"),
+              "[Desktop Entry]\nType=Link\nName=x\nURL=https://example.org\nExec=" + tool.toUtf8() + "\n");
     writeFile(dirs.dataHome + QStringLiteral("/applications/noexec.desktop"),
               "[Desktop Entry]\nType=Application\nName=x\nExec=" + scratch().toUtf8() + "/plain-file %f\n");
     writeFile(scratch() + QStringLiteral("/plain-file"), "not a program", 0644);
