@@ -2,7 +2,10 @@
 
 #include "platform/SettingsFile.h"
 
+#include <QDateTime>
 #include <QDirIterator>
+#include <QFileInfo>
+#include <QMutex>
 #include <QHash>
 #include <QMimeDatabase>
 #include <QSet>
@@ -57,25 +60,51 @@ QList<MaLevel> maLevels(const XdgDirs &dirs)
     return levels;
 }
 
-// The entries of one data folder that declare the type: those of its cache first, in its order,
-// then the others (a folder without an up-to-date cache, as a user's often is), by ID.
-QStringList maDeclared(const QString &folder, const QString &type)
+// What one data folder's entries declare, type by type, read once per change of the folder or
+// its cache (a right click must not read every desktop file again).
+struct MaFolderScan
 {
-    QStringList ids = maRead(folder + QStringLiteral("/mimeinfo.cache"), kMaCacheLimit)
-                          .value(QStringLiteral("MIME Cache"))
-                          .value(type);
-    QStringList scanned;
+    QDateTime folderTime;
+    QDateTime cacheTime;
+    QHash<QString, QStringList> cache;    // mimeinfo.cache
+    QHash<QString, QStringList> declared; // type -> IDs of entries with MimeType, by ID
+};
+
+MaFolderScan maScan(const QString &folder)
+{
+    static QMutex mutex;
+    static QHash<QString, MaFolderScan> scans;
+    QMutexLocker lock(&mutex);
+    const QDateTime folderTime = QFileInfo(folder).lastModified();
+    const QDateTime cacheTime = QFileInfo(folder + QStringLiteral("/mimeinfo.cache")).lastModified();
+    MaFolderScan &scan = scans[folder];
+    if (scan.folderTime == folderTime && scan.cacheTime == cacheTime && folderTime.isValid())
+        return scan;
+    scan = MaFolderScan{folderTime, cacheTime, {}, {}};
+    scan.cache = maRead(folder + QStringLiteral("/mimeinfo.cache"), kMaCacheLimit).value(QStringLiteral("MIME Cache"));
     QDirIterator it(folder, {QStringLiteral("*.desktop")}, QDir::Files | QDir::Readable, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         const QString id = path.mid(folder.size() + 1).replace(QLatin1Char('/'), QLatin1Char('-'));
-        if (ids.contains(id))
-            continue;
-        if (const std::optional<DesktopEntry> e = DesktopEntry::load(path, id); e && e->mimeTypes.contains(type))
-            scanned.append(id);
+        if (const std::optional<DesktopEntry> e = DesktopEntry::load(path, id))
+            for (const QString &type : e->mimeTypes)
+                scan.declared[type].append(id);
     }
-    std::sort(scanned.begin(), scanned.end());
-    return ids + scanned;
+    for (QStringList &list : scan.declared)
+        std::sort(list.begin(), list.end());
+    return scan;
+}
+
+// The entries of one data folder that declare the type: those of its cache first, in its order,
+// then the others (a folder without an up-to-date cache, as a user's often is), by ID.
+QStringList maDeclared(const QString &folder, const QString &type)
+{
+    const MaFolderScan scan = maScan(folder);
+    QStringList ids = scan.cache.value(type);
+    for (const QString &id : scan.declared.value(type))
+        if (!ids.contains(id))
+            ids.append(id);
+    return ids;
 }
 
 QStringList maAssociatedIds(const QString &type, const XdgDirs &dirs)
