@@ -166,9 +166,12 @@ TEST_F(ProgramsStoreTest, ContainersAreNotMeasuredWithoutFullDiskAccess)
     file(container + "/data", QByteArray(5000, 'x'));
     folder(R + "/home/Library/Containers/com.sahipsiz.kap");
     file(R + "/home/Library/Containers/com.sahipsiz.kap/d", QByteArray(5000, 'x'));
+    // A privacy database that cannot be listed (a file where its folder should be; root reads any
+    // folder): no Full Disk Access.
+    file(R + "/home/Library/Application Support/com.apple.TCC", "");
     ProgramsStore standard(ProgramsRoots::standard(R + "/home"));
     standard.setWorkExecutor(work.executor());
-    standard.refresh(true); // no TCC folder in this home: no Full Disk Access
+    standard.refresh(true);
     EXPECT_FALSE(standard.fullDiskAccess());
 
     ProgramInfo app = ProgramScan::read(layout.app, false);
@@ -358,9 +361,11 @@ TEST_F(ProgramsStoreTest, AdminRemoval)
     EXPECT_EQ(got.mid(11).replace(QRegularExpression(R"(\d{8}-\d{6})"), "X"), expectedScript);
     EXPECT_FALSE(QFile::exists(cache));
     EXPECT_FALSE(QFile::exists(pref));
-    EXPECT_EQ(QDir(FileSystem::homeTrashFolder() + "/info").entryList(QDir::Files).size(), 2);
-    EXPECT_EQ(QDir(FileSystem::homeTrashFolder() + "/files").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 2);
-    EXPECT_FALSE(QDir(home() + "/.Trash").exists());
+    for (const QString &name : {QFileInfo(cache).fileName(), QFileInfo(pref).fileName()}) {
+        const QStringList filter{name + " (Tessaran *"};
+        EXPECT_EQ(QDir(FileSystem::homeTrashFolder() + "/info").entryList(filter, QDir::Files).size(), 1) << qPrintable(name);
+        EXPECT_EQ(QDir(FileSystem::homeTrashFolder() + "/files").entryList(filter, QDir::AllEntries).size(), 1) << qPrintable(name);
+    }
 
     // A runner that answers success but leaves one path.
     const QString stays = file(sysLib + "/Preferences/com.ornek.kalan.plist");

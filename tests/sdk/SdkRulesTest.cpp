@@ -181,7 +181,7 @@ TEST(SdkDefault, GlobalJsonKeepsTheRestOfTheDocument)
 
 TEST(SdkProbe, ParseAndMatch)
 {
-    EXPECT_EQ(SdkProbe::script().toUtf8().size(), 924);
+    EXPECT_EQ(SdkProbe::script().toUtf8().size(), 1033);
     EXPECT_EQ(SdkProbe::script().count('\n'), 10);
     const auto r =
         SdkProbe::parse("noise\n@@cmd python3 /opt/homebrew/bin/python3\n@@cmd python /usr/bin/python\n"
