@@ -115,6 +115,7 @@ void ContextMenuStore::refreshDetection()
         if (isInstalled(terminal.bundleID, workspace))
             terminals.append(terminal);
     }
+    terminals += TerminalApp::installedEntries();
     setDetected(std::move(detected), std::move(terminals));
 
     ContextMenuConfig copy = m_config;

@@ -86,13 +86,18 @@ void ContextMenuStore::execute(const ContextCommand &command)
             chooseApplicationAndOpen(command.paths());
         return;
     case ContextCommand::Kind::Terminal: {
-        const Workspace &workspace = Workspace::shared();
+        Workspace &workspace = Workspace::shared();
         std::optional<QString> app = workspace.urlForApplication(m_config.terminalBundleID);
         if (!app)
             app = workspace.urlForApplication(fallbackTerminalID);
-        if (!app)
+        if (app) {
+            open({command.dir()}, *app);
             return;
-        open({command.dir()}, *app);
+        }
+        // The chosen terminal's desktop entry, else the user's terminal; the folder is its
+        // working directory.
+        if (const std::optional<QString> error = workspace.openTerminal(command.dir(), m_config.terminalBundleID))
+            Log::info(QStringLiteral("contextmenu"), *error);
         return;
     }
     case ContextCommand::Kind::OpenInFiles:

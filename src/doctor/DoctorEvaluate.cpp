@@ -35,6 +35,42 @@ QString drWithComma(QString text)
 
 namespace DoctorEvaluate {
 
+void notOnThisSystem(DoctorCheck &check)
+{
+    check.why = QStringLiteral("Bu denetimin konusu yalnız macOS'ta var.");
+    check.status = DoctorStatus::info;
+    check.summary = QStringLiteral("Bu sistemde yok (macOS'a özgü)");
+    check.details.clear();
+    check.fixes.clear();
+}
+
+QStringList adaptFixes(const QStringList &fixes, bool macSystem, const std::function<bool(const QString &)> &found)
+{
+    QStringList kept;
+    for (QString fix : fixes) {
+        if (!macSystem) {
+            fix.replace(QStringLiteral("ssh-add --apple-use-keychain "), QStringLiteral("ssh-add "));
+            fix.replace(QStringLiteral("credential.helper osxkeychain"), QStringLiteral("credential.helper cache"));
+        }
+        QStringList words = fix.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.value(0) == QLatin1String("sudo"))
+            words.removeFirst();
+        if (words.isEmpty())
+            continue;
+        bool runs = found(words.first());
+        // A bare absolute path (not inside quotes or a substitution) must be there too.
+        for (const QString &word : std::as_const(words))
+            if (runs && word.startsWith(QLatin1Char('/')) && !word.contains(QLatin1Char('"')) &&
+                !word.contains(QLatin1Char('\'')) && !word.contains(QLatin1Char('$')) && !word.contains(QLatin1Char(')')))
+                runs = found(word);
+        if (runs && fix.contains(QLatin1String("curl ")))
+            runs = found(QStringLiteral("curl"));
+        if (runs)
+            kept.append(fix);
+    }
+    return kept;
+}
+
 QString gigabytesText(qint64 bytes)
 {
     const double gb = static_cast<double>(bytes) / 1e9;
@@ -172,7 +208,7 @@ void rosetta(DoctorCheck &check, bool appleSilicon, bool installed)
 
 void shell(DoctorCheck &check, const std::optional<QString> &loginShell,
            const std::optional<QString> &probeShell, const QStringList &frameworks,
-           const std::optional<double> &startup)
+           const std::optional<double> &startup, const std::optional<QString> &version, bool macSystem)
 {
     check.why = QStringLiteral(
         "Terminal'de yazdığın her komut bu kabukta çalışır; açılışı yavaşsa her yeni sekme bekletir.");
@@ -180,7 +216,10 @@ void shell(DoctorCheck &check, const std::optional<QString> &loginShell,
                           : !drMissing(probeShell) ? *probeShell
                                                    : QStringLiteral("?");
     QStringList problems;
-    if (shell == QLatin1String("/bin/bash")) {
+    const bool oldBash = version ? drLastComponent(shell) == QLatin1String("bash") &&
+                                       version->section(QLatin1Char('.'), 0, 0).toInt() < 4
+                                 : macSystem && shell == QLatin1String("/bin/bash");
+    if (oldBash) {
         problems << QStringLiteral("macOS'un bash'i 3.2 (2007)");
         check.fixes << QStringLiteral("chsh -s /bin/zsh");
     }
@@ -376,7 +415,7 @@ void containers(DoctorCheck &check, const QStringList &installed, const QStringL
     }
 }
 
-void languages(DoctorCheck &check, const QList<DoctorLanguage> &entries)
+void languages(DoctorCheck &check, const QList<DoctorLanguage> &entries, bool macSystem)
 {
     check.why = QStringLiteral("Terminal'de hangi sürümün çalıştığı; proje beklediğinden farklıysa derleme "
                                "ya da bağımlılıklar bozulur.");
@@ -395,7 +434,7 @@ void languages(DoctorCheck &check, const QList<DoctorLanguage> &entries)
         check.details << entry.name + QStringLiteral(": ") + version + QStringLiteral(" \u2014 ") +
                              *entry.path;
         QString part = entry.name + u' ' + version;
-        if (*entry.path == QLatin1String("/usr/bin/python3"))
+        if (macSystem && *entry.path == QLatin1String("/usr/bin/python3"))
             part += QStringLiteral(" (macOS'un)");
         parts << part;
     }
@@ -408,7 +447,7 @@ void languages(DoctorCheck &check, const QList<DoctorLanguage> &entries)
     const auto python = std::find_if(found.cbegin(), found.cend(), [](const DoctorLanguage &e) {
         return e.name == QLatin1String("Python");
     });
-    if (python != found.cend() && python->path == QStringLiteral("/usr/bin/python3")) {
+    if (macSystem && python != found.cend() && python->path == QStringLiteral("/usr/bin/python3")) {
         check.status = DoctorStatus::warning;
         check.details << QStringLiteral(
             "python3 macOS'un Komut Satırı Araçları ile gelen sürümü; projeler için "

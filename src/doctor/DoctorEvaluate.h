@@ -31,9 +31,12 @@ void brew(DoctorCheck &check, const std::optional<QString> &brewPath, bool apple
           const std::optional<QString> &prefix, const std::optional<qint64> &outdated, bool onShellPath,
           const std::optional<QStringList> &doctorWarnings);
 void rosetta(DoctorCheck &check, bool appleSilicon, bool installed);
+// `version` is what the shell's "--version" says; the old-bash problem is raised for a bash older
+// than 4, or, when the version is unknown, for "/bin/bash" on a system with the old bash (`macSystem`).
 void shell(DoctorCheck &check, const std::optional<QString> &loginShell,
            const std::optional<QString> &probeShell, const QStringList &frameworks,
-           const std::optional<double> &startup);
+           const std::optional<double> &startup, const std::optional<QString> &version = std::nullopt,
+           bool macSystem = true);
 void path(DoctorCheck &check, const QStringList &entries, const QString &home,
           const std::function<bool(const QString &)> &exists);
 void git(DoctorCheck &check, const std::optional<QString> &version, const std::optional<QString> &userName,
@@ -42,12 +45,22 @@ void ssh(DoctorCheck &check, const QList<DoctorSshKey> &keys, const std::optiona
 void gpg(DoctorCheck &check, const std::optional<QString> &gpgPath, bool keyFolderExists, bool commitSigning,
          const std::optional<QString> &signingFormat);
 void containers(DoctorCheck &check, const QStringList &installed, const QStringList &running);
-void languages(DoctorCheck &check, const QList<DoctorLanguage> &entries);
+// "/usr/bin/python3" is the developer tools' python only on a `macSystem`.
+void languages(DoctorCheck &check, const QList<DoctorLanguage> &entries, bool macSystem = true);
 void fd(DoctorCheck &check, const std::optional<qint64> &shellLimit,
         const std::optional<DoctorMaxfiles> &maxfiles);
 void disk(DoctorCheck &check, const std::optional<qint64> &available, const std::optional<qint64> &total);
 void caseSensitivity(DoctorCheck &check, const std::optional<bool> &caseSensitive);
 void gatekeeper(DoctorCheck &check, const std::optional<bool> &enabled);
+
+// A check whose subject this system does not have (Xcode, its licence, Rosetta, Gatekeeper):
+// information, no fix.
+void notOnThisSystem(DoctorCheck &check);
+
+// The fixes that can run here: a command whose program (after "sudo") is not found, or that
+// names an absolute path that does not exist, is dropped; off macOS the keychain options of git
+// and ssh-add become their plain forms. `found` tells whether a program name or path is there.
+QStringList adaptFixes(const QStringList &fixes, bool macSystem, const std::function<bool(const QString &)> &found);
 
 // Decimal gigabytes with a decimal comma: "37,5 GB", "120 GB".
 QString gigabytesText(qint64 bytes);

@@ -3,6 +3,9 @@
 #include "sdk/SdkProbe.h"
 #include "sdk/SdkScan.h"
 
+#include <QHash>
+#include <QRegularExpression>
+
 #include <limits>
 
 namespace {
@@ -223,6 +226,50 @@ std::optional<QString> version(const std::optional<QString> &line)
         if (drStartsWithDigit(word, 0) && word.contains(QLatin1Char('.')))
             return word;
     }
+    return std::nullopt;
+}
+
+} // namespace DoctorParse
+
+namespace DoctorParse {
+
+std::optional<QString> shellVersion(const QString &line)
+{
+    static const QRegularExpression version(QStringLiteral("(?:^|[\\s,])(\\d+\\.\\d+(?:\\.\\d+)*)"));
+    const QRegularExpressionMatch m = version.match(line);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured(1);
+}
+
+std::optional<QString> osReleaseName(const QString &text)
+{
+    QHash<QString, QString> values;
+    for (const QString &raw : text.split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (line.startsWith(QLatin1Char('#')) || eq <= 0)
+            continue;
+        QString value = line.mid(eq + 1);
+        if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')) &&
+            value.back() == value.front()) {
+            const QChar quote = value.front();
+            value = value.mid(1, value.size() - 2);
+            if (quote == QLatin1Char('"')) {
+                QString plain;
+                for (qsizetype i = 0; i < value.size(); ++i) {
+                    if (value.at(i) == QLatin1Char('\\') && i + 1 < value.size())
+                        ++i;
+                    plain.append(value.at(i));
+                }
+                value = plain;
+            }
+        }
+        values.insert(line.left(eq), value.trimmed());
+    }
+    for (const char *key : {"PRETTY_NAME", "NAME"})
+        if (const QString v = values.value(QLatin1String(key)); !v.isEmpty())
+            return v;
     return std::nullopt;
 }
 

@@ -46,6 +46,11 @@ std::optional<qint64> ulimit(const std::optional<QString> &text);
 int nonBlankLines(const QString &output);
 QStringList brewDoctorWarnings(const QString &output);
 std::optional<QString> gitVersion(const QString &line);
+// The version in a shell's "--version" line ("GNU bash, version 5.2.15(1)-release …" gives
+// "5.2.15", "zsh 5.9 (…)" gives "5.9"): the first word that starts with digits and a dot.
+std::optional<QString> shellVersion(const QString &line);
+// PRETTY_NAME of an os-release text (quotes and escapes undone), else NAME; none without either.
+std::optional<QString> osReleaseName(const QString &text);
 std::optional<QString> xcrunVersion(const QString &line);
 std::optional<QString> sshKeyType(const QString &keyText);
 std::optional<int> sshAgentKeyCount(int status, const QString &output);

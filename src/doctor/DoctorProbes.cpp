@@ -1,6 +1,7 @@
 // The probes of one run: what each work item runs, reads and hands to its evaluators.
 #include "doctor/DoctorStore.h"
 #include "doctor/FileExists.h"
+#include "platform/DesktopEntry.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
 #include "platform/SettingsFile.h"
@@ -19,6 +20,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/utsname.h>
 #include <thread>
 #include <unistd.h>
 
@@ -35,6 +37,7 @@ struct DrRunState
     int generation = 0;
     QString home;
     bool arm64 = false;
+    bool mac = true; // the developer-tools switch exists: the macOS-only checks have a subject
     QString shell;
     DoctorTiming timing;
 
@@ -50,7 +53,10 @@ struct DrRunState
 
     void apply(const QString &id, DoctorStore::Evaluation evaluate) const
     {
-        store->apply(id, generation, std::move(evaluate));
+        store->apply(id, generation, [evaluate = std::move(evaluate), mac = mac](DoctorCheck &c) {
+            evaluate(c);
+            c.fixes = DoctorEvaluate::adaptFixes(c.fixes, mac, &DoctorStore::toolFound);
+        });
     }
 };
 
@@ -84,6 +90,12 @@ void drLoginShellProbe(DrRunState &s)
 
 void drXcodeProbe(DrRunState &s)
 {
+    if (!s.mac) {
+        s.xcodeGroup.count_down();
+        s.apply(QStringLiteral("xcode"), &DoctorEvaluate::notOnThisSystem);
+        s.apply(QStringLiteral("license"), &DoctorEvaluate::notOnThisSystem);
+        return;
+    }
     s.developerFolder = drFirstLineWhenOk(
         drRunTool(QStringLiteral("xcode-select"), {QStringLiteral("-p")}, s.timing.xcodeSelect));
     s.toolsPresent = s.developerFolder && fileExists(*s.developerFolder);
@@ -112,14 +124,20 @@ void drShellChecks(DrRunState &s)
     clock.start();
     const CommandResult timing = drRunShell(s, QStringLiteral("exit"));
     const double startup = timing.timedOut ? kDrSlowShell : static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    // The shell's own word on its version, not a guess from its path.
+    const CommandResult versionRun = CommandRunner::run(s.shell, {QStringLiteral("--version")},
+                                                        DoctorStore::probeEnvironment(s.shell), std::nullopt, 3);
+    const std::optional<QString> version =
+        versionRun.ok() ? DoctorParse::shellVersion(versionRun.firstLine()) : std::nullopt;
     s.shellGroup.wait();
 
     const QString shell = s.shell;
     const std::optional<QString> probeShell = s.probe.shell;
     const QStringList frameworks = DoctorStore::shellFrameworks(s.probe, s.home);
     const bool tooLarge = s.probeTooLarge;
+    const bool mac = s.mac;
     s.apply(QStringLiteral("shell"), [=](DoctorCheck &c) {
-        DoctorEvaluate::shell(c, shell, probeShell, frameworks, startup);
+        DoctorEvaluate::shell(c, shell, probeShell, frameworks, startup, version, mac);
         if (tooLarge) {
             // What was parsed is only the end of it: say so rather than judge from half a probe.
             c.status = std::min(c.status, DoctorStatus::warning);
@@ -145,7 +163,7 @@ void drShellChecks(DrRunState &s)
         else
             languages.append({name, DoctorParse::version(active->versionLine), active->path});
     }
-    s.apply(QStringLiteral("languages"), [=](DoctorCheck &c) { DoctorEvaluate::languages(c, languages); });
+    s.apply(QStringLiteral("languages"), [=](DoctorCheck &c) { DoctorEvaluate::languages(c, languages, mac); });
 }
 
 void drLaunchdLimits(DrRunState &s)
@@ -189,8 +207,10 @@ void drGitAndGpg(DrRunState &s)
     const QString git = s.probe.tools.value(QStringLiteral("git"), systemGit);
     std::optional<QString> version, name, email, helper, format;
     bool signing = false;
-    // Without the developer tools the system's git is only a stub that offers to install them.
-    if (git != systemGit || s.toolsPresent) {
+    // Without the developer tools the system's git is only a stub that offers to install them;
+    // that holds only where the developer-tools switch exists. Elsewhere a git that answers
+    // "--version" is installed.
+    if (git != systemGit || s.toolsPresent || !s.mac) {
         const auto runGit = [&](const QStringList &arguments) {
             return CommandRunner::run(git, arguments, std::nullopt, std::nullopt, s.timing.git);
         };
@@ -260,12 +280,19 @@ void drSystemFacts(DrRunState &s)
     const bool arm64 = s.arm64;
     const bool rosetta = fileExists(
         FileSystem::systemPath(QStringLiteral("/Library/Apple/usr/libexec/oah/libRosettaRuntime")));
-    s.apply(QStringLiteral("rosetta"), [=](DoctorCheck &c) { DoctorEvaluate::rosetta(c, arm64, rosetta); });
+    if (s.mac)
+        s.apply(QStringLiteral("rosetta"), [=](DoctorCheck &c) { DoctorEvaluate::rosetta(c, arm64, rosetta); });
+    else
+        s.apply(QStringLiteral("rosetta"), &DoctorEvaluate::notOnThisSystem);
     const SystemInfo::Volume volume = SystemInfo::volume(s.home);
     s.apply(QStringLiteral("disk"),
             [=](DoctorCheck &c) { DoctorEvaluate::disk(c, volume.available, volume.total); });
     s.apply(QStringLiteral("case"),
             [=](DoctorCheck &c) { DoctorEvaluate::caseSensitivity(c, volume.caseSensitive); });
+    if (!s.mac) {
+        s.apply(QStringLiteral("gatekeeper"), &DoctorEvaluate::notOnThisSystem);
+        return;
+    }
     const std::optional<bool> gatekeeper = DoctorStore::gatekeeperEnabled();
     s.apply(QStringLiteral("gatekeeper"), [=](DoctorCheck &c) { DoctorEvaluate::gatekeeper(c, gatekeeper); });
 }
@@ -362,9 +389,36 @@ QStringList DoctorStore::shellFrameworks(const DoctorProbe::Result &probe, const
     return found;
 }
 
+bool DoctorStore::macSystem()
+{
+    return FileSystem::isExecutableFile(ToolPaths::path(QStringLiteral("xcode-select")));
+}
+
+bool DoctorStore::toolFound(const QString &nameOrPath)
+{
+    if (nameOrPath.startsWith(QLatin1Char('/')))
+        return FileSystem::exists(nameOrPath);
+    return !findExecutable(nameOrPath).isEmpty();
+}
+
+QString DoctorStore::machineLine(const QString &osReleasePath)
+{
+    const SettingsFile::ReadResult read =
+        SettingsFile::readBounded(osReleasePath, 64 * 1024, SettingsFile::Links::follow);
+    const std::optional<QString> name =
+        read.state == SettingsFile::State::read ? DoctorParse::osReleaseName(QString::fromUtf8(read.bytes)) : std::nullopt;
+    if (!name)
+        return {};
+    struct utsname uts
+    {
+    };
+    const QString machine = ::uname(&uts) == 0 ? QString::fromLocal8Bit(uts.machine) : QString();
+    return machine.isEmpty() ? *name : *name + QStringLiteral(" \u00B7 ") + machine;
+}
+
 std::optional<QString> DoctorStore::brewPath()
 {
-    for (const QString &tool : {QStringLiteral("brew"), QStringLiteral("brew-local")}) {
+    for (const QString &tool : {QStringLiteral("brew"), QStringLiteral("brew-local"), QStringLiteral("brew-linux")}) {
         const QString path = ToolPaths::path(tool);
         if (FileSystem::isExecutableFile(path))
             return path;
@@ -382,6 +436,7 @@ void DoctorStore::startProbes(DoctorStore &store, int generation)
     state->generation = generation;
     state->home = store.home();
     state->arm64 = store.arm64();
+    state->mac = macSystem();
     state->shell = loginShell();
     state->timing = store.timing();
     state->remaining = static_cast<int>(std::size(items));

@@ -132,10 +132,15 @@ void DoctorStore::finish(int generation)
 
 QString DoctorStore::markdown() const
 {
-    const SystemInfo::OsVersion os = SystemInfo::osVersion();
-    const QString machine =
-        QStringLiteral("macOS %1.%2.%3 \u00B7 ").arg(os.major).arg(os.minor).arg(os.patch) +
-        (m_arm64 ? QStringLiteral("Apple Silicon") : QStringLiteral("Intel"));
+    // This system's own name; the simulated version of the other modules only where none is given.
+    QString machine = machineLine(m_osReleasePath);
+    if (machine.isEmpty() && m_osReleasePath == QLatin1String("/etc/os-release"))
+        machine = machineLine(QStringLiteral("/usr/lib/os-release"));
+    if (machine.isEmpty()) {
+        const SystemInfo::OsVersion os = SystemInfo::osVersion();
+        machine = QStringLiteral("macOS %1.%2.%3 \u00B7 ").arg(os.major).arg(os.minor).arg(os.patch) +
+                  (m_arm64 ? QStringLiteral("Apple Silicon") : QStringLiteral("Intel"));
+    }
     return DoctorFormat::markdown(m_checks, machine, m_lastRun.value_or(QDateTime::currentDateTime()));
 }
 

@@ -54,6 +54,8 @@ public:
     const DoctorTiming &timing() const { return m_timing; }
     void setTiming(const DoctorTiming &timing) { m_timing = timing; }
     void setWork(Work work) { m_work = std::move(work); }
+    // Where the report reads the system's name; tests point it at a fixture.
+    void setOsReleasePath(const QString &path) { m_osReleasePath = path; }
 
     // Runs unless the last run finished less than 60 seconds ago.
     void refreshIfStale();
@@ -76,8 +78,16 @@ public:
     static std::optional<bool> gatekeeperEnabled();
     static QList<DoctorSshKey> sshKeys(const QString &home);
     static QStringList shellFrameworks(const DoctorProbe::Result &probe, const QString &home);
-    // The first of the two Homebrew places that holds an executable.
+    // The first of the Homebrew places (Apple Silicon, Intel, Linux) that holds an executable.
     static std::optional<QString> brewPath();
+    // Whether this is the system the developer-tools checks are about: its switch (xcode-select)
+    // is there.
+    static bool macSystem();
+    // A program name found in PATH, or an absolute path that exists.
+    static bool toolFound(const QString &nameOrPath);
+    // The report's system line from an os-release file: its PRETTY_NAME and the machine's
+    // architecture ("Debian GNU/Linux 12 (bookworm) · x86_64"); empty when the file says nothing.
+    static QString machineLine(const QString &osReleasePath);
 
     // The nine probes of one run.
     static void startProbes(DoctorStore &store, int generation);
@@ -100,4 +110,5 @@ private:
     bool m_arm64 = false;
     DoctorTiming m_timing;
     Work m_work;
+    QString m_osReleasePath = QStringLiteral("/etc/os-release");
 };

@@ -185,7 +185,8 @@ std::shared_ptr<FinderSync::Menu> FinderSync::openWithMenu(const QStringList &fi
         if (!fresh || seen.size() > fsMaxOpenWithApps)
             continue;
         const bool isDefault = defaultApp && i == 0;
-        QString title = AppDisplayName::fromBundleName(workspace.displayName(app));
+        QString title = app.endsWith(QLatin1String(".desktop")) ? workspace.applicationName(app)
+                                                                : AppDisplayName::fromBundleName(workspace.displayName(app));
         if (isDefault)
             title += QStringLiteral(" (varsayılan)");
         menu->items.append(makeItem(title, appIcon(app), ContextCommand::openWith(app, files)));

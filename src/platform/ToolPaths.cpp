@@ -26,6 +26,7 @@ QHash<QString, QString> defaultTools()
         {QStringLiteral("pkexec"), QStringLiteral("/usr/bin/pkexec")},
         {QStringLiteral("zsh"), QStringLiteral("/bin/zsh")},
         {QStringLiteral("brew-local"), QStringLiteral("/usr/local/bin/brew")},
+        {QStringLiteral("brew-linux"), QStringLiteral("/home/linuxbrew/.linuxbrew/bin/brew")},
         {QStringLiteral("xcrun"), QStringLiteral("/usr/bin/xcrun")},
         {QStringLiteral("xcodebuild"), QStringLiteral("/usr/bin/xcodebuild")},
         {QStringLiteral("ssh-add"), QStringLiteral("/usr/bin/ssh-add")},

@@ -105,27 +105,40 @@ Trashed moveToTrash(const QString &pathIn)
     return moveToTrash(QFile::encodeName(QDir(pathIn).absolutePath()));
 }
 
-Trashed moveToTrash(const QByteArray &pathIn)
+} // namespace FileSystem
+
+namespace {
+
+// The Trash of the item's volume, made ready: the home trash on the home's file system, else
+// "$topdir/.Trash/$uid" or "$topdir/.Trash-$uid". `recordedPath` is what the info file names.
+struct TrashFolder
 {
-    const QByteArray path =
-        trashCleanPath(pathIn.startsWith('/') ? pathIn : QFile::encodeName(QDir::currentPath()) + '/' + pathIn);
+    QByteArray folder;
+    QByteArray recordedPath;
+    std::optional<FileSystem::Error> error;
+    bool noTrash = false;
+};
+
+TrashFolder trashFolderFor(const QByteArray &path)
+{
+    using namespace FileSystem;
     struct stat item
     {
     };
     if (::lstat(path.constData(), &item) != 0)
-        return {{}, trashError(errno)};
+        return {{}, {}, trashError(errno)};
 
     QByteArray trash = QFile::encodeName(homeTrashFolder());
     QByteArray recordedPath = path; // absolute in the home trash, relative to the mount elsewhere
     if (auto error = makePath(QFileInfo(QFile::decodeName(trash)).absolutePath(), 0700))
-        return {{}, error};
+        return {{}, {}, error};
     if (auto error = trashEnsureFolder(trash))
-        return {{}, error};
+        return {{}, {}, error};
     struct stat trashStat
     {
     };
     if (::stat(trash.constData(), &trashStat) != 0)
-        return {{}, trashError(errno)};
+        return {{}, {}, trashError(errno)};
     if (trashStat.st_dev != item.st_dev) {
         const QByteArray top = trashMountRoot(path, item.st_dev);
         const QByteArray topPrefix = top == "/" ? QByteArray() : top;
@@ -151,21 +164,44 @@ Trashed moveToTrash(const QByteArray &pathIn)
             failure = trashEnsureFolder(candidate);
             if (!failure)
                 failure = trashEnsureSubfolders(candidate);
-            if (failure) {
-                Trashed none{{}, failure};
-                none.noTrash = true;
-                return none;
-            }
+            if (failure)
+                return {{}, {}, failure, true};
             trash = candidate;
         }
     } else if (auto error = trashEnsureSubfolders(trash)) {
-        return {{}, error};
+        return {{}, {}, error};
     }
+    return {trash, recordedPath, std::nullopt};
+}
 
+// The info file records the path's bytes, percent-encoded.
+QByteArray trashInfo(const QByteArray &recordedPath)
+{
+    return "[Trash Info]\nPath=" + recordedPath.toPercentEncoding("/") + "\nDeletionDate=" +
+           QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toUtf8() + "\n";
+}
+
+QByteArray trashAbsolute(const QByteArray &pathIn)
+{
+    return trashCleanPath(pathIn.startsWith('/') ? pathIn : QFile::encodeName(QDir::currentPath()) + '/' + pathIn);
+}
+
+} // namespace
+
+namespace FileSystem {
+
+Trashed moveToTrash(const QByteArray &pathIn)
+{
+    const QByteArray path = trashAbsolute(pathIn);
+    const TrashFolder where = trashFolderFor(path);
+    if (where.error) {
+        Trashed none{{}, where.error};
+        none.noTrash = where.noTrash;
+        return none;
+    }
+    const QByteArray &trash = where.folder;
     const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
-    // The info file records the path's bytes, percent-encoded.
-    const QByteArray info = "[Trash Info]\nPath=" + recordedPath.toPercentEncoding("/") + "\nDeletionDate="
-                            + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toUtf8() + "\n";
+    const QByteArray info = trashInfo(where.recordedPath);
     for (int n = 1; n < 10000; ++n) {
         const QByteArray candidate = trashCandidate(name, n);
         const QByteArray infoPath = trash + "/info/" + candidate + ".trashinfo";
@@ -184,6 +220,31 @@ Trashed moveToTrash(const QByteArray &pathIn)
         return {QFile::decodeName(target), std::nullopt, false, target};
     }
     return {{}, trashError(EEXIST)};
+}
+
+TrashSlot reserveTrashSlot(const QString &pathIn, const QString &name)
+{
+    const TrashFolder where = trashFolderFor(trashAbsolute(QFile::encodeName(pathIn)));
+    if (where.error)
+        return {{}, {}, where.error};
+    const QByteArray info = trashInfo(where.recordedPath);
+    for (int n = 1; n < 10000; ++n) {
+        const QByteArray candidate = trashCandidate(QFile::encodeName(name), n);
+        const QByteArray infoPath = where.folder + "/info/" + candidate + ".trashinfo";
+        const QByteArray target = where.folder + "/files/" + candidate;
+        struct stat taken
+        {
+        };
+        if (::lstat(target.constData(), &taken) == 0)
+            continue;
+        if (auto error = createExclusiveNative(infoPath, info, 0600)) {
+            if (error->code == EEXIST)
+                continue;
+            return {{}, {}, error};
+        }
+        return {QFile::decodeName(target), QFile::decodeName(infoPath), std::nullopt};
+    }
+    return {{}, {}, trashError(EEXIST)};
 }
 
 bool isInTrash(const QString &pathIn)

@@ -23,6 +23,17 @@ Trashed moveToTrash(const QString &path);
 // The same by the path's bytes (a name need not be valid UTF-8).
 Trashed moveToTrash(const QByteArray &path);
 
+// A place in the Trash of the item's volume for a move someone else makes (an administrator's
+// script): the info file is created exclusively now, so the name is ours; `target` under the
+// Trash's "files" is free. Remove `infoPath` when the move does not happen.
+struct TrashSlot
+{
+    QString target;
+    QString infoPath;
+    std::optional<Error> error;
+};
+TrashSlot reserveTrashSlot(const QString &path, const QString &name);
+
 // The home trash folder.
 QString homeTrashFolder();
 

@@ -2,12 +2,16 @@
 
 #include "platform/Bundle.h"
 #include "platform/Desktop.h"
+#include "platform/Dialogs.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
 #include "platform/Log.h"
+#include "platform/MimeApps.h"
 #include "platform/Process.h"
 #include "platform/Trash.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDir>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -81,6 +85,120 @@ QList<WsDeclared> wsDeclarations(const QStringList &apps, const QString &ext, bo
 QString wsExtension(const QString &path)
 {
     return QFileInfo(path).suffix();
+}
+
+bool wsIsDesktopEntry(const QString &application)
+{
+    return application.endsWith(QLatin1String(".desktop"));
+}
+
+// The MIME type of a file: by content and name for a regular file, by name for anything else (a
+// pipe or a device is never opened to be sniffed).
+QString wsMimeType(const QString &path)
+{
+    const QFileInfo info(path);
+    const QMimeDatabase db;
+    if (info.isDir())
+        return QStringLiteral("inode/directory");
+    if (info.isFile())
+        return db.mimeTypeForFile(info).name();
+    return db.mimeTypeForFile(path, QMimeDatabase::MatchExtension).name();
+}
+
+QStringList wsPaths(const QList<DesktopEntry> &entries)
+{
+    QStringList paths;
+    for (const DesktopEntry &e : entries)
+        paths.append(e.path);
+    return paths;
+}
+
+// Starts a program on its own; a thread of its own reaps it when it ends.
+std::optional<QString> wsSpawn(const QStringList &argv, const QString &workingDirectory)
+{
+    Process::Launch launch;
+    launch.program = findExecutable(argv.value(0));
+    if (launch.program.isEmpty())
+        return QStringLiteral("Program bulunamadı: ") + argv.value(0);
+    launch.arguments = argv.mid(1);
+    launch.workingDirectory = workingDirectory;
+    launch.captureOutput = false;
+    launch.newSession = true;
+    QString error;
+    std::unique_ptr<Process> child = Process::spawn(launch, &error);
+    if (!child)
+        return error.isEmpty() ? QStringLiteral("Başlatılamadı: ") + launch.program : error;
+    std::thread([process = std::shared_ptr<Process>(std::move(child))] { process->wait(); }).detach();
+    return std::nullopt;
+}
+
+// Terminals tried after $TERMINAL and x-terminal-emulator, in this order.
+const QStringList &wsKnownTerminals()
+{
+    static const QStringList names{
+        QStringLiteral("gnome-terminal"), QStringLiteral("konsole"),  QStringLiteral("xfce4-terminal"),
+        QStringLiteral("mate-terminal"),  QStringLiteral("lxterminal"), QStringLiteral("qterminal"),
+        QStringLiteral("tilix"),          QStringLiteral("terminator"), QStringLiteral("alacritty"),
+        QStringLiteral("kitty"),          QStringLiteral("foot"),      QStringLiteral("wezterm"),
+        QStringLiteral("urxvt"),          QStringLiteral("xterm"),
+    };
+    return names;
+}
+
+// Starts a desktop entry with the files; the first error, if any.
+std::optional<QString> wsLaunchEntry(const DesktopEntry &entry, const QStringList &files, QString workingDirectory)
+{
+    if (!entry.isUsable())
+        return QStringLiteral("Uygulama kullanılamıyor: ") + (entry.name.isEmpty() ? entry.id : entry.name);
+    const std::optional<QList<QStringList>> lines = entry.commandLines(files);
+    if (!lines)
+        return QStringLiteral("Uygulamanın komut satırı okunamadı: ") + entry.id;
+    if (workingDirectory.isEmpty() && QFileInfo(entry.workingDirectory).isDir())
+        workingDirectory = entry.workingDirectory;
+    for (QStringList argv : *lines) {
+        if (entry.terminal) {
+            const QStringList terminal = Workspace::terminalCommand();
+            if (terminal.isEmpty())
+                return QStringLiteral("Uçbirim bulunamadı.");
+            argv = terminal + QStringList{QStringLiteral("-e")} + argv;
+        }
+        if (std::optional<QString> error = wsSpawn(argv, workingDirectory))
+            return error;
+    }
+    return std::nullopt;
+}
+
+// ShowItems of the session's file manager, on a connection of its own so that the address in
+// the environment at this moment is the one used. nullopt when the file manager took the call.
+std::optional<QString> wsShowItems(const QStringList &paths)
+{
+    const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address.isEmpty())
+        return QStringLiteral("Oturum veri yolu yok");
+    static std::atomic<int> serial{0};
+    const QString name = QStringLiteral("tessaran-reveal-") + QString::number(++serial);
+    QString error;
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(QString::fromUtf8(address), name);
+        if (!bus.isConnected()) {
+            error = bus.lastError().message();
+        } else {
+            QStringList uris;
+            for (const QString &path : paths)
+                uris.append(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
+            QDBusMessage call = QDBusMessage::createMethodCall(
+                QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+                QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+            call << uris << QString();
+            const QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
+            if (reply.type() == QDBusMessage::ErrorMessage)
+                error = reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage();
+        }
+    }
+    QDBusConnection::disconnectFromBus(name);
+    if (error.isEmpty())
+        return std::nullopt;
+    return error;
 }
 } // namespace
 
@@ -170,6 +288,20 @@ void Workspace::open(const QStringList &paths, const QString &application, OpenC
         if (completion)
             completion(error);
     };
+    if (wsIsDesktopEntry(application)) {
+        const XdgDirs dirs = xdgDirs();
+        std::optional<DesktopEntry> entry;
+        if (application.startsWith(QLatin1Char('/')))
+            entry = DesktopEntry::load(application, DesktopEntry::idForPath(application, dirs));
+        else
+            entry = DesktopEntry::find(application, dirs);
+        if (!entry) {
+            finish(QStringLiteral("Uygulama bulunamadı: ") + application);
+            return;
+        }
+        finish(wsLaunchEntry(*entry, paths, {}));
+        return;
+    }
     const std::optional<Bundle> bundle = Bundle::atPath(application);
     const QString executable =
         bundle ? bundle->infoValue(QStringLiteral("CFBundleExecutable")).toString() : QString();
@@ -192,9 +324,112 @@ void Workspace::open(const QStringList &paths, const QString &application, OpenC
     std::thread([process = std::shared_ptr<Process>(std::move(child))] { process->wait(); }).detach();
 }
 
-void Workspace::activateFileViewerSelecting(const QStringList &paths)
+QString Workspace::applicationName(const QString &application) const
 {
-    Log::info(QStringLiteral("workspace"), QStringLiteral("göster: ") + paths.join(QStringLiteral(", ")));
+    if (wsIsDesktopEntry(application)) {
+        const std::optional<DesktopEntry> entry = DesktopEntry::load(application);
+        if (entry && !entry->name.isEmpty())
+            return entry->name;
+        return QFileInfo(application).completeBaseName();
+    }
+    return displayName(application).remove(QStringLiteral(".app"));
+}
+
+QIcon Workspace::applicationIcon(const QString &application) const
+{
+    if (wsIsDesktopEntry(application)) {
+        const std::optional<DesktopEntry> entry = DesktopEntry::load(application);
+        const QString icon = entry ? entry->icon : QString();
+        if (icon.startsWith(QLatin1Char('/')))
+            return QIcon(icon);
+        if (!icon.isEmpty() && QIcon::hasThemeIcon(icon))
+            return QIcon::fromTheme(icon);
+        return QIcon::fromTheme(QStringLiteral("application-x-executable"));
+    }
+    return drawnIconForFile(application);
+}
+
+void Workspace::revealItems(const QStringList &paths, OpenCompletion completion)
+{
+    if (paths.isEmpty()) {
+        if (completion)
+            completion(std::nullopt);
+        return;
+    }
+    const XdgDirs dirs = xdgDirs();
+    Dispatch::globalAsync([paths, dirs, completion = std::move(completion)] {
+        std::optional<QString> error = wsShowItems(paths);
+        if (error) {
+            Log::info(QStringLiteral("workspace"), QStringLiteral("ShowItems olmadı: ") + *error);
+            // No file manager on the bus: the parent folder with the default application for folders.
+            const QString folder = QFileInfo(paths.first()).absolutePath();
+            const std::optional<DesktopEntry> app =
+                MimeApps::defaultApplication(QStringLiteral("inode/directory"), dirs);
+            error = app ? wsLaunchEntry(*app, {folder}, {})
+                        : std::optional<QString>(QStringLiteral("Klasörleri açacak bir dosya yöneticisi yok."));
+        }
+        if (completion) {
+            completion(error);
+        } else if (error) {
+            const QString text = QStringLiteral("Öğe gösterilemedi: ") + *error;
+            Log::error(QStringLiteral("workspace"), text);
+            Dispatch::mainAsync([text] { Workspace::shared().reportFailure(text); });
+        }
+    });
+}
+
+void Workspace::reportFailure(const QString &text)
+{
+    if (m_failureReporter) {
+        m_failureReporter(text);
+        return;
+    }
+    Dialogs::Alert alert;
+    alert.messageText = QStringLiteral("İşlem tamamlanamadı");
+    alert.informativeText = text;
+    alert.buttons = {QStringLiteral("Tamam")};
+    alert.sheetOnKeyWindow = true;
+    Dialogs::shared().runAlert(alert);
+}
+
+QStringList Workspace::terminalCommand()
+{
+    // $TERMINAL may carry its own arguments ("kitty --single-instance").
+    if (const std::optional<QStringList> user = DesktopEntry::splitExec(qEnvironmentVariable("TERMINAL"))) {
+        if (!findExecutable(user->first()).isEmpty())
+            return *user;
+    }
+    for (const QString &name : QStringList{QStringLiteral("x-terminal-emulator")} + wsKnownTerminals())
+        if (!findExecutable(name).isEmpty())
+            return {name};
+    return {};
+}
+
+QList<DesktopEntry> Workspace::installedTerminals() const
+{
+    QList<DesktopEntry> terminals;
+    for (const DesktopEntry &e : DesktopEntry::all(xdgDirs()))
+        if (e.categories.contains(QStringLiteral("TerminalEmulator")) && e.isUsable())
+            terminals.append(e);
+    std::sort(terminals.begin(), terminals.end(), [](const DesktopEntry &a, const DesktopEntry &b) {
+        return QString::localeAwareCompare(a.name, b.name) < 0;
+    });
+    return terminals;
+}
+
+std::optional<QString> Workspace::openTerminal(const QString &folder, const QString &terminalID)
+{
+    if (!QFileInfo(folder).isDir())
+        return QStringLiteral("Klasör yok: ") + folder;
+    if (wsIsDesktopEntry(terminalID)) {
+        if (const std::optional<DesktopEntry> entry = DesktopEntry::find(terminalID, xdgDirs());
+            entry && entry->isUsable())
+            return wsLaunchEntry(*entry, {}, folder);
+    }
+    const QStringList command = terminalCommand();
+    if (command.isEmpty())
+        return QStringLiteral("Uçbirim bulunamadı.");
+    return wsSpawn(command, folder);
 }
 
 bool Workspace::isPackageName(const QString &name)
@@ -221,6 +456,8 @@ bool Workspace::isFilePackage(const QString &path) const
 QStringList Workspace::applicationsForExtension(const QString &ext) const
 {
     QStringList apps;
+    if (const std::optional<QString> type = contentTypeForName(QStringLiteral("x.") + ext, false))
+        apps = wsPaths(MimeApps::applications(*type, xdgDirs()));
     for (const WsDeclared &d : wsDeclarations(installedApplications(), ext, true))
         if (d.rank != WsRank::none)
             apps.append(d.app);
@@ -229,11 +466,17 @@ QStringList Workspace::applicationsForExtension(const QString &ext) const
 
 QStringList Workspace::applicationsToOpen(const QString &filePath) const
 {
-    return applicationsForExtension(wsExtension(filePath));
+    QStringList apps = wsPaths(MimeApps::applications(wsMimeType(filePath), xdgDirs()));
+    for (const QString &app : applicationsForExtension(wsExtension(filePath)))
+        if (!apps.contains(app))
+            apps.append(app);
+    return apps;
 }
 
 std::optional<QString> Workspace::defaultApplication(const QString &filePath) const
 {
+    if (const std::optional<DesktopEntry> entry = MimeApps::defaultApplication(wsMimeType(filePath), xdgDirs()))
+        return entry->path;
     const QString ext = wsExtension(filePath);
     if (ext.isEmpty())
         return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DesktopEntry.h"
 #include "platform/FileSystem.h"
 #include "platform/FinderSyncHost.h"
 
@@ -11,10 +12,11 @@
 #include <functional>
 #include <optional>
 
-// Installed applications, as the workspace knows them. Here an application is a ".app" bundle
-// with an Info.plist in one of the application folders (there is no Launch Services database);
-// the document types it declares (CFBundleDocumentTypes: CFBundleTypeExtensions, LSHandlerRank)
-// say which files it opens.
+// Installed applications, as the workspace knows them. An application is either a desktop entry
+// (a ".desktop" file in the XDG application folders; the MIME associations say which files it
+// opens) or a ".app" bundle with an Info.plist in one of the application folders, whose declared
+// document types (CFBundleDocumentTypes: CFBundleTypeExtensions, LSHandlerRank) say which files
+// it opens. Desktop entries come first wherever both answer.
 class Workspace
 {
 public:
@@ -49,15 +51,38 @@ public:
     // Asks a running application to quit; false when none has that pid.
     virtual bool terminate(qint32 pid);
 
+    // The search folders of desktop entries and associations.
+    virtual XdgDirs xdgDirs() const { return XdgDirs::current(); }
+
     using OpenCompletion = std::function<void(const std::optional<QString> &error)>;
-    // Opens the items with an application: its executable (Contents/MacOS/<CFBundleExecutable>)
-    // is started with the paths as arguments, without a shell. `completion` (may be empty) is
-    // called on another thread with nothing, or the text of the error that kept it from starting.
+    // Opens the items with an application, without a shell. A desktop entry's Exec line is
+    // expanded into arguments (DesktopEntry::commandLines); an entry with Terminal=true runs in the
+    // user's terminal. A bundle's executable (Contents/MacOS/<CFBundleExecutable>) gets the paths
+    // as arguments. `completion` (may be empty) is called on another thread with nothing, or the
+    // text of the error that kept it from starting.
     virtual void open(const QStringList &paths, const QString &application, OpenCompletion completion);
     virtual void openApplication(const QString &application) { open({}, application, {}); }
-    // Brings the file viewer forward with the items selected. There is no Finder here: the
-    // request is logged.
-    virtual void activateFileViewerSelecting(const QStringList &paths);
+    // The name and icon to show for an application (a desktop entry's Name and Icon, a bundle's
+    // name without ".app").
+    QString applicationName(const QString &application) const;
+    QIcon applicationIcon(const QString &application) const;
+
+    // Shows the items in the session's file manager (org.freedesktop.FileManager1.ShowItems on
+    // the session bus), else opens the first item's parent folder with the default application
+    // for folders. A failure is logged and told to the user.
+    virtual void activateFileViewerSelecting(const QStringList &paths) { revealItems(paths, {}); }
+    // The same; `completion` (on another thread) gets the failure's text instead of the user.
+    void revealItems(const QStringList &paths, OpenCompletion completion);
+
+    // Opens a terminal in the folder: the chosen terminal's desktop entry when `terminalID` names
+    // a usable one, else $TERMINAL, x-terminal-emulator, then the first known terminal in PATH.
+    // The folder is the terminal's working directory, never an argument or shell text. The error
+    // text when no terminal could be started.
+    virtual std::optional<QString> openTerminal(const QString &folder, const QString &terminalID = {});
+    // Installed terminals: the usable desktop entries of the TerminalEmulator category, by name.
+    QList<DesktopEntry> installedTerminals() const;
+    // The program (and its own arguments) of the user's terminal; empty when none is found.
+    static QStringList terminalCommand();
     // Moves the items to the Trash on a background queue; `completion` (on that queue) gets the
     // text of the first error, or nothing.
     virtual void recycle(const QStringList &paths, OpenCompletion completion);
@@ -66,13 +91,15 @@ public:
     // The same for a name already known to be a folder's: no look at the disk.
     static bool isPackageName(const QString &name);
 
-    // Applications that declare the extension (case-insensitive) or any document ("*"), in
-    // folder order; those that rank themselves "None" are left out.
+    // The desktop entries associated with the extension's MIME type (MimeApps order), then the
+    // bundles that declare the extension (case-insensitive) or any document ("*"), in folder
+    // order; bundles that rank themselves "None" are left out.
     virtual QStringList applicationsForExtension(const QString &ext) const;
-    // The same for a file, by its extension.
+    // The same for a file, by its MIME type (content and name) and its extension.
     QStringList applicationsToOpen(const QString &filePath) const;
-    // The application that opens the file by default: an "Owner" of its extension, else the first
-    // that declares it at the default rank; nullopt when only alternates (or none) declare it.
+    // The application that opens the file by default: the default desktop entry of its MIME type,
+    // else a bundle that is an "Owner" of its extension, else the first bundle that declares it at
+    // the default rank; nullopt when none does.
     virtual std::optional<QString> defaultApplication(const QString &filePath) const;
     // The name the file manager shows for an item (its last path component).
     virtual QString displayName(const QString &path) const;
@@ -102,6 +129,12 @@ public:
     // An empty handler removes the scheme's.
     void setSchemeHandler(const QString &scheme, SchemeHandler handler);
 
+    // Tells the user of a failure that no caller reports (main thread): an alert, or the reporter
+    // when one is set (tests).
+    void setFailureReporter(std::function<void(const QString &text)> reporter) { m_failureReporter = std::move(reporter); }
+    void reportFailure(const QString &text);
+
 private:
+    std::function<void(const QString &)> m_failureReporter;
     QHash<QString, SchemeHandler> m_schemeHandlers;
 };

@@ -302,9 +302,12 @@ QString caskNotice(const QString &token)
            QStringLiteral("` (brew kaydı da temizlenir). Artıkları aşağıdan seçebilirsiniz.");
 }
 
-QString shownAdminCommand(const QStringList &paths, const QString &home)
+QString shownAdminCommand(const QStringList &paths, const QString &trashFolder)
 {
-    return ProgramCommands::adminShellCommand(paths, home, QStringLiteral("<tarih>"));
+    QStringList destinations;
+    for (const QString &name : ProgramCommands::adminTrashNames(paths, QStringLiteral("<tarih>")))
+        destinations << trashFolder + QStringLiteral("/files/") + name;
+    return ProgramCommands::adminShellCommand(paths, destinations);
 }
 
 } // namespace ProgramsPageModel

@@ -114,6 +114,8 @@ QString sheetSubtitle(const ProgramInfo &app);
 QString caskNotice(const QString &token);
 
 // The administrator command as the sheet shows and copies it.
-QString shownAdminCommand(const QStringList &paths, const QString &home);
+// The administrator command as the sheet shows it, the items going to `trashFolder` (the home
+// Trash; an item on another volume goes to that volume's Trash when it runs).
+QString shownAdminCommand(const QStringList &paths, const QString &trashFolder);
 
 } // namespace ProgramsPageModel

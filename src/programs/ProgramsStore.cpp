@@ -20,6 +20,7 @@
 #include "programs/ProgramFormat.h"
 #include "programs/ProgramScan.h"
 #include "programs/ProgramTrash.h"
+#include "platform/Trash.h"
 
 #include <QDir>
 #include <QFile>
@@ -166,7 +167,8 @@ void ProgramsStore::setMessage(const std::optional<QString> &message)
 
 void ProgramsStore::refresh(bool force)
 {
-    m_fullDiskAccess = isTestMode() || probeFullDiskAccess(m_roots.home);
+    // Where there is no privacy database, nothing guards the containers: access is not wanting.
+    m_fullDiskAccess = isTestMode() || !privacyDatabaseExists(m_roots.home) || probeFullDiskAccess(m_roots.home);
     publish();
     if (!force && m_lastScan && Dispatch::now() - m_lastScanClock < 30.0 && !m_apps.isEmpty()) {
         startSizing();
@@ -559,6 +561,16 @@ ProgramsStore::SigningInfo ProgramsStore::signingInfo(const QString &path)
     return info;
 }
 
+bool ProgramsStore::privacyDatabaseExists(const QString &home)
+{
+    struct stat info
+    {
+    };
+    const QByteArray folder =
+        QFile::encodeName(home + QStringLiteral("/Library/Application Support/com.apple.TCC"));
+    return ::lstat(folder.constData(), &info) == 0;
+}
+
 bool ProgramsStore::probeFullDiskAccess(const QString &home)
 {
     const QByteArray folder =
@@ -723,21 +735,41 @@ void ProgramsStore::removeAdminItems(const QStringList &requested)
             }
         }
     }
-    const QString stamp = adminStamp();
-    const QString home = FileSystem::homeFolder();
-    m_lastCommand = ProgramCommands::adminShellCommand(paths, home, stamp);
-    publish();
+    const QStringList names = ProgramCommands::adminTrashNames(paths, adminStamp());
     if (isTestMode()) {
+        // Shown, not run: the places the items would take in the home Trash.
+        QStringList destinations;
+        for (const QString &name : names)
+            destinations << FileSystem::homeTrashFolder() + QStringLiteral("/files/") + name;
+        m_lastCommand = ProgramCommands::adminShellCommand(paths, destinations);
+        publish();
         setMessage(QStringLiteral("Deneme kipi: yönetici komutu çalıştırılmadı."));
         return;
     }
-    const QString script = ProgramCommands::adminScript(paths, home, stamp);
+    // Each item goes to the Trash of its own volume; its info file is written now, as the user, so
+    // the Trash lists it and can put it back.
+    QStringList moving, destinations, infoFiles;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const FileSystem::TrashSlot slot = FileSystem::reserveTrashSlot(paths.at(i), names.at(i));
+        if (slot.error)
+            continue;
+        moving << paths.at(i);
+        destinations << slot.target;
+        infoFiles << slot.infoPath;
+    }
+    m_lastCommand = ProgramCommands::adminShellCommand(moving, destinations);
+    publish();
+    const QString script = ProgramCommands::adminScript(moving, destinations);
     QPointer<ProgramsStore> self(this);
-    Dispatch::globalAsync([self, script, paths] {
-        const PrivilegedRunner::Result result = PrivilegedRunner::run(script);
+    Dispatch::globalAsync([self, script, paths, moving, infoFiles] {
+        const PrivilegedRunner::Result result = moving.isEmpty() ? PrivilegedRunner::Result{} : PrivilegedRunner::run(script);
         QStringList left;
-        if (result.ok()) {
-            // The script reports only its last command, so look for what stayed.
+        // The script reports only its last command, so look for what stayed; an item that stayed
+        // gives its reserved place in the Trash back.
+        for (qsizetype i = 0; i < moving.size(); ++i)
+            if (FileSystem::exists(moving.at(i)))
+                QFile::remove(infoFiles.at(i));
+        if (result.ok() || moving.isEmpty()) {
             for (const QString &path : paths) {
                 if (FileSystem::exists(path))
                     left << ProgramScan::fileName(path);

@@ -139,6 +139,8 @@ public:
 
     static SigningInfo signingInfo(const QString &path);
     static bool probeFullDiskAccess(const QString &home);
+    // Whether the home holds a privacy database folder at all (the card asks for access only then).
+    static bool privacyDatabaseExists(const QString &home);
     static void openFullDiskAccessSettings();
 
     void preparePlan(const ProgramInfo &app);

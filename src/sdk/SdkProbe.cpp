@@ -27,7 +27,9 @@ const QString &escapeFunction()
 
 const QString &script()
 {
-    // Runs in an interactive shell after the user's rc files. The commands are named quoted
+    // Runs in an interactive shell after the user's rc files. The system's java and python3 are
+    // only stubs where the developer-tools switch (xcode-select, java_home) exists; elsewhere they
+    // are asked for their versions like any other. The commands are named quoted
     // ("\node"), which no alias expands (a user's alias stays out; functions still run). Every
     // value goes through the escaping helper, so a line feed in a PATH or in a tool's answer
     // cannot start a record of its own.
@@ -36,9 +38,9 @@ for t in java node python3 go ruby dotnet; do printf '\n@@cmd %s %s\n' "$t" "$(\
 printf '\n@@env JAVA_HOME %s\n' "$(\__tessaran_esc "$JAVA_HOME")"
 printf '\n@@env java_home %s\n' "$(\__tessaran_esc "$(/usr/libexec/java_home 2>/dev/null)")"
 f='\n@@ver %s %s\n'
-if [ -n "$JAVA_HOME" ] || /usr/libexec/java_home >/dev/null 2>&1; then printf "$f" java "$(\__tessaran_esc "$(\java -version 2>&1 | head -1)")"; fi
+if [ -n "$JAVA_HOME" ] || /usr/libexec/java_home >/dev/null 2>&1 || { [ ! -e /usr/libexec/java_home ] && command -v java >/dev/null 2>&1; }; then printf "$f" java "$(\__tessaran_esc "$(\java -version 2>&1 | head -1)")"; fi
 command -v node >/dev/null 2>&1 && printf "$f" node "$(\__tessaran_esc "$(\node --version 2>&1 | head -1)")"
-p=$(command -v python3 2>/dev/null); if [ -n "$p" ] && { [ "$p" != /usr/bin/python3 ] || xcode-select -p >/dev/null 2>&1; }; then printf "$f" python3 "$(\__tessaran_esc "$(\python3 --version 2>&1 | head -1)")"; fi
+p=$(command -v python3 2>/dev/null); if [ -n "$p" ] && { [ "$p" != /usr/bin/python3 ] || [ ! -e /usr/bin/xcode-select ] || xcode-select -p >/dev/null 2>&1; }; then printf "$f" python3 "$(\__tessaran_esc "$(\python3 --version 2>&1 | head -1)")"; fi
 command -v go >/dev/null 2>&1 && printf "$f" go "$(\__tessaran_esc "$(\go version 2>&1 | head -1)")"
 command -v ruby >/dev/null 2>&1 && printf "$f" ruby "$(\__tessaran_esc "$(\ruby --version 2>&1 | head -1)")"
 command -v dotnet >/dev/null 2>&1 && printf "$f" dotnet "$(\__tessaran_esc "$(\dotnet --version 2>&1 | head -1)")"

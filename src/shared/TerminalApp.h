@@ -12,6 +12,9 @@ struct TerminalApp
     QString id() const { return bundleID; }
     bool operator==(const TerminalApp &) const = default;
 
-    // Terminal, iTerm, Ghostty, Warp, in that order.
+    // Terminal, iTerm, Ghostty, Warp, in that order (application bundles).
     static const QList<TerminalApp> &known();
+    // The installed terminals' desktop entries (category TerminalEmulator), by name; the ID is
+    // the desktop file ID.
+    static QList<TerminalApp> installedEntries();
 };

@@ -339,6 +339,8 @@ TEST_F(DoctorStoreTest, FullRunOnFakeTools)
     EXPECT_EQ(check(store, "ssh").details,
               QStringList({"id_dsa: DSA", "id_ed25519: Ed25519", "id_rsa: RSA"}));
     ASSERT_TRUE(store.lastRun());
+    // A Mac has no os-release: the report names the system's own version.
+    store.setOsReleasePath(scratch() + "/no-os-release");
     const QString report = store.markdown();
     EXPECT_TRUE(report.contains("\nmacOS 15.0.0 · Apple Silicon · "));
     EXPECT_TRUE(report.contains("**15 kontrol: 5 iyi, 7 uyarı, 1 sorun, 2 bilgi**"));
@@ -366,6 +368,8 @@ TEST_F(DoctorStoreTest, FullRunOnFakeTools)
 TEST_F(DoctorStoreTest, MissingToolsAndTheSystemGit)
 {
     noTools();
+    // A Mac without developer tools: the switch is there but names no folder.
+    ToolPaths::set("xcode-select", tool("xcode-select", "exit 2\n"));
     SystemInfo::setVolume(SystemInfo::Volume{});
     DoctorStore store;
     store.run();
@@ -469,7 +473,12 @@ TEST_F(DoctorStoreTest, PrintFlagOfTheBuiltProgram)
     };
     const auto [status, output] = run(app, {"--doctor-print"});
     EXPECT_EQ(status, 0);
-    EXPECT_TRUE(output.startsWith("## Geliştirici ortam sağlığı\n\nmacOS 15.0.0 · ")) << qPrintable(output);
+    // The system line is this machine's own, never the simulated version.
+    EXPECT_TRUE(output.startsWith("## Geliştirici ortam sağlığı\n\n" + DoctorStore::machineLine("/etc/os-release") +
+                                  " · "))
+        << qPrintable(output);
+    EXPECT_FALSE(output.contains("macOS 15"));
+    EXPECT_FALSE(output.contains("xcode-select --install"));
     EXPECT_TRUE(output.endsWith("\n\n"));
     judge(output);
 

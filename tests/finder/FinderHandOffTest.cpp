@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -166,6 +167,11 @@ protected:
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home());
+        // The machine's own applications stay out of the menus; its MIME database stays in.
+        const QString share = root() + QStringLiteral("/usr/share");
+        QDir().mkpath(share);
+        QFile::link(QStringLiteral("/usr/share/mime"), share + QStringLiteral("/mime"));
+        env.insert(QStringLiteral("XDG_DATA_DIRS"), share);
         process.setProcessEnvironment(env);
         process.start(executable(), args);
         EXPECT_TRUE(process.waitForStarted(10000));

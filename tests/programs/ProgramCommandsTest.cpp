@@ -43,23 +43,26 @@ QString appleScriptLiteral(const QString &script)
 
 TEST(ProgramCommandsText, AdminExampleVerbatim)
 {
-    EXPECT_EQ(ProgramCommands::adminShellCommand({"/Library/Caches/com.ornek.deneme"}, "/Users/kullanici",
-                                                 "<tarih>"),
+    EXPECT_EQ(ProgramCommands::adminShellCommand(
+                  {"/Library/Caches/com.ornek.deneme"},
+                  {"/h/.local/share/Trash/files/" +
+                   ProgramCommands::adminTrashNames({"/Library/Caches/com.ornek.deneme"}, "<tarih>").first()}),
               "sudo /bin/sh -c '/bin/mv /Library/Caches/com.ornek.deneme "
-              "'\\''/Users/kullanici/.Trash/com.ornek.deneme "
+              "'\\''/h/.local/share/Trash/files/com.ornek.deneme "
               "(Tessaran <tarih>)'\\'''");
-    EXPECT_EQ(ProgramCommands::adminShellCommand({}, "/h", "s"), "sudo /bin/sh -c ''");
-    EXPECT_TRUE(ProgramCommands::adminLines({}, "/h", "s").isEmpty());
+    EXPECT_EQ(ProgramCommands::adminShellCommand({}, {}), "sudo /bin/sh -c ''");
+    EXPECT_TRUE(ProgramCommands::adminLines({}, {}).isEmpty());
 
-    const QStringList lines =
-        ProgramCommands::adminLines({"/Library/Preferences/com.x.plist", "/Library/LaunchDaemons/com.x.plist",
-                                     "/Library/Caches/COM.X.PLIST"},
-                                    "/h", "S");
+    const QStringList paths{"/Library/Preferences/com.x.plist", "/Library/LaunchDaemons/com.x.plist",
+                            "/Library/Caches/COM.X.PLIST"};
+    EXPECT_EQ(ProgramCommands::adminTrashNames(paths, "S"),
+              (QStringList{"com.x.plist (Tessaran S)", "com.x.plist (Tessaran S 2)", "COM.X.PLIST (Tessaran S 3)"}));
+    const QStringList lines = ProgramCommands::adminLines(paths, {"/t/a", "/t/b", "/v/.Trash-1000/files/c"});
     EXPECT_EQ(lines, (QStringList{
                          "/bin/launchctl bootout system /Library/LaunchDaemons/com.x.plist 2>/dev/null",
-                         "/bin/mv /Library/Preferences/com.x.plist '/h/.Trash/com.x.plist (Tessaran S)'",
-                         "/bin/mv /Library/LaunchDaemons/com.x.plist '/h/.Trash/com.x.plist (Tessaran S 2)'",
-                         "/bin/mv /Library/Caches/COM.X.PLIST '/h/.Trash/COM.X.PLIST (Tessaran S 3)'",
+                         "/bin/mv /Library/Preferences/com.x.plist /t/a",
+                         "/bin/mv /Library/LaunchDaemons/com.x.plist /t/b",
+                         "/bin/mv /Library/Caches/COM.X.PLIST /v/.Trash-1000/files/c",
                      }));
 }
 
@@ -88,9 +91,11 @@ TEST_F(ProgramCommandsTest, AdminLinesRunWithRealShells)
             paths << file(base + "/sys/" + name, name.toUtf8());
         paths << file(base + "/sys/a/same.plist", "first") << file(base + "/sys/b/same.plist", "second");
 
-        const QString joined = ProgramCommands::adminLines(paths, userHome, "20260101-120000").join("; ");
-        EXPECT_EQ(appleScriptLiteral(ProgramCommands::adminScript(paths, userHome, "20260101-120000")),
-                  joined);
+        QStringList destinations;
+        for (const QString &name : ProgramCommands::adminTrashNames(paths, "20260101-120000"))
+            destinations << userHome + "/.Trash/" + name;
+        const QString joined = ProgramCommands::adminLines(paths, destinations).join("; ");
+        EXPECT_EQ(appleScriptLiteral(ProgramCommands::adminScript(paths, destinations)), joined);
         QProcess run;
         run.start(QString::fromLatin1(shell), {"-c", joined});
         ASSERT_TRUE(run.waitForFinished(20000));

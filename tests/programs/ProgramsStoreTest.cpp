@@ -166,9 +166,12 @@ TEST_F(ProgramsStoreTest, ContainersAreNotMeasuredWithoutFullDiskAccess)
     file(container + "/data", QByteArray(5000, 'x'));
     folder(R + "/home/Library/Containers/com.sahipsiz.kap");
     file(R + "/home/Library/Containers/com.sahipsiz.kap/d", QByteArray(5000, 'x'));
+    // A privacy database that cannot be listed (a file where its folder should be; root reads any
+    // folder): no Full Disk Access.
+    file(R + "/home/Library/Application Support/com.apple.TCC", "");
     ProgramsStore standard(ProgramsRoots::standard(R + "/home"));
     standard.setWorkExecutor(work.executor());
-    standard.refresh(true); // no TCC folder in this home: no Full Disk Access
+    standard.refresh(true);
     EXPECT_FALSE(standard.fullDiskAccess());
 
     ProgramInfo app = ProgramScan::read(layout.app, false);
@@ -348,12 +351,21 @@ TEST_F(ProgramsStoreTest, AdminRemoval)
     EXPECT_EQ(standard.message(), "Sistem artıkları Çöp Sepeti'ne taşındı.");
     QFile logged(log);
     ASSERT_TRUE(logged.open(QIODevice::ReadOnly));
-    const QString expectedScript = ProgramCommands::adminLines({cache, pref}, home(), "X").join("; ");
+    // Both land in the freedesktop Trash of their volume (the home's here), each with its info file.
+    QStringList destinations;
+    for (const QString &name : ProgramCommands::adminTrashNames({cache, pref}, "X"))
+        destinations << FileSystem::homeTrashFolder() + "/files/" + name;
+    const QString expectedScript = ProgramCommands::adminLines({cache, pref}, destinations).join("; ");
     const QString got = QString::fromUtf8(logged.readAll());
     EXPECT_TRUE(got.startsWith("/bin/sh\n-c\n"));
     EXPECT_EQ(got.mid(11).replace(QRegularExpression(R"(\d{8}-\d{6})"), "X"), expectedScript);
     EXPECT_FALSE(QFile::exists(cache));
     EXPECT_FALSE(QFile::exists(pref));
+    for (const QString &name : {QFileInfo(cache).fileName(), QFileInfo(pref).fileName()}) {
+        const QStringList filter{name + " (Tessaran *"};
+        EXPECT_EQ(QDir(FileSystem::homeTrashFolder() + "/info").entryList(filter, QDir::Files).size(), 1) << qPrintable(name);
+        EXPECT_EQ(QDir(FileSystem::homeTrashFolder() + "/files").entryList(filter, QDir::AllEntries).size(), 1) << qPrintable(name);
+    }
 
     // A runner that answers success but leaves one path.
     const QString stays = file(sysLib + "/Preferences/com.ornek.kalan.plist");
@@ -431,7 +443,9 @@ TEST_F(ProgramsStoreTest, SignaturesProbeAndLaunchPrograms)
     EXPECT_EQ(ProgramsStore::signingInfo(scratch() + "/nothing"), S{});
 
     EXPECT_FALSE(ProgramsStore::probeFullDiskAccess(home()));
+    EXPECT_FALSE(ProgramsStore::privacyDatabaseExists(home()));
     const QString tcc = folder(home() + "/Library/Application Support/com.apple.TCC");
+    EXPECT_TRUE(ProgramsStore::privacyDatabaseExists(home()));
     EXPECT_TRUE(ProgramsStore::probeFullDiskAccess(home()));
     if (::geteuid() != 0) {
         ::chmod(QFile::encodeName(tcc).constData(), 0);

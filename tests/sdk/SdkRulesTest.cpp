@@ -2,6 +2,10 @@
 #include "sdk/SdkInstall.h"
 #include "sdk/SdkProbe.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -181,7 +185,7 @@ TEST(SdkDefault, GlobalJsonKeepsTheRestOfTheDocument)
 
 TEST(SdkProbe, ParseAndMatch)
 {
-    EXPECT_EQ(SdkProbe::script().toUtf8().size(), 1207);
+    EXPECT_EQ(SdkProbe::script().toUtf8().size(), 1316);
     EXPECT_EQ(SdkProbe::script().count('\n'), 11);
     EXPECT_TRUE(SdkProbe::script().startsWith(QString(SdkProbe::escapeFunction() + QLatin1Char('\n'))));
     const auto r =
@@ -224,3 +228,23 @@ TEST(SdkProbe, ParseAndMatch)
 }
 
 } // namespace
+
+// Where there is no developer-tools switch, the system's python3 is a real one and is asked for
+// its version (it used to show as "?"). Judged by running the script in the real bash.
+TEST(SdkProbe, SystemPythonIsAskedWhereNoSwitchExists)
+{
+    if (!QFileInfo::exists(QStringLiteral("/usr/bin/python3")) || QFileInfo::exists(QStringLiteral("/usr/bin/xcode-select")) ||
+        !QFileInfo::exists(QStringLiteral("/bin/bash")))
+        GTEST_SKIP() << "needs /usr/bin/python3 and bash, and no xcode-select";
+    QProcess shell;
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    env.insert(QStringLiteral("HOME"), QDir::tempPath());
+    shell.setProcessEnvironment(env);
+    shell.start(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), SdkProbe::script()});
+    ASSERT_TRUE(shell.waitForFinished(30000));
+    const SdkProbe::Result result = SdkProbe::parse(QString::fromUtf8(shell.readAllStandardOutput()));
+    ASSERT_TRUE(result.active.contains(SdkLanguage::python));
+    EXPECT_EQ(result.active.value(SdkLanguage::python).path, QStringLiteral("/usr/bin/python3"));
+    EXPECT_TRUE(result.active.value(SdkLanguage::python).versionLine.value_or(QString()).startsWith(QStringLiteral("Python 3")));
+}

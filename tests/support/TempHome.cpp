@@ -2,6 +2,7 @@
 
 #include "platform/AccessibilityTrust.h"
 #include "platform/Defaults.h"
+#include "platform/DesktopEntry.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
 #include "platform/LaunchArgs.h"
@@ -34,6 +35,17 @@ void TempHomeTest::SetUp()
     Dispatch::setMain(nullptr);
     AccessibilityTrust::reset();
     SystemInfo::reset();
+    TestSupport::isolateApplications(m_dir.path());
+}
+
+void TestSupport::isolateApplications(const QString &base)
+{
+    XdgDirs dirs;
+    dirs.dataHome = base + QStringLiteral("/home/.local/share");
+    dirs.dataDirs = {base + QStringLiteral("/root/usr/share")};
+    dirs.configHome = base + QStringLiteral("/home/.config");
+    dirs.configDirs = {base + QStringLiteral("/root/etc/xdg")};
+    XdgDirs::setOverride(dirs);
 }
 
 void TempHomeTest::TearDown()
@@ -44,6 +56,7 @@ void TempHomeTest::TearDown()
     const QString processHome = TestSupport::processHome();
     qputenv("HOME", QFile::encodeName(processHome));
     FileSystem::setHomeFolder(processHome);
+    TestSupport::isolateApplications(processHome);
 }
 
 QString TempHomeTest::writeFile(const QString &path, const QByteArray &bytes, int mode)

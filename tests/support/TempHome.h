@@ -51,4 +51,7 @@ private:
 namespace TestSupport {
 // A folder for the whole test process; the test main points HOME at it.
 QString processHome();
+// Desktop entries and MIME associations are looked for only under `base` (its ".local/share",
+// "usr/share", ".config" and "etc/xdg"): the machine's own applications never enter a test.
+void isolateApplications(const QString &base);
 } // namespace TestSupport

@@ -39,6 +39,7 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(g_processHome + QStringLiteral("/.config")));
     qputenv("XDG_DATA_HOME", QFile::encodeName(g_processHome + QStringLiteral("/.local/share")));
     FileSystem::setHomeFolder(g_processHome);
+    TestSupport::isolateApplications(g_processHome);
     TestApplication app(argc, argv);
     ::testing::InitGoogleMock(&argc, argv);
     const int rc = RUN_ALL_TESTS();

@@ -252,7 +252,7 @@ QMenu *BrowserViewController::openWithMenu(const FileItemPtr &item, QWidget *par
     const bool hasDefault = defaultApp && all.contains(*defaultApp);
     QPointer<BrowserViewController> weak(this);
     for (int i = 0; i < apps.size(); ++i) {
-        QString title = workspace.displayName(apps[i]).remove(QStringLiteral(".app"));
+        QString title = workspace.applicationName(apps[i]);
         if (i == 0 && hasDefault)
             title += QStringLiteral(" (varsayılan)");
         const QString app = apps[i];
@@ -261,6 +261,7 @@ QMenu *BrowserViewController::openWithMenu(const FileItemPtr &item, QWidget *par
                 Workspace::shared().open(weak->selectedPaths(), app, {});
         });
         entry->setData(app);
+        entry->setIcon(workspace.applicationIcon(app));
         if (i == 0 && hasDefault && apps.size() >= 2)
             menu->addSeparator();
     }

@@ -1,4 +1,5 @@
 #include "files/windows/FilesWindowController.h"
+#include "platform/Log.h"
 
 #include "files/engine/FilesUndo.h"
 #include "files/engine/PathResolver.h"
@@ -383,11 +384,14 @@ void FilesWindowController::volumeWillUnmount(const QString &devicePath)
 void FilesWindowController::openTerminal(const QString &folder)
 {
     Workspace &workspace = Workspace::shared();
-    const std::optional<QString> terminal = workspace.urlForApplication(QStringLiteral("com.apple.Terminal"));
-    if (!terminal)
+    if (const std::optional<QString> terminal = workspace.urlForApplication(QStringLiteral("com.apple.Terminal"))) {
+        // The folder is one argument of the terminal's own start, never shell text.
+        workspace.open({folder}, *terminal, {});
         return;
-    // The folder is one argument of the terminal's own start, never shell text.
-    workspace.open({folder}, *terminal, {});
+    }
+    // The user's terminal, started in the folder; none found leaves things as they are.
+    if (const std::optional<QString> error = workspace.openTerminal(folder))
+        Log::info(QStringLiteral("files"), QStringLiteral("uçbirim açılamadı: ") + *error);
 }
 
 bool FilesWindowController::eventFilter(QObject *watched, QEvent *event)

@@ -1,6 +1,7 @@
 #include "programs/views/UninstallSheet.h"
 
 #include "platform/FileSystem.h"
+#include "platform/Trash.h"
 #include "programs/ProgramCommands.h"
 #include "programs/ProgramFormat.h"
 #include "programs/ProgramsPageModel.h"
@@ -151,7 +152,7 @@ QString UninstallSheet::shownCommand() const
     QStringList paths;
     for (const LeftoverItem &item : adminItems())
         paths << item.path;
-    return ProgramsPageModel::shownAdminCommand(paths, FileSystem::homeFolder());
+    return ProgramsPageModel::shownAdminCommand(paths, FileSystem::homeTrashFolder());
 }
 
 QCheckBox *UninstallSheet::checkBoxFor(const QString &path) const

@@ -335,9 +335,9 @@ TEST(ProgramsPageModelTest, SheetTextsAndTotal)
               "Homebrew ile kurulmuş. Önerilen: Terminal'de `brew uninstall --cask firefox` "
               "(brew kaydı da temizlenir). Artıkları aşağıdan seçebilirsiniz.");
 
-    EXPECT_EQ(shownAdminCommand({"/Library/Caches/com.ornek.deneme"}, "/Users/kullanici"),
+    EXPECT_EQ(shownAdminCommand({"/Library/Caches/com.ornek.deneme"}, "/home/k/.local/share/Trash"),
               "sudo /bin/sh -c '/bin/mv /Library/Caches/com.ornek.deneme "
-              "'\\''/Users/kullanici/.Trash/com.ornek.deneme "
+              "'\\''/home/k/.local/share/Trash/files/com.ornek.deneme "
               "(Tessaran <tarih>)'\\'''");
     EXPECT_EQ(testModeNotice(ProgramsRoots::testRoots("/tmp/R")),
               "Deneme kipi: kök /tmp/R — Çöp yerine Trash klasörü; brew ve yönetici komutu çalıştırılmaz.");
@@ -758,9 +758,9 @@ esac
         QThread::msleep(5);
     }
     ASSERT_EQ(store->brew().kind, ProgramsStore::BrewState::ready);
-    // This home has no privacy folder to read: the probe fails and the card shows.
-    EXPECT_FALSE(store->fullDiskAccess());
-    EXPECT_TRUE(page->findChild<PermissionCard *>("fullDiskAccessCard")->isVisible());
+    // This home has no privacy database: nothing to ask access to, so no card.
+    EXPECT_TRUE(store->fullDiskAccess());
+    EXPECT_FALSE(page->findChild<PermissionCard *>("fullDiskAccessCard")->isVisible());
     ProgramsFormulaeTab *tab = page->formulaeTab();
     QTreeWidget *table = tab->table();
     ASSERT_EQ(table->topLevelItemCount(), 3);

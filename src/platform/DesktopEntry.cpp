@@ -1,0 +1,432 @@
+#include "platform/DesktopEntry.h"
+
+#include "platform/FileSystem.h"
+#include "platform/SettingsFile.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QMap>
+#include <QMutex>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 kDeFileLimit = 256 * 1024;
+
+QString deEnvOr(const char *name, const QString &fallback)
+{
+    const QString value = qEnvironmentVariable(name);
+    return value.isEmpty() || !value.startsWith(QLatin1Char('/')) ? fallback : value;
+}
+
+QStringList deEnvList(const char *name, const QStringList &fallback)
+{
+    QStringList folders;
+    for (const QString &folder : qEnvironmentVariable(name).split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        if (folder.startsWith(QLatin1Char('/')))
+            folders.append(folder);
+    return folders.isEmpty() ? fallback : folders;
+}
+
+// The escapes of string values: \s \n \t \r \\ (others are kept as written).
+QString deUnescape(const QString &value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c != QLatin1Char('\\') || i + 1 == value.size()) {
+            out.append(c);
+            continue;
+        }
+        const QChar next = value.at(++i);
+        switch (next.unicode()) {
+        case 's': out.append(QLatin1Char(' ')); break;
+        case 'n': out.append(QLatin1Char('\n')); break;
+        case 't': out.append(QLatin1Char('\t')); break;
+        case 'r': out.append(QLatin1Char('\r')); break;
+        case '\\': out.append(QLatin1Char('\\')); break;
+        default:
+            out.append(QLatin1Char('\\'));
+            out.append(next);
+        }
+    }
+    return out;
+}
+
+// A list value: items end at ";" (an escaped "\;" is part of the item).
+QStringList deList(const QString &value)
+{
+    QStringList items;
+    QString current;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < value.size() && value.at(i + 1) == QLatin1Char(';')) {
+            current.append(QLatin1Char(';'));
+            ++i;
+        } else if (c == QLatin1Char(';')) {
+            if (!current.trimmed().isEmpty())
+                items.append(deUnescape(current.trimmed()));
+            current.clear();
+        } else {
+            current.append(c);
+        }
+    }
+    if (!current.trimmed().isEmpty())
+        items.append(deUnescape(current.trimmed()));
+    return items;
+}
+
+// The keys of one group of an ini-style file ("[Group]" then "Key=Value" lines).
+QHash<QString, QString> deGroup(const QByteArray &text, const QString &wanted)
+{
+    QHash<QString, QString> keys;
+    bool inGroup = false;
+    bool seen = false;
+    for (const QByteArray &rawLine : text.split('\n')) {
+        const QString line = QString::fromUtf8(rawLine).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            if (inGroup)
+                break; // only the first group of that name counts
+            inGroup = line.mid(1, line.size() - 2) == wanted;
+            seen = seen || inGroup;
+            continue;
+        }
+        if (!inGroup)
+            continue;
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        const QString key = line.left(eq).trimmed();
+        if (!keys.contains(key))
+            keys.insert(key, line.mid(eq + 1).trimmed());
+    }
+    if (seen && keys.isEmpty())
+        keys.insert(QString(), QString()); // a group without keys still exists
+    return keys;
+}
+
+QString deLocalised(const QHash<QString, QString> &group, const QString &key)
+{
+    for (const QString &locale : {QStringLiteral("tr_TR"), QStringLiteral("tr")}) {
+        const QString value = group.value(key + QLatin1Char('[') + locale + QLatin1Char(']'));
+        if (!value.isEmpty())
+            return deUnescape(value);
+    }
+    return deUnescape(group.value(key));
+}
+
+bool deTrue(const QString &value)
+{
+    return value == QLatin1String("true") || value == QLatin1String("1");
+}
+
+bool deExecutable(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && ::access(QFile::encodeName(path).constData(), X_OK) == 0;
+}
+
+} // namespace
+
+QString findExecutable(const QString &name)
+{
+    if (name.isEmpty())
+        return {};
+    if (name.startsWith(QLatin1Char('/')))
+        return deExecutable(name) ? name : QString();
+    if (name.contains(QLatin1Char('/')))
+        return {}; // a relative path would depend on our working folder
+    const QStringList path =
+        qEnvironmentVariable("PATH", QStringLiteral("/usr/local/bin:/usr/bin:/bin")).split(QLatin1Char(':'));
+    for (const QString &folder : path) {
+        if (folder.isEmpty() || !folder.startsWith(QLatin1Char('/')))
+            continue;
+        const QString candidate = folder + QLatin1Char('/') + name;
+        if (deExecutable(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+XdgDirs XdgDirs::fromEnvironment()
+{
+    const QString home = FileSystem::homeFolder();
+    XdgDirs dirs;
+    dirs.dataHome = deEnvOr("XDG_DATA_HOME", home + QStringLiteral("/.local/share"));
+    dirs.dataDirs = deEnvList("XDG_DATA_DIRS", {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")});
+    dirs.configHome = deEnvOr("XDG_CONFIG_HOME", home + QStringLiteral("/.config"));
+    dirs.configDirs = deEnvList("XDG_CONFIG_DIRS", {QStringLiteral("/etc/xdg")});
+    for (const QString &name : qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        dirs.desktops.append(name.toLower());
+    return dirs;
+}
+
+namespace {
+QMutex g_xdgMutex;
+std::optional<XdgDirs> g_xdgOverride;
+} // namespace
+
+XdgDirs XdgDirs::current()
+{
+    {
+        QMutexLocker lock(&g_xdgMutex);
+        if (g_xdgOverride)
+            return *g_xdgOverride;
+    }
+    return fromEnvironment();
+}
+
+void XdgDirs::setOverride(const std::optional<XdgDirs> &dirs)
+{
+    QMutexLocker lock(&g_xdgMutex);
+    g_xdgOverride = dirs;
+}
+
+QStringList XdgDirs::applicationFolders() const
+{
+    QStringList folders{dataHome + QStringLiteral("/applications")};
+    for (const QString &dir : dataDirs)
+        folders.append(dir + QStringLiteral("/applications"));
+    folders.removeDuplicates();
+    return folders;
+}
+
+std::optional<DesktopEntry> DesktopEntry::load(const QString &path, const QString &id)
+{
+    const SettingsFile::ReadResult read = SettingsFile::readBounded(path, kDeFileLimit, SettingsFile::Links::follow);
+    if (read.state != SettingsFile::State::read)
+        return std::nullopt;
+    return parse(read.bytes, path, id.isEmpty() ? QFileInfo(path).fileName() : id);
+}
+
+std::optional<DesktopEntry> DesktopEntry::parse(const QByteArray &text, const QString &path, const QString &id)
+{
+    const QHash<QString, QString> group = deGroup(text, QStringLiteral("Desktop Entry"));
+    if (group.isEmpty())
+        return std::nullopt;
+    return fromGroup(group, path, id);
+}
+
+std::optional<DesktopEntry> DesktopEntry::fromGroup(const QHash<QString, QString> &group, const QString &path,
+                                                    const QString &id)
+{
+    DesktopEntry e;
+    e.id = id;
+    e.path = path;
+    e.type = group.value(QStringLiteral("Type"));
+    e.name = deLocalised(group, QStringLiteral("Name"));
+    e.genericName = deLocalised(group, QStringLiteral("GenericName"));
+    e.comment = deLocalised(group, QStringLiteral("Comment"));
+    e.icon = deLocalised(group, QStringLiteral("Icon"));
+    e.exec = deUnescape(group.value(QStringLiteral("Exec")));
+    e.tryExec = deUnescape(group.value(QStringLiteral("TryExec")));
+    e.workingDirectory = deUnescape(group.value(QStringLiteral("Path")));
+    e.mimeTypes = deList(group.value(QStringLiteral("MimeType")));
+    e.categories = deList(group.value(QStringLiteral("Categories")));
+    e.terminal = deTrue(group.value(QStringLiteral("Terminal")));
+    e.noDisplay = deTrue(group.value(QStringLiteral("NoDisplay")));
+    e.hidden = deTrue(group.value(QStringLiteral("Hidden")));
+    return e;
+}
+
+std::optional<DesktopEntry> DesktopEntry::find(const QString &id, const XdgDirs &dirs)
+{
+    if (!id.endsWith(QLatin1String(".desktop")) || id.contains(QLatin1Char('/')) || id.startsWith(QLatin1Char('.')))
+        return std::nullopt;
+    for (const QString &folder : dirs.applicationFolders()) {
+        // "a-b-c.desktop" may be "a-b-c.desktop", "a/b-c.desktop", "a-b/c.desktop" or "a/b/c.desktop".
+        const QStringList parts = id.split(QLatin1Char('-'));
+        const qsizetype gaps = parts.size() - 1;
+        if (gaps > 8) { // more dashes than any real nesting: only the flat name
+            const QString flat = folder + QLatin1Char('/') + id;
+            if (QFileInfo(flat).isFile())
+                return load(flat, id);
+            continue;
+        }
+        for (quint32 mask = 0; mask < (1u << gaps); ++mask) {
+            QString relative = parts.first();
+            for (qsizetype i = 1; i < parts.size(); ++i)
+                relative += ((mask >> (i - 1)) & 1u ? QLatin1Char('/') : QLatin1Char('-')) + parts.at(i);
+            const QString candidate = folder + QLatin1Char('/') + relative;
+            if (QFileInfo(candidate).isFile())
+                return load(candidate, id);
+        }
+    }
+    return std::nullopt;
+}
+
+QString DesktopEntry::idForPath(const QString &path, const XdgDirs &dirs)
+{
+    const QString clean = QDir::cleanPath(path);
+    for (const QString &folder : dirs.applicationFolders()) {
+        const QString prefix = QDir::cleanPath(folder) + QLatin1Char('/');
+        if (clean.startsWith(prefix))
+            return clean.mid(prefix.size()).replace(QLatin1Char('/'), QLatin1Char('-'));
+    }
+    return {};
+}
+
+QList<DesktopEntry> DesktopEntry::all(const XdgDirs &dirs)
+{
+    QMap<QString, DesktopEntry> found;
+    for (const QString &folder : dirs.applicationFolders()) {
+        QDirIterator it(folder, {QStringLiteral("*.desktop")}, QDir::Files | QDir::Readable,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString id = path.mid(folder.size() + 1).replace(QLatin1Char('/'), QLatin1Char('-'));
+            if (found.contains(id))
+                continue;
+            if (std::optional<DesktopEntry> entry = load(path, id))
+                found.insert(id, std::move(*entry));
+        }
+    }
+    return found.values();
+}
+
+QString DesktopEntry::program() const
+{
+    const std::optional<QStringList> argv = splitExec(exec);
+    if (!argv || argv->isEmpty())
+        return {};
+    return findExecutable(argv->first());
+}
+
+bool DesktopEntry::isUsable() const
+{
+    if (type != QLatin1String("Application") || hidden)
+        return false;
+    if (!tryExec.isEmpty() && findExecutable(tryExec).isEmpty())
+        return false;
+    return !program().isEmpty();
+}
+
+std::optional<QList<DesktopEntry::Token>> DesktopEntry::tokenizeExec(const QString &exec)
+{
+    QList<Token> tokens;
+    Token current;
+    bool inToken = false;
+    bool inQuotes = false;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        const QChar c = exec.at(i);
+        if (inQuotes) {
+            if (c == QLatin1Char('"')) {
+                inQuotes = false;
+            } else if (c == QLatin1Char('\\') && i + 1 < exec.size() &&
+                       QStringLiteral("\"`$\\").contains(exec.at(i + 1))) {
+                current.text.append(exec.at(++i));
+            } else {
+                current.text.append(c);
+            }
+            continue;
+        }
+        if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n')) {
+            if (inToken)
+                tokens.append(current);
+            current = Token();
+            inToken = false;
+        } else if (c == QLatin1Char('"')) {
+            inQuotes = true;
+            inToken = true;
+            current.quoted = true;
+        } else {
+            current.text.append(c);
+            inToken = true;
+        }
+    }
+    if (inQuotes)
+        return std::nullopt;
+    if (inToken)
+        tokens.append(current);
+    if (tokens.isEmpty())
+        return std::nullopt;
+    return tokens;
+}
+
+std::optional<QStringList> DesktopEntry::splitExec(const QString &exec)
+{
+    const std::optional<QList<Token>> tokens = tokenizeExec(exec);
+    if (!tokens)
+        return std::nullopt;
+    QStringList words;
+    for (const Token &t : *tokens)
+        words.append(t.text);
+    return words;
+}
+
+std::optional<QList<QStringList>> DesktopEntry::commandLines(const QStringList &files) const
+{
+    const std::optional<QList<Token>> tokens = tokenizeExec(exec);
+    if (!tokens)
+        return std::nullopt;
+    bool takesList = false;
+    bool takesOne = false;
+    for (const Token &t : *tokens) {
+        if (t.quoted)
+            continue;
+        if (t.text == QLatin1String("%F") || t.text == QLatin1String("%U"))
+            takesList = true;
+        else if (t.text.contains(QLatin1String("%f")) || t.text.contains(QLatin1String("%u")))
+            takesOne = true;
+    }
+    // One start per file when the line takes a single file; otherwise one start for all.
+    QList<QStringList> groups;
+    if (takesOne && !takesList && files.size() > 1)
+        for (const QString &f : files)
+            groups.append({f});
+    else
+        groups.append(files);
+
+    QList<QStringList> lines;
+    for (const QStringList &group : std::as_const(groups)) {
+        QStringList argv;
+        for (const Token &t : *tokens) {
+            if (t.quoted) {
+                argv.append(t.text);
+                continue;
+            }
+            if (t.text == QLatin1String("%F") || t.text == QLatin1String("%U")) {
+                argv += group;
+                continue;
+            }
+            if (t.text == QLatin1String("%i")) {
+                if (!icon.isEmpty())
+                    argv << QStringLiteral("--icon") << icon;
+                continue;
+            }
+            QString word;
+            bool dropped = false;
+            for (qsizetype i = 0; i < t.text.size(); ++i) {
+                const QChar c = t.text.at(i);
+                if (c != QLatin1Char('%') || i + 1 == t.text.size()) {
+                    word.append(c);
+                    continue;
+                }
+                const QChar code = t.text.at(++i);
+                switch (code.unicode()) {
+                case '%': word.append(QLatin1Char('%')); break;
+                case 'f':
+                case 'u':
+                    if (group.isEmpty())
+                        dropped = t.text.size() == 2; // a lone %f with no file leaves no argument
+                    else
+                        word.append(group.first());
+                    break;
+                case 'c': word.append(name); break;
+                case 'k': word.append(path); break;
+                default: break; // deprecated (%d %D %n %N %v %m) and unknown codes expand to nothing
+                }
+            }
+            if (!dropped && !(word.isEmpty() && t.text.startsWith(QLatin1Char('%'))))
+                argv.append(word);
+        }
+        if (argv.isEmpty())
+            return std::nullopt;
+        lines.append(argv);
+    }
+    return lines;
+}

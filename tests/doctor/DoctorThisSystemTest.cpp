@@ -1,0 +1,189 @@
+// The checks on a system without the developer-tools switch: facts come from the machine itself.
+#include "doctor/DoctorFormat.h"
+#include "doctor/DoctorStore.h"
+
+#include "TempHome.h"
+#include "platform/SystemInfo.h"
+#include "platform/ToolPaths.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+namespace {
+
+class DoctorThisSystemTest : public TempHomeTest
+{
+protected:
+    QString tool(const QString &name, const QByteArray &body) { return writeScript(scratch() + "/t/" + name, body); }
+
+    static const DoctorCheck &check(const DoctorStore &store, const QString &id)
+    {
+        for (const DoctorCheck &c : store.checks())
+            if (c.id == id)
+                return c;
+        static const DoctorCheck none;
+        return none;
+    }
+
+    // A run with no developer-tools switch, a login shell that reports `bashVersion` and a git
+    // that answers like the system's.
+    void runWith(DoctorStore &store, const QByteArray &bashVersion)
+    {
+        for (const char *name : {"xcode-select", "xcrun", "xcodebuild", "launchctl", "brew", "brew-local",
+                                 "brew-linux", "ssh-add", "zsh"})
+            ToolPaths::set(name, scratch() + "/none/" + name);
+        ToolPaths::set("git", tool("git", "case \"$*\" in\n"
+                                          "--version) echo 'git version 2.39.5';;\n"
+                                          "*user.name) echo Ada;;\n"
+                                          "*user.email) echo ada@example.org;;\n"
+                                          "*credential.helper) echo cache;;\n"
+                                          "*) exit 1;;\nesac\n"));
+        SystemInfo::setAccountShell(
+            tool("bash", "[ \"$1\" = --version ] && { echo 'GNU bash, version " + bashVersion +
+                             "(1)-release (x86_64-pc-linux-gnu)'; echo 'Copyright'; exit 0; }\nexit 0\n"));
+        store.run();
+        QElapsedTimer timer;
+        timer.start();
+        while (store.running() && timer.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_FALSE(store.running());
+    }
+};
+
+TEST(DoctorThisSystem, ParsesShellVersionsAndOsRelease)
+{
+    EXPECT_EQ(DoctorParse::shellVersion("GNU bash, version 5.2.15(1)-release (x86_64-pc-linux-gnu)"), "5.2.15");
+    EXPECT_EQ(DoctorParse::shellVersion("GNU bash, version 3.2.57(1)-release (arm64-apple-darwin23)"), "3.2.57");
+    EXPECT_EQ(DoctorParse::shellVersion("zsh 5.9 (x86_64-debian-linux-gnu)"), "5.9");
+    EXPECT_EQ(DoctorParse::shellVersion("bash: --version: invalid option"), std::nullopt);
+
+    EXPECT_EQ(DoctorParse::osReleaseName("NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"),
+              "Debian GNU/Linux 12 (bookworm)");
+    EXPECT_EQ(DoctorParse::osReleaseName("# x\nNAME=Fedora\n"), "Fedora");
+    EXPECT_EQ(DoctorParse::osReleaseName("PRETTY_NAME='Arch \"Linux\"'\n"), "Arch \"Linux\"");
+    EXPECT_EQ(DoctorParse::osReleaseName("PRETTY_NAME=\"Say \\\"hi\\\"\"\n"), "Say \"hi\"");
+    EXPECT_EQ(DoctorParse::osReleaseName("ID=x\n"), std::nullopt);
+}
+
+TEST(DoctorThisSystem, ShellWarnsOnlyForAnOldBash)
+{
+    struct Case
+    {
+        QString shell;
+        std::optional<QString> version;
+        bool mac;
+        bool warned;
+    } cases[] = {
+        {"/bin/bash", "5.2.15", false, false},
+        {"/usr/bin/bash", "5.2.15", true, false}, // even where the old bash would be expected
+        {"/bin/bash", "3.2.57", false, true},
+        {"/opt/homebrew/bin/bash", "3.2.57", true, true},
+        {"/bin/zsh", "3.2", false, false}, // not a bash at all
+        {"/bin/bash", std::nullopt, true, true},   // unknown version where bash is the old one
+        {"/bin/bash", std::nullopt, false, false}, // unknown version here: no guess
+    };
+    for (const Case &c : cases) {
+        DoctorCheck check("shell", "Kabuk", "terminal");
+        DoctorEvaluate::shell(check, c.shell, std::nullopt, {}, 0.2, c.version, c.mac);
+        EXPECT_EQ(check.status, c.warned ? DoctorStatus::warning : DoctorStatus::ok) << c.shell.toStdString();
+        EXPECT_EQ(check.summary.contains("macOS'un bash'i 3.2 (2007)"), c.warned);
+        EXPECT_EQ(check.fixes.contains("chsh -s /bin/zsh"), c.warned);
+    }
+}
+
+TEST(DoctorThisSystem, FixesNameOnlyWhatIsHere)
+{
+    const auto here = [](const QString &t) {
+        return QStringList{"git", "chsh", "ssh-add", "echo", "/bin/bash", "/bin/sh"}.contains(t);
+    };
+    const QStringList fixes{"xcode-select --install",
+                            "sudo spctl --master-enable",
+                            "chsh -s /bin/zsh",
+                            "chsh -s /bin/sh",
+                            "git config --global credential.helper osxkeychain",
+                            "ssh-add --apple-use-keychain ~/.ssh/id_ed25519",
+                            "brew upgrade",
+                            "/bin/bash -c \"$(curl -fsSL https://example.org/install.sh)\"",
+                            "echo 'ulimit -n 10240' >> ~/.zshrc"};
+    EXPECT_EQ(DoctorEvaluate::adaptFixes(fixes, false, here),
+              (QStringList{"chsh -s /bin/sh", "git config --global credential.helper cache",
+                           "ssh-add ~/.ssh/id_ed25519", "echo 'ulimit -n 10240' >> ~/.zshrc"}));
+    // On the system the checks were written for, the keychain forms stay.
+    EXPECT_TRUE(DoctorEvaluate::adaptFixes(fixes, true, here).contains("ssh-add --apple-use-keychain ~/.ssh/id_ed25519"));
+}
+
+TEST(DoctorThisSystem, SystemPythonIsNotTheDeveloperToolsOne)
+{
+    const QList<DoctorLanguage> entries{{"Node", std::nullopt, std::nullopt},
+                                        {"Python", "3.11.2", "/usr/bin/python3"},
+                                        {"Java", std::nullopt, std::nullopt}};
+    DoctorCheck here("languages", "Dil sürümleri", "x");
+    DoctorEvaluate::languages(here, entries, false);
+    EXPECT_EQ(here.status, DoctorStatus::ok);
+    EXPECT_EQ(here.summary, "Python 3.11.2");
+    EXPECT_TRUE(here.fixes.isEmpty());
+    DoctorCheck mac("languages", "Dil sürümleri", "x");
+    DoctorEvaluate::languages(mac, entries, true);
+    EXPECT_EQ(mac.status, DoctorStatus::warning);
+}
+
+TEST_F(DoctorThisSystemTest, ReportNamesThisSystem)
+{
+    DoctorStore store;
+    store.setWork([](DoctorStore &, int) {});
+    const QString osRelease = writeFile(scratch() + "/os-release",
+                                        "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n");
+    store.setOsReleasePath(osRelease);
+    const QStringList lines = store.markdown().split('\n');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_TRUE(lines.at(2).startsWith("Debian GNU/Linux 12 (bookworm) · ")) << lines.at(2).toStdString();
+    EXPECT_FALSE(store.markdown().contains("macOS"));
+    EXPECT_TRUE(DoctorStore::machineLine(scratch() + "/missing").isEmpty());
+}
+
+TEST_F(DoctorThisSystemTest, RunOnThisSystemsFacts)
+{
+    DoctorStore modern;
+    runWith(modern, "5.2.15");
+    const DoctorCheck &shell = check(modern, "shell");
+    EXPECT_EQ(shell.status, DoctorStatus::ok) << shell.summary.toStdString();
+    EXPECT_FALSE(shell.summary.contains("3.2"));
+
+    // A git that runs is installed, without any developer tools.
+    const DoctorCheck &git = check(modern, "git");
+    EXPECT_EQ(git.status, DoctorStatus::ok) << git.summary.toStdString();
+    EXPECT_EQ(git.summary, "2.39.5 · Ada");
+
+    // Checks whose subject is not here are information, without a fix.
+    for (const char *id : {"xcode", "license", "rosetta", "gatekeeper"}) {
+        const DoctorCheck &c = check(modern, id);
+        EXPECT_EQ(c.status, DoctorStatus::info) << id;
+        EXPECT_EQ(c.summary, "Bu sistemde yok (macOS'a özgü)") << id;
+        EXPECT_TRUE(c.fixes.isEmpty()) << id;
+    }
+    // No fix anywhere names a program that is not on this system.
+    for (const DoctorCheck &c : modern.checks())
+        for (const QString &fix : c.fixes) {
+            EXPECT_FALSE(fix.startsWith("xcode-select")) << fix.toStdString();
+            EXPECT_FALSE(fix.contains("osxkeychain")) << fix.toStdString();
+            EXPECT_FALSE(fix.contains("spctl") || fix.contains("softwareupdate")) << fix.toStdString();
+        }
+
+    DoctorStore old;
+    runWith(old, "3.2.57");
+    EXPECT_EQ(check(old, "shell").status, DoctorStatus::warning);
+    EXPECT_TRUE(check(old, "shell").summary.contains("macOS'un bash'i 3.2 (2007)"));
+}
+
+TEST_F(DoctorThisSystemTest, HomebrewIsFoundAtItsLinuxPrefix)
+{
+    for (const char *name : {"brew", "brew-local"})
+        ToolPaths::set(name, scratch() + "/none/" + name);
+    const QString brew = tool("linuxbrew/bin/brew", "exit 0\n");
+    ToolPaths::set("brew-linux", brew);
+    EXPECT_EQ(DoctorStore::brewPath(), brew);
+    ToolPaths::reset();
+    EXPECT_EQ(ToolPaths::path("brew-linux"), "/home/linuxbrew/.linuxbrew/bin/brew");
+}
+
+} // namespace

@@ -1,0 +1,187 @@
+#include "TempHome.h"
+#include "platform/DesktopEntry.h"
+#include "platform/MimeApps.h"
+
+namespace {
+
+class DesktopEntryTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        dirs.dataHome = scratch() + QStringLiteral("/home-data");
+        dirs.dataDirs = {scratch() + QStringLiteral("/sys-data"), scratch() + QStringLiteral("/vendor-data")};
+        dirs.configHome = scratch() + QStringLiteral("/home-config");
+        dirs.configDirs = {scratch() + QStringLiteral("/sys-config")};
+        tool = writeScript(scratch() + QStringLiteral("/bin/tool"), "exit 0\n");
+    }
+
+    // An application entry whose program is the test's own script.
+    void app(const QString &folder, const QString &relative, const QByteArray &extra = {})
+    {
+        writeFile(folder + QStringLiteral("/applications/") + relative,
+                  "[Desktop Entry]\nType=Application\nName=" + relative.toUtf8() + "\nExec=" + tool.toUtf8() +
+                      " %F\n" + extra);
+    }
+
+    QStringList ids(const QList<DesktopEntry> &entries)
+    {
+        QStringList out;
+        for (const DesktopEntry &e : entries)
+            out.append(e.id);
+        return out;
+    }
+
+    XdgDirs dirs;
+    QString tool;
+};
+
+TEST(DesktopEntryExec, SplitsByTheQuotingRules)
+{
+    struct Case
+    {
+        QString exec;
+        std::optional<QStringList> argv;
+    } cases[] = {
+        {QStringLiteral("prog --flag %f"), QStringList{"prog", "--flag", "%f"}},
+        {QStringLiteral("\"/opt/My App/run\" -x"), QStringList{"/opt/My App/run", "-x"}},
+        {QStringLiteral("prog \"a \\\"b\\\" \\$HOME \\`x\\` \\\\\""), QStringList{"prog", "a \"b\" $HOME `x` \\"}},
+        {QStringLiteral("prog  \t two"), QStringList{"prog", "two"}},
+        {QStringLiteral("pre\"quoted part\"post"), QStringList{"prequoted partpost"}},
+        {QStringLiteral("prog \"\""), QStringList{"prog", ""}},
+        {QStringLiteral("prog \"unclosed"), std::nullopt},
+        {QStringLiteral("   "), std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DesktopEntry::splitExec(c.exec), c.argv) << c.exec.toStdString();
+}
+
+TEST(DesktopEntryExec, FieldCodesBecomeWholeArguments)
+{
+    DesktopEntry e;
+    e.name = QStringLiteral("Düzenleyici");
+    e.icon = QStringLiteral("editor");
+    e.path = QStringLiteral("/usr/share/applications/ed.desktop");
+    const QString hostile = QStringLiteral("/tmp/a b \"c\" $(touch x) `id`;|&.txt");
+    const QString dash = QStringLiteral("/tmp/-rf");
+    struct Case
+    {
+        QString exec;
+        QStringList files;
+        QList<QStringList> lines;
+    } cases[] = {
+        {QStringLiteral("ed %F"), {hostile, dash}, {{"ed", hostile, dash}}},
+        {QStringLiteral("ed %U"), {hostile}, {{"ed", hostile}}},
+        {QStringLiteral("ed %f"), {hostile, dash}, {{"ed", hostile}, {"ed", dash}}},
+        {QStringLiteral("ed --file=%u"), {hostile}, {{"ed", "--file=" + hostile}}},
+        {QStringLiteral("ed %f"), {}, {{"ed"}}},
+        {QStringLiteral("ed %F"), {}, {{"ed"}}},
+        {QStringLiteral("ed %i %c %k 100%%"), {}, {{"ed", "--icon", "editor", "Düzenleyici", e.path, "100%"}}},
+        {QStringLiteral("ed %d %D %n %N %v %m %F"), {dash}, {{"ed", dash}}},
+        // A code inside quotes stays as written: it never becomes part of a string a shell reads.
+        {QStringLiteral("sh -c \"cat %f\""), {hostile}, {{"sh", "-c", "cat %f"}}},
+        {QStringLiteral("ed"), {hostile}, {{"ed"}}},
+    };
+    for (const Case &c : cases) {
+        e.exec = c.exec;
+        EXPECT_EQ(e.commandLines(c.files), c.lines) << c.exec.toStdString();
+    }
+    e.icon.clear();
+    e.exec = QStringLiteral("ed %i %f");
+    EXPECT_EQ(e.commandLines({}), QList<QStringList>{{"ed"}});
+}
+
+TEST(DesktopEntryParse, ReadsTheDesktopEntryGroupWithEscapesAndLocales)
+{
+    const std::optional<DesktopEntry> e = DesktopEntry::parse(
+        "# comment\n[Other]\nName=Wrong\n[Desktop Entry]\nType=Application\nName=Text Editor\nName[tr]=Metin "
+        "Düzenleyici\nComment=Line\\sone\\ntwo\nExec=\"/opt/x y/ed\" %U\nMimeType=text/plain;text/x-a\\;b;\n"
+        "Categories=Utility;TextEditor;\nTerminal=true\nNoDisplay=false\n[Desktop Action new]\nExec=bad\n",
+        QStringLiteral("/a/ed.desktop"), QStringLiteral("ed.desktop"));
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->name, QStringLiteral("Metin Düzenleyici"));
+    EXPECT_EQ(e->comment, QStringLiteral("Line one\ntwo"));
+    EXPECT_EQ(e->exec, QStringLiteral("\"/opt/x y/ed\" %U"));
+    EXPECT_EQ(e->mimeTypes, (QStringList{"text/plain", "text/x-a;b"}));
+    EXPECT_EQ(e->categories, (QStringList{"Utility", "TextEditor"}));
+    EXPECT_TRUE(e->terminal);
+    EXPECT_FALSE(e->noDisplay);
+    EXPECT_FALSE(DesktopEntry::parse("[Desktop Action x]\nExec=a\n"));
+}
+
+TEST_F(DesktopEntryTest, OnlyUsableEntriesAreOffered)
+{
+    app(dirs.dataHome, QStringLiteral("good.desktop"));
+    app(dirs.dataHome, QStringLiteral("hidden.desktop"), "Hidden=true\n");
+    app(dirs.dataHome, QStringLiteral("tryexec.desktop"), "TryExec=/nonexistent/prog\n");
+    writeFile(dirs.dataHome + QStringLiteral("/applications/link.desktop"),
+              "[Desktop Entry]\nType=Link\nName=x\nURL=https://example.org\nExec=" + tool.toUtf8() + "\n");
+    writeFile(dirs.dataHome + QStringLiteral("/applications/noexec.desktop"),
+              "[Desktop Entry]\nType=Application\nName=x\nExec=" + scratch().toUtf8() + "/plain-file %f\n");
+    writeFile(scratch() + QStringLiteral("/plain-file"), "not a program", 0644);
+    writeFile(dirs.dataHome + QStringLiteral("/applications/missing.desktop"),
+              "[Desktop Entry]\nType=Application\nName=x\nExec=no-such-program-here %f\n");
+    writeFile(dirs.dataHome + QStringLiteral("/applications/badquote.desktop"),
+              "[Desktop Entry]\nType=Application\nName=x\nExec=\"" + tool.toUtf8() + " %f\n");
+    QStringList usable;
+    for (const DesktopEntry &e : DesktopEntry::all(dirs))
+        if (e.isUsable())
+            usable.append(e.id);
+    EXPECT_EQ(usable, QStringList{"good.desktop"});
+}
+
+TEST_F(DesktopEntryTest, IdsComeFromSubfoldersAndTheUserCopyWins)
+{
+    app(dirs.dataDirs.at(0), QStringLiteral("kde/editor.desktop"));
+    app(dirs.dataDirs.at(0), QStringLiteral("viewer.desktop"));
+    writeFile(dirs.dataHome + QStringLiteral("/applications/viewer.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Mine\nHidden=true\nExec=" + tool.toUtf8() + "\n");
+    const std::optional<DesktopEntry> nested = DesktopEntry::find(QStringLiteral("kde-editor.desktop"), dirs);
+    ASSERT_TRUE(nested);
+    EXPECT_TRUE(nested->path.endsWith(QLatin1String("/kde/editor.desktop")));
+    // The user's hidden copy hides the system's entry of the same ID.
+    const std::optional<DesktopEntry> viewer = DesktopEntry::find(QStringLiteral("viewer.desktop"), dirs);
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(viewer->name, QStringLiteral("Mine"));
+    EXPECT_FALSE(viewer->isUsable());
+    EXPECT_FALSE(DesktopEntry::find(QStringLiteral("../x.desktop"), dirs));
+    EXPECT_EQ(DesktopEntry::idForPath(dirs.dataDirs.at(0) + QStringLiteral("/applications/kde/editor.desktop"), dirs),
+              QStringLiteral("kde-editor.desktop"));
+}
+
+TEST_F(DesktopEntryTest, AssociationsFollowTheFoldersOrder)
+{
+    // System folder: three entries declare text/plain; the cache orders two of them.
+    for (const char *id : {"alpha.desktop", "beta.desktop", "gamma.desktop"})
+        app(dirs.dataDirs.at(0), QString::fromLatin1(id), "MimeType=text/plain;\n");
+    writeFile(dirs.dataDirs.at(0) + QStringLiteral("/applications/mimeinfo.cache"),
+              "[MIME Cache]\ntext/plain=gamma.desktop;alpha.desktop;\n");
+    // A user entry that only a user's association ties to the type.
+    app(dirs.dataHome, QStringLiteral("mine.desktop"));
+    app(dirs.dataHome, QStringLiteral("csv.desktop"), "MimeType=text/csv;\n");
+    writeFile(dirs.configHome + QStringLiteral("/mimeapps.list"),
+              "[Added Associations]\ntext/plain=mine.desktop;\n[Removed Associations]\ntext/plain=alpha.desktop;\n");
+    EXPECT_EQ(ids(MimeApps::applications(QStringLiteral("text/plain"), dirs)),
+              (QStringList{"mine.desktop", "gamma.desktop", "beta.desktop"}));
+    // A subtype also gets its parent's applications, after its own.
+    EXPECT_EQ(ids(MimeApps::applications(QStringLiteral("text/csv"), dirs)),
+              (QStringList{"csv.desktop", "mine.desktop", "gamma.desktop", "beta.desktop"}));
+
+    // Without a default, the most preferred association.
+    EXPECT_EQ(MimeApps::defaultApplication(QStringLiteral("text/plain"), dirs)->id, QStringLiteral("mine.desktop"));
+    // A system default loses to the user's; an uninstalled first choice gives way to the next.
+    writeFile(dirs.dataDirs.at(0) + QStringLiteral("/applications/mimeapps.list"),
+              "[Default Applications]\ntext/plain=beta.desktop;\n");
+    EXPECT_EQ(MimeApps::defaultApplication(QStringLiteral("text/plain"), dirs)->id, QStringLiteral("beta.desktop"));
+    writeFile(dirs.configHome + QStringLiteral("/mimeapps.list"),
+              "[Default Applications]\ntext/plain=gone.desktop;gamma.desktop;\n");
+    EXPECT_EQ(MimeApps::defaultApplication(QStringLiteral("text/plain"), dirs)->id, QStringLiteral("gamma.desktop"));
+    dirs.desktops = {QStringLiteral("lxde")};
+    writeFile(dirs.configHome + QStringLiteral("/lxde-mimeapps.list"),
+              "[Default Applications]\ntext/plain=alpha.desktop;\n");
+    EXPECT_EQ(MimeApps::defaultApplication(QStringLiteral("text/plain"), dirs)->id, QStringLiteral("alpha.desktop"));
+    EXPECT_FALSE(MimeApps::defaultApplication(QStringLiteral("application/x-nothing-opens-this"), dirs));
+}
+
+} // namespace
