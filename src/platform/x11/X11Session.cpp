@@ -2,6 +2,7 @@
 
 #include "platform/KeystrokePoster.h"
 #include "platform/Log.h"
+#include "platform/QuitSignals.h"
 #include "platform/x11/X11Input.h"
 #include "platform/x11/X11InputXcb.h"
 
@@ -25,45 +26,18 @@ qint64 x11SessionNowNs()
         .count();
 }
 
-// Written by the quit signals; the watchdog thread lets go of the keyboard at once, even when the
-// main thread never gets to its orderly quit.
-int g_keyboardSignalFd = -1;
-struct sigaction g_keyboardPreviousActions[65];
-
-void onQuitSignalLetKeyboardGo(int sig)
+// Woken by the quit signals (through QuitSignals, from the handler itself): the watchdog thread
+// lets go of the keyboard at once, even when the main thread never gets to its orderly quit.
+// Without QuitSignals those signals end the process, and the server ends the grab with it.
+int keyboardSignalFd()
 {
-    const quint64 one = 1;
-    if (g_keyboardSignalFd >= 0)
-        [[maybe_unused]] const ssize_t n = ::write(g_keyboardSignalFd, &one, sizeof one);
-    const struct sigaction &previous = g_keyboardPreviousActions[sig];
-    if (previous.sa_handler == SIG_IGN)
-        return;
-    if (previous.sa_handler == SIG_DFL) {
-        // Dying closes the connection, which ends the grab as well.
-        ::signal(sig, SIG_DFL);
-        ::raise(sig);
-        return;
-    }
-    if (previous.sa_flags & SA_SIGINFO)
-        return; // nothing of ours installs one
-    previous.sa_handler(sig);
-}
-
-void installQuitSignalWatch()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        g_keyboardSignalFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (g_keyboardSignalFd < 0)
-            return;
-        for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
-            struct sigaction action {};
-            action.sa_handler = onQuitSignalLetKeyboardGo;
-            sigemptyset(&action.sa_mask);
-            action.sa_flags = SA_RESTART;
-            ::sigaction(sig, &action, &g_keyboardPreviousActions[sig]);
-        }
-    });
+    static const int fd = [] {
+        const int made = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (made >= 0)
+            QuitSignals::alsoWake(made);
+        return made;
+    }();
+    return fd;
 }
 
 // Virtual key codes of the modifier keys XTEST presses around a posted key.
@@ -186,8 +160,8 @@ X11Session::X11Session(X11Input &input, SessionEventStream &rewriting, QObject *
         return self && self->typeKey(event.keyCode, event.flags, event.keyDown);
     });
 
-    installQuitSignalWatch();
     m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    keyboardSignalFd(); // listening before the first signal can come, not when the thread runs
     m_watchdog = std::thread([this] { runWatchdog(); });
     if (QCoreApplication *app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, [this] { releaseGrab(m_grabTap); });
@@ -271,7 +245,7 @@ double X11Session::secondsSinceLastEventType(int stateID, quint32 type) const
 
 bool X11Session::takeGrab(Tap *tap)
 {
-    if (m_grabTap && m_grabTap != tap)
+    if ((m_grabTap && m_grabTap != tap) || m_quitting.load())
         return false;
     xcb_connection_t *conn = m_input.connection();
     auto reply = xcbReply(xcb_grab_keyboard_reply(
@@ -318,22 +292,25 @@ void X11Session::runWatchdog()
             const qint64 left = m_lastKeyNs.load() + m_watchdogNs.load() - x11SessionNowNs();
             timeoutMs = int(std::clamp<qint64>(left / 1'000'000 + 1, 0, 60'000));
         }
-        pollfd fds[2] = {{m_wakeFd, POLLIN, 0}, {g_keyboardSignalFd, POLLIN, 0}};
-        const int ready = ::poll(fds, g_keyboardSignalFd >= 0 ? 2 : 1, timeoutMs);
+        const int signalFd = keyboardSignalFd();
+        pollfd fds[2] = {{m_wakeFd, POLLIN, 0}, {signalFd, POLLIN, 0}};
+        const int ready = ::poll(fds, signalFd >= 0 ? 2 : 1, timeoutMs);
         quint64 drained = 0;
         if (ready > 0 && (fds[0].revents & POLLIN))
             [[maybe_unused]] const ssize_t n = ::read(m_wakeFd, &drained, sizeof drained);
-        const bool signalled = ready > 0 && g_keyboardSignalFd >= 0 && (fds[1].revents & POLLIN);
+        if (ready > 0 && signalFd >= 0 && (fds[1].revents & POLLIN)) {
+            // The program is ending: no grab from now on.
+            [[maybe_unused]] const ssize_t n = ::read(signalFd, &drained, sizeof drained);
+            m_quitting.store(true);
+        }
         if (!m_grabHeld.load())
             continue;
-        if (signalled || x11SessionNowNs() - m_lastKeyNs.load() >= m_watchdogNs.load()) {
+        if (m_quitting.load() || x11SessionNowNs() - m_lastKeyNs.load() >= m_watchdogNs.load()) {
             // xcb may be used from any thread.
             m_grabHeld.store(false);
             xcb_ungrab_keyboard(m_input.connection(), XCB_CURRENT_TIME);
             xcb_flush(m_input.connection());
             QMetaObject::invokeMethod(this, [this] { watchdogFired(); }, Qt::QueuedConnection);
-            if (signalled)
-                return; // the process is going; the signal stays readable for other sessions
         }
     }
 }
@@ -343,7 +320,7 @@ void X11Session::watchdogFired()
     Tap *tap = m_grabTap;
     if (!tap || m_grabHeld.load())
         return;
-    Log::info(QStringLiteral("x11"), QStringLiteral("Klavye bırakıldı: on saniyedir tuşa basılmadı"));
+    Log::info(QStringLiteral("x11"), QStringLiteral("Klavye bırakıldı: tuşsuz süre doldu ya da program kapanıyor"));
     m_grabTap = nullptr;
     m_input.setKeyboardGrabbed(false);
     tap->enabled = false;
@@ -353,6 +330,15 @@ void X11Session::watchdogFired()
     callback(SessionEvent::keyDown, SessionEvent::key(SessionEvent::keyDown, 53, 0));
     if (self)
         callback(SessionEvent::keyUp, SessionEvent::key(SessionEvent::keyUp, 53, 0));
+}
+
+std::optional<std::pair<int, int>> X11Session::pointer() const
+{
+    auto reply = xcbReply(
+        xcb_query_pointer_reply(m_input.connection(), xcb_query_pointer(m_input.connection(), m_input.root()), nullptr));
+    if (!reply)
+        return std::nullopt;
+    return std::make_pair(int(reply->root_x), int(reply->root_y));
 }
 
 void X11Session::noteEvent(quint32 type)
@@ -485,6 +471,19 @@ void X11Session::handleEvent(const xcb_generic_event_t *event)
     const quint8 type = event->response_type & 0x7f;
     if (type == XCB_GE_GENERIC) {
         for (const SessionEvent &e : translateRaw(event)) {
+            if (e.type == SessionEvent::leftMouseDown) {
+                m_pressPoint = pointer();
+                m_draggedSincePress = false;
+            } else if (e.type == SessionEvent::leftMouseDragged) {
+                m_draggedSincePress = true;
+            } else if (e.type == SessionEvent::leftMouseUp && !m_draggedSincePress && m_pressPoint &&
+                       pointer() != m_pressPoint) {
+                // A pointer that was warped (no raw motion) still moved while held: a drag.
+                SessionEvent dragged = e;
+                dragged.type = SessionEvent::leftMouseDragged;
+                noteEvent(dragged.type);
+                deliverListen(dragged);
+            }
             noteEvent(e.type);
             deliverListen(e);
         }

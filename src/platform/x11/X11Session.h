@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <map>
+#include <optional>
+#include <utility>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -60,6 +62,7 @@ private:
     void runWatchdog();
     void wakeWatchdog();
     void noteEvent(quint32 type);
+    std::optional<std::pair<int, int>> pointer() const;
 
     X11Input &m_input;
     SessionEventStream &m_rewriting;
@@ -71,11 +74,14 @@ private:
     quint64 m_heldFlags = 0;
     std::map<quint8, quint64> m_heldModifierKeys;
     quint32 m_buttonsDown = 0;
+    std::optional<std::pair<int, int>> m_pressPoint;
+    bool m_draggedSincePress = false;
 
     std::atomic<bool> m_grabHeld{false};
     std::atomic<qint64> m_lastKeyNs{0};
     std::atomic<qint64> m_watchdogNs{10'000'000'000};
     std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_quitting{false};
     int m_wakeFd = -1;
     std::thread m_watchdog;
 };

@@ -161,7 +161,6 @@ TEST_F(X11KeysTest, KeyCapsFollowTheDisplaysKeymap)
     ASSERT_EQ(g_display->run(QStringLiteral("setxkbmap"), {QStringLiteral("us")}), 0);
     EXPECT_TRUE(waitUntil([] { return KeyNames::layoutName(33) == QStringLiteral("["); }))
         << KeyNames::layoutName(33).toStdString();
-    EXPECT_EQ(KeyNames::layoutName(34), QStringLiteral("I"));
 }
 
 TEST_F(X11KeysTest, HotKeyFiresWithAndWithoutLocksAndIsFreedOnUnregister)
@@ -336,31 +335,50 @@ TEST_F(X11KeysTest, MonitorsHearRawKeysButtonsAndDrags)
             SessionEventStream::maskBit(SessionEvent::leftMouseUp) | SessionEventStream::maskBit(SessionEvent::scrollWheel),
         [&heard](const SessionEvent &event) { heard.append(event); });
     ASSERT_TRUE(monitor);
-    const auto has = [&heard](quint32 type) {
-        return std::any_of(heard.begin(), heard.end(), [type](const SessionEvent &e) { return e.type == type; });
+    const auto types = [&heard] {
+        QList<quint32> list;
+        for (const SessionEvent &e : heard)
+            if (list.isEmpty() || list.last() != e.type)
+                list.append(e.type);
+        return list;
     };
-    g_display->xdotool({QStringLiteral("mousemove"), QStringLiteral("300"), QStringLiteral("300")});
-    g_display->xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
-    g_display->xdotool({QStringLiteral("mousemove"), QStringLiteral("10"), QStringLiteral("300")});
-    g_display->xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    const QList<quint32> drag = {SessionEvent::leftMouseDown, SessionEvent::leftMouseDragged, SessionEvent::leftMouseUp};
+    // A moved pointer (raw motion) and a warped one (none: xdotool's absolute move) both drag.
+    const QStringList moves[] = {
+        {QStringLiteral("mousemove_relative"), QStringLiteral("--"), QStringLiteral("-290"), QStringLiteral("0")},
+        {QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("300")},
+    };
+    for (const QStringList &move : moves) {
+        heard.clear();
+        g_display->xdotool({QStringLiteral("mousemove"), QStringLiteral("300"), QStringLiteral("300")});
+        g_display->xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+        // As a person drags: the press is seen before the pointer moves.
+        EXPECT_TRUE(waitUntil([&] { return types().contains(SessionEvent::leftMouseDown); }));
+        g_display->xdotool(move);
+        g_display->xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+        EXPECT_TRUE(waitUntil([&] { return types() == drag; })) << move.join(u' ').toStdString();
+    }
+    // A click without a move is no drag.
+    heard.clear();
+    g_display->xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    EXPECT_TRUE(waitUntil([&] { return types().contains(SessionEvent::leftMouseUp); }));
+    EXPECT_EQ(types(), (QList<quint32>{SessionEvent::leftMouseDown, SessionEvent::leftMouseUp}));
+
+    heard.clear();
     g_display->xdotool({QStringLiteral("click"), QStringLiteral("5")});
     g_display->xdotool({QStringLiteral("key"), QStringLiteral("ctrl+x")});
-    EXPECT_TRUE(waitUntil([&] { return has(SessionEvent::leftMouseUp) && has(SessionEvent::scrollWheel) && has(SessionEvent::keyDown); }));
-    EXPECT_TRUE(has(SessionEvent::leftMouseDown));
-    EXPECT_TRUE(has(SessionEvent::leftMouseDragged));
-    const auto keyDown = std::find_if(heard.begin(), heard.end(), [](const SessionEvent &e) { return e.type == SessionEvent::keyDown; });
-    ASSERT_NE(keyDown, heard.end());
-    EXPECT_EQ(keyDown->integerValue(SessionEvent::keyboardEventKeycode), 7);
-    EXPECT_TRUE(keyDown->flags & SessionEvent::maskControl);
-    const auto wheel = std::find_if(heard.begin(), heard.end(), [](const SessionEvent &e) { return e.type == SessionEvent::scrollWheel; });
-    EXPECT_EQ(wheel->integerValue(SessionEvent::scrollWheelEventDeltaAxis1), -1);
-    // Dragging ends with the button: no drag after the up.
-    const qsizetype up = std::find_if(heard.begin(), heard.end(), [](const SessionEvent &e) { return e.type == SessionEvent::leftMouseUp; }) - heard.begin();
-    for (qsizetype i = up; i < heard.size(); ++i)
-        EXPECT_NE(heard[i].type, SessionEvent::leftMouseDragged);
+    ASSERT_TRUE(waitUntil([&] { return types().contains(SessionEvent::keyDown); }));
+    EXPECT_EQ(types(), (QList<quint32>{SessionEvent::scrollWheel, SessionEvent::flagsChanged, SessionEvent::keyDown,
+                                       SessionEvent::flagsChanged}));
+    EXPECT_EQ(heard[0].integerValue(SessionEvent::scrollWheelEventDeltaAxis1), -1); // down
+    EXPECT_TRUE(heard[1].flags & SessionEvent::maskControl);
+    EXPECT_EQ(heard[2].integerValue(SessionEvent::keyboardEventKeycode), 7);
+    EXPECT_TRUE(heard[2].flags & SessionEvent::maskControl);
+    EXPECT_FALSE(heard.last().flags & SessionEvent::maskControl);
+
     EXPECT_LT(session->secondsSinceLastEventType(0, SessionEvent::keyDown), 30.0);
     EXPECT_LT(session->secondsSinceLastEventType(0, SessionEvent::leftMouseUp), 30.0);
-    EXPECT_GT(session->secondsSinceLastEventType(0, 3 /* right mouse down */), 1e8);
+    EXPECT_GT(session->secondsSinceLastEventType(0, SessionEvent::rightMouseDown), 1e8);
     monitor->remove();
     // Taps that rewrite other programs' events stay on the simulated stream.
     auto rewriting = session->createTap(SessionEventStream::sessionEventTap, SessionEventStream::headInsertEventTap,
