@@ -1,6 +1,6 @@
 # tessaran_folder(<layer-target>): adds this folder's sources to the library of its layer.
 # Engine files at the folder's top go to <layer-target>; files under views/ go to tessaran_ui;
-# platform stand-ins under linux/ and sim/ go with the top. main.cpp is the executables' own.
+# platform stand-ins under linux/, sim/ and x11/ go with the top. main.cpp is the executables' own.
 function(tessaran_folder target)
   file(GLOB top CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
        ${CMAKE_CURRENT_SOURCE_DIR}/linux/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/linux/*.h

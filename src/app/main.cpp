@@ -9,9 +9,8 @@
 #include "files/windows/FilesWindows.h"
 #include "platform/Defaults.h"
 #include "platform/Log.h"
-#include "platform/LaunchArgs.h"
+#include "platform/DesktopChoice.h"
 #include "platform/QuitSignals.h"
-#include "platform/x11/X11InputSession.h"
 #include "platform/views/QtDialogs.h"
 #include "shared/AppIdentity.h"
 #include "app/views/DebugLaunch.h"
@@ -48,10 +47,9 @@ int main(int argc, char **argv)
     QtTurkish::install(app);
     QuitSignals::install();
     Log::setSubsystem(AppIdentity::logSubsystem);
-    // The real keys of an X11 session, before anything registers a shortcut or reads the layout.
-    if (QGuiApplication::platformName() == QLatin1String("xcb") &&
-        LaunchArgs::value(QStringLiteral("--desktop")).value_or(QString()) != QLatin1String("sim"))
-        X11InputSession::install();
+    // The real desktop and its keys when the session has them, before anything registers a
+    // shortcut or reads the layout.
+    DesktopChoice::chooseAtStart();
 
     // Before anything reads a preference: the application object migrates the former
     // preferences, then queues the launch sequence for the first turn of the run loop.

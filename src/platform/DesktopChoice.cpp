@@ -1,0 +1,108 @@
+#include "platform/DesktopChoice.h"
+
+#include "platform/Desktop.h"
+#include "platform/LaunchArgs.h"
+#include "platform/Log.h"
+#include "platform/x11/X11Desktop.h"
+#include "platform/x11/X11InputSession.h"
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+std::optional<DesktopChoice::Result> g_choice;
+// The real desktop lives as long as the process: late users during shutdown still find it.
+X11Desktop *g_real = nullptr;
+
+// Opens the session's desktop, or says why not.
+X11Desktop *openReal(QString *why)
+{
+    if (g_real)
+        return g_real;
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        *why = qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+                   ? QStringLiteral("no display (DISPLAY is not set)")
+                   : QStringLiteral("a Wayland session without an X display (DISPLAY is not set)");
+        return nullptr;
+    }
+    std::unique_ptr<X11Desktop> desktop = X11Desktop::open(why);
+    if (!desktop)
+        return nullptr;
+    g_real = desktop.release();
+    return g_real;
+}
+
+} // namespace
+
+namespace DesktopChoice {
+
+Result chooseAtStart()
+{
+    if (g_choice)
+        return *g_choice;
+    Result result;
+    if (LaunchArgs::value(QStringLiteral("--desktop")) == QLatin1String("sim")) {
+        result.kind = Kind::simulated;
+        result.forced = true;
+        result.reason = QStringLiteral("--desktop sim");
+    } else if (X11Desktop *real = openReal(&result.reason)) {
+        result.kind = Kind::real;
+        Desktop::setShared(real);
+        // Its keys and pointer with it: hot keys, the session's events, key caps.
+        X11InputSession::install();
+        Log::notice(QStringLiteral("desktop"),
+                    QStringLiteral("real X11 desktop on %1, window manager %2")
+                        .arg(qEnvironmentVariable("DISPLAY"), real->windowManagerName()));
+    } else {
+        result.kind = Kind::simulated;
+    }
+    if (result.kind == Kind::simulated)
+        Log::notice(QStringLiteral("desktop"), QStringLiteral("simulated desktop: ") + result.reason);
+    g_choice = result;
+    return result;
+}
+
+Result current()
+{
+    return g_choice.value_or(Result{});
+}
+
+bool showsSimulationNotice()
+{
+    return g_choice && g_choice->kind == Kind::simulated && !g_choice->forced;
+}
+
+int print(std::FILE *out, std::FILE *errors)
+{
+    QString why;
+    X11Desktop *desktop = LaunchArgs::value(QStringLiteral("--desktop")) == QLatin1String("sim") ? nullptr : openReal(&why);
+    if (!desktop) {
+        if (why.isEmpty())
+            why = QStringLiteral("--desktop sim");
+        std::fprintf(errors, "Gerçek masaüstü açılamadı: %s\n", why.toUtf8().constData());
+        return 1;
+    }
+    for (const X11Desktop::Window &w : desktop->windows()) {
+        QString name = desktop->applicationName(w.pid);
+        if (name.isEmpty())
+            name = QStringLiteral("?");
+        // Names and titles are the clients' own text: joined, never used as a format.
+        const QString line = QString::asprintf("0x%08x %d ", w.id, w.pid) + name
+                             + QString::asprintf(" %d,%d %dx%d %d ", w.frame.x(), w.frame.y(), w.frame.width(),
+                                                 w.frame.height(), w.minimized ? 1 : 0)
+                             + w.title + QLatin1Char('\n');
+        const QByteArray bytes = line.toUtf8();
+        std::fputs(bytes.constData(), out);
+    }
+    std::fprintf(out, "etkin: 0x%08x\n", desktop->activeWindow());
+    std::fflush(out);
+    return 0;
+}
+
+void resetForTests()
+{
+    g_choice.reset();
+}
+
+} // namespace DesktopChoice

@@ -1,0 +1,221 @@
+#pragma once
+
+#include "platform/Desktop.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QMargins>
+#include <QRect>
+#include <QSet>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+class ProcFsTable;
+class QSocketNotifier;
+class X11DesktopEntries;
+class XcbConnection;
+
+// The desktop of an X11 session, read from the window manager's published state (EWMH and
+// ICCCM) over a connection of our own. The connection's descriptor wakes the Qt event loop when
+// the server has something to say; nothing polls. What the window manager publishes is read again
+// only after an event said it changed.
+//
+// Window numbers are the X ids of the client windows; frames are outer frames (the window
+// manager's decorations included) in root coordinates, y down. Applications are the processes
+// that own a managed standard window, and this program; an application stays listed until its
+// process ends (its pidfd says so), also after it has closed its last window.
+//
+// Every action first checks that the window is still there, still owned by the process the
+// caller's element was made for, and that this process is still the one that was seen (its start
+// time). Properties a client sets are read bounded: titles, classes, icons and lists.
+class X11Desktop final : public Desktop
+{
+    Q_OBJECT
+
+public:
+    // One client window as the window manager publishes it.
+    struct Window
+    {
+        quint32 id = 0;
+        qint32 pid = 0;        // the owner: the server's answer, else the client's own claim
+        qint32 claimedPid = 0; // _NET_WM_PID; 0 when unset
+        qint32 serverPid = 0;  // the X resource extension's client pid; 0 when unknown
+        QString title;         // at most titleLimit characters, control characters blanked
+        QString instanceName;  // WM_CLASS
+        QString className;
+        QRect frame;           // outer frame, root coordinates
+        QRect client;          // the client area, root coordinates
+        QMargins extents;      // _NET_FRAME_EXTENTS
+        bool minimized = false;
+        bool skipTaskbar = false;
+        bool above = false;
+        bool sticky = false;
+        bool standard = false; // a normal or dialog window shown in the taskbar
+        QString type;          // "normal", "dialog", "utility", "dock", "desktop", …
+        quint32 workspace = 0; // _NET_WM_DESKTOP; 0xFFFFFFFF on all
+        bool deleteProtocol = false;
+        double alpha = 1.0;
+        quint32 transientFor = 0;
+    };
+
+    static constexpr int titleLimit = 1024;
+    static constexpr int iconLimit = 256;
+
+    // Opens the session's desktop: nullptr, with the reason in *why, when no display can be
+    // opened or its window manager does not announce itself as EWMH asks.
+    static std::unique_ptr<X11Desktop> open(QString *why = nullptr, const QByteArray &display = {});
+    ~X11Desktop() override;
+
+    // The windows as last read, front to back (read again when something changed).
+    QList<Window> windows() const;
+    std::optional<Window> windowInfo(quint32 id) const;
+    quint32 activeWindow() const;
+    QString windowManagerName() const { return m_wmName; }
+    // The listed application's name, else the window class of the process's windows.
+    QString applicationName(qint32 pid) const;
+    // The element of a client window; null when there is no such window.
+    AXElement elementOfWindow(quint32 id);
+    // A picture of the window with its frame; null when it cannot be taken (minimised, gone).
+    QImage grabWindow(quint32 id) const;
+    // Reads the connection until the condition holds or the time is up.
+    bool waitFor(const std::function<bool()> &done, int timeoutMs);
+    // The next read asks the server again (for measurements).
+    void invalidate() { m_dirty = true; }
+    bool connectionFailed() const { return m_failed; }
+
+    // --- Desktop ---
+    QList<RunningApplication> runningApplications() const override;
+    std::optional<qint32> frontmostApplicationPid() const override;
+    qint32 ownPid() const override;
+    bool activateApplication(qint32 pid, unsigned options) override;
+    bool hideApplication(qint32 pid) override;
+    bool unhideApplication(qint32 pid) override;
+    bool terminateApplication(qint32 pid) override;
+    std::optional<QString> applicationPath(const QString &bundleID) const override;
+    QImage iconForFile(const QString &path) const override;
+    QImage genericApplicationIcon() const override;
+    QString displayNameAtPath(const QString &path) const override;
+    bool openURL(const QUrl &url) override;
+    QVariant windowList(quint32 options, quint32 relativeToWindow) const override;
+    AXElement createApplicationElement(qint32 pid) override;
+    std::shared_ptr<AXObserver> createObserver(qint32 pid, AXObserver::Callback callback) override;
+    AXError copyElementAtPosition(const QPointF &position, AXElement *element) override;
+    QList<ScreenInfo> screens() const override;
+    std::optional<int> mainScreenIndex() const override;
+    QPointF mouseLocation() const override;
+    bool preflightScreenCaptureAccess() const override { return true; }
+    bool requestScreenCaptureAccess() override { return true; }
+    void requestShareableContent(bool excludeDesktopWindows, bool onScreenWindowsOnly,
+                                 std::function<void(std::optional<ShareableContent>)> completion) override;
+    void captureWindowImage(quint32 windowID, const CaptureConfiguration &configuration,
+                            std::function<void(QImage)> completion) override;
+    void setSymbolicHotKeyEnabled(int hotKey, bool enabled) override;
+    bool isSymbolicHotKeyEnabled(int hotKey) const override;
+    void beep() override;
+
+private:
+    class Backend;
+    class Observer;
+    friend class Backend;
+    friend class Observer;
+    struct Atoms;
+
+    struct App
+    {
+        qint32 pid = 0;
+        quint64 startMicros = 0;
+        quint32 uid = 0;
+        RunningApplication info;
+        QString desktopFile;
+        int pidfd = -1;
+        QSocketNotifier *exitNotifier = nullptr;
+        quint32 focused = 0; // the window last active, or made main
+        bool hidden = false;
+        QList<quint32> hiddenWindows; // minimised by hideApplication, restored by unhide
+        bool announced = false;
+    };
+
+    struct State
+    {
+        std::vector<Window> windows; // front to back
+        quint32 active = 0;
+        quint32 currentDesktop = 0;
+        QRect workArea;
+        QRect root;
+        QList<QRect> struts; // screen edges the docks keep for themselves
+    };
+
+    X11Desktop();
+    bool connectTo(const QByteArray &display, QString *why);
+
+    // Reads what the server has sent and sets the flags below; never calls out.
+    void pump() const;
+    void drainQueued() const;
+    void handleEvent(const void *event) const;
+    // Reads the state again when an event said it changed.
+    void ensureCurrent() const;
+    void refresh();
+    // Tells observers and listeners what changed since they last heard.
+    void announce();
+    void onReadable();
+    void scheduleAnnounce() const;
+
+    const Window *find(quint32 id) const;
+    bool isOnScreen(const Window &w) const;
+    App *app(qint32 pid);
+    const App *app(qint32 pid) const;
+    void addApplication(const Window &window);
+    void applicationEnded(qint32 pid);
+    void fillApplication(App &app, const Window &window) const;
+    RunningApplication ownApplication() const;
+    QImage windowIcon(quint32 id) const;
+    quint32 focusedWindowOf(qint32 pid) const;
+    quint32 frameOf(quint32 id) const;
+    bool canClose(const Window &w) const;
+
+    bool stillSame(quint32 id, qint32 pid);
+    quint32 timestamp();
+    bool activateWindow(quint32 id, qint32 pid);
+    bool setMinimized(quint32 id, qint32 pid, bool minimized, bool wait);
+    bool moveResize(quint32 id, qint32 pid, std::optional<QPoint> position, std::optional<QSize> size);
+    bool closeWindow(quint32 id, qint32 pid);
+
+    void notify(qint32 pid, quint64 registeredOn, quint64 elementNode, const QString &notification);
+
+    std::unique_ptr<XcbConnection> m_x;
+    std::unique_ptr<Atoms> m_atoms;
+    std::unique_ptr<X11DesktopEntries> m_entries;
+    std::unique_ptr<ProcFsTable> m_procs;
+    std::shared_ptr<Backend> m_backend;
+    QSocketNotifier *m_notifier = nullptr;
+    quint32 m_ownWindow = 0; // never mapped; its property changes tell the server's time
+    QString m_wmName;
+    bool m_composite = false;
+    bool m_resExtension = false;
+
+    mutable State m_state;
+    mutable bool m_dirty = true;
+    mutable bool m_structural = false;
+    mutable bool m_announceQueued = false;
+    mutable bool m_failed = false;
+    mutable quint32 m_lastTime = 0;
+    mutable quint32 m_stampSeen = 0;
+    mutable bool m_stampArrived = false;
+    mutable int m_configureCount = 0;
+    mutable QElapsedTimer m_lastConfigure;
+
+    // What listeners last heard.
+    QSet<quint32> m_announcedWindows;
+    QHash<quint32, qint32> m_announcedOwners;
+    quint32 m_announcedActive = 0;
+    std::optional<qint32> m_announcedFrontmost;
+
+    std::map<qint32, App> m_apps;
+    std::vector<Observer *> m_observers;
+    std::set<int> m_disabledSymbolicHotKeys;
+};

@@ -1,0 +1,227 @@
+#include "platform/x11/X11DesktopEntries.h"
+
+#include "platform/IconTheme.h"
+#include "platform/SettingsFile.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QStandardPaths>
+
+namespace {
+
+constexpr qint64 entryLimit = 256 * 1024;
+constexpr int entryCountLimit = 5000;
+
+// The value of a key in the [Desktop Entry] group, escapes undone.
+QString unescape(const QString &value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c != QLatin1Char('\\') || i + 1 == value.size()) {
+            out.append(c);
+            continue;
+        }
+        const QChar next = value.at(++i);
+        switch (next.unicode()) {
+        case 's': out.append(QLatin1Char(' ')); break;
+        case 'n': out.append(QLatin1Char(' ')); break;
+        case 't': out.append(QLatin1Char(' ')); break;
+        case 'r': break;
+        default: out.append(next); break;
+        }
+    }
+    return out;
+}
+
+// The program of an Exec line: its first word, quotes honoured, without the folder.
+QString programOf(const QString &exec)
+{
+    QString word;
+    bool quoted = false;
+    for (const QChar c : exec) {
+        if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+            continue;
+        }
+        if (c == QLatin1Char(' ') && !quoted) {
+            if (!word.isEmpty())
+                break;
+            continue;
+        }
+        word.append(c);
+    }
+    // "env VAR=x program" starts the program after the assignments.
+    if (word == QLatin1String("env")) {
+        const QStringList parts = exec.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (qsizetype i = 1; i < parts.size(); ++i) {
+            if (!parts[i].contains(QLatin1Char('=')))
+                return QFileInfo(parts[i]).fileName();
+        }
+    }
+    return QFileInfo(word).fileName();
+}
+
+} // namespace
+
+X11DesktopEntries::X11DesktopEntries(QStringList folders)
+    : m_folders(folders.isEmpty() ? QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)
+                                  : std::move(folders))
+{
+}
+
+std::optional<X11DesktopEntries::Entry> X11DesktopEntries::parse(const QByteArray &bytes, const QString &id,
+                                                                 const QString &path)
+{
+    Entry entry;
+    entry.id = id;
+    entry.path = path;
+    QString name, nameTr, nameTrTR;
+    bool inGroup = false;
+    bool application = false;
+    for (const QByteArray &rawLine : bytes.split('\n')) {
+        const QString line = QString::fromUtf8(rawLine).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('['))) {
+            inGroup = line == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        if (!inGroup)
+            continue;
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        const QString key = line.left(eq).trimmed();
+        const QString value = unescape(line.mid(eq + 1).trimmed());
+        if (key == QLatin1String("Type"))
+            application = value == QLatin1String("Application");
+        else if (key == QLatin1String("Name"))
+            name = value;
+        else if (key == QLatin1String("Name[tr]"))
+            nameTr = value;
+        else if (key == QLatin1String("Name[tr_TR]"))
+            nameTrTR = value;
+        else if (key == QLatin1String("Icon"))
+            entry.icon = value;
+        else if (key == QLatin1String("Exec"))
+            entry.executable = programOf(value);
+        else if (key == QLatin1String("StartupWMClass"))
+            entry.wmClass = value;
+        else if (key == QLatin1String("Hidden") && value == QLatin1String("true"))
+            return std::nullopt;
+    }
+    entry.name = !nameTrTR.isEmpty() ? nameTrTR : !nameTr.isEmpty() ? nameTr : name;
+    if (!application || entry.name.isEmpty())
+        return std::nullopt;
+    return entry;
+}
+
+void X11DesktopEntries::load() const
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    for (const QString &folder : m_folders) {
+        QDirIterator it(folder, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext() && int(m_entries.size()) < entryCountLimit) {
+            const QString path = it.next();
+            // Ids of entries in subfolders join the folders with "-".
+            QString id = QDir(folder).relativeFilePath(path);
+            id.chop(int(qstrlen(".desktop")));
+            id.replace(QLatin1Char('/'), QLatin1Char('-'));
+            if (m_byId.contains(id.toLower()))
+                continue;
+            const SettingsFile::ReadResult read = SettingsFile::readBounded(path, entryLimit, SettingsFile::Links::follow);
+            if (read.state != SettingsFile::State::read)
+                continue;
+            auto entry = parse(read.bytes, id, path);
+            if (!entry)
+                continue;
+            const int index = int(m_entries.size());
+            m_entries.push_back(*entry);
+            m_byId.insert(id.toLower(), index);
+            m_byPath.insert(path, index);
+            if (!entry->wmClass.isEmpty())
+                m_byClass.insert(entry->wmClass.toLower(), index);
+            if (!entry->executable.isEmpty() && !m_byExecutable.contains(entry->executable))
+                m_byExecutable.insert(entry->executable, index);
+        }
+    }
+}
+
+const X11DesktopEntries::Entry *X11DesktopEntries::match(const QString &className, const QString &instanceName,
+                                                         const QString &executable) const
+{
+    load();
+    for (const QString &key : {className, instanceName}) {
+        if (key.isEmpty())
+            continue;
+        if (const auto it = m_byClass.constFind(key.toLower()); it != m_byClass.constEnd())
+            return &m_entries[size_t(*it)];
+    }
+    for (const QString &key : {className, instanceName}) {
+        if (key.isEmpty())
+            continue;
+        if (const auto it = m_byId.constFind(key.toLower()); it != m_byId.constEnd())
+            return &m_entries[size_t(*it)];
+    }
+    if (!executable.isEmpty()) {
+        if (const auto it = m_byExecutable.constFind(executable); it != m_byExecutable.constEnd())
+            return &m_entries[size_t(*it)];
+    }
+    return nullptr;
+}
+
+const X11DesktopEntries::Entry *X11DesktopEntries::byId(const QString &id) const
+{
+    load();
+    const auto it = m_byId.constFind(id.toLower());
+    return it == m_byId.constEnd() ? nullptr : &m_entries[size_t(*it)];
+}
+
+const X11DesktopEntries::Entry *X11DesktopEntries::byPath(const QString &path) const
+{
+    load();
+    const auto it = m_byPath.constFind(path);
+    return it == m_byPath.constEnd() ? nullptr : &m_entries[size_t(*it)];
+}
+
+QImage X11DesktopEntries::icon(const QString &icon, int pixels)
+{
+    if (icon.isEmpty())
+        return {};
+    QString file;
+    if (QFileInfo(icon).isAbsolute()) {
+        file = icon;
+    } else {
+        QImage themed = IconTheme::image(icon, pixels);
+        if (!themed.isNull())
+            return themed;
+        const QStringList data = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+        for (const QString &folder : data) {
+            file = IconTheme::findFile(folder + QStringLiteral("/icons/hicolor"), icon + QStringLiteral(".png"), pixels);
+            if (!file.isEmpty())
+                break;
+            const QString pixmap = folder + QStringLiteral("/pixmaps/") + icon + QStringLiteral(".png");
+            if (QFileInfo(pixmap).isFile()) {
+                file = pixmap;
+                break;
+            }
+        }
+    }
+    const QFileInfo info(file);
+    if (file.isEmpty() || !info.isFile() || info.size() > 4 * 1024 * 1024)
+        return {};
+    // A picture file may claim any size: it is scaled while it is read.
+    QImageReader reader(file);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > 4096 || size.height() > 4096)
+        return {};
+    if (size.width() > pixels || size.height() > pixels)
+        reader.setScaledSize(size.scaled(pixels, pixels, Qt::KeepAspectRatio));
+    return reader.read();
+}

@@ -1,0 +1,432 @@
+// The real desktop of an X11 session, judged by wmctrl, xdotool, xwininfo and xprop.
+#include "XSession.h"
+
+#include "platform/x11/X11Desktop.h"
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+using XSession::Client;
+
+QRect boundsRect(const QVariant &bounds)
+{
+    const QVariantMap m = bounds.toMap();
+    return QRect(m.value(QStringLiteral("X")).toInt(), m.value(QStringLiteral("Y")).toInt(),
+                 m.value(QStringLiteral("Width")).toInt(), m.value(QStringLiteral("Height")).toInt());
+}
+
+QVariantMap recordOf(const QVariant &list, quint32 id)
+{
+    for (const QVariant &v : list.toList()) {
+        const QVariantMap record = v.toMap();
+        if (record.value(QStringLiteral("kCGWindowNumber")).toUInt() == id)
+            return record;
+    }
+    return {};
+}
+
+class X11DesktopTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TESSARAN_REQUIRE_X11();
+        QString why;
+        desktop = X11Desktop::open(&why);
+        ASSERT_TRUE(desktop) << why.toStdString();
+    }
+
+    // Waits until the desktop lists the window (the window manager has taken it).
+    bool listed(quint32 id)
+    {
+        return XSession::waitUntil([&] { return desktop->windowInfo(id).has_value(); });
+    }
+
+    AXElement element(quint32 id)
+    {
+        EXPECT_TRUE(listed(id));
+        return desktop->elementOfWindow(id);
+    }
+
+    std::unique_ptr<X11Desktop> desktop;
+};
+
+TEST_F(X11DesktopTest, WindowListAgreesWithTheJudges)
+{
+    Client placed({.windowClass = QStringLiteral("Duzenleyici"),
+                   .titles = {QStringLiteral("Rapor — taslak"), QStringLiteral("Ekler")},
+                   .extra = {QStringLiteral("--geometry"), QStringLiteral("500x300+120+90")}});
+    Client pidless({.windowClass = QStringLiteral("Sahipsiz"), .titles = {QStringLiteral("Pidsiz")}, .setPid = false});
+    ASSERT_TRUE(placed.waitReady());
+    ASSERT_TRUE(pidless.waitReady());
+    const QList<quint32> ours{placed.windows()[0], placed.windows()[1], pidless.windows()[0]};
+    for (quint32 id : ours)
+        ASSERT_TRUE(listed(id));
+
+    QList<XSession::WmctrlWindow> judged;
+    ASSERT_TRUE(XSession::waitUntil([&] {
+        judged = XSession::wmctrlWindows();
+        return judged.size() == 3;
+    }));
+    const QVariant list = desktop->windowList(Desktop::listOptionExcludeDesktopElements, 0);
+    ASSERT_EQ(list.toList().size(), 3);
+    for (const XSession::WmctrlWindow &w : judged) {
+        const QVariantMap record = recordOf(list, w.id);
+        ASSERT_FALSE(record.isEmpty()) << w.id;
+        EXPECT_EQ(record.value(QStringLiteral("kCGWindowName")).toString(), w.title);
+        // wmctrl shows _NET_WM_PID; without one the owner comes from the server.
+        const qint64 expectedPid = w.id == pidless.windows()[0] ? pidless.pid() : w.pid;
+        EXPECT_EQ(record.value(QStringLiteral("kCGWindowOwnerPID")).toLongLong(), expectedPid);
+        EXPECT_EQ(boundsRect(record.value(QStringLiteral("kCGWindowBounds"))), XSession::judgedFrame(w.id));
+        EXPECT_EQ(record.value(QStringLiteral("kCGWindowLayer")).toInt(), 0);
+        EXPECT_TRUE(record.value(QStringLiteral("kCGWindowIsOnscreen")).toBool());
+    }
+    // The user's place is kept: the frame's corner is where the client asked.
+    EXPECT_EQ(XSession::judgedFrame(placed.windows()[0]).topLeft(), QPoint(120, 90));
+    // Front to back, as the window manager stacks them.
+    QList<quint32> order;
+    for (const QVariant &v : list.toList())
+        order.append(v.toMap().value(QStringLiteral("kCGWindowNumber")).toUInt());
+    EXPECT_EQ(order, XSession::stackingFrontToBack());
+
+    // One application per process, named after its window class, and this program.
+    QMap<qint32, RunningApplication> apps;
+    for (const RunningApplication &app : desktop->runningApplications())
+        apps.insert(app.pid, app);
+    ASSERT_TRUE(apps.contains(qint32(placed.pid())));
+    ASSERT_TRUE(apps.contains(qint32(pidless.pid())));
+    EXPECT_TRUE(apps.contains(desktop->ownPid()));
+    EXPECT_EQ(apps.value(qint32(placed.pid())).localizedName, QStringLiteral("Duzenleyici"));
+    EXPECT_EQ(apps.value(qint32(placed.pid())).bundleID, QStringLiteral("Duzenleyici"));
+    EXPECT_EQ(apps.size(), 3);
+}
+
+TEST_F(X11DesktopTest, RaiseActivatesAndFocusFollows)
+{
+    Client client({.titles = {QStringLiteral("Arka"), QStringLiteral("Ön")}});
+    ASSERT_TRUE(client.waitReady());
+    const quint32 back = client.windows()[0];
+    const quint32 front = client.windows()[1];
+    ASSERT_TRUE(XSession::waitUntil([&] { return XSession::activeWindow() == front; }));
+    const AXElement backElement = element(back);
+    ASSERT_EQ(backElement.performAction(QStringLiteral("AXRaise")), AXError::Success);
+    EXPECT_TRUE(XSession::waitUntil([&] { return XSession::activeWindow() == back; }));
+    EXPECT_TRUE(XSession::waitUntil([&] { return desktop->activeWindow() == back; }));
+    EXPECT_EQ(desktop->frontmostApplicationPid(), qint32(client.pid()));
+    EXPECT_EQ(XSession::stackingFrontToBack().value(0), back);
+
+    AXElement app = desktop->createApplicationElement(qint32(client.pid()));
+    QVariant focused;
+    ASSERT_EQ(app.copyAttributeValue(QStringLiteral("AXFocusedWindow"), &focused), AXError::Success);
+    EXPECT_EQ(focused.value<AXElement>(), backElement);
+    quint32 number = 0;
+    EXPECT_EQ(focused.value<AXElement>().windowNumber(&number), AXError::Success);
+    EXPECT_EQ(number, back);
+}
+
+TEST_F(X11DesktopTest, SizeAndPositionWritesGiveTheOuterFrameAsked)
+{
+    Client client({.titles = {QStringLiteral("Yaslanacak")}});
+    ASSERT_TRUE(client.waitReady());
+    const AXElement window = element(client.windows()[0]);
+    // As the snapping service writes a frame: size, position, size, position.
+    const QRect asked(0, 0, 960, 1200);
+    for (int i = 0; i < 2; ++i) {
+        window.setAttributeValue(QStringLiteral("AXSize"), QSizeF(asked.size()));
+        window.setAttributeValue(QStringLiteral("AXPosition"), QPointF(asked.topLeft()));
+    }
+    EXPECT_TRUE(XSession::waitUntil([&] { return XSession::judgedFrame(client.windows()[0]) == asked; }))
+        << "judged " << XSession::judgedFrame(client.windows()[0]).width();
+    QVariant position, size;
+    ASSERT_EQ(window.copyAttributeValue(QStringLiteral("AXPosition"), &position), AXError::Success);
+    ASSERT_EQ(window.copyAttributeValue(QStringLiteral("AXSize"), &size), AXError::Success);
+    // Read back at once: the write waited for the window manager.
+    EXPECT_EQ(QRectF(position.toPointF(), size.toSizeF()).toRect(), asked);
+
+    const QRect second(960, 600, 960, 600);
+    window.setAttributeValue(QStringLiteral("AXSize"), QSizeF(second.size()));
+    window.setAttributeValue(QStringLiteral("AXPosition"), QPointF(second.topLeft()));
+    ASSERT_EQ(window.copyAttributeValue(QStringLiteral("AXPosition"), &position), AXError::Success);
+    ASSERT_EQ(window.copyAttributeValue(QStringLiteral("AXSize"), &size), AXError::Success);
+    EXPECT_EQ(QRectF(position.toPointF(), size.toSizeF()).toRect(), second);
+    EXPECT_EQ(XSession::judgedFrame(client.windows()[0]), second);
+}
+
+TEST_F(X11DesktopTest, MinimizeAndRestoreRoundTrip)
+{
+    Client client({.titles = {QStringLiteral("Küçülecek"), QStringLiteral("Diğer")}});
+    ASSERT_TRUE(client.waitReady());
+    const quint32 id = client.windows()[0];
+    const AXElement window = element(id);
+    ASSERT_EQ(window.setAttributeValue(QStringLiteral("AXMinimized"), true), AXError::Success);
+    EXPECT_TRUE(XSession::windowState(id).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")));
+    QVariant minimized;
+    window.copyAttributeValue(QStringLiteral("AXMinimized"), &minimized);
+    EXPECT_TRUE(minimized.toBool());
+    EXPECT_FALSE(recordOf(desktop->windowList(0, 0), id).contains(QStringLiteral("kCGWindowIsOnscreen")));
+    EXPECT_TRUE(recordOf(desktop->windowList(Desktop::listOptionOnScreenOnly, 0), id).isEmpty());
+    // No picture of a minimised window.
+    EXPECT_TRUE(desktop->grabWindow(id).isNull());
+
+    ASSERT_EQ(window.setAttributeValue(QStringLiteral("AXMinimized"), false), AXError::Success);
+    EXPECT_FALSE(XSession::windowState(id).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")));
+    EXPECT_TRUE(XSession::waitUntil([&] { return XSession::activeWindow() == id; }));
+    window.copyAttributeValue(QStringLiteral("AXMinimized"), &minimized);
+    EXPECT_FALSE(minimized.toBool());
+
+    // Hiding the application minimises its windows; unhiding brings back only those.
+    const qint32 pid = qint32(client.pid());
+    ASSERT_TRUE(desktop->hideApplication(pid));
+    EXPECT_TRUE(XSession::waitUntil([&] {
+        return XSession::windowState(client.windows()[0]).contains(QStringLiteral("_NET_WM_STATE_HIDDEN"))
+               && XSession::windowState(client.windows()[1]).contains(QStringLiteral("_NET_WM_STATE_HIDDEN"));
+    }));
+    EXPECT_TRUE(desktop->runningApplication(pid)->hidden);
+    ASSERT_TRUE(desktop->unhideApplication(pid));
+    EXPECT_TRUE(XSession::waitUntil([&] {
+        return !XSession::windowState(client.windows()[0]).contains(QStringLiteral("_NET_WM_STATE_HIDDEN"))
+               && !XSession::windowState(client.windows()[1]).contains(QStringLiteral("_NET_WM_STATE_HIDDEN"));
+    }));
+    EXPECT_FALSE(desktop->runningApplication(pid)->hidden);
+}
+
+TEST_F(X11DesktopTest, CloseButtonEndsTheWindowAndActionsOnAGoneWindowAreRefused)
+{
+    Client client({.titles = {QStringLiteral("Kapanacak"), QStringLiteral("Kalacak")}});
+    ASSERT_TRUE(client.waitReady());
+    const quint32 id = client.windows()[0];
+    const AXElement window = element(id);
+    QVariant button;
+    ASSERT_EQ(window.copyAttributeValue(QStringLiteral("AXCloseButton"), &button), AXError::Success);
+    ASSERT_EQ(button.value<AXElement>().performAction(QStringLiteral("AXPress")), AXError::Success);
+    EXPECT_TRUE(client.waitClosed(id));
+    EXPECT_TRUE(XSession::waitUntil([&] {
+        const auto list = XSession::wmctrlWindows();
+        return std::none_of(list.begin(), list.end(), [&](const auto &w) { return w.id == id; });
+    }));
+    EXPECT_TRUE(client.running()); // closing a window is not quitting
+    // The element now names nothing: no action reaches another window.
+    EXPECT_TRUE(XSession::waitUntil([&] { return !desktop->windowInfo(id); }));
+    EXPECT_EQ(window.performAction(QStringLiteral("AXRaise")), AXError::InvalidUIElement);
+    EXPECT_EQ(window.setAttributeValue(QStringLiteral("AXPosition"), QPointF(0, 0)), AXError::InvalidUIElement);
+    EXPECT_EQ(button.value<AXElement>().performAction(QStringLiteral("AXPress")), AXError::InvalidUIElement);
+    EXPECT_TRUE(desktop->windowInfo(client.windows()[1]).has_value());
+}
+
+TEST_F(X11DesktopTest, ObserversHearCreationDestructionAndFocus)
+{
+    Client client({.titles = {QStringLiteral("Bir")}});
+    ASSERT_TRUE(client.waitReady());
+    const qint32 pid = qint32(client.pid());
+    ASSERT_TRUE(listed(client.windows()[0]));
+    QStringList heard;
+    QList<quint32> about;
+    quint32 idOfClosed = 0; // a destroyed window's element no longer gives its number
+    auto observer = desktop->createObserver(pid, [&](const AXElement &element, const QString &notification) {
+        quint32 number = 0;
+        element.windowNumber(&number);
+        heard.append(notification);
+        about.append(number ? number : idOfClosed);
+    });
+    ASSERT_TRUE(observer);
+    const AXElement app = desktop->createApplicationElement(pid);
+    ASSERT_EQ(observer->addNotification(app, QStringLiteral("AXWindowCreated")), AXError::Success);
+    ASSERT_EQ(observer->addNotification(app, QStringLiteral("AXFocusedWindowChanged")), AXError::Success);
+    const AXElement first = desktop->elementOfWindow(client.windows()[0]);
+    ASSERT_EQ(observer->addNotification(first, QStringLiteral("AXUIElementDestroyed")), AXError::Success);
+    observer->setScheduled(true);
+
+    // What the observer heard about one window.
+    const auto heardAbout = [&](const QString &notification, quint32 id) {
+        for (qsizetype i = 0; i < heard.size(); ++i) {
+            if (heard[i] == notification && about.value(i) == id)
+                return true;
+        }
+        return false;
+    };
+    const quint32 second = client.send(QStringLiteral("open İki"));
+    ASSERT_NE(second, 0u);
+    EXPECT_TRUE(XSession::waitUntil([&] { return heardAbout(QStringLiteral("AXWindowCreated"), second); }));
+    // The new window takes the focus.
+    EXPECT_TRUE(XSession::waitUntil([&] { return heardAbout(QStringLiteral("AXFocusedWindowChanged"), second); }));
+    EXPECT_EQ(std::count_if(heard.begin(), heard.end(), [&](const QString &n) {
+                  return n == QLatin1String("AXWindowCreated") && about.value(&n - heard.data()) == second;
+              }),
+              1);
+
+    XSession::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(client.windows()[0])});
+    EXPECT_TRUE(XSession::waitUntil([&] { return heardAbout(QStringLiteral("AXFocusedWindowChanged"), client.windows()[0]); }));
+
+    idOfClosed = client.windows()[0];
+    client.send(QStringLiteral("close %1").arg(client.windows()[0], 0, 16));
+    EXPECT_TRUE(XSession::waitUntil([&] { return heardAbout(QStringLiteral("AXUIElementDestroyed"), client.windows()[0]); }));
+    EXPECT_EQ(heard.count(QStringLiteral("AXUIElementDestroyed")), 1) << [&] {
+        QString all;
+        for (qsizetype i = 0; i < heard.size(); ++i)
+            all += heard[i] + QLatin1Char(' ') + QString::number(about.value(i), 16) + QLatin1Char(';');
+        return all.toStdString();
+    }();
+
+    // Unscheduled, the observer hears nothing.
+    observer->setScheduled(false);
+    heard.clear();
+    client.send(QStringLiteral("open Üç"));
+    desktop->waitFor([] { return false; }, 300);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(heard.isEmpty());
+}
+
+TEST_F(X11DesktopTest, ApplicationsAreLaunchedActivatedAndTerminatedWithTheirProcess)
+{
+    QList<qint32> launched, activated, terminated;
+    QObject::connect(desktop.get(), &Desktop::applicationLaunched, [&](const RunningApplication &a) { launched.append(a.pid); });
+    QObject::connect(desktop.get(), &Desktop::applicationActivated, [&](const RunningApplication &a) { activated.append(a.pid); });
+    QObject::connect(desktop.get(), &Desktop::applicationTerminated, [&](const RunningApplication &a) { terminated.append(a.pid); });
+
+    auto client = std::make_unique<Client>(Client::Options{.titles = {QStringLiteral("Yeni")}});
+    ASSERT_TRUE(client->waitReady());
+    const qint32 pid = qint32(client->pid());
+    ASSERT_TRUE(XSession::waitUntil([&] { return launched.contains(pid); }));
+    EXPECT_TRUE(XSession::waitUntil([&] { return activated.contains(pid); }));
+    EXPECT_EQ(desktop->frontmostApplicationPid(), pid);
+
+    // Its last window closed, the process still runs: it stays an application.
+    client->send(QStringLiteral("close %1").arg(client->windows()[0], 0, 16));
+    ASSERT_TRUE(client->waitClosed(client->windows()[0]));
+    desktop->waitFor([&] { return !desktop->windowInfo(client->windows()[0]); }, 5000);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(desktop->runningApplication(pid).has_value());
+    EXPECT_FALSE(terminated.contains(pid));
+
+    // Terminating sends SIGTERM to exactly that process.
+    EXPECT_TRUE(desktop->terminateApplication(pid));
+    EXPECT_TRUE(client->waitFinished());
+    EXPECT_TRUE(XSession::waitUntil([&] { return terminated.contains(pid); }));
+    EXPECT_FALSE(desktop->runningApplication(pid).has_value());
+    EXPECT_FALSE(desktop->terminateApplication(pid));
+    EXPECT_FALSE(desktop->terminateApplication(desktop->ownPid()));
+}
+
+// Clients that set what they like: each is read without a crash and within bounds.
+TEST_F(X11DesktopTest, HostileClientsAreReadBounded)
+{
+    struct Case
+    {
+        const char *what;
+        QStringList extra;
+        QString title = QStringLiteral("Başlık");
+    };
+    const QList<Case> cases{
+        {"10 MB title", {QStringLiteral("--long-title"), QString::number(10 * 1024 * 1024)}},
+        {"invalid UTF-8 title", {QStringLiteral("--bad-utf8")}},
+        {"_NET_WM_PID of pid 1", {QStringLiteral("--pid"), QStringLiteral("1")}},
+        {"_NET_WM_PID of no process", {QStringLiteral("--pid"), QStringLiteral("4194000")}},
+        {"huge icon", {QStringLiteral("--icon"), QStringLiteral("1500"), QStringLiteral("1500")}},
+        {"icon claiming more than it holds", {QStringLiteral("--icon-claim"), QStringLiteral("65535"), QStringLiteral("65535")}},
+        {"title in WM_NAME only", {QStringLiteral("--legacy-title")}, QStringLiteral("Eski baslik")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Client client({.windowClass = QStringLiteral("Kotu"), .titles = {c.title}, .extra = c.extra});
+        ASSERT_TRUE(client.waitReady());
+        const quint32 id = client.windows()[0];
+        ASSERT_TRUE(listed(id));
+        const auto w = desktop->windowInfo(id);
+        ASSERT_TRUE(w);
+        EXPECT_LE(w->title.size(), X11Desktop::titleLimit);
+        EXPECT_FALSE(w->title.contains(QChar(0)));
+        // The server says who made the window; a client's claim does not make it another's.
+        EXPECT_EQ(w->pid, qint32(client.pid()));
+        const auto app = desktop->runningApplication(qint32(client.pid()));
+        ASSERT_TRUE(app);
+        EXPECT_LE(app->icon.width(), X11Desktop::iconLimit);
+        EXPECT_LE(app->icon.height(), X11Desktop::iconLimit);
+        EXPECT_FALSE(desktop->runningApplication(1).has_value());
+        EXPECT_FALSE(desktop->terminateApplication(1));
+        if (c.extra.contains(QStringLiteral("--long-title"))) {
+            EXPECT_EQ(w->title.size(), X11Desktop::titleLimit);
+        }
+        if (c.extra.contains(QStringLiteral("--bad-utf8"))) {
+            EXPECT_TRUE(w->title.startsWith(QStringLiteral("Başlık")));
+        }
+        if (c.extra.contains(QStringLiteral("--legacy-title"))) {
+            EXPECT_EQ(w->title, c.title);
+        }
+        if (c.what == QLatin1String("huge icon")) {
+            EXPECT_TRUE(app->icon.isNull());
+        } // nothing that fits: the generic icon stands in
+        if (c.extra.contains(QStringLiteral("--pid"))) {
+            EXPECT_EQ(w->claimedPid, c.extra.value(1).toInt());
+        }
+        client.process().kill();
+        client.waitFinished();
+    }
+}
+
+TEST_F(X11DesktopTest, CoveredWindowsAreCapturedAndTheVisibleFrameLeavesOutDocks)
+{
+    Client painted({.titles = {QStringLiteral("Boyalı")},
+                    .extra = {QStringLiteral("--color"), QStringLiteral("2a7fd4"), QStringLiteral("--geometry"),
+                              QStringLiteral("400x300+100+100")}});
+    ASSERT_TRUE(painted.waitReady());
+    Client cover({.titles = {QStringLiteral("Örten")},
+                  .extra = {QStringLiteral("--color"), QStringLiteral("d42a2a"), QStringLiteral("--geometry"),
+                            QStringLiteral("600x500+50+50")}});
+    ASSERT_TRUE(cover.waitReady());
+    const quint32 id = painted.windows()[0];
+    ASSERT_TRUE(listed(id));
+    ASSERT_TRUE(XSession::waitUntil([&] { return XSession::stackingFrontToBack().value(0) == cover.windows()[0]; }));
+
+    QImage captured;
+    bool done = false;
+    desktop->captureWindowImage(id, CaptureConfiguration{.width = 201, .height = 163},
+                                [&](QImage image) {
+                                    captured = image;
+                                    done = true;
+                                });
+    ASSERT_TRUE(XSession::waitUntil([&] { return done; }));
+    ASSERT_FALSE(captured.isNull());
+    EXPECT_EQ(captured.size(), QSize(201, 163));
+    // The client area under the other window still shows its own colour.
+    EXPECT_EQ(QColor(captured.pixel(100, 100)).name(), QStringLiteral("#2a7fd4"));
+
+    bool contentDone = false;
+    std::optional<ShareableContent> content;
+    desktop->requestShareableContent(true, false, [&](std::optional<ShareableContent> c) {
+        content = c;
+        contentDone = true;
+    });
+    ASSERT_TRUE(XSession::waitUntil([&] { return contentDone; }));
+    ASSERT_TRUE(content);
+    EXPECT_TRUE(std::any_of(content->windows.begin(), content->windows.end(),
+                            [&](const ShareableWindow &w) { return w.windowID == id && w.pid == qint32(painted.pid()); }));
+
+    // One screen, the root's size; a dock keeping 40 pixels at the top shrinks the visible frame.
+    QList<ScreenInfo> screens = desktop->screens();
+    ASSERT_EQ(screens.size(), 1);
+    EXPECT_EQ(screens[0].frame, QRectF(0, 0, 1920, 1200));
+    Client dock({.titles = {QStringLiteral("Panel")},
+                 .extra = {QStringLiteral("--type"), QStringLiteral("dock"), QStringLiteral("--strut-top"),
+                           QStringLiteral("40"), QStringLiteral("--geometry"), QStringLiteral("1920x40+0+0")}});
+    ASSERT_TRUE(dock.waitReady());
+    EXPECT_TRUE(XSession::waitUntil([&] {
+        screens = desktop->screens();
+        return screens.size() == 1 && screens[0].visibleFrame == QRectF(0, 0, 1920, 1160);
+    })) << screens.value(0).visibleFrame.height();
+    // A dock is no application and not a standard window.
+    EXPECT_FALSE(desktop->runningApplication(qint32(dock.pid())).has_value());
+}
+
+TEST(X11DesktopOpenTest, NoDisplayGivesAReason)
+{
+    QString why;
+    EXPECT_FALSE(X11Desktop::open(&why, QByteArrayLiteral(":4094")));
+    EXPECT_FALSE(why.isEmpty());
+}
+
+} // namespace

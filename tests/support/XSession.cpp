@@ -1,0 +1,591 @@
+#include "XSession.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Openbox with no key or mouse bindings, one desktop, new windows focused.
+constexpr const char *openboxConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
+  <placement><policy>Smart</policy></placement>
+  <desktops><number>1</number></desktops>
+  <keyboard></keyboard>
+  <mouse></mouse>
+  <applications></applications>
+</openbox_config>
+)";
+
+struct Session
+{
+    bool tried = false;
+    XSession::State state = XSession::State::Failed;
+    QString failure;
+    QString display;
+    QByteArray folder; // scratch folder of the session (rc file, logs)
+    pid_t server = -1;
+    pid_t windowManager = -1;
+};
+
+Session &session()
+{
+    static Session s;
+    return s;
+}
+
+// Starts a program with its output to a log file; it dies with this process.
+pid_t spawn(const QByteArray &program, const QList<QByteArray> &arguments, const QByteArray &log, int keepFd = -1)
+{
+    std::vector<QByteArray> storage{program};
+    for (const QByteArray &a : arguments)
+        storage.push_back(a);
+    std::vector<char *> argv;
+    for (QByteArray &a : storage)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t parent = ::getpid();
+    const pid_t child = ::fork();
+    if (child != 0)
+        return child;
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent)
+        ::_exit(127);
+    const int out = ::open(log.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (out >= 0) {
+        ::dup2(out, 1);
+        ::dup2(out, 2);
+    }
+    const int devnull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (devnull >= 0)
+        ::dup2(devnull, 0);
+    if (keepFd >= 0)
+        ::fcntl(keepFd, F_SETFD, 0);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+}
+
+void stop(pid_t &pid)
+{
+    if (pid <= 0)
+        return;
+    ::kill(pid, SIGTERM);
+    for (int i = 0; i < 200; ++i) {
+        if (::waitpid(pid, nullptr, WNOHANG) == pid) {
+            pid = -1;
+            return;
+        }
+        ::usleep(10000);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    pid = -1;
+}
+
+void tearDown()
+{
+    Session &s = session();
+    stop(s.windowManager);
+    stop(s.server);
+    if (!s.folder.isEmpty())
+        QDir(QString::fromLocal8Bit(s.folder)).removeRecursively();
+}
+
+QString tail(const QByteArray &path)
+{
+    QFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const qint64 size = file.size();
+    file.seek(std::max<qint64>(0, size - 2000));
+    return QString::fromLocal8Bit(file.readAll()).trimmed();
+}
+
+// Whether a window manager has announced itself as the EWMH asks: the root's check window names
+// itself too.
+bool windowManagerAnnounced(xcb_connection_t *c, xcb_window_t root)
+{
+    auto atomOf = [c](const char *name) {
+        xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(r);
+        return a;
+    };
+    static xcb_atom_t check = XCB_ATOM_NONE;
+    if (check == XCB_ATOM_NONE)
+        check = atomOf("_NET_SUPPORTING_WM_CHECK");
+    auto windowOf = [&](xcb_window_t w) -> xcb_window_t {
+        xcb_get_property_reply_t *r = xcb_get_property_reply(c, xcb_get_property(c, 0, w, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        xcb_window_t value = XCB_WINDOW_NONE;
+        if (r && r->format == 32 && xcb_get_property_value_length(r) >= 4)
+            value = *static_cast<xcb_window_t *>(xcb_get_property_value(r));
+        std::free(r);
+        return value;
+    };
+    const xcb_window_t child = windowOf(root);
+    return child != XCB_WINDOW_NONE && windowOf(child) == child;
+}
+
+bool clientListHolds(xcb_connection_t *c, xcb_window_t root, xcb_window_t window)
+{
+    static xcb_atom_t list = XCB_ATOM_NONE;
+    if (list == XCB_ATOM_NONE) {
+        xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 16, "_NET_CLIENT_LIST"), nullptr);
+        list = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(r);
+    }
+    xcb_get_property_reply_t *r = xcb_get_property_reply(c, xcb_get_property(c, 0, root, list, XCB_ATOM_WINDOW, 0, 4096), nullptr);
+    bool found = false;
+    if (r && r->format == 32) {
+        const auto *ids = static_cast<const xcb_window_t *>(xcb_get_property_value(r));
+        const int count = xcb_get_property_value_length(r) / 4;
+        found = std::find(ids, ids + count, window) != ids + count;
+    }
+    std::free(r);
+    return found;
+}
+
+XSession::State startSession(Session &s)
+{
+    const QString server = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (server.isEmpty()) {
+        s.failure = QStringLiteral("no X server here (Xvfb is not installed; scripts/setup-deps.sh installs it)");
+        return XSession::State::NoDisplayServer;
+    }
+    QByteArray folder = QDir::tempPath().toLocal8Bit() + "/tessaran-x-XXXXXX";
+    if (!::mkdtemp(folder.data())) {
+        s.failure = QStringLiteral("cannot make a scratch folder");
+        return XSession::State::Failed;
+    }
+    s.folder = folder;
+    std::atexit(tearDown);
+
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+        s.failure = QStringLiteral("pipe: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return XSession::State::Failed;
+    }
+    const QByteArray serverLog = folder + "/xvfb.log";
+    s.server = spawn(server.toLocal8Bit(),
+                     {"-displayfd", QByteArray::number(pipeFds[1]), "-screen", "0", "1920x1200x24", "-nolisten", "tcp",
+                      "-noreset"},
+                     serverLog, pipeFds[1]);
+    ::close(pipeFds[1]);
+    QByteArray number;
+    QDeadlineTimer deadline(30000);
+    while (!number.endsWith('\n') && !deadline.hasExpired()) {
+        pollfd pfd{pipeFds[0], POLLIN, 0};
+        if (::poll(&pfd, 1, 200) > 0) {
+            char buffer[32];
+            const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            number.append(buffer, n);
+        }
+        if (::waitpid(s.server, nullptr, WNOHANG) == s.server) {
+            s.server = -1;
+            break;
+        }
+    }
+    ::close(pipeFds[0]);
+    if (number.trimmed().isEmpty()) {
+        s.failure = QStringLiteral("Xvfb did not start: %1").arg(tail(serverLog));
+        return XSession::State::NoDisplayServer;
+    }
+    s.display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+    qputenv("DISPLAY", s.display.toLocal8Bit());
+    std::fprintf(stderr, "XSession: display %s\n", qPrintable(s.display));
+
+    const QByteArray rc = folder + "/rc.xml";
+    QFile rcFile(QString::fromLocal8Bit(rc));
+    if (!rcFile.open(QIODevice::WriteOnly) || rcFile.write(openboxConfig) < 0) {
+        s.failure = QStringLiteral("cannot write the window manager's configuration");
+        return XSession::State::Failed;
+    }
+    rcFile.close();
+    const QString wm = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (wm.isEmpty()) {
+        s.failure = QStringLiteral("openbox is not installed (scripts/setup-deps.sh installs it)");
+        return XSession::State::Failed;
+    }
+    const QByteArray wmLog = folder + "/openbox.log";
+    s.windowManager = spawn(wm.toLocal8Bit(), {"--config-file", rc, "--sm-disable"}, wmLog);
+
+    int screenNumber = 0;
+    xcb_connection_t *c = xcb_connect(s.display.toLocal8Bit().constData(), &screenNumber);
+    if (!c || xcb_connection_has_error(c)) {
+        if (c)
+            xcb_disconnect(c);
+        s.failure = QStringLiteral("cannot connect to %1: %2").arg(s.display, tail(serverLog));
+        return XSession::State::Failed;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    bool announced = false;
+    deadline = QDeadlineTimer(30000);
+    while (!deadline.hasExpired()) {
+        if (windowManagerAnnounced(c, root)) {
+            announced = true;
+            break;
+        }
+        if (::waitpid(s.windowManager, nullptr, WNOHANG) == s.windowManager) {
+            s.windowManager = -1;
+            break;
+        }
+        ::usleep(20000);
+    }
+    // Openbox announces itself before it manages windows, and maps asked for in between are lost:
+    // a probe window, asked again now and then, says when it really manages them.
+    bool managing = false;
+    if (announced) {
+        const xcb_window_t probe = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_map_window(c, probe);
+        xcb_flush(c);
+        QElapsedTimer sinceMap;
+        sinceMap.start();
+        while (!deadline.hasExpired() && !managing) {
+            managing = clientListHolds(c, root, probe);
+            if (!managing && sinceMap.elapsed() > 500) {
+                xcb_unmap_window(c, probe);
+                xcb_map_window(c, probe);
+                xcb_flush(c);
+                sinceMap.restart();
+            }
+            if (!managing)
+                ::usleep(20000);
+        }
+        xcb_destroy_window(c, probe);
+        while (managing && !deadline.hasExpired() && clientListHolds(c, root, probe))
+            ::usleep(20000);
+    }
+    xcb_disconnect(c);
+    if (!announced || !managing) {
+        s.failure = QStringLiteral("openbox did not %1 on %2: %3")
+                        .arg(announced ? QStringLiteral("manage windows") : QStringLiteral("announce itself"), s.display,
+                             tail(wmLog));
+        return XSession::State::Failed;
+    }
+    return XSession::State::Running;
+}
+
+} // namespace
+
+namespace XSession {
+
+State start()
+{
+    Session &s = session();
+    if (!s.tried) {
+        s.tried = true;
+        s.state = startSession(s);
+    }
+    return s.state;
+}
+
+QString failure()
+{
+    return session().failure;
+}
+
+QString display()
+{
+    return session().display;
+}
+
+qint64 windowManagerPid()
+{
+    return session().windowManager;
+}
+
+QByteArray run(const QString &program, const QStringList &arguments, int *status, int timeoutMs)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start(program, arguments);
+    QByteArray out;
+    bool finished = false;
+    if (process.waitForStarted(timeoutMs)) {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!deadline.hasExpired() && out.size() <= 16 * 1024 * 1024) {
+            finished = process.waitForFinished(50);
+            out += process.readAllStandardOutput();
+            if (finished || process.state() == QProcess::NotRunning) {
+                finished = true;
+                break;
+            }
+        }
+        if (!finished) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+        out += process.readAllStandardOutput();
+    }
+    if (status)
+        *status = finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return out;
+}
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (true) {
+        if (done())
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+}
+
+QList<WmctrlWindow> wmctrlWindows()
+{
+    QList<WmctrlWindow> list;
+    const QByteArray out = run(QStringLiteral("wmctrl"), {QStringLiteral("-l"), QStringLiteral("-G"), QStringLiteral("-p")});
+    for (const QByteArray &raw : out.split('\n')) {
+        // 0x00a00003  0 1234   10   20   300  200  host title with spaces
+        const QString line = QString::fromUtf8(raw);
+        const QStringList parts = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (parts.size() < 8)
+            continue;
+        WmctrlWindow w;
+        bool ok = false;
+        w.id = parts[0].toUInt(&ok, 0);
+        if (!ok)
+            continue;
+        w.desktop = parts[1].toInt();
+        w.pid = parts[2].toLongLong();
+        w.x = parts[3].toInt();
+        w.y = parts[4].toInt();
+        w.width = parts[5].toInt();
+        w.height = parts[6].toInt();
+        // The title is everything after the host field, spaces kept.
+        int field = 0;
+        int i = 0;
+        while (i < line.size() && field < 8) {
+            while (i < line.size() && line[i] == QLatin1Char(' '))
+                ++i;
+            if (field == 7)
+                break;
+            while (i < line.size() && line[i] != QLatin1Char(' '))
+                ++i;
+            ++field;
+        }
+        while (i < line.size() && line[i] != QLatin1Char(' '))
+            ++i;
+        w.title = i < line.size() ? line.mid(i + 1) : QString();
+        list.append(w);
+    }
+    return list;
+}
+
+quint32 activeWindow()
+{
+    int status = 0;
+    const QByteArray out = run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}, &status);
+    return status == 0 ? out.trimmed().toUInt() : 0;
+}
+
+namespace {
+
+// The numbers after "Name:" lines of xwininfo, or after "=" of one xprop line.
+int xwininfoValue(const QByteArray &out, const char *label)
+{
+    for (const QByteArray &line : out.split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.startsWith(label))
+            return trimmed.mid(qsizetype(std::strlen(label))).trimmed().toInt();
+    }
+    return 0;
+}
+
+QList<QByteArray> xpropValues(const QByteArray &out)
+{
+    const qsizetype eq = out.indexOf('=');
+    if (eq < 0)
+        return {};
+    QList<QByteArray> values;
+    for (const QByteArray &part : out.mid(eq + 1).split(','))
+        values.append(part.trimmed());
+    return values;
+}
+
+} // namespace
+
+QRect judgedFrame(quint32 window)
+{
+    const QString id = QStringLiteral("0x%1").arg(window, 0, 16);
+    int status = -1;
+    const QByteArray info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}, &status);
+    if (status != 0)
+        return {};
+    const QList<QByteArray> extents =
+        xpropValues(run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")}));
+    const int left = extents.value(0).toInt(), right = extents.value(1).toInt();
+    const int top = extents.value(2).toInt(), bottom = extents.value(3).toInt();
+    const int x = xwininfoValue(info, "Absolute upper-left X:");
+    const int y = xwininfoValue(info, "Absolute upper-left Y:");
+    const int width = xwininfoValue(info, "Width:");
+    const int height = xwininfoValue(info, "Height:");
+    return QRect(x - left, y - top, width + left + right, height + top + bottom);
+}
+
+QStringList windowState(quint32 window)
+{
+    QStringList names;
+    const QByteArray out = run(QStringLiteral("xprop"), {QStringLiteral("-id"), QStringLiteral("0x%1").arg(window, 0, 16),
+                                                          QStringLiteral("_NET_WM_STATE")});
+    for (const QByteArray &value : xpropValues(out)) {
+        if (!value.isEmpty())
+            names.append(QString::fromLatin1(value));
+    }
+    return names;
+}
+
+QList<quint32> stackingFrontToBack()
+{
+    QList<quint32> ids;
+    const QByteArray out = run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    const qsizetype hash = out.indexOf('#');
+    if (hash < 0)
+        return ids;
+    for (const QByteArray &part : out.mid(hash + 1).split(',')) {
+        bool ok = false;
+        const quint32 id = part.trimmed().toUInt(&ok, 0);
+        if (ok)
+            ids.prepend(id);
+    }
+    return ids;
+}
+
+QString clientProgram()
+{
+    return QStringLiteral(TESSARAN_X11_CLIENT);
+}
+
+Client::Client(const Options &options)
+    : m_process(std::make_unique<QProcess>())
+{
+    QStringList arguments{QStringLiteral("--class"), options.windowClass};
+    if (!options.setPid)
+        arguments << QStringLiteral("--no-pid");
+    arguments << options.extra;
+    for (const QString &title : options.titles)
+        arguments << QStringLiteral("--window") << title;
+    m_expected = int(options.titles.size());
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process->start(clientProgram(), arguments);
+}
+
+Client::~Client()
+{
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->kill();
+        m_process->waitForFinished(5000);
+    }
+}
+
+void Client::readLines()
+{
+    m_buffer += m_process->readAllStandardOutput();
+    int end;
+    while ((end = m_buffer.indexOf('\n')) >= 0) {
+        const QByteArray line = m_buffer.left(end).trimmed();
+        m_buffer.remove(0, end + 1);
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() != 2)
+            continue;
+        bool ok = false;
+        const quint32 id = parts[1].toUInt(&ok, 0);
+        if (!ok)
+            continue;
+        if (parts[0] == "window")
+            m_windows.append(id);
+        else if (parts[0] == "closed")
+            m_closed.append(id);
+    }
+}
+
+bool Client::waitReady(int timeoutMs)
+{
+    const bool ready = waitUntil(
+        [this] {
+            m_process->waitForReadyRead(10);
+            readLines();
+            return m_windows.size() >= m_expected || m_process->state() == QProcess::NotRunning;
+        },
+        timeoutMs)
+        && m_windows.size() >= m_expected;
+    if (!ready) {
+        std::fprintf(stderr, "XSession::Client: %lld of %d windows mapped; client %s (exit code %d)\n",
+                     qlonglong(m_windows.size()), m_expected,
+                     m_process->state() == QProcess::NotRunning ? "ended" : "running", m_process->exitCode());
+    }
+    return ready;
+}
+
+qint64 Client::pid() const
+{
+    return m_process->processId();
+}
+
+bool Client::running() const
+{
+    return m_process->state() == QProcess::Running;
+}
+
+quint32 Client::send(const QString &command, int timeoutMs)
+{
+    const qsizetype before = m_windows.size();
+    m_process->write(command.toUtf8() + '\n');
+    m_process->waitForBytesWritten(timeoutMs);
+    if (!command.startsWith(QLatin1String("open ")))
+        return 0;
+    waitUntil(
+        [&] {
+            m_process->waitForReadyRead(10);
+            readLines();
+            return m_windows.size() > before;
+        },
+        timeoutMs);
+    return m_windows.size() > before ? m_windows.last() : 0;
+}
+
+bool Client::waitClosed(quint32 window, int timeoutMs)
+{
+    return waitUntil(
+        [&] {
+            m_process->waitForReadyRead(10);
+            readLines();
+            return m_closed.contains(window) || m_process->state() == QProcess::NotRunning;
+        },
+        timeoutMs);
+}
+
+bool Client::waitFinished(int timeoutMs)
+{
+    return waitUntil([&] { return m_process->state() == QProcess::NotRunning || m_process->waitForFinished(10); },
+                     timeoutMs);
+}
+
+} // namespace XSession

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A private X11 session for one test process: its own Xvfb (display number chosen by the server
+// through -displayfd, so any number of test processes run side by side) and openbox with a minimal
+// configuration that binds no keys (its bindings would take the suite's keys). DISPLAY points at it
+// once started, so every child (clients, wmctrl, xdotool) sees it. Torn down at exit.
+namespace XSession {
+
+enum class State { Running, NoDisplayServer, Failed };
+
+// Starts the session the first time (later calls return the first answer). NoDisplayServer when no
+// X server can be started on this machine; Failed when the server ran but the session could not be
+// set up (no window manager, say): a fault of the rig, not of the machine.
+State start();
+// What went wrong when start() did not give Running.
+QString failure();
+// ":N" of the running session.
+QString display();
+// The openbox process id, for tests that replace or stop it.
+qint64 windowManagerPid();
+
+// Runs a program on the session and returns its standard output (capped); status in *status.
+QByteArray run(const QString &program, const QStringList &arguments, int *status = nullptr, int timeoutMs = 30000);
+// Polls (processing Qt events) until done() holds or the time is up; no fixed sleep stands in for
+// a check.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 20000);
+
+// One line of `wmctrl -l -G -p`.
+struct WmctrlWindow
+{
+    quint32 id = 0;
+    int desktop = 0;
+    qint64 pid = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+    QString title;
+};
+QList<WmctrlWindow> wmctrlWindows();
+// `xdotool getactivewindow`; 0 when none.
+quint32 activeWindow();
+// The outer frame of a client window as the judges see it: xwininfo's absolute place of the
+// client less xprop's _NET_FRAME_EXTENTS. (wmctrl and xdotool report the client's place shifted
+// once more by its offset in the frame.) Invalid when the window is gone.
+QRect judgedFrame(quint32 window);
+// xprop's _NET_WM_STATE of a window, as atom names.
+QStringList windowState(quint32 window);
+// xprop's _NET_CLIENT_LIST_STACKING, front to back.
+QList<quint32> stackingFrontToBack();
+
+// The test client (tests/support/XTestClient.cpp): a process with titled top-level windows of a
+// given class. Standard input takes commands ("open <title>", "close <hex id>", "title <hex id>
+// <title>", "quit"); it prints "window <hex id>" when a window is mapped and "closed <hex id>"
+// when one is gone.
+class Client
+{
+public:
+    struct Options
+    {
+        QString windowClass = QStringLiteral("TessaranTest");
+        QStringList titles{QStringLiteral("Pencere")};
+        bool setPid = true;
+        QStringList extra; // further arguments, see XTestClient.cpp
+    };
+    explicit Client(const Options &options);
+    Client() : Client(Options{}) {}
+    ~Client();
+
+    // Whether every window of the start is mapped (waits for it).
+    bool waitReady(int timeoutMs = 20000);
+    qint64 pid() const;
+    QList<quint32> windows() const { return m_windows; }
+    bool running() const;
+    // Sends a command line and, for "open", waits for the new window; returns it (0 otherwise).
+    quint32 send(const QString &command, int timeoutMs = 20000);
+    bool waitClosed(quint32 window, int timeoutMs = 20000);
+    bool waitFinished(int timeoutMs = 20000);
+    QProcess &process() { return *m_process; }
+
+private:
+    void readLines();
+    std::unique_ptr<QProcess> m_process;
+    QList<quint32> m_windows;
+    QList<quint32> m_closed;
+    int m_expected = 0;
+    QByteArray m_buffer;
+};
+
+QString clientProgram();
+
+} // namespace XSession
+
+// Skips the test when no display server can be started here; fails it when the rig itself broke.
+#define TESSARAN_REQUIRE_X11()                                                                         \
+    do {                                                                                               \
+        const XSession::State xState = XSession::start();                                              \
+        if (xState == XSession::State::NoDisplayServer)                                                \
+            GTEST_SKIP() << XSession::failure().toStdString();                                         \
+        ASSERT_EQ(xState, XSession::State::Running) << XSession::failure().toStdString();              \
+    } while (false)
