@@ -9,6 +9,7 @@
 #include "platform/x11/X11Session.h"
 
 #include <QProcess>
+#include <QThread>
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>

@@ -2,6 +2,9 @@
 // driver) and judged by a second client of the same server.
 #include "X11TestDisplay.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
 #include "app/KeyNames.h"
 #include "platform/EventTaps.h"
 #include "platform/HotKeyRegistrar.h"
