@@ -14,6 +14,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "platform/Defaults.h"
+#include "shared/AppIdentity.h"
+
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -38,8 +41,13 @@ pid_t spawn(const std::vector<QByteArray> &args, const std::vector<QByteArray> &
         argv.push_back(const_cast<char *>(a.constData()));
     argv.push_back(nullptr);
     std::vector<QByteArray> envStore;
-    for (char **e = environ; *e; ++e)
-        envStore.emplace_back(*e);
+    // Ours replace the inherited ones of the same name.
+    for (char **e = environ; *e; ++e) {
+        const QByteArray entry(*e);
+        const QByteArray name = entry.left(entry.indexOf('=') + 1);
+        if (std::none_of(env.begin(), env.end(), [&name](const QByteArray &own) { return own.startsWith(name); }))
+            envStore.push_back(entry);
+    }
     for (const QByteArray &e : env)
         envStore.push_back(e);
     std::vector<char *> envp;
@@ -215,6 +223,11 @@ int main(int argc, char **argv)
         QThread::msleep(20);
     }
 
+    {
+        // The switcher is off until the user switches it on.
+        Defaults prefs(AppIdentity::bundleID(), home.filePath(QStringLiteral("Library/Preferences")));
+        prefs.setValue(QStringLiteral("enabledModules"), QVariantMap{{QStringLiteral("alttab"), true}});
+    }
     const pid_t tessaran = spawn({binary.toLocal8Bit()},
                                  {displayEnv, "HOME=" + home.path().toLocal8Bit(), "QT_QPA_PLATFORM=xcb",
                                   "XDG_CONFIG_HOME=" + home.filePath(QStringLiteral(".config")).toLocal8Bit()});
