@@ -5,8 +5,25 @@
 #include "env/PathAnalysis.h"
 
 #include <QHash>
+#include <algorithm>
+#include <cctype>
 
 namespace {
+
+// The breaks the reader splits lines at, other than the line feed; written escaped so that a
+// value holding one reads back whole.
+bool dotEnvLineBreak(QChar c)
+{
+    switch (c.unicode()) {
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x85:
+    case 0x2028:
+    case 0x2029: return true;
+    default: return false;
+    }
+}
 
 QString dotEnvUnescape(const QString &inner)
 {
@@ -21,12 +38,26 @@ QString dotEnvUnescape(const QString &inner)
         if (++i >= inner.size())
             break; // a trailing backslash is dropped
         const QChar next = inner.at(i);
-        if (next == QLatin1Char('n'))
+        if (next == QLatin1Char('n')) {
             out.append(QLatin1Char('\n'));
-        else if (next == QLatin1Char('t'))
+        } else if (next == QLatin1Char('t')) {
             out.append(QLatin1Char('\t'));
-        else
+        } else if (next == QLatin1Char('r')) {
+            out.append(QLatin1Char('\r'));
+        } else if (next == QLatin1Char('u') && i + 4 < inner.size()) {
+            const QString hex = inner.mid(i + 1, 4);
+            bool ok = std::all_of(hex.cbegin(), hex.cend(),
+                                  [](QChar h) { return h.unicode() < 128 && std::isxdigit(h.unicode()); });
+            const ushort code = ok ? hex.toUShort(&ok, 16) : 0;
+            if (ok && dotEnvLineBreak(QChar(code))) {
+                out.append(QChar(code));
+                i += 4;
+            } else {
+                out.append(next);
+            }
+        } else {
             out.append(next);
+        }
     }
     return out;
 }
@@ -63,11 +94,25 @@ QString dotEnvWrite(const QString &value)
 {
     if (dotEnvBare(value))
         return value;
-    QString escaped = value;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    escaped.replace(QLatin1Char('"'), QStringLiteral("\\\""));
-    escaped.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
-    return QLatin1Char('"') + escaped + QLatin1Char('"');
+    QString escaped;
+    escaped.reserve(value.size() + 2);
+    escaped.append(QLatin1Char('"'));
+    for (QChar c : value) {
+        if (c == QLatin1Char('\\'))
+            escaped.append(QStringLiteral("\\\\"));
+        else if (c == QLatin1Char('"'))
+            escaped.append(QStringLiteral("\\\""));
+        else if (c == QLatin1Char('\n'))
+            escaped.append(QStringLiteral("\\n"));
+        else if (c == QLatin1Char('\r'))
+            escaped.append(QStringLiteral("\\r"));
+        else if (dotEnvLineBreak(c))
+            escaped.append(QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0')));
+        else
+            escaped.append(c);
+    }
+    escaped.append(QLatin1Char('"'));
+    return escaped;
 }
 
 } // namespace

@@ -51,9 +51,18 @@ QString envScriptChopLineFeeds(QString text)
 bool envScriptBlankLine(const QString &line)
 {
     for (QChar c : line)
-        if (c != QLatin1Char(' ') && c != QLatin1Char('\t'))
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\r'))
             return false;
     return true;
+}
+
+// A line as the marker test sees it: a CR left by CRLF line ends, blanks and tabs do not count.
+QString envScriptMarkerText(const QString &line)
+{
+    QString text = line;
+    if (text.endsWith(QLatin1Char('\r')))
+        text.chop(1);
+    return PathAnalysis::trimBlanksAndTabs(text);
 }
 
 } // namespace
@@ -97,14 +106,37 @@ QString envSh(const EnvConfig &config)
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
+BlockState blockState(const QString &profile)
+{
+    qsizetype begins = 0;
+    qsizetype ends = 0;
+    bool endFirst = false;
+    for (const QString &line : profile.split(QLatin1Char('\n'))) {
+        const QString text = envScriptMarkerText(line);
+        if (text == beginMarker) {
+            ++begins;
+        } else if (text == endMarker) {
+            if (begins == 0)
+                endFirst = true;
+            ++ends;
+        }
+    }
+    if (begins == 0 && ends == 0)
+        return BlockState::none;
+    return begins == 1 && ends == 1 && !endFirst ? BlockState::wellFormed : BlockState::broken;
+}
+
 bool hasBlock(const QString &profile)
 {
-    return profile.contains(beginMarker) && profile.contains(endMarker);
+    return blockState(profile) == BlockState::wellFormed;
 }
 
 QString withBlock(const QString &profile)
 {
-    if (hasBlock(profile))
+    const BlockState state = blockState(profile);
+    if (state == BlockState::broken)
+        return profile;
+    if (state == BlockState::wellFormed)
         return envScriptChopLineFeeds(withoutBlock(profile)) + QStringLiteral("\n\n") + block() +
                QLatin1Char('\n');
     if (profile.isEmpty())
@@ -114,10 +146,12 @@ QString withBlock(const QString &profile)
 
 QString withoutBlock(const QString &profile)
 {
+    if (blockState(profile) != BlockState::wellFormed)
+        return profile;
     QStringList kept;
     bool inside = false;
     for (const QString &line : profile.split(QLatin1Char('\n'))) {
-        const QString trimmed = PathAnalysis::trimBlanksAndTabs(line);
+        const QString trimmed = envScriptMarkerText(line);
         if (trimmed == beginMarker) {
             if (!kept.isEmpty() && envScriptBlankLine(kept.last()))
                 kept.removeLast();

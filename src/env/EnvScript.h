@@ -28,6 +28,18 @@ QString block();
 
 QString envSh(const EnvConfig &config);
 
+// The markers count only as whole lines (blanks, tabs and a CR at the line's end aside). A block
+// is well formed when the text holds exactly one begin line and one end line, in that order;
+// anything else is broken, and the two transforms below hand a broken text back unchanged, since
+// cutting at a lone or misplaced marker would drop the user's own lines.
+enum class BlockState
+{
+    none,
+    wellFormed,
+    broken,
+};
+BlockState blockState(const QString &profile);
+
 bool hasBlock(const QString &profile);
 QString withBlock(const QString &profile);
 QString withoutBlock(const QString &profile);

@@ -13,7 +13,9 @@
 #include "platform/LaunchArgs.h"
 #include "platform/PrivilegedRunner.h"
 #include "platform/Process.h"
+#include "platform/Log.h"
 #include "platform/ToolPaths.h"
+#include "shared/FileErrorText.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,6 +43,7 @@ struct EnvFileRead
     } outcome = Outcome::ok;
     QByteArray bytes;
     QString reason;
+    int code = 0; // errno when failed
 };
 
 EnvFileRead envReadFile(const QString &path)
@@ -50,7 +53,8 @@ EnvFileRead envReadFile(const QString &path)
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         result.outcome = errno == ENOENT ? EnvFileRead::Outcome::missing : EnvFileRead::Outcome::failed;
-        result.reason = FileSystem::errorText(errno);
+        result.code = errno;
+        result.reason = FileErrorText::posix(errno);
         return result;
     }
     char chunk[65536];
@@ -64,7 +68,8 @@ EnvFileRead envReadFile(const QString &path)
             continue;
         if (n < 0) {
             result.outcome = EnvFileRead::Outcome::failed;
-            result.reason = FileSystem::errorText(errno);
+            result.code = errno;
+            result.reason = FileErrorText::posix(errno);
         }
         break;
     }
@@ -151,7 +156,8 @@ EnvCapture envCaptureLoginShell(const QString &home, bool dryRun, double limit)
     QString why;
     std::unique_ptr<Process> shell = Process::spawn(launch, &why);
     if (!shell) {
-        capture.error = why;
+        // The reason comes from strerror; the user gets our own sentence.
+        capture.error = QStringLiteral("Kabuk başlatılamadı.");
         return capture;
     }
     std::mutex lock;
@@ -261,7 +267,7 @@ bool EnvStore::moveUnreadableConfigAside()
     if (auto err = FileSystem::renameNoReplace(m_paths.configFile(), aside)) {
         // Already gone (moved or deleted by hand): nothing left to protect.
         if (err->code != ENOENT) {
-            setMessage(QStringLiteral("Kaydedilemedi: ") + err->message);
+            setMessage(QStringLiteral("Kaydedilemedi: ") + FileErrorText::posix(err->code));
             return false;
         }
     }
@@ -277,7 +283,7 @@ bool EnvStore::save()
         return false;
     };
     if (auto err = FileSystem::makePath(m_paths.configDir(), 0700))
-        return fail(err->message);
+        return fail(FileErrorText::posix(err->code, m_paths.configDir()));
     std::optional<QString> asideNote;
     if (m_configUnreadable) {
         if (!moveUnreadableConfigAside())
@@ -285,9 +291,9 @@ bool EnvStore::save()
         asideNote = m_message;
     }
     if (auto err = FileSystem::atomicWrite(m_paths.configFile(), m_config.toJson(), 0600))
-        return fail(err->message);
+        return fail(FileErrorText::posix(err->code));
     if (auto err = FileSystem::atomicWrite(m_paths.scriptFile(), EnvScript::envSh(m_config).toUtf8(), 0600))
-        return fail(err->message);
+        return fail(FileErrorText::posix(err->code));
     if (m_config.launchAgent && m_agentInstalled) {
         if (auto err = writeAgent()) {
             fail(*err);
@@ -309,37 +315,67 @@ void EnvStore::refresh()
 void EnvStore::linkToShell()
 {
     save();
+    // Each profile's outcome is kept: a refusal for one must not be hidden by the next one's
+    // success.
+    QStringList notes;
+    if (m_message)
+        notes.append(*m_message);
     QStringList targets{m_paths.zprofile()};
     if (m_config.bash)
         targets.append(m_paths.bashProfile());
-    for (const QString &target : targets)
+    for (const QString &target : targets) {
+        m_message.reset();
         rewriteProfile(target, EnvScript::withBlock);
+        if (m_message)
+            notes.append(*m_message);
+    }
     if (m_config.launchAgent) {
         if (auto err = writeAgent())
-            setMessage(QStringLiteral("LaunchAgent yazılamadı: ") + *err);
+            notes.append(QStringLiteral("LaunchAgent yazılamadı: ") + *err);
     }
+    m_message = notes.isEmpty() ? std::nullopt : std::optional(notes.join(QLatin1Char(' ')));
     refresh();
 }
 
 void EnvStore::unlinkFromShell()
 {
+    QStringList notes;
     for (const QString &target : {m_paths.zprofile(), m_paths.bashProfile()}) {
-        if (EnvScript::hasBlock(envReadTextLeniently(target)))
-            rewriteProfile(target, EnvScript::withoutBlock);
+        // A broken block is not "linked", but unlinking must still say why it left the file alone.
+        if (EnvScript::blockState(envReadTextLeniently(target)) == EnvScript::BlockState::none)
+            continue;
+        m_message.reset();
+        rewriteProfile(target, EnvScript::withoutBlock);
+        if (m_message)
+            notes.append(*m_message);
     }
+    if (!notes.isEmpty())
+        m_message = notes.join(QLatin1Char(' '));
     refresh();
 }
 
-void EnvStore::rewriteProfile(const QString &path, const std::function<QString(const QString &)> &transform)
+bool EnvStore::rewriteProfile(const QString &path, const std::function<QString(const QString &)> &transform)
 {
     const QString name = QFileInfo(path).fileName();
-    auto fail = [&](const QString &why) { setMessage(name + QStringLiteral(" yazılamadı: ") + why); };
+    auto fail = [&](const QString &why) {
+        setMessage(name + QStringLiteral(" yazılamadı: ") + why);
+        return false;
+    };
+    auto refuse = [&](const QString &why) {
+        const QString text = QStringLiteral("“") + name + QStringLiteral("” ") + why;
+        Log::notice(QStringLiteral("env"), text + QStringLiteral(" (") + path + QLatin1Char(')'));
+        setMessage(text);
+        return false;
+    };
 
     // A profile kept as a link (dotfile managers do this) is rewritten where it points, so the
-    // link survives; the backup still goes beside the profile.
+    // link survives; the backup still goes beside the profile. A link to nothing (dotfiles not
+    // checked out yet) is left as it is: writing would put a plain file in its place.
     QString target = path;
     const QFileInfo info(path);
-    if (info.isSymLink() && info.exists())
+    if (info.isSymLink() && !info.exists())
+        return refuse(QStringLiteral("bir bağlantı ama gösterdiği dosya yok; dosya değiştirilmedi."));
+    if (info.isSymLink())
         target = info.canonicalFilePath();
 
     // Only a missing profile counts as empty: rewriting one we could not read would leave the
@@ -354,33 +390,44 @@ void EnvStore::rewriteProfile(const QString &path, const std::function<QString(c
         if (decoder.hasError())
             return fail(QStringLiteral("dosya UTF-8 değil"));
     }
+    if (EnvScript::blockState(text) == EnvScript::BlockState::broken)
+        return refuse(QStringLiteral("içindeki işaretler bozuk; dosya değiştirilmedi."));
     const QString next = transform(text);
     if (next == text)
-        return;
+        return true;
     int mode = 0644;
+    bool inPlace = false;
     if (read.outcome == EnvFileRead::Outcome::ok) {
         struct stat st;
-        if (::stat(QFile::encodeName(target).constData(), &st) == 0)
+        if (::stat(QFile::encodeName(target).constData(), &st) == 0) {
             mode = st.st_mode & 07777;
+            // The user made it read-only; a rename would go around that.
+            if (!(st.st_mode & S_IWUSR) || ::access(QFile::encodeName(target).constData(), W_OK) != 0)
+                return refuse(QStringLiteral("salt okunur; dosya değiştirilmedi."));
+            // A rename would leave the other names of a hard-linked file with the old text.
+            inPlace = st.st_nlink > 1;
+        }
         const QString backup = envFolderOf(path) + QLatin1Char('/') + EnvScript::backupName(name, m_clock());
         if (auto err = FileSystem::copyItem(target, backup))
-            return fail(err->message);
+            return fail(FileErrorText::posix(err->code));
     }
-    if (auto err = FileSystem::atomicWrite(target, next.toUtf8(), mode))
-        return fail(err->message);
+    const QByteArray bytes = next.toUtf8();
+    if (auto err = inPlace ? FileSystem::writeInPlace(target, bytes) : FileSystem::atomicWrite(target, bytes, mode))
+        return fail(FileErrorText::posix(err->code));
     setMessage(name + QStringLiteral(" güncellendi (yedek alındı)."));
+    return true;
 }
 
 std::optional<QString> EnvStore::writeAgent()
 {
     if (auto err = FileSystem::makePath(envFolderOf(m_paths.agentPlist())))
-        return err->message;
+        return FileErrorText::posix(err->code, envFolderOf(m_paths.agentPlist()));
     const std::optional<QByteArray> bytes = EnvScript::launchAgentPlist(m_config, homePath());
     // An empty agent would replace a working one with nothing launchd can load.
     if (!bytes || bytes->isEmpty())
         return QStringLiteral("özellik listesi üretilemedi (bir değer XML'e yazılamıyor)");
     if (auto err = FileSystem::atomicWrite(m_paths.agentPlist(), *bytes, 0600))
-        return err->message;
+        return FileErrorText::posix(err->code);
     return std::nullopt;
 }
 
@@ -392,7 +439,7 @@ void EnvStore::setLaunchAgent(bool on)
         error = writeAgent();
     } else if (FileSystem::exists(m_paths.agentPlist())) {
         if (::unlink(QFile::encodeName(m_paths.agentPlist()).constData()) != 0)
-            error = FileSystem::errorText(errno);
+            error = FileErrorText::posix(errno);
     }
     if (error)
         setMessage(QStringLiteral("LaunchAgent yazılamadı: ") + *error);
@@ -412,7 +459,7 @@ void EnvStore::migrateLegacyAgent()
             return fail(*err);
     }
     if (::unlink(QFile::encodeName(legacy).constData()) != 0)
-        return fail(FileSystem::errorText(errno));
+        return fail(FileErrorText::posix(errno));
     const EnvScript::Command bootout{QStringLiteral("/bin/launchctl"), QStringLiteral("bootout"),
                                      QStringLiteral("gui/%1/").arg(::getuid()) +
                                          EnvScript::legacyAgentLabel()};
@@ -574,7 +621,7 @@ void EnvStore::exportDotEnv()
         return;
     // The same values as env.json, so the same care: atomic and private.
     if (auto err = FileSystem::atomicWrite(*path, DotEnv::emit(m_config).toUtf8(), 0600))
-        return setMessage(QStringLiteral("Yazılamadı: ") + err->message);
+        return setMessage(QStringLiteral("Yazılamadı: ") + FileErrorText::posix(err->code, *path));
     setMessage(QFileInfo(*path).fileName() + QStringLiteral(" yazıldı."));
 }
 

@@ -70,7 +70,8 @@ public:
 
     void linkToShell();
     void unlinkFromShell();
-    void rewriteProfile(const QString &path, const std::function<QString(const QString &)> &transform);
+    // False when the file was left alone for a reason now in `message`.
+    bool rewriteProfile(const QString &path, const std::function<QString(const QString &)> &transform);
     // Writes the LaunchAgent property list; the error text, or nullopt on success.
     std::optional<QString> writeAgent();
     void setLaunchAgent(bool on);

@@ -164,6 +164,31 @@ std::optional<Error> atomicWrite(const QString &path, const QByteArray &bytes, i
     return std::nullopt;
 }
 
+std::optional<Error> writeInPlace(const QString &path, const QByteArray &bytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errnoError(errno);
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        const int code = errno;
+        ::close(fd);
+        return errnoError(code);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return errnoError(EINVAL);
+    }
+    if (!writeFully(fd, bytes) || ::ftruncate(fd, bytes.size()) != 0 || ::fsync(fd) != 0) {
+        const int code = errno;
+        ::close(fd);
+        return errnoError(code);
+    }
+    if (::close(fd) != 0)
+        return errnoError(errno);
+    return std::nullopt;
+}
+
 std::optional<Error> createExclusive(const QString &path, const QByteArray &bytes, int mode)
 {
     const QByteArray name = QFile::encodeName(path);

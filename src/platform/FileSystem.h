@@ -43,6 +43,11 @@ struct Error
 // fsyncs it and renames it over `path`. On failure the old file is untouched.
 std::optional<Error> atomicWrite(const QString &path, const QByteArray &bytes, int mode = 0644);
 
+// Writes over the file's own bytes (truncating to the new length) and fsyncs, keeping its inode:
+// the way to change a file that has other hard links, which a rename would leave behind. Not
+// atomic; the caller keeps a copy first. A link at the last component is not followed.
+std::optional<Error> writeInPlace(const QString &path, const QByteArray &bytes);
+
 // Creates `path` only if nothing is there (O_EXCL); EEXIST when taken.
 std::optional<Error> createExclusive(const QString &path, const QByteArray &bytes, int mode = 0644);
 

@@ -100,10 +100,14 @@ std::optional<Match> match(const QString &entry, const std::optional<QString> &b
             return std::nullopt;
         if (key == id)
             return Match{true, QStringLiteral("bundle id")};
-        if (key.startsWith(idDot))
+        // "com" as an identifier would claim every "com.*" entry: only a real reverse-DNS name
+        // (two parts at least, none empty) stands for the entries under it.
+        const QStringList parts = id.split(QLatin1Char('.'));
+        const bool specific = parts.size() >= 2 && !parts.contains(QString());
+        if (specific && key.startsWith(idDot))
             return Match{true, QStringLiteral("bundle id öneki")};
         if (groupContainers) {
-            if (key == QLatin1String("group.") + id || key.endsWith(QLatin1Char('.') + id))
+            if (key == QLatin1String("group.") + id || (specific && key.endsWith(QLatin1Char('.') + id)))
                 return Match{true, QStringLiteral("grup kimliği")};
             const QString team = teamID.value_or(QString()).toLower();
             if (!team.isEmpty() && key.startsWith(team + QLatin1Char('.')))

@@ -18,5 +18,8 @@ EnvConfig applying(const std::optional<SdkInstall> &install, SdkLanguage lang,
 // Shown and copied, never run; names and versions are quoted as one shell word each.
 std::optional<QString> command(const SdkInstall &install);
 std::pair<QString, QString> versionFile(const SdkInstall &install);
+// An existing global.json with only "sdk"."version" set to `version` (the member added when
+// missing); every other byte stays where it was. Nullopt when the text is not a JSON object.
+std::optional<QByteArray> withSdkVersion(const QByteArray &document, const QString &version);
 
 } // namespace SdkDefault

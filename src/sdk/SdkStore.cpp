@@ -6,15 +6,19 @@
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
+#include "platform/SettingsFile.h"
 #include "platform/ToolPaths.h"
 #include "sdk/SdkDefault.h"
 #include "sdk/SdkScan.h"
+#include "shared/FileErrorText.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
 #include <mutex>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -220,8 +224,28 @@ void SdkStore::writeVersionFile(const SdkInstall &install, const QString &folder
 {
     const auto [name, text] = SdkDefault::versionFile(install);
     const QString path = QDir(folder).filePath(name);
-    if (const auto failure = FileSystem::atomicWrite(path, text.toUtf8()))
-        setMessage(name + QStringLiteral(" yazılamadı: ") + failure->message);
+    QByteArray bytes = text.toUtf8();
+    int mode = 0644;
+    // A global.json holds more than the version (roll-forward rules, other tools' settings):
+    // only "sdk"."version" changes, and a file that is not JSON is left alone.
+    if (install.lang == SdkLanguage::dotnet) {
+        const SettingsFile::ReadResult read =
+            SettingsFile::readBounded(path, SettingsFile::settingsLimit, SettingsFile::Links::follow);
+        const QString quoted = QStringLiteral("“") + name + QStringLiteral("” ");
+        if (read.state == SettingsFile::State::damaged)
+            return setMessage(quoted + QStringLiteral("okunamadı; dosya değiştirilmedi."));
+        if (read.state == SettingsFile::State::read) {
+            const std::optional<QByteArray> edited = SdkDefault::withSdkVersion(read.bytes, install.version);
+            if (!edited)
+                return setMessage(quoted + QStringLiteral("geçerli bir JSON belgesi değil; dosya değiştirilmedi."));
+            bytes = *edited;
+            struct stat st;
+            if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+                mode = int(st.st_mode & 07777);
+        }
+    }
+    if (const auto failure = FileSystem::atomicWrite(path, bytes, mode))
+        setMessage(name + QStringLiteral(" yazılamadı: ") + FileErrorText::posix(failure->code, folder));
     else
         setMessage(FileSystem::abbreviateHome(path, m_env.homePath()) + QStringLiteral(" yazıldı (") +
                    install.version + QStringLiteral(")."));

@@ -2,6 +2,7 @@
 
 #include "files/engine/TurkishText.h"
 #include "platform/FileSystem.h"
+#include "taskmanager/StartupRules.h"
 
 #include <algorithm>
 
@@ -243,9 +244,18 @@ QString StartupRows::settingsHelp(const StartupItem &item)
     return StartupScopes::title(item.scope) + QStringLiteral(" — Sistem Ayarları › Oturum Açma Öğeleri");
 }
 
+QString StartupRows::stateCellText(const StartupItem &item)
+{
+    if (item.scope != StartupScope::legacyLoginItem && !StartupCommands::labelUsable(item.label))
+        return StartupCommands::invalidLabelText;
+    return StartupStates::rawValue(item.state);
+}
+
 QStringList StartupRows::detailParts(const StartupItem &item)
 {
     QStringList parts{StartupScopes::title(item.scope)};
+    if (item.scope != StartupScope::legacyLoginItem && !StartupCommands::labelUsable(item.label))
+        parts << StartupCommands::invalidLabelText;
     if (!item.schedule.isEmpty())
         parts << QStringLiteral("Çalışma: ") + item.schedule;
     if (item.pid > 0)

@@ -89,14 +89,32 @@ const QString launchctl = QStringLiteral("/bin/launchctl");
 
 } // namespace
 
+const QString invalidLabelText = QStringLiteral("Geçersiz etiket.");
+
+bool labelUsable(const QString &label)
+{
+    if (label.isEmpty())
+        return false;
+    for (QChar c : label) {
+        const QChar::Category kind = c.category();
+        if (c == u'/' || c.isSpace() || kind == QChar::Other_Control || kind == QChar::Other_Format)
+            return false;
+    }
+    return true;
+}
+
 QList<CommandLine> disable(const QString &label, quint32 uid)
 {
+    if (!labelUsable(label))
+        return {};
     return {{launchctl, QStringLiteral("disable"), target(label, uid)},
             {launchctl, QStringLiteral("bootout"), target(label, uid)}};
 }
 
 QList<CommandLine> enable(const QString &label, const QString &plistPath, quint32 uid)
 {
+    if (!labelUsable(label))
+        return {};
     return {{launchctl, QStringLiteral("enable"), target(label, uid)},
             {launchctl, QStringLiteral("bootstrap"), guiDomain(uid), plistPath}};
 }

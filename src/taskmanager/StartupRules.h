@@ -32,6 +32,12 @@ namespace StartupCommands {
 
 using CommandLine = QStringList;
 
+// A label that can stand as the last part of a launchd target: not empty, and no "/", white space
+// or control character, so that it can name no other domain or service ("gui/501/a/../../x").
+bool labelUsable(const QString &label);
+extern const QString invalidLabelText; // "Geçersiz etiket."
+
+// Nothing for a label that labelUsable refuses.
 QList<CommandLine> disable(const QString &label, quint32 uid);
 QList<CommandLine> enable(const QString &label, const QString &plistPath, quint32 uid);
 // One line per command, "launchctl" then the shell-quoted words; no final line feed.

@@ -274,7 +274,7 @@ QImage StartupStore::icon(const StartupItem &item)
 
 bool StartupStore::canToggle(const StartupItem &item) const
 {
-    if (item.scope != StartupScope::userAgent || !item.plistPath)
+    if (item.scope != StartupScope::userAgent || !item.plistPath || !StartupCommands::labelUsable(item.label))
         return false;
     return !safeMode() || item.label.startsWith(testPrefix());
 }
@@ -291,7 +291,9 @@ QList<StartupCommands::CommandLine> StartupStore::commands(const StartupItem &it
 void StartupStore::toggle(const StartupItem &item, bool enable, Completion completion)
 {
     if (!canToggle(item)) {
-        setMessage(QStringLiteral("Bu öğe Tessaran'ten değiştirilemez; Oturum Açma Öğeleri ayarını kullanın."));
+        setMessage(!StartupCommands::labelUsable(item.label)
+                       ? StartupCommands::invalidLabelText
+                       : QStringLiteral("Bu öğe Tessaran'ten değiştirilemez; Oturum Açma Öğeleri ayarını kullanın."));
         if (completion)
             completion(false);
         return;

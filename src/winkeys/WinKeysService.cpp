@@ -11,6 +11,7 @@
 #include "platform/SystemSettings.h"
 #include "platform/Trash.h"
 #include "platform/Workspace.h"
+#include "shared/FileErrorText.h"
 #include "winkeys/WinLayoutBundle.h"
 #include "winkeys/WinLayoutIcon.h"
 #include "winkeys/WinScanMap.h"
@@ -209,7 +210,8 @@ void WinKeysService::install()
     const auto icns = WinLayoutIcon::renderICNS();
     const QList<WinLayoutID> all(WinLayouts::allCases.begin(), WinLayouts::allCases.end());
     if (const auto failure = WinLayoutBundle::write(m_folder, all, m_build, icns, appVersion())) {
-        m_lastError = QStringLiteral("Kurulamadı: ") + failure->message;
+        m_lastError = QStringLiteral("Kurulamadı: ") +
+                      FileErrorText::posix(failure->code, WinLayoutBundle::url(m_folder));
     } else if (!m_debugFolder) {
         InputSources::registerBundle(WinLayoutBundle::url(m_folder));
         for (WinLayoutID id : WinLayouts::allCases)
@@ -231,7 +233,8 @@ void WinKeysService::uninstall()
     const auto failure = WinLayoutBundle::remove(
         m_folder, [](const QString &path) { return FileSystem::moveToTrash(path).error; });
     if (failure)
-        m_lastError = QStringLiteral("Kaldırılamadı: ") + failure->message;
+        m_lastError = QStringLiteral("Kaldırılamadı: ") +
+                      FileErrorText::posix(failure->code, WinLayoutBundle::url(m_folder));
     refresh();
 }
 

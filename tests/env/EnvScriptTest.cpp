@@ -66,13 +66,14 @@ TEST(EnvScriptText, ProfileBlockInsertionAndRemoval)
          QStringLiteral("x\n\n") + block + QLatin1Char('\n'), QStringLiteral("x\n")},
         {QStringLiteral("block only"), block + QLatin1Char('\n'),
          QStringLiteral("\n\n") + block + QLatin1Char('\n'), QString()},
-        {QStringLiteral("indented markers, two blocks"),
+        {QStringLiteral("indented markers"),
          QStringLiteral("a\n  ") + EnvScript::beginMarker + QStringLiteral("\nold\n") + EnvScript::endMarker +
-             QStringLiteral("\t\nb\n \n") + block,
-         QStringLiteral("a\nb\n\n") + block + QLatin1Char('\n'), QStringLiteral("a\nb")},
-        {QStringLiteral("lone end marker stays"), QStringLiteral("a\n") + EnvScript::endMarker,
-         QStringLiteral("a\n") + EnvScript::endMarker + QStringLiteral("\n\n") + block + QLatin1Char('\n'),
-         QStringLiteral("a\n") + EnvScript::endMarker},
+             QStringLiteral("\t\nb\n"),
+         QStringLiteral("a\nb\n\n") + block + QLatin1Char('\n'), QStringLiteral("a\nb\n")},
+        {QStringLiteral("CRLF block keeps the CRLF lines around it"),
+         QStringLiteral("a\r\n\r\n") + EnvScript::beginMarker + QStringLiteral("\r\nold\r\n") +
+             EnvScript::endMarker + QStringLiteral("\r\nb\r\n"),
+         QStringLiteral("a\r\nb\r\n\n") + block + QLatin1Char('\n'), QStringLiteral("a\r\nb\r\n")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -84,13 +85,43 @@ TEST(EnvScriptText, ProfileBlockInsertionAndRemoval)
         EXPECT_EQ(EnvScript::withBlock(twice), twice);
     }
 
-    // A lone begin marker is not a block: a full one is appended, the marker stays, and removing
-    // drops everything after the first marker.
-    const QString lone = QStringLiteral("a\n") + EnvScript::beginMarker + QStringLiteral("\nb\n");
-    EXPECT_FALSE(EnvScript::hasBlock(lone));
-    EXPECT_EQ(EnvScript::withBlock(lone), QStringLiteral("a\n") + EnvScript::beginMarker +
-                                              QStringLiteral("\nb\n\n") + block + QLatin1Char('\n'));
-    EXPECT_EQ(EnvScript::withoutBlock(lone), QStringLiteral("a"));
+}
+
+// Only one begin line followed by one end line is a block. Anything else is broken and both
+// transforms hand it back untouched: cutting at a lone or misplaced marker loses the user's lines.
+TEST(EnvScriptText, BrokenMarkersLeaveTheTextAlone)
+{
+    const QString b = EnvScript::beginMarker;
+    const QString e = EnvScript::endMarker;
+    using State = EnvScript::BlockState;
+    struct Case
+    {
+        const char *name;
+        QString profile;
+        State state;
+    };
+    const QList<Case> cases{
+        {"no markers", QStringLiteral("a\nb\n"), State::none},
+        {"markers only inside other text", QStringLiteral("echo '") + b + QStringLiteral("'\n"), State::none},
+        {"lone begin", QStringLiteral("a\n") + b + QStringLiteral("\nmine\nmore\n"), State::broken},
+        {"end before begin", QStringLiteral("a\n") + e + QStringLiteral("\nmine\n") + b + QStringLiteral("\nz\n"),
+         State::broken},
+        {"begin-less end", QStringLiteral("a\n") + e + QStringLiteral("\nmine\n"), State::broken},
+        {"two begins", QStringLiteral("a\n") + b + QStringLiteral("\nmine\n") + b + QStringLiteral("\nx\n") + e,
+         State::broken},
+        {"two blocks", EnvScript::block() + QStringLiteral("\nmine\n") + EnvScript::block(), State::broken},
+        {"CRLF block", QStringLiteral("a\r\n") + b + QStringLiteral("\r\nx\r\n") + e + QStringLiteral("\r\n"),
+         State::wellFormed},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(EnvScript::blockState(c.profile), c.state);
+        EXPECT_EQ(EnvScript::hasBlock(c.profile), c.state == State::wellFormed);
+        if (c.state == State::broken) {
+            EXPECT_EQ(EnvScript::withBlock(c.profile), c.profile);
+            EXPECT_EQ(EnvScript::withoutBlock(c.profile), c.profile);
+        }
+    }
 }
 
 TEST(EnvScriptText, BackupNamesAreDatedToTheSecond)

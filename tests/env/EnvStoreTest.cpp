@@ -181,7 +181,7 @@ TEST_F(EnvStoreTest, LinkingWritesTheBlockWithBackupsAndKeepsModes)
     // A second rewrite in the same second finds its backup name taken and leaves the profile alone.
     const QByteArray linked = envStoreRead(zprofile());
     store->unlinkFromShell();
-    EXPECT_EQ(store->message(), QStringLiteral(".zprofile yazılamadı: ") + FileSystem::errorText(EEXIST));
+    EXPECT_EQ(store->message(), QStringLiteral(".zprofile yazılamadı: Aynı adla bir öğe zaten var."));
     EXPECT_EQ(envStoreRead(zprofile()), linked);
     EXPECT_TRUE(store->zshLinked());
 
@@ -191,46 +191,28 @@ TEST_F(EnvStoreTest, LinkingWritesTheBlockWithBackupsAndKeepsModes)
     EXPECT_FALSE(store->zshLinked());
 
     // A new profile is created 0644 without a backup.
+    // (.zprofile's backup name of this second is taken again; that failure stays in the message.)
     store->update([](EnvConfig &c) { c.bash = true; });
     store->linkToShell();
     EXPECT_EQ(envStoreMode(home() + QStringLiteral("/.bash_profile")), 0644);
-    EXPECT_EQ(store->message(), QStringLiteral(".bash_profile güncellendi (yedek alındı)."));
+    EXPECT_EQ(store->message(), QStringLiteral(".zprofile yazılamadı: Aynı adla bir öğe zaten var. "
+                                               ".bash_profile güncellendi (yedek alındı)."));
     EXPECT_EQ(QDir(home()).entryList({QStringLiteral(".bash_profile.*")}, QDir::Hidden | QDir::Files).size(),
               0);
 }
 
 TEST_F(EnvStoreTest, ProfilesThatCannotBeReadAreLeftAlone)
 {
-    struct Case
+    writeFile(zprofile(), QByteArray("export A='\xff'\n"));
     {
-        const char *name;
-        QByteArray bytes;
-        bool blockAfter;
-    };
-    const QByteArray loneBegin = "x\n" + EnvScript::beginMarker.toUtf8() + "\n";
-    const Case cases[] = {
-        {"not UTF-8", QByteArray("export A='\xff'\n"), false},
-        {"only the begin marker", loneBegin, true},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        writeFile(zprofile(), c.bytes);
-        for (const QString &f :
-             QDir(home()).entryList({QStringLiteral(".zprofile.*")}, QDir::Hidden | QDir::Files))
-            QFile::remove(home() + QLatin1Char('/') + f);
         auto store = makeStore();
         EXPECT_FALSE(store->zshLinked());
         store->linkToShell();
-        EXPECT_EQ(store->zshLinked(), c.blockAfter);
-        if (!c.blockAfter) {
-            EXPECT_TRUE(store->message()->startsWith(QStringLiteral(".zprofile yazılamadı: ")));
-            EXPECT_EQ(envStoreRead(zprofile()), c.bytes);
-            EXPECT_TRUE(QDir(home())
-                            .entryList({QStringLiteral(".zprofile.*")}, QDir::Hidden | QDir::Files)
-                            .isEmpty());
-        } else {
-            EXPECT_TRUE(envStoreRead(zprofile()).startsWith(c.bytes));
-        }
+        EXPECT_FALSE(store->zshLinked());
+        EXPECT_TRUE(store->message()->startsWith(QStringLiteral(".zprofile yazılamadı: ")));
+        EXPECT_EQ(envStoreRead(zprofile()), QByteArray("export A='\xff'\n"));
+        EXPECT_TRUE(
+            QDir(home()).entryList({QStringLiteral(".zprofile.*")}, QDir::Hidden | QDir::Files).isEmpty());
     }
     if (::geteuid() != 0) {
         writeFile(zprofile(), "secret\n", 0000);
@@ -239,6 +221,134 @@ TEST_F(EnvStoreTest, ProfilesThatCannotBeReadAreLeftAlone)
         EXPECT_TRUE(store->message()->startsWith(QStringLiteral(".zprofile yazılamadı: ")));
         ::chmod(QFile::encodeName(zprofile()).constData(), 0600);
         EXPECT_EQ(envStoreRead(zprofile()), QByteArray("secret\n"));
+    }
+}
+
+// Linking and unlinking on the start files a user may really have: the block is edited only
+// when it is well formed and the file can be rewritten the way it is kept; otherwise every byte
+// stays, no backup is made and the message says why.
+TEST_F(EnvStoreTest, StartFilesKeepEveryUserLine)
+{
+    const QByteArray b = EnvScript::beginMarker.toUtf8();
+    const QByteArray e = EnvScript::endMarker.toUtf8();
+    const QByteArray source = EnvScript::sourceLine.toUtf8();
+    const QString broken = QStringLiteral("“.zprofile” içindeki işaretler bozuk; dosya değiştirilmedi.");
+    auto backups = [this] {
+        return QDir(home()).entryList({QStringLiteral(".zprofile.tessaran-bak-*")}, QDir::Hidden | QDir::Files);
+    };
+    auto clean = [&] {
+        QFile::remove(zprofile());
+        for (const QString &f : backups())
+            QFile::remove(home() + QLatin1Char('/') + f);
+    };
+
+    struct Broken
+    {
+        const char *name;
+        QByteArray bytes;
+    };
+    const Broken brokenCases[] = {
+        {"lone begin", "export A=1\n" + b + "\nexport MINE=1\nalias ll='ls -l'\n"},
+        {"end before begin", "export A=1\n" + e + "\nexport MINE=1\n" + b + "\n" + source + "\n"},
+        {"begin-less end", "export A=1\n" + e + "\nexport MINE=1\n"},
+        {"two begins", b + "\nexport MINE=1\n" + b + "\n" + source + "\n" + e + "\nexport AFTER=1\n"},
+    };
+    for (const Broken &c : brokenCases) {
+        SCOPED_TRACE(c.name);
+        clean();
+        writeFile(zprofile(), c.bytes);
+        auto store = makeStore();
+        EXPECT_FALSE(store->zshLinked());
+        store->linkToShell();
+        EXPECT_EQ(store->message(), broken);
+        EXPECT_EQ(envStoreRead(zprofile()), c.bytes);
+        store->unlinkFromShell();
+        EXPECT_EQ(store->message(), broken);
+        EXPECT_EQ(envStoreRead(zprofile()), c.bytes);
+        EXPECT_TRUE(backups().isEmpty());
+        EXPECT_FALSE(store->zshLinked());
+    }
+
+    // A block written on another system with CRLF line ends is a block: linked, and unlinking
+    // takes out only its lines.
+    {
+        SCOPED_TRACE("CRLF block");
+        clean();
+        writeFile(zprofile(), "export A=1\r\n\r\n" + b + "\r\n" + source + "\r\n" + e + "\r\nexport B=2\r\n");
+        auto store = makeStore();
+        EXPECT_TRUE(store->zshLinked());
+        store->setClock([this] { return fixedTime.addSecs(1); });
+        store->unlinkFromShell();
+        EXPECT_EQ(envStoreRead(zprofile()), QByteArray("export A=1\r\nexport B=2\r\n"));
+        EXPECT_FALSE(store->zshLinked());
+        EXPECT_EQ(backups().size(), 1);
+    }
+
+    // Dotfiles not checked out yet: the link to nothing stays a link to nothing.
+    {
+        SCOPED_TRACE("dangling link");
+        clean();
+        const QString missing = scratch() + QStringLiteral("/dotfiles/zprofile");
+        ASSERT_TRUE(QFile::link(missing, zprofile()));
+        auto store = makeStore();
+        store->linkToShell();
+        EXPECT_EQ(store->message(),
+                  QStringLiteral("“.zprofile” bir bağlantı ama gösterdiği dosya yok; dosya değiştirilmedi."));
+        EXPECT_TRUE(QFileInfo(zprofile()).isSymLink());
+        EXPECT_EQ(QFileInfo(zprofile()).symLinkTarget(), missing);
+        EXPECT_FALSE(QFileInfo::exists(missing));
+        EXPECT_TRUE(backups().isEmpty());
+    }
+
+    // Read-only by the user's choice (also for root, who could write it anyway).
+    {
+        SCOPED_TRACE("0444");
+        clean();
+        writeFile(zprofile(), "export A=1\n", 0444);
+        auto store = makeStore();
+        store->linkToShell();
+        EXPECT_EQ(store->message(), QStringLiteral("“.zprofile” salt okunur; dosya değiştirilmedi."));
+        EXPECT_EQ(envStoreRead(zprofile()), QByteArray("export A=1\n"));
+        EXPECT_EQ(envStoreMode(zprofile()), 0444);
+        EXPECT_TRUE(backups().isEmpty());
+    }
+
+    // A second hard link (a dotfiles folder that links instead of symlinking) sees the change.
+    {
+        SCOPED_TRACE("hard link");
+        clean();
+        const QString other = writeFile(scratch() + QStringLiteral("/dotfiles/zprofile"), "export A=1\n");
+        ASSERT_EQ(::link(QFile::encodeName(other).constData(), QFile::encodeName(zprofile()).constData()), 0);
+        auto store = makeStore();
+        store->linkToShell();
+        EXPECT_EQ(store->message(), QStringLiteral(".zprofile güncellendi (yedek alındı)."));
+        const QByteArray linked = "export A=1\n\n" + EnvScript::block().toUtf8() + "\n";
+        EXPECT_EQ(envStoreRead(zprofile()), linked);
+        EXPECT_EQ(envStoreRead(other), linked);
+        struct stat a;
+        struct stat c;
+        ASSERT_EQ(::stat(QFile::encodeName(other).constData(), &a), 0);
+        ASSERT_EQ(::stat(QFile::encodeName(zprofile()).constData(), &c), 0);
+        EXPECT_EQ(a.st_ino, c.st_ino);
+        EXPECT_EQ(c.st_nlink, 2u);
+        EXPECT_EQ(backups().size(), 1);
+        store->setClock([this] { return fixedTime.addSecs(1); });
+        store->unlinkFromShell();
+        EXPECT_EQ(envStoreRead(other), QByteArray("export A=1\n"));
+        QFile::remove(other);
+    }
+
+    // One refused profile is not hidden by the next one's success.
+    {
+        SCOPED_TRACE("refusal kept beside a success");
+        clean();
+        writeFile(zprofile(), "export A=1\n" + b + "\n");
+        auto store = makeStore();
+        store->update([](EnvConfig &c) { c.bash = true; });
+        store->linkToShell();
+        EXPECT_EQ(store->message(), broken + QStringLiteral(" .bash_profile güncellendi (yedek alındı)."));
+        EXPECT_TRUE(store->bashLinked());
+        QFile::remove(home() + QStringLiteral("/.bash_profile"));
     }
 }
 
@@ -271,7 +381,9 @@ TEST_F(EnvStoreTest, AgentSwitchAndUnwritableAgent)
     EXPECT_TRUE(store->message()->startsWith(QStringLiteral("Kaydedilemedi: ")));
     EXPECT_EQ(envStoreRead(agent()), good);
     store->linkToShell();
-    EXPECT_TRUE(store->message()->startsWith(QStringLiteral("LaunchAgent yazılamadı: ")));
+    EXPECT_TRUE(store->message()->endsWith(QStringLiteral(" LaunchAgent yazılamadı: özellik listesi üretilemedi "
+                                                          "(bir değer XML'e yazılamıyor)")))
+        << store->message()->toStdString();
     EXPECT_EQ(envStoreRead(agent()), good);
 
     store->setLaunchAgent(false);

@@ -132,6 +132,41 @@ TEST(DotEnvFiles, EmitsAndReadsBack)
     }
 }
 
+// Every value comes back exactly, and none of them can start a line of its own: each break the
+// reader splits lines at is written escaped.
+TEST(DotEnvFiles, EveryValueRoundTripsWithoutInventingVariables)
+{
+    const QStringList values{
+        QStringLiteral("a\rINVENTED=1"),
+        QStringLiteral("crlf\r\nINVENTED=2"),
+        QStringLiteral("nl\nINVENTED=3\n"),
+        QStringLiteral("a") + QChar(0x2028) + QStringLiteral("INVENTED=4"),
+        QStringLiteral("b") + QChar(0x2029) + QStringLiteral("INVENTED=5"),
+        QStringLiteral("v") + QChar(0x0B) + QStringLiteral("f") + QChar(0x0C) + QStringLiteral("n") + QChar(0x85),
+        QStringLiteral("nbsp") + QChar(0xA0) + QStringLiteral("end") + QChar(0xA0),
+        QStringLiteral("  spaces and\ttabs\t "),
+        QStringLiteral("literal \\r \\n \\u2028 and \\"),
+        QStringLiteral("\"quoted\""),
+        QStringLiteral("'single'"),
+        QStringLiteral("# not a comment"),
+        QStringLiteral("x #y"),
+        QStringLiteral("\\u00e9 stays text"),
+    };
+    EnvConfig config;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        config.vars.append(EnvVar(QStringLiteral("V%1").arg(i), values.at(i)));
+    const QString text = DotEnv::emit(config);
+    const QList<EnvVar> back = DotEnv::parse(text);
+    ASSERT_EQ(back.size(), values.size()) << text.toStdString();
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        EXPECT_EQ(back[i].name, config.vars[i].name);
+        EXPECT_EQ(back[i].value, values.at(i)) << i;
+    }
+    EXPECT_EQ(PathAnalysis::splitLines(text).size(), values.size() + 1); // the heading
+    EXPECT_TRUE(text.contains(QStringLiteral("V0=\"a\\rINVENTED=1\"")));
+    EXPECT_TRUE(text.contains(QStringLiteral("V3=\"a\\u2028INVENTED=4\"")));
+}
+
 TEST(DotEnvFiles, MergesIntoTheDocument)
 {
     EnvConfig config;

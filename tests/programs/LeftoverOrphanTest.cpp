@@ -82,6 +82,15 @@ TEST(LeftoverMatch, Rules)
         {"com.example.editor.PLIST", id, {}, none, false, false, noOthers, certain("bundle id öneki")},
         {"Editor", QStringLiteral(""), {"Editor"}, none, true, false, noOthers, certain("uygulama adı")},
         {"Editor.plist", none, {"Editor"}, none, true, false, noOthers, certain("uygulama adı")},
+        // A one-word identifier names nothing under it: "com" must not claim every com.* entry.
+        {"com.example.editor.plist", QStringLiteral("com"), {}, none, false, true, noOthers, no},
+        {"group.x.com", QStringLiteral("com"), {}, none, false, true, noOthers, no},
+        {"com.plist", QStringLiteral("com"), {}, none, false, false, noOthers, certain("bundle id")},
+        {"group.com", QStringLiteral("com"), {}, none, false, true, noOthers, certain("grup kimliği")},
+        {"com.x.y", QStringLiteral("com."), {}, none, false, false, noOthers, no},
+        {".x.y", QStringLiteral("."), {}, none, false, false, noOthers, no},
+        {"com.x.plist", QStringLiteral("com.x"), {}, none, false, false, noOthers, certain("bundle id")},
+        {"com.x.helper", QStringLiteral("com.x"), {}, none, false, false, noOthers, certain("bundle id öneki")},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(LeftoverScan::match(QString::fromUtf8(c.entry), c.bundleID, c.names, c.team, c.byName,

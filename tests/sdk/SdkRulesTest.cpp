@@ -143,6 +143,42 @@ TEST(SdkDefault, CommandsAndVersionFiles)
     EXPECT_TRUE(quoted.second.contains("\"8\\\"x\"")) << qPrintable(quoted.second);
 }
 
+// "Üzerine Yaz" on an existing global.json: only sdk.version changes, every other byte stays.
+TEST(SdkDefault, GlobalJsonKeepsTheRestOfTheDocument)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray before;
+        std::optional<QByteArray> after;
+    };
+    const Case cases[] = {
+        {"version replaced, the rest kept byte for byte",
+         "{\n  \"sdk\" : {\"rollForward\": \"disable\",  \"version\":\"6.0.100\", \"allowPrerelease\": false},\n"
+         "  \"msbuild-sdks\": {\"My.Sdk\": \"1.0.0\"}\n}\n",
+         "{\n  \"sdk\" : {\"rollForward\": \"disable\",  \"version\":\"8.0.100\", \"allowPrerelease\": false},\n"
+         "  \"msbuild-sdks\": {\"My.Sdk\": \"1.0.0\"}\n}\n"},
+        {"no version in sdk", "{\"sdk\": {\"rollForward\": \"major\"}}",
+         "{\"sdk\": {\"version\": \"8.0.100\", \"rollForward\": \"major\"}}"},
+        {"empty sdk", "{\"sdk\": {}, \"x\": 1}", "{\"sdk\": { \"version\": \"8.0.100\" }, \"x\": 1}"},
+        {"no sdk", "{\"msbuild-sdks\": {\"version\": \"1\"}}",
+         "{\n  \"sdk\": {\n    \"version\": \"8.0.100\"\n  },\"msbuild-sdks\": {\"version\": \"1\"}}"},
+        {"empty object", " {  } \n", " {\n  \"sdk\": {\n    \"version\": \"8.0.100\"\n  }\n} \n"},
+        {"sdk not an object", "{\"sdk\": \"6.0\"}", "{\"sdk\": { \"version\": \"8.0.100\" }}"},
+        {"escaped key and strings with braces", "{\"s\\u0064k\": {\"v\": \"}{\\\"\", \"version\": null}}",
+         "{\"s\\u0064k\": {\"v\": \"}{\\\"\", \"version\": \"8.0.100\"}}"},
+        {"byte order mark", "\xEF\xBB\xBF{\"sdk\": {\"version\": \"1\"}}", "\xEF\xBB\xBF{\"sdk\": {\"version\": \"8.0.100\"}}"},
+        {"not JSON", "sdk=8", std::nullopt},
+        {"comments are not JSON here", "{ // pinned\n \"sdk\": {\"version\": \"1\"} }", std::nullopt},
+        {"an array", "[1]", std::nullopt},
+        {"empty", "", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SdkDefault::withSdkVersion(c.before, QStringLiteral("8.0.100")), c.after);
+    }
+}
+
 TEST(SdkProbe, ParseAndMatch)
 {
     EXPECT_EQ(SdkProbe::script().toUtf8().size(), 924);

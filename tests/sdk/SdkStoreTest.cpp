@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -120,7 +122,7 @@ TEST_F(SdkStoreTest, DefaultsAndVersionFiles)
               "Node.js için Tessaran varsayılanı kaldırıldı; sistem ya da sürüm yöneticisi seçer.");
 
     store.writeVersionFile(node.first(), home() + "/proj");
-    EXPECT_TRUE(store.message()->startsWith(".nvmrc yazılamadı: "));
+    EXPECT_EQ(store.message(), ".nvmrc yazılamadı: “proj” bulunamadı; taşınmış ya da silinmiş olabilir.");
     QDir().mkpath(home() + "/proj");
     store.writeVersionFile(node.first(), home() + "/proj");
     EXPECT_EQ(store.message(), "~/proj/.nvmrc yazıldı (20.11.0).");
@@ -128,6 +130,29 @@ TEST_F(SdkStoreTest, DefaultsAndVersionFiles)
     store.writeVersionFile(node.first(), home() + "2");
     EXPECT_EQ(store.message(),
               home() + "2/.nvmrc yazıldı (20.11.0)."); // a sibling sharing the prefix keeps its path
+
+    // global.json: only sdk.version changes; a file that is not JSON, or not a file, stays.
+    const SdkInstall dotnet{SdkLanguage::dotnet, "8.0.100", "Microsoft", SdkTool::official, "/d", "/d", {}};
+    const QString global = home() + "/proj/global.json";
+    writeFile(global, "{\"sdk\": {\"version\": \"6.0.100\", \"rollForward\": \"disable\"}, \"tools\": [1]}\n", 0600);
+    store.writeVersionFile(dotnet, home() + "/proj");
+    EXPECT_EQ(store.message(), "~/proj/global.json yazıldı (8.0.100).");
+    QFile edited(global);
+    ASSERT_TRUE(edited.open(QIODevice::ReadOnly));
+    EXPECT_EQ(edited.readAll(), "{\"sdk\": {\"version\": \"8.0.100\", \"rollForward\": \"disable\"}, \"tools\": [1]}\n");
+    EXPECT_EQ(int(QFile::permissions(global) & (QFile::ReadGroup | QFile::ReadOther)), 0); // 0600 kept
+    writeFile(global, "sdk = 6\n");
+    store.writeVersionFile(dotnet, home() + "/proj");
+    EXPECT_EQ(store.message(), "“global.json” geçerli bir JSON belgesi değil; dosya değiştirilmedi.");
+    QFile kept(global);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "sdk = 6\n");
+    QFile::remove(global);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(global).constData(), 0600), 0);
+    store.writeVersionFile(dotnet, home() + "/proj");
+    EXPECT_EQ(store.message(), "“global.json” okunamadı; dosya değiştirilmedi.");
+    EXPECT_TRUE(QFileInfo(global).exists() && !QFileInfo(global).isFile());
+    QFile::remove(global);
 
     // The configuration folder made a file: the save fails and no probe starts.
     QDir(home() + "/.config/tessaran").removeRecursively();

@@ -96,6 +96,27 @@ TEST(StartupRulesTest, CommandLinesTheirTextAndSuccess)
     EXPECT_FALSE(StartupCommands::isGenericBootstrapFailure(bootstrap, 37));
 }
 
+TEST(StartupRulesTest, OnlyPlainLabelsMakeATarget)
+{
+    for (const QString &ok : {QString("com.acme.sync"), QString("a"), QString("com.acme..x"), QString("ağ.ayşe")})
+        EXPECT_TRUE(StartupCommands::labelUsable(ok)) << ok.toStdString();
+    const QStringList bad{"",
+                          "com.x/../../system/com.victim",
+                          "a b",
+                          "a\tb",
+                          "a\nb",
+                          "a\rb",
+                          QString("a") + QChar(0x7F),
+                          QString("a") + QChar(0x1B) + "b",
+                          QString("a") + QChar(0x2028),
+                          QString("a") + QChar(0x202E) + "b"};
+    for (const QString &label : bad) {
+        EXPECT_FALSE(StartupCommands::labelUsable(label)) << label.toStdString();
+        EXPECT_TRUE(StartupCommands::disable(label, 501).isEmpty());
+        EXPECT_TRUE(StartupCommands::enable(label, "/p.plist", 501).isEmpty());
+    }
+}
+
 TEST(StartupRulesTest, FriendlyNames)
 {
     const struct

@@ -8,6 +8,7 @@
 #include "platform/StaticCode.h"
 #include "platform/SystemSettings.h"
 #include "platform/ToolPaths.h"
+#include "taskmanager/StartupRows.h"
 
 #include <QDir>
 #include <QFile>
@@ -294,6 +295,38 @@ TEST_F(StartupStoreTest, OnlyTheUsersOwnAgentsSwitch)
     store->openLoginItemsSettings();
     EXPECT_EQ(SystemSettings::openedURLs(),
               QStringList{"x-apple.systempreferences:com.apple.LoginItems-Settings.extension"});
+}
+
+// A label that passes the safe-mode prefix but climbs out of the gui domain is never handed to
+// launchctl: refused for both directions, no command shown, marked in the table.
+TEST_F(StartupStoreTest, ForgedLabelsAreRefusedForEveryAction)
+{
+    const QStringList forged{"com.tessaran.deneme.x/../../../system/com.victim", "com.tessaran.deneme.a b",
+                             "com.tessaran.deneme.tab\tx", "com.tessaran.deneme.nl\nx",
+                             QString("com.tessaran.deneme.nbsp") + QChar(0xA0) + "x"};
+    for (qsizetype i = 0; i < forged.size(); ++i)
+        writeFile(extra + QString("/forged%1.plist").arg(i), agent(forged.at(i).toUtf8()));
+    LaunchArgs::set({"Tessaran", "--startup-extra", extra, "--startup-safe"});
+    store->scan(true);
+    settle();
+    for (const QString &label : forged) {
+        SCOPED_TRACE(label.toStdString());
+        const auto found = item(label);
+        ASSERT_TRUE(found);
+        EXPECT_FALSE(store->canToggle(*found));
+        EXPECT_TRUE(store->commands(*found, false).isEmpty());
+        EXPECT_TRUE(store->commands(*found, true).isEmpty());
+        EXPECT_EQ(StartupRows::stateCellText(*found), "Geçersiz etiket.");
+        EXPECT_TRUE(StartupRows::detailParts(*found).contains("Geçersiz etiket."));
+        QFile::remove(state + "/argv.log");
+        EXPECT_EQ(toggle(label, false), false);
+        EXPECT_EQ(store->message(), "Geçersiz etiket.");
+        EXPECT_EQ(toggle(label, true), false);
+        EXPECT_TRUE(argv().isEmpty()) << argv().join(" | ").toStdString();
+    }
+    // The well-formed test agent beside them still switches.
+    EXPECT_EQ(StartupRows::stateCellText(*item("com.tessaran.deneme.a")), "Yüklü");
+    EXPECT_EQ(toggle("com.tessaran.deneme.a", false), true);
 }
 
 TEST_F(StartupStoreTest, LegacyLoginItemsFromSystemEvents)

@@ -17,6 +17,7 @@
 #include "winkeys/WinLayoutBundle.h"
 
 #include <QDir>
+#include <cerrno>
 #include <QFileInfo>
 
 namespace {
@@ -221,6 +222,20 @@ TEST_F(WinKeysServiceTest, UninstallGoesBackToTheMacLayoutFirst)
 
     service->uninstall(); // nothing there: no failure
     EXPECT_EQ(service->lastError(), std::nullopt);
+}
+
+// The reason of a failed install is our own Turkish sentence, never the system's English one.
+TEST_F(WinKeysServiceTest, InstallFailureSpeaksTurkish)
+{
+    writeFile(layoutsFolder(), "a file where the folder goes");
+    auto service = makeService();
+    service->install();
+    ASSERT_TRUE(service->lastError());
+    const QString text = *service->lastError();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Kurulamadı: “"))) << text.toStdString();
+    for (int code : {EEXIST, ENOTDIR, ENOENT})
+        EXPECT_FALSE(text.contains(FileSystem::errorText(code))) << text.toStdString();
+    EXPECT_FALSE(service->installed());
 }
 
 TEST_F(WinKeysServiceTest, KeyboardSettingsFallBackWhenRefused)

@@ -46,8 +46,17 @@ CodeValueEditor::CodeValueEditor(QWidget *parent) : QPlainTextEdit(parent)
 
 void CodeValueEditor::setText(const QString &text)
 {
-    if (toPlainText() != text)
-        setPlainText(text);
+    if (this->text() == text)
+        return;
+    m_exact = text;
+    setPlainText(text);
+    m_shownExact = toPlainText();
+}
+
+QString CodeValueEditor::text() const
+{
+    const QString shown = toPlainText();
+    return shown == m_shownExact ? m_exact : shown;
 }
 
 void CodeValueEditor::insertFromMimeData(const QMimeData *source)

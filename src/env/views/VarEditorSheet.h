@@ -21,11 +21,18 @@ public:
     explicit CodeValueEditor(QWidget *parent = nullptr);
     // Replaces the text only when it differs, so the cursor is not reset by an echo of itself.
     void setText(const QString &text);
-    QString text() const { return toPlainText(); }
+    // The text as set, byte for byte, while what is shown is still what was set: the document
+    // turns non-breaking spaces into blanks and CR, U+2028 and U+2029 into line feeds, and a value
+    // must not change by merely being opened. Once edited, the text as shown.
+    QString text() const;
 
 protected:
     // Pasted rich text comes in as its plain text.
     void insertFromMimeData(const QMimeData *source) override;
+
+private:
+    QString m_exact;
+    QString m_shownExact; // toPlainText() right after m_exact was set
 };
 
 // Creates or edits one variable, checked live; hands the result to `onSave`.

@@ -1,7 +1,7 @@
 #include "files/engine/FileOps.h"
 
 #include "files/engine/ConflictNaming.h"
-#include "files/engine/FileErrorText.h"
+#include "shared/FileErrorText.h"
 #include "files/engine/FilesUndo.h"
 #include "platform/AliasFile.h"
 #include "platform/CopyItem.h"

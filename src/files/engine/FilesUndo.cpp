@@ -1,6 +1,6 @@
 #include "files/engine/FilesUndo.h"
 
-#include "files/engine/FileErrorText.h"
+#include "shared/FileErrorText.h"
 #include "files/engine/FileOps.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"

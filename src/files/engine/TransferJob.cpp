@@ -1,7 +1,7 @@
 #include "files/engine/TransferJob.h"
 
 #include "files/engine/ConflictNaming.h"
-#include "files/engine/FileErrorText.h"
+#include "shared/FileErrorText.h"
 #include "files/engine/FileFormat.h"
 #include "files/engine/FileOps.h"
 #include "files/engine/PathResolver.h"

@@ -1,7 +1,7 @@
 // The folder browser's commands: context menus, opening, Trash, properties, new items, paths,
 // the file clipboard, inline rename and type-select.
 #include "files/engine/ConflictNaming.h"
-#include "files/engine/FileErrorText.h"
+#include "shared/FileErrorText.h"
 #include "files/engine/FilesClipboard.h"
 #include "files/engine/Places.h"
 #include "files/windows/BrowserRules.h"

@@ -1,6 +1,6 @@
 #include "files/windows/BrowserRules.h"
 
-#include "files/engine/FileErrorText.h"
+#include "shared/FileErrorText.h"
 #include "files/engine/FileFormat.h"
 #include "files/engine/TransferDecision.h"
 #include "platform/KeyDownMonitor.h"

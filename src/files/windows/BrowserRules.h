@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/engine/FileError.h"
+#include "shared/FileError.h"
 #include "files/engine/FileItem.h"
 #include "files/engine/FileSorting.h"
 

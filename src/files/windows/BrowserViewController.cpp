@@ -1,6 +1,6 @@
 #include "files/windows/BrowserViewController.h"
 
-#include "files/engine/FileErrorText.h"
+#include "shared/FileErrorText.h"
 #include "files/engine/FileOps.h"
 #include "files/engine/FilesClipboard.h"
 #include "files/engine/FolderWatcher.h"

@@ -109,6 +109,13 @@ UninstallSheet::UninstallSheet(ProgramsStore &store, const ProgramsStore::Uninst
     if (!adminItems().isEmpty())
         layout->addWidget(adminSection());
     layout->addWidget(footer());
+    // Return presses "Çöp Sepeti'ne Taşı" and nothing else. A button becomes the dialog's default
+    // only once it is inside the dialog; and every other button must not be auto-default, or the
+    // first of them (the hidden "Uygulamadan Çık") is made the default, and any of them takes
+    // Return once it has focus ("Yönetici Olarak Kaldır…" would run a second time).
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->setAutoDefault(button == m_move);
+    m_move->setDefault(true);
 
     connect(&m_store, &ProgramsStore::changed, this, &UninstallSheet::refresh);
     connect(&Desktop::shared(), &Desktop::applicationLaunched, this, &UninstallSheet::updateRunning);
@@ -389,7 +396,6 @@ QWidget *UninstallSheet::footer()
     row->addWidget(cancel);
     m_move = Buttons::prominent(QStringLiteral("Çöp Sepeti'ne Taşı"));
     m_move->setObjectName(QStringLiteral("moveToTrash"));
-    m_move->setDefault(true);
     connect(m_move, &QPushButton::clicked, this, &UninstallSheet::moveToTrash);
     row->addWidget(m_move);
     return holder;

@@ -2,6 +2,7 @@
 
 #include "env/EnvStore.h"
 #include "platform/Dialogs.h"
+#include "platform/FileSystem.h"
 #include "platform/Workspace.h"
 #include "programs/views/ProgramsWidgets.h"
 #include "sdk/SdkDefault.h"
@@ -157,7 +158,8 @@ void SdkPanel::pickFolder(const SdkInstall &install)
     if (!chosen || chosen->isEmpty() || chosen->first().isEmpty())
         return;
     const QString folder = chosen->first();
-    if (!QFileInfo::exists(QDir(folder).filePath(name))) {
+    // lstat: a link to nothing is still a file the user put there.
+    if (!FileSystem::exists(QDir(folder).filePath(name))) {
         m_store.writeVersionFile(install, folder);
         return;
     }

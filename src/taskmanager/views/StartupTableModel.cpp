@@ -97,7 +97,7 @@ QVariant StartupTableModel::data(const QModelIndex &index, int role) const
         break;
     case StartupColumn::state:
         if (role == Qt::DisplayRole)
-            return StartupStates::rawValue(item.state);
+            return StartupRows::stateCellText(item);
         break;
     case StartupColumn::impact:
         if (role == Qt::DisplayRole)
@@ -191,7 +191,15 @@ void StartupCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         break;
     }
     case StartupColumn::state:
-        StateLabel::paint(*painter, cell, r.row.item.state, option.font, text);
+        if (const QString shown = StartupRows::stateCellText(r.row.item);
+            shown != StartupStates::rawValue(r.row.item.state)) {
+            painter->setFont(option.font);
+            painter->setPen(selected ? text : SystemColor::orange());
+            painter->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                              QFontMetricsF(option.font).elidedText(shown, Qt::ElideRight, cell.width()));
+        } else {
+            StateLabel::paint(*painter, cell, r.row.item.state, option.font, text);
+        }
         break;
     case StartupColumn::impact:
         ImpactLabel::paint(*painter, cell, r.row.impact);

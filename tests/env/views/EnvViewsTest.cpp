@@ -260,6 +260,36 @@ TEST_F(EnvViewsTest, VariableSheetChecksLive)
     EXPECT_FALSE(saved);
 }
 
+// Opening a value and pressing "Tamam" saves it as it was: the text document's own conversions
+// (NBSP to a blank, CR and the Unicode separators to line feeds) must not reach the value.
+TEST_F(EnvViewsTest, VariableSheetKeepsTheValueUntilItIsEdited)
+{
+    const QString value = QStringLiteral("a") + QChar(0xA0) + QStringLiteral("b\rc") + QChar(0x2028) +
+                          QStringLiteral("d") + QChar(0x2029) + QStringLiteral("e\r\nf");
+    const EnvVar original(QStringLiteral("ODD"), value);
+    std::optional<EnvVar> saved;
+    VarEditorSheet sheet(QStringLiteral("Değişkeni düzenle"), original, {}, [&](const EnvVar &v) { saved = v; });
+    EXPECT_EQ(sheet.valueEditor()->text(), value);
+    sheet.okButton()->click();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->value, value);
+
+    // Typing makes the shown text the value; undoing the typing brings the exact value back.
+    saved.reset();
+    VarEditorSheet edited(QStringLiteral("Değişkeni düzenle"), original, {}, [&](const EnvVar &v) { saved = v; });
+    CodeValueEditor *editor = edited.valueEditor();
+    editor->moveCursor(QTextCursor::End);
+    editor->insertPlainText(QStringLiteral("!"));
+    EXPECT_EQ(editor->text(), editor->toPlainText());
+    EXPECT_TRUE(editor->text().endsWith(QStringLiteral("f!")));
+    editor->undo();
+    EXPECT_EQ(editor->text(), value);
+    editor->insertPlainText(QStringLiteral("?"));
+    edited.okButton()->click();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->value, editor->toPlainText());
+}
+
 TEST_F(EnvViewsTest, PathSheetActionsPreviewAndSummary)
 {
     const QString ada = QStringLiteral("/Users/ada");

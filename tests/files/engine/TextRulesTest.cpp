@@ -1,4 +1,4 @@
-#include "files/engine/FileErrorText.h"
+#include "shared/FileErrorText.h"
 #include "files/engine/FileFormat.h"
 #include "files/engine/FileSorting.h"
 #include "files/engine/TurkishText.h"

@@ -1,5 +1,5 @@
 #include "FilesWindowsFixture.h"
-#include "files/engine/FileError.h"
+#include "shared/FileError.h"
 #include "files/windows/BrowserRules.h"
 #include "files/windows/BrowserViews.h"
 #include "files/windows/DeepSearch.h"

@@ -430,6 +430,52 @@ TEST_F(ProgramsPageTest, UninstallFlagOpensTheSheetAndMovesTheApp)
     EXPECT_FALSE(page->findChild<QWidget *>("messageBar")->isVisible());
 }
 
+// Return presses "Çöp Sepeti'ne Taşı" and nothing else: not the running notice's quit button,
+// not a disabled button, and not "Yönetici Olarak Kaldır…" a second time after it was clicked.
+TEST_F(ProgramsPageTest, ReturnPressesOnlyTheMoveButton)
+{
+    open({"--programs-uninstall", "com.ornek.deneme"});
+    UninstallSheet *sheet = page->sheet();
+    ASSERT_TRUE(sheet);
+    auto *move = sheet->findChild<QPushButton *>("moveToTrash");
+    auto *remove = sheet->findChild<QPushButton *>("removeAsAdmin");
+    ASSERT_TRUE(move && remove);
+    EXPECT_TRUE(move->isDefault());
+    for (QPushButton *button : sheet->findChildren<QPushButton *>()) {
+        if (button != move)
+            EXPECT_FALSE(button->isDefault() || button->autoDefault()) << button->text().toStdString();
+    }
+    auto pressReturn = [](QWidget *target) {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QApplication::processEvents();
+    };
+
+    // Running: the move is disabled and Return sends no quit request.
+    desktop.launchApp(
+        {.pid = 702, .bundleID = "com.ornek.deneme", .bundlePath = layout.app, .refusesTermination = true});
+    ASSERT_FALSE(move->isEnabled());
+    desktop.clearActionLog();
+    pressReturn(sheet);
+    EXPECT_FALSE(desktop.actionLog().contains("terminate 702")) << desktop.actionLog().join(" | ").toStdString();
+    EXPECT_FALSE(sheet->isWorking());
+    desktop.quitApp(702);
+    QApplication::processEvents();
+    ASSERT_TRUE(move->isEnabled());
+
+    // The administrator removal, clicked and so focused, is not run again by Return.
+    int adminRuns = 0;
+    QObject::connect(remove, &QPushButton::clicked, [&adminRuns] { ++adminRuns; });
+    QApplication::setActiveWindow(sheet);
+    remove->setFocus(Qt::MouseFocusReason);
+    remove->click();
+    ASSERT_EQ(adminRuns, 1);
+    pressReturn(remove->hasFocus() ? static_cast<QWidget *>(remove) : sheet);
+    EXPECT_EQ(adminRuns, 1);
+    EXPECT_TRUE(sheet->isWorking()) << "Return is the move";
+    settle();
+}
+
 TEST_F(ProgramsPageTest, SheetNoticesAndEscape)
 {
     open();

@@ -535,6 +535,25 @@ TEST_F(SdkPanelTest, FolderFlowThroughScriptedDialogs)
               QStringList{QStringLiteral("Kopyalandı: brew install go")});
 }
 
+// A version file that is a link to nothing is still the user's file: the question comes first.
+TEST_F(SdkPanelTest, DanglingVersionFileIsAskedAbout)
+{
+    auto world = scannedWorld();
+    SdkPanel panel(world->env, world->store);
+    panel.show();
+    settle();
+    const SdkInstall node = world->store.installs(SdkLanguage::node).at(1);
+    const QString project = sdk(QStringLiteral("linked"));
+    QDir().mkpath(project);
+    ASSERT_TRUE(QFile::link(project + QStringLiteral("/nowhere"), project + QStringLiteral("/.nvmrc")));
+    dialogs.queuePanelAnswer(QStringList{project});
+    dialogs.queueAlertAnswer(1);
+    panel.pickFolder(node);
+    ASSERT_EQ(dialogs.alerts().size(), 1);
+    EXPECT_EQ(dialogs.alerts().first().messageText, QStringLiteral(".nvmrc zaten var; üzerine yazılsın mı?"));
+    EXPECT_TRUE(QFileInfo(project + QStringLiteral("/.nvmrc")).isSymLink());
+}
+
 TEST_F(SdkPanelTest, FolderChooserShowsItsMessage)
 {
     QtDialogs qt;

@@ -1,4 +1,4 @@
-#include "files/engine/FileErrorText.h"
+#include "shared/FileErrorText.h"
 
 #include <cerrno>
 
@@ -78,6 +78,11 @@ QString message(const QString &domain, qint64 code, const QString &path)
         }
     }
     return generic;
+}
+
+QString posix(int code, const QString &path)
+{
+    return message(FileError::posixDomain, code, path);
 }
 
 QString message(const FileError &error, const QString &path)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/engine/FileError.h"
+#include "shared/FileError.h"
 
 #include <QString>
 
@@ -8,6 +8,8 @@
 namespace FileErrorText {
 
 QString message(const QString &domain, qint64 code, const QString &path = {});
+// The sentence for an errno value, as the modules get it from the POSIX calls they make.
+QString posix(int code, const QString &path = {});
 bool isNetworkError(const QString &domain, qint64 code);
 // Looks through to an underlying POSIX error for network, permission and read-only causes.
 QString message(const FileError &error, const QString &path = {});

@@ -1,4 +1,4 @@
-#include "files/engine/FileError.h"
+#include "shared/FileError.h"
 
 #include <cerrno>
 
