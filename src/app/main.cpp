@@ -8,6 +8,8 @@
 #include "files/engine/views/TransferPanelView.h"
 #include "files/windows/FilesWindows.h"
 #include "platform/Defaults.h"
+#include "platform/DesktopChoice.h"
+#include "platform/LaunchArgs.h"
 #include "platform/Log.h"
 #include "platform/DesktopChoice.h"
 #include "platform/QuitSignals.h"
@@ -47,8 +49,10 @@ int main(int argc, char **argv)
     QtTurkish::install(app);
     QuitSignals::install();
     Log::setSubsystem(AppIdentity::logSubsystem);
-    // The real desktop and its keys when the session has them, before anything registers a
-    // shortcut or reads the layout.
+    // The desktop of other applications' windows: printed without building any window, else
+    // chosen before anything asks for it.
+    if (LaunchArgs::has(QStringLiteral("--desktop-print")))
+        return DesktopChoice::print();
     DesktopChoice::chooseAtStart();
 
     // Before anything reads a preference: the application object migrates the former

@@ -22,8 +22,8 @@ X11Desktop *openReal(QString *why)
         return g_real;
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         *why = qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-                   ? QStringLiteral("no display (DISPLAY is not set)")
-                   : QStringLiteral("a Wayland session without an X display (DISPLAY is not set)");
+                   ? QStringLiteral("ekran yok (DISPLAY tanımlı değil)")
+                   : QStringLiteral("X ekranı olmayan bir Wayland oturumu (DISPLAY tanımlı değil)");
         return nullptr;
     }
     std::unique_ptr<X11Desktop> desktop = X11Desktop::open(why);
@@ -45,7 +45,7 @@ Result chooseAtStart()
     if (LaunchArgs::value(QStringLiteral("--desktop")) == QLatin1String("sim")) {
         result.kind = Kind::simulated;
         result.forced = true;
-        result.reason = QStringLiteral("--desktop sim");
+        result.reason = QStringLiteral("--desktop sim istendi");
     } else if (X11Desktop *real = openReal(&result.reason)) {
         result.kind = Kind::real;
         Desktop::setShared(real);
@@ -79,7 +79,7 @@ int print(std::FILE *out, std::FILE *errors)
     X11Desktop *desktop = LaunchArgs::value(QStringLiteral("--desktop")) == QLatin1String("sim") ? nullptr : openReal(&why);
     if (!desktop) {
         if (why.isEmpty())
-            why = QStringLiteral("--desktop sim");
+            why = QStringLiteral("--desktop sim istendi");
         std::fprintf(errors, "Gerçek masaüstü açılamadı: %s\n", why.toUtf8().constData());
         return 1;
     }

@@ -21,10 +21,12 @@
 #include <QTimer>
 
 #include <xcb/composite.h>
+#include <xcb/render.h>
 #include <xcb/res.h>
 #include <xcb/xcb_ewmh.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include <poll.h>
@@ -279,7 +281,7 @@ bool X11Desktop::connectTo(const QByteArray &display, QString *why)
     Atoms &a = *m_atoms;
     xcb_intern_atom_cookie_t *cookies = xcb_ewmh_init_atoms(c, &a.ewmh);
     if (!cookies || !xcb_ewmh_init_atoms_replies(&a.ewmh, cookies, nullptr)) {
-        *why = QStringLiteral("the display's atoms could not be read");
+        *why = QStringLiteral("ekranın atomları okunamadı");
         return false;
     }
     a.ewmhReady = true;
@@ -296,7 +298,7 @@ bool X11Desktop::connectTo(const QByteArray &display, QString *why)
     };
     const xcb_window_t check = checkOf(root);
     if (check == XCB_WINDOW_NONE || checkOf(check) != check) {
-        *why = QStringLiteral("no EWMH window manager on the display (_NET_SUPPORTING_WM_CHECK missing)");
+        *why = QStringLiteral("ekranda kendini duyuran (EWMH) bir pencere yöneticisi yok");
         return false;
     }
     auto name = xcbReply(xcb_get_property_reply(
@@ -320,6 +322,33 @@ bool X11Desktop::connectTo(const QByteArray &display, QString *why)
         if (version && (version->major_version > 0 || version->minor_version >= 2)) {
             xcb_composite_redirect_subwindows(c, root, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
             m_composite = true;
+        }
+    }
+
+    // Thumbnails are scaled by the server (RENDER), so only the small picture travels.
+    const xcb_query_extension_reply_t *render = xcb_get_extension_data(c, &xcb_render_id);
+    if (m_composite && render && render->present) {
+        auto formats = xcbReply(xcb_render_query_pict_formats_reply(c, xcb_render_query_pict_formats(c), nullptr));
+        if (formats) {
+            const xcb_render_pictforminfo_t *info = xcb_render_query_pict_formats_formats(formats.get());
+            const int count = xcb_render_query_pict_formats_formats_length(formats.get());
+            for (int i = 0; i < count; ++i) {
+                const xcb_render_pictforminfo_t &f = info[i];
+                if (f.type != XCB_RENDER_PICT_TYPE_DIRECT || f.direct.red_shift != 16 || f.direct.green_shift != 8
+                    || f.direct.blue_shift != 0 || f.direct.red_mask != 0xff)
+                    continue;
+                if (f.depth == 24 && f.direct.alpha_mask == 0)
+                    m_rgb24 = f.id;
+                else if (f.depth == 32 && f.direct.alpha_mask == 0xff && f.direct.alpha_shift == 24)
+                    m_argb32 = f.id;
+            }
+        }
+        auto filters = xcbReply(xcb_render_query_filters_reply(c, xcb_render_query_filters(c, root), nullptr));
+        if (filters) {
+            for (xcb_str_iterator_t it = xcb_render_query_filters_filters_iterator(filters.get()); it.rem; xcb_str_next(&it)) {
+                if (QByteArray(xcb_str_name(it.data), xcb_str_name_length(it.data)) == "convolution")
+                    m_convolution = true;
+            }
         }
     }
 
@@ -401,8 +430,16 @@ void X11Desktop::handleEvent(const void *raw) const
             if (e->atom == a.ewmh._NET_CLIENT_LIST_STACKING || e->atom == a.ewmh._NET_CLIENT_LIST
                 || e->atom == a.ewmh._NET_ACTIVE_WINDOW)
                 m_structural = true;
+            m_dirty = true;
+            return;
         }
-        m_dirty = true;
+        // A client's own properties: only those read here make the state old (not, say, the
+        // user time a toolkit sets at every key press).
+        if (e->atom == a.ewmh._NET_WM_NAME || e->atom == XCB_ATOM_WM_NAME || e->atom == a.ewmh._NET_WM_STATE
+            || e->atom == a.ewmh._NET_WM_DESKTOP || e->atom == a.ewmh._NET_FRAME_EXTENTS || e->atom == a.ewmh._NET_WM_PID
+            || e->atom == XCB_ATOM_WM_CLASS || e->atom == a.ewmh._NET_WM_WINDOW_TYPE || e->atom == a.ewmh.WM_PROTOCOLS
+            || e->atom == a.opacity || e->atom == a.ewmh._NET_WM_STRUT_PARTIAL || e->atom == XCB_ATOM_WM_TRANSIENT_FOR)
+            m_dirty = true;
         return;
     }
     case XCB_CONFIGURE_NOTIFY:
@@ -410,10 +447,13 @@ void X11Desktop::handleEvent(const void *raw) const
         m_lastConfigure.start();
         m_dirty = true;
         return;
-    case XCB_MAP_NOTIFY:
-    case XCB_UNMAP_NOTIFY:
     case XCB_DESTROY_NOTIFY:
     case XCB_REPARENT_NOTIFY:
+        m_frames.clear();
+        m_dirty = true;
+        return;
+    case XCB_MAP_NOTIFY:
+    case XCB_UNMAP_NOTIFY:
         m_dirty = true;
         return;
     default:
@@ -658,6 +698,17 @@ void X11Desktop::refresh()
         }
         state.windows.push_back(std::move(w));
     }
+    // Their properties (title, state, desktop) change without the root hearing of it.
+    QSet<quint32> now;
+    for (const Window &w : state.windows) {
+        now.insert(w.id);
+        if (!m_watched.contains(w.id)) {
+            const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_change_window_attributes(c, w.id, XCB_CW_EVENT_MASK, &events);
+        }
+    }
+    m_watched = now;
+    xcb_flush(c);
     m_state = std::move(state);
     if (structural)
         m_structural = true; // announce() still has to hear of it
@@ -1596,46 +1647,86 @@ quint32 X11Desktop::frameOf(quint32 id) const
     return 0;
 }
 
-QImage X11Desktop::grabWindow(quint32 id) const
+QImage X11Desktop::grabWindow(quint32 id, QSize size) const
 {
     ensureCurrent();
     const Window *w = find(id);
     if (!w || w->minimized || m_failed)
         return {};
     xcb_connection_t *c = m_x->get();
-    const xcb_window_t frame = frameOf(id);
-    if (!frame)
-        return {};
+    xcb_window_t frame = m_frames.value(id);
+    if (!frame) {
+        frame = frameOf(id);
+        if (!frame)
+            return {};
+        m_frames.insert(id, frame);
+    }
     auto geometry = xcbReply(xcb_get_geometry_reply(c, xcb_get_geometry(c, frame), nullptr));
-    if (!geometry || geometry->width == 0 || geometry->height == 0)
+    if (!geometry || geometry->width == 0 || geometry->height == 0 || (geometry->depth != 24 && geometry->depth != 32))
         return {};
-    xcb_drawable_t source = frame;
+    // The window's own picture includes its border.
+    const int width = geometry->width + 2 * geometry->border_width;
+    const int height = geometry->height + 2 * geometry->border_width;
+    const int depth = geometry->depth;
+    const xcb_render_pictformat_t format = depth == 32 ? m_argb32 : m_rgb24;
     xcb_pixmap_t pixmap = XCB_NONE;
+    xcb_drawable_t source = frame;
+    int outWidth = width, outHeight = height;
+    std::vector<xcb_render_picture_t> pictures;
+    xcb_pixmap_t scaled = XCB_NONE;
     if (m_composite) {
         pixmap = xcb_generate_id(c);
         xcb_composite_name_window_pixmap(c, frame, pixmap);
         source = pixmap;
+        if (size.isValid() && format != XCB_NONE && (size.width() < width || size.height() < height)) {
+            // Scaled by the server: a box filter as wide as the step keeps small text from
+            // turning to noise.
+            outWidth = std::max(1, std::min(size.width(), width));
+            outHeight = std::max(1, std::min(size.height(), height));
+            const double sx = double(width) / outWidth, sy = double(height) / outHeight;
+            const xcb_render_picture_t from = xcb_generate_id(c), to = xcb_generate_id(c);
+            scaled = xcb_generate_id(c);
+            xcb_render_create_picture(c, from, pixmap, format, 0, nullptr);
+            xcb_create_pixmap(c, uint8_t(depth), scaled, m_x->root(), uint16_t(outWidth), uint16_t(outHeight));
+            xcb_render_create_picture(c, to, scaled, format, 0, nullptr);
+            const auto fixed = [](double v) { return xcb_render_fixed_t(std::lround(v * 65536.0)); };
+            xcb_render_transform_t transform{fixed(sx), 0, 0, 0, fixed(sy), 0, 0, 0, fixed(1)};
+            xcb_render_set_picture_transform(c, from, transform);
+            const int k = std::clamp(int(std::ceil(std::max(sx, sy))), 1, 7);
+            if (m_convolution && k > 1) {
+                std::vector<xcb_render_fixed_t> kernel{fixed(k), fixed(k)};
+                kernel.insert(kernel.end(), size_t(k * k), fixed(1.0 / (k * k)));
+                xcb_render_set_picture_filter(c, from, 11, "convolution", uint32_t(kernel.size()), kernel.data());
+            } else {
+                xcb_render_set_picture_filter(c, from, 8, "bilinear", 0, nullptr);
+            }
+            xcb_render_composite(c, XCB_RENDER_PICT_OP_SRC, from, XCB_NONE, to, 0, 0, 0, 0, 0, 0, uint16_t(outWidth),
+                                 uint16_t(outHeight));
+            pictures = {from, to};
+            source = scaled;
+        }
     }
     auto image = xcbReply(xcb_get_image_reply(
-        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, source, 0, 0, geometry->width, geometry->height, ~0u), nullptr));
+        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, source, 0, 0, uint16_t(outWidth), uint16_t(outHeight), ~0u),
+        nullptr));
+    for (xcb_render_picture_t picture : pictures)
+        xcb_render_free_picture(c, picture);
+    if (scaled != XCB_NONE)
+        xcb_free_pixmap(c, scaled);
     if (pixmap != XCB_NONE)
         xcb_free_pixmap(c, pixmap);
+    xcb_flush(c);
     drainQueued();
     if (!image)
         return {};
-    const int width = geometry->width;
-    const int height = geometry->height;
-    const int length = xcb_get_image_data_length(image.get());
-    if (image->depth != 24 && image->depth != 32)
-        return {};
-    const int stride = width * 4;
-    if (length < stride * height)
+    const int stride = outWidth * 4;
+    if (xcb_get_image_data_length(image.get()) < stride * outHeight)
         return {}; // not 32 bits per pixel: no other format is used on today's servers
-    const uchar *data = xcb_get_image_data(image.get());
-    QImage out(width, height, image->depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(out.scanLine(y), data + size_t(y) * size_t(stride), size_t(stride));
-    return out;
+    // The reply's pixels are the picture's: no copy, freed with the image.
+    xcb_get_image_reply_t *raw = image.release();
+    return QImage(xcb_get_image_data(raw), outWidth, outHeight, stride,
+                  depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32,
+                  [](void *reply) { std::free(reply); }, raw);
 }
 
 void X11Desktop::requestShareableContent(bool excludeDesktopWindows, bool onScreenWindowsOnly,
@@ -1662,7 +1753,8 @@ void X11Desktop::captureWindowImage(quint32 windowID, const CaptureConfiguration
 {
     QPointer<X11Desktop> self(this);
     QTimer::singleShot(0, this, [self, windowID, configuration, completion = std::move(completion)]() {
-        QImage image = self ? self->grabWindow(windowID) : QImage();
+        const QSize size(configuration.width, configuration.height);
+        QImage image = self ? self->grabWindow(windowID, size) : QImage();
         if (!image.isNull() && configuration.width > 0 && configuration.height > 0
             && image.size() != QSize(configuration.width, configuration.height))
             image = image.scaled(configuration.width, configuration.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -80,8 +80,9 @@ public:
     QString applicationName(qint32 pid) const;
     // The element of a client window; null when there is no such window.
     AXElement elementOfWindow(quint32 id);
-    // A picture of the window with its frame; null when it cannot be taken (minimised, gone).
-    QImage grabWindow(quint32 id) const;
+    // A picture of the window with its frame, scaled by the server to at most `size` when given;
+    // null when it cannot be taken (minimised, gone).
+    QImage grabWindow(quint32 id, QSize size = {}) const;
     // Reads the connection until the condition holds or the time is up.
     bool waitFor(const std::function<bool()> &done, int timeoutMs);
     // The next read asks the server again (for measurements).
@@ -196,6 +197,11 @@ private:
     quint32 m_ownWindow = 0; // never mapped; its property changes tell the server's time
     QString m_wmName;
     bool m_composite = false;
+    quint32 m_rgb24 = 0;  // RENDER's picture formats of 24- and 32-bit windows
+    quint32 m_argb32 = 0;
+    bool m_convolution = false;
+    mutable QHash<quint32, quint32> m_frames; // client → the window manager's frame
+    QSet<quint32> m_watched;                  // clients whose property changes we hear
     bool m_resExtension = false;
 
     mutable State m_state;

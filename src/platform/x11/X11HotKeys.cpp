@@ -6,7 +6,6 @@
 
 #include <QObject>
 
-using namespace x11input;
 
 namespace {
 

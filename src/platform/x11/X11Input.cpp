@@ -13,7 +13,6 @@
 #include <cstring>
 #include <memory>
 
-using namespace x11input;
 
 namespace {
 
@@ -151,7 +150,7 @@ bool X11Input::setUp()
     // XInput 2.2 for the raw events of every device.
     const xcb_query_extension_reply_t *xi = xcb_get_extension_data(m_conn, &xcb_input_id);
     if (xi && xi->present) {
-        auto version = xcbReply(xcb_input_xi_query_version_reply(m_conn, xcb_input_xi_query_version(m_conn, 2, 2), nullptr));
+        auto version = x11input::xcbReply(xcb_input_xi_query_version_reply(m_conn, xcb_input_xi_query_version(m_conn, 2, 2), nullptr));
         if (version && (version->major_version > 2 || (version->major_version == 2 && version->minor_version >= 2)))
             m_xinputOpcode = xi->major_opcode;
     }
@@ -212,7 +211,7 @@ void X11Input::reloadKeymap()
     // Which real modifier Num Lock sets: grabs must also hold with it on.
     m_numLockMask = XCB_MOD_MASK_2;
     if (numLockCode != XKB_KEYCODE_INVALID) {
-        auto map = xcbReply(xcb_get_modifier_mapping_reply(m_conn, xcb_get_modifier_mapping(m_conn), nullptr));
+        auto map = x11input::xcbReply(xcb_get_modifier_mapping_reply(m_conn, xcb_get_modifier_mapping(m_conn), nullptr));
         if (map) {
             const xcb_keycode_t *codes = xcb_get_modifier_mapping_keycodes(map.get());
             const int perModifier = map->keycodes_per_modifier;
@@ -347,7 +346,7 @@ quint64 X11Input::modifierFlag(quint8 xKeyCode) const
 
 quint64 X11Input::currentFlags() const
 {
-    auto state = xcbReply(xcb_xkb_get_state_reply(m_conn, xcb_xkb_get_state(m_conn, xcb_xkb_device_spec_t(m_deviceID)), nullptr));
+    auto state = x11input::xcbReply(xcb_xkb_get_state_reply(m_conn, xcb_xkb_get_state(m_conn, xcb_xkb_device_spec_t(m_deviceID)), nullptr));
     if (!state)
         return 0;
     return eventFlags(state->mods);
@@ -356,11 +355,11 @@ quint64 X11Input::currentFlags() const
 QString X11Input::layoutShortName() const
 {
     const QByteArray atomName = QByteArrayLiteral("_XKB_RULES_NAMES");
-    auto atom = xcbReply(xcb_intern_atom_reply(
+    auto atom = x11input::xcbReply(xcb_intern_atom_reply(
         m_conn, xcb_intern_atom(m_conn, 1, quint16(atomName.size()), atomName.constData()), nullptr));
     if (!atom || atom->atom == XCB_ATOM_NONE)
         return QString();
-    auto prop = xcbReply(xcb_get_property_reply(
+    auto prop = x11input::xcbReply(xcb_get_property_reply(
         m_conn, xcb_get_property(m_conn, 0, m_root, atom->atom, XCB_ATOM_STRING, 0, 1024), nullptr));
     if (!prop || prop->format != 8)
         return QString();

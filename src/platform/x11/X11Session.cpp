@@ -16,7 +16,6 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-using namespace x11input;
 
 namespace {
 
@@ -248,7 +247,7 @@ bool X11Session::takeGrab(Tap *tap)
     if ((m_grabTap && m_grabTap != tap) || m_quitting.load())
         return false;
     xcb_connection_t *conn = m_input.connection();
-    auto reply = xcbReply(xcb_grab_keyboard_reply(
+    auto reply = x11input::xcbReply(xcb_grab_keyboard_reply(
         conn,
         xcb_grab_keyboard(conn, 0, m_input.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
         nullptr));
@@ -334,7 +333,7 @@ void X11Session::watchdogFired()
 
 std::optional<std::pair<int, int>> X11Session::pointer() const
 {
-    auto reply = xcbReply(
+    auto reply = x11input::xcbReply(
         xcb_query_pointer_reply(m_input.connection(), xcb_query_pointer(m_input.connection(), m_input.root()), nullptr));
     if (!reply)
         return std::nullopt;

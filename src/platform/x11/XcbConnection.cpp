@@ -4,13 +4,13 @@ XcbConnection::XcbConnection(const QByteArray &display)
 {
     const QByteArray name = display.isEmpty() ? qgetenv("DISPLAY") : display;
     if (name.isEmpty()) {
-        m_error = QStringLiteral("DISPLAY is not set");
+        m_error = QStringLiteral("DISPLAY tanımlı değil");
         return;
     }
     int screenNumber = 0;
     xcb_connection_t *connection = xcb_connect(name.constData(), &screenNumber);
     if (!connection || xcb_connection_has_error(connection)) {
-        m_error = QStringLiteral("cannot open display %1").arg(QString::fromLocal8Bit(name));
+        m_error = QStringLiteral("%1 ekranına bağlanılamadı").arg(QString::fromLocal8Bit(name));
         if (connection)
             xcb_disconnect(connection);
         return;
@@ -19,7 +19,7 @@ XcbConnection::XcbConnection(const QByteArray &display)
     for (int i = 0; it.rem && i < screenNumber; ++i)
         xcb_screen_next(&it);
     if (!it.rem) {
-        m_error = QStringLiteral("display %1 has no screen %2").arg(QString::fromLocal8Bit(name)).arg(screenNumber);
+        m_error = QStringLiteral("%1 ekranında %2 numaralı görüntü yok").arg(QString::fromLocal8Bit(name)).arg(screenNumber);
         xcb_disconnect(connection);
         return;
     }

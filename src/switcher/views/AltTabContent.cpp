@@ -19,6 +19,7 @@
 #include "switcher/views/AppPickerMenu.h"
 #include "switcher/views/PickerKit.h"
 #include "ui/ConflictNotice.h"
+#include "ui/SimulatedDesktopNotice.h"
 #include "ui/KeyCaps.h"
 #include "ui/KitLabel.h"
 #include "ui/PermissionCard.h"
@@ -114,6 +115,7 @@ AltTabContent::AltTabContent(AltTabService &service, std::function<void()> apply
     m_conflictNotice->setObjectName(QStringLiteral("conflictNotice"));
     m_conflictNotice->hide();
     stack->addWidget(m_conflictNotice);
+    stack->addWidget(new SimulatedDesktopNotice);
     stack->addWidget(new AccessibilityPermissionCard(
         QStringLiteral("Pencereleri listelemek, öne getirmek ve ⌥ basılıyken Tab/ok tuşlarını almak için. İzin "
                        "verilene kadar modül kurulmaz: kısayol kayıtlı değil, hiçbir olay dinlenmez."),

@@ -7,6 +7,7 @@
 #include "platform/SystemSettings.h"
 #include "ui/AdaptiveGrid.h"
 #include "ui/ConflictNotice.h"
+#include "ui/SimulatedDesktopNotice.h"
 #include "ui/KitLabel.h"
 #include "ui/RunningAppsWatcher.h"
 #include "ui/ScrollStyle.h"
@@ -99,6 +100,7 @@ SnapContent::SnapContent(SnapService &snap, ShortcutStore &shortcuts, Permission
     m_conflictNotice = new ConflictNotice({}, conflictWhat);
     m_conflictNotice->hide();
     stack->addWidget(m_conflictNotice);
+    stack->addWidget(new SimulatedDesktopNotice);
     m_macTilingNotice = new MacTilingNotice(snap);
     stack->addWidget(m_macTilingNotice);
     stack->addWidget(new AccessibilityPermissionCard(

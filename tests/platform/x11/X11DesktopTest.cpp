@@ -94,6 +94,11 @@ TEST_F(X11DesktopTest, WindowListAgreesWithTheJudges)
         order.append(v.toMap().value(QStringLiteral("kCGWindowNumber")).toUInt());
     EXPECT_EQ(order, XSession::stackingFrontToBack());
 
+    // A new title is seen without anyone asking the server first.
+    placed.send(QStringLiteral("title %1 Rapor — son hâli").arg(placed.windows()[0], 0, 16));
+    EXPECT_TRUE(XSession::waitUntil(
+        [&] { return desktop->windowInfo(placed.windows()[0])->title == QStringLiteral("Rapor — son hâli"); }));
+
     // One application per process, named after its window class, and this program.
     QMap<qint32, RunningApplication> apps;
     for (const RunningApplication &app : desktop->runningApplications())
@@ -333,7 +338,8 @@ TEST_F(X11DesktopTest, HostileClientsAreReadBounded)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Client client({.windowClass = QStringLiteral("Kotu"), .titles = {c.title}, .extra = c.extra});
-        ASSERT_TRUE(client.waitReady());
+        // Twice 10 MB through the server and the window manager take a while on a loaded machine.
+        ASSERT_TRUE(client.waitReady(90000));
         const quint32 id = client.windows()[0];
         ASSERT_TRUE(listed(id));
         const auto w = desktop->windowInfo(id);

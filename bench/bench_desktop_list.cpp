@@ -1,0 +1,251 @@
+// The real desktop under Xvfb and openbox with 60 client windows:
+//  - one window list plus application list, against `wmctrl -l -G -p` run as a process on the same
+//    windows (the tool a user would run): as the program meets it (read again only after the window
+//    manager said something changed) and cold (everything read again);
+//  - one thumbnail of a 1280 × 800 window, captured and scaled to a switcher card;
+//  - the CPU time the idle program spends on that desktop in 60 s (`--idle <seconds>` to change):
+//    the desktop alone in this process, and the whole application started on that session.
+// Targets: list ≤ 0.5 × wmctrl, thumbnail median < 15 ms, idle CPU < 0.1 s.
+#include "XSession.h"
+
+#include "platform/x11/X11Desktop.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <memory>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+// The tests' support library asks for the process's home; the benchmark has no test home.
+namespace TestSupport {
+QString processHome()
+{
+    return QDir::tempPath();
+}
+} // namespace TestSupport
+
+namespace {
+
+double wallNow()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double cpuNow()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// One `wmctrl -l -G -p`, its output read to the end; seconds of wall time.
+double runWmctrl(size_t *bytes)
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    char program[] = "wmctrl";
+    char a1[] = "-l", a2[] = "-G", a3[] = "-p";
+    char *argv[] = {program, a1, a2, a3, nullptr};
+    const double start = wallNow();
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, "wmctrl", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    size_t total = 0;
+    char buffer[65536];
+    ssize_t n;
+    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
+        total += size_t(n);
+    ::close(fds[0]);
+    if (rc == 0)
+        ::waitpid(pid, nullptr, 0);
+    *bytes = total;
+    return wallNow() - start;
+}
+
+// User plus system time of a process, from its stat line; negative when it cannot be read.
+double processCpu(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = file.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
+void waitSeconds(QCoreApplication &app, int seconds)
+{
+    QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
+    app.exec();
+}
+
+double loadAverage()
+{
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    int idleSeconds = 60;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (QByteArray(argv[i]) == "--idle")
+            idleSeconds = std::max(0, std::atoi(argv[i + 1]));
+    }
+    if (XSession::start() != XSession::State::Running) {
+        std::fprintf(stderr, "bench_desktop_list: no X11 session: %s\n", qPrintable(XSession::failure()));
+        return 1;
+    }
+
+    // 60 windows: 20 applications with three windows each but the last with two (every fourth
+    // without _NET_WM_PID), and one large window for the thumbnail, painted in one colour.
+    std::vector<std::unique_ptr<XSession::Client>> clients;
+    for (int a = 0; a < 20; ++a) {
+        XSession::Client::Options options;
+        options.windowClass = QStringLiteral("Uygulama%1").arg(a);
+        options.titles = {QStringLiteral("Belge %1-1").arg(a), QStringLiteral("Belge %1-2").arg(a)};
+        if (a < 19)
+            options.titles.append(QStringLiteral("Belge %1-3").arg(a));
+        options.setPid = a % 4 != 0;
+        clients.push_back(std::make_unique<XSession::Client>(options));
+    }
+    XSession::Client::Options large;
+    large.windowClass = QStringLiteral("Buyuk");
+    large.titles = {QStringLiteral("Büyük pencere")};
+    large.extra = {QStringLiteral("--geometry"), QStringLiteral("1280x800+300+200"), QStringLiteral("--color"),
+                   QStringLiteral("3a6ea5")};
+    clients.push_back(std::make_unique<XSession::Client>(large));
+    for (auto &client : clients) {
+        if (!client->waitReady(60000)) {
+            std::fprintf(stderr, "bench_desktop_list: a client did not show its windows\n");
+            return 1;
+        }
+    }
+    const quint32 largeWindow = clients.back()->windows().value(0);
+
+    QString why;
+    std::unique_ptr<X11Desktop> desktop = X11Desktop::open(&why);
+    if (!desktop) {
+        std::fprintf(stderr, "bench_desktop_list: %s\n", qPrintable(why));
+        return 1;
+    }
+    if (!XSession::waitUntil([&] { return desktop->windows().size() == 60; }, 60000)) {
+        std::fprintf(stderr, "bench_desktop_list: %lld windows listed, not 60\n", qlonglong(desktop->windows().size()));
+        return 1;
+    }
+    // Let the window manager settle before measuring.
+    XSession::waitUntil([] { return false; }, 500);
+    QCoreApplication::processEvents();
+
+    const int runs = 60;
+    size_t bytes = 0;
+    std::vector<double> wmctrl, warm, cold;
+    int listed = 0, apps = 0;
+    for (int i = 0; i < runs; ++i) {
+        wmctrl.push_back(runWmctrl(&bytes));
+
+        double start = wallNow();
+        QVariant list = desktop->windowList(Desktop::listOptionExcludeDesktopElements, 0);
+        QList<RunningApplication> running = desktop->runningApplications();
+        warm.push_back(wallNow() - start);
+
+        desktop->invalidate();
+        start = wallNow();
+        list = desktop->windowList(Desktop::listOptionExcludeDesktopElements, 0);
+        running = desktop->runningApplications();
+        cold.push_back(wallNow() - start);
+        listed = int(list.toList().size());
+        apps = int(running.size());
+    }
+    const double w = median(wmctrl), ours = median(warm), oursCold = median(cold);
+    std::printf("windows listed: %d, applications: %d (this program included), wmctrl output: %zu bytes\n", listed,
+                apps, bytes);
+    std::printf("wmctrl -l -G -p (process):       median %8.3f ms\n", w * 1e3);
+    std::printf("windowList + applications:       median %8.3f ms   ratio %.3f (target <= 0.5)\n", ours * 1e3,
+                w > 0 ? ours / w : 0);
+    std::printf("  the same, everything read again: median %6.3f ms   ratio %.3f (target <= 0.5)\n", oursCold * 1e3,
+                w > 0 ? oursCold / w : 0);
+
+    // Thumbnails: the capture as the switcher asks for it, 416 × 260 for a 1280 × 800 window.
+    std::vector<double> thumbs;
+    QImage last;
+    for (int i = 0; i < 30; ++i) {
+        bool done = false;
+        const double start = wallNow();
+        desktop->captureWindowImage(largeWindow, CaptureConfiguration{.width = 416, .height = 260},
+                                    [&](QImage image) {
+                                        last = image;
+                                        done = true;
+                                    });
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        thumbs.push_back(wallNow() - start);
+    }
+    std::printf("thumbnail of a 1280x800 window:  median %8.3f ms   %s (target < 15 ms)\n", median(thumbs) * 1e3,
+                last.isNull() ? "NO IMAGE" : qPrintable(QStringLiteral("%1x%2").arg(last.width()).arg(last.height())));
+
+    if (idleSeconds > 0) {
+        const double cpu0 = cpuNow();
+        waitSeconds(app, idleSeconds);
+        std::printf("the desktop idle for %d s:        CPU %.4f s (target < 0.1 s)\n", idleSeconds, cpuNow() - cpu0);
+
+        // The application itself on that session, with a home of its own, after its start.
+        QTemporaryDir home;
+        QProcess tessaran;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local/share"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        tessaran.setProcessEnvironment(env);
+        tessaran.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        tessaran.start(QStringLiteral(TESSARAN_APPLICATION), {});
+        if (tessaran.waitForStarted(10000)) {
+            waitSeconds(app, 10);
+            const double before = processCpu(tessaran.processId());
+            waitSeconds(app, idleSeconds);
+            const double after = processCpu(tessaran.processId());
+            std::printf("the application idle for %d s:    CPU %.4f s (target < 0.1 s)\n", idleSeconds,
+                        before >= 0 && after >= 0 ? after - before : -1.0);
+            tessaran.terminate();
+            if (!tessaran.waitForFinished(10000))
+                tessaran.kill();
+        }
+    }
+    std::printf("load average (1 min): %.2f, cores: %ld\n", loadAverage(), sysconf(_SC_NPROCESSORS_ONLN));
+    return 0;
+}

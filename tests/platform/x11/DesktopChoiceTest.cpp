@@ -1,0 +1,146 @@
+// The choice of desktop at start and the --desktop-print flag, on a real session and without one.
+#include "TempHome.h"
+#include "XSession.h"
+
+#include "platform/Desktop.h"
+#include "platform/DesktopChoice.h"
+#include "platform/LaunchArgs.h"
+#include "platform/x11/X11Desktop.h"
+
+#include <QRegularExpression>
+
+#include <csignal>
+
+namespace {
+
+class DesktopChoiceTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        DesktopChoice::resetForTests();
+    }
+    void TearDown() override
+    {
+        Desktop::setShared(nullptr);
+        DesktopChoice::resetForTests();
+        LaunchArgs::set({QStringLiteral("tests")});
+        TempHomeTest::TearDown();
+    }
+};
+
+struct PrintedWindow
+{
+    quint32 id = 0;
+    qint64 pid = 0;
+    QString app;
+    QRect frame;
+    bool minimized = false;
+    QString title;
+};
+
+QList<PrintedWindow> parsePrint(const QStringList &lines, quint32 *active)
+{
+    // The name may hold blanks: it runs up to the frame's "x,y wxh".
+    static const QRegularExpression line(QStringLiteral("^0x([0-9a-f]{8}) (\\d+) (.+) (-?\\d+),(-?\\d+) (\\d+)x(\\d+) ([01]) (.*)$"));
+    QList<PrintedWindow> windows;
+    for (const QString &text : lines) {
+        if (text.startsWith(QLatin1String("etkin: "))) {
+            *active = text.mid(7).toUInt(nullptr, 0);
+            continue;
+        }
+        const QRegularExpressionMatch m = line.match(text);
+        EXPECT_TRUE(m.hasMatch()) << text.toStdString();
+        if (!m.hasMatch())
+            continue;
+        windows.append({m.captured(1).toUInt(nullptr, 16), m.captured(2).toLongLong(), m.captured(3),
+                        QRect(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), m.captured(7).toInt()),
+                        m.captured(8) == QLatin1String("1"), m.captured(9)});
+    }
+    return windows;
+}
+
+TEST_F(DesktopChoiceTest, PrintListsTheWindowsAsTheJudgesSeeThem)
+{
+    TESSARAN_REQUIRE_X11();
+    // The application's desktop entry names it, found by its window class.
+    writeFile(home() + QStringLiteral("/.local/share/applications/org.example.Editor.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Text Editor\nName[tr]=Metin Düzenleyici\n"
+              "Exec=/usr/bin/example-editor %F\nStartupWMClass=ExampleEditor\n");
+    XSession::Client editor({.windowClass = QStringLiteral("ExampleEditor"),
+                             .titles = {QStringLiteral("Notlar.txt"), QStringLiteral("Liste — 100% bitti %1")}});
+    XSession::Client other({.windowClass = QStringLiteral("Baska"), .titles = {QStringLiteral("Öteki")}, .setPid = false});
+    ASSERT_TRUE(editor.waitReady());
+    ASSERT_TRUE(other.waitReady());
+    ASSERT_TRUE(XSession::waitUntil([] { return XSession::wmctrlWindows().size() == 3; }));
+    XSession::run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QString::number(editor.windows()[0])});
+    ASSERT_TRUE(XSession::waitUntil(
+        [&] { return XSession::windowState(editor.windows()[0]).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")); }));
+
+    const ProgramRun run = runApplication({QStringLiteral("--desktop-print")});
+    ASSERT_EQ(run.status, 0) << run.errors.toStdString();
+    quint32 active = 0;
+    const QList<PrintedWindow> printed = parsePrint(run.lines, &active);
+    ASSERT_EQ(printed.size(), 3);
+    QList<quint32> order;
+    for (const PrintedWindow &w : printed)
+        order.append(w.id);
+    EXPECT_EQ(order, XSession::stackingFrontToBack());
+    EXPECT_EQ(active, XSession::activeWindow());
+    for (const XSession::WmctrlWindow &judged : XSession::wmctrlWindows()) {
+        const auto it = std::find_if(printed.begin(), printed.end(), [&](const PrintedWindow &w) { return w.id == judged.id; });
+        ASSERT_NE(it, printed.end());
+        EXPECT_EQ(it->title, judged.title);
+        EXPECT_EQ(it->frame, XSession::judgedFrame(judged.id));
+        EXPECT_EQ(it->pid, judged.pid != 0 ? judged.pid : other.pid());
+        EXPECT_EQ(it->minimized, judged.id == editor.windows()[0]);
+        EXPECT_EQ(it->app, judged.id == other.windows()[0] ? QStringLiteral("Baska") : QStringLiteral("Metin Düzenleyici"));
+    }
+}
+
+TEST_F(DesktopChoiceTest, RealWhenTheWindowManagerAnnouncesItselfSimulatedOtherwise)
+{
+    TESSARAN_REQUIRE_X11();
+    LaunchArgs::set({QStringLiteral("Tessaran"), QStringLiteral("--desktop"), QStringLiteral("sim")});
+    DesktopChoice::Result forced = DesktopChoice::chooseAtStart();
+    EXPECT_EQ(forced.kind, DesktopChoice::Kind::simulated);
+    EXPECT_FALSE(DesktopChoice::showsSimulationNotice()); // asked for: no notice
+    EXPECT_EQ(runApplication({QStringLiteral("--desktop-print"), QStringLiteral("--desktop"), QStringLiteral("sim")}).status, 1);
+
+    DesktopChoice::resetForTests();
+    LaunchArgs::set({QStringLiteral("Tessaran")});
+    EXPECT_EQ(DesktopChoice::chooseAtStart().kind, DesktopChoice::Kind::real);
+    EXPECT_TRUE(qobject_cast<X11Desktop *>(&Desktop::shared()));
+    EXPECT_FALSE(DesktopChoice::showsSimulationNotice());
+    Desktop::setShared(nullptr);
+
+    // The window manager goes away: its check window with it.
+    ::kill(pid_t(XSession::windowManagerPid()), SIGTERM);
+    ASSERT_TRUE(XSession::waitUntil([] {
+        QString why;
+        return !X11Desktop::open(&why);
+    }));
+    const ProgramRun run = runApplication({QStringLiteral("--desktop-print")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("pencere yöneticisi"))) << run.errors.toStdString();
+    EXPECT_TRUE(run.lines.isEmpty());
+}
+
+TEST_F(DesktopChoiceTest, NoDisplaySimulatesWithTheNotice)
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    qunsetenv("DISPLAY");
+    LaunchArgs::set({QStringLiteral("Tessaran")});
+    const DesktopChoice::Result result = DesktopChoice::chooseAtStart();
+    EXPECT_EQ(result.kind, DesktopChoice::Kind::simulated);
+    EXPECT_FALSE(result.reason.isEmpty());
+    EXPECT_TRUE(DesktopChoice::showsSimulationNotice());
+    EXPECT_EQ(QString::fromUtf8(DesktopChoice::simulationNotice),
+              QStringLiteral("Bu oturumda pencere yöneticisi bulunamadı; pencereler simüle ediliyor."));
+    EXPECT_FALSE(qobject_cast<X11Desktop *>(&Desktop::shared()));
+    if (!display.isEmpty())
+        qputenv("DISPLAY", display);
+}
+
+} // namespace

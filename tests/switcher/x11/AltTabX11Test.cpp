@@ -1,0 +1,119 @@
+// The window switcher on a real X11 desktop: three test applications with two windows each.
+#include "TempHome.h"
+#include "XSession.h"
+
+#include "app/HotKeys.h"
+#include "app/ShortcutStore.h"
+#include "platform/Defaults.h"
+#include "platform/Dispatch.h"
+#include "platform/sim/SimEventTaps.h"
+#include "platform/sim/SimHotKeyRegistrar.h"
+#include "platform/x11/X11Desktop.h"
+#include "switcher/AltTabPanel.h"
+#include "switcher/AltTabPreviews.h"
+#include "switcher/AltTabService.h"
+#include "switcher/AltTabWindowList.h"
+
+#include <memory>
+
+class AltTabX11Test : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        TESSARAN_REQUIRE_X11();
+        QString why;
+        desktop = X11Desktop::open(&why);
+        ASSERT_TRUE(desktop) << why.toStdString();
+        for (const char *name : {"Bir", "Iki", "Uc"}) {
+            clients.push_back(std::make_unique<XSession::Client>(XSession::Client::Options{
+                .windowClass = QString::fromLatin1(name),
+                .titles = {QString::fromLatin1(name) + QStringLiteral(" 1"), QString::fromLatin1(name) + QStringLiteral(" 2")}}));
+        }
+        for (auto &client : clients) {
+            ASSERT_TRUE(client->waitReady());
+            for (quint32 id : client->windows())
+                ASSERT_TRUE(XSession::waitUntil([&] { return desktop->windowInfo(id).has_value(); }));
+        }
+        Dispatch::setMain(&clock);
+        defaults = std::make_unique<Defaults>(QStringLiteral("test.switcher.x11"));
+        hotKeys = std::make_unique<HotKeys>(&registrar);
+        shortcuts = std::make_unique<ShortcutStore>(defaults.get(), hotKeys.get());
+        shortcuts->setModuleQuery([](const QString &) { return true; });
+        shortcuts->setApplyHook([] {});
+        previews = std::make_unique<AltTabPreviews>(*desktop);
+        panel = std::make_unique<AltTabPanel>(*desktop);
+    }
+    void TearDown() override
+    {
+        service.reset();
+        panel.reset();
+        previews.reset();
+        Dispatch::setMain(nullptr);
+        TempHomeTest::TearDown();
+    }
+
+    AltTabService &started()
+    {
+        AltTabService::Environment env;
+        env.desktop = desktop.get();
+        env.events = &taps;
+        env.shortcuts = shortcuts.get();
+        env.hotKeys = hotKeys.get();
+        env.panel = panel.get();
+        env.previews = previews.get();
+        env.defaults = defaults.get();
+        env.applyAppState = [] {};
+        env.isTrusted = [] { return true; };
+        service = std::make_unique<AltTabService>(env);
+        service->apply(true, unavailable);
+        return *service;
+    }
+
+    std::unique_ptr<X11Desktop> desktop;
+    std::vector<std::unique_ptr<XSession::Client>> clients;
+    Dispatch::ManualScheduler clock;
+    SimEventTaps taps;
+    SimHotKeyRegistrar registrar;
+    std::unique_ptr<Defaults> defaults;
+    std::unique_ptr<HotKeys> hotKeys;
+    std::unique_ptr<ShortcutStore> shortcuts;
+    std::unique_ptr<AltTabPreviews> previews;
+    std::unique_ptr<AltTabPanel> panel;
+    std::unique_ptr<AltTabService> service;
+    QSet<QString> unavailable;
+};
+
+TEST_F(AltTabX11Test, ListFollowsTheStackingAndTheSecondEntryIsActivated)
+{
+    const QList<quint32> stacking = XSession::stackingFrontToBack();
+    ASSERT_EQ(stacking.size(), 6);
+
+    // Every window listed once, with its application and title, from the accessibility side.
+    const QList<AltTabEntry> entries = AltTabWindowList::entries(true, false, *desktop);
+    ASSERT_EQ(entries.size(), 6);
+    for (const AltTabEntry &e : entries) {
+        EXPECT_FALSE(e.ax.isNull());
+        EXPECT_TRUE(stacking.contains(e.window.id));
+        EXPECT_TRUE(e.window.title.startsWith(e.window.appName)) << e.window.title.toStdString();
+        EXPECT_FALSE(e.window.isOtherSpace);
+    }
+
+    AltTabService &s = started();
+    taps.setFlags(SessionEvent::maskAlternate);
+    registrar.simulatePress(48, Shortcut::optionMask);
+    clock.runPending();
+    ASSERT_TRUE(s.session());
+    QList<quint32> listed;
+    for (const AltTabEntry &e : s.session()->entries())
+        listed.append(e.window.id);
+    EXPECT_EQ(listed, stacking);
+    EXPECT_EQ(s.session()->selected(), 1);
+
+    taps.flagsChanged(0); // Option let go: the selected window comes forward
+    clock.advance(0.1);
+    EXPECT_FALSE(s.session());
+    EXPECT_TRUE(XSession::waitUntil([&] { return XSession::activeWindow() == stacking[1]; }));
+    EXPECT_TRUE(XSession::waitUntil([&] { return XSession::stackingFrontToBack().value(0) == stacking[1]; }));
+}
