@@ -11,6 +11,7 @@
 #include "platform/DesktopChoice.h"
 #include "platform/LaunchArgs.h"
 #include "platform/Log.h"
+#include "platform/DesktopChoice.h"
 #include "platform/QuitSignals.h"
 #include "platform/views/QtDialogs.h"
 #include "shared/AppIdentity.h"
@@ -48,7 +49,6 @@ int main(int argc, char **argv)
     QtTurkish::install(app);
     QuitSignals::install();
     Log::setSubsystem(AppIdentity::logSubsystem);
-
     // The desktop of other applications' windows: printed without building any window, else
     // chosen before anything asks for it.
     if (LaunchArgs::has(QStringLiteral("--desktop-print")))

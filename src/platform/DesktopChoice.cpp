@@ -4,6 +4,7 @@
 #include "platform/LaunchArgs.h"
 #include "platform/Log.h"
 #include "platform/x11/X11Desktop.h"
+#include "platform/x11/X11InputSession.h"
 
 #include <memory>
 #include <optional>
@@ -48,6 +49,8 @@ Result chooseAtStart()
     } else if (X11Desktop *real = openReal(&result.reason)) {
         result.kind = Kind::real;
         Desktop::setShared(real);
+        // Its keys and pointer with it: hot keys, the session's events, key caps.
+        X11InputSession::install();
         Log::notice(QStringLiteral("desktop"),
                     QStringLiteral("real X11 desktop on %1, window manager %2")
                         .arg(qEnvironmentVariable("DISPLAY"), real->windowManagerName()));

@@ -7,9 +7,11 @@
 #include <optional>
 
 // Keyboard and mouse events of the login session and the taps that may look at, change or drop
-// them before applications see them. Linux gives a program no such stream of other programs'
-// input, so the one implementation is the simulation in sim/SimEventTaps.h that tests and demo
-// flags drive. Everything runs on the main thread.
+// them before applications see them. On an X11 session (x11/X11Session.h) listening taps and
+// monitors hear the real input, and a tap that drops keys only while it is on holds the keyboard
+// for that time; X11 lets no program rewrite other programs' events, so the taps that do (the
+// Windows-style key remapping, the mouse's scroll rules) stay on the simulation in
+// sim/SimEventTaps.h, which tests and demo flags drive. Everything runs on the main thread.
 
 struct SessionEvent
 {
@@ -156,6 +158,10 @@ public:
     static constexpr int tailAppendEventTap = 1;
     static constexpr int tapOptionDefault = 0;
     static constexpr int tapOptionListenOnly = 1;
+    // A filtering tap that needs to drop keys only while it is on (the switcher's): a session
+    // that cannot filter other programs' events serves it by grabbing the keyboard for that time.
+    // Elsewhere it is a default tap.
+    static constexpr int tapOptionGrabKeyboard = 2;
 
     static constexpr quint64 maskBit(quint32 type) { return quint64(1) << type; }
 

@@ -7,6 +7,7 @@ namespace {
 QMutex g_keystrokeMutex;
 QList<KeystrokePoster::Event> g_keystrokes;
 bool g_keystrokesUnavailable = false;
+KeystrokePoster::Backend g_keystrokeBackend;
 
 } // namespace
 
@@ -14,11 +15,25 @@ namespace KeystrokePoster {
 
 bool post(qint32 pid, int keyCode, quint64 flags, bool keyDown)
 {
-    QMutexLocker lock(&g_keystrokeMutex);
-    if (g_keystrokesUnavailable)
+    const Event event{pid, keyCode, flags, keyDown};
+    Backend backend;
+    {
+        QMutexLocker lock(&g_keystrokeMutex);
+        if (g_keystrokesUnavailable)
+            return false;
+        backend = g_keystrokeBackend;
+    }
+    if (backend && !backend(event))
         return false;
-    g_keystrokes.append(Event{pid, keyCode, flags, keyDown});
+    QMutexLocker lock(&g_keystrokeMutex);
+    g_keystrokes.append(event);
     return true;
+}
+
+void setBackend(Backend backend)
+{
+    QMutexLocker lock(&g_keystrokeMutex);
+    g_keystrokeBackend = std::move(backend);
 }
 
 QList<Event> posted()

@@ -3,9 +3,11 @@
 #include <QList>
 #include <QtGlobal>
 
+#include <functional>
+
 // Keyboard events posted to another application's process, as the window server's
-// post-to-process call does. There is no window server here: posting records the event, and
-// tests and the simulated world read what was sent.
+// post-to-process call does. Every post is recorded (tests and the simulated world read what was
+// sent); on an X11 session a backend also types it through XTEST into the focused window.
 namespace KeystrokePoster {
 
 // Modifier masks of the posted events (the window server's event flags).
@@ -27,6 +29,10 @@ struct Event
 // Posts one key event to the process; false when the event could not be made (it is then not
 // sent).
 bool post(qint32 pid, int keyCode, quint64 flags, bool keyDown);
+
+// The real poster of the session; false from it means the event was not sent. Empty: none.
+using Backend = std::function<bool(const Event &event)>;
+void setBackend(Backend backend);
 
 // What was posted so far, oldest first.
 QList<Event> posted();

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,9 +11,15 @@
 namespace {
 
 int g_quitPipe[2] = {-1, -1};
+std::atomic<int> g_quitWakers[4] = {-1, -1, -1, -1};
 
 void onQuitSignal(int)
 {
+    for (std::atomic<int> &waker : g_quitWakers) {
+        const quint64 one = 1;
+        if (const int fd = waker.load(); fd >= 0)
+            [[maybe_unused]] const ssize_t n = ::write(fd, &one, sizeof one);
+    }
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(g_quitPipe[1], &byte, 1);
 }
@@ -40,6 +47,15 @@ void install()
     action.sa_flags = SA_RESTART;
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(sig, &action, nullptr);
+}
+
+void alsoWake(int eventFd)
+{
+    for (std::atomic<int> &waker : g_quitWakers) {
+        int expected = -1;
+        if (waker.compare_exchange_strong(expected, eventFd))
+            return;
+    }
 }
 
 } // namespace QuitSignals

@@ -5,5 +5,8 @@
 namespace QuitSignals {
 
 void install();
+// Also wakes this eventfd at each of those signals, from the handler itself, so that a thread
+// can let go of what it holds even while the event loop hangs. At most four.
+void alsoWake(int eventFd);
 
 } // namespace QuitSignals

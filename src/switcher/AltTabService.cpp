@@ -250,7 +250,7 @@ void AltTabService::open(AltTabMode mode, const Shortcut &shortcut, bool reverse
         return;
     }
     m_tap = m_events.createTap(SessionEventStream::sessionEventTap, SessionEventStream::headInsertEventTap,
-                               SessionEventStream::tapOptionDefault, 0x1C00,
+                               SessionEventStream::tapOptionGrabKeyboard, 0x1C00,
                                [this](quint32 type, const SessionEvent &event) { return handleTapEvent(type, event); });
     if (!m_tap) {
         commit();

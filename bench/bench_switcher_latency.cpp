@@ -1,0 +1,332 @@
+// The window switcher on a real X11 session: Xvfb + openbox (its own key bindings off), 60
+// client windows, the application started on that display, driven by XTEST only.
+//  - ⌥Tab press → the panel's window is mapped (median, target ≤ 120 ms);
+//  - ⌥ release → _NET_ACTIVE_WINDOW names another window (median, target ≤ 50 ms);
+//  - CPU time of the idle application with every hot key registered over 60 s (target < 0.1 s).
+// Usage: bench_switcher_latency [rounds=15] [idle seconds=60]
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "platform/Defaults.h"
+#include "shared/AppIdentity.h"
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+pid_t spawn(const std::vector<QByteArray> &args, const std::vector<QByteArray> &env = {})
+{
+    std::vector<char *> argv;
+    for (const QByteArray &a : args)
+        argv.push_back(const_cast<char *>(a.constData()));
+    argv.push_back(nullptr);
+    std::vector<QByteArray> envStore;
+    // Ours replace the inherited ones of the same name.
+    for (char **e = environ; *e; ++e) {
+        const QByteArray entry(*e);
+        const QByteArray name = entry.left(entry.indexOf('=') + 1);
+        if (std::none_of(env.begin(), env.end(), [&name](const QByteArray &own) { return own.startsWith(name); }))
+            envStore.push_back(entry);
+    }
+    for (const QByteArray &e : env)
+        envStore.push_back(e);
+    std::vector<char *> envp;
+    for (QByteArray &e : envStore)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : 0;
+}
+
+void stop(pid_t pid)
+{
+    if (pid > 0) {
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }
+}
+
+QByteArray startXvfb(pid_t *pid)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return {};
+    ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    *pid = spawn({"Xvfb", "-displayfd", QByteArray::number(fds[1]), "-screen", "0", "1920x1080x24", "-nolisten",
+                  "tcp", "-noreset"});
+    ::close(fds[1]);
+    QByteArray number;
+    char c;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n')
+        number.append(c);
+    ::close(fds[0]);
+    return number.isEmpty() ? QByteArray() : ":" + number;
+}
+
+xcb_atom_t atom(xcb_connection_t *c, const char *name)
+{
+    xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+    std::free(r);
+    return a;
+}
+
+quint32 cardinalProperty(xcb_connection_t *c, xcb_window_t w, xcb_atom_t property, xcb_atom_t type, int index = 0,
+                         int *count = nullptr)
+{
+    xcb_get_property_reply_t *r =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, type, 0, 4096), nullptr);
+    quint32 value = 0;
+    if (r && r->format == 32) {
+        const int n = xcb_get_property_value_length(r) / 4;
+        if (count)
+            *count = n;
+        if (index < n)
+            value = static_cast<const quint32 *>(xcb_get_property_value(r))[index];
+    }
+    std::free(r);
+    return value;
+}
+
+// The key that carries the keysym, from the server's own mapping.
+xcb_keycode_t keyFor(xcb_connection_t *c, quint32 keysym)
+{
+    const xcb_setup_t *setup = xcb_get_setup(c);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    xcb_get_keyboard_mapping_reply_t *r =
+        xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, setup->min_keycode, quint8(count)), nullptr);
+    xcb_keycode_t found = 0;
+    if (r) {
+        const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(r);
+        for (int k = 0; k < count && !found; ++k)
+            for (int l = 0; l < r->keysyms_per_keycode; ++l)
+                if (syms[k * r->keysyms_per_keycode + l] == keysym) {
+                    found = xcb_keycode_t(setup->min_keycode + k);
+                    break;
+                }
+    }
+    std::free(r);
+    return found;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double cpuSeconds(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    // utime and stime are fields 14 and 15 of the whole line.
+    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 15;
+    const int idleSeconds = argc > 2 ? std::max(1, atoi(argv[2])) : 60;
+    const QString binary = QStringLiteral(TESSARAN_BUNDLE_BINARY);
+    if (!QFile::exists(binary) || QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
+        std::fprintf(stderr, "bench_switcher_latency: Xvfb, openbox or %s missing\n", qPrintable(binary));
+        return 1;
+    }
+    QTemporaryDir home;
+    pid_t xvfb = 0;
+    const QByteArray display = startXvfb(&xvfb);
+    if (display.isEmpty()) {
+        std::fprintf(stderr, "bench_switcher_latency: Xvfb did not start\n");
+        return 1;
+    }
+    // openbox with no key bindings: the keys are ours.
+    const QString rc = home.filePath(QStringLiteral("rc.xml"));
+    QFile rcFile(rc);
+    rcFile.open(QIODevice::WriteOnly);
+    rcFile.write("<?xml version=\"1.0\"?><openbox_config xmlns=\"http://openbox.org/3.4/rc\">"
+                 "<focus><focusNew>yes</focusNew></focus><keyboard></keyboard></openbox_config>");
+    rcFile.close();
+    const QByteArray displayEnv = "DISPLAY=" + display;
+    const pid_t wm = spawn({"openbox", "--config-file", rc.toLocal8Bit()}, {displayEnv});
+
+    xcb_connection_t *c = xcb_connect(display.constData(), nullptr);
+    xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t root = screen->root;
+    const xcb_atom_t netActive = atom(c, "_NET_ACTIVE_WINDOW");
+    const xcb_atom_t netClients = atom(c, "_NET_CLIENT_LIST");
+    const xcb_atom_t netCheck = atom(c, "_NET_SUPPORTING_WM_CHECK");
+    const xcb_atom_t netName = atom(c, "_NET_WM_NAME");
+    const xcb_atom_t utf8 = atom(c, "UTF8_STRING");
+    const xcb_atom_t netPid = atom(c, "_NET_WM_PID");
+    QElapsedTimer wait;
+    wait.start();
+    while (!cardinalProperty(c, root, netCheck, XCB_ATOM_WINDOW) && wait.elapsed() < 20000)
+        QThread::msleep(20);
+
+    // 60 client windows of one process, in three classes.
+    const quint32 self = quint32(::getpid());
+    for (int i = 0; i < 60; ++i) {
+        const xcb_window_t w = xcb_generate_id(c);
+        const quint32 values[] = {screen->white_pixel};
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, root, 20 + 10 * (i % 30), 20 + 8 * (i % 30), 640, 400, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
+        const QByteArray title = "Pencere " + QByteArray::number(i);
+        const QByteArray klass = QByteArray("bench") + char('a' + i % 3) + '\0' + "Bench" + char('A' + i % 3) + '\0';
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, title.size(), title.constData());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, netName, utf8, 8, title.size(), title.constData());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, klass.size(), klass.constData());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, netPid, XCB_ATOM_CARDINAL, 32, 1, &self);
+        xcb_map_window(c, w);
+    }
+    xcb_flush(c);
+    int clients = 0;
+    while (wait.elapsed() < 30000) {
+        cardinalProperty(c, root, netClients, XCB_ATOM_WINDOW, 0, &clients);
+        if (clients >= 60)
+            break;
+        QThread::msleep(20);
+    }
+
+    {
+        // The switcher is off until the user switches it on.
+        Defaults prefs(AppIdentity::bundleID(), home.filePath(QStringLiteral("Library/Preferences")));
+        prefs.setValue(QStringLiteral("enabledModules"), QVariantMap{{QStringLiteral("alttab"), true}});
+    }
+    const pid_t tessaran = spawn({binary.toLocal8Bit()},
+                                 {displayEnv, "HOME=" + home.path().toLocal8Bit(), "QT_QPA_PLATFORM=xcb",
+                                  "XDG_CONFIG_HOME=" + home.filePath(QStringLiteral(".config")).toLocal8Bit()});
+    // Ready when ⌥Tab is taken: our own probe grab is refused.
+    const xcb_keycode_t alt = keyFor(c, 0xffe9);  // Alt_L
+    const xcb_keycode_t tab = keyFor(c, 0xff09);  // Tab
+    bool ready = false;
+    while (!ready && wait.elapsed() < 60000) {
+        xcb_generic_error_t *error = xcb_request_check(
+            c, xcb_grab_key_checked(c, 1, root, XCB_MOD_MASK_1, tab, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        ready = error && error->error_code == XCB_ACCESS;
+        std::free(error);
+        if (!ready) {
+            xcb_ungrab_key(c, tab, root, XCB_MOD_MASK_1);
+            xcb_flush(c);
+            QThread::msleep(50);
+        }
+    }
+    if (!ready) {
+        std::fprintf(stderr, "bench_switcher_latency: the application never took ⌥Tab\n");
+        stop(tessaran);
+        stop(wm);
+        stop(xvfb);
+        return 1;
+    }
+    const quint32 mask[] = {XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE};
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, mask);
+    QThread::msleep(1500); // the main window and whatever the start maps
+    while (xcb_generic_event_t *e = xcb_poll_for_event(c))
+        std::free(e);
+
+    const auto fake = [c](quint8 type, xcb_keycode_t key) {
+        xcb_test_fake_input(c, type, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(c);
+    };
+    // Waits for an event the predicate accepts; milliseconds since `since`, or -1.
+    const auto awaitEvent = [c](const QElapsedTimer &since, const std::function<bool(xcb_generic_event_t *)> &accept) {
+        while (since.elapsed() < 5000) {
+            xcb_generic_event_t *e = xcb_poll_for_event(c);
+            if (!e) {
+                QThread::usleep(200);
+                continue;
+            }
+            const bool ok = accept(e);
+            std::free(e);
+            if (ok)
+                return double(since.nsecsElapsed()) / 1e6;
+        }
+        return -1.0;
+    };
+
+    std::vector<double> toPanel;
+    std::vector<double> toActive;
+    int missed = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const quint32 before = cardinalProperty(c, root, netActive, XCB_ATOM_WINDOW);
+        QElapsedTimer t;
+        t.start();
+        fake(XCB_KEY_PRESS, alt);
+        fake(XCB_KEY_PRESS, tab);
+        fake(XCB_KEY_RELEASE, tab);
+        const double mapped = awaitEvent(t, [](xcb_generic_event_t *e) { return (e->response_type & 0x7f) == XCB_MAP_NOTIFY; });
+        QElapsedTimer r;
+        r.start();
+        fake(XCB_KEY_RELEASE, alt);
+        const double active = awaitEvent(r, [&](xcb_generic_event_t *e) {
+            if ((e->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+                return false;
+            const auto *p = reinterpret_cast<xcb_property_notify_event_t *>(e);
+            if (p->atom != netActive)
+                return false;
+            const quint32 now = cardinalProperty(c, root, netActive, XCB_ATOM_WINDOW);
+            return now != 0 && now != before;
+        });
+        if (mapped < 0 || active < 0)
+            ++missed;
+        if (mapped >= 0)
+            toPanel.push_back(mapped);
+        if (active >= 0)
+            toActive.push_back(active);
+        QThread::msleep(300);
+        while (xcb_generic_event_t *e = xcb_poll_for_event(c))
+            std::free(e);
+    }
+
+    const double cpuBefore = cpuSeconds(tessaran);
+    QThread::sleep(idleSeconds);
+    const double cpuAfter = cpuSeconds(tessaran);
+
+    std::printf("bench_switcher_latency: %d rounds, 60 windows, Xvfb %s + openbox\n", rounds, display.constData());
+    std::printf("  ⌥Tab → panel mapped:        median %.1f ms (target ≤ 120 ms) over %zu\n", median(toPanel), toPanel.size());
+    std::printf("  ⌥ release → active window:  median %.1f ms (target ≤ 50 ms) over %zu\n", median(toActive), toActive.size());
+    std::printf("  idle CPU over %d s:          %.3f s (target < 0.1 s over 60 s)\n", idleSeconds, cpuAfter - cpuBefore);
+    if (missed)
+        std::printf("  rounds without a panel or a switch: %d\n", missed);
+
+    stop(tessaran);
+    xcb_disconnect(c);
+    stop(wm);
+    stop(xvfb);
+    return 0;
+}

@@ -1,0 +1,149 @@
+#include "platform/x11/X11HotKeys.h"
+
+#include "platform/Log.h"
+#include "platform/x11/X11Input.h"
+#include "platform/x11/X11InputXcb.h"
+
+#include <QObject>
+
+
+namespace {
+
+// The lock modifiers a grab must also hold under.
+QList<quint16> lockVariants(const X11Input &input)
+{
+    const quint16 numLock = input.numLockMask();
+    return {0, XCB_MOD_MASK_LOCK, numLock, quint16(XCB_MOD_MASK_LOCK | numLock)};
+}
+
+} // namespace
+
+X11HotKeys::X11HotKeys(X11Input &input)
+    : m_input(input)
+{
+    m_listener = m_input.addListener([this](const xcb_generic_event_t *event) { handleEvent(event); });
+    QObject::connect(&m_input, &X11Input::keymapChanged, &m_input, [this] { regrabAll(); });
+}
+
+X11HotKeys::~X11HotKeys()
+{
+    m_input.removeListener(m_listener);
+    for (auto &[ref, registration] : m_registrations)
+        ungrab(registration);
+    xcb_flush(m_input.connection());
+}
+
+void X11HotKeys::installHandler(std::function<int(HotKeyID)> handler)
+{
+    m_handler = std::move(handler);
+}
+
+bool X11HotKeys::grab(Registration &registration)
+{
+    const std::optional<quint8> code = m_input.xKeyCode(registration.keyCode);
+    if (!code)
+        return false;
+    xcb_connection_t *conn = m_input.connection();
+    const quint16 mods = X11Input::xModifiers(registration.modifiers);
+    QList<xcb_void_cookie_t> cookies;
+    for (const quint16 lock : lockVariants(m_input))
+        cookies.append(xcb_grab_key_checked(conn, 1, m_input.root(), quint16(mods | lock), *code,
+                                            XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    bool refused = false;
+    for (const xcb_void_cookie_t cookie : cookies)
+        if (xcb_generic_error_t *error = xcb_request_check(conn, cookie)) {
+            refused = true;
+            std::free(error);
+        }
+    if (refused) {
+        // Some variants may have been ours; a half-held shortcut would fire only with a lock on.
+        for (const quint16 lock : lockVariants(m_input))
+            xcb_ungrab_key(conn, *code, m_input.root(), quint16(mods | lock));
+        xcb_flush(conn);
+        return false;
+    }
+    registration.xKeyCode = code;
+    return true;
+}
+
+void X11HotKeys::ungrab(Registration &registration)
+{
+    if (!registration.xKeyCode)
+        return;
+    const quint16 mods = X11Input::xModifiers(registration.modifiers);
+    for (const quint16 lock : lockVariants(m_input))
+        xcb_ungrab_key(m_input.connection(), *registration.xKeyCode, m_input.root(), quint16(mods | lock));
+    registration.xKeyCode.reset();
+}
+
+int X11HotKeys::registerHotKey(quint32 keyCode, quint32 modifiers, HotKeyID id, Ref *ref)
+{
+    if (ref)
+        *ref = 0;
+    for (const auto &[other, registration] : m_registrations)
+        if (registration.keyCode == keyCode && registration.modifiers == modifiers)
+            return eventHotKeyExistsErr;
+    if (!m_input.xKeyCode(keyCode))
+        return eventHotKeyInvalidErr;
+    Registration registration{keyCode, modifiers, id, std::nullopt};
+    if (!grab(registration))
+        return eventHotKeyExistsErr;
+    xcb_flush(m_input.connection());
+    const Ref made = m_nextRef++;
+    m_registrations.emplace(made, registration);
+    if (ref)
+        *ref = made;
+    return noErr;
+}
+
+int X11HotKeys::unregisterHotKey(Ref ref)
+{
+    const auto it = m_registrations.find(ref);
+    if (it == m_registrations.end())
+        return eventHotKeyInvalidErr;
+    ungrab(it->second);
+    xcb_flush(m_input.connection());
+    m_registrations.erase(it);
+    return noErr;
+}
+
+int X11HotKeys::liveGrabs() const
+{
+    int live = 0;
+    for (const auto &[ref, registration] : m_registrations)
+        live += registration.xKeyCode.has_value();
+    return live;
+}
+
+void X11HotKeys::regrabAll()
+{
+    // The old key codes were grabbed under the old keymap; let go of them all before taking the
+    // new ones, or a key that moved would collide with itself.
+    for (auto &[ref, registration] : m_registrations)
+        ungrab(registration);
+    for (auto &[ref, registration] : m_registrations)
+        if (!grab(registration))
+            Log::error(QStringLiteral("x11"), QStringLiteral("Kısayol yeni klavye düzeninde yeniden alınamadı: tuş %1, değiştiriciler %2")
+                           .arg(registration.keyCode)
+                           .arg(registration.modifiers));
+    xcb_flush(m_input.connection());
+}
+
+void X11HotKeys::handleEvent(const xcb_generic_event_t *event)
+{
+    if ((event->response_type & 0x7f) != XCB_KEY_PRESS || m_input.keyboardGrabbed())
+        return;
+    const auto *press = reinterpret_cast<const xcb_key_press_event_t *>(event);
+    const quint16 lockMask = quint16(XCB_MOD_MASK_LOCK | m_input.numLockMask());
+    const quint16 held = quint16(press->state & 0xff & ~lockMask);
+    for (const auto &[ref, registration] : m_registrations) {
+        if (registration.xKeyCode != press->detail || X11Input::xModifiers(registration.modifiers) != held)
+            continue;
+        if (m_handler) {
+            // A copy: the handler may register or unregister hot keys.
+            const auto handler = m_handler;
+            handler(registration.id);
+        }
+        return;
+    }
+}

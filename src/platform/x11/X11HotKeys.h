@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/HotKeyRegistrar.h"
+
+#include <map>
+#include <optional>
+
+class X11Input;
+#include <xcb/xcb.h>
+
+// Global hot keys of an X11 session: a passive grab on the root window for each registered
+// combination, repeated with Caps Lock and Num Lock held so that a lock never silences a
+// shortcut. A combination another client already grabs (BadAccess) is a refused registration.
+// Presses reach the handler on the main thread; a keymap change grabs every key again by name.
+class X11HotKeys final : public HotKeyRegistrar
+{
+public:
+    explicit X11HotKeys(X11Input &input);
+    ~X11HotKeys() override;
+
+    void installHandler(std::function<int(HotKeyID)> handler) override;
+    int registerHotKey(quint32 keyCode, quint32 modifiers, HotKeyID id, Ref *ref) override;
+    int unregisterHotKey(Ref ref) override;
+
+    // Registrations whose grab is held now.
+    int liveGrabs() const;
+
+private:
+    struct Registration
+    {
+        quint32 keyCode = 0;
+        quint32 modifiers = 0;
+        HotKeyID id;
+        std::optional<quint8> xKeyCode; // nullopt while the grab is not held
+    };
+
+    bool grab(Registration &registration);
+    void ungrab(Registration &registration);
+    void regrabAll();
+    void handleEvent(const xcb_generic_event_t *event);
+
+    X11Input &m_input;
+    int m_listener = 0;
+    std::function<int(HotKeyID)> m_handler;
+    std::map<Ref, Registration> m_registrations;
+    Ref m_nextRef = 1;
+};

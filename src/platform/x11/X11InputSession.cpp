@@ -1,0 +1,75 @@
+#include "platform/x11/X11InputSession.h"
+
+#include "platform/EventTaps.h"
+#include "platform/HotKeyRegistrar.h"
+#include "platform/KeyboardLayout.h"
+#include "platform/Log.h"
+#include "platform/x11/X11HotKeys.h"
+#include "platform/x11/X11Input.h"
+#include "platform/x11/X11Session.h"
+
+namespace {
+
+struct X11InputParts
+{
+    X11Input *input = nullptr;
+    X11HotKeys *hotKeys = nullptr;
+    X11Session *session = nullptr;
+};
+
+X11InputParts g_x11InputParts;
+
+void followKeymap()
+{
+    if (g_x11InputParts.input)
+        InputSources::setCurrentLayout(g_x11InputParts.input->currentLayout());
+}
+
+} // namespace
+
+namespace X11InputSession {
+
+bool install()
+{
+    if (g_x11InputParts.input)
+        return true;
+    X11Input *input = X11Input::open();
+    if (!input) {
+        Log::info(QStringLiteral("x11"), QStringLiteral("X11 klavyesi açılamadı; kısayollar ve tuş olayları simüle ediliyor"));
+        return false;
+    }
+    // Kept for the life of the program: the grabs and the watchdog go with the connection.
+    g_x11InputParts.input = input;
+    g_x11InputParts.hotKeys = new X11HotKeys(*input);
+    SessionEventStream &simulated = SessionEventStream::shared();
+    g_x11InputParts.session = new X11Session(*input, simulated);
+    HotKeyRegistrar::setSystem(g_x11InputParts.hotKeys);
+    SessionEventStream::setShared(g_x11InputParts.session);
+    followKeymap();
+    QObject::connect(input, &X11Input::keymapChanged, input, &followKeymap);
+    Log::info(QStringLiteral("x11"), QStringLiteral("X11 klavyesi: kısayollar sunucuda, tuş düzeni %1")
+                  .arg(input->layoutShortName()));
+    return true;
+}
+
+bool isInstalled()
+{
+    return g_x11InputParts.input != nullptr;
+}
+
+X11Input *input()
+{
+    return g_x11InputParts.input;
+}
+
+X11HotKeys *hotKeys()
+{
+    return g_x11InputParts.hotKeys;
+}
+
+X11Session *session()
+{
+    return g_x11InputParts.session;
+}
+
+} // namespace X11InputSession

@@ -1,0 +1,20 @@
+#pragma once
+
+class X11Input;
+class X11HotKeys;
+class X11Session;
+
+// Puts the X11 session's keys and pointer in place of the simulated ones: the hot-key
+// registrar, the session's event stream (its rewriting taps stay simulated), the keystroke
+// poster and the current keyboard layout, which then follows the server's keymap. Called once at
+// start when the real desktop was chosen; false (and nothing changed) when no X display answers.
+namespace X11InputSession {
+
+bool install();
+bool isInstalled();
+
+X11Input *input();
+X11HotKeys *hotKeys();
+X11Session *session();
+
+} // namespace X11InputSession

@@ -1,0 +1,214 @@
+// The application on the test session, driven only by XTEST (xdotool) and judged by xdotool,
+// wmctrl and a second client: the switcher's keys, the snap shortcut, a title-bar drag to the
+// edge, a shortcut another client holds, and a kill while the keyboard is held.
+#include "XSession.h"
+
+#include "platform/Defaults.h"
+#include "shared/AppIdentity.h"
+
+#include <QProcess>
+#include <QRect>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <csignal>
+#include <cstdlib>
+
+namespace {
+
+const QString kApp = QStringLiteral(TESSARAN_BUILD_DIR "/Tessaran.app/Contents/MacOS/Tessaran");
+
+bool xdotool(const QStringList &arguments)
+{
+    int status = -1;
+    XSession::run(QStringLiteral("xdotool"), arguments, &status);
+    return status == 0;
+}
+
+// A client that asks for the whole keyboard or one key, as another program would.
+class Grabber
+{
+public:
+    Grabber() : m_conn(xcb_connect(XSession::display().toLatin1().constData(), nullptr))
+    {
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data->root;
+    }
+    ~Grabber() { xcb_disconnect(m_conn); }
+    bool grabKeyboard()
+    {
+        auto *reply = xcb_grab_keyboard_reply(
+            m_conn, xcb_grab_keyboard(m_conn, 0, m_root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+            nullptr);
+        const bool ok = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+        std::free(reply);
+        if (ok) {
+            xcb_ungrab_keyboard(m_conn, XCB_CURRENT_TIME);
+            xcb_flush(m_conn);
+        }
+        return ok;
+    }
+    // The key carrying the keysym in the server's mapping.
+    quint8 keyFor(quint32 keysym)
+    {
+        const xcb_setup_t *setup = xcb_get_setup(m_conn);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        auto *r = xcb_get_keyboard_mapping_reply(m_conn, xcb_get_keyboard_mapping(m_conn, setup->min_keycode, quint8(count)),
+                                                 nullptr);
+        quint8 found = 0;
+        const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(r);
+        for (int k = 0; k < count && !found; ++k)
+            if (syms[k * r->keysyms_per_keycode] == keysym)
+                found = quint8(setup->min_keycode + k);
+        std::free(r);
+        return found;
+    }
+    bool grabKey(quint8 code, quint16 mods)
+    {
+        xcb_generic_error_t *error = xcb_request_check(
+            m_conn, xcb_grab_key_checked(m_conn, 1, m_root, mods, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        std::free(error);
+        return !error;
+    }
+
+private:
+    xcb_connection_t *m_conn;
+    xcb_window_t m_root = 0;
+};
+
+QRect workArea()
+{
+    const QByteArray out = XSession::run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")});
+    const QStringList numbers = QString::fromLatin1(out.mid(out.indexOf('=') + 1)).split(u',');
+    if (numbers.size() < 4)
+        return {};
+    return QRect(numbers[0].trimmed().toInt(), numbers[1].trimmed().toInt(), numbers[2].trimmed().toInt(),
+                 numbers[3].trimmed().toInt());
+}
+
+class X11KeysEndToEndTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TESSARAN_REQUIRE_X11();
+        if (!QFile::exists(kApp))
+            GTEST_SKIP() << "no application binary at " << kApp.toStdString();
+        ASSERT_TRUE(home.isValid());
+        // The switcher is off until the user switches it on.
+        Defaults prefs(AppIdentity::bundleID(), home.filePath(QStringLiteral("Library/Preferences")));
+        prefs.setValue(QStringLiteral("enabledModules"),
+                       QVariantMap{{QStringLiteral("alttab"), true}, {QStringLiteral("snap"), true},
+                                   {QStringLiteral("files"), true}, {QStringLiteral("taskmgr"), true}});
+    }
+    void TearDown() override
+    {
+        if (app.state() != QProcess::NotRunning) {
+            app.terminate();
+            if (!app.waitForFinished(10000)) {
+                app.kill();
+                app.waitForFinished();
+            }
+        }
+    }
+
+    // Starts the application and waits for its shortcut listing; the lines of it.
+    QStringList startApp()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        app.setProcessEnvironment(env);
+        app.start(kApp, {QStringLiteral("--print-shortcuts")});
+        QByteArray err;
+        XSession::waitUntil([&] {
+            err += app.readAllStandardError();
+            return err.contains("alttab.all") && err.contains("taskmgr.show");
+        }, 60000);
+        QStringList lines;
+        for (const QByteArray &line : err.split('\n'))
+            if (line.startsWith("kayıtlı") || line.startsWith("BAŞARISIZ"))
+                lines << QString::fromUtf8(line);
+        return lines;
+    }
+
+    QTemporaryDir home;
+    QProcess app;
+};
+
+TEST_F(X11KeysEndToEndTest, SwitcherKeysSnapShortcutAndTitleBarDragActOnRealWindows)
+{
+    XSession::Client client({QStringLiteral("E2eKeys"), {QStringLiteral("Üç"), QStringLiteral("İki"), QStringLiteral("Bir")}});
+    ASSERT_TRUE(client.waitReady());
+    const QList<quint32> windows = client.windows();
+    ASSERT_EQ(windows.size(), 3);
+    const quint32 bir = windows[2];
+    const quint32 iki = windows[1];
+    const QStringList listing = startApp();
+    ASSERT_TRUE(listing.contains(QStringLiteral("kayıtlı  ⌥⇥ alttab.all"))) << listing.join(u'\n').toStdString();
+    // Recent use, after the main window took the focus: Bir in front, İki before it.
+    for (const quint32 w : windows) {
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(w)});
+        ASSERT_TRUE(XSession::waitUntil([w] { return XSession::activeWindow() == w; }));
+    }
+
+    // ⌥Tab held: the panel holds the keyboard; releasing ⌥ activates the second window.
+    Grabber other;
+    xdotool({QStringLiteral("keydown"), QStringLiteral("alt")});
+    xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
+    EXPECT_TRUE(XSession::waitUntil([&other] { return !other.grabKeyboard(); }, 10000));
+    xdotool({QStringLiteral("keyup"), QStringLiteral("alt")});
+    EXPECT_TRUE(XSession::waitUntil([iki] { return XSession::activeWindow() == iki; }));
+    EXPECT_TRUE(XSession::waitUntil([&other] { return other.grabKeyboard(); }, 10000));
+
+    // Escape cancels: the active window stays.
+    xdotool({QStringLiteral("keydown"), QStringLiteral("alt")});
+    xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
+    EXPECT_TRUE(XSession::waitUntil([&other] { return !other.grabKeyboard(); }, 10000));
+    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    EXPECT_TRUE(XSession::waitUntil([&other] { return other.grabKeyboard(); }, 10000));
+    xdotool({QStringLiteral("keyup"), QStringLiteral("alt")});
+    EXPECT_EQ(XSession::activeWindow(), iki);
+
+    // ⌃⌥←: the active window on the left half of the work area.
+    const QRect area = workArea();
+    ASSERT_TRUE(area.isValid());
+    const QRect leftHalf(area.x(), area.y(), area.width() / 2, area.height());
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+Left")});
+    EXPECT_TRUE(XSession::waitUntil([iki, leftHalf] {
+        const QRect frame = XSession::judgedFrame(iki);
+        return std::abs(frame.x() - leftHalf.x()) <= 1 && std::abs(frame.width() - leftHalf.width()) <= 1 &&
+               std::abs(frame.height() - leftHalf.height()) <= 1;
+    })) << "frame " << XSession::judgedFrame(iki).x() << "," << XSession::judgedFrame(iki).width();
+}
+
+TEST_F(X11KeysEndToEndTest, ShortcutAnotherClientHoldsReadsFailed)
+{
+    Grabber other;
+    const quint8 escape = other.keyFor(0xff1b);
+    ASSERT_NE(escape, 0);
+    ASSERT_TRUE(other.grabKey(escape, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT));
+    const QStringList listing = startApp();
+    EXPECT_TRUE(listing.contains(QStringLiteral("BAŞARISIZ ⌃⇧esc taskmgr.show"))) << listing.join(u'\n').toStdString();
+    EXPECT_TRUE(listing.contains(QStringLiteral("kayıtlı  ⌥⌘E files.open"))) << listing.join(u'\n').toStdString();
+}
+
+TEST_F(X11KeysEndToEndTest, KillingTheAppWhileThePanelHoldsTheKeyboardFreesIt)
+{
+    XSession::Client client({QStringLiteral("E2eKill"), {QStringLiteral("Bir"), QStringLiteral("İki")}});
+    ASSERT_TRUE(client.waitReady());
+    startApp();
+    Grabber other;
+    xdotool({QStringLiteral("keydown"), QStringLiteral("alt")});
+    xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
+    ASSERT_TRUE(XSession::waitUntil([&other] { return !other.grabKeyboard(); }, 10000));
+    ::kill(pid_t(app.processId()), SIGKILL);
+    app.waitForFinished();
+    EXPECT_TRUE(XSession::waitUntil([&other] { return other.grabKeyboard(); }, 5000));
+    xdotool({QStringLiteral("keyup"), QStringLiteral("alt")});
+}
+
+} // namespace

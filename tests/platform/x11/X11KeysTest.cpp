@@ -1,0 +1,414 @@
+// The X11 session's keys on a private Xvfb, driven by XTEST through xdotool (an independent
+// driver) and judged by a second client of the same server.
+#include "X11TestDisplay.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include "app/KeyNames.h"
+#include "platform/EventTaps.h"
+#include "platform/HotKeyRegistrar.h"
+#include "platform/KeyboardLayout.h"
+#include "platform/KeystrokePoster.h"
+#include "platform/x11/X11HotKeys.h"
+#include "platform/x11/X11Input.h"
+#include "platform/x11/X11InputSession.h"
+#include "platform/x11/X11Session.h"
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+namespace {
+
+X11TestDisplay *g_display = nullptr;
+
+// Another program on the same display.
+class OtherClient
+{
+public:
+    OtherClient()
+    {
+        m_conn = xcb_connect(g_display->nameBytes().constData(), nullptr);
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data->root;
+    }
+    ~OtherClient() { xcb_disconnect(m_conn); }
+
+    bool grabKey(quint8 code, quint16 mods)
+    {
+        xcb_generic_error_t *error =
+            xcb_request_check(m_conn, xcb_grab_key_checked(m_conn, 1, m_root, mods, code, XCB_GRAB_MODE_ASYNC,
+                                                           XCB_GRAB_MODE_ASYNC));
+        std::free(error);
+        return error == nullptr;
+    }
+    // The keyboard's whole grab, as a menu or a screen locker takes it.
+    bool grabKeyboard()
+    {
+        xcb_grab_keyboard_reply_t *reply = xcb_grab_keyboard_reply(
+            m_conn, xcb_grab_keyboard(m_conn, 0, m_root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+            nullptr);
+        const bool ok = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+        std::free(reply);
+        return ok;
+    }
+    void ungrabKeyboard()
+    {
+        xcb_ungrab_keyboard(m_conn, XCB_CURRENT_TIME);
+        xcb_flush(m_conn);
+    }
+    // The first keysym of the key in the core keyboard mapping: a path that knows no XKB names.
+    quint32 keysym(quint8 code)
+    {
+        xcb_get_keyboard_mapping_reply_t *reply =
+            xcb_get_keyboard_mapping_reply(m_conn, xcb_get_keyboard_mapping(m_conn, code, 1), nullptr);
+        quint32 sym = 0;
+        if (reply && xcb_get_keyboard_mapping_keysyms_length(reply) > 0)
+            sym = xcb_get_keyboard_mapping_keysyms(reply)[0];
+        std::free(reply);
+        return sym;
+    }
+    // Waits for the next key press or release the grab brings; {type, keycode, state}.
+    std::optional<std::tuple<quint8, quint8, quint16>> nextKey(int limitMs = 10000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < limitMs) {
+            if (xcb_generic_event_t *event = xcb_poll_for_event(m_conn)) {
+                const quint8 type = event->response_type & 0x7f;
+                std::optional<std::tuple<quint8, quint8, quint16>> key;
+                if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
+                    const auto *press = reinterpret_cast<xcb_key_press_event_t *>(event);
+                    key = std::make_tuple(type, press->detail, press->state);
+                }
+                std::free(event);
+                if (key)
+                    return key;
+                continue;
+            }
+            QThread::msleep(2);
+        }
+        return std::nullopt;
+    }
+
+private:
+    xcb_connection_t *m_conn = nullptr;
+    xcb_window_t m_root = 0;
+};
+
+class X11KeysTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        g_display = new X11TestDisplay;
+        if (!g_display->start()) {
+            delete g_display;
+            g_display = nullptr;
+            return;
+        }
+        g_display->run(QStringLiteral("setxkbmap"), {QStringLiteral("us")});
+        qputenv("DISPLAY", g_display->nameBytes());
+        X11InputSession::install();
+    }
+
+    void SetUp() override
+    {
+        if (!g_display || !X11InputSession::isInstalled())
+            GTEST_SKIP() << "Xvfb başlatılamadı; X11 sınamaları atlandı";
+        input = X11InputSession::input();
+        session = X11InputSession::session();
+    }
+
+    X11Input *input = nullptr;
+    X11Session *session = nullptr;
+};
+
+TEST_F(X11KeysTest, VirtualKeysFindTheirXKeysByNameInTheServersKeymap)
+{
+    OtherClient judge;
+    // Virtual key code → the symbol the server's own (core) mapping puts on the key found.
+    const std::pair<quint32, quint32> cases[] = {
+        {0, 'a'},      {12, 'q'},      {35, 'p'},      {33, '['},      {50, '`'},     {48, 0xff09 /* Tab */},
+        {53, 0xff1b},  {36, 0xff0d},   {58, 0xffe9},   {55, 0xffeb},   {59, 0xffe3},  {56, 0xffe1},
+        {123, 0xff51}, {126, 0xff52},  {122, 0xffbe},  {76, 0xff8d},   {115, 0xff50}, {117, 0xffff},
+    };
+    for (const auto &[virtualKey, keysym] : cases) {
+        const auto code = input->xKeyCode(virtualKey);
+        ASSERT_TRUE(code) << virtualKey;
+        EXPECT_EQ(judge.keysym(*code), keysym) << "virtual key " << virtualKey;
+    }
+    // Both ways for every key the keymap names.
+    int named = 0;
+    for (quint32 virtualKey = 0; virtualKey < 128; ++virtualKey)
+        if (const auto code = input->xKeyCode(virtualKey)) {
+            ++named;
+            EXPECT_EQ(input->virtualKey(*code), virtualKey) << X11Input::keyName(virtualKey).toStdString();
+        }
+    EXPECT_GT(named, 90);
+    EXPECT_FALSE(input->xKeyCode(63)); // fn has no key of its own on a PC keyboard
+}
+
+TEST_F(X11KeysTest, KeyCapsFollowTheDisplaysKeymap)
+{
+    // The key right of P.
+    ASSERT_EQ(g_display->run(QStringLiteral("setxkbmap"), {QStringLiteral("tr")}), 0);
+    EXPECT_TRUE(waitUntil([] { return KeyNames::layoutName(33) == QStringLiteral("Ğ"); }))
+        << KeyNames::layoutName(33).toStdString();
+    EXPECT_EQ(KeyNames::layoutName(34), QStringLiteral("I")); // dotless ı, Turkish upper case
+    EXPECT_EQ(KeyNames::layoutName(39), QStringLiteral("İ"));
+    EXPECT_EQ(input->layoutShortName(), QStringLiteral("tr"));
+    EXPECT_EQ(InputSources::currentLayout()->id(), QStringLiteral("xkb:tr"));
+
+    ASSERT_EQ(g_display->run(QStringLiteral("setxkbmap"), {QStringLiteral("us")}), 0);
+    EXPECT_TRUE(waitUntil([] { return KeyNames::layoutName(33) == QStringLiteral("["); }))
+        << KeyNames::layoutName(33).toStdString();
+}
+
+TEST_F(X11KeysTest, HotKeyFiresWithAndWithoutLocksAndIsFreedOnUnregister)
+{
+    HotKeyRegistrar &registrar = HotKeyRegistrar::system();
+    ASSERT_NE(dynamic_cast<X11HotKeys *>(&registrar), nullptr);
+    QList<quint32> pressed;
+    registrar.installHandler([&pressed](HotKeyRegistrar::HotKeyID id) {
+        pressed.append(id.id);
+        return HotKeyRegistrar::noErr;
+    });
+    HotKeyRegistrar::Ref ref = 0;
+    // ⌥⌘E: Alt (Mod1) and Super (Mod4).
+    ASSERT_EQ(registrar.registerHotKey(14, 2304, {fourCharCode("TSRN"), 110}, &ref), HotKeyRegistrar::noErr);
+    ASSERT_NE(ref, 0u);
+
+    const struct
+    {
+        const char *lockKey; // pressed once before and once after
+    } locks[] = {{nullptr}, {"Num_Lock"}, {"Caps_Lock"}};
+    for (const auto &lock : locks) {
+        pressed.clear();
+        if (lock.lockKey)
+            g_display->xdotool({QStringLiteral("key"), QString::fromLatin1(lock.lockKey)});
+        g_display->xdotool({QStringLiteral("key"), QStringLiteral("super+alt+e")});
+        EXPECT_TRUE(waitUntil([&pressed] { return !pressed.isEmpty(); })) << (lock.lockKey ? lock.lockKey : "no lock");
+        EXPECT_EQ(pressed, QList<quint32>{110});
+        if (lock.lockKey)
+            g_display->xdotool({QStringLiteral("key"), QString::fromLatin1(lock.lockKey)});
+    }
+    // Only the exact modifiers: ⌘E alone belongs to whoever has the focus.
+    pressed.clear();
+    g_display->xdotool({QStringLiteral("key"), QStringLiteral("super+e")});
+    g_display->xdotool({QStringLiteral("key"), QStringLiteral("super+alt+e")});
+    EXPECT_TRUE(waitUntil([&pressed] { return !pressed.isEmpty(); }));
+    EXPECT_EQ(pressed, QList<quint32>{110});
+
+    // The same combination twice is refused, as the system refuses it.
+    HotKeyRegistrar::Ref again = 0;
+    EXPECT_EQ(registrar.registerHotKey(14, 2304, {fourCharCode("TSRN"), 111}, &again),
+              HotKeyRegistrar::eventHotKeyExistsErr);
+    EXPECT_EQ(again, 0u);
+
+    OtherClient other;
+    const quint8 e = *input->xKeyCode(14);
+    EXPECT_FALSE(other.grabKey(e, XCB_MOD_MASK_1 | XCB_MOD_MASK_4));
+    EXPECT_EQ(registrar.unregisterHotKey(ref), HotKeyRegistrar::noErr);
+    EXPECT_TRUE(other.grabKey(e, XCB_MOD_MASK_1 | XCB_MOD_MASK_4));
+    EXPECT_TRUE(other.grabKey(e, XCB_MOD_MASK_1 | XCB_MOD_MASK_4 | input->numLockMask()));
+}
+
+TEST_F(X11KeysTest, AShortcutAnotherClientHoldsIsRefusedWholly)
+{
+    HotKeyRegistrar &registrar = HotKeyRegistrar::system();
+    OtherClient other;
+    const quint8 escape = *input->xKeyCode(53);
+    // Held by the other client only with Caps Lock on: half a shortcut is no shortcut.
+    ASSERT_TRUE(other.grabKey(escape, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_LOCK));
+    HotKeyRegistrar::Ref ref = 7;
+    EXPECT_EQ(registrar.registerHotKey(53, 4608, {fourCharCode("TSRN"), 20}, &ref),
+              HotKeyRegistrar::eventHotKeyExistsErr);
+    EXPECT_EQ(ref, 0u);
+    // Our variants that did succeed were let go again.
+    OtherClient third;
+    EXPECT_TRUE(third.grabKey(escape, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT));
+}
+
+TEST_F(X11KeysTest, HotKeysSurviveAKeymapChange)
+{
+    HotKeyRegistrar &registrar = HotKeyRegistrar::system();
+    int presses = 0;
+    registrar.installHandler([&presses](HotKeyRegistrar::HotKeyID) {
+        ++presses;
+        return HotKeyRegistrar::noErr;
+    });
+    HotKeyRegistrar::Ref ref = 0;
+    // ⌃⌥←
+    ASSERT_EQ(registrar.registerHotKey(123, 6144, {fourCharCode("TSRN"), 100}, &ref), HotKeyRegistrar::noErr);
+    int changes = 0;
+    const auto connection = QObject::connect(input, &X11Input::keymapChanged, [&changes] { ++changes; });
+    ASSERT_EQ(g_display->run(QStringLiteral("setxkbmap"), {QStringLiteral("tr")}), 0);
+    EXPECT_TRUE(waitUntil([&changes] { return changes > 0; }));
+    g_display->xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+Left")});
+    EXPECT_TRUE(waitUntil([&presses] { return presses == 1; }));
+    EXPECT_EQ(static_cast<X11HotKeys &>(registrar).liveGrabs(), 1);
+    QObject::disconnect(connection);
+    registrar.unregisterHotKey(ref);
+    g_display->run(QStringLiteral("setxkbmap"), {QStringLiteral("us")});
+    waitUntil([] { return KeyNames::layoutName(33) == QStringLiteral("["); });
+}
+
+TEST_F(X11KeysTest, GrabbingTapHoldsTheKeyboardAloneAndLetsGoWhenSwitchedOff)
+{
+    SessionEventStream &stream = SessionEventStream::shared();
+    ASSERT_EQ(&stream, session);
+    QList<SessionEvent> heard;
+    auto tap = stream.createTap(SessionEventStream::sessionEventTap, SessionEventStream::headInsertEventTap,
+                                SessionEventStream::tapOptionGrabKeyboard, 0x1C00,
+                                [&heard](quint32, const SessionEvent &event) -> std::optional<SessionEvent> {
+                                    heard.append(event);
+                                    return std::nullopt;
+                                });
+    ASSERT_TRUE(tap);
+    tap->setScheduled(true);
+    tap->enable(true);
+    EXPECT_TRUE(session->keyboardGrabHeld());
+    OtherClient other;
+    EXPECT_FALSE(other.grabKeyboard());
+    // A second holder is refused while the first holds it.
+    EXPECT_FALSE(stream.createTap(SessionEventStream::sessionEventTap, SessionEventStream::headInsertEventTap,
+                                  SessionEventStream::tapOptionGrabKeyboard, 0x1C00,
+                                  [](quint32, const SessionEvent &event) { return std::optional(event); }));
+
+    // ⌥ down, Tab, ⌥ up: the keys as the switcher's machine reads them.
+    g_display->xdotool({QStringLiteral("keydown"), QStringLiteral("alt")});
+    g_display->xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
+    g_display->xdotool({QStringLiteral("keyup"), QStringLiteral("alt")});
+    ASSERT_TRUE(waitUntil([&heard] { return heard.size() >= 4; }));
+    EXPECT_EQ(heard[0].type, SessionEvent::flagsChanged);
+    EXPECT_EQ(heard[0].integerValue(SessionEvent::keyboardEventKeycode), 58);
+    EXPECT_TRUE(heard[0].flags & SessionEvent::maskAlternate);
+    EXPECT_EQ(heard[1].type, SessionEvent::keyDown);
+    EXPECT_EQ(heard[1].integerValue(SessionEvent::keyboardEventKeycode), 48);
+    EXPECT_TRUE(heard[1].flags & SessionEvent::maskAlternate);
+    EXPECT_EQ(heard[2].type, SessionEvent::keyUp);
+    EXPECT_EQ(heard[3].type, SessionEvent::flagsChanged);
+    EXPECT_FALSE(heard[3].flags & SessionEvent::maskAlternate);
+
+    tap->enable(false);
+    tap->invalidate();
+    EXPECT_FALSE(session->keyboardGrabHeld());
+    EXPECT_TRUE(other.grabKeyboard());
+    // Someone else holds it: the tap is refused at once, so the switcher can commit straight away.
+    EXPECT_FALSE(stream.createTap(SessionEventStream::sessionEventTap, SessionEventStream::headInsertEventTap,
+                                  SessionEventStream::tapOptionGrabKeyboard, 0x1C00,
+                                  [](quint32, const SessionEvent &event) { return std::optional(event); }));
+    other.ungrabKeyboard();
+}
+
+TEST_F(X11KeysTest, WatchdogLetsTheKeyboardGoAndTheHolderHearsEscape)
+{
+    session->setWatchdogSeconds(0.3);
+    QList<SessionEvent> heard;
+    std::shared_ptr<EventTap> tap = session->createTap(
+        SessionEventStream::sessionEventTap, SessionEventStream::headInsertEventTap,
+        SessionEventStream::tapOptionGrabKeyboard, 0x1C00,
+        [&heard](quint32, const SessionEvent &event) -> std::optional<SessionEvent> {
+            heard.append(event);
+            return std::nullopt;
+        });
+    ASSERT_TRUE(tap);
+    tap->setScheduled(true);
+    EXPECT_TRUE(waitUntil([&heard] { return !heard.isEmpty(); }));
+    session->setWatchdogSeconds(10);
+    ASSERT_FALSE(heard.isEmpty());
+    EXPECT_EQ(heard[0].type, SessionEvent::keyDown);
+    EXPECT_EQ(heard[0].integerValue(SessionEvent::keyboardEventKeycode), 53);
+    EXPECT_FALSE(tap->isEnabled());
+    OtherClient other;
+    EXPECT_TRUE(other.grabKeyboard());
+    other.ungrabKeyboard();
+    tap->invalidate();
+}
+
+TEST_F(X11KeysTest, MonitorsHearRawKeysButtonsAndDrags)
+{
+    QList<SessionEvent> heard;
+    auto monitor = session->addGlobalMonitor(
+        SessionEventStream::maskBit(SessionEvent::keyDown) | SessionEventStream::maskBit(SessionEvent::flagsChanged) |
+            SessionEventStream::maskBit(SessionEvent::leftMouseDown) |
+            SessionEventStream::maskBit(SessionEvent::leftMouseDragged) |
+            SessionEventStream::maskBit(SessionEvent::leftMouseUp) | SessionEventStream::maskBit(SessionEvent::scrollWheel),
+        [&heard](const SessionEvent &event) { heard.append(event); });
+    ASSERT_TRUE(monitor);
+    const auto types = [&heard] {
+        QList<quint32> list;
+        for (const SessionEvent &e : heard)
+            if (list.isEmpty() || list.last() != e.type)
+                list.append(e.type);
+        return list;
+    };
+    const QList<quint32> drag = {SessionEvent::leftMouseDown, SessionEvent::leftMouseDragged, SessionEvent::leftMouseUp};
+    // A moved pointer (raw motion) and a warped one (none: xdotool's absolute move) both drag.
+    const QStringList moves[] = {
+        {QStringLiteral("mousemove_relative"), QStringLiteral("--"), QStringLiteral("-290"), QStringLiteral("0")},
+        {QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("300")},
+    };
+    for (const QStringList &move : moves) {
+        heard.clear();
+        g_display->xdotool({QStringLiteral("mousemove"), QStringLiteral("300"), QStringLiteral("300")});
+        g_display->xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+        // As a person drags: the press is seen before the pointer moves.
+        EXPECT_TRUE(waitUntil([&] { return types().contains(SessionEvent::leftMouseDown); }));
+        g_display->xdotool(move);
+        g_display->xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+        EXPECT_TRUE(waitUntil([&] { return types() == drag; })) << move.join(u' ').toStdString();
+    }
+    // A click without a move is no drag.
+    heard.clear();
+    g_display->xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    EXPECT_TRUE(waitUntil([&] { return types().contains(SessionEvent::leftMouseUp); }));
+    EXPECT_EQ(types(), (QList<quint32>{SessionEvent::leftMouseDown, SessionEvent::leftMouseUp}));
+
+    heard.clear();
+    g_display->xdotool({QStringLiteral("click"), QStringLiteral("5")});
+    g_display->xdotool({QStringLiteral("key"), QStringLiteral("ctrl+x")});
+    ASSERT_TRUE(waitUntil([&] { return types().contains(SessionEvent::keyDown); }));
+    EXPECT_EQ(types(), (QList<quint32>{SessionEvent::scrollWheel, SessionEvent::flagsChanged, SessionEvent::keyDown,
+                                       SessionEvent::flagsChanged}));
+    EXPECT_EQ(heard[0].integerValue(SessionEvent::scrollWheelEventDeltaAxis1), -1); // down
+    EXPECT_TRUE(heard[1].flags & SessionEvent::maskControl);
+    EXPECT_EQ(heard[2].integerValue(SessionEvent::keyboardEventKeycode), 7);
+    EXPECT_TRUE(heard[2].flags & SessionEvent::maskControl);
+    EXPECT_FALSE(heard.last().flags & SessionEvent::maskControl);
+
+    EXPECT_LT(session->secondsSinceLastEventType(0, SessionEvent::keyDown), 30.0);
+    EXPECT_LT(session->secondsSinceLastEventType(0, SessionEvent::leftMouseUp), 30.0);
+    EXPECT_GT(session->secondsSinceLastEventType(0, SessionEvent::rightMouseDown), 1e8);
+    monitor->remove();
+    // Taps that rewrite other programs' events stay on the simulated stream.
+    auto rewriting = session->createTap(SessionEventStream::sessionEventTap, SessionEventStream::headInsertEventTap,
+                                        SessionEventStream::tapOptionDefault, 0x1C00,
+                                        [](quint32, const SessionEvent &event) { return std::optional(event); });
+    ASSERT_TRUE(rewriting);
+    rewriting->invalidate();
+}
+
+TEST_F(X11KeysTest, PostedKeystrokesAreTypedThroughXTest)
+{
+    OtherClient judge;
+    ASSERT_TRUE(judge.grabKeyboard());
+    KeystrokePoster::reset();
+    ASSERT_TRUE(KeystrokePoster::post(0, 8, KeystrokePoster::flagControl | KeystrokePoster::flagShift, true)); // ⌃⇧C
+    ASSERT_TRUE(KeystrokePoster::post(0, 8, KeystrokePoster::flagControl | KeystrokePoster::flagShift, false));
+    const quint8 c = *input->xKeyCode(8);
+    std::optional<std::tuple<quint8, quint8, quint16>> key;
+    // The modifiers come first; the C press carries them.
+    while ((key = judge.nextKey()) && !(std::get<0>(*key) == XCB_KEY_PRESS && std::get<1>(*key) == c)) {
+    }
+    ASSERT_TRUE(key);
+    EXPECT_EQ(std::get<2>(*key) & (XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT), XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT);
+    judge.ungrabKeyboard();
+    EXPECT_EQ(KeystrokePoster::posted().size(), 2);
+    // Everything let go: no modifier stays down.
+    EXPECT_TRUE(waitUntil([this] { return session->flagsState(0) == 0; }));
+}
+
+} // namespace
