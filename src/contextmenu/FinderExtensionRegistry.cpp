@@ -1,6 +1,6 @@
 #include "contextmenu/FinderExtensionRegistry.h"
 
-#include "contextmenu/RunCapturingOutput.h"
+#include "app/RunCapturingOutput.h"
 #include "platform/Bundle.h"
 #include "platform/FileSystem.h"
 #include "platform/Log.h"

@@ -1,7 +1,7 @@
 #include "doctor/DoctorEvaluate.h"
 
 #include "env/PathAnalysis.h"
-#include "programs/ShellWord.h"
+#include "shared/ShellWord.h"
 
 #include <algorithm>
 #include <limits>

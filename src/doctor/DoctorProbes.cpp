@@ -1,6 +1,5 @@
 // The probes of one run: what each work item runs, reads and hands to its evaluators.
 #include "doctor/DoctorStore.h"
-#include "doctor/FileExists.h"
 #include "platform/DesktopEntry.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
@@ -8,6 +7,7 @@
 #include "platform/SystemInfo.h"
 #include "platform/ToolPaths.h"
 #include "sdk/SdkProbe.h"
+#include "shared/FileExists.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 
 #include "permissions/TCCCatalog.h"
 #include "platform/ToolPaths.h"
-#include "programs/ShellWord.h"
+#include "shared/ShellWord.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "programs/OrphanScan.h"
 
 #include "programs/ProgramFormat.h"
-#include "programs/ShellWord.h"
+#include "shared/ShellWord.h"
 
 #include <QHash>
 #include <QRegularExpression>

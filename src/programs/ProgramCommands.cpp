@@ -1,7 +1,7 @@
 #include "programs/ProgramCommands.h"
 
 #include "programs/ProgramScan.h"
-#include "programs/ShellWord.h"
+#include "shared/ShellWord.h"
 
 #include <QSet>
 

@@ -2,7 +2,7 @@
 
 #include "env/PathAnalysis.h"
 #include "platform/FileSystem.h"
-#include "programs/ShellWord.h"
+#include "shared/ShellWord.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

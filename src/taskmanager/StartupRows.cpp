@@ -1,7 +1,7 @@
 #include "taskmanager/StartupRows.h"
 
-#include "files/engine/TurkishText.h"
 #include "platform/FileSystem.h"
+#include "shared/TurkishText.h"
 #include "taskmanager/StartupRules.h"
 
 #include <algorithm>

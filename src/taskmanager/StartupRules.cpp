@@ -1,6 +1,6 @@
 #include "taskmanager/StartupRules.h"
 
-#include "programs/ShellWord.h"
+#include "shared/ShellWord.h"
 
 #include <cmath>
 #include <cstdio>

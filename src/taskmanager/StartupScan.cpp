@@ -1,9 +1,9 @@
 #include "taskmanager/StartupScan.h"
 
-#include "doctor/FileExists.h"
 #include "platform/Bundle.h"
 #include "platform/FileSystem.h"
 #include "platform/SettingsFile.h"
+#include "shared/FileExists.h"
 #include "taskmanager/LaunchPlist.h"
 
 #include <QDir>

@@ -1,7 +1,6 @@
 #include "taskmanager/StartupStore.h"
 
 #include "app/CommandRunner.h"
-#include "doctor/FileExists.h"
 #include "platform/AppleScript.h"
 #include "platform/Desktop.h"
 #include "platform/Dispatch.h"
@@ -12,6 +11,7 @@
 #include "platform/ToolPaths.h"
 #include "platform/Workspace.h"
 #include "programs/ProgramsStore.h"
+#include "shared/FileExists.h"
 #include "taskmanager/LaunchdDomain.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "ui/ShortcutSettingRow.h"
 
 #include "app/ShortcutStore.h"
-#include "app/views/ShortcutRecorder.h"
+#include "ui/ShortcutRecorder.h"
 
 ShortcutSettingRow::ShortcutSettingRow(const QString &id, const QString &detail, ShortcutStore *store,
                                        QWidget *parent)

@@ -2,7 +2,7 @@
 // captured stream keeps its last MiB, and the child is ended when that is passed.
 #include "TempHome.h"
 #include "app/CommandRunner.h"
-#include "contextmenu/RunCapturingOutput.h"
+#include "app/RunCapturingOutput.h"
 #include "platform/Process.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "contextmenu/RunCapturingOutput.h"
+#include "app/RunCapturingOutput.h"
 
 #include "TempHome.h"
 

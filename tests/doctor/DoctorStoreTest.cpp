@@ -5,7 +5,7 @@
 #include "platform/LaunchArgs.h"
 #include "platform/SystemInfo.h"
 #include "platform/ToolPaths.h"
-#include "programs/ShellWord.h"
+#include "shared/ShellWord.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "env/EnvStore.h"
 
 #include "TempHome.h"
-#include "doctor/FileExists.h"
 #include "platform/FileSystem.h"
 #include "platform/LaunchArgs.h"
 #include "platform/PropertyList.h"
 #include "platform/ToolPaths.h"
+#include "shared/FileExists.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

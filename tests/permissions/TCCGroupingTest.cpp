@@ -4,7 +4,7 @@
 #include "permissions/TCCCatalog.h"
 #include "permissions/TCCCommands.h"
 #include "platform/ToolPaths.h"
-#include "programs/ShellWord.h"
+#include "shared/ShellWord.h"
 
 #include <gtest/gtest.h>
 

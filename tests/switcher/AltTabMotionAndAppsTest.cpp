@@ -1,10 +1,9 @@
 #include "../support/TempHome.h"
-
-#include "platform/sim/SimDesktop.h"
-#include "switcher/AltTabMotion.h"
 #include "platform/IconTheme.h"
+#include "platform/sim/SimDesktop.h"
+#include "shared/AppLookup.h"
 #include "switcher/AltTabMock.h"
-#include "switcher/AppLookup.h"
+#include "switcher/AltTabMotion.h"
 
 #include <gtest/gtest.h>
 

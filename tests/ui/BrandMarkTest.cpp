@@ -1,8 +1,8 @@
 #include "app/LogoGeometry.h"
 #include "app/MenuBarIcon.h"
-#include "app/views/AppIconView.h"
-#include "app/views/TessaranIcon.h"
-#include "app/views/TessaranMark.h"
+#include "ui/AppIconView.h"
+#include "ui/TessaranIcon.h"
+#include "ui/TessaranMark.h"
 
 #include <QImage>
 #include <QPainter>

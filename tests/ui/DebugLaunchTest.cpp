@@ -1,6 +1,6 @@
 #include "UiFixture.h"
 #include "platform/LaunchArgs.h"
-#include "ui/MainWindow.h"
+#include "shell/MainWindow.h"
 #include "windows/WindowFit.h"
 
 #include <QApplication>

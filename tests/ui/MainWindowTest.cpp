@@ -1,17 +1,17 @@
-#include "ui/MainWindow.h"
+#include "shell/MainWindow.h"
 
 #include "UiFixture.h"
-#include "app/views/TessaranApp.h"
 #include "platform/AppActivation.h"
 #include "platform/LaunchArgs.h"
 #include "platform/ToolPaths.h"
+#include "shell/ContentView.h"
+#include "shell/DetailView.h"
+#include "shell/ModulePage.h"
+#include "shell/OverviewPage.h"
+#include "shell/Sidebar.h"
+#include "shell/TessaranApp.h"
 #include "taskmanager/TaskManagerTabState.h"
 #include "taskmanager/TaskModel.h"
-#include "ui/ContentView.h"
-#include "ui/DetailView.h"
-#include "ui/ModulePage.h"
-#include "ui/OverviewPage.h"
-#include "ui/Sidebar.h"
 
 #include <QListWidget>
 #include <QScrollBar>

@@ -1,6 +1,6 @@
 #include "UiFixture.h"
-#include "app/views/MenuBarContent.h"
 #include "platform/Defaults.h"
+#include "shell/MenuBarContent.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "UiFixture.h"
 #include "app/Module.h"
 #include "platform/Defaults.h"
+#include "shell/ModuleTile.h"
+#include "shell/OverviewPage.h"
 #include "ui/Chip.h"
-#include "ui/ModuleTile.h"
-#include "ui/OverviewPage.h"
 #include "ui/StatTile.h"
 #include "ui/SwitchToggle.h"
 

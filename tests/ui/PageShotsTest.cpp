@@ -6,7 +6,7 @@
 #include "permissions/PermissionsStore.h"
 #include "permissions/views/PermissionsContent.h"
 #include "platform/LaunchArgs.h"
-#include "ui/MainWindow.h"
+#include "shell/MainWindow.h"
 
 #include <QApplication>
 #include <QDir>

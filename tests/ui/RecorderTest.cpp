@@ -1,6 +1,6 @@
 #include "UiFixture.h"
-#include "app/views/ShortcutRecorder.h"
 #include "ui/KeyCaps.h"
+#include "ui/ShortcutRecorder.h"
 #include "ui/ShortcutSettingRow.h"
 
 #include <QToolButton>

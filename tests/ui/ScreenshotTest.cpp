@@ -1,4 +1,4 @@
-#include "app/views/AppIconView.h"
+#include "ui/AppIconView.h"
 #include "ui/Appearance.h"
 #include "ui/Chip.h"
 #include "ui/ConflictNotice.h"
@@ -91,9 +91,9 @@ TEST(Screenshots, KitGallery)
 }
 
 #include "UiFixture.h"
-#include "ui/ContentView.h"
-#include "ui/DetailView.h"
-#include "ui/MainWindow.h"
+#include "shell/ContentView.h"
+#include "shell/DetailView.h"
+#include "shell/MainWindow.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include "app/AppState.h"
 #include "app/HotKeys.h"
 #include "app/ShortcutStore.h"
-#include "app/views/DebugLaunch.h"
 #include "platform/Dispatch.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/sim/SimHotKeyRegistrar.h"
+#include "shell/DebugLaunch.h"
+#include "shell/PageSwitch.h"
 #include "ui/Appearance.h"
-#include "ui/PageSwitch.h"
 
 #include <QStringList>
 #include <memory>

@@ -7,8 +7,6 @@
 #include "env/views/PathEditorSheet.h"
 #include "env/views/VarEditorSheet.h"
 #include "platform/Dialogs.h"
-#include "sdk/SdkStore.h"
-#include "sdk/views/SdkPanel.h"
 #include "ui/KitPaint.h"
 #include "ui/Spacing.h"
 #include "ui/StatRow.h"
@@ -40,9 +38,7 @@ QScrollArea *envScrolled(QWidget *content, QWidget *parent)
 
 } // namespace
 
-EnvContent::EnvContent(EnvStore &store, QWidget *parent) : EnvContent(store, SdkStore::shared(), parent) {}
-
-EnvContent::EnvContent(EnvStore &store, SdkStore &sdk, QWidget *parent)
+EnvContent::EnvContent(EnvStore &store, const SdkPanelFactory &sdkPanel, QWidget *parent)
     : QWidget(parent), m_store(store), m_tab(EnvTabRequest::initialTab()),
       m_pathEditorOnShow(EnvTabRequest::openPathEditor())
 {
@@ -110,7 +106,7 @@ EnvContent::EnvContent(EnvStore &store, SdkStore &sdk, QWidget *parent)
     m_stack->addWidget(envScrolled(m_userTab, m_stack));
     m_stack->addWidget(envScrolled(m_systemTab, m_stack));
     m_stack->addWidget(m_currentPanel);
-    m_stack->addWidget(new SdkPanel(m_store, sdk));
+    m_stack->addWidget(sdkPanel ? sdkPanel(m_store) : new QWidget(m_stack));
     stack->addWidget(m_stack, 1);
 
     m_tabs->setCurrentIndex(int(EnvTabs::all().indexOf(m_tab)));

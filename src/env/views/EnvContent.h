@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class CurrentEnvPanel;
@@ -18,7 +19,6 @@ class QLabel;
 class QStackedWidget;
 class QTabBar;
 class QToolButton;
-class SdkStore;
 class StatTile;
 
 // The page "envvars": the user's variables and PATH additions, the system PATH, the login shell's
@@ -28,9 +28,11 @@ class EnvContent : public QWidget
     Q_OBJECT
 
 public:
-    // The SDK tab shows the shared SDK store unless another is given.
-    explicit EnvContent(EnvStore &store, QWidget *parent = nullptr);
-    EnvContent(EnvStore &store, SdkStore &sdk, QWidget *parent = nullptr);
+    // Builds the SDK tab's panel. The SDK module sits above this one (it writes through the
+    // environment store), so whoever builds the page hands the panel in; without it the tab is empty.
+    using SdkPanelFactory = std::function<QWidget *(EnvStore &)>;
+
+    explicit EnvContent(EnvStore &store, const SdkPanelFactory &sdkPanel = {}, QWidget *parent = nullptr);
 
     EnvStore &store() const { return m_store; }
     EnvTab tab() const { return m_tab; }

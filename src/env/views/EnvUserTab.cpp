@@ -1,9 +1,9 @@
 #include "env/views/EnvUserTab.h"
 
-#include "doctor/FileExists.h"
 #include "env/EnvStore.h"
 #include "env/PathAnalysis.h"
 #include "env/views/EnvContent.h"
+#include "shared/FileExists.h"
 #include "ui/Buttons.h"
 #include "ui/Chip.h"
 #include "ui/KitPaint.h"

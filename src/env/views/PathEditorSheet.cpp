@@ -1,8 +1,8 @@
 #include "env/views/PathEditorSheet.h"
 
-#include "doctor/FileExists.h"
 #include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
+#include "shared/FileExists.h"
 #include "ui/Chip.h"
 #include "ui/KitPaint.h"
 #include "ui/Spacing.h"

@@ -1,6 +1,6 @@
 #include "env/views/SystemPathGroup.h"
 
-#include "doctor/FileExists.h"
+#include "shared/FileExists.h"
 #include "ui/Chip.h"
 #include "ui/KitPaint.h"
 #include "ui/Spacing.h"

@@ -1,10 +1,9 @@
 #include "files/engine/ConflictNaming.h"
 
-#include "files/engine/TurkishText.h"
 #include "platform/FileSystem.h"
+#include "shared/TurkishText.h"
 
 #include <QRegularExpression>
-
 #include <limits>
 
 namespace ConflictNaming {

@@ -1,15 +1,14 @@
 #pragma once
 
-#include "shared/FileError.h"
 #include "files/engine/FileSorting.h"
-#include "files/engine/TurkishText.h"
+#include "shared/FileError.h"
+#include "shared/TurkishText.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QUrl>
-
 #include <functional>
 #include <memory>
 #include <optional>

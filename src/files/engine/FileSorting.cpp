@@ -1,7 +1,6 @@
 #include "files/engine/FileSorting.h"
 
-#include "files/engine/TurkishText.h"
-
+#include "shared/TurkishText.h"
 
 #include <algorithm>
 #include <numeric>

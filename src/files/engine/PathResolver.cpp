@@ -1,7 +1,7 @@
 #include "files/engine/PathResolver.h"
 
-#include "files/engine/TurkishText.h"
 #include "platform/FileSystem.h"
+#include "shared/TurkishText.h"
 
 #include <QProcessEnvironment>
 #include <QUrl>

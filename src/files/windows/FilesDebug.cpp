@@ -1,6 +1,5 @@
 #include "files/windows/FilesDebug.h"
 
-#include "app/views/DebugLaunch.h"
 #include "files/engine/FileOps.h"
 #include "files/windows/BrowserViewController.h"
 #include "files/windows/DeepSearch.h"
@@ -10,6 +9,7 @@
 #include "files/windows/FilesWindows.h"
 #include "platform/Dispatch.h"
 #include "platform/LaunchArgs.h"
+#include "ui/WindowFlags.h"
 
 #include <QAbstractItemView>
 #include <QMenu>
@@ -63,7 +63,7 @@ void runOpenArgument()
 
 FilesWindowController *openWindow(const QString &path)
 {
-    DebugLaunch::applyAppearance();
+    WindowFlags::applyAppearance();
     FilesWindowController *controller =
         FilesWindows::shared().open(std::optional<QString>(path), {}, nullptr);
     if (const std::optional<QStringList> view = values(QStringLiteral("view"), 1))
@@ -78,7 +78,7 @@ FilesWindowController *openWindow(const QString &path)
         FilesWindowHost *host = controller->window() ? controller->window()->host() : nullptr;
         // Infinite and not-a-number sizes pass the number check but are no size.
         if (width && height && std::isfinite(*width) && std::isfinite(*height) && host) {
-            const QRectF frame = DebugLaunch::sizedFrame(host->geometry(), QSizeF(*width, *height),
+            const QRectF frame = WindowFlags::sizedFrame(host->geometry(), QSizeF(*width, *height),
                                                          QSizeF(host->minimumSize()));
             host->setGeometry(frame.toRect());
         }

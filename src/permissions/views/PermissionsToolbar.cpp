@@ -1,8 +1,8 @@
 #include "permissions/views/PermissionsToolbar.h"
 
-#include "taskmanager/views/SearchField.h"
 #include "ui/Buttons.h"
 #include "ui/KitLabel.h"
+#include "ui/SearchField.h"
 #include "ui/Segmented.h"
 #include "ui/Spacing.h"
 #include "ui/Symbols.h"

@@ -16,7 +16,9 @@
 #include "ui/SystemColor.h"
 
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 

@@ -1,7 +1,7 @@
 #include "programs/views/ProgramsTabBar.h"
 
 #include "programs/views/ProgramsWidgets.h"
-#include "taskmanager/views/SearchField.h"
+#include "ui/SearchField.h"
 #include "ui/Segmented.h"
 #include "ui/Spacing.h"
 #include "ui/Symbols.h"

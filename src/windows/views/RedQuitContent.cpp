@@ -1,6 +1,5 @@
 #include "windows/views/RedQuitContent.h"
 
-#include "app/views/TessaranIcon.h"
 #include "permissions/PermissionHealth.h"
 #include "permissions/views/AccessibilityPermissionCard.h"
 #include "platform/Bundle.h"
@@ -13,6 +12,7 @@
 #include "ui/Spacing.h"
 #include "ui/Symbols.h"
 #include "ui/SystemColor.h"
+#include "ui/TessaranIcon.h"
 #include "windows/RedQuitService.h"
 
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "windows/views/SnapTile.h"
 
-#include "app/views/ShortcutRecorder.h"
 #include "ui/Appearance.h"
 #include "ui/KitLabel.h"
+#include "ui/ShortcutRecorder.h"
 #include "ui/Spacing.h"
 #include "ui/Symbols.h"
 #include "ui/SystemColor.h"

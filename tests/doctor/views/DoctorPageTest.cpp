@@ -9,8 +9,8 @@
 #include "platform/Pasteboard.h"
 #include "platform/SystemInfo.h"
 #include "platform/ToolPaths.h"
+#include "shell/MainWindow.h"
 #include "ui/KitLabel.h"
-#include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,13 +1,12 @@
-#include "shared/FileErrorText.h"
 #include "files/engine/FileFormat.h"
 #include "files/engine/FileSorting.h"
-#include "files/engine/TurkishText.h"
+#include "shared/FileErrorText.h"
+#include "shared/TurkishText.h"
 
 #include <cerrno>
 #include <cmath>
-#include <limits>
-
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "platform/LaunchArgs.h"
 #include "platform/Pasteboard.h"
 #include "platform/SystemSettings.h"
-#include "taskmanager/views/SearchField.h"
 #include "ui/Appearance.h"
 #include "ui/KitLabel.h"
+#include "ui/SearchField.h"
 
 #include <QCheckBox>
 #include <QLabel>

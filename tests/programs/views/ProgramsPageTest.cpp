@@ -15,11 +15,11 @@
 #include "programs/views/ProgramsOrphansTab.h"
 #include "programs/views/ProgramsTabBar.h"
 #include "programs/views/UninstallSheet.h"
-#include "taskmanager/views/SearchField.h"
 #include "ui/Appearance.h"
 #include "ui/Chip.h"
 #include "ui/KitLabel.h"
 #include "ui/PermissionCard.h"
+#include "ui/SearchField.h"
 #include "ui/StatTile.h"
 
 #include <QApplication>

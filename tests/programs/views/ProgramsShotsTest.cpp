@@ -10,7 +10,7 @@
 #include "programs/views/ProgramsContent.h"
 #include "programs/views/ProgramsOrphansTab.h"
 #include "programs/views/UninstallSheet.h"
-#include "ui/MainWindow.h"
+#include "shell/MainWindow.h"
 
 #include <QApplication>
 #include <QDir>

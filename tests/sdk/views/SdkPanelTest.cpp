@@ -14,9 +14,9 @@
 #include "platform/views/QtDialogs.h"
 #include "sdk/SdkStore.h"
 #include "sdk/views/SdkLanguageCard.h"
+#include "shell/MainWindow.h"
 #include "ui/Chip.h"
 #include "ui/KitLabel.h"
-#include "ui/MainWindow.h"
 #include "ui/Symbols.h"
 #include "ui/SystemColor.h"
 
@@ -629,8 +629,9 @@ TEST_F(SdkPanelTest, RendersInTheEnvironmentPageLightAndDark)
     store.setDefault(java.value(0), SdkLanguage::java);
     store.setDefault(store.installs(SdkLanguage::node).value(1), SdkLanguage::node);
     store.setMessage(QStringLiteral("Kopyalandı: brew install go"));
-    PageSwitch::registerPage(QStringLiteral("envvars"),
-                             [&](const Module &, PageContext &) { return new EnvContent(env, store); });
+    PageSwitch::registerPage(QStringLiteral("envvars"), [&](const Module &, PageContext &) {
+        return new EnvContent(env, [&](EnvStore &e) { return new SdkPanel(e, store); });
+    });
     AppState &s = makeState();
     for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
         Appearance::apply(mode);

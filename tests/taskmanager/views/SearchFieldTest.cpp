@@ -1,6 +1,6 @@
-#include "taskmanager/views/SearchField.h"
+#include "ui/SearchField.h"
 
-#include "taskmanager/views/QuietSearchField.h"
+#include "ui/QuietSearchField.h"
 
 #include <QApplication>
 #include <QKeyEvent>

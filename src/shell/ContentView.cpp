@@ -1,0 +1,88 @@
+#include "shell/ContentView.h"
+
+#include "app/AppState.h"
+#include "files/engine/FileWindowRegistry.h"
+#include "platform/AppActivation.h"
+#include "shell/DebugLaunch.h"
+#include "shell/DetailView.h"
+#include "shell/Sidebar.h"
+#include "taskmanager/TaskManagerTabState.h"
+#include "taskmanager/TaskModel.h"
+#include "ui/VisibilityReader.h"
+
+#include <QHBoxLayout>
+#include <QSplitter>
+
+ContentView::ContentView(AppState *state, QWidget *parent)
+    : QWidget(parent), m_state(state ? state : &AppState::shared()), m_tasks(AppState::shared().tasks())
+{
+    setObjectName(QStringLiteral("contentView"));
+    auto *h = new QHBoxLayout(this);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto *split = new QSplitter(Qt::Horizontal);
+    split->setObjectName(QStringLiteral("split"));
+    split->setChildrenCollapsible(false);
+    split->setHandleWidth(0); // the sidebar draws its own edge
+    m_sidebar = new Sidebar(*m_state);
+    m_sidebar->setMinimumWidth(220);
+    m_sidebar->setMaximumWidth(300);
+    m_detail = new DetailView(*m_state, m_tasks);
+    split->addWidget(m_sidebar);
+    split->addWidget(m_detail);
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    split->setSizes({240, 860});
+    h->addWidget(split);
+
+    m_reader = new VisibilityReader(this, [this](bool visible, bool key) { setWindowState(visible, key); });
+
+    AppState *s = m_state;
+    connect(s, &AppState::selectedChanged, this,
+            [this] { updateSampler(TaskManagerTabState::shared().tab()); });
+    connect(s, &AppState::enabledChanged, this,
+            [this] { updateSampler(TaskManagerTabState::shared().tab()); });
+    connect(&TaskManagerTabState::shared(), &TaskManagerTabState::tabChanged, this,
+            [this](TaskManagerTab tab) { updateSampler(tab); });
+}
+
+ContentView::~ContentView()
+{
+    // Its callback calls into this view: gone before the widget destructor hides the window.
+    delete m_reader;
+}
+
+void ContentView::setWindowState(bool visible, bool key)
+{
+    const bool keyChanged = key != m_windowKey;
+    const bool visibleChanged = visible != m_windowVisible;
+    m_windowVisible = visible;
+    m_windowKey = key;
+    if (keyChanged)
+        m_tasks.setForeground(key);
+    if (visibleChanged)
+        updateSampler(TaskManagerTabState::shared().tab());
+}
+
+void ContentView::updateSampler(TaskManagerTab tab)
+{
+    const bool run = (m_windowVisible || DebugLaunch::assumeVisible()) && m_state &&
+                     m_state->isEnabled(QStringLiteral("taskmgr")) &&
+                     m_state->selected() == QLatin1String("taskmgr") && tab == TaskManagerTab::processes;
+    m_tasks.setRunning(run);
+}
+
+void ContentView::appear()
+{
+    AppActivation::set(AppActivation::Policy::regular);
+    DebugLaunch::applyWindowFlags();
+    m_tasks.setForeground(m_windowKey);
+    updateSampler(TaskManagerTabState::shared().tab());
+}
+
+void ContentView::disappear()
+{
+    m_tasks.setRunning(false);
+    const FileWindowRegistry *files = FileWindowRegistry::installed();
+    if (!files || !files->hasWindows())
+        AppActivation::set(AppActivation::Policy::accessory);
+}

@@ -1,0 +1,109 @@
+#include "shell/ModuleTile.h"
+
+#include "app/AppState.h"
+#include "ui/Appearance.h"
+#include "ui/Chip.h"
+#include "ui/KitLabel.h"
+#include "ui/KitPaint.h"
+#include "ui/ModuleIcon.h"
+#include "ui/SwitchToggle.h"
+#include "ui/SystemColor.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+ModuleTile::ModuleTile(const Module &module, AppState &state, QWidget *parent)
+    : QWidget(parent), m_module(module), m_state(&state)
+{
+    setObjectName(QStringLiteral("tile.") + module.id);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(18, 18, 18, 18);
+    v->setSpacing(10);
+    auto *top = new QHBoxLayout;
+    top->setSpacing(0);
+    auto *icon = new ModuleIcon(module.symbol,
+                                module.ready ? module.color(Appearance::isDark()) : SystemColor::gray(), 34);
+    icon->setOpacity(module.ready ? 1.0 : 0.65);
+    top->addWidget(icon, 0, Qt::AlignTop);
+    top->addStretch(1);
+    if (module.ready) {
+        m_switch = new SwitchToggle(QString(), SwitchToggle::ControlSize::small);
+        m_switch->setObjectName(QStringLiteral("tileSwitch"));
+        connect(m_switch, &SwitchToggle::clicked, this, [this](bool on) {
+            if (m_state)
+                m_state->setModuleEnabled(m_module.id, on);
+        });
+        top->addWidget(m_switch, 0, Qt::AlignTop);
+    } else {
+        auto *soon = new Chip(QStringLiteral("Yakında"), SystemColor::orange());
+        soon->setObjectName(QStringLiteral("tileSoon"));
+        top->addWidget(soon, 0, Qt::AlignTop);
+    }
+    v->addLayout(top);
+    auto *title = new KitLabel(module.title);
+    title->setObjectName(QStringLiteral("tileTitle"));
+    title->points(13.5, QFont::DemiBold).singleLine();
+    v->addWidget(title);
+    auto *detail = new KitLabel(module.detail());
+    detail->setObjectName(QStringLiteral("tileDetail"));
+    // Always two lines high, so the tiles of a row line up.
+    detail->points(11.5).tone(KitLabel::Tone::secondary).maxLines(2);
+    v->addWidget(detail);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    connect(&state, &AppState::enabledChanged, this, &ModuleTile::refresh);
+    refresh();
+}
+
+void ModuleTile::refresh()
+{
+    if (m_switch && m_state)
+        m_switch->setChecked(m_state->isEnabled(m_module.id));
+}
+
+void ModuleTile::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal inset = m_hover ? 0.75 : 0.5;
+    const QRectF r = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    const QPainterPath shape = KitPaint::roundedRect(r, 12);
+    p.fillPath(shape, SystemColor::secondaryBackground());
+    const QColor stroke = m_hover ? m_module.color(Appearance::isDark()) : SystemColor::separator();
+    p.setPen(QPen(SystemColor::withOpacity(stroke, 0.6), m_hover ? 1.5 : 1.0));
+    p.drawPath(shape);
+}
+
+void ModuleTile::enterEvent(QEnterEvent *event)
+{
+    QWidget::enterEvent(event);
+    m_hover = true;
+    update();
+}
+
+void ModuleTile::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    m_hover = false;
+    update();
+}
+
+void ModuleTile::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void ModuleTile::mouseReleaseEvent(QMouseEvent *event)
+{
+    // The switch takes its own clicks; everything else on the tile opens the page.
+    if (m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
+        m_state)
+        m_state->setSelected(m_module.id);
+    m_pressed = false;
+    event->accept();
+}

@@ -1,0 +1,251 @@
+#include "shell/OverviewPage.h"
+
+#include "app/Accessibility.h"
+#include "app/AppState.h"
+#include "app/AppVersion.h"
+#include "app/LoginItem.h"
+#include "app/Module.h"
+#include "app/ShortcutStore.h"
+#include "platform/Defaults.h"
+#include "shell/ModuleTile.h"
+#include "taskmanager/CPUScale.h"
+#include "ui/AdaptiveGrid.h"
+#include "ui/AppIconView.h"
+#include "ui/Buttons.h"
+#include "ui/Chip.h"
+#include "ui/KitLabel.h"
+#include "ui/PageHeader.h"
+#include "ui/Panel.h"
+#include "ui/ScrollStyle.h"
+#include "ui/StatRow.h"
+#include "ui/StatTile.h"
+#include "ui/SwitchToggle.h"
+#include "ui/SystemColor.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+int overviewReadyCount()
+{
+    int r = 0;
+    for (const Module &m : Module::all())
+        r += m.ready ? 1 : 0;
+    return r;
+}
+
+QWidget *overviewSectionHeading(const QString &text)
+{
+    auto *label = new KitLabel(text);
+    label->points(15, QFont::DemiBold);
+    return label;
+}
+
+QWidget *overviewDivider()
+{
+    auto *line = new QFrame;
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette pal = line->palette();
+    pal.setColor(QPalette::Window, SystemColor::separator());
+    line->setPalette(pal);
+    return line;
+}
+
+// A settings row of the overview: title and detail on the left, a control at the trailing edge.
+QWidget *overviewRow(const QString &title, const QString &detail, QWidget *control)
+{
+    auto *row = new QWidget;
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *t = new KitLabel(title);
+    t->points(13);
+    auto *d = new KitLabel(detail);
+    d->points(11).tone(KitLabel::Tone::secondary).wrap();
+    texts->addWidget(t);
+    texts->addWidget(d);
+    h->addLayout(texts, 1);
+    h->addSpacing(12);
+    h->addWidget(control, 0, Qt::AlignVCenter);
+    row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    return row;
+}
+
+} // namespace
+
+OverviewPage::OverviewPage(AppState &state, ShortcutStore *shortcuts, QWidget *parent)
+    : QScrollArea(parent), m_state(&state), m_shortcutStore(shortcuts ? shortcuts : &ShortcutStore::shared())
+{
+    setObjectName(QStringLiteral("overviewPage"));
+    ScrollStyle::setUpPage(this, Qt::ScrollBarAsNeeded);
+
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("overviewBody"));
+    body->setAutoFillBackground(false);
+    auto *v = new QVBoxLayout(body);
+    v->setContentsMargins(32, 16, 32, 24);
+    v->setSpacing(24);
+
+    // Header.
+    auto *icon = new AppIconView(46);
+    icon->setShadow(QColor(0, 0, 0, int(255 * 0.16)), 3, QPointF(0, 1.5));
+    icon->setFrameSize(42);
+    QList<QWidget *> chips{
+        new Chip(QStringLiteral("Çalışıyor"), SystemColor::green(), QStringLiteral("circle.fill")),
+        new Chip(QStringLiteral("Sürüm ") + appVersion(), SystemColor::secondaryLabel(),
+                 QStringLiteral("shippingbox")),
+    };
+    chips[0]->setObjectName(QStringLiteral("runningChip"));
+    chips[1]->setObjectName(QStringLiteral("versionChip"));
+    m_header = new PageHeader(QStringLiteral("Tessaran"), QStringLiteral("Windows alışkanlıkların, Mac'te."),
+                              icon, chips, nullptr);
+    v->addWidget(m_header);
+
+    // Statistics.
+    auto *stats = new StatRow;
+    stats->setObjectName(QStringLiteral("overviewStats"));
+    m_openModules =
+        new StatTile(QStringLiteral("Açık modül"), openModulesValue(state), modulesOnTheWayText());
+    m_openModules->setObjectName(QStringLiteral("statOpenModules"));
+    auto *energy = new StatTile(QStringLiteral("Arka plan enerjisi"), QStringLiteral("Çok düşük"),
+                                QStringLiteral("Boşta işlemci ≈ %0"));
+    energy->setObjectName(QStringLiteral("statEnergy"));
+    m_shortcuts =
+        new StatTile(QStringLiteral("Etkin kısayol"), QString(), QStringLiteral("Her uygulamada çalışır"));
+    m_shortcuts->setObjectName(QStringLiteral("statShortcuts"));
+    stats->addTile(m_openModules);
+    stats->addTile(energy);
+    stats->addTile(m_shortcuts);
+    v->addWidget(stats);
+
+    // Modules: the ready ones first, then those on the way, each in catalog order.
+    auto *modules = new QVBoxLayout;
+    modules->setSpacing(12);
+    modules->addWidget(overviewSectionHeading(QStringLiteral("Modüller")));
+    auto *gridHost = new QWidget;
+    gridHost->setObjectName(QStringLiteral("moduleGrid"));
+    auto *grid = new AdaptiveGrid(220, 16, gridHost);
+    for (bool ready : {true, false})
+        for (const Module &m : Module::all())
+            if (m.ready == ready) {
+                auto *tile = new ModuleTile(m, state);
+                m_tiles.append(tile);
+                grid->addWidget(tile);
+            }
+    modules->addWidget(gridHost);
+    v->addLayout(modules);
+
+    // Settings.
+    auto *settings = new QVBoxLayout;
+    settings->setSpacing(12);
+    settings->addWidget(overviewSectionHeading(QStringLiteral("Ayarlar")));
+    settings->addWidget(buildSettings());
+    v->addLayout(settings);
+    v->addStretch(1);
+    setWidget(body);
+
+    connect(&state, &AppState::enabledChanged, this, &OverviewPage::refreshStats);
+    connect(m_shortcutStore.data(), &ShortcutStore::customChanged, this, &OverviewPage::refreshStats);
+    refreshStats();
+}
+
+QString OverviewPage::openModulesValue(const AppState &state)
+{
+    int n = 0;
+    for (const Module &m : Module::all())
+        if (m.ready && state.isEnabled(m.id))
+            ++n;
+    return QString::number(n) + QStringLiteral(" / ") + QString::number(overviewReadyCount());
+}
+
+QString OverviewPage::modulesOnTheWayText()
+{
+    return QString::number(Module::all().size() - overviewReadyCount()) + QStringLiteral(" modül yolda");
+}
+
+QWidget *OverviewPage::buildSettings()
+{
+    auto *panel = new ::Panel(18); // not QFrame::Panel
+    panel->setObjectName(QStringLiteral("overviewSettings"));
+    panel->body()->setSpacing(12);
+
+    m_login = new SwitchToggle;
+    m_login->setObjectName(QStringLiteral("loginSwitch"));
+    m_login->setAccessibleName(QStringLiteral("Oturum açılınca başlat"));
+    m_login->setChecked(LoginItem::isEnabled());
+    connect(m_login, &SwitchToggle::clicked, this, [this](bool on) {
+        // The switch shows what the system reports; a refusal springs it back.
+        if (LoginItem::set(on))
+            m_login->setChecked(LoginItem::isEnabled());
+        else
+            m_login->setChecked(!on);
+    });
+    panel->addWidget(overviewRow(QStringLiteral("Oturum açılınca başlat"),
+                                 QStringLiteral("Tessaran menü çubuğunda sessizce çalışır."), m_login));
+    panel->addWidget(overviewDivider());
+
+    m_cpuScale = new QComboBox;
+    m_cpuScale->setObjectName(QStringLiteral("cpuScalePicker"));
+    m_cpuScale->setAccessibleName(QStringLiteral("İşlemci yüzdesi"));
+    m_cpuScale->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    for (CPUScale scale : CPUScales::allCases())
+        m_cpuScale->addItem(CPUScales::title(scale), CPUScales::rawValue(scale));
+    m_cpuScale->setCurrentIndex(int(CPUScales::allCases().indexOf(CPUScales::stored())));
+    connect(m_cpuScale, &QComboBox::activated, this, [this](int index) {
+        Defaults::standard().setValue(CPUScales::defaultsKey, m_cpuScale->itemData(index).toString());
+    });
+    panel->addWidget(overviewRow(
+        QStringLiteral("İşlemci yüzdesi"),
+        QStringLiteral("Windows usulü toplam işlemciye göre (en çok %100); Mac usulü çekirdek başına."),
+        m_cpuScale));
+    panel->addWidget(overviewDivider());
+
+    auto *accessControl = new QWidget;
+    auto *ah = new QHBoxLayout(accessControl);
+    ah->setContentsMargins(0, 0, 0, 0);
+    m_granted = new Chip(QStringLiteral("Verildi"), SystemColor::green(), QStringLiteral("checkmark"));
+    m_granted->setObjectName(QStringLiteral("accessibilityGranted"));
+    m_grant = Buttons::standard(QStringLiteral("İzin ver"));
+    m_grant->setObjectName(QStringLiteral("accessibilityGrant"));
+    connect(m_grant, &QPushButton::clicked, this, [] {
+        Accessibility::prompt();
+        Accessibility::openSettings();
+    });
+    ah->addWidget(m_granted);
+    ah->addWidget(m_grant);
+    panel->addWidget(overviewRow(
+        QStringLiteral("Erişilebilirlik izni"),
+        QStringLiteral("Pencere yaslama, Alt-Tab ve Kırmızı Tuşla Çık için gerekli."), accessControl));
+    refreshAccessibility();
+    return panel;
+}
+
+void OverviewPage::showEvent(QShowEvent *event)
+{
+    QScrollArea::showEvent(event);
+    // Read again each time the page comes on screen; neither is watched in between.
+    m_login->setChecked(LoginItem::isEnabled());
+    refreshAccessibility();
+}
+
+void OverviewPage::refreshStats()
+{
+    if (!m_state)
+        return;
+    m_openModules->setValue(openModulesValue(*m_state));
+    if (m_shortcutStore)
+        m_shortcuts->setValue(QString::number(m_shortcutStore->activeShortcuts().size()));
+}
+
+void OverviewPage::refreshAccessibility()
+{
+    const bool trusted = Accessibility::isTrusted();
+    m_granted->setVisible(trusted);
+    m_grant->setVisible(!trusted);
+}

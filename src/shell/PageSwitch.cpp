@@ -1,0 +1,55 @@
+#include "shell/PageSwitch.h"
+
+#include "ui/ComingSoonContent.h"
+#include "ui/PendingPageContent.h"
+
+#include <QHash>
+
+namespace {
+
+QHash<QString, PageFactory> &pageSwitchTable()
+{
+    static QHash<QString, PageFactory> table = [] {
+        QHash<QString, PageFactory> t;
+        for (const auto &[id, factory] : PageSwitch::builtInPages())
+            t.insert(id, factory);
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+QWidget *PageSwitch::page(const Module &module, PageContext &context)
+{
+    const auto it = pageSwitchTable().constFind(module.id);
+    if (it != pageSwitchTable().constEnd() && *it)
+        if (QWidget *w = (*it)(module, context))
+            return w;
+    if (!module.ready)
+        return new ComingSoonContent(module);
+    return new PendingPageContent(module);
+}
+
+bool PageSwitch::hasPage(const QString &moduleID)
+{
+    return pageSwitchTable().contains(moduleID);
+}
+
+void PageSwitch::registerPage(const QString &moduleID, PageFactory factory)
+{
+    pageSwitchTable().insert(moduleID, std::move(factory));
+}
+
+void PageSwitch::unregisterPage(const QString &moduleID)
+{
+    pageSwitchTable().remove(moduleID);
+}
+
+void PageSwitch::resetPages()
+{
+    auto &t = pageSwitchTable();
+    t.clear();
+    for (const auto &[id, factory] : builtInPages())
+        t.insert(id, factory);
+}

@@ -1,0 +1,63 @@
+#include "ui/AppPickerMenu.h"
+
+#include "platform/Bundle.h"
+#include "platform/Desktop.h"
+#include "platform/Dialogs.h"
+#include "platform/FileSystem.h"
+#include "shared/AppLookup.h"
+
+#include <QMenu>
+#include <QToolButton>
+
+QToolButton *appPickerButton(const QString &name)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(name);
+    button->setText(QStringLiteral("Uygulama Ekle"));
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setMenu(new QMenu(button));
+    return button;
+}
+
+void fillAppPickerMenu(QMenu *menu, const QStringList &listed, const QString &otherPrompt, QObject *context,
+                       const std::function<void(const QString &bundleID)> &add)
+{
+    menu->clear();
+    QList<RunningApplication> candidates;
+    for (const RunningApplication &app : regularRunningApps())
+        if (app.bundleID && !listed.contains(*app.bundleID))
+            candidates.append(app);
+    if (!candidates.isEmpty()) {
+        menu->addSection(QStringLiteral("Çalışan uygulamalar"));
+        for (const RunningApplication &app : std::as_const(candidates)) {
+            const qint32 pid = app.pid;
+            menu->addAction(app.localizedName.value_or(app.bundleID.value_or(QStringLiteral("?"))), context,
+                            [pid, add] {
+                                // The menu may be older than the process behind the entry.
+                                const auto current = Desktop::shared().runningApplication(pid);
+                                if (current && current->bundleID)
+                                    add(*current->bundleID);
+                            });
+        }
+    }
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Diğer…"), context, [otherPrompt, add] {
+        if (const auto bundleID = chooseApplicationBundleID(otherPrompt))
+            add(*bundleID);
+    });
+}
+
+std::optional<QString> chooseApplicationBundleID(const QString &prompt)
+{
+    Dialogs::OpenPanel panel;
+    panel.allowedContentTypes = {QStringLiteral("public.application")};
+    panel.directory = FileSystem::systemPath(QStringLiteral("/Applications"));
+    panel.prompt = prompt;
+    const auto chosen = Dialogs::shared().runOpenPanel(panel);
+    if (!chosen || chosen->isEmpty())
+        return std::nullopt;
+    const auto bundle = Bundle::atPath(chosen->first());
+    if (!bundle || bundle->identifier().isEmpty())
+        return std::nullopt;
+    return bundle->identifier();
+}
