@@ -11,6 +11,7 @@
 #include "platform/Dispatch.h"
 #include "platform/KeyDownMonitor.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
