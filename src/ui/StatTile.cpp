@@ -108,7 +108,12 @@ void StatTile::refreshLast()
 
 QSize StatTile::sizeHint() const
 {
-    return {Layout::tileIdealWidth, std::max(72, Panel::sizeHint().height())};
+    // The ideal width, or more where the texts need it to show whole.
+    int texts = std::max(m_title->sizeHint().width(), m_value->sizeHint().width());
+    if (!m_detail->isHidden())
+        texts = std::max(texts, m_detail->sizeHint().width());
+    const QMargins m = contentsMargins() + body()->contentsMargins();
+    return {std::max(Layout::tileIdealWidth, texts + m.left() + m.right()), std::max(72, Panel::sizeHint().height())};
 }
 
 QSize StatTile::minimumSizeHint() const

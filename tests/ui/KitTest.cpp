@@ -155,6 +155,15 @@ TEST(KitStatRow, FallsBackToTwoColumnsWhenTilesDoNotFit)
     EXPECT_EQ(tiles[0]->geometry().top(), tiles[1]->geometry().top());
     EXPECT_GT(tiles[2]->geometry().top(), tiles[0]->geometry().bottom());
     EXPECT_EQ(tiles[2]->geometry().left(), tiles[0]->geometry().left());
+
+    // A tile whose detail would be cut in two columns stands in one; its texts show whole.
+    tiles[1]->setDetail(QStringLiteral("0 oturum · 3 ajan · 0 servis · 12 uzantı"));
+    row.resize(420, 600);
+    QApplication::processEvents();
+    EXPECT_GT(tiles[1]->geometry().top(), tiles[0]->geometry().bottom());
+    EXPECT_EQ(tiles[1]->geometry().left(), tiles[0]->geometry().left());
+    const auto *detail = tiles[1]->findChild<KitLabel *>(QStringLiteral("statDetail"));
+    EXPECT_EQ(detail->shownText(), detail->text());
 }
 
 TEST(KitPermissionCard, OptionalAndRequiredLooks)
