@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QTextLayout>
+#include <cmath>
 
 KitLabel::KitLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
 {
@@ -73,6 +74,14 @@ QString KitLabel::shownText() const
     if (!m_singleLine)
         return text();
     return QFontMetrics(lineFont()).elidedText(text(), m_elide, contentsRect().width());
+}
+
+int KitLabel::leastWidth() const
+{
+    if (!m_singleLine)
+        return sizeHint().width();
+    const QMargins m = contentsMargins();
+    return int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()) * m_minimumScale)) + 1 + m.left() + m.right();
 }
 
 KitLabel &KitLabel::tabularDigits()

@@ -1,6 +1,7 @@
 #include "ui/LayoutAudit.h"
 
 #include "ui/KitLabel.h"
+#include "ui/ScrollStyle.h"
 #include "ui/StatTile.h"
 
 #include <QAbstractItemView>
@@ -229,6 +230,10 @@ void laWalk(const QWidget *w, const QWidget *page, QStringList &out)
         const auto *cw = qobject_cast<const QWidget *>(child);
         if (!cw || cw->isWindow() || !cw->isVisible() || cw->objectName().startsWith(QLatin1String("qt_")))
             continue;
+        if (const auto *area = qobject_cast<const QAbstractScrollArea *>(cw))
+            for (const QScrollBar *bar : {area->verticalScrollBar(), area->horizontalScrollBar()})
+                if (bar->isVisible() && !bar->property(ScrollStyle::kitBarProperty).toBool())
+                    out << QStringLiteral("%1: a scroll bar not in the pages' style").arg(laName(area));
         if (laIsControl(cw)) {
             if (const auto fault = laTextFault(cw))
                 out << *fault;

@@ -36,7 +36,8 @@ StatTile::StatTile(const QString &title, const QString &value, const std::option
     m_title->points(11.5, QFont::Medium).tone(KitLabel::Tone::secondary).singleLine();
     m_title->setObjectName(QStringLiteral("statTitle"));
     m_value = new KitLabel(value);
-    m_value->points(22, QFont::DemiBold).tabularDigits().singleLine(0.7);
+    // A long value ("13.2 GB / 23.5 GB") shrinks before the tile grid wraps.
+    m_value->points(22, QFont::DemiBold).tabularDigits().singleLine(0.6);
     m_value->setObjectName(QStringLiteral("statValue"));
     m_detail = new KitLabel;
     m_detail->points(11).tone(KitLabel::Tone::secondary).singleLine();
@@ -109,9 +110,9 @@ void StatTile::refreshLast()
 QSize StatTile::sizeHint() const
 {
     // The ideal width, or more where the texts need it to show whole.
-    int texts = std::max(m_title->sizeHint().width(), m_value->sizeHint().width());
+    int texts = std::max(m_title->leastWidth(), m_value->leastWidth());
     if (!m_detail->isHidden())
-        texts = std::max(texts, m_detail->sizeHint().width());
+        texts = std::max(texts, m_detail->leastWidth());
     const QMargins m = contentsMargins() + body()->contentsMargins();
     return {std::max(Layout::tileIdealWidth, texts + m.left() + m.right()), std::max(72, Panel::sizeHint().height())};
 }

@@ -177,6 +177,23 @@ const QHash<QString, QString> &symbolsTable()
         {QStringLiteral("pencil"), QStringLiteral("document-edit")},
         {QStringLiteral("link"), QStringLiteral("insert-link")},
         {QStringLiteral("arrowshape.turn.up.right"), QStringLiteral("mail-forward")},
+        {QStringLiteral("arrow.up.arrow.down"), QStringLiteral("view-sort-ascending")},
+        {QStringLiteral("doc.richtext"), QStringLiteral("x-office-document")},
+        {QStringLiteral("doc.richtext.fill"), QStringLiteral("x-office-document")},
+        {QStringLiteral("doc.text.fill"), QStringLiteral("text-x-generic")},
+        {QStringLiteral("chart.bar.doc.horizontal"), QStringLiteral("x-office-spreadsheet")},
+        {QStringLiteral("play.rectangle"), QStringLiteral("video-x-generic")},
+        {QStringLiteral("text.alignleft"), QStringLiteral("format-justify-left")},
+        {QStringLiteral("eject.fill"), QStringLiteral("media-eject")},
+        {QStringLiteral("externaldrive.fill"), QStringLiteral("drive-harddisk")},
+        {QStringLiteral("folder.badge.plus"), QStringLiteral("folder-new")},
+        {QStringLiteral("square.on.square"), QStringLiteral("edit-copy")},
+        {QStringLiteral("wifi.exclamationmark"), QStringLiteral("network-wireless-offline")},
+        // window switcher and quit-on-close
+        {QStringLiteral("arrow.down.right.and.arrow.up.left"), QStringLiteral("view-restore")},
+        {QStringLiteral("rectangle.on.rectangle"), QStringLiteral("window-restore")},
+        {QStringLiteral("leaf"), QStringLiteral("emoji-nature")},
+        {QStringLiteral("checkmark.circle"), QStringLiteral("object-select")},
     };
     return table;
 }

@@ -3,6 +3,7 @@
 #include "ui/FormatMemory.h"
 #include "ui/KeyCaps.h"
 #include "ui/KitLabel.h"
+#include "ui/LayoutAudit.h"
 #include "ui/Meter.h"
 #include "ui/PermissionCard.h"
 #include "ui/ScrollStyle.h"
@@ -20,6 +21,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <cmath>
+#include <QLabel>
+#include <QApplication>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -300,4 +303,32 @@ TEST(KitPageColumn, KeepsAPagesOwnScrollingAndMargins)
     EXPECT_EQ(area->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     EXPECT_EQ(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_TRUE(area->verticalScrollBar()->styleSheet().isEmpty()) << "the style's own bars";
+}
+
+TEST(KitLayoutAudit, ReportsCutTextsAndControlsOutsideThePage)
+{
+    QWidget page;
+    page.resize(300, 200);
+    auto *cut = new QLabel(QStringLiteral("Yönetici Olarak Düzenle ve kaydet"), &page);
+    cut->setGeometry(10, 10, 60, 20);
+    auto *elided = new KitLabel(QStringLiteral("Yönetici Olarak Düzenle ve kaydet"), &page);
+    elided->singleLine();
+    elided->setGeometry(10, 40, 60, 20);
+    auto *button = new QPushButton(QStringLiteral("Aç"), &page);
+    button->setGeometry(280, 60, 80, 26); // runs past the right edge
+    auto *wrapped = new KitLabel(QStringLiteral("Bir satıra sığmayan, alta geçmesi gereken uzun bir açıklama."), &page);
+    wrapped->wrap();
+    wrapped->setGeometry(10, 100, 120, 16); // one line's height for several lines
+    auto *fine = new QLabel(QStringLiteral("Tamam"), &page);
+    fine->setGeometry(10, 150, 100, 24);
+    page.show();
+    QApplication::processEvents();
+    const QStringList faults = LayoutAudit::problems(&page);
+    const QString all = faults.join(QLatin1Char('\n'));
+    EXPECT_TRUE(all.contains(QStringLiteral("'Yönetici Olarak Düzenle ve kaydet': text cut"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("'Aç': lies outside"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("needs"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("px high"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("'Tamam'"))) << all.toStdString();
+    EXPECT_EQ(faults.size(), 3) << all.toStdString(); // the "…" line is no fault
 }

@@ -55,8 +55,8 @@ QMap<QString, QString> symbolNamesInCode()
             const QString name = match.captured(1);
             if (symbolNamesIsOtherName(name))
                 continue;
-            QString statement = text.mid(std::max<qsizetype>(0, match.capturedStart() - 400),
-                                         std::min<qsizetype>(400, match.capturedStart()))
+            QString statement = text.mid(std::max<qsizetype>(0, match.capturedStart() - 800),
+                                         std::min<qsizetype>(800, match.capturedStart()))
                                     .toLower();
             statement = statement.mid(statement.lastIndexOf(QLatin1Char(';')) + 1);
             if (name.contains(QLatin1Char('.')) || statement.contains(QLatin1String("symbol")) ||
@@ -81,3 +81,11 @@ TEST(SymbolNames, EveryNameInTheCodeHasAPicture)
 }
 
 } // namespace
+
+TEST(SymbolNames, InformationIsNotTheBulbOfAdvice)
+{
+    const QImage info = Symbols::pixmap(QStringLiteral("info.circle"), Qt::black, 24).toImage();
+    const QImage bulb = Symbols::pixmap(QStringLiteral("lightbulb"), Qt::black, 24).toImage();
+    EXPECT_NE(info, bulb);
+    EXPECT_TRUE(Symbols::themeName(QStringLiteral("info.circle")).isEmpty()); // the theme's is a bulb
+}

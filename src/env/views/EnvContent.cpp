@@ -7,7 +7,9 @@
 #include "env/views/PathEditorSheet.h"
 #include "env/views/VarEditorSheet.h"
 #include "platform/Dialogs.h"
+#include "ui/Buttons.h"
 #include "ui/KitPaint.h"
+#include "ui/ScrollStyle.h"
 #include "ui/Spacing.h"
 #include "ui/StatRow.h"
 #include "ui/StatTile.h"
@@ -32,6 +34,8 @@ QScrollArea *envScrolled(QWidget *content, QWidget *parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ScrollStyle::apply(scroll);
     scroll->setWidget(content);
     return scroll;
 }
@@ -75,8 +79,7 @@ EnvContent::EnvContent(EnvStore &store, const SdkPanelFactory &sdkPanel, QWidget
     exchange->setObjectName(QStringLiteral("envExchange"));
     exchange->setText(QStringLiteral("İçe/Dışa Aktar"));
     exchange->setToolTip(QStringLiteral("İçe/Dışa Aktar (.env)"));
-    exchange->setIcon(
-        Symbols::icon(QStringLiteral("square.and.arrow.up.on.square"), SystemColor::label(), 14));
+    Buttons::setSymbol(exchange, QStringLiteral("square.and.arrow.up.on.square"), SystemColor::label(), 14);
     exchange->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     exchange->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(exchange);

@@ -379,10 +379,11 @@ void IconsCollectionView::setModel(QAbstractItemModel *model)
     QListView::setModel(model);
     if (!model)
         return;
-    for (auto signal : {&QAbstractItemModel::modelReset, &QAbstractItemModel::layoutChanged})
-        connect(model, signal, this, &IconsCollectionView::scheduleThumbnails);
-    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(model, signal, this, &IconsCollectionView::scheduleThumbnails);
+    const auto schedule = [this] { scheduleThumbnails(); };
+    connect(model, &QAbstractItemModel::modelReset, this, schedule);
+    connect(model, &QAbstractItemModel::layoutChanged, this, schedule);
+    connect(model, &QAbstractItemModel::rowsInserted, this, schedule);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, schedule);
 }
 
 void IconsCollectionView::scrollContentsBy(int dx, int dy)

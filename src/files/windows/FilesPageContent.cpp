@@ -68,7 +68,9 @@ FilesPageContent::FilesPageContent(QWidget *parent) : QWidget(parent)
 
     // The module: open button and shortcut.
     auto *module = new Panel;
+    module->body()->setSpacing(Spacing::s);
     auto *head = new QHBoxLayout;
+    head->setContentsMargins(0, 0, 0, 0); // in line with the shortcut row below
     head->setSpacing(16);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -83,7 +85,7 @@ FilesPageContent::FilesPageContent(QWidget *parent) : QWidget(parent)
     head->addSpacing(Spacing::s);
     // Accent-filled, so its white folder shows in both appearances.
     QPushButton *open = Buttons::prominent(QStringLiteral("Dosya Yöneticisi'ni Aç"));
-    open->setIcon(Symbols::icon(QStringLiteral("folder"), Qt::white));
+    Buttons::setSymbol(open, QStringLiteral("folder"), Qt::white, 14);
     open->setObjectName(QStringLiteral("files.pageOpen"));
     connect(open, &QPushButton::clicked, this, [] { FilesWindows::shared().openNew(); });
     head->addWidget(open);
@@ -98,6 +100,7 @@ FilesPageContent::FilesPageContent(QWidget *parent) : QWidget(parent)
 
     // Preferences.
     auto *prefs = new Panel;
+    prefs->body()->setSpacing(Spacing::s);
     m_start = new QComboBox;
     m_start->setObjectName(QStringLiteral("files.pageStart"));
     m_start->setAccessibleName(QStringLiteral("Açılış klasörü"));
@@ -152,6 +155,7 @@ FilesPageContent::FilesPageContent(QWidget *parent) : QWidget(parent)
 
     // Keys.
     auto *keys = new Panel;
+    keys->body()->setSpacing(Spacing::s);
     keys->addWidget(filesTextLabel(QStringLiteral("Kısayollar"), 13, true, false));
     auto *grid = new QGridLayout;
     grid->setVerticalSpacing(8);

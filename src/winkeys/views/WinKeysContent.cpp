@@ -96,7 +96,7 @@ WinKeysContent::WinKeysContent(WinKeysService &service, std::function<void()> ap
     m_scroll->setObjectName(QStringLiteral("keys.scroll"));
     QVBoxLayout *stack = ScrollStyle::addPageColumn(
         this, m_scroll,
-        {.margins = QMargins(Spacing::l, Spacing::l, Spacing::l, Spacing::l), .thinBars = false});
+        {.horizontal = Qt::ScrollBarAlwaysOff, .margins = QMargins(Spacing::l, Spacing::l, Spacing::l, Spacing::l)});
 
     auto *stats = new StatRow;
     m_layoutsTile = new StatTile(QStringLiteral("Windows düzenleri"), {}, QString());
