@@ -61,6 +61,7 @@ StatTile::StatTile(const QString &title, const QString &value, const std::option
 void StatTile::setValue(const QString &value)
 {
     m_value->setText(value);
+    updateGeometry(); // the row's grid reads the width the texts need
 }
 
 void StatTile::setDetail(const std::optional<QString> &detail)
@@ -105,6 +106,7 @@ void StatTile::refreshLast()
         m_detail->setText(m_detailText.value_or(QString()));
         m_detail->setVisible(m_detailText.has_value());
     }
+    updateGeometry();
 }
 
 QSize StatTile::sizeHint() const

@@ -1,9 +1,12 @@
 // Every symbol name written in the code has a picture: a file of the installed icon theme or one
 // the kit draws, never the placeholder square.
+#include "platform/IconTheme.h"
+#include "platform/Workspace.h"
 #include "ui/Symbols.h"
 
 #include <QDirIterator>
 #include <QFile>
+#include <QIcon>
 #include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
@@ -29,7 +32,9 @@ bool symbolNamesIsOtherName(const QString &name)
                                      QStringLiteral("icons"),   QStringLiteral("home"),     QStringLiteral("license"),
                                      QStringLiteral("none"),    QStringLiteral("on"),       QStringLiteral("off"),
                                      QStringLiteral("shortcuts"), QStringLiteral("xcode"),  QStringLiteral("title"),
-                                     QStringLiteral("id")};
+                                     QStringLiteral("id"),      QStringLiteral("brew"),     QStringLiteral("path"),
+                                     QStringLiteral("rosetta"), QStringLiteral("shell"),    QStringLiteral("desktop"),
+                                     QStringLiteral("documents"), QStringLiteral("downloads")};
     const QStringList parts = name.split(QLatin1Char('.'));
     return words.contains(name) || (parts.size() > 1 && (firstParts.contains(parts.first()) ||
                                                          lastParts.contains(parts.last()))) ||
@@ -88,4 +93,14 @@ TEST(SymbolNames, InformationIsNotTheBulbOfAdvice)
     const QImage bulb = Symbols::pixmap(QStringLiteral("lightbulb"), Qt::black, 24).toImage();
     EXPECT_NE(info, bulb);
     EXPECT_TRUE(Symbols::themeName(QStringLiteral("info.circle")).isEmpty()); // the theme's is a bulb
+}
+
+TEST(SymbolNames, FileIconsComeFromTheSameThemeWhenTheDesktopNamesNone)
+{
+    IconTheme::installForProcess();
+    ASSERT_FALSE(QIcon::themeName().isEmpty());
+    const Workspace &workspace = Workspace::shared();
+    for (const QIcon &icon : {workspace.drawnIconForFolder(), workspace.drawnIconForContentType(QStringLiteral("text/plain")),
+                              workspace.drawnIconForContentType(QStringLiteral("image/png"))})
+        EXPECT_FALSE(icon.pixmap(32, 32).isNull());
 }

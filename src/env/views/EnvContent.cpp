@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -61,6 +62,7 @@ EnvContent::EnvContent(EnvStore &store, const SdkPanelFactory &sdkPanel, QWidget
     stats->addTile(m_pathTile);
     stats->addTile(m_shellTile);
     stack->addWidget(stats);
+    m_stats = stats;
 
     auto *header = new QHBoxLayout;
     m_tabs = new QTabBar(this);
@@ -142,6 +144,22 @@ void EnvContent::setTab(EnvTab tab)
     const int index = int(EnvTabs::all().indexOf(tab));
     m_tabs->setCurrentIndex(index);
     m_stack->setCurrentIndex(index);
+    fitStats();
+}
+
+void EnvContent::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitStats();
+}
+
+// The current values and the SDK versions are full-height lists; on a short window the counts of
+// the user's own variables give them their room rather than leave them a strip.
+void EnvContent::fitStats()
+{
+    constexpr int shortPage = 460;
+    const bool list = m_tab == EnvTab::current || m_tab == EnvTab::sdk;
+    m_stats->setVisible(!(list && height() < shortPage));
 }
 
 void EnvContent::setHideValues(bool hide)
