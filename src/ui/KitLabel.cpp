@@ -177,8 +177,15 @@ QFont KitLabel::lineFont() const
         const int natural = QFontMetrics(f).horizontalAdvance(text());
         const int available = contentsRect().width();
         if (natural > available && natural > 0) {
-            const qreal scale = std::max(m_minimumScale, qreal(available) / natural);
-            f.setPointSizeF(f.pointSizeF() * scale);
+            const qreal base = f.pointSizeF();
+            qreal scale = std::max(m_minimumScale, qreal(available) / natural);
+            f.setPointSizeF(base * scale);
+            // Glyphs snap to whole pixels, so the proportional size can still come out a few
+            // pixels too wide: step down until the line fits or the floor is reached.
+            while (scale > m_minimumScale && QFontMetrics(f).horizontalAdvance(text()) > available) {
+                scale = std::max(m_minimumScale, scale - 0.02);
+                f.setPointSizeF(base * scale);
+            }
         }
     }
     return f;

@@ -29,16 +29,16 @@ StatRowLayout::StatRowLayout(QWidget *parent) : ItemListLayout(parent) {}
 
 bool StatRowLayout::fitsInOneRow(int width) const
 {
-    int needed = 0;
+    // The row shares its width evenly, so each tile gets the widest one's need.
+    int widest = 0;
     int n = 0;
     for (QLayoutItem *item : m_items) {
         if (item->isEmpty())
             continue;
-        needed += item->sizeHint().width();
+        widest = std::max(widest, item->sizeHint().width());
         ++n;
     }
-    needed += std::max(0, n - 1) * kStatRowGap;
-    return needed <= width;
+    return n * widest + std::max(0, n - 1) * kStatRowGap <= width;
 }
 
 QSize StatRowLayout::sizeHint() const

@@ -332,3 +332,18 @@ TEST(KitLayoutAudit, ReportsCutTextsAndControlsOutsideThePage)
     EXPECT_FALSE(all.contains(QStringLiteral("'Tamam'"))) << all.toStdString();
     EXPECT_EQ(faults.size(), 3) << all.toStdString(); // the "…" line is no fault
 }
+
+TEST(KitLabelShrink, AShrinkingLineShowsWholeDownToItsFloor)
+{
+    KitLabel label(QStringLiteral("13.2 GB / 23.5 GB"));
+    label.points(22, QFont::DemiBold).singleLine(0.6);
+    const int natural = label.sizeHint().width();
+    label.show();
+    // Glyph sizes snap to whole pixels: every width above the floor still shows the whole line.
+    for (int percent = 62; percent <= 100; percent += 3) {
+        label.resize(natural * percent / 100, label.sizeHint().height());
+        EXPECT_EQ(label.shownText(), label.text()) << percent << "%";
+    }
+    label.resize(natural * 40 / 100, label.sizeHint().height());
+    EXPECT_TRUE(label.shownText().endsWith(QChar(0x2026))); // below the floor it cuts with "…"
+}
