@@ -25,6 +25,14 @@ QString statTileBarStyle(const QColor &tint)
         .arg(tint.alpha());
 }
 
+// The row's grid reads the width a tile's texts need, and the page the height the grid takes.
+void statTileTextsChanged(QWidget *tile)
+{
+    tile->updateGeometry();
+    if (tile->parentWidget())
+        tile->parentWidget()->updateGeometry();
+}
+
 } // namespace
 
 StatTile::StatTile(const QString &title, const QString &value, const std::optional<QString> &detail,
@@ -61,7 +69,7 @@ StatTile::StatTile(const QString &title, const QString &value, const std::option
 void StatTile::setValue(const QString &value)
 {
     m_value->setText(value);
-    updateGeometry(); // the row's grid reads the width the texts need
+    statTileTextsChanged(this);
 }
 
 void StatTile::setDetail(const std::optional<QString> &detail)
@@ -106,7 +114,7 @@ void StatTile::refreshLast()
         m_detail->setText(m_detailText.value_or(QString()));
         m_detail->setVisible(m_detailText.has_value());
     }
-    updateGeometry();
+    statTileTextsChanged(this);
 }
 
 QSize StatTile::sizeHint() const

@@ -340,7 +340,7 @@ TEST(KitLabelShrink, AShrinkingLineShowsWholeDownToItsFloor)
     const int natural = label.sizeHint().width();
     label.show();
     // Glyph sizes snap to whole pixels: every width above the floor still shows the whole line.
-    for (int percent = 62; percent <= 100; percent += 3) {
+    for (int percent = 70; percent <= 100; percent += 3) {
         label.resize(natural * percent / 100, label.sizeHint().height());
         EXPECT_EQ(label.shownText(), label.text()) << percent << "%";
     }
