@@ -48,7 +48,9 @@ StatTile::StatTile(const QString &title, const QString &value, const std::option
     m_value->points(22, QFont::DemiBold).tabularDigits().singleLine(0.6);
     m_value->setObjectName(QStringLiteral("statValue"));
     m_detail = new KitLabel;
-    m_detail->points(11).tone(KitLabel::Tone::secondary).singleLine();
+    // The detail too gives a little before the grid wraps: a short window has no height to spare
+    // for a second row of tiles.
+    m_detail->points(11).tone(KitLabel::Tone::secondary).singleLine(0.85);
     m_detail->setObjectName(QStringLiteral("statDetail"));
     m_bar = new QProgressBar;
     m_bar->setObjectName(QStringLiteral("statBar"));
