@@ -23,6 +23,7 @@ bool symbolNamesIsOtherName(const QString &name)
         QStringLiteral("tessaran"), QStringLiteral("winkeys"), QStringLiteral("user"),       QStringLiteral("commit"),
         QStringLiteral("credential"), QStringLiteral("gpg"),   QStringLiteral("go"),         QStringLiteral("python"),
         QStringLiteral("fuse"),     QStringLiteral("global"),  QStringLiteral("styles"),     QStringLiteral("env"),
+        QStringLiteral("security"), QStringLiteral("trusted"), QStringLiteral("system"), // extended attributes
     };
     static const QSet<QString> lastParts{QStringLiteral("txt"), QStringLiteral("gz"), QStringLiteral("xml"),
                                          QStringLiteral("json"), QStringLiteral("pub"), QStringLiteral("plist")};
