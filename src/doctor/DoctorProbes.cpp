@@ -257,7 +257,7 @@ void drContainerCheck(DrRunState &s)
     if (fileExists(FileSystem::systemPath(QStringLiteral("/Applications/OrbStack.app"))))
         installed << QStringLiteral("OrbStack");
     if (s.probe.tools.contains(QStringLiteral("colima")) ||
-        FileSystem::isExecutableFile(FileSystem::systemPath(QStringLiteral("/opt/drHomebrew/bin/colima"))))
+        FileSystem::isExecutableFile(FileSystem::systemPath(QStringLiteral("/opt/homebrew/bin/colima"))))
         installed << QStringLiteral("Colima");
 
     QStringList running;

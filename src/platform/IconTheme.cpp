@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QIcon>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -53,6 +54,21 @@ QString findFile(const QString &root, const QString &fileName, int pixels)
         }
     }
     return {};
+}
+
+void installForProcess()
+{
+    if (!QIcon::themeName().isEmpty() && QIcon::hasThemeIcon(QStringLiteral("folder")))
+        return;
+    const QString theme = root();
+    if (theme.isEmpty())
+        return;
+    QStringList paths = QIcon::themeSearchPaths();
+    const QString parent = QFileInfo(theme).absolutePath();
+    if (!paths.contains(parent))
+        paths.prepend(parent);
+    QIcon::setThemeSearchPaths(paths);
+    QIcon::setThemeName(QFileInfo(theme).fileName());
 }
 
 QImage image(const QString &name, int pixels)

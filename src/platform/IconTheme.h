@@ -17,6 +17,11 @@ QString findFile(const QString &root, const QString &fileName, int pixels);
 // A full-colour icon of the theme, `pixels` square; null when the theme lacks it.
 QImage image(const QString &name, int pixels);
 
+// Makes the theme the process's icon theme (for QIcon::fromTheme: file types, folders,
+// applications) when the platform gives none that has a folder icon, as a bare X session or the
+// offscreen platform do. Call once the GUI application exists.
+void installForProcess();
+
 // The generic application icon ("application-x-executable"), for applications without their own.
 inline const char *const genericApplication = "application-x-executable";
 

@@ -150,7 +150,9 @@ QString lastUseText(const std::optional<QDateTime> &date, const QDateTime &now)
     if (!date || !date->isValid())
         return QStringLiteral("—");
     const qint64 days = date->toTimeZone(now.timeZone()).date().daysTo(now.date());
-    if (days == 0)
+    // A date later than today (a clock set wrong, a file from another machine) reads as today,
+    // not as "-2 gün önce".
+    if (days <= 0)
         return QStringLiteral("Bugün");
     if (days == 1)
         return QStringLiteral("Dün");

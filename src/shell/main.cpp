@@ -9,6 +9,7 @@
 #include "platform/Defaults.h"
 #include "platform/DesktopChoice.h"
 #include "platform/LaunchArgs.h"
+#include "platform/IconTheme.h"
 #include "platform/Log.h"
 #include "platform/QuitSignals.h"
 #include "platform/views/QtDialogs.h"
@@ -45,6 +46,9 @@ int main(int argc, char **argv)
     // One look on every desktop; the kit paints the rest itself.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     Appearance::apply(Appearance::Mode::light);
+    // File types, folders and applications take their icons from the same installed theme as the
+    // pages' symbols when the desktop names no theme.
+    IconTheme::installForProcess();
     QtTurkish::install(app);
     QuitSignals::install();
     Log::setSubsystem(AppIdentity::logSubsystem);

@@ -25,6 +25,16 @@ QString lastPathComponent(const QString &path)
     return slash < 0 ? p : p.mid(slash + 1);
 }
 
+// The name of an executable file; the kernel's name of a program that runs from an anonymous
+// memory file ("/memfd:x (deleted)") or from a file since removed.
+QString executableName(const QString &path, const QString &kernelName)
+{
+    const QLatin1String deleted(" (deleted)");
+    if (path.startsWith(QLatin1String("/memfd:")) || (path.endsWith(deleted) && !kernelName.isEmpty()))
+        return kernelName;
+    return lastPathComponent(path);
+}
+
 // An argument shortened to its last path component when it is an absolute path.
 QString shortArgument(const QString &arg)
 {
@@ -317,6 +327,7 @@ void TaskModel::rebuildApps()
             it = m_icons.erase(it);
     }
     m_apps = std::move(apps);
+    m_appsPolicy = AppActivation::current();
 }
 
 void TaskModel::sample()
@@ -326,7 +337,9 @@ void TaskModel::sample()
     const quint64 elapsed = m_lastTime != 0 && s.now > m_lastTime ? s.now - m_lastTime : 0;
     m_lastTime = s.now;
 
-    if (!m_apps)
+    // This program turns into a regular application when a window opens, which the desktop does
+    // not report as a launch: the list follows it at the next sample.
+    if (!m_apps || m_appsPolicy != AppActivation::current())
         rebuildApps();
     m_table->beginSample();
 
@@ -446,7 +459,7 @@ std::optional<ProcNode> TaskModel::makeNode(Sample &s, qint32 pid, int depth)
     ProcNode node;
     node.id = pid;
     node.start = r.start;
-    node.name = m && m->path ? lastPathComponent(*m->path) : r.name;
+    node.name = m && m->path ? executableName(*m->path, r.name) : r.name;
     // Executables named after a version ("2.1.3") say little; their first argument says more.
     if (!node.name.isEmpty() && node.name.at(0).isNumber() && m) {
         loadDetails(pid, *m);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AppActivation.h"
 #include "taskmanager/ProcNode.h"
 
 #include <QHash>
@@ -121,6 +122,7 @@ private:
     QHash<qint32, std::shared_ptr<Meta>> m_meta;
     QSet<qint32> m_foreign;
     std::optional<std::map<qint32, QString>> m_apps;
+    AppActivation::Policy m_appsPolicy = AppActivation::Policy::accessory; // when m_apps was built
     QHash<qint32, QImage> m_icons;
     QHash<QString, QImage> m_bundleIcons;
     QHash<qint32, quint64> m_lastCPU;

@@ -3,7 +3,12 @@
 #include "ui/KitPaint.h"
 #include "ui/SystemColor.h"
 
+#include "ui/Symbols.h"
+
+#include <QAbstractButton>
+#include <QPainter>
 #include <QPushButton>
+#include <cmath>
 
 namespace {
 
@@ -62,4 +67,24 @@ QPushButton *Buttons::plain(const QString &title, QWidget *parent)
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0px; background: transparent; }"));
     return b;
+}
+
+void Buttons::setSymbol(QAbstractButton *button, const QString &symbol, const QColor &color, qreal points)
+{
+    const int side = int(std::ceil(points));
+    const bool titled = !button->text().isEmpty();
+    const int width = side + (titled ? symbolGap : 0);
+    // The gap is transparent room at the icon's trailing edge, so every style keeps it.
+    QIcon icon;
+    for (const qreal ratio : {1.0, 2.0}) {
+        QPixmap canvas(QSize(int(width * ratio), int(side * ratio)));
+        canvas.setDevicePixelRatio(ratio);
+        canvas.fill(Qt::transparent);
+        QPainter p(&canvas);
+        p.drawPixmap(QPointF(0, 0), Symbols::pixmap(symbol, color, points, ratio));
+        p.end();
+        icon.addPixmap(canvas);
+    }
+    button->setIcon(icon);
+    button->setIconSize(QSize(width, side));
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QAbstractButton;
+class QColor;
 class QPushButton;
 class QWidget;
 
@@ -20,5 +22,11 @@ QPushButton *prominent(const QString &title, Size size = Size::regular, QWidget 
 QPushButton *standard(const QString &title, QWidget *parent = nullptr);
 // Borderless: just the label (and symbol).
 QPushButton *plain(const QString &title, QWidget *parent = nullptr);
+
+// Gap between a button's symbol and its title on every page.
+inline constexpr int symbolGap = 6;
+// Puts `symbol` in front of the title of `button` (a push or tool button), `symbolGap` before the
+// text: the styles draw an icon nearly against its text.
+void setSymbol(QAbstractButton *button, const QString &symbol, const QColor &color, qreal points = 13);
 
 } // namespace Buttons

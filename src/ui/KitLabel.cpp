@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QTextLayout>
+#include <cmath>
 
 KitLabel::KitLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
 {
@@ -73,6 +74,14 @@ QString KitLabel::shownText() const
     if (!m_singleLine)
         return text();
     return QFontMetrics(lineFont()).elidedText(text(), m_elide, contentsRect().width());
+}
+
+int KitLabel::leastWidth() const
+{
+    if (!m_singleLine)
+        return sizeHint().width();
+    const QMargins m = contentsMargins();
+    return int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()) * m_minimumScale)) + 1 + m.left() + m.right();
 }
 
 KitLabel &KitLabel::tabularDigits()
@@ -168,8 +177,15 @@ QFont KitLabel::lineFont() const
         const int natural = QFontMetrics(f).horizontalAdvance(text());
         const int available = contentsRect().width();
         if (natural > available && natural > 0) {
-            const qreal scale = std::max(m_minimumScale, qreal(available) / natural);
-            f.setPointSizeF(f.pointSizeF() * scale);
+            const qreal base = f.pointSizeF();
+            qreal scale = std::max(m_minimumScale, qreal(available) / natural);
+            f.setPointSizeF(base * scale);
+            // Glyphs snap to whole pixels, so the proportional size can still come out a few
+            // pixels too wide: step down until the line fits or the floor is reached.
+            while (scale > m_minimumScale && QFontMetrics(f).horizontalAdvance(text()) > available) {
+                scale = std::max(m_minimumScale, scale - 0.02);
+                f.setPointSizeF(base * scale);
+            }
         }
     }
     return f;

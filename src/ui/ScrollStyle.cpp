@@ -27,8 +27,10 @@ void ScrollStyle::apply(QAbstractScrollArea *area)
             "QScrollBar::handle:horizontal { background: %1; border-radius: 3px; min-width: 30px; margin: "
             "1px 0px; }")
             .arg(rgba(handle), rgba(hover));
-    area->verticalScrollBar()->setStyleSheet(sheet);
-    area->horizontalScrollBar()->setStyleSheet(sheet);
+    for (QScrollBar *bar : {area->verticalScrollBar(), area->horizontalScrollBar()}) {
+        bar->setStyleSheet(sheet);
+        bar->setProperty(kitBarProperty, true);
+    }
 }
 
 namespace {

@@ -10,6 +10,8 @@ class QWidget;
 
 // Thin overlay-like scroll bars for the pages, instead of the desktop style's wide ones.
 namespace ScrollStyle {
+// Set on the bars apply() styled, so a check can tell them from the style's own.
+inline constexpr const char *kitBarProperty = "kitScrollBar";
 void apply(QAbstractScrollArea *area);
 // A page that scrolls vertically only: frameless, see-through, its content stretched to the width.
 void setUpPage(QScrollArea *area, Qt::ScrollBarPolicy vertical);

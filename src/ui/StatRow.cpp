@@ -29,16 +29,16 @@ StatRowLayout::StatRowLayout(QWidget *parent) : ItemListLayout(parent) {}
 
 bool StatRowLayout::fitsInOneRow(int width) const
 {
-    int needed = 0;
+    // The row shares its width evenly, so each tile gets the widest one's need.
+    int widest = 0;
     int n = 0;
     for (QLayoutItem *item : m_items) {
         if (item->isEmpty())
             continue;
-        needed += item->sizeHint().width();
+        widest = std::max(widest, item->sizeHint().width());
         ++n;
     }
-    needed += std::max(0, n - 1) * kStatRowGap;
-    return needed <= width;
+    return n * widest + std::max(0, n - 1) * kStatRowGap <= width;
 }
 
 QSize StatRowLayout::sizeHint() const
@@ -59,13 +59,24 @@ QSize StatRowLayout::sizeHint() const
 
 QSize StatRowLayout::minimumSize() const
 {
-    // Two columns of the narrowest tiles.
+    // One column of the narrowest tiles.
     int w = 0;
     for (QLayoutItem *item : m_items)
         if (!item->isEmpty())
             w = std::max(w, item->minimumSize().width());
     const QMargins m = contentsMargins();
-    return {2 * w + kStatRowGap + m.left() + m.right(), heightForWidth(2 * w + kStatRowGap)};
+    return {w + m.left() + m.right(), heightForWidth(w + m.left() + m.right())};
+}
+
+int StatRowLayout::columnsFor(int width) const
+{
+    if (fitsInOneRow(width))
+        return std::max<int>(1, int(visibleItems().size()));
+    // Two columns while every tile still gets the width its texts need, else one.
+    int widest = 0;
+    for (QLayoutItem *item : visibleItems())
+        widest = std::max(widest, item->sizeHint().width());
+    return widest <= (width - kStatRowGap) / 2 ? 2 : 1;
 }
 
 int StatRowLayout::doLayout(const QRect &rect, bool apply) const
@@ -91,17 +102,16 @@ int StatRowLayout::doLayout(const QRect &rect, bool apply) const
         }
         return h + contentsMargins().top() + contentsMargins().bottom();
     }
-    const int colW = std::max(10, (r.width() - kStatRowGap) / 2);
+    const int columns = columnsFor(r.width());
+    const int colW = std::max(10, (r.width() - (columns - 1) * kStatRowGap) / columns);
     int y = r.y();
-    for (int i = 0; i < items.size(); i += 2) {
-        int h = items[i]->sizeHint().height();
-        if (i + 1 < items.size())
-            h = std::max(h, items[i + 1]->sizeHint().height());
-        if (apply) {
-            items[i]->setGeometry(QRect(r.x(), y, colW, h));
-            if (i + 1 < items.size())
-                items[i + 1]->setGeometry(QRect(r.x() + colW + kStatRowGap, y, colW, h));
-        }
+    for (int i = 0; i < items.size(); i += columns) {
+        int h = 0;
+        for (int c = 0; c < columns && i + c < items.size(); ++c)
+            h = std::max(h, items[i + c]->sizeHint().height());
+        if (apply)
+            for (int c = 0; c < columns && i + c < items.size(); ++c)
+                items[i + c]->setGeometry(QRect(r.x() + c * (colW + kStatRowGap), y, colW, h));
         y += h + kStatRowGap;
     }
     return y - kStatRowGap - r.y() + contentsMargins().top() + contentsMargins().bottom();

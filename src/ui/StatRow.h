@@ -4,7 +4,8 @@
 
 #include <QWidget>
 
-// Tiles side by side when they fit at their ideal widths, else in a grid of two columns.
+// Tiles side by side when they fit at their ideal widths, else in a grid of two columns, else one
+// below the other: a tile is never narrower than its texts need while a narrower grid fits.
 class StatRow : public QWidget
 {
     Q_OBJECT
@@ -26,6 +27,8 @@ public:
     QSize minimumSize() const override;
 
     bool fitsInOneRow(int width) const;
+    // Tiles side by side at `width`: all of them, else two or one, so each shows its texts whole.
+    int columnsFor(int width) const;
     bool lastWasSingleRow() const { return m_single; }
 
 private:

@@ -25,6 +25,14 @@ QString statTileBarStyle(const QColor &tint)
         .arg(tint.alpha());
 }
 
+// The row's grid reads the width a tile's texts need, and the page the height the grid takes.
+void statTileTextsChanged(QWidget *tile)
+{
+    tile->updateGeometry();
+    if (tile->parentWidget())
+        tile->parentWidget()->updateGeometry();
+}
+
 } // namespace
 
 StatTile::StatTile(const QString &title, const QString &value, const std::optional<QString> &detail,
@@ -36,10 +44,13 @@ StatTile::StatTile(const QString &title, const QString &value, const std::option
     m_title->points(11.5, QFont::Medium).tone(KitLabel::Tone::secondary).singleLine();
     m_title->setObjectName(QStringLiteral("statTitle"));
     m_value = new KitLabel(value);
-    m_value->points(22, QFont::DemiBold).tabularDigits().singleLine(0.7);
+    // A long value ("13.2 GB / 23.5 GB") shrinks before the tile grid wraps.
+    m_value->points(22, QFont::DemiBold).tabularDigits().singleLine(0.6);
     m_value->setObjectName(QStringLiteral("statValue"));
     m_detail = new KitLabel;
-    m_detail->points(11).tone(KitLabel::Tone::secondary).singleLine();
+    // The detail too gives a little before the grid wraps: a short window has no height to spare
+    // for a second row of tiles.
+    m_detail->points(11).tone(KitLabel::Tone::secondary).singleLine(0.85);
     m_detail->setObjectName(QStringLiteral("statDetail"));
     m_bar = new QProgressBar;
     m_bar->setObjectName(QStringLiteral("statBar"));
@@ -60,6 +71,7 @@ StatTile::StatTile(const QString &title, const QString &value, const std::option
 void StatTile::setValue(const QString &value)
 {
     m_value->setText(value);
+    statTileTextsChanged(this);
 }
 
 void StatTile::setDetail(const std::optional<QString> &detail)
@@ -104,11 +116,17 @@ void StatTile::refreshLast()
         m_detail->setText(m_detailText.value_or(QString()));
         m_detail->setVisible(m_detailText.has_value());
     }
+    statTileTextsChanged(this);
 }
 
 QSize StatTile::sizeHint() const
 {
-    return {Layout::tileIdealWidth, std::max(72, Panel::sizeHint().height())};
+    // The ideal width, or more where the texts need it to show whole.
+    int texts = std::max(m_title->leastWidth(), m_value->leastWidth());
+    if (!m_detail->isHidden())
+        texts = std::max(texts, m_detail->leastWidth());
+    const QMargins m = contentsMargins() + body()->contentsMargins();
+    return {std::max(Layout::tileIdealWidth, texts + m.left() + m.right()), std::max(72, Panel::sizeHint().height())};
 }
 
 QSize StatTile::minimumSizeHint() const

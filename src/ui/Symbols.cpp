@@ -67,7 +67,7 @@ const QHash<QString, QString> &symbolsTable()
         {QStringLiteral("minus.circle"), QStringLiteral("list-remove")},
         {QStringLiteral("minus"), QStringLiteral("list-remove")},
         {QStringLiteral("trash"), QStringLiteral("user-trash")},
-        {QStringLiteral("info.circle"), QStringLiteral("dialog-information")},
+        {QStringLiteral("info.circle"), QString()}, // the theme's information icon is a bulb
         {QStringLiteral("power"), QStringLiteral("system-shutdown")},
         {QStringLiteral("terminal"), QStringLiteral("utilities-terminal")},
         {QStringLiteral("lock.fill"), QStringLiteral("changes-prevent")},
@@ -164,6 +164,36 @@ const QHash<QString, QString> &symbolsTable()
         {QStringLiteral("questionmark.folder"), QStringLiteral("dialog-question")},
         {QStringLiteral("doc.text.magnifyingglass"), QStringLiteral("system-search")},
         {QStringLiteral("ellipsis.circle"), QStringLiteral("view-more")},
+        // file-manager windows
+        {QStringLiteral("sidebar.left"), QStringLiteral("sidebar-show")},
+        {QStringLiteral("sidebar.right"), QStringLiteral("sidebar-show-right")},
+        {QStringLiteral("square.grid.2x2"), QStringLiteral("view-grid")},
+        {QStringLiteral("pin"), QStringLiteral("view-pin")},
+        {QStringLiteral("film"), QStringLiteral("folder-videos")},
+        {QStringLiteral("macwindow"), QStringLiteral("window-maximize")},
+        {QStringLiteral("macwindow.badge.plus"), QStringLiteral("window-new")},
+        {QStringLiteral("doc.on.clipboard"), QStringLiteral("edit-paste")},
+        {QStringLiteral("arrow.right.doc.on.clipboard"), QStringLiteral("edit-paste")},
+        {QStringLiteral("pencil"), QStringLiteral("document-edit")},
+        {QStringLiteral("link"), QStringLiteral("insert-link")},
+        {QStringLiteral("arrowshape.turn.up.right"), QStringLiteral("mail-forward")},
+        {QStringLiteral("arrow.up.arrow.down"), QStringLiteral("view-sort-ascending")},
+        {QStringLiteral("doc.richtext"), QStringLiteral("x-office-document")},
+        {QStringLiteral("doc.richtext.fill"), QStringLiteral("x-office-document")},
+        {QStringLiteral("doc.text.fill"), QStringLiteral("text-x-generic")},
+        {QStringLiteral("chart.bar.doc.horizontal"), QStringLiteral("x-office-spreadsheet")},
+        {QStringLiteral("play.rectangle"), QStringLiteral("video-x-generic")},
+        {QStringLiteral("text.alignleft"), QStringLiteral("format-justify-left")},
+        {QStringLiteral("eject.fill"), QStringLiteral("media-eject")},
+        {QStringLiteral("externaldrive.fill"), QStringLiteral("drive-harddisk")},
+        {QStringLiteral("folder.badge.plus"), QStringLiteral("folder-new")},
+        {QStringLiteral("square.on.square"), QStringLiteral("edit-copy")},
+        {QStringLiteral("wifi.exclamationmark"), QStringLiteral("network-wireless-offline")},
+        // window switcher and quit-on-close
+        {QStringLiteral("arrow.down.right.and.arrow.up.left"), QStringLiteral("view-restore")},
+        {QStringLiteral("rectangle.on.rectangle"), QStringLiteral("window-restore")},
+        {QStringLiteral("leaf"), QStringLiteral("emoji-nature")},
+        {QStringLiteral("checkmark.circle"), QStringLiteral("object-select")},
     };
     return table;
 }
@@ -258,7 +288,14 @@ bool symbolsDrawDoctor(QPainter &p, const QString &symbol, const QRectF &r, cons
     const QPen line(color, std::max<qreal>(1.0, w * 0.09), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setBrush(Qt::NoBrush);
     p.setPen(line);
-    if (symbol == QLatin1String("exclamationmark")) {
+    if (symbol == QLatin1String("info.circle")) {
+        p.drawEllipse(r.adjusted(w * 0.08, w * 0.08, -w * 0.08, -w * 0.08));
+        p.setPen(QPen(color, w * 0.11, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(pt(0.5, 0.46), pt(0.5, 0.72));
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(pt(0.5, 0.31), w * 0.065, w * 0.065);
+    } else if (symbol == QLatin1String("exclamationmark")) {
         p.setPen(QPen(color, w * 0.16, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(pt(0.5, 0.18), pt(0.5, 0.58));
         p.setPen(Qt::NoPen);
@@ -313,10 +350,11 @@ bool symbolsDrawDoctor(QPainter &p, const QString &symbol, const QRectF &r, cons
     return true;
 }
 
-void symbolsDraw(QPainter &p, const QString &symbol, const QRectF &r, const QColor &color)
+// Draws `symbol`; false when it is none of the drawn ones and a placeholder was drawn instead.
+bool symbolsDraw(QPainter &p, const QString &symbol, const QRectF &r, const QColor &color)
 {
     if (symbolsDrawSdk(p, symbol, r, color))
-        return;
+        return true;
     p.setRenderHint(QPainter::Antialiasing);
     const qreal w = r.width();
     QPen pen(color, std::max<qreal>(1.0, w * 0.11), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -413,7 +451,9 @@ void symbolsDraw(QPainter &p, const QString &symbol, const QRectF &r, const QCol
         p.setPen(QPen(color, std::max<qreal>(1.0, w * 0.09)));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(r.adjusted(w * 0.18, w * 0.18, -w * 0.18, -w * 0.18), w * 0.14, w * 0.14);
+        return false;
     }
+    return true;
 }
 
 } // namespace
@@ -438,6 +478,16 @@ QString Symbols::themeName(const QString &symbol)
 {
     const QString base = symbolsTable().value(symbol);
     return base.isEmpty() ? QString() : base + QStringLiteral("-symbolic");
+}
+
+bool Symbols::hasPicture(const QString &symbol)
+{
+    if (!themeFile(symbol, 16).isEmpty())
+        return true;
+    QImage scratch(16, 16, QImage::Format_ARGB32_Premultiplied);
+    scratch.fill(Qt::transparent);
+    QPainter p(&scratch);
+    return symbolsDraw(p, symbol, QRectF(0, 0, 16, 16), Qt::black);
 }
 
 QStringList Symbols::knownSymbols()

@@ -13,6 +13,9 @@ namespace Symbols {
 
 // The theme icon behind a symbol ("folder" -> "folder-symbolic"); empty when it is drawn here.
 QString themeName(const QString &symbol);
+// True when `symbol` has a picture: an installed theme file or one drawn here (not the
+// placeholder square of an unknown name).
+bool hasPicture(const QString &symbol);
 // Every symbol the table knows (theme-backed and drawn).
 QStringList knownSymbols();
 // Path of the theme file used for `symbol` at `pixels`; empty when none is installed.

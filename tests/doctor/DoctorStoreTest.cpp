@@ -300,6 +300,9 @@ TEST_F(DoctorStoreTest, FullRunOnFakeTools)
     writeFile(home() + "/.ssh/config", "Host *\n");
     writeFile(home() + "/.p10k.zsh", "");
     QDir().mkpath(root() + "/Applications/OrbStack.app");
+    // Colima from Homebrew's own prefix, not on the shell's PATH.
+    writeFile(root() + "/opt/homebrew/bin/colima", "#!/bin/sh\n");
+    QFile::setPermissions(root() + "/opt/homebrew/bin/colima", QFile::ReadOwner | QFile::ExeOwner);
     writeFile(root() + "/Library/Apple/usr/libexec/oah/libRosettaRuntime", "");
     Listener docker(home() + "/.docker/run/docker.sock");
     Listener system(root() + "/var/run/docker.sock");
@@ -333,7 +336,7 @@ TEST_F(DoctorStoreTest, FullRunOnFakeTools)
     }
     EXPECT_TRUE(check(store, "shell").details.contains("$SHELL: /bin/zsh"));
     EXPECT_EQ(check(store, "containers").details,
-              QStringList({"Kurulu: OrbStack", "Çalışıyor: Docker Desktop"}));
+              QStringList({"Kurulu: OrbStack", "Kurulu: Colima", "Çalışıyor: Docker Desktop"}));
     EXPECT_EQ(check(store, "fd").details.mid(0, 2),
               QStringList({"Terminal (ulimit -n): 256", "launchctl maxfiles: 256 / sınırsız"}));
     EXPECT_EQ(check(store, "ssh").details,

@@ -271,12 +271,29 @@ TEST_F(TaskSamplerTest, ThisProgramIsAnApplicationWhileRegular)
     m.sample();
     ASSERT_EQ(ids(m.snapshot().background), QList<qint32>{4242});
     EXPECT_TRUE(m.snapshot().background[0].isProtected);
+    // A window opens while sampling runs: no launch is reported, the next sample sees it.
     AppActivation::set(AppActivation::Policy::regular);
-    m.invalidateApps();
     m.sample();
-    AppActivation::set(AppActivation::Policy::accessory);
     ASSERT_EQ(ids(m.snapshot().apps), QList<qint32>{4242});
     EXPECT_TRUE(m.snapshot().background.isEmpty());
+    AppActivation::set(AppActivation::Policy::accessory);
+    m.sample();
+    EXPECT_TRUE(m.snapshot().apps.isEmpty());
+}
+
+TEST_F(TaskSamplerTest, ProgramsFromMemoryFilesAreNamedByTheKernel)
+{
+    Proc memfd = proc(700, 1, "/memfd:runner (deleted)");
+    memfd.name = "runner-main";
+    table.add(memfd);
+    Proc removed = proc(701, 1, "/Users/me/bin/old-tool (deleted)");
+    removed.name = "old-tool";
+    table.add(removed);
+    TaskModel &m = makeModel();
+    m.sample();
+    ASSERT_EQ(ids(m.snapshot().background), (QList<qint32>{700, 701}));
+    EXPECT_EQ(m.snapshot().background[0].name, "runner-main");
+    EXPECT_EQ(m.snapshot().background[1].name, "old-tool");
 }
 
 } // namespace

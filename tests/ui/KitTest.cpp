@@ -3,6 +3,7 @@
 #include "ui/FormatMemory.h"
 #include "ui/KeyCaps.h"
 #include "ui/KitLabel.h"
+#include "ui/LayoutAudit.h"
 #include "ui/Meter.h"
 #include "ui/PermissionCard.h"
 #include "ui/ScrollStyle.h"
@@ -20,6 +21,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <cmath>
+#include <QLabel>
+#include <QApplication>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -155,6 +158,15 @@ TEST(KitStatRow, FallsBackToTwoColumnsWhenTilesDoNotFit)
     EXPECT_EQ(tiles[0]->geometry().top(), tiles[1]->geometry().top());
     EXPECT_GT(tiles[2]->geometry().top(), tiles[0]->geometry().bottom());
     EXPECT_EQ(tiles[2]->geometry().left(), tiles[0]->geometry().left());
+
+    // A tile whose detail would be cut in two columns stands in one; its texts show whole.
+    tiles[1]->setDetail(QStringLiteral("0 oturum · 3 ajan · 0 servis · 12 uzantı"));
+    row.resize(420, 600);
+    QApplication::processEvents();
+    EXPECT_GT(tiles[1]->geometry().top(), tiles[0]->geometry().bottom());
+    EXPECT_EQ(tiles[1]->geometry().left(), tiles[0]->geometry().left());
+    const auto *detail = tiles[1]->findChild<KitLabel *>(QStringLiteral("statDetail"));
+    EXPECT_EQ(detail->shownText(), detail->text());
 }
 
 TEST(KitPermissionCard, OptionalAndRequiredLooks)
@@ -291,4 +303,47 @@ TEST(KitPageColumn, KeepsAPagesOwnScrollingAndMargins)
     EXPECT_EQ(area->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     EXPECT_EQ(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_TRUE(area->verticalScrollBar()->styleSheet().isEmpty()) << "the style's own bars";
+}
+
+TEST(KitLayoutAudit, ReportsCutTextsAndControlsOutsideThePage)
+{
+    QWidget page;
+    page.resize(300, 200);
+    auto *cut = new QLabel(QStringLiteral("Yönetici Olarak Düzenle ve kaydet"), &page);
+    cut->setGeometry(10, 10, 60, 20);
+    auto *elided = new KitLabel(QStringLiteral("Yönetici Olarak Düzenle ve kaydet"), &page);
+    elided->singleLine();
+    elided->setGeometry(10, 40, 60, 20);
+    auto *button = new QPushButton(QStringLiteral("Aç"), &page);
+    button->setGeometry(280, 60, 80, 26); // runs past the right edge
+    auto *wrapped = new KitLabel(QStringLiteral("Bir satıra sığmayan, alta geçmesi gereken uzun bir açıklama."), &page);
+    wrapped->wrap();
+    wrapped->setGeometry(10, 100, 120, 16); // one line's height for several lines
+    auto *fine = new QLabel(QStringLiteral("Tamam"), &page);
+    fine->setGeometry(10, 150, 100, 24);
+    page.show();
+    QApplication::processEvents();
+    const QStringList faults = LayoutAudit::problems(&page);
+    const QString all = faults.join(QLatin1Char('\n'));
+    EXPECT_TRUE(all.contains(QStringLiteral("'Yönetici Olarak Düzenle ve kaydet': text cut"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("'Aç': lies outside"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("needs"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("px high"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("'Tamam'"))) << all.toStdString();
+    EXPECT_EQ(faults.size(), 3) << all.toStdString(); // the "…" line is no fault
+}
+
+TEST(KitLabelShrink, AShrinkingLineShowsWholeDownToItsFloor)
+{
+    KitLabel label(QStringLiteral("13.2 GB / 23.5 GB"));
+    label.points(22, QFont::DemiBold).singleLine(0.6);
+    const int natural = label.sizeHint().width();
+    label.show();
+    // Glyph sizes snap to whole pixels: every width above the floor still shows the whole line.
+    for (int percent = 70; percent <= 100; percent += 3) {
+        label.resize(natural * percent / 100, label.sizeHint().height());
+        EXPECT_EQ(label.shownText(), label.text()) << percent << "%";
+    }
+    label.resize(natural * 40 / 100, label.sizeHint().height());
+    EXPECT_TRUE(label.shownText().endsWith(QChar(0x2026))); // below the floor it cuts with "…"
 }

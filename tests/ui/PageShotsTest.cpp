@@ -1,5 +1,6 @@
 // Every built page in the main window at the default and the minimum size, light and dark,
 // saved under the temporary folder's "tessaran-shots" for a person to look at.
+#include "../support/PageAudit.h"
 #include "../support/WindowShots.h"
 #include "UiFixture.h"
 #include "permissions/PermissionHealth.h"
@@ -67,6 +68,9 @@ TEST_F(PageShots, BuiltPagesAtDefaultAndMinimumSize)
                         QApplication::processEvents();
                     }
                 });
+                if (size == PageAudit::minimumWindow)
+                    PageAudit::expectFits(window, page + (mode == Appearance::Mode::dark ? QStringLiteral(" dark")
+                                                                                          : QString()));
                 const QImage img = window.grab().toImage();
                 ASSERT_EQ(img.size(), size);
                 img.save(WindowShots::path(

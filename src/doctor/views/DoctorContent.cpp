@@ -11,6 +11,7 @@
 #include "ui/KitLabel.h"
 #include "ui/KitPaint.h"
 #include "ui/Panel.h"
+#include "ui/ScrollStyle.h"
 #include "ui/Spacing.h"
 #include "ui/Symbols.h"
 #include "ui/SystemColor.h"
@@ -94,6 +95,7 @@ DoctorContent::DoctorContent(DoctorStore &store, std::function<void(const QStrin
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ScrollStyle::apply(scroll); // the thin bars of every page
     m_list = new QWidget(scroll);
     m_list->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);

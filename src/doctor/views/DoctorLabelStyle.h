@@ -5,7 +5,7 @@
 class QToolButton;
 
 // How a button of the page shows its label: the icon alone, or the icon and the title side by
-// side with 5 points between them. The title stays the tooltip's fallback and the accessible name.
+// side with the kit's gap between them. The title stays the tooltip's fallback and the accessible name.
 struct DoctorLabelStyle
 {
     bool iconOnly = false;

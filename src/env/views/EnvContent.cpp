@@ -7,7 +7,9 @@
 #include "env/views/PathEditorSheet.h"
 #include "env/views/VarEditorSheet.h"
 #include "platform/Dialogs.h"
+#include "ui/Buttons.h"
 #include "ui/KitPaint.h"
+#include "ui/ScrollStyle.h"
 #include "ui/Spacing.h"
 #include "ui/StatRow.h"
 #include "ui/StatTile.h"
@@ -17,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -32,6 +35,8 @@ QScrollArea *envScrolled(QWidget *content, QWidget *parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ScrollStyle::apply(scroll);
     scroll->setWidget(content);
     return scroll;
 }
@@ -57,6 +62,7 @@ EnvContent::EnvContent(EnvStore &store, const SdkPanelFactory &sdkPanel, QWidget
     stats->addTile(m_pathTile);
     stats->addTile(m_shellTile);
     stack->addWidget(stats);
+    m_stats = stats;
 
     auto *header = new QHBoxLayout;
     m_tabs = new QTabBar(this);
@@ -75,8 +81,7 @@ EnvContent::EnvContent(EnvStore &store, const SdkPanelFactory &sdkPanel, QWidget
     exchange->setObjectName(QStringLiteral("envExchange"));
     exchange->setText(QStringLiteral("İçe/Dışa Aktar"));
     exchange->setToolTip(QStringLiteral("İçe/Dışa Aktar (.env)"));
-    exchange->setIcon(
-        Symbols::icon(QStringLiteral("square.and.arrow.up.on.square"), SystemColor::label(), 14));
+    Buttons::setSymbol(exchange, QStringLiteral("square.and.arrow.up.on.square"), SystemColor::label(), 14);
     exchange->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     exchange->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(exchange);
@@ -139,6 +144,22 @@ void EnvContent::setTab(EnvTab tab)
     const int index = int(EnvTabs::all().indexOf(tab));
     m_tabs->setCurrentIndex(index);
     m_stack->setCurrentIndex(index);
+    fitStats();
+}
+
+void EnvContent::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitStats();
+}
+
+// The current values and the SDK versions are full-height lists; on a short window the counts of
+// the user's own variables give them their room rather than leave them a strip.
+void EnvContent::fitStats()
+{
+    constexpr int shortPage = 460;
+    const bool list = m_tab == EnvTab::current || m_tab == EnvTab::sdk;
+    m_stats->setVisible(!(list && height() < shortPage));
 }
 
 void EnvContent::setHideValues(bool hide)

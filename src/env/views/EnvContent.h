@@ -63,9 +63,11 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void redraw();
+    void fitStats();
 
     EnvStore &m_store;
     EnvTab m_tab;
@@ -74,6 +76,7 @@ private:
     const QUuid m_pathRowID = QUuid::createUuid();
     bool m_pathEditorOnShow;
 
+    QWidget *m_stats;
     StatTile *m_varsTile;
     StatTile *m_pathTile;
     StatTile *m_shellTile;

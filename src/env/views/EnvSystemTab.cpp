@@ -3,6 +3,8 @@
 #include "env/EnvStore.h"
 #include "env/views/EnvContent.h"
 #include "env/views/SystemPathGroup.h"
+#include "ui/Buttons.h"
+#include "ui/KitLabel.h"
 #include "ui/KitPaint.h"
 #include "ui/Panel.h"
 #include "ui/SettingRow.h"
@@ -35,12 +37,16 @@ EnvSystemTab::EnvSystemTab(EnvContent &page, QWidget *parent) : QWidget(parent),
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
     titles->addWidget(title);
-    titles->addWidget(new QLabel(
-        QStringLiteral("Bütün kullanıcılar için; Terminal açılınca path_helper bu sırayla ekler."), head));
-    headRow->addLayout(titles);
-    headRow->addStretch(1);
-    auto *edit = new QPushButton(Symbols::icon(QStringLiteral("lock"), SystemColor::label(), 12),
-                                 QStringLiteral("Yönetici Olarak Düzenle…"), head);
+    // The line wraps before the button gives up any of its title.
+    auto *subtitle = new KitLabel(
+        QStringLiteral("Bütün kullanıcılar için; Terminal açılınca path_helper bu sırayla ekler."), head);
+    subtitle->wrap();
+    titles->addWidget(subtitle);
+    headRow->addLayout(titles, 1);
+    headRow->addSpacing(Spacing::s);
+    auto *edit = new QPushButton(QStringLiteral("Yönetici Olarak Düzenle…"), head);
+    Buttons::setSymbol(edit, QStringLiteral("lock"), SystemColor::label(), 12);
+    edit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     edit->setObjectName(QStringLiteral("envSystemEdit"));
     connect(edit, &QPushButton::clicked, this, [this] { m_page.openSystemEditor(); });
     headRow->addWidget(edit);

@@ -20,7 +20,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -144,18 +143,16 @@ EnvUserTab::EnvUserTab(EnvContent &page, QWidget *parent) : QWidget(parent), m_p
     columnRow->addStretch(1);
     list->addWidget(columns);
     list->addWidget(Panel::rowDivider(0));
-    auto *scroll = new QScrollArea(list);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setMinimumHeight(120);
-    scroll->setMaximumHeight(260);
-    m_rowsHolder = new QWidget(scroll);
+    // The rows take the room they need: the tab itself scrolls, so a second bar inside it would
+    // only hide rows (and the chips after them) on a short window.
+    m_rowsHolder = new QWidget(list);
     m_rowsHolder->setObjectName(QStringLiteral("envRows"));
+    m_rowsHolder->setMinimumHeight(120);
     m_rows = new QVBoxLayout(m_rowsHolder);
     m_rows->setContentsMargins(0, Spacing::xs, 0, Spacing::xs);
     m_rows->setSpacing(1);
-    scroll->setWidget(m_rowsHolder);
-    list->addWidget(scroll);
+    m_rows->setAlignment(Qt::AlignTop);
+    list->addWidget(m_rowsHolder);
     list->addWidget(Panel::rowDivider(0));
     auto *toolbar = new QWidget(list);
     auto *tools = new QHBoxLayout(toolbar);
@@ -169,7 +166,7 @@ EnvUserTab::EnvUserTab(EnvContent &page, QWidget *parent) : QWidget(parent), m_p
     m_delete->setObjectName(QStringLiteral("envDelete"));
     auto *pathButton = Buttons::standard(QStringLiteral("PATH Düzenle…"), toolbar);
     pathButton->setObjectName(QStringLiteral("envEditPath"));
-    pathButton->setIcon(Symbols::icon(QStringLiteral("list.bullet.indent"), SystemColor::label(), 12));
+    Buttons::setSymbol(pathButton, QStringLiteral("list.bullet.indent"), SystemColor::label(), 12);
     tools->addWidget(add);
     tools->addWidget(m_edit);
     tools->addWidget(m_delete);

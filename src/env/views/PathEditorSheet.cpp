@@ -197,7 +197,9 @@ PathEditorSheet::PathEditorSheet(const QString &title, const QString &note, cons
     connect(cancelButton, &QPushButton::clicked, this, [this] { cancel(); });
     connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
     connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
-        if (!m_redrawing && item)
+        // The list makes its first row current when it takes the focus, without selecting it:
+        // that is no choice of the user's, so "Yeni" still appends at the end.
+        if (!m_redrawing && item && item->isSelected())
             m_selection = QUuid(item->data(kPathRowIdRole).toString());
         if (!m_redrawing)
             redraw();

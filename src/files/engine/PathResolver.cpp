@@ -66,7 +66,11 @@ std::optional<QString> resolve(const QString &typed, const QString &home, const 
     if (text.startsWith(QLatin1String("file://"))) {
         const QUrl url(text, QUrl::StrictMode);
         if (url.isValid() && url.isLocalFile()) {
-            QString path = url.toLocalFile();
+            // The URL's path, whatever its host: toLocalFile() turns "file://localhost/srv/x"
+            // into the network path "//localhost/srv/x".
+            QString path = url.path(QUrl::FullyDecoded);
+            if (path.isEmpty())
+                path = QStringLiteral("/");
             while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
                 path.chop(1);
             text = path;

@@ -124,10 +124,12 @@ void BrowserViewController::buildView()
         m_table->setColumnWidth(c, widths[c]);
     header->setMinimumSectionSize(60);
     header->setStretchLastSection(false);
-    header->setSectionResizeMode(nameColumn, QHeaderView::Interactive);
     const QByteArray saved = Defaults::standard().value(browserColumnsKey).toByteArray();
     if (!saved.isEmpty())
         header->restoreState(saved);
+    // The name column takes whatever width the others leave (a saved layout brings back its
+    // resize modes, so this comes after it).
+    header->setSectionResizeMode(nameColumn, QHeaderView::Stretch);
     // The location column belongs to search results, whatever the saved layout says.
     m_table->setColumnHidden(locationColumn, true);
     header->setSortIndicator(int(FilesPrefs::sortKey()) == 0              ? nameColumn

@@ -15,6 +15,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -218,6 +220,13 @@ void BrowserItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         painter->restore();
 }
 
+QSize BrowserItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    if (qobject_cast<const IconsCollectionView *>(option.widget))
+        return {108, 116};
+    return QStyledItemDelegate::sizeHint(option, index);
+}
+
 void BrowserDropTarget::dragMove(QAbstractItemView *view, BrowserViewController *browser,
                                  QDragMoveEvent *event)
 {
@@ -357,6 +366,96 @@ IconsCollectionView::IconsCollectionView(QWidget *parent) : QListView(parent)
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     setItemDelegate(new BrowserItemDelegate(this));
+}
+
+IconsCollectionView::~IconsCollectionView()
+{
+    for (const FileItemPtr &item : std::as_const(m_thumbnailCells))
+        ThumbnailCache::shared().cancel(*item, BrowserViewController::thumbnailSize);
+}
+
+void IconsCollectionView::setModel(QAbstractItemModel *model)
+{
+    QListView::setModel(model);
+    if (!model)
+        return;
+    const auto schedule = [this] { scheduleThumbnails(); };
+    connect(model, &QAbstractItemModel::modelReset, this, schedule);
+    connect(model, &QAbstractItemModel::layoutChanged, this, schedule);
+    connect(model, &QAbstractItemModel::rowsInserted, this, schedule);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, schedule);
+}
+
+void IconsCollectionView::scrollContentsBy(int dx, int dy)
+{
+    QListView::scrollContentsBy(dx, dy);
+    scheduleThumbnails();
+}
+
+void IconsCollectionView::resizeEvent(QResizeEvent *event)
+{
+    QListView::resizeEvent(event);
+    scheduleThumbnails();
+}
+
+void IconsCollectionView::showEvent(QShowEvent *event)
+{
+    QListView::showEvent(event);
+    scheduleThumbnails();
+}
+
+void IconsCollectionView::hideEvent(QHideEvent *event)
+{
+    QListView::hideEvent(event);
+    scheduleThumbnails();
+}
+
+void IconsCollectionView::scheduleThumbnails()
+{
+    if (m_thumbnailsScheduled)
+        return;
+    m_thumbnailsScheduled = true;
+    // After the grid has laid its cells out for this change.
+    QTimer::singleShot(0, this, [this] { refreshThumbnails(); });
+}
+
+void IconsCollectionView::refreshThumbnails()
+{
+    m_thumbnailsScheduled = false;
+    QHash<QString, FileItemPtr> onScreen;
+    if (browser && model() && isVisible()) {
+        const QList<FileItemPtr> &items = browser->shown();
+        const QRect area = viewport()->rect();
+        const int rows = std::min<int>(model()->rowCount(), int(items.size()));
+        for (int row = 0; row < rows; ++row)
+            if (visualRect(model()->index(row, modelColumn())).intersects(area))
+                onScreen.insert(items.at(row)->path(), items.at(row));
+    }
+    constexpr int size = BrowserViewController::thumbnailSize;
+    for (auto it = m_thumbnailCells.cbegin(); it != m_thumbnailCells.cend(); ++it)
+        if (!onScreen.contains(it.key()) || onScreen.value(it.key())->modified != it.value()->modified)
+            ThumbnailCache::shared().cancel(*it.value(), size);
+    const QHash<QString, FileItemPtr> before = std::exchange(m_thumbnailCells, onScreen);
+    const qreal scale = window() && window()->windowHandle() ? devicePixelRatioF() : 2.0;
+    for (auto it = onScreen.cbegin(); it != onScreen.cend(); ++it) {
+        if (const auto old = before.constFind(it.key());
+            old != before.cend() && (*old)->modified == it.value()->modified)
+            continue;
+        // The cell that shows the file when the picture comes is repainted; a file no longer
+        // shown drops it (the cache keeps it for later).
+        const QPointer<IconsCollectionView> self(this);
+        const QUrl url = it.value()->url;
+        ThumbnailCache::shared().thumbnail(*it.value(), size, scale, [self, url](const QImage &) {
+            if (!self || !self->browser || !self->model())
+                return;
+            const QList<FileItemPtr> &items = self->browser->shown();
+            for (int row = 0; row < items.size(); ++row)
+                if (items.at(row)->url == url) {
+                    self->viewport()->update(self->visualRect(self->model()->index(row, self->modelColumn())));
+                    return;
+                }
+        });
+    }
 }
 
 void IconsCollectionView::keyPressEvent(QKeyEvent *event)

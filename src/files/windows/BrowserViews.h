@@ -1,6 +1,9 @@
 #pragma once
 
+#include "files/engine/FileItem.h"
+
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QListView>
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -45,6 +48,8 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
+    // A grid cell is 108 × 116 whatever its name, so every name gets its two lines.
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };
 
 // Shared drop handling of the two presentations: a folder row or cell takes the drop, anything
@@ -82,9 +87,20 @@ class IconsCollectionView : public QListView
 
 public:
     explicit IconsCollectionView(QWidget *parent = nullptr);
+    ~IconsCollectionView() override;
     QPointer<BrowserViewController> browser;
 
+    void setModel(QAbstractItemModel *model) override;
+    // Paths of the files whose cells are on screen, each with a thumbnail asked for.
+    QStringList thumbnailCells() const { return m_thumbnailCells.keys(); }
+    // Asks for thumbnails of cells that came on screen, cancels those of cells that left.
+    void refreshThumbnails();
+
 protected:
+    void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -92,4 +108,10 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+
+private:
+    void scheduleThumbnails();
+
+    QHash<QString, FileItemPtr> m_thumbnailCells; // path -> the file its cell shows
+    bool m_thumbnailsScheduled = false;
 };

@@ -1,6 +1,7 @@
 #include "files/windows/FilesKeyTest.h"
 
 #include "files/engine/FileOps.h"
+#include "files/engine/TransferCenter.h"
 #include "files/windows/BrowserViewController.h"
 #include "files/windows/DeepSearch.h"
 #include "files/windows/FilesSelfTest.h"
@@ -72,6 +73,8 @@ struct KeyTestRun
     int failures = 0;
 };
 
+void keyTestAwaitJobs(std::shared_ptr<KeyTestRun> run, int index, double started);
+
 void keyTestStep(std::shared_ptr<KeyTestRun> run, int index)
 {
     const int total = int(run->steps.size());
@@ -80,7 +83,19 @@ void keyTestStep(std::shared_ptr<KeyTestRun> run, int index)
         return;
     }
     run->steps[index].action();
-    Dispatch::mainAfter(1.0, [run, index] {
+    Dispatch::mainAfter(1.0, [run, index] { keyTestAwaitJobs(run, index, Dispatch::now()); });
+}
+
+// After the step's second: a copy or move the keys started may still run on a loaded machine, so
+// the check waits for the engine as the file self-test does, up to the same limit.
+void keyTestAwaitJobs(std::shared_ptr<KeyTestRun> run, int index, double started)
+{
+    if (!TransferCenter::shared().jobs().isEmpty() && Dispatch::now() - started < FilesSelfTest::waitLimit) {
+        Dispatch::mainAfter(0.4, [run, index, started] { keyTestAwaitJobs(run, index, started); });
+        return;
+    }
+    FileOps::shared().waitUntilIdle();
+    Dispatch::mainAsync([run, index] {
         const FilesSelfTest::Scenario &step = run->steps[index];
         const bool passed = step.check();
         if (!passed)

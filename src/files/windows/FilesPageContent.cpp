@@ -6,9 +6,12 @@
 #include "files/windows/FilesWindows.h"
 #include "platform/Defaults.h"
 #include "platform/NotificationCenter.h"
+#include "ui/Buttons.h"
 #include "ui/KeyCaps.h"
+#include "ui/KitLabel.h"
 #include "ui/Panel.h"
 #include "ui/ScrollStyle.h"
+#include "ui/Segmented.h"
 #include "ui/SettingRow.h"
 #include "ui/ShortcutSettingRow.h"
 #include "ui/Spacing.h"
@@ -65,7 +68,9 @@ FilesPageContent::FilesPageContent(QWidget *parent) : QWidget(parent)
 
     // The module: open button and shortcut.
     auto *module = new Panel;
+    module->body()->setSpacing(Spacing::s);
     auto *head = new QHBoxLayout;
+    head->setContentsMargins(0, 0, 0, 0); // in line with the shortcut row below
     head->setSpacing(16);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -78,10 +83,10 @@ FilesPageContent::FilesPageContent(QWidget *parent) : QWidget(parent)
     texts->addWidget(description);
     head->addLayout(texts, 1);
     head->addSpacing(Spacing::s);
-    auto *open = new QPushButton(Symbols::icon(QStringLiteral("folder"), Qt::white),
-                                 QStringLiteral("Dosya Yöneticisi'ni Aç"));
+    // Accent-filled, so its white folder shows in both appearances.
+    QPushButton *open = Buttons::prominent(QStringLiteral("Dosya Yöneticisi'ni Aç"));
+    Buttons::setSymbol(open, QStringLiteral("folder"), Qt::white, 14);
     open->setObjectName(QStringLiteral("files.pageOpen"));
-    open->setDefault(true);
     connect(open, &QPushButton::clicked, this, [] { FilesWindows::shared().openNew(); });
     head->addWidget(open);
     auto *headWidget = new QWidget;
@@ -95,6 +100,7 @@ FilesPageContent::FilesPageContent(QWidget *parent) : QWidget(parent)
 
     // Preferences.
     auto *prefs = new Panel;
+    prefs->body()->setSpacing(Spacing::s);
     m_start = new QComboBox;
     m_start->setObjectName(QStringLiteral("files.pageStart"));
     m_start->setAccessibleName(QStringLiteral("Açılış klasörü"));
@@ -108,22 +114,10 @@ FilesPageContent::FilesPageContent(QWidget *parent) : QWidget(parent)
                                     QStringLiteral("Yeni pencere bu klasörde açılır."), m_start));
     prefs->addWidget(Panel::rowDivider(0));
 
-    auto *segments = new QWidget;
-    auto *segmentLayout = new QHBoxLayout(segments);
-    segmentLayout->setContentsMargins(0, 0, 0, 0);
-    segmentLayout->setSpacing(0);
     m_view = new QButtonGroup(this);
-    m_view->setExclusive(true);
-    int id = 0;
-    for (const auto &[title, value] :
-         {std::pair{QStringLiteral("Ayrıntılar"), QStringLiteral("details")},
-          std::pair{QStringLiteral("Büyük simgeler"), QStringLiteral("icons")}}) {
-        auto *button = new QPushButton(title);
-        button->setCheckable(true);
-        button->setProperty("value", value);
-        m_view->addButton(button, id++);
-        segmentLayout->addWidget(button);
-    }
+    auto *segments = new Segmented(m_view, {QStringLiteral("Ayrıntılar"), QStringLiteral("Büyük simgeler")});
+    m_view->button(0)->setProperty("value", QStringLiteral("details"));
+    m_view->button(1)->setProperty("value", QStringLiteral("icons"));
     connect(m_view, &QButtonGroup::idClicked, this, [this](int which) {
         Defaults::standard().setValue(FilesPrefs::viewModeKey,
                                       m_view->button(which)->property("value").toString());
@@ -161,6 +155,7 @@ FilesPageContent::FilesPageContent(QWidget *parent) : QWidget(parent)
 
     // Keys.
     auto *keys = new Panel;
+    keys->body()->setSpacing(Spacing::s);
     keys->addWidget(filesTextLabel(QStringLiteral("Kısayollar"), 13, true, false));
     auto *grid = new QGridLayout;
     grid->setVerticalSpacing(8);
@@ -187,8 +182,9 @@ FilesPageContent::FilesPageContent(QWidget *parent) : QWidget(parent)
         auto *cap = new KeyCaps({rows[i].first}, true);
         cap->setMinimumWidth(44);
         row->addWidget(cap, 0, Qt::AlignLeft);
-        QLabel *text = filesTextLabel(rows[i].second, 12, false, true);
-        text->setTextFormat(Qt::PlainText);
+        // One line: cut with "…" where the column runs out.
+        auto *text = new KitLabel(rows[i].second);
+        text->points(12).tone(KitLabel::Tone::secondary).singleLine();
         row->addWidget(text, 1);
         grid->addWidget(entry, i / 2, i % 2);
     }

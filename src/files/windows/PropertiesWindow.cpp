@@ -1,6 +1,7 @@
 #include "files/windows/PropertiesWindow.h"
 
 #include "files/engine/FileFormat.h"
+#include "files/engine/FileItem.h"
 #include "files/windows/FilesTextLabel.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
@@ -19,7 +20,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
-#include <QMimeDatabase>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <dirent.h>
@@ -220,7 +220,10 @@ std::optional<PropertiesAttributes> PropertiesModel::readAttributes(const QStrin
         }
     }
     a.isPackage = Workspace::shared().isFilePackage(path);
-    a.typeDescription = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).comment();
+    // The list's own description (Turkish, "Belge" when there is none), never the MIME database's
+    // English comment of the process's locale ("unknown").
+    if (const auto values = FileItem::Values::read(path))
+        a.typeDescription = values->localizedTypeDescription.value_or(QString());
     return a;
 }
 
@@ -310,7 +313,7 @@ void PropertiesView::rebuild()
                    FileSystem::abbreviateHome(QFileInfo(first).absolutePath(), FileSystem::homeFolder())});
     QString size = FileFormat::size(m_model->size());
     if (m_model->size() >= 1000)
-        size += QStringLiteral(" (") + QLocale().toString(m_model->size()) + QStringLiteral(" bayt)");
+        size += QStringLiteral(" (") + QLocale(QLocale::Turkish, QLocale::Turkey).toString(m_model->size()) + QStringLiteral(" bayt)");
     if (m_model->isComputing())
         size += QStringLiteral(" …");
     m_rows.append({QStringLiteral("Boyut"), size});

@@ -232,7 +232,17 @@ bool TableOverlay::eventFilter(QObject *watched, QEvent *event)
 
 void TableOverlay::place()
 {
-    const int width = std::min(m_view->width() - 2 * Spacing::m, std::max(120, sizeHint().width()));
+    // As wide as the message on one line where the table allows; it wraps only when it must
+    // (a wrapping label's own width hint would break short messages in a wide table).
+    const QMargins margins = layout()->contentsMargins();
+    int natural = margins.left() + margins.right() + 2;
+    int widest = 0;
+    for (const QString &line : m_label->text().split(QLatin1Char('\n')))
+        widest = std::max(widest, m_label->fontMetrics().horizontalAdvance(line));
+    natural += widest;
+    if (!m_spinner->isHidden())
+        natural += m_spinner->width() + layout()->spacing();
+    const int width = std::min(m_view->width() - 2 * Spacing::m, std::max(120, natural));
     const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
     setGeometry((m_view->width() - width) / 2, (m_view->height() - height) / 2, width, height);
     raise();

@@ -293,6 +293,12 @@ QWidget *UninstallSheet::trashList()
                         QStringLiteral("Uygulama · ") + shortApp, m_plan.app.path, m_plan.app.path, &appBox));
     appBox->setChecked(true);
     appBox->setEnabled(false);
+    // Its mark stays legible while it cannot be changed (the dark appearance's dimmed text
+    // would hide it).
+    QPalette fixed = appBox->palette();
+    fixed.setColor(QPalette::Disabled, QPalette::Text, SystemColor::secondaryLabel());
+    fixed.setColor(QPalette::Disabled, QPalette::WindowText, SystemColor::secondaryLabel());
+    appBox->setPalette(fixed);
     for (const LeftoverItem &item : userItems()) {
         QCheckBox *box = nullptr;
         rows->addWidget(row(item.name(), item.certain, item.reason,
@@ -320,7 +326,9 @@ QWidget *UninstallSheet::trashList()
     scroll->setWidget(content);
     content->setAutoFillBackground(false); // the list's ground shows through
     const int wanted = content->sizeHint().height();
-    scroll->setFixedHeight(std::clamp(wanted, 120, 260));
+    m_itemsHeight = std::clamp(wanted, 120, 260);
+    scroll->setFixedHeight(m_itemsHeight);
+    m_itemsScroll = scroll;
     groundLayout->addWidget(scroll);
     column->addWidget(ground);
     return holder;
@@ -419,9 +427,19 @@ void UninstallSheet::refresh()
         m_lastCommand->setText(show ? *m_store.lastCommand() : QString());
     }
     // 620 points wide; the height follows the content (wrapped notices included).
-    layout()->activate();
-    const int height =
-        layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(620) : sizeHint().height();
+    const auto contentHeight = [this] {
+        layout()->activate();
+        return layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(620) : sizeHint().height();
+    };
+    if (m_itemsScroll)
+        m_itemsScroll->setFixedHeight(m_itemsHeight);
+    int height = contentHeight();
+    // On a short window the list gives up rows (it scrolls) so the sheet still fits.
+    const QWidget *host = parentWidget() ? parentWidget()->window() : nullptr;
+    if (host && m_itemsScroll && height > host->height() - Spacing::l) {
+        m_itemsScroll->setFixedHeight(std::max(72, m_itemsHeight - (height - (host->height() - Spacing::l))));
+        height = contentHeight();
+    }
     setFixedHeight(height);
 }
 

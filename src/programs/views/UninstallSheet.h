@@ -59,4 +59,6 @@ private:
     KitLabel *m_lastCommand = nullptr;
     ProgramsSpinner *m_progress = nullptr;
     QPushButton *m_move = nullptr;
+    QWidget *m_itemsScroll = nullptr; // the list gives way first when the window is short
+    int m_itemsHeight = 0;            // its height when there is room
 };

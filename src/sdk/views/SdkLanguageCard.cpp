@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QWidgetAction>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -82,8 +83,7 @@ QToolButton *sdkMenuButton(const QString &text, const QString &symbol, QMenu *&m
 {
     auto *button = new QToolButton(parent);
     button->setText(text);
-    button->setIcon(Symbols::icon(symbol, SystemColor::accent(), 12));
-    button->setIconSize(QSize(12, 12));
+    Buttons::setSymbol(button, symbol, SystemColor::accent(), 12);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setAutoRaise(true);
     button->setFont(KitPaint::font(12));
@@ -94,12 +94,22 @@ QToolButton *sdkMenuButton(const QString &text, const QString &symbol, QMenu *&m
     return button;
 }
 
-// A group title over the entries; the style sizes the menu by its entries alone, so it is made
-// wide enough for the title too.
+// A group title over the entries, indented like them (the style's section title starts at the
+// menu's very edge); the menu is made wide enough for the title too.
 void sdkMenuSection(QMenu *menu, const QString &title)
 {
-    menu->addSection(title);
-    menu->setMinimumWidth(menu->fontMetrics().horizontalAdvance(title) + 3 * Spacing::m);
+    if (!menu->actions().isEmpty())
+        menu->addSeparator();
+    auto *label = new KitLabel(title);
+    label->setObjectName(QStringLiteral("sdkMenuSection"));
+    label->points(11, QFont::DemiBold).tone(KitLabel::Tone::secondary);
+    label->setContentsMargins(Spacing::m - 4, Spacing::xs, Spacing::m, 2);
+    auto *action = new QWidgetAction(menu);
+    action->setText(title);
+    action->setDefaultWidget(label);
+    action->setEnabled(false);
+    menu->addAction(action);
+    menu->setMinimumWidth(label->fontMetrics().horizontalAdvance(title) + 3 * Spacing::m);
 }
 
 } // namespace

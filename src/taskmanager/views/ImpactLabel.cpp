@@ -60,11 +60,11 @@ QSizeF ImpactLabel::size(StartupImpact impact)
     return {fm.horizontalAdvance(StartupImpacts::title(impact)) + 2 * impactPadX, fm.height() + 2 * impactPadY};
 }
 
-void ImpactLabel::paint(QPainter &p, const QRectF &rect, StartupImpact impact)
+void ImpactLabel::paint(QPainter &p, const QRectF &rect, StartupImpact impact, const QColor &selectedText)
 {
     const QSizeF s = size(impact);
     const QRectF capsule(rect.left(), rect.center().y() - s.height() / 2, s.width(), s.height());
-    const QColor tint = color(impact);
+    const QColor tint = selectedText.isValid() ? selectedText : color(impact);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);

@@ -26,8 +26,10 @@ public:
     static qreal capsuleOpacity(StartupImpact impact);
     static QFont font();
     static QSizeF size(StartupImpact impact);
-    // Draws the capsule at the left edge of `rect`, centred vertically.
-    static void paint(QPainter &p, const QRectF &rect, StartupImpact impact);
+    // Draws the capsule at the left edge of `rect`, centred vertically. On a selected row the
+    // title and its capsule take the selection's text colour (`selectedText`), which the tints
+    // would not stand out from.
+    static void paint(QPainter &p, const QRectF &rect, StartupImpact impact, const QColor &selectedText = QColor());
 
     QSize sizeHint() const override;
 

@@ -19,13 +19,15 @@
 StartupDetailBar::StartupDetailBar(StartupStore &store, QWidget *parent) : QWidget(parent), m_store(store)
 {
     setObjectName(QStringLiteral("startupDetailBar"));
-    setMinimumHeight(30);
     auto *h = new QHBoxLayout(this);
     h->setContentsMargins(12, 8, 12, 8);
     h->setSpacing(10);
 
     m_empty = new QWidget;
     m_empty->setObjectName(QStringLiteral("detailEmpty"));
+    // 30 points high when empty; a selection's lines set their own least height (a fixed minimum
+    // on the bar would let a short window squeeze them).
+    m_empty->setMinimumHeight(14);
     auto *empty = new QHBoxLayout(m_empty);
     empty->setContentsMargins(0, 0, 0, 0);
     empty->setSpacing(10);

@@ -202,7 +202,7 @@ void StartupCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         }
         break;
     case StartupColumn::impact:
-        ImpactLabel::paint(*painter, cell, r.row.impact);
+        ImpactLabel::paint(*painter, cell, r.row.impact, selected ? text : QColor());
         break;
     default:
         break;

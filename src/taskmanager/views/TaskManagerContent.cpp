@@ -72,9 +72,10 @@ TaskManagerContent::TaskManagerContent(TaskModel &tasks, QWidget *parent) : QWid
     heading->points(13, QFont::DemiBold);
     title->addWidget(heading);
     auto *sub = new KitLabel(QStringLiteral("Uygulamaları açarak alt süreçlerini gör"));
+    sub->setObjectName(QStringLiteral("processesSubtitle"));
     sub->points(11.5).tone(KitLabel::Tone::secondary).singleLine();
-    title->addWidget(sub);
-    title->addStretch(1);
+    // The subtitle takes the spare width (a stretch beside it would leave it none).
+    title->addWidget(sub, 1);
     title->addSpacing(8);
     m_search = new SearchField(QStringLiteral("Ad, komut ya da port"));
     m_search->setObjectName(QStringLiteral("processSearch"));

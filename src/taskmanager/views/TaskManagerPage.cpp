@@ -3,6 +3,7 @@
 #include "taskmanager/StartupStore.h"
 #include "taskmanager/views/StartupContent.h"
 #include "taskmanager/views/TaskManagerContent.h"
+#include "ui/Segmented.h"
 #include "ui/Spacing.h"
 
 #include <QButtonGroup>
@@ -17,18 +18,14 @@ TaskManagerPage::TaskManagerPage(TaskModel &tasks, TaskManagerTabState &tabState
     setObjectName(QStringLiteral("taskManagerPage"));
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(Spacing::m);
-    auto *picker = new QWidget;
+    QStringList titles;
+    for (TaskManagerTab tab : TaskManagerTabs::allCases())
+        titles << TaskManagerTabs::title(tab);
+    // The kit's picker, as on every page; ids follow the tabs' order.
+    auto *picker = new Segmented(m_buttons, titles);
     picker->setObjectName(QStringLiteral("tabPicker"));
-    auto *row = new QHBoxLayout(picker);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    for (TaskManagerTab tab : TaskManagerTabs::allCases()) {
-        auto *button = new QPushButton(TaskManagerTabs::title(tab));
-        button->setObjectName(QStringLiteral("tab_") + TaskManagerTabs::rawValue(tab));
-        button->setCheckable(true);
-        m_buttons->addButton(button, int(tab));
-        row->addWidget(button);
-    }
+    for (TaskManagerTab tab : TaskManagerTabs::allCases())
+        m_buttons->button(int(tab))->setObjectName(QStringLiteral("tab_") + TaskManagerTabs::rawValue(tab));
     m_layout->addWidget(picker, 0, Qt::AlignLeft);
     connect(m_buttons, &QButtonGroup::idClicked, this,
             [this](int id) { m_tabState.setTab(TaskManagerTab(id)); });

@@ -1,6 +1,7 @@
 #include "taskmanager/views/TaskTable.h"
 
 #include "ui/KitPaint.h"
+#include "ui/ScrollStyle.h"
 
 #include <QHeaderView>
 #include <QTableView>
@@ -18,6 +19,7 @@ QTableView *makeTaskTable(const QString &objectName)
     table->verticalHeader()->hide();
     table->verticalHeader()->setDefaultSectionSize(24);
     table->setContextMenuPolicy(Qt::CustomContextMenu);
+    ScrollStyle::apply(table); // the thin bars of every page
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     QHeaderView *header = table->horizontalHeader();
     header->setSectionsClickable(true);

@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -63,7 +64,7 @@ MacTilingNotice::MacTilingNotice(SnapService &snap, QWidget *parent) : Panel(18,
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
     auto *title = new KitLabel(QStringLiteral("macOS'un kendi pencere döşemesi de açık"));
-    title->points(13, QFont::DemiBold);
+    title->points(13, QFont::DemiBold).wrap();
     auto *explanation = new KitLabel(QStringLiteral("Ayarlar › Masaüstü ve Dock › “Pencereleri ekran "
                                                     "kenarına sürükleyerek döşe” açıkken pencereyi kenara "
                                                     "sürükleyince iki önizleme yarışır. Birini kapatın: "
@@ -87,6 +88,16 @@ MacTilingNotice::MacTilingNotice(SnapService &snap, QWidget *parent) : Panel(18,
     body()->addLayout(row);
     connect(m_open, &QPushButton::clicked, this, [] { SystemSettings::open(settingsURL); });
     connect(m_turnOff, &QPushButton::clicked, this, [&snap] { snap.setDragToEdge(false); });
+}
+
+void MacTilingNotice::resizeEvent(QResizeEvent *event)
+{
+    Panel::resizeEvent(event);
+    // As tall as the wrapped explanation needs at this width: the page column would otherwise
+    // keep the notice at its one-width guess and cut the text at top and bottom.
+    const int needed = layout()->totalHeightForWidth(width());
+    if (needed > 0 && needed != minimumHeight())
+        setMinimumHeight(needed);
 }
 
 SnapContent::SnapContent(SnapService &snap, ShortcutStore &shortcuts, PermissionHealth *health, QWidget *parent)

@@ -32,6 +32,9 @@ public:
     QPushButton *openButton() const { return m_open; }
     QPushButton *turnOffButton() const { return m_turnOff; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     QPushButton *m_open;
     QPushButton *m_turnOff;

@@ -13,6 +13,7 @@
 #include "ui/KitLabel.h"
 #include "ui/PickerKit.h"
 #include "ui/ScrollStyle.h"
+#include "ui/Segmented.h"
 #include "ui/SettingRow.h"
 #include "ui/Spacing.h"
 #include "ui/StatRow.h"
@@ -44,20 +45,14 @@ const QColor wkGreen(52, 199, 89);
 
 QWidget *wkSegmented(QButtonGroup *group, const QStringList &titles, const QString &name)
 {
-    auto *box = new QWidget;
+    // The kit's picker: the chosen option filled with the accent, the others plain, in both
+    // appearances.
+    auto *box = new Segmented(group, titles);
     box->setObjectName(name);
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
     for (int i = 0; i < titles.size(); ++i) {
-        auto *button = new QPushButton(titles[i]);
-        button->setCheckable(true);
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setObjectName(name + QLatin1Char('.') + QString::number(i));
-        group->addButton(button, i);
-        row->addWidget(button);
+        group->button(i)->setFocusPolicy(Qt::NoFocus);
+        group->button(i)->setObjectName(name + QLatin1Char('.') + QString::number(i));
     }
-    group->setExclusive(true);
     return box;
 }
 
@@ -101,7 +96,7 @@ WinKeysContent::WinKeysContent(WinKeysService &service, std::function<void()> ap
     m_scroll->setObjectName(QStringLiteral("keys.scroll"));
     QVBoxLayout *stack = ScrollStyle::addPageColumn(
         this, m_scroll,
-        {.margins = QMargins(Spacing::l, Spacing::l, Spacing::l, Spacing::l), .thinBars = false});
+        {.horizontal = Qt::ScrollBarAlwaysOff, .margins = QMargins(Spacing::l, Spacing::l, Spacing::l, Spacing::l)});
 
     auto *stats = new StatRow;
     m_layoutsTile = new StatTile(QStringLiteral("Windows düzenleri"), {}, QString());

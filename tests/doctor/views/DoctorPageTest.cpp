@@ -1,3 +1,4 @@
+#include "../../support/PageAudit.h"
 #include "../../support/WindowShots.h"
 #include "../../ui/UiFixture.h"
 #include "doctor/DoctorStore.h"
@@ -294,6 +295,9 @@ TEST_F(DoctorPageTest, ScreenshotsFromAFakeToolsRun)
                     page->toggleRow(id);
             for (int i = 0; i < 4; ++i)
                 QApplication::processEvents();
+            if (size == PageAudit::minimumWindow)
+                PageAudit::expectFits(window, mode == Appearance::Mode::dark ? QStringLiteral("doctor dark")
+                                                                             : QStringLiteral("doctor"));
             const QImage img = window.grab().toImage();
             ASSERT_EQ(img.size(), size);
             img.save(WindowShots::path(

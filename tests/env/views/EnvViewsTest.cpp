@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 
 namespace {
@@ -356,6 +357,22 @@ TEST_F(EnvViewsTest, PathSheetActionsPreviewAndSummary)
                                                    {QStringLiteral("/opt/homebrew/bin"), true},
                                                    {ada, true},
                                                    {QStringLiteral("/usr/bin"), false}}));
+}
+
+TEST_F(EnvViewsTest, PathSheetOpensWithNoRowChosen)
+{
+    PathEditorSheet sheet(QStringLiteral("PATH düzenle"), QString(), {QStringLiteral("/a"), QStringLiteral("/b")}, {},
+                          QStringLiteral("/Users/ada"), QStringLiteral("Tamam"), [](const QStringList &) {});
+    sheet.show();
+    sheet.activateWindow();
+    for (QWidget *w : sheet.findChildren<QListWidget *>())
+        w->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_FALSE(sheet.selection());
+    sheet.addRow(QStringLiteral("/z"));
+    ASSERT_EQ(sheet.entries().size(), 3);
+    EXPECT_EQ(sheet.entries().last().text, QStringLiteral("/z"));
+    sheet.close();
 }
 
 TEST_F(EnvViewsTest, SystemGroupsMarkWithinThemselves)

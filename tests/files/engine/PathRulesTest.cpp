@@ -48,6 +48,8 @@ TEST(PathResolverTest, TypedTexts)
         {QStringLiteral("C:\\Temp"), QStringLiteral("/a/b/c/C:/Temp")},
         {QStringLiteral("/x\\y/z"), QStringLiteral("/x\\y/z")},
         {QStringLiteral("file:///Users/a/My%20Docs/"), QStringLiteral("/Users/a/My Docs")},
+        {QStringLiteral("file://localhost/srv/x"), QStringLiteral("/srv/x")},
+        {QStringLiteral("file://LOCALHOST/srv/x%20y/"), QStringLiteral("/srv/x y")},
         {QStringLiteral("~"), home},
         {QStringLiteral("~/"), home},
         {QStringLiteral("~/../x"), QStringLiteral("/Users/x")},

@@ -5,6 +5,7 @@
 #include "files/windows/DeepSearch.h"
 #include "platform/Defaults.h"
 #include "platform/KeyDownMonitor.h"
+#include "platform/Thumbnails.h"
 
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -331,12 +332,25 @@ TEST_F(FilesWindowsTest, TableAndGridViews)
     EXPECT_TRUE(table->isColumnHidden(BrowserViewController::locationColumn));
     EXPECT_FALSE(browser->isDeepSearchActive());
 
+    // The name column takes the width the other columns leave, also after a saved layout.
+    table->resize(900, 300);
+    QApplication::processEvents();
+    int others = 0;
+    for (int c = 0; c < BrowserViewController::columnCount; ++c)
+        if (c != BrowserViewController::nameColumn && !table->isColumnHidden(c))
+            others += table->columnWidth(c);
+    EXPECT_EQ(table->columnWidth(BrowserViewController::nameColumn), table->viewport()->width() - others);
+
     // Switching the presentation keeps the selection.
     w->search()->setText(QString());
     browser->selectItem(2);
     w->setViewMode(QStringLiteral("icons"), false);
     EXPECT_EQ(browser->activeView(), browser->collection());
     EXPECT_EQ(browser->selectedIndexes(), QList<int>{2});
+    // Every grid cell has the room of two lines of its name, short names first or not.
+    IconsCollectionView *grid = browser->collection();
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(grid->visualRect(grid->model()->index(row, 0)).size(), QSize(108, 116)) << row;
 }
 
 TEST_F(FilesWindowsTest, DeepSearchWalk)
@@ -445,4 +459,73 @@ TEST_F(FilesWindowsTest, DeepSearchLimitAndCancel)
     EXPECT_GE(batches, 1);
     EXPECT_FALSE(last);
     EXPECT_FALSE(cancelled->isRunning());
+}
+
+namespace {
+
+// Records thumbnail requests and answers only when told to.
+class BrowserTestThumbnails final : public ThumbnailGenerator
+{
+public:
+    struct Pending
+    {
+        QString path;
+        Completion completion;
+        bool cancelled = false;
+    };
+    class Req final : public Request
+    {
+    public:
+        explicit Req(Pending *p) : pending(p) {}
+        void cancel() override { pending->cancelled = true; }
+        Pending *pending;
+    };
+    std::shared_ptr<Request> generate(const QString &path, double, double, Completion completion) override
+    {
+        requests.push_back(std::make_unique<Pending>(Pending{path, std::move(completion)}));
+        return std::make_shared<Req>(requests.back().get());
+    }
+    Pending *find(const QString &name)
+    {
+        for (const auto &p : requests)
+            if (p->path.endsWith(QLatin1Char('/') + name))
+                return p.get();
+        return nullptr;
+    }
+    std::vector<std::unique_ptr<Pending>> requests;
+};
+
+} // namespace
+
+TEST_F(FilesWindowsTest, GridCellsShowThumbnailsWhileOnScreen)
+{
+    BrowserTestThumbnails thumbnails;
+    ThumbnailGenerator::setShared(&thumbnails);
+    const QString folder = mkdir(QStringLiteral("resimler"));
+    writeFile(folder + QStringLiteral("/deniz.png"), "png");
+    writeFile(folder + QStringLiteral("/dağ.png"), "png");
+    FilesWindowController *w = openAt(folder);
+    BrowserViewController *browser = w->browser();
+    w->setViewMode(QStringLiteral("icons"), false);
+    IconsCollectionView *grid = browser->collection();
+    ASSERT_TRUE(browserTestWait([&] { return thumbnails.find("deniz.png") && thumbnails.find("dağ.png"); }));
+    EXPECT_EQ(grid->thumbnailCells().size(), 2);
+
+    // The picture replaces the icon of its cell.
+    QImage red(64, 64, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    thumbnails.find("deniz.png")->completion(red);
+    scheduler.runPending();
+    int row = 0;
+    while (browser->shown().at(row)->name != QStringLiteral("deniz.png"))
+        ++row;
+    const QIcon icon = grid->model()->index(row, 0).data(Qt::DecorationRole).value<QIcon>();
+    EXPECT_EQ(icon.pixmap(64, 64).toImage().pixelColor(32, 32), QColor(Qt::red));
+
+    // Cells that leave the screen cancel what they still wait for.
+    w->setViewMode(QStringLiteral("details"), false);
+    ASSERT_TRUE(browserTestWait([&] { return grid->thumbnailCells().isEmpty(); }));
+    EXPECT_TRUE(thumbnails.find("dağ.png")->cancelled);
+    EXPECT_FALSE(thumbnails.find("deniz.png")->cancelled);
+    ThumbnailGenerator::setShared(nullptr);
 }

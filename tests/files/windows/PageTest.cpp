@@ -1,13 +1,23 @@
+#include "../../app/LoggedServiceCalls.h"
+#include "../../support/PageAudit.h"
+#include "../../support/WindowShots.h"
 #include "FilesWindowsFixture.h"
+#include "app/AppState.h"
+#include "app/HotKeys.h"
+#include "app/ShortcutStore.h"
 #include "files/windows/FilesPageContent.h"
 #include "platform/Defaults.h"
 #include "platform/NotificationCenter.h"
+#include "platform/sim/SimHotKeyRegistrar.h"
+#include "ui/Appearance.h"
+#include "shell/MainWindow.h"
 #include "ui/StatTile.h"
 #include "ui/SwitchToggle.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QPushButton>
 
 TEST_F(FilesWindowsTest, PageFollowsWindowsPinsAndPreferences)
 {
@@ -54,4 +64,39 @@ TEST_F(FilesWindowsTest, PageFollowsWindowsPinsAndPreferences)
     defaults.setValue(FilesPrefs::startFolderKey, home());
     EXPECT_EQ(page.startPicker()->currentIndex(), -1);
     EXPECT_EQ(defaults.stringValue(FilesPrefs::startFolderKey), home());
+}
+
+TEST_F(FilesWindowsTest, PageFitsTheSmallestWindow)
+{
+    SimHotKeyRegistrar registrar;
+    HotKeys hotKeys(&registrar);
+    ShortcutStore shortcuts(nullptr, &hotKeys);
+    AppState state(&shortcuts);
+    QStringList log;
+    state.setServiceCalls(loggedServiceCalls(log));
+    state.setModuleEnabled(QStringLiteral("files"), true);
+    state.setSelected(QStringLiteral("files"));
+    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
+        Appearance::apply(mode);
+        const QString dark = mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString();
+        for (const QSize size : {QSize(1100, 720), PageAudit::minimumWindow}) {
+            MainWindow window(&state);
+            WindowShots::showSettled(window, size, [this] {
+                for (int i = 0; i < 3; ++i) {
+                    scheduler.runPending();
+                    QCoreApplication::processEvents();
+                }
+            });
+            auto *page = window.findChild<FilesPageContent *>();
+            ASSERT_TRUE(page);
+            // The open button is accent-filled, so its white folder shows in both appearances.
+            EXPECT_EQ(page->findChild<QPushButton *>(QStringLiteral("files.pageOpen"))->property("kitStyle"),
+                      QStringLiteral("prominent"));
+            if (size == PageAudit::minimumWindow)
+                PageAudit::expectFits(window, QStringLiteral("files") + dark);
+            window.grab().save(WindowShots::path(QStringLiteral("files-page-%1%2.png").arg(size.width()).arg(dark)));
+            window.close();
+        }
+    }
+    Appearance::apply(Appearance::Mode::light);
 }

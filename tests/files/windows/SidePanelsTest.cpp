@@ -1,4 +1,5 @@
 #include "FilesWindowsFixture.h"
+#include "files/engine/FileItem.h"
 #include "files/windows/FilesSidebar.h"
 #include "files/windows/PreviewViewController.h"
 #include "files/windows/PropertiesWindow.h"
@@ -243,9 +244,17 @@ TEST_F(FilesWindowsTest, PropertiesOnRealFiles)
     EXPECT_TRUE(rows(one).value("Sahip").endsWith(QStringLiteral("Okuma ve yazma")));
     EXPECT_EQ(rows(one).value("Herkes"), QStringLiteral("Yalnız okuma"));
 
+    // The kind is the list's Turkish description; "Belge" where there is none. The byte count is
+    // grouped the Turkish way whatever the process's locale.
+    EXPECT_EQ(one->view()->kind(), FileItem(QUrl::fromLocalFile(small)).kind);
+    EXPECT_NE(one->view()->kind(), QStringLiteral("Belge"));
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     PropertiesWindow::show({QUrl::fromLocalFile(edge)});
     ASSERT_TRUE(finished(PropertiesWindow::open().last()));
-    EXPECT_TRUE(rows(PropertiesWindow::open().last()).value("Boyut").endsWith(QStringLiteral(" bayt)")));
+    QLocale::setDefault(before);
+    EXPECT_EQ(PropertiesWindow::open().last()->view()->kind(), QStringLiteral("Belge"));
+    EXPECT_TRUE(rows(PropertiesWindow::open().last()).value("Boyut").endsWith(QStringLiteral(" (1.000 bayt)")));
 
     // A folder: its contents without itself; the link inside is a file, never followed.
     PropertiesWindow::show({QUrl::fromLocalFile(folder)});

@@ -1,4 +1,5 @@
 #include "../../app/LoggedServiceCalls.h"
+#include "../../support/PageAudit.h"
 #include "../../support/WindowShots.h"
 #include "../MouseWorld.h"
 #include "app/HotKeys.h"
@@ -322,6 +323,8 @@ TEST_F(MousePageTest, ShotsInTheMainWindow)
                 EXPECT_EQ(content->cards().size(), 4);
                 content->scrollArea()->verticalScrollBar()->setValue(scroll);
                 settle();
+                if (size == PageAudit::minimumWindow && scroll == 0)
+                    PageAudit::expectFits(window, QStringLiteral("mouse"));
                 const QImage image = window.grab().toImage();
                 ASSERT_EQ(image.size(), size);
                 image.save(

@@ -219,7 +219,7 @@ TEST(ProgramsPageModelTest, LastUseOnAFixedClockAndZone)
         {QDateTime(QDate(2026, 3, 9), QTime(20, 30), utc), "Dün"},   // 23:30 on the 9th there
         {QDateTime(QDate(2026, 3, 4), QTime(0, 1), istanbul), "6 gün önce"},
         {QDateTime(QDate(2026, 3, 3), QTime(23, 59), istanbul), "3 Mar 2026"},
-        {QDateTime(QDate(2026, 3, 12), QTime(9, 0), istanbul), "-2 gün önce"},
+        {QDateTime(QDate(2026, 3, 12), QTime(9, 0), istanbul), "Bugün"}, // a date to come reads as today
         {std::nullopt, "—"},
     };
     for (const auto &c : cases)

@@ -1,6 +1,7 @@
 // The programs page in the main window, each tab light and dark, at the default and the minimum
 // window size, with a populated world; saved under the temporary folder's "tessaran-shots" for a
 // person to look at.
+#include "../../support/PageAudit.h"
 #include "../../ui/UiFixture.h"
 #include "../ProgramsFixture.h"
 #include "platform/FileSystem.h"
@@ -120,6 +121,8 @@ TEST_F(ProgramsShots, TabsAndSheetLightAndDark)
                     MainWindow window(&s);
                     const QImage img = shoot(window, size, store);
                     ASSERT_EQ(img.size(), size);
+                    if (size == PageAudit::minimumWindow)
+                        PageAudit::expectFits(window, QStringLiteral("programs ") + tab + dark);
                     img.save(shotPath(
                         QStringLiteral("programs-%1-%2%3.png").arg(tab).arg(size.width()).arg(dark)));
                     window.close();
@@ -140,6 +143,9 @@ TEST_F(ProgramsShots, TabsAndSheetLightAndDark)
             ASSERT_TRUE(page);
             ASSERT_TRUE(page->sheet());
             settle(store);
+            // The sheet fits the smallest window, its texts whole.
+            EXPECT_LE(page->sheet()->height(), window.height());
+            PageAudit::expectFits(*page->sheet(), QStringLiteral("uninstall sheet") + dark);
             page->sheet()->grab().save(shotPath(QStringLiteral("programs-sheet%1.png").arg(dark)));
             page->sheet()->reject();
             // The orphans with the first group open, and a message under the tab.

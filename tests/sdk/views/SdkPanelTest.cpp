@@ -1,5 +1,6 @@
 #include "sdk/views/SdkPanel.h"
 
+#include "../../support/PageAudit.h"
 #include "../../support/WindowShots.h"
 #include "../../ui/UiFixture.h"
 #include "env/EnvStore.h"
@@ -17,6 +18,7 @@
 #include "shell/MainWindow.h"
 #include "ui/Chip.h"
 #include "ui/KitLabel.h"
+#include "ui/Spacing.h"
 #include "ui/Symbols.h"
 #include "ui/SystemColor.h"
 
@@ -32,6 +34,7 @@
 #include <QProgressBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QWidgetAction>
 
 // Readable failures.
 void PrintTo(const SdkPanel::ActiveChip &chip, std::ostream *out)
@@ -513,8 +516,12 @@ TEST_F(SdkPanelTest, FolderFlowThroughScriptedDialogs)
                                             ->findChild<QMenu *>()
                                             ->actions();
     ASSERT_EQ(folderMenu.size(), 4);
-    EXPECT_TRUE(folderMenu.first()->isSeparator());
+    // The group title: not an entry to choose, indented like the entries.
+    EXPECT_FALSE(folderMenu.first()->isEnabled());
     EXPECT_EQ(folderMenu.first()->text(), QStringLiteral("Klasöre .nvmrc yaz…"));
+    const auto *title = qobject_cast<QWidgetAction *>(folderMenu.first());
+    ASSERT_TRUE(title && title->defaultWidget());
+    EXPECT_GE(title->defaultWidget()->contentsMargins().left(), Spacing::s);
     dialogs.queuePanelAnswer(std::nullopt);
     QAction *entry = menuEntry(card(panel, QStringLiteral("node")), QStringLiteral("sdkFolderMenu"),
                                QStringLiteral("20.11.0 · nvm"));
@@ -651,6 +658,19 @@ TEST_F(SdkPanelTest, RendersInTheEnvironmentPageLightAndDark)
             const QImage image = window.grab().toImage();
             ASSERT_EQ(image.size(), size);
             image.save(WindowShots::path(QStringLiteral("sdk-panel-") + suffix));
+            if (size == PageAudit::minimumWindow) {
+                // The panel gets the page's height, not a strip of it.
+                EXPECT_GE(panel->height(), 300);
+                // Every tab of the page fits the smallest window.
+                auto *content = window.findChild<EnvContent *>();
+                ASSERT_TRUE(content);
+                for (EnvTab tab : EnvTabs::all()) {
+                    content->setTab(tab);
+                    settle();
+                    PageAudit::expectFits(window, QStringLiteral("env tab ") + EnvTabs::title(tab) + suffix);
+                    window.grab().save(WindowShots::path(QStringLiteral("env-%1-").arg(int(tab)) + suffix));
+                }
+            }
             window.close();
         }
         // The whole column, for the cards below the fold.

@@ -1,6 +1,7 @@
 #include "taskmanager/views/StartupContent.h"
 
 #include "../../support/TempHome.h"
+#include "../../support/PageAudit.h"
 #include "../../ui/UiFixture.h"
 #include "../FakeLaunchctl.h"
 #include "platform/AppleScript.h"
@@ -27,6 +28,7 @@
 #include "ui/SystemColor.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -597,6 +599,25 @@ TEST_F(StartupContentTest, PageShowsTheSharedStoreAndScreenshots)
             EXPECT_EQ(window.findChild<QWidget *>("startupTitleBar")->property("sideBySide").toBool(),
                       size.width() == 1100);
             ASSERT_EQ(img.size(), size);
+            if (size == PageAudit::minimumWindow) {
+                PageAudit::expectFits(window, QStringLiteral("startup tab"));
+                // The processes tab in the same window: its subtitle has room, its tiles show
+                // whole.
+                TaskManagerTabState::shared().setTab(TaskManagerTab::processes);
+                for (int pass = 0; pass < 2; ++pass) {
+                    scheduler.runPending();
+                    QTest::qWait(50);
+                }
+                auto *subtitle = window.findChild<KitLabel *>(QStringLiteral("processesSubtitle"));
+                ASSERT_TRUE(subtitle);
+                EXPECT_EQ(subtitle->shownText(), subtitle->text());
+                PageAudit::expectFits(window, QStringLiteral("processes tab"));
+                window.grab().save(startupShotPath(
+                    QStringLiteral("processes-860%1.png")
+                        .arg(mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString())));
+                TaskManagerTabState::shared().setTab(TaskManagerTab::startup);
+                ASSERT_TRUE(settle());
+            }
             img.save(startupShotPath(QStringLiteral("startup-%1%2.png")
                                          .arg(size.width())
                                          .arg(mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString())));
@@ -608,3 +629,31 @@ TEST_F(StartupContentTest, PageShowsTheSharedStoreAndScreenshots)
 }
 
 } // namespace
+
+TEST(ImpactLabelTest, ASelectedRowLettersTheImpactInTheSelectionTextColour)
+{
+    const auto paint = [](const QColor &selectedText) {
+        QImage image(80, 20, QImage::Format_ARGB32);
+        image.fill(SystemColor::accent());
+        QPainter p(&image);
+        ImpactLabel::paint(p, QRectF(0, 0, 80, 20), StartupImpact::medium, selectedText);
+        return image;
+    };
+    const auto count = [](const QImage &image, auto near) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += near(image.pixelColor(x, y)) ? 1 : 0;
+        return n;
+    };
+    const QColor medium = ImpactLabel::mediumColor();
+    const auto isMedium = [&](const QColor &c) {
+        return std::abs(c.red() - medium.red()) + std::abs(c.green() - medium.green()) +
+                   std::abs(c.blue() - medium.blue()) < 40;
+    };
+    const auto isWhite = [](const QColor &c) { return c.red() > 235 && c.green() > 235 && c.blue() > 235; };
+    EXPECT_GT(count(paint(QColor()), isMedium), 0); // unselected: the tint
+    const QImage selected = paint(Qt::white);
+    EXPECT_EQ(count(selected, isMedium), 0);
+    EXPECT_GT(count(selected, isWhite), 0);
+}

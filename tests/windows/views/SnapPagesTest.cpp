@@ -1,5 +1,7 @@
+#include "../../support/PageAudit.h"
 #include "../../support/SimApps.h"
 #include "../../support/TempHome.h"
+#include "../../support/WindowShots.h"
 #include "app/AppState.h"
 #include "app/HotKeys.h"
 #include "app/ShortcutStore.h"
@@ -15,6 +17,8 @@
 #include "ui/Appearance.h"
 #include "ui/ConflictNotice.h"
 #include "ui/KitLabel.h"
+#include "shell/MainWindow.h"
+#include "shell/PageSwitch.h"
 #include "ui/SwitchToggle.h"
 #include "windows/RedQuitService.h"
 #include "windows/SnapService.h"
@@ -484,4 +488,42 @@ TEST_F(SnapPageTest, DarkScreenshotOfTheQuitOnClosePage)
     quit->setExceptions({QStringLiteral("com.example.editor")});
     pageScreenshot(page, QStringLiteral("redquit-page-dark"));
     EXPECT_TRUE(page.isVisible());
+}
+
+TEST_F(SnapPageTest, BothPagesFitTheSmallestWindow)
+{
+    PageSwitch::registerPage(QStringLiteral("snap"), [this](const Module &, PageContext &) {
+        return new SnapContent(*snap, *shortcuts);
+    });
+    RedQuitService::Environment env;
+    env.desktop = &sim;
+    env.events = &taps;
+    env.defaults = defaults.get();
+    env.dryRun = true;
+    env.writeError = [](const QByteArray &) {};
+    quit = std::make_unique<RedQuitService>(env);
+    PageSwitch::registerPage(QStringLiteral("redquit"), [this](const Module &, PageContext &) {
+        return new RedQuitContent(*quit, [] {}, nullptr, &sim);
+    });
+    quit->setExceptions({QStringLiteral("com.example.editor")});
+    // The system's own tiling is on (a fresh home): its notice shows, wrapped whole.
+    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
+        Appearance::apply(mode);
+        const QString dark = mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString();
+        for (const QString page : {QStringLiteral("snap"), QStringLiteral("redquit")}) {
+            state->setModuleEnabled(page, true);
+            state->setSelected(page);
+            MainWindow window(state.get());
+            WindowShots::showSettled(window, PageAudit::minimumWindow, [this] {
+                for (int i = 0; i < 3; ++i) {
+                    clock.runPending();
+                    QCoreApplication::processEvents();
+                }
+            });
+            PageAudit::expectFits(window, page + dark);
+            window.grab().save(WindowShots::path(page + QStringLiteral("-860") + dark + QStringLiteral(".png")));
+            window.close();
+        }
+    }
+    PageSwitch::resetPages();
 }

@@ -1,5 +1,7 @@
 #include "winkeys/views/WinKeysContent.h"
 
+#include "../../support/PageAudit.h"
+#include "../../support/WindowShots.h"
 #include "../../ui/UiFixture.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/Dialogs.h"
@@ -7,12 +9,15 @@
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimEventTaps.h"
 #include "ui/KitLabel.h"
+#include "shell/MainWindow.h"
 #include "ui/StatTile.h"
+#include "ui/SystemColor.h"
 #include "winkeys/WinKeysService.h"
 #include "winkeys/WinKeysSimulation.h"
 #include "winkeys/WinLayoutBundle.h"
 #include "winkeys/views/WinKeyboardView.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -257,3 +262,58 @@ TEST(WinKeyboardView, FacesAndGeometry)
 }
 
 } // namespace
+
+namespace {
+
+// Whether the picker button looks chosen: filled with the accent colour.
+bool winKeysLooksChosen(QPushButton *button)
+{
+    const QImage image = button->grab().toImage();
+    const QColor middle = image.pixelColor(image.width() / 2, 2);
+    const QColor accent = SystemColor::accent();
+    return std::abs(middle.red() - accent.red()) < 30 && std::abs(middle.green() - accent.green()) < 30 &&
+           std::abs(middle.blue() - accent.blue()) < 30;
+}
+
+} // namespace
+
+TEST_F(WinKeysContentTest, PageFitsTheSmallestWindowAndPickersShowTheChoice)
+{
+    service = std::make_unique<WinKeysService>();
+    WinKeysService *keys = service.get();
+    PageSwitch::registerPage(QStringLiteral("keys"), [keys](const Module &, PageContext &context) {
+        AppState &state = context.state;
+        return new WinKeysContent(*keys, [&state] { state.apply(); });
+    });
+    AppState &s = makeState();
+    s.setModuleEnabled(QStringLiteral("keys"), true);
+    s.setSelected(QStringLiteral("keys"));
+    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
+        Appearance::apply(mode);
+        const QString dark = mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString();
+        for (const QSize size : {QSize(1100, 720), PageAudit::minimumWindow}) {
+            MainWindow window(&s);
+            WindowShots::showSettled(window, size, [this] {
+                for (int i = 0; i < 3; ++i) {
+                    scheduler.runPending();
+                    QApplication::processEvents();
+                }
+            });
+            // In both pickers only the chosen option is filled.
+            for (const char *picker : {"keys.kind", "keys.altGr"}) {
+                const QString name = QString::fromLatin1(picker);
+                auto *first = window.findChild<QPushButton *>(name + QStringLiteral(".0"));
+                auto *second = window.findChild<QPushButton *>(name + QStringLiteral(".1"));
+                ASSERT_TRUE(first && second) << picker;
+                ASSERT_NE(first->isChecked(), second->isChecked()) << picker;
+                EXPECT_TRUE(winKeysLooksChosen(first->isChecked() ? first : second)) << picker << dark.toStdString();
+                EXPECT_FALSE(winKeysLooksChosen(first->isChecked() ? second : first)) << picker << dark.toStdString();
+            }
+            if (size == PageAudit::minimumWindow)
+                PageAudit::expectFits(window, QStringLiteral("keys") + dark);
+            window.grab().save(WindowShots::path(QStringLiteral("keys-%1%2.png").arg(size.width()).arg(dark)));
+            window.close();
+        }
+    }
+    Appearance::apply(Appearance::Mode::light);
+}
