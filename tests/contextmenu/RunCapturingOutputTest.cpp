@@ -1,4 +1,5 @@
 #include "app/RunCapturingOutput.h"
+#include "platform/Process.h"
 
 #include "TempHome.h"
 
@@ -47,14 +48,22 @@ TEST_F(RunCapturingOutputTest, ToolThatCannotStartGivesEmptyText)
     EXPECT_EQ(runCapturingOutput(scratch(), {}), QString()); // a folder
 }
 
-TEST_F(RunCapturingOutputTest, ReadsSeveralMegabytesCompletely)
+TEST_F(RunCapturingOutputTest, ReadsOutputUpToTheCapCompletelyAndEndsAToolPastIt)
 {
-    // 4 MiB, far beyond a pipe's buffer: the tool only ends once we have read it.
-    const QString tool =
-        writeScript(scratch() + QStringLiteral("/big"), "head -c 4194304 /dev/zero | tr '\\0' 'x'\n");
-    const QString out = runCapturingOutput(tool, {});
-    EXPECT_EQ(out.size(), 4194304);
-    EXPECT_EQ(out.count(QLatin1Char('x')), 4194304);
+    // Far beyond a pipe's buffer but under the cap: the tool only ends once we have read it all.
+    const qsizetype under = Process::outputCap - 4096;
+    const QString fits = writeScript(scratch() + QStringLiteral("/fits"),
+                                     "head -c " + QByteArray::number(under) + " /dev/zero | tr '\\0' 'x'\n");
+    const QString out = runCapturingOutput(fits, {});
+    EXPECT_EQ(out.size(), under);
+    EXPECT_EQ(out.count(QLatin1Char('x')), under);
+
+    // Past the cap the tool is ended, not read without bound, and the call gives no answer.
+    const QString endless = writeScript(scratch() + QStringLiteral("/endless"), "yes\n");
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(runCapturingOutput(endless, {}), QString());
+    EXPECT_LT(clock.elapsed(), 20000);
 }
 
 TEST_F(RunCapturingOutputTest, HungToolIsEndedAtTheTimeOut)
