@@ -7,6 +7,8 @@
 #include "platform/LaunchArgs.h"
 #include "platform/x11/X11Desktop.h"
 
+#include <QMap>
+#include <QRect>
 #include <QRegularExpression>
 
 #include <csignal>
@@ -77,6 +79,18 @@ TEST_F(DesktopChoiceTest, PrintListsTheWindowsAsTheJudgesSeeThem)
     XSession::run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QString::number(editor.windows()[0])});
     ASSERT_TRUE(XSession::waitUntil(
         [&] { return XSession::windowState(editor.windows()[0]).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")); }));
+
+    // The window manager places and frames a new window in steps: print once every frame has
+    // read the same twice in a row, so the judges and the print see one arrangement.
+    QMap<quint32, QRect> lastFrames;
+    ASSERT_TRUE(XSession::waitUntil([&] {
+        QMap<quint32, QRect> frames;
+        for (const XSession::WmctrlWindow &w : XSession::wmctrlWindows())
+            frames.insert(w.id, XSession::judgedFrame(w.id));
+        const bool settled = frames.size() == 3 && frames == lastFrames;
+        lastFrames = frames;
+        return settled;
+    }));
 
     const ProgramRun run = runApplication({QStringLiteral("--desktop-print")});
     ASSERT_EQ(run.status, 0) << run.errors.toStdString();

@@ -145,7 +145,6 @@ TEST_F(X11KeysEndToEndTest, SwitcherKeysSnapShortcutAndTitleBarDragActOnRealWind
     ASSERT_TRUE(client.waitReady());
     const QList<quint32> windows = client.windows();
     ASSERT_EQ(windows.size(), 3);
-    const quint32 bir = windows[2];
     const quint32 iki = windows[1];
     const QStringList listing = startApp();
     ASSERT_TRUE(listing.contains(QStringLiteral("kayıtlı  ⌥⇥ alttab.all"))) << listing.join(u'\n').toStdString();
