@@ -2,17 +2,9 @@
 
 #include "app/RemovedModules.h"
 #include "app/ShortcutStore.h"
-#include "contextmenu/ContextMenuStore.h"
-#include "files/engine/FileWindowRegistry.h"
-#include "mouse/MouseService.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/LaunchArgs.h"
-#include "switcher/AltTabService.h"
-#include "taskmanager/TaskModel.h"
-#include "windows/RedQuitService.h"
-#include "windows/SnapService.h"
-#include "winkeys/WinKeysService.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -24,16 +16,18 @@ constexpr quint32 kTaskManagerHotKey = 20;
 constexpr quint32 kFilesHotKey = 40;
 constexpr quint32 kFirstSnapHotKey = 100;
 
+template <typename Fn, typename... Args>
+void asCall(const Fn &fn, Args &&...args)
+{
+    if (fn)
+        fn(std::forward<Args>(args)...);
+}
+
 } // namespace
 
 AppState::AppState(ShortcutStore *shortcuts, QObject *parent)
     : QObject(parent), m_shortcuts(shortcuts), m_selected(QStringLiteral("overview"))
 {
-    m_tasks = std::make_unique<TaskModel>();
-    m_snap = std::make_unique<SnapService>();
-    m_redQuit = std::make_unique<RedQuitService>();
-    m_mouse = std::make_unique<MouseService>();
-    m_calls = defaultServiceCalls();
     if (m_shortcuts) {
         // A store of its own (tests, previews) asks this state, not the shared one.
         const QPointer<AppState> weak(this);
@@ -163,31 +157,6 @@ ShortcutStore &AppState::shortcuts() const
     return m_shortcuts ? *m_shortcuts : ShortcutStore::shared();
 }
 
-AppState::ServiceCalls AppState::defaultServiceCalls()
-{
-    ServiceCalls calls;
-    calls.redQuitSetEnabled = [this](bool on) { m_redQuit->setEnabled(on); };
-    calls.mouseSetWanted = [this](bool on) { m_mouse->setWanted(on); };
-    calls.winKeysSetWanted = [](bool on) { WinKeysService::shared().setWanted(on); };
-    calls.contextMenuSetMenuEnabled = [](bool on) { ContextMenuStore::shared().setMenuEnabled(on); };
-    calls.contextMenuSetFilesAvailable = [](bool on) { ContextMenuStore::shared().setFilesAvailable(on); };
-    calls.filesCloseAll = [] {
-        if (FileWindowRegistry *windows = FileWindowRegistry::installed())
-            windows->closeAll();
-    };
-    calls.filesOpenNew = [] {
-        if (FileWindowRegistry *windows = FileWindowRegistry::installed())
-            windows->openNew();
-    };
-    calls.snapPerform = [this](SnapAction action) { m_snap->perform(action); };
-    calls.altTabApply = [](bool on, QSet<QString> &unavailable) {
-        AltTabService::shared().apply(on, unavailable);
-    };
-    calls.snapSetRunning = [this](bool on) { m_snap->setRunning(on); };
-    calls.snapShowPreviewDemo = [this] { m_snap->showPreviewDemo(); };
-    return calls;
-}
-
 void AppState::setServiceCalls(ServiceCalls calls)
 {
     m_calls = std::move(calls);
@@ -196,14 +165,14 @@ void AppState::setServiceCalls(ServiceCalls calls)
 void AppState::apply()
 {
     // The order matters to the services (and is what users of the hot keys see first).
-    m_calls.redQuitSetEnabled(isEnabled(QStringLiteral("redquit")));
-    m_calls.mouseSetWanted(isEnabled(QStringLiteral("mouse")));
-    m_calls.winKeysSetWanted(isEnabled(QStringLiteral("keys")));
-    m_calls.contextMenuSetMenuEnabled(isEnabled(QStringLiteral("contextmenu")));
+    asCall(m_calls.redQuitSetEnabled, isEnabled(QStringLiteral("redquit")));
+    asCall(m_calls.mouseSetWanted, isEnabled(QStringLiteral("mouse")));
+    asCall(m_calls.winKeysSetWanted, isEnabled(QStringLiteral("keys")));
+    asCall(m_calls.contextMenuSetMenuEnabled, isEnabled(QStringLiteral("contextmenu")));
     const bool files = isEnabled(QStringLiteral("files"));
-    m_calls.contextMenuSetFilesAvailable(files);
+    asCall(m_calls.contextMenuSetFilesAvailable, files);
     if (!files)
-        m_calls.filesCloseAll();
+        asCall(m_calls.filesCloseAll);
 
     ShortcutStore &store = shortcuts();
     QSet<QString> failed;
@@ -215,23 +184,24 @@ void AppState::apply()
                            });
     store.registerShortcut(QStringLiteral("files.open"), kFilesHotKey, files, failed, [weak] {
         if (weak)
-            weak->m_calls.filesOpenNew();
+            asCall(weak->m_calls.filesOpenNew);
     });
     const bool snap = isEnabled(QStringLiteral("snap"));
-    const auto &actions = SnapActions::allCases();
-    for (int i = 0; i < actions.size(); ++i) {
-        const SnapAction action = actions[i];
-        store.registerShortcut(SnapActions::shortcutID(action), kFirstSnapHotKey + quint32(i), snap, failed,
-                               [weak, action] {
-                                   if (weak)
-                                       weak->m_calls.snapPerform(action);
-                               });
+    quint32 snapHotKey = kFirstSnapHotKey;
+    for (const auto &entry : ShortcutStore::defaults()) {
+        const QString id = entry.first;
+        if (ShortcutStore::moduleID(id) != QLatin1String("snap"))
+            continue;
+        store.registerShortcut(id, snapHotKey++, snap, failed, [weak, id] {
+            if (weak)
+                asCall(weak->m_calls.snapPerform, id);
+        });
     }
-    m_calls.altTabApply(isEnabled(QStringLiteral("alttab")), failed);
+    asCall(m_calls.altTabApply, isEnabled(QStringLiteral("alttab")), failed);
     if (failed != store.unavailable())
         store.setUnavailable(failed);
 
-    m_calls.snapSetRunning(snap);
+    asCall(m_calls.snapSetRunning, snap);
 }
 
 QStringList AppState::shortcutListing() const

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "windows/SnapAction.h"
-
 #include <QMap>
 #include <QObject>
 #include <QSet>
@@ -11,15 +9,12 @@
 #include <memory>
 #include <optional>
 
-class MouseService;
-class RedQuitService;
 class ShortcutStore;
-class SnapService;
-class TaskModel;
 
 // The application's central state: the module switches (stored under "enabledModules"), the
-// page shown in the main window, the services it owns, and apply(), the one place that starts
-// and stops the module services and registers the global hot keys. Main thread only.
+// page shown in the main window, and apply(), the one place that starts and stops the module
+// services and registers the global hot keys. The services themselves belong to whoever wires
+// the modules, which hands their calls in. Main thread only.
 class AppState : public QObject
 {
     Q_OBJECT
@@ -27,8 +22,8 @@ class AppState : public QObject
 public:
     static inline const QString enabledKey = QStringLiteral("enabledModules");
 
-    // The calls apply() makes into other subsystems. The defaults drive the real services;
-    // tests replace them with recorders.
+    // The calls apply() makes into the module services; one left empty is not made. Tests
+    // install recorders.
     struct ServiceCalls
     {
         std::function<void(bool)> redQuitSetEnabled;
@@ -38,7 +33,8 @@ public:
         std::function<void(bool)> contextMenuSetFilesAvailable;
         std::function<void()> filesCloseAll;
         std::function<void()> filesOpenNew;
-        std::function<void(SnapAction)> snapPerform;
+        // With the snapping shortcut's id, e.g. "snap.leftHalf".
+        std::function<void(const QString &)> snapPerform;
         std::function<void(bool, QSet<QString> &)> altTabApply;
         std::function<void(bool)> snapSetRunning;
         std::function<void()> snapShowPreviewDemo;
@@ -65,11 +61,6 @@ public:
     bool isSwitchedOn(const QString &id) const;
     bool isEnabled(const QString &id) const;
 
-    TaskModel &tasks() const { return *m_tasks; }
-    SnapService &snap() const { return *m_snap; }
-    RedQuitService &redQuit() const { return *m_redQuit; }
-    MouseService &mouse() const { return *m_mouse; }
-
     // Opens a new main window; installed by the main window's content when it is shown.
     std::function<void()> openMain;
     // Brings the main window forward (activation policy, a visible main window to the front,
@@ -93,15 +84,10 @@ Q_SIGNALS:
 
 private:
     ShortcutStore &shortcuts() const;
-    ServiceCalls defaultServiceCalls();
     void readSwitches();
 
     ShortcutStore *m_shortcuts;
     QMap<QString, bool> m_enabled;
     QString m_selected;
-    std::unique_ptr<TaskModel> m_tasks;
-    std::unique_ptr<SnapService> m_snap;
-    std::unique_ptr<RedQuitService> m_redQuit;
-    std::unique_ptr<MouseService> m_mouse;
     ServiceCalls m_calls;
 };

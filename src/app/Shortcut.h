@@ -48,3 +48,12 @@ inline size_t qHash(const Shortcut &shortcut, size_t seed = 0) noexcept
 {
     return qHashMulti(seed, shortcut.keyCode, shortcut.modifiers);
 }
+
+// A built-in shortcut a module brings to the shortcut table: its id (module, dot, name), its default
+// and the label lists and clash texts show.
+struct ModuleShortcut
+{
+    QString id;
+    Shortcut shortcut;
+    QString label;
+};

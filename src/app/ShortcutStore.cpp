@@ -4,16 +4,34 @@
 #include "app/RemovedModules.h"
 #include "app/ShortcutConflicts.h"
 #include "platform/Defaults.h"
-#include "windows/SnapAction.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr quint32 kScMaskCtrlOpt = 6144;
-constexpr quint32 kScMaskCtrlOptShift = 6656;
-constexpr quint32 kScMaskCtrlOptCmd = 6400;
-constexpr quint32 kScMaskCtrlOptShiftCmd = 6912;
+QList<ModuleShortcut> &scModuleShortcuts()
+{
+    static QList<ModuleShortcut> shortcuts;
+    return shortcuts;
+}
+
+QList<QPair<QString, Shortcut>> scTable()
+{
+    QList<QPair<QString, Shortcut>> list;
+    for (const ModuleShortcut &entry : std::as_const(scModuleShortcuts()))
+        list.append({entry.id, entry.shortcut});
+    list.append({QStringLiteral("taskmgr.show"), Shortcut(53, 4608)});
+    list.append({QStringLiteral("files.open"), Shortcut(14, 2304)});
+    list.append({QStringLiteral("alttab.all"), Shortcut(48, 2048)});
+    list.append({QStringLiteral("alttab.app"), Shortcut(50, 2048)});
+    return list;
+}
+
+QList<QPair<QString, Shortcut>> &scDefaults()
+{
+    static QList<QPair<QString, Shortcut>> table = scTable();
+    return table;
+}
 
 // A property-list number that is a whole value in the unsigned 32-bit range.
 std::optional<quint32> scUInt32(const QVariant &value)
@@ -140,28 +158,13 @@ void ShortcutStore::save()
 
 const QList<QPair<QString, Shortcut>> &ShortcutStore::defaults()
 {
-    static const QList<QPair<QString, Shortcut>> table = [] {
-        const QList<Shortcut> snap = {
-            {123, kScMaskCtrlOpt},      {124, kScMaskCtrlOpt},         {126, kScMaskCtrlOptShift},
-            {125, kScMaskCtrlOptShift}, {32, kScMaskCtrlOpt},          {34, kScMaskCtrlOpt},
-            {38, kScMaskCtrlOpt},       {40, kScMaskCtrlOpt},          {2, kScMaskCtrlOpt},
-            {3, kScMaskCtrlOpt},        {5, kScMaskCtrlOpt},           {14, kScMaskCtrlOpt},
-            {17, kScMaskCtrlOpt},       {126, kScMaskCtrlOpt},         {8, kScMaskCtrlOpt},
-            {8, kScMaskCtrlOptShift},   {125, kScMaskCtrlOpt},         {124, kScMaskCtrlOptCmd},
-            {123, kScMaskCtrlOptCmd},   {123, kScMaskCtrlOptShiftCmd}, {124, kScMaskCtrlOptShiftCmd},
-            {126, kScMaskCtrlOptCmd},   {125, kScMaskCtrlOptCmd},
-        };
-        QList<QPair<QString, Shortcut>> list;
-        const auto &actions = SnapActions::allCases();
-        for (int i = 0; i < actions.size(); ++i)
-            list.append({SnapActions::shortcutID(actions[i]), snap[i]});
-        list.append({QStringLiteral("taskmgr.show"), Shortcut(53, 4608)});
-        list.append({QStringLiteral("files.open"), Shortcut(14, 2304)});
-        list.append({QStringLiteral("alttab.all"), Shortcut(48, 2048)});
-        list.append({QStringLiteral("alttab.app"), Shortcut(50, 2048)});
-        return list;
-    }();
-    return table;
+    return scDefaults();
+}
+
+void ShortcutStore::setModuleShortcuts(const QList<ModuleShortcut> &shortcuts)
+{
+    scModuleShortcuts() = shortcuts;
+    scDefaults() = scTable();
 }
 
 std::optional<Shortcut> ShortcutStore::defaultShortcut(const QString &id)
@@ -175,11 +178,9 @@ std::optional<Shortcut> ShortcutStore::defaultShortcut(const QString &id)
 
 QString ShortcutStore::label(const QString &id)
 {
-    static const QString snapPrefix = QStringLiteral("snap.");
-    if (id.startsWith(snapPrefix)) {
-        if (const auto action = SnapActions::fromRawValue(id.mid(snapPrefix.size())))
-            return QStringLiteral("Yaslama: ") + SnapActions::title(*action);
-        return id;
+    for (const ModuleShortcut &entry : std::as_const(scModuleShortcuts())) {
+        if (entry.id == id)
+            return entry.label;
     }
     static const QMap<QString, QString> labels = {
         {QStringLiteral("taskmgr.show"), QStringLiteral("Görev Yöneticisi")},

@@ -39,8 +39,12 @@ public:
     void setModuleQuery(std::function<bool(const QString &)> isEnabled);
     void setApplyHook(std::function<void()> apply);
 
-    // The 27 built-in shortcuts: the snapping actions in their order, then the other four.
+    // The built-in shortcuts: those of the modules (the snapping actions in their order), then
+    // the store's own four.
     static const QList<QPair<QString, Shortcut>> &defaults();
+    // The modules' built-in shortcuts, set once at start by whoever wires the modules, before
+    // the table is first used.
+    static void setModuleShortcuts(const QList<ModuleShortcut> &shortcuts);
     static std::optional<Shortcut> defaultShortcut(const QString &id);
     static QString label(const QString &id);
     static QString moduleID(const QString &id);

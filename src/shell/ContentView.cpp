@@ -5,6 +5,7 @@
 #include "platform/AppActivation.h"
 #include "shell/DebugLaunch.h"
 #include "shell/DetailView.h"
+#include "shell/ModuleServices.h"
 #include "shell/Sidebar.h"
 #include "taskmanager/TaskManagerTabState.h"
 #include "taskmanager/TaskModel.h"
@@ -14,7 +15,7 @@
 #include <QSplitter>
 
 ContentView::ContentView(AppState *state, QWidget *parent)
-    : QWidget(parent), m_state(state ? state : &AppState::shared()), m_tasks(AppState::shared().tasks())
+    : QWidget(parent), m_state(state ? state : &AppState::shared()), m_tasks(ModuleServices::shared().tasks())
 {
     setObjectName(QStringLiteral("contentView"));
     auto *h = new QHBoxLayout(this);

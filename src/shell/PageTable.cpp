@@ -17,6 +17,7 @@
 #include "programs/views/ProgramsContent.h"
 #include "sdk/SdkStore.h"
 #include "sdk/views/SdkPanel.h"
+#include "shell/ModuleServices.h"
 #include "shell/PageSwitch.h"
 #include "switcher/AltTabService.h"
 #include "switcher/views/AltTabContent.h"
@@ -61,7 +62,7 @@ const std::vector<std::pair<QString, PageFactory>> &PageSwitch::builtInPages()
          }},
         {QStringLiteral("snap"),
          [](const Module &, PageContext &context) {
-             auto *content = new SnapContent(context.state.snap(), ShortcutStore::shared());
+             auto *content = new SnapContent(ModuleServices::shared().snap(), ShortcutStore::shared());
              QObject::connect(&context.state, &AppState::enabledChanged, content,
                               &SnapContent::refreshShortcuts);
              return content;
@@ -69,12 +70,12 @@ const std::vector<std::pair<QString, PageFactory>> &PageSwitch::builtInPages()
         {QStringLiteral("redquit"),
          [](const Module &, PageContext &context) {
              AppState &state = context.state;
-             return new RedQuitContent(state.redQuit(), [&state] { state.apply(); });
+             return new RedQuitContent(ModuleServices::shared().redQuit(), [&state] { state.apply(); });
          }},
         {QStringLiteral("mouse"),
          [](const Module &, PageContext &context) {
              AppState &state = context.state;
-             return new MouseContent(state.mouse(), [&state] { state.apply(); });
+             return new MouseContent(ModuleServices::shared().mouse(), [&state] { state.apply(); });
          }},
         {QStringLiteral("programs"),
          [](const Module &, PageContext &) { return new ProgramsContent(ProgramsStore::shared()); }},

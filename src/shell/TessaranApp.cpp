@@ -17,6 +17,7 @@
 #include "shell/DebugLaunch.h"
 #include "shell/MainWindow.h"
 #include "shell/MenuBarContent.h"
+#include "shell/ModuleServices.h"
 #include "switcher/AltTabDebug.h"
 #include "taskmanager/StartupSelfTest.h"
 #include "taskmanager/TaskModel.h"
@@ -53,7 +54,7 @@ std::vector<TessaranApp::Step> TessaranApp::launchSteps()
     };
     return {
         {"apply", [] { AppState::shared().apply(); }},
-        {"taskmgrPrint", [] { AppState::shared().tasks().runPrintIfRequested(); }, flag("--taskmgr-print")},
+        {"taskmgrPrint", [] { ModuleServices::shared().tasks().runPrintIfRequested(); }, flag("--taskmgr-print")},
         {"envAgent", [] { EnvStore::migrateLegacyAgentAtLaunch(); }},
         {"permHealthPrint", [] { PermissionHealth::runPrintIfRequested(); },
          [] { return LaunchArgs::value(QStringLiteral("--perm-health-print")).has_value(); }},

@@ -8,13 +8,14 @@
 #include "files/windows/FilesWindows.h"
 #include "platform/Defaults.h"
 #include "platform/DesktopChoice.h"
-#include "platform/LaunchArgs.h"
 #include "platform/IconTheme.h"
+#include "platform/LaunchArgs.h"
 #include "platform/Log.h"
 #include "platform/QuitSignals.h"
 #include "platform/views/QtDialogs.h"
 #include "shared/AppIdentity.h"
 #include "shell/DebugLaunch.h"
+#include "shell/ModuleServices.h"
 #include "shell/TessaranApp.h"
 #include "switcher/AltTabDebug.h"
 #include "switcher/AltTabService.h"
@@ -76,6 +77,7 @@ int main(int argc, char **argv)
     TransferPanelWindow::install();
     AltTabDebug::setAppearanceHook(&DebugLaunch::applyAppearance);
     // Modules reach the application core only through what is wired here.
+    ModuleServices::shared();
     AppState &state = AppState::shared();
     const auto isEnabled = [&state](const QString &moduleID) { return state.isEnabled(moduleID); };
     ContextMenuStore::shared().setAppHooks(

@@ -94,6 +94,33 @@ QString shortcutID(SnapAction action)
     return QStringLiteral("snap.") + rawValue(action);
 }
 
+Shortcut defaultShortcut(SnapAction action)
+{
+    constexpr quint32 ctrlOpt = 6144;
+    constexpr quint32 ctrlOptShift = 6656;
+    constexpr quint32 ctrlOptCmd = 6400;
+    constexpr quint32 ctrlOptShiftCmd = 6912;
+    static const std::array<Shortcut, 23> table = {{
+        {123, ctrlOpt},      {124, ctrlOpt},         {126, ctrlOptShift},
+        {125, ctrlOptShift}, {32, ctrlOpt},          {34, ctrlOpt},
+        {38, ctrlOpt},       {40, ctrlOpt},          {2, ctrlOpt},
+        {3, ctrlOpt},        {5, ctrlOpt},           {14, ctrlOpt},
+        {17, ctrlOpt},       {126, ctrlOpt},         {8, ctrlOpt},
+        {8, ctrlOptShift},   {125, ctrlOpt},         {124, ctrlOptCmd},
+        {123, ctrlOptCmd},   {123, ctrlOptShiftCmd}, {124, ctrlOptShiftCmd},
+        {126, ctrlOptCmd},   {125, ctrlOptCmd},
+    }};
+    return table[size_t(index(action))];
+}
+
+QList<ModuleShortcut> moduleShortcuts()
+{
+    QList<ModuleShortcut> list;
+    for (const SnapAction action : allCases())
+        list.append({shortcutID(action), defaultShortcut(action), QStringLiteral("Yaslama: ") + title(action)});
+    return list;
+}
+
 const QList<Group> &allGroups()
 {
     static const QList<Group> groups = {Group::halves, Group::quarters, Group::thirds, Group::sizing,

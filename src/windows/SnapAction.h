@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Shortcut.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
@@ -54,6 +56,11 @@ Group group(SnapAction action);
 int index(SnapAction action);
 // "snap." followed by the raw value.
 QString shortcutID(SnapAction action);
+// The action's built-in shortcut, e.g. ⌃⌥← for the left half.
+Shortcut defaultShortcut(SnapAction action);
+// Every action's shortcut for the shortcut table, in the actions' order, labelled
+// "Yaslama: " and the title.
+QList<ModuleShortcut> moduleShortcuts();
 
 const QList<Group> &allGroups();
 QString rawValue(Group group);

@@ -9,6 +9,7 @@
 #include "platform/Dispatch.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/LaunchArgs.h"
+#include "windows/SnapAction.h"
 #include "platform/sim/SimHotKeyRegistrar.h"
 
 #include <gmock/gmock.h>
@@ -54,6 +55,7 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
+        ShortcutStore::setModuleShortcuts(SnapActions::moduleShortcuts());
         Dispatch::setMain(&scheduler);
         InputSources::reset();
     }
@@ -66,8 +68,8 @@ protected:
         auto state = std::make_unique<AppState>(store.get());
         AppState::ServiceCalls calls = loggedServiceCalls(log);
         // Here snapping and the demo are logged too, and Alt-Tab can be made to fail.
-        calls.snapPerform = [this](SnapAction a) {
-            log << QStringLiteral("perform ") + SnapActions::rawValue(a);
+        calls.snapPerform = [this](const QString &id) {
+            log << QStringLiteral("perform ") + id.section(u'.', 1);
         };
         calls.altTabApply = [this, logged = calls.altTabApply](bool on, QSet<QString> &failed) {
             logged(on, failed);
@@ -333,17 +335,3 @@ TEST_F(AppStateTest, AStoreOfItsOwnAsksThisStateAndReappliesAfterAChange)
 }
 
 } // namespace
-
-TEST_F(AppStateTest, ApplySwitchesTheOwnedMouseService)
-{
-    auto state = makeState();
-    AppState::ServiceCalls calls = state->serviceCalls();
-    calls.mouseSetWanted = [&state](bool on) { state->mouse().setWanted(on); };
-    state->setServiceCalls(calls);
-    EXPECT_FALSE(state->mouse().wanted());
-    state->setModuleEnabled(QStringLiteral("mouse"), true);
-    EXPECT_TRUE(state->mouse().wanted());
-    state->setModuleEnabled(QStringLiteral("mouse"), false);
-    EXPECT_FALSE(state->mouse().wanted());
-    EXPECT_FALSE(state->mouse().tapActive());
-}

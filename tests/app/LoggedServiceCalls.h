@@ -20,7 +20,7 @@ inline AppState::ServiceCalls loggedServiceCalls(QStringList &log)
     calls.contextMenuSetFilesAvailable = flag("files-available");
     calls.filesCloseAll = [&log] { log << QStringLiteral("files closeAll"); };
     calls.filesOpenNew = [&log] { log << QStringLiteral("files openNew"); };
-    calls.snapPerform = [](SnapAction) {};
+    calls.snapPerform = [](const QString &) {};
     calls.altTabApply = [&log](bool on, QSet<QString> &) {
         log << QStringLiteral("alttab %1").arg(on ? "on" : "off");
     };

@@ -7,6 +7,7 @@
 #include "platform/Defaults.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/sim/SimHotKeyRegistrar.h"
+#include "windows/SnapAction.h"
 
 #include <gmock/gmock.h>
 
@@ -23,6 +24,7 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
+        ShortcutStore::setModuleShortcuts(SnapActions::moduleShortcuts());
         InputSources::reset();
     }
 

@@ -1,12 +1,14 @@
 #include "shell/MainWindow.h"
 
 #include "UiFixture.h"
+#include "mouse/MouseService.h"
 #include "platform/AppActivation.h"
 #include "platform/LaunchArgs.h"
 #include "platform/ToolPaths.h"
 #include "shell/ContentView.h"
 #include "shell/DetailView.h"
 #include "shell/ModulePage.h"
+#include "shell/ModuleServices.h"
 #include "shell/OverviewPage.h"
 #include "shell/Sidebar.h"
 #include "shell/TessaranApp.h"
@@ -26,7 +28,7 @@ protected:
     void TearDown() override
     {
         TaskManagerTabState::shared().setTab(TaskManagerTab::processes);
-        AppState::shared().tasks().setRunning(false);
+        ModuleServices::shared().tasks().setRunning(false);
         UiTest::TearDown();
     }
 };
@@ -126,7 +128,7 @@ TEST_F(MainWindowTest, SidebarSectionsAndDots)
 TEST_F(MainWindowTest, SamplerRunsOnlyWhileTheProcessesTabIsOnScreen)
 {
     AppState &s = makeState();
-    TaskModel &tasks = AppState::shared().tasks();
+    TaskModel &tasks = ModuleServices::shared().tasks();
     ContentView view(&s);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
@@ -161,7 +163,7 @@ TEST_F(MainWindowTest, AssumeVisibleKeepsSamplingWhenHidden)
 {
     LaunchArgs::set({QStringLiteral("Tessaran"), QStringLiteral("--assume-visible")});
     AppState &s = makeState();
-    TaskModel &tasks = AppState::shared().tasks();
+    TaskModel &tasks = ModuleServices::shared().tasks();
     ContentView view(&s);
     s.setSelected(QStringLiteral("taskmgr"));
     view.setWindowState(false, false);
@@ -284,3 +286,18 @@ TEST_F(MainWindowTest, ToolPathsApplyBeforeAnyPage)
 }
 
 } // namespace
+
+TEST_F(MainWindowTest, ApplySwitchesTheMouseServiceTheShellOwns)
+{
+    AppState &s = makeState();
+    MouseService &mouse = ModuleServices::shared().mouse();
+    AppState::ServiceCalls calls = s.serviceCalls();
+    calls.mouseSetWanted = ModuleServices::shared().serviceCalls().mouseSetWanted;
+    s.setServiceCalls(calls);
+    EXPECT_FALSE(mouse.wanted());
+    s.setModuleEnabled(QStringLiteral("mouse"), true);
+    EXPECT_TRUE(mouse.wanted());
+    s.setModuleEnabled(QStringLiteral("mouse"), false);
+    EXPECT_FALSE(mouse.wanted());
+    EXPECT_FALSE(mouse.tapActive());
+}

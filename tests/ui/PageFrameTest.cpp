@@ -2,6 +2,7 @@
 #include "app/Module.h"
 #include "platform/LaunchArgs.h"
 #include "shell/ModulePage.h"
+#include "shell/ModuleServices.h"
 #include "shell/PageSwitch.h"
 #include "ui/Chip.h"
 #include "ui/ComingSoonContent.h"
@@ -26,7 +27,7 @@ protected:
     {
         const auto module = Module::find(id);
         EXPECT_TRUE(module.has_value());
-        PageContext context{*state, AppState::shared().tasks()};
+        PageContext context{*state, ModuleServices::shared().tasks()};
         auto *page = new ModulePage(*module, *state, PageSwitch::page(*module, context));
         owned.reset(page);
         page->resize(900, 640);

@@ -9,6 +9,7 @@
 #include "platform/KeyboardLayout.h"
 #include "platform/sim/SimHotKeyRegistrar.h"
 #include "shell/DebugLaunch.h"
+#include "shell/ModuleServices.h"
 #include "shell/PageSwitch.h"
 #include "ui/Appearance.h"
 
@@ -23,6 +24,7 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
+        ModuleServices::installModuleShortcuts();
         Dispatch::setMain(&scheduler);
         InputSources::reset();
         DebugLaunch::reset();

@@ -19,6 +19,7 @@
 #include "platform/sim/SimHID.h"
 #include "platform/sim/SimHotKeyRegistrar.h"
 #include "shell/MainWindow.h"
+#include "shell/ModuleServices.h"
 #include "ui/Appearance.h"
 #include "ui/Chip.h"
 #include "ui/ConflictNotice.h"
@@ -300,11 +301,11 @@ TEST_F(MousePageTest, ShotsInTheMainWindow)
     QStringList log;
     AppState state(&shortcuts);
     AppState::ServiceCalls calls = loggedServiceCalls(log);
-    calls.mouseSetWanted = [&state](bool on) { state.mouse().setWanted(on); };
+    calls.mouseSetWanted = [](bool on) { ModuleServices::shared().mouse().setWanted(on); };
     state.setServiceCalls(calls);
     state.setModuleEnabled(QStringLiteral("mouse"), true);
     populate();
-    MouseService &mouse = state.mouse();
+    MouseService &mouse = ModuleServices::shared().mouse();
     const PointingDeviceInfo master = mouse.devices().at(0);
     mouse.update(master, [](MouseDeviceSettings &s) {
         s.managePointer = true;

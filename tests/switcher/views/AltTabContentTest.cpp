@@ -264,7 +264,7 @@ TEST_F(AltTabContentTest, PermissionGrantedWhileOpenIsSeenOnReactivation)
     calls.contextMenuSetFilesAvailable = [](bool) {};
     calls.filesCloseAll = [] {};
     calls.filesOpenNew = [] {};
-    calls.snapPerform = [](SnapAction) {};
+    calls.snapPerform = [](const QString &) {};
     calls.snapSetRunning = [](bool) {};
     calls.snapShowPreviewDemo = [] {};
     bool trusted = false;

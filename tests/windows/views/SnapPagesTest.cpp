@@ -21,6 +21,7 @@
 #include "shell/PageSwitch.h"
 #include "ui/SwitchToggle.h"
 #include "windows/RedQuitService.h"
+#include "windows/SnapAction.h"
 #include "windows/SnapService.h"
 #include "windows/views/RedQuitContent.h"
 #include "windows/views/SnapContent.h"
@@ -91,6 +92,7 @@ protected:
         sim.focusWindow(window);
         defaults = std::make_unique<Defaults>(QStringLiteral("test.snap.page"));
         hotKeys = std::make_unique<HotKeys>(&registrar);
+        ShortcutStore::setModuleShortcuts(SnapActions::moduleShortcuts());
         shortcuts = std::make_unique<ShortcutStore>(defaults.get(), hotKeys.get());
         state = std::make_unique<AppState>(shortcuts.get());
         AppState::ServiceCalls calls;
@@ -104,7 +106,7 @@ protected:
         calls.contextMenuSetFilesAvailable = [](bool) {};
         calls.filesCloseAll = [] {};
         calls.filesOpenNew = [] {};
-        calls.snapPerform = [](SnapAction) {};
+        calls.snapPerform = [](const QString &) {};
         calls.altTabApply = [](bool, QSet<QString> &) {};
         calls.snapSetRunning = [](bool) {};
         calls.snapShowPreviewDemo = [] {};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/AppState.h"
+
+#include <memory>
+
+class MouseService;
+class RedQuitService;
+class SnapService;
+class TaskModel;
+
+// The module services the application runs, owned here so that the application state names no
+// module: the shell creates them and hands the state the calls that drive them.
+class ModuleServices
+{
+public:
+    // The first use wires the shared state: its service calls and the modules' shortcuts.
+    static ModuleServices &shared();
+    ~ModuleServices();
+
+    TaskModel &tasks() const { return *m_tasks; }
+    SnapService &snap() const { return *m_snap; }
+    RedQuitService &redQuit() const { return *m_redQuit; }
+    MouseService &mouse() const { return *m_mouse; }
+
+    // The calls AppState::apply() makes, into these services and the modules' shared ones.
+    AppState::ServiceCalls serviceCalls();
+
+    // Puts the modules' built-in shortcuts (the snapping actions) into the shortcut table.
+    static void installModuleShortcuts();
+
+private:
+    ModuleServices();
+
+    std::unique_ptr<TaskModel> m_tasks;
+    std::unique_ptr<SnapService> m_snap;
+    std::unique_ptr<RedQuitService> m_redQuit;
+    std::unique_ptr<MouseService> m_mouse;
+};
