@@ -1,7 +1,12 @@
-# tessaran_folder(<layer-target>): adds this folder's sources to the library of its layer.
-# Engine files at the folder's top go to <layer-target>; files under views/ go to tessaran_ui;
-# platform stand-ins under linux/, sim/ and x11/ go with the top. main.cpp is the executables' own.
+# tessaran_folder(<target> [VIEWS_IN <target>]): adds this folder's sources to its library.
+# Files at the folder's top and the platform stand-ins under linux/, sim/ and x11/ go to <target>;
+# files under views/ too, or to the VIEWS_IN library (a lower layer's widgets go to the kit's).
+# main.cpp is the executables' own.
 function(tessaran_folder target)
+  cmake_parse_arguments(arg "" "VIEWS_IN" "" ${ARGN})
+  if(NOT arg_VIEWS_IN)
+    set(arg_VIEWS_IN ${target})
+  endif()
   file(GLOB top CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
        ${CMAKE_CURRENT_SOURCE_DIR}/linux/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/linux/*.h
        ${CMAKE_CURRENT_SOURCE_DIR}/sim/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/sim/*.h
@@ -12,6 +17,6 @@ function(tessaran_folder target)
   endif()
   file(GLOB views CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/views/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/views/*.h)
   if(views)
-    target_sources(tessaran_ui PRIVATE ${views})
+    target_sources(${arg_VIEWS_IN} PRIVATE ${views})
   endif()
 endfunction()

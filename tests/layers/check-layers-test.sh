@@ -41,7 +41,21 @@ out=$(bash "$checker" "$tree" 2>&1)
 (($? == 1)) && grep -qF 'src/extra/D.cpp:1: "extra" klasörünün kuralı yok' <<<"$out" ||
   fail "a folder without a rule passed: $out"
 
+rm -r "$tree/src/extra"
+# Widgets only where the widgets block allows them; the headers are the names in a Qt folder.
+mkdir -p "$tree/qt/QtWidgets" "$tree/src/files/engine"
+touch "$tree/qt/QtWidgets/QWidget" "$tree/qt/QtWidgets/QPushButton" "$tree/qt/QtWidgets/qwidget.h"
+printf '```widgets\n*/views/*\n```\n' >> "$tree/src/DEPENDENCIES.md"
+printf '#include <QWidget>\n#include <QtWidgets/QPushButton>\n' >> "$tree/src/files/views/C.cpp"
+printf '#include <QString>\n#include <QObject>\n' > "$tree/src/files/engine/E.cpp"
+out=$(QT_WIDGETS_DIR="$tree/qt/QtWidgets" bash "$checker" "$tree" 2>&1) || fail "widgets in views were refused: $out"
+printf '#include <QString>\n#include <QPushButton>\n' > "$tree/src/files/engine/E.cpp"
+out=$(QT_WIDGETS_DIR="$tree/qt/QtWidgets" bash "$checker" "$tree" 2>&1)
+(($? == 1)) && grep -qF 'src/files/engine/E.cpp:2: <QPushButton> bir arayüz başlığı' <<<"$out" ||
+  fail "an engine including a widget passed: $out"
+rm "$tree/src/files/engine/E.cpp"
+
 rm "$tree/src/DEPENDENCIES.md"
 bash "$checker" "$tree" >/dev/null 2>&1
 (($? == 2)) || fail "a tree without rules is not a usage error"
-echo "check-layers: 5 durum geçti"
+echo "check-layers: 7 durum geçti"

@@ -6,6 +6,7 @@
 #include "files/engine/FileSorting.h"
 
 #include <QAbstractTableModel>
+#include <QLineEdit>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -24,7 +25,6 @@ class IconsCollectionView;
 class QAbstractItemView;
 class QItemSelectionModel;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QPushButton;
 class QStackedLayout;
