@@ -90,7 +90,7 @@ TEST(Screenshots, KitGallery)
     Appearance::apply(Appearance::Mode::light);
 }
 
-#include "UiFixture.h"
+#include "../ui/UiFixture.h"
 #include "shell/ContentView.h"
 #include "shell/DetailView.h"
 #include "shell/MainWindow.h"

@@ -1,4 +1,4 @@
-#include "UiFixture.h"
+#include "../ui/UiFixture.h"
 #include "app/Module.h"
 #include "platform/LaunchArgs.h"
 #include "shell/ModulePage.h"

@@ -1,6 +1,6 @@
 #include "shell/MainWindow.h"
 
-#include "UiFixture.h"
+#include "../ui/UiFixture.h"
 #include "mouse/MouseService.h"
 #include "platform/AppActivation.h"
 #include "platform/LaunchArgs.h"

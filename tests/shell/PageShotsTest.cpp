@@ -2,7 +2,7 @@
 // saved under the temporary folder's "tessaran-shots" for a person to look at.
 #include "../support/PageAudit.h"
 #include "../support/WindowShots.h"
-#include "UiFixture.h"
+#include "../ui/UiFixture.h"
 #include "permissions/PermissionHealth.h"
 #include "permissions/PermissionsStore.h"
 #include "permissions/views/PermissionsContent.h"

@@ -1,4 +1,4 @@
-#include "UiFixture.h"
+#include "../ui/UiFixture.h"
 #include "platform/Defaults.h"
 #include "shell/MenuBarContent.h"
 

@@ -1,4 +1,4 @@
-#include "UiFixture.h"
+#include "../ui/UiFixture.h"
 #include "platform/LaunchArgs.h"
 #include "shell/MainWindow.h"
 #include "windows/WindowFit.h"
