@@ -225,6 +225,7 @@ std::optional<DesktopEntry> DesktopEntry::fromGroup(const QHash<QString, QString
     e.exec = deUnescape(group.value(QStringLiteral("Exec")));
     e.tryExec = deUnescape(group.value(QStringLiteral("TryExec")));
     e.workingDirectory = deUnescape(group.value(QStringLiteral("Path")));
+    e.startupWMClass = deUnescape(group.value(QStringLiteral("StartupWMClass")));
     e.mimeTypes = deList(group.value(QStringLiteral("MimeType")));
     e.categories = deList(group.value(QStringLiteral("Categories")));
     e.terminal = deTrue(group.value(QStringLiteral("Terminal")));

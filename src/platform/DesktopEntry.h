@@ -40,6 +40,7 @@ public:
     QString exec;
     QString tryExec;
     QString workingDirectory; // the "Path" key
+    QString startupWMClass;   // the class its windows carry
     QStringList mimeTypes;
     QStringList categories;
     bool terminal = false;

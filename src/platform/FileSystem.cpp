@@ -226,6 +226,25 @@ bool isPlainName(const QByteArray &bytes)
     return true;
 }
 
+QByteArray cleanNativePath(const QByteArray &path)
+{
+    QList<QByteArray> parts;
+    for (const QByteArray &part : path.split('/')) {
+        if (part.isEmpty() || part == ".")
+            continue;
+        if (part == "..") {
+            if (!parts.isEmpty())
+                parts.removeLast();
+            continue;
+        }
+        parts.append(part);
+    }
+    QByteArray joined;
+    for (const QByteArray &part : std::as_const(parts))
+        joined += '/' + part;
+    return joined.isEmpty() ? QByteArray("/") : joined;
+}
+
 QByteArray nativePath(const QUrl &url)
 {
     if (!url.isLocalFile())

@@ -63,6 +63,9 @@ std::optional<Error> renameNoReplace(const QByteArray &from, const QByteArray &t
 // of such a URL is only for display (its invalid bytes become U+FFFD).
 QByteArray nativePath(const QUrl &url);
 QUrl urlFromNative(const QByteArray &path);
+// A path's bytes with ".", ".." and repeated slashes resolved by their text alone (no link is
+// followed), always absolute: "/a/./b/../c" gives "/a/c"; ".." past the root stays at "/".
+QByteArray cleanNativePath(const QByteArray &path);
 // Whether the bytes are what QFile::encodeName gives for their decoded text.
 bool isPlainName(const QByteArray &bytes);
 

@@ -68,26 +68,6 @@ QByteArray trashCandidate(const QByteArray &name, int n)
     return name.left(dot) + number + name.mid(dot);
 }
 
-// "a/./b/../c" as "a/c", the bytes of each name kept.
-QByteArray trashCleanPath(const QByteArray &path)
-{
-    QList<QByteArray> parts;
-    for (const QByteArray &part : path.split('/')) {
-        if (part.isEmpty() || part == ".")
-            continue;
-        if (part == "..") {
-            if (!parts.isEmpty())
-                parts.removeLast();
-            continue;
-        }
-        parts.append(part);
-    }
-    QByteArray joined = "/";
-    for (qsizetype i = 0; i < parts.size(); ++i)
-        joined += (i ? "/" : "") + parts.at(i);
-    return joined;
-}
-
 } // namespace
 
 namespace FileSystem {
@@ -183,7 +163,7 @@ QByteArray trashInfo(const QByteArray &recordedPath)
 
 QByteArray trashAbsolute(const QByteArray &pathIn)
 {
-    return trashCleanPath(pathIn.startsWith('/') ? pathIn : QFile::encodeName(QDir::currentPath()) + '/' + pathIn);
+    return FileSystem::cleanNativePath(pathIn.startsWith('/') ? pathIn : QFile::encodeName(QDir::currentPath()) + '/' + pathIn);
 }
 
 } // namespace

@@ -55,6 +55,18 @@ TEST(FileSystemHome, ExpandsTildeForms)
     }
 }
 
+// By the text alone, byte for byte: a name that is not UTF-8 passes through unchanged.
+TEST(FileSystemPaths, CleanNativePathResolvesDotsByText)
+{
+    const std::pair<QByteArray, QByteArray> cases[] = {
+        {"/a/./b/../c", "/a/c"},     {"//a///b/", "/a/b"},    {"/..", "/"},
+        {"/a/../../b", "/b"},        {"", "/"},               {"a/b", "/a/b"},
+        {"/x/\xff\xfe/./y", "/x/\xff\xfe/y"}, {"/a/b/..", "/a"}, {"/.../a", "/.../a"},
+    };
+    for (const auto &[in, out] : cases)
+        EXPECT_EQ(FileSystem::cleanNativePath(in), out) << in.toStdString();
+}
+
 TEST_F(FileSystemTest, AtomicWriteReplacesWholeAndKeepsMode)
 {
     const QString path = scratch() + QStringLiteral("/file");

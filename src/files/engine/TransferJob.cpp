@@ -68,25 +68,6 @@ QString tjDisplay(const Path &path)
 }
 
 // "/a/./b/../c/" as "/a/c", lexically, each name's bytes kept.
-Path tjNormalize(const Path &path)
-{
-    QList<Path> parts;
-    for (const Path &part : path.split('/')) {
-        if (part.isEmpty() || part == ".")
-            continue;
-        if (part == "..") {
-            if (!parts.isEmpty())
-                parts.removeLast();
-            continue;
-        }
-        parts.append(part);
-    }
-    Path joined;
-    for (const Path &part : parts)
-        joined += '/' + part;
-    return joined.isEmpty() ? Path("/") : joined;
-}
-
 bool tjSameOrInside(const Path &path, const Path &ancestor)
 {
     if (path == ancestor)
@@ -346,7 +327,7 @@ void TransferJob::prepareFolder(const Path &folder)
 
 void TransferJob::run()
 {
-    const Path destPath = tjNormalize(FileSystem::nativePath(destination));
+    const Path destPath = FileSystem::cleanNativePath(FileSystem::nativePath(destination));
     m_destinationVolume = destPath;
     const std::optional<quint64> destVolume = volumeOf(destPath);
     struct Entry
@@ -356,7 +337,7 @@ void TransferJob::run()
     };
     std::vector<Entry> work;
     for (const QUrl &url : sources) {
-        const Path source = tjNormalize(FileSystem::nativePath(url));
+        const Path source = FileSystem::cleanNativePath(FileSystem::nativePath(url));
         const std::optional<quint64> sourceVolume = volumeOf(tjParent(source));
         work.push_back({source, destVolume && sourceVolume && *destVolume == *sourceVolume});
     }

@@ -581,8 +581,8 @@ void X11Desktop::refresh()
         k.geometry = xcb_get_geometry(c, w);
         k.position = xcb_translate_coordinates(c, w, root, 0, 0);
         if (m_resExtension) {
-            xcb_res_client_id_spec_t spec{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-            k.owner = xcb_res_query_client_ids(c, 1, &spec);
+            xcb_res_client_id_spec_t wanted{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+            k.owner = xcb_res_query_client_ids(c, 1, &wanted);
         }
     }
 

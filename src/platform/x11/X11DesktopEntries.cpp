@@ -1,5 +1,6 @@
 #include "platform/x11/X11DesktopEntries.h"
 
+#include "platform/DesktopEntry.h"
 #include "platform/IconTheme.h"
 #include "platform/SettingsFile.h"
 
@@ -14,55 +15,22 @@ namespace {
 constexpr qint64 entryLimit = 256 * 1024;
 constexpr int entryCountLimit = 5000;
 
-// The value of a key in the [Desktop Entry] group, escapes undone.
-QString unescape(const QString &value)
-{
-    QString out;
-    out.reserve(value.size());
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value.at(i);
-        if (c != QLatin1Char('\\') || i + 1 == value.size()) {
-            out.append(c);
-            continue;
-        }
-        const QChar next = value.at(++i);
-        switch (next.unicode()) {
-        case 's': out.append(QLatin1Char(' ')); break;
-        case 'n': out.append(QLatin1Char(' ')); break;
-        case 't': out.append(QLatin1Char(' ')); break;
-        case 'r': break;
-        default: out.append(next); break;
-        }
-    }
-    return out;
-}
-
-// The program of an Exec line: its first word, quotes honoured, without the folder.
+// The file name of an Exec line's program; "env VAR=x program" starts the program after the
+// assignments. Empty when the line does not parse.
 QString programOf(const QString &exec)
 {
-    QString word;
-    bool quoted = false;
-    for (const QChar c : exec) {
-        if (c == QLatin1Char('"')) {
-            quoted = !quoted;
-            continue;
-        }
-        if (c == QLatin1Char(' ') && !quoted) {
-            if (!word.isEmpty())
-                break;
-            continue;
-        }
-        word.append(c);
+    const auto words = DesktopEntry::splitExec(exec);
+    if (!words)
+        return {};
+    qsizetype first = 0;
+    if (words->first() == QLatin1String("env")) {
+        first = 1;
+        while (first < words->size() && words->at(first).contains(QLatin1Char('=')))
+            ++first;
+        if (first == words->size())
+            return {};
     }
-    // "env VAR=x program" starts the program after the assignments.
-    if (word == QLatin1String("env")) {
-        const QStringList parts = exec.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        for (qsizetype i = 1; i < parts.size(); ++i) {
-            if (!parts[i].contains(QLatin1Char('=')))
-                return QFileInfo(parts[i]).fileName();
-        }
-    }
-    return QFileInfo(word).fileName();
+    return QFileInfo(words->at(first)).fileName();
 }
 
 } // namespace
@@ -76,47 +44,16 @@ X11DesktopEntries::X11DesktopEntries(QStringList folders)
 std::optional<X11DesktopEntries::Entry> X11DesktopEntries::parse(const QByteArray &bytes, const QString &id,
                                                                  const QString &path)
 {
+    const auto desktop = DesktopEntry::parse(bytes, path, id);
+    if (!desktop || desktop->hidden || desktop->type != QLatin1String("Application") || desktop->name.isEmpty())
+        return std::nullopt;
     Entry entry;
     entry.id = id;
     entry.path = path;
-    QString name, nameTr, nameTrTR;
-    bool inGroup = false;
-    bool application = false;
-    for (const QByteArray &rawLine : bytes.split('\n')) {
-        const QString line = QString::fromUtf8(rawLine).trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        if (line.startsWith(QLatin1Char('['))) {
-            inGroup = line == QLatin1String("[Desktop Entry]");
-            continue;
-        }
-        if (!inGroup)
-            continue;
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0)
-            continue;
-        const QString key = line.left(eq).trimmed();
-        const QString value = unescape(line.mid(eq + 1).trimmed());
-        if (key == QLatin1String("Type"))
-            application = value == QLatin1String("Application");
-        else if (key == QLatin1String("Name"))
-            name = value;
-        else if (key == QLatin1String("Name[tr]"))
-            nameTr = value;
-        else if (key == QLatin1String("Name[tr_TR]"))
-            nameTrTR = value;
-        else if (key == QLatin1String("Icon"))
-            entry.icon = value;
-        else if (key == QLatin1String("Exec"))
-            entry.executable = programOf(value);
-        else if (key == QLatin1String("StartupWMClass"))
-            entry.wmClass = value;
-        else if (key == QLatin1String("Hidden") && value == QLatin1String("true"))
-            return std::nullopt;
-    }
-    entry.name = !nameTrTR.isEmpty() ? nameTrTR : !nameTr.isEmpty() ? nameTr : name;
-    if (!application || entry.name.isEmpty())
-        return std::nullopt;
+    entry.name = desktop->name;
+    entry.icon = desktop->icon;
+    entry.executable = programOf(desktop->exec);
+    entry.wmClass = desktop->startupWMClass;
     return entry;
 }
 
