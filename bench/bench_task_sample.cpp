@@ -104,6 +104,8 @@ Cost runPrint(const char *flagText = "--taskmgr-print",
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    // The floor's refusal and Qt's notes are not the bench's output.
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const double wall0 = wallNow();
     const double cpu0 = childrenCpu();
     pid_t pid = 0;
