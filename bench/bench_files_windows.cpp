@@ -31,8 +31,9 @@ void benchTouch(const QString &path)
     file.open(QIODevice::WriteOnly);
 }
 
-// The built program in a print run, on a home of its own, as a user's shell would start it.
-double benchProgram(const QStringList &arguments, const QString &home)
+// A program (ours in a print run, or a peer), on a home of its own, as a user's shell would
+// start it.
+double benchProgram(const QString &path, const QStringList &arguments, const QString &home)
 {
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -44,7 +45,7 @@ double benchProgram(const QStringList &arguments, const QString &home)
     program.setStandardOutputFile(QStringLiteral("/dev/null"));
     QElapsedTimer timer;
     timer.start();
-    program.start(QStringLiteral(TESSARAN_BUILD_DIR "/Tessaran.app/Contents/MacOS/Tessaran"), arguments);
+    program.start(path, arguments);
     program.waitForFinished(-1);
     return double(timer.nsecsElapsed()) / 1e9;
 }
@@ -180,32 +181,42 @@ int main(int argc, char **argv)
     }
     const QString home = dir.path() + QStringLiteral("/home");
     QDir().mkpath(home);
+    const QString program = QStringLiteral(TESSARAN_BUILD_DIR "/Tessaran.app/Contents/MacOS/Tessaran");
     const QStringList printArgs{QStringLiteral("--files-search-print"), small, QStringLiteral("rapor*")};
-    benchProgram(printArgs, home); // the program's files in the page cache, as for find
-    std::vector<double> printTimes, printFindTimes;
-    for (int round = 0; round < rounds * 2; ++round) {
-        printTimes.push_back(benchProgram(printArgs, home));
-        // find started directly too, not through a shell: whole process against whole process.
-        QProcess find;
-        find.setStandardOutputFile(QStringLiteral("/dev/null"));
-        QElapsedTimer timer;
-        timer.start();
-        find.start(QStringLiteral("find"), {small, QStringLiteral("-name"), QStringLiteral(".*"), QStringLiteral("-prune"),
-                                            QStringLiteral("-o"), QStringLiteral("-iname"), QStringLiteral("rapor*"),
-                                            QStringLiteral("-print")});
-        find.waitForFinished(-1);
-        printFindTimes.push_back(double(timer.nsecsElapsed()) / 1e9);
-    }
-    // The floor: the same program loaded (its libraries mapped and relocated) and ended at once,
-    // by a flag it refuses before anything else runs.
-    std::vector<double> floorTimes;
-    for (int round = 0; round < rounds * 2; ++round)
-        floorTimes.push_back(benchProgram({QStringLiteral("--files-transfer")}, home));
-    const double printTime = benchMedian(printTimes);
-    const double printFind = benchMedian(printFindTimes);
-    const double floorTime = benchMedian(floorTimes);
+    const QStringList findArgs{small, QStringLiteral("-name"), QStringLiteral(".*"), QStringLiteral("-prune"),
+                               QStringLiteral("-o"), QStringLiteral("-iname"), QStringLiteral("rapor*"),
+                               QStringLiteral("-print")};
+    // Each side started directly, not through a shell: whole process against whole process. The
+    // floors: our program loaded and ended at once by a flag it refuses before anything else, and
+    // bare Qt programs that load the core library only, or the widget library too, and end.
+    struct Side
+    {
+        const char *name;
+        QString program;
+        QStringList arguments;
+        std::vector<double> times;
+    };
+    std::vector<Side> sides{
+        {"print", program, printArgs, {}},
+        {"find", QStringLiteral("find"), findArgs, {}},
+        {"loaded", program, {QStringLiteral("--files-transfer")}, {}},
+        {"qtcore", QStringLiteral(TESSARAN_BENCH_DIR "/bench_floor_qt_core"), {}, {}},
+        {"qtwidgets", QStringLiteral(TESSARAN_BENCH_DIR "/bench_floor_qt_widgets"), {}, {}},
+    };
+    for (Side &side : sides) // each side's files in the page cache
+        benchProgram(side.program, side.arguments, home);
+    for (int round = 0; round < rounds * 4; ++round)
+        for (Side &side : sides)
+            side.times.push_back(benchProgram(side.program, side.arguments, home));
+    const double printTime = benchMedian(sides[0].times);
+    const double printFind = benchMedian(sides[1].times);
     std::printf("--files-search-print, whole process, 10,000 entries (medians of %d): %.4f s; find %.4f s "
-                "(ratio %.2f, limit 1.5); loading the program alone %.4f s (ratio %.2f)\n",
-                rounds * 2, printTime, printFind, printTime / printFind, floorTime, floorTime / printFind);
+                "(ratio %.2f, limit 1.5)\n",
+                rounds * 4, printTime, printFind, printTime / printFind);
+    std::printf("  floors against find: our program loaded alone %.4f s (ratio %.2f); bare Qt Core program "
+                "%.4f s (ratio %.2f); bare program linked to Qt Widgets %.4f s (ratio %.2f)\n",
+                benchMedian(sides[2].times), benchMedian(sides[2].times) / printFind, benchMedian(sides[3].times),
+                benchMedian(sides[3].times) / printFind, benchMedian(sides[4].times),
+                benchMedian(sides[4].times) / printFind);
     return 0;
 }

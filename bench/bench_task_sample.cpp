@@ -78,10 +78,10 @@ Cost runPs(int runs)
 }
 
 // The built program's "--taskmgr-print" as a whole process: its CPU as our child. The second
-// between its two samples is idle and costs no CPU.
-Cost runPrint(const char *flagText = "--taskmgr-print")
+// between its two samples is idle and costs no CPU. Also any other program with one argument.
+Cost runPrint(const char *flagText = "--taskmgr-print",
+              const QByteArray &program = TESSARAN_BUILD_DIR "/Tessaran.app/Contents/MacOS/Tessaran")
 {
-    const QByteArray program = TESSARAN_BUILD_DIR "/Tessaran.app/Contents/MacOS/Tessaran";
     QByteArray flag(flagText);
     char *argv[] = {const_cast<char *>(program.constData()), flag.data(), nullptr};
     static const QByteArray home = [] {
@@ -104,6 +104,8 @@ Cost runPrint(const char *flagText = "--taskmgr-print")
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    // The floor's refusal and Qt's notes are not the bench's output.
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const double wall0 = wallNow();
     const double cpu0 = childrenCpu();
     pid_t pid = 0;
@@ -164,18 +166,27 @@ int main(int argc, char **argv)
 
     // "--taskmgr-print", whole process, against ps, alternating (the machine is shared).
     // The floor: the program loaded and ended at once by a flag it refuses first.
-    std::vector<double> printCpu, psCpu, floorCpu;
-    for (int round = 0; round < 7; ++round) {
+    // The floors beside it: bare Qt programs that load the core library only, or the widget
+    // library too, and end.
+    std::vector<double> printCpu, psCpu, floorCpu, coreCpu, widgetsCpu;
+    constexpr int printRounds = 11;
+    for (int round = 0; round < printRounds; ++round) {
         printCpu.push_back(runPrint().cpu);
         psCpu.push_back(runPs(1).cpu);
         floorCpu.push_back(runPrint("--files-transfer").cpu);
+        coreCpu.push_back(runPrint("-", TESSARAN_BENCH_DIR "/bench_floor_qt_core").cpu);
+        widgetsCpu.push_back(runPrint("-", TESSARAN_BENCH_DIR "/bench_floor_qt_widgets").cpu);
     }
-    std::printf("loading the program alone: cpu %.1f ms (ratio to ps %.2f)\n", median(floorCpu) * 1e3,
-                median(psCpu) > 0 ? median(floorCpu) / median(psCpu) : 0);
-    const double printRatio = median(psCpu) > 0 ? median(printCpu) / median(psCpu) : 0;
-    std::printf("--taskmgr-print cpu %.1f ms, ps cpu %.1f ms (medians of 7, %d processes): ratio %.2f "
+    const double psMedian = median(psCpu);
+    const auto toPs = [psMedian](const std::vector<double> &cpu) { return psMedian > 0 ? median(cpu) / psMedian : 0; };
+    std::printf("floors, cpu against ps: our program loaded alone %.1f ms (ratio %.2f); bare Qt Core program "
+                "%.1f ms (ratio %.2f); bare program linked to Qt Widgets %.1f ms (ratio %.2f)\n",
+                median(floorCpu) * 1e3, toPs(floorCpu), median(coreCpu) * 1e3, toPs(coreCpu),
+                median(widgetsCpu) * 1e3, toPs(widgetsCpu));
+    const double printRatio = toPs(printCpu);
+    std::printf("--taskmgr-print cpu %.1f ms, ps cpu %.1f ms (medians of %d, %d processes): ratio %.2f "
                 "(target <= 1.50) %s\n",
-                median(printCpu) * 1e3, median(psCpu) * 1e3, processes, printRatio,
+                median(printCpu) * 1e3, psMedian * 1e3, printRounds, processes, printRatio,
                 printRatio <= 1.5 ? "OK" : "FAIL");
     return wallRatio <= 0.5 && cpuRatio <= 0.5 ? 0 : 1;
 }

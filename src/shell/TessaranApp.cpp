@@ -8,6 +8,7 @@
 #include "files/windows/FilesKeyTest.h"
 #include "files/windows/FilesSelfTest.h"
 #include "permissions/PermissionHealth.h"
+#include "platform/DesktopChoice.h"
 #include "platform/Dispatch.h"
 #include "platform/LaunchArgs.h"
 #include "platform/ToolPaths.h"
@@ -17,7 +18,6 @@
 #include "shell/DebugLaunch.h"
 #include "shell/MainWindow.h"
 #include "shell/MenuBarContent.h"
-#include "shell/ModuleServices.h"
 #include "switcher/AltTabDebug.h"
 #include "taskmanager/StartupSelfTest.h"
 #include "taskmanager/TaskModel.h"
@@ -54,7 +54,18 @@ std::vector<TessaranApp::Step> TessaranApp::launchSteps()
     };
     return {
         {"apply", [] { AppState::shared().apply(); }},
-        {"taskmgrPrint", [] { ModuleServices::shared().tasks().runPrintIfRequested(); }, flag("--taskmgr-print")},
+        {"taskmgrPrint",
+         [] {
+             if (!LaunchArgs::has(QStringLiteral("--taskmgr-print")))
+                 return;
+             // A model of its own: the application state and the module services (snapping, quit,
+             // mouse) are not needed for a print. The desktop is chosen first (a no-op when main
+             // already chose it), so the windows of a real session sort processes into applications.
+             DesktopChoice::chooseAtStart();
+             static TaskModel *const tasks = new TaskModel;
+             tasks->runPrintIfRequested();
+         },
+         flag("--taskmgr-print"), true},
         {"envAgent", [] { EnvStore::migrateLegacyAgentAtLaunch(); }},
         {"permHealthPrint", [] { PermissionHealth::runPrintIfRequested(); },
          [] { return LaunchArgs::value(QStringLiteral("--perm-health-print")).has_value(); }},
@@ -62,7 +73,7 @@ std::vector<TessaranApp::Step> TessaranApp::launchSteps()
         {"filesSelfTest", [] { FilesSelfTest::runIfRequested(); }},
         {"filesKeyTest", [] { FilesKeyTest::runIfRequested(); }},
         {"filesSearchPrint", [] { FilesDebug::runSearchPrintIfRequested(); },
-         [] { return LaunchArgs::values(QStringLiteral("--files-search-print"), 2).has_value(); }},
+         [] { return LaunchArgs::values(QStringLiteral("--files-search-print"), 2).has_value(); }, true},
         {"altTabDemo", [] { AltTabDebug::runIfRequested(); }},
         {"programsSelfTest", [] { ProgramsSelfTest::runFromCommandLine(); },
          [] {
@@ -91,6 +102,19 @@ bool TessaranApp::isPrintRun(const std::vector<Step> &steps)
 {
     return std::any_of(steps.begin(), steps.end(),
                        [](const Step &step) { return step.printsAndExits && step.printsAndExits(); });
+}
+
+bool TessaranApp::isCorePrintRun(const std::vector<Step> &steps)
+{
+    bool asked = false;
+    for (const Step &step : steps) {
+        if (!step.printsAndExits || !step.printsAndExits())
+            continue;
+        if (!step.coreOnly)
+            return false;
+        asked = true;
+    }
+    return asked;
 }
 
 void TessaranApp::launchSequence()

@@ -25,6 +25,9 @@ public:
         // For a flag that prints or tests and then ends the process: whether the command line
         // asks for it in a form its hook acts on. Empty for every other step.
         std::function<bool()> printsAndExits = {};
+        // The print needs no display, no widgets and no application state: it can run on a core
+        // application, which costs little more than loading the program.
+        bool coreOnly = false;
     };
 
     // Migrates the former preferences (before anything reads one), applies the stand-in tool
@@ -46,6 +49,9 @@ public:
     // tray and the services are not started, and only the print steps run.
     static bool isPrintRun(const std::vector<Step> &steps);
     static bool isPrintRun() { return isPrintRun(launchSteps()); }
+    // A print run whose every asked print is core-only.
+    static bool isCorePrintRun(const std::vector<Step> &steps);
+    static bool isCorePrintRun() { return isCorePrintRun(launchSteps()); }
     void launchSequence();
 
 private:

@@ -28,11 +28,35 @@
 #include <QStyleFactory>
 #include <cstdio>
 
+namespace {
+
+// A print that needs no display and no widgets runs on a core application: no platform plugin,
+// no fonts, no style, no windows; only what the print reads.
+int runCorePrint(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(AppIdentity::productName);
+    QuitSignals::install();
+    Log::setSubsystem(AppIdentity::logSubsystem);
+    Defaults::setStandardDomain(AppIdentity::bundleID());
+    TessaranApp tessaran;
+    return app.exec();
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     // A transfer from the command line needs no display and no windows.
     if (const auto code = FilesTransferCommand::runIfRequested(argc, argv))
         return *code;
+    // Decided before any application object exists, from the arguments as given.
+    QStringList given;
+    for (int i = 0; i < argc; ++i)
+        given << QString::fromLocal8Bit(argv[i]);
+    LaunchArgs::set(given);
+    if (TessaranApp::isCorePrintRun())
+        return runCorePrint(argc, argv);
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         std::fprintf(stderr,
@@ -42,6 +66,8 @@ int main(int argc, char **argv)
         return 1;
     }
     QApplication app(argc, argv);
+    // Qt has taken its own options (-platform, -style …) out: the flags are read from the rest.
+    LaunchArgs::set(QCoreApplication::arguments());
     QApplication::setApplicationName(AppIdentity::productName);
     QApplication::setQuitOnLastWindowClosed(false);
     // One look on every desktop; the kit paints the rest itself.

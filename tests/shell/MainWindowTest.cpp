@@ -233,26 +233,31 @@ TEST_F(MainWindowTest, LaunchSequenceCallsEveryHookInOrder)
 // window as before, so a run never sits without a window and without an answer.
 TEST_F(MainWindowTest, PrintRunsAreTheFlagsTheirHooksActOn)
 {
-    const std::pair<QStringList, bool> cases[] = {
-        {{"T"}, false},
-        {{"T", "--taskmgr-print"}, true},
-        {{"T", "--doctor-print"}, true},
-        {{"T", "--doctor-print=1"}, false},
-        {{"T", "--perm-health-print"}, false},
-        {{"T", "--perm-health-print", "/tmp/x"}, true},
-        {{"T", "--files-search-print", "/tmp"}, false},
-        {{"T", "--files-search-print", "/tmp", "*.txt"}, true},
-        {{"T", "--programs-orphans-print"}, true},
-        {{"T", "--programs-selftest"}, true},
-        {{"T", "--sdk-selftest"}, false},
-        {{"T", "--sdk-selftest", "/tmp/s"}, true},
-        {{"T", "--startup-selftest"}, true},
-        {{"T", "--files-open", "/tmp"}, false},
-        {{"T", "--select", "doctor"}, false},
+    // The arguments, whether they make a print run, and whether it runs on a core application
+    // (every print asked for needs neither display nor widgets).
+    const std::tuple<QStringList, bool, bool> cases[] = {
+        {{"T"}, false, false},
+        {{"T", "--taskmgr-print"}, true, true},
+        {{"T", "--doctor-print"}, true, false},
+        {{"T", "--doctor-print=1"}, false, false},
+        {{"T", "--perm-health-print"}, false, false},
+        {{"T", "--perm-health-print", "/tmp/x"}, true, false},
+        {{"T", "--files-search-print", "/tmp"}, false, false},
+        {{"T", "--files-search-print", "/tmp", "*.txt"}, true, true},
+        {{"T", "--files-search-print", "/tmp", "*.txt", "--taskmgr-print"}, true, true},
+        {{"T", "--taskmgr-print", "--doctor-print"}, true, false},
+        {{"T", "--programs-orphans-print"}, true, false},
+        {{"T", "--programs-selftest"}, true, false},
+        {{"T", "--sdk-selftest"}, false, false},
+        {{"T", "--sdk-selftest", "/tmp/s"}, true, false},
+        {{"T", "--startup-selftest"}, true, false},
+        {{"T", "--files-open", "/tmp"}, false, false},
+        {{"T", "--select", "doctor"}, false, false},
     };
-    for (const auto &[args, printRun] : cases) {
+    for (const auto &[args, printRun, corePrint] : cases) {
         LaunchArgs::set(args);
         EXPECT_EQ(TessaranApp::isPrintRun(), printRun) << args.join(' ').toStdString();
+        EXPECT_EQ(TessaranApp::isCorePrintRun(), corePrint) << args.join(' ').toStdString();
     }
     LaunchArgs::set({"T"});
 

@@ -23,7 +23,9 @@ TEST_F(TaskPrintRunTest, ListsEveryProcessOnceAsPsSeesIt)
     QProcess app;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", home());
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    // The print needs no display at all.
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(name);
     env.insert("XDG_CONFIG_HOME", home() + "/.config");
     env.insert("XDG_DATA_HOME", home() + "/.local/share");
     app.setProcessEnvironment(env);

@@ -64,9 +64,10 @@ void DeepSearch::start()
     const QString root = m_root.toLocalFile();
     const QString query = m_query;
     const bool hidden = m_includeHidden;
+    const bool names = namesOnly;
     Clock walkClock = clock ? clock : Clock(&deepSearchRealClock);
     Dispatch::globalAsync(
-        [weak, root, query, hidden, walkClock] { walk(weak, root, query, hidden, walkClock); });
+        [weak, root, query, hidden, names, walkClock] { walk(weak, root, query, hidden, names, walkClock); });
 }
 
 void DeepSearch::cancel()
@@ -85,7 +86,7 @@ bool DeepSearch::isCancelled() const
 }
 
 void DeepSearch::walk(std::weak_ptr<DeepSearch> weak, QString root, QString query, bool includeHidden,
-                      Clock clock)
+                      bool namesOnly, Clock clock)
 {
     QList<FileItemPtr> pending;
     int count = 0;
@@ -173,8 +174,9 @@ void DeepSearch::walk(std::weak_ptr<DeepSearch> weak, QString root, QString quer
                         {QByteArray(raw), frame.relative.isEmpty() ? name : frame.relative + QLatin1Char('/') + name});
                 if (filter.matches(name)) {
                     const QString path = prefix + name;
-                    auto item = std::make_shared<FileItem>(QUrl::fromLocalFile(path), name,
-                                                           FileItem::Values::readAt(frame.fd, raw, path, name));
+                    auto item = std::make_shared<FileItem>(
+                        QUrl::fromLocalFile(path), name,
+                        namesOnly ? std::nullopt : FileItem::Values::readAt(frame.fd, raw, path, name));
                     item->location = location;
                     pending.append(item);
                     if (++count >= resultLimit) {

@@ -34,6 +34,9 @@ public:
     Batch onBatch;
     // The walk's clock for batching (monotonic seconds); the real one unless a test sets it.
     Clock clock;
+    // Items carry their name and location only, for an owner that lists names: no file values
+    // and no type lookup (the type database's first use costs more than a small tree's walk).
+    bool namesOnly = false;
 
     void start();
     void cancel();
@@ -42,7 +45,7 @@ public:
 private:
     DeepSearch(const QUrl &root, const QString &query, bool includeHidden);
     static void walk(std::weak_ptr<DeepSearch> weak, QString root, QString query, bool includeHidden,
-                     Clock clock);
+                     bool namesOnly, Clock clock);
 
     QUrl m_root;
     QString m_query;

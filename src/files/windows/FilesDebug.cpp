@@ -140,6 +140,7 @@ void runSearchPrintIfRequested()
         DeepSearch::make(QUrl::fromLocalFile(args->at(0)), args->at(1), has(QStringLiteral("search-hidden")));
     auto count = std::make_shared<int>(0);
     DeepSearch *raw = search.get();
+    search->namesOnly = true; // only names and locations are printed
     // Kept for the life of the process: the walk stops when nobody holds its search.
     static std::shared_ptr<DeepSearch> held;
     held = search;

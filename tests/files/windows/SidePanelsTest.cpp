@@ -354,19 +354,25 @@ TEST_F(FilesWindowsTest, SearchPrintThroughTheProgram)
     writeFile(root + QStringLiteral("/x.txt"), "x");
     writeFile(root + QStringLiteral("/a/b/y.TXT"), "y");
     writeFile(root + QStringLiteral("/.gizli.txt"), "h");
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("HOME"), home());
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(TESSARAN_BUILD_DIR "/Tessaran.app/Contents/MacOS/Tessaran"),
-                  {QStringLiteral("--files-search-print"), root, QStringLiteral("*.txt")});
-    ASSERT_TRUE(program.waitForFinished(60000));
-    EXPECT_EQ(program.exitCode(), 0);
-    QStringList lines = QString::fromUtf8(program.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(lines.last(), QStringLiteral("derin arama: 2 sonuç"));
-    lines.removeLast();
-    lines.sort();
-    EXPECT_EQ(lines, (QStringList{"a/b/y.TXT", "x.txt"}));
+    // The print needs no display: it answers the same on the offscreen platform and with none.
+    for (const bool offscreen : {true, false}) {
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            environment.remove(QString::fromLatin1(name));
+        if (offscreen)
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("HOME"), home());
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(TESSARAN_BUILD_DIR "/Tessaran.app/Contents/MacOS/Tessaran"),
+                      {QStringLiteral("--files-search-print"), root, QStringLiteral("*.txt")});
+        ASSERT_TRUE(program.waitForFinished(60000));
+        EXPECT_EQ(program.exitCode(), 0) << "offscreen " << offscreen;
+        QStringList lines = QString::fromUtf8(program.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 3) << "offscreen " << offscreen;
+        EXPECT_EQ(lines.last(), QStringLiteral("derin arama: 2 sonuç"));
+        lines.removeLast();
+        lines.sort();
+        EXPECT_EQ(lines, (QStringList{"a/b/y.TXT", "x.txt"}));
+    }
 }
