@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <numeric>
@@ -42,16 +43,22 @@ FiType fiTypeForName(const QString &name)
     const QString key = dot > 0 ? name.mid(dot) : QString();
     static std::mutex mutex;
     static QHash<QString, FiType> cache;
-    // Readers on several threads look up the same few keys: each keeps what it has seen.
+    // Readers on several threads look up the same few keys: each keeps what it has seen, in
+    // texts of its own, so that a million items do not all count references on one text.
     thread_local QHash<QString, FiType> seen;
+    const auto own = [](const FiType &shared) {
+        FiType copy;
+        if (shared.contentType)
+            copy.contentType = QString(shared.contentType->constData(), shared.contentType->size());
+        copy.description = QString(shared.description.constData(), shared.description.size());
+        return copy;
+    };
     if (!key.isEmpty()) {
         if (auto it = seen.constFind(key); it != seen.constEnd())
             return *it;
         std::lock_guard lock(mutex);
-        if (auto it = cache.constFind(key); it != cache.constEnd()) {
-            seen.insert(key, *it);
-            return *it;
-        }
+        if (auto it = cache.constFind(key); it != cache.constEnd())
+            return *seen.insert(key, own(*it));
     }
     FiType type;
     type.contentType = Workspace::contentTypeForName(name, false);
@@ -66,7 +73,9 @@ FiType fiTypeForName(const QString &name)
 
 // The values of `entry`, a path or a name inside the open folder `folder` (AT_FDCWD for a path):
 // a reader of many entries looks each up by its name alone, not by walking its whole path again.
-std::optional<FileItem::Values> fiReadValues(int folder, const char *entry, const QString &path, const QString &name)
+// `path()` gives the whole path, made only for the few entries that need it.
+template <typename Path>
+std::optional<FileItem::Values> fiReadValues(int folder, const char *entry, const Path &path, const QString &name)
 {
     struct statx sx {};
     if (::statx(folder, entry, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
@@ -80,7 +89,7 @@ std::optional<FileItem::Values> fiReadValues(int folder, const char *entry, cons
     v.isSymlink = link;
     v.isAliasFile = link
                     || (S_ISREG(sx.stx_mode) && sx.stx_size <= quint64(FileSystem::aliasMaxSize)
-                        && sx.stx_size > 0 && FileSystem::isAliasFileAt(folder, entry, path));
+                        && sx.stx_size > 0 && FileSystem::isAliasFileAt(folder, entry, path()));
     if (!folderItem) {
         v.fileSize = qint64(sx.stx_size);
         v.totalFileAllocatedSize = qint64(sx.stx_blocks) * 512;
@@ -110,31 +119,39 @@ std::optional<FileItem::Values> fiReadValues(int folder, const char *entry, cons
     return v;
 }
 
+void fiInParallel(std::vector<std::function<void()>> &work)
+{
+    std::vector<std::thread> pool;
+    for (size_t k = 1; k < work.size(); ++k)
+        pool.emplace_back(work[k]);
+    if (!work.empty())
+        work.front()();
+    for (std::thread &thread : pool)
+        thread.join();
+}
+
 // Numbers the names of one read in name order (equal names share a number), so that sorting the
-// read's items later compares whole numbers. Slices are sorted on their own threads and merged.
+// read's items later compares whole numbers. The sort keys live only for this: slices are keyed
+// and sorted on their own threads and merged, and the keys go when the numbers are made.
 void fiRankNames(std::vector<FileItemPtr> &items, size_t threads)
 {
     static std::atomic<quint64> rankSets{0};
     const quint64 set = ++rankSets;
+    std::vector<std::optional<QCollatorSortKey>> keys(items.size());
     std::vector<int> order(items.size());
     std::iota(order.begin(), order.end(), 0);
-    const auto byName = [&](int a, int b) { return items[size_t(a)]->nameKey.compare(items[size_t(b)]->nameKey) < 0; };
+    const auto byName = [&](int a, int b) { return keys[size_t(a)]->compare(*keys[size_t(b)]) < 0; };
     const size_t slice = std::max<size_t>(1, (order.size() + threads - 1) / threads);
-    const auto inParallel = [](std::vector<std::function<void()>> &work) {
-        std::vector<std::thread> pool;
-        for (size_t k = 1; k < work.size(); ++k)
-            pool.emplace_back(work[k]);
-        if (!work.empty())
-            work.front()();
-        for (std::thread &thread : pool)
-            thread.join();
-    };
     std::vector<std::function<void()>> sorts;
     for (size_t begin = 0; begin < order.size(); begin += slice) {
         const size_t end = std::min(order.size(), begin + slice);
-        sorts.push_back([&, begin, end] { std::sort(order.begin() + qsizetype(begin), order.begin() + qsizetype(end), byName); });
+        sorts.push_back([&, begin, end] {
+            for (size_t i = begin; i < end; ++i)
+                keys[i] = TurkishText::nameSortKey(items[i]->name);
+            std::sort(order.begin() + qsizetype(begin), order.begin() + qsizetype(end), byName);
+        });
     }
-    inParallel(sorts);
+    fiInParallel(sorts);
     for (size_t width = slice; width < order.size(); width *= 2) {
         std::vector<std::function<void()>> merges;
         for (size_t begin = 0; begin + width < order.size(); begin += 2 * width) {
@@ -145,12 +162,12 @@ void fiRankNames(std::vector<FileItemPtr> &items, size_t threads)
                                    order.begin() + qsizetype(end), byName);
             });
         }
-        inParallel(merges);
+        fiInParallel(merges);
     }
     qint64 rank = 0;
     for (size_t k = 0; k < order.size(); ++k) {
         FileItem &item = *items[size_t(order[k])];
-        if (k > 0 && items[size_t(order[k - 1])]->nameKey.compare(item.nameKey) != 0)
+        if (k > 0 && keys[size_t(order[k - 1])]->compare(*keys[size_t(order[k])]) != 0)
             ++rank;
         item.nameRank = rank;
         item.rankSet = set;
@@ -167,18 +184,13 @@ std::optional<FileItem::Values> FileItem::Values::read(const QString &path)
 std::optional<FileItem::Values> FileItem::Values::read(const QByteArray &path)
 {
     const QString shown = QFile::decodeName(path);
-    return fiReadValues(AT_FDCWD, path.constData(), shown, shown.section(QLatin1Char('/'), -1));
-}
-
-QByteArray FileItem::nativePath() const
-{
-    return FileSystem::nativePath(url);
+    return fiReadValues(AT_FDCWD, path.constData(), [&] { return shown; }, shown.section(QLatin1Char('/'), -1));
 }
 
 std::optional<FileItem::Values> FileItem::Values::readAt(int folderFd, const char *entry, const QString &path,
                                                          const QString &name)
 {
-    return fiReadValues(folderFd, entry, path, name);
+    return fiReadValues(folderFd, entry, [&] { return path; }, name);
 }
 
 const QDateTime &FileItem::distantPast()
@@ -193,7 +205,19 @@ FileItem::FileItem(const QUrl &itemUrl, const std::optional<Values> &values)
 }
 
 FileItem::FileItem(const QUrl &itemUrl, const QString &itemName, const std::optional<Values> &values)
-    : url(itemUrl), name(itemName), nameKey(TurkishText::nameSortKey(itemName))
+    : FileItem(QString(), itemName, QUrl(), values)
+{
+    const QString whole = itemUrl.toLocalFile();
+    const qsizetype slash = whole.lastIndexOf(QLatin1Char('/'));
+    m_folder = slash >= 0 ? whole.left(slash + 1) : QString();
+    // The compact form only where it makes the same URL again.
+    if (slash < 0 || whole.mid(slash + 1) != name || QUrl::fromLocalFile(whole) != itemUrl)
+        m_exact = itemUrl;
+}
+
+FileItem::FileItem(const QString &folderPrefix, const QString &itemName, const QUrl &exact,
+                   const std::optional<Values> &values)
+    : name(itemName), m_folder(folderPrefix), m_exact(exact)
 {
     static const Values none;
     const Values &v = values ? *values : none;
@@ -215,6 +239,28 @@ FileItem::FileItem(const QUrl &itemUrl)
 {
 }
 
+QUrl FileItem::url() const
+{
+    return m_exact.isEmpty() ? QUrl::fromLocalFile(m_folder + name) : m_exact;
+}
+
+QString FileItem::path() const
+{
+    return m_exact.isEmpty() ? m_folder + name : m_exact.toLocalFile();
+}
+
+QByteArray FileItem::nativePath() const
+{
+    return m_exact.isEmpty() ? QFile::encodeName(m_folder + name) : FileSystem::nativePath(m_exact);
+}
+
+bool FileItem::operator==(const FileItem &other) const
+{
+    if (m_exact.isEmpty() && other.m_exact.isEmpty())
+        return name == other.name && m_folder == other.m_folder;
+    return url() == other.url();
+}
+
 QString FileItem::displayName(bool showExtensions) const
 {
     if (showExtensions || isDirectory)
@@ -227,7 +273,7 @@ QString FileItem::displayName(bool showExtensions) const
 
 SortableEntry FileItem::sortEntry() const
 {
-    return {name, isDirectory, modified, kind, isDirectory ? -1 : size, nameKey, nameRank, rankSet};
+    return {name, isDirectory, modified, kind, isDirectory ? -1 : size, nameRank, rankSet};
 }
 
 namespace DirectoryReader {
@@ -239,7 +285,9 @@ Result readNow(const QUrl &folder)
     DIR *dir = ::opendir(native.constData());
     if (!dir)
         return FileError::reading(errno, path);
-    std::vector<QByteArray> names;
+    // The names end to end, each with its terminating zero: one block, not an allocation each.
+    std::vector<char> names;
+    std::vector<size_t> starts;
     for (;;) {
         errno = 0;
         const dirent *entry = ::readdir(dir);
@@ -248,45 +296,53 @@ Result readNow(const QUrl &folder)
         const char *n = entry->d_name;
         if ((n[0] == '.' && n[1] == 0) || (n[0] == '.' && n[1] == '.' && n[2] == 0))
             continue;
-        names.emplace_back(n);
+        starts.push_back(names.size());
+        names.insert(names.end(), n, n + std::strlen(n) + 1);
     }
     const int readError = errno;
     if (readError != 0) {
         ::closedir(dir);
         return FileError::reading(readError, path);
     }
-    // Each entry costs a status call, its URL and its sort key: a large folder is shared out in
-    // slices over a few threads, each item keeping its place in the system's order.
+    // Each entry costs a status call and its item: a large folder is shared out in slices over
+    // the cores, each item keeping its place in the system's order.
     const QString prefix = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
     const QByteArray nativePrefix = native.endsWith('/') ? native : native + '/';
     const bool plainFolder = FileSystem::isPlainName(native);
     const int folderFd = ::dirfd(dir);
-    std::vector<FileItemPtr> made(names.size());
+    std::vector<FileItemPtr> made(starts.size());
     const auto readSlice = [&](size_t begin, size_t end) {
+        // The slice's own copy of the folder's path, shared by its items only.
+        const QString folderPrefix(prefix.constData(), prefix.size());
         for (size_t i = begin; i < end; ++i) {
-            const QString name = QFile::decodeName(names[i]);
-            const QString child = prefix + name;
+            const char *raw = names.data() + starts[i];
+            const QByteArray bytes = QByteArray::fromRawData(raw, qsizetype(std::strlen(raw)));
+            const QString name = QFile::decodeName(bytes);
             // The URL keeps the name's bytes; the name shown has U+FFFD where they are no UTF-8.
-            const QUrl url = plainFolder && FileSystem::isPlainName(names[i]) ? QUrl::fromLocalFile(child)
-                                                                              : FileSystem::urlFromNative(nativePrefix + names[i]);
-            made[i] = std::make_shared<FileItem>(url, name, fiReadValues(folderFd, names[i].constData(), child, name));
+            const QUrl exact = plainFolder && FileSystem::isPlainName(bytes)
+                                   ? QUrl()
+                                   : FileSystem::urlFromNative(nativePrefix + bytes);
+            made[i] = std::make_shared<FileItem>(folderPrefix, name, exact,
+                                                 fiReadValues(folderFd, raw, [&] { return folderPrefix + name; }, name));
         }
     };
     constexpr size_t entriesPerThread = 2048;
-    const size_t threads =
-        std::clamp<size_t>(names.size() / entriesPerThread, 1, std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t threads = std::clamp<size_t>(starts.size() / entriesPerThread, 1, cores);
     if (threads == 1) {
-        readSlice(0, names.size());
+        readSlice(0, starts.size());
     } else {
         std::vector<std::thread> pool;
-        const size_t slice = (names.size() + threads - 1) / threads;
-        for (size_t begin = slice; begin < names.size(); begin += slice)
-            pool.emplace_back(readSlice, begin, std::min(names.size(), begin + slice));
-        readSlice(0, std::min(names.size(), slice));
+        const size_t slice = (starts.size() + threads - 1) / threads;
+        for (size_t begin = slice; begin < starts.size(); begin += slice)
+            pool.emplace_back(readSlice, begin, std::min(starts.size(), begin + slice));
+        readSlice(0, std::min(starts.size(), slice));
         for (std::thread &thread : pool)
             thread.join();
     }
     ::closedir(dir);
+    std::vector<char>().swap(names);
+    std::vector<size_t>().swap(starts);
     fiRankNames(made, threads);
     return QList<FileItemPtr>(std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
 }

@@ -4,6 +4,7 @@
 #include "files/engine/FileFormat.h"
 #include "files/engine/TransferDecision.h"
 #include "platform/KeyDownMonitor.h"
+#include "shared/TurkishText.h"
 
 #include <QDir>
 
@@ -23,24 +24,29 @@ QString browserRulesParent(const QString &path)
 QList<FileItemPtr> shown(const QList<FileItemPtr> &all, const std::optional<QList<FileItemPtr>> &deepResults,
                          const QString &query, bool showHidden, FileSortKey key, bool ascending)
 {
+    const QList<FileItemPtr> &from = deepResults ? *deepResults : all;
+    const bool filtered = !deepResults && !TurkishText::trimBlanks(query).isEmpty();
     QList<FileItemPtr> source;
-    if (deepResults) {
-        source = *deepResults;
+    if (!filtered && showHidden) {
+        source = from;
     } else {
-        const NameFilter::Query filter(query);
-        for (const FileItemPtr &item : all)
-            if (filter.matches(item->name))
+        const NameFilter::Query filter(filtered ? query : QString());
+        for (const FileItemPtr &item : from)
+            if ((showHidden || !item->isHidden) && (!filtered || filter.matches(item->name)))
                 source.append(item);
     }
-    if (!showHidden)
-        source.removeIf([](const FileItemPtr &item) { return item->isHidden; });
-    std::vector<SortableEntry> entries;
-    entries.reserve(size_t(source.size()));
-    for (const FileItemPtr &item : source)
-        entries.push_back(item->sortEntry());
+    const std::vector<int> order = FileSorting::sortedOrder(
+        size_t(source.size()),
+        [&](size_t i) {
+            const FileItem &item = *source[qsizetype(i)];
+            return FileSorting::SortFields{item.isDirectory, item.isDirectory ? -1 : item.size, &item.modified,
+                                           &item.name,        &item.kind,
+                                           item.nameRank,     item.rankSet};
+        },
+        key, ascending);
     QList<FileItemPtr> result;
     result.reserve(source.size());
-    for (int index : FileSorting::sortedOrder(entries, key, ascending))
+    for (int index : order)
         result.append(source[index]);
     return result;
 }
