@@ -111,21 +111,26 @@ int benchMillionChild(const QString &folder)
     window.show();
     QCoreApplication::processEvents();
 
-    // The main thread's longest stall, seen by a timer that wants to run every 5 ms.
+    // How long the main thread could not answer: a timer wants to run every 10 ms; each turn that
+    // comes late adds its lateness to the busy time, and the longest gap is the longest stall.
     QElapsedTimer tick;
     double longestStall = 0;
+    double busy = 0;
     QTimer ticker;
-    ticker.setInterval(5);
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(10);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longestStall = std::max(longestStall, double(tick.nsecsElapsed()) / 1e9);
+        const double gap = double(tick.nsecsElapsed()) / 1e9;
+        longestStall = std::max(longestStall, gap);
+        busy += std::max(0.0, gap - 0.010);
         tick.restart();
     });
     const auto settle = [&](auto done) {
+        // Waits for events (the ticker wakes it), not spinning: the main thread's time is its work.
         while (!done())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         // The rows painted once.
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents();
     };
 
     QElapsedTimer wall;
@@ -138,6 +143,7 @@ int benchMillionChild(const QString &folder)
     settle([&] { return !browser.isLoading() && browser.shown().size() == millionEntries; });
     const double readWall = double(wall.nsecsElapsed()) / 1e9;
     const double readMain = benchThreadCpu() - main0;
+    const double readBusy = busy;
     const double readCores = (benchProcessCpu() - cpu0) / readWall;
     const double readStall = longestStall;
     const double peak = benchPeakMiB();
@@ -146,6 +152,7 @@ int benchMillionChild(const QString &folder)
     browser.selectItem(millionEntries / 2);
     const QString chosen = browser.selectedPaths().value(0);
     longestStall = 0;
+    busy = 0;
     wall.restart();
     const double sortMain0 = benchThreadCpu();
     tick.restart();
@@ -157,11 +164,16 @@ int benchMillionChild(const QString &folder)
     const double sortWall = double(wall.nsecsElapsed()) / 1e9;
     const double sortMain = benchThreadCpu() - sortMain0;
     const double sortStall = longestStall;
+    const double sortBusy = busy;
     ticker.stop();
+    const double peakAll = benchPeakMiB();
     std::printf("1,000,000 entries in the browser: shown after %.2f s using %.1f cores; main thread busy %.3f s "
-                "(limit 0.5), longest stall %.3f s; peak memory %.0f MiB (limit 400; %.0f MiB before the read); "
-                "two re-sorts %.2f s, main thread busy %.3f s, longest stall %.3f s\n",
-                readWall, readCores, readMain, readStall, peak, baseMiB, sortWall, sortMain, sortStall);
+                "(limit 0.5; its CPU time %.3f s), longest stall %.3f s; peak memory %.0f MiB after the read, "
+                "%.0f MiB in all (limit 400; %.0f MiB before the read)\n",
+                readWall, readCores, readBusy, readMain, readStall, peak, peakAll, baseMiB);
+    std::printf("1,000,000 entries, by date and back by name: %.2f s, main thread busy %.3f s (its CPU time %.3f s), "
+                "longest stall %.3f s\n",
+                sortWall, sortBusy, sortMain, sortStall);
     std::fflush(stdout);
     return 0;
 }

@@ -119,56 +119,71 @@ std::optional<FileItem::Values> fiReadValues(int folder, const char *entry, cons
     return v;
 }
 
-void fiInParallel(std::vector<std::function<void()>> &work)
+// Runs `count` pieces of work on `threads` threads, each taking the next piece left.
+void fiInParallel(size_t count, size_t threads, const std::function<void(size_t)> &work)
 {
+    std::atomic<size_t> next{0};
+    const auto run = [&] {
+        for (size_t k = next++; k < count; k = next++)
+            work(k);
+    };
     std::vector<std::thread> pool;
-    for (size_t k = 1; k < work.size(); ++k)
-        pool.emplace_back(work[k]);
-    if (!work.empty())
-        work.front()();
+    for (size_t t = 1; t < std::min(threads, count); ++t)
+        pool.emplace_back(run);
+    run();
     for (std::thread &thread : pool)
         thread.join();
 }
 
 // Numbers the names of one read in name order (equal names share a number), so that sorting the
-// read's items later compares whole numbers. The sort keys live only for this: slices are keyed
-// and sorted on their own threads and merged, and the keys go when the numbers are made.
+// read's items later compares whole numbers. Sort keys are made for a block of names at a time
+// and go when the block is sorted: keys for a million names at once would outweigh the items.
+// The sorted blocks are then merged by comparing the names themselves.
 void fiRankNames(std::vector<FileItemPtr> &items, size_t threads)
 {
     static std::atomic<quint64> rankSets{0};
     const quint64 set = ++rankSets;
-    std::vector<std::optional<QCollatorSortKey>> keys(items.size());
-    std::vector<int> order(items.size());
+    const size_t count = items.size();
+    std::vector<int> order(count);
     std::iota(order.begin(), order.end(), 0);
-    const auto byName = [&](int a, int b) { return keys[size_t(a)]->compare(*keys[size_t(b)]) < 0; };
-    const size_t slice = std::max<size_t>(1, (order.size() + threads - 1) / threads);
-    std::vector<std::function<void()>> sorts;
-    for (size_t begin = 0; begin < order.size(); begin += slice) {
-        const size_t end = std::min(order.size(), begin + slice);
-        sorts.push_back([&, begin, end] {
-            for (size_t i = begin; i < end; ++i)
-                keys[i] = TurkishText::nameSortKey(items[i]->name);
-            std::sort(order.begin() + qsizetype(begin), order.begin() + qsizetype(end), byName);
+    constexpr size_t block = 8192;
+    const size_t blocks = (count + block - 1) / block;
+    fiInParallel(blocks, threads, [&](size_t b) {
+        const size_t begin = b * block;
+        const size_t end = std::min(count, begin + block);
+        const TurkishText::NameOrder names;
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(end - begin);
+        for (size_t i = begin; i < end; ++i)
+            keys.push_back(names.key(items[i]->name));
+        std::sort(order.begin() + qsizetype(begin), order.begin() + qsizetype(end),
+                  [&](int x, int y) { return keys[size_t(x) - begin].compare(keys[size_t(y) - begin]) < 0; });
+    });
+    for (size_t width = block; width < count; width *= 2) {
+        const size_t merges = (count - width + 2 * width - 1) / (2 * width);
+        fiInParallel(merges, threads, [&](size_t m) {
+            const size_t begin = m * 2 * width;
+            const size_t middle = begin + width;
+            const size_t end = std::min(count, begin + 2 * width);
+            const TurkishText::NameOrder names;
+            std::inplace_merge(order.begin() + qsizetype(begin), order.begin() + qsizetype(middle),
+                               order.begin() + qsizetype(end), [&](int x, int y) {
+                                   return names.compare(items[size_t(x)]->name, items[size_t(y)]->name) < 0;
+                               });
         });
     }
-    fiInParallel(sorts);
-    for (size_t width = slice; width < order.size(); width *= 2) {
-        std::vector<std::function<void()>> merges;
-        for (size_t begin = 0; begin + width < order.size(); begin += 2 * width) {
-            const size_t middle = begin + width;
-            const size_t end = std::min(order.size(), begin + 2 * width);
-            merges.push_back([&, begin, middle, end] {
-                std::inplace_merge(order.begin() + qsizetype(begin), order.begin() + qsizetype(middle),
-                                   order.begin() + qsizetype(end), byName);
-            });
-        }
-        fiInParallel(merges);
-    }
+    // Where a name differs from the one before it, in slices on the threads; then the numbers.
+    std::vector<char> differs(count, 0);
+    const size_t slice = std::max<size_t>(1, (count + threads - 1) / threads);
+    fiInParallel((count + slice - 1) / slice, threads, [&](size_t s) {
+        const TurkishText::NameOrder names;
+        for (size_t k = std::max<size_t>(1, s * slice); k < std::min(count, (s + 1) * slice); ++k)
+            differs[k] = names.compare(items[size_t(order[k - 1])]->name, items[size_t(order[k])]->name) != 0;
+    });
     qint64 rank = 0;
-    for (size_t k = 0; k < order.size(); ++k) {
+    for (size_t k = 0; k < count; ++k) {
+        rank += differs[k];
         FileItem &item = *items[size_t(order[k])];
-        if (k > 0 && keys[size_t(order[k - 1])]->compare(*keys[size_t(order[k])]) != 0)
-            ++rank;
         item.nameRank = rank;
         item.rankSet = set;
     }

@@ -99,18 +99,16 @@ std::vector<int> sortedOrder(const std::vector<SortableEntry> &entries, FileSort
 std::vector<int> sortedOrder(size_t count, const std::function<SortFields(size_t)> &fields, FileSortKey key,
                              bool ascending)
 {
-    // Every comparison becomes one of whole numbers: folders first, the key (negated when
-    // descending), the name's place, then the row's own place, which keeps equal rows in order.
+    // Every comparison becomes one of whole numbers: the key (turned around when descending),
+    // the name's place, then the row's own place, which keeps equal rows in order. Folders and
+    // files are sorted apart, folders first.
     struct Row
     {
-        qint64 group;
         qint64 primary;
-        qint64 name;
-        int index;
+        quint32 name;
+        quint32 index;
         bool operator<(const Row &o) const
         {
-            if (group != o.group)
-                return group < o.group;
             if (primary != o.primary)
                 return primary < o.primary;
             if (name != o.name)
@@ -119,6 +117,7 @@ std::vector<int> sortedOrder(size_t count, const std::function<SortFields(size_t
         }
     };
     std::vector<Row> rows(count);
+    std::vector<bool> folder(count);
     bool ranked = count > 0;
     quint64 set = 0;
     QHash<QString, qint64> kindRanks;
@@ -127,9 +126,9 @@ std::vector<int> sortedOrder(size_t count, const std::function<SortFields(size_t
         if (i == 0)
             set = f.rankSet;
         ranked = ranked && f.rankSet != 0 && f.rankSet == set;
-        rows[i].group = f.isDirectory ? 0 : 1;
-        rows[i].index = int(i);
-        rows[i].name = f.nameRank;
+        folder[i] = f.isDirectory;
+        rows[i].index = quint32(i);
+        rows[i].name = quint32(f.nameRank);
         switch (key) {
         case FileSortKey::name: break;
         case FileSortKey::size: rows[i].primary = f.size; break;
@@ -152,7 +151,7 @@ std::vector<int> sortedOrder(size_t count, const std::function<SortFields(size_t
         for (size_t k = 0; k < count; ++k) {
             if (k > 0 && keys[size_t(byName[k - 1])].compare(keys[size_t(byName[k])]) != 0)
                 ++rank;
-            rows[size_t(byName[k])].name = rank;
+            rows[size_t(byName[k])].name = quint32(rank);
         }
     }
     if (key == FileSortKey::kind) {
@@ -171,14 +170,17 @@ std::vector<int> sortedOrder(size_t count, const std::function<SortFields(size_t
     }
     for (Row &row : rows) {
         if (key == FileSortKey::name) {
-            row.primary = ascending ? row.name : -row.name;
+            row.primary = ascending ? qint64(row.name) : -qint64(row.name);
             row.name = 0;
         } else if (!ascending) {
             // Bitwise, so that the smallest number turns around too.
             row.primary = ~row.primary;
         }
     }
-    std::sort(rows.begin(), rows.end());
+    // The row's own place is part of what is sorted, so the split need not keep the order.
+    const auto files = std::partition(rows.begin(), rows.end(), [&](const Row &row) { return folder[row.index]; });
+    std::sort(rows.begin(), files);
+    std::sort(files, rows.end());
     std::vector<int> order(count);
     for (size_t i = 0; i < count; ++i)
         order[i] = rows[i].index;
