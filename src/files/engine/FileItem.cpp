@@ -19,6 +19,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 
 namespace {
@@ -159,18 +160,37 @@ void fiRankNames(std::vector<FileItemPtr> &items, size_t threads)
         std::sort(order.begin() + qsizetype(begin), order.begin() + qsizetype(end),
                   [&](int x, int y) { return keys[size_t(x) - begin].compare(keys[size_t(y) - begin]) < 0; });
     });
+    // Each level merges pairs of runs into the other buffer; a pair is cut into pieces that the
+    // threads merge apart (a piece of the first run and the part of the second that goes with
+    // it), so the last levels, with few pairs, still use every core.
+    std::vector<int> other(count);
     for (size_t width = block; width < count; width *= 2) {
-        const size_t merges = (count - width + 2 * width - 1) / (2 * width);
-        fiInParallel(merges, threads, [&](size_t m) {
-            const size_t begin = m * 2 * width;
-            const size_t middle = begin + width;
+        const size_t pairs = (count + 2 * width - 1) / (2 * width);
+        const size_t pieces = std::max<size_t>(1, threads / pairs);
+        fiInParallel(pairs * pieces, threads, [&](size_t job) {
+            const size_t begin = job / pieces * 2 * width;
+            const size_t middle = std::min(count, begin + width);
             const size_t end = std::min(count, begin + 2 * width);
+            const size_t piece = job % pieces;
             const TurkishText::NameOrder names;
-            std::inplace_merge(order.begin() + qsizetype(begin), order.begin() + qsizetype(middle),
-                               order.begin() + qsizetype(end), [&](int x, int y) {
-                                   return names.compare(items[size_t(x)]->name, items[size_t(y)]->name) < 0;
-                               });
+            const auto less = [&](int x, int y) {
+                return names.compare(items[size_t(x)]->name, items[size_t(y)]->name) < 0;
+            };
+            const auto cut = [&](size_t k) {
+                const auto a = order.begin() + qsizetype(begin + (middle - begin) * k / pieces);
+                const auto b = k == pieces || a == order.begin() + qsizetype(middle)
+                                   ? order.begin() + qsizetype(end)
+                                   : std::lower_bound(order.begin() + qsizetype(middle),
+                                                      order.begin() + qsizetype(end), *a, less);
+                return std::pair(a, k == 0 ? order.begin() + qsizetype(middle) : b);
+            };
+            const auto [a0, b0] = cut(piece);
+            const auto [a1, b1] = cut(piece + 1);
+            const size_t at = begin + size_t(a0 - (order.begin() + qsizetype(begin)))
+                              + size_t(b0 - (order.begin() + qsizetype(middle)));
+            std::merge(a0, a1, b0, b1, other.begin() + qsizetype(at), less);
         });
+        order.swap(other);
     }
     // Where a name differs from the one before it, in slices on the threads; then the numbers.
     std::vector<char> differs(count, 0);
@@ -359,7 +379,14 @@ Result readNow(const QUrl &folder)
     std::vector<char>().swap(names);
     std::vector<size_t>().swap(starts);
     fiRankNames(made, threads);
-    return QList<FileItemPtr>(std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
+    QList<FileItemPtr> items(std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
+    // The names, keys and orders of a large read were freed on several threads, whose pools keep
+    // the pages: they go back now, before the folder's list is sorted.
+    if (threads > 1) {
+        std::vector<FileItemPtr>().swap(made);
+        ::malloc_trim(0);
+    }
+    return items;
 }
 
 void read(const QUrl &folder, Completion completion)

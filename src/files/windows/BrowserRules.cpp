@@ -26,28 +26,28 @@ QList<FileItemPtr> shown(const QList<FileItemPtr> &all, const std::optional<QLis
 {
     const QList<FileItemPtr> &from = deepResults ? *deepResults : all;
     const bool filtered = !deepResults && !TurkishText::trimBlanks(query).isEmpty();
-    QList<FileItemPtr> source;
-    if (!filtered && showHidden) {
-        source = from;
-    } else {
-        const NameFilter::Query filter(filtered ? query : QString());
-        for (const FileItemPtr &item : from)
-            if ((showHidden || !item->isHidden) && (!filtered || filter.matches(item->name)))
-                source.append(item);
+    // The rows that pass, as places in `from`: a large folder's list is not copied to be sorted.
+    std::vector<int> passing;
+    passing.reserve(size_t(from.size()));
+    const NameFilter::Query filter(filtered ? query : QString());
+    for (qsizetype i = 0; i < from.size(); ++i) {
+        const FileItem &item = *from[i];
+        if ((showHidden || !item.isHidden) && (!filtered || filter.matches(item.name)))
+            passing.push_back(int(i));
     }
     const std::vector<int> order = FileSorting::sortedOrder(
-        size_t(source.size()),
+        passing.size(),
         [&](size_t i) {
-            const FileItem &item = *source[qsizetype(i)];
+            const FileItem &item = *from[passing[i]];
             return FileSorting::SortFields{item.isDirectory, item.isDirectory ? -1 : item.size, &item.modified,
                                            &item.name,        &item.kind,
                                            item.nameRank,     item.rankSet};
         },
         key, ascending);
     QList<FileItemPtr> result;
-    result.reserve(source.size());
+    result.reserve(qsizetype(order.size()));
     for (int index : order)
-        result.append(source[index]);
+        result.append(from[passing[size_t(index)]]);
     return result;
 }
 

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <malloc.h>
 #include <sys/stat.h>
 
 namespace {
@@ -437,9 +438,10 @@ void BrowserViewController::applyFilter(const std::optional<QStringList> &select
             if (applied)
                 applied();
         });
-        // The copies of the lists go here, not on the main thread.
+        // The copies of the lists go here, not on the main thread, and the sort's pages go back.
         all.clear();
         deep.reset();
+        ::malloc_trim(0);
     });
     updateMessage();
 }
