@@ -2,7 +2,13 @@
 // otherwise run: `ls -f | sort` for a listing sorted by name, `find -iname` for a search.
 #include "files/engine/FileItem.h"
 #include "files/windows/BrowserRules.h"
+#include "files/windows/BrowserViewController.h"
 #include "files/windows/DeepSearch.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
+#include <QWidget>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,7 +19,15 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -50,6 +64,160 @@ double benchProgram(const QString &path, const QStringList &arguments, const QSt
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
+constexpr int millionEntries = 1000000;
+
+double benchThreadCpu()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+double benchProcessCpu()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Peak resident memory of this process, in MiB.
+double benchPeakMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
+}
+
+// The browser of a window on a folder of a million entries, in a process of its own so that
+// its peak memory is the browser's alone: from asking for the folder to its rows shown, then a
+// re-sort by date and back by name.
+int benchMillionChild(const QString &folder)
+{
+    int argc = 1;
+    char name[] = "bench_files_windows";
+    char *argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    const double baseMiB = benchPeakMiB();
+    QWidget window;
+    window.resize(1100, 720);
+    BrowserViewController browser;
+    browser.view()->setParent(&window);
+    browser.view()->resize(1100, 720);
+    browser.setSort(FileSortKey::name, true);
+    window.show();
+    QCoreApplication::processEvents();
+
+    // How long the main thread could not answer: a timer wants to run every 10 ms; each turn that
+    // comes late adds its lateness to the busy time, and the longest gap is the longest stall.
+    QElapsedTimer tick;
+    double longestStall = 0;
+    double busy = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const double gap = double(tick.nsecsElapsed()) / 1e9;
+        longestStall = std::max(longestStall, gap);
+        busy += std::max(0.0, gap - 0.010);
+        tick.restart();
+    });
+    const auto settle = [&](auto done) {
+        // Waits for events (the ticker wakes it), not spinning: the main thread's time is its work.
+        while (!done())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // The rows painted once.
+        QCoreApplication::processEvents();
+    };
+
+    QElapsedTimer wall;
+    wall.start();
+    const double cpu0 = benchProcessCpu();
+    const double main0 = benchThreadCpu();
+    tick.start();
+    ticker.start();
+    browser.show(folder, {});
+    settle([&] { return !browser.isLoading() && browser.shown().size() == millionEntries; });
+    const double readWall = double(wall.nsecsElapsed()) / 1e9;
+    const double readMain = benchThreadCpu() - main0;
+    const double readBusy = busy;
+    const double readCores = (benchProcessCpu() - cpu0) / readWall;
+    const double readStall = longestStall;
+    const double peak = benchPeakMiB();
+
+    // A re-sort keeps the selection: one row chosen, then by date and back by name.
+    browser.selectItem(millionEntries / 2);
+    const QString chosen = browser.selectedPaths().value(0);
+    longestStall = 0;
+    busy = 0;
+    wall.restart();
+    const double sortMain0 = benchThreadCpu();
+    tick.restart();
+    browser.setSort(FileSortKey::date, false);
+    settle([&] { return !browser.isLoading() && browser.selectedPaths() == QStringList{chosen}; });
+    browser.setSort(FileSortKey::name, true);
+    settle([&] { return !browser.isLoading() && browser.selectedItems().size() == 1
+                        && browser.selectedIndexes().value(0) == millionEntries / 2; });
+    const double sortWall = double(wall.nsecsElapsed()) / 1e9;
+    const double sortMain = benchThreadCpu() - sortMain0;
+    const double sortStall = longestStall;
+    const double sortBusy = busy;
+    ticker.stop();
+    const double peakAll = benchPeakMiB();
+    std::printf("1,000,000 entries in the browser: shown after %.2f s using %.1f cores; main thread busy %.3f s "
+                "(limit 0.5; its CPU time %.3f s), longest stall %.3f s; peak memory %.0f MiB after the read, "
+                "%.0f MiB in all (limit 400; %.0f MiB before the read)\n",
+                readWall, readCores, readBusy, readMain, readStall, peak, peakAll, baseMiB);
+    std::printf("1,000,000 entries, by date and back by name: %.2f s, main thread busy %.3f s (its CPU time %.3f s), "
+                "longest stall %.3f s\n",
+                sortWall, sortBusy, sortMain, sortStall);
+    std::fflush(stdout);
+    return 0;
+}
+
+// A folder of a million empty files of a few kinds (one in a hundred a folder), made with plain
+// system calls, timed by the run itself, then the child above on it.
+void benchMillion(const QString &base)
+{
+    const QString folder = base + QStringLiteral("/million");
+    QDir().mkpath(folder);
+    const QByteArray native = QFile::encodeName(folder);
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY);
+    const char *kinds[] = {".txt", ".pdf", ".png", ".md", ".cpp", ""};
+    char entry[64];
+    for (int i = 0; i < millionEntries; ++i) {
+        const int n = int(qint64(i) * 7919 % millionEntries);
+        std::snprintf(entry, sizeof entry, "Dosya %d%s", n, kinds[i % 6]);
+        if (i % 100 == 0) {
+            ::mkdirat(fd, entry, 0755);
+        } else {
+            const int file = ::openat(fd, entry, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            if (file >= 0)
+                ::close(file);
+        }
+    }
+    ::close(fd);
+    benchRun(QStringLiteral("ls -f '%1' > /dev/null").arg(folder)); // the folder in the caches
+    const QString home = base + QStringLiteral("/million-home");
+    QDir().mkpath(home);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--million-child"), folder});
+    child.waitForFinished(-1);
+    // A million entries are removed at once, not left for the temporary folder's own cleanup.
+    QDir(folder).removeRecursively();
+}
+
 double benchMedian(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -60,8 +228,15 @@ double benchMedian(std::vector<double> values)
 
 int main(int argc, char **argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--million-child")
+        return benchMillionChild(QString::fromLocal8Bit(argv[2]));
     QCoreApplication app(argc, argv);
     QTemporaryDir dir(QStringLiteral("/tmp/bench-files-windows-XXXXXX"));
+    // "--million" runs the million-entry case alone.
+    if (argc == 2 && std::string(argv[1]) == "--million") {
+        benchMillion(dir.path());
+        return 0;
+    }
     // Each side runs this many times, alternating, and the medians are compared: the machine is
     // shared, and one run of either side can be slowed by others.
     constexpr int rounds = 5;
@@ -218,5 +393,7 @@ int main(int argc, char **argv)
                 benchMedian(sides[2].times), benchMedian(sides[2].times) / printFind, benchMedian(sides[3].times),
                 benchMedian(sides[3].times) / printFind, benchMedian(sides[4].times),
                 benchMedian(sides[4].times) / printFind);
+
+    benchMillion(dir.path());
     return 0;
 }

@@ -7,10 +7,12 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMimeDatabase>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
 
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -49,6 +51,39 @@ const QHash<QString, QString> &wtTurkishComments()
     return comments;
 }
 
+// The type database compiles its wildcard patterns at every question and answers one thread at a
+// time. A name without a dot can only match the few patterns without one ("makefile",
+// "readme*", "*~"): those are made once, and a name that none of them can match is answered
+// here, as the database would answer it, with no type.
+bool wtMightHaveType(const QString &name)
+{
+    if (name.contains(QLatin1Char('.')))
+        return true;
+    static const QStringList globs = [] {
+        QStringList found;
+        for (const QMimeType &type : QMimeDatabase().allMimeTypes())
+            for (const QString &glob : type.globPatterns())
+                if (!glob.contains(QLatin1Char('.')) || glob.contains(QLatin1Char('[')))
+                    found.append(glob);
+        return found;
+    }();
+    // Each thread compiles its own (readers of large folders run on several).
+    thread_local const std::vector<QRegularExpression> dotless = [] {
+        std::vector<QRegularExpression> patterns;
+        for (const QString &glob : globs) {
+            // Without regard to case: the database decides the rest.
+            patterns.emplace_back(QRegularExpression::wildcardToRegularExpression(glob),
+                                  QRegularExpression::CaseInsensitiveOption);
+            patterns.back().optimize();
+        }
+        return patterns;
+    }();
+    for (const QRegularExpression &pattern : dotless)
+        if (pattern.match(name).hasMatch())
+            return true;
+    return false;
+}
+
 QIcon wtThemeIcon(const QStringList &names)
 {
     for (const QString &name : names)
@@ -63,6 +98,8 @@ std::optional<QString> Workspace::contentTypeForName(const QString &name, bool i
 {
     if (isDirectory)
         return QStringLiteral("inode/directory");
+    if (!wtMightHaveType(name))
+        return std::nullopt;
     const QMimeType type = QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension);
     if (!type.isValid() || type.isDefault())
         return std::nullopt;

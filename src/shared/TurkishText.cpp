@@ -105,14 +105,17 @@ QLocale collationLocale()
 namespace {
 
 // QCollator is not safe to share between threads: one per thread, renewed when the locale changes.
+QCollator ttMakeCollator()
+{
+    QCollator c{collationLocale()};
+    c.setNumericMode(true);
+    c.setCaseSensitivity(Qt::CaseInsensitive);
+    return c;
+}
+
 QCollator &threadCollator()
 {
-    const auto make = [] {
-        QCollator c{collationLocale()};
-        c.setNumericMode(true);
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
-    };
+    const auto make = [] { return ttMakeCollator(); };
     thread_local QCollator collator = make();
     if (collator.locale() != collationLocale())
         collator = make();
@@ -130,6 +133,28 @@ int compareNames(const QString &a, const QString &b)
 QCollatorSortKey nameSortKey(const QString &name)
 {
     return threadCollator().sortKey(name);
+}
+
+struct NameOrder::Data
+{
+    QCollator collator = ttMakeCollator();
+};
+
+NameOrder::NameOrder() : d(std::make_unique<Data>())
+{
+}
+
+NameOrder::~NameOrder() = default;
+
+int NameOrder::compare(const QString &a, const QString &b) const
+{
+    const int r = d->collator.compare(a, b);
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+QCollatorSortKey NameOrder::key(const QString &name) const
+{
+    return d->collator.sortKey(name);
 }
 
 } // namespace TurkishText

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 // Text rules of the file manager: names are matched in Turkish (İ/ı) and compared as the user's
 // locale sorts them. Characters are grapheme clusters, so "ğ" typed as g + breve is one.
 namespace TurkishText {
@@ -24,5 +26,22 @@ QCollatorSortKey nameSortKey(const QString &name);
 // The user's locale for name order; Turkish when the process runs in the C locale, which has no
 // collation of its own (a code-point order would put "B" before "a").
 QLocale collationLocale();
+
+// compareNames and nameSortKey for one thread's long run of them: the locale is looked at once,
+// not at every call. Not to be shared between threads.
+class NameOrder
+{
+public:
+    NameOrder();
+    NameOrder(const NameOrder &) = delete;
+    NameOrder &operator=(const NameOrder &) = delete;
+    ~NameOrder();
+    int compare(const QString &a, const QString &b) const;
+    QCollatorSortKey key(const QString &name) const;
+
+private:
+    struct Data;
+    std::unique_ptr<Data> d;
+};
 
 } // namespace TurkishText

@@ -8,6 +8,7 @@
 #include <QDBusVirtualObject>
 #include <QDir>
 #include <QFile>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QUrl>
 #include <condition_variable>
@@ -291,3 +292,18 @@ TEST_F(WorkspaceDesktopTest, RevealFallsBackToTheFolderApplication)
 }
 
 } // namespace
+
+// Names without a dot are answered without the type database unless one of its few dotless
+// patterns could match; the answer must be the database's own either way.
+TEST(WorkspaceTypesTest, NamesWithoutADotGetTheDatabasesAnswer)
+{
+    const QStringList names = {"Makefile", "makefile", "GNUmakefile", "README", "Readme-ilk", "notlar~", "yedek%",
+                               "kayıt,v",  "core",     "CORE",        "Dosya 12", "a",     "ÇİZİM",   "rapor.txt",
+                               "arşiv.tar.gz", ".bashrc", "x.1"};
+    for (const QString &name : names) {
+        const QMimeType type = QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+        const std::optional<QString> expected =
+            type.isValid() && !type.isDefault() ? std::optional<QString>(type.name()) : std::nullopt;
+        EXPECT_EQ(Workspace::contentTypeForName(name, false), expected) << name.toStdString();
+    }
+}

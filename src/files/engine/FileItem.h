@@ -45,10 +45,13 @@ public:
     // When the caller already has the entry's name (the last component of the URL's path).
     FileItem(const QUrl &url, const QString &name, const std::optional<Values> &values);
     explicit FileItem(const QUrl &url);
+    // An entry of a folder read: `folderPrefix` is the folder's path ending in "/", shared by the
+    // entries of one read; `exact` is the URL only where the path does not lead back to the
+    // name's bytes (else empty).
+    FileItem(const QString &folderPrefix, const QString &name, const QUrl &exact, const std::optional<Values> &values);
 
     static const QDateTime &distantPast();
 
-    QUrl url;
     QString name;
     bool isDirectory = false;
     bool isPackage = false;
@@ -61,26 +64,31 @@ public:
     QString kind;
     std::optional<QString> contentType;
     std::optional<QString> location; // set by the recursive search only
-    QCollatorSortKey nameKey;        // made with the item, off the main thread when read there
     qint64 nameRank = -1;            // the name's place among the entries of one folder read
     quint64 rankSet = 0;             // that read; 0 when the item was not made by one
 
+    // Made when asked for: a folder of a million entries keeps one path string, not a URL each.
+    QUrl url() const;
     // For display: a byte of the name that is no UTF-8 shows as U+FFFD. Every system call takes
     // nativePath(), the name's own bytes, which the URL carries.
-    QString path() const { return url.toLocalFile(); }
+    QString path() const;
     QByteArray nativePath() const;
     QString displayName(bool showExtensions) const;
     SortableEntry sortEntry() const;
 
     // Identity is the URL alone.
-    bool operator==(const FileItem &other) const { return url == other.url; }
+    bool operator==(const FileItem &other) const;
+
+private:
+    QString m_folder; // the parent's path ending in "/"
+    QUrl m_exact;     // set only for names (or folders) that are no UTF-8
 };
 
 using FileItemPtr = std::shared_ptr<FileItem>;
 
 inline size_t qHash(const FileItem &item, size_t seed = 0)
 {
-    return qHash(item.url, seed);
+    return qHash(item.path(), seed);
 }
 
 namespace DirectoryReader {

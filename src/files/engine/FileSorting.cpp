@@ -2,7 +2,10 @@
 
 #include "shared/TurkishText.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace FileSortKeys {
@@ -71,11 +74,6 @@ bool fsOrder(const SortableEntry &a, const SortableEntry &b, FileSortKey key, bo
     return (key == FileSortKey::name ? keyOrder : nameCmp()) < 0;
 }
 
-int fsSign(int v)
-{
-    return v < 0 ? -1 : (v > 0 ? 1 : 0);
-}
-
 } // namespace
 
 namespace FileSorting {
@@ -89,64 +87,103 @@ bool areInIncreasingOrder(const SortableEntry &a, const SortableEntry &b, FileSo
 
 std::vector<int> sortedOrder(const std::vector<SortableEntry> &entries, FileSortKey key, bool ascending)
 {
-    const bool ranked = !entries.empty() && entries.front().rankSet != 0
-                        && std::all_of(entries.begin(), entries.end(),
-                                       [&](const SortableEntry &e) { return e.rankSet == entries.front().rankSet; });
-    // Otherwise sort keys make each comparison a byte compare; keys made beforehand are used as
-    // they are.
-    std::vector<QCollatorSortKey> made;
-    std::vector<const QCollatorSortKey *> names(ranked ? 0 : entries.size());
-    if (!ranked) {
-        made.reserve(entries.size());
-        for (size_t i = 0; i < entries.size(); ++i)
-            if (!entries[i].nameKey)
-                made.push_back(TurkishText::nameSortKey(entries[i].name));
-        for (size_t i = 0, next = 0; i < entries.size(); ++i)
-            names[i] = entries[i].nameKey ? &*entries[i].nameKey : &made[next++];
-    }
-    const auto nameOrder = [&](int i, int j) {
-        if (ranked)
-            return entries[i].nameRank < entries[j].nameRank ? -1 : (entries[i].nameRank > entries[j].nameRank ? 1 : 0);
-        return fsSign(names[i]->compare(*names[j]));
-    };
-    std::vector<QCollatorSortKey> kinds;
-    if (key == FileSortKey::kind) {
-        kinds.reserve(entries.size());
-        for (const SortableEntry &e : entries)
-            kinds.push_back(TurkishText::nameSortKey(e.kind));
-    }
-    std::vector<int> order(entries.size());
-    if (key == FileSortKey::name && ranked) {
-        // Folders first, then the name's place (reversed when descending), then the original
-        // place, which keeps equal names in order: one compact number pair per entry.
-        std::vector<std::pair<quint64, int>> keys(entries.size());
-        for (size_t i = 0; i < entries.size(); ++i) {
-            const quint64 rank = quint64(entries[i].nameRank);
-            keys[i] = {(entries[i].isDirectory ? 0 : quint64(1) << 62) | (ascending ? rank : (quint64(1) << 62) - 1 - rank),
-                       int(i)};
+    return sortedOrder(
+        entries.size(),
+        [&](size_t i) {
+            const SortableEntry &e = entries[i];
+            return SortFields{e.isDirectory, e.size, &e.date, &e.name, &e.kind, e.nameRank, e.rankSet};
+        },
+        key, ascending);
+}
+
+std::vector<int> sortedOrder(size_t count, const std::function<SortFields(size_t)> &fields, FileSortKey key,
+                             bool ascending)
+{
+    // Every comparison becomes one of whole numbers: the key (turned around when descending),
+    // the name's place, then the row's own place, which keeps equal rows in order. Folders and
+    // files are sorted apart, folders first.
+    struct Row
+    {
+        qint64 primary;
+        quint32 name;
+        quint32 index;
+        bool operator<(const Row &o) const
+        {
+            if (primary != o.primary)
+                return primary < o.primary;
+            if (name != o.name)
+                return name < o.name;
+            return index < o.index;
         }
-        std::sort(keys.begin(), keys.end());
-        for (size_t i = 0; i < keys.size(); ++i)
-            order[i] = keys[i].second;
-        return order;
+    };
+    std::vector<Row> rows(count);
+    std::vector<bool> folder(count);
+    bool ranked = count > 0;
+    quint64 set = 0;
+    QHash<QString, qint64> kindRanks;
+    for (size_t i = 0; i < count; ++i) {
+        const SortFields f = fields(i);
+        if (i == 0)
+            set = f.rankSet;
+        ranked = ranked && f.rankSet != 0 && f.rankSet == set;
+        folder[i] = f.isDirectory;
+        rows[i].index = quint32(i);
+        rows[i].name = quint32(f.nameRank);
+        switch (key) {
+        case FileSortKey::name: break;
+        case FileSortKey::size: rows[i].primary = f.size; break;
+        case FileSortKey::date:
+            rows[i].primary = f.date->isValid() ? f.date->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+            break;
+        case FileSortKey::kind: kindRanks.insert(*f.kind, 0); break;
+        }
     }
-    std::iota(order.begin(), order.end(), 0);
-    if (key == FileSortKey::name) {
-        // The common case without the general comparison's branches: folders first, then names,
-        // reversed when descending (equal names stay in order either way).
-        std::stable_sort(order.begin(), order.end(), [&](int i, int j) {
-            if (entries[i].isDirectory != entries[j].isDirectory)
-                return entries[i].isDirectory;
-            const int c = nameOrder(i, j);
-            return ascending ? c < 0 : c > 0;
-        });
-        return order;
+    if (!ranked) {
+        // Names numbered here, from keys that live only for this sort.
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(count);
+        for (size_t i = 0; i < count; ++i)
+            keys.push_back(TurkishText::nameSortKey(*fields(i).name));
+        std::vector<int> byName(count);
+        std::iota(byName.begin(), byName.end(), 0);
+        std::sort(byName.begin(), byName.end(), [&](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+        qint64 rank = 0;
+        for (size_t k = 0; k < count; ++k) {
+            if (k > 0 && keys[size_t(byName[k - 1])].compare(keys[size_t(byName[k])]) != 0)
+                ++rank;
+            rows[size_t(byName[k])].name = quint32(rank);
+        }
     }
-    std::stable_sort(order.begin(), order.end(), [&](int i, int j) {
-        return fsOrder(
-            entries[i], entries[j], key, ascending, [&] { return nameOrder(i, j); },
-            [&] { return fsSign(kinds[i].compare(kinds[j])); });
-    });
+    if (key == FileSortKey::kind) {
+        // The few distinct kinds are put in order once.
+        QStringList kinds = kindRanks.keys();
+        std::sort(kinds.begin(), kinds.end(),
+                  [](const QString &a, const QString &b) { return TurkishText::compareNames(a, b) < 0; });
+        qint64 rank = 0;
+        for (qsizetype k = 0; k < kinds.size(); ++k) {
+            if (k > 0 && TurkishText::compareNames(kinds[k - 1], kinds[k]) != 0)
+                ++rank;
+            kindRanks[kinds[k]] = rank;
+        }
+        for (size_t i = 0; i < count; ++i)
+            rows[i].primary = kindRanks.value(*fields(i).kind);
+    }
+    for (Row &row : rows) {
+        if (key == FileSortKey::name) {
+            row.primary = ascending ? qint64(row.name) : -qint64(row.name);
+            row.name = 0;
+        } else if (!ascending) {
+            // Bitwise, so that the smallest number turns around too.
+            row.primary = ~row.primary;
+        }
+    }
+    // The row's own place is part of what is sorted, so the split need not keep the order.
+    const auto files = std::partition(rows.begin(), rows.end(), [&](const Row &row) { return folder[row.index]; });
+    std::sort(rows.begin(), files);
+    std::sort(files, rows.end());
+    std::vector<int> order(count);
+    for (size_t i = 0; i < count; ++i)
+        order[i] = rows[i].index;
     return order;
 }
 

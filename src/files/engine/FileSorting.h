@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -32,8 +33,6 @@ struct SortableEntry
     QDateTime date;
     QString kind;
     qint64 size = 0;
-    // The name's sort key when made beforehand (off the main thread); else the sort makes it.
-    std::optional<QCollatorSortKey> nameKey;
     // The name's place among the entries of one folder read (`rankSet`, 0 for none): when every
     // entry has one of the same read, names are ordered by these numbers alone.
     qint64 nameRank = -1;
@@ -48,6 +47,22 @@ bool areInIncreasingOrder(const SortableEntry &a, const SortableEntry &b, FileSo
 std::vector<SortableEntry> sorted(std::vector<SortableEntry> entries, FileSortKey key, bool ascending);
 // The permutation that sorts `entries` (indexes into it), for callers that sort their own rows.
 std::vector<int> sortedOrder(const std::vector<SortableEntry> &entries, FileSortKey key, bool ascending);
+
+// What the sort reads of row i, pointing into the caller's own data (nothing is copied).
+struct SortFields
+{
+    bool isDirectory = false;
+    qint64 size = 0; // -1 for folders
+    const QDateTime *date = nullptr;
+    const QString *name = nullptr;
+    const QString *kind = nullptr;
+    qint64 nameRank = -1;
+    quint64 rankSet = 0;
+};
+// The same order over `count` rows described by `fields`: a name key is made only when the rows
+// are not all numbered by one folder read, and a kind key only per distinct kind.
+std::vector<int> sortedOrder(size_t count, const std::function<SortFields(size_t)> &fields, FileSortKey key,
+                             bool ascending);
 
 } // namespace FileSorting
 

@@ -176,7 +176,7 @@ QMenu *BrowserViewController::contextMenu(bool onItem)
                 if (weak) {
                     QList<QUrl> urls;
                     for (const FileItemPtr &item : weak->selectedItems())
-                        urls.append(item->url);
+                        urls.append(item->url());
                     FileOps::shared().makeAliases(urls, weak->m_view ? weak->m_view->window() : nullptr);
                 }
             });
@@ -199,7 +199,7 @@ QMenu *BrowserViewController::contextMenu(bool onItem)
                     weak->copyPaths();
             });
         if (folder) {
-            const QUrl url = single->url;
+            const QUrl url = single->url();
             const bool pinned = QuickAccessStore::shared().isPinned(url);
             browserMenuItem(menu,
                             pinned ? QStringLiteral("Hızlı Erişim'den kaldır")
@@ -370,7 +370,7 @@ void BrowserViewController::trashSelection()
         m_pendingSelect = {m_shown[*next]->path()};
     QList<QUrl> urls;
     for (const FileItemPtr &item : items)
-        urls.append(item->url);
+        urls.append(item->url());
     FileOps::shared().trash(urls, m_view ? m_view->window() : nullptr);
 }
 
@@ -378,7 +378,7 @@ void BrowserViewController::showProperties()
 {
     QList<QUrl> urls;
     for (const FileItemPtr &item : selectedItems())
-        urls.append(item->url);
+        urls.append(item->url());
     if (urls.isEmpty() && !m_folder.isEmpty())
         urls.append(QUrl::fromLocalFile(m_folder));
     PropertiesWindow::show(urls);
@@ -404,11 +404,13 @@ void BrowserViewController::newItem(FileOps::NewKind kind)
         const auto *items = std::get_if<QList<FileItemPtr>>(&result);
         if (!weak || !items || weak->m_folder != folder)
             return;
-        weak->m_all = *items;
-        weak->applyFilter(QStringList{path}, true);
-        Dispatch::mainAsync(weak, [weak, path] {
-            if (weak)
-                weak->beginRename(path);
+        weak->setAll(*items);
+        // The rename starts on the new item's row, once a large folder's rows are sorted too.
+        weak->applyFilter(QStringList{path}, true, [weak, path] {
+            Dispatch::mainAsync(weak, [weak, path] {
+                if (weak)
+                    weak->beginRename(path);
+            });
         });
     };
     readFolderAt(QUrl::fromLocalFile(folder), completion);
@@ -428,7 +430,7 @@ void BrowserViewController::copySelection(bool cut)
 {
     QList<QUrl> urls;
     for (const FileItemPtr &item : selectedItems())
-        urls.append(item->url);
+        urls.append(item->url());
     if (urls.isEmpty()) {
         Desktop::shared().beep();
         return;
@@ -530,7 +532,7 @@ void BrowserViewController::endRename(bool cancel)
     if (!cancel && name.normalized(QString::NormalizationForm_C) !=
                        item->name.normalized(QString::NormalizationForm_C)) {
         if (const std::optional<QUrl> url =
-                FileOps::shared().rename(item->url, name, m_view ? m_view->window() : nullptr)) {
+                FileOps::shared().rename(item->url(), name, m_view ? m_view->window() : nullptr)) {
             m_pendingSelect = {url->toLocalFile()};
             reload(false, false);
             renamed = true;

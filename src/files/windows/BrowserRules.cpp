@@ -4,6 +4,7 @@
 #include "files/engine/FileFormat.h"
 #include "files/engine/TransferDecision.h"
 #include "platform/KeyDownMonitor.h"
+#include "shared/TurkishText.h"
 
 #include <QDir>
 
@@ -23,25 +24,30 @@ QString browserRulesParent(const QString &path)
 QList<FileItemPtr> shown(const QList<FileItemPtr> &all, const std::optional<QList<FileItemPtr>> &deepResults,
                          const QString &query, bool showHidden, FileSortKey key, bool ascending)
 {
-    QList<FileItemPtr> source;
-    if (deepResults) {
-        source = *deepResults;
-    } else {
-        const NameFilter::Query filter(query);
-        for (const FileItemPtr &item : all)
-            if (filter.matches(item->name))
-                source.append(item);
+    const QList<FileItemPtr> &from = deepResults ? *deepResults : all;
+    const bool filtered = !deepResults && !TurkishText::trimBlanks(query).isEmpty();
+    // The rows that pass, as places in `from`: a large folder's list is not copied to be sorted.
+    std::vector<int> passing;
+    passing.reserve(size_t(from.size()));
+    const NameFilter::Query filter(filtered ? query : QString());
+    for (qsizetype i = 0; i < from.size(); ++i) {
+        const FileItem &item = *from[i];
+        if ((showHidden || !item.isHidden) && (!filtered || filter.matches(item.name)))
+            passing.push_back(int(i));
     }
-    if (!showHidden)
-        source.removeIf([](const FileItemPtr &item) { return item->isHidden; });
-    std::vector<SortableEntry> entries;
-    entries.reserve(size_t(source.size()));
-    for (const FileItemPtr &item : source)
-        entries.push_back(item->sortEntry());
+    const std::vector<int> order = FileSorting::sortedOrder(
+        passing.size(),
+        [&](size_t i) {
+            const FileItem &item = *from[passing[i]];
+            return FileSorting::SortFields{item.isDirectory, item.isDirectory ? -1 : item.size, &item.modified,
+                                           &item.name,        &item.kind,
+                                           item.nameRank,     item.rankSet};
+        },
+        key, ascending);
     QList<FileItemPtr> result;
-    result.reserve(source.size());
-    for (int index : FileSorting::sortedOrder(entries, key, ascending))
-        result.append(source[index]);
+    result.reserve(qsizetype(order.size()));
+    for (int index : order)
+        result.append(from[passing[size_t(index)]]);
     return result;
 }
 

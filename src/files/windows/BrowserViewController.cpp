@@ -13,6 +13,7 @@
 #include "platform/AliasFile.h"
 #include "platform/Defaults.h"
 #include "platform/Desktop.h"
+#include "platform/Dispatch.h"
 #include "platform/KeyDownMonitor.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Workspace.h"
@@ -28,11 +29,13 @@
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <malloc.h>
 #include <sys/stat.h>
 
 namespace {
 
 BrowserViewController::Reader g_browserReader;
+int g_backgroundSortThreshold = 20000;
 const QString browserColumnsKey = QStringLiteral("TessaranFilesColumns");
 
 QString browserStandard(const QString &path)
@@ -60,6 +63,33 @@ std::optional<quint64> browserVolume(const QString &path)
 QString browserModeName(FilesViewMode mode)
 {
     return mode == FilesViewMode::icons ? QStringLiteral("icons") : QStringLiteral("details");
+}
+
+} // namespace
+
+void BrowserViewController::setBackgroundSortThreshold(int entries)
+{
+    g_backgroundSortThreshold = entries;
+}
+
+namespace {
+
+int browserHiddenCount(const QList<FileItemPtr> &items)
+{
+    int hidden = 0;
+    for (const FileItemPtr &item : items)
+        hidden += item->isHidden ? 1 : 0;
+    return hidden;
+}
+
+// A large list's items are let go on another thread: freeing a million of them takes a while.
+void browserRelease(QList<FileItemPtr> &&items)
+{
+    if (items.size() < g_backgroundSortThreshold) {
+        items.clear();
+        return;
+    }
+    Dispatch::globalAsync([dropped = std::move(items)]() mutable { dropped.clear(); });
 }
 
 } // namespace
@@ -275,9 +305,15 @@ void BrowserViewController::show(const QString &folder, const QStringList &selec
         m_deepSearch.reset();
         m_deepResults.reset();
         m_query.clear();
-        m_all.clear();
-        m_shown.clear();
-        m_model->reset();
+        setAll({});
+        ++m_sortRequest;
+        m_sorting = false;
+        {
+            // The old rows leave the views before their items go.
+            QList<FileItemPtr> old = std::exchange(m_shown, {});
+            m_model->reset();
+            browserRelease(std::move(old));
+        }
         if (m_table)
             m_table->setColumnHidden(locationColumn, true);
     }
@@ -330,10 +366,10 @@ void BrowserViewController::readDidComplete(const QString &folder, quint64 reque
         return;
     m_loading = false;
     if (const auto *items = std::get_if<QList<FileItemPtr>>(&result)) {
-        m_all = *items;
+        setAll(*items);
         m_loadError.reset();
     } else {
-        m_all.clear();
+        setAll({});
         m_loadError = std::get<FileError>(result);
     }
     const QStringList selection = m_pendingSelect.isEmpty() ? restore : m_pendingSelect;
@@ -357,16 +393,68 @@ void BrowserViewController::filesDidChange(const QList<QUrl> &urls)
     reload(true, false);
 }
 
-void BrowserViewController::applyFilter(const std::optional<QStringList> &select, bool scroll)
+void BrowserViewController::setAll(QList<FileItemPtr> all)
+{
+    QList<FileItemPtr> old = std::exchange(m_all, std::move(all));
+    // A large list's count comes with its sort, off the main thread.
+    m_hiddenCount = m_all.size() < g_backgroundSortThreshold ? browserHiddenCount(m_all) : 0;
+    browserRelease(std::move(old));
+}
+
+void BrowserViewController::applyFilter(const std::optional<QStringList> &select, bool scroll,
+                                        std::function<void()> applied)
 {
     if (m_renaming)
         return;
     const QStringList selection = select ? *select : selectedPaths();
-    m_shown = BrowserRules::shown(m_all, m_deepResults, m_query, FilesPrefs::showHidden(),
-                                  FilesPrefs::sortKey(), FilesPrefs::sortAscending());
+    const quint64 request = ++m_sortRequest;
+    const qsizetype count = m_deepResults ? m_deepResults->size() : m_all.size();
+    if (count < g_backgroundSortThreshold) {
+        m_sorting = false;
+        applyShown(BrowserRules::shown(m_all, m_deepResults, m_query, FilesPrefs::showHidden(), FilesPrefs::sortKey(),
+                                       FilesPrefs::sortAscending()),
+                   m_hiddenCount, selection, scroll);
+        if (applied)
+            applied();
+        return;
+    }
+    // The rows shown stay as they are until the new ones are ready; a later request wins.
+    m_sorting = true;
+    QPointer<BrowserViewController> weak(this);
+    Dispatch::globalAsync([weak, request, all = m_all, deep = m_deepResults, query = m_query,
+                           hidden = FilesPrefs::showHidden(), key = FilesPrefs::sortKey(),
+                           ascending = FilesPrefs::sortAscending(), selection, scroll,
+                           applied = std::move(applied)]() mutable {
+        auto shown = std::make_shared<QList<FileItemPtr>>(BrowserRules::shown(all, deep, query, hidden, key, ascending));
+        const int hiddenCount = browserHiddenCount(all);
+        Dispatch::mainAsync([weak, request, shown, hiddenCount, selection, scroll, applied] {
+            if (!weak || weak->m_sortRequest != request)
+                return;
+            weak->m_sorting = false;
+            // A rename in progress keeps its row; its end sorts again.
+            if (weak->m_renaming)
+                return;
+            weak->applyShown(std::move(*shown), hiddenCount, selection, scroll);
+            if (applied)
+                applied();
+        });
+        // The copies of the lists go here, not on the main thread, and the sort's pages go back.
+        all.clear();
+        deep.reset();
+        ::malloc_trim(0);
+    });
+    updateMessage();
+}
+
+void BrowserViewController::applyShown(QList<FileItemPtr> shown, int hiddenCount, const QStringList &selection,
+                                       bool scroll)
+{
+    m_hiddenCount = hiddenCount;
+    QList<FileItemPtr> old = std::exchange(m_shown, std::move(shown));
     if (m_table)
         m_table->setColumnHidden(locationColumn, !m_deepResults);
     m_model->reset();
+    browserRelease(std::move(old));
     this->select(selection, scroll);
     updateMessage();
     updateStatus();
@@ -389,11 +477,13 @@ void BrowserViewController::setSort(FileSortKey key, bool ascending)
 
 QList<int> BrowserViewController::selectedIndexes() const
 {
+    // By ranges: a selection of every row of a large folder is one range, not an index a cell.
     QList<int> rows;
-    for (const QModelIndex &index : m_selection->selectedIndexes())
-        if (!rows.contains(index.row()))
-            rows.append(index.row());
+    for (const QItemSelectionRange &range : m_selection->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.append(row);
     std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
 }
 
@@ -417,12 +507,16 @@ QStringList BrowserViewController::selectedPaths() const
 void BrowserViewController::select(const QStringList &paths, bool scroll)
 {
     QSet<QString> wanted;
-    for (const QString &path : paths)
+    // Rows are first matched by name, so that only a few paths are made for a large folder.
+    QSet<QString> names;
+    for (const QString &path : paths) {
         wanted.insert(browserStandard(path));
+        names.insert(browserStandard(path).section(QLatin1Char('/'), -1));
+    }
     QItemSelection selection;
     int lowest = -1;
-    for (int row = 0; row < m_shown.size(); ++row) {
-        if (!wanted.contains(browserStandard(m_shown[row]->path())))
+    for (int row = 0; !wanted.isEmpty() && row < m_shown.size(); ++row) {
+        if (!names.contains(m_shown[row]->name) || !wanted.contains(browserStandard(m_shown[row]->path())))
             continue;
         selection.select(m_model->index(row, 0), m_model->index(row, columnCount - 1));
         if (lowest < 0)
@@ -572,12 +666,7 @@ void BrowserViewController::stopDeepSearch()
 
 QString BrowserViewController::statusText() const
 {
-    int hidden = -1;
-    if (!FilesPrefs::showHidden() && !m_deepResults && m_query.isEmpty()) {
-        hidden = 0;
-        for (const FileItemPtr &item : m_all)
-            hidden += item->isHidden ? 1 : 0;
-    }
+    const int hidden = !FilesPrefs::showHidden() && !m_deepResults && m_query.isEmpty() ? m_hiddenCount : -1;
     return BrowserRules::statusText(int(m_shown.size()), selectedItems(), hidden);
 }
 
@@ -610,7 +699,7 @@ void BrowserViewController::updateMessage()
     input.loadError = m_loadError;
     input.folderPath = m_folder;
     input.shownEmpty = m_shown.isEmpty();
-    input.loading = m_loading;
+    input.loading = isLoading();
     input.deepShown = m_deepResults.has_value();
     input.deepRunning = m_deepSearch && m_deepSearch->isRunning();
     input.query = m_query;

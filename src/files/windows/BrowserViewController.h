@@ -76,7 +76,11 @@ public:
     void startDeepSearch();
     void stopDeepSearch();
     bool isDeepSearchActive() const { return m_deepResults.has_value(); }
-    void applyFilter(const std::optional<QStringList> &select, bool scroll);
+    // Filters and sorts the entries again; `applied` runs once the new rows are in place (at
+    // once for a small folder, later for a large one, which is sorted off the main thread).
+    void applyFilter(const std::optional<QStringList> &select, bool scroll, std::function<void()> applied = {});
+    // Lists of at least this many entries are filtered and sorted off the main thread.
+    static void setBackgroundSortThreshold(int entries);
     void setSort(FileSortKey key, bool ascending);
     void tearDown();
 
@@ -108,7 +112,8 @@ public:
     const QList<FileItemPtr> &all() const { return m_all; }
     const QList<FileItemPtr> &shown() const { return m_shown; }
     const QString &query() const { return m_query; }
-    bool isLoading() const { return m_loading; }
+    // Also while a large folder's rows are being sorted.
+    bool isLoading() const { return m_loading || m_sorting; }
     const std::optional<FileError> &loadError() const { return m_loadError; }
     const std::shared_ptr<DeepSearch> &deepSearch() const { return m_deepSearch; }
     QString statusText() const;
@@ -148,6 +153,8 @@ private:
     void readDidComplete(const QString &folder, quint64 request, const DirectoryReader::Result &result,
                          const QStringList &restore, bool scrollToTop);
     void filesDidChange(const QList<QUrl> &urls);
+    void applyShown(QList<FileItemPtr> shown, int hiddenCount, const QStringList &selection, bool scroll);
+    void setAll(QList<FileItemPtr> all);
     void updateMessage();
     void updateStatus();
     void selectionChanged();
@@ -159,6 +166,9 @@ private:
     std::optional<FileError> m_loadError;
     bool m_loading = false;
     quint64 m_request = 0;
+    bool m_sorting = false;
+    quint64 m_sortRequest = 0;
+    int m_hiddenCount = 0; // among m_all
     QString m_query;
     std::optional<QList<FileItemPtr>> m_deepResults;
     std::shared_ptr<DeepSearch> m_deepSearch;

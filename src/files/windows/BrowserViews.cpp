@@ -138,7 +138,7 @@ QVariant BrowserModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole:
         return item.name;
     case DimmedRole:
-        return item.isHidden || FilesClipboard::isCut(item.url);
+        return item.isHidden || FilesClipboard::isCut(item.url());
     case PathRole:
         return item.path();
     default:
@@ -185,7 +185,7 @@ QMimeData *BrowserModel::mimeData(const QModelIndexList &indexes) const
             rows.append(index.row());
     std::sort(rows.begin(), rows.end());
     for (int row : rows)
-        urls.append(m_browser->m_shown[row]->url);
+        urls.append(m_browser->m_shown[row]->url());
     auto *data = new QMimeData;
     data->setUrls(urls);
     return data;
@@ -444,13 +444,13 @@ void IconsCollectionView::refreshThumbnails()
         // The cell that shows the file when the picture comes is repainted; a file no longer
         // shown drops it (the cache keeps it for later).
         const QPointer<IconsCollectionView> self(this);
-        const QUrl url = it.value()->url;
+        const QUrl url = it.value()->url();
         ThumbnailCache::shared().thumbnail(*it.value(), size, scale, [self, url](const QImage &) {
             if (!self || !self->browser || !self->model())
                 return;
             const QList<FileItemPtr> &items = self->browser->shown();
             for (int row = 0; row < items.size(); ++row)
-                if (items.at(row)->url == url) {
+                if (items.at(row)->url() == url) {
                     self->viewport()->update(self->visualRect(self->model()->index(row, self->modelColumn())));
                     return;
                 }

@@ -90,9 +90,9 @@ void PreviewViewController::render(const QList<FileItemPtr> &items)
     ++m_renders;
     if (items.size() == 1 && !items.first()->isDirectory) {
         const FileItemPtr &item = items.first();
-        if (m_shownURL == item->url)
+        if (m_shownURL == item->url())
             return;
-        m_shownURL = item->url;
+        m_shownURL = item->url();
         if (!m_ql) {
             m_ql = new FilePreviewView(m_view);
             static_cast<QStackedLayout *>(m_view->layout())->addWidget(m_ql);

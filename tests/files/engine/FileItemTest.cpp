@@ -2,6 +2,7 @@
 #include "files/engine/IconCache.h"
 #include "platform/AliasFile.h"
 #include "platform/Dispatch.h"
+#include "platform/FileSystem.h"
 #include "platform/Thumbnails.h"
 #include "platform/Workspace.h"
 
@@ -13,6 +14,9 @@
 #include <QImage>
 #include <QThread>
 
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -159,6 +163,54 @@ TEST_F(FileItemTest, ValuesThatFailGiveFallbacksAndIdentityIsTheUrl)
         EXPECT_EQ(item.displayName(false), c.shown);
         EXPECT_EQ(item.displayName(true), c.name);
     }
+}
+
+// Items keep their folder's path once and make the URL when asked: it must be the URL the name's
+// bytes give, for plain names, names that are no UTF-8, plain names in a folder that is not, and
+// odd characters; an item a read made and one made from its URL are the same item.
+TEST_F(FileItemTest, UrlsAndPathsComeBackFromTheNamesBytes)
+{
+    const QByteArray base = QFile::encodeName(folder());
+    const QByteArray odd = QFile::encodeName(scratch()) + "/kat\xe9";
+    ASSERT_EQ(::mkdir(base.constData(), 0755), 0);
+    ASSERT_EQ(::mkdir(odd.constData(), 0755), 0);
+    const QList<QByteArray> names = {"düz.txt", "caf\xe9.txt", "caf\xef\xbf\xbd.txt", "yüzde %41 #1?.md"};
+    for (const QByteArray &folderBytes : {base, odd}) {
+        for (const QByteArray &name : names) {
+            const QByteArray file = folderBytes + '/' + name;
+            const int fd = ::open(file.constData(), O_WRONLY | O_CREAT, 0644);
+            ASSERT_GE(fd, 0);
+            ::close(fd);
+        }
+        const auto read = DirectoryReader::readNow(FileSystem::urlFromNative(folderBytes));
+        ASSERT_TRUE(std::holds_alternative<QList<FileItemPtr>>(read));
+        QList<QByteArray> seen;
+        for (const FileItemPtr &item : std::get<QList<FileItemPtr>>(read)) {
+            const QByteArray native = item->nativePath();
+            SCOPED_TRACE(native.toStdString());
+            seen.append(native.mid(folderBytes.size() + 1));
+            EXPECT_EQ(item->url(), FileSystem::urlFromNative(native));
+            EXPECT_EQ(FileSystem::nativePath(item->url()), native);
+            EXPECT_EQ(item->path(), QFile::decodeName(native));
+            const FileItem again(item->url());
+            EXPECT_EQ(again, *item);
+            EXPECT_EQ(qHash(again), qHash(*item));
+            EXPECT_EQ(again.nativePath(), native);
+            EXPECT_EQ(again.name, item->name);
+        }
+        std::sort(seen.begin(), seen.end());
+        QList<QByteArray> expected = names;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(seen, expected);
+    }
+    // The twin whose name is the U+FFFD text is another item.
+    const FileItem latin(FileSystem::urlFromNative(base + "/caf\xe9.txt"));
+    const FileItem twin(FileSystem::urlFromNative(base + "/caf\xef\xbf\xbd.txt"));
+    EXPECT_EQ(latin.name, twin.name);
+    EXPECT_FALSE(latin == twin);
+    // Qt's own removal cannot name these.
+    std::filesystem::remove_all(std::filesystem::path(base.toStdString()));
+    std::filesystem::remove_all(std::filesystem::path(odd.toStdString()));
 }
 
 namespace {
@@ -360,7 +412,6 @@ TEST_F(FileItemTest, LargeReadKeepsOrderAndItsNameNumbersSortAsNames)
     for (const FileItemPtr &item : items) {
         ranked.push_back(item->sortEntry());
         SortableEntry e = item->sortEntry();
-        e.nameKey.reset();
         e.rankSet = 0;
         plain.push_back(e);
     }
@@ -376,7 +427,6 @@ TEST_F(FileItemTest, LargeReadKeepsOrderAndItsNameNumbersSortAsNames)
     mixed.insert(mixed.end(), ranked.begin(), ranked.begin() + 100);
     std::vector<SortableEntry> mixedPlain = mixed;
     for (SortableEntry &e : mixedPlain) {
-        e.nameKey.reset();
         e.rankSet = 0;
     }
     EXPECT_EQ(FileSorting::sortedOrder(mixed, FileSortKey::name, true),

@@ -287,7 +287,7 @@ TEST_F(RealVolumeTest, NamesThatAreNotUtf8KeepTheirBytes)
     ASSERT_TRUE(renamed);
     EXPECT_EQ(rvRead(dir + "/dst/kahve.txt"), "latin-1");
 
-    FileOps::shared().trash({item->url});
+    FileOps::shared().trash({item->url()});
     FileOps::shared().waitUntilIdle();
     QCoreApplication::processEvents();
     EXPECT_FALSE(rvExists(dir + "/src/" + latin));

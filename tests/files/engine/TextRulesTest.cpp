@@ -7,6 +7,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <numeric>
 
 namespace {
 
@@ -55,6 +56,51 @@ TEST(FileSortingTest, Orders)
     EXPECT_EQ(FileSortKeys::fromRawValue(QStringLiteral("Size")), std::nullopt);
     EXPECT_EQ(FileSortKeys::fromRawValue(QStringLiteral("size")), FileSortKey::size);
     EXPECT_EQ(FileSortKeys::title(FileSortKey::date), QStringLiteral("Değiştirilme tarihi"));
+}
+
+// The sort puts every row through whole-number keys; it must give exactly the stable order of
+// the plain comparison, ties and all: names equal but for case, equal dates and sizes, kinds
+// that differ only in case, folders, invalid and extreme values, both directions, numbered by a
+// read or not.
+TEST(FileSortingTest, MatchesThePlainComparison)
+{
+    const QStringList names = {"a", "A", "b", "Rapor 2", "rapor 10", "Rapor 02", "ılık", "ılık", "İz", "iz",
+                               "z", "Ç", ".gizli", "x", "x"};
+    const QStringList kinds = {"Resim", "resim", "Belge", "", "Ölçü"};
+    const QDateTime dates[] = {QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC),
+                               QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC), QDateTime(),
+                               QDateTime(QDate(2025, 1, 1), QTime(0, 0, 0, 1), Qt::UTC)};
+    const qint64 sizes[] = {0, 5, std::numeric_limits<qint64>::max(), 5};
+    std::vector<SortableEntry> entries;
+    for (int i = 0; i < 60; ++i) {
+        const bool folder = i % 7 == 3;
+        entries.push_back({names[i % names.size()], folder, dates[(i / 2) % 4], kinds[(i / 3) % kinds.size()],
+                           folder ? -1 : sizes[(i / 5) % 4]});
+    }
+    // Numbers as a read makes them: equal names share one.
+    std::vector<SortableEntry> numbered = entries;
+    std::vector<int> byName(numbered.size());
+    std::iota(byName.begin(), byName.end(), 0);
+    std::stable_sort(byName.begin(), byName.end(), [&](int a, int b) {
+        return TurkishText::compareNames(numbered[a].name, numbered[b].name) < 0;
+    });
+    for (size_t k = 0, rank = 0; k < byName.size(); ++k) {
+        if (k > 0 && TurkishText::compareNames(numbered[byName[k - 1]].name, numbered[byName[k]].name) != 0)
+            ++rank;
+        numbered[byName[k]].nameRank = qint64(rank);
+        numbered[byName[k]].rankSet = 7;
+    }
+    for (const FileSortKey key : FileSortKeys::allCases())
+        for (const bool ascending : {true, false}) {
+            std::vector<int> expected(entries.size());
+            std::iota(expected.begin(), expected.end(), 0);
+            std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+                return FileSorting::areInIncreasingOrder(entries[a], entries[b], key, ascending);
+            });
+            const std::string label = FileSortKeys::rawValue(key).toStdString() + (ascending ? " up" : " down");
+            EXPECT_EQ(FileSorting::sortedOrder(entries, key, ascending), expected) << label;
+            EXPECT_EQ(FileSorting::sortedOrder(numbered, key, ascending), expected) << label << ", numbered";
+        }
 }
 
 TEST(NameFilterTest, Matches)

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTest>
 
@@ -251,6 +252,57 @@ TEST_F(FilesWindowsTest, ReadsAreMatchedToTheirRequest)
     EXPECT_TRUE(browser->isLoading());
 }
 
+// A large folder is filtered and sorted off the main thread: until its rows come, the browser
+// counts as loading (no "empty folder" message), the selection survives each re-sort, only the
+// latest of several requests is shown, and a new item's rename waits for its row.
+TEST_F(FilesWindowsTest, LargeFoldersSortOffTheMainThread)
+{
+    BrowserViewController::setBackgroundSortThreshold(1);
+    const auto restore = qScopeGuard([] { BrowserViewController::setBackgroundSortThreshold(20000); });
+    const QString folder = mkdir(QStringLiteral("büyük"));
+    writeFile(folder + QStringLiteral("/b.txt"), "bb");
+    writeFile(folder + QStringLiteral("/Dosya 10"), "1");
+    writeFile(folder + QStringLiteral("/Dosya 2"), "12345");
+    writeFile(folder + QStringLiteral("/.gizli"), "x");
+    mkdir(QStringLiteral("büyük/Klasör"));
+    FilesWindowController *w = openAt(folder);
+    BrowserViewController *browser = w->browser();
+    const auto settled = [&] {
+        return browserTestWait([&] {
+            scheduler.runPending();
+            return !browser->isLoading();
+        });
+    };
+    EXPECT_TRUE(browser->isLoading());
+    EXPECT_FALSE(browser->isMessageVisible());
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(browserTestNames(browser->shown()), (QStringList{"Klasör", "b.txt", "Dosya 2", "Dosya 10"}));
+    EXPECT_EQ(browser->statusText(), QStringLiteral("4 öğe    1 gizli"));
+
+    const QString chosen = folder + QStringLiteral("/Dosya 2");
+    browser->select({chosen}, false);
+    browser->setSort(FileSortKey::size, false);
+    EXPECT_EQ(browser->selectedPaths(), QStringList{chosen}); // the old rows until the new ones come
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(browserTestNames(browser->shown()), (QStringList{"Klasör", "Dosya 2", "b.txt", "Dosya 10"}));
+    EXPECT_EQ(browser->selectedPaths(), QStringList{chosen});
+
+    // Two requests before either is done: the second one's order is what shows.
+    browser->setSort(FileSortKey::name, true);
+    browser->setSort(FileSortKey::name, false);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(browserTestNames(browser->shown()), (QStringList{"Klasör", "Dosya 10", "Dosya 2", "b.txt"}));
+    EXPECT_EQ(browser->selectedPaths(), QStringList{chosen});
+
+    browser->newItem(FileOps::NewKind::folder);
+    ASSERT_TRUE(browserTestWait([&] {
+        scheduler.runPending();
+        return browser->isRenaming();
+    }));
+    EXPECT_EQ(browser->selectedPaths(), QStringList{folder + QStringLiteral("/Yeni Klasör")});
+    QTest::keyClick(browser->renameEditor(), Qt::Key_Escape);
+}
+
 TEST_F(FilesWindowsTest, FollowsChangesMadeByOthers)
 {
     const QString folder = mkdir(QStringLiteral("izlenen"));
@@ -413,7 +465,7 @@ TEST_F(FilesWindowsTest, DeepSearchVeryDeepTree)
     search->onBatch = [&](const QList<FileItemPtr> &items, bool last) {
         for (const FileItemPtr &item : items) {
             found << *item->location + '/' + item->name;
-            EXPECT_EQ(item->url.toLocalFile(), root + '/' + *item->location + '/' + item->name);
+            EXPECT_EQ(item->url().toLocalFile(), root + '/' + *item->location + '/' + item->name);
             EXPECT_FALSE(item->isDirectory);
         }
         finished = last;

@@ -327,7 +327,7 @@ TEST_F(FilesWindowsTest, PreviewPane)
     EXPECT_EQ(preview->renderCount(), 0);
     scheduler.advance(0.02);
     EXPECT_EQ(preview->renderCount(), 1);
-    EXPECT_EQ(preview->shownURL(), items[2]->url);
+    EXPECT_EQ(preview->shownURL(), items[2]->url());
     const int loads = preview->quickLook()->loadCount();
     preview->render({items[2]});
     EXPECT_EQ(preview->quickLook()->loadCount(), loads);
