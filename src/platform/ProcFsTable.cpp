@@ -76,6 +76,7 @@ ssize_t readProcFileAt(int procFd, const char *path, char *buf, size_t capacity)
 ProcFsTable::ProcFsTable(QObject *parent) : ProcessTable(parent)
 {
     m_procFd = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    m_euid = quint32(::geteuid());
     m_ticksPerSecond = std::max(1L, ::sysconf(_SC_CLK_TCK));
     m_pageSize = quint64(std::max(1L, ::sysconf(_SC_PAGESIZE)));
     const QByteArray stat = readWholeFile("/proc/stat");
@@ -151,51 +152,26 @@ std::optional<ProcFsTable::Stat> ProcFsTable::parseStat(const char *data, size_t
     return stat;
 }
 
-std::optional<quint32> ProcFsTable::parseEffectiveUid(const char *data, size_t size)
-{
-    const QByteArray text = QByteArray::fromRawData(data, qsizetype(size));
-    qsizetype at = text.startsWith("Uid:") ? 0 : text.indexOf("\nUid:");
-    if (at < 0)
-        return std::nullopt;
-    at += text.at(at) == '\n' ? 5 : 4;
-    const qsizetype lineEnd = text.indexOf('\n', at);
-    const QList<QByteArray> ids = text.mid(at, lineEnd < 0 ? -1 : lineEnd - at).simplified().split(' ');
-    if (ids.size() < 2)
-        return std::nullopt;
-    bool ok = false;
-    const quint32 uid = ids.at(1).toUInt(&ok);
-    return ok ? std::optional<quint32>(uid) : std::nullopt;
-}
-
 std::optional<ProcFsTable::Read> ProcFsTable::read(qint32 pid) const
 {
-    char path[64];
+    char path[32];
     char buf[4096];
     std::snprintf(path, sizeof path, "%d/stat", pid);
-    ssize_t n = readProcFileAt(m_procFd, path, buf, sizeof buf);
+    const ssize_t n = readProcFileAt(m_procFd, path, buf, sizeof buf);
     if (n <= 0)
         return std::nullopt;
     auto stat = parseStat(buf, size_t(n));
     if (!stat)
         return std::nullopt;
-    // The folder belongs to the effective uid, except for processes that are not dumpable,
-    // which show as root: only for those is the status file read.
+    // The process's own folder always belongs to its effective uid, even when the process is
+    // not dumpable (its files then show root): one stat, no status file to format and parse.
     struct stat info
     {
     };
     std::snprintf(path, sizeof path, "%d", pid);
     if (::fstatat(m_procFd, path, &info, 0) != 0)
         return std::nullopt;
-    if (info.st_uid != 0)
-        return Read{*stat, quint32(info.st_uid)};
-    std::snprintf(path, sizeof path, "%d/status", pid);
-    n = readProcFileAt(m_procFd, path, buf, sizeof buf);
-    if (n <= 0)
-        return std::nullopt;
-    const auto uid = parseEffectiveUid(buf, size_t(n));
-    if (!uid)
-        return std::nullopt;
-    return Read{*stat, *uid};
+    return Read{*stat, quint32(info.st_uid)};
 }
 
 quint64 ProcFsTable::startMicros(quint64 startTicks) const
@@ -208,8 +184,7 @@ std::optional<ProcessTable::FullInfo> ProcFsTable::fullInfo(qint32 pid)
     const auto r = read(pid);
     if (!r)
         return std::nullopt;
-    const uid_t me = ::geteuid();
-    if (me != 0 && r->uid != me)
+    if (m_euid != 0 && r->uid != m_euid)
         return std::nullopt;
     FullInfo info;
     info.ppid = r->stat.ppid;

@@ -68,8 +68,11 @@ StatTile::StatTile(const QString &title, const QString &value, const std::option
     refreshLast();
 }
 
+// Live pages set their tiles on every sample: an unchanged text or fraction costs no relayout.
 void StatTile::setValue(const QString &value)
 {
+    if (value == m_value->text())
+        return;
     m_value->setText(value);
     statTileTextsChanged(this);
 }
@@ -82,6 +85,8 @@ void StatTile::setDetail(const std::optional<QString> &detail)
 
 void StatTile::setFraction(std::optional<double> fraction)
 {
+    if (fraction == m_fraction)
+        return;
     m_fraction = fraction;
     refreshLast();
 }
