@@ -8,6 +8,11 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -73,10 +78,75 @@ ssize_t readProcFileAt(int procFd, const char *path, char *buf, size_t capacity)
 
 } // namespace
 
+// Through sock_diag: the kernel walks only its table of listening sockets, where reading
+// /proc/net/tcp walks every connection of the machine.
+bool ProcFsTable::readOwnListeningSockets(QHash<quint64, quint16> &into)
+{
+    const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (fd < 0)
+        return false;
+    const timeval limit{1, 0}; // a dump answers at once; never wait on it for long
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    constexpr unsigned tcpListen = 10; // TCP_LISTEN
+    bool ok = true;
+    for (const int family : {AF_INET, AF_INET6}) {
+        struct
+        {
+            nlmsghdr header;
+            inet_diag_req_v2 request;
+        } message{};
+        message.header.nlmsg_len = sizeof message;
+        message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+        message.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+        message.request.sdiag_family = quint8(family);
+        message.request.sdiag_protocol = IPPROTO_TCP;
+        message.request.idiag_states = 1u << tcpListen;
+        sockaddr_nl kernel{};
+        kernel.nl_family = AF_NETLINK;
+        if (::sendto(fd, &message, sizeof message, 0, reinterpret_cast<sockaddr *>(&kernel), sizeof kernel) < 0) {
+            ok = false;
+            break;
+        }
+        bool done = false;
+        while (ok && !done) {
+            alignas(nlmsghdr) char buf[16384];
+            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                ok = false;
+                break;
+            }
+            int left = int(n);
+            for (auto *h = reinterpret_cast<nlmsghdr *>(buf); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
+                if (h->nlmsg_type == NLMSG_DONE) {
+                    done = true;
+                    break;
+                }
+                if (h->nlmsg_type == NLMSG_ERROR) {
+                    ok = false;
+                    break;
+                }
+                if (h->nlmsg_type != SOCK_DIAG_BY_FAMILY || h->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
+                    continue;
+                const auto *entry = static_cast<const inet_diag_msg *>(NLMSG_DATA(h));
+                const quint16 port = ntohs(entry->id.idiag_sport);
+                if (entry->idiag_state == tcpListen && port != 0 && entry->idiag_inode != 0)
+                    into.insert(entry->idiag_inode, port);
+            }
+        }
+        if (!ok)
+            break;
+    }
+    ::close(fd);
+    return ok;
+}
+
 ProcFsTable::ProcFsTable(QObject *parent) : ProcessTable(parent)
 {
     m_procFd = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     m_euid = quint32(::geteuid());
+    m_ownNetwork = readLinkText("/proc/self/ns/net").value_or(QString()).toUtf8();
     m_ticksPerSecond = std::max(1L, ::sysconf(_SC_CLK_TCK));
     m_pageSize = quint64(std::max(1L, ::sysconf(_SC_PAGESIZE)));
     const QByteArray stat = readWholeFile("/proc/stat");
@@ -258,9 +328,12 @@ const QHash<quint64, quint16> &ProcFsTable::listeningFor(qint32 pid)
     if (it != m_listening.end())
         return *it;
     QHash<quint64, quint16> sockets;
-    for (const char *table : {"tcp", "tcp6"}) {
-        std::snprintf(path, sizeof path, "/proc/%d/net/%s", pid, table);
-        parseListeningSockets(readWholeFile(path), sockets);
+    if (ns.isEmpty() || ns != m_ownNetwork || !readOwnListeningSockets(sockets)) {
+        sockets.clear();
+        for (const char *table : {"tcp", "tcp6"}) {
+            std::snprintf(path, sizeof path, "/proc/%d/net/%s", pid, table);
+            parseListeningSockets(readWholeFile(path), sockets);
+        }
     }
     return *m_listening.insert(ns, sockets);
 }

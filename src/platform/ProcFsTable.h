@@ -45,6 +45,9 @@ public:
     static std::optional<Stat> parseStat(const char *data, size_t size);
     // Listening sockets of one tcp or tcp6 table: inode → local port.
     static void parseListeningSockets(const QByteArray &table, QHash<quint64, quint16> &into);
+    // The same for this program's own network namespace, asked of the kernel directly; false
+    // when it refuses.
+    static bool readOwnListeningSockets(QHash<quint64, quint16> &into);
 
 private:
     struct Read
@@ -58,6 +61,7 @@ private:
 
     int m_procFd = -1;
     quint32 m_euid = 0;
+    QByteArray m_ownNetwork; // the link text of this program's network namespace
     quint64 m_bootMicros = 0;
     long m_ticksPerSecond = 100;
     quint64 m_pageSize = 4096;

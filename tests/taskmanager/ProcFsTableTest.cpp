@@ -202,8 +202,9 @@ TEST_F(ProcFsTableTest, ANonDumpableProcessIsReadAsItsEffectiveUser)
     EXPECT_EQ(brief->ppid, ::getpid());
     const auto full = table.fullInfo(qint32(child));
     EXPECT_EQ(full.has_value(), ::geteuid() == 0 || euid == ::geteuid());
-    if (full)
+    if (full) {
         EXPECT_EQ(full->uid, euid);
+    }
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     strays.removeAll(qint32(child));
@@ -237,6 +238,16 @@ TEST_F(ProcFsTableTest, ListeningPortOnBothFamiliesIsListedOnce)
     table.beginSample();
     const QList<quint16> ports = table.listeningPorts(::getpid());
     EXPECT_EQ(ports.count(port), 1);
+    // Asked of the kernel, the listening socket is found by its inode; the idle one is not.
+    QHash<quint64, quint16> own;
+    ASSERT_TRUE(ProcFsTable::readOwnListeningSockets(own));
+    struct stat v4Info
+    {
+    }, idleInfo{};
+    ASSERT_EQ(::fstat(v4, &v4Info), 0);
+    ASSERT_EQ(::fstat(idle, &idleInfo), 0);
+    EXPECT_EQ(own.value(quint64(v4Info.st_ino)), port);
+    EXPECT_FALSE(own.contains(quint64(idleInfo.st_ino)));
     ::close(v4);
     ::close(v6);
     ::close(idle);
