@@ -6,9 +6,11 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QString>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -26,9 +28,21 @@ namespace {
 
 struct Usage
 {
-    double cpu = 0;      // seconds
-    quint64 wakeups = 0; // context switches of every thread
+    double cpu = 0; // seconds
+    // Context switches per thread: a thread that ends within the minute (an idle pool thread
+    // expiring) must not make the sum go backwards.
+    QHash<QString, quint64> wakeups;
 };
+
+// Wake-ups between two readings: threads seen at the end, counted from their first reading or
+// from 0 when they started in between.
+double wakeupsPerSecond(const Usage &before, const Usage &after, double seconds)
+{
+    quint64 total = 0;
+    for (auto it = after.wakeups.cbegin(); it != after.wakeups.cend(); ++it)
+        total += it.value() - std::min(it.value(), before.wakeups.value(it.key(), 0));
+    return double(total) / seconds;
+}
 
 Usage usageOf(pid_t pid)
 {
@@ -48,7 +62,7 @@ Usage usageOf(pid_t pid)
             continue;
         for (const QByteArray &line : status.readAll().split('\n'))
             if (line.startsWith("voluntary_ctxt_switches") || line.startsWith("nonvoluntary_ctxt_switches"))
-                usage.wakeups += line.mid(line.indexOf(':') + 1).trimmed().toULongLong();
+                usage.wakeups[task] += line.mid(line.indexOf(':') + 1).trimmed().toULongLong();
     }
     return usage;
 }
@@ -136,8 +150,8 @@ bool measureAt(int target, const QString &home)
     const double ratio = topCpu > 0 ? appCpu / topCpu : 0;
     std::printf("%d processes: processes tab cpu %.2f s (%.2f %% of a core, %.1f wake-ups/s); top -d 2 cpu %.2f s "
                 "(%.1f wake-ups/s); ratio %.2f (target <= 1.00) %s\n",
-                count, appCpu, appCpu / 60 * 100, double(app1.wakeups - app0.wakeups) / 60, topCpu,
-                double(top1.wakeups - top0.wakeups) / 60, ratio, ratio <= 1.0 ? "OK" : "FAIL");
+                count, appCpu, appCpu / 60 * 100, wakeupsPerSecond(app0, app1, 60), topCpu,
+                wakeupsPerSecond(top0, top1, 60), ratio, ratio <= 1.0 ? "OK" : "FAIL");
     return count >= target * 9 / 10;
 }
 

@@ -8,6 +8,11 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -73,9 +78,75 @@ ssize_t readProcFileAt(int procFd, const char *path, char *buf, size_t capacity)
 
 } // namespace
 
+// Through sock_diag: the kernel walks only its table of listening sockets, where reading
+// /proc/net/tcp walks every connection of the machine.
+bool ProcFsTable::readOwnListeningSockets(QHash<quint64, quint16> &into)
+{
+    const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (fd < 0)
+        return false;
+    const timeval limit{1, 0}; // a dump answers at once; never wait on it for long
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    constexpr unsigned tcpListen = 10; // TCP_LISTEN
+    bool ok = true;
+    for (const int family : {AF_INET, AF_INET6}) {
+        struct
+        {
+            nlmsghdr header;
+            inet_diag_req_v2 request;
+        } message{};
+        message.header.nlmsg_len = sizeof message;
+        message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+        message.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+        message.request.sdiag_family = quint8(family);
+        message.request.sdiag_protocol = IPPROTO_TCP;
+        message.request.idiag_states = 1u << tcpListen;
+        sockaddr_nl kernel{};
+        kernel.nl_family = AF_NETLINK;
+        if (::sendto(fd, &message, sizeof message, 0, reinterpret_cast<sockaddr *>(&kernel), sizeof kernel) < 0) {
+            ok = false;
+            break;
+        }
+        bool done = false;
+        while (ok && !done) {
+            alignas(nlmsghdr) char buf[16384];
+            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                ok = false;
+                break;
+            }
+            int left = int(n);
+            for (auto *h = reinterpret_cast<nlmsghdr *>(buf); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
+                if (h->nlmsg_type == NLMSG_DONE) {
+                    done = true;
+                    break;
+                }
+                if (h->nlmsg_type == NLMSG_ERROR) {
+                    ok = false;
+                    break;
+                }
+                if (h->nlmsg_type != SOCK_DIAG_BY_FAMILY || h->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
+                    continue;
+                const auto *entry = static_cast<const inet_diag_msg *>(NLMSG_DATA(h));
+                const quint16 port = ntohs(entry->id.idiag_sport);
+                if (entry->idiag_state == tcpListen && port != 0 && entry->idiag_inode != 0)
+                    into.insert(entry->idiag_inode, port);
+            }
+        }
+        if (!ok)
+            break;
+    }
+    ::close(fd);
+    return ok;
+}
+
 ProcFsTable::ProcFsTable(QObject *parent) : ProcessTable(parent)
 {
     m_procFd = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    m_euid = quint32(::geteuid());
+    m_ownNetwork = readLinkText("/proc/self/ns/net").value_or(QString()).toUtf8();
     m_ticksPerSecond = std::max(1L, ::sysconf(_SC_CLK_TCK));
     m_pageSize = quint64(std::max(1L, ::sysconf(_SC_PAGESIZE)));
     const QByteArray stat = readWholeFile("/proc/stat");
@@ -151,51 +222,26 @@ std::optional<ProcFsTable::Stat> ProcFsTable::parseStat(const char *data, size_t
     return stat;
 }
 
-std::optional<quint32> ProcFsTable::parseEffectiveUid(const char *data, size_t size)
-{
-    const QByteArray text = QByteArray::fromRawData(data, qsizetype(size));
-    qsizetype at = text.startsWith("Uid:") ? 0 : text.indexOf("\nUid:");
-    if (at < 0)
-        return std::nullopt;
-    at += text.at(at) == '\n' ? 5 : 4;
-    const qsizetype lineEnd = text.indexOf('\n', at);
-    const QList<QByteArray> ids = text.mid(at, lineEnd < 0 ? -1 : lineEnd - at).simplified().split(' ');
-    if (ids.size() < 2)
-        return std::nullopt;
-    bool ok = false;
-    const quint32 uid = ids.at(1).toUInt(&ok);
-    return ok ? std::optional<quint32>(uid) : std::nullopt;
-}
-
 std::optional<ProcFsTable::Read> ProcFsTable::read(qint32 pid) const
 {
-    char path[64];
+    char path[32];
     char buf[4096];
     std::snprintf(path, sizeof path, "%d/stat", pid);
-    ssize_t n = readProcFileAt(m_procFd, path, buf, sizeof buf);
+    const ssize_t n = readProcFileAt(m_procFd, path, buf, sizeof buf);
     if (n <= 0)
         return std::nullopt;
     auto stat = parseStat(buf, size_t(n));
     if (!stat)
         return std::nullopt;
-    // The folder belongs to the effective uid, except for processes that are not dumpable,
-    // which show as root: only for those is the status file read.
+    // The process's own folder always belongs to its effective uid, even when the process is
+    // not dumpable (its files then show root): one stat, no status file to format and parse.
     struct stat info
     {
     };
     std::snprintf(path, sizeof path, "%d", pid);
     if (::fstatat(m_procFd, path, &info, 0) != 0)
         return std::nullopt;
-    if (info.st_uid != 0)
-        return Read{*stat, quint32(info.st_uid)};
-    std::snprintf(path, sizeof path, "%d/status", pid);
-    n = readProcFileAt(m_procFd, path, buf, sizeof buf);
-    if (n <= 0)
-        return std::nullopt;
-    const auto uid = parseEffectiveUid(buf, size_t(n));
-    if (!uid)
-        return std::nullopt;
-    return Read{*stat, *uid};
+    return Read{*stat, quint32(info.st_uid)};
 }
 
 quint64 ProcFsTable::startMicros(quint64 startTicks) const
@@ -208,8 +254,7 @@ std::optional<ProcessTable::FullInfo> ProcFsTable::fullInfo(qint32 pid)
     const auto r = read(pid);
     if (!r)
         return std::nullopt;
-    const uid_t me = ::geteuid();
-    if (me != 0 && r->uid != me)
+    if (m_euid != 0 && r->uid != m_euid)
         return std::nullopt;
     FullInfo info;
     info.ppid = r->stat.ppid;
@@ -283,9 +328,12 @@ const QHash<quint64, quint16> &ProcFsTable::listeningFor(qint32 pid)
     if (it != m_listening.end())
         return *it;
     QHash<quint64, quint16> sockets;
-    for (const char *table : {"tcp", "tcp6"}) {
-        std::snprintf(path, sizeof path, "/proc/%d/net/%s", pid, table);
-        parseListeningSockets(readWholeFile(path), sockets);
+    if (ns.isEmpty() || ns != m_ownNetwork || !readOwnListeningSockets(sockets)) {
+        sockets.clear();
+        for (const char *table : {"tcp", "tcp6"}) {
+            std::snprintf(path, sizeof path, "/proc/%d/net/%s", pid, table);
+            parseListeningSockets(readWholeFile(path), sockets);
+        }
     }
     return *m_listening.insert(ns, sockets);
 }

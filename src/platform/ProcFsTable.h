@@ -33,7 +33,7 @@ public:
 
     SignalResult terminate(qint32 pid, quint64 startMicros) override;
 
-    // Parts of one stat line and the effective uid of a status file; exposed for tests.
+    // Parts of one stat line; exposed for tests.
     struct Stat
     {
         QString name;
@@ -43,9 +43,11 @@ public:
         quint64 rssPages = 0;
     };
     static std::optional<Stat> parseStat(const char *data, size_t size);
-    static std::optional<quint32> parseEffectiveUid(const char *data, size_t size);
     // Listening sockets of one tcp or tcp6 table: inode → local port.
     static void parseListeningSockets(const QByteArray &table, QHash<quint64, quint16> &into);
+    // The same for this program's own network namespace, asked of the kernel directly; false
+    // when it refuses.
+    static bool readOwnListeningSockets(QHash<quint64, quint16> &into);
 
 private:
     struct Read
@@ -58,6 +60,8 @@ private:
     const QHash<quint64, quint16> &listeningFor(qint32 pid);
 
     int m_procFd = -1;
+    quint32 m_euid = 0;
+    QByteArray m_ownNetwork; // the link text of this program's network namespace
     quint64 m_bootMicros = 0;
     long m_ticksPerSecond = 100;
     quint64 m_pageSize = 4096;

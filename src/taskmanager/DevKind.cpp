@@ -50,11 +50,17 @@ constexpr std::array<ToolName, 25> devToolNames{{
     {"cargo", DevKind::rust},
 }};
 
-bool matchesTool(const QString &lower, const QString &tool)
+// Runs for every process of every sample: compares in place, without building strings.
+bool matchesTool(QStringView lower, QLatin1StringView tool)
 {
-    if (lower == tool || lower.startsWith(tool + u'.') || lower.startsWith(tool + u'-'))
+    if (!lower.startsWith(tool))
+        return false;
+    if (lower.size() == tool.size())
         return true;
-    if (tool.size() < 3 || !lower.startsWith(tool))
+    const QChar next = lower.at(tool.size());
+    if (next == u'.' || next == u'-')
+        return true;
+    if (tool.size() < 3)
         return false;
     for (qsizetype i = tool.size(); i < lower.size(); ++i)
         if (!lower.at(i).isNumber() && lower.at(i) != u'.')
@@ -105,7 +111,7 @@ std::optional<DevKind> detect(const QString &name)
 {
     const QString lower = name.toLower();
     for (const ToolName &tool : devToolNames)
-        if (matchesTool(lower, QString::fromLatin1(tool.name)))
+        if (matchesTool(lower, QLatin1StringView(tool.name)))
             return tool.kind;
     return std::nullopt;
 }

@@ -64,9 +64,14 @@ int ProcNode::descendantCount() const
 ProcNode ProcNode::rounded() const
 {
     ProcNode copy = *this;
-    copy.cpu = std::round(cpu * 10) / 10; // std::round takes halves away from zero
-    copy.memory = TaskModel::roundMemory(memory);
-    for (ProcNode &child : copy.children)
-        child = child.rounded();
+    copy.round();
     return copy;
+}
+
+void ProcNode::round()
+{
+    cpu = std::round(cpu * 10) / 10; // std::round takes halves away from zero
+    memory = TaskModel::roundMemory(memory);
+    for (ProcNode &child : children)
+        child.round();
 }

@@ -50,6 +50,8 @@ struct ProcNode
 
     int descendantCount() const;
     ProcNode rounded() const;
+    // As rounded(), in place: a freshly made tree is not copied once more.
+    void round();
 
     bool operator==(const ProcNode &other) const;
     bool operator!=(const ProcNode &other) const { return !(*this == other); }

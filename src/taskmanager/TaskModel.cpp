@@ -41,6 +41,13 @@ QString shortArgument(const QString &arg)
     return arg.startsWith(u'/') ? lastPathComponent(arg) : arg;
 }
 
+void placeTree(const ProcNode &node, QSet<qint32> &placed)
+{
+    placed.insert(node.id);
+    for (const ProcNode &child : node.children)
+        placeTree(child, placed);
+}
+
 QString printable(const QString &text)
 {
     QString out = text;
@@ -397,8 +404,7 @@ void TaskModel::sample()
     for (const auto &[pid, name] : *m_apps) {
         Q_UNUSED(name);
         if (auto node = makeNode(s, pid, 0)) {
-            for (const ProcNode &member : flatten(*node))
-                s.placed.insert(member.id);
+            placeTree(*node, s.placed);
             next.apps.append(std::move(*node));
         }
     }
@@ -426,9 +432,9 @@ void TaskModel::sample()
     }
 
     for (ProcNode &tree : next.apps)
-        tree = tree.rounded();
+        tree.round();
     for (ProcNode &tree : next.background)
-        tree = tree.rounded();
+        tree.round();
     for (const Raw &r : s.records)
         if (r.uid == m_me)
             ++next.processCount;

@@ -68,8 +68,11 @@ StatTile::StatTile(const QString &title, const QString &value, const std::option
     refreshLast();
 }
 
+// Live pages set their tiles on every sample: an unchanged text or fraction costs no relayout.
 void StatTile::setValue(const QString &value)
 {
+    if (value == m_value->text())
+        return;
     m_value->setText(value);
     statTileTextsChanged(this);
 }
@@ -82,6 +85,8 @@ void StatTile::setDetail(const std::optional<QString> &detail)
 
 void StatTile::setFraction(std::optional<double> fraction)
 {
+    if (fraction == m_fraction)
+        return;
     m_fraction = fraction;
     refreshLast();
 }
@@ -105,10 +110,19 @@ bool StatTile::showsBar() const
 
 void StatTile::refreshLast()
 {
+    const bool barWasShown = !m_bar->isHidden();
+    const QString detailWas = detail();
     // A bar wins over the detail line.
     if (m_fraction) {
         const double f = std::isnan(*m_fraction) ? 0.0 : std::clamp(*m_fraction, 0.0, 1.0);
-        m_bar->setValue(int(std::lround(f * 1000)));
+        const int value = int(std::lround(f * 1000));
+        if (value != m_bar->value()) {
+            // The bar would repaint at once, and the window a second time for the other
+            // changes of the same sample: an update joins that one paint.
+            m_bar->setUpdatesEnabled(false);
+            m_bar->setValue(value);
+            m_bar->setUpdatesEnabled(true);
+        }
         m_bar->show();
         m_detail->hide();
     } else {
@@ -116,7 +130,9 @@ void StatTile::refreshLast()
         m_detail->setText(m_detailText.value_or(QString()));
         m_detail->setVisible(m_detailText.has_value());
     }
-    statTileTextsChanged(this);
+    // A bar that only moved needs no new layout.
+    if (barWasShown != !m_bar->isHidden() || detailWas != detail())
+        statTileTextsChanged(this);
 }
 
 QSize StatTile::sizeHint() const

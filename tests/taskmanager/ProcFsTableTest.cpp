@@ -13,7 +13,12 @@
 #include <arpa/inet.h>
 #include <csignal>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -157,6 +162,54 @@ TEST_F(ProcFsTableTest, NamesWithParenthesesAndBlanks)
     EXPECT_FALSE(ProcFsTable::parseStat("42 (broken", 10));
 }
 
+// A process that is not dumpable (a daemon that dropped its rights, an agent guarding its
+// memory): its files show root as owner, its own folder its effective user, which is what the
+// table reads it as.
+TEST_F(ProcFsTableTest, ANonDumpableProcessIsReadAsItsEffectiveUser)
+{
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Only system calls here: the parent has threads.
+        if (::geteuid() == 0)
+            ::syscall(SYS_setresuid, 65534, 65534, 65534);
+        ::prctl(PR_SET_DUMPABLE, 0);
+        const quint32 euid = quint32(::geteuid());
+        [[maybe_unused]] const ssize_t n = ::write(fds[1], &euid, sizeof euid);
+        for (;;)
+            ::pause();
+    }
+    ::close(fds[1]);
+    pollfd wait{fds[0], POLLIN, 0};
+    quint32 euid = 0;
+    const bool ready = ::poll(&wait, 1, 10000) == 1 && ::read(fds[0], &euid, sizeof euid) == sizeof euid;
+    ::close(fds[0]);
+    strays << qint32(child);
+    ASSERT_TRUE(ready);
+
+    if (euid != 0) {
+        struct stat file
+        {
+        };
+        ASSERT_EQ(::stat(QByteArray("/proc/" + QByteArray::number(child) + "/stat").constData(), &file), 0);
+        EXPECT_EQ(file.st_uid, 0u) << "the fixture needs a process whose files show root";
+    }
+    const auto brief = table.shortInfo(qint32(child));
+    ASSERT_TRUE(brief);
+    EXPECT_EQ(brief->uid, euid);
+    EXPECT_EQ(brief->ppid, ::getpid());
+    const auto full = table.fullInfo(qint32(child));
+    EXPECT_EQ(full.has_value(), ::geteuid() == 0 || euid == ::geteuid());
+    if (full) {
+        EXPECT_EQ(full->uid, euid);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    strays.removeAll(qint32(child));
+}
+
 TEST_F(ProcFsTableTest, ListeningPortOnBothFamiliesIsListedOnce)
 {
     const int v4 = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -185,6 +238,16 @@ TEST_F(ProcFsTableTest, ListeningPortOnBothFamiliesIsListedOnce)
     table.beginSample();
     const QList<quint16> ports = table.listeningPorts(::getpid());
     EXPECT_EQ(ports.count(port), 1);
+    // Asked of the kernel, the listening socket is found by its inode; the idle one is not.
+    QHash<quint64, quint16> own;
+    ASSERT_TRUE(ProcFsTable::readOwnListeningSockets(own));
+    struct stat v4Info
+    {
+    }, idleInfo{};
+    ASSERT_EQ(::fstat(v4, &v4Info), 0);
+    ASSERT_EQ(::fstat(idle, &idleInfo), 0);
+    EXPECT_EQ(own.value(quint64(v4Info.st_ino)), port);
+    EXPECT_FALSE(own.contains(quint64(idleInfo.st_ino)));
     ::close(v4);
     ::close(v6);
     ::close(idle);

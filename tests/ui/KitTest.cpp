@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <cmath>
+#include <functional>
 #include <QLabel>
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -167,6 +168,45 @@ TEST(KitStatRow, FallsBackToTwoColumnsWhenTilesDoNotFit)
     EXPECT_EQ(tiles[1]->geometry().left(), tiles[0]->geometry().left());
     const auto *detail = tiles[1]->findChild<KitLabel *>(QStringLiteral("statDetail"));
     EXPECT_EQ(detail->shownText(), detail->text());
+}
+
+// Live pages set their tiles on every sample: only a text that changed, or a bar that comes or
+// goes, asks the row to lay out again.
+TEST(KitStatRow, LiveTilesRelayoutOnlyWhenTheirTextsChange)
+{
+    StatRow row;
+    auto *tile = new StatTile(QStringLiteral("CPU"), QStringLiteral("%12"), QStringLiteral("ayrıntı"), 0.5);
+    row.addTile(tile);
+    row.resize(400, 200);
+    row.show();
+    QApplication::processEvents();
+
+    struct Counter : QObject
+    {
+        int layoutRequests = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            layoutRequests += event->type() == QEvent::LayoutRequest;
+            return false;
+        }
+    } counter;
+    row.installEventFilter(&counter);
+    auto requestsAfter = [&](const std::function<void()> &change) {
+        counter.layoutRequests = 0;
+        change();
+        QApplication::processEvents();
+        return counter.layoutRequests;
+    };
+
+    EXPECT_EQ(requestsAfter([&] { tile->setValue(QStringLiteral("%12")); }), 0);
+    EXPECT_EQ(requestsAfter([&] { tile->setFraction(0.5); }), 0);
+    EXPECT_EQ(requestsAfter([&] { tile->setFraction(0.75); }), 0);
+    EXPECT_TRUE(tile->showsBar());
+    EXPECT_GT(requestsAfter([&] { tile->setValue(QStringLiteral("%100")); }), 0);
+    EXPECT_EQ(tile->value(), QStringLiteral("%100"));
+    EXPECT_GT(requestsAfter([&] { tile->setFraction(std::nullopt); }), 0);
+    EXPECT_EQ(tile->detail(), QStringLiteral("ayrıntı"));
+    row.removeEventFilter(&counter);
 }
 
 TEST(KitPermissionCard, OptionalAndRequiredLooks)

@@ -11,6 +11,8 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <iterator>
+#include <utility>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -47,14 +49,25 @@ bool ProcTableModel::setRows(const QList<ProcRow> &rows)
         endResetModel();
         return true;
     }
+    auto ports = [](const ProcRow &r) { return r.node && !r.isGroup() ? r.node->ports : QList<quint16>(); };
     for (int i = 0; i < int(rows.size()); ++i) {
         if (rows.at(i) == m_rows.at(i))
             continue;
         const NameCell before = nameCell(i);
-        m_rows[i] = rows.at(i);
-        // The name cell is the costly one: repaint it only when it shows something else.
-        const int first = nameCell(i) == before ? pidColumn : nameColumn;
-        Q_EMIT dataChanged(index(i, first), index(i, memoryColumn));
+        const ProcRow old = std::exchange(m_rows[i], rows.at(i));
+        const ProcRow &now = m_rows.at(i);
+        // Only the cells that show something else repaint: most samples move a CPU or memory
+        // figure and nothing more.
+        const bool group = old.isGroup() != now.isGroup();
+        const bool changed[] = {!(nameCell(i) == before), group || old.pidSort != now.pidSort,
+                                group || ports(old) != ports(now), group || old.cpu != now.cpu,
+                                group || old.memory != now.memory};
+        const auto first = std::find(std::begin(changed), std::end(changed), true);
+        if (first == std::end(changed))
+            continue;
+        const auto last = std::find(std::rbegin(changed), std::rend(changed), true);
+        Q_EMIT dataChanged(index(i, int(first - std::begin(changed))),
+                           index(i, int(std::rend(changed) - last) - 1));
     }
     return false;
 }

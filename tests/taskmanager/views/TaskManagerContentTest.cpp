@@ -268,6 +268,17 @@ TEST_F(TaskManagerContentTest, RowsChangeInPlace)
     EXPECT_FALSE(a.isValid());
     EXPECT_EQ(table.rows().at(0).cpu, 5);
 
+    // A new memory figure alone repaints the memory cell alone.
+    QList<std::pair<QModelIndex, QModelIndex>> announced;
+    QObject::connect(&table, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex &from, const QModelIndex &to) { announced.append({from, to}); });
+    QList<ProcRow> next = table.rows();
+    next[4].memory = 1 << 20;
+    EXPECT_FALSE(table.setRows(next));
+    ASSERT_EQ(announced.size(), 1);
+    EXPECT_EQ(announced.first().first, table.index(4, 4));
+    EXPECT_EQ(announced.first().second, table.index(4, 4));
+
     // Everything new, or nothing at all: still in place.
     EXPECT_FALSE(table.setRows({row("x"), row("y")}));
     EXPECT_EQ(ids(), (QStringList{"x", "y"}));
