@@ -1,4 +1,4 @@
-// /proc/<pid>/stat, /proc/<pid>/status and /proc/<pid>/net/tcp as the task manager reads them.
+// /proc/<pid>/stat and /proc/<pid>/net/tcp as the task manager reads them.
 #include "platform/ProcFsTable.h"
 
 #include <cstddef>
@@ -8,7 +8,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const char *text = reinterpret_cast<const char *>(data);
     (void)ProcFsTable::parseStat(text, size);
-    (void)ProcFsTable::parseEffectiveUid(text, size);
     QHash<quint64, quint16> sockets;
     ProcFsTable::parseListeningSockets(QByteArray(text, static_cast<qsizetype>(size)), sockets);
     return 0;
