@@ -1,6 +1,7 @@
 // The application on the test session, driven only by XTEST (xdotool) and judged by xdotool,
 // wmctrl and a second client: the switcher's keys, the snap shortcut, a title-bar drag to the
-// edge, a shortcut another client holds, and a kill while the keyboard is held.
+// edge, the file and task manager shortcuts, a shortcut another client holds, and a kill while
+// the keyboard is held.
 #include "XSession.h"
 
 #include "platform/Defaults.h"
@@ -261,6 +262,44 @@ TEST_F(X11KeysEndToEndTest, TitleBarDragToTheLeftEdgeShowsThePreviewAndSnapsOnRe
         << "frame " << XSession::judgedFrame(window).x() << "," << XSession::judgedFrame(window).y() << " "
         << XSession::judgedFrame(window).width() << "x" << XSession::judgedFrame(window).height();
     EXPECT_TRUE(XSession::waitUntil([&] { return !previewShown(); })) << "the preview stays after the release";
+}
+
+TEST_F(X11KeysEndToEndTest, FileAndTaskManagerShortcutsOpenTheirWindows)
+{
+    const QStringList listing = startApp();
+    ASSERT_TRUE(listing.contains(QStringLiteral("kayıtlı  ⌥⌘E files.open"))) << listing.join(u'\n').toStdString();
+    ASSERT_TRUE(listing.contains(QStringLiteral("kayıtlı  ⌃⇧esc taskmgr.show"))) << listing.join(u'\n').toStdString();
+    const qint64 pid = app.processId();
+    // The application's window of that title, as wmctrl lists it; 0 when there is none.
+    const auto windowTitled = [pid](const QString &title) -> quint32 {
+        for (const XSession::WmctrlWindow &w : XSession::wmctrlWindows())
+            if (w.pid == pid && w.title == title)
+                return w.id;
+        return 0;
+    };
+    const QString main = QStringLiteral("Tessaran");
+    // The main window of the start is closed first, so the task manager's shortcut must open one.
+    quint32 started = 0;
+    ASSERT_TRUE(XSession::waitUntil([&] { return (started = windowTitled(main)) != 0; }, 60000));
+    XSession::run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), QString::number(started)});
+    ASSERT_TRUE(XSession::waitUntil([&] { return windowTitled(main) == 0; }));
+    ASSERT_EQ(app.state(), QProcess::Running);
+
+    // ⌥⌘E: a file manager window on the home folder ("Ev"), in front.
+    xdotool({QStringLiteral("key"), QStringLiteral("super+alt+e")});
+    quint32 files = 0;
+    EXPECT_TRUE(XSession::waitUntil([&] { return (files = windowTitled(QStringLiteral("Ev"))) != 0; }));
+    EXPECT_TRUE(XSession::waitUntil([&] { return files && XSession::activeWindow() == files; }));
+
+    // ⌃⇧Esc: the main window again (on the task manager's page), in front.
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+Escape")});
+    quint32 shown = 0;
+    EXPECT_TRUE(XSession::waitUntil([&] { return (shown = windowTitled(main)) != 0; }));
+    EXPECT_TRUE(XSession::waitUntil([&] { return shown && XSession::activeWindow() == shown; }));
+    const QByteArray found = XSession::run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                                       QStringLiteral("--pid"), QString::number(pid),
+                                                                       QStringLiteral("--name"), QStringLiteral("^Tessaran$")});
+    EXPECT_TRUE(found.contains(QByteArray::number(shown))) << found.toStdString();
 }
 
 TEST_F(X11KeysEndToEndTest, ShortcutAnotherClientHoldsReadsFailed)
