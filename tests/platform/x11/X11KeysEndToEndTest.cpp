@@ -47,8 +47,9 @@ public:
         const bool ok = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
         std::free(reply);
         if (ok) {
+            // Let go before answering: the application's own grab must not find ours.
             xcb_ungrab_keyboard(m_conn, XCB_CURRENT_TIME);
-            xcb_flush(m_conn);
+            std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));
         }
         return ok;
     }

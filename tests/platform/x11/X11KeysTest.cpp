@@ -54,10 +54,11 @@ public:
         std::free(reply);
         return ok;
     }
+    // Returns once the server has let go (a round trip), so a grab asked for next can succeed.
     void ungrabKeyboard()
     {
         xcb_ungrab_keyboard(m_conn, XCB_CURRENT_TIME);
-        xcb_flush(m_conn);
+        std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));
     }
     // The first keysym of the key in the core keyboard mapping: a path that knows no XKB names.
     quint32 keysym(quint8 code)
