@@ -255,9 +255,21 @@ int main(int argc, char **argv)
     }
     const quint32 mask[] = {XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE};
     xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, mask);
-    QThread::msleep(1500); // the main window and whatever the start maps
-    while (xcb_generic_event_t *e = xcb_poll_for_event(c))
-        std::free(e);
+    // The start settles first: the main window, the window manager placing the 60 windows. Quiet
+    // on the root for half a second (at most 20 s of waiting) is settled.
+    QElapsedTimer settle;
+    settle.start();
+    QElapsedTimer quiet;
+    quiet.start();
+    while (quiet.elapsed() < 500 && settle.elapsed() < 20000) {
+        if (xcb_generic_event_t *e = xcb_poll_for_event(c)) {
+            std::free(e);
+            quiet.restart();
+        } else {
+            QThread::msleep(10);
+        }
+    }
+    const double settledSeconds = double(settle.elapsed()) / 1000.0;
 
     const auto fake = [c](quint8 type, xcb_keycode_t key) {
         xcb_test_fake_input(c, type, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
@@ -317,7 +329,12 @@ int main(int argc, char **argv)
     QThread::sleep(idleSeconds);
     const double cpuAfter = cpuSeconds(tessaran);
 
-    std::printf("bench_switcher_latency: %d rounds, 60 windows, Xvfb %s + openbox\n", rounds, display.constData());
+    QFile loadFile(QStringLiteral("/proc/loadavg"));
+    const QList<QByteArray> loads = loadFile.open(QIODevice::ReadOnly) ? loadFile.readAll().split(' ') : QList<QByteArray>();
+    const QByteArray load = loads.size() >= 3 ? loads[0] + ' ' + loads[1] + ' ' + loads[2] : QByteArray("?");
+    std::printf("bench_switcher_latency: %d rounds, 60 windows, Xvfb %s + openbox; load average %s on %ld cores; "
+                "start settled after %.1f s\n",
+                rounds, display.constData(), load.constData(), sysconf(_SC_NPROCESSORS_ONLN), settledSeconds);
     std::printf("  ⌥Tab → panel mapped:        median %.1f ms (target ≤ 120 ms) over %zu\n", median(toPanel), toPanel.size());
     std::printf("  ⌥ release → active window:  median %.1f ms (target ≤ 50 ms) over %zu\n", median(toActive), toActive.size());
     std::printf("  idle CPU over %d s:          %.3f s (target < 0.1 s over 60 s)\n", idleSeconds, cpuAfter - cpuBefore);

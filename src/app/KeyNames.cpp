@@ -47,6 +47,27 @@ const QHash<quint32, QString> &knFallbackCharacters()
     return table;
 }
 
+// The language whose rules upper-case the layout's characters: Turkish and Azerbaijani layouts
+// give the dotted capital İ for i, every other layout the plain I.
+QLocale knCasingLocale(const KeyboardLayout &layout)
+{
+    const QString &id = layout.id();
+    if (id.startsWith(QLatin1String("xkb:"))) {
+        // The XKB layout's short name, a variant in brackets at most after it.
+        const QString name = id.mid(4).section(u'(', 0, 0).trimmed().toLower();
+        if (name == QLatin1String("tr"))
+            return QLocale(QLocale::Turkish, QLocale::Turkey);
+        if (name == QLatin1String("az"))
+            return QLocale(QLocale::Azerbaijani, QLocale::Azerbaijan);
+        return QLocale::c();
+    }
+    if (id.contains(QLatin1String("Turkish"), Qt::CaseInsensitive))
+        return QLocale(QLocale::Turkish, QLocale::Turkey);
+    if (id.contains(QLatin1String("Azeri"), Qt::CaseInsensitive))
+        return QLocale(QLocale::Azerbaijani, QLocale::Azerbaijan);
+    return QLocale::c();
+}
+
 } // namespace
 
 namespace KeyNames {
@@ -118,8 +139,7 @@ QString layoutName(quint32 keyCode)
     const auto produced = character(keyCode, *layout);
     if (!produced || produced->trimmed().isEmpty() || hasControlCharacter(*produced))
         return fallback;
-    static const QLocale turkish(QStringLiteral("tr_TR"));
-    return turkish.toUpper(*produced);
+    return knCasingLocale(*layout).toUpper(*produced);
 }
 
 } // namespace KeyNames

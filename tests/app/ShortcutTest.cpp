@@ -42,6 +42,29 @@ TEST_F(ShortcutTest, TurkishLayoutNamesTheDottedAndDotlessI)
     EXPECT_EQ(KeyNames::layoutName(53), QStringLiteral("esc"));
 }
 
+TEST_F(ShortcutTest, KeyCapsUpperCaseByTheLayoutsOwnLanguage)
+{
+    // Only the Turkish and Azerbaijani rules make i a dotted capital.
+    const struct
+    {
+        const char *id;
+        const char *cap;
+    } cases[] = {
+        {"com.apple.keylayout.US", "I"},   {"com.apple.keylayout.Turkish-QWERTY-PC", "İ"},
+        {"xkb:us", "I"},                   {"xkb:de", "I"},
+        {"xkb:tr", "İ"},                   {"xkb:tr(f)", "İ"},
+        {"xkb:az", "İ"},
+    };
+    for (const auto &c : cases) {
+        InputSources::setCurrentLayout(KeyboardLayout(QString::fromLatin1(c.id), QString::fromLatin1(c.id),
+                                                      {{34, QStringLiteral("i")}, {41, QStringLiteral("ş")}}));
+        EXPECT_EQ(KeyNames::layoutName(34), QString::fromUtf8(c.cap)) << c.id;
+        EXPECT_EQ(KeyNames::layoutName(41), QStringLiteral("Ş")) << c.id;
+    }
+    InputSources::setCurrentLayout(KeyboardLayout::us());
+    EXPECT_THAT(Shortcut(34, 2304).displayText(), ElementsAre("⌥", "⌘", "I"));
+}
+
 TEST_F(ShortcutTest, KeyNamesFallBackWhenTheLayoutHasNothingUsable)
 {
     EXPECT_EQ(KeyNames::name(10), QStringLiteral("#10"));

@@ -24,17 +24,29 @@
 
 namespace {
 
-// Openbox with no key or mouse bindings, one desktop, new windows focused.
-constexpr const char *openboxConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
+// Openbox with no key bindings, one desktop, new windows focused; no mouse bindings either unless
+// a test asks for the title bar's drag.
+QByteArray openboxConfig(bool titleBarDrag)
+{
+    const QByteArray mouse = titleBarDrag ? QByteArrayLiteral(R"(<mouse>
+    <dragThreshold>3</dragThreshold>
+    <context name="Titlebar">
+      <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+      <mousebind button="Left" action="Drag"><action name="Move"/></mousebind>
+    </context>
+  </mouse>)")
+                                          : QByteArrayLiteral("<mouse></mouse>");
+    return QByteArrayLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc">
   <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
   <placement><policy>Smart</policy></placement>
   <desktops><number>1</number></desktops>
   <keyboard></keyboard>
-  <mouse></mouse>
+  )") + mouse + QByteArrayLiteral(R"(
   <applications></applications>
 </openbox_config>
-)";
+)");
+}
 
 struct Session
 {
@@ -45,6 +57,7 @@ struct Session
     QByteArray folder; // scratch folder of the session (rc file, logs)
     pid_t server = -1;
     pid_t windowManager = -1;
+    bool titleBarDrag = false;
 };
 
 Session &session()
@@ -164,6 +177,81 @@ bool clientListHolds(xcb_connection_t *c, xcb_window_t root, xcb_window_t window
     return found;
 }
 
+// Starts openbox with the session's configuration and waits until it manages windows.
+bool startWindowManager(Session &s, QDeadlineTimer deadline)
+{
+    const QByteArray rc = s.folder + "/rc.xml";
+    QFile rcFile(QString::fromLocal8Bit(rc));
+    if (!rcFile.open(QIODevice::WriteOnly | QIODevice::Truncate) || rcFile.write(openboxConfig(s.titleBarDrag)) < 0) {
+        s.failure = QStringLiteral("cannot write the window manager's configuration");
+        return false;
+    }
+    rcFile.close();
+    const QString wm = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (wm.isEmpty()) {
+        s.failure = QStringLiteral("openbox is not installed (scripts/setup-deps.sh installs it)");
+        return false;
+    }
+    const QByteArray wmLog = s.folder + "/openbox.log";
+    s.windowManager = spawn(wm.toLocal8Bit(), {"--config-file", rc, "--sm-disable"}, wmLog);
+
+    int screenNumber = 0;
+    xcb_connection_t *c = xcb_connect(s.display.toLocal8Bit().constData(), &screenNumber);
+    if (!c || xcb_connection_has_error(c)) {
+        if (c)
+            xcb_disconnect(c);
+        s.failure = QStringLiteral("cannot connect to %1: %2").arg(s.display, tail(s.folder + "/xvfb.log"));
+        return false;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    bool announced = false;
+    while (!deadline.hasExpired()) {
+        if (windowManagerAnnounced(c, root)) {
+            announced = true;
+            break;
+        }
+        if (::waitpid(s.windowManager, nullptr, WNOHANG) == s.windowManager) {
+            s.windowManager = -1;
+            break;
+        }
+        ::usleep(20000);
+    }
+    // Openbox announces itself before it manages windows, and maps asked for in between are lost:
+    // a probe window, asked again now and then, says when it really manages them.
+    bool managing = false;
+    if (announced) {
+        const xcb_window_t probe = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_map_window(c, probe);
+        xcb_flush(c);
+        QElapsedTimer sinceMap;
+        sinceMap.start();
+        while (!deadline.hasExpired() && !managing) {
+            managing = clientListHolds(c, root, probe);
+            if (!managing && sinceMap.elapsed() > 500) {
+                xcb_unmap_window(c, probe);
+                xcb_map_window(c, probe);
+                xcb_flush(c);
+                sinceMap.restart();
+            }
+            if (!managing)
+                ::usleep(20000);
+        }
+        xcb_destroy_window(c, probe);
+        while (managing && !deadline.hasExpired() && clientListHolds(c, root, probe))
+            ::usleep(20000);
+    }
+    xcb_disconnect(c);
+    if (!announced || !managing) {
+        s.failure = QStringLiteral("openbox did not %1 on %2: %3")
+                        .arg(announced ? QStringLiteral("manage windows") : QStringLiteral("announce itself"), s.display,
+                             tail(wmLog));
+        return false;
+    }
+    return true;
+}
+
 XSession::State startSession(Session &s)
 {
     const QString server = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
@@ -215,76 +303,8 @@ XSession::State startSession(Session &s)
     qputenv("DISPLAY", s.display.toLocal8Bit());
     std::fprintf(stderr, "XSession: display %s\n", qPrintable(s.display));
 
-    const QByteArray rc = folder + "/rc.xml";
-    QFile rcFile(QString::fromLocal8Bit(rc));
-    if (!rcFile.open(QIODevice::WriteOnly) || rcFile.write(openboxConfig) < 0) {
-        s.failure = QStringLiteral("cannot write the window manager's configuration");
+    if (!startWindowManager(s, QDeadlineTimer(30000)))
         return XSession::State::Failed;
-    }
-    rcFile.close();
-    const QString wm = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-    if (wm.isEmpty()) {
-        s.failure = QStringLiteral("openbox is not installed (scripts/setup-deps.sh installs it)");
-        return XSession::State::Failed;
-    }
-    const QByteArray wmLog = folder + "/openbox.log";
-    s.windowManager = spawn(wm.toLocal8Bit(), {"--config-file", rc, "--sm-disable"}, wmLog);
-
-    int screenNumber = 0;
-    xcb_connection_t *c = xcb_connect(s.display.toLocal8Bit().constData(), &screenNumber);
-    if (!c || xcb_connection_has_error(c)) {
-        if (c)
-            xcb_disconnect(c);
-        s.failure = QStringLiteral("cannot connect to %1: %2").arg(s.display, tail(serverLog));
-        return XSession::State::Failed;
-    }
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    bool announced = false;
-    deadline = QDeadlineTimer(30000);
-    while (!deadline.hasExpired()) {
-        if (windowManagerAnnounced(c, root)) {
-            announced = true;
-            break;
-        }
-        if (::waitpid(s.windowManager, nullptr, WNOHANG) == s.windowManager) {
-            s.windowManager = -1;
-            break;
-        }
-        ::usleep(20000);
-    }
-    // Openbox announces itself before it manages windows, and maps asked for in between are lost:
-    // a probe window, asked again now and then, says when it really manages them.
-    bool managing = false;
-    if (announced) {
-        const xcb_window_t probe = xcb_generate_id(c);
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          XCB_COPY_FROM_PARENT, 0, nullptr);
-        xcb_map_window(c, probe);
-        xcb_flush(c);
-        QElapsedTimer sinceMap;
-        sinceMap.start();
-        while (!deadline.hasExpired() && !managing) {
-            managing = clientListHolds(c, root, probe);
-            if (!managing && sinceMap.elapsed() > 500) {
-                xcb_unmap_window(c, probe);
-                xcb_map_window(c, probe);
-                xcb_flush(c);
-                sinceMap.restart();
-            }
-            if (!managing)
-                ::usleep(20000);
-        }
-        xcb_destroy_window(c, probe);
-        while (managing && !deadline.hasExpired() && clientListHolds(c, root, probe))
-            ::usleep(20000);
-    }
-    xcb_disconnect(c);
-    if (!announced || !managing) {
-        s.failure = QStringLiteral("openbox did not %1 on %2: %3")
-                        .arg(announced ? QStringLiteral("manage windows") : QStringLiteral("announce itself"), s.display,
-                             tail(wmLog));
-        return XSession::State::Failed;
-    }
     return XSession::State::Running;
 }
 
@@ -315,6 +335,18 @@ QString display()
 qint64 windowManagerPid()
 {
     return session().windowManager;
+}
+
+bool setTitleBarDrag(bool on)
+{
+    Session &s = session();
+    if (s.state != State::Running)
+        return false;
+    if (s.titleBarDrag == on && s.windowManager > 0)
+        return true;
+    s.titleBarDrag = on;
+    stop(s.windowManager);
+    return startWindowManager(s, QDeadlineTimer(30000));
 }
 
 QByteArray run(const QString &program, const QStringList &arguments, int *status, int timeoutMs)

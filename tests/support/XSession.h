@@ -29,6 +29,10 @@ QString failure();
 QString display();
 // The openbox process id, for tests that replace or stop it.
 qint64 windowManagerPid();
+// Openbox's title-bar drag (a left-button drag on a title bar moves the window; a press there
+// focuses and raises it) on or off; its key bindings stay off. The window manager is restarted
+// with that configuration, so call it before opening windows. False when it did not come back.
+bool setTitleBarDrag(bool on);
 
 // Runs a program on the session and returns its standard output (capped); status in *status.
 QByteArray run(const QString &program, const QStringList &arguments, int *status = nullptr, int timeoutMs = 30000);

@@ -448,12 +448,30 @@ void X11Desktop::handleEvent(const void *raw) const
         m_dirty = true;
         return;
     case XCB_DESTROY_NOTIFY:
+        m_popups.remove(reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window);
+        m_frames.clear();
+        m_dirty = true;
+        return;
     case XCB_REPARENT_NOTIFY:
         m_frames.clear();
         m_dirty = true;
         return;
-    case XCB_MAP_NOTIFY:
+    case XCB_MAP_NOTIFY: {
+        // Menus, tooltips and panels (ours among them) are never managed windows: showing and
+        // hiding them changes nothing read here. A managed window's showing also changes the
+        // client list or its state, which say so themselves.
+        const auto *e = reinterpret_cast<const xcb_map_notify_event_t *>(event);
+        if (e->override_redirect) {
+            m_popups.insert(e->window);
+            return;
+        }
+        m_popups.remove(e->window);
+        m_dirty = true;
+        return;
+    }
     case XCB_UNMAP_NOTIFY:
+        if (m_popups.contains(reinterpret_cast<const xcb_unmap_notify_event_t *>(event)->window))
+            return;
         m_dirty = true;
         return;
     default:
@@ -709,6 +727,7 @@ void X11Desktop::refresh()
     }
     m_watched = now;
     xcb_flush(c);
+    const quint32 previousActive = m_state.active;
     m_state = std::move(state);
     if (structural)
         m_structural = true; // announce() still has to hear of it
@@ -718,7 +737,10 @@ void X11Desktop::refresh()
     }
     if (const Window *active = find(m_state.active)) {
         if (App *owner = app(active->pid)) {
-            owner->focused = active->id;
+            // Only a change of the active window makes it the application's main one: a window
+            // made main since then (the switcher's choice, still on its way) stays main.
+            if (m_state.active != previousActive || !owner->focused)
+                owner->focused = active->id;
             owner->hidden = false;
         }
     }
@@ -952,7 +974,11 @@ bool X11Desktop::activateApplication(qint32 pid, unsigned options)
     if (!a)
         return pid == ownPid();
     a->hidden = false;
-    const quint32 target = focusedWindowOf(pid);
+    // Its main window: the one last active or made main, which may be another than the active
+    // window of the same process.
+    ensureCurrent();
+    const Window *main = find(a->focused);
+    const quint32 target = main && main->pid == pid ? main->id : focusedWindowOf(pid);
     return target == 0 || activateWindow(target, pid);
 }
 
@@ -1429,9 +1455,18 @@ bool X11Desktop::activateWindow(quint32 id, qint32 pid)
 {
     if (!stillSame(id, pid))
         return false;
-    const quint32 time = timestamp();
-    xcb_ewmh_request_change_active_window(&m_atoms->ewmh, 0, id, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, time, m_state.active);
-    xcb_flush(m_x->get());
+    // Raising a window, making its application frontmost and activating that application all
+    // ask for the same window at once: one request does it, the window manager gets only one.
+    const bool repeated =
+        m_lastActivation.id == id && m_lastActivation.sent.isValid() && m_lastActivation.sent.elapsed() < repeatMs;
+    if (!repeated) {
+        const quint32 time = timestamp();
+        xcb_ewmh_request_change_active_window(&m_atoms->ewmh, 0, id, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, time,
+                                              m_state.active);
+        xcb_flush(m_x->get());
+        m_lastActivation.id = id;
+        m_lastActivation.sent.start();
+    }
     if (App *a = app(pid)) {
         a->focused = id;
         a->hidden = false;

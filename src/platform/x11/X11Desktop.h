@@ -201,6 +201,15 @@ private:
     quint32 m_argb32 = 0;
     bool m_convolution = false;
     mutable QHash<quint32, quint32> m_frames; // client → the window manager's frame
+    mutable QSet<quint32> m_popups;           // override-redirect windows seen mapped
+    // The last activation asked for.
+    struct Activation
+    {
+        quint32 id = 0;
+        QElapsedTimer sent;
+    };
+    Activation m_lastActivation;
+    static constexpr int repeatMs = 100;
     QSet<quint32> m_watched;                  // clients whose property changes we hear
     bool m_resExtension = false;
 

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -152,12 +153,20 @@ X11Session::X11Session(X11Input &input, SessionEventStream &rewriting, QObject *
         xcb_input_xi_select_events(m_input.connection(), m_input.root(), 1, &selection.head);
         xcb_flush(m_input.connection());
     }
+    // Focus events on the root tell when the server ends our keyboard grab without our asking.
+    const quint32 rootEvents = XCB_EVENT_MASK_FOCUS_CHANGE;
+    xcb_change_window_attributes(m_input.connection(), m_input.root(), XCB_CW_EVENT_MASK, &rootEvents);
+    xcb_flush(m_input.connection());
     // Modifiers already held when we start (the launcher's shortcut, say) count until released.
     m_heldFlags = m_input.currentFlags() & ~SessionEvent::maskAlphaShift;
 
     KeystrokePoster::setBackend([self = QPointer<X11Session>(this)](const KeystrokePoster::Event &event) {
         return self && self->typeKey(event.keyCode, event.flags, event.keyDown);
     });
+
+    m_dragPoll = new QTimer(this);
+    m_dragPoll->setInterval(15);
+    connect(m_dragPoll, &QTimer::timeout, this, &X11Session::pollDrag);
 
     m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     keyboardSignalFd(); // listening before the first signal can come, not when the thread runs
@@ -247,15 +256,15 @@ bool X11Session::takeGrab(Tap *tap)
     if ((m_grabTap && m_grabTap != tap) || m_quitting.load())
         return false;
     xcb_connection_t *conn = m_input.connection();
-    auto reply = x11input::xcbReply(xcb_grab_keyboard_reply(
-        conn,
-        xcb_grab_keyboard(conn, 0, m_input.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-        nullptr));
+    const xcb_grab_keyboard_cookie_t cookie =
+        xcb_grab_keyboard(conn, 0, m_input.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    auto reply = x11input::xcbReply(xcb_grab_keyboard_reply(conn, cookie, nullptr));
     if (!reply || reply->status != XCB_GRAB_STATUS_SUCCESS) {
         Log::info(QStringLiteral("x11"), QStringLiteral("Klavye alınamadı (durum %1)").arg(reply ? int(reply->status) : -1));
         return false;
     }
     m_grabTap = tap;
+    m_grabSequence = cookie.sequence;
     m_lastKeyNs.store(x11SessionNowNs());
     m_grabHeld.store(true);
     m_input.setKeyboardGrabbed(true);
@@ -316,10 +325,15 @@ void X11Session::runWatchdog()
 
 void X11Session::watchdogFired()
 {
+    grabEnded(QStringLiteral("Klavye bırakıldı: tuşsuz süre doldu ya da program kapanıyor"));
+}
+
+void X11Session::grabEnded(const QString &why)
+{
     Tap *tap = m_grabTap;
     if (!tap || m_grabHeld.load())
         return;
-    Log::info(QStringLiteral("x11"), QStringLiteral("Klavye bırakıldı: tuşsuz süre doldu ya da program kapanıyor"));
+    Log::info(QStringLiteral("x11"), why);
     m_grabTap = nullptr;
     m_input.setKeyboardGrabbed(false);
     tap->enabled = false;
@@ -471,20 +485,33 @@ void X11Session::handleEvent(const xcb_generic_event_t *event)
     if (type == XCB_GE_GENERIC) {
         for (const SessionEvent &e : translateRaw(event)) {
             if (e.type == SessionEvent::leftMouseDown) {
-                m_pressPoint = pointer();
-                m_draggedSincePress = false;
+                m_lastPointer = pointer();
+                m_rawMotionSinceLook = false;
+                m_dragPoll->start();
             } else if (e.type == SessionEvent::leftMouseDragged) {
-                m_draggedSincePress = true;
-            } else if (e.type == SessionEvent::leftMouseUp && !m_draggedSincePress && m_pressPoint &&
-                       pointer() != m_pressPoint) {
-                // A pointer that was warped (no raw motion) still moved while held: a drag.
-                SessionEvent dragged = e;
-                dragged.type = SessionEvent::leftMouseDragged;
-                noteEvent(dragged.type);
-                deliverListen(dragged);
+                m_rawMotionSinceLook = true;
+            } else if (e.type == SessionEvent::leftMouseUp) {
+                // The last stretch before the release counts, however the pointer got there.
+                m_dragPoll->stop();
+                pollDrag();
+                m_lastPointer.reset();
             }
             noteEvent(e.type);
             deliverListen(e);
+        }
+        return;
+    }
+    if (type == XCB_FOCUS_OUT && !(event->response_type & 0x80)) {
+        // The root loses the focus it had as our grab window: the grab is over. Our own ungrab
+        // does this too, and one from before the current grab may still be on its way: only an
+        // event the server made after it took the current grab counts.
+        const auto *focus = reinterpret_cast<const xcb_focus_out_event_t *>(event);
+        const bool sinceGrab = quint16(focus->sequence - quint16(m_grabSequence)) < 0x8000;
+        if (focus->event == m_input.root() && focus->mode == XCB_NOTIFY_MODE_UNGRAB && m_grabTap && m_grabHeld.load() &&
+            sinceGrab) {
+            m_grabHeld.store(false);
+            wakeWatchdog();
+            grabEnded(QStringLiteral("Klavye bırakıldı: sunucu tutuşu bitirdi (odak gitti)"));
         }
         return;
     }
@@ -502,6 +529,25 @@ void X11Session::handleEvent(const xcb_generic_event_t *event)
         return;
     }
     deliverGrabbed(SessionEvent::key(down ? SessionEvent::keyDown : SessionEvent::keyUp, virtualKey, flags));
+}
+
+void X11Session::pollDrag()
+{
+    if (!m_lastPointer)
+        return;
+    const auto now = pointer();
+    if (!now || *now == *m_lastPointer) {
+        m_rawMotionSinceLook = false;
+        return;
+    }
+    m_lastPointer = now;
+    if (std::exchange(m_rawMotionSinceLook, false))
+        return; // raw motion has told of it already
+    SessionEvent dragged;
+    dragged.type = SessionEvent::leftMouseDragged;
+    dragged.flags = m_heldFlags;
+    noteEvent(dragged.type);
+    deliverListen(dragged);
 }
 
 void X11Session::deliverListen(const SessionEvent &event)

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+class QTimer;
 class X11Input;
 #include <xcb/xcb.h>
 
@@ -18,8 +19,9 @@ class X11Input;
 // flags of the keys held; flagsState asks XKB. A tap with tapOptionGrabKeyboard holds an active
 // keyboard grab while it is on and gets the keys from it (nobody else does); the grab ends when
 // the tap is switched off or invalidated, when the program quits or gets SIGTERM, SIGINT or
-// SIGHUP, and after ten seconds without a key (then the tap hears Escape), so neither a crash
-// nor a hang leaves the keyboard grabbed. Only one such tap at a time: a second is refused.
+// SIGHUP, and after ten seconds without a key, so neither a crash nor a hang leaves the keyboard
+// grabbed. A grab the server ends on its own (focus lost to the grab-break key) switches the tap
+// off too. In both cases the tap hears Escape. Only one such tap at a time: a second is refused.
 // Taps that rewrite other programs' events and posted events go to the simulated stream given.
 class X11Session final : public SessionEventStream
 {
@@ -59,6 +61,9 @@ private:
     bool takeGrab(Tap *tap);
     void releaseGrab(Tap *tap);
     void watchdogFired();
+    // The grab ended without our asking (the server's grab-break key, say): the holder hears
+    // Escape and is off, as after the watchdog.
+    void grabEnded(const QString &why);
     void runWatchdog();
     void wakeWatchdog();
     void noteEvent(quint32 type);
@@ -74,9 +79,14 @@ private:
     quint64 m_heldFlags = 0;
     std::map<quint8, quint64> m_heldModifierKeys;
     quint32 m_buttonsDown = 0;
-    std::optional<std::pair<int, int>> m_pressPoint;
-    bool m_draggedSincePress = false;
+    // A pointer moved by a warp or an absolute XTEST motion brings no raw motion: while the left
+    // button is held, a look at the pointer now and then tells a drag all the same.
+    void pollDrag();
+    std::optional<std::pair<int, int>> m_lastPointer;
+    bool m_rawMotionSinceLook = false;
+    QTimer *m_dragPoll = nullptr;
 
+    quint32 m_grabSequence = 0; // of the request that took the grab
     std::atomic<bool> m_grabHeld{false};
     std::atomic<qint64> m_lastKeyNs{0};
     std::atomic<qint64> m_watchdogNs{10'000'000'000};

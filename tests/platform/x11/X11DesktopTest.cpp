@@ -5,9 +5,12 @@
 
 #include <QColor>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <memory>
+
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -132,6 +135,76 @@ TEST_F(X11DesktopTest, RaiseActivatesAndFocusFollows)
     quint32 number = 0;
     EXPECT_EQ(focused.value<AXElement>().windowNumber(&number), AXError::Success);
     EXPECT_EQ(number, back);
+}
+
+TEST_F(X11DesktopTest, ActivatingAnApplicationBringsTheWindowMadeMainNotTheActiveOne)
+{
+    // Two windows of one process, the second active: the switcher makes the first main and
+    // activates the application, which must not bring the active one back.
+    Client client({.titles = {QStringLiteral("Birinci"), QStringLiteral("İkinci")}});
+    ASSERT_TRUE(client.waitReady());
+    const quint32 first = client.windows()[0];
+    const quint32 second = client.windows()[1];
+    ASSERT_TRUE(XSession::waitUntil([&] { return XSession::activeWindow() == second; }));
+    const AXElement firstElement = element(first);
+    ASSERT_EQ(firstElement.setAttributeValue(QStringLiteral("AXMain"), true), AXError::Success);
+    // A fresh read of the desktop in between keeps the window made main.
+    desktop->invalidate();
+    ASSERT_EQ(desktop->activeWindow(), second);
+    ASSERT_TRUE(desktop->activateApplication(qint32(client.pid()), 0));
+    EXPECT_TRUE(XSession::waitUntil([&] { return XSession::activeWindow() == first; }));
+    EXPECT_TRUE(XSession::waitUntil([&] { return desktop->activeWindow() == first; }));
+}
+
+TEST_F(X11DesktopTest, RaisingAndActivatingAtOnceAsksTheWindowManagerOnce)
+{
+    // Activation requests go to the root for the window manager; a listener of the root's
+    // substructure hears them too.
+    xcb_connection_t *listener = xcb_connect(XSession::display().toLatin1().constData(), nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(listener)).data->root;
+    const quint32 mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(listener, root, XCB_CW_EVENT_MASK, &mask);
+    xcb_intern_atom_reply_t *atom =
+        xcb_intern_atom_reply(listener, xcb_intern_atom(listener, 0, 18, "_NET_ACTIVE_WINDOW"), nullptr);
+    const xcb_atom_t activeAtom = atom ? atom->atom : XCB_ATOM_NONE;
+    std::free(atom);
+    int requests = 0;
+    const auto countRequests = [&] {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(listener)) {
+            if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE &&
+                reinterpret_cast<xcb_client_message_event_t *>(event)->type == activeAtom)
+                ++requests;
+            std::free(event);
+        }
+        return requests;
+    };
+
+    Client client({.titles = {QStringLiteral("Arka"), QStringLiteral("Ön")}});
+    ASSERT_TRUE(client.waitReady());
+    const quint32 back = client.windows()[0];
+    ASSERT_TRUE(XSession::waitUntil([&] { return XSession::activeWindow() == client.windows()[1]; }));
+    const AXElement backElement = element(back);
+    const auto sync = [listener] { std::free(xcb_get_input_focus_reply(listener, xcb_get_input_focus(listener), nullptr)); };
+    sync();
+    countRequests();
+    requests = 0;
+    // What the switcher does with its choice, at once.
+    backElement.setAttributeValue(QStringLiteral("AXMain"), true);
+    backElement.performAction(QStringLiteral("AXRaise"));
+    desktop->createApplicationElement(qint32(client.pid())).setAttributeValue(QStringLiteral("AXFrontmost"), true);
+    desktop->activateApplication(qint32(client.pid()), 0);
+    EXPECT_TRUE(XSession::waitUntil([&] { return XSession::activeWindow() == back; }));
+    // A reply on the desktop's connection: the server has taken every request it sent before.
+    ASSERT_TRUE(XSession::waitUntil([&] { return desktop->activeWindow() == back; }));
+    sync();
+    EXPECT_EQ(countRequests(), 1);
+    // A raise a moment later asks again.
+    QElapsedTimer since;
+    since.start();
+    XSession::waitUntil([&] { return since.elapsed() > 150; });
+    backElement.performAction(QStringLiteral("AXRaise"));
+    EXPECT_TRUE(XSession::waitUntil([&] { return countRequests() == 2; }));
+    xcb_disconnect(listener);
 }
 
 TEST_F(X11DesktopTest, SizeAndPositionWritesGiveTheOuterFrameAsked)

@@ -1,18 +1,21 @@
 // The application on the test session, driven only by XTEST (xdotool) and judged by xdotool,
 // wmctrl and a second client: the switcher's keys, the snap shortcut, a title-bar drag to the
-// edge, a shortcut another client holds, and a kill while the keyboard is held.
+// edge, the file and task manager shortcuts, a shortcut another client holds, and a kill while
+// the keyboard is held.
 #include "XSession.h"
 
 #include "platform/Defaults.h"
 #include "shared/AppIdentity.h"
 
 #include <QProcess>
+#include <QMap>
 #include <QRect>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 
@@ -44,8 +47,9 @@ public:
         const bool ok = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
         std::free(reply);
         if (ok) {
+            // Let go before answering: the application's own grab must not find ours.
             xcb_ungrab_keyboard(m_conn, XCB_CURRENT_TIME);
-            xcb_flush(m_conn);
+            std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));
         }
         return ok;
     }
@@ -85,6 +89,34 @@ QRect workArea()
         return {};
     return QRect(numbers[0].trimmed().toInt(), numbers[1].trimmed().toInt(), numbers[2].trimmed().toInt(),
                  numbers[3].trimmed().toInt());
+}
+
+// The visible windows of a process as xdotool finds them (_NET_WM_PID), with their places.
+QList<QRect> visibleWindowsOf(qint64 pid)
+{
+    QList<QRect> rects;
+    const QByteArray ids = XSession::run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                                    QStringLiteral("--pid"), QString::number(pid)});
+    for (const QByteArray &id : ids.split('\n')) {
+        if (id.trimmed().isEmpty())
+            continue;
+        const QByteArray shell = XSession::run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"),
+                                                                          QStringLiteral("--shell"), QString::fromLatin1(id.trimmed())});
+        QMap<QByteArray, int> values;
+        for (const QByteArray &line : shell.split('\n')) {
+            const qsizetype eq = line.indexOf('=');
+            if (eq > 0)
+                values.insert(line.left(eq), line.mid(eq + 1).trimmed().toInt());
+        }
+        rects.append(QRect(values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT")));
+    }
+    return rects;
+}
+
+bool nearlyEqual(const QRect &a, const QRect &b)
+{
+    return std::abs(a.x() - b.x()) <= 1 && std::abs(a.y() - b.y()) <= 1 && std::abs(a.width() - b.width()) <= 1 &&
+           std::abs(a.height() - b.height()) <= 1;
 }
 
 class X11KeysEndToEndTest : public ::testing::Test
@@ -139,7 +171,7 @@ protected:
     QProcess app;
 };
 
-TEST_F(X11KeysEndToEndTest, SwitcherKeysSnapShortcutAndTitleBarDragActOnRealWindows)
+TEST_F(X11KeysEndToEndTest, SwitcherKeysAndSnapShortcutActOnRealWindows)
 {
     XSession::Client client({QStringLiteral("E2eKeys"), {QStringLiteral("Üç"), QStringLiteral("İki"), QStringLiteral("Bir")}});
     ASSERT_TRUE(client.waitReady());
@@ -182,6 +214,93 @@ TEST_F(X11KeysEndToEndTest, SwitcherKeysSnapShortcutAndTitleBarDragActOnRealWind
         return std::abs(frame.x() - leftHalf.x()) <= 1 && std::abs(frame.width() - leftHalf.width()) <= 1 &&
                std::abs(frame.height() - leftHalf.height()) <= 1;
     })) << "frame " << XSession::judgedFrame(iki).x() << "," << XSession::judgedFrame(iki).width();
+}
+
+TEST_F(X11KeysEndToEndTest, TitleBarDragToTheLeftEdgeShowsThePreviewAndSnapsOnRelease)
+{
+    ASSERT_TRUE(XSession::setTitleBarDrag(true)) << XSession::failure().toStdString();
+    struct Restore
+    {
+        ~Restore() { XSession::setTitleBarDrag(false); }
+    } restore;
+    XSession::Client client({QStringLiteral("E2eDrag"), {QStringLiteral("Sürükle")}, true,
+                             {QStringLiteral("--geometry"), QStringLiteral("480x300+700+400")}});
+    ASSERT_TRUE(client.waitReady());
+    const quint32 window = client.windows().first();
+    startApp();
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)});
+    ASSERT_TRUE(XSession::waitUntil([window] { return XSession::activeWindow() == window; }));
+
+    const QRect area = workArea();
+    ASSERT_TRUE(area.isValid());
+    const QRect leftHalf(area.x(), area.y(), area.width() / 2, area.height());
+    const QRect start = XSession::judgedFrame(window);
+    ASSERT_TRUE(start.isValid());
+    ASSERT_GT(start.x(), leftHalf.width() / 2) << "the window starts away from the edge";
+    // A point on the title bar, a little below the frame's top edge.
+    const int y = start.y() + 8;
+    int x = start.center().x();
+    const int grabOffset = x - start.x();
+    xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y)});
+    xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    // Toward the edge in steps, as a hand drags, each once the window manager has moved the window.
+    while (x > 0) {
+        x = std::max(0, x - 40);
+        xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y)});
+        const int expected = std::max(area.x(), x - grabOffset);
+        XSession::waitUntil([&] { return XSession::judgedFrame(window).x() <= expected + 1; }, 5000);
+    }
+    EXPECT_LT(XSession::judgedFrame(window).x(), start.x()) << "the window manager moved the window";
+    const qint64 pid = app.processId();
+    const QRect previewFrame = leftHalf.adjusted(6, 6, -6, -6);
+    const auto previewShown = [&] {
+        const QList<QRect> shown = visibleWindowsOf(pid);
+        return std::any_of(shown.begin(), shown.end(), [&](const QRect &r) { return nearlyEqual(r, previewFrame); });
+    };
+    EXPECT_TRUE(XSession::waitUntil(previewShown)) << "no preview over the left half";
+    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    EXPECT_TRUE(XSession::waitUntil([&] { return nearlyEqual(XSession::judgedFrame(window), leftHalf); }))
+        << "frame " << XSession::judgedFrame(window).x() << "," << XSession::judgedFrame(window).y() << " "
+        << XSession::judgedFrame(window).width() << "x" << XSession::judgedFrame(window).height();
+    EXPECT_TRUE(XSession::waitUntil([&] { return !previewShown(); })) << "the preview stays after the release";
+}
+
+TEST_F(X11KeysEndToEndTest, FileAndTaskManagerShortcutsOpenTheirWindows)
+{
+    const QStringList listing = startApp();
+    ASSERT_TRUE(listing.contains(QStringLiteral("kayıtlı  ⌥⌘E files.open"))) << listing.join(u'\n').toStdString();
+    ASSERT_TRUE(listing.contains(QStringLiteral("kayıtlı  ⌃⇧esc taskmgr.show"))) << listing.join(u'\n').toStdString();
+    const qint64 pid = app.processId();
+    // The application's window of that title, as wmctrl lists it; 0 when there is none.
+    const auto windowTitled = [pid](const QString &title) -> quint32 {
+        for (const XSession::WmctrlWindow &w : XSession::wmctrlWindows())
+            if (w.pid == pid && w.title == title)
+                return w.id;
+        return 0;
+    };
+    const QString main = QStringLiteral("Tessaran");
+    // The main window of the start is closed first, so the task manager's shortcut must open one.
+    quint32 started = 0;
+    ASSERT_TRUE(XSession::waitUntil([&] { return (started = windowTitled(main)) != 0; }, 60000));
+    XSession::run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), QString::number(started)});
+    ASSERT_TRUE(XSession::waitUntil([&] { return windowTitled(main) == 0; }));
+    ASSERT_EQ(app.state(), QProcess::Running);
+
+    // ⌥⌘E: a file manager window on the home folder ("Ev"), in front.
+    xdotool({QStringLiteral("key"), QStringLiteral("super+alt+e")});
+    quint32 files = 0;
+    EXPECT_TRUE(XSession::waitUntil([&] { return (files = windowTitled(QStringLiteral("Ev"))) != 0; }));
+    EXPECT_TRUE(XSession::waitUntil([&] { return files && XSession::activeWindow() == files; }));
+
+    // ⌃⇧Esc: the main window again (on the task manager's page), in front.
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+Escape")});
+    quint32 shown = 0;
+    EXPECT_TRUE(XSession::waitUntil([&] { return (shown = windowTitled(main)) != 0; }));
+    EXPECT_TRUE(XSession::waitUntil([&] { return shown && XSession::activeWindow() == shown; }));
+    const QByteArray found = XSession::run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                                       QStringLiteral("--pid"), QString::number(pid),
+                                                                       QStringLiteral("--name"), QStringLiteral("^Tessaran$")});
+    EXPECT_TRUE(found.contains(QByteArray::number(shown))) << found.toStdString();
 }
 
 TEST_F(X11KeysEndToEndTest, ShortcutAnotherClientHoldsReadsFailed)

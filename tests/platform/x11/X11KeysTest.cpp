@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -53,10 +54,11 @@ public:
         std::free(reply);
         return ok;
     }
+    // Returns once the server has let go (a round trip), so a grab asked for next can succeed.
     void ungrabKeyboard()
     {
         xcb_ungrab_keyboard(m_conn, XCB_CURRENT_TIME);
-        xcb_flush(m_conn);
+        std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));
     }
     // The first keysym of the key in the core keyboard mapping: a path that knows no XKB names.
     quint32 keysym(quint8 code)
@@ -164,6 +166,7 @@ TEST_F(X11KeysTest, KeyCapsFollowTheDisplaysKeymap)
     ASSERT_EQ(g_display->run(QStringLiteral("setxkbmap"), {QStringLiteral("us")}), 0);
     EXPECT_TRUE(waitUntil([] { return KeyNames::layoutName(33) == QStringLiteral("["); }))
         << KeyNames::layoutName(33).toStdString();
+    EXPECT_EQ(KeyNames::layoutName(34), QStringLiteral("I")); // i upper-cased as the layout's language does
 }
 
 TEST_F(X11KeysTest, HotKeyFiresWithAndWithoutLocksAndIsFreedOnUnregister)
@@ -326,6 +329,61 @@ TEST_F(X11KeysTest, WatchdogLetsTheKeyboardGoAndTheHolderHearsEscape)
     EXPECT_TRUE(other.grabKeyboard());
     other.ungrabKeyboard();
     tap->invalidate();
+}
+
+TEST_F(X11KeysTest, AGrabTheServerEndsSwitchesTheHolderOffWithEscape)
+{
+    // The server's grab-break key (⌃⌥ keypad /) ends every grab, ours with it: the keyboard's focus
+    // goes back to the windows while the holder still thinks it has it.
+    ASSERT_EQ(g_display->run(QStringLiteral("setxkbmap"),
+                             {QStringLiteral("us"), QStringLiteral("-option"), QStringLiteral("grab:break_actions")}),
+              0);
+    struct Restore
+    {
+        ~Restore() { g_display->run(QStringLiteral("setxkbmap"), {QStringLiteral("-option"), QString(), QStringLiteral("us")}); }
+    } restore;
+    QList<SessionEvent> heard;
+    std::shared_ptr<EventTap> tap = session->createTap(
+        SessionEventStream::sessionEventTap, SessionEventStream::headInsertEventTap,
+        SessionEventStream::tapOptionGrabKeyboard, 0x1C00,
+        [&heard](quint32, const SessionEvent &event) -> std::optional<SessionEvent> {
+            heard.append(event);
+            return std::nullopt;
+        });
+    ASSERT_TRUE(tap);
+    tap->setScheduled(true);
+    // Let go and taken again at once: the focus change of our own release is no lost grab.
+    tap->enable(false);
+    tap->enable(true);
+    session->flagsState(0); // a round trip: whatever the release made has arrived
+    waitUntil([] { return false; }, 50);
+    EXPECT_TRUE(tap->isEnabled());
+    EXPECT_TRUE(session->keyboardGrabHeld());
+    EXPECT_TRUE(heard.isEmpty());
+
+    const auto heardEscape = [&heard] {
+        return std::any_of(heard.begin(), heard.end(), [](const SessionEvent &e) {
+            return e.type == SessionEvent::keyDown && e.integerValue(SessionEvent::keyboardEventKeycode) == 53;
+        });
+    };
+    g_display->xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+KP_Divide")});
+    // Well before the ten-second watchdog.
+    EXPECT_TRUE(waitUntil(heardEscape, 5000));
+    EXPECT_FALSE(tap->isEnabled());
+    EXPECT_FALSE(session->keyboardGrabHeld());
+    OtherClient other;
+    EXPECT_TRUE(other.grabKeyboard());
+    other.ungrabKeyboard();
+    // A new holder may take it again.
+    tap->invalidate();
+    tap.reset();
+    auto next = session->createTap(SessionEventStream::sessionEventTap, SessionEventStream::headInsertEventTap,
+                                   SessionEventStream::tapOptionGrabKeyboard, 0x1C00,
+                                   [](quint32, const SessionEvent &) -> std::optional<SessionEvent> { return std::nullopt; });
+    ASSERT_TRUE(next);
+    EXPECT_TRUE(session->keyboardGrabHeld());
+    next->invalidate();
+    EXPECT_FALSE(session->keyboardGrabHeld());
 }
 
 TEST_F(X11KeysTest, MonitorsHearRawKeysButtonsAndDrags)
