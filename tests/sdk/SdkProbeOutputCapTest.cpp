@@ -36,5 +36,12 @@ TEST_F(TempHomeTest, EndlessStartFileEndsTheSdkSelfTestWithBoundedMemory)
     // The largest child this test waited for: the program (its shell and `yes` stay small).
     rusage usage{};
     ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
-    EXPECT_LT(usage.ru_maxrss, 200L * 1024) << "KiB";
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer's shadow memory and its quarantine of freed blocks add a few hundred
+    // MiB to any run; an endless output kept would still pass any such bound within seconds.
+    constexpr long limitKiB = 700L * 1024;
+#else
+    constexpr long limitKiB = 200L * 1024;
+#endif
+    EXPECT_LT(usage.ru_maxrss, limitKiB) << "KiB";
 }
