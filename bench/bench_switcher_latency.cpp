@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "BenchChildren.h"
 #include "platform/Defaults.h"
 #include "shared/AppIdentity.h"
 
@@ -30,47 +31,11 @@
 #include <unistd.h>
 #include <vector>
 
-extern char **environ;
-
 namespace {
 
 pid_t spawn(const std::vector<QByteArray> &args, const std::vector<QByteArray> &env = {})
 {
-    std::vector<char *> argv;
-    for (const QByteArray &a : args)
-        argv.push_back(const_cast<char *>(a.constData()));
-    argv.push_back(nullptr);
-    std::vector<QByteArray> envStore;
-    // Ours replace the inherited ones of the same name.
-    for (char **e = environ; *e; ++e) {
-        const QByteArray entry(*e);
-        const QByteArray name = entry.left(entry.indexOf('=') + 1);
-        if (std::none_of(env.begin(), env.end(), [&name](const QByteArray &own) { return own.startsWith(name); }))
-            envStore.push_back(entry);
-    }
-    for (const QByteArray &e : env)
-        envStore.push_back(e);
-    std::vector<char *> envp;
-    for (QByteArray &e : envStore)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : 0;
-}
-
-void stop(pid_t pid)
-{
-    if (pid > 0) {
-        ::kill(pid, SIGTERM);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-    }
+    return benchSpawnQuiet(args, benchEnvironmentWith(env));
 }
 
 QByteArray startXvfb(pid_t *pid)
@@ -248,9 +213,9 @@ int main(int argc, char **argv)
     }
     if (!ready) {
         std::fprintf(stderr, "bench_switcher_latency: the application never took ⌥Tab\n");
-        stop(tessaran);
-        stop(wm);
-        stop(xvfb);
+        benchStop(tessaran);
+        benchStop(wm);
+        benchStop(xvfb);
         return 1;
     }
     const quint32 mask[] = {XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE};
@@ -341,9 +306,9 @@ int main(int argc, char **argv)
     if (missed)
         std::printf("  rounds without a panel or a switch: %d\n", missed);
 
-    stop(tessaran);
+    benchStop(tessaran);
     xcb_disconnect(c);
-    stop(wm);
-    stop(xvfb);
+    benchStop(wm);
+    benchStop(xvfb);
     return 0;
 }

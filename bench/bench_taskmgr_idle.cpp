@@ -3,6 +3,8 @@
 // CPU time and wake-ups (context switches of all their threads) are read from /proc over the same
 // minute, after both have settled. Runs at 250 and at 2,000 processes (sleepers are started to
 // reach the count). Target: our CPU at most 1.0× top's.
+#include "BenchChildren.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -21,8 +23,6 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -67,47 +67,9 @@ Usage usageOf(pid_t pid)
     return usage;
 }
 
-pid_t spawn(std::vector<QByteArray> args, std::vector<QByteArray> env)
-{
-    std::vector<char *> argv;
-    for (QByteArray &arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::vector<char *> envp;
-    for (QByteArray &entry : env)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-std::vector<QByteArray> environment()
-{
-    std::vector<QByteArray> env;
-    for (char **e = environ; *e; ++e)
-        env.emplace_back(*e);
-    return env;
-}
-
 int processCount()
 {
     return int(QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[1-9]*")}, QDir::Dirs).size());
-}
-
-void stop(pid_t pid)
-{
-    if (pid <= 0)
-        return;
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
 }
 
 // One minute side by side at `target` processes; false when the count could not be reached.
@@ -115,31 +77,31 @@ bool measureAt(int target, const QString &home)
 {
     std::vector<pid_t> sleepers;
     while (processCount() < target) {
-        const pid_t pid = spawn({"sleep", "600"}, environment());
+        const pid_t pid = benchSpawnQuiet({"sleep", "600"}, benchEnvironmentWith({}));
         if (pid <= 0)
             break;
         sleepers.push_back(pid);
     }
     std::vector<QByteArray> env;
-    for (const QByteArray &entry : environment())
+    for (const QByteArray &entry : benchEnvironmentWith({}))
         if (!entry.startsWith("HOME=") && !entry.startsWith("QT_QPA_PLATFORM=") && !entry.startsWith("XDG_"))
             env.push_back(entry);
     env.push_back("HOME=" + QFile::encodeName(home));
     env.push_back("XDG_CONFIG_HOME=" + QFile::encodeName(home) + "/.config");
     env.push_back("XDG_DATA_HOME=" + QFile::encodeName(home) + "/.local/share");
     env.push_back("QT_QPA_PLATFORM=offscreen");
-    const pid_t app = spawn({TESSARAN_BUILD_DIR "/Tessaran.app/Contents/MacOS/Tessaran", "--select", "taskmgr",
+    const pid_t app = benchSpawnQuiet({TESSARAN_BUILD_DIR "/Tessaran.app/Contents/MacOS/Tessaran", "--select", "taskmgr",
                              "--assume-visible"},
                             env);
-    const pid_t top = spawn({"top", "-b", "-d", "2"}, environment());
+    const pid_t top = benchSpawnQuiet({"top", "-b", "-d", "2"}, benchEnvironmentWith({}));
     // Both settle (start-up, first samples) before the minute is counted.
     std::this_thread::sleep_for(std::chrono::seconds(8));
     const int count = processCount();
     const Usage app0 = usageOf(app), top0 = usageOf(top);
     std::this_thread::sleep_for(std::chrono::seconds(60));
     const Usage app1 = usageOf(app), top1 = usageOf(top);
-    stop(app);
-    stop(top);
+    benchStop(app);
+    benchStop(top);
     for (pid_t pid : sleepers)
         ::kill(pid, SIGKILL);
     for (pid_t pid : sleepers)

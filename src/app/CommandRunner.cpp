@@ -6,7 +6,6 @@
 #include <QElapsedTimer>
 #include <QStringDecoder>
 
-#include <cerrno>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -87,30 +86,6 @@ Environment environment()
     if (qEnvironmentVariableIsSet("SSH_AUTH_SOCK"))
         env.insert(QStringLiteral("SSH_AUTH_SOCK"), qEnvironmentVariable("SSH_AUTH_SOCK"));
     return env;
-}
-
-std::function<bool(int fd)> readPipeChunk(std::mutex &lock, QByteArray &buffer, qsizetype cap)
-{
-    return [&lock, &buffer, cap](int fd) {
-        char chunk[65536];
-        for (;;) {
-            const ssize_t n = ::read(fd, chunk, sizeof chunk);
-            if (n > 0) {
-                std::lock_guard guard(lock);
-                buffer.append(chunk, n);
-                if (buffer.size() > cap)
-                    buffer.remove(0, buffer.size() - cap);
-                if (static_cast<size_t>(n) < sizeof chunk)
-                    return true;
-                continue;
-            }
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-                return true;
-            return false; // end of file or a read error
-        }
-    };
 }
 
 CommandResult run(const QString &path, const QStringList &arguments, const std::optional<Environment> &environmentIn,

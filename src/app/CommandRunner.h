@@ -5,8 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-#include <mutex>
 #include <optional>
 
 // Everything a caller needs from one run of an external program. Failures to start, time-outs and
@@ -53,10 +51,5 @@ CommandResult run(const QString &path, const QStringList &arguments,
 
 // The default environment, built afresh on each call.
 Environment environment();
-
-// A readability handler: reads what a descriptor has now and appends it to `buffer` under `lock`,
-// keeping its last `cap` bytes (Process::cappedReader also ends the child past the cap).
-// Returns false at end of file (or on a read error), true otherwise.
-std::function<bool(int fd)> readPipeChunk(std::mutex &lock, QByteArray &buffer, qsizetype cap = 1024 * 1024);
 
 } // namespace CommandRunner

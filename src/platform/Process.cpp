@@ -244,33 +244,51 @@ void Process::signalGroup(int signal) const
         ::kill(-m_pid, signal);
 }
 
+namespace {
+
+// Reads what `fd` has now, handing each chunk to `take`, which returns false to stop early (more
+// may follow). False at end of file or on a read error, true otherwise.
+template <typename Take>
+bool readAvailable(int fd, const Take &take)
+{
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n > 0) {
+            if (!take(chunk, n) || static_cast<size_t>(n) < sizeof chunk)
+                return true;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return true;
+        return false; // end of file or a read error
+    }
+}
+
+} // namespace
+
 Process::PipeReader Process::cappedReader(QByteArray &buffer, std::mutex *lock, qsizetype cap)
 {
     return [this, &buffer, lock, cap](int fd) {
-        char chunk[65536];
-        for (;;) {
-            const ssize_t n = ::read(fd, chunk, sizeof chunk);
-            if (n > 0) {
-                std::unique_lock<std::mutex> guard;
-                if (lock)
-                    guard = std::unique_lock(*lock);
-                buffer.append(chunk, n);
-                if (buffer.size() > cap) {
-                    buffer.remove(0, buffer.size() - cap);
-                    m_overflowed = true;
-                    return true; // let the wait see it now
-                }
-                if (static_cast<size_t>(n) < sizeof chunk)
-                    return true;
-                continue;
-            }
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        return readAvailable(fd, [&](const char *data, ssize_t n) {
+            std::unique_lock<std::mutex> guard;
+            if (lock)
+                guard = std::unique_lock(*lock);
+            buffer.append(data, n);
+            if (buffer.size() <= cap)
                 return true;
-            return false; // end of file or a read error
-        }
+            buffer.remove(0, buffer.size() - cap);
+            m_overflowed = true;
+            return false; // let the wait see it now
+        });
     };
+}
+
+Process::PipeReader Process::discardingReader()
+{
+    return [](int fd) { return readAvailable(fd, [](const char *, ssize_t) { return true; }); };
 }
 
 bool Process::waitCollecting(double timeout, const PipeReader &out, const PipeReader &err, double killGrace,

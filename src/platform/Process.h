@@ -74,6 +74,8 @@ public:
     // probe's closing lines are. Once more came, waitCollecting stops waiting and ends the
     // child's group as on a time-out, and outputOverflowed() says so.
     PipeReader cappedReader(QByteArray &buffer, std::mutex *lock = nullptr, qsizetype cap = outputCap);
+    // A reader that drains its pipe and keeps nothing (an output nobody reads must still flow).
+    static PipeReader discardingReader();
     bool outputOverflowed() const { return m_overflowed; }
 
 private:

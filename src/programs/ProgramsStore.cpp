@@ -1,6 +1,5 @@
 #include "programs/ProgramsStore.h"
 
-#include "app/CommandRunner.h"
 #include "platform/Desktop.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
@@ -337,16 +336,9 @@ ProgramsStore::BrewRun ProgramsStore::runBrew(const QString &brew, const QString
         return result;
     }
     std::mutex lock;
-    QByteArray dropped;
-    std::mutex droppedLock;
     // The casks' JSON grows with every installed cask: a generous cap, but a cap.
     result.timedOut = process->waitCollecting(
-        timeout, process->cappedReader(result.output, &lock, 16 * Process::outputCap),
-        [&](int fd) {
-            const bool more = CommandRunner::readPipeChunk(droppedLock, dropped)(fd);
-            dropped.clear();
-            return more;
-        },
+        timeout, process->cappedReader(result.output, &lock, 16 * Process::outputCap), Process::discardingReader(),
         1.0, 0.5);
     result.status = process->terminationStatus();
     return result;

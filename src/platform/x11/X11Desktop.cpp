@@ -651,7 +651,9 @@ void X11Desktop::refresh()
         if (owner) {
             xcb_res_client_id_value_iterator_t it = xcb_res_query_client_ids_ids_iterator(owner.get());
             for (; it.rem; xcb_res_client_id_value_next(&it)) {
-                if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID)
+                // The value starts with the client id it answers (which parts were asked).
+                [[maybe_unused]] const auto &[clientId, valueLength] = *it.data;
+                if ((clientId.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID)
                     && xcb_res_client_id_value_value_length(it.data) >= 1) {
                     w.serverPid = qint32(*xcb_res_client_id_value_value(it.data));
                     break;

@@ -6,6 +6,7 @@
 #include "platform/Thumbnails.h"
 #include "platform/Workspace.h"
 
+#include "ManualThumbnails.h"
 #include "TempHome.h"
 
 #include <QCoreApplication>
@@ -236,31 +237,6 @@ public:
     mutable int fetches = 0;
 };
 
-// Answers only when told to, in any order.
-class ManualGenerator final : public ThumbnailGenerator
-{
-public:
-    struct Pending
-    {
-        QString path;
-        Completion completion;
-        bool cancelled = false;
-    };
-    class Req final : public Request
-    {
-    public:
-        explicit Req(Pending *p) : pending(p) {}
-        void cancel() override { pending->cancelled = true; }
-        Pending *pending;
-    };
-    std::shared_ptr<Request> generate(const QString &path, double, double, Completion completion) override
-    {
-        requests.push_back(std::make_unique<Pending>(Pending{path, std::move(completion)}));
-        return std::make_shared<Req>(requests.back().get());
-    }
-    std::vector<std::unique_ptr<Pending>> requests;
-};
-
 } // namespace
 
 TEST_F(FileItemTest, IconCacheSharesIconsByLook)
@@ -294,7 +270,7 @@ TEST_F(FileItemTest, ThumbnailRequestsOncePerKeyAndRemembersFailures)
 {
     Dispatch::ManualScheduler scheduler;
     Dispatch::setMain(&scheduler);
-    ManualGenerator generator;
+    ManualThumbnails generator;
     ThumbnailGenerator::setShared(&generator);
     ThumbnailCache cache;
 

@@ -1,4 +1,5 @@
 #include "FilesWindowsFixture.h"
+#include "ManualThumbnails.h"
 #include "shared/FileError.h"
 #include "files/windows/BrowserRules.h"
 #include "files/windows/BrowserViews.h"
@@ -513,45 +514,9 @@ TEST_F(FilesWindowsTest, DeepSearchLimitAndCancel)
     EXPECT_FALSE(cancelled->isRunning());
 }
 
-namespace {
-
-// Records thumbnail requests and answers only when told to.
-class BrowserTestThumbnails final : public ThumbnailGenerator
-{
-public:
-    struct Pending
-    {
-        QString path;
-        Completion completion;
-        bool cancelled = false;
-    };
-    class Req final : public Request
-    {
-    public:
-        explicit Req(Pending *p) : pending(p) {}
-        void cancel() override { pending->cancelled = true; }
-        Pending *pending;
-    };
-    std::shared_ptr<Request> generate(const QString &path, double, double, Completion completion) override
-    {
-        requests.push_back(std::make_unique<Pending>(Pending{path, std::move(completion)}));
-        return std::make_shared<Req>(requests.back().get());
-    }
-    Pending *find(const QString &name)
-    {
-        for (const auto &p : requests)
-            if (p->path.endsWith(QLatin1Char('/') + name))
-                return p.get();
-        return nullptr;
-    }
-    std::vector<std::unique_ptr<Pending>> requests;
-};
-
-} // namespace
-
 TEST_F(FilesWindowsTest, GridCellsShowThumbnailsWhileOnScreen)
 {
-    BrowserTestThumbnails thumbnails;
+    ManualThumbnails thumbnails;
     ThumbnailGenerator::setShared(&thumbnails);
     const QString folder = mkdir(QStringLiteral("resimler"));
     writeFile(folder + QStringLiteral("/deniz.png"), "png");

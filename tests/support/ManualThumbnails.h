@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/Thumbnails.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+// A thumbnail maker that records each request and answers only when a test calls its completion,
+// in any order; a cancelled request is marked, not dropped.
+class ManualThumbnails final : public ThumbnailGenerator
+{
+public:
+    struct Pending
+    {
+        QString path;
+        Completion completion;
+        bool cancelled = false;
+    };
+    class Req final : public Request
+    {
+    public:
+        explicit Req(Pending *p) : pending(p) {}
+        void cancel() override { pending->cancelled = true; }
+        Pending *pending;
+    };
+    std::shared_ptr<Request> generate(const QString &path, double, double, Completion completion) override
+    {
+        requests.push_back(std::make_unique<Pending>(Pending{path, std::move(completion)}));
+        return std::make_shared<Req>(requests.back().get());
+    }
+    // The first request for a file of this name.
+    Pending *find(const QString &name)
+    {
+        for (const auto &p : requests)
+            if (p->path.endsWith(QLatin1Char('/') + name))
+                return p.get();
+        return nullptr;
+    }
+    std::vector<std::unique_ptr<Pending>> requests;
+};
