@@ -123,6 +123,18 @@ protected:
         session = X11InputSession::session();
     }
 
+    // A tap that holds the keyboard, as the switcher's does: it records what it hears and lets
+    // nothing through. Null when the keyboard could not be taken.
+    std::shared_ptr<EventTap> grabbingTap(QList<SessionEvent> &heard) const
+    {
+        return session->createTap(SessionEventStream::sessionEventTap, SessionEventStream::headInsertEventTap,
+                                  SessionEventStream::tapOptionGrabKeyboard, 0x1C00,
+                                  [&heard](quint32, const SessionEvent &event) -> std::optional<SessionEvent> {
+                                      heard.append(event);
+                                      return std::nullopt;
+                                  });
+    }
+
     X11Input *input = nullptr;
     X11Session *session = nullptr;
 };
@@ -263,12 +275,7 @@ TEST_F(X11KeysTest, GrabbingTapHoldsTheKeyboardAloneAndLetsGoWhenSwitchedOff)
     SessionEventStream &stream = SessionEventStream::shared();
     ASSERT_EQ(&stream, session);
     QList<SessionEvent> heard;
-    auto tap = stream.createTap(SessionEventStream::sessionEventTap, SessionEventStream::headInsertEventTap,
-                                SessionEventStream::tapOptionGrabKeyboard, 0x1C00,
-                                [&heard](quint32, const SessionEvent &event) -> std::optional<SessionEvent> {
-                                    heard.append(event);
-                                    return std::nullopt;
-                                });
+    auto tap = grabbingTap(heard);
     ASSERT_TRUE(tap);
     tap->setScheduled(true);
     tap->enable(true);
@@ -310,13 +317,7 @@ TEST_F(X11KeysTest, WatchdogLetsTheKeyboardGoAndTheHolderHearsEscape)
 {
     session->setWatchdogSeconds(0.3);
     QList<SessionEvent> heard;
-    std::shared_ptr<EventTap> tap = session->createTap(
-        SessionEventStream::sessionEventTap, SessionEventStream::headInsertEventTap,
-        SessionEventStream::tapOptionGrabKeyboard, 0x1C00,
-        [&heard](quint32, const SessionEvent &event) -> std::optional<SessionEvent> {
-            heard.append(event);
-            return std::nullopt;
-        });
+    std::shared_ptr<EventTap> tap = grabbingTap(heard);
     ASSERT_TRUE(tap);
     tap->setScheduled(true);
     EXPECT_TRUE(waitUntil([&heard] { return !heard.isEmpty(); }));
@@ -343,13 +344,7 @@ TEST_F(X11KeysTest, AGrabTheServerEndsSwitchesTheHolderOffWithEscape)
         ~Restore() { g_display->run(QStringLiteral("setxkbmap"), {QStringLiteral("-option"), QString(), QStringLiteral("us")}); }
     } restore;
     QList<SessionEvent> heard;
-    std::shared_ptr<EventTap> tap = session->createTap(
-        SessionEventStream::sessionEventTap, SessionEventStream::headInsertEventTap,
-        SessionEventStream::tapOptionGrabKeyboard, 0x1C00,
-        [&heard](quint32, const SessionEvent &event) -> std::optional<SessionEvent> {
-            heard.append(event);
-            return std::nullopt;
-        });
+    std::shared_ptr<EventTap> tap = grabbingTap(heard);
     ASSERT_TRUE(tap);
     tap->setScheduled(true);
     // Let go and taken again at once: the focus change of our own release is no lost grab.
