@@ -405,7 +405,7 @@ void PropertiesWindow::show(const QList<QUrl> &urls)
     window->activateWindow();
 }
 
-const QList<PropertiesWindow *> &PropertiesWindow::open()
+QList<PropertiesWindow *> PropertiesWindow::open()
 {
     return g_propertiesOpen;
 }

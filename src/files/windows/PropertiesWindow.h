@@ -111,7 +111,8 @@ class PropertiesWindow : public QWidget
 
 public:
     static void show(const QList<QUrl> &urls);
-    static const QList<PropertiesWindow *> &open();
+    // A copy: closing a window removes it from the list being walked.
+    static QList<PropertiesWindow *> open();
     static QString title(const QList<QUrl> &urls);
 
     PropertiesModel *model() const { return m_model; }

@@ -303,6 +303,7 @@ TEST_F(FilesWindowsTest, PropertiesOnRealFiles)
     EXPECT_TRUE(model.isNull());
     for (PropertiesWindow *window : PropertiesWindow::open())
         window->close();
+    EXPECT_TRUE(PropertiesWindow::open().isEmpty());
     flush();
 }
 
