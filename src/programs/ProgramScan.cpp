@@ -2,6 +2,7 @@
 
 #include "platform/PropertyList.h"
 #include "platform/SettingsFile.h"
+#include "platform/TreeWalk.h"
 #include "programs/ProgramFormat.h"
 
 #include <QDir>
@@ -46,48 +47,6 @@ QString trimBlanks(const QString &text)
 bool isAppName(const QString &name)
 {
     return name.endsWith(QLatin1String(".app")) && !name.startsWith(QLatin1Char('.'));
-}
-
-// Walks the folder open as `dirFd` (closed here), adding allocated sizes of non-folders.
-// Returns false when cancelled.
-bool sizeWalk(int dirFd, qint64 &total, quint64 &count, const std::function<bool()> &isCancelled)
-{
-    DIR *dir = ::fdopendir(dirFd);
-    if (!dir) {
-        ::close(dirFd);
-        return true;
-    }
-    bool keepGoing = true;
-    while (dirent *entry = ::readdir(dir)) {
-        const char *name = entry->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-            continue;
-        ++count;
-        if (count % 512 == 0 && isCancelled && isCancelled()) {
-            keepGoing = false;
-            break;
-        }
-        bool isDir = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_UNKNOWN || !isDir) {
-            struct stat st;
-            if (::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
-            isDir = S_ISDIR(st.st_mode);
-            if (!isDir) {
-                total += qint64(st.st_blocks) * 512;
-                continue;
-            }
-        }
-        const int child = ::openat(::dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (child < 0)
-            continue;
-        if (!sizeWalk(child, total, count, isCancelled)) {
-            keepGoing = false;
-            break;
-        }
-    }
-    ::closedir(dir);
-    return keepGoing;
 }
 
 } // namespace
@@ -234,12 +193,21 @@ std::optional<qint64> folderSize(const QString &path, const std::function<bool()
         return std::nullopt;
     if (!S_ISDIR(st.st_mode))
         return qint64(st.st_blocks) * 512;
-    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
     qint64 total = 0;
     quint64 count = 0;
-    if (!sizeWalk(fd, total, count, isCancelled))
+    TreeWalk::Visitor visitor;
+    visitor.entry = [&](const TreeWalk::Folder &folder, const char *name, bool isFolder) {
+        if (++count % 512 == 0 && isCancelled && isCancelled())
+            return TreeWalk::Next::stop;
+        if (isFolder)
+            return TreeWalk::Next::go;
+        struct stat entry;
+        if (::fstatat(folder.fd, name, &entry, AT_SYMLINK_NOFOLLOW) == 0)
+            total += qint64(entry.st_blocks) * 512;
+        return TreeWalk::Next::skip;
+    };
+    const TreeWalk::Result walked = TreeWalk::walk(native, visitor);
+    if (!walked.opened || walked.stopped)
         return std::nullopt;
     return total;
 }

@@ -2,6 +2,7 @@
 
 #include "ProgramsFixture.h"
 #include "TempHome.h"
+#include "DeepTree.h"
 #include "platform/FileSystem.h"
 
 #include <QDir>
@@ -194,6 +195,30 @@ TEST_F(ProgramScanTest, FolderSizeMatchesDu)
         EXPECT_LT(*withLocked, before);
         EXPECT_GT(*withLocked, 0);
     }
+}
+
+// However deep the tree and however few descriptors the process may still open, nothing below
+// is left out of the total.
+TEST_F(ProgramScanTest, FolderSizeOfADeepTreeWithFewDescriptors)
+{
+    const QString tree = folder(scratch() + "/derin");
+    qint64 expected = 0;
+    ASSERT_TRUE(makeDeepChain(tree, 300, "k", [&](int fd, int level) {
+        if (level % 10 != 0)
+            return;
+        writeFileAt(fd, "dosya.bin", QByteArray(5000 + level, 'd'));
+        struct stat st;
+        if (::fstatat(fd, "dosya.bin", &st, AT_SYMLINK_NOFOLLOW) == 0)
+            expected += qint64(st.st_blocks) * 512;
+    }));
+    ASSERT_GT(expected, 0);
+    std::optional<qint64> size;
+    {
+        FewDescriptors few(8);
+        size = ProgramScan::folderSize(tree);
+    }
+    EXPECT_EQ(size, expected);
+    EXPECT_EQ(expected, duNonFolders(tree));
 }
 
 TEST_F(ProgramScanTest, FolderSizeStopsAtThe512thCheck)

@@ -5,6 +5,7 @@
 #include "files/windows/FilesTextLabel.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
+#include "platform/TreeWalk.h"
 #include "platform/Workspace.h"
 #include "ui/Spacing.h"
 #include "ui/Symbols.h"
@@ -22,7 +23,6 @@
 #include <QLocale>
 #include <QScreen>
 #include <QVBoxLayout>
-#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/fs.h>
@@ -56,12 +56,6 @@ void propertiesMain(std::function<void()> fn)
 {
     if (QCoreApplication *app = QCoreApplication::instance())
         QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
-}
-
-QString propertiesJoin(const QString &folder, const QString &name)
-{
-    return folder.endsWith(QLatin1Char('/')) ? QString(folder + name)
-                                             : QString(folder + QLatin1Char('/') + name);
 }
 
 QLabel *propertiesLabel(const QString &text, int pixels, bool semibold, bool secondary)
@@ -136,40 +130,36 @@ void PropertiesModel::computeTotals(QList<QUrl> urls, QPointer<PropertiesModel> 
         }
         if (urls.size() > 1)
             ++folders;
-        // Depth first, by lstat: links are counted as files of their own size, never followed.
-        QStringList stack{path};
-        while (!stack.isEmpty()) {
-            const QString folder = stack.takeLast();
-            DIR *dir = ::opendir(QFile::encodeName(folder).constData());
-            if (!dir)
-                continue;
-            while (dirent *entry = ::readdir(dir)) {
-                const QByteArray raw(entry->d_name);
-                if (raw == "." || raw == "..")
-                    continue;
-                if (cancelled()) {
-                    ::closedir(dir);
-                    return;
-                }
-                const QString child = propertiesJoin(folder, QFile::decodeName(raw));
-                const std::optional<struct stat> st = propertiesLstat(child);
-                if (st && S_ISDIR(st->st_mode)) {
-                    ++folders;
-                    stack.append(child);
-                } else {
-                    ++files;
-                    size += st ? st->st_size : 0;
-                }
-                if (clock.elapsed() - last > qint64(publishInterval * 1000)) {
-                    last = clock.elapsed();
-                    propertiesMain([model, size, files, folders] {
-                        if (model)
-                            model->publish(size, files, folders, false);
-                    });
-                }
+        // Links are counted as files of their own size, never followed.
+        bool ended = false;
+        TreeWalk::Visitor visitor;
+        visitor.entry = [&](const TreeWalk::Folder &at, const char *name, bool isFolder) {
+            if (cancelled()) {
+                ended = true;
+                return TreeWalk::Next::stop;
             }
-            ::closedir(dir);
-        }
+            if (isFolder) {
+                ++folders;
+            } else {
+                ++files;
+                struct stat st
+                {
+                };
+                if (::fstatat(at.fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+                    size += st.st_size;
+            }
+            if (clock.elapsed() - last > qint64(publishInterval * 1000)) {
+                last = clock.elapsed();
+                propertiesMain([model, size, files, folders] {
+                    if (model)
+                        model->publish(size, files, folders, false);
+                });
+            }
+            return isFolder ? TreeWalk::Next::go : TreeWalk::Next::skip;
+        };
+        TreeWalk::walk(QFile::encodeName(path), visitor);
+        if (ended)
+            return;
     }
     propertiesMain([model, size, files, folders] {
         if (model)

@@ -1,3 +1,4 @@
+#include "DeepTree.h"
 #include "FilesWindowsFixture.h"
 #include "ManualThumbnails.h"
 #include "shared/FileError.h"
@@ -445,21 +446,29 @@ TEST_F(FilesWindowsTest, DeepSearchWalk)
 
 // Deeper than the walk keeps folders open: every level is still listed, packages stay closed,
 // and each match's location and address name the folder it was found in.
+// Deeper than a path may be long (40-byte names, 150 levels): found all the same.
 TEST_F(FilesWindowsTest, DeepSearchVeryDeepTree)
 {
     const QString root = mkdir(QStringLiteral("derin"));
     constexpr int depth = 150;
+    const QByteArray name = QByteArray(36, 'k') + "-";
     QString relative;
     QStringList expected;
-    for (int level = 1; level <= depth; ++level) {
-        relative += (relative.isEmpty() ? QString() : QStringLiteral("/")) + QStringLiteral("k%1").arg(level);
+    ASSERT_TRUE(makeDeepChain(root, depth, name, [&](int fd, int level) {
+        relative += (relative.isEmpty() ? QString() : QStringLiteral("/")) + QString::fromLatin1(name) +
+                    QString::number(level);
         if (level % 25 == 0) {
-            writeFile(root + '/' + relative + QStringLiteral("/Hedef-%1.md").arg(level), "x");
-            expected << relative + QStringLiteral("/Hedef-%1.md").arg(level);
+            const QByteArray file = "Hedef-" + QByteArray::number(level) + ".md";
+            writeFileAt(fd, file.constData(), "x");
+            expected << relative + QLatin1Char('/') + QString::fromLatin1(file);
         }
-        if (level == 140)
-            writeFile(root + '/' + relative + QStringLiteral("/Paket.app/hedef-içeride.md"), "x");
-    }
+        if (level == 140 && ::mkdirat(fd, "Paket.app", 0755) == 0) {
+            const int package = ::openat(fd, "Paket.app", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            writeFileAt(package, "hedef-içeride.md", "x");
+            ::close(package);
+        }
+    }));
+    ASSERT_GT(QFile::encodeName(root + '/' + expected.last()).size(), 4096);
     auto search = DeepSearch::make(QUrl::fromLocalFile(root), QStringLiteral("hedef*"), false);
     QStringList found;
     bool finished = false;
@@ -475,7 +484,9 @@ TEST_F(FilesWindowsTest, DeepSearchVeryDeepTree)
     ASSERT_TRUE(browserTestWait([&] { return finished; }));
     found.sort();
     expected.sort();
-    EXPECT_EQ(found, expected);
+    EXPECT_EQ(found.size(), expected.size());
+    EXPECT_TRUE(found == expected);
+    removeDeepTree(root);
 }
 
 TEST_F(FilesWindowsTest, DeepSearchLimitAndCancel)
