@@ -1,5 +1,7 @@
 #include "platform/Trash.h"
 
+#include "platform/DesktopEntry.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -74,10 +76,8 @@ namespace FileSystem {
 
 QString homeTrashFolder()
 {
-    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    const QString base =
-        dataHome.startsWith(QLatin1Char('/')) ? dataHome : homeFolder() + QStringLiteral("/.local/share");
-    return QDir::cleanPath(base) + QStringLiteral("/Trash");
+    // The one reading of the data home, so a test's own folders hold its Trash too.
+    return QDir::cleanPath(XdgDirs::current().dataHome) + QStringLiteral("/Trash");
 }
 
 Trashed moveToTrash(const QString &pathIn)

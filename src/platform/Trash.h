@@ -34,7 +34,8 @@ struct TrashSlot
 };
 TrashSlot reserveTrashSlot(const QString &path, const QString &name);
 
-// The home trash folder.
+// The home trash folder: "Trash" in the data home ($XDG_DATA_HOME when absolute, else
+// ~/.local/share).
 QString homeTrashFolder();
 
 // Whether a path lies in the files of a Trash (the home trash, "$topdir/.Trash-$uid" or
