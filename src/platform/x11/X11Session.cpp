@@ -15,6 +15,7 @@
 #include <csignal>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <thread>
 #include <unistd.h>
 
 
@@ -256,9 +257,18 @@ bool X11Session::takeGrab(Tap *tap)
     if ((m_grabTap && m_grabTap != tap) || m_quitting.load())
         return false;
     xcb_connection_t *conn = m_input.connection();
-    const xcb_grab_keyboard_cookie_t cookie =
-        xcb_grab_keyboard(conn, 0, m_input.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-    auto reply = x11input::xcbReply(xcb_grab_keyboard_reply(conn, cookie, nullptr));
+    xcb_grab_keyboard_cookie_t cookie{};
+    x11input::XcbPtr<xcb_grab_keyboard_reply_t> reply;
+    // Another client may hold the keyboard for a moment (a menu opening, a screenshot tool):
+    // asked again a few times before the switcher goes on without the grab.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        cookie = xcb_grab_keyboard(conn, 0, m_input.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        reply = x11input::xcbReply(xcb_grab_keyboard_reply(conn, cookie, nullptr));
+        if (!reply || (reply->status != XCB_GRAB_STATUS_ALREADY_GRABBED && reply->status != XCB_GRAB_STATUS_FROZEN))
+            break;
+    }
     if (!reply || reply->status != XCB_GRAB_STATUS_SUCCESS) {
         Log::info(QStringLiteral("x11"), QStringLiteral("Klavye alınamadı (durum %1)").arg(reply ? int(reply->status) : -1));
         return false;

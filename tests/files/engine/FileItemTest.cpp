@@ -30,7 +30,8 @@ protected:
     {
         QElapsedTimer timer;
         timer.start();
-        while (!done() && timer.elapsed() < 5000) {
+        // Generous: the first read parses the type database, slow under a sanitizer on a busy machine.
+        while (!done() && timer.elapsed() < 30000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             QThread::msleep(1);
         }

@@ -54,13 +54,14 @@ void svPumpFor(int ms)
     }
 }
 
-// Pumps events until `done` or five seconds have passed; scans end on worker threads.
+// Pumps events until `done` or thirty seconds have passed (a sanitizer on a busy machine); scans
+// end on worker threads.
 template <typename Done>
 bool svPumpUntil(Done done)
 {
     QElapsedTimer timer;
     timer.start();
-    while (!done() && timer.elapsed() < 5000) {
+    while (!done() && timer.elapsed() < 30000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(1);
     }

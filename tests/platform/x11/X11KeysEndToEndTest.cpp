@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -143,6 +144,9 @@ protected:
                 app.waitForFinished();
             }
         }
+        // What the application said after its listing tells why a step did not happen.
+        if (HasFailure())
+            std::fprintf(stderr, "application log:\n%s\n", app.readAllStandardError().constData());
     }
 
     // Starts the application and waits for its shortcut listing; the lines of it.

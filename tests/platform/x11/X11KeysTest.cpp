@@ -19,7 +19,9 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -311,6 +313,26 @@ TEST_F(X11KeysTest, GrabbingTapHoldsTheKeyboardAloneAndLetsGoWhenSwitchedOff)
                                   SessionEventStream::tapOptionGrabKeyboard, 0x1C00,
                                   [](quint32, const SessionEvent &event) { return std::optional(event); }));
     other.ungrabKeyboard();
+}
+
+// Another client holding the keyboard for a moment (a menu, a screenshot tool) does not cost the
+// switcher its grab: it asks again for a little while.
+TEST_F(X11KeysTest, AKeyboardHeldAMomentByAnotherClientIsStillTaken)
+{
+    OtherClient other;
+    ASSERT_TRUE(other.grabKeyboard());
+    std::thread letGo([&other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(8));
+        other.ungrabKeyboard();
+    });
+    QList<SessionEvent> heard;
+    auto tap = grabbingTap(heard);
+    letGo.join();
+    ASSERT_TRUE(tap);
+    EXPECT_TRUE(session->keyboardGrabHeld());
+    tap->enable(false);
+    tap->invalidate();
+    EXPECT_FALSE(session->keyboardGrabHeld());
 }
 
 TEST_F(X11KeysTest, WatchdogLetsTheKeyboardGoAndTheHolderHearsEscape)
