@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -137,76 +139,111 @@ void fiInParallel(size_t count, size_t threads, const std::function<void(size_t)
 }
 
 // Numbers the names of one read in name order (equal names share a number), so that sorting the
-// read's items later compares whole numbers. Sort keys are made for a block of names at a time
-// and go when the block is sorted: keys for a million names at once would outweigh the items.
-// The sorted blocks are then merged by comparing the names themselves.
-void fiRankNames(std::vector<FileItemPtr> &items, size_t threads)
+// read's items later compares whole numbers. Sort keys for a million names at once would outweigh
+// the items, so a spread sample of keyed names cuts the names into buckets of about a block each
+// (equal names always fall into one); each bucket is then keyed, sorted and numbered on its own,
+// all on the threads, its numbers following those of the buckets before it.
+void fiRankNames(FileItemPtr *items, size_t count, size_t threads)
 {
     static std::atomic<quint64> rankSets{0};
     const quint64 set = ++rankSets;
-    const size_t count = items.size();
-    std::vector<int> order(count);
-    std::iota(order.begin(), order.end(), 0);
     constexpr size_t block = 8192;
+    const auto keyLess = [](const QCollatorSortKey &a, const QCollatorSortKey &b) { return a.compare(b) < 0; };
+    const size_t buckets = std::max<size_t>(1, count / block);
+    std::vector<QCollatorSortKey> splitters;
+    if (buckets > 1) {
+        const TurkishText::NameOrder names;
+        const size_t samples = std::min(count, buckets * 16);
+        std::vector<QCollatorSortKey> sample;
+        sample.reserve(samples);
+        for (size_t k = 0; k < samples; ++k)
+            sample.push_back(names.key(items[k * count / samples]->name));
+        std::sort(sample.begin(), sample.end(), keyLess);
+        splitters.reserve(buckets - 1);
+        for (size_t b = 1; b < buckets; ++b)
+            splitters.push_back(sample[b * samples / buckets]);
+    }
+    // Each name's bucket, counted per block of names so that the blocks place theirs apart.
     const size_t blocks = (count + block - 1) / block;
-    fiInParallel(blocks, threads, [&](size_t b) {
-        const size_t begin = b * block;
-        const size_t end = std::min(count, begin + block);
-        const TurkishText::NameOrder names;
-        std::vector<QCollatorSortKey> keys;
-        keys.reserve(end - begin);
-        for (size_t i = begin; i < end; ++i)
-            keys.push_back(names.key(items[i]->name));
-        std::sort(order.begin() + qsizetype(begin), order.begin() + qsizetype(end),
-                  [&](int x, int y) { return keys[size_t(x) - begin].compare(keys[size_t(y) - begin]) < 0; });
-    });
-    // Each level merges pairs of runs into the other buffer; a pair is cut into pieces that the
-    // threads merge apart (a piece of the first run and the part of the second that goes with
-    // it), so the last levels, with few pairs, still use every core.
-    std::vector<int> other(count);
-    for (size_t width = block; width < count; width *= 2) {
-        const size_t pairs = (count + 2 * width - 1) / (2 * width);
-        const size_t pieces = std::max<size_t>(1, threads / pairs);
-        fiInParallel(pairs * pieces, threads, [&](size_t job) {
-            const size_t begin = job / pieces * 2 * width;
-            const size_t middle = std::min(count, begin + width);
-            const size_t end = std::min(count, begin + 2 * width);
-            const size_t piece = job % pieces;
+    std::vector<quint32> bucketOf(buckets > 1 ? count : 0);
+    std::vector<size_t> counts(blocks * buckets, 0);
+    if (buckets > 1) {
+        fiInParallel(blocks, threads, [&](size_t c) {
             const TurkishText::NameOrder names;
-            const auto less = [&](int x, int y) {
-                return names.compare(items[size_t(x)]->name, items[size_t(y)]->name) < 0;
-            };
-            const auto cut = [&](size_t k) {
-                const auto a = order.begin() + qsizetype(begin + (middle - begin) * k / pieces);
-                const auto b = k == pieces || a == order.begin() + qsizetype(middle)
-                                   ? order.begin() + qsizetype(end)
-                                   : std::lower_bound(order.begin() + qsizetype(middle),
-                                                      order.begin() + qsizetype(end), *a, less);
-                return std::pair(a, k == 0 ? order.begin() + qsizetype(middle) : b);
-            };
-            const auto [a0, b0] = cut(piece);
-            const auto [a1, b1] = cut(piece + 1);
-            const size_t at = begin + size_t(a0 - (order.begin() + qsizetype(begin)))
-                              + size_t(b0 - (order.begin() + qsizetype(middle)));
-            std::merge(a0, a1, b0, b1, other.begin() + qsizetype(at), less);
+            for (size_t i = c * block; i < std::min(count, (c + 1) * block); ++i) {
+                const QCollatorSortKey key = names.key(items[i]->name);
+                const auto b = size_t(std::upper_bound(splitters.begin(), splitters.end(), key, keyLess) - splitters.begin());
+                bucketOf[i] = quint32(b);
+                ++counts[c * buckets + b];
+            }
         });
-        order.swap(other);
+    } else {
+        for (size_t c = 0; c < blocks; ++c)
+            counts[c] = std::min(count, (c + 1) * block) - c * block;
     }
-    // Where a name differs from the one before it, in slices on the threads; then the numbers.
-    std::vector<char> differs(count, 0);
-    const size_t slice = std::max<size_t>(1, (count + threads - 1) / threads);
-    fiInParallel((count + slice - 1) / slice, threads, [&](size_t s) {
-        const TurkishText::NameOrder names;
-        for (size_t k = std::max<size_t>(1, s * slice); k < std::min(count, (s + 1) * slice); ++k)
-            differs[k] = names.compare(items[size_t(order[k - 1])]->name, items[size_t(order[k])]->name) != 0;
+    std::vector<size_t> bucketBegin(buckets + 1, count);
+    std::vector<size_t> at(blocks * buckets);
+    size_t position = 0;
+    for (size_t b = 0; b < buckets; ++b) {
+        bucketBegin[b] = position;
+        for (size_t c = 0; c < blocks; ++c) {
+            at[c * buckets + b] = position;
+            position += counts[c * buckets + b];
+        }
+    }
+    std::vector<int> order(count);
+    fiInParallel(blocks, threads, [&](size_t c) {
+        for (size_t i = c * block; i < std::min(count, (c + 1) * block); ++i)
+            order[at[c * buckets + (buckets > 1 ? bucketOf[i] : 0)]++] = int(i);
     });
-    qint64 rank = 0;
-    for (size_t k = 0; k < count; ++k) {
-        rank += differs[k];
-        FileItem &item = *items[size_t(order[k])];
-        item.nameRank = rank;
-        item.rankSet = set;
-    }
+    std::vector<quint32>().swap(bucketOf);
+    // Each bucket in order and numbered from 0. A bucket far larger than its share can only hold
+    // names that sort as equal (a hostile folder): it is sorted by comparing names, without keys.
+    std::vector<qint64> distinct(buckets, 0);
+    fiInParallel(buckets, threads, [&](size_t b) {
+        int *first = order.data() + bucketBegin[b];
+        const size_t n = bucketBegin[b + 1] - bucketBegin[b];
+        if (n == 0)
+            return;
+        const TurkishText::NameOrder names;
+        qint64 rank = 0;
+        if (n <= 4 * block) {
+            std::vector<QCollatorSortKey> keys;
+            keys.reserve(n);
+            for (size_t k = 0; k < n; ++k)
+                keys.push_back(names.key(items[first[k]]->name));
+            std::vector<quint32> place(n);
+            std::iota(place.begin(), place.end(), 0);
+            std::sort(place.begin(), place.end(), [&](quint32 x, quint32 y) { return keys[x].compare(keys[y]) < 0; });
+            const std::vector<int> was(first, first + n);
+            for (size_t k = 0; k < n; ++k) {
+                if (k > 0 && keys[place[k - 1]].compare(keys[place[k]]) != 0)
+                    ++rank;
+                first[k] = was[place[k]];
+                items[first[k]]->nameRank = rank;
+            }
+        } else {
+            const auto less = [&](int x, int y) { return names.compare(items[x]->name, items[y]->name) < 0; };
+            std::sort(first, first + n, less);
+            for (size_t k = 0; k < n; ++k) {
+                if (k > 0 && names.compare(items[first[k - 1]]->name, items[first[k]]->name) != 0)
+                    ++rank;
+                items[first[k]]->nameRank = rank;
+            }
+        }
+        distinct[b] = rank + 1;
+    });
+    // The buckets' numbers follow on.
+    std::vector<qint64> base(buckets, 0);
+    for (size_t b = 1; b < buckets; ++b)
+        base[b] = base[b - 1] + distinct[b - 1];
+    fiInParallel(buckets, threads, [&](size_t b) {
+        for (size_t k = bucketBegin[b]; k < bucketBegin[b + 1]; ++k) {
+            FileItem &item = *items[order[k]];
+            item.nameRank += base[b];
+            item.rankSet = set;
+        }
+    });
 }
 
 } // namespace
@@ -320,72 +357,133 @@ Result readNow(const QUrl &folder)
     DIR *dir = ::opendir(native.constData());
     if (!dir)
         return FileError::reading(errno, path);
-    // The names end to end, each with its terminating zero: one block, not an allocation each.
-    std::vector<char> names;
-    std::vector<size_t> starts;
-    for (;;) {
-        errno = 0;
-        const dirent *entry = ::readdir(dir);
-        if (!entry)
-            break;
-        const char *n = entry->d_name;
-        if ((n[0] == '.' && n[1] == 0) || (n[0] == '.' && n[1] == '.' && n[2] == 0))
-            continue;
-        starts.push_back(names.size());
-        names.insert(names.end(), n, n + std::strlen(n) + 1);
-    }
-    const int readError = errno;
-    if (readError != 0) {
-        ::closedir(dir);
-        return FileError::reading(readError, path);
-    }
-    // Each entry costs a status call and its item: a large folder is shared out in slices over
-    // the cores, each item keeping its place in the system's order.
     const QString prefix = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
     const QByteArray nativePrefix = native.endsWith('/') ? native : native + '/';
     const bool plainFolder = FileSystem::isPlainName(native);
     const int folderFd = ::dirfd(dir);
-    std::vector<FileItemPtr> made(starts.size());
-    const auto readSlice = [&](size_t begin, size_t end) {
-        // The slice's own copy of the folder's path, shared by its items only.
+
+    // Listing a folder is serial, but each entry's status call and item are not: the names come
+    // in batches, and helper threads make the items of one batch while the next is read. Each
+    // item keeps its place in the system's order.
+    struct Batch
+    {
+        std::vector<char> names; // end to end, each with its terminating zero
+        std::vector<quint32> starts;
+        std::vector<FileItemPtr> items;
+    };
+    const auto makeItems = [&](Batch &batch) {
+        // The batch's own copy of the folder's path, shared by its items only: a million items
+        // do not all count references on one text.
         const QString folderPrefix(prefix.constData(), prefix.size());
-        for (size_t i = begin; i < end; ++i) {
-            const char *raw = names.data() + starts[i];
+        batch.items.resize(batch.starts.size());
+        for (size_t i = 0; i < batch.starts.size(); ++i) {
+            const char *raw = batch.names.data() + batch.starts[i];
             const QByteArray bytes = QByteArray::fromRawData(raw, qsizetype(std::strlen(raw)));
             const QString name = QFile::decodeName(bytes);
             // The URL keeps the name's bytes; the name shown has U+FFFD where they are no UTF-8.
             const QUrl exact = plainFolder && FileSystem::isPlainName(bytes)
                                    ? QUrl()
                                    : FileSystem::urlFromNative(nativePrefix + bytes);
-            made[i] = std::make_shared<FileItem>(folderPrefix, name, exact,
-                                                 fiReadValues(folderFd, raw, [&] { return folderPrefix + name; }, name));
+            batch.items[i] = std::make_shared<FileItem>(
+                folderPrefix, name, exact, fiReadValues(folderFd, raw, [&] { return folderPrefix + name; }, name));
+        }
+        std::vector<char>().swap(batch.names);
+        std::vector<quint32>().swap(batch.starts);
+    };
+    constexpr size_t batchSize = 2048;
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    std::deque<Batch> batches; // grows at the back only, so a batch being worked on stays put
+    std::mutex mutex;
+    std::condition_variable waiting;
+    size_t published = 0;
+    size_t taken = 0;
+    bool finished = false;
+    const auto work = [&] {
+        for (;;) {
+            Batch *batch = nullptr;
+            {
+                std::unique_lock lock(mutex);
+                waiting.wait(lock, [&] { return taken < published || finished; });
+                if (taken == published)
+                    return;
+                batch = &batches[taken++];
+            }
+            makeItems(*batch);
         }
     };
-    constexpr size_t entriesPerThread = 2048;
-    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t threads = std::clamp<size_t>(starts.size() / entriesPerThread, 1, cores);
-    if (threads == 1) {
-        readSlice(0, starts.size());
-    } else {
-        std::vector<std::thread> pool;
-        const size_t slice = (starts.size() + threads - 1) / threads;
-        for (size_t begin = slice; begin < starts.size(); begin += slice)
-            pool.emplace_back(readSlice, begin, std::min(starts.size(), begin + slice));
-        readSlice(0, std::min(starts.size(), slice));
-        for (std::thread &thread : pool)
-            thread.join();
+    std::vector<std::thread> pool;
+    Batch current;
+    const auto publish = [&] {
+        {
+            std::lock_guard lock(mutex);
+            batches.push_back(std::move(current));
+            ++published;
+        }
+        current = Batch();
+        waiting.notify_one();
+    };
+    int readError = 0;
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(dir);
+        if (!entry) {
+            readError = errno;
+            break;
+        }
+        const char *n = entry->d_name;
+        if ((n[0] == '.' && n[1] == 0) || (n[0] == '.' && n[1] == '.' && n[2] == 0))
+            continue;
+        current.starts.push_back(quint32(current.names.size()));
+        current.names.insert(current.names.end(), n, n + std::strlen(n) + 1);
+        if (current.starts.size() == batchSize) {
+            publish();
+            // One more helper for each full batch, up to one fewer than the cores: this thread
+            // reads on, then helps.
+            if (pool.size() + 1 < cores)
+                pool.emplace_back(work);
+        }
     }
+    {
+        std::lock_guard lock(mutex);
+        if (readError != 0)
+            taken = published; // what is left is not wanted
+        finished = true;
+    }
+    waiting.notify_all();
+    if (readError == 0) {
+        if (!current.starts.empty()) {
+            batches.push_back(std::move(current));
+            ++published;
+        }
+        work();
+    }
+    for (std::thread &thread : pool)
+        thread.join();
     ::closedir(dir);
-    std::vector<char>().swap(names);
-    std::vector<size_t>().swap(starts);
-    fiRankNames(made, threads);
-    QList<FileItemPtr> items(std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
+    if (readError != 0)
+        return FileError::reading(readError, path);
+
+    size_t count = 0;
+    std::vector<size_t> offsets;
+    offsets.reserve(batches.size());
+    for (const Batch &batch : batches) {
+        offsets.push_back(count);
+        count += batch.items.size();
+    }
+    const size_t threads = std::clamp<size_t>(count / batchSize, 1, cores);
+    QList<FileItemPtr> items;
+    items.resize(qsizetype(count));
+    FileItemPtr *out = items.data();
+    fiInParallel(batches.size(), threads, [&](size_t b) {
+        std::move(batches[b].items.begin(), batches[b].items.end(), out + offsets[b]);
+        std::vector<FileItemPtr>().swap(batches[b].items);
+    });
+    batches.clear();
+    fiRankNames(out, count, threads);
     // The names, keys and orders of a large read were freed on several threads, whose pools keep
     // the pages: they go back now, before the folder's list is sorted.
-    if (threads > 1) {
-        std::vector<FileItemPtr>().swap(made);
+    if (threads > 1)
         ::malloc_trim(0);
-    }
     return items;
 }
 

@@ -13,10 +13,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QSet>
 #include <QThread>
 
 #include <fcntl.h>
 #include <filesystem>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -408,4 +410,71 @@ TEST_F(FileItemTest, LargeReadKeepsOrderAndItsNameNumbersSortAsNames)
     }
     EXPECT_EQ(FileSorting::sortedOrder(mixed, FileSortKey::name, true),
               FileSorting::sortedOrder(mixedPlain, FileSortKey::name, true));
+}
+
+// Names come in batches made into items on several threads, and are numbered through buckets cut
+// by sampled names: counts around a batch, and a folder of several buckets where most names sort
+// as equal (case variants of one name), which must share one number whichever bucket is cut.
+TEST_F(FileItemTest, LargeReadsLoseNoEntryAtBatchEdgesAndShareNumbersAcrossBuckets)
+{
+    for (const int count : {2047, 2048, 2049, 4097, 40000}) {
+        SCOPED_TRACE(count);
+        const QString dir = folder() + QString::number(count);
+        QDir().mkpath(dir);
+        const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(fd, 0);
+        QStringList written;
+        QSet<QString> variants;
+        for (int i = 0; i < count; ++i) {
+            QString name;
+            if (count > 20000 && i < 34000) {
+                // 16 letters (no "i", whose capital differs in Turkish), each capitalised or not.
+                name = QStringLiteral("abcdefghjklmnopq");
+                for (int bit = 0; bit < 16; ++bit)
+                    if (i & (1 << bit))
+                        name[bit] = name[bit].toUpper();
+                variants.insert(name);
+            } else {
+                name = i % 9 == 0 ? QStringLiteral("Ödev %1").arg(i) : QStringLiteral("Dosya %1.txt").arg(i);
+            }
+            written.append(name);
+            const QByteArray bytes = name.toUtf8();
+            if (i % 50 == 0) {
+                ASSERT_EQ(::mkdirat(fd, bytes.constData(), 0755), 0);
+            } else {
+                const int file = ::openat(fd, bytes.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+                ASSERT_GE(file, 0);
+                ::close(file);
+            }
+        }
+        ::close(fd);
+        const auto result = DirectoryReader::readNow(QUrl::fromLocalFile(dir));
+        const QList<FileItemPtr> items = std::get<QList<FileItemPtr>>(result);
+        QStringList read;
+        for (const FileItemPtr &item : items)
+            read.append(item->name);
+        EXPECT_EQ(read, QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted));
+        QStringList sortedRead = read;
+        QStringList sortedWritten = written;
+        sortedRead.sort();
+        sortedWritten.sort();
+        EXPECT_EQ(sortedRead, sortedWritten);
+        std::set<qint64> variantRanks;
+        std::vector<SortableEntry> ranked;
+        std::vector<SortableEntry> plain;
+        for (const FileItemPtr &item : items) {
+            if (variants.contains(item->name))
+                variantRanks.insert(item->nameRank);
+            ranked.push_back(item->sortEntry());
+            SortableEntry e = item->sortEntry();
+            e.rankSet = 0;
+            plain.push_back(e);
+        }
+        if (!variants.isEmpty())
+            EXPECT_EQ(variantRanks.size(), 1u);
+        for (const bool ascending : {true, false})
+            EXPECT_EQ(FileSorting::sortedOrder(ranked, FileSortKey::name, ascending),
+                      FileSorting::sortedOrder(plain, FileSortKey::name, ascending));
+        QDir(dir).removeRecursively();
+    }
 }
