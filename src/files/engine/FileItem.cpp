@@ -1,6 +1,7 @@
 #include "files/engine/FileItem.h"
 
 #include "files/engine/ConflictNaming.h"
+#include "files/engine/Parallel.h"
 #include "platform/AliasFile.h"
 #include "platform/Dispatch.h"
 #include "platform/Workspace.h"
@@ -122,22 +123,6 @@ std::optional<FileItem::Values> fiReadValues(int folder, const char *entry, cons
     return v;
 }
 
-// Runs `count` pieces of work on `threads` threads, each taking the next piece left.
-void fiInParallel(size_t count, size_t threads, const std::function<void(size_t)> &work)
-{
-    std::atomic<size_t> next{0};
-    const auto run = [&] {
-        for (size_t k = next++; k < count; k = next++)
-            work(k);
-    };
-    std::vector<std::thread> pool;
-    for (size_t t = 1; t < std::min(threads, count); ++t)
-        pool.emplace_back(run);
-    run();
-    for (std::thread &thread : pool)
-        thread.join();
-}
-
 // Numbers the names of one read in name order (equal names share a number), so that sorting the
 // read's items later compares whole numbers. Sort keys for a million names at once would outweigh
 // the items, so a spread sample of keyed names cuts the names into buckets of about a block each
@@ -168,7 +153,7 @@ void fiRankNames(FileItemPtr *items, size_t count, size_t threads)
     std::vector<quint32> bucketOf(buckets > 1 ? count : 0);
     std::vector<size_t> counts(blocks * buckets, 0);
     if (buckets > 1) {
-        fiInParallel(blocks, threads, [&](size_t c) {
+        Parallel::run(blocks, threads, [&](size_t c) {
             const TurkishText::NameOrder names;
             for (size_t i = c * block; i < std::min(count, (c + 1) * block); ++i) {
                 const QCollatorSortKey key = names.key(items[i]->name);
@@ -192,7 +177,7 @@ void fiRankNames(FileItemPtr *items, size_t count, size_t threads)
         }
     }
     std::vector<int> order(count);
-    fiInParallel(blocks, threads, [&](size_t c) {
+    Parallel::run(blocks, threads, [&](size_t c) {
         for (size_t i = c * block; i < std::min(count, (c + 1) * block); ++i)
             order[at[c * buckets + (buckets > 1 ? bucketOf[i] : 0)]++] = int(i);
     });
@@ -200,7 +185,7 @@ void fiRankNames(FileItemPtr *items, size_t count, size_t threads)
     // Each bucket in order and numbered from 0. A bucket far larger than its share can only hold
     // names that sort as equal (a hostile folder): it is sorted by comparing names, without keys.
     std::vector<qint64> distinct(buckets, 0);
-    fiInParallel(buckets, threads, [&](size_t b) {
+    Parallel::run(buckets, threads, [&](size_t b) {
         int *first = order.data() + bucketBegin[b];
         const size_t n = bucketBegin[b + 1] - bucketBegin[b];
         if (n == 0)
@@ -237,7 +222,7 @@ void fiRankNames(FileItemPtr *items, size_t count, size_t threads)
     std::vector<qint64> base(buckets, 0);
     for (size_t b = 1; b < buckets; ++b)
         base[b] = base[b - 1] + distinct[b - 1];
-    fiInParallel(buckets, threads, [&](size_t b) {
+    Parallel::run(buckets, threads, [&](size_t b) {
         for (size_t k = bucketBegin[b]; k < bucketBegin[b + 1]; ++k) {
             FileItem &item = *items[order[k]];
             item.nameRank += base[b];
@@ -470,11 +455,11 @@ Result readNow(const QUrl &folder)
         offsets.push_back(count);
         count += batch.items.size();
     }
-    const size_t threads = std::clamp<size_t>(count / batchSize, 1, cores);
+    const size_t threads = Parallel::threadsFor(count, batchSize);
     QList<FileItemPtr> items;
     items.resize(qsizetype(count));
     FileItemPtr *out = items.data();
-    fiInParallel(batches.size(), threads, [&](size_t b) {
+    Parallel::run(batches.size(), threads, [&](size_t b) {
         std::move(batches[b].items.begin(), batches[b].items.end(), out + offsets[b]);
         std::vector<FileItemPtr>().swap(batches[b].items);
     });

@@ -1,10 +1,14 @@
 #include "files/engine/FileSorting.h"
 
+#include "files/engine/Parallel.h"
 #include "shared/TurkishText.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <limits>
 #include <numeric>
 
@@ -74,6 +78,35 @@ bool fsOrder(const SortableEntry &a, const SortableEntry &b, FileSortKey key, bo
     return (key == FileSortKey::name ? keyOrder : nameCmp()) < 0;
 }
 
+// Sorts [first, last) of distinct values on `threads` threads, in place (a list of a million rows
+// gets no second buffer): split around the middle of a spread sample, both sides at once.
+template <typename T>
+void fsSort(T *first, T *last, size_t threads)
+{
+    const size_t count = size_t(last - first);
+    if (threads <= 1 || count < 16384) {
+        std::sort(first, last);
+        return;
+    }
+    std::vector<T> sample;
+    for (size_t k = 0; k < 63; ++k)
+        sample.push_back(first[k * count / 63]);
+    std::nth_element(sample.begin(), sample.begin() + 31, sample.end());
+    const T pivot = sample[31];
+    T *middle = std::partition(first, last, [&](const T &value) { return value < pivot; });
+    if (middle == first) {
+        std::sort(first, last);
+        return;
+    }
+    const size_t left = threads / 2;
+    Parallel::run(2, 2, [&](size_t side) {
+        if (side == 0)
+            fsSort(first, middle, left);
+        else
+            fsSort(middle, last, threads - left);
+    });
+}
+
 } // namespace
 
 namespace FileSorting {
@@ -117,27 +150,39 @@ std::vector<int> sortedOrder(size_t count, const std::function<SortFields(size_t
         }
     };
     std::vector<Row> rows(count);
-    std::vector<bool> folder(count);
-    bool ranked = count > 0;
-    quint64 set = 0;
-    QHash<QString, qint64> kindRanks;
-    for (size_t i = 0; i < count; ++i) {
-        const SortFields f = fields(i);
-        if (i == 0)
-            set = f.rankSet;
-        ranked = ranked && f.rankSet != 0 && f.rankSet == set;
-        folder[i] = f.isDirectory;
-        rows[i].index = quint32(i);
-        rows[i].name = quint32(f.nameRank);
-        switch (key) {
-        case FileSortKey::name: break;
-        case FileSortKey::size: rows[i].primary = f.size; break;
-        case FileSortKey::date:
-            rows[i].primary = f.date->isValid() ? f.date->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
-            break;
-        case FileSortKey::kind: kindRanks.insert(*f.kind, 0); break;
+    std::vector<char> folder(count); // not vector<bool>: slices write it side by side
+    // A large list is filled and sorted on several threads.
+    const size_t threads = Parallel::threadsFor(count, 32768);
+    const quint64 set = count > 0 ? fields(0).rankSet : 0;
+    std::atomic<bool> ranked = count > 0;
+    QSet<QString> allKinds;
+    std::mutex kindsMutex;
+    Parallel::slices(count, threads, [&](size_t begin, size_t end) {
+        bool sliceRanked = true;
+        QSet<QString> kinds;
+        for (size_t i = begin; i < end; ++i) {
+            const SortFields f = fields(i);
+            sliceRanked = sliceRanked && f.rankSet != 0 && f.rankSet == set;
+            folder[i] = f.isDirectory;
+            rows[i].index = quint32(i);
+            rows[i].name = quint32(f.nameRank);
+            switch (key) {
+            case FileSortKey::name: break;
+            case FileSortKey::size: rows[i].primary = f.size; break;
+            case FileSortKey::date:
+                rows[i].primary = f.date->isValid() ? f.date->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+                break;
+            case FileSortKey::kind: kinds.insert(*f.kind); break;
+            }
         }
-    }
+        if (!sliceRanked)
+            ranked = false;
+        std::lock_guard lock(kindsMutex);
+        allKinds.unite(kinds);
+    });
+    QHash<QString, qint64> kindRanks;
+    for (const QString &kind : std::as_const(allKinds))
+        kindRanks.insert(kind, 0);
     if (!ranked) {
         // Names numbered here, from keys that live only for this sort.
         std::vector<QCollatorSortKey> keys;
@@ -165,8 +210,10 @@ std::vector<int> sortedOrder(size_t count, const std::function<SortFields(size_t
                 ++rank;
             kindRanks[kinds[k]] = rank;
         }
-        for (size_t i = 0; i < count; ++i)
-            rows[i].primary = kindRanks.value(*fields(i).kind);
+        Parallel::slices(count, threads, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i)
+                rows[i].primary = kindRanks.value(*fields(i).kind);
+        });
     }
     for (Row &row : rows) {
         if (key == FileSortKey::name) {
@@ -179,11 +226,13 @@ std::vector<int> sortedOrder(size_t count, const std::function<SortFields(size_t
     }
     // The row's own place is part of what is sorted, so the split need not keep the order.
     const auto files = std::partition(rows.begin(), rows.end(), [&](const Row &row) { return folder[row.index]; });
-    std::sort(rows.begin(), files);
-    std::sort(files, rows.end());
+    fsSort(rows.data(), rows.data() + (files - rows.begin()), threads);
+    fsSort(rows.data() + (files - rows.begin()), rows.data() + count, threads);
     std::vector<int> order(count);
-    for (size_t i = 0; i < count; ++i)
-        order[i] = rows[i].index;
+    Parallel::slices(count, threads, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            order[i] = rows[i].index;
+    });
     return order;
 }
 

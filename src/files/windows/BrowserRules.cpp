@@ -2,11 +2,14 @@
 
 #include "shared/FileErrorText.h"
 #include "files/engine/FileFormat.h"
+#include "files/engine/Parallel.h"
 #include "files/engine/TransferDecision.h"
 #include "platform/KeyDownMonitor.h"
 #include "shared/TurkishText.h"
 
 #include <QDir>
+
+#include <numeric>
 
 namespace BrowserRules {
 
@@ -27,13 +30,34 @@ QList<FileItemPtr> shown(const QList<FileItemPtr> &all, const std::optional<QLis
     const QList<FileItemPtr> &from = deepResults ? *deepResults : all;
     const bool filtered = !deepResults && !TurkishText::trimBlanks(query).isEmpty();
     // The rows that pass, as places in `from`: a large folder's list is not copied to be sorted.
-    std::vector<int> passing;
-    passing.reserve(size_t(from.size()));
     const NameFilter::Query filter(filtered ? query : QString());
-    for (qsizetype i = 0; i < from.size(); ++i) {
-        const FileItem &item = *from[i];
-        if ((showHidden || !item.isHidden) && (!filtered || filter.matches(item.name)))
-            passing.push_back(int(i));
+    const size_t count = size_t(from.size());
+    const size_t threads = Parallel::threadsFor(count, 32768);
+    std::vector<int> passing;
+    if (showHidden && !filtered) {
+        passing.resize(count);
+        std::iota(passing.begin(), passing.end(), 0);
+    } else {
+        // A large list is looked through in slices on the threads: each marks its rows and counts
+        // them, then writes their places where its count says.
+        std::vector<char> passes(count);
+        std::vector<size_t> passed(threads + 1, 0);
+        const auto bound = [&](size_t s) { return count * s / threads; };
+        Parallel::run(threads, threads, [&](size_t s) {
+            for (size_t i = bound(s); i < bound(s + 1); ++i) {
+                const FileItem &item = *from[qsizetype(i)];
+                passes[i] = (showHidden || !item.isHidden) && (!filtered || filter.matches(item.name));
+                passed[s + 1] += size_t(passes[i]);
+            }
+        });
+        std::partial_sum(passed.begin(), passed.end(), passed.begin());
+        passing.resize(passed[threads]);
+        Parallel::run(threads, threads, [&](size_t s) {
+            size_t at = passed[s];
+            for (size_t i = bound(s); i < bound(s + 1); ++i)
+                if (passes[i])
+                    passing[at++] = int(i);
+        });
     }
     const std::vector<int> order = FileSorting::sortedOrder(
         passing.size(),
@@ -45,9 +69,12 @@ QList<FileItemPtr> shown(const QList<FileItemPtr> &all, const std::optional<QLis
         },
         key, ascending);
     QList<FileItemPtr> result;
-    result.reserve(qsizetype(order.size()));
-    for (int index : order)
-        result.append(from[passing[size_t(index)]]);
+    result.resize(qsizetype(order.size()));
+    FileItemPtr *out = result.data();
+    Parallel::slices(order.size(), threads, [&](size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k)
+            out[k] = from[passing[size_t(order[k])]];
+    });
     return result;
 }
 

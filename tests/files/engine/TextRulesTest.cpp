@@ -103,6 +103,43 @@ TEST(FileSortingTest, MatchesThePlainComparison)
         }
 }
 
+// A list long enough to be filled and sorted on several threads (pieces merged at their edges)
+// gives the order a plain stable sort does, for every key and direction.
+TEST(FileSortingTest, LargeListsSortOnThreadsAsThePlainComparisonDoes)
+{
+    const QStringList names = {"a", "A", "b", "Rapor 2", "rapor 10", "Rapor 02", "ılık", "İz", "iz", "Ç", "x"};
+    const QStringList kinds = {"Resim", "resim", "Belge", "", "Ölçü"};
+    const QDateTime dates[] = {QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC), QDateTime(),
+                               QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC)};
+    // Numbered as a read numbers them: equal names share one.
+    std::vector<int> byName(size_t(names.size()));
+    std::iota(byName.begin(), byName.end(), 0);
+    std::stable_sort(byName.begin(), byName.end(),
+                     [&](int a, int b) { return TurkishText::compareNames(names[a], names[b]) < 0; });
+    std::vector<qint64> rank(byName.size());
+    for (size_t k = 1; k < byName.size(); ++k)
+        rank[byName[k]] = rank[byName[k - 1]] + (TurkishText::compareNames(names[byName[k - 1]], names[byName[k]]) != 0);
+    std::vector<SortableEntry> entries;
+    for (int i = 0; i < 70001; ++i) {
+        const bool folder = i % 13 == 5;
+        const int name = (i * 7) % names.size();
+        entries.push_back({names[name], folder, dates[(i / 3) % 3], kinds[(i / 7) % kinds.size()],
+                           folder ? -1 : qint64((i * 31) % 5)});
+        entries.back().nameRank = rank[size_t(name)];
+        entries.back().rankSet = 3;
+    }
+    for (const FileSortKey key : FileSortKeys::allCases())
+        for (const bool ascending : {true, false}) {
+            std::vector<int> expected(entries.size());
+            std::iota(expected.begin(), expected.end(), 0);
+            std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+                return FileSorting::areInIncreasingOrder(entries[a], entries[b], key, ascending);
+            });
+            EXPECT_EQ(FileSorting::sortedOrder(entries, key, ascending), expected)
+                << FileSortKeys::rawValue(key).toStdString() << (ascending ? " up" : " down");
+        }
+}
+
 TEST(NameFilterTest, Matches)
 {
     struct Case

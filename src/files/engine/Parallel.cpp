@@ -1,0 +1,41 @@
+#include "files/engine/Parallel.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace Parallel {
+
+size_t threadsFor(size_t count, size_t perThread)
+{
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::clamp<size_t>(count / std::max<size_t>(1, perThread), 1, cores);
+}
+
+void run(size_t count, size_t threads, const std::function<void(size_t)> &work)
+{
+    std::atomic<size_t> next{0};
+    const auto take = [&] {
+        for (size_t k = next++; k < count; k = next++)
+            work(k);
+    };
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < std::min(threads, count); ++t)
+        pool.emplace_back(take);
+    take();
+    for (std::thread &thread : pool)
+        thread.join();
+}
+
+void slices(size_t count, size_t threads, const std::function<void(size_t, size_t)> &work)
+{
+    const size_t pieces = std::max<size_t>(1, std::min(threads, count));
+    const size_t slice = (count + pieces - 1) / pieces;
+    run(pieces, pieces, [&](size_t k) {
+        const size_t begin = std::min(count, k * slice);
+        work(begin, std::min(count, begin + slice));
+    });
+}
+
+} // namespace Parallel
