@@ -149,8 +149,10 @@ std::vector<int> sortedOrder(size_t count, const std::function<SortFields(size_t
             return index < o.index;
         }
     };
+    // A folder's row carries the top bit in its place: rows are split by it before sorting, and
+    // within each side it is the same for all.
+    constexpr quint32 folderBit = 0x80000000u;
     std::vector<Row> rows(count);
-    std::vector<char> folder(count); // not vector<bool>: slices write it side by side
     // A large list is filled and sorted on several threads.
     const size_t threads = Parallel::threadsFor(count, 32768);
     const quint64 set = count > 0 ? fields(0).rankSet : 0;
@@ -163,8 +165,7 @@ std::vector<int> sortedOrder(size_t count, const std::function<SortFields(size_t
         for (size_t i = begin; i < end; ++i) {
             const SortFields f = fields(i);
             sliceRanked = sliceRanked && f.rankSet != 0 && f.rankSet == set;
-            folder[i] = f.isDirectory;
-            rows[i].index = quint32(i);
+            rows[i].index = quint32(i) | (f.isDirectory ? folderBit : 0);
             rows[i].name = quint32(f.nameRank);
             switch (key) {
             case FileSortKey::name: break;
@@ -225,13 +226,13 @@ std::vector<int> sortedOrder(size_t count, const std::function<SortFields(size_t
         }
     }
     // The row's own place is part of what is sorted, so the split need not keep the order.
-    const auto files = std::partition(rows.begin(), rows.end(), [&](const Row &row) { return folder[row.index]; });
+    const auto files = std::partition(rows.begin(), rows.end(), [&](const Row &row) { return row.index & folderBit; });
     fsSort(rows.data(), rows.data() + (files - rows.begin()), threads);
     fsSort(rows.data() + (files - rows.begin()), rows.data() + count, threads);
     std::vector<int> order(count);
     Parallel::slices(count, threads, [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i)
-            order[i] = rows[i].index;
+            order[i] = int(rows[i].index & ~folderBit);
     });
     return order;
 }

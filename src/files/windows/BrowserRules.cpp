@@ -69,6 +69,7 @@ QList<FileItemPtr> shown(const QList<FileItemPtr> &all, const std::optional<QLis
         },
         key, ascending);
     QList<FileItemPtr> result;
+    result.reserve(qsizetype(order.size())); // exactly this many; resizing alone would round up
     result.resize(qsizetype(order.size()));
     FileItemPtr *out = result.data();
     Parallel::slices(order.size(), threads, [&](size_t begin, size_t end) {
