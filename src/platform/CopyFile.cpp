@@ -17,6 +17,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -27,7 +29,7 @@ constexpr int cfRandomLength = 6;
 // Extended attributes, POSIX ACLs included (system.posix_acl_*). A value the destination refuses
 // is an error of the item (0 or its errno), never dropped in silence; only the SELinux label,
 // which belongs to where an item lies and not to the item, may stay behind.
-int cfCopyXattrs(int from, int to, const char *fromPath, const char *toPath)
+int cfCopyXattrs(int from, int to, const char *fromPath, const char *toPath, bool *any = nullptr)
 {
     std::vector<char> names(4096);
     ssize_t n = from >= 0 ? ::flistxattr(from, names.data(), names.size()) : ::llistxattr(fromPath, names.data(), names.size());
@@ -38,6 +40,8 @@ int cfCopyXattrs(int from, int to, const char *fromPath, const char *toPath)
         names.resize(size_t(want));
         n = from >= 0 ? ::flistxattr(from, names.data(), names.size()) : ::llistxattr(fromPath, names.data(), names.size());
     }
+    if (any)
+        *any = n > 0;
     int failure = 0;
     std::vector<char> value(256);
     for (ssize_t i = 0; i < n;) {
@@ -64,14 +68,21 @@ int cfCopyXattrs(int from, int to, const char *fromPath, const char *toPath)
 }
 
 // Owner where permitted, then mode with special bits, xattrs, then times to the nanosecond.
-// The errno of an attribute that could not be set, else 0.
-int cfApplyMetadata(int fd, const char *fromPath, const char *toPath, const struct stat &st, int fromFd)
+// The errno of an attribute that could not be set, else 0. `made`, the new file's own fstat when
+// known: an owner or a mode it has already is not set again.
+int cfApplyMetadata(int fd, const char *fromPath, const char *toPath, const struct stat &st, int fromFd,
+                    const struct stat *made = nullptr)
 {
     int failure = 0;
     if (fd >= 0) {
-        (void)::fchown(fd, st.st_uid, st.st_gid);
-        failure = cfCopyXattrs(fromFd, fd, fromPath, toPath);
-        ::fchmod(fd, st.st_mode & 07777);
+        const bool sameOwner = made && made->st_uid == st.st_uid && made->st_gid == st.st_gid;
+        if (!sameOwner)
+            (void)::fchown(fd, st.st_uid, st.st_gid);
+        bool anyXattr = true;
+        failure = cfCopyXattrs(fromFd, fd, fromPath, toPath, &anyXattr);
+        // An ACL among the attributes may have moved the mode: then it is set all the same.
+        if (!sameOwner || anyXattr || (made->st_mode & 07777) != (st.st_mode & 07777))
+            ::fchmod(fd, st.st_mode & 07777);
         const timespec times[2] = {st.st_atim, st.st_mtim};
         ::futimens(fd, times);
     } else {
@@ -147,9 +158,30 @@ int cfCopyRange(int in, int out, const CopyFile::Options &options, off_t start, 
     }
 }
 
-int cfCopyData(int in, int out, const CopyFile::Options &options, const struct stat &st)
+// The pair of volumes that last refused a clone: a copy of many files between them does not ask
+// again for each.
+thread_local dev_t cfNoCloneFrom = 0;
+thread_local dev_t cfNoCloneTo = 0;
+thread_local bool cfNoCloneKnown = false;
+
+bool cfClone(int in, int out, dev_t fromDevice, dev_t toDevice)
 {
-    if ((options.flags & CopyFile::clone) && !options.fault && ::ioctl(out, FICLONE, in) == 0) {
+    if (cfNoCloneKnown && cfNoCloneFrom == fromDevice && cfNoCloneTo == toDevice)
+        return false;
+    if (::ioctl(out, FICLONE, in) == 0)
+        return true;
+    // Refusals of the volumes, not of this file.
+    if (errno == EOPNOTSUPP || errno == ENOTTY || errno == EXDEV || errno == ENOSYS) {
+        cfNoCloneFrom = fromDevice;
+        cfNoCloneTo = toDevice;
+        cfNoCloneKnown = true;
+    }
+    return false;
+}
+
+int cfCopyData(int in, int out, const CopyFile::Options &options, const struct stat &st, dev_t toDevice)
+{
+    if ((options.flags & CopyFile::clone) && !options.fault && cfClone(in, out, st.st_dev, toDevice)) {
         if (options.status && !options.status(st.st_size))
             return ECANCELED;
         return 0;
@@ -214,6 +246,45 @@ QByteArray cfTemporaryPath(const QByteArray &to)
     return folder + '.' + name + cfTemporaryTag + random;
 }
 
+// A small file is written without a name (O_TMPFILE) and linked under its final one at the end:
+// one directory entry in place of a temporary's two and a rename, no lock, and a copy that dies
+// leaves nothing at all. A large one keeps a named temporary, which shows the copy in its folder.
+constexpr qint64 cfUnnamedUpTo = qint64(1) << 20;
+std::atomic<bool> g_unnamedOff{false};   // no O_TMPFILE linking here (no /proc for an unprivileged link)
+std::atomic<bool> g_linkThroughProc{false}; // linkat(AT_EMPTY_PATH) is refused: the /proc name is used
+
+QByteArray cfFolderOf(const QByteArray &to)
+{
+    const qsizetype slash = to.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : to.left(slash);
+}
+
+// 0, EEXIST when the name is taken (nothing was made), or another errno.
+int cfLinkUnnamed(int fd, const QByteArray &to)
+{
+    if (!g_linkThroughProc) {
+        if (::linkat(fd, "", AT_FDCWD, to.constData(), AT_EMPTY_PATH) == 0)
+            return 0;
+        // Without CAP_DAC_READ_SEARCH the kernel answers ENOENT; the /proc name needs no privilege.
+        if (errno != ENOENT && errno != EPERM)
+            return errno;
+        struct stat folder {};
+        if (::stat(cfFolderOf(to).constData(), &folder) != 0)
+            return ENOENT;
+        g_linkThroughProc = true;
+    }
+    char name[64];
+    std::snprintf(name, sizeof name, "/proc/self/fd/%d", fd);
+    if (::linkat(AT_FDCWD, name, AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    const int error = errno;
+    if (error == ENOENT && ::access("/proc/self/fd", X_OK) != 0) {
+        g_unnamedOff = true;
+        return EOPNOTSUPP; // the caller copies again under a named temporary
+    }
+    return error;
+}
+
 // Held until the file is closed: another process's clean-up sees the file as alive.
 bool cfLock(int fd)
 {
@@ -230,7 +301,9 @@ namespace CopyFile {
 Result copyFile(const QByteArray &from, const QByteArray &to, const Options &options)
 {
     struct stat st {};
-    if (((options.flags & noFollow) ? ::lstat(from.constData(), &st) : ::stat(from.constData(), &st)) != 0)
+    if (options.sourceStat)
+        st = *options.sourceStat;
+    else if (((options.flags & noFollow) ? ::lstat(from.constData(), &st) : ::stat(from.constData(), &st)) != 0)
         return {errno, 0};
 
     if (S_ISLNK(st.st_mode)) {
@@ -255,15 +328,23 @@ Result copyFile(const QByteArray &from, const QByteArray &to, const Options &opt
         return {0, (options.flags & metadata) ? cfApplyMetadata(-1, from.constData(), to.constData(), st, -1) : 0};
     }
 
-    // Refused before any byte is written; the rename at the end refuses again, race-free.
+    // A large file is refused before any byte is written; the final rename or link refuses again,
+    // race-free, and for a small one that is all it takes.
+    const bool unnamed = (options.flags & exclusive) && st.st_size <= cfUnnamedUpTo && !g_unnamedOff;
     struct stat there {};
-    if ((options.flags & exclusive) && ::lstat(to.constData(), &there) == 0)
+    if ((options.flags & exclusive) && !unnamed && ::lstat(to.constData(), &there) == 0)
         return {EEXIST, 0};
     const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (in < 0)
         return {errno, 0};
     QByteArray temporary;
     int out = -1;
+    if (unnamed) {
+        // With the final permission bits: nobody can open it by a name before it is whole.
+        out = ::open(cfFolderOf(to).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, st.st_mode & 0777);
+    }
+    const bool isUnnamed = out >= 0;
+    // No O_TMPFILE on this volume, or an error the named temporary reports as well.
     for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
         temporary = cfTemporaryPath(to);
         out = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -275,19 +356,30 @@ Result copyFile(const QByteArray &from, const QByteArray &to, const Options &opt
         ::close(in);
         return {error, 0};
     }
-    cfLock(out);
+    struct stat made {};
+    const bool madeKnown = ::fstat(out, &made) == 0;
+    if (!isUnnamed)
+        cfLock(out);
     Result result;
     if (options.flags & data)
-        result.error = cfCopyData(in, out, options, st);
+        result.error = cfCopyData(in, out, options, st, madeKnown ? made.st_dev : 0);
     if (!result.error && (options.flags & metadata))
-        result.attributeError = cfApplyMetadata(out, from.constData(), to.constData(), st, in);
+        result.attributeError =
+            cfApplyMetadata(out, from.constData(), to.constData(), st, in, isUnnamed && madeKnown ? &made : nullptr);
     if (!result.error && options.sync && ::fsync(out) != 0)
         result.error = errno;
     ::close(in);
     // Renamed while still open (and locked): a clean-up never takes it for a dead copy's.
     bool renamed = false;
     if (!result.error) {
-        if (options.flags & exclusive) {
+        if (isUnnamed) {
+            result.error = cfLinkUnnamed(out, to);
+            renamed = !result.error;
+            if (result.error == EOPNOTSUPP && g_unnamedOff) {
+                ::close(out);
+                return copyFile(from, to, options); // again, under a named temporary
+            }
+        } else if (options.flags & exclusive) {
             if (const auto failure = FileSystem::renameNoReplace(temporary, to))
                 result.error = failure->code; // EEXIST: someone else's item, never removed
             else
@@ -301,8 +393,12 @@ Result copyFile(const QByteArray &from, const QByteArray &to, const Options &opt
     if (::close(out) != 0 && !result.error)
         result.error = errno;
     if (result.error) {
-        // Ours either way: the temporary, or the file just renamed from it.
-        ::unlink(renamed ? to.constData() : temporary.constData());
+        // Ours either way: the temporary, or the file just renamed or linked from it. An unnamed
+        // one that was never linked is gone with its descriptor.
+        if (renamed)
+            ::unlink(to.constData());
+        else if (!isUnnamed)
+            ::unlink(temporary.constData());
         result.attributeError = 0;
     }
     return result;

@@ -5,11 +5,14 @@
 
 #include <functional>
 
+struct stat;
+
 // One item copied as the platform's copyfile does it: data (cloned when asked and possible, holes
 // kept), metadata as `cp -a` keeps it, links as links, special files made anew (never opened).
 // A file is written under a hidden temporary name beside its final one (".<name>.tessaran-XXXXXX",
-// locked while it is written) and renamed into place only once its data, attributes and times
-// are there: a copy that is cancelled or killed never leaves a truncated file under a final name.
+// locked while it is written), or a small one without any name, and renamed or linked into place
+// only once its data, attributes and times are there: a copy that is cancelled or killed never
+// leaves a truncated file under a final name.
 namespace CopyFile {
 
 enum Flag
@@ -27,6 +30,8 @@ struct Options
     int flags = all | exclusive | noFollow;
     qint64 blockSize = 0; // 0: the system's choice; slow mode uses 1 MiB
     bool sync = false;    // fsync before the rename
+    // The caller's own stat of `from` (lstat with noFollow), taken just before: not read again.
+    const struct ::stat *sourceStat = nullptr;
     // After every block, with the bytes copied so far; false stops the copy (ECANCELED).
     std::function<bool(qint64 copied)> status;
     // Fault seam for tests: called before each block with the bytes copied so far; a non-zero

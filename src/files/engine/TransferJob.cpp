@@ -262,7 +262,7 @@ bool TransferJob::isCancelled() const
 TransferJob::Snapshot TransferJob::snapshot() const
 {
     std::lock_guard lock(m_lock);
-    return {m_totalBytes, m_doneBytes + m_fileBytes, m_totalFiles, m_doneFiles, m_current, m_phase};
+    return {m_totalBytes, m_doneBytes + m_fileBytes, m_totalFiles, m_doneFiles, tjName(m_current), m_phase};
 }
 
 QString TransferJob::title() const
@@ -289,22 +289,28 @@ void TransferJob::measure(const Path &path, qint64 &bytes, qint64 &files, bool s
     qint64 seen = 0;
     while (!pending.isEmpty()) {
         const Path folder = pending.takeLast();
-        const auto names = tjList(folder);
-        if (!names)
+        DIR *dir = ::opendir(folder.constData());
+        if (!dir)
             continue;
-        for (const Path &name : *names) {
-            const Path child = tjJoin(folder, name);
+        // Each entry by its name in the open folder: no walk of the whole path per entry.
+        while (const dirent *entry = ::readdir(dir)) {
+            const char *n = entry->d_name;
+            if ((n[0] == '.' && n[1] == 0) || (n[0] == '.' && n[1] == '.' && n[2] == 0))
+                continue;
             ++files;
             struct stat st {};
-            if (::lstat(child.constData(), &st) == 0) {
+            if (::fstatat(::dirfd(dir), n, &st, AT_SYMLINK_NOFOLLOW) == 0) {
                 if (S_ISDIR(st.st_mode))
-                    pending.append(child);
+                    pending.append(tjJoin(folder, Path(n)));
                 else
                     bytes += st.st_size;
             }
-            if (++seen % 256 == 0 && stoppable && isCancelled())
+            if (++seen % 256 == 0 && stoppable && isCancelled()) {
+                ::closedir(dir);
                 return;
+            }
         }
+        ::closedir(dir);
     }
 }
 
@@ -502,7 +508,7 @@ void TransferJob::transferItem(const Path &source, Path target, bool sameVolume,
     }
     {
         std::lock_guard lock(m_lock);
-        m_current = tjName(source);
+        m_current = source; // shown by its name, decoded only when a snapshot asks
     }
     // A failed replacement puts the old item back where it was.
     const auto restoreOld = [&] {
@@ -588,7 +594,7 @@ bool TransferJob::copyItem(const Path &source, const Path &target, bool forMove)
     if (!known || !S_ISDIR(st.st_mode)) {
         {
             std::lock_guard lock(m_lock);
-            m_current = tjName(source);
+            m_current = source;
             m_fileBytes = 0;
         }
         // Like cp -a: a file with several names inside the copied set is copied once and then
@@ -610,6 +616,7 @@ bool TransferJob::copyItem(const Path &source, const Path &target, bool forMove)
         options.flags = CopyFile::all | CopyFile::exclusive | CopyFile::noFollow | (slow ? 0 : CopyFile::clone);
         options.blockSize = slow ? 1048576 : 0;
         options.fault = copyFault;
+        options.sourceStat = known ? &st : nullptr;
         options.status = [this, slow](qint64 copied) {
             {
                 std::lock_guard lock(m_lock);

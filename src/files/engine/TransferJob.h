@@ -123,7 +123,7 @@ private:
     qint64 m_fileBytes = 0;
     qint64 m_totalFiles = 0;
     qint64 m_doneFiles = 0;
-    QString m_current;
+    Path m_current; // the item being transferred
     QString m_phase = QStringLiteral("Hesaplanıyor…");
     bool m_cancelled = false;
     QList<Path> m_copiedForMove; // source entries a cross-volume move copied, in copy order
