@@ -423,6 +423,11 @@ int copyMetadata(const QString &fromPath, const QString &toPath)
     return copyMetadata(QFile::encodeName(fromPath), QFile::encodeName(toPath));
 }
 
+void setLinkThroughProc(bool on)
+{
+    g_linkThroughProc = on;
+}
+
 bool isTemporaryName(const QByteArray &name)
 {
     const qsizetype tail = cfTemporaryTag.size() + cfRandomLength;

@@ -55,6 +55,10 @@ int copy(const QString &from, const QString &to, const Options &options = {});
 int copyMetadata(const QByteArray &from, const QByteArray &to);
 int copyMetadata(const QString &from, const QString &to);
 
+// Links an unnamed small file through its /proc name, as a kernel that refuses an ordinary user
+// the direct link makes it; for tests.
+void setLinkThroughProc(bool on);
+
 // Whether a name (the last component) is one of our temporary names.
 bool isTemporaryName(const QByteArray &name);
 // Removes the temporaries of copies that died in `folder`: those no live copy holds locked.

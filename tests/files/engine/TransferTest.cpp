@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <cerrno>
@@ -23,6 +24,7 @@
 #include <future>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -177,6 +179,119 @@ TEST_F(TransferTest, CopyFileFaultsLeaveNoPartialAndSpareForeignFiles)
     struct stat st {};
     ASSERT_EQ(::lstat(QFile::encodeName(dir + "/pipe2").constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// A small file is written without a name and linked in only when whole: a taken name, a failure
+// half-way and a cancel leave the folder exactly as it was.
+TEST_F(TransferTest, ASmallFileLeavesNothingBehindWhenItFails)
+{
+    const QString src = writeFile(dir + "/in/small", QByteArray(4096, 's'));
+    QDir().mkpath(dir + "/out");
+    const auto outNames = [&] { return QDir(dir + "/out").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System); };
+
+    writeFile(dir + "/out/small", "foreign");
+    EXPECT_EQ(CopyFile::copy(src, dir + "/out/small"), EEXIST);
+    EXPECT_EQ(QFile(dir + "/out/small").size(), 7);
+    EXPECT_EQ(outNames(), QStringList{"small"});
+    ASSERT_TRUE(QFile::remove(dir + "/out/small"));
+
+    CopyFile::Options faulty;
+    faulty.blockSize = 1024;
+    faulty.fault = [](qint64 copied) { return copied >= 1024 ? ENOSPC : 0; };
+    EXPECT_EQ(CopyFile::copy(src, dir + "/out/small", faulty), ENOSPC);
+    CopyFile::Options cancelled;
+    cancelled.blockSize = 1024;
+    cancelled.status = [](qint64 copied) { return copied < 2048; };
+    EXPECT_EQ(CopyFile::copy(src, dir + "/out/small", cancelled), ECANCELED);
+    EXPECT_TRUE(outNames().isEmpty()) << outNames().join(' ').toStdString();
+
+    ASSERT_EQ(CopyFile::copy(src, dir + "/out/small"), 0);
+    QFile copied(dir + "/out/small");
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), QByteArray(4096, 's'));
+}
+
+// The new file's owner and mode come from the source also where the folder or the umask would
+// give others: a set-group-ID folder, bits the umask takes away, a file nobody may write.
+TEST_F(TransferTest, ASmallFileKeepsOwnerAndModeAgainstFolderAndUmask)
+{
+    struct Case
+    {
+        const char *name;
+        int mode;
+    };
+    const Case cases[] = {{"open", 0777}, {"readonly", 0400}, {"none", 0}, {"setuid", 04755}, {"sticky", 01644}};
+    const bool root = ::geteuid() == 0;
+    QDir().mkpath(dir + "/out");
+    const QByteArray out = QFile::encodeName(dir + "/out");
+    if (root) {
+        ASSERT_EQ(::chown(out.constData(), 0, 54321), 0);
+        ASSERT_EQ(::chmod(out.constData(), 02775), 0); // new files would take group 54321
+    }
+    const mode_t oldMask = ::umask(022);
+    for (const Case &c : cases) {
+        const QByteArray src = QFile::encodeName(writeFile(dir + "/in/" + c.name, "data"));
+        if (root) {
+            ASSERT_EQ(::chown(src.constData(), 12345, 23456), 0);
+        }
+        ASSERT_EQ(::chmod(src.constData(), mode_t(c.mode)), 0);
+        const QByteArray to = out + '/' + c.name;
+        EXPECT_EQ(CopyFile::copyFile(src, to).error, 0) << c.name;
+        struct stat from {};
+        struct stat made {};
+        ASSERT_EQ(::lstat(src.constData(), &from), 0);
+        ASSERT_EQ(::lstat(to.constData(), &made), 0) << c.name;
+        EXPECT_EQ(made.st_mode, from.st_mode) << c.name;
+        EXPECT_EQ(made.st_uid, from.st_uid) << c.name;
+        EXPECT_EQ(made.st_gid, from.st_gid) << c.name;
+    }
+    ::umask(oldMask);
+    if (!root)
+        GTEST_SKIP() << "owners other than our own need root";
+}
+
+// Without the privilege to link a descriptor by itself (an ordinary user), the unnamed file is
+// linked through its /proc name; judged in a child that gave up root.
+TEST_F(TransferTest, ASmallFileIsLinkedInWithoutPrivilege)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "runs as an ordinary user only when it can become one";
+    // Outside the private scratch folder, which other users cannot enter.
+    QTemporaryDir open(QStringLiteral("/tmp/tessaran-unprivileged-XXXXXX"));
+    ASSERT_TRUE(open.isValid());
+    const QByteArray shared = QFile::encodeName(open.path());
+    ASSERT_EQ(::chmod(shared.constData(), 0777), 0);
+    const QByteArray src = shared + "/src";
+    ASSERT_TRUE(writeFile(open.path() + "/src", "payload", 0640).size() > 0);
+    ASSERT_EQ(::chown(src.constData(), 65534, 65534), 0);
+    // By the descriptor itself (kernels that allow it), then by the /proc name (older ones).
+    for (const bool throughProc : {false, true}) {
+        CopyFile::setLinkThroughProc(throughProc);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(10);
+            const QByteArray to = shared + (throughProc ? "/proc" : "/direct");
+            if (CopyFile::copyFile(shared + "/src", to).error)
+                ::_exit(12);
+            if (CopyFile::copyFile(shared + "/src", to).error != EEXIST)
+                ::_exit(13);
+            ::_exit(0);
+        }
+        CopyFile::setLinkThroughProc(false);
+        int status = -1;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << throughProc;
+    }
+    for (const char *name : {"direct", "proc"}) {
+        QFile copied(open.path() + '/' + name);
+        ASSERT_TRUE(copied.open(QIODevice::ReadOnly)) << name;
+        EXPECT_EQ(copied.readAll(), "payload");
+        EXPECT_EQ(QFileInfo(copied).ownerId(), 65534u);
+    }
+    EXPECT_EQ(QDir(open.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 3);
 }
 
 TEST_F(TransferTest, MetadataMatchesCpA)
