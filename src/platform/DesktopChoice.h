@@ -24,6 +24,9 @@ struct Result
 // first answer.
 Result chooseAtStart();
 Result current();
+// Whether the choice can fall on the session's desktop at all: "--desktop sim" is not given and a
+// display is named. Opens nothing, needs no window library.
+bool realMayBeChosen();
 
 // Whether the pages should say that windows are simulated: a choice fell back to the simulation
 // without being asked to.

@@ -432,21 +432,6 @@ std::optional<QString> Workspace::openTerminal(const QString &folder, const QStr
     return wsSpawn(command, folder);
 }
 
-bool Workspace::isPackageName(const QString &name)
-{
-    static const QSet<QString> packageExtensions = {
-        QStringLiteral("app"),       QStringLiteral("appex"),     QStringLiteral("bundle"),
-        QStringLiteral("framework"), QStringLiteral("plugin"),    QStringLiteral("kext"),
-        QStringLiteral("pages"),     QStringLiteral("numbers"),   QStringLiteral("key"),
-        QStringLiteral("rtfd"),      QStringLiteral("xcodeproj"), QStringLiteral("playground"),
-    };
-    // After the last dot, as QFileInfo::suffix counts it.
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0)
-        return false;
-    return packageExtensions.contains(name.mid(dot + 1).toLower());
-}
-
 bool Workspace::isFilePackage(const QString &path) const
 {
     const QFileInfo info(path);

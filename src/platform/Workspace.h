@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ContentTypes.h"
 #include "platform/DesktopEntry.h"
 #include "platform/FileSystem.h"
 #include "platform/FinderSyncHost.h"
@@ -89,7 +90,7 @@ public:
     // A folder the system shows as one file (an application bundle, a document package).
     virtual bool isFilePackage(const QString &path) const;
     // The same for a name already known to be a folder's: no look at the disk.
-    static bool isPackageName(const QString &name);
+    static bool isPackageName(const QString &name) { return ContentTypes::isPackageName(name); }
 
     // The desktop entries associated with the extension's MIME type (MimeApps order), then the
     // bundles that declare the extension (case-insensitive) or any document ("*"), in folder
@@ -109,9 +110,15 @@ public:
     static std::optional<QString> typeForExtension(const QString &ext);
     // The MIME type of an item by its name ("inode/directory" for a folder); nullopt for the
     // database's fallback type.
-    static std::optional<QString> contentTypeForName(const QString &name, bool isDirectory);
+    static std::optional<QString> contentTypeForName(const QString &name, bool isDirectory)
+    {
+        return ContentTypes::contentTypeForName(name, isDirectory);
+    }
     // The Turkish comment of a MIME type from the shared MIME database, else its own comment.
-    static QString localizedTypeDescription(const QString &type);
+    static QString localizedTypeDescription(const QString &type)
+    {
+        return ContentTypes::localizedTypeDescription(type);
+    }
     // Drawn icons from the installed icon theme, for the file manager's lists.
     virtual QIcon drawnIconForContentType(const QString &type) const;
     virtual QIcon drawnIconForFolder() const;

@@ -11,10 +11,8 @@
 #include "platform/DesktopChoice.h"
 #include "platform/Dispatch.h"
 #include "platform/LaunchArgs.h"
-#include "platform/ToolPaths.h"
 #include "programs/ProgramsSelfTest.h"
 #include "sdk/SdkSelfTest.h"
-#include "shared/PrefsMigration.h"
 #include "shell/DebugLaunch.h"
 #include "shell/MainWindow.h"
 #include "shell/MenuBarContent.h"
@@ -28,15 +26,15 @@
 #include <QCursor>
 #include <QMenu>
 #include <QSystemTrayIcon>
-#include <algorithm>
+#include <map>
+#include <string_view>
 
 TessaranApp::TessaranApp(AppState *state, QObject *parent)
     : QObject(parent), m_state(state), m_steps(launchSteps())
 {
-    PrefsMigration::migrate();
     // Stand-in tools must be in place before any step or page runs one: the main window is built
     // before the launch sequence runs, and a page shown at once starts its first run there.
-    ToolPaths::applyLaunchArguments();
+    CoreLaunch::prepare();
     Dispatch::mainAsync(this, [this] { launchSequence(); });
 }
 
@@ -49,10 +47,9 @@ AppState &TessaranApp::state() const
 
 std::vector<TessaranApp::Step> TessaranApp::launchSteps()
 {
-    const auto flag = [](const char *name) {
-        return [name] { return LaunchArgs::has(QString::fromLatin1(name)); };
-    };
-    return {
+    // The hooks that need the application state, the desktop or widgets; the core-only prints
+    // keep their own.
+    const std::map<std::string_view, std::function<void()>> hooks = {
         {"apply", [] { AppState::shared().apply(); }},
         {"taskmgrPrint",
          [] {
@@ -64,66 +61,33 @@ std::vector<TessaranApp::Step> TessaranApp::launchSteps()
              DesktopChoice::chooseAtStart();
              static TaskModel *const tasks = new TaskModel;
              tasks->runPrintIfRequested();
-         },
-         flag("--taskmgr-print"), true},
+         }},
         {"envAgent", [] { EnvStore::migrateLegacyAgentAtLaunch(); }},
-        {"permHealthPrint", [] { PermissionHealth::runPrintIfRequested(); },
-         [] { return LaunchArgs::value(QStringLiteral("--perm-health-print")).has_value(); }},
+        {"permHealthPrint", [] { PermissionHealth::runPrintIfRequested(); }},
         {"filesOpen", [] { FilesDebug::runOpenArgument(); }},
         {"filesSelfTest", [] { FilesSelfTest::runIfRequested(); }},
         {"filesKeyTest", [] { FilesKeyTest::runIfRequested(); }},
-        {"filesSearchPrint", [] { FilesDebug::runSearchPrintIfRequested(); },
-         [] { return LaunchArgs::values(QStringLiteral("--files-search-print"), 2).has_value(); }, true},
         {"altTabDemo", [] { AltTabDebug::runIfRequested(); }},
-        {"programsSelfTest", [] { ProgramsSelfTest::runFromCommandLine(); },
-         [] {
-             return LaunchArgs::has(QStringLiteral("--programs-orphans-print")) ||
-                    LaunchArgs::has(QStringLiteral("--programs-selftest"));
-         }},
-        {"sdkSelfTest", [] { SdkSelfTest::runIfRequested(); },
-         [] {
-             const QStringList args = LaunchArgs::all();
-             const qsizetype at = args.indexOf(QStringLiteral("--sdk-selftest"), 1);
-             return at >= 0 && at + 1 < args.size();
-         }},
-        {"startupSelfTest", [] { StartupSelfTest::runFromCommandLine(); }, flag("--startup-selftest")},
+        {"programsSelfTest", [] { ProgramsSelfTest::runFromCommandLine(); }},
+        {"sdkSelfTest", [] { SdkSelfTest::runIfRequested(); }},
+        {"startupSelfTest", [] { StartupSelfTest::runFromCommandLine(); }},
         {"doctorPrint",
          [] {
              // Only an argument equal to the flag counts.
              if (LaunchArgs::has(QStringLiteral("--doctor-print")))
                  DoctorStore::shared().refreshIfStale();
-         },
-         flag("--doctor-print")},
-        // Further print flags go here, each with the test its hook acts on.
+         }},
     };
-}
-
-bool TessaranApp::isPrintRun(const std::vector<Step> &steps)
-{
-    return std::any_of(steps.begin(), steps.end(),
-                       [](const Step &step) { return step.printsAndExits && step.printsAndExits(); });
-}
-
-bool TessaranApp::isCorePrintRun(const std::vector<Step> &steps)
-{
-    bool asked = false;
-    for (const Step &step : steps) {
-        if (!step.printsAndExits || !step.printsAndExits())
-            continue;
-        if (!step.coreOnly)
-            return false;
-        asked = true;
-    }
-    return asked;
+    std::vector<Step> steps = CoreLaunch::steps();
+    for (Step &step : steps)
+        if (const auto hook = hooks.find(step.name); hook != hooks.end())
+            step.run = hook->second;
+    return steps;
 }
 
 void TessaranApp::launchSequence()
 {
-    // A print run pays for nothing it does not print: no services, no windows, no demos.
-    const bool printRun = isPrintRun(m_steps);
-    for (const Step &step : m_steps)
-        if (step.run && (!printRun || step.printsAndExits))
-            step.run();
+    CoreLaunch::runSequence(m_steps);
 }
 
 void TessaranApp::showScenes()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/CoreLaunch.h"
+
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -18,17 +20,7 @@ class TessaranApp : public QObject
     Q_OBJECT
 
 public:
-    struct Step
-    {
-        const char *name;
-        std::function<void()> run;
-        // For a flag that prints or tests and then ends the process: whether the command line
-        // asks for it in a form its hook acts on. Empty for every other step.
-        std::function<bool()> printsAndExits = {};
-        // The print needs no display, no widgets and no application state: it can run on a core
-        // application, which costs little more than loading the program.
-        bool coreOnly = false;
-    };
+    using Step = CoreLaunch::Step;
 
     // Migrates the former preferences (before anything reads one), applies the stand-in tool
     // paths (before any page can run a tool), then queues the launch sequence on the main queue.
@@ -47,11 +39,9 @@ public:
     void setLaunchSteps(std::vector<Step> steps) { m_steps = std::move(steps); }
     // A print run asks for at least one of the steps' print or test flags: the main window, the
     // tray and the services are not started, and only the print steps run.
-    static bool isPrintRun(const std::vector<Step> &steps);
-    static bool isPrintRun() { return isPrintRun(launchSteps()); }
+    static bool isPrintRun() { return CoreLaunch::isPrintRun(launchSteps()); }
     // A print run whose every asked print is core-only.
-    static bool isCorePrintRun(const std::vector<Step> &steps);
-    static bool isCorePrintRun() { return isCorePrintRun(launchSteps()); }
+    static bool isCorePrintRun() { return CoreLaunch::isCorePrintRun(launchSteps()); }
     void launchSequence();
 
 private:

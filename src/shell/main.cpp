@@ -1,122 +1,79 @@
-// The one place that wires the engines to the widgets.
-#include "app/AppState.h"
-#include "contextmenu/ContextMenuStore.h"
-#include "contextmenu/TessaranAppDelegate.h"
-#include "files/engine/FilesTransferCommand.h"
-#include "files/engine/TransferCenter.h"
-#include "files/engine/views/TransferPanelView.h"
-#include "files/windows/FilesWindows.h"
-#include "platform/Defaults.h"
-#include "platform/DesktopChoice.h"
-#include "platform/IconTheme.h"
+// The program's executable: the prints that need neither display nor widgets run here on Qt Core
+// alone; every other run goes to the windowed program, a library loaded only then, so a print
+// does not pay for loading the window libraries.
 #include "platform/LaunchArgs.h"
-#include "platform/Log.h"
-#include "platform/QuitSignals.h"
-#include "platform/views/QtDialogs.h"
-#include "shared/AppIdentity.h"
-#include "shell/DebugLaunch.h"
-#include "shell/ModuleServices.h"
-#include "shell/TessaranApp.h"
-#include "switcher/AltTabDebug.h"
-#include "switcher/AltTabService.h"
-#include "switcher/views/AltTabPanelWindow.h"
-#include "ui/Appearance.h"
-#include "ui/QtTurkish.h"
-#include "windows/views/SnapPreviewWindow.h"
+#include "shell/CoreLaunch.h"
 
-#include <QApplication>
-#include <QStyleFactory>
+#include <QStringList>
+
+#include <climits>
 #include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
-// A print that needs no display and no widgets runs on a core application: no platform plugin,
-// no fonts, no style, no windows; only what the print reads.
-int runCorePrint(int argc, char **argv)
+// Beside the executable in the bundle: Contents/MacOS/Tessaran -> Contents/Frameworks/.
+constexpr const char *windowedLibrary = "../Frameworks/libTessaranWindows.so";
+constexpr const char *windowedEntry = "tessaran_windowed_main";
+
+// Found from the executable itself, never from the working folder or the environment.
+std::string windowedLibraryPath()
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(AppIdentity::productName);
-    QuitSignals::install();
-    Log::setSubsystem(AppIdentity::logSubsystem);
-    Defaults::setStandardDomain(AppIdentity::bundleID());
-    TessaranApp tessaran;
-    return app.exec();
+    char self[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return {};
+    const std::string exe(self, size_t(length));
+    const size_t slash = exe.rfind('/');
+    return slash == std::string::npos ? std::string() : exe.substr(0, slash + 1) + windowedLibrary;
+}
+
+int runWindowed(int argc, char **argv)
+{
+    const std::string path = windowedLibraryPath();
+    // Its own copies of everything: nothing of it is seen from here but its entry.
+    void *library = path.empty() ? nullptr : ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        const char *why = path.empty() ? "programın kendi yolu okunamadı" : ::dlerror();
+        std::fprintf(stderr, "Tessaran: pencereli program yüklenemedi (%s): %s\n",
+                     path.empty() ? windowedLibrary : path.c_str(), why ? why : "bilinmeyen hata");
+        return 1;
+    }
+    using Entry = int (*)(int, char **);
+    const auto entry = reinterpret_cast<Entry>(::dlsym(library, windowedEntry));
+    if (!entry) {
+        const char *why = ::dlerror();
+        std::fprintf(stderr, "Tessaran: pencereli programda %s bulunamadı (%s): %s\n", windowedEntry,
+                     path.c_str(), why ? why : "bilinmeyen hata");
+        return 1;
+    }
+    return entry(argc, argv);
+}
+
+bool asksForTransfer(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--files-transfer") == 0)
+            return true;
+    return false;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // A transfer from the command line needs no display and no windows.
-    if (const auto code = FilesTransferCommand::runIfRequested(argc, argv))
-        return *code;
-    // Decided before any application object exists, from the arguments as given.
-    QStringList given;
-    for (int i = 0; i < argc; ++i)
-        given << QString::fromLocal8Bit(argv[i]);
-    LaunchArgs::set(given);
-    if (TessaranApp::isCorePrintRun())
-        return runCorePrint(argc, argv);
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        std::fprintf(stderr,
-                     "Tessaran: ekran bulunamadı (DISPLAY yok). Pencereler için bir X sunucusu gerekir;\n"
-                     "ekransız çalışmak için QT_QPA_PLATFORM=offscreen ile başlatın (yazdırma ve öz-sınama "
-                     "bayrakları ekransız çalışır).\n");
-        return 1;
+    // Decided before any application object exists, from the arguments as given. A transfer from
+    // the command line is the windowed program's (its engine shares the file manager's jobs).
+    if (!asksForTransfer(argc, argv)) {
+        QStringList given;
+        for (int i = 0; i < argc; ++i)
+            given << QString::fromLocal8Bit(argv[i]);
+        LaunchArgs::set(given);
+        if (CoreLaunch::isCorePrintRun(CoreLaunch::steps()))
+            return CoreLaunch::runCorePrint(argc, argv);
     }
-    QApplication app(argc, argv);
-    // Qt has taken its own options (-platform, -style …) out: the flags are read from the rest.
-    LaunchArgs::set(QCoreApplication::arguments());
-    QApplication::setApplicationName(AppIdentity::productName);
-    QApplication::setQuitOnLastWindowClosed(false);
-    // One look on every desktop; the kit paints the rest itself.
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    Appearance::apply(Appearance::Mode::light);
-    // File types, folders and applications take their icons from the same installed theme as the
-    // pages' symbols when the desktop names no theme.
-    IconTheme::installForProcess();
-    QtTurkish::install(app);
-    QuitSignals::install();
-    Log::setSubsystem(AppIdentity::logSubsystem);
-    // The desktop of other applications' windows: printed without building any window, else
-    // chosen before anything asks for it.
-    if (LaunchArgs::has(QStringLiteral("--desktop-print")))
-        return DesktopChoice::print();
-    DesktopChoice::chooseAtStart();
-
-    // Before anything reads a preference: the application object migrates the former
-    // preferences, then queues the launch sequence for the first turn of the run loop.
-    Defaults::setStandardDomain(AppIdentity::bundleID());
-    TessaranApp tessaran;
-    QtDialogs dialogs;
-    Dialogs::setShared(&dialogs);
-    // A flag that prints or tests and then ends the process runs without the main window, the
-    // tray, the windows' hooks and the command channel: a print run beside a running copy must
-    // not take that copy's channel over.
-    if (TessaranApp::isPrintRun())
-        return app.exec();
-
-    FileWindowRegistry::install(&FilesWindows::shared());
-    AltTabPanelWindow::install();
-    SnapPreviewWindow::install();
-    TransferPanelWindow::install();
-    AltTabDebug::setAppearanceHook(&DebugLaunch::applyAppearance);
-    // Modules reach the application core only through what is wired here.
-    ModuleServices::shared();
-    AppState &state = AppState::shared();
-    const auto isEnabled = [&state](const QString &moduleID) { return state.isEnabled(moduleID); };
-    ContextMenuStore::shared().setAppHooks(
-        {isEnabled, [&state](const QString &page) { state.showMain(page); }});
-    TessaranAppDelegate::shared().setModuleCheck(isEnabled);
-    AltTabService::shared().setApplyAppState([&state] { state.apply(); });
-    // The session token and the command channel, before any command can arrive.
-    TessaranAppDelegate::shared().applicationWillFinishLaunching();
-
-    tessaran.showScenes();
-    const int status = app.exec();
-    // Quitting (menu, TERM, INT, HUP) leaves no copy half done: running jobs are cancelled and
-    // their ends awaited.
-    TransferCenter::shared().finishForQuit();
-    return status;
+    return runWindowed(argc, argv);
 }

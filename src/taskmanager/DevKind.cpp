@@ -101,10 +101,10 @@ QString badge(DevKind kind)
     return QString::fromLatin1(devKindRow(kind).badge);
 }
 
-QColor color(DevKind kind)
+std::array<double, 3> rgb(DevKind kind)
 {
     const DevKindRow &row = devKindRow(kind);
-    return QColor::fromRgbF(float(row.r), float(row.g), float(row.b), 1.0f);
+    return {row.r, row.g, row.b};
 }
 
 std::optional<DevKind> detect(const QString &name)

@@ -1,6 +1,6 @@
 #include "taskmanager/ProcNode.h"
 
-#include "taskmanager/TaskModel.h"
+#include "taskmanager/ProcModel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,7 +71,7 @@ ProcNode ProcNode::rounded() const
 void ProcNode::round()
 {
     cpu = std::round(cpu * 10) / 10; // std::round takes halves away from zero
-    memory = TaskModel::roundMemory(memory);
+    memory = ProcModel::roundMemory(memory);
     for (ProcNode &child : children)
         child.round();
 }

@@ -1,6 +1,7 @@
 #include "ProcFixtures.h"
 #include "taskmanager/TaskModel.h"
 
+#include <QColor>
 #include <gtest/gtest.h>
 
 namespace {

@@ -4,7 +4,7 @@
 #include "files/engine/Parallel.h"
 #include "platform/AliasFile.h"
 #include "platform/Dispatch.h"
-#include "platform/Workspace.h"
+#include "platform/ContentTypes.h"
 
 #include <QFile>
 #include <QHash>
@@ -65,9 +65,9 @@ FiType fiTypeForName(const QString &name)
             return *seen.insert(key, own(*it));
     }
     FiType type;
-    type.contentType = Workspace::contentTypeForName(name, false);
+    type.contentType = ContentTypes::contentTypeForName(name, false);
     if (type.contentType)
-        type.description = Workspace::localizedTypeDescription(*type.contentType);
+        type.description = ContentTypes::localizedTypeDescription(*type.contentType);
     if (!key.isEmpty()) {
         std::lock_guard lock(mutex);
         cache.insert(key, type);
@@ -88,7 +88,7 @@ std::optional<FileItem::Values> fiReadValues(int folder, const char *entry, cons
     const bool folderItem = S_ISDIR(sx.stx_mode);
     const bool link = S_ISLNK(sx.stx_mode);
     v.isDirectory = folderItem;
-    v.isPackage = folderItem && Workspace::isPackageName(name);
+    v.isPackage = folderItem && ContentTypes::isPackageName(name);
     v.isHidden = name.startsWith(QLatin1Char('.'));
     v.isSymlink = link;
     v.isAliasFile = link
@@ -116,7 +116,7 @@ std::optional<FileItem::Values> fiReadValues(int folder, const char *entry, cons
             v.localizedTypeDescription = type.description;
     }
     if (v.contentType && !v.localizedTypeDescription) {
-        const QString description = Workspace::localizedTypeDescription(*v.contentType);
+        const QString description = ContentTypes::localizedTypeDescription(*v.contentType);
         if (!description.isEmpty())
             v.localizedTypeDescription = description;
     }

@@ -1,9 +1,9 @@
 #include "files/windows/DeepSearch.h"
 
 #include "files/engine/FileSorting.h"
+#include "platform/ContentTypes.h"
 #include "platform/Dispatch.h"
 #include "platform/TreeWalk.h"
-#include "platform/Workspace.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -114,7 +114,7 @@ void DeepSearch::walk(std::weak_ptr<DeepSearch> weak, QString root, QString quer
             return TreeWalk::Next::skip;
         const QString name = QFile::decodeName(raw);
         const TreeWalk::Next next =
-            isFolder && !Workspace::isPackageName(name) ? TreeWalk::Next::go : TreeWalk::Next::skip;
+            isFolder && !ContentTypes::isPackageName(name) ? TreeWalk::Next::go : TreeWalk::Next::skip;
         if (filter.matches(name)) {
             const QString path = prefix + name;
             auto item = std::make_shared<FileItem>(

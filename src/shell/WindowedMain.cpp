@@ -1,0 +1,100 @@
+// The one place that wires the engines to the widgets.
+#include "app/AppState.h"
+#include "contextmenu/ContextMenuStore.h"
+#include "contextmenu/TessaranAppDelegate.h"
+#include "files/engine/FilesTransferCommand.h"
+#include "files/engine/TransferCenter.h"
+#include "files/engine/views/TransferPanelView.h"
+#include "files/windows/FilesWindows.h"
+#include "platform/Defaults.h"
+#include "platform/DesktopChoice.h"
+#include "platform/IconTheme.h"
+#include "platform/LaunchArgs.h"
+#include "platform/Log.h"
+#include "platform/QuitSignals.h"
+#include "platform/views/QtDialogs.h"
+#include "shared/AppIdentity.h"
+#include "shell/DebugLaunch.h"
+#include "shell/ModuleServices.h"
+#include "shell/TessaranApp.h"
+#include "switcher/AltTabDebug.h"
+#include "switcher/AltTabService.h"
+#include "switcher/views/AltTabPanelWindow.h"
+#include "ui/Appearance.h"
+#include "ui/QtTurkish.h"
+#include "windows/views/SnapPreviewWindow.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+#include <cstdio>
+
+// The windowed program, loaded by the launcher (main.cpp) for every run that is not a core print:
+// its one exported entry takes the command line as the launcher got it.
+extern "C" __attribute__((visibility("default"))) int tessaran_windowed_main(int argc, char **argv)
+{
+    // A transfer from the command line needs no display and no windows.
+    if (const auto code = FilesTransferCommand::runIfRequested(argc, argv))
+        return *code;
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        std::fprintf(stderr,
+                     "Tessaran: ekran bulunamadı (DISPLAY yok). Pencereler için bir X sunucusu gerekir;\n"
+                     "ekransız çalışmak için QT_QPA_PLATFORM=offscreen ile başlatın (yazdırma ve öz-sınama "
+                     "bayrakları ekransız çalışır).\n");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    // Qt has taken its own options (-platform, -style …) out: the flags are read from the rest.
+    LaunchArgs::set(QCoreApplication::arguments());
+    QApplication::setApplicationName(AppIdentity::productName);
+    QApplication::setQuitOnLastWindowClosed(false);
+    // One look on every desktop; the kit paints the rest itself.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    Appearance::apply(Appearance::Mode::light);
+    // File types, folders and applications take their icons from the same installed theme as the
+    // pages' symbols when the desktop names no theme.
+    IconTheme::installForProcess();
+    QtTurkish::install(app);
+    QuitSignals::install();
+    Log::setSubsystem(AppIdentity::logSubsystem);
+    // The desktop of other applications' windows: printed without building any window, else
+    // chosen before anything asks for it.
+    if (LaunchArgs::has(QStringLiteral("--desktop-print")))
+        return DesktopChoice::print();
+    DesktopChoice::chooseAtStart();
+
+    // Before anything reads a preference: the application object migrates the former
+    // preferences, then queues the launch sequence for the first turn of the run loop.
+    Defaults::setStandardDomain(AppIdentity::bundleID());
+    TessaranApp tessaran;
+    QtDialogs dialogs;
+    Dialogs::setShared(&dialogs);
+    // A flag that prints or tests and then ends the process runs without the main window, the
+    // tray, the windows' hooks and the command channel: a print run beside a running copy must
+    // not take that copy's channel over.
+    if (TessaranApp::isPrintRun())
+        return app.exec();
+
+    FileWindowRegistry::install(&FilesWindows::shared());
+    AltTabPanelWindow::install();
+    SnapPreviewWindow::install();
+    TransferPanelWindow::install();
+    AltTabDebug::setAppearanceHook(&DebugLaunch::applyAppearance);
+    // Modules reach the application core only through what is wired here.
+    ModuleServices::shared();
+    AppState &state = AppState::shared();
+    const auto isEnabled = [&state](const QString &moduleID) { return state.isEnabled(moduleID); };
+    ContextMenuStore::shared().setAppHooks(
+        {isEnabled, [&state](const QString &page) { state.showMain(page); }});
+    TessaranAppDelegate::shared().setModuleCheck(isEnabled);
+    AltTabService::shared().setApplyAppState([&state] { state.apply(); });
+    // The session token and the command channel, before any command can arrive.
+    TessaranAppDelegate::shared().applicationWillFinishLaunching();
+
+    tessaran.showScenes();
+    const int status = app.exec();
+    // Quitting (menu, TERM, INT, HUP) leaves no copy half done: running jobs are cancelled and
+    // their ends awaited.
+    TransferCenter::shared().finishForQuit();
+    return status;
+}
