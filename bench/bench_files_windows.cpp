@@ -362,8 +362,11 @@ int main(int argc, char **argv)
                                QStringLiteral("-o"), QStringLiteral("-iname"), QStringLiteral("rapor*"),
                                QStringLiteral("-print")};
     // Each side started directly, not through a shell: whole process against whole process. The
-    // floors: our program loaded and ended at once by a flag it refuses before anything else, and
-    // bare Qt programs that load the core library only, or the widget library too, and end.
+    // floors: our executable alone, printing the search of an empty folder; our program with its
+    // windowed library loaded, ended at once by a flag that library refuses before anything else;
+    // and bare Qt programs that load the core library only, or the widget library too, and end.
+    const QString empty = dir.path() + QStringLiteral("/empty");
+    QDir().mkpath(empty);
     struct Side
     {
         const char *name;
@@ -375,6 +378,7 @@ int main(int argc, char **argv)
         {"print", program, printArgs, {}},
         {"find", QStringLiteral("find"), findArgs, {}},
         {"loaded", program, {QStringLiteral("--files-transfer")}, {}},
+        {"alone", program, {QStringLiteral("--files-search-print"), empty, QStringLiteral("rapor*")}, {}},
         {"qtcore", QStringLiteral(TESSARAN_BENCH_DIR "/bench_floor_qt_core"), {}, {}},
         {"qtwidgets", QStringLiteral(TESSARAN_BENCH_DIR "/bench_floor_qt_widgets"), {}, {}},
     };
@@ -388,11 +392,13 @@ int main(int argc, char **argv)
     std::printf("--files-search-print, whole process, 10,000 entries (medians of %d): %.4f s; find %.4f s "
                 "(ratio %.2f, limit 1.5)\n",
                 rounds * 4, printTime, printFind, printTime / printFind);
-    std::printf("  floors against find: our program loaded alone %.4f s (ratio %.2f); bare Qt Core program "
-                "%.4f s (ratio %.2f); bare program linked to Qt Widgets %.4f s (ratio %.2f)\n",
-                benchMedian(sides[2].times), benchMedian(sides[2].times) / printFind, benchMedian(sides[3].times),
-                benchMedian(sides[3].times) / printFind, benchMedian(sides[4].times),
-                benchMedian(sides[4].times) / printFind);
+    std::printf("  floors against find: our executable alone (empty folder) %.4f s (ratio %.2f); with its windowed "
+                "library loaded %.4f s (ratio %.2f); bare Qt Core program %.4f s (ratio %.2f); bare program linked "
+                "to Qt Widgets %.4f s (ratio %.2f)\n",
+                benchMedian(sides[3].times), benchMedian(sides[3].times) / printFind, benchMedian(sides[2].times),
+                benchMedian(sides[2].times) / printFind, benchMedian(sides[4].times),
+                benchMedian(sides[4].times) / printFind, benchMedian(sides[5].times),
+                benchMedian(sides[5].times) / printFind);
 
     benchMillion(dir.path());
     return 0;

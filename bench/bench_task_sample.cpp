@@ -78,12 +78,16 @@ Cost runPs(int runs)
 }
 
 // The built program's "--taskmgr-print" as a whole process: its CPU as our child. The second
-// between its two samples is idle and costs no CPU. Also any other program with one argument.
+// between its two samples is idle and costs no CPU. Also any other program, with its arguments.
 Cost runPrint(const char *flagText = "--taskmgr-print",
-              const QByteArray &program = TESSARAN_BUILD_DIR "/Tessaran.app/Contents/MacOS/Tessaran")
+              const QByteArray &program = TESSARAN_BUILD_DIR "/Tessaran.app/Contents/MacOS/Tessaran",
+              std::vector<QByteArray> more = {})
 {
     QByteArray flag(flagText);
-    char *argv[] = {const_cast<char *>(program.constData()), flag.data(), nullptr};
+    std::vector<char *> argv{const_cast<char *>(program.constData()), flag.data()};
+    for (QByteArray &arg : more)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
     static const QByteArray home = [] {
         char folder[] = "/tmp/bench-task-home-XXXXXX";
         return QByteArray(mkdtemp(folder));
@@ -109,7 +113,7 @@ Cost runPrint(const char *flagText = "--taskmgr-print",
     const double wall0 = wallNow();
     const double cpu0 = childrenCpu();
     pid_t pid = 0;
-    posix_spawn(&pid, program.constData(), &actions, nullptr, argv, envp.data());
+    posix_spawn(&pid, program.constData(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -165,24 +169,31 @@ int main(int argc, char **argv)
     std::printf("share of one core sampling every 2 s: %.2f %%\n", steady.cpu / 2.0 * 100.0);
 
     // "--taskmgr-print", whole process, against ps, alternating (the machine is shared).
-    // The floor: the program loaded and ended at once by a flag it refuses first.
+    // The floors: our executable alone, printing the search of an empty folder (no library but Qt
+    // Core); the program with its windowed library loaded, ended at once by a flag it refuses first.
     // The floors beside it: bare Qt programs that load the core library only, or the widget
     // library too, and end.
-    std::vector<double> printCpu, psCpu, floorCpu, coreCpu, widgetsCpu;
+    std::vector<double> printCpu, psCpu, floorCpu, aloneCpu, coreCpu, widgetsCpu;
+    char emptyFolder[] = "/tmp/bench-task-empty-XXXXXX";
+    const QByteArray empty(mkdtemp(emptyFolder));
     constexpr int printRounds = 11;
     for (int round = 0; round < printRounds; ++round) {
         printCpu.push_back(runPrint().cpu);
         psCpu.push_back(runPs(1).cpu);
         floorCpu.push_back(runPrint("--files-transfer").cpu);
+        aloneCpu.push_back(runPrint("--files-search-print", TESSARAN_BUILD_DIR "/Tessaran.app/Contents/MacOS/Tessaran",
+                                    {empty, "x"})
+                               .cpu);
         coreCpu.push_back(runPrint("-", TESSARAN_BENCH_DIR "/bench_floor_qt_core").cpu);
         widgetsCpu.push_back(runPrint("-", TESSARAN_BENCH_DIR "/bench_floor_qt_widgets").cpu);
     }
     const double psMedian = median(psCpu);
     const auto toPs = [psMedian](const std::vector<double> &cpu) { return psMedian > 0 ? median(cpu) / psMedian : 0; };
-    std::printf("floors, cpu against ps: our program loaded alone %.1f ms (ratio %.2f); bare Qt Core program "
-                "%.1f ms (ratio %.2f); bare program linked to Qt Widgets %.1f ms (ratio %.2f)\n",
-                median(floorCpu) * 1e3, toPs(floorCpu), median(coreCpu) * 1e3, toPs(coreCpu),
-                median(widgetsCpu) * 1e3, toPs(widgetsCpu));
+    std::printf("floors, cpu against ps: our executable alone (empty search print) %.1f ms (ratio %.2f); with its "
+                "windowed library loaded %.1f ms (ratio %.2f); bare Qt Core program %.1f ms (ratio %.2f); bare "
+                "program linked to Qt Widgets %.1f ms (ratio %.2f)\n",
+                median(aloneCpu) * 1e3, toPs(aloneCpu), median(floorCpu) * 1e3, toPs(floorCpu),
+                median(coreCpu) * 1e3, toPs(coreCpu), median(widgetsCpu) * 1e3, toPs(widgetsCpu));
     const double printRatio = toPs(printCpu);
     std::printf("--taskmgr-print cpu %.1f ms, ps cpu %.1f ms (medians of %d, %d processes): ratio %.2f "
                 "(target <= 1.50) %s\n",

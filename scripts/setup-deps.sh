@@ -10,7 +10,9 @@ packages=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev libgl
           libxcb-xinput-dev libxcb-xkb-dev libxcb-xtest0-dev libxkbcommon-dev libxkbcommon-x11-dev
           xvfb xauth openbox wmctrl xdotool x11-utils x11-xkb-utils dbus dbus-x11
           # Judges of the file engine: extended attributes, real volumes.
-          attr e2fsprogs mount coreutils)
+          attr e2fsprogs mount coreutils
+          # The executable's library list (readelf).
+          binutils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

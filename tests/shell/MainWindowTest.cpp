@@ -254,11 +254,30 @@ TEST_F(MainWindowTest, PrintRunsAreTheFlagsTheirHooksActOn)
         {{"T", "--files-open", "/tmp"}, false, false},
         {{"T", "--select", "doctor"}, false, false},
     };
+    const QByteArray display = qgetenv("DISPLAY");
+    qunsetenv("DISPLAY");
     for (const auto &[args, printRun, corePrint] : cases) {
         LaunchArgs::set(args);
         EXPECT_EQ(TessaranApp::isPrintRun(), printRun) << args.join(' ').toStdString();
         EXPECT_EQ(TessaranApp::isCorePrintRun(), corePrint) << args.join(' ').toStdString();
     }
+    // With a display the task print may list the session's applications by their windows: that
+    // needs the windowed program, unless the simulated desktop is asked for.
+    qputenv("DISPLAY", ":97");
+    const std::tuple<QStringList, bool> onDisplay[] = {
+        {{"T", "--taskmgr-print"}, false},
+        {{"T", "--taskmgr-print", "--desktop", "sim"}, true},
+        {{"T", "--files-search-print", "/tmp", "*.txt"}, true},
+    };
+    for (const auto &[args, corePrint] : onDisplay) {
+        LaunchArgs::set(args);
+        EXPECT_TRUE(TessaranApp::isPrintRun()) << args.join(' ').toStdString();
+        EXPECT_EQ(TessaranApp::isCorePrintRun(), corePrint) << args.join(' ').toStdString();
+    }
+    if (display.isNull())
+        qunsetenv("DISPLAY");
+    else
+        qputenv("DISPLAY", display);
     LaunchArgs::set({"T"});
 
     // In a print run only the print steps run: no services, no demos, no windows.

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The executable loads no window library: its NEEDED list names Qt Core but none of Qt Gui, Qt
+# Widgets, Qt DBus, xcb, fontconfig or GL. Without its windowed library it says why and exits 1,
+# with the library a windowed flag runs through it, and a core print runs without it.
+#   launcher-test.sh <build folder>
+set -euo pipefail
+build="$1"
+exe="$build/Tessaran.app/Contents/MacOS/Tessaran"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+needed=$(readelf -d "$exe" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+[ -n "$needed" ] || fail "no NEEDED entries read from $exe"
+grep -q '^libQt6Core\.so' <<<"$needed" || fail "Qt Core is not in the NEEDED list: $needed"
+if bad=$(grep -E '^lib(Qt6Gui|Qt6Widgets|Qt6DBus|Qt6OpenGL|xcb|X11|xkbcommon|fontconfig|freetype|GL|EGL|OpenGL)' <<<"$needed"); then
+  fail "the executable loads window libraries: $(tr '\n' ' ' <<<"$bad")"
+fi
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config"
+mkdir -p "$HOME" "$scratch/tree/a"
+touch "$scratch/tree/a/bir.txt" "$scratch/tree/iki.log"
+unset DISPLAY WAYLAND_DISPLAY
+
+# A copy of the bundle without its windowed library.
+mkdir -p "$scratch/Copy.app/Contents/MacOS"
+cp "$exe" "$scratch/Copy.app/Contents/MacOS/Tessaran"
+status=0
+QT_QPA_PLATFORM=offscreen "$scratch/Copy.app/Contents/MacOS/Tessaran" --select doctor >"$scratch/out" 2>"$scratch/err" || status=$?
+[ "$status" -eq 1 ] || fail "a missing windowed library exited $status, not 1"
+grep -q 'Tessaran: pencereli program yüklenemedi' "$scratch/err" || fail "no error text: $(cat "$scratch/err")"
+grep -q 'libTessaranWindows.so' "$scratch/err" || fail "the error does not name the library: $(cat "$scratch/err")"
+# Found beside the executable, never in the working folder.
+mkdir -p "$scratch/Frameworks" "$scratch/bin"
+cp "$build/Tessaran.app/Contents/Frameworks/libTessaranWindows.so" "$scratch/Frameworks/"
+status=0
+(cd "$scratch/bin" && QT_QPA_PLATFORM=offscreen ../Copy.app/Contents/MacOS/Tessaran --select doctor >/dev/null 2>&1) || status=$?
+[ "$status" -eq 1 ] || fail "the library was looked for elsewhere than beside the executable (exit $status)"
+
+# The core print needs no windowed library.
+"$scratch/Copy.app/Contents/MacOS/Tessaran" --files-search-print "$scratch/tree" '*.txt' >"$scratch/out" 2>"$scratch/err" \
+  || fail "the search print failed without the windowed library: $(cat "$scratch/err")"
+[ "$(cat "$scratch/out")" = "$(printf 'a/bir.txt\nderin arama: 1 sonuç')" ] || fail "search print: $(cat "$scratch/out")"
+
+# A windowed flag goes through the library: the desktop print answers that there is no display.
+status=0
+QT_QPA_PLATFORM=offscreen "$exe" --desktop-print >"$scratch/out" 2>"$scratch/err" || status=$?
+[ "$status" -eq 1 ] && grep -q 'Gerçek masaüstü açılamadı' "$scratch/err" \
+  || fail "--desktop-print through the library: exit $status, $(cat "$scratch/err")"
+echo "launcher: NEEDED $(tr '\n' ' ' <<<"$needed")"
