@@ -1,7 +1,6 @@
 #include "shell/CoreLaunch.h"
 
 #include "files/windows/FilesDebug.h"
-#include "platform/Defaults.h"
 #include "platform/DesktopChoice.h"
 #include "platform/Dispatch.h"
 #include "platform/LaunchArgs.h"
@@ -9,7 +8,6 @@
 #include "platform/QuitSignals.h"
 #include "platform/ToolPaths.h"
 #include "shared/AppIdentity.h"
-#include "shared/PrefsMigration.h"
 #include "taskmanager/ProcModel.h"
 
 #include <QCoreApplication>
@@ -78,12 +76,6 @@ bool isCorePrintRun(const std::vector<Step> &steps)
     return asked;
 }
 
-void prepare()
-{
-    PrefsMigration::migrate();
-    ToolPaths::applyLaunchArguments();
-}
-
 void runSequence(const std::vector<Step> &steps)
 {
     // A print run pays for nothing it does not print: no services, no windows, no demos.
@@ -95,13 +87,13 @@ void runSequence(const std::vector<Step> &steps)
 
 int runCorePrint(int argc, char **argv)
 {
-    // No platform plugin, no fonts, no style, no windows; only what the print reads.
+    // No platform plugin, no fonts, no style, no windows; only what the print reads. It reads no
+    // preference, so the former ones are migrated at the next windowed start, not here.
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(AppIdentity::productName);
     QuitSignals::install();
     Log::setSubsystem(AppIdentity::logSubsystem);
-    Defaults::setStandardDomain(AppIdentity::bundleID());
-    prepare();
+    ToolPaths::applyLaunchArguments();
     const std::vector<Step> all = steps();
     Dispatch::mainAsync(&app, [&all] { runSequence(all); });
     return app.exec();

@@ -4,8 +4,7 @@
 #include <vector>
 
 // The part of the launch that needs neither display nor widgets: the steps of the launch sequence
-// with their print tests, the preparation before any preference is read, and the prints that run
-// on Qt Core alone. The launcher runs these without loading the window libraries; the windowed
+// with their print tests, and the prints that run on Qt Core alone. The launcher runs these without loading the window libraries; the windowed
 // program runs the same code and adds the hooks of the other steps.
 namespace CoreLaunch {
 
@@ -29,10 +28,6 @@ std::vector<Step> steps();
 bool isPrintRun(const std::vector<Step> &steps);
 // A print run whose every asked print is core-only.
 bool isCorePrintRun(const std::vector<Step> &steps);
-
-// Before anything reads a preference: migrates the former preferences, then applies the stand-in
-// tool paths (before any step or page runs a tool).
-void prepare();
 
 // The steps with a hook, in order; in a print run only the print steps.
 void runSequence(const std::vector<Step> &steps);

@@ -11,8 +11,10 @@
 #include "platform/DesktopChoice.h"
 #include "platform/Dispatch.h"
 #include "platform/LaunchArgs.h"
+#include "platform/ToolPaths.h"
 #include "programs/ProgramsSelfTest.h"
 #include "sdk/SdkSelfTest.h"
+#include "shared/PrefsMigration.h"
 #include "shell/DebugLaunch.h"
 #include "shell/MainWindow.h"
 #include "shell/MenuBarContent.h"
@@ -32,9 +34,10 @@
 TessaranApp::TessaranApp(AppState *state, QObject *parent)
     : QObject(parent), m_state(state), m_steps(launchSteps())
 {
+    PrefsMigration::migrate();
     // Stand-in tools must be in place before any step or page runs one: the main window is built
     // before the launch sequence runs, and a page shown at once starts its first run there.
-    CoreLaunch::prepare();
+    ToolPaths::applyLaunchArguments();
     Dispatch::mainAsync(this, [this] { launchSequence(); });
 }
 
