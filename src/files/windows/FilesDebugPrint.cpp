@@ -38,11 +38,15 @@ void runSearchPrintIfRequested()
     static std::shared_ptr<DeepSearch> held;
     held = search;
     search->onBatch = [count, raw](const QList<FileItemPtr> &items, bool finished) {
+        // One write for the batch: the same bytes as a line at a time.
+        QStringList lines;
+        lines.reserve(items.size());
         for (const FileItemPtr &item : items) {
             const QString location = item->location.value_or(QStringLiteral("."));
-            FilesSelfTestSupport::printLine(
-                location == QLatin1String(".") ? item->name : location + QLatin1Char('/') + item->name);
+            lines << (location == QLatin1String(".") ? item->name : location + QLatin1Char('/') + item->name);
         }
+        if (!lines.isEmpty())
+            FilesSelfTestSupport::printLine(lines.join(QLatin1Char('\n')));
         *count += int(items.size());
         if (!finished)
             return;
