@@ -204,8 +204,11 @@ TEST_F(MainWindowTest, LaunchSequenceCallsEveryHookInOrder)
 {
     const auto steps = TessaranApp::launchSteps();
     QStringList names;
-    for (const auto &step : steps)
+    for (const auto &step : steps) {
         names << QString::fromLatin1(step.name);
+        // The windowed program gives every step its hook (the core prints keep their own).
+        EXPECT_TRUE(step.run) << step.name;
+    }
     EXPECT_EQ(names, (QStringList{QStringLiteral("apply"), QStringLiteral("taskmgrPrint"), QStringLiteral("envAgent"),
                                   QStringLiteral("permHealthPrint"), QStringLiteral("filesOpen"),
                                   QStringLiteral("filesSelfTest"), QStringLiteral("filesKeyTest"),
