@@ -231,6 +231,16 @@ void fiRankNames(FileItemPtr *items, size_t count, size_t threads)
     });
 }
 
+// Glibc lifts its threshold for mapping a block to the size of each mapped block freed, so
+// whether the tens of MiB a large read and its sorts make and free come from fresh mappings or
+// from the heap depends on what the process did before, and the peak with it. Pinned at the
+// ceiling it reaches anyway, they come from the heap, which malloc_trim gives back.
+void fiPinMappingThreshold()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { ::mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024); });
+}
+
 } // namespace
 
 std::optional<FileItem::Values> FileItem::Values::read(const QString &path)
@@ -421,6 +431,7 @@ Result readNow(const QUrl &folder)
         current.starts.push_back(quint32(current.names.size()));
         current.names.insert(current.names.end(), n, n + std::strlen(n) + 1);
         if (current.starts.size() == batchSize) {
+            fiPinMappingThreshold();
             publish();
             // One more helper for each full batch, up to one fewer than the cores: this thread
             // reads on, then helps.
