@@ -25,6 +25,17 @@ QStringList trNames(const std::vector<SortableEntry> &entries)
     return out;
 }
 
+// The order a plain stable sort by the comparison gives.
+std::vector<int> plainSortedOrder(const std::vector<SortableEntry> &entries, FileSortKey key, bool ascending)
+{
+    std::vector<int> order(entries.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return FileSorting::areInIncreasingOrder(entries[a], entries[b], key, ascending);
+    });
+    return order;
+}
+
 } // namespace
 
 TEST(FileSortingTest, Orders)
@@ -92,11 +103,7 @@ TEST(FileSortingTest, MatchesThePlainComparison)
     }
     for (const FileSortKey key : FileSortKeys::allCases())
         for (const bool ascending : {true, false}) {
-            std::vector<int> expected(entries.size());
-            std::iota(expected.begin(), expected.end(), 0);
-            std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
-                return FileSorting::areInIncreasingOrder(entries[a], entries[b], key, ascending);
-            });
+            const std::vector<int> expected = plainSortedOrder(entries, key, ascending);
             const std::string label = FileSortKeys::rawValue(key).toStdString() + (ascending ? " up" : " down");
             EXPECT_EQ(FileSorting::sortedOrder(entries, key, ascending), expected) << label;
             EXPECT_EQ(FileSorting::sortedOrder(numbered, key, ascending), expected) << label << ", numbered";
@@ -130,11 +137,7 @@ TEST(FileSortingTest, LargeListsSortOnThreadsAsThePlainComparisonDoes)
     }
     for (const FileSortKey key : FileSortKeys::allCases())
         for (const bool ascending : {true, false}) {
-            std::vector<int> expected(entries.size());
-            std::iota(expected.begin(), expected.end(), 0);
-            std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
-                return FileSorting::areInIncreasingOrder(entries[a], entries[b], key, ascending);
-            });
+            const std::vector<int> expected = plainSortedOrder(entries, key, ascending);
             EXPECT_EQ(FileSorting::sortedOrder(entries, key, ascending), expected)
                 << FileSortKeys::rawValue(key).toStdString() << (ascending ? " up" : " down");
         }
