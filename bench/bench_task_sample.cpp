@@ -2,6 +2,7 @@
 // user would otherwise run, in the same run: wall time and CPU time (ours: process CPU clock;
 // ps: its rusage as our child). Also the cold sample (empty caches) and the share of one core
 // that steady sampling every 2 s costs.
+#include "BenchChildren.h"
 #include "platform/ProcFsTable.h"
 #include "platform/sim/SimDesktop.h"
 #include "taskmanager/TaskModel.h"
@@ -18,7 +19,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char **environ;
 
 namespace {
 
@@ -83,40 +83,21 @@ Cost runPrint(const char *flagText = "--taskmgr-print",
               const QByteArray &program = TESSARAN_BUILD_DIR "/Tessaran.app/Contents/MacOS/Tessaran",
               std::vector<QByteArray> more = {})
 {
-    QByteArray flag(flagText);
-    std::vector<char *> argv{const_cast<char *>(program.constData()), flag.data()};
-    for (QByteArray &arg : more)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
+    std::vector<QByteArray> args{program, flagText};
+    args.insert(args.end(), more.begin(), more.end());
     static const QByteArray home = [] {
         char folder[] = "/tmp/bench-task-home-XXXXXX";
         return QByteArray(mkdtemp(folder));
     }();
-    std::vector<QByteArray> env;
-    for (char **e = environ; *e; ++e) {
-        const QByteArray entry(*e);
-        if (!entry.startsWith("HOME=") && !entry.startsWith("QT_QPA_PLATFORM=") && !entry.startsWith("XDG_CONFIG_HOME="))
-            env.push_back(entry);
-    }
-    env.push_back("HOME=" + home);
-    env.push_back("XDG_CONFIG_HOME=" + home + "/.config");
-    env.push_back("QT_QPA_PLATFORM=offscreen");
-    std::vector<char *> envp;
-    for (QByteArray &entry : env)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    // The floor's refusal and Qt's notes are not the bench's output.
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<QByteArray> env =
+        benchEnvironmentWith({"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config", "QT_QPA_PLATFORM=offscreen"});
     const double wall0 = wallNow();
     const double cpu0 = childrenCpu();
-    pid_t pid = 0;
-    posix_spawn(&pid, program.constData(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    // The floor's refusal and Qt's notes are not the bench's output.
+    const pid_t pid = benchSpawnQuiet(std::move(args), std::move(env));
     int status = 0;
-    waitpid(pid, &status, 0);
+    if (pid > 0)
+        waitpid(pid, &status, 0);
     return {wallNow() - wall0, childrenCpu() - cpu0};
 }
 
