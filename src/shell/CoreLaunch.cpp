@@ -38,7 +38,7 @@ std::vector<Step> steps()
         {"filesSelfTest", {}},
         {"filesKeyTest", {}},
         {"filesSearchPrint", [] { FilesDebug::runSearchPrintIfRequested(); },
-         [] { return LaunchArgs::values(QStringLiteral("--files-search-print"), 2).has_value(); }, true},
+         [] { return LaunchArgs::values(QStringLiteral("--files-search-print"), 2).has_value(); }, true, true},
         {"altTabDemo", {}},
         {"programsSelfTest", {},
          [] {
@@ -87,6 +87,14 @@ void runSequence(const std::vector<Step> &steps)
 
 int runCorePrint(int argc, char **argv)
 {
+    const std::vector<Step> all = steps();
+    // Nothing to wait for: no application object, so no locale, event loop or threads to set up.
+    if (std::all_of(all.begin(), all.end(), [](const Step &step) {
+            return step.runsToItsEnd || !step.printsAndExits || !step.printsAndExits();
+        })) {
+        runSequence(all);
+        return 0;
+    }
     // No platform plugin, no fonts, no style, no windows; only what the print reads. It reads no
     // preference, so the former ones are migrated at the next windowed start, not here.
     QCoreApplication app(argc, argv);
@@ -94,7 +102,6 @@ int runCorePrint(int argc, char **argv)
     QuitSignals::install();
     Log::setSubsystem(AppIdentity::logSubsystem);
     ToolPaths::applyLaunchArguments();
-    const std::vector<Step> all = steps();
     Dispatch::mainAsync(&app, [&all] { runSequence(all); });
     return app.exec();
 }

@@ -18,6 +18,9 @@ struct Step
     // The print needs no display, no widgets and no application state: it can run on a core
     // application, which costs little more than loading the program.
     bool coreOnly = false;
+    // The hook does its whole work on the calling thread and ends the process: it needs no
+    // application object and no event loop.
+    bool runsToItsEnd = false;
 };
 
 // The launch sequence in its order. Only the core-only prints come with their hooks.
@@ -32,7 +35,8 @@ bool isCorePrintRun(const std::vector<Step> &steps);
 // The steps with a hook, in order; in a print run only the print steps.
 void runSequence(const std::vector<Step> &steps);
 
-// A core print run on the core application that `argc`/`argv` make; the exit status.
+// A core print run on the core application that `argc`/`argv` make, or with none when every
+// asked print runs to its end on its own; the exit status.
 int runCorePrint(int argc, char **argv);
 
 } // namespace CoreLaunch

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <utility>
 
 namespace {
 
@@ -50,8 +51,46 @@ void DeepSearch::start()
     const bool hidden = m_includeHidden;
     const bool names = namesOnly;
     Clock walkClock = clock ? clock : Clock(&deepSearchRealClock);
-    Dispatch::globalAsync(
-        [weak, root, query, hidden, names, walkClock] { walk(weak, root, query, hidden, names, walkClock); });
+    Dispatch::globalAsync([weak, root, query, hidden, names, walkClock] {
+        const auto stopped = [&weak] {
+            const std::shared_ptr<DeepSearch> search = weak.lock();
+            return !search || search->isCancelled();
+        };
+        // A batch already on its way still arrives after a cancel; only the last one is dropped.
+        const auto deliver = [&weak](QList<FileItemPtr> batch) {
+            std::shared_ptr<DeepSearch> search = weak.lock();
+            if (!search)
+                return;
+            deepSearchMain([search, batch = std::move(batch)] {
+                if (search->onBatch)
+                    search->onBatch(batch, false);
+            });
+        };
+        QList<FileItemPtr> last;
+        const Outcome outcome = walk(root, query, hidden, names, walkClock, stopped, deliver, last);
+        if (outcome == Outcome::stopped)
+            return;
+        deepSearchMain([weak, last, truncated = outcome == Outcome::truncated] {
+            std::shared_ptr<DeepSearch> search = weak.lock();
+            if (!search || search->isCancelled())
+                return;
+            search->m_running = false;
+            search->m_truncated = truncated;
+            if (search->onBatch)
+                search->onBatch(last, true);
+        });
+    });
+}
+
+bool DeepSearch::runNow(const QUrl &root, const QString &query, bool includeHidden, bool namesOnly,
+                        const Batch &deliver, Clock clock)
+{
+    QList<FileItemPtr> last;
+    const Outcome outcome = walk(
+        root.toLocalFile(), query, includeHidden, namesOnly, clock ? clock : Clock(&deepSearchRealClock),
+        [] { return false; }, [&deliver](QList<FileItemPtr> batch) { deliver(batch, false); }, last);
+    deliver(last, true);
+    return outcome == Outcome::truncated;
 }
 
 void DeepSearch::cancel()
@@ -69,25 +108,19 @@ bool DeepSearch::isCancelled() const
     return m_cancelled;
 }
 
-void DeepSearch::walk(std::weak_ptr<DeepSearch> weak, QString root, QString query, bool includeHidden,
-                      bool namesOnly, Clock clock)
+DeepSearch::Outcome DeepSearch::walk(const QString &root, const QString &query, bool includeHidden, bool namesOnly,
+                                     const Clock &clock, const std::function<bool()> &stopped,
+                                     const std::function<void(QList<FileItemPtr>)> &deliver,
+                                     QList<FileItemPtr> &last)
 {
     QList<FileItemPtr> pending;
     int count = 0;
     double lastDelivery = clock();
-
-    auto finish = [&weak, &pending](bool truncated) {
-        QList<FileItemPtr> batch = pending;
-        deepSearchMain([weak, batch, truncated] {
-            std::shared_ptr<DeepSearch> search = weak.lock();
-            if (!search || search->isCancelled())
-                return;
-            search->m_running = false;
-            search->m_truncated = truncated;
-            if (search->onBatch)
-                search->onBatch(batch, true);
-        });
-    };
+    // The owner and the clock are asked every so many entries, not at each: on a large folder
+    // those calls would cost more than the names' test.
+    constexpr int checkEvery = 64;
+    int sinceCheck = 0;
+    Outcome outcome = Outcome::complete;
 
     // Each entry is tested by its name alone, so a folder deep down costs what one near the root
     // does; the location is the path the walk took, which is the resolved one, as links are never
@@ -96,20 +129,30 @@ void DeepSearch::walk(std::weak_ptr<DeepSearch> weak, QString root, QString quer
     const NameFilter::Query filter(query);
     QString prefix;
     QString location;
-    bool ended = false;
+    const auto checkNow = [&] {
+        sinceCheck = 0;
+        if (stopped()) {
+            outcome = Outcome::stopped;
+            return false;
+        }
+        if (!pending.isEmpty() && clock() - lastDelivery > batchInterval) {
+            deliver(std::exchange(pending, {}));
+            lastDelivery = clock();
+        }
+        return true;
+    };
     TreeWalk::Visitor visitor;
     visitor.folder = [&](const TreeWalk::Folder &folder) {
+        if (!checkNow())
+            return false;
         const QString relative = QFile::decodeName(folder.relative);
         prefix = relative.isEmpty() ? rootPrefix : rootPrefix + relative + QLatin1Char('/');
         location = relative.isEmpty() ? QStringLiteral(".") : relative;
         return true;
     };
     visitor.entry = [&](const TreeWalk::Folder &folder, const char *raw, bool isFolder) {
-        std::shared_ptr<DeepSearch> search = weak.lock();
-        if (!search || search->isCancelled()) {
-            ended = true;
+        if (++sinceCheck >= checkEvery && !checkNow())
             return TreeWalk::Next::stop;
-        }
         if (!includeHidden && raw[0] == '.')
             return TreeWalk::Next::skip;
         const QString name = QFile::decodeName(raw);
@@ -123,24 +166,14 @@ void DeepSearch::walk(std::weak_ptr<DeepSearch> weak, QString root, QString quer
             item->location = location;
             pending.append(item);
             if (++count >= resultLimit) {
-                finish(true);
-                ended = true;
+                outcome = Outcome::truncated;
                 return TreeWalk::Next::stop;
             }
-        }
-        if (!pending.isEmpty() && clock() - lastDelivery > batchInterval) {
-            QList<FileItemPtr> batch = pending;
-            pending.clear();
-            lastDelivery = clock();
-            deepSearchMain([search, batch] {
-                if (search->onBatch)
-                    search->onBatch(batch, false);
-            });
         }
         return next;
     };
     TreeWalk::walk(QFile::encodeName(root), visitor);
-    if (ended)
-        return;
-    finish(false);
+    if (outcome != Outcome::stopped)
+        last = std::move(pending);
+    return outcome;
 }

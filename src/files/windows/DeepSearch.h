@@ -42,10 +42,20 @@ public:
     void cancel();
     bool isCancelled() const;
 
+    // The same search on the calling thread, for a caller with no event loop to deliver to:
+    // batches go to `deliver` as the walk fills them, the last one with `finished`. True when the
+    // result limit cut it short.
+    static bool runNow(const QUrl &root, const QString &query, bool includeHidden, bool namesOnly,
+                       const Batch &deliver, Clock clock = {});
+
 private:
     DeepSearch(const QUrl &root, const QString &query, bool includeHidden);
-    static void walk(std::weak_ptr<DeepSearch> weak, QString root, QString query, bool includeHidden,
-                     bool namesOnly, Clock clock);
+    enum class Outcome { complete, truncated, stopped };
+    // `stopped` is asked now and then; `deliver` gets every batch but the last, which the caller
+    // hands on with the outcome.
+    static Outcome walk(const QString &root, const QString &query, bool includeHidden, bool namesOnly,
+                        const Clock &clock, const std::function<bool()> &stopped,
+                        const std::function<void(QList<FileItemPtr>)> &deliver, QList<FileItemPtr> &last);
 
     QUrl m_root;
     QString m_query;

@@ -429,6 +429,20 @@ TEST_F(FilesWindowsTest, DeepSearchWalk)
         search->start();
         browserTestWait([&] { return finals == 1; });
         found.sort();
+        // The same search on this thread, as the print runs it, finds the same.
+        QStringList now;
+        int nowFinals = 0;
+        DeepSearch::runNow(QUrl::fromLocalFile(from), query, hidden, false,
+                           [&](const QList<FileItemPtr> &items, bool finished) {
+                               for (const FileItemPtr &item : items)
+                                   now.append(*item->location == QLatin1String(".")
+                                                  ? item->name
+                                                  : *item->location + '/' + item->name);
+                               nowFinals += finished ? 1 : 0;
+                           });
+        now.sort();
+        EXPECT_EQ(now, found);
+        EXPECT_EQ(nowFinals, 1);
         return std::pair{found, finals};
     };
     EXPECT_EQ(run(root, "*.txt", false).first, (QStringList{"a/b/NOT2.TXT", "not.txt"}));
@@ -505,6 +519,20 @@ TEST_F(FilesWindowsTest, DeepSearchLimitAndCancel)
     ASSERT_TRUE(browserTestWait([&] { return finished; }));
     EXPECT_EQ(count, DeepSearch::resultLimit);
     EXPECT_TRUE(search->isTruncated());
+    // On this thread: batches as the clock says, one final, the same limit.
+    double tick = 0;
+    int nowCount = 0, nowBatches = 0, nowFinals = 0;
+    EXPECT_TRUE(DeepSearch::runNow(
+        QUrl::fromLocalFile(root), "f", false, true,
+        [&](const QList<FileItemPtr> &items, bool last) {
+            nowCount += int(items.size());
+            ++nowBatches;
+            nowFinals += last ? 1 : 0;
+        },
+        [&tick] { return tick += 0.01; }));
+    EXPECT_EQ(nowCount, DeepSearch::resultLimit);
+    EXPECT_EQ(nowFinals, 1);
+    EXPECT_GT(nowBatches, 2);
 
     // Cancelled with a batch queued: the batch arrives, no final delivery follows.
     double now = 0;
