@@ -14,28 +14,22 @@ QString lower(const QString &text)
 
 namespace {
 
-// The fold of each ASCII character alone, or a null character where it is not one code unit.
-// An ASCII text folds character by character (no decomposition, no marks, and no casing context
-// but "I" before a combining dot, which is not ASCII), so the table gives exactly the fold.
+// The fold of each ASCII character alone. An ASCII text folds character by character (no
+// decomposition, no marks, and no casing context but "I" before a combining dot, which is not
+// ASCII), so the table gives exactly the fold: Turkish lower case, where "I" is dotless "ı".
+// Written out rather than made from the slow fold: a print that folds a few names should not
+// load the casing data for it.
 struct AsciiFolds
 {
     char16_t unit[128];
 };
 
-QString slowFold(const QString &text);
-
-const AsciiFolds &asciiFolds()
-{
-    static const AsciiFolds table = [] {
-        AsciiFolds t{};
-        for (char16_t c = 0; c < 128; ++c) {
-            const QString folded = slowFold(QString(QChar(c)));
-            t.unit[c] = folded.size() == 1 ? folded.at(0).unicode() : 0;
-        }
-        return t;
-    }();
-    return table;
-}
+constexpr AsciiFolds asciiFolds = [] {
+    AsciiFolds t{};
+    for (char16_t c = 0; c < 128; ++c)
+        t.unit[c] = c == u'I' ? u'\u0131' : (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+    return t;
+}();
 
 QString slowFold(const QString &text)
 {
@@ -56,14 +50,13 @@ QString slowFold(const QString &text)
 
 QString fold(const QString &text)
 {
-    const AsciiFolds &table = asciiFolds();
     QString out(text.size(), Qt::Uninitialized);
     char16_t *to = reinterpret_cast<char16_t *>(out.data());
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (u >= 128 || (u != 0 && table.unit[u] == 0))
+        if (u >= 128)
             return slowFold(text);
-        *to++ = u == 0 ? u : table.unit[u];
+        *to++ = asciiFolds.unit[u];
     }
     return out;
 }

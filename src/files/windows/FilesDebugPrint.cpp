@@ -45,7 +45,7 @@ void runSearchPrintIfRequested()
         });
     FilesSelfTestSupport::printLine(QStringLiteral("derin arama: ") + QString::number(count) +
                                     QStringLiteral(" sonuç") + (truncated ? QStringLiteral(" (ilk 5000)") : QString()));
-    FilesSelfTestSupport::exitProcess(0);
+    FilesSelfTestSupport::endPrint(0);
 }
 
 } // namespace FilesDebug

@@ -122,6 +122,17 @@ void exitProcess(int status)
     std::exit(status);
 }
 
+void endPrint(int status)
+{
+    if (g_selfTestExit) {
+        g_selfTestExit(status);
+        return;
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
+}
+
 void finish(const QString &prefix, int total, int failures)
 {
     printLine(prefix + QString::number(total - failures) + QLatin1Char('/') + QString::number(total) +

@@ -33,6 +33,9 @@ void finish(const QString &prefix, int total, int failures);
 
 // Ends the process with the status after flushing; tests replace it (nullptr restores).
 void exitProcess(int status);
+// The same for a print that leaves nothing to save: after the flush the process ends without
+// running every loaded library's exit handlers, which would cost a short print a tenth of its time.
+void endPrint(int status);
 void setExitHandler(std::function<void(int)> handler);
 // Where printLine writes; tests collect the lines (nullptr restores standard output).
 void setPrintHandler(std::function<void(const QString &)> handler);

@@ -183,6 +183,12 @@ TEST(NameFilterTest, Matches)
     EXPECT_TRUE(NameFilter::wildcardMatch(QStringLiteral("a\r\nb"), QStringLiteral("a?b")));
     EXPECT_FALSE(NameFilter::wildcardMatch(QStringLiteral("ab"), QStringLiteral("a?b")));
     EXPECT_EQ(TurkishText::fold(QStringLiteral("MUSIC Söğüt")), QStringLiteral("musıc sogut"));
+    // Every ASCII character folds alone as the full rules fold it: one character beyond ASCII
+    // sends the whole text through them.
+    QString ascii;
+    for (char16_t c = 1; c < 128; ++c)
+        ascii += QChar(c);
+    EXPECT_EQ(TurkishText::fold(ascii + QStringLiteral("é")), TurkishText::fold(ascii) + QStringLiteral("e"));
 }
 
 TEST(TypeSelectTest, WrapsFromStart)
