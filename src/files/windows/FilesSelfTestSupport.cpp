@@ -111,7 +111,9 @@ void setPrintHandler(std::function<void(const QString &)> handler)
     g_selfTestPrint = std::move(handler);
 }
 
-void exitProcess(int status)
+namespace {
+
+void endProcess(int status, bool exitHandlers)
 {
     if (g_selfTestExit) {
         g_selfTestExit(status);
@@ -119,18 +121,21 @@ void exitProcess(int status)
     }
     std::fflush(stdout);
     std::fflush(stderr);
-    std::exit(status);
+    if (exitHandlers)
+        std::exit(status);
+    std::_Exit(status);
+}
+
+} // namespace
+
+void exitProcess(int status)
+{
+    endProcess(status, true);
 }
 
 void endPrint(int status)
 {
-    if (g_selfTestExit) {
-        g_selfTestExit(status);
-        return;
-    }
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::_Exit(status);
+    endProcess(status, false);
 }
 
 void finish(const QString &prefix, int total, int failures)
