@@ -468,7 +468,7 @@ Result readNow(const QUrl &folder)
     }
     const size_t threads = Parallel::threadsFor(count, batchSize);
     QList<FileItemPtr> items;
-    items.resize(qsizetype(count));
+    Parallel::resize(items, count, threads);
     FileItemPtr *out = items.data();
     Parallel::run(batches.size(), threads, [&](size_t b) {
         std::move(batches[b].items.begin(), batches[b].items.end(), out + offsets[b]);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -35,6 +36,17 @@ void slices(size_t count, size_t threads, const std::function<void(size_t, size_
     run(pieces, pieces, [&](size_t k) {
         const size_t begin = std::min(count, k * slice);
         work(begin, std::min(count, begin + slice));
+    });
+}
+
+void zero(void *begin, size_t bytes, size_t threads)
+{
+    constexpr size_t page = 4096;
+    slices((bytes + page - 1) / page, threads, [&](size_t first, size_t last) {
+        const size_t from = std::min(bytes, first * page);
+        const size_t to = std::min(bytes, last * page);
+        if (to > from)
+            std::memset(static_cast<char *>(begin) + from, 0, to - from);
     });
 }
 

@@ -14,5 +14,20 @@ size_t threadsFor(size_t count, size_t perThread);
 void run(size_t count, size_t threads, const std::function<void(size_t)> &work);
 // Runs `work(begin, end)` over [0, count) cut into one slice per thread.
 void slices(size_t count, size_t threads, const std::function<void(size_t, size_t)> &work);
+// Writes zeros over `bytes` of fresh storage at `begin` on `threads` threads: on some machines
+// (a virtual one may trap each fault to its host) touching a page for the first time costs far
+// more than writing it, and a large list filled on one thread would pay for all of them there.
+void zero(void *begin, size_t bytes, size_t threads);
+// `list.resize(count)`, with the storage it grows into touched first on `threads` threads.
+template <typename List>
+void resize(List &list, size_t count, size_t threads)
+{
+    const size_t had = size_t(list.size());
+    if (count > had && threads > 1) {
+        list.reserve(decltype(list.size())(count));
+        zero(list.data() + had, (count - had) * sizeof(*list.data()), threads);
+    }
+    list.resize(decltype(list.size())(count));
+}
 
 } // namespace Parallel

@@ -35,7 +35,7 @@ QList<FileItemPtr> shown(const QList<FileItemPtr> &all, const std::optional<QLis
     const size_t threads = Parallel::threadsFor(count, 32768);
     std::vector<int> passing;
     if (showHidden && !filtered) {
-        passing.resize(count);
+        Parallel::resize(passing, count, threads);
         std::iota(passing.begin(), passing.end(), 0);
     } else {
         // A large list is looked through in slices on the threads: each marks its rows and counts
@@ -51,7 +51,7 @@ QList<FileItemPtr> shown(const QList<FileItemPtr> &all, const std::optional<QLis
             }
         });
         std::partial_sum(passed.begin(), passed.end(), passed.begin());
-        passing.resize(passed[threads]);
+        Parallel::resize(passing, passed[threads], threads);
         Parallel::run(threads, threads, [&](size_t s) {
             size_t at = passed[s];
             for (size_t i = bound(s); i < bound(s + 1); ++i)

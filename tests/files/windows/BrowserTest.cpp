@@ -107,6 +107,43 @@ TEST(BrowserRules, FilterHideAndSort)
               QStringList{"b.txt"});
 }
 
+// Lists past the size that is filtered and sorted on several threads give what one pass over them
+// with the plain comparison gives: no row lost or doubled at the slices' edges.
+TEST(BrowserRules, LargeListsFilterAndSortAsThePlainPassDoes)
+{
+    const QStringList names = {"Rapor", "rapor", "çay.md", "Cadı", "ılık.txt", "İz", "b"};
+    QList<FileItemPtr> all;
+    for (int i = 0; i < 70001; ++i)
+        all.append(browserTestItem(names[i % names.size()] + QString::number(i % 997), i % 11 == 3, (i * 31) % 7,
+                                   i % 5 == 1));
+    struct Case
+    {
+        QString query;
+        bool hidden;
+        FileSortKey key;
+        bool ascending;
+    };
+    const QList<Case> cases = {
+        {"", true, FileSortKey::name, true},
+        {"", false, FileSortKey::size, false},
+        {"rapor", false, FileSortKey::name, false},
+    };
+    for (const Case &c : cases) {
+        const NameFilter::Query filter(c.query);
+        QList<FileItemPtr> expected;
+        for (const FileItemPtr &item : all)
+            if ((c.hidden || !item->isHidden) && (c.query.isEmpty() || filter.matches(item->name)))
+                expected.append(item);
+        std::stable_sort(expected.begin(), expected.end(), [&](const FileItemPtr &a, const FileItemPtr &b) {
+            return FileSorting::areInIncreasingOrder(a->sortEntry(), b->sortEntry(), c.key, c.ascending);
+        });
+        const QList<FileItemPtr> shown = BrowserRules::shown(all, std::nullopt, c.query, c.hidden, c.key, c.ascending);
+        EXPECT_GT(shown.size(), 65536 / 8) << c.query.toStdString();
+        EXPECT_TRUE(shown == expected) << c.query.toStdString() << " " << shown.size() << " rows, " << expected.size()
+                                       << " expected";
+    }
+}
+
 TEST(BrowserRules, MessagesAndStatus)
 {
     using BrowserRules::Message;

@@ -1,0 +1,39 @@
+#include "files/engine/FileItem.h"
+#include "files/engine/Parallel.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+// Growing a list through the threads keeps what it held and gives every new element its empty
+// value, also where the storage grown into held older values (capacity kept from a larger size)
+// and where slices end inside a page.
+TEST(ParallelTest, ResizeKeepsWhatWasThereAndEmptiesTheRest)
+{
+    struct Case
+    {
+        size_t before, shrunkTo, after, threads;
+    };
+    const std::vector<Case> cases = {
+        {0, 0, 1, 8},         {0, 0, 1023, 3},          {5, 5, 70001, 8},  {5, 5, 70001, 1},
+        {70001, 3, 70001, 7}, {70001, 100, 40000, 8}, {100, 100, 10, 8}, {4096, 4096, 4097, 2},
+    };
+    for (const Case &c : cases) {
+        std::vector<int> numbers(c.before, 7);
+        numbers.resize(c.shrunkTo);
+        Parallel::resize(numbers, c.after, c.threads);
+        ASSERT_EQ(numbers.size(), c.after);
+        for (size_t i = 0; i < c.after; ++i)
+            ASSERT_EQ(numbers[i], i < std::min(c.shrunkTo, c.after) ? 7 : 0) << i << " of " << c.after;
+
+        const auto item = std::make_shared<FileItem>(QStringLiteral("/x/"), QStringLiteral("a"), QUrl(), std::nullopt);
+        QList<FileItemPtr> items(qsizetype(c.before), item);
+        items.resize(qsizetype(c.shrunkTo));
+        Parallel::resize(items, c.after, c.threads);
+        ASSERT_EQ(size_t(items.size()), c.after);
+        for (size_t i = 0; i < c.after; ++i)
+            ASSERT_EQ(items[qsizetype(i)], i < std::min(c.shrunkTo, c.after) ? item : nullptr) << i;
+        // No reference was lost or made up.
+        EXPECT_EQ(size_t(item.use_count()), 1 + std::min(c.shrunkTo, c.after));
+    }
+}
