@@ -13,6 +13,7 @@
 #include "platform/FileSystem.h"
 #include "platform/LaunchArgs.h"
 #include "platform/Trash.h"
+#include "platform/TreeWalk.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -285,33 +286,20 @@ void TransferJob::measure(const Path &path, qint64 &bytes, qint64 &files, bool s
         bytes += fileSize(path);
         return;
     }
-    QList<Path> pending = {path};
     qint64 seen = 0;
-    while (!pending.isEmpty()) {
-        const Path folder = pending.takeLast();
-        DIR *dir = ::opendir(folder.constData());
-        if (!dir)
-            continue;
-        // Each entry by its name in the open folder: no walk of the whole path per entry.
-        while (const dirent *entry = ::readdir(dir)) {
-            const char *n = entry->d_name;
-            if ((n[0] == '.' && n[1] == 0) || (n[0] == '.' && n[1] == '.' && n[2] == 0))
-                continue;
-            ++files;
-            struct stat st {};
-            if (::fstatat(::dirfd(dir), n, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-                if (S_ISDIR(st.st_mode))
-                    pending.append(tjJoin(folder, Path(n)));
-                else
-                    bytes += st.st_size;
-            }
-            if (++seen % 256 == 0 && stoppable && isCancelled()) {
-                ::closedir(dir);
-                return;
-            }
-        }
-        ::closedir(dir);
-    }
+    TreeWalk::Visitor visitor;
+    visitor.entry = [&](const TreeWalk::Folder &folder, const char *name, bool isFolder) {
+        if (++seen % 256 == 0 && stoppable && isCancelled())
+            return TreeWalk::Next::stop;
+        ++files;
+        if (isFolder)
+            return TreeWalk::Next::go;
+        struct stat st {};
+        if (::fstatat(folder.fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+            bytes += st.st_size;
+        return TreeWalk::Next::skip;
+    };
+    TreeWalk::walk(path, visitor);
 }
 
 void TransferJob::addError(const QString &verb, int code, const Path &path)

@@ -140,6 +140,24 @@ TEST_F(TransferTest, MoveAcrossVolumesAndUndo)
     EXPECT_TRUE(has("a/sub/two.txt"));
 }
 
+// The count before copying: every entry of the tree and the root, the bytes of its files and of
+// a link itself (never of what it points to), however the tree nests.
+TEST_F(TransferTest, CountsEveryEntryAndItsBytes)
+{
+    writeFile(dir + "/t/a.txt", "12345");
+    writeFile(dir + "/t/b/c.txt", "123");
+    writeFile(dir + "/t/b/d/e/f.txt", "1");
+    QDir().mkpath(dir + "/t/empty");
+    ASSERT_EQ(::symlink("b", QFile::encodeName(dir + "/t/link").constData()), 0);
+    QDir().mkpath(dir + "/to");
+    TransferJob job({url("t")}, url("to"), TransferKind::copy);
+    job.run();
+    // t, a.txt, b, c.txt, d, e, f.txt, empty, link
+    EXPECT_EQ(job.snapshot().totalFiles, 9);
+    EXPECT_EQ(job.snapshot().totalBytes, 5 + 3 + 1 + 1);
+    EXPECT_TRUE(has("to/t/b/d/e/f.txt"));
+}
+
 TEST_F(TransferTest, CancelDuringCountingAndTitles)
 {
     writeFile(dir + "/f", "x");
