@@ -85,9 +85,8 @@ void runSequence(const std::vector<Step> &steps)
             step.run();
 }
 
-int runCorePrint(int argc, char **argv)
+int runCorePrint(int argc, char **argv, const std::vector<Step> &all)
 {
-    const std::vector<Step> all = steps();
     // Nothing to wait for: no application object, so no locale, event loop or threads to set up.
     if (std::all_of(all.begin(), all.end(), [](const Step &step) {
             return step.runsToItsEnd || !step.printsAndExits || !step.printsAndExits();

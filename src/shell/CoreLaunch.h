@@ -35,8 +35,8 @@ bool isCorePrintRun(const std::vector<Step> &steps);
 // The steps with a hook, in order; in a print run only the print steps.
 void runSequence(const std::vector<Step> &steps);
 
-// A core print run on the core application that `argc`/`argv` make, or with none when every
+// A core print run of `steps` on the core application that `argc`/`argv` make, or with none when every
 // asked print runs to its end on its own; the exit status.
-int runCorePrint(int argc, char **argv);
+int runCorePrint(int argc, char **argv, const std::vector<Step> &steps);
 
 } // namespace CoreLaunch

@@ -72,8 +72,9 @@ int main(int argc, char **argv)
         for (int i = 0; i < argc; ++i)
             given << QString::fromLocal8Bit(argv[i]);
         LaunchArgs::set(given);
-        if (CoreLaunch::isCorePrintRun(CoreLaunch::steps()))
-            return CoreLaunch::runCorePrint(argc, argv);
+        const std::vector<CoreLaunch::Step> steps = CoreLaunch::steps();
+        if (CoreLaunch::isCorePrintRun(steps))
+            return CoreLaunch::runCorePrint(argc, argv, steps);
     }
     return runWindowed(argc, argv);
 }
