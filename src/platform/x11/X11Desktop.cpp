@@ -1459,6 +1459,8 @@ bool X11Desktop::activateWindow(quint32 id, qint32 pid)
         return false;
     // Raising a window, making its application frontmost and activating that application all
     // ask for the same window at once: one request does it, the window manager gets only one.
+    // The burst is timed from its latest call, not its first: on a busy machine the calls
+    // between may take longer than the gap that ends it.
     const bool repeated =
         m_lastActivation.id == id && m_lastActivation.sent.isValid() && m_lastActivation.sent.elapsed() < repeatMs;
     if (!repeated) {
@@ -1467,8 +1469,8 @@ bool X11Desktop::activateWindow(quint32 id, qint32 pid)
                                               m_state.active);
         xcb_flush(m_x->get());
         m_lastActivation.id = id;
-        m_lastActivation.sent.start();
     }
+    m_lastActivation.sent.start();
     if (App *a = app(pid)) {
         a->focused = id;
         a->hidden = false;

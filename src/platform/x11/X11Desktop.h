@@ -206,7 +206,7 @@ private:
     struct Activation
     {
         quint32 id = 0;
-        QElapsedTimer sent;
+        QElapsedTimer sent; // since the latest call that asked for it
     };
     Activation m_lastActivation;
     static constexpr int repeatMs = 100;

@@ -204,6 +204,20 @@ TEST_F(X11DesktopTest, RaisingAndActivatingAtOnceAsksTheWindowManagerOnce)
     XSession::waitUntil([&] { return since.elapsed() > 150; });
     backElement.performAction(QStringLiteral("AXRaise"));
     EXPECT_TRUE(XSession::waitUntil([&] { return countRequests() == 2; }));
+    // A burst whose calls come close together is one request, however long it lasts in all (on a
+    // busy machine the calls between take their time).
+    XSession::waitUntil([&] { return since.elapsed() > 300; });
+    for (int call = 0; call < 6; ++call) {
+        if (call > 0) {
+            since.restart();
+            XSession::waitUntil([&] { return since.elapsed() >= 30; });
+        }
+        backElement.performAction(QStringLiteral("AXRaise"));
+    }
+    EXPECT_TRUE(XSession::waitUntil([&] { return countRequests() >= 3; }));
+    since.restart();
+    XSession::waitUntil([&] { return since.elapsed() > 100; });
+    EXPECT_EQ(countRequests(), 3);
     xcb_disconnect(listener);
 }
 
