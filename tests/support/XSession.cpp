@@ -494,6 +494,13 @@ QStringList windowState(quint32 window)
     return names;
 }
 
+int closeRequestsHeard(quint32 window)
+{
+    const QByteArray out = run(QStringLiteral("xprop"), {QStringLiteral("-id"), QStringLiteral("0x%1").arg(window, 0, 16),
+                                                          QStringLiteral("_TESSARAN_CLOSE_ASKED")});
+    return xpropValues(out).value(0).toInt();
+}
+
 QList<quint32> stackingFrontToBack()
 {
     QList<quint32> ids;
@@ -524,7 +531,7 @@ Client::Client(const Options &options)
     arguments << options.extra;
     for (const QString &title : options.titles)
         arguments << QStringLiteral("--window") << title;
-    m_expected = int(options.titles.size());
+    m_expected = int(options.titles.size() + options.extra.count(QStringLiteral("--window")));
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process->start(clientProgram(), arguments);
 }
@@ -555,6 +562,8 @@ void Client::readLines()
             m_windows.append(id);
         else if (parts[0] == "closed")
             m_closed.append(id);
+        else if (parts[0] == "asked")
+            m_asked.append(id);
     }
 }
 
@@ -612,6 +621,18 @@ bool Client::waitClosed(quint32 window, int timeoutMs)
             return m_closed.contains(window) || m_process->state() == QProcess::NotRunning;
         },
         timeoutMs);
+}
+
+bool Client::waitAsked(quint32 window, int timeoutMs)
+{
+    return waitUntil(
+        [&] {
+            m_process->waitForReadyRead(10);
+            readLines();
+            return m_asked.contains(window) || m_process->state() == QProcess::NotRunning;
+        },
+        timeoutMs)
+        && m_asked.contains(window);
 }
 
 bool Client::waitFinished(int timeoutMs)

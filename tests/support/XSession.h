@@ -58,13 +58,17 @@ quint32 activeWindow();
 QRect judgedFrame(quint32 window);
 // xprop's _NET_WM_STATE of a window, as atom names.
 QStringList windowState(quint32 window);
+// How often the test client in its asking mode was asked to close the window (xprop of the
+// property it counts them in); 0 when never.
+int closeRequestsHeard(quint32 window);
 // xprop's _NET_CLIENT_LIST_STACKING, front to back.
 QList<quint32> stackingFrontToBack();
 
 // The test client (tests/support/XTestClient.cpp): a process with titled top-level windows of a
 // given class. Standard input takes commands ("open <title>", "close <hex id>", "title <hex id>
-// <title>", "quit"); it prints "window <hex id>" when a window is mapped and "closed <hex id>"
-// when one is gone.
+// <title>", "quit"); it prints "window <hex id>" when a window is mapped, "closed <hex id>"
+// when one is gone and, with --asks, "asked <hex id>" when a close request was turned into a
+// question.
 class Client
 {
 public:
@@ -73,7 +77,7 @@ public:
         QString windowClass = QStringLiteral("TessaranTest");
         QStringList titles{QStringLiteral("Pencere")};
         bool setPid = true;
-        QStringList extra; // further arguments, see XTestClient.cpp
+        QStringList extra; // further arguments, see XTestClient.cpp; they come before the titles
     };
     explicit Client(const Options &options);
     Client() : Client(Options{}) {}
@@ -87,6 +91,8 @@ public:
     // Sends a command line and, for "open", waits for the new window; returns it (0 otherwise).
     quint32 send(const QString &command, int timeoutMs = 20000);
     bool waitClosed(quint32 window, int timeoutMs = 20000);
+    // Whether the client (with --asks) heard a close request for the window.
+    bool waitAsked(quint32 window, int timeoutMs = 20000);
     bool waitFinished(int timeoutMs = 20000);
     QProcess &process() { return *m_process; }
 
@@ -95,6 +101,7 @@ private:
     std::unique_ptr<QProcess> m_process;
     QList<quint32> m_windows;
     QList<quint32> m_closed;
+    QList<quint32> m_asked;
     int m_expected = 0;
     QByteArray m_buffer;
 };

@@ -13,7 +13,9 @@
 //     --legacy-title         the windows that follow get WM_NAME only
 //     --icon <w> <h>         a _NET_WM_ICON of this size
 //     --icon-claim <w> <h>   a _NET_WM_ICON that claims this size but holds 4 pixels
-//     --no-delete            no WM_DELETE_WINDOW in WM_PROTOCOLS
+//     --no-delete            no WM_DELETE_WINDOW in WM_PROTOCOLS for the windows that follow
+//     --asks                 WM_DELETE_WINDOW keeps the window, as an editor that asks about unsaved
+//                            work: prints "asked <hex id>" and counts it in _TESSARAN_CLOSE_ASKED
 //     --exit-on-last         end when the last window is gone
 //     --color RRGGBB         the windows that follow are painted in this colour
 //     --strut-top <n>        the windows that follow keep n pixels at the top of the screen
@@ -61,6 +63,7 @@ struct Settings
     int iconW = 0, iconH = 0;
     bool iconClaim = false;
     bool withDelete = true;
+    bool asks = false;
     bool exitOnLast = false;
     long color = -1;
     int strutTop = 0;
@@ -70,6 +73,7 @@ Settings settings;
 struct Window
 {
     bool mapped = false;
+    uint32_t asked = 0;
 };
 std::map<xcb_window_t, Window> windows;
 
@@ -167,6 +171,19 @@ void closeWindow(xcb_window_t w)
         std::exit(0);
 }
 
+// What an editor with unsaved work does: the window stays and the user is asked.
+void askedToClose(xcb_window_t w)
+{
+    auto found = windows.find(w);
+    if (found == windows.end())
+        return;
+    const uint32_t count = ++found->second.asked;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom("_TESSARAN_CLOSE_ASKED"), XCB_ATOM_CARDINAL, 32, 1, &count);
+    xcb_flush(c);
+    std::printf("asked 0x%x\n", w);
+    std::fflush(stdout);
+}
+
 void command(const std::string &line)
 {
     if (line.rfind("open ", 0) == 0) {
@@ -228,6 +245,8 @@ int main(int argc, char **argv)
             settings.iconH = std::atoi(next().c_str());
         } else if (a == "--no-delete") {
             settings.withDelete = false;
+        } else if (a == "--asks") {
+            settings.asks = true;
         } else if (a == "--exit-on-last") {
             settings.exitOnLast = true;
         } else if (a == "--color") {
@@ -270,8 +289,12 @@ int main(int argc, char **argv)
             }
             case XCB_CLIENT_MESSAGE: {
                 const auto *message = reinterpret_cast<xcb_client_message_event_t *>(event);
-                if (message->type == protocols && message->data.data32[0] == deleteWindow)
-                    closeWindow(message->window);
+                if (message->type == protocols && message->data.data32[0] == deleteWindow) {
+                    if (settings.asks)
+                        askedToClose(message->window);
+                    else
+                        closeWindow(message->window);
+                }
                 break;
             }
             default:
