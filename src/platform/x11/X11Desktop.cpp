@@ -1016,9 +1016,23 @@ bool X11Desktop::terminateApplication(qint32 pid)
     const App *a = app(pid);
     if (!a || pid == ownPid())
         return false;
-    // Exactly the process the application was seen as: ProcFsTable checks the start time and the
-    // owner and signals through a pidfd.
-    return m_procs->terminate(pid, a->startMicros) == ProcessTable::SignalResult::sent;
+    const quint64 startMicros = a->startMicros;
+    // Quitting is asking each window to close, as its close button does, so that an application
+    // with unsaved work can ask first. Only windows that take WM_DELETE_WINDOW: for any other the
+    // window manager would kill the whole connection.
+    QList<quint32> askable;
+    for (const Window &w : windows()) {
+        if (w.pid == pid && w.deleteProtocol)
+            askable.append(w.id);
+    }
+    bool asked = false;
+    for (quint32 id : askable)
+        asked = closeWindow(id, pid) || asked;
+    if (asked)
+        return true;
+    // Nothing to ask. Exactly the process the application was seen as: ProcFsTable checks the
+    // start time and the owner and signals through a pidfd.
+    return m_procs->terminate(pid, startMicros) == ProcessTable::SignalResult::sent;
 }
 
 std::optional<QString> X11Desktop::applicationPath(const QString &bundleID) const

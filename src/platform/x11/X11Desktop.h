@@ -30,6 +30,9 @@ class XcbConnection;
 // that own a managed standard window, and this program; an application stays listed until its
 // process ends (its pidfd says so), also after it has closed its last window.
 //
+// Quitting an application asks each of its windows that takes WM_DELETE_WINDOW to close, so the
+// application can ask about unsaved work; only one without such a window gets SIGTERM.
+//
 // Every action first checks that the window is still there, still owned by the process the
 // caller's element was made for, and that this process is still the one that was seen (its start
 // time). Properties a client sets are read bounded: titles, classes, icons and lists.

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <memory>
 
 #include <xcb/xcb.h>
@@ -402,6 +403,69 @@ TEST_F(X11DesktopTest, ApplicationsAreLaunchedActivatedAndTerminatedWithTheirPro
     EXPECT_FALSE(desktop->runningApplication(pid).has_value());
     EXPECT_FALSE(desktop->terminateApplication(pid));
     EXPECT_FALSE(desktop->terminateApplication(desktop->ownPid()));
+}
+
+// Quitting is asking every window to close, so that an editor with unsaved work can ask the user
+// first; only an application none of whose windows can be asked gets SIGTERM.
+TEST_F(X11DesktopTest, QuitAsksEachWindowToCloseAndSignalsOnlyWhatCannotBeAsked)
+{
+    const auto stillListed = [](quint32 id) {
+        const auto list = XSession::wmctrlWindows();
+        return std::any_of(list.begin(), list.end(), [&](const auto &w) { return w.id == id; });
+    };
+    Client editor({.windowClass = QStringLiteral("Duzenleyici"),
+                   .titles = {QStringLiteral("Rapor"), QStringLiteral("Notlar")},
+                   .extra = {QStringLiteral("--asks")}});
+    // One window that can be asked behind one that cannot: the window manager's close of the
+    // latter would end the whole connection before the former is asked.
+    Client mixed({.windowClass = QStringLiteral("Karma"),
+                  .titles = {QStringLiteral("Sormaz")},
+                  .extra = {QStringLiteral("--asks"), QStringLiteral("--window"), QStringLiteral("Sorar"),
+                            QStringLiteral("--no-delete")}});
+    Client plain({.windowClass = QStringLiteral("Eski"), .titles = {QStringLiteral("Eski")}, .extra = {QStringLiteral("--no-delete")}});
+    for (Client *client : {&editor, &mixed, &plain}) {
+        ASSERT_TRUE(client->waitReady());
+        for (quint32 id : client->windows())
+            ASSERT_TRUE(listed(id));
+    }
+
+    EXPECT_TRUE(desktop->terminateApplication(qint32(editor.pid())));
+    for (quint32 id : editor.windows()) {
+        EXPECT_TRUE(editor.waitAsked(id)) << id;
+        EXPECT_EQ(XSession::closeRequestsHeard(id), 1) << id;
+        EXPECT_TRUE(stillListed(id)) << id;
+    }
+    EXPECT_TRUE(editor.running());
+    EXPECT_TRUE(desktop->runningApplication(qint32(editor.pid())).has_value());
+
+    const quint32 asks = mixed.windows()[0];
+    const quint32 deaf = mixed.windows()[1];
+    ASSERT_EQ(desktop->windowInfo(asks)->deleteProtocol, true);
+    ASSERT_EQ(desktop->windowInfo(deaf)->deleteProtocol, false);
+    XSession::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(deaf)});
+    ASSERT_TRUE(XSession::waitUntil([&] {
+        const QList<quint32> stacking = XSession::stackingFrontToBack();
+        return stacking.indexOf(deaf) < stacking.indexOf(asks);
+    }));
+    ASSERT_TRUE(XSession::waitUntil([&] {
+        const QList<X11Desktop::Window> list = desktop->windows();
+        const auto at = [&](quint32 id) {
+            return std::find_if(list.begin(), list.end(), [&](const X11Desktop::Window &w) { return w.id == id; });
+        };
+        return at(deaf) < at(asks);
+    }));
+    EXPECT_TRUE(desktop->terminateApplication(qint32(mixed.pid())));
+    EXPECT_TRUE(mixed.waitAsked(asks));
+    EXPECT_TRUE(mixed.running());
+    EXPECT_TRUE(stillListed(deaf));
+    EXPECT_TRUE(stillListed(asks));
+
+    // Nothing to ask: SIGTERM, not the window manager's kill of the connection (after which the
+    // client ends normally).
+    EXPECT_TRUE(desktop->terminateApplication(qint32(plain.pid())));
+    ASSERT_TRUE(plain.waitFinished());
+    EXPECT_EQ(plain.process().exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(plain.process().exitCode(), SIGTERM);
 }
 
 // Clients that set what they like: each is read without a crash and within bounds.

@@ -117,3 +117,36 @@ TEST_F(AltTabX11Test, ListFollowsTheStackingAndTheSecondEntryIsActivated)
     EXPECT_TRUE(XSession::waitUntil([&] { return XSession::activeWindow() == stacking[1]; }));
     EXPECT_TRUE(XSession::waitUntil([&] { return XSession::stackingFrontToBack().value(0) == stacking[1]; }));
 }
+
+// Q quits the selected window's application the ordinary way: an editor with unsaved work is
+// asked (each of its windows gets the close request) and keeps running.
+TEST_F(AltTabX11Test, QuitAsksTheSelectedApplicationAndKeepsTheSwitcherOpen)
+{
+    XSession::Client editor({.windowClass = QStringLiteral("Duzenleyici"),
+                             .titles = {QStringLiteral("Rapor"), QStringLiteral("Notlar")},
+                             .extra = {QStringLiteral("--asks")}});
+    ASSERT_TRUE(editor.waitReady());
+    for (quint32 id : editor.windows())
+        ASSERT_TRUE(XSession::waitUntil([&] { return desktop->windowInfo(id).has_value(); }));
+    const qint32 pid = qint32(editor.pid());
+
+    AltTabService &s = started();
+    taps.setFlags(SessionEvent::maskAlternate);
+    registrar.simulatePress(48, Shortcut::optionMask);
+    clock.runPending();
+    ASSERT_TRUE(s.session());
+    ASSERT_EQ(s.session()->entries().size(), 8);
+    // Tab on to one of the editor's windows (where its windows stand depends on the stacking).
+    for (int step = 0; step < 8 && s.session()->entries().at(s.session()->selected()).window.pid != pid; ++step)
+        taps.keyDown(48, SessionEvent::maskAlternate);
+    ASSERT_EQ(s.session()->entries().at(s.session()->selected()).window.pid, pid);
+
+    taps.keyDown(12, SessionEvent::maskAlternate); // Q
+    for (quint32 id : editor.windows())
+        EXPECT_TRUE(editor.waitAsked(id)) << id;
+    EXPECT_TRUE(editor.running());
+    ASSERT_TRUE(s.session());
+    EXPECT_EQ(s.session()->entries().size(), 6);
+    for (const AltTabEntry &e : s.session()->entries())
+        EXPECT_NE(e.window.pid, pid);
+}

@@ -8,6 +8,8 @@
 #include "windows/RedQuitService.h"
 #include "windows/SnapService.h"
 
+#include <QCoreApplication>
+
 #include <memory>
 
 class WindowsX11Test : public TempHomeTest
@@ -64,6 +66,44 @@ TEST_F(WindowsX11Test, ClosingTheLastWindowEndsTheApplicationAndNotBefore)
     EXPECT_TRUE(XSession::waitUntil([&] { return service.lastAction().has_value(); }));
     EXPECT_EQ(service.lastAction().value_or(QString()), QStringLiteral("Cift son penceresi kapanınca çıkarıldı"));
     EXPECT_TRUE(other.running());
+}
+
+// An editor whose last document window closed keeps a tool window open: quitting it asks that
+// window to close (the editor may ask about unsaved work) instead of ending the process.
+TEST_F(WindowsX11Test, QuitOnCloseAsksTheApplicationInsteadOfEndingIt)
+{
+    XSession::Client editor({.windowClass = QStringLiteral("Duzenleyici"),
+                             .titles = {QStringLiteral("Araçlar")},
+                             .extra = {QStringLiteral("--asks"), QStringLiteral("--window"), QStringLiteral("Belge"),
+                                       QStringLiteral("--type"), QStringLiteral("utility")}});
+    ASSERT_TRUE(editor.waitReady());
+    const quint32 document = editor.windows()[0];
+    const quint32 tools = editor.windows()[1];
+    ASSERT_TRUE(listed(document));
+    ASSERT_TRUE(listed(tools));
+    ASSERT_TRUE(desktop->windowInfo(document)->standard);
+    ASSERT_FALSE(desktop->windowInfo(tools)->standard);
+    // The desktop tells of both windows before the service watches: a window it never told of
+    // would not be told of as destroyed either.
+    QCoreApplication::processEvents();
+
+    RedQuitService::Environment env;
+    env.desktop = desktop.get();
+    env.events = &taps;
+    env.defaults = defaults.get();
+    env.isTrusted = [] { return true; };
+    env.dryRun = false;
+    RedQuitService service(env);
+    service.setEnabled(true);
+    ASSERT_TRUE(service.running());
+
+    // The editor closes its document window itself (its close button asks, as the editor does).
+    editor.send(QStringLiteral("close %1").arg(document, 0, 16));
+    ASSERT_TRUE(editor.waitClosed(document));
+    EXPECT_TRUE(editor.waitAsked(tools));
+    EXPECT_EQ(XSession::closeRequestsHeard(tools), 1);
+    EXPECT_TRUE(editor.running());
+    EXPECT_EQ(service.lastAction().value_or(QString()), QStringLiteral("Duzenleyici son penceresi kapanınca çıkarıldı"));
 }
 
 TEST_F(WindowsX11Test, SnapActionsPlaceTheFrontmostWindowsOuterFrame)
