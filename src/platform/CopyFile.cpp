@@ -67,33 +67,70 @@ int cfCopyXattrs(int from, int to, const char *fromPath, const char *toPath, boo
     return failure;
 }
 
-// Owner where permitted, then mode with special bits, xattrs, then times to the nanosecond.
-// The errno of an attribute that could not be set, else 0. `made`, the new file's own fstat when
-// known: an owner or a mode it has already is not set again.
-int cfApplyMetadata(int fd, const char *fromPath, const char *toPath, const struct stat &st, int fromFd,
-                    const struct stat *made = nullptr)
+struct CfMetadata
 {
-    int failure = 0;
+    int failure = 0; // errno of the first attribute that could not be set
+    int owner = 0;   // an owner an ordinary user may not give
+};
+
+// As `cp -a`: an ordinary user cannot give a file away, which is no failure of a copy; a refusal
+// to root, or any other error, is.
+void cfOwnerFailed(CfMetadata &result, int error)
+{
+    if ((error == EPERM || error == EINVAL) && ::geteuid() != 0)
+        result.owner = error;
+    else if (!result.failure)
+        result.failure = error;
+}
+
+// Owner where permitted, then mode with special bits, xattrs, then times to the nanosecond. Each
+// call that fails is reported, none dropped in silence. `made`, the new file's own fstat when
+// known: an owner or a mode it has already is not set again.
+CfMetadata cfApplyMetadata(int fd, const char *fromPath, const char *toPath, const struct stat &st, int fromFd,
+                           const struct stat *made = nullptr, const CopyFile::Options *options = nullptr)
+{
+    CfMetadata result;
+    const auto failed = [&](const char *call, int rc) {
+        if (options && options->metadataFault)
+            if (const int error = options->metadataFault(call)) {
+                errno = error;
+                return true;
+            }
+        return rc != 0;
+    };
+    const auto note = [&](int error) {
+        if (!result.failure)
+            result.failure = error;
+    };
+    mode_t mode = st.st_mode & 07777;
+    const timespec times[2] = {st.st_atim, st.st_mtim};
     if (fd >= 0) {
         const bool sameOwner = made && made->st_uid == st.st_uid && made->st_gid == st.st_gid;
-        if (!sameOwner)
-            (void)::fchown(fd, st.st_uid, st.st_gid);
+        if (!sameOwner && failed("fchown", ::fchown(fd, st.st_uid, st.st_gid))) {
+            cfOwnerFailed(result, errno);
+            mode &= ~mode_t(S_ISUID | S_ISGID); // never set-ID under another owner
+        }
         bool anyXattr = true;
-        failure = cfCopyXattrs(fromFd, fd, fromPath, toPath, &anyXattr);
+        note(cfCopyXattrs(fromFd, fd, fromPath, toPath, &anyXattr));
         // An ACL among the attributes may have moved the mode: then it is set all the same.
-        if (!sameOwner || anyXattr || (made->st_mode & 07777) != (st.st_mode & 07777))
-            ::fchmod(fd, st.st_mode & 07777);
-        const timespec times[2] = {st.st_atim, st.st_mtim};
-        ::futimens(fd, times);
+        if ((!sameOwner || anyXattr || (made->st_mode & 07777) != mode) && failed("fchmod", ::fchmod(fd, mode)))
+            note(errno);
+        if (failed("futimens", ::futimens(fd, times)))
+            note(errno);
     } else {
-        (void)::lchown(toPath, st.st_uid, st.st_gid);
-        failure = cfCopyXattrs(-1, -1, fromPath, toPath);
-        if (!S_ISLNK(st.st_mode))
-            ::chmod(toPath, st.st_mode & 07777);
-        const timespec times[2] = {st.st_atim, st.st_mtim};
-        ::utimensat(AT_FDCWD, toPath, times, AT_SYMLINK_NOFOLLOW);
+        if (::lchown(toPath, st.st_uid, st.st_gid) != 0) {
+            cfOwnerFailed(result, errno);
+            mode &= ~mode_t(S_ISUID | S_ISGID);
+        }
+        note(cfCopyXattrs(-1, -1, fromPath, toPath));
+        if (!S_ISLNK(st.st_mode) && ::chmod(toPath, mode) != 0)
+            note(errno);
+        // A volume that keeps no times of links loses nothing of the link (as for `cp -a`).
+        if (::utimensat(AT_FDCWD, toPath, times, AT_SYMLINK_NOFOLLOW) != 0
+            && !(S_ISLNK(st.st_mode) && (errno == EOPNOTSUPP || errno == ENOSYS)))
+            note(errno);
     }
-    return failure;
+    return result;
 }
 
 int cfWriteAll(int out, const char *data, ssize_t n, off_t *at)
@@ -205,6 +242,7 @@ int cfCopyData(int in, int out, const CopyFile::Options &options, const struct s
         return true;
     };
     off_t at = 0;
+    off_t reached = 0; // the end of the data copied
     for (;;) {
         const off_t dataAt = ::lseek(in, at, SEEK_DATA);
         if (dataAt < 0) {
@@ -225,8 +263,11 @@ int cfCopyData(int in, int out, const CopyFile::Options &options, const struct s
         if (const int error = cfCopyRange(in, out, options, dataAt, holeAt, copied, useRange))
             return error;
         at = holeAt;
+        reached = holeAt;
     }
-    if (::ftruncate(out, st.st_size) != 0)
+    // A trailing hole is only a length. A file that grew meanwhile is not cut back to its old
+    // size (the caller finds it changed and copies it again).
+    if (::ftruncate(out, std::max<off_t>(st.st_size, reached)) != 0)
         return errno;
     if (options.status && !options.status(st.st_size))
         return ECANCELED;
@@ -294,38 +335,72 @@ bool cfLock(int fd)
     return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
+CopyFile::Result cfFailure(int error)
+{
+    CopyFile::Result result;
+    result.error = error;
+    return result;
+}
+
+// A file is copied again when it changed during its copy, up to this many times in all.
+constexpr int cfAttempts = 3;
+
+bool cfChanged(const struct stat &before, const struct stat &after)
+{
+    return before.st_dev != after.st_dev || before.st_ino != after.st_ino || before.st_size != after.st_size
+           || before.st_ctim.tv_sec != after.st_ctim.tv_sec || before.st_ctim.tv_nsec != after.st_ctim.tv_nsec;
+}
+
+// A link, folder or special file just made: its metadata, and what it was made from.
+CopyFile::Result cfMade(const CopyFile::Options &options, const QByteArray &from, const QByteArray &to, const struct stat &st)
+{
+    CopyFile::Result result;
+    result.source = CopyFile::Identity::of(st);
+    if (options.flags & CopyFile::metadata) {
+        const CfMetadata applied = cfApplyMetadata(-1, from.constData(), to.constData(), st, -1);
+        result.attributeError = applied.failure;
+        result.ownerError = applied.owner;
+    }
+    return result;
+}
+
 } // namespace
 
 namespace CopyFile {
 
-Result copyFile(const QByteArray &from, const QByteArray &to, const Options &options)
+Identity Identity::of(const struct ::stat &st)
+{
+    return {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), qint64(st.st_ctim.tv_sec), qint64(st.st_ctim.tv_nsec)};
+}
+
+static Result copyAttempt(const QByteArray &from, const QByteArray &to, const Options &options, int attempt)
 {
     struct stat st {};
     if (options.sourceStat)
         st = *options.sourceStat;
     else if (((options.flags & noFollow) ? ::lstat(from.constData(), &st) : ::stat(from.constData(), &st)) != 0)
-        return {errno, 0};
+        return cfFailure(errno);
 
     if (S_ISLNK(st.st_mode)) {
         std::vector<char> target(size_t(st.st_size > 0 ? st.st_size : 4096) + 1);
         const ssize_t n = ::readlink(from.constData(), target.data(), target.size() - 1);
         if (n < 0)
-            return {errno, 0};
+            return cfFailure(errno);
         target[size_t(n)] = 0;
         if (::symlink(target.data(), to.constData()) != 0)
-            return {errno, 0};
-        return {0, (options.flags & metadata) ? cfApplyMetadata(-1, from.constData(), to.constData(), st, -1) : 0};
+            return cfFailure(errno);
+        return cfMade(options, from, to, st);
     }
     if (S_ISDIR(st.st_mode)) {
         if (::mkdir(to.constData(), 0700) != 0)
-            return {errno, 0};
-        return {0, (options.flags & metadata) ? cfApplyMetadata(-1, from.constData(), to.constData(), st, -1) : 0};
+            return cfFailure(errno);
+        return cfMade(options, from, to, st);
     }
     if (!S_ISREG(st.st_mode)) {
         // FIFOs, sockets and devices are made anew: opening a FIFO would block for ever.
         if (::mknod(to.constData(), (st.st_mode & S_IFMT) | 0600, st.st_rdev) != 0)
-            return {errno, 0};
-        return {0, (options.flags & metadata) ? cfApplyMetadata(-1, from.constData(), to.constData(), st, -1) : 0};
+            return cfFailure(errno);
+        return cfMade(options, from, to, st);
     }
 
     // A large file is refused before any byte is written; the final rename or link refuses again,
@@ -333,10 +408,10 @@ Result copyFile(const QByteArray &from, const QByteArray &to, const Options &opt
     const bool unnamed = (options.flags & exclusive) && st.st_size <= cfUnnamedUpTo && !g_unnamedOff;
     struct stat there {};
     if ((options.flags & exclusive) && !unnamed && ::lstat(to.constData(), &there) == 0)
-        return {EEXIST, 0};
+        return cfFailure(EEXIST);
     const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (in < 0)
-        return {errno, 0};
+        return cfFailure(errno);
     QByteArray temporary;
     int out = -1;
     if (unnamed) {
@@ -354,7 +429,7 @@ Result copyFile(const QByteArray &from, const QByteArray &to, const Options &opt
     if (out < 0) {
         const int error = errno;
         ::close(in);
-        return {error, 0};
+        return cfFailure(error);
     }
     struct stat made {};
     const bool madeKnown = ::fstat(out, &made) == 0;
@@ -363,11 +438,36 @@ Result copyFile(const QByteArray &from, const QByteArray &to, const Options &opt
     Result result;
     if (options.flags & data)
         result.error = cfCopyData(in, out, options, st, madeKnown ? made.st_dev : 0);
-    if (!result.error && (options.flags & metadata))
-        result.attributeError =
-            cfApplyMetadata(out, from.constData(), to.constData(), st, in, isUnnamed && madeKnown ? &made : nullptr);
+    // What was copied is what the source held from start to end, or it is copied again.
+    struct stat after {};
+    if (!result.error && ::fstat(in, &after) != 0)
+        result.error = errno;
+    if (!result.error && cfChanged(st, after)) {
+        result.error = EAGAIN;
+        result.sourceChanged = true;
+    }
+    if (!result.error && (options.flags & metadata)) {
+        const CfMetadata applied =
+            cfApplyMetadata(out, from.constData(), to.constData(), st, in, isUnnamed && madeKnown ? &made : nullptr, &options);
+        result.attributeError = applied.failure;
+        result.ownerError = applied.owner;
+    }
     if (!result.error && options.sync && ::fsync(out) != 0)
         result.error = errno;
+    // A volume that drops or wraps what it was given (a FAT file past 4 GiB) is no copy.
+    if (!result.error && (options.flags & data)) {
+        if (options.written)
+            options.written(out);
+        struct stat written {};
+        if (::fstat(out, &written) != 0) {
+            result.error = errno;
+        } else if (written.st_size != after.st_size) {
+            result.error = EIO;
+            result.destinationShort = true;
+        }
+    }
+    if (!result.error)
+        result.source = Identity::of(after);
     ::close(in);
     // Renamed while still open (and locked): a clean-up never takes it for a dead copy's.
     bool renamed = false;
@@ -377,7 +477,7 @@ Result copyFile(const QByteArray &from, const QByteArray &to, const Options &opt
             renamed = !result.error;
             if (result.error == EOPNOTSUPP && g_unnamedOff) {
                 ::close(out);
-                return copyFile(from, to, options); // again, under a named temporary
+                return copyAttempt(from, to, options, attempt); // again, under a named temporary
             }
         } else if (options.flags & exclusive) {
             if (const auto failure = FileSystem::renameNoReplace(temporary, to))
@@ -400,8 +500,25 @@ Result copyFile(const QByteArray &from, const QByteArray &to, const Options &opt
         else if (!isUnnamed)
             ::unlink(temporary.constData());
         result.attributeError = 0;
+        result.ownerError = 0;
+    }
+    if (result.sourceChanged && attempt < cfAttempts) {
+        // Only a file is copied again: an item that became another kind meanwhile is reported.
+        struct stat now {};
+        if (((options.flags & noFollow) ? ::lstat(from.constData(), &now) : ::stat(from.constData(), &now)) != 0)
+            return cfFailure(errno);
+        if (!S_ISREG(now.st_mode))
+            return result;
+        Options again = options;
+        again.sourceStat = &now;
+        return copyAttempt(from, to, again, attempt + 1);
     }
     return result;
+}
+
+Result copyFile(const QByteArray &from, const QByteArray &to, const Options &options)
+{
+    return copyAttempt(from, to, options, 1);
 }
 
 int copy(const QString &fromPath, const QString &toPath, const Options &options)
@@ -410,12 +527,15 @@ int copy(const QString &fromPath, const QString &toPath, const Options &options)
     return result.error ? result.error : result.attributeError;
 }
 
-int copyMetadata(const QByteArray &from, const QByteArray &to)
+int copyMetadata(const QByteArray &from, const QByteArray &to, int *ownerError)
 {
     struct stat st {};
     if (::lstat(from.constData(), &st) != 0)
         return errno;
-    return cfApplyMetadata(-1, from.constData(), to.constData(), st, -1);
+    const CfMetadata applied = cfApplyMetadata(-1, from.constData(), to.constData(), st, -1);
+    if (ownerError)
+        *ownerError = applied.owner;
+    return applied.failure;
 }
 
 int copyMetadata(const QString &fromPath, const QString &toPath)

@@ -12,7 +12,8 @@ struct stat;
 // A file is written under a hidden temporary name beside its final one (".<name>.tessaran-XXXXXX",
 // locked while it is written), or a small one without any name, and renamed or linked into place
 // only once its data, attributes and times are there: a copy that is cancelled or killed never
-// leaves a truncated file under a final name.
+// leaves a truncated file under a final name. A file that changes while it is copied is copied
+// again, and one whose copy the destination does not hold whole never takes its final name.
 namespace CopyFile {
 
 enum Flag
@@ -37,12 +38,35 @@ struct Options
     // Fault seam for tests: called before each block with the bytes copied so far; a non-zero
     // errno fails the copy there.
     std::function<int(qint64 copied)> fault;
+    // Test seams: called with the destination's descriptor once its data is written; called
+    // before "fchown", "fchmod" and "futimens" of a file, a non-zero errno fails that call.
+    std::function<void(int fd)> written;
+    std::function<int(const char *call)> metadataFault;
+};
+
+// What a file was when it was copied. A write moves the change time, so the same device, inode,
+// size and change time (to the nanosecond) mean the same content.
+struct Identity
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = -1;
+    qint64 changeSeconds = 0;
+    qint64 changeNanoseconds = 0;
+    static Identity of(const struct ::stat &st);
+    bool operator==(const Identity &) const = default;
 };
 
 struct Result
 {
     int error = 0;          // errno: nothing was made under the final name
-    int attributeError = 0; // errno of an extended attribute the destination refused; the item was made
+    int attributeError = 0; // errno of an attribute (extended, mode, times, owner) the destination refused; the item was made
+    // An owner an ordinary user may not give (a file of another user): as for `cp -a`, no failure
+    // of a copy, but the item did not arrive as it was.
+    int ownerError = 0;
+    bool sourceChanged = false;    // the source changed during every attempt to copy it (error EAGAIN)
+    bool destinationShort = false; // the destination did not hold every byte written (error EIO)
+    Identity source;               // the source as it was copied
     explicit operator bool() const { return error || attributeError; }
 };
 
@@ -51,8 +75,8 @@ Result copyFile(const QByteArray &from, const QByteArray &to, const Options &opt
 // 0, or the errno of the failure (an attribute failure included).
 int copy(const QString &from, const QString &to, const Options &options = {});
 // Only the metadata of a folder (after its content was copied): 0 or the errno of an attribute
-// that could not be set.
-int copyMetadata(const QByteArray &from, const QByteArray &to);
+// that could not be set; `ownerError` as in Result.
+int copyMetadata(const QByteArray &from, const QByteArray &to, int *ownerError = nullptr);
 int copyMetadata(const QString &from, const QString &to);
 
 // Links an unnamed small file through its /proc name, as a kernel that refuses an ordinary user
