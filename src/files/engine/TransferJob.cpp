@@ -541,12 +541,57 @@ void TransferJob::transferItem(const Path &source, Path target, bool sameVolume,
         lastCreated.append(FileSystem::urlFromNative(target));
 }
 
+TransferJob::RemovalCheck TransferJob::removeIfUnchanged(int parentFd, const Path &name, const Copied &copied)
+{
+    struct stat now {};
+    if (::fstatat(parentFd, name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0)
+        return {errno, false};
+    if (copied.folder) {
+        // Its own change time moves as its entries go: a folder is the same folder by its inode,
+        // and rmdir takes it only once empty.
+        if (!S_ISDIR(now.st_mode) || quint64(now.st_dev) != copied.identity.device || quint64(now.st_ino) != copied.identity.inode)
+            return {0, true};
+        return {::unlinkat(parentFd, name.constData(), AT_REMOVEDIR) == 0 ? 0 : errno, false};
+    }
+    CopyFile::Identity expected = copied.identity;
+    const auto key = qMakePair(expected.device, expected.inode);
+    const auto ours = m_ourChangeTimes.constFind(key);
+    if (ours != m_ourChangeTimes.constEnd() && ours->contains(qMakePair(expected.changeSeconds, expected.changeNanoseconds))) {
+        expected.changeSeconds = ours->last().first;
+        expected.changeNanoseconds = ours->last().second;
+    }
+    if (S_ISDIR(now.st_mode) || !(CopyFile::Identity::of(now) == expected))
+        return {0, true};
+    if (now.st_nlink <= 1)
+        return {::unlinkat(parentFd, name.constData(), 0) == 0 ? 0 : errno, false};
+    // Removing one name of a file with several moves the change time of the others: kept as ours.
+    const int held = ::openat(parentFd, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (::unlinkat(parentFd, name.constData(), 0) != 0) {
+        const int error = errno;
+        if (held >= 0)
+            ::close(held);
+        return {error, false};
+    }
+    struct stat after {};
+    if (held >= 0 && ::fstat(held, &after) == 0) {
+        auto &times = m_ourChangeTimes[key];
+        if (times.isEmpty())
+            times.append(qMakePair(expected.changeSeconds, expected.changeNanoseconds));
+        times.append(qMakePair(qint64(after.st_ctim.tv_sec), qint64(after.st_ctim.tv_nsec)));
+    }
+    if (held >= 0)
+        ::close(held);
+    return {0, false};
+}
+
 void TransferJob::flushRemovals(bool force)
 {
     if (m_removals.isEmpty())
         return;
     if (!force && m_removals.size() < tjRemovalBatchEntries && m_removalBytes < tjRemovalBatchBytes)
         return;
+    if (beforeRemovals)
+        beforeRemovals();
     // One syncfs for the whole batch in place of an fsync per file.
     const int volume = ::open(m_destinationVolume.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const bool synced = volume >= 0 && ::syncfs(volume) == 0;
@@ -554,6 +599,9 @@ void TransferJob::flushRemovals(bool force)
     if (volume >= 0)
         ::close(volume);
     QSet<Path> reported;
+    QSet<Path> keptIn; // folders that still hold an entry kept on purpose: not removed, not reported again
+    int parentFd = -1;
+    Path parentPath;
     for (const Removal &removal : std::as_const(m_removals)) {
         if (!synced) {
             // Not known to be on disk: every source stays.
@@ -563,12 +611,48 @@ void TransferJob::flushRemovals(bool force)
             }
             continue;
         }
-        const int rc = isDirectory(removal.entry) ? ::rmdir(removal.entry.constData()) : ::unlink(removal.entry.constData());
-        if (rc != 0 && !removal.ifEmptyOnly && !reported.contains(removal.reportAs)) {
-            reported.insert(removal.reportAs);
-            errors.append(FileErrorText::message(FileError::writing(errno, tjDisplay(removal.reportAs)), tjDisplay(removal.reportAs)));
+        const Copied &copied = removal.copied;
+        const Path parent = tjParent(copied.entry);
+        const Path name = tjNameBytes(copied.entry);
+        if (parent != parentPath || parentFd < 0) {
+            if (parentFd >= 0)
+                ::close(parentFd);
+            parentFd = ::open(parent.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            parentPath = parent;
+        }
+        // Looked at and removed through the same opened folder, right before the removal.
+        int error = parentFd < 0 ? errno : 0;
+        bool changed = false;
+        if (!error) {
+            const RemovalCheck check = removeIfUnchanged(parentFd, name, copied);
+            error = check.error;
+            changed = check.changed;
+        }
+        if (error == ENOTEMPTY || error == EEXIST) {
+            // A folder that still holds what was kept in it, or a merged one: that is all. Else
+            // something arrived in it after its copy.
+            error = 0;
+            changed = !keptIn.contains(copied.entry);
+            keptIn.insert(parent);
+        }
+        if (removal.ifEmptyOnly) {
+            if (changed || error)
+                keptIn.insert(parent);
+            continue;
+        }
+        if (changed) {
+            keptIn.insert(parent);
+            errors.append(QStringLiteral("“") + tjName(copied.entry) + QStringLiteral("” kopyalandıktan sonra değişti; kaynak silinmedi."));
+        } else if (error) {
+            keptIn.insert(parent);
+            if (!reported.contains(removal.reportAs)) {
+                reported.insert(removal.reportAs);
+                errors.append(FileErrorText::message(FileError::writing(error, tjDisplay(removal.reportAs)), tjDisplay(removal.reportAs)));
+            }
         }
     }
+    if (parentFd >= 0)
+        ::close(parentFd);
     m_removals.clear();
     m_removalBytes = 0;
 }
@@ -592,7 +676,7 @@ bool TransferJob::copyItem(const Path &source, const Path &target, bool forMove)
             const auto copied = m_linkedCopies.constFind(key);
             if (copied != m_linkedCopies.constEnd() && ::link(copied->constData(), target.constData()) == 0) {
                 if (forMove)
-                    m_copiedForMove.append(source);
+                    m_copiedForMove.append({source, CopyFile::Identity::of(st), false});
                 std::lock_guard lock(m_lock);
                 m_doneBytes += st.st_size;
                 ++m_doneFiles;
@@ -614,33 +698,46 @@ bool TransferJob::copyItem(const Path &source, const Path &target, bool forMove)
                 ::usleep(30000);
             return !isCancelled();
         };
+        if (copyOptionsHook)
+            copyOptionsHook(source, options);
         const CopyFile::Result result = CopyFile::copyFile(source, target, options);
-        if (result.error) {
-            // CopyFile removed what it created; an item that was there (EEXIST) is not ours.
-            if (!isCancelled() && result.error != ECANCELED)
-                addError(kind == TransferKind::copy ? QStringLiteral("kopyalanamadı") : QStringLiteral("taşınamadı"),
-                         result.error, source);
+        {
             std::lock_guard lock(m_lock);
             m_fileBytes = 0;
+        }
+        const QString quoted = QStringLiteral("“") + tjName(source) + QStringLiteral("”");
+        if (result.error) {
+            // CopyFile removed what it created; an item that was there (EEXIST) is not ours.
+            if (result.sourceChanged)
+                errors.append(quoted + QStringLiteral(" kopyalanırken değişti; tutarlı bir kopyası alınamadı."));
+            else if (result.destinationShort)
+                errors.append(quoted + QStringLiteral(" hedefe eksiksiz yazılamadı; kopyası silindi."));
+            else if (!isCancelled() && result.error != ECANCELED)
+                addError(kind == TransferKind::copy ? QStringLiteral("kopyalanamadı") : QStringLiteral("taşınamadı"),
+                         result.error, source);
             return false;
         }
         if (known && S_ISREG(st.st_mode) && st.st_nlink > 1)
             m_linkedCopies.insert(key, target);
-        {
-            std::lock_guard lock(m_lock);
-            m_doneBytes += known ? st.st_size : 0;
-            m_fileBytes = 0;
-            ++m_doneFiles;
-        }
         if (result.attributeError) {
             // The data is there, its attributes are not: the item failed, a move keeps its source.
-            errors.append(QStringLiteral("“") + tjName(source) + QStringLiteral("”: öznitelikler kopyalanamadı (")
-                          + FileSystem::errorText(result.attributeError) + QStringLiteral(")"));
+            errors.append(quoted + QStringLiteral(": öznitelikler kopyalanamadı (") + FileSystem::errorText(result.attributeError)
+                          + QStringLiteral(")"));
             return false;
         }
+        if (forMove && result.ownerError) {
+            // Arrived as the user's own: fine for a copy, not for the only one left.
+            errors.append(quoted + QStringLiteral(": sahibi korunamadı; kaynak silinmedi."));
+            return false;
+        }
+        {
+            std::lock_guard lock(m_lock);
+            m_doneBytes += result.source.size >= 0 ? result.source.size : 0;
+            ++m_doneFiles;
+        }
         if (forMove) {
-            m_copiedForMove.append(source);
-            m_removalBytes += st.st_size;
+            m_copiedForMove.append({source, result.source, false});
+            m_removalBytes += qMax<qint64>(result.source.size, 0);
         }
         return true;
     }
@@ -648,13 +745,9 @@ bool TransferJob::copyItem(const Path &source, const Path &target, bool forMove)
         errors.append(FileErrorText::message(FileError::writing(errno, tjDisplay(tjParent(target))), tjDisplay(tjParent(target))));
         return false;
     }
-    {
-        std::lock_guard lock(m_lock);
-        ++m_doneFiles;
-    }
     const qsizetype mark = m_copiedForMove.size();
     if (forMove)
-        m_copiedForMove.append(source); // before its content: removed after it
+        m_copiedForMove.append({source, CopyFile::Identity::of(st), true}); // before its content: removed after it
     const auto names = tjList(source);
     if (!names) {
         errors.append(FileErrorText::message(FileError::cocoaDomain, FileError::readNoPermission, tjDisplay(source)));
@@ -670,10 +763,19 @@ bool TransferJob::copyItem(const Path &source, const Path &target, bool forMove)
             return false;
         }
     }
-    if (const int attributes = CopyFile::copyMetadata(source, target)) {
+    int ownerError = 0;
+    if (const int attributes = CopyFile::copyMetadata(source, target, &ownerError)) {
         errors.append(QStringLiteral("“") + tjName(source) + QStringLiteral("”: öznitelikler kopyalanamadı (")
                       + FileSystem::errorText(attributes) + QStringLiteral(")"));
         ok = false;
+    } else if (forMove && ownerError) {
+        errors.append(QStringLiteral("“") + tjName(source) + QStringLiteral("”: sahibi korunamadı; kaynak silinmedi."));
+        ok = false;
+    }
+    // Done only with everything in it.
+    if (ok) {
+        std::lock_guard lock(m_lock);
+        ++m_doneFiles;
     }
     return ok;
 }
@@ -694,8 +796,8 @@ void TransferJob::mergeFolder(const Path &source, const Path &into, bool sameVol
     if (kind == TransferKind::move) {
         if (sameVolume)
             ::rmdir(source.constData()); // only when nothing is left in it
-        else
-            m_removals.append({source, source, true}); // after the batch that holds its content
+        else if (struct stat st {}; ::lstat(source.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+            m_removals.append({{source, CopyFile::Identity::of(st), true}, source, true}); // after the batch that holds its content
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "files/engine/FileUndoRecord.h"
 #include "files/engine/TransferDecision.h"
+#include "platform/CopyFile.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -100,6 +101,8 @@ public:
     VolumeIdFunction volumeIdFunction;
     PromptFunction promptFunction;
     std::function<int(qint64 copied)> copyFault; // CopyFile::Options::fault of every file
+    std::function<void(const QByteArray &source, CopyFile::Options &)> copyOptionsHook; // last say on each file's options
+    std::function<void()> beforeRemovals; // before a batch of moved sources is removed
 
 
 private:
@@ -114,8 +117,17 @@ private:
     void addError(const QString &verb, int code, const Path &path);
     void prepareFolder(const Path &folder);
     // A cross-volume move removes its sources in batches: after one syncfs of the destination
-    // volume, so a source goes only once its copy is on disk.
+    // volume, so a source goes only once its copy is on disk, and only while it still is what
+    // was copied.
     void flushRemovals(bool force);
+    struct Copied;
+    struct RemovalCheck
+    {
+        int error = 0;
+        bool changed = false; // not what was copied: kept
+    };
+    // One entry of a moved source, removed through its opened parent folder if it is unchanged.
+    RemovalCheck removeIfUnchanged(int parentFd, const Path &name, const Copied &copied);
 
     mutable std::mutex m_lock;
     qint64 m_totalBytes = 0;
@@ -126,14 +138,22 @@ private:
     Path m_current; // the item being transferred
     QString m_phase = QStringLiteral("Hesaplanıyor…");
     bool m_cancelled = false;
-    QList<Path> m_copiedForMove; // source entries a cross-volume move copied, in copy order
-    struct Removal
+    struct Copied
     {
         Path entry;
+        CopyFile::Identity identity; // as it was copied; a folder by its device and inode only
+        bool folder = false;
+    };
+    QList<Copied> m_copiedForMove; // source entries a cross-volume move copied, in copy order
+    struct Removal
+    {
+        Copied copied;
         Path reportAs;     // the top item, for the error line
         bool ifEmptyOnly;  // a merged folder: removed only when nothing is left in it
     };
     QList<Removal> m_removals;
+    // Change times that removing one name of a multi-link source gave its other names.
+    QHash<QPair<quint64, quint64>, QList<QPair<qint64, qint64>>> m_ourChangeTimes;
     qint64 m_removalBytes = 0;
     Path m_destinationVolume; // any path on the destination volume, for syncfs
     QSet<Path> m_preparedFolders;
