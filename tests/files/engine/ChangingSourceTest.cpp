@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
@@ -387,8 +388,8 @@ TEST_F(ChangingSourceTest, AWriterAppendingDuringAMoveAcrossVolumesLosesNoLine)
 // an unreadable subfolder fails its folder, and neither is counted as done.
 TEST_F(ChangingSourceTest, AnOrdinaryUsersMoveKeepsWhatArrivedWithAnotherOwner)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "becomes an ordinary user only from root";
+    if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        GTEST_SKIP() << "becomes an ordinary user only from root, through setpriv";
     // Outside the private scratch folder, which other users cannot enter.
     QTemporaryDir open(QStringLiteral("/tmp/tessaran-owner-XXXXXX"));
     const auto other = csOtherVolume(QStringLiteral("/tmp"));
