@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,7 +100,7 @@ struct TrashFolder
     bool noTrash = false;
 };
 
-TrashFolder trashFolderFor(const QByteArray &path)
+TrashFolder trashFolderFor(const QByteArray &path, const QByteArray &recordAs)
 {
     using namespace FileSystem;
     struct stat item
@@ -109,7 +110,7 @@ TrashFolder trashFolderFor(const QByteArray &path)
         return {{}, {}, trashError(errno)};
 
     QByteArray trash = QFile::encodeName(homeTrashFolder());
-    QByteArray recordedPath = path; // absolute in the home trash, relative to the mount elsewhere
+    QByteArray recordedPath = recordAs; // absolute in the home trash, relative to the mount elsewhere
     if (auto error = makePath(QFileInfo(QFile::decodeName(trash)).absolutePath(), 0700))
         return {{}, {}, error};
     if (auto error = trashEnsureFolder(trash))
@@ -123,7 +124,10 @@ TrashFolder trashFolderFor(const QByteArray &path)
         const QByteArray top = trashMountRoot(path, item.st_dev);
         const QByteArray topPrefix = top == "/" ? QByteArray() : top;
         const QByteArray uid = QByteArray::number(::getuid());
-        recordedPath = path.mid(top == "/" ? 1 : top.size() + 1);
+        if (top == "/")
+            recordedPath = recordAs.mid(1);
+        else if (recordAs.startsWith(QByteArray(top + '/')))
+            recordedPath = recordAs.mid(top.size() + 1);
         // The shared "$topdir/.Trash" counts only as a real, sticky folder (no link).
         const QByteArray shared = topPrefix + "/.Trash";
         struct stat sharedStat
@@ -166,21 +170,39 @@ QByteArray trashAbsolute(const QByteArray &pathIn)
     return FileSystem::cleanNativePath(pathIn.startsWith('/') ? pathIn : QFile::encodeName(QDir::currentPath()) + '/' + pathIn);
 }
 
+// Whether an info file names `recordedPath` (read through the bounded reader).
+bool trashInfoRecords(const QByteArray &infoPath, const QByteArray &recordedPath)
+{
+    const std::optional<QByteArray> text = FileSystem::readAll(QFile::decodeName(infoPath));
+    if (!text)
+        return false;
+    for (const QByteArray &line : text->split('\n'))
+        if (line.startsWith("Path="))
+            return QByteArray::fromPercentEncoding(line.mid(5)) == recordedPath;
+    return false;
+}
+
 } // namespace
 
 namespace FileSystem {
 
-Trashed moveToTrash(const QByteArray &pathIn)
+Trashed moveToTrash(const QByteArray &path)
+{
+    return moveToTrashAs(path, path);
+}
+
+Trashed moveToTrashAs(const QByteArray &pathIn, const QByteArray &originalIn)
 {
     const QByteArray path = trashAbsolute(pathIn);
-    const TrashFolder where = trashFolderFor(path);
+    const QByteArray original = trashAbsolute(originalIn);
+    const TrashFolder where = trashFolderFor(path, original);
     if (where.error) {
         Trashed none{{}, where.error};
         none.noTrash = where.noTrash;
         return none;
     }
     const QByteArray &trash = where.folder;
-    const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+    const QByteArray name = original.mid(original.lastIndexOf('/') + 1);
     const QByteArray info = trashInfo(where.recordedPath);
     for (int n = 1; n < 10000; ++n) {
         const QByteArray candidate = trashCandidate(name, n);
@@ -202,9 +224,71 @@ Trashed moveToTrash(const QByteArray &pathIn)
     return {{}, trashError(EEXIST)};
 }
 
+Trashed linkToTrash(const QByteArray &pathIn, bool *reused)
+{
+    if (reused)
+        *reused = false;
+    const QByteArray path = trashAbsolute(pathIn);
+    struct stat item
+    {
+    };
+    if (::lstat(path.constData(), &item) != 0)
+        return {{}, trashError(errno)};
+    if (S_ISDIR(item.st_mode))
+        return {{}, trashError(EISDIR)};
+    const TrashFolder where = trashFolderFor(path, path);
+    if (where.error) {
+        Trashed none{{}, where.error};
+        none.noTrash = where.noTrash;
+        return none;
+    }
+    const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+    const QByteArray info = trashInfo(where.recordedPath);
+    for (int n = 1; n < 10000; ++n) {
+        const QByteArray candidate = trashCandidate(name, n);
+        const QByteArray infoPath = where.folder + "/info/" + candidate + ".trashinfo";
+        const QByteArray target = where.folder + "/files/" + candidate;
+        struct stat there
+        {
+        };
+        if (::lstat(target.constData(), &there) == 0) {
+            // Left by a replacement that died before its end: the same file, the same path.
+            if (there.st_dev == item.st_dev && there.st_ino == item.st_ino && trashInfoRecords(infoPath, where.recordedPath)) {
+                if (reused)
+                    *reused = true;
+                return {QFile::decodeName(target), std::nullopt, false, target};
+            }
+            continue;
+        }
+        if (auto error = createExclusiveNative(infoPath, info, 0600)) {
+            if (error->code == EEXIST)
+                continue;
+            return {{}, error};
+        }
+        if (::linkat(AT_FDCWD, path.constData(), AT_FDCWD, target.constData(), 0) != 0) {
+            const int code = errno;
+            ::unlink(infoPath.constData());
+            if (code == EEXIST)
+                continue;
+            return {{}, trashError(code)};
+        }
+        return {QFile::decodeName(target), std::nullopt, false, target};
+    }
+    return {{}, trashError(EEXIST)};
+}
+
+Trashed trashReady(const QByteArray &path)
+{
+    const TrashFolder where = trashFolderFor(trashAbsolute(path), trashAbsolute(path));
+    Trashed result{{}, where.error};
+    result.noTrash = where.noTrash;
+    return result;
+}
+
 TrashSlot reserveTrashSlot(const QString &pathIn, const QString &name)
 {
-    const TrashFolder where = trashFolderFor(trashAbsolute(QFile::encodeName(pathIn)));
+    const QByteArray absolute = trashAbsolute(QFile::encodeName(pathIn));
+    const TrashFolder where = trashFolderFor(absolute, absolute);
     if (where.error)
         return {{}, {}, where.error};
     const QByteArray info = trashInfo(where.recordedPath);
@@ -235,6 +319,18 @@ bool isInTrash(const QString &pathIn)
     const QString uid = QString::number(::getuid());
     return path.contains(QStringLiteral("/.Trash-") + uid + QStringLiteral("/files/")) ||
            path.contains(QStringLiteral("/.Trash/") + uid + QStringLiteral("/files/"));
+}
+
+void forgetTrashed(const QByteArray &trashedPath)
+{
+    const QByteArray path = cleanNativePath(trashedPath);
+    const qsizetype files = path.lastIndexOf("/files/");
+    if (files < 0 || !isInTrash(QFile::decodeName(path)))
+        return;
+    const QByteArray rest = path.mid(files + 7);
+    if (rest.isEmpty() || rest.contains('/'))
+        return; // only a top-level entry of the Trash has an info file
+    ::unlink(QByteArray(path.left(files) + "/info/" + rest + ".trashinfo").constData());
 }
 
 void forgetTrashed(const QString &trashedPath)

@@ -22,6 +22,21 @@ struct Trashed
 Trashed moveToTrash(const QString &path);
 // The same by the path's bytes (a name need not be valid UTF-8).
 Trashed moveToTrash(const QByteArray &path);
+// Moves `path` to the Trash of its volume as the item that lay at `originalPath` (on the same
+// volume): for an item swapped out of its place under another name. The info file names
+// `originalPath`, and the entry takes its name.
+Trashed moveToTrashAs(const QByteArray &path, const QByteArray &originalPath);
+
+// Puts a file (a link as the link; never a folder) in the Trash of its volume by a second hard
+// link while it keeps its own name: the info file first, then the link. A link that an earlier,
+// interrupted call left for this same file and path is taken over and `*reused` is set. When the
+// volume or the item allows no link (EXDEV, EPERM, EMLINK, EOPNOTSUPP), the error says so and
+// nothing is left behind.
+Trashed linkToTrash(const QByteArray &path, bool *reused = nullptr);
+
+// Whether the item's volume has a Trash we may use (its folders are made ready): the error, and
+// whether it means there is none, as moveToTrash would give them.
+Trashed trashReady(const QByteArray &path);
 
 // A place in the Trash of the item's volume for a move someone else makes (an administrator's
 // script): the info file is created exclusively now, so the name is ours; `target` under the
@@ -44,5 +59,6 @@ bool isInTrash(const QString &path);
 
 // After an item left the Trash: removes the info file that belonged to it.
 void forgetTrashed(const QString &trashedPath);
+void forgetTrashed(const QByteArray &trashedPath);
 
 } // namespace FileSystem

@@ -18,12 +18,14 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QThread>
 
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <future>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -147,6 +149,128 @@ bool tjReplacesItself(const Path &source, const Path &existing)
         if (current == "/")
             return false;
         current = tjParent(current);
+    }
+}
+
+// Swaps two names in one step, so both stay taken throughout: 0 or the errno.
+int tjExchange(const Path &a, const Path &b)
+{
+    return ::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE) == 0 ? 0 : errno;
+}
+
+// The volume has no such swap (FAT through FUSE, some network file systems).
+bool tjNoExchangeHere(int code)
+{
+    return code == EINVAL || code == ENOSYS || code == EOPNOTSUPP;
+}
+
+// The volume or the item allows no second hard link.
+bool tjNoLinkHere(int code)
+{
+    return code == EXDEV || code == EPERM || code == EMLINK || code == EOPNOTSUPP || code == ENOSYS;
+}
+
+bool tjSameItem(const Path &path, const struct stat &known)
+{
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 && st.st_dev == known.st_dev && st.st_ino == known.st_ino;
+}
+
+// A replacement is built in a hidden folder beside the item it replaces, named as a copy's
+// temporary and locked (flock) while its job lives. In it, "item" is the arriving item, and
+// "swap", written just before the swap, names the old item (device, inode, name): what a job that
+// died left there is then known as the old item swapped out (it goes to the Trash) or the new one
+// that never took its place (removed).
+struct TjStaging
+{
+    Path folder;
+    int fd = -1;
+    explicit operator bool() const { return fd >= 0; }
+};
+
+constexpr char tjStagingItem[] = "/item";
+constexpr char tjStagingSwap[] = "/swap";
+
+TjStaging tjStagingMake(const Path &target, int &error)
+{
+    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const QByteArray tag = QByteArrayLiteral(".tessaran-");
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray random(6, '\0');
+        for (char &c : random)
+            c = alphabet[QRandomGenerator::global()->bounded(int(sizeof alphabet - 1))];
+        const Path folder = tjJoin(tjParent(target), '.' + tjNameBytes(target).left(255 - 1 - tag.size() - 6) + tag + random);
+        if (::mkdir(folder.constData(), 0700) != 0) {
+            if (errno == EEXIST)
+                continue;
+            error = errno;
+            return {};
+        }
+        const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0) {
+            error = errno;
+            if (fd >= 0)
+                ::close(fd);
+            ::rmdir(folder.constData());
+            return {};
+        }
+        return {folder, fd};
+    }
+    error = EEXIST;
+    return {};
+}
+
+void tjStagingDone(TjStaging &staging)
+{
+    if (!staging)
+        return;
+    FileSystem::removeTree(staging.folder);
+    ::close(staging.fd); // the lock goes last
+    staging = {};
+}
+
+// What dead jobs' replacements left in `folder`: unlocked staging folders.
+void tjRemoveStaleStaging(const Path &folder)
+{
+    const auto names = tjList(folder);
+    if (!names)
+        return;
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    for (const Path &name : *names) {
+        if (!CopyFile::isTemporaryName(name))
+            continue;
+        const Path staging = tjJoin(folder, name);
+        const int fd = ::open(staging.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue; // a copy's temporary file: CopyFile's clean-up
+        struct stat st {};
+        const auto inside = tjList(staging);
+        // Locked: its job lives. Empty and new: a job that has not locked it yet.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 || !inside
+            || (inside->isEmpty() && now.tv_sec - st.st_ctim.tv_sec < 5)) {
+            ::close(fd);
+            continue;
+        }
+        const Path item = staging + tjStagingItem;
+        const Path swap = staging + tjStagingSwap;
+        bool keep = false;
+        if (tjExists(swap)) {
+            // "device inode name": the old item, swapped out before its job could trash it.
+            const std::optional<QByteArray> marker = FileSystem::readAll(QFile::decodeName(swap));
+            const QList<QByteArray> fields = marker ? marker->trimmed().split(' ') : QList<QByteArray>();
+            struct stat there {};
+            if (fields.size() != 3) {
+                keep = true; // cannot tell: never removed
+            } else if (::lstat(item.constData(), &there) == 0 && quint64(there.st_dev) == fields[0].toULongLong()
+                       && quint64(there.st_ino) == fields[1].toULongLong()) {
+                const Path original = tjJoin(folder, QByteArray::fromPercentEncoding(fields[2]));
+                keep = bool(FileSystem::moveToTrashAs(item, original).error);
+            }
+        }
+        if (!keep)
+            FileSystem::removeTree(staging);
+        ::close(fd);
     }
 }
 
@@ -317,6 +441,7 @@ void TransferJob::prepareFolder(const Path &folder)
         return;
     m_preparedFolders.insert(folder);
     CopyFile::removeStaleTemporaries(folder);
+    tjRemoveStaleStaging(folder);
 }
 
 void TransferJob::run()
@@ -429,8 +554,7 @@ void TransferJob::transferItem(const Path &source, Path target, bool sameVolume,
     if (isCancelled())
         return;
     const bool sourceIsFolder = isDirectory(source);
-    // The old item while its replacement is written: it comes back if that fails.
-    Path trashedOld;
+    bool replacing = false;
     if (tjExists(target)) {
         const bool existingIsFolder = isDirectory(target);
         const ConflictChoice choice =
@@ -448,13 +572,7 @@ void TransferJob::transferItem(const Path &source, Path target, bool sameVolume,
                 mergeFolder(source, target, sameVolume);
                 return;
             }
-            // The prompt promised the Trash: an item that cannot go there is skipped, not deleted.
-            const FileSystem::Trashed trashed = FileOps::shared().moveToTrash(target);
-            if (trashed.error) {
-                errors.append(FileErrorText::message(FileError::writing(trashed.error->code, tjDisplay(target)), tjDisplay(target)));
-                return;
-            }
-            trashedOld = trashed.nativePath;
+            replacing = true;
             break;
         }
         case ConflictChoice::skip: {
@@ -498,18 +616,12 @@ void TransferJob::transferItem(const Path &source, Path target, bool sameVolume,
         std::lock_guard lock(m_lock);
         m_current = source; // shown by its name, decoded only when a snapshot asks
     }
-    // A failed replacement puts the old item back where it was.
-    const auto restoreOld = [&] {
-        if (trashedOld.isEmpty())
-            return;
-        FileSystem::removeTree(target); // what the failed replacement left, if anything
-        if (!FileSystem::renameNoReplace(trashedOld, target))
-            FileSystem::forgetTrashed(QFile::decodeName(trashedOld));
-    };
     if (kind == TransferKind::move && sameVolume) {
-        if (const auto error = FileOps::moveItem(source, target)) {
+        if (replacing) {
+            if (!replaceItem(source, target, true, false))
+                return;
+        } else if (const auto error = FileOps::moveItem(source, target)) {
             errors.append(FileErrorText::message(*error, tjDisplay(source)));
-            restoreOld();
             return;
         }
         undoPairs.append({tjDisplay(source), tjDisplay(target)});
@@ -523,10 +635,8 @@ void TransferJob::transferItem(const Path &source, Path target, bool sameVolume,
         prepareFolder(tjParent(target));
     const bool forMove = kind == TransferKind::move;
     m_copiedForMove.clear();
-    if (!copyItem(source, target, forMove)) {
-        restoreOld();
+    if (!(replacing ? replaceItem(source, target, false, forMove) : copyItem(source, target, forMove)))
         return;
-    }
     if (kind == TransferKind::copy) {
         created.append(tjDisplay(target));
     } else {
@@ -582,6 +692,132 @@ TransferJob::RemovalCheck TransferJob::removeIfUnchanged(int parentFd, const Pat
     if (held >= 0)
         ::close(held);
     return {0, false};
+}
+
+bool TransferJob::replaceItem(const Path &source, const Path &target, bool sameVolumeMove, bool forMove)
+{
+    const QString verb = kind == TransferKind::copy ? QStringLiteral("kopyalanamadı") : QStringLiteral("taşınamadı");
+    // The prompt promised the Trash: an item that cannot go there stays, and the new one is skipped.
+    const auto trashFailed = [&](const FileSystem::Error &error) {
+        errors.append(FileErrorText::message(FileError::writing(error.code, tjDisplay(target)), tjDisplay(target)));
+    };
+    struct stat old {};
+    if (::lstat(target.constData(), &old) != 0) {
+        addError(verb, errno, target);
+        return false;
+    }
+    const bool sourceIsFolder = isDirectory(source);
+
+    // Two files: the old one enters the Trash by a second name while it keeps its own, and the
+    // finished new one is renamed over it.
+    if (!sourceIsFolder && !S_ISDIR(old.st_mode) && trashByLink) {
+        bool reused = false;
+        const FileSystem::Trashed linked = FileSystem::linkToTrash(target, &reused);
+        if (!linked.error) {
+            // A failure takes it out again; one an earlier run left is not ours to take.
+            const auto untrash = [&] {
+                if (reused)
+                    return;
+                ::unlink(linked.nativePath.constData());
+                FileSystem::forgetTrashed(linked.nativePath);
+            };
+            if (sameVolumeMove) {
+                if (::rename(source.constData(), target.constData()) != 0) {
+                    const int error = errno;
+                    untrash();
+                    addError(verb, error, source);
+                    return false;
+                }
+                return true;
+            }
+            int error = 0;
+            TjStaging staging = tjStagingMake(target, error);
+            if (!staging) {
+                untrash();
+                addError(verb, error, target);
+                return false;
+            }
+            const Path built = staging.folder + tjStagingItem;
+            bool ok = copyItem(source, built, forMove);
+            // Another program's item that took the name meanwhile is not what went to the Trash.
+            if (ok && !tjSameItem(target, old)) {
+                addError(verb, EEXIST, target);
+                ok = false;
+            }
+            if (ok && ::rename(built.constData(), target.constData()) != 0) {
+                addError(verb, errno, source);
+                ok = false;
+            }
+            tjStagingDone(staging);
+            if (!ok)
+                untrash();
+            return ok;
+        }
+        if (linked.noTrash || !tjNoLinkHere(linked.error->code)) {
+            trashFailed(*linked.error);
+            return false;
+        }
+    }
+
+    // A folder on either side, or no second link here: the finished new item and the old one swap
+    // names in one step, and the old one goes to the Trash under the name it had.
+    if (const FileSystem::Trashed ready = FileSystem::trashReady(target); ready.error) {
+        trashFailed(*ready.error);
+        return false;
+    }
+    TjStaging staging;
+    Path fresh = source; // a move within the volume swaps the source itself
+    if (!sameVolumeMove) {
+        int error = 0;
+        staging = tjStagingMake(target, error);
+        if (!staging) {
+            addError(verb, error, target);
+            return false;
+        }
+        fresh = staging.folder + tjStagingItem;
+        if (!copyItem(source, fresh, forMove)) {
+            tjStagingDone(staging);
+            return false;
+        }
+        const QByteArray marker = QByteArray::number(quint64(old.st_dev)) + ' ' + QByteArray::number(quint64(old.st_ino)) + ' '
+                                  + tjNameBytes(target).toPercentEncoding() + '\n';
+        if (const auto failure = FileSystem::createExclusiveNative(staging.folder + tjStagingSwap, marker, 0600)) {
+            addError(verb, failure->code, target);
+            tjStagingDone(staging);
+            return false;
+        }
+    }
+    const auto finish = [&](bool ok) {
+        tjStagingDone(staging);
+        return ok;
+    };
+    const int swapped = tjExchange(fresh, target);
+    if (swapped == 0) {
+        const FileSystem::Trashed trashed = FileSystem::moveToTrashAs(fresh, target);
+        if (!trashed.error)
+            return finish(true);
+        tjExchange(fresh, target); // back: the old one keeps its place
+        trashFailed(*trashed.error);
+        return finish(false);
+    }
+    if (!tjNoExchangeHere(swapped)) {
+        addError(verb, swapped, source);
+        return finish(false);
+    }
+    // No swap on this volume: the old item leaves for the Trash just before the new one takes its
+    // name, the one moment the name is free.
+    const FileSystem::Trashed trashed = FileOps::shared().moveToTrash(target);
+    if (trashed.error) {
+        trashFailed(*trashed.error);
+        return finish(false);
+    }
+    if (const auto failure = FileSystem::renameNoReplace(fresh, target)) {
+        if (!FileSystem::renameNoReplace(trashed.nativePath, target))
+            FileSystem::forgetTrashed(trashed.nativePath);
+        addError(verb, failure->code, source);
+        return finish(false);
+    }
+    return finish(true);
 }
 
 void TransferJob::flushRemovals(bool force)

@@ -103,6 +103,7 @@ public:
     std::function<int(qint64 copied)> copyFault; // CopyFile::Options::fault of every file
     std::function<void(const QByteArray &source, CopyFile::Options &)> copyOptionsHook; // last say on each file's options
     std::function<void()> beforeRemovals; // before a batch of moved sources is removed
+    bool trashByLink = true; // false: as on a volume without hard links
 
 
 private:
@@ -110,6 +111,10 @@ private:
     void measure(const Path &path, qint64 &bytes, qint64 &files, bool stoppable);
     void transferItem(const Path &source, Path destination, bool sameVolume, bool topLevel);
     bool copyItem(const Path &source, const Path &destination, bool forMove);
+    // `replace` of an item that is not a pair of folders: the name holds the old item or the whole
+    // new one at every moment, and the old one ends in the Trash. False (reported) when it failed;
+    // the old item is then where it was and not in the Trash.
+    bool replaceItem(const Path &source, const Path &target, bool sameVolumeMove, bool forMove);
     void mergeFolder(const Path &source, const Path &into, bool sameVolume);
     ConflictChoice askConflict(const Path &source, const Path &destination, bool bothFolders);
     std::optional<quint64> volumeOf(const Path &path) const;

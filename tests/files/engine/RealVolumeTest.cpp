@@ -114,6 +114,18 @@ RvRun rvShell(const QString &script, const QString &home)
             QString::fromUtf8(shell.readAllStandardOutput() + shell.readAllStandardError())};
 }
 
+// The info file of a Trash entry: valid, and naming `original`.
+void rvExpectTrashInfo(const QString &home, const QString &entry, const QByteArray &original)
+{
+    QFile info(home + "/.local/share/Trash/info/" + entry + ".trashinfo");
+    ASSERT_TRUE(info.open(QIODevice::ReadOnly)) << entry.toStdString();
+    const QList<QByteArray> lines = info.readAll().split('\n');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[0], "[Trash Info]");
+    EXPECT_EQ(lines[1], "Path=" + original.toPercentEncoding("/"));
+    EXPECT_TRUE(lines[2].startsWith("DeletionDate=")) << lines[2].constData();
+}
+
 } // namespace
 
 class RealVolumeTest : public TempHomeTest
@@ -413,4 +425,108 @@ TEST_F(RealVolumeTest, EscapeOnThePermanentDeletionQuestionKeepsTheFile)
     dialogs.queueAlertAnswer(1); // "Kalıcı Olarak Sil" itself
     trashAndWait();
     EXPECT_TRUE(waitUntil([&] { QCoreApplication::processEvents(); return !rvExists(file); }, 10000));
+}
+
+// "replace" that is not a merge: the old item ends in the Trash under its own name with an info
+// file that names where it was, by a copy or by a move within the volume, a file or a folder on
+// either side, with and without a second hard link for the old file.
+TEST_F(RealVolumeTest, AReplacedItemGoesToTheTrashNamingWhereItWas)
+{
+    struct Case
+    {
+        const char *what;
+        TransferKind kind;
+        bool newIsFolder;
+        bool oldIsFolder;
+        bool byLink;
+    } cases[] = {
+        {"copy file over file", TransferKind::copy, false, false, true},
+        {"copy file over file, no link", TransferKind::copy, false, false, false},
+        {"copy folder over file", TransferKind::copy, true, false, true},
+        {"copy file over folder", TransferKind::copy, false, true, true},
+        {"move file over file", TransferKind::move, false, false, true},
+        {"move file over file, no link", TransferKind::move, false, false, false},
+        {"move folder over file", TransferKind::move, true, false, true},
+        {"move file over folder", TransferKind::move, false, true, true},
+    };
+    TransferJob::presetConflictChoice = ConflictChoice::replace;
+    const QString trash = FileSystem::homeTrashFolder();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(QFile::decodeName(dir)).removeRecursively();
+        QDir(trash).removeRecursively();
+        const QByteArray source = c.newIsFolder ? make("src/öğe/new.txt", "new").chopped(8) : make("src/öğe", "new");
+        if (c.oldIsFolder)
+            make("to/öğe/old.txt", "old");
+        else
+            make("to/öğe", "old");
+        const QStringList errors = run(c.kind, {source}, dir + "/to", [&](TransferJob &job) { job.trashByLink = c.byLink; });
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+        EXPECT_EQ(rvRead(dir + (c.newIsFolder ? "/to/öğe/new.txt" : "/to/öğe")), "new");
+        EXPECT_EQ(rvNames(dir + "/to"), QList<QByteArray>{"öğe"}); // no temporary left
+        EXPECT_EQ(rvExists(source), c.kind == TransferKind::copy);
+        ASSERT_EQ(homeTrash(), QStringList{"öğe"});
+        EXPECT_EQ(rvRead(rvBytes(trash) + (c.oldIsFolder ? "/files/öğe/old.txt" : "/files/öğe")), "old");
+        rvExpectTrashInfo(home(), "öğe", dir + "/to/öğe");
+    }
+}
+
+// A replacement whose copy fails leaves the old item in place and nothing in the Trash: a folder
+// over a file, a file over a folder, a file over a file with and without a second link.
+TEST_F(RealVolumeTest, AFailedReplaceOfAFolderOrWithoutLinksLeavesTheOldItemInPlace)
+{
+    struct Case
+    {
+        const char *what;
+        bool newIsFolder;
+        bool oldIsFolder;
+        bool byLink;
+    } cases[] = {
+        {"folder over file", true, false, true},
+        {"file over folder", false, true, true},
+        {"file over file", false, false, true},
+        {"file over file, no link", false, false, false},
+    };
+    TransferJob::presetConflictChoice = ConflictChoice::replace;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(QFile::decodeName(dir)).removeRecursively();
+        QDir(FileSystem::homeTrashFolder()).removeRecursively();
+        const QByteArray source = c.newIsFolder ? make("src/x/big.bin", QByteArray(3 << 20, 'n')).chopped(8)
+                                                : make("src/x", QByteArray(3 << 20, 'n'));
+        if (c.oldIsFolder)
+            make("to/x/old.txt", "old");
+        else
+            make("to/x", "old");
+        const QStringList errors = run(TransferKind::copy, {source}, dir + "/to", [&](TransferJob &job) {
+            job.trashByLink = c.byLink;
+            job.copyFault = [](qint64 copied) { return copied >= (1 << 20) ? ENOSPC : 0; };
+        });
+        EXPECT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+        EXPECT_EQ(rvRead(dir + (c.oldIsFolder ? "/to/x/old.txt" : "/to/x")), "old");
+        EXPECT_EQ(rvNames(dir + "/to"), QList<QByteArray>{"x"});
+        EXPECT_TRUE(homeTrash().isEmpty()) << homeTrash().join(' ').toStdString();
+        EXPECT_TRUE(rvNames(rvBytes(FileSystem::homeTrashFolder()) + "/info").isEmpty());
+    }
+}
+
+// What a killed replacement left beside the item is cleaned by the next job into that folder: an
+// unfinished new item goes, an old item already swapped out goes to the Trash under its own name.
+TEST_F(RealVolumeTest, ALaterJobCleansWhatAKilledReplacementLeft)
+{
+    const QByteArray to = dir + "/to";
+    make("to/rapor.txt", "new, swapped in");
+    make("to/.rapor.txt.tessaran-AAAAAA/item", "old, swapped out");
+    struct stat old {};
+    ASSERT_EQ(::lstat(QByteArray(to + "/.rapor.txt.tessaran-AAAAAA/item").constData(), &old), 0);
+    make("to/.rapor.txt.tessaran-AAAAAA/swap",
+         QByteArray::number(quint64(old.st_dev)) + ' ' + QByteArray::number(quint64(old.st_ino)) + " rapor.txt\n");
+    make("to/.b.tessaran-BBBBBB/item/part.bin", "unfinished");
+    const QByteArray small = make("small.txt", "s");
+    EXPECT_TRUE(run(TransferKind::copy, {small}, to).isEmpty());
+    EXPECT_EQ(rvNames(to).size(), 2);
+    EXPECT_EQ(rvRead(to + "/rapor.txt"), "new, swapped in");
+    ASSERT_EQ(homeTrash(), QStringList{"rapor.txt"});
+    EXPECT_EQ(rvRead(rvBytes(FileSystem::homeTrashFolder()) + "/files/rapor.txt"), "old, swapped out");
+    rvExpectTrashInfo(home(), "rapor.txt", to + "/rapor.txt");
 }

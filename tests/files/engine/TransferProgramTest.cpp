@@ -8,8 +8,13 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QMap>
+#include <QSet>
 
 #include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -27,6 +32,7 @@ void startTessaran(QProcess &program, const QStringList &arguments, const QStrin
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
     program.setProcessEnvironment(environment);
     program.start(tessaranProgram, arguments);
     program.waitForStarted();
@@ -66,6 +72,95 @@ bool terminateOnceCreated(QProcess &program, const QString &folder)
         return false;
     ::kill(pid_t(program.processId()), SIGTERM);
     return true;
+}
+
+// An item as content: each path under it with its file's digest ("/" for a folder); empty when
+// nothing is there.
+QMap<QString, QByteArray> tptTree(const QString &path)
+{
+    QMap<QString, QByteArray> tree;
+    const QFileInfo top(path);
+    if (!top.exists() && !top.isSymLink())
+        return tree;
+    const auto add = [&](const QString &relative, const QFileInfo &info) {
+        if (info.isDir()) {
+            tree.insert(relative, "/");
+            return;
+        }
+        QFile file(info.filePath());
+        tree.insert(relative, file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1)
+                                                             : QByteArray("?"));
+    };
+    add(QString(), top);
+    if (top.isDir()) {
+        QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            add(it.filePath().mid(path.size()), it.fileInfo());
+        }
+    }
+    return tree;
+}
+
+// Bytes of the files under `folder` that are none of `old` (by inode): what a copy has written.
+qint64 tptWritten(const QString &folder, const QSet<quint64> &old)
+{
+    qint64 bytes = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(it.next()).constData(), &st) == 0 && S_ISREG(st.st_mode) && !old.contains(st.st_ino))
+            bytes += st.st_size;
+    }
+    return bytes;
+}
+
+QSet<quint64> tptInodes(const QString &path)
+{
+    QSet<quint64> inodes;
+    QStringList paths{path};
+    QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths.append(it.next());
+    for (const QString &p : paths) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(p).constData(), &st) == 0)
+            inodes.insert(st.st_ino);
+    }
+    return inodes;
+}
+
+// Every entry of the Trash has a valid info file that records `original`; returns the entries.
+QStringList tptCheckTrash(const QString &home, const QString &original)
+{
+    const QString trash = home + QStringLiteral("/.local/share/Trash");
+    const QStringList files = tptEverything(trash + QStringLiteral("/files"));
+    QStringList infos = tptEverything(trash + QStringLiteral("/info"));
+    for (const QString &name : files) {
+        QFile info(trash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo"));
+        EXPECT_TRUE(info.open(QIODevice::ReadOnly)) << name.toStdString();
+        const QList<QByteArray> lines = info.readAll().split('\n');
+        EXPECT_GE(lines.size(), 3);
+        if (lines.size() < 3)
+            continue;
+        EXPECT_EQ(lines[0], "[Trash Info]");
+        EXPECT_TRUE(lines[1].startsWith("Path=")) << lines[1].constData();
+        EXPECT_EQ(QByteArray::fromPercentEncoding(lines[1].mid(5)), QFile::encodeName(original));
+        EXPECT_TRUE(QRegularExpression(R"(^DeletionDate=\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d$)").match(QString::fromUtf8(lines[2])).hasMatch())
+            << lines[2].constData();
+        infos.removeAll(name + QStringLiteral(".trashinfo"));
+    }
+    EXPECT_TRUE(infos.isEmpty()) << "info without an item: " << infos.join(' ').toStdString();
+    return files;
+}
+
+// SIGKILL, unless it has ended already (a pid of 0 would name our own process group).
+void tptKill(QProcess &program)
+{
+    const qint64 pid = program.processId();
+    if (pid > 0)
+        ::kill(pid_t(pid), SIGKILL);
+    program.waitForFinished(30000);
 }
 
 } // namespace
@@ -162,4 +257,91 @@ TEST_F(TransferProgramTest, QuitDuringACopyLeavesNoPartialFile)
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(tptEverything(dir + "/to").isEmpty()) << tptEverything(dir + "/to").join(' ').toStdString();
     EXPECT_EQ(QFileInfo(big).size(), qint64(48) << 20);
+}
+
+// SIGKILL at points all through a copy with "replace": the name holds the old item or the whole
+// new one at every kill, the Trash holds only valid entries that name the original path, and the
+// next run leaves no temporary behind. A file over a file, a folder over a file, a file over a
+// folder.
+TEST_F(TransferProgramTest, AKilledReplaceAlwaysLeavesTheOldOrTheNewUnderTheName)
+{
+    const qint64 size = qint64(12) << 20;
+    struct Case
+    {
+        const char *what;
+        std::function<void(const QString &)> makeNew;
+        std::function<void(const QString &)> makeOld;
+    };
+    const auto bigFile = [&](const QString &path) { writeFile(path, QByteArray(size, 'n')); };
+    const auto oldFile = [&](const QString &path) { writeFile(path, "old"); };
+    const Case cases[] = {
+        {"file over file", bigFile, oldFile},
+        {"folder over file",
+         [&](const QString &path) {
+             bigFile(path + "/big.bin");
+             writeFile(path + "/small.txt", "s");
+         },
+         oldFile},
+        {"file over folder", bigFile,
+         [&](const QString &path) {
+             writeFile(path + "/a.txt", "old a");
+             writeFile(path + "/sub/b.txt", "old b");
+         }},
+    };
+    const QString to = dir + "/to";
+    const QString name = to + "/item";
+    const QString trash = home() + "/.local/share/Trash";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(dir + "/new").removeRecursively();
+        c.makeNew(dir + "/new/item");
+        const auto newTree = tptTree(dir + "/new/item");
+        const auto reset = [&] {
+            QDir(to).removeRecursively();
+            QDir(trash).removeRecursively();
+            QDir().mkpath(to);
+            c.makeOld(name);
+        };
+        reset();
+        const auto oldTree = tptTree(name);
+        // Killed once the Trash or the destination changes, then at growing parts of the copy.
+        const qint64 points[] = {0, 1 << 20, size / 2, size - (1 << 20), size};
+        for (const qint64 point : points) {
+            SCOPED_TRACE(point);
+            reset();
+            const QSet<quint64> old = tptInodes(name);
+            QProcess program;
+            startTessaran(program, {"--files-throttle", "--files-conflict", "replace", "--files-transfer", "copy", to,
+                                    dir + "/new/item"},
+                          home());
+            waitUntil(
+                [&] {
+                    if (program.state() == QProcess::NotRunning)
+                        return true;
+                    const qint64 written = tptWritten(to, old);
+                    return point == 0 ? written > 0 || !tptEverything(trash + "/files").isEmpty() : written >= point;
+                },
+                60000);
+            tptKill(program);
+            const auto now = tptTree(name);
+            EXPECT_TRUE(now == oldTree || now == newTree) << (now.isEmpty() ? "nothing under the name" : "a mixed item");
+            tptCheckTrash(home(), name);
+        }
+
+        // Killed half-way, then run again to its end: only the new item, the old one in the Trash.
+        reset();
+        QProcess program;
+        startTessaran(program, {"--files-throttle", "--files-conflict", "replace", "--files-transfer", "copy", to, dir + "/new/item"},
+                      home());
+        const QSet<quint64> old = tptInodes(name);
+        waitUntil([&] { return program.state() == QProcess::NotRunning || tptWritten(to, old) >= size / 2; }, 60000);
+        tptKill(program);
+        const TessaranRun again = runTessaran({"--files-conflict", "replace", "--files-transfer", "copy", to, dir + "/new/item"}, home());
+        EXPECT_EQ(again.exitCode, 0) << again.out.join('\n').toStdString();
+        EXPECT_EQ(tptTree(name), newTree);
+        EXPECT_EQ(tptEverything(to), QStringList{"item"});
+        const QStringList trashed = tptCheckTrash(home(), name);
+        ASSERT_EQ(trashed.size(), 1) << trashed.join(' ').toStdString();
+        EXPECT_EQ(tptTree(trash + "/files/" + trashed.first()), oldTree);
+    }
 }
