@@ -293,8 +293,9 @@ TEST_F(ChangingSourceTest, ARefusedModeTimeOrOwnerIsAnErrorOfTheItem)
         for (const TransferKind kind : {TransferKind::copy, TransferKind::move}) {
             const QByteArray source = make("src/m.txt", "mode");
             ASSERT_EQ(::chmod(source.constData(), 0600), 0);
-            if (root)
+            if (root) {
                 ASSERT_EQ(::chown(source.constData(), 12345, 12345), 0);
+            }
             const auto transfer = job(kind, {"src/m.txt"});
             transfer->copyOptionsHook = [&](const QByteArray &, CopyFile::Options &options) {
                 options.metadataFault = [&](const char *step) {
