@@ -45,6 +45,7 @@ struct EnvFileRead
     QByteArray bytes;
     QString reason;
     int code = 0; // errno when failed
+    SettingsFile::Stamp stamp; // when ok
 };
 
 // Through the one bounded reader: a FIFO, a device or a huge file never holds the page.
@@ -64,6 +65,7 @@ EnvFileRead envReadFile(const QString &path, SettingsFile::Kind kind, SettingsFi
         break;
     case SettingsFile::State::read:
         result.bytes = std::move(read.bytes);
+        result.stamp = read.stamp;
         break;
     }
     return result;
@@ -73,6 +75,17 @@ EnvFileRead envReadFile(const QString &path, SettingsFile::Kind kind, SettingsFi
 EnvFileRead envReadProfile(const QString &path)
 {
     return envReadFile(path, SettingsFile::Kind::profile, SettingsFile::Links::follow);
+}
+
+// Whether the profile still is what `read` found: the same file with the same stamp and bytes, or
+// still missing.
+bool envProfileAsRead(const QString &path, const EnvFileRead &read)
+{
+    const EnvFileRead now = envReadProfile(path);
+    if (now.outcome != read.outcome)
+        return false;
+    return now.outcome == EnvFileRead::Outcome::missing ||
+           (now.stamp == read.stamp && now.bytes == read.bytes);
 }
 
 // Missing or unreadable files count as empty text, as the link flags and the unlinking need.
@@ -370,54 +383,89 @@ bool EnvStore::rewriteProfile(const QString &path, const std::function<QString(c
         return false;
     };
 
-    // A profile kept as a link (dotfile managers do this) is rewritten where it points, so the
-    // link survives; the backup still goes beside the profile. A link to nothing (dotfiles not
-    // checked out yet) is left as it is: writing would put a plain file in its place.
-    QString target = path;
-    const QFileInfo info(path);
-    if (info.isSymLink() && !info.exists())
-        return refuse(QStringLiteral("bir bağlantı ama gösterdiği dosya yok; dosya değiştirilmedi."));
-    if (info.isSymLink())
-        target = info.canonicalFilePath();
+    // Another editor may save the profile while we work on it. Right before the new text takes
+    // its place the file is compared with what was read; a change is read again and the block
+    // applied to it, so the other editor's lines are never written over.
+    constexpr int attempts = 5;
+    bool backedUp = false;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        // A profile kept as a link (dotfile managers do this) is rewritten where it points, so
+        // the link survives; the backup still goes beside the profile. A link to nothing
+        // (dotfiles not checked out yet) is left as it is: writing would put a plain file in its
+        // place.
+        QString target = path;
+        const QFileInfo info(path);
+        if (info.isSymLink() && !info.exists())
+            return refuse(QStringLiteral("bir bağlantı ama gösterdiği dosya yok; dosya değiştirilmedi."));
+        if (info.isSymLink())
+            target = info.canonicalFilePath();
 
-    // Only a missing profile counts as empty: rewriting one we could not read would leave the
-    // block alone in place of the user's text.
-    const EnvFileRead read = envReadProfile(target);
-    if (read.outcome == EnvFileRead::Outcome::failed)
-        return fail(read.reason);
-    QString text;
-    if (read.outcome == EnvFileRead::Outcome::ok) {
-        QStringDecoder decoder(QStringDecoder::Utf8);
-        text = decoder.decode(read.bytes);
-        if (decoder.hasError())
-            return fail(QStringLiteral("dosya UTF-8 değil"));
-    }
-    if (EnvScript::blockState(text) == EnvScript::BlockState::broken)
-        return refuse(QStringLiteral("içindeki işaretler bozuk; dosya değiştirilmedi."));
-    const QString next = transform(text);
-    if (next == text)
-        return true;
-    int mode = 0644;
-    bool inPlace = false;
-    if (read.outcome == EnvFileRead::Outcome::ok) {
-        struct stat st;
-        if (::stat(QFile::encodeName(target).constData(), &st) == 0) {
-            mode = st.st_mode & 07777;
-            // The user made it read-only; a rename would go around that.
-            if (!(st.st_mode & S_IWUSR) || ::access(QFile::encodeName(target).constData(), W_OK) != 0)
-                return refuse(QStringLiteral("salt okunur; dosya değiştirilmedi."));
-            // A rename would leave the other names of a hard-linked file with the old text.
-            inPlace = st.st_nlink > 1;
+        // Only a missing profile counts as empty: rewriting one we could not read would leave
+        // the block alone in place of the user's text.
+        const EnvFileRead read = envReadProfile(target);
+        if (read.outcome == EnvFileRead::Outcome::failed)
+            return fail(read.reason);
+        QString text;
+        if (read.outcome == EnvFileRead::Outcome::ok) {
+            QStringDecoder decoder(QStringDecoder::Utf8);
+            text = decoder.decode(read.bytes);
+            if (decoder.hasError())
+                return fail(QStringLiteral("dosya UTF-8 değil"));
         }
-        const QString backup = envFolderOf(path) + QLatin1Char('/') + EnvScript::backupName(name, m_clock());
-        if (auto err = FileSystem::copyItem(target, backup))
+        if (EnvScript::blockState(text) == EnvScript::BlockState::broken)
+            return refuse(QStringLiteral("içindeki işaretler bozuk; dosya değiştirilmedi."));
+        const QString next = transform(text);
+        if (next == text)
+            return true;
+        int mode = 0644;
+        bool inPlace = false;
+        if (read.outcome == EnvFileRead::Outcome::ok) {
+            struct stat st;
+            if (::stat(QFile::encodeName(target).constData(), &st) == 0) {
+                mode = st.st_mode & 07777;
+                // The user made it read-only; a rename would go around that.
+                if (!(st.st_mode & S_IWUSR) || ::access(QFile::encodeName(target).constData(), W_OK) != 0)
+                    return refuse(QStringLiteral("salt okunur; dosya değiştirilmedi."));
+                // A rename would leave the other names of a hard-linked file with the old text.
+                inPlace = st.st_nlink > 1;
+            }
+            // One backup a rewrite: it holds the text before our change; what another editor
+            // wrote meanwhile ends up in the new text itself.
+            if (!backedUp) {
+                const QString backup =
+                    envFolderOf(path) + QLatin1Char('/') + EnvScript::backupName(name, m_clock());
+                if (auto err = FileSystem::copyItem(target, backup))
+                    return fail(FileErrorText::posix(err->code));
+                backedUp = true;
+            }
+        }
+        bool changed = false;
+        auto stillAsRead = [&] {
+            if (m_profileReplaceHook)
+                m_profileReplaceHook(target);
+            // A link moved to another file counts as a change as well.
+            changed = (target != path && QFileInfo(path).canonicalFilePath() != target) ||
+                      !envProfileAsRead(target, read);
+            return !changed;
+        };
+        const QByteArray bytes = next.toUtf8();
+        std::optional<FileSystem::Error> err;
+        if (!inPlace)
+            err = FileSystem::atomicWrite(target, bytes, mode, stillAsRead);
+        else if (stillAsRead())
+            err = FileSystem::writeInPlace(target, bytes);
+        if (changed) {
+            Log::notice(QStringLiteral("env"),
+                        QStringLiteral("%1 changed while being rewritten; reading it again").arg(path));
+            continue;
+        }
+        if (err)
             return fail(FileErrorText::posix(err->code));
+        setMessage(name + QStringLiteral(" güncellendi (yedek alındı)."));
+        return true;
     }
-    const QByteArray bytes = next.toUtf8();
-    if (auto err = inPlace ? FileSystem::writeInPlace(target, bytes) : FileSystem::atomicWrite(target, bytes, mode))
-        return fail(FileErrorText::posix(err->code));
-    setMessage(name + QStringLiteral(" güncellendi (yedek alındı)."));
-    return true;
+    return refuse(
+        QStringLiteral("yazılırken başka bir program da değiştirip duruyor; dosya değiştirilmedi."));
 }
 
 std::optional<QString> EnvStore::writeAgent()

@@ -92,6 +92,13 @@ public:
     // The clock that dates backups and set-aside files; tests fix it.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
+    // Runs in a profile rewrite after the file was read and the new text is ready, just before it
+    // replaces the file (given the path being written); tests act as another editor here.
+    void setProfileReplaceHook(std::function<void(const QString &)> hook)
+    {
+        m_profileReplaceHook = std::move(hook);
+    }
+
 Q_SIGNALS:
     void changed();
 
@@ -121,4 +128,5 @@ private:
     bool m_configUnreadable = false;
     std::function<QDateTime()> m_clock;
     double m_captureLimit = 6.0;
+    std::function<void(const QString &)> m_profileReplaceHook;
 };

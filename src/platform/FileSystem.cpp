@@ -127,7 +127,8 @@ QString errorText(int code)
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
-std::optional<Error> atomicWrite(const QString &path, const QByteArray &bytes, int mode)
+std::optional<Error> atomicWrite(const QString &path, const QByteArray &bytes, int mode,
+                                 const std::function<bool()> &beforeRename)
 {
     const QFileInfo info(path);
     const QString dir = info.absolutePath();
@@ -135,9 +136,12 @@ std::optional<Error> atomicWrite(const QString &path, const QByteArray &bytes, i
     // can neither be followed nor reused.
     int fd = -1;
     QString tmp;
+    // A dot file is hidden already: ".zprofile.tmp-…", not "..zprofile.tmp-…".
+    const QString hidden =
+        info.fileName().startsWith(QLatin1Char('.')) ? info.fileName() : QLatin1Char('.') + info.fileName();
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        tmp = dir + QLatin1String("/.") + info.fileName() + QLatin1String(".tmp-")
-              + QString::number(QRandomGenerator::system()->generate64(), 36);
+        tmp = dir + QLatin1Char('/') + hidden + QLatin1String(".tmp-") +
+              QString::number(QRandomGenerator::system()->generate64(), 36);
         fd = ::open(QFile::encodeName(tmp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                     static_cast<mode_t>(mode));
         if (fd < 0 && errno != EEXIST)
@@ -158,6 +162,10 @@ std::optional<Error> atomicWrite(const QString &path, const QByteArray &bytes, i
         const int code = errno;
         ::unlink(tmpName.constData());
         return errnoError(code);
+    }
+    if (beforeRename && !beforeRename()) {
+        ::unlink(tmpName.constData());
+        return errnoError(ECANCELED);
     }
     if (::rename(tmpName.constData(), QFile::encodeName(path).constData()) != 0) {
         const int code = errno;

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
-
+#include <functional>
 #include <optional>
 
 // File-system basics over POSIX, plus the two roots every path of the program hangs from:
@@ -41,8 +41,11 @@ struct Error
 };
 
 // Writes through a temporary file in the same folder (created exclusively, no links followed),
-// fsyncs it and renames it over `path`. On failure the old file is untouched.
-std::optional<Error> atomicWrite(const QString &path, const QByteArray &bytes, int mode = 0644);
+// fsyncs it and renames it over `path`. On failure the old file is untouched. `beforeRename`,
+// when given, runs once the temporary is complete; false from it drops the temporary and the
+// write ends with ECANCELED, so a caller can look at `path` again as late as possible.
+std::optional<Error> atomicWrite(const QString &path, const QByteArray &bytes, int mode = 0644,
+                                 const std::function<bool()> &beforeRename = {});
 
 // Writes over the file's own bytes (truncating to the new length) and fsyncs, keeping its inode:
 // the way to change a file that has other hard links, which a rename would leave behind. Not

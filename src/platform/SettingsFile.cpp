@@ -87,7 +87,10 @@ SettingsFile::ReadResult SettingsFile::readBounded(const QString &path, qint64 l
         return settingsDamaged(Problem::error, limit, code);
     }
     ::close(fd);
-    return ReadResult{State::read, bytes, {}, Problem::none, 0, limit};
+    const auto ns = [](const timespec &t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    const Stamp stamp{quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), ns(st.st_mtim),
+                      ns(st.st_ctim)};
+    return ReadResult{State::read, bytes, {}, Problem::none, 0, limit, stamp};
 }
 
 QString SettingsFile::problemText(const ReadResult &result)

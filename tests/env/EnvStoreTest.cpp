@@ -352,6 +352,106 @@ TEST_F(EnvStoreTest, StartFilesKeepEveryUserLine)
     }
 }
 
+// Another editor saving the profile while we rewrite it: its change is read again and kept, by
+// whatever way it saved (appending, writing a new file and renaming it over, creating it).
+TEST_F(EnvStoreTest, ProfileChangedDuringTheRewriteKeepsTheOtherEditorsLine)
+{
+    const QByteArray theirs = "export THEIRS=1\n";
+    const QByteArray block = EnvScript::block().toUtf8();
+    auto appendTo = [&](const QString &path) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(theirs);
+    };
+    auto replaceBy = [&](const QString &path) {
+        const QByteArray old = envStoreRead(path);
+        const QString fresh = scratch() + QStringLiteral("/editor-save");
+        writeFile(fresh, old + theirs);
+        ASSERT_EQ(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()), 0);
+    };
+    const struct
+    {
+        const char *name;
+        std::optional<QByteArray> before; // nullopt: no profile yet
+        bool link;
+        std::function<void(const QString &)> edit;
+        QByteArray after;
+        bool hardLinked = false; // rewritten in place
+    } cases[] = {
+        {"link, appended", QByteArray("export A=1\n"), true, appendTo,
+         "export A=1\n" + theirs + "\n" + block + "\n"},
+        {"link, saved as a new file", QByteArray("export A=1\n"), true, replaceBy,
+         "export A=1\n" + theirs + "\n" + block + "\n"},
+        {"link, created meanwhile", std::nullopt, true, appendTo, theirs + "\n" + block + "\n"},
+        {"unlink, appended", "export A=1\n\n" + block + "\n", false, appendTo, "export A=1\n" + theirs},
+        {"link, hard-linked, appended", QByteArray("export A=1\n"), true, appendTo,
+         "export A=1\n" + theirs + "\n" + block + "\n", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(home()).removeRecursively();
+        QDir().mkpath(home());
+        if (c.before)
+            writeFile(zprofile(), *c.before);
+        const QString otherName = scratch() + QStringLiteral("/dotfiles-zprofile");
+        if (c.hardLinked)
+            ASSERT_EQ(
+                ::link(QFile::encodeName(zprofile()).constData(), QFile::encodeName(otherName).constData()),
+                0);
+        auto store = makeStore();
+        int edits = 0;
+        store->setProfileReplaceHook([&](const QString &path) {
+            if (edits++ == 0)
+                c.edit(path);
+        });
+        c.link ? store->linkToShell() : store->unlinkFromShell();
+        EXPECT_EQ(envStoreRead(zprofile()), c.after);
+        EXPECT_EQ(store->zshLinked(), c.link);
+        EXPECT_EQ(store->message(), QStringLiteral(".zprofile güncellendi (yedek alındı)."));
+        if (c.before)
+            EXPECT_EQ(envStoreRead(home() + QStringLiteral("/.zprofile.tessaran-bak-20260307-090502")),
+                      *c.before);
+        if (c.hardLinked)
+            EXPECT_EQ(envStoreRead(otherName), c.after);
+        QFile::remove(otherName);
+    }
+
+    // An editor that writes on every try: after a few, the profile is left as it wrote it.
+    QDir(home()).removeRecursively();
+    QDir().mkpath(home());
+    writeFile(zprofile(), "export A=1\n");
+    auto store = makeStore();
+    int edits = 0;
+    store->setProfileReplaceHook([&](const QString &path) {
+        ++edits;
+        appendTo(path);
+    });
+    store->linkToShell();
+    EXPECT_GT(edits, 1);
+    EXPECT_EQ(envStoreRead(zprofile()), "export A=1\n" + theirs.repeated(edits));
+    EXPECT_FALSE(store->zshLinked());
+    EXPECT_EQ(store->message(),
+              QStringLiteral(
+                  "“.zprofile” yazılırken başka bir program da değiştirip duruyor; dosya değiştirilmedi."));
+    EXPECT_EQ(QDir(home()).entryList({QStringLiteral("*.tmp-*")}, QDir::Hidden | QDir::Files), QStringList());
+}
+
+// The temporary a profile is written through is hidden by the profile's own dot, and gone after.
+TEST_F(EnvStoreTest, ProfileTemporaryHasOneDotAndIsNotLeftBehind)
+{
+    writeFile(zprofile(), "export A=1\n");
+    auto store = makeStore();
+    QStringList during;
+    store->setProfileReplaceHook([&](const QString &) {
+        during = QDir(home()).entryList({QStringLiteral("*.tmp-*")}, QDir::Hidden | QDir::Files);
+    });
+    store->linkToShell();
+    ASSERT_EQ(during.size(), 1);
+    EXPECT_TRUE(during.first().startsWith(QStringLiteral(".zprofile.tmp-"))) << during.first().toStdString();
+    EXPECT_EQ(QDir(home()).entryList({QStringLiteral("*.tmp-*")}, QDir::Hidden | QDir::Files), QStringList());
+    EXPECT_TRUE(store->zshLinked());
+}
+
 TEST_F(EnvStoreTest, ProfileKeptAsALinkStaysALink)
 {
     const QString real = writeFile(scratch() + QStringLiteral("/dotfiles/zprofile"), "export A=1\n");

@@ -93,6 +93,12 @@ TEST_F(FileSystemTest, AtomicWriteFailureLeavesOldFile)
     ::chmod(QFile::encodeName(dir).constData(), 0700);
     EXPECT_EQ(FileSystem::readAll(path), std::optional<QByteArray>("keep"));
     EXPECT_TRUE(FileSystem::atomicWrite(scratch() + QStringLiteral("/no/such/dir/file"), "x").has_value());
+    // A caller that declines at the last moment: the old file stays and no temporary is left.
+    const auto declined = FileSystem::atomicWrite(path, "late", 0644, [] { return false; });
+    ASSERT_TRUE(declined);
+    EXPECT_EQ(declined->code, ECANCELED);
+    EXPECT_EQ(FileSystem::readAll(path), std::optional<QByteArray>("keep"));
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("file")});
 }
 
 TEST_F(FileSystemTest, CreateExclusiveAndRenameNoReplaceNeverOverwrite)
