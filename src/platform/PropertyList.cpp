@@ -22,8 +22,26 @@ bool xmlCanCarry(const QString &text)
     return true;
 }
 
-plist_t variantToPlistNode(const QVariant &value, bool *ok)
+// What writing has used so far, counted as the readers count: a value shared many times stops
+// being written as soon as its text passes their bound, and whatever they read can be written.
+struct WriteBudget
 {
+    qint64 values = 0;
+    qint64 text = 0;
+    bool spend(qint64 bytes)
+    {
+        text += bytes;
+        return text <= PropertyListReader::maxOutputBytes;
+    }
+};
+
+plist_t variantToPlistNode(const QVariant &value, int depth, WriteBudget *budget, bool *ok)
+{
+    if (depth > PropertyListReader::maxDepth || ++budget->values > PropertyListReader::maxValues ||
+        !budget->spend(PropertyListReader::outputCost(depth, PropertyListReader::payloadBytes(value)))) {
+        *ok = false;
+        return nullptr;
+    }
     switch (value.metaType().id()) {
     case QMetaType::Bool:
         return plist_new_bool(value.toBool());
@@ -63,9 +81,12 @@ plist_t variantToPlistNode(const QVariant &value, bool *ok)
     case QMetaType::QStringList: {
         plist_t array = plist_new_array();
         for (const QVariant &item : value.toList()) {
-            plist_t child = variantToPlistNode(item, ok);
-            if (!child)
+            plist_t child = variantToPlistNode(item, depth + 1, budget, ok);
+            if (!*ok) {
+                if (child)
+                    plist_free(child);
                 break;
+            }
             plist_array_append_item(array, child);
         }
         return array;
@@ -74,13 +95,17 @@ plist_t variantToPlistNode(const QVariant &value, bool *ok)
         plist_t dict = plist_new_dict();
         const QVariantMap map = value.toMap();
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
-            if (!xmlCanCarry(it.key())) {
+            if (!xmlCanCarry(it.key()) || !budget->spend(PropertyListReader::outputCost(
+                                              depth + 1, PropertyListReader::utf8Bytes(it.key())))) {
                 *ok = false;
                 break;
             }
-            plist_t child = variantToPlistNode(it.value(), ok);
-            if (!child)
+            plist_t child = variantToPlistNode(it.value(), depth + 1, budget, ok);
+            if (!*ok) {
+                if (child)
+                    plist_free(child);
                 break;
+            }
             plist_dict_set_item(dict, it.key().toUtf8().constData(), child);
         }
         return dict;
@@ -115,7 +140,8 @@ std::optional<QVariant> readFile(const QString &path, SettingsFile::Links links)
 std::optional<QByteArray> toXml(const QVariant &value)
 {
     bool ok = true;
-    plist_t root = variantToPlistNode(value, &ok);
+    WriteBudget budget;
+    plist_t root = variantToPlistNode(value, 0, &budget, &ok);
     if (!root || !ok) {
         if (root)
             plist_free(root);

@@ -46,17 +46,29 @@ public:
             m_count > (trailer - m_table) / m_offsetSize)
             return std::nullopt;
         QVariant result;
-        qint64 weight = 0;
-        if (!object(top, 0, &result, &weight))
+        Cost cost;
+        if (!object(top, 0, &result, &cost))
             return std::nullopt;
         return result;
     }
 
 private:
+    // An object's share of the expanded document, kept per object so that a shared one is
+    // counted at each use without being expanded: its values, its items (values and keys) and
+    // the text they make, less the indentation of where it is used.
+    struct Cost
+    {
+        qint64 values = 0;
+        qint64 items = 0;
+        qint64 text = 0;
+        qint64 depths = 0; // sum of the items' depths below the object's own
+        qint64 at(int depth) const { return text + 2 * (depths + qint64(depth) * items); }
+    };
+
     struct Done
     {
         QVariant value;
-        qint64 weight = 0;
+        Cost cost;
         bool inProgress = true;
     };
 
@@ -95,7 +107,7 @@ private:
         return at <= m_size && count <= (m_size - at) / unit;
     }
 
-    bool object(quint64 index, int depth, QVariant *out, qint64 *weight)
+    bool object(quint64 index, int depth, QVariant *out, Cost *cost)
     {
         if (index >= m_count || depth > PropertyListReader::maxDepth)
             return false;
@@ -103,7 +115,7 @@ private:
             if (it->second.inProgress)
                 return false; // a container that holds itself
             *out = it->second.value;
-            *weight = it->second.weight;
+            *cost = it->second.cost;
             return true;
         }
         quint64 offset = 0;
@@ -113,19 +125,22 @@ private:
             return false;
         m_done.emplace(index, Done{});
         QVariant value;
-        qint64 total = 1;
+        Cost total{1, 1, PropertyListReader::outputCost(0, 0), 0};
         if (!decode(offset, depth, &value, &total))
+            return false;
+        total.text += PropertyListReader::payloadBytes(value);
+        if (!affordable(total, depth))
             return false;
         Done &entry = m_done[index];
         entry.value = value;
-        entry.weight = total;
+        entry.cost = total;
         entry.inProgress = false;
         *out = std::move(value);
-        *weight = total;
+        *cost = total;
         return true;
     }
 
-    bool decode(quint64 at, int depth, QVariant *out, qint64 *total)
+    bool decode(quint64 at, int depth, QVariant *out, Cost *total)
     {
         const uchar marker = m_data[at];
         const uint high = marker >> 4;
@@ -228,11 +243,13 @@ private:
                 for (quint64 i = 0; i < count; ++i) {
                     quint64 keyRef = 0, valueRef = 0;
                     QVariant key, value;
-                    qint64 keyWeight = 0, valueWeight = 0;
+                    Cost keyCost, valueCost;
                     if (!uintAt(at + i * m_refSize, m_refSize, &keyRef) ||
                         !uintAt(at + (count + i) * m_refSize, m_refSize, &valueRef) ||
-                        !object(keyRef, depth + 1, &key, &keyWeight) || key.typeId() != QMetaType::QString ||
-                        !object(valueRef, depth + 1, &value, &valueWeight) || !add(total, valueWeight))
+                        !object(keyRef, depth + 1, &key, &keyCost) || key.typeId() != QMetaType::QString ||
+                        !add(total, keyCost, false, depth) ||
+                        !object(valueRef, depth + 1, &value, &valueCost) ||
+                        !add(total, valueCost, true, depth))
                         return false;
                     map.insert(key.toString(), value);
                 }
@@ -243,9 +260,9 @@ private:
                 for (quint64 i = 0; i < count; ++i) {
                     quint64 ref = 0;
                     QVariant value;
-                    qint64 valueWeight = 0;
+                    Cost valueCost;
                     if (!uintAt(at + i * m_refSize, m_refSize, &ref) ||
-                        !object(ref, depth + 1, &value, &valueWeight) || !add(total, valueWeight))
+                        !object(ref, depth + 1, &value, &valueCost) || !add(total, valueCost, true, depth))
                         return false;
                     list.append(value);
                 }
@@ -258,10 +275,23 @@ private:
         }
     }
 
-    static bool add(qint64 *total, qint64 weight)
+    // A child one level below a container at `depth`; a key is written but is no value.
+    static bool add(Cost *total, const Cost &child, bool isValue, int depth)
     {
-        *total += weight;
-        return *total <= PropertyListReader::maxValues;
+        if (isValue)
+            total->values += child.values;
+        total->items += child.items;
+        total->text += child.text;
+        total->depths += child.depths + child.items;
+        return affordable(*total, depth);
+    }
+
+    // Every term stays far below overflow: each is checked against its cap as it grows, and a
+    // child's terms were checked before it is added.
+    static bool affordable(const Cost &cost, int depth)
+    {
+        return cost.values <= PropertyListReader::maxValues &&
+               cost.at(depth) <= PropertyListReader::maxOutputBytes;
     }
 
     const uchar *m_data;
@@ -305,9 +335,22 @@ private:
         return !m_xml.hasError();
     }
 
+    // Counts toward the text the document makes once written out.
+    bool spend(qint64 bytes)
+    {
+        m_output += bytes;
+        return m_output <= PropertyListReader::maxOutputBytes;
+    }
+
     bool value(int depth, QVariant *out)
     {
-        if (depth > PropertyListReader::maxDepth || ++m_values > PropertyListReader::maxValues)
+        return element(depth, out) && spend(PropertyListReader::payloadBytes(*out));
+    }
+
+    bool element(int depth, QVariant *out)
+    {
+        if (depth > PropertyListReader::maxDepth || ++m_values > PropertyListReader::maxValues ||
+            !spend(PropertyListReader::outputCost(depth, 0)))
             return false;
         const QStringView name = m_xml.name();
         QString content;
@@ -316,8 +359,9 @@ private:
             while (m_xml.readNextStartElement()) {
                 QString key;
                 QVariant item;
-                if (m_xml.name() != QLatin1String("key") || !text(&key) || !m_xml.readNextStartElement() ||
-                    !value(depth + 1, &item))
+                if (m_xml.name() != QLatin1String("key") || !text(&key) ||
+                    !spend(PropertyListReader::outputCost(depth + 1, PropertyListReader::utf8Bytes(key))) ||
+                    !m_xml.readNextStartElement() || !value(depth + 1, &item))
                     return false;
                 map.insert(key, item);
             }
@@ -380,6 +424,7 @@ private:
 
     QXmlStreamReader m_xml;
     qint64 m_values = 0;
+    qint64 m_output = 0;
 };
 
 class TextPlistReader
@@ -458,9 +503,17 @@ private:
         return true;
     }
 
+    // Counts toward the text the document makes once written out.
+    bool spend(qint64 bytes)
+    {
+        m_output += bytes;
+        return m_output <= PropertyListReader::maxOutputBytes;
+    }
+
     bool value(int depth, QVariant *out)
     {
-        if (depth > PropertyListReader::maxDepth || ++m_values > PropertyListReader::maxValues)
+        if (depth > PropertyListReader::maxDepth || ++m_values > PropertyListReader::maxValues ||
+            !spend(PropertyListReader::outputCost(depth, 0)))
             return false;
         if (!skipBlank() || atEnd())
             return false;
@@ -470,12 +523,12 @@ private:
         if (c == u'(')
             return array(depth, out);
         if (c == u'<')
-            return data(out);
+            return data(out) && spend(PropertyListReader::payloadBytes(*out));
         QString text;
         if (!string(&text))
             return false;
         *out = QVariant(text);
-        return true;
+        return spend(PropertyListReader::utf8Bytes(text));
     }
 
     bool dictionary(int depth, QVariant *out)
@@ -491,7 +544,9 @@ private:
                 return false;
             QString key;
             QVariant item;
-            if (!string(&key) || !take(u'=') || !value(depth + 1, &item) || !take(u';'))
+            if (!string(&key) ||
+                !spend(PropertyListReader::outputCost(depth + 1, PropertyListReader::utf8Bytes(key))) ||
+                !take(u'=') || !value(depth + 1, &item) || !take(u';'))
                 return false;
             map.insert(key, item);
         }
@@ -607,11 +662,35 @@ private:
     QString m_text;
     qsizetype m_at = 0;
     qint64 m_values = 0;
+    qint64 m_output = 0;
 };
 
 } // namespace
 
 namespace PropertyListReader {
+
+qint64 utf8Bytes(QStringView text)
+{
+    qint64 bytes = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        // A surrogate pair is four bytes, two for each half.
+        bytes += u < 0x80 ? 1 : (u < 0x800 || c.isSurrogate()) ? 2 : 3;
+    }
+    return bytes;
+}
+
+qint64 payloadBytes(const QVariant &scalar)
+{
+    switch (scalar.typeId()) {
+    case QMetaType::QString:
+        return utf8Bytes(scalar.toString());
+    case QMetaType::QByteArray:
+        return (scalar.toByteArray().size() + 2) / 3 * 4;
+    default:
+        return 0;
+    }
+}
 
 std::optional<QVariant> readBinary(const QByteArray &bytes)
 {

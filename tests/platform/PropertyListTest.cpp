@@ -3,6 +3,7 @@
 #include "platform/PropertyListReader.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <gtest/gtest.h>
 #include <plist/plist.h>
 
@@ -74,6 +75,14 @@ QString nested(int depth)
            QStringLiteral("</array>").repeated(depth) + QStringLiteral("</plist>");
 }
 
+// `count` values inside `depth` nested arrays.
+QString deepXml(int depth, int count)
+{
+    return QStringLiteral("<plist version=\"1.0\">") + QStringLiteral("<array>").repeated(depth) +
+           QStringLiteral("<true/>").repeated(count) + QStringLiteral("</array>").repeated(depth) +
+           QStringLiteral("</plist>");
+}
+
 TEST(PropertyList, HostileBinaryInputNeverAborts)
 {
     // A chain of arrays, each holding the next.
@@ -89,6 +98,27 @@ TEST(PropertyList, HostileBinaryInputNeverAborts)
         for (int i = 0; i < n; ++i)
             objects.append(i + 1 < n ? container('A', {quint64(i + 1), quint64(i + 1)}) : ascii("lol"));
         return binaryPlist(objects);
+    };
+    // A long string shared by `n` levels of doubling arrays: few values, a long text once written.
+    const auto sharedText = [](int n, qsizetype length) {
+        QList<QByteArray> objects;
+        for (int i = 0; i < n; ++i)
+            objects.append(container('A', {quint64(i + 1), quint64(i + 1)}));
+        QByteArray text("\x5F\x12", 2);
+        text.append(ref(quint64(length), 4));
+        text.append(QByteArray(length, 'x'));
+        objects.append(text);
+        return binaryPlist(objects);
+    };
+    // `width` uses of one value at the bottom of a chain `deep` arrays long: the indentation
+    // alone makes the text long.
+    const auto deepFan = [](int deep, int width) {
+        QList<QByteArray> objects;
+        for (int i = 0; i < deep; ++i)
+            objects.append(container('A', {quint64(i + 1)}, 2));
+        objects.append(container('A', QList<quint64>(width, quint64(deep + 1)), 2));
+        objects.append(QByteArray("\x09", 1));
+        return binaryPlist(objects, 2);
     };
     const QByteArray valid = binaryPlist({container('D', {1, 2}), ascii("k"), ascii("v")});
 
@@ -110,6 +140,10 @@ TEST(PropertyList, HostileBinaryInputNeverAborts)
         // 24 bytes a level: half a kilobyte that would take seconds to write back out.
         {"shared objects expanding to 2^20 values", laughs(20), false},
         {"shared objects expanding to 2^64 values", laughs(64), false},
+        {"a 64 KiB string used 2^8 times", sharedText(8, 64 * 1024), true},
+        {"a 64 KiB string used 2^10 times", sharedText(10, 64 * 1024), false},
+        {"10,000 values 100 arrays deep", deepFan(100, 10000), true},
+        {"50,000 values 490 arrays deep", deepFan(490, 50000), false},
         {"a key that is not a string", binaryPlist({container('D', {1, 1}), container('A', {})}), false},
         {"reference past the objects", binaryPlist({container('A', {9})}), false},
         {"string longer than the file", binaryPlist({QByteArray("\x5F\x13\x7F\xFF\xFF\xFF", 6)}), false},
@@ -126,6 +160,42 @@ TEST(PropertyList, HostileBinaryInputNeverAborts)
     EXPECT_EQ(strange->toMap().value(QStringLiteral("k")).toString(), QString::fromUtf16(u"v\u0000w", 3));
 }
 
+// Half a kilobyte of arrays that each hold the next twice: 2^18 values and 14 MB of text once
+// written out, which took a second; refused like any other file too large.
+TEST(PropertyList, SmallFileThatExpandsIsRefused)
+{
+    QFile file(
+        QStringLiteral(TESSARAN_SOURCE_DIR "/fuzz/corpus/property_list/shared-arrays-2-17-slow.plist"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_EQ(bytes.size(), 859);
+    EXPECT_FALSE(PropertyList::parse(bytes));
+    EXPECT_FALSE(PropertyListReader::readBinary(bytes));
+}
+
+// Values made in the program are written out under the same bound as files are read.
+TEST(PropertyList, WritingOutIsBoundedByTheTextItMakes)
+{
+    const QVariant text(QString(64 * 1024, QLatin1Char('x')));
+    QVariant shared = text;
+    for (int i = 0; i < 6; ++i)
+        shared = QVariantList{shared, shared};
+    const auto written = PropertyList::toXml(shared);
+    ASSERT_TRUE(written);
+    EXPECT_GT(written->size(), 4 * 1024 * 1024);
+    EXPECT_TRUE(PropertyList::parse(*written));
+
+    // 64 MiB of text from 2,047 values.
+    for (int i = 0; i < 4; ++i)
+        shared = QVariantList{shared, shared};
+    EXPECT_FALSE(PropertyList::toXml(shared));
+
+    QVariant many = false;
+    for (int i = 0; i < 18; ++i)
+        many = QVariantList{many, many};
+    EXPECT_FALSE(PropertyList::toXml(many));
+}
+
 TEST(PropertyList, HostileXmlInputNeverAborts)
 {
     const struct
@@ -137,6 +207,8 @@ TEST(PropertyList, HostileXmlInputNeverAborts)
         {"nested as deep as allowed", nested(PropertyListReader::maxDepth + 1), true},
         {"nested one deeper", nested(PropertyListReader::maxDepth + 2), false},
         {"nested 10,000 deep", nested(10000), false},
+        {"10,000 values 100 elements deep", deepXml(100, 10000), true},
+        {"50,000 values 490 elements deep", deepXml(490, 50000), false},
         {"a character reference to NUL", QStringLiteral("<plist><string>a&#0;b</string></plist>"), false},
         {"a value without its key", QStringLiteral("<plist><dict><string>a</string></dict></plist>"), false},
         {"a key without its value", QStringLiteral("<plist><dict><key>a</key></dict></plist>"), false},

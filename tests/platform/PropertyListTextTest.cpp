@@ -45,6 +45,11 @@ TEST(PropertyListText, MalformedTextIsRejected)
         {"a bare string", "hello", true},
         {"nested as deep as allowed", deep, true},
         {"nested one deeper", deeper, false},
+        {"10,000 values 100 lists deep",
+         QByteArray(100, '(') + QByteArray("a,").repeated(10000) + QByteArray(100, ')'), true},
+        // Little to read, but tens of megabytes of indentation once written out.
+        {"50,000 values 490 lists deep",
+         QByteArray(490, '(') + QByteArray("a,").repeated(50000) + QByteArray(490, ')'), false},
         {"a string never closed", "{ a = \"b; }", false},
         {"a dictionary never closed", "{ a = b;", false},
         {"a missing semicolon", "{ a = b }", false},
