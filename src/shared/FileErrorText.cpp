@@ -72,6 +72,8 @@ QString message(const QString &domain, qint64 code, const QString &path)
         case EDQUOT: return noSpace;
         case EROFS: return readOnly;
         case ENAMETOOLONG: return QStringLiteral("Ad çok uzun.");
+        case EILSEQ:
+            return hasPath ? fetQuoted(path) + QStringLiteral(" adı bu birimde geçersiz.") : QStringLiteral("Ad bu birimde geçersiz.");
         case ENOTEMPTY: return QStringLiteral("Klasör boş değil.");
         case ECANCELED: return cancelled;
         default: return generic;

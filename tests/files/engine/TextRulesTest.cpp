@@ -307,6 +307,8 @@ TEST(FileErrorTextTest, Sentences)
         {posix, ETIMEDOUT, {}, "Ağ bağlantısı koptu; sunucuya ulaşılamıyor."},
         {posix, ESTALE, {}, "Ağ bağlantısı koptu; sunucuya ulaşılamıyor."},
         {posix, ENAMETOOLONG, {}, "Ad çok uzun."},
+        {posix, EILSEQ, "/media/USB/a:b", "“a:b” adı bu birimde geçersiz."},
+        {posix, EILSEQ, {}, "Ad bu birimde geçersiz."},
         {posix, ENOTEMPTY, {}, "Klasör boş değil."},
         {posix, ECANCELED, {}, "İşlem iptal edildi."},
         {posix, 57, {}, "Öğe işlenemedi (NSPOSIXErrorDomain 57)."}, // 57 is no network code here
