@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -303,6 +304,8 @@ QByteArray cfFolderOf(const QByteArray &to)
 // 0, EEXIST when the name is taken (nothing was made), or another errno.
 int cfLinkUnnamed(int fd, const QByteArray &to)
 {
+    if (FileSystem::linklessVolume())
+        return EPERM;
     if (!g_linkThroughProc) {
         if (::linkat(fd, "", AT_FDCWD, to.constData(), AT_EMPTY_PATH) == 0)
             return 0;
@@ -324,6 +327,27 @@ int cfLinkUnnamed(int fd, const QByteArray &to)
         return EOPNOTSUPP; // the caller copies again under a named temporary
     }
     return error;
+}
+
+// Volumes (by device) whose unnamed files could not be linked: no hard links there, so their
+// files are written under a named temporary and renamed into place.
+std::mutex g_cfLinklessMutex;
+std::vector<dev_t> g_cfLinklessDevices;
+thread_local bool t_cfNamedOnly = false; // the copy being made again under a named temporary
+
+bool cfLinkless(dev_t device)
+{
+    std::lock_guard lock(g_cfLinklessMutex);
+    return std::find(g_cfLinklessDevices.begin(), g_cfLinklessDevices.end(), device) != g_cfLinklessDevices.end();
+}
+
+void cfSetLinkless(dev_t device)
+{
+    if (FileSystem::linklessVolume())
+        return; // the test seam's answer, not the volume's
+    std::lock_guard lock(g_cfLinklessMutex);
+    if (std::find(g_cfLinklessDevices.begin(), g_cfLinklessDevices.end(), device) == g_cfLinklessDevices.end())
+        g_cfLinklessDevices.push_back(device);
 }
 
 // Held until the file is closed: another process's clean-up sees the file as alive.
@@ -405,7 +429,7 @@ static Result copyAttempt(const QByteArray &from, const QByteArray &to, const Op
 
     // A large file is refused before any byte is written; the final rename or link refuses again,
     // race-free, and for a small one that is all it takes.
-    const bool unnamed = (options.flags & exclusive) && st.st_size <= cfUnnamedUpTo && !g_unnamedOff;
+    const bool unnamed = (options.flags & exclusive) && st.st_size <= cfUnnamedUpTo && !g_unnamedOff && !t_cfNamedOnly;
     struct stat there {};
     if ((options.flags & exclusive) && !unnamed && ::lstat(to.constData(), &there) == 0)
         return cfFailure(EEXIST);
@@ -417,6 +441,11 @@ static Result copyAttempt(const QByteArray &from, const QByteArray &to, const Op
     if (unnamed) {
         // With the final permission bits: nobody can open it by a name before it is whole.
         out = ::open(cfFolderOf(to).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, st.st_mode & 0777);
+        struct stat unnamedStat {};
+        if (out >= 0 && ::fstat(out, &unnamedStat) == 0 && cfLinkless(unnamedStat.st_dev)) {
+            ::close(out);
+            out = -1;
+        }
     }
     const bool isUnnamed = out >= 0;
     // No O_TMPFILE on this volume, or an error the named temporary reports as well.
@@ -427,7 +456,8 @@ static Result copyAttempt(const QByteArray &from, const QByteArray &to, const Op
             break;
     }
     if (out < 0) {
-        const int error = errno;
+        // A volume that refuses the name itself (FAT: ':', '?', '*'…) refuses its temporary too.
+        const int error = FileSystem::nameRefusal(to, errno);
         ::close(in);
         return cfFailure(error);
     }
@@ -478,6 +508,15 @@ static Result copyAttempt(const QByteArray &from, const QByteArray &to, const Op
             if (result.error == EOPNOTSUPP && g_unnamedOff) {
                 ::close(out);
                 return copyAttempt(from, to, options, attempt); // again, under a named temporary
+            }
+            // No hard links on this volume: again, under a named temporary renamed into place.
+            if ((result.error == EPERM || result.error == EMLINK || result.error == EOPNOTSUPP) && madeKnown) {
+                cfSetLinkless(made.st_dev);
+                ::close(out);
+                t_cfNamedOnly = true;
+                const Result again = copyFile(from, to, options);
+                t_cfNamedOnly = false;
+                return again;
             }
         } else if (options.flags & exclusive) {
             if (const auto failure = FileSystem::renameNoReplace(temporary, to))

@@ -22,9 +22,70 @@ QMutex g_rootsMutex;
 QString g_homeOverride;
 QString g_systemRoot;
 
+QMutex g_fsLinklessMutex;
+FileSystem::LinklessVolume g_fsLinkless;
+
+int fsRenameNoReplace(const char *from, const char *to)
+{
+    if (FileSystem::linklessVolume()) {
+        errno = EINVAL;
+        return -1;
+    }
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+
+int fsLink(const char *from, const char *to)
+{
+    if (FileSystem::linklessVolume()) {
+        errno = EPERM;
+        return -1;
+    }
+    return ::link(from, to);
+}
+
 FileSystem::Error errnoError(int code)
 {
     return FileSystem::Error{code, FileSystem::errorText(code)};
+}
+
+// No hard links either: the final name is taken first, empty and exclusively, and the item is
+// renamed over it. An item that held the name, or put itself there meanwhile, is never replaced:
+// right before the rename the name must still be our placeholder (same inode, still empty).
+std::optional<FileSystem::Error> fsRenameOverPlaceholder(const QByteArray &a, const QByteArray &b)
+{
+    const int fd = ::open(b.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errnoError(FileSystem::nameRefusal(b, errno));
+    struct stat ours {};
+    if (::fstat(fd, &ours) != 0) {
+        const int code = errno;
+        ::close(fd);
+        ::unlink(b.constData());
+        return errnoError(code);
+    }
+    ::close(fd);
+    std::function<void(const QByteArray &)> nameTaken;
+    {
+        QMutexLocker lock(&g_fsLinklessMutex);
+        if (g_fsLinkless.on)
+            nameTaken = g_fsLinkless.nameTaken;
+    }
+    if (nameTaken)
+        nameTaken(b);
+    const auto stillOurs = [&] {
+        struct stat now {};
+        return ::lstat(b.constData(), &now) == 0 && S_ISREG(now.st_mode) && now.st_dev == ours.st_dev
+               && now.st_ino == ours.st_ino && now.st_size == 0;
+    };
+    if (!stillOurs())
+        return errnoError(EEXIST);
+    if (::rename(a.constData(), b.constData()) != 0) {
+        const int code = errno;
+        if (stillOurs())
+            ::unlink(b.constData());
+        return errnoError(code);
+    }
+    return std::nullopt;
 }
 
 bool writeFully(int fd, const QByteArray &bytes)
@@ -271,9 +332,21 @@ QUrl urlFromNative(const QByteArray &path)
     return url;
 }
 
+void setLinklessVolume(const LinklessVolume &volume)
+{
+    QMutexLocker lock(&g_fsLinklessMutex);
+    g_fsLinkless = volume;
+}
+
+bool linklessVolume()
+{
+    QMutexLocker lock(&g_fsLinklessMutex);
+    return g_fsLinkless.on;
+}
+
 std::optional<Error> renameNoReplace(const QByteArray &a, const QByteArray &b)
 {
-    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
+    if (fsRenameNoReplace(a.constData(), b.constData()) == 0)
         return std::nullopt;
     if (errno != EINVAL && errno != ENOSYS)
         return errnoError(errno);
@@ -283,16 +356,40 @@ std::optional<Error> renameNoReplace(const QByteArray &a, const QByteArray &b)
     if (::lstat(a.constData(), &st) != 0)
         return errnoError(errno);
     if (!S_ISDIR(st.st_mode)) {
-        if (::link(a.constData(), b.constData()) != 0)
-            return errnoError(errno);
-        ::unlink(a.constData());
-        return std::nullopt;
+        if (fsLink(a.constData(), b.constData()) == 0) {
+            ::unlink(a.constData());
+            return std::nullopt;
+        }
+        if (errno != EPERM && errno != EMLINK && errno != EOPNOTSUPP && errno != ENOSYS)
+            return errnoError(errno); // EEXIST among them
+        return fsRenameOverPlaceholder(a, b);
     }
     if (::lstat(b.constData(), &st) == 0)
         return errnoError(EEXIST);
     if (::rename(a.constData(), b.constData()) != 0)
         return errnoError(errno);
     return std::nullopt;
+}
+
+int nameRefusal(const QByteArray &path, int code)
+{
+    if (code != EINVAL && code != EPERM)
+        return code;
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray() : path.left(slash);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const QByteArray probe = folder + "/.tessaran-name-"
+                                 + QByteArray::number(QRandomGenerator::system()->generate64(), 36);
+        const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(probe.constData());
+            return EILSEQ;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    return code;
 }
 
 std::optional<Error> makePath(const QString &path, int mode)

@@ -56,10 +56,29 @@ std::optional<Error> writeInPlace(const QString &path, const QByteArray &bytes);
 std::optional<Error> createExclusive(const QString &path, const QByteArray &bytes, int mode = 0644);
 std::optional<Error> createExclusiveNative(const QByteArray &path, const QByteArray &bytes, int mode = 0644);
 
-// rename that never replaces an existing item (renameat2 RENAME_NOREPLACE, with a link/unlink
-// fallback for file systems that lack it).
+// rename that never replaces an existing item (renameat2 RENAME_NOREPLACE). Where the volume
+// lacks it, a file is linked and unlinked, and where it lacks hard links too (FAT through FUSE,
+// some network file systems), renamed over an empty placeholder it first created under the final
+// name with O_EXCL. A name the volume refuses gives EILSEQ (see nameRefusal).
 std::optional<Error> renameNoReplace(const QString &from, const QString &to);
 std::optional<Error> renameNoReplace(const QByteArray &from, const QByteArray &to);
+
+// Some volumes (FAT, exFAT, network shares) answer a name they cannot store with EINVAL or EPERM,
+// the answers of a folder one may not write to as well. For a create at `path` that failed with
+// `code`: EILSEQ when a plain name in the same folder can be created (the name was the cause),
+// else `code` unchanged.
+int nameRefusal(const QByteArray &path, int code);
+
+// Test seam: from now on renameNoReplace and CopyFile meet a volume without RENAME_NOREPLACE
+// (EINVAL) and without hard links (EPERM), as FAT through FUSE answers them. `nameTaken`, when
+// set, runs right after a fallback has taken the final name for its item.
+struct LinklessVolume
+{
+    bool on = false;
+    std::function<void(const QByteArray &to)> nameTaken;
+};
+void setLinklessVolume(const LinklessVolume &volume);
+bool linklessVolume();
 
 // Names are bytes: a name that is not valid UTF-8 has no QString that leads back to it. A file
 // URL carries the bytes percent-encoded; these two keep them exact both ways, while toLocalFile()

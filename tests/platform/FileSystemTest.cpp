@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -116,6 +117,85 @@ TEST_F(FileSystemTest, CreateExclusiveAndRenameNoReplaceNeverOverwrite)
     EXPECT_EQ(FileSystem::readAll(b), std::optional<QByteArray>("B"));
     ASSERT_FALSE(FileSystem::renameNoReplace(a, scratch() + QStringLiteral("/c")));
     EXPECT_FALSE(FileSystem::exists(a));
+}
+
+// A volume without RENAME_NOREPLACE and without hard links (FAT through FUSE): items still get
+// their names, and an item that holds the name, or takes it while the rename runs, stays.
+TEST_F(FileSystemTest, RenameNoReplaceOnAVolumeWithoutLinks)
+{
+    struct Restore
+    {
+        ~Restore() { FileSystem::setLinklessVolume({}); }
+    } restore;
+    FileSystem::setLinklessVolume({true, {}});
+    const QString a = writeFile(scratch() + QStringLiteral("/a"), "A");
+    const QString b = writeFile(scratch() + QStringLiteral("/b"), "B");
+    const QString c = scratch() + QStringLiteral("/c");
+    const auto renamed = FileSystem::renameNoReplace(a, c);
+    ASSERT_FALSE(renamed) << renamed->code;
+    EXPECT_EQ(FileSystem::readAll(c), std::optional<QByteArray>("A"));
+    EXPECT_FALSE(FileSystem::exists(a));
+
+    const auto clash = FileSystem::renameNoReplace(c, b);
+    ASSERT_TRUE(clash.has_value());
+    EXPECT_EQ(clash->code, EEXIST);
+    EXPECT_EQ(FileSystem::readAll(b), std::optional<QByteArray>("B"));
+    EXPECT_EQ(FileSystem::readAll(c), std::optional<QByteArray>("A"));
+
+    // Another program's item in place of the name we took, or its bytes written into it.
+    const std::function<void(const QByteArray &)> intruders[] = {
+        [](const QByteArray &to) {
+            ::unlink(to.constData());
+            const int fd = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            ASSERT_EQ(::write(fd, "theirs", 6), 6);
+            ::close(fd);
+        },
+        [](const QByteArray &to) {
+            const int fd = ::open(to.constData(), O_WRONLY);
+            ASSERT_EQ(::write(fd, "theirs", 6), 6);
+            ::close(fd);
+        },
+    };
+    const QString d = scratch() + QStringLiteral("/d");
+    for (const auto &intruder : intruders) {
+        FileSystem::setLinklessVolume({true, intruder});
+        const auto raced = FileSystem::renameNoReplace(c, d);
+        ASSERT_TRUE(raced.has_value());
+        EXPECT_EQ(raced->code, EEXIST);
+        EXPECT_EQ(FileSystem::readAll(d), std::optional<QByteArray>("theirs"));
+        EXPECT_EQ(FileSystem::readAll(c), std::optional<QByteArray>("A"));
+        ::unlink(QFile::encodeName(d).constData());
+    }
+
+    // Folders have no link to fall back on; a free name still takes them, a taken one does not.
+    FileSystem::setLinklessVolume({true, {}});
+    ASSERT_FALSE(FileSystem::makePath(scratch() + QStringLiteral("/f/inner")));
+    EXPECT_FALSE(FileSystem::renameNoReplace(scratch() + QStringLiteral("/f"), scratch() + QStringLiteral("/g")));
+    EXPECT_TRUE(FileSystem::isDirectory(scratch() + QStringLiteral("/g/inner")));
+    const auto folderClash = FileSystem::renameNoReplace(scratch() + QStringLiteral("/g"), b);
+    ASSERT_TRUE(folderClash.has_value());
+    EXPECT_EQ(folderClash->code, EEXIST);
+    EXPECT_EQ(FileSystem::readAll(b), std::optional<QByteArray>("B"));
+}
+
+// A refusal is the name's only where a plain name beside it can be made; nothing is left behind.
+TEST_F(FileSystemTest, NameRefusalOnlyWhereAPlainNameIsTaken)
+{
+    const QString folder = scratch() + QStringLiteral("/names");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray here = QFile::encodeName(folder) + "/a:b";
+    const QByteArray nowhere = QFile::encodeName(folder) + "/missing/a:b";
+    const struct
+    {
+        QByteArray path;
+        int code, expected;
+    } cases[] = {
+        {here, EPERM, EILSEQ}, {here, EINVAL, EILSEQ}, {here, ENOSPC, ENOSPC}, {here, EACCES, EACCES},
+        {nowhere, EPERM, EPERM}, {nowhere, EINVAL, EINVAL},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FileSystem::nameRefusal(c.path, c.code), c.expected) << c.path.constData() << " " << c.code;
+    EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
 
 TEST_F(FileSystemTest, CreateExclusiveDoesNotFollowLinks)

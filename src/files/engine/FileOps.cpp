@@ -96,7 +96,7 @@ std::optional<FileError> FileOps::moveItem(const QByteArray &source, const QByte
         return FileError::posix(code, code == EEXIST ? to : from);
     }
     if (auto error = FileSystem::renameNoReplace(source, target))
-        return FileError::posix(error->code, error->code == EEXIST ? to : from);
+        return FileError::posix(error->code, error->code == EEXIST || error->code == EILSEQ ? to : from);
     return std::nullopt;
 }
 
@@ -153,7 +153,9 @@ std::optional<QUrl> FileOps::rename(const QUrl &url, const QString &name, QObjec
     const QByteArray target = (slash <= 0 ? QByteArray() : source.left(slash)) + '/' + newName;
     const QString from = QFile::decodeName(source);
     if (const auto error = moveItem(source, target)) {
-        showError(FileErrorText::message(*error, from), defaultErrorTitle, window);
+        // A name the volume refuses is told by that name, every other failure by the item's.
+        const bool refusedName = error->posixCode() == EILSEQ;
+        showError(FileErrorText::message(*error, refusedName ? QFile::decodeName(target) : from), defaultErrorTitle, window);
         return std::nullopt;
     }
     FilesUndo::registerRecord(FileUndoRecord::rename(from, QFile::decodeName(target)));
