@@ -514,7 +514,7 @@ static Result copyAttempt(const QByteArray &from, const QByteArray &to, const Op
                 cfSetLinkless(made.st_dev);
                 ::close(out);
                 t_cfNamedOnly = true;
-                const Result again = copyFile(from, to, options);
+                const Result again = copyAttempt(from, to, options, attempt);
                 t_cfNamedOnly = false;
                 return again;
             }
