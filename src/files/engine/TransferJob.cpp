@@ -978,7 +978,11 @@ bool TransferJob::copyItem(const Path &source, const Path &target, bool forMove)
         return true;
     }
     if (::mkdir(target.constData(), 0700) != 0) {
-        errors.append(FileErrorText::message(FileError::writing(errno, tjDisplay(tjParent(target))), tjDisplay(tjParent(target))));
+        // A name the volume cannot store is the folder's own fault, not its parent's.
+        if (const int code = FileSystem::nameRefusal(target, errno); code == EILSEQ)
+            errors.append(FileErrorText::message(FileError::posixDomain, code, tjDisplay(target)));
+        else
+            errors.append(FileErrorText::message(FileError::writing(code, tjDisplay(tjParent(target))), tjDisplay(tjParent(target))));
         return false;
     }
     const qsizetype mark = m_copiedForMove.size();

@@ -203,6 +203,10 @@ TEST_F(VolumeNamingTest, FatThroughFuseTakesWhatCpTakesAndNamesWhatItRefuses)
         const QByteArray bytes = name == QLatin1String("large.bin") ? QByteArray(3 << 20, 'F') : name.toUtf8();
         sources.append(writeFile(dir + "/src/" + name, bytes));
     }
+    // A folder whose name the volume refuses is named as such, not its parent.
+    const QString refusedFolder = QStringLiteral("klasor:iki");
+    writeFile(dir + "/src/" + refusedFolder + "/icinde.txt", "icinde");
+    sources.append(dir + "/src/" + refusedFolder);
 
     const QStringList errors = run(sources, ours);
     vnRun(QStringLiteral("cp"), QStringList{QStringLiteral("-a")} + sources + QStringList{judge});
@@ -221,7 +225,7 @@ TEST_F(VolumeNamingTest, FatThroughFuseTakesWhatCpTakesAndNamesWhatItRefuses)
             invalid.append(line);
     }
     QStringList wanted;
-    for (const QString &name : refused)
+    for (const QString &name : refused + QStringList{refusedFolder})
         wanted.append(vnInvalidName(name));
     EXPECT_EQ(invalid, wanted) << errors.join('\n').toStdString();
     EXPECT_FALSE(vnHasTemporary(ours));
