@@ -38,12 +38,12 @@ void UndoManager::setActionName(const QString &name)
 
 bool UndoManager::canUndo() const
 {
-    return !m_undo.empty();
+    return !m_undo.empty() && m_undo.back().pending == 0;
 }
 
 bool UndoManager::canRedo() const
 {
-    return !m_redo.empty();
+    return !m_redo.empty() && m_redo.back().pending == 0;
 }
 
 QString UndoManager::undoActionName() const
@@ -83,11 +83,12 @@ void UndoManager::trim()
 void UndoManager::perform(std::deque<Group> &from, std::deque<Group> &to, State state)
 {
     closeGroup();
-    if (from.empty() || m_state != State::idle)
+    if (from.empty() || m_state != State::idle || from.back().pending > 0)
         return;
     Group group = std::move(from.back());
     from.pop_back();
     Group inverse;
+    inverse.serial = ++m_serial;
     m_collecting = &inverse;
     m_state = state;
     // The newest action of the group is reverted first.
@@ -95,7 +96,7 @@ void UndoManager::perform(std::deque<Group> &from, std::deque<Group> &to, State 
         (*it)();
     m_state = State::idle;
     m_collecting = nullptr;
-    if (!inverse.actions.empty()) {
+    if (!inverse.actions.empty() || inverse.pending > 0) {
         to.push_back(std::move(inverse));
         if (&to == &m_undo)
             trim();
@@ -110,4 +111,39 @@ void UndoManager::undo()
 void UndoManager::redo()
 {
     perform(m_redo, m_undo, State::redoing);
+}
+
+quint64 UndoManager::deferInverse()
+{
+    if (m_state == State::idle || !m_collecting)
+        return 0;
+    ++m_collecting->pending;
+    return m_collecting->serial;
+}
+
+void UndoManager::completeInverse(quint64 ticket, Action action, const QString &name)
+{
+    if (ticket == 0)
+        return;
+    const auto fill = [&](Group &group) {
+        if (action)
+            group.actions.push_back(std::move(action));
+        if (!name.isEmpty())
+            group.name = name;
+        --group.pending;
+    };
+    if (m_collecting && m_collecting->serial == ticket) {
+        fill(*m_collecting);
+        return;
+    }
+    for (std::deque<Group> *history : {&m_undo, &m_redo}) {
+        for (auto it = history->begin(); it != history->end(); ++it) {
+            if (it->serial != ticket)
+                continue;
+            fill(*it);
+            if (it->pending == 0 && it->actions.empty())
+                history->erase(it);
+            return;
+        }
+    }
 }

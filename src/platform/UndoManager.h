@@ -30,6 +30,14 @@ public:
 
     void undo();
     void redo();
+    // During an undo or redo whose inverse is known only later (work that ends after the call):
+    // the step being built keeps its place in the history and cannot be performed until every
+    // ticket taken for it came back through completeInverse.
+    quint64 deferInverse();
+    // Adds the inverse's action (none when nothing succeeded) and its name to the ticket's step;
+    // a step left without actions leaves the history. A step that left meanwhile (a new action
+    // dropped the redo history, the bound was reached) takes nothing.
+    void completeInverse(quint64 ticket, Action action, const QString &name);
     // Closes the open group now (normally the next loop turn does).
     void closeGroup();
     void removeAllActions();
@@ -39,6 +47,8 @@ private:
     {
         std::vector<Action> actions;
         QString name;
+        quint64 serial = 0;
+        int pending = 0; // tickets not yet back
     };
     enum class State
     {
@@ -57,4 +67,5 @@ private:
     bool m_open = false;      // the back of m_undo is still collecting this turn's actions
     quint64 m_openGeneration = 0;
     Group *m_collecting = nullptr; // the group an undo or redo is filling
+    quint64 m_serial = 0;
 };

@@ -491,3 +491,55 @@ TEST_F(ServicesTest, UndoManagerGroupsAndBounds)
     EXPECT_EQ(log.first(), "30");
     EXPECT_EQ(log.last(), "1"); // the first action fell off
 }
+
+// An inverse known only after the undo returned (work on another thread): the redo waits for it
+// in its place; with nothing to redo it leaves; a new action meanwhile drops it.
+TEST_F(ServicesTest, UndoManagerInverseThatComesLater)
+{
+    UndoManager undo(30);
+    QStringList log;
+    quint64 ticket = 0;
+    undo.registerUndo([&] {
+        log.append("undo a");
+        ticket = undo.deferInverse();
+    });
+    undo.setActionName("A");
+    scheduler.runPending();
+    undo.registerUndo([&] {
+        log.append("undo b");
+        undo.registerUndo([&] { log.append("redo b"); });
+        undo.setActionName("B");
+    });
+    scheduler.runPending();
+    undo.undo();
+    undo.undo();
+    ASSERT_NE(ticket, 0u);
+    EXPECT_FALSE(undo.canUndo());
+    EXPECT_FALSE(undo.canRedo()); // a's redo is not known yet, and b's lies under it
+    undo.redo();
+    EXPECT_EQ(log, (QStringList{"undo b", "undo a"}));
+    undo.completeInverse(ticket, [&] { log.append("redo a"); }, "A");
+    EXPECT_EQ(undo.redoActionName(), "A");
+    undo.redo();
+    undo.redo();
+    EXPECT_EQ(log, (QStringList{"undo b", "undo a", "redo a", "redo b"}));
+    EXPECT_FALSE(undo.canRedo());
+
+    // Nothing succeeded: the step leaves the history.
+    undo.registerUndo([&] { ticket = undo.deferInverse(); });
+    scheduler.runPending();
+    undo.undo();
+    undo.completeInverse(ticket, {}, {});
+    EXPECT_FALSE(undo.canRedo());
+    EXPECT_FALSE(undo.canUndo());
+
+    // A new action drops the redo history, the late inverse with it.
+    undo.registerUndo([&] { ticket = undo.deferInverse(); });
+    scheduler.runPending();
+    undo.undo();
+    undo.registerUndo([] {});
+    scheduler.runPending();
+    undo.completeInverse(ticket, [&] { log.append("late"); }, "Late");
+    EXPECT_FALSE(undo.canRedo());
+    EXPECT_EQ(undo.undoCount(), 1);
+}
