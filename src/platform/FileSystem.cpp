@@ -394,20 +394,24 @@ int nameRefusal(const QByteArray &path, int code)
 
 std::optional<Error> makePath(const QString &path, int mode)
 {
-    const QString clean = QDir::cleanPath(path);
-    const QStringList parts = clean.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString current = clean.startsWith(QLatin1Char('/')) ? QStringLiteral("") : QStringLiteral(".");
-    for (const QString &part : parts) {
-        current += QLatin1Char('/') + part;
-        const QByteArray name = QFile::encodeName(current);
-        if (::mkdir(name.constData(), static_cast<mode_t>(mode)) == 0) {
-            ::chmod(name.constData(), static_cast<mode_t>(mode));
+    return makePath(QFile::encodeName(QDir::cleanPath(path)), mode);
+}
+
+std::optional<Error> makePath(const QByteArray &path, int mode)
+{
+    QByteArray current = path.startsWith('/') ? QByteArray() : QByteArray(".");
+    for (const QByteArray &part : path.split('/')) {
+        if (part.isEmpty())
+            continue;
+        current += '/' + part;
+        if (::mkdir(current.constData(), static_cast<mode_t>(mode)) == 0) {
+            ::chmod(current.constData(), static_cast<mode_t>(mode));
             continue;
         }
         if (errno != EEXIST)
             return errnoError(errno);
         struct stat st {};
-        if (::stat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        if (::stat(current.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
             return errnoError(ENOTDIR);
     }
     return std::nullopt;

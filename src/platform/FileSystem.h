@@ -93,6 +93,7 @@ bool isPlainName(const QByteArray &bytes);
 
 // mkdir -p with a mode for the folders it creates.
 std::optional<Error> makePath(const QString &path, int mode = 0755);
+std::optional<Error> makePath(const QByteArray &path, int mode = 0755);
 
 bool exists(const QString &path);         // lstat: a dangling link exists
 bool isDirectory(const QString &path);    // follows links
