@@ -73,11 +73,6 @@ FileSystem::Trashed FileOps::moveToTrash(const QByteArray &path) const
     return trashed;
 }
 
-std::optional<FileError> FileOps::move(const QString &from, const QString &to) const
-{
-    return m_move ? m_move(from, to) : moveItemAnywhere(from, to);
-}
-
 std::optional<FileError> FileOps::moveItem(const QString &from, const QString &to)
 {
     return moveItem(QFile::encodeName(from), QFile::encodeName(to));
@@ -97,18 +92,6 @@ std::optional<FileError> FileOps::moveItem(const QByteArray &source, const QByte
     }
     if (auto error = FileSystem::renameNoReplace(source, target))
         return FileError::posix(error->code, error->code == EEXIST || error->code == EILSEQ ? to : from);
-    return std::nullopt;
-}
-
-std::optional<FileError> FileOps::moveItemAnywhere(const QString &from, const QString &to)
-{
-    const std::optional<FileError> error = moveItem(from, to);
-    if (!error || error->code != EXDEV)
-        return error;
-    if (auto copyError = FileSystem::copyItem(from, to))
-        return FileError::writing(copyError->code, to);
-    if (auto removeError = FileSystem::removeTree(from))
-        return FileError::writing(removeError->code, from);
     return std::nullopt;
 }
 
@@ -158,7 +141,7 @@ std::optional<QUrl> FileOps::rename(const QUrl &url, const QString &name, QObjec
         showError(FileErrorText::message(*error, refusedName ? QFile::decodeName(target) : from), defaultErrorTitle, window);
         return std::nullopt;
     }
-    FilesUndo::registerRecord(FileUndoRecord::rename(from, QFile::decodeName(target)));
+    FilesUndo::registerRecord(FileUndoRecord::rename(source, target));
     const QUrl result = FileSystem::urlFromNative(target);
     postDidChange({result});
     return result;
@@ -184,7 +167,7 @@ void FileOps::trash(const QList<QUrl> &urls, QObject *window)
             } else if (result.error) {
                 errors.append(FileErrorText::message(FileError::writing(result.error->code, shown), shown));
             } else if (!result.path.isEmpty()) {
-                trashed.append({shown, result.path});
+                trashed.append({path, result.nativePath});
             }
         }
         Dispatch::mainAsync([this, trashed, withoutTrash, errors, requestWindow] {
@@ -250,7 +233,7 @@ std::optional<QUrl> FileOps::newItem(NewKind kind, const QUrl &folderUrl, QObjec
         showError(FileErrorText::message(*error, path), defaultErrorTitle, window);
         return std::nullopt;
     }
-    FilesUndo::registerRecord(FileUndoRecord::create({path}));
+    FilesUndo::registerRecord(FileUndoRecord::create({QFile::encodeName(path)}));
     return QUrl::fromLocalFile(path);
 }
 
@@ -276,11 +259,14 @@ void FileOps::makeAliases(const QList<QUrl> &urls, QObject *window)
         }
         created.append(foJoin(folder, *name));
     }
-    if (!created.isEmpty())
-        FilesUndo::registerRecord(FileUndoRecord::create(created));
+    QList<QByteArray> createdPaths;
     QList<QUrl> createdUrls;
-    for (const QString &p : created)
+    for (const QString &p : created) {
+        createdPaths.append(QFile::encodeName(p));
         createdUrls.append(QUrl::fromLocalFile(p));
+    }
+    if (!createdPaths.isEmpty())
+        FilesUndo::registerRecord(FileUndoRecord::create(createdPaths));
     postDidChange(createdUrls);
     if (!errors.isEmpty())
         showError(errors.join(QLatin1Char('\n')), defaultErrorTitle, window);

@@ -47,8 +47,6 @@ public:
     // Does not cross volumes (EXDEV).
     static std::optional<FileError> moveItem(const QString &from, const QString &to);
     static std::optional<FileError> moveItem(const QByteArray &from, const QByteArray &to);
-    // Moves across volumes too: copies, then removes the source.
-    static std::optional<FileError> moveItemAnywhere(const QString &from, const QString &to);
     static void postDidChange(const QList<QUrl> &urls);
     // The notification's object as a list of URLs.
     static QList<QUrl> changedURLs(const QVariant &object);
@@ -57,14 +55,11 @@ public:
     // Blocks until what was queued so far has run, and its results reached the main queue.
     void waitUntilIdle();
 
-    // Seams: how an item goes to the Trash and how an undo moves across volumes.
+    // Seam: how an item goes to the Trash.
     using TrashFunction = std::function<FileSystem::Trashed(const QString &path)>;
     void setTrashFunction(TrashFunction fn) { m_trash = std::move(fn); }
     FileSystem::Trashed moveToTrash(const QString &path) const;
     FileSystem::Trashed moveToTrash(const QByteArray &path) const;
-    using MoveFunction = std::function<std::optional<FileError>(const QString &from, const QString &to)>;
-    void setMoveFunction(MoveFunction fn) { m_move = std::move(fn); }
-    std::optional<FileError> move(const QString &from, const QString &to) const;
 
 private:
     FileOps();
@@ -72,5 +67,4 @@ private:
 
     Dispatch::SerialQueue m_queue;
     TrashFunction m_trash;
-    MoveFunction m_move;
 };

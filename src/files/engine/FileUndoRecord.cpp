@@ -18,7 +18,7 @@ QList<FileUndoRecord::Step> FileUndoRecord::undoSteps() const
 {
     QList<Step> steps;
     if (kind == Kind::create) {
-        for (const QString &path : paths)
+        for (const QByteArray &path : paths)
             steps.append({path, std::nullopt});
         return steps;
     }

@@ -1,12 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
-// One undoable file operation, by paths.
+// One undoable file operation, by paths. Paths are the items' bytes: a name need not be UTF-8.
 struct FileUndoRecord
 {
     enum class Kind
@@ -20,8 +21,8 @@ struct FileUndoRecord
 
     struct Pair
     {
-        QString from;
-        QString to;
+        QByteArray from;
+        QByteArray to;
 
         bool operator==(const Pair &) const = default;
     };
@@ -29,21 +30,21 @@ struct FileUndoRecord
     // Move the item at `from` to `to`; with no `to`, to the Trash.
     struct Step
     {
-        QString from;
-        std::optional<QString> to;
+        QByteArray from;
+        std::optional<QByteArray> to;
 
         bool operator==(const Step &) const = default;
     };
 
     Kind kind = Kind::create;
     QList<Pair> pairs;  // rename: one pair; move, trash, restoreFromTrash
-    QStringList paths;  // create
+    QList<QByteArray> paths; // create
 
-    static FileUndoRecord rename(const QString &from, const QString &to) { return {Kind::rename, {{from, to}}, {}}; }
+    static FileUndoRecord rename(const QByteArray &from, const QByteArray &to) { return {Kind::rename, {{from, to}}, {}}; }
     static FileUndoRecord move(QList<Pair> pairs) { return {Kind::move, std::move(pairs), {}}; }
     static FileUndoRecord trash(QList<Pair> pairs) { return {Kind::trash, std::move(pairs), {}}; }
     static FileUndoRecord restoreFromTrash(QList<Pair> pairs) { return {Kind::restoreFromTrash, std::move(pairs), {}}; }
-    static FileUndoRecord create(QStringList paths) { return {Kind::create, {}, std::move(paths)}; }
+    static FileUndoRecord create(QList<QByteArray> paths) { return {Kind::create, {}, std::move(paths)}; }
 
     bool operator==(const FileUndoRecord &) const = default;
 

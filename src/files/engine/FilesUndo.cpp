@@ -2,20 +2,58 @@
 
 #include "shared/FileErrorText.h"
 #include "files/engine/FileOps.h"
+#include "files/engine/TransferCenter.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
 #include "platform/Trash.h"
 
+#include <QFile>
+
 #include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 
 UndoManager *g_undoManager = nullptr;
 
-QString fuParent(const QString &path)
+QByteArray fuParent(const QByteArray &path)
 {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : path.left(slash);
+}
+
+bool fuGone(const QByteArray &path)
+{
+    struct stat st {};
+    return ::lstat(path.constData(), &st) != 0 && errno == ENOENT;
+}
+
+// The end of a replay once every step is done: the inverse of what succeeded (through the
+// ticket when the replay's undo or redo has returned meanwhile), the change notice, one alert.
+void fuConclude(const QString &title, const QList<FileUndoRecord::Pair> &redo, const QStringList &errors,
+                std::optional<quint64> ticket)
+{
+    UndoManager &manager = FilesUndo::manager();
+    UndoManager::Action inverse;
+    if (!redo.isEmpty()) {
+        const FileUndoRecord record = FileUndoRecord::move(redo);
+        inverse = [record] { FilesUndo::replay(record); };
+    }
+    if (ticket && *ticket) {
+        manager.completeInverse(*ticket, std::move(inverse), title);
+    } else if (inverse) {
+        manager.registerUndo(std::move(inverse));
+        manager.setActionName(title);
+    }
+    QList<QUrl> changed;
+    for (const FileUndoRecord::Pair &pair : redo)
+        if (!FileSystem::isInTrash(QFile::decodeName(pair.to)))
+            changed.append(FileSystem::urlFromNative(pair.to));
+    FileOps::postDidChange(changed);
+    if (!errors.isEmpty()) {
+        const QString text = errors.join(QLatin1Char('\n'));
+        Dispatch::mainAsync([text] { FileOps::showError(text, QStringLiteral("Geri alınamadı")); });
+    }
 }
 
 } // namespace
@@ -45,48 +83,57 @@ void replay(const FileUndoRecord &record)
 {
     FileOps &ops = FileOps::shared();
     QList<FileUndoRecord::Pair> redo;
+    QList<FileUndoRecord::Pair> acrossVolumes;
     QStringList errors;
     for (const FileUndoRecord::Step &step : record.undoSteps()) {
+        const QString shown = QFile::decodeName(step.from);
         if (!step.to) {
             const FileSystem::Trashed trashed = ops.moveToTrash(step.from);
             if (trashed.error) {
-                errors.append(FileErrorText::message(FileError::writing(trashed.error->code, step.from), step.from));
-            } else if (!trashed.path.isEmpty()) {
-                redo.append({step.from, trashed.path});
+                errors.append(FileErrorText::message(FileError::writing(trashed.error->code, shown), shown));
+            } else if (!trashed.nativePath.isEmpty()) {
+                redo.append({step.from, trashed.nativePath});
             }
             continue;
         }
         std::optional<FileError> error;
         if (const auto made = FileSystem::makePath(fuParent(*step.to)))
-            error = FileError::writing(made->code, step.from);
+            error = FileError::writing(made->code, shown);
         if (!error) {
             error = FileOps::moveItem(step.from, *step.to);
-            if (error && error->code == EXDEV)
-                error = ops.move(step.from, *step.to);
+            if (error && error->code == EXDEV) {
+                acrossVolumes.append({step.from, *step.to});
+                continue;
+            }
         }
         if (error) {
-            errors.append(FileErrorText::message(*error, step.from));
+            errors.append(FileErrorText::message(*error, shown));
             continue;
         }
         // An item that left the Trash leaves its info file behind no more.
-        if (FileSystem::isInTrash(step.from))
-            FileSystem::forgetTrashed(step.from);
+        FileSystem::forgetTrashed(step.from);
         redo.append({step.from, *step.to});
     }
-    if (!redo.isEmpty()) {
-        const FileUndoRecord inverse = FileUndoRecord::move(redo);
-        manager().registerUndo([inverse] { replay(inverse); });
-        manager().setActionName(record.title());
+    const QString title = record.title();
+    if (acrossVolumes.isEmpty()) {
+        fuConclude(title, redo, errors, std::nullopt);
+        return;
     }
-    QList<QUrl> changed;
-    for (const FileUndoRecord::Pair &pair : redo)
-        if (!FileSystem::isInTrash(pair.to))
-            changed.append(QUrl::fromLocalFile(pair.to));
-    FileOps::postDidChange(changed);
-    if (!errors.isEmpty()) {
-        const QString text = errors.join(QLatin1Char('\n'));
-        Dispatch::mainAsync([text] { FileOps::showError(text, QStringLiteral("Geri alınamadı")); });
-    }
+    // Across volumes the transfer engine moves the items back like any move: every attribute,
+    // link and hole kept, off this thread, in the transfer panel, sources removed after a sync.
+    // The inverse waits in its place in the history until the job has ended.
+    const quint64 ticket = manager().deferInverse();
+    auto job = std::make_shared<TransferJob>(acrossVolumes);
+    job->ending = [title, redo, errors, ticket](TransferJob &done) {
+        QList<FileUndoRecord::Pair> all = redo;
+        for (const FileUndoRecord::Pair &pair : std::as_const(done.undoPairs)) {
+            if (fuGone(pair.from))
+                FileSystem::forgetTrashed(pair.from);
+            all.append(pair);
+        }
+        fuConclude(title, all, errors + done.errors, ticket);
+    };
+    TransferCenter::shared().add(job);
 }
 
 } // namespace FilesUndo

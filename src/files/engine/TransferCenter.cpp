@@ -133,6 +133,11 @@ void TransferCenter::showPanel(const std::shared_ptr<TransferJob> &job)
 void TransferCenter::endJob(const std::shared_ptr<TransferJob> &job)
 {
     job->finished = true;
+    if (job->ending) {
+        job->ending(*job);
+        finish(job);
+        return;
+    }
     if (!job->undoPairs.isEmpty())
         FilesUndo::registerRecord(FileUndoRecord::move(job->undoPairs));
     if (!job->created.isEmpty())

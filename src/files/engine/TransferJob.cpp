@@ -283,6 +283,27 @@ TransferJob::TransferJob(QList<QUrl> sourceList, QUrl destinationUrl, TransferKi
 {
 }
 
+namespace {
+
+QList<QUrl> tjSourceUrls(const QList<FileUndoRecord::Pair> &placements)
+{
+    QList<QUrl> urls;
+    for (const FileUndoRecord::Pair &pair : placements)
+        urls.append(FileSystem::urlFromNative(pair.from));
+    return urls;
+}
+
+} // namespace
+
+TransferJob::TransferJob(QList<FileUndoRecord::Pair> placementList)
+    : sources(tjSourceUrls(placementList))
+    , destination(placementList.isEmpty() ? QUrl() : FileSystem::urlFromNative(tjParent(placementList.first().to)))
+    , kind(TransferKind::move)
+    , placements(std::move(placementList))
+{
+    policy = ConflictChoice::skip; // a placement never replaces; a name taken meanwhile stays as it is
+}
+
 bool TransferJob::throttle()
 {
     int value = g_throttle.load();
@@ -453,12 +474,22 @@ void TransferJob::run()
     {
         Path source;
         bool sameVolume;
+        Path target; // a placement's own path; empty: the source's name in the destination folder
     };
     std::vector<Entry> work;
-    for (const QUrl &url : sources) {
-        const Path source = FileSystem::cleanNativePath(FileSystem::nativePath(url));
+    if (placements.isEmpty()) {
+        for (const QUrl &url : sources) {
+            const Path source = FileSystem::cleanNativePath(FileSystem::nativePath(url));
+            const std::optional<quint64> sourceVolume = volumeOf(tjParent(source));
+            work.push_back({source, destVolume && sourceVolume && *destVolume == *sourceVolume, {}});
+        }
+    }
+    for (const FileUndoRecord::Pair &pair : placements) {
+        const Path source = FileSystem::cleanNativePath(pair.from);
+        const Path target = FileSystem::cleanNativePath(pair.to);
         const std::optional<quint64> sourceVolume = volumeOf(tjParent(source));
-        work.push_back({source, destVolume && sourceVolume && *destVolume == *sourceVolume});
+        const std::optional<quint64> targetVolume = volumeOf(tjParent(target));
+        work.push_back({source, targetVolume && sourceVolume && *targetVolume == *sourceVolume, target});
     }
     qint64 bytes = 0;
     qint64 files = 0;
@@ -478,9 +509,31 @@ void TransferJob::run()
         m_totalFiles = files;
         m_phase.clear();
     }
+    std::optional<quint64> syncedVolume = destVolume;
     for (const Entry &entry : work) {
         if (isCancelled())
             break;
+        if (!entry.target.isEmpty()) {
+            // A placement on another volume than the removals waiting so far: those are synced
+            // and removed first, each batch with the syncfs of its own volume.
+            const Path folder = tjParent(entry.target);
+            const std::optional<quint64> volume = volumeOf(folder);
+            if (volume != syncedVolume) {
+                flushRemovals(true);
+                syncedVolume = volume;
+            }
+            m_destinationVolume = folder;
+            if (tjSameOrInside(folder, entry.source) || tjReallyInside(folder, entry.source)) {
+                errors.append(QStringLiteral("“") + tjName(entry.source) + QStringLiteral("” klasörü kendi içine taşınamaz."));
+                continue;
+            }
+            if (tjExists(entry.target)) {
+                errors.append(FileErrorText::message(FileError::posixDomain, EEXIST, tjDisplay(entry.target)));
+                continue;
+            }
+            transferItem(entry.source, entry.target, entry.sameVolume, true);
+            continue;
+        }
         // Lexically, and by the real folders: a link inside the source must not lead the copy
         // back into itself.
         if (tjSameOrInside(destPath, entry.source) || tjReallyInside(destPath, entry.source)) {
@@ -624,7 +677,7 @@ void TransferJob::transferItem(const Path &source, Path target, bool sameVolume,
             errors.append(FileErrorText::message(*error, tjDisplay(source)));
             return;
         }
-        undoPairs.append({tjDisplay(source), tjDisplay(target)});
+        undoPairs.append({source, target});
         if (topLevel)
             lastCreated.append(FileSystem::urlFromNative(target));
         std::lock_guard lock(m_lock);
@@ -638,13 +691,13 @@ void TransferJob::transferItem(const Path &source, Path target, bool sameVolume,
     if (!(replacing ? replaceItem(source, target, false, forMove) : copyItem(source, target, forMove)))
         return;
     if (kind == TransferKind::copy) {
-        created.append(tjDisplay(target));
+        created.append(target);
     } else {
         // Removed once the copy is on disk (flushRemovals), folders by rmdir, so an entry that
         // appeared in the source meanwhile stays.
         for (auto it = m_copiedForMove.crbegin(); it != m_copiedForMove.crend(); ++it)
             m_removals.append({*it, source, false});
-        undoPairs.append({tjDisplay(source), tjDisplay(target)});
+        undoPairs.append({source, target});
         flushRemovals(false);
     }
     if (topLevel)

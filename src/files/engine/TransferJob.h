@@ -58,11 +58,15 @@ public:
     using PromptFunction = std::function<ConflictAnswer(const QString &source, const QString &destination, bool bothFolders)>;
 
     TransferJob(QList<QUrl> sources, QUrl destination, TransferKind kind);
+    // A move of each item to a path of its own (an undo puts items back under their old names,
+    // in their old folders); the parent folders must exist.
+    explicit TransferJob(QList<FileUndoRecord::Pair> placements);
 
     const QUuid id = QUuid::createUuid();
     const QList<QUrl> sources;
     const QUrl destination;
     const TransferKind kind;
+    const QList<FileUndoRecord::Pair> placements; // from: the item, to: its path after the move
 
     // Runs run() on a new thread; then, on the main queue, `completion`.
     void start(std::function<void()> completion);
@@ -93,9 +97,12 @@ public:
     bool finished = false;
     std::optional<ConflictChoice> policy;
     QList<FileUndoRecord::Pair> undoPairs;
-    QStringList created;
+    QList<QByteArray> created;
     QStringList errors;
     QList<QUrl> lastCreated;
+    // Set by a caller that records undo and reports errors itself (an undo): run on the main thread
+    // at the end of the job in place of the undo registration, the change notice and the alert.
+    std::function<void(TransferJob &job)> ending;
 
     // Seams for tests.
     VolumeIdFunction volumeIdFunction;

@@ -31,7 +31,6 @@ protected:
         FilesUndo::reset();
         FileOps::errorCapture.reset();
         FileOps::shared().setTrashFunction({});
-        FileOps::shared().setMoveFunction({});
         token = NotificationCenter::defaultCenter().addObserver(FileOps::didChangeNotification, nullptr,
                                                                 [this](const QVariant &o) {
                                                                     changes.append(FileOps::changedURLs(o));
@@ -43,7 +42,6 @@ protected:
     {
         NotificationCenter::defaultCenter().removeObserver(token);
         FileOps::shared().setTrashFunction({});
-        FileOps::shared().setMoveFunction({});
         FileOps::errorCapture.reset();
         FilesUndo::reset();
         Dialogs::setShared(nullptr);
@@ -58,6 +56,7 @@ protected:
     }
     UndoManager &undo() { return FilesUndo::manager(); }
     QUrl url(const QString &name) const { return QUrl::fromLocalFile(dir + "/" + name); }
+    QByteArray bytes(const QString &name) const { return QFile::encodeName(dir + "/" + name); }
     bool has(const QString &name) const { return QFileInfo::exists(dir + "/" + name); }
 
     Dispatch::ManualScheduler scheduler;
@@ -175,7 +174,7 @@ TEST_F(FileOpsTest, BlockedStepReportsOneLineAndRedoCoversTheRest)
 {
     writeFile(dir + "/sub/a", "a");
     writeFile(dir + "/sub/b", "b");
-    FilesUndo::registerRecord(FileUndoRecord::move({{dir + "/a", dir + "/sub/a"}, {dir + "/b", dir + "/sub/b"}}));
+    FilesUndo::registerRecord(FileUndoRecord::move({{bytes("a"), bytes("sub/a")}, {bytes("b"), bytes("sub/b")}}));
     scheduler.runPending();
     writeFile(dir + "/a", "someone else"); // takes a's old name
     FileOps::errorCapture = QStringList();
@@ -193,32 +192,10 @@ TEST_F(FileOpsTest, BlockedStepReportsOneLineAndRedoCoversTheRest)
     EXPECT_EQ(QFile(dir + "/a").size(), 12);
 }
 
-TEST_F(FileOpsTest, UndoAcrossVolumesFallsBackAndEveryFailedStepRegistersNothing)
+TEST_F(FileOpsTest, AnUndoWhoseEveryStepFailsRegistersNothing)
 {
-    // /dev/shm is a file system of its own here: a rename into it fails with EXDEV.
-    struct stat shm {};
-    struct stat tmp {};
-    if (::stat("/dev/shm", &shm) != 0 || ::stat(QFile::encodeName(dir).constData(), &tmp) != 0
-        || shm.st_dev == tmp.st_dev)
-        GTEST_SKIP() << "no second file system";
-    QTemporaryDir far(QStringLiteral("/dev/shm/tessaran-undo-XXXXXX"));
-    ASSERT_TRUE(far.isValid());
-    writeFile(far.path() + "/a", "a");
-    QStringList fallbackMoves;
-    FileOps::shared().setMoveFunction([&](const QString &from, const QString &to) -> std::optional<FileError> {
-        fallbackMoves.append(from);
-        return FileOps::moveItemAnywhere(from, to);
-    });
-    FilesUndo::registerRecord(FileUndoRecord::move({{dir + "/near/a", far.path() + "/a"}}));
-    scheduler.runPending();
-    undo().undo();
-    EXPECT_TRUE(has("near/a"));
-    EXPECT_FALSE(QFileInfo::exists(far.path() + "/a"));
-    EXPECT_EQ(fallbackMoves, QStringList{far.path() + "/a"});
-
-    // Every step failing: no redo appears.
     FileOps::errorCapture = QStringList();
-    FilesUndo::registerRecord(FileUndoRecord::move({{dir + "/gone1", dir + "/missing1"}}));
+    FilesUndo::registerRecord(FileUndoRecord::move({{bytes("gone1"), bytes("missing1")}}));
     scheduler.runPending();
     undo().undo();
     EXPECT_FALSE(undo().canRedo());

@@ -254,11 +254,13 @@ TEST(FileUndoRecordTest, TitlesAndSteps)
     using S = FileUndoRecord::Step;
     const R move = R::move({{"/A", "/X"}, {"/B", "/Y"}});
     EXPECT_EQ(move.title(), QStringLiteral("Taşıma"));
-    EXPECT_EQ(move.undoSteps(), (QList<S>{{"/Y", QStringLiteral("/B")}, {"/X", QStringLiteral("/A")}}));
+    EXPECT_EQ(move.undoSteps(), (QList<S>{{"/Y", QByteArray("/B")}, {"/X", QByteArray("/A")}}));
     const R create = R::create({"/1", "/2", "/3"});
     EXPECT_EQ(create.title(), QStringLiteral("Oluşturma"));
     EXPECT_EQ(create.undoSteps(), (QList<S>{{"/1", std::nullopt}, {"/2", std::nullopt}, {"/3", std::nullopt}}));
-    EXPECT_EQ(R::rename("/a", "/b").undoSteps(), (QList<S>{{"/b", QStringLiteral("/a")}}));
+    EXPECT_EQ(R::rename("/a", "/b").undoSteps(), (QList<S>{{"/b", QByteArray("/a")}}));
+    // Names are bytes: one that is no UTF-8 comes back as it was.
+    EXPECT_EQ(R::rename("/caf\xe9", "/b").undoSteps(), (QList<S>{{"/b", QByteArray("/caf\xe9")}}));
     EXPECT_EQ(R::trash({}).title(), QStringLiteral("Çöp Sepeti'ne Taşıma"));
     EXPECT_EQ(R::restoreFromTrash({}).title(), QStringLiteral("Geri Yükleme"));
     EXPECT_EQ(R::rename("/a", "/b").title(), QStringLiteral("Yeniden Adlandırma"));

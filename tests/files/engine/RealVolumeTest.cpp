@@ -4,8 +4,10 @@
 #include "files/engine/FileItem.h"
 #include "files/engine/FileOps.h"
 #include "files/engine/FilesUndo.h"
+#include "files/engine/TransferCenter.h"
 #include "files/engine/TransferJob.h"
 #include "platform/CopyFile.h"
+#include "platform/CopyItem.h"
 #include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
 #include "platform/Trash.h"
@@ -17,12 +19,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -149,6 +154,7 @@ protected:
         TransferJob::presetConflictChoice.reset();
         FileOps::errorCapture.reset();
         Dialogs::setShared(nullptr);
+        FileSystem::removeTree(dir); // by bytes: QDir cannot reach a name that is no UTF-8
         TempHomeTest::TearDown();
     }
     QByteArray make(const QByteArray &relative, const QByteArray &bytes)
@@ -529,4 +535,121 @@ TEST_F(RealVolumeTest, ALaterJobCleansWhatAKilledReplacementLeft)
     ASSERT_EQ(homeTrash(), QStringList{"rapor.txt"});
     EXPECT_EQ(rvRead(rvBytes(FileSystem::homeTrashFolder()) + "/files/rapor.txt"), "old, swapped out");
     rvExpectTrashInfo(home(), "rapor.txt", to + "/rapor.txt");
+}
+
+// Undoing a move whose way back crosses a volume: the transfer job carries the items back, as
+// any move, with times, owner, attributes, hard links, holes, a FIFO and names that are not
+// UTF-8; the undo returns while the job works, and its redo is there once the job has ended.
+TEST_F(RealVolumeTest, UndoOfAMoveAcrossVolumesGoesThroughTheTransferJob)
+{
+    // /dev/shm is a tmpfs of its own: a rename from there into the scratch folder fails with EXDEV.
+    struct stat shm {};
+    struct stat here {};
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(dir.constData(), &here) != 0 || shm.st_dev == here.st_dev)
+        GTEST_SKIP() << "no second file system";
+    QTemporaryDir far(QStringLiteral("/dev/shm/tessaran-undo-XXXXXX"));
+    ASSERT_TRUE(far.isValid());
+    const QByteArray there = rvBytes(far.path());
+    const auto emptied = qScopeGuard([&] { FileSystem::removeTree(there); });
+    const QByteArray latin = "caf\xe9";
+
+    // What an earlier move brought over there.
+    ASSERT_EQ(::mkdir(QByteArray(there + "/set").constData(), 0750), 0);
+    const QByteArray a = there + "/set/a";
+    ASSERT_TRUE(rvWrite(a, "linked"));
+    ASSERT_EQ(::link(a.constData(), QByteArray(there + "/set/b").constData()), 0);
+    const bool attributes = ::setxattr(a.constData(), "user.note", "kept", 4, 0) == 0;
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(a.constData(), 4321, 4321), 0);
+    }
+    const QByteArray sparse = there + "/set/sparse";
+    {
+        const int fd = ::open(sparse.constData(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        const QByteArray block(4096, 'd');
+        for (const off_t at : {off_t(0), (off_t(64) << 20) - 4096})
+            ASSERT_EQ(::pwrite(fd, block.constData(), size_t(block.size()), at), block.size());
+        ::close(fd);
+    }
+    ASSERT_EQ(::mkfifo(QByteArray(there + "/set/pipe").constData(), 0640), 0);
+    ASSERT_TRUE(rvWrite(there + "/set/" + latin, "latin in set"));
+    ASSERT_TRUE(rvWrite(there + "/" + latin, "latin on top"));
+    const struct timeval old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimes(a.constData(), old), 0);
+
+    FilesUndo::registerRecord(FileUndoRecord::move({{dir + "/near/set", there + "/set"}, {dir + "/near/" + latin, there + "/" + latin}}));
+    FilesUndo::manager().closeGroup();
+    FilesUndo::manager().undo();
+    // A job of the transfer panel, not work on this thread; its redo waits for its end.
+    ASSERT_EQ(TransferCenter::shared().jobs().size(), 1);
+    EXPECT_EQ(TransferCenter::shared().jobs().first()->kind, TransferKind::move);
+    EXPECT_FALSE(FilesUndo::manager().canRedo());
+    ASSERT_TRUE(waitUntil([] { return TransferCenter::shared().jobs().isEmpty(); }, 120000));
+
+    const QByteArray back = dir + "/near/set";
+    struct stat sa {}, sb {}, ss {}, sp {}, sd {};
+    ASSERT_EQ(::lstat(QByteArray(back + "/a").constData(), &sa), 0);
+    ASSERT_EQ(::lstat(QByteArray(back + "/b").constData(), &sb), 0);
+    EXPECT_EQ(sa.st_ino, sb.st_ino);
+    EXPECT_EQ(sa.st_mtim.tv_sec, 1000000000);
+    EXPECT_EQ(rvRead(back + "/a"), "linked");
+    if (::geteuid() == 0) {
+        EXPECT_EQ(sa.st_uid, 4321u);
+    }
+    if (attributes) {
+        char value[16] = {};
+        EXPECT_EQ(::getxattr(QByteArray(back + "/a").constData(), "user.note", value, sizeof value), 4);
+        EXPECT_EQ(QByteArray(value), "kept");
+    }
+    ASSERT_EQ(::lstat(QByteArray(back + "/sparse").constData(), &ss), 0);
+    EXPECT_EQ(ss.st_size, off_t(64) << 20);
+    EXPECT_LT(qint64(ss.st_blocks) * 512, qint64(1) << 20) << "the holes were filled";
+    ASSERT_EQ(::lstat(QByteArray(back + "/pipe").constData(), &sp), 0);
+    EXPECT_TRUE(S_ISFIFO(sp.st_mode));
+    ASSERT_EQ(::lstat(back.constData(), &sd), 0);
+    EXPECT_EQ(sd.st_mode & 07777, 0750u);
+    EXPECT_EQ(rvRead(back + "/" + latin), "latin in set");
+    EXPECT_EQ(rvRead(dir + "/near/" + latin), "latin on top");
+    EXPECT_TRUE(rvNames(there).isEmpty()) << rvNames(there).join(' ').constData();
+    EXPECT_TRUE(FileOps::errorCapture->isEmpty()) << FileOps::errorCapture->join('\n').toStdString();
+
+    // The redo goes the same way.
+    ASSERT_TRUE(FilesUndo::manager().canRedo());
+    EXPECT_EQ(FilesUndo::manager().redoActionName(), "Taşıma");
+    FilesUndo::manager().redo();
+    ASSERT_TRUE(waitUntil([] { return TransferCenter::shared().jobs().isEmpty(); }, 120000));
+    EXPECT_EQ(rvRead(there + "/" + latin), "latin on top");
+    EXPECT_EQ(rvRead(there + "/set/b"), "linked");
+    EXPECT_FALSE(rvExists(back));
+    EXPECT_TRUE(FilesUndo::manager().canUndo());
+}
+
+// Undo and redo of a rename and of a move to the Trash by the names' bytes: a twin named with the
+// U+FFFD text is never taken for the item.
+TEST_F(RealVolumeTest, UndoKeepsNamesThatAreNotUtf8)
+{
+    const QByteArray latin = "caf\xe9.txt";
+    make("u/" + latin, "latin-1");
+    make("u/caf\xef\xbf\xbd.txt", "twin");
+    ASSERT_TRUE(FileOps::shared().rename(FileSystem::urlFromNative(dir + "/u/" + latin), QStringLiteral("kahve.txt")));
+    FilesUndo::manager().closeGroup();
+    FilesUndo::manager().undo();
+    EXPECT_EQ(rvRead(dir + "/u/" + latin), "latin-1");
+    EXPECT_FALSE(rvExists(dir + "/u/kahve.txt"));
+    FilesUndo::manager().redo();
+    EXPECT_EQ(rvRead(dir + "/u/kahve.txt"), "latin-1");
+    FilesUndo::manager().undo();
+    EXPECT_EQ(rvRead(dir + "/u/" + latin), "latin-1");
+
+    FileOps::shared().trash({FileSystem::urlFromNative(dir + "/u/" + latin)});
+    FileOps::shared().waitUntilIdle();
+    ASSERT_TRUE(waitUntil([&] { return !rvExists(dir + "/u/" + latin) && FilesUndo::manager().canUndo(); }, 10000));
+    FilesUndo::manager().closeGroup();
+    FilesUndo::manager().undo();
+    EXPECT_EQ(rvRead(dir + "/u/" + latin), "latin-1");
+    EXPECT_EQ(rvRead(dir + "/u/caf\xef\xbf\xbd.txt"), "twin");
+    EXPECT_TRUE(homeTrash().isEmpty()) << homeTrash().join(' ').toStdString();
+    EXPECT_TRUE(rvNames(rvBytes(FileSystem::homeTrashFolder()) + "/info").isEmpty()); // its info file went with it
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(FileOps::errorCapture->isEmpty()) << FileOps::errorCapture->join('\n').toStdString();
 }

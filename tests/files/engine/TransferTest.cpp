@@ -140,6 +140,35 @@ TEST_F(TransferTest, MoveAcrossVolumesAndUndo)
     EXPECT_TRUE(has("a/sub/two.txt"));
 }
 
+// A move of each item to a path of its own, as an undo asks: the name may differ from the
+// source's, and a path that is taken is reported and never replaced, whatever the preset answer.
+TEST_F(TransferTest, PlacementsGoToTheirOwnPathsAndNeverReplace)
+{
+    writeFile(dir + "/far/a.txt", "a");
+    writeFile(dir + "/far/b.txt", "b");
+    writeFile(dir + "/one/taken.txt", "old");
+    QDir().mkpath(dir + "/two");
+    const auto bytes = [&](const QString &name) { return QFile::encodeName(dir + "/" + name); };
+    const auto read = [&](const QString &name) {
+        QFile file(dir + "/" + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+    };
+    TransferJob::presetConflictChoice = ConflictChoice::replace;
+    TransferJob job(QList<FileUndoRecord::Pair>{{bytes("far/a.txt"), bytes("two/eski.txt")},
+                                                {bytes("far/b.txt"), bytes("one/taken.txt")}});
+    job.volumeIdFunction = [](const QString &path) -> std::optional<quint64> { return path.contains("/far") ? 2 : 1; };
+    EXPECT_EQ(job.kind, TransferKind::move);
+    EXPECT_EQ(job.title(), "2 öğe taşınıyor");
+    job.run();
+    EXPECT_EQ(job.errors, QStringList{"Aynı adla bir öğe zaten var."});
+    EXPECT_EQ(read("two/eski.txt"), "a");
+    EXPECT_FALSE(has("far/a.txt"));
+    EXPECT_EQ(read("one/taken.txt"), "old");
+    EXPECT_EQ(read("far/b.txt"), "b");
+    EXPECT_EQ(job.undoPairs, (QList<FileUndoRecord::Pair>{{bytes("far/a.txt"), bytes("two/eski.txt")}}));
+    EXPECT_TRUE(QDir(FileSystem::homeTrashFolder() + "/files").isEmpty());
+}
+
 // The count before copying: every entry of the tree and the root, the bytes of its files and of
 // a link itself (never of what it points to), however the tree nests.
 TEST_F(TransferTest, CountsEveryEntryAndItsBytes)
