@@ -31,7 +31,7 @@ SettingsFile::ReadResult settingsDamaged(Problem problem, qint64 limit, int code
         reason = FileSystem::errorText(code);
         break;
     }
-    return SettingsFile::ReadResult{SettingsFile::State::damaged, {}, reason, problem, code, limit};
+    return SettingsFile::ReadResult{SettingsFile::State::damaged, {}, reason, problem, code, limit, {}};
 }
 
 } // namespace
@@ -46,7 +46,7 @@ SettingsFile::ReadResult SettingsFile::readBounded(const QString &path, qint64 l
     if (fd < 0) {
         const int code = errno;
         if (code == ENOENT || (code == ENOTDIR && links == Links::follow))
-            return ReadResult{State::missing, {}, {}, Problem::none, 0, limit};
+            return ReadResult{State::missing, {}, {}, Problem::none, 0, limit, {}};
         if (code == ELOOP && links == Links::refuse)
             return settingsDamaged(Problem::link, limit);
         if (code == ENXIO) // a FIFO or socket nobody writes to

@@ -394,10 +394,11 @@ TEST_F(EnvStoreTest, ProfileChangedDuringTheRewriteKeepsTheOtherEditorsLine)
         if (c.before)
             writeFile(zprofile(), *c.before);
         const QString otherName = scratch() + QStringLiteral("/dotfiles-zprofile");
-        if (c.hardLinked)
+        if (c.hardLinked) {
             ASSERT_EQ(
                 ::link(QFile::encodeName(zprofile()).constData(), QFile::encodeName(otherName).constData()),
                 0);
+        }
         auto store = makeStore();
         int edits = 0;
         store->setProfileReplaceHook([&](const QString &path) {
@@ -408,11 +409,13 @@ TEST_F(EnvStoreTest, ProfileChangedDuringTheRewriteKeepsTheOtherEditorsLine)
         EXPECT_EQ(envStoreRead(zprofile()), c.after);
         EXPECT_EQ(store->zshLinked(), c.link);
         EXPECT_EQ(store->message(), QStringLiteral(".zprofile güncellendi (yedek alındı)."));
-        if (c.before)
+        if (c.before) {
             EXPECT_EQ(envStoreRead(home() + QStringLiteral("/.zprofile.tessaran-bak-20260307-090502")),
                       *c.before);
-        if (c.hardLinked)
+        }
+        if (c.hardLinked) {
             EXPECT_EQ(envStoreRead(otherName), c.after);
+        }
         QFile::remove(otherName);
     }
 
