@@ -1,7 +1,7 @@
 // What a transfer may remove or report when its sources change under it, when the destination
 // does not hold what was written, or refuses a mode, a time or an owner: a move never removes a
 // source that no longer is what was copied, and the summary counts only what arrived.
-#include "TempHome.h"
+#include "EngineTest.h"
 #include "files/engine/FileOps.h"
 #include "files/engine/FilesUndo.h"
 #include "files/engine/TransferJob.h"
@@ -98,25 +98,19 @@ std::unique_ptr<QTemporaryDir> csOtherVolume(const QString &than)
 
 } // namespace
 
-class ChangingSourceTest : public TempHomeTest
+class ChangingSourceTest : public EngineTest
 {
 protected:
     void SetUp() override
     {
-        TempHomeTest::SetUp();
-        Dialogs::setShared(&dialogs);
-        FilesUndo::reset();
-        FileOps::errorCapture = QStringList();
-        TransferJob::presetConflictChoice.reset();
+        EngineTest::SetUp();
         dir = QFile::encodeName(scratch()) + "/c";
         QDir().mkpath(QFile::decodeName(dir + "/src"));
         QDir().mkpath(QFile::decodeName(dir + "/dst"));
     }
     void TearDown() override
     {
-        FileOps::errorCapture.reset();
-        Dialogs::setShared(nullptr);
-        TempHomeTest::TearDown();
+        EngineTest::TearDown();
     }
     QByteArray make(const QByteArray &relative, const QByteArray &bytes)
     {
@@ -138,7 +132,6 @@ protected:
         return made;
     }
 
-    ScriptedDialogs dialogs;
     QByteArray dir;
 };
 

@@ -12,7 +12,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Trash.h"
 
-#include "TempHome.h"
+#include "EngineTest.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -133,16 +133,12 @@ void rvExpectTrashInfo(const QString &home, const QString &entry, const QByteArr
 
 } // namespace
 
-class RealVolumeTest : public TempHomeTest
+class RealVolumeTest : public EngineTest
 {
 protected:
     void SetUp() override
     {
-        TempHomeTest::SetUp();
-        Dialogs::setShared(&dialogs);
-        FilesUndo::reset();
-        FileOps::errorCapture = QStringList();
-        TransferJob::presetConflictChoice.reset();
+        EngineTest::SetUp();
         dir = rvBytes(scratch()) + "/r";
         QDir().mkpath(QFile::decodeName(dir));
     }
@@ -151,11 +147,8 @@ protected:
         if (!mounted.isEmpty())
             QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), mounted});
         FileOps::shared().setTrashFunction({});
-        TransferJob::presetConflictChoice.reset();
-        FileOps::errorCapture.reset();
-        Dialogs::setShared(nullptr);
         FileSystem::removeTree(dir); // by bytes: QDir cannot reach a name that is no UTF-8
-        TempHomeTest::TearDown();
+        EngineTest::TearDown();
     }
     QByteArray make(const QByteArray &relative, const QByteArray &bytes)
     {
@@ -195,7 +188,6 @@ protected:
     }
     QStringList homeTrash() const { return QDir(FileSystem::homeTrashFolder() + QStringLiteral("/files")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System); }
 
-    ScriptedDialogs dialogs;
     QByteArray dir;
     QString mounted;
 };

@@ -9,7 +9,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Process.h"
 
-#include "TempHome.h"
+#include "EngineTest.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,25 +30,18 @@
 
 #include <gtest/gtest.h>
 
-class TransferTest : public TempHomeTest
+class TransferTest : public EngineTest
 {
 protected:
     void SetUp() override
     {
-        TempHomeTest::SetUp();
-        Dialogs::setShared(&dialogs);
-        FilesUndo::reset();
-        FileOps::errorCapture = QStringList();
-        TransferJob::presetConflictChoice.reset();
+        EngineTest::SetUp();
         dir = scratch() + "/t";
         QDir().mkpath(dir);
     }
     void TearDown() override
     {
-        TransferJob::presetConflictChoice.reset();
-        FileOps::errorCapture.reset();
-        Dialogs::setShared(nullptr);
-        TempHomeTest::TearDown();
+        EngineTest::TearDown();
     }
     // Waits until the center has ended every job (the end runs on the main queue).
     static void waitForJobs()
@@ -63,7 +56,6 @@ protected:
     QUrl url(const QString &name) const { return QUrl::fromLocalFile(dir + "/" + name); }
     bool has(const QString &name) const { return QFileInfo::exists(dir + "/" + name) || QFileInfo(dir + "/" + name).isSymLink(); }
 
-    ScriptedDialogs dialogs;
     QString dir;
 };
 

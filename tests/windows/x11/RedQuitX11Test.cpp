@@ -30,6 +30,20 @@ protected:
         return XSession::waitUntil([&] { return desktop->windowInfo(id).has_value(); });
     }
 
+    // Quit-on-close on this desktop, switched on and really quitting.
+    std::unique_ptr<RedQuitService> startService()
+    {
+        RedQuitService::Environment env;
+        env.desktop = desktop.get();
+        env.events = &taps;
+        env.defaults = defaults.get();
+        env.isTrusted = [] { return true; };
+        env.dryRun = false;
+        auto service = std::make_unique<RedQuitService>(env);
+        service->setEnabled(true);
+        return service;
+    }
+
     std::unique_ptr<X11Desktop> desktop;
     SimEventTaps taps;
     std::unique_ptr<Defaults> defaults;
@@ -44,14 +58,8 @@ TEST_F(WindowsX11Test, ClosingTheLastWindowEndsTheApplicationAndNotBefore)
     for (quint32 id : twoWindows.windows() + other.windows())
         ASSERT_TRUE(listed(id));
 
-    RedQuitService::Environment env;
-    env.desktop = desktop.get();
-    env.events = &taps;
-    env.defaults = defaults.get();
-    env.isTrusted = [] { return true; };
-    env.dryRun = false;
-    RedQuitService service(env);
-    service.setEnabled(true);
+    const auto running = startService();
+    RedQuitService &service = *running;
     ASSERT_TRUE(service.running());
 
     // The user closes one of two windows (as the window manager's close button does).
@@ -87,14 +95,8 @@ TEST_F(WindowsX11Test, QuitOnCloseAsksTheApplicationInsteadOfEndingIt)
     // would not be told of as destroyed either.
     QCoreApplication::processEvents();
 
-    RedQuitService::Environment env;
-    env.desktop = desktop.get();
-    env.events = &taps;
-    env.defaults = defaults.get();
-    env.isTrusted = [] { return true; };
-    env.dryRun = false;
-    RedQuitService service(env);
-    service.setEnabled(true);
+    const auto running = startService();
+    RedQuitService &service = *running;
     ASSERT_TRUE(service.running());
 
     // The editor closes its document window itself (its close button asks, as the editor does).
