@@ -45,7 +45,7 @@ struct EnvFileRead
     QByteArray bytes;
     QString reason;
     int code = 0; // errno when failed
-    SettingsFile::Stamp stamp; // when ok
+    FileSystem::Stamp stamp; // when ok
 };
 
 // Through the one bounded reader: a FIFO, a device or a huge file never holds the page.

@@ -379,7 +379,7 @@ bool cfChanged(const struct stat &before, const struct stat &after)
 CopyFile::Result cfMade(const CopyFile::Options &options, const QByteArray &from, const QByteArray &to, const struct stat &st)
 {
     CopyFile::Result result;
-    result.source = CopyFile::Identity::of(st);
+    result.source = FileSystem::Stamp::of(st);
     if (options.flags & CopyFile::metadata) {
         const CfMetadata applied = cfApplyMetadata(-1, from.constData(), to.constData(), st, -1);
         result.attributeError = applied.failure;
@@ -391,11 +391,6 @@ CopyFile::Result cfMade(const CopyFile::Options &options, const QByteArray &from
 } // namespace
 
 namespace CopyFile {
-
-Identity Identity::of(const struct ::stat &st)
-{
-    return {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), qint64(st.st_ctim.tv_sec), qint64(st.st_ctim.tv_nsec)};
-}
 
 static Result copyAttempt(const QByteArray &from, const QByteArray &to, const Options &options, int attempt)
 {
@@ -497,7 +492,7 @@ static Result copyAttempt(const QByteArray &from, const QByteArray &to, const Op
         }
     }
     if (!result.error)
-        result.source = Identity::of(after);
+        result.source = FileSystem::Stamp::of(after);
     ::close(in);
     // Renamed while still open (and locked): a clean-up never takes it for a dead copy's.
     bool renamed = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileSystem.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -44,19 +46,6 @@ struct Options
     std::function<int(const char *call)> metadataFault;
 };
 
-// What a file was when it was copied. A write moves the change time, so the same device, inode,
-// size and change time (to the nanosecond) mean the same content.
-struct Identity
-{
-    quint64 device = 0;
-    quint64 inode = 0;
-    qint64 size = -1;
-    qint64 changeSeconds = 0;
-    qint64 changeNanoseconds = 0;
-    static Identity of(const struct ::stat &st);
-    bool operator==(const Identity &) const = default;
-};
-
 struct Result
 {
     int error = 0;          // errno: nothing was made under the final name
@@ -66,7 +55,7 @@ struct Result
     int ownerError = 0;
     bool sourceChanged = false;    // the source changed during every attempt to copy it (error EAGAIN)
     bool destinationShort = false; // the destination did not hold every byte written (error EIO)
-    Identity source;               // the source as it was copied
+    FileSystem::Stamp source;      // the source as it was copied
     explicit operator bool() const { return error || attributeError; }
 };
 

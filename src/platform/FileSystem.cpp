@@ -109,6 +109,11 @@ bool writeFully(int fd, const QByteArray &bytes)
 
 namespace FileSystem {
 
+Stamp Stamp::of(const struct ::stat &st)
+{
+    return {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
 QString passwordHomeFolder()
 {
     if (const passwd *pw = ::getpwuid(::getuid()); pw && pw->pw_dir)

@@ -6,10 +6,24 @@
 #include <functional>
 #include <optional>
 
+struct stat;
+
 // File-system basics over POSIX, plus the two roots every path of the program hangs from:
 // the home folder and the system root (so absolute system paths can be redirected in tests
 // and by root-substituting launch flags).
 namespace FileSystem {
+
+// Which file a path held and how it stood. Every write and every change of times moves the change
+// time, so the same device, inode, size and change time (in ns) mean the same file, unchanged.
+struct Stamp
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = -1;
+    qint64 changed = 0; // ns
+    static Stamp of(const struct ::stat &st);
+    bool operator==(const Stamp &) const = default;
+};
 
 // The user's home folder. Defaults to $HOME, else the password database entry.
 QString homeFolder();

@@ -87,10 +87,7 @@ SettingsFile::ReadResult SettingsFile::readBounded(const QString &path, qint64 l
         return settingsDamaged(Problem::error, limit, code);
     }
     ::close(fd);
-    const auto ns = [](const timespec &t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; };
-    const Stamp stamp{quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), ns(st.st_mtim),
-                      ns(st.st_ctim)};
-    return ReadResult{State::read, bytes, {}, Problem::none, 0, limit, stamp};
+    return ReadResult{State::read, bytes, {}, Problem::none, 0, limit, FileSystem::Stamp::of(st)};
 }
 
 QString SettingsFile::problemText(const ReadResult &result)

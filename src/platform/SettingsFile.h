@@ -61,18 +61,6 @@ public:
         error, // open or read failed: `code` says why
     };
 
-    // Which file a read found and how it stood: equal stamps mean the same file, unchanged as far
-    // as its size and both change times (in ns) tell.
-    struct Stamp
-    {
-        quint64 device = 0;
-        quint64 inode = 0;
-        qint64 size = 0;
-        qint64 modified = 0;
-        qint64 changed = 0;
-        bool operator==(const Stamp &) const = default;
-    };
-
     struct ReadResult
     {
         State state = State::missing;
@@ -81,7 +69,7 @@ public:
         Problem problem = Problem::none;
         int code = 0;     // errno when problem is error
         qint64 limit = 0; // the cap that applied
-        Stamp stamp;      // when read: taken before the first byte
+        FileSystem::Stamp stamp; // when read: which file, taken before the first byte
     };
 
     // Why a read failed, in words for the user (an errno through FileSystem::errorText).

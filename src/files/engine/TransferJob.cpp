@@ -716,14 +716,12 @@ TransferJob::RemovalCheck TransferJob::removeIfUnchanged(int parentFd, const Pat
             return {0, true};
         return {::unlinkat(parentFd, name.constData(), AT_REMOVEDIR) == 0 ? 0 : errno, false};
     }
-    CopyFile::Identity expected = copied.identity;
+    FileSystem::Stamp expected = copied.identity;
     const auto key = qMakePair(expected.device, expected.inode);
     const auto ours = m_ourChangeTimes.constFind(key);
-    if (ours != m_ourChangeTimes.constEnd() && ours->contains(qMakePair(expected.changeSeconds, expected.changeNanoseconds))) {
-        expected.changeSeconds = ours->last().first;
-        expected.changeNanoseconds = ours->last().second;
-    }
-    if (S_ISDIR(now.st_mode) || !(CopyFile::Identity::of(now) == expected))
+    if (ours != m_ourChangeTimes.constEnd() && ours->contains(expected.changed))
+        expected.changed = ours->last();
+    if (S_ISDIR(now.st_mode) || !(FileSystem::Stamp::of(now) == expected))
         return {0, true};
     if (now.st_nlink <= 1)
         return {::unlinkat(parentFd, name.constData(), 0) == 0 ? 0 : errno, false};
@@ -739,8 +737,8 @@ TransferJob::RemovalCheck TransferJob::removeIfUnchanged(int parentFd, const Pat
     if (held >= 0 && ::fstat(held, &after) == 0) {
         auto &times = m_ourChangeTimes[key];
         if (times.isEmpty())
-            times.append(qMakePair(expected.changeSeconds, expected.changeNanoseconds));
-        times.append(qMakePair(qint64(after.st_ctim.tv_sec), qint64(after.st_ctim.tv_nsec)));
+            times.append(expected.changed);
+        times.append(FileSystem::Stamp::of(after).changed);
     }
     if (held >= 0)
         ::close(held);
@@ -965,7 +963,7 @@ bool TransferJob::copyItem(const Path &source, const Path &target, bool forMove)
             const auto copied = m_linkedCopies.constFind(key);
             if (copied != m_linkedCopies.constEnd() && ::link(copied->constData(), target.constData()) == 0) {
                 if (forMove)
-                    m_copiedForMove.append({source, CopyFile::Identity::of(st), false});
+                    m_copiedForMove.append({source, FileSystem::Stamp::of(st), false});
                 std::lock_guard lock(m_lock);
                 m_doneBytes += st.st_size;
                 ++m_doneFiles;
@@ -1040,7 +1038,7 @@ bool TransferJob::copyItem(const Path &source, const Path &target, bool forMove)
     }
     const qsizetype mark = m_copiedForMove.size();
     if (forMove)
-        m_copiedForMove.append({source, CopyFile::Identity::of(st), true}); // before its content: removed after it
+        m_copiedForMove.append({source, FileSystem::Stamp::of(st), true}); // before its content: removed after it
     const auto names = tjList(source);
     if (!names) {
         errors.append(FileErrorText::message(FileError::cocoaDomain, FileError::readNoPermission, tjDisplay(source)));
@@ -1090,7 +1088,7 @@ void TransferJob::mergeFolder(const Path &source, const Path &into, bool sameVol
         if (sameVolume)
             ::rmdir(source.constData()); // only when nothing is left in it
         else if (struct stat st {}; ::lstat(source.constData(), &st) == 0 && S_ISDIR(st.st_mode))
-            m_removals.append({{source, CopyFile::Identity::of(st), true}, source, true}); // after the batch that holds its content
+            m_removals.append({{source, FileSystem::Stamp::of(st), true}, source, true}); // after the batch that holds its content
     }
 }
 

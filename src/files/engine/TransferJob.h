@@ -153,7 +153,7 @@ private:
     struct Copied
     {
         Path entry;
-        CopyFile::Identity identity; // as it was copied; a folder by its device and inode only
+        FileSystem::Stamp identity; // as it was copied; a folder by its device and inode only
         bool folder = false;
     };
     QList<Copied> m_copiedForMove; // source entries a cross-volume move copied, in copy order
@@ -165,7 +165,7 @@ private:
     };
     QList<Removal> m_removals;
     // Change times that removing one name of a multi-link source gave its other names.
-    QHash<QPair<quint64, quint64>, QList<QPair<qint64, qint64>>> m_ourChangeTimes;
+    QHash<QPair<quint64, quint64>, QList<qint64>> m_ourChangeTimes; // ns
     qint64 m_removalBytes = 0;
     Path m_destinationVolume; // any path on the destination volume, for syncfs
     QSet<Path> m_preparedFolders;
