@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/Module.h"
 #include "files/engine/FileWindowRegistry.h"
+#include "ui/MenuKeys.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -33,6 +34,7 @@ MenuBarContent::MenuBarContent(AppState &state, QObject *parent)
         },
         Qt::QueuedConnection);
     rebuild();
+    MenuKeys::answerWhileOpen(m_menu.get());
 }
 
 MenuBarContent::~MenuBarContent() = default;
@@ -91,5 +93,6 @@ void MenuBarContent::rebuild()
             m_quit();
     });
     quit->setObjectName(QStringLiteral("menu.quit"));
-    quit->setShortcut(QKeySequence::Quit);
+    // The desktops' quit key; Qt's standard one is empty where the platform names none.
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 }

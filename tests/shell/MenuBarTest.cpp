@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -53,9 +54,6 @@ TEST_F(MenuBarTest, DefaultSwitchesGiveTheFullMenu)
                                              QStringLiteral("—"),
                                              QStringLiteral("Tessaran'ten çık"),
                                          }));
-    QAction *quit = content.menu()->findChild<QAction *>(QStringLiteral("menu.quit"));
-    ASSERT_NE(quit, nullptr);
-    EXPECT_EQ(quit->shortcut(), QKeySequence(QKeySequence::Quit));
 }
 
 TEST_F(MenuBarTest, SwitchingFilesOffStoresAppliesAndDropsItsItem)
@@ -110,6 +108,44 @@ TEST_F(MenuBarTest, ItemsOpenTheMainWindowOnTheirPage)
     content.setQuitAction([&] { ++quits; });
     content.menu()->findChild<QAction *>(QStringLiteral("menu.quit"))->trigger();
     EXPECT_EQ(quits, 1);
+}
+
+TEST_F(MenuBarTest, HintsNameKeysThatWorkWhileTheMenuIsOpen)
+{
+    MenuBarContent content(makeState());
+    int quits = 0;
+    content.setQuitAction([&] { ++quits; });
+    QMenu *menu = content.menu();
+    QAction *quit = menu->findChild<QAction *>(QStringLiteral("menu.quit"));
+    ASSERT_NE(quit, nullptr);
+    ASSERT_FALSE(quit->shortcut().isEmpty());
+    for (QAction *action : menu->actions()) {
+        const QString shown = action->text() + action->shortcut().toString(QKeySequence::NativeText);
+        for (const QChar glyph : {QChar(0x2318), QChar(0x2325), QChar(0x2303), QChar(0x21E7)})
+            EXPECT_FALSE(shown.contains(glyph)) << shown.toStdString();
+        EXPECT_FALSE(action->text().contains(QLatin1Char('\t'))) << "a hint belongs in the shortcut";
+    }
+    const QKeyCombination key = quit->shortcut()[0];
+
+    // Closed, the menu takes no keys; open, its hint quits.
+    QWidget other;
+    other.show();
+    QTest::keyClick(&other, key.key(), key.keyboardModifiers());
+    EXPECT_EQ(quits, 0);
+    menu->popup(QPoint(0, 0));
+    QApplication::processEvents();
+    QTest::keyClick(menu, key.key(), key.keyboardModifiers());
+    QApplication::processEvents();
+    EXPECT_EQ(quits, 1);
+    EXPECT_FALSE(menu->isVisible());
+
+    // Rebuilt on every opening, it still answers once.
+    menu->popup(QPoint(0, 0));
+    Q_EMIT menu->aboutToShow();
+    QApplication::processEvents();
+    QTest::keyClick(menu, key.key(), key.keyboardModifiers());
+    QApplication::processEvents();
+    EXPECT_EQ(quits, 2);
 }
 
 } // namespace
