@@ -17,7 +17,8 @@ Action action(quint32 keyCode, const QString &characters, const QString &unshift
         if (!editing) {
             if (c == QLatin1String("c") && !shift && !option)
                 return Action::copy;
-            if (c == QLatin1String("c") && option && command)
+            // ⌃ stands for ⌘ here too: Ctrl+Alt+C is what the menus name.
+            if (c == QLatin1String("c") && option)
                 return Action::copyPaths;
             if (c == QLatin1String("x") && !shift)
                 return Action::cut;
@@ -41,7 +42,7 @@ Action action(quint32 keyCode, const QString &characters, const QString &unshift
                 return Action::togglePreview;
             // With ⇧ the characters are the layout's shifted ones (">" or ":"), so the key
             // itself is also recognised by its unshifted character.
-            if ((c == QLatin1String(".") || unshifted == QLatin1String(".")) && shift && command)
+            if ((c == QLatin1String(".") || unshifted == QLatin1String(".")) && shift)
                 return Action::toggleHidden;
             if (c == QLatin1String("["))
                 return Action::back;

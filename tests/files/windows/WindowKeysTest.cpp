@@ -31,7 +31,8 @@ TEST(FilesWindowKeys, Table)
         {"⌥⌘C", 8, "c", "c", kOpt | kCmd, false, A::copyPaths},
         {"⇧⌥⌘C", 8, "C", "c", kSh | kOpt | kCmd, false, A::copyPaths},
         {"⇧⌘C", 8, "C", "c", kSh | kCmd, false, A::none},
-        {"⌥⌃C", 8, "c", "c", kOpt | kCtl, false, A::none},
+        // ⌃ stands for ⌘: Ctrl+Alt+C and Ctrl+Shift+. are the keys the menus name.
+        {"⌥⌃C", 8, "c", "c", kOpt | kCtl, false, A::copyPaths},
         {"⌘X", 7, "x", "x", kCmd, false, A::cut},
         {"⌘V", 9, "v", "v", kCmd, false, A::paste},
         {"⌥⌘V", 9, "v", "v", kOpt | kCmd, false, A::pasteMove},
@@ -50,7 +51,7 @@ TEST(FilesWindowKeys, Table)
         {"⇧⌘. U.S.", 47, ">", ".", kSh | kCmd, false, A::toggleHidden},
         {"⇧⌘. Turkish Q", 42, ":", ".", kSh | kCmd, false, A::toggleHidden},
         {"⇧⌘ keypad .", 65, ".", ".", kSh | kCmd | kPad, false, A::toggleHidden},
-        {"⇧⌃.", 47, ">", ".", kSh | kCtl, false, A::none},
+        {"⇧⌃.", 47, ">", ".", kSh | kCtl, false, A::toggleHidden},
         {"⌘[", 33, "[", "[", kCmd, false, A::back},
         {"⌘]", 30, "]", "]", kCmd, false, A::forward},
         {"⌃D", 2, "d", "d", kCtl, false, A::trash},
