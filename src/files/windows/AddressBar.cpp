@@ -1,4 +1,5 @@
 #include "files/windows/AddressBar.h"
+#include "files/windows/BrowserRules.h"
 
 #include "files/engine/VolumeStore.h"
 #include "platform/FileSystem.h"
@@ -136,7 +137,9 @@ AddressBar::AddressBar(QWidget *parent) : QWidget(parent)
     m_refresh->setFixedWidth(18);
     m_refresh->setIcon(Symbols::icon(QStringLiteral("arrow.clockwise"), addressBarSecondary(palette()), 11));
     m_refresh->setAccessibleName(QStringLiteral("Yenile"));
-    m_refresh->setToolTip(QStringLiteral("Yenile (F5 · ⌘R)"));
+    m_refresh->setToolTip(BrowserRules::keyHint(
+        QStringLiteral("Yenile"), {BrowserRules::menuShortcut(QStringLiteral("F5")),
+                                   BrowserRules::menuShortcut(QStringLiteral("⌘R"))}));
     m_refresh->setFocusPolicy(Qt::NoFocus);
     connect(m_refresh, &QToolButton::clicked, this, [this] {
         if (onRefresh)

@@ -17,6 +17,7 @@
 #include "platform/KeyDownMonitor.h"
 #include "platform/Pasteboard.h"
 #include "platform/Workspace.h"
+#include "ui/MenuKeys.h"
 #include "ui/Symbols.h"
 
 #include <QApplication>
@@ -39,11 +40,12 @@ QColor browserMenuTint(const QWidget *widget)
 QAction *browserMenuItem(QMenu *menu, const QString &title, const QString &symbol, const QString &shortcut,
                          std::function<void()> action)
 {
-    QAction *item = menu->addAction(shortcut.isEmpty() ? title : title + QLatin1Char('\t') + shortcut);
+    QAction *item = menu->addAction(title);
     if (!symbol.isEmpty())
         item->setIcon(Symbols::icon(symbol, browserMenuTint(menu)));
     item->setProperty("title", title);
-    item->setProperty("shortcutText", shortcut);
+    // Qt draws the hint from the keys themselves, in this desktop's words for them.
+    item->setShortcut(BrowserRules::menuShortcut(shortcut));
     if (action)
         QObject::connect(item, &QAction::triggered, menu, std::move(action));
     return item;
@@ -236,6 +238,7 @@ QMenu *BrowserViewController::contextMenu(bool onItem)
                         if (weak)
                             weak->showProperties();
                     });
+    MenuKeys::answerWhileOpen(menu);
     return menu;
 }
 

@@ -8,6 +8,7 @@
 #include "shared/TurkishText.h"
 
 #include <QDir>
+#include <QHash>
 
 #include <numeric>
 
@@ -207,37 +208,46 @@ KeyAction keyAction(quint32 keyCode, quint64 flags, const QString &characters, b
     return KeyAction::typeSelect;
 }
 
-MenuShortcut menuShortcut(const QString &text)
+QKeySequence menuShortcut(const QString &text)
 {
-    MenuShortcut shortcut;
+    int modifiers = 0;
     QString rest = text;
     while (rest.size() >= 2) {
         const QChar c = rest.front();
-        if (c == QChar(0x2318))
-            shortcut.flags |= KeyDownEvent::commandFlag;
+        if (c == QChar(0x2318) || c == QChar(0x2303))
+            modifiers |= Qt::CTRL;
         else if (c == QChar(0x21E7))
-            shortcut.flags |= KeyDownEvent::shiftFlag;
+            modifiers |= Qt::SHIFT;
         else if (c == QChar(0x2325))
-            shortcut.flags |= KeyDownEvent::optionFlag;
-        else if (c == QChar(0x2303))
-            shortcut.flags |= KeyDownEvent::controlFlag;
+            modifiers |= Qt::ALT;
         else
             break;
         rest.remove(0, 1);
     }
-    if (rest == QStringLiteral("↩"))
-        shortcut.key = QString(QChar(0x000D));
-    else if (rest == QStringLiteral("⌦"))
-        shortcut.key = QString(QChar(0xF728));
-    else if (rest == QStringLiteral("⌫"))
-        shortcut.key = QString(QChar(0x0008));
-    else if (rest == QLatin1String("F2"))
-        shortcut.key = QString(QChar(0xF705));
-    else if (rest == QLatin1String("F5"))
-        shortcut.key = QString(QChar(0xF708));
-    else
-        shortcut.key = rest.toLower();
-    return shortcut;
+    static const QHash<QString, int> named = {
+        {QStringLiteral("↩"), Qt::Key_Return}, {QStringLiteral("⌦"), Qt::Key_Delete},
+        {QStringLiteral("⌫"), Qt::Key_Backspace}, {QStringLiteral("←"), Qt::Key_Left},
+        {QStringLiteral("→"), Qt::Key_Right},  {QStringLiteral("↑"), Qt::Key_Up},
+        {QStringLiteral("↓"), Qt::Key_Down},
+    };
+    int key = named.value(rest);
+    bool number = false;
+    const int function = rest.startsWith(QLatin1Char('F')) ? rest.mid(1).toInt(&number) : 0;
+    if (number && function >= 1 && function <= 35)
+        key = Qt::Key_F1 + function - 1;
+    else if (!key && rest.size() == 1)
+        key = rest.front().toUpper().unicode();
+    if (!key)
+        return {};
+    return QKeySequence(QKeyCombination::fromCombined(modifiers | key));
+}
+
+QString keyHint(const QString &label, const QList<QKeySequence> &keys)
+{
+    QStringList names;
+    for (const QKeySequence &sequence : keys)
+        names.append(sequence.toString(QKeySequence::NativeText));
+    return names.isEmpty() ? label : label + QStringLiteral(" (") + names.join(QStringLiteral(" · ")) + u')';
 }
 
 std::optional<int> nextSelectionAfterTrash(QList<int> selected, int count)

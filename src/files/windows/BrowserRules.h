@@ -4,6 +4,7 @@
 #include "files/engine/FileItem.h"
 #include "files/engine/FileSorting.h"
 
+#include <QKeySequence>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -82,15 +83,14 @@ enum class KeyAction
 // type-select for printable characters without ⌃, ⌥ or ⌘.
 KeyAction keyAction(quint32 keyCode, quint64 flags, const QString &characters, bool iconMode);
 
-// A menu's shortcut text ("⇧⌘N", "F5", "↩") as its key and modifier flags; the last character is
-// never a modifier.
-struct MenuShortcut
-{
-    QString key;
-    quint64 flags = 0;
-    bool operator==(const MenuShortcut &) const = default;
-};
-MenuShortcut menuShortcut(const QString &text);
+// A menu's shortcut text ("⇧⌘N", "F5", "↩") as the keys that do it in a file-manager window; the
+// last character is never a modifier. The window takes ⌘ or ⌃ as its command modifier for
+// characters; the keys name Ctrl, the one the window manager leaves to applications here.
+QKeySequence menuShortcut(const QString &text);
+
+// A button's tooltip naming the keys that do the same, in the words the menus use for them:
+// "Geri (Ctrl+[ · Alt+Left)".
+QString keyHint(const QString &label, const QList<QKeySequence> &keys);
 
 // After trashing the rows `selected` of `count`: the first unselected row after the last
 // selected one, else the last unselected row before the first; none when every row goes.

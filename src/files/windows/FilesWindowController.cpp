@@ -6,6 +6,7 @@
 #include "files/engine/Places.h"
 #include "files/engine/VolumeStore.h"
 #include "files/windows/AddressBar.h"
+#include "files/windows/BrowserRules.h"
 #include "files/windows/BrowserViewController.h"
 #include "files/windows/FilesSidebar.h"
 #include "files/windows/FilesWindow.h"
@@ -46,13 +47,29 @@ QString filesParentPath(const QString &path)
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
-QAction *filesToolbarButton(QToolBar *toolbar, const QString &id, const QString &label, const QString &tip,
+// A tooltip and the keys it names, kept on the button so that both come from one list.
+struct FilesKeyTip
+{
+    QString text;
+    QList<QKeySequence> keys;
+};
+
+FilesKeyTip filesKeyTip(const QString &label, const QStringList &shortcuts)
+{
+    QList<QKeySequence> keys;
+    for (const QString &shortcut : shortcuts)
+        keys.append(BrowserRules::menuShortcut(shortcut));
+    return {BrowserRules::keyHint(label, keys), keys};
+}
+
+QAction *filesToolbarButton(QToolBar *toolbar, const QString &id, const QString &label, const FilesKeyTip &tip,
                             const QString &symbol)
 {
     QAction *action =
         toolbar->addAction(Symbols::icon(symbol, toolbar->palette().color(QPalette::WindowText)), label);
     action->setObjectName(id);
-    action->setToolTip(tip);
+    action->setToolTip(tip.text);
+    action->setProperty("keys", QVariant::fromValue(tip.keys));
     return action;
 }
 
@@ -160,20 +177,20 @@ void FilesWindowController::buildToolbar()
 {
     QAction *toggle = filesToolbarButton(
         m_toolbar, QStringLiteral("files.toggleSidebar"), QStringLiteral("Kenar çubuğu"),
-        QStringLiteral("Kenar çubuğunu göster ya da gizle"), QStringLiteral("sidebar.left"));
+        FilesKeyTip{QStringLiteral("Kenar çubuğunu göster ya da gizle"), {}}, QStringLiteral("sidebar.left"));
     connect(toggle, &QAction::triggered, this,
             [this] { m_sidebar->view()->setVisible(m_sidebar->view()->isHidden()); });
     m_backItem =
         filesToolbarButton(m_toolbar, QStringLiteral("files.back"), QStringLiteral("Geri"),
-                           QStringLiteral("Geri (⌘[ · Alt+← · Backspace)"), QStringLiteral("chevron.left"));
+                           filesKeyTip(QStringLiteral("Geri"), {QStringLiteral("⌘["), QStringLiteral("⌥←"), QStringLiteral("⌫")}), QStringLiteral("chevron.left"));
     m_backItem->setEnabled(!m_back.isEmpty());
     connect(m_backItem, &QAction::triggered, this, &FilesWindowController::goBack);
     m_forwardItem = filesToolbarButton(m_toolbar, QStringLiteral("files.forward"), QStringLiteral("İleri"),
-                                       QStringLiteral("İleri (⌘] · Alt+→)"), QStringLiteral("chevron.right"));
+                                       filesKeyTip(QStringLiteral("İleri"), {QStringLiteral("⌘]"), QStringLiteral("⌥→")}), QStringLiteral("chevron.right"));
     m_forwardItem->setEnabled(!m_forward.isEmpty());
     connect(m_forwardItem, &QAction::triggered, this, &FilesWindowController::goForward);
     m_upItem = filesToolbarButton(m_toolbar, QStringLiteral("files.up"), QStringLiteral("Yukarı"),
-                                  QStringLiteral("Üst klasör (⌘↑ · Alt+↑)"), QStringLiteral("arrow.up"));
+                                  filesKeyTip(QStringLiteral("Üst klasör"), {QStringLiteral("⌥↑")}), QStringLiteral("arrow.up"));
     connect(m_upItem, &QAction::triggered, this, &FilesWindowController::goUp);
 
     QAction *address = m_toolbar->addWidget(m_address);
@@ -186,10 +203,10 @@ void FilesWindowController::buildToolbar()
     m_viewGroup->setExclusive(true);
     QAction *details =
         filesToolbarButton(m_toolbar, QStringLiteral("files.view.details"), QStringLiteral("Ayrıntılar"),
-                           QStringLiteral("Ayrıntılar (⌘1)"), QStringLiteral("list.bullet"));
+                           filesKeyTip(QStringLiteral("Ayrıntılar"), {QStringLiteral("⌘1")}), QStringLiteral("list.bullet"));
     QAction *icons =
         filesToolbarButton(m_toolbar, QStringLiteral("files.view.icons"), QStringLiteral("Simgeler"),
-                           QStringLiteral("Büyük simgeler (⌘2)"), QStringLiteral("square.grid.2x2"));
+                           filesKeyTip(QStringLiteral("Büyük simgeler"), {QStringLiteral("⌘2")}), QStringLiteral("square.grid.2x2"));
     for (QAction *action : {details, icons}) {
         action->setCheckable(true);
         m_viewGroup->addAction(action);
@@ -200,7 +217,7 @@ void FilesWindowController::buildToolbar()
 
     QAction *preview =
         filesToolbarButton(m_toolbar, QStringLiteral("files.preview"), QStringLiteral("Önizleme"),
-                           QStringLiteral("Önizleme bölmesi (⇧⌘P)"), QStringLiteral("sidebar.right"));
+                           filesKeyTip(QStringLiteral("Önizleme bölmesi"), {QStringLiteral("⇧⌘P")}), QStringLiteral("sidebar.right"));
     connect(preview, &QAction::triggered, this, [this] { togglePreview(true); });
 }
 

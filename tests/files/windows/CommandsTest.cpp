@@ -53,18 +53,24 @@ public:
 
 TEST(BrowserRules, MenuShortcuts)
 {
-    using S = BrowserRules::MenuShortcut;
-    const quint64 cmd = KeyDownEvent::commandFlag, sh = KeyDownEvent::shiftFlag,
-                  opt = KeyDownEvent::optionFlag;
-    EXPECT_EQ(BrowserRules::menuShortcut("⇧⌘N"), (S{"n", sh | cmd}));
-    EXPECT_EQ(BrowserRules::menuShortcut("⇧⌘."), (S{".", sh | cmd}));
-    EXPECT_EQ(BrowserRules::menuShortcut("⌥⌘C"), (S{"c", opt | cmd}));
-    EXPECT_EQ(BrowserRules::menuShortcut("F5"), (S{QString(QChar(0xF708)), 0}));
-    EXPECT_EQ(BrowserRules::menuShortcut("F2"), (S{QString(QChar(0xF705)), 0}));
-    EXPECT_EQ(BrowserRules::menuShortcut("↩"), (S{"\r", 0}));
-    EXPECT_EQ(BrowserRules::menuShortcut("⌦"), (S{QString(QChar(0xF728)), 0}));
-    EXPECT_EQ(BrowserRules::menuShortcut("⌫"), (S{"\b", 0}));
-    EXPECT_EQ(BrowserRules::menuShortcut("⌘"), (S{"⌘", 0})); // the last character is never a modifier
+    // ⌘ is the window's command modifier, which the menus name as Ctrl here.
+    EXPECT_EQ(BrowserRules::menuShortcut("⇧⌘N"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    EXPECT_EQ(BrowserRules::menuShortcut("⇧⌘."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Period));
+    EXPECT_EQ(BrowserRules::menuShortcut("⌥⌘C"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
+    EXPECT_EQ(BrowserRules::menuShortcut("⌘["), QKeySequence(Qt::CTRL | Qt::Key_BracketLeft));
+    EXPECT_EQ(BrowserRules::menuShortcut("⌥←"), QKeySequence(Qt::ALT | Qt::Key_Left));
+    EXPECT_EQ(BrowserRules::menuShortcut("F5"), QKeySequence(Qt::Key_F5));
+    EXPECT_EQ(BrowserRules::menuShortcut("F12"), QKeySequence(Qt::Key_F12));
+    EXPECT_EQ(BrowserRules::menuShortcut("↩"), QKeySequence(Qt::Key_Return));
+    EXPECT_EQ(BrowserRules::menuShortcut("⌦"), QKeySequence(Qt::Key_Delete));
+    EXPECT_EQ(BrowserRules::menuShortcut("⌫"), QKeySequence(Qt::Key_Backspace));
+    EXPECT_EQ(BrowserRules::menuShortcut("F"), QKeySequence(Qt::Key_F));
+    EXPECT_EQ(BrowserRules::menuShortcut(""), QKeySequence());
+    EXPECT_EQ(BrowserRules::menuShortcut("⌘").count(), 1); // the last character is never a modifier
+    EXPECT_EQ(BrowserRules::keyHint("Geri", {QKeySequence(Qt::CTRL | Qt::Key_BracketLeft), QKeySequence(Qt::Key_F5)}),
+              QStringLiteral("Geri (") + QKeySequence(Qt::CTRL | Qt::Key_BracketLeft).toString(QKeySequence::NativeText) +
+                  QStringLiteral(" · F5)"));
+    EXPECT_EQ(BrowserRules::keyHint("Geri", {}), QStringLiteral("Geri"));
 }
 
 TEST(BrowserRules, NextSelectionAfterTrash)
