@@ -20,6 +20,14 @@ QColor LogoGeometry::leafColor()
     return c;
 }
 
+QPainterPath LogoGeometry::platePath(qreal scale, const PointMap &map)
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(map(plate.topLeft()), plate.size() * scale), plateRadius * scale,
+                        plateRadius * scale);
+    return path;
+}
+
 QPainterPath LogoGeometry::squaresPath(qreal scale, const PointMap &map)
 {
     QPainterPath path;
@@ -49,9 +57,7 @@ void LogoGeometry::draw(QPainter &p, const QRectF &target, bool withPlate)
     if (withPlate) {
         scale = target.width() / 64.0;
         map = [scale, target](QPointF g) { return target.topLeft() + g * scale; };
-        QPainterPath platePath;
-        platePath.addRoundedRect(QRectF(map(plate.topLeft()), plate.size() * scale), plateRadius * scale,
-                                 plateRadius * scale);
+        QPainterPath platePath = LogoGeometry::platePath(scale, map);
         platePath.setFillRule(Qt::WindingFill);
         p.fillPath(platePath, plateColor());
     } else {

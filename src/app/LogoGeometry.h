@@ -25,6 +25,8 @@ QColor leafColor();   // sRGB 40, 180, 106
 
 using PointMap = std::function<QPointF(QPointF)>;
 
+// The plate, placed at its mapped top-left corner with size and radius scaled.
+QPainterPath platePath(qreal scale, const PointMap &map);
 // The three squares, each placed at its mapped top-left corner with size and radius scaled.
 QPainterPath squaresPath(qreal scale, const PointMap &map);
 // The leaf with every point mapped.

@@ -69,3 +69,14 @@ QString Bundle::shortVersion() const
     const QVariant v = m_info.value(QStringLiteral("CFBundleShortVersionString"));
     return v.metaType().id() == QMetaType::QString ? v.toString() : QString();
 }
+
+std::optional<QString> Bundle::launcher() const
+{
+    const QVariant v = m_info.value(QStringLiteral("TessaranLauncher"));
+    if (v.metaType().id() != QMetaType::QString || v.toString().isEmpty())
+        return std::nullopt;
+    const QFileInfo file(QDir(m_path).filePath(v.toString()));
+    if (!file.isFile() || !file.isExecutable())
+        return std::nullopt;
+    return QDir::cleanPath(file.absoluteFilePath());
+}

@@ -3,7 +3,6 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
-
 #include <optional>
 
 // A bundle as the program is laid out on disk: X.app/Contents/{MacOS/<exe>,Info.plist,Resources}.
@@ -26,6 +25,10 @@ public:
     QString shortVersion() const;
     QVariant infoValue(const QString &key) const { return m_info.value(key); }
     const QVariantMap &info() const { return m_info; }
+    // The program an install put outside the bundle to start it (Info.plist "TessaranLauncher",
+    // a path relative to the bundle's folder), when it is there and executable; nullopt in the
+    // build tree, which has none.
+    std::optional<QString> launcher() const;
 
 private:
     QString m_path;

@@ -1,5 +1,6 @@
 #include "platform/MainAppService.h"
 
+#include "platform/Bundle.h"
 #include "platform/FileSystem.h"
 
 #include <QCoreApplication>
@@ -37,6 +38,11 @@ QString executable()
     QMutexLocker lock(&g_serviceMutex);
     if (!g_executableOverride.isEmpty())
         return g_executableOverride;
+    // Installed, the program is started through its launcher in bin/, as its menu entry does,
+    // not by the executable deep in the bundle under a library folder.
+    if (const auto &bundle = Bundle::main())
+        if (const auto launcher = bundle->launcher())
+            return *launcher;
     return QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
 }
 

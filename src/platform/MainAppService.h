@@ -24,7 +24,8 @@ std::optional<QString> registerApp(const QString &identifier, const QString &dis
 std::optional<QString> unregisterApp(const QString &identifier);
 
 QString entryPath(const QString &identifier);
-// The program the entry starts; defaults to the running executable.
+// The program the entry starts; defaults to the launcher of an installed bundle, else the
+// running executable.
 QString executable();
 void setExecutable(const QString &path); // empty restores the default
 

@@ -4,11 +4,14 @@
 #include "app/Accessibility.h"
 #include "app/RelativeTime.h"
 #include "platform/AccessibilityTrust.h"
+#include "platform/Bundle.h"
 #include "platform/MainAppService.h"
 #include "platform/SystemSettings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 namespace {
 
@@ -53,6 +56,61 @@ TEST_F(LoginItemTest, SwitchingOnWritesAnAutostartEntryAndOffRemovesIt)
     EXPECT_FALSE(LoginItem::isEnabled());
     EXPECT_FALSE(QFile::exists(entry()));
     EXPECT_TRUE(LoginItem::set(false)) << "already off";
+}
+
+// The entry starts the program as it was started: installed, through the launcher the install
+// put in bin/ (which the bundle's Info.plist names); from the build tree, its own executable.
+TEST_F(LoginItemTest, EntryStartsTheInstalledLauncherWhenTheBundleNamesOne)
+{
+    MainAppService::setExecutable({});
+    const std::optional<Bundle> savedMain = Bundle::main();
+    const QString prefix = scratch() + QStringLiteral("/opt/a b");
+    const QString bundle = prefix + QStringLiteral("/lib/tessaran/Tessaran.app");
+    const QString launcher = prefix + QStringLiteral("/bin/tessaran");
+    const QString running = QCoreApplication::applicationFilePath();
+    const struct
+    {
+        const char *name;
+        const char *launcherKey; // nullptr: no key, as in the build tree
+        bool launcherExists;
+        int launcherMode;
+        QString expected;
+    } cases[] = {
+        {"installed", "../../../bin/tessaran", true, 0755, launcher},
+        {"build tree", nullptr, false, 0, running},
+        {"launcher removed", "../../../bin/tessaran", false, 0, running},
+        {"launcher not executable", "../../../bin/tessaran", true, 0644, running},
+        {"empty key", "", false, 0, running},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(prefix).removeRecursively();
+        QByteArray info = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
+                          "<string>com.zelvantoria.quorrendel</string>";
+        if (c.launcherKey)
+            info += QByteArray("<key>TessaranLauncher</key><string>") + c.launcherKey + "</string>";
+        writeFile(bundle + QStringLiteral("/Contents/Info.plist"), info + "</dict></plist>");
+        if (c.launcherExists)
+            writeFile(launcher, "#!/bin/sh\n", c.launcherMode);
+        Bundle::setMain(Bundle::atPath(bundle));
+        ASSERT_TRUE(Bundle::main());
+
+        ASSERT_TRUE(LoginItem::set(true));
+        QFile file(entry());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray exec = "\nExec=" + MainAppService::execLine(c.expected).toUtf8() + '\n';
+        const QByteArray text = file.readAll();
+        EXPECT_TRUE(text.contains(exec)) << text.toStdString();
+        file.close();
+        // The entry stays one the desktop accepts.
+        QProcess validate;
+        validate.setProcessChannelMode(QProcess::MergedChannels);
+        validate.start(QStringLiteral("desktop-file-validate"), {entry()});
+        ASSERT_TRUE(validate.waitForFinished(30000)) << "desktop-file-validate did not run";
+        EXPECT_EQ(validate.exitCode(), 0) << validate.readAllStandardOutput().toStdString();
+        EXPECT_TRUE(LoginItem::set(false));
+    }
+    Bundle::setMain(savedMain);
 }
 
 TEST_F(LoginItemTest, AnEntryTheUserHidIsNotEnabled)
