@@ -5,6 +5,7 @@
 #include "platform/IconTheme.h"
 #include "platform/ProcFsTable.h"
 #include "platform/Workspace.h"
+#include "platform/x11/X11CompoundText.h"
 #include "platform/x11/X11DesktopEntries.h"
 #include "platform/x11/XcbConnection.h"
 
@@ -67,16 +68,23 @@ quint32 idOfNode(quint64 node)
     return quint32(node & 0xFFFFFFFFu);
 }
 
-// A window's text property, read at most `titleBytes` long: UTF-8 when it says so, else Latin-1.
-// Control characters become blanks so that a title is always one line.
-QString textOf(xcb_get_property_reply_t *reply, xcb_atom_t utf8)
+// A window's text property, read at most `titleBytes` long: UTF-8 when it says so, COMPOUND_TEXT
+// through libX11 when `compound` is given, else Latin-1 (STRING, as libX11 reads it too). Control
+// characters become blanks so that a title is always one line.
+QString textOf(xcb_get_property_reply_t *reply, xcb_atom_t utf8, X11CompoundText *compound = nullptr,
+               xcb_atom_t compoundType = XCB_ATOM_NONE)
 {
     if (!reply || reply->format != 8 || reply->type == XCB_ATOM_NONE)
         return {};
     const int length = xcb_get_property_value_length(reply);
     QByteArray bytes(static_cast<const char *>(xcb_get_property_value(reply)), length);
     QString text;
-    if (reply->type == utf8) {
+    std::optional<QString> decoded;
+    if (compound && compoundType != XCB_ATOM_NONE && reply->type == compoundType)
+        decoded = compound->decode(bytes, reply->bytes_after > 0);
+    if (decoded) {
+        text = *decoded;
+    } else if (reply->type == utf8) {
         // A cut may have split the last character: drop its leading bytes.
         if (reply->bytes_after > 0) {
             int back = 0;
@@ -99,7 +107,7 @@ QString textOf(xcb_get_property_reply_t *reply, xcb_atom_t utf8)
         text.truncate(cut);
     }
     for (QChar &c : text) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
             c = QLatin1Char(' ');
     }
     return text;
@@ -149,6 +157,7 @@ struct X11Desktop::Atoms
     xcb_atom_t wmChangeState = XCB_ATOM_NONE;
     xcb_atom_t opacity = XCB_ATOM_NONE;
     xcb_atom_t stamp = XCB_ATOM_NONE;
+    xcb_atom_t compoundText = XCB_ATOM_NONE;
     QSet<xcb_atom_t> supported;
 
     ~Atoms()
@@ -289,6 +298,8 @@ bool X11Desktop::connectTo(const QByteArray &display, QString *why)
     a.wmChangeState = m_x->atom("WM_CHANGE_STATE");
     a.opacity = m_x->atom("_NET_WM_WINDOW_OPACITY");
     a.stamp = m_x->atom("_TESSARAN_TIME");
+    a.compoundText = m_x->atom("COMPOUND_TEXT");
+    m_compoundText = std::make_unique<X11CompoundText>(display);
 
     // The window manager announces itself: the root names a check window that names itself.
     auto checkOf = [&](xcb_window_t w) -> xcb_window_t {
@@ -644,7 +655,7 @@ void X11Desktop::refresh()
         w.id = ids[i];
         w.title = textOf(netName.get(), a.ewmh.UTF8_STRING);
         if (w.title.isEmpty() && (!netName || netName->type == XCB_ATOM_NONE))
-            w.title = textOf(name.get(), a.ewmh.UTF8_STRING);
+            w.title = textOf(name.get(), a.ewmh.UTF8_STRING, m_compoundText.get(), a.compoundText);
         w.claimedPid = qint32(cardinalOf(pid.get()).value_or(0));
         if (w.claimedPid < 0)
             w.claimedPid = 0;

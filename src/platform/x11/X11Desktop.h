@@ -17,6 +17,7 @@
 
 class ProcFsTable;
 class QSocketNotifier;
+class X11CompoundText;
 class X11DesktopEntries;
 class XcbConnection;
 
@@ -48,7 +49,8 @@ public:
         qint32 pid = 0;        // the owner: the server's answer, else the client's own claim
         qint32 claimedPid = 0; // _NET_WM_PID; 0 when unset
         qint32 serverPid = 0;  // the X resource extension's client pid; 0 when unknown
-        QString title;         // at most titleLimit characters, control characters blanked
+        QString title;         // at most titleLimit characters, control characters blanked; decoded from
+                               // UTF8_STRING, COMPOUND_TEXT or STRING as the property says
         QString instanceName;  // WM_CLASS
         QString className;
         QRect frame;           // outer frame, root coordinates
@@ -194,6 +196,7 @@ private:
     std::unique_ptr<XcbConnection> m_x;
     std::unique_ptr<Atoms> m_atoms;
     std::unique_ptr<X11DesktopEntries> m_entries;
+    std::unique_ptr<X11CompoundText> m_compoundText; // older clients' titles (WM_NAME)
     std::unique_ptr<ProcFsTable> m_procs;
     std::shared_ptr<Backend> m_backend;
     QSocketNotifier *m_notifier = nullptr;

@@ -8,6 +8,8 @@
 #include "platform/x11/X11Desktop.h"
 
 #include <QMap>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRect>
 #include <QRegularExpression>
 
@@ -110,6 +112,85 @@ TEST_F(DesktopChoiceTest, PrintListsTheWindowsAsTheJudgesSeeThem)
         EXPECT_EQ(it->pid, judged.pid != 0 ? judged.pid : other.pid());
         EXPECT_EQ(it->minimized, judged.id == editor.windows()[0]);
         EXPECT_EQ(it->app, judged.id == other.windows()[0] ? QStringLiteral("Baska") : QStringLiteral("Metin Düzenleyici"));
+    }
+}
+
+// Xt and Xlib clients set a title beyond Latin-1 as COMPOUND_TEXT and one within it as STRING;
+// xmessage does either by its locale's text. The print shows each as xprop, in a UTF-8 locale,
+// reads it back, also a title longer than one read (cut where an escape had begun).
+TEST_F(DesktopChoiceTest, PrintReadsTheTitlesOfXtClientsInTheirEncodings)
+{
+    TESSARAN_REQUIRE_X11();
+    // Each "あ" comes after an escape to JIS X 0208 (ESC $ ( B), each "a" after one back to ASCII
+    // (ESC ( B): ten bytes a pair, so the read of 4096 bytes ends two bytes into an escape, well
+    // short of the title's length bound.
+    QString longTitle = QStringLiteral("abcd");
+    for (int i = 0; i < 1000; ++i)
+        longTitle += QStringLiteral("あa");
+    struct Case
+    {
+        const char *instance;
+        QString title;
+        const char *type;
+    };
+    const QList<Case> cases{
+        {"kt-bilesik", QStringLiteral("Çalışma ğüş İş Αθήνα Привет"), "COMPOUND_TEXT"},
+        {"kt-latin", QStringLiteral("Çöp Ümit"), "STRING"},
+        {"kt-uzun", longTitle, "COMPOUND_TEXT"},
+    };
+    QProcessEnvironment utf8 = QProcessEnvironment::systemEnvironment();
+    utf8.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    std::vector<std::unique_ptr<QProcess>> clients;
+    QMap<quint32, const Case *> windows;
+    for (const Case &c : cases) {
+        auto client = std::make_unique<QProcess>();
+        client->setProcessEnvironment(utf8);
+        client->start(QStringLiteral("xmessage"), {QStringLiteral("-name"), QString::fromLatin1(c.instance),
+                                                   QStringLiteral("-title"), c.title, QStringLiteral("metin")});
+        ASSERT_TRUE(client->waitForStarted());
+        clients.push_back(std::move(client));
+        quint32 id = 0;
+        ASSERT_TRUE(XSession::waitUntil([&] {
+            id = XSession::run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--classname"),
+                                                           QString::fromLatin1(c.instance)})
+                     .split('\n')
+                     .value(0)
+                     .toUInt();
+            const QList<XSession::WmctrlWindow> managed = XSession::wmctrlWindows();
+            return id != 0
+                && std::any_of(managed.begin(), managed.end(), [&](const XSession::WmctrlWindow &w) { return w.id == id; });
+        })) << c.instance;
+        // The judge: xprop names the property's type and decodes it as the X libraries do.
+        const QString judged = QString::fromUtf8(XSession::run(
+            QStringLiteral("env"), {QStringLiteral("LC_ALL=C.UTF-8"), QStringLiteral("xprop"), QStringLiteral("-id"),
+                                    QString::number(id), QStringLiteral("WM_NAME")}));
+        ASSERT_TRUE(judged.startsWith(QStringLiteral("WM_NAME(%1) = \"%2").arg(QLatin1String(c.type), c.title.left(40))))
+            << judged.toStdString();
+        windows.insert(id, &c);
+    }
+
+    const ProgramRun run = runApplication({QStringLiteral("--desktop-print")});
+    ASSERT_EQ(run.status, 0) << run.errors.toStdString();
+    quint32 active = 0;
+    int seen = 0;
+    for (const PrintedWindow &w : parsePrint(run.lines, &active)) {
+        const Case *c = windows.value(w.id);
+        if (!c)
+            continue;
+        ++seen;
+        SCOPED_TRACE(c->instance);
+        if (c->title == longTitle) {
+            // Cut to a bound, never ending in the remains of an escape.
+            EXPECT_TRUE(c->title.startsWith(w.title)) << w.title.right(8).toStdString();
+            EXPECT_GE(w.title.size(), 800);
+        } else {
+            EXPECT_EQ(w.title.toStdString(), c->title.toStdString());
+        }
+    }
+    EXPECT_EQ(seen, cases.size());
+    for (const auto &client : clients) {
+        client->kill();
+        client->waitForFinished();
     }
 }
 
