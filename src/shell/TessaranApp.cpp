@@ -12,6 +12,7 @@
 #include "platform/Dispatch.h"
 #include "platform/LaunchArgs.h"
 #include "platform/ToolPaths.h"
+#include "platform/x11/X11TrayWatch.h"
 #include "programs/ProgramsSelfTest.h"
 #include "sdk/SdkSelfTest.h"
 #include "shared/PrefsMigration.h"
@@ -112,7 +113,22 @@ void TessaranApp::showScenes()
                 if (reason == QSystemTrayIcon::Trigger && m_menu)
                     m_menu->menu()->popup(QCursor::pos());
             });
-    if (QSystemTrayIcon::isSystemTrayAvailable())
-        m_tray->show();
+    // Shown even without a tray: Qt's D-Bus icon registers when a tray host comes. Its X11 icon
+    // docks only into a tray that is there when it is shown (and then follows that tray through
+    // restarts), so started before the panel, as at login, it is shown again once a tray says
+    // it has started.
+    m_trayWaiting = !QSystemTrayIcon::isSystemTrayAvailable();
+    m_tray->show();
+    if (m_trayWaiting)
+        m_trayWatch = std::make_unique<X11TrayWatch>(this, [this] { dockWhenTrayCame(); });
     MainWindow::open(&s);
+}
+
+void TessaranApp::dockWhenTrayCame()
+{
+    if (!m_trayWaiting || !m_tray || !QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    m_trayWaiting = false;
+    m_tray->hide();
+    m_tray->show();
 }

@@ -12,6 +12,7 @@ class AppState;
 class MainWindow;
 class MenuBarContent;
 class QSystemTrayIcon;
+class X11TrayWatch;
 
 // The application object: the menu-bar extra with its menu and the main window, and the launch
 // sequence that starts the services and lets each subsystem honour its launch flags.
@@ -28,7 +29,7 @@ public:
     explicit TessaranApp(AppState *state = nullptr, QObject *parent = nullptr);
     ~TessaranApp() override;
 
-    // The tray icon (shown when the desktop has a tray) and the main window.
+    // The tray icon (in the desktop's tray, also one that starts later) and the main window.
     void showScenes();
 
     MenuBarContent *menuBar() const { return m_menu.get(); }
@@ -46,9 +47,12 @@ public:
 
 private:
     AppState &state() const;
+    void dockWhenTrayCame();
 
     QPointer<AppState> m_state;
     std::unique_ptr<MenuBarContent> m_menu;
     std::unique_ptr<QSystemTrayIcon> m_tray;
+    std::unique_ptr<X11TrayWatch> m_trayWatch;
+    bool m_trayWaiting = false; // shown while no tray was there
     std::vector<Step> m_steps;
 };

@@ -36,7 +36,9 @@ protected:
     // XDG folders in this test's home, and waits for it to end.
     ProgramRun runApplication(const QStringList &arguments, int timeoutMs = 60000);
     // The same start for a program that keeps running; the caller ends it with endApplication.
-    std::unique_ptr<QProcess> startApplication(const QStringList &arguments);
+    // `environment` adds to or replaces the variables set here (QT_QPA_PLATFORM=xcb, say).
+    std::unique_ptr<QProcess> startApplication(const QStringList &arguments,
+                                               const QProcessEnvironment &environment = {});
     // Asks it to quit as a logout does (SIGTERM) and waits; killed, and false, when it does not end.
     static bool endApplication(QProcess &process, int timeoutMs = 30000);
     // Polls the condition until it holds or the time is up; no fixed sleep stands in for a check.
