@@ -41,7 +41,7 @@ QString ContextMenuStore::supportDirectory() const
 
 QString ContextMenuStore::preferencesFolder() const
 {
-    return m_home + QStringLiteral("/Library/Preferences");
+    return Defaults::otherProgramsFolder(m_home);
 }
 
 QString ContextMenuStore::configPath() const

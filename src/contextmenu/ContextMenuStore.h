@@ -117,7 +117,7 @@ public:
     static void runBlankDocumentScript(const QString &script, const QString &expecting, QObject *context,
                                        std::function<void(bool)> completion);
 
-    // The blank iWork document of an extension: "Cache/iWork/Boş.<ext>" in the support folder.
+    // The blank iWork document of an extension: "iWork/Boş.<ext>" in the suite's cache folder.
     QString blankDocumentPath(const QString &ext) const;
     static QString blankDocumentScript(const QString &bundleID, const QString &path);
 

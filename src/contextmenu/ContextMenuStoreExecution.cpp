@@ -3,6 +3,7 @@
 #include "contextmenu/ContextMenuStore.h"
 #include "files/engine/FileWindowRegistry.h"
 #include "platform/AccessibilityTrust.h"
+#include "platform/AppPaths.h"
 #include "platform/AppleScript.h"
 #include "platform/CopyItem.h"
 #include "platform/Defaults.h"
@@ -133,7 +134,7 @@ void ContextMenuStore::execute(const ContextCommand &command)
 
 QString ContextMenuStore::blankDocumentPath(const QString &ext) const
 {
-    return supportDirectory() + QStringLiteral("/Cache/iWork/Boş.") + ext;
+    return AppPaths::cacheDir(m_home) + QStringLiteral("/iWork/Boş.") + ext;
 }
 
 void ContextMenuStore::createNew(const QString &typeID, const QString &folder, bool reveal)

@@ -1,5 +1,6 @@
 #include "platform/Defaults.h"
 
+#include "platform/AppPaths.h"
 #include "platform/FileSystem.h"
 #include "platform/Log.h"
 #include "platform/PropertyList.h"
@@ -28,10 +29,14 @@ QVariantMap readDomainFile(const QString &path, bool *found)
 
 Defaults::Defaults(QString domain, QString folder, QObject *parent)
     : QObject(parent), m_domain(std::move(domain)),
-      m_folder(folder.isEmpty() ? FileSystem::homePath(QStringLiteral("Library/Preferences"))
-                                : std::move(folder))
+      m_folder(folder.isEmpty() ? AppPaths::configDir() : std::move(folder))
 {
     reload();
+}
+
+QString Defaults::otherProgramsFolder(const QString &home)
+{
+    return (home.isEmpty() ? FileSystem::homeFolder() : home) + QStringLiteral("/Library/Preferences");
 }
 
 Defaults::~Defaults() = default;

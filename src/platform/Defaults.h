@@ -7,8 +7,9 @@
 #include <memory>
 #include <optional>
 
-// A preferences domain, kept as one XML property-list file per domain in
-// ~/Library/Preferences/<domain>.plist. Values are QVariants as PropertyList maps them:
+// A preferences domain, kept as one XML property-list file per domain: the suite's own in
+// $XDG_CONFIG_HOME/tessaran/<domain>.plist, the modelled domains of other programs (Finder's,
+// the window manager's) in ~/Library/Preferences/<domain>.plist. Values are QVariants as PropertyList maps them:
 // a Boolean stays a Boolean and is never read back as a number.
 // Every write goes to disk at once (atomically), so a crash loses nothing.
 class SettingsFile;
@@ -20,9 +21,12 @@ class Defaults : public QObject
     Q_OBJECT
 
 public:
-    // `folder` defaults to <home>/Library/Preferences at construction time.
+    // `folder` defaults to the suite's configuration folder at construction time.
     explicit Defaults(QString domain, QString folder = {}, QObject *parent = nullptr);
     ~Defaults() override;
+
+    // Where other programs' domains are kept: <home>/Library/Preferences.
+    static QString otherProgramsFolder(const QString &home = {});
 
     // The application's own domain. Created on first use with the domain given to
     // setStandardDomain() (the app sets its bundle identifier before anything reads it).
@@ -52,6 +56,8 @@ public:
     bool platformBool(const QString &key) const;
 
     // Another domain in the same folder, read as it is on disk; nullopt when it does not exist.
+    // Other programs' domains are not in this folder: read them through a Defaults of
+    // otherProgramsFolder().
     std::optional<QVariantMap> persistentDomain(const QString &domain) const;
 
     // Re-reads the file (another process may have written it).

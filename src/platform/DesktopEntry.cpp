@@ -1,5 +1,6 @@
 #include "platform/DesktopEntry.h"
 
+#include "platform/AppPaths.h"
 #include "platform/FileSystem.h"
 #include "platform/SettingsFile.h"
 
@@ -13,12 +14,6 @@
 namespace {
 
 constexpr qint64 kDeFileLimit = 256 * 1024;
-
-QString deEnvOr(const char *name, const QString &fallback)
-{
-    const QString value = qEnvironmentVariable(name);
-    return value.isEmpty() || !value.startsWith(QLatin1Char('/')) ? fallback : value;
-}
 
 QStringList deEnvList(const char *name, const QStringList &fallback)
 {
@@ -156,9 +151,9 @@ XdgDirs XdgDirs::fromEnvironment()
 {
     const QString home = FileSystem::homeFolder();
     XdgDirs dirs;
-    dirs.dataHome = deEnvOr("XDG_DATA_HOME", home + QStringLiteral("/.local/share"));
+    dirs.dataHome = AppPaths::dataHome(home);
     dirs.dataDirs = deEnvList("XDG_DATA_DIRS", {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")});
-    dirs.configHome = deEnvOr("XDG_CONFIG_HOME", home + QStringLiteral("/.config"));
+    dirs.configHome = AppPaths::configHome(home);
     dirs.configDirs = deEnvList("XDG_CONFIG_DIRS", {QStringLiteral("/etc/xdg")});
     for (const QString &name : qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts))
         dirs.desktops.append(name.toLower());

@@ -1,5 +1,6 @@
 #include "platform/MainAppService.h"
 
+#include "platform/AppPaths.h"
 #include "platform/Bundle.h"
 #include "platform/FileSystem.h"
 
@@ -17,11 +18,7 @@ QString g_executableOverride;
 
 QString masConfigHome()
 {
-    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
-    // The base-directory rules say a relative value is invalid and must be ignored.
-    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
-        return xdg;
-    return FileSystem::homePath(QStringLiteral(".config"));
+    return AppPaths::configHome();
 }
 
 } // namespace

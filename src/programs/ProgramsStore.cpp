@@ -1,5 +1,6 @@
 #include "programs/ProgramsStore.h"
 
+#include "platform/AppPaths.h"
 #include "platform/Desktop.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
@@ -364,7 +365,7 @@ QString ProgramsStore::sizeCacheURL() const
 {
     if (isTestMode())
         return QFileInfo(m_roots.home).path() + QStringLiteral("/program-sizes.json");
-    return FileSystem::homePath(QStringLiteral("Library/Caches/Tessaran/ProgramSizes.json"));
+    return AppPaths::cacheDir() + QStringLiteral("/ProgramSizes.json");
 }
 
 void ProgramsStore::loadSizeCache()

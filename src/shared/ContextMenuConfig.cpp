@@ -1,6 +1,6 @@
 #include "shared/ContextMenuConfig.h"
 
-#include "shared/AppIdentity.h"
+#include "platform/AppPaths.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -192,11 +192,7 @@ size_t qHash(const PinnedApp &app, size_t seed)
 
 QString ContextMenuConfig::supportDirectory(const QString &home)
 {
-    const QString base = home.isEmpty() ? FileSystem::homeFolder() : home;
-    QString trimmed = base;
-    while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
-        trimmed.chop(1);
-    return trimmed + QStringLiteral("/Library/Application Support/") + AppIdentity::productName;
+    return AppPaths::dataDir(home);
 }
 
 QList<ContextMenuEntry> ContextMenuConfig::defaultItems()

@@ -83,7 +83,8 @@ struct ContextMenuConfig
     bool operator==(const ContextMenuConfig &) const = default;
 
     static QString fileName() { return QStringLiteral("ContextMenu.json"); }
-    // home + "Library/Application Support/Tessaran"; the current home when `home` is empty.
+    // The suite's data folder ($XDG_DATA_HOME/tessaran, else <home>/.local/share/tessaran); the
+    // current home when `home` is empty. The extension passes the home it determined itself.
     static QString supportDirectory(const QString &home = QString());
     static QList<ContextMenuEntry> defaultItems();
 

@@ -21,7 +21,7 @@ struct UserTemplate
 
 namespace UserTemplates {
 
-// home + "Library/Application Support/Tessaran/Templates"; not created here.
+// "Templates" in the suite's data folder of `home`; not created here.
 QString directory(const QString &home);
 
 // The templates, sorted the Turkish way (case-insensitive, digits by value); dot-files left out.

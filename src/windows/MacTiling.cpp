@@ -10,7 +10,8 @@ namespace MacTiling {
 bool isOn()
 {
     std::optional<QVariant> value;
-    if (const auto stored = Defaults::standard().persistentDomain(domain)) {
+    // The window manager's domain, not one of ours.
+    if (const auto stored = Defaults(domain, Defaults::otherProgramsFolder()).persistentDomain(domain)) {
         if (stored->contains(key))
             value = stored->value(key);
     }

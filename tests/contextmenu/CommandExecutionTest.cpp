@@ -47,7 +47,7 @@ protected:
 
     QString configPath() const
     {
-        return home() + QStringLiteral("/Library/Application Support/Tessaran/ContextMenu.json");
+        return home() + QStringLiteral("/.local/share/tessaran/ContextMenu.json");
     }
     ContextMenuConfig onDisk() const { return ContextMenuConfig::load(configPath()); }
     QStringList alertTexts() const
@@ -157,7 +157,7 @@ TEST_F(CommandExecutionTest, NewDocumentFailures)
 
 TEST_F(CommandExecutionTest, TemplatesAreCopiedAndNamesThatLeaveTheFolderRefused)
 {
-    const QString templates = home() + QStringLiteral("/Library/Application Support/Tessaran/Templates");
+    const QString templates = home() + QStringLiteral("/.local/share/tessaran/Templates");
     writeFile(templates + QStringLiteral("/Fatura.docx"), "vorlage");
     writeFile(home() + QStringLiteral("/Library/secret.txt"), "geheim");
 
@@ -193,7 +193,7 @@ TEST_F(CommandExecutionTest, BlankDocumentScriptText)
                              "    close d saving no\n"
                              "end tell"));
     EXPECT_EQ(store->blankDocumentPath(QStringLiteral("pages")),
-              home() + QStringLiteral("/Library/Application Support/Tessaran/Cache/iWork/Boş.pages"));
+              home() + QStringLiteral("/.cache/tessaran/iWork/Boş.pages"));
 }
 
 // The iWork path crosses threads: it runs on the real main loop.

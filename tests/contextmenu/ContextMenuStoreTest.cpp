@@ -24,7 +24,7 @@ class ContextMenuStoreTest : public TempHomeTest
 protected:
     QString configPath() const
     {
-        return home() + QStringLiteral("/Library/Application Support/Tessaran/ContextMenu.json");
+        return home() + QStringLiteral("/.local/share/tessaran/ContextMenu.json");
     }
     ContextMenuConfig onDisk() const { return ContextMenuConfig::load(configPath()); }
     void removeConfig() const { QFile::remove(configPath()); }
@@ -270,13 +270,13 @@ TEST_F(ContextMenuStoreTest, TerminalChoiceIsSaved)
 TEST_F(ContextMenuStoreTest, UnwritableSupportFolderIsReportedAndRetried)
 {
     // A file where the support folder should be.
-    writeFile(home() + QStringLiteral("/Library/Application Support/Tessaran"), "kein Ordner");
+    writeFile(home() + QStringLiteral("/.local/share/tessaran"), "kein Ordner");
     ContextMenuStore store(home());
     ASSERT_TRUE(store.lastError());
     EXPECT_TRUE(store.lastError()->startsWith(QStringLiteral("Ayar dosyası yazılamadı: ")))
         << store.lastError()->toStdString();
 
-    QFile::remove(home() + QStringLiteral("/Library/Application Support/Tessaran"));
+    QFile::remove(home() + QStringLiteral("/.local/share/tessaran"));
     store.setMenuEnabled(false); // the next real change writes, the message stays
     EXPECT_FALSE(onDisk().enabled);
     EXPECT_TRUE(store.lastError());
@@ -293,7 +293,7 @@ TEST_F(ContextMenuStoreTest, UnreadableDocumentFallsBackToTheDefaultsAndIsRewrit
 
 TEST_F(ContextMenuStoreTest, TemplatesAreListed)
 {
-    const QString templates = home() + QStringLiteral("/Library/Application Support/Tessaran/Templates");
+    const QString templates = home() + QStringLiteral("/.local/share/tessaran/Templates");
     writeFile(templates + QStringLiteral("/Şablon 10.txt"), "a");
     writeFile(templates + QStringLiteral("/Şablon 2.txt"), "b");
     writeFile(templates + QStringLiteral("/.DS_Store"), "c");

@@ -24,7 +24,7 @@ protected:
         qputenv("XDG_DATA_HOME", QFile::encodeName(home() + QStringLiteral("/.local/share")));
         Dialogs::setShared(&dialogs);
         store = std::make_unique<ContextMenuStore>(home());
-        templates = home() + QStringLiteral("/Library/Application Support/Tessaran/Templates");
+        templates = home() + QStringLiteral("/.local/share/tessaran/Templates");
     }
     void TearDown() override
     {
@@ -43,7 +43,7 @@ protected:
     ContextMenuConfig onDisk() const
     {
         return ContextMenuConfig::load(
-            home() + QStringLiteral("/Library/Application Support/Tessaran/ContextMenu.json"));
+            home() + QStringLiteral("/.local/share/tessaran/ContextMenu.json"));
     }
 
     FakeWorkspace workspace;

@@ -38,7 +38,7 @@ TEST_F(DefaultsTest, AFileThatCannotBeReadIsSetAsideNeverWrittenOver)
             continue;
         const QString domain = QStringLiteral("test.damaged%1").arg(++index);
         const QString path =
-            home() + QStringLiteral("/Library/Preferences/") + domain + QStringLiteral(".plist");
+            home() + QStringLiteral("/.config/tessaran/") + domain + QStringLiteral(".plist");
         ASSERT_TRUE(DamagedFiles::make(c, path));
 
         QElapsedTimer clock;
@@ -70,7 +70,8 @@ TEST_F(DefaultsTest, AnotherProgramsDomainIsReadThroughALinkButNeverFromAFifo)
                         QFile::encodeName(folder + QStringLiteral("/linked.plist")).constData()),
               0);
     ASSERT_EQ(::mkfifo(QFile::encodeName(folder + QStringLiteral("/pipe.plist")).constData(), 0600), 0);
-    const Defaults own(QStringLiteral("own"));
+    EXPECT_EQ(Defaults::otherProgramsFolder(), folder);
+    const Defaults own(QStringLiteral("own"), Defaults::otherProgramsFolder());
     EXPECT_EQ(own.persistentDomain(QStringLiteral("linked")),
               (QVariantMap{{QStringLiteral("a"), qlonglong(1)}}));
     EXPECT_FALSE(own.persistentDomain(QStringLiteral("pipe")));
@@ -99,7 +100,7 @@ TEST_F(DefaultsTest, EveryValueTypeSurvivesTheFileRoundTrip)
             d.setValue(it.key(), it.value());
     }
     Defaults back(QStringLiteral("test.domain"));
-    EXPECT_EQ(back.filePath(), home() + QStringLiteral("/Library/Preferences/test.domain.plist"));
+    EXPECT_EQ(back.filePath(), home() + QStringLiteral("/.config/tessaran/test.domain.plist"));
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         SCOPED_TRACE(it.key().toStdString());
         const QVariant v = back.value(it.key());
@@ -148,7 +149,7 @@ TEST_F(DefaultsTest, PersistentDomainOfAnotherDomain)
 
 TEST_F(DefaultsTest, CorruptFileReadsAsEmptyAndIsNotFatal)
 {
-    writeFile(home() + QStringLiteral("/Library/Preferences/test.bad.plist"), "not a plist");
+    writeFile(home() + QStringLiteral("/.config/tessaran/test.bad.plist"), "not a plist");
     Defaults d(QStringLiteral("test.bad"));
     EXPECT_TRUE(d.dictionary().isEmpty());
     d.setValue(QStringLiteral("a"), true);
@@ -161,7 +162,7 @@ TEST_F(DefaultsTest, ReadsBinaryPropertyLists)
     const QByteArray binary = QByteArray::fromHex(
         "62706c6973743030d10102516109080b0d0000000000000101000000000000000300000000000000000000000000000"
         "00e");
-    writeFile(home() + QStringLiteral("/Library/Preferences/test.bin.plist"), binary);
+    writeFile(home() + QStringLiteral("/.config/tessaran/test.bin.plist"), binary);
     Defaults d(QStringLiteral("test.bin"));
     EXPECT_EQ(d.value(QStringLiteral("a")), QVariant(true));
 }

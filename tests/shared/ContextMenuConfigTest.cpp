@@ -182,9 +182,14 @@ class ContextMenuConfigFiles : public TempHomeTest
 
 TEST_F(ContextMenuConfigFiles, SupportFolderAndLoad)
 {
-    EXPECT_EQ(ContextMenuConfig::supportDirectory(QStringLiteral("/Users/ayse")),
-              QStringLiteral("/Users/ayse/Library/Application Support/Tessaran"));
-    EXPECT_EQ(ContextMenuConfig::supportDirectory(), home() + QStringLiteral("/Library/Application Support/Tessaran"));
+    // The data folder: $XDG_DATA_HOME/tessaran, else under the home given.
+    EXPECT_EQ(ContextMenuConfig::supportDirectory(), home() + QStringLiteral("/.local/share/tessaran"));
+    qputenv("XDG_DATA_HOME", "/veri");
+    EXPECT_EQ(ContextMenuConfig::supportDirectory(QStringLiteral("/home/ayse")), QStringLiteral("/veri/tessaran"));
+    qunsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(ContextMenuConfig::supportDirectory(QStringLiteral("/home/ayse/")),
+              QStringLiteral("/home/ayse/.local/share/tessaran"));
+    TestSupport::pointXdgAt(home(), runtime());
     const QString folder = ContextMenuConfig::supportDirectory(home());
     const QString path = folder + QLatin1Char('/') + ContextMenuConfig::fileName();
     EXPECT_EQ(ContextMenuConfig::load(path), ContextMenuConfig()); // missing file

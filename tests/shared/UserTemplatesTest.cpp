@@ -28,7 +28,7 @@ protected:
 
 TEST_F(UserTemplatesTest, ListsInTurkishNumericOrder)
 {
-    EXPECT_EQ(templates(), home() + QStringLiteral("/Library/Application Support/Tessaran/Templates"));
+    EXPECT_EQ(templates(), home() + QStringLiteral("/.local/share/tessaran/Templates"));
     EXPECT_TRUE(UserTemplates::list(templates()).isEmpty()); // missing folder
     for (const char *name : {".DS_Store", "b.txt", "A.txt", "Şablon 10.docx", "Şablon 2.docx", "sablon.txt",
                              "çizelge.xlsx", "cetvel.txt", "dilekçe.docx", "ırmak.txt", "ilan.txt", "Klasör Şablonu/x"})
@@ -63,8 +63,8 @@ TEST_F(UserTemplatesTest, InstantiatesUnderAFreeName)
 TEST_F(UserTemplatesTest, NamesThatLeaveTheFolderCreateNothing)
 {
     writeFile(templates() + QStringLiteral("/iyi.txt"), "x");
-    writeFile(home() + QStringLiteral("/Library/secret.txt"), "gizli");
-    writeFile(home() + QStringLiteral("/Library/Application Support/Tessaran/.hidden"), "gizli");
+    writeFile(home() + QStringLiteral("/.local/share/secret.txt"), "gizli");
+    writeFile(home() + QStringLiteral("/.local/share/tessaran/.hidden"), "gizli");
     const char *escapes[] = {"../../secret.txt", "../.hidden", "..", ".", "", "/etc/passwd", "a/../iyi.txt",
                              ".hidden", "../Templates/iyi.txt"};
     for (const char *name : escapes) {

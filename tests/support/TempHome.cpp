@@ -26,7 +26,9 @@ void TempHomeTest::SetUp()
     m_root = m_dir.path() + QStringLiteral("/root");
     QDir().mkpath(m_home);
     QDir().mkpath(m_root);
+    m_runtime = m_dir.path() + QStringLiteral("/run");
     qputenv("HOME", QFile::encodeName(m_home));
+    TestSupport::pointXdgAt(m_home, m_runtime);
     FileSystem::setHomeFolder(m_home);
     FileSystem::setSystemRoot(m_root);
     Defaults::resetStandard();
@@ -48,6 +50,16 @@ void TestSupport::isolateApplications(const QString &base)
     XdgDirs::setOverride(dirs);
 }
 
+void TestSupport::pointXdgAt(const QString &home, const QString &runtime)
+{
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/.config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/.local/share")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home + QStringLiteral("/.cache")));
+    QDir().mkpath(runtime);
+    ::chmod(QFile::encodeName(runtime).constData(), 0700);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+}
+
 void TempHomeTest::TearDown()
 {
     Defaults::resetStandard();
@@ -55,6 +67,7 @@ void TempHomeTest::TearDown()
     FileSystem::setSystemRoot({});
     const QString processHome = TestSupport::processHome();
     qputenv("HOME", QFile::encodeName(processHome));
+    TestSupport::pointXdgAt(processHome, processHome + QStringLiteral("/run"));
     FileSystem::setHomeFolder(processHome);
     TestSupport::isolateApplications(processHome);
 }
@@ -80,7 +93,8 @@ std::unique_ptr<QProcess> TempHomeTest::startApplication(const QStringList &argu
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home + QStringLiteral("/.config"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), m_home + QStringLiteral("/.local/share"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home + QStringLiteral("/.cache"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
     env.insert(environment);
     process->setProcessEnvironment(env);
     process->start(QStringLiteral(TESSARAN_BUILD_DIR "/Tessaran.app/Contents/MacOS/Tessaran"), arguments);

@@ -20,6 +20,8 @@ protected:
     QString home() const { return m_home; }
     QString root() const { return m_root; } // the system root ("/Library/..." lands here)
     QString scratch() const { return m_dir.path(); }
+    // $XDG_RUNTIME_DIR of the test (mode 0700); the XDG folders of the home are its defaults.
+    QString runtime() const { return m_runtime; }
 
     // Writes a file (creating folders); returns its path.
     QString writeFile(const QString &path, const QByteArray &bytes, int mode = 0644);
@@ -48,6 +50,7 @@ private:
     QTemporaryDir m_dir;
     QString m_home;
     QString m_root;
+    QString m_runtime;
 };
 
 namespace TestSupport {
@@ -56,4 +59,7 @@ QString processHome();
 // Desktop entries and MIME associations are looked for only under `base` (its ".local/share",
 // "usr/share", ".config" and "etc/xdg"): the machine's own applications never enter a test.
 void isolateApplications(const QString &base);
+// Points XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_CACHE_HOME at their defaults under `home` and
+// XDG_RUNTIME_DIR at `runtime` (created 0700).
+void pointXdgAt(const QString &home, const QString &runtime);
 } // namespace TestSupport

@@ -36,8 +36,7 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     g_processHome = home.path();
     qputenv("HOME", QFile::encodeName(g_processHome));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(g_processHome + QStringLiteral("/.config")));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(g_processHome + QStringLiteral("/.local/share")));
+    TestSupport::pointXdgAt(g_processHome, g_processHome + QStringLiteral("/run"));
     FileSystem::setHomeFolder(g_processHome);
     TestSupport::isolateApplications(g_processHome);
     TestApplication app(argc, argv);

@@ -52,8 +52,12 @@ protected:
 TEST_F(MacTilingHomeTest, ReadsTheWindowManagersPreferencesAfresh)
 {
     EXPECT_TRUE(MacTiling::isOn()); // no preferences file on a fresh home
-    Defaults windowManager(MacTiling::domain);
+    // The window manager's own file, not one of the suite's.
+    Defaults windowManager(MacTiling::domain, home() + QStringLiteral("/Library/Preferences"));
     windowManager.setValue(MacTiling::key, false);
+    EXPECT_FALSE(MacTiling::isOn());
+    Defaults ours(MacTiling::domain);
+    ours.setValue(MacTiling::key, true);
     EXPECT_FALSE(MacTiling::isOn());
     windowManager.setValue(MacTiling::key, QStringLiteral("yes"));
     EXPECT_TRUE(MacTiling::isOn());

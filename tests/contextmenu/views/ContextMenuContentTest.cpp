@@ -75,7 +75,7 @@ protected:
     ContextMenuConfig onDisk() const
     {
         return ContextMenuConfig::load(
-            home() + QStringLiteral("/Library/Application Support/Tessaran/ContextMenu.json"));
+            home() + QStringLiteral("/.local/share/tessaran/ContextMenu.json"));
     }
 
     FakeWorkspace workspace;
@@ -86,7 +86,7 @@ protected:
 
 TEST_F(ContextMenuContentTest, PageFollowsTheStoreAndLooksFinished)
 {
-    writeFile(home() + QStringLiteral("/Library/Application Support/Tessaran/Templates/Fatura.docx"), "x");
+    writeFile(home() + QStringLiteral("/.local/share/tessaran/Templates/Fatura.docx"), "x");
     ContextMenuContent &content = showPage();
     EXPECT_TRUE(content.sideBySide());
     ASSERT_TRUE(spinUntil([&] { return store->extensionState() == FinderExtensionState::notRegistered; }));
@@ -184,7 +184,7 @@ TEST_F(ContextMenuContentTest, SwitchesAndPickerWriteTheConfiguration)
 
 TEST_F(ContextMenuContentTest, TemplateRenameInPlaceAndTrashAfterConfirmation)
 {
-    const QString templates = home() + QStringLiteral("/Library/Application Support/Tessaran/Templates");
+    const QString templates = home() + QStringLiteral("/.local/share/tessaran/Templates");
     writeFile(templates + QStringLiteral("/fatura.docx"), "x");
     ContextMenuContent &content = showPage();
     TemplatesPanel *panel = content.templatesPanel();
@@ -237,7 +237,7 @@ TEST_F(ContextMenuContentTest, ItemSwitchedOffDisappearsFromTheExtensionsMenu)
 
 TEST_F(ContextMenuContentTest, ShowingDerivesAgainActivationOnlyRereads)
 {
-    const QString templates = home() + QStringLiteral("/Library/Application Support/Tessaran/Templates");
+    const QString templates = home() + QStringLiteral("/.local/share/tessaran/Templates");
     ContextMenuContent &content = showPage();
     const int afterFirstShow = workspace.lookups;
     EXPECT_GT(afterFirstShow, 0);

@@ -130,7 +130,7 @@ protected:
             GTEST_SKIP() << "no application binary at " << kApp.toStdString();
         ASSERT_TRUE(home.isValid());
         // The switcher is off until the user switches it on.
-        Defaults prefs(AppIdentity::bundleID(), home.filePath(QStringLiteral("Library/Preferences")));
+        Defaults prefs(AppIdentity::bundleID(), home.filePath(QStringLiteral(".config/tessaran")));
         prefs.setValue(QStringLiteral("enabledModules"),
                        QVariantMap{{QStringLiteral("alttab"), true}, {QStringLiteral("snap"), true},
                                    {QStringLiteral("files"), true}, {QStringLiteral("taskmgr"), true}});
@@ -156,6 +156,7 @@ protected:
         env.insert(QStringLiteral("HOME"), home.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
         env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         app.setProcessEnvironment(env);
         app.start(kApp, {QStringLiteral("--print-shortcuts")});
