@@ -1,13 +1,14 @@
 #include "app/SessionToken.h"
 
+#include "platform/AppPaths.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
 #include "platform/Log.h"
 #include "platform/SettingsFile.h"
 #include "shared/CommandAuth.h"
-#include "shared/ContextMenuConfig.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -56,7 +57,7 @@ SessionToken &SessionToken::shared()
 
 QString SessionToken::defaultFolder()
 {
-    return ContextMenuConfig::supportDirectory();
+    return AppPaths::runtimeDir();
 }
 
 SessionToken::SessionToken(const QString &folder, Clock clock)
@@ -64,11 +65,15 @@ SessionToken::SessionToken(const QString &folder, Clock clock)
       m_filePath(folder + QLatin1Char('/') + CommandAuth::tokenFileName)
 {
     m_launched = m_clock();
-    m_previous = sessionTokenRead(m_filePath);
     m_current = CommandAuth::newToken();
+    // A token in a folder that someone else controls could have been put there by them.
+    auto error = FileSystem::makePath(QFileInfo(folder).absolutePath(), 0700);
+    if (!error)
+        error = AppPaths::makePrivateFolder(folder);
+    if (!error)
+        m_previous = sessionTokenRead(m_filePath);
     // A fresh temporary file (exclusive, mode 600, no links followed) renamed over the old one:
     // a reader sees the old token or the new one, never a part.
-    auto error = FileSystem::makePath(folder);
     if (!error)
         error = FileSystem::atomicWrite(m_filePath, m_current.toUtf8(), 0600);
     if (error) {

@@ -15,11 +15,13 @@ public:
     // Created on first use for the current home folder; the delegate touches it at launch.
     static SessionToken &shared();
 
-    // Reads the old token as `previous`, draws a new one and writes it (mode 600) into `folder`.
-    // Never fails: when the file cannot be written, `current` is still the token to present.
+    // Reads the old token as `previous`, draws a new one and writes it (mode 600) into `folder`,
+    // a folder only this user may enter (created 0700; a link or another user's folder is
+    // refused, and nothing is read from it or written to it). Never fails: when the file cannot be
+    // written, `current` is still the token to present.
     explicit SessionToken(const QString &folder = defaultFolder(), Clock clock = {});
 
-    // "Library/Application Support/Tessaran" under the home folder.
+    // The suite's runtime folder (AppPaths::runtimeDir), beside the command socket.
     static QString defaultFolder();
 
     const QString &current() const { return m_current; }

@@ -1,5 +1,6 @@
 #include "FinderSync.h"
 
+#include "platform/CommandChannel.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
 #include "platform/Workspace.h"
@@ -305,7 +306,8 @@ FinderSync::Menu FinderSync::buildMenu(int kindNumber)
 
 std::optional<QString> FinderSync::readToken() const
 {
-    const QString file = ContextMenuConfig::supportDirectory(m_home) + QLatin1Char('/') + CommandAuth::tokenFileName;
+    // Beside the socket the command will go to: the application wrote both there.
+    const QString file = QFileInfo(CommandChannel::findSocket()).path() + QLatin1Char('/') + CommandAuth::tokenFileName;
     const auto bytes = FileSystem::readAll(file);
     if (!bytes)
         return std::nullopt;

@@ -43,6 +43,7 @@ public:
     // The action of every command item: hands pending()[tag] to the application. True when the
     // URL was handed off; false for a stale tag or when the workspace could not open it.
     bool run(int tag);
+    // The token file beside the application's command socket (CommandChannel::findSocket).
     std::optional<QString> readToken() const;
     // The workspace's completion: one log line for a URL that failed to open.
     static void openCompletion(const std::optional<FileSystem::Error> &error, const std::optional<QString> &token);

@@ -90,8 +90,10 @@ int main(int argc, char **argv)
     Log::setSubsystem(AppIdentity::finderExtensionID);
     Log::setEchoToStderr(QStringLiteral("FinderSync"), true);
     // The application's URLs go through its command channel, as the system would deliver them.
+    // The file manager that started us may have given another environment than the
+    // application's: the socket is looked for in every place the application may have chosen.
     Workspace::shared().setSchemeHandler(AppIdentity::urlScheme, [](const QString &url, bool) {
-        return CommandChannel::send(url);
+        return CommandChannel::send(url, CommandChannel::findSocket());
     });
 
     int rc = 0;

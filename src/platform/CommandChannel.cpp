@@ -1,5 +1,6 @@
 #include "platform/CommandChannel.h"
 
+#include "platform/AppPaths.h"
 #include "platform/Dispatch.h"
 
 #include <QElapsedTimer>
@@ -16,6 +17,8 @@
 #include <unistd.h>
 
 namespace {
+
+constexpr char kChannelSocketName[] = "commands.sock";
 
 // SO_PEERPIDFD (Linux 6.5) is newer than some system headers.
 constexpr int kChannelSoPeerPidfd = 77;
@@ -97,7 +100,20 @@ CommandChannel::~CommandChannel()
 
 QString CommandChannel::defaultSocketPath()
 {
-    return FileSystem::homePath(QStringLiteral("Library/Application Support/Tessaran/run/commands.sock"));
+    return AppPaths::runtimeDir() + QLatin1Char('/') + QLatin1String(kChannelSocketName);
+}
+
+QString CommandChannel::findSocket()
+{
+    for (const QString &folder : AppPaths::runtimeCandidates()) {
+        const QString path = folder + QLatin1Char('/') + QLatin1String(kChannelSocketName);
+        struct stat st
+        {
+        };
+        if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == ::geteuid())
+            return path;
+    }
+    return defaultSocketPath();
 }
 
 std::optional<FileSystem::Error> CommandChannel::start(Handler handler)

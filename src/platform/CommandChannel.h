@@ -53,8 +53,11 @@ public:
     explicit CommandChannel(QString socketPath = defaultSocketPath(), QObject *parent = nullptr);
     ~CommandChannel() override;
 
-    // "Library/Application Support/Tessaran/run/commands.sock" under the home folder.
+    // "commands.sock" in the suite's runtime folder (AppPaths::runtimeDir).
     static QString defaultSocketPath();
+    // For a client: the first of AppPaths::runtimeCandidates() that holds a socket of this user,
+    // else defaultSocketPath(). A client may run with another environment than the application.
+    static QString findSocket();
 
     const QString &socketPath() const { return m_socketPath; }
     bool isListening() const { return m_listenFd >= 0; }

@@ -8,13 +8,16 @@
 #include "files/windows/FilesKeyTest.h"
 #include "files/windows/FilesSelfTest.h"
 #include "permissions/PermissionHealth.h"
+#include "platform/Defaults.h"
 #include "platform/DesktopChoice.h"
 #include "platform/Dispatch.h"
 #include "platform/LaunchArgs.h"
+#include "platform/LibraryMigration.h"
 #include "platform/ToolPaths.h"
 #include "platform/x11/X11TrayWatch.h"
 #include "programs/ProgramsSelfTest.h"
 #include "sdk/SdkSelfTest.h"
+#include "shared/AppIdentity.h"
 #include "shared/PrefsMigration.h"
 #include "shell/DebugLaunch.h"
 #include "shell/MainWindow.h"
@@ -35,6 +38,12 @@
 TessaranApp::TessaranApp(AppState *state, QObject *parent)
     : QObject(parent), m_state(state), m_steps(launchSteps())
 {
+    // The files of releases that kept them under ~/Library come over first, so the preferences
+    // are read from where this release keeps them.
+    const LibraryMigration::Report moved =
+        LibraryMigration::run({AppIdentity::bundleID(), AppIdentity::legacyDefaultsDomain});
+    if (moved.moved > 0 || !moved.swapped.isEmpty())
+        Defaults::resetStandard(); // read again, should anything have read it before
     PrefsMigration::migrate();
     // Stand-in tools must be in place before any step or page runs one: the main window is built
     // before the launch sequence runs, and a page shown at once starts its first run there.

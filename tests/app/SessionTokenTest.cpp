@@ -17,7 +17,7 @@
 class SessionTokenTest : public TempHomeTest
 {
 protected:
-    QString folder() const { return home() + QStringLiteral("/Library/Application Support/Tessaran"); }
+    QString folder() const { return runtime() + QStringLiteral("/tessaran"); }
     QString tokenPath() const { return folder() + QStringLiteral("/session-token"); }
 
     static int modeOf(const QString &path)
@@ -45,6 +45,7 @@ TEST_F(SessionTokenTest, WritesSixtyFourHexDigitsReadableOnlyByTheUser)
         << content.toStdString();
     EXPECT_EQ(QString::fromLatin1(content), token.current());
     EXPECT_EQ(modeOf(tokenPath()), 0600);
+    EXPECT_EQ(modeOf(folder()), 0700);
     EXPECT_FALSE(token.previous().has_value());
     // Nothing but the token is left in the folder.
     EXPECT_EQ(QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -133,7 +134,7 @@ TEST_F(SessionTokenTest, APreviousTokenIsOnlyASmallRegularFileOfOurs)
 TEST_F(SessionTokenTest, AnUnwritableFolderStillGivesAWorkingCurrentToken)
 {
     // A file where the folder should be: nothing can be written, which standard error reports.
-    writeFile(home() + QStringLiteral("/Library/Application Support/Tessaran"), "not a folder");
+    writeFile(folder(), "not a folder");
     Dispatch::ManualScheduler clock;
     Dispatch::setMain(&clock);
     testing::internal::CaptureStderr();
@@ -143,4 +144,20 @@ TEST_F(SessionTokenTest, AnUnwritableFolderStillGivesAWorkingCurrentToken)
     EXPECT_EQ(token.current().size(), 64);
     clock.advance(20);
     EXPECT_TRUE(token.accepts(token.current()));
+}
+
+TEST_F(SessionTokenTest, AFolderSomeoneElseControlsIsNeitherReadNorWritten)
+{
+    // A link at the folder's name, to a folder holding a token planted for the next launch.
+    const QString planted = scratch() + QStringLiteral("/planted");
+    writeFile(planted + QStringLiteral("/session-token"), QByteArray(64, 'a'), 0600);
+    ::chmod(QFile::encodeName(planted).constData(), 0700);
+    ASSERT_TRUE(QFile::link(planted, folder()));
+    testing::internal::CaptureStderr();
+    const SessionToken token(folder(), [] { return 0.0; });
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("Oturum belirteci yazılamadı"), std::string::npos) << said;
+    EXPECT_FALSE(token.previous());
+    EXPECT_FALSE(token.accepts(QString(64, QLatin1Char('a'))));
+    EXPECT_EQ(*FileSystem::readAll(planted + QStringLiteral("/session-token")), QByteArray(64, 'a'));
 }

@@ -2,15 +2,19 @@
 #include "QtPrint.h"
 #include "TempHome.h"
 #include "platform/CommandChannel.h"
+#include "platform/FileSystem.h"
+#include "platform/PropertyList.h"
 #include "shared/ContextCommand.h"
 #include "shared/ContextMenuConfig.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -24,8 +28,14 @@ protected:
         TempHomeTest::TearDown();
     }
 
-    QString support() const { return home() + QStringLiteral("/Library/Application Support/Tessaran"); }
-    QString socketPath() const { return support() + QStringLiteral("/run/commands.sock"); }
+    QString support() const { return home() + QStringLiteral("/.local/share/tessaran"); }
+    // The application's and the extension's runtime folder: $XDG_RUNTIME_DIR/tessaran, or the
+    // temporary folder's private one when that variable is unusable.
+    QString runtimeFolder() const
+    {
+        return m_runtimeFolder.isEmpty() ? runtime() + QStringLiteral("/tessaran") : m_runtimeFolder;
+    }
+    QString socketPath() const { return runtimeFolder() + QStringLiteral("/commands.sock"); }
     static QString bundle() { return QStringLiteral(TESSARAN_BUILD_DIR "/Tessaran.app"); }
 
     QProcessEnvironment environment() const
@@ -35,6 +45,14 @@ protected:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home() + QStringLiteral("/.config"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), home() + QStringLiteral("/.local/share"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home() + QStringLiteral("/.cache"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
+        for (auto it = m_environment.cbegin(); it != m_environment.cend(); ++it) {
+            if (it.value().isNull())
+                env.remove(it.key());
+            else
+                env.insert(it.key(), it.value());
+        }
         return env;
     }
 
@@ -76,7 +94,7 @@ protected:
 
     QString token() const
     {
-        QFile f(support() + QStringLiteral("/session-token"));
+        QFile f(runtimeFolder() + QStringLiteral("/session-token"));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 
@@ -113,6 +131,8 @@ protected:
 
     QProcess m_app;
     QString m_stderr;
+    QString m_runtimeFolder;
+    QHash<QString, QString> m_environment; // over the test's own; a null value removes the variable
 };
 
 TEST_F(ApplicationEndToEndTest, WritesTheConfigurationAndRefusesCommandsFromOtherPrograms)
@@ -187,9 +207,9 @@ TEST_F(ApplicationEndToEndTest, WrongTokenAndForeignSendersAreRefusedAndLogged)
 
     // The extension itself, but with a token that is not this launch's.
     const QString real = token();
-    writeFile(support() + QStringLiteral("/session-token"), QByteArray(64, 'f'), 0600);
+    writeFile(runtimeFolder() + QStringLiteral("/session-token"), QByteArray(64, 'f'), 0600);
     EXPECT_EQ(choose(1, target, {}, QStringLiteral("Yeni/Metin Belgesi")), 0);
-    writeFile(support() + QStringLiteral("/session-token"), real.toUtf8(), 0600);
+    writeFile(runtimeFolder() + QStringLiteral("/session-token"), real.toUtf8(), 0600);
 
     // A copy of the extension outside the application's bundle, with the right token.
     const QString copy = scratch() + QStringLiteral("/TessaranFinder");
@@ -206,6 +226,95 @@ TEST_F(ApplicationEndToEndTest, WrongTokenAndForeignSendersAreRefusedAndLogged)
     EXPECT_TRUE(log.contains(QStringLiteral("quorrendel:// REDDEDİLDİ new \u2014 gönderen uzantı değil: ")))
         << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("kabul"))) << log.toStdString();
+}
+
+// A home as an earlier release left it: everything under ~/Library, beside other programs' files.
+TEST_F(ApplicationEndToEndTest, TheFilesOfTheOldPlacesMoveOverOnceAndTheExtensionStillReachesTheApp)
+{
+    const QString library = home() + QStringLiteral("/Library");
+    const QString oldSupport = library + QStringLiteral("/Application Support/Tessaran");
+    writeFile(library + QStringLiteral("/Preferences/com.zelvantoria.quorrendel.plist"),
+              *PropertyList::toXml(QVariantMap{{QStringLiteral("ozelAyar"), QStringLiteral("değer")}}), 0600);
+    writeFile(library + QStringLiteral("/Preferences/com.zelvantoria.tessaran.ornek.plist"),
+              *PropertyList::toXml(QVariantMap{{QStringLiteral("eskiSurum"), 7}}), 0600);
+    ContextMenuConfig old;
+    old.renameAfterCreate = false;
+    old.cutPaths = {scratch() + QStringLiteral("/kesilen.txt")};
+    ASSERT_FALSE(old.save(oldSupport));
+    writeFile(oldSupport + QStringLiteral("/Templates/Fatura.docx"), "fatura şablonu");
+    writeFile(oldSupport + QStringLiteral("/session-token"), QByteArray(64, 'e'), 0600);
+    writeFile(oldSupport + QStringLiteral("/Cache/iWork/Boş.pages"), "boş sayfa");
+    writeFile(library + QStringLiteral("/Caches/Tessaran/ProgramSizes.json"), "{}");
+    // Other programs' files: never the suite's to move.
+    const QStringList others{library + QStringLiteral("/Preferences/com.apple.finder.plist"),
+                             library + QStringLiteral("/Preferences/com.apple.WindowManager.plist"),
+                             library + QStringLiteral("/LaunchAgents/com.ornek.ajan.plist"),
+                             library + QStringLiteral("/Caches/com.ornek.App/veri")};
+    for (const QString &path : others)
+        writeFile(path, "başkasının");
+
+    startApp();
+    const QString config = home() + QStringLiteral("/.config/tessaran");
+    const auto prefs = PropertyList::readFile(config + QStringLiteral("/com.zelvantoria.quorrendel.plist"));
+    ASSERT_TRUE(prefs);
+    // Moved before the former domain was read: its key came over as well.
+    EXPECT_EQ(prefs->toMap().value(QStringLiteral("ozelAyar")), QVariant(QStringLiteral("değer")));
+    EXPECT_EQ(prefs->toMap().value(QStringLiteral("eskiSurum")).toInt(), 7);
+    EXPECT_TRUE(QFile::exists(config + QStringLiteral("/com.zelvantoria.tessaran.ornek.plist")));
+    EXPECT_FALSE(configOnDisk().renameAfterCreate);
+    EXPECT_EQ(configOnDisk().cutPaths, old.cutPaths);
+    EXPECT_EQ(*FileSystem::readAll(support() + QStringLiteral("/Templates/Fatura.docx")), "fatura şablonu");
+    EXPECT_EQ(*FileSystem::readAll(home() + QStringLiteral("/.cache/tessaran/iWork/Boş.pages")), "boş sayfa");
+    EXPECT_EQ(*FileSystem::readAll(home() + QStringLiteral("/.cache/tessaran/ProgramSizes.json")), "{}");
+    EXPECT_FALSE(QFile::exists(oldSupport + QStringLiteral("/ContextMenu.json")));
+    EXPECT_FALSE(QFile::exists(library + QStringLiteral("/Preferences/com.zelvantoria.quorrendel.plist")));
+    EXPECT_FALSE(QFile::exists(library + QStringLiteral("/Caches/Tessaran")));
+    for (const QString &path : others)
+        EXPECT_EQ(*FileSystem::readAll(path), "başkasının") << path.toStdString();
+    EXPECT_EQ(token().size(), 64);
+    EXPECT_NE(token(), QString(64, QLatin1Char('e')));
+
+    // The extension lists the moved template and its command reaches the application.
+    const QString target = scratch() + QStringLiteral("/Belgeler");
+    QDir().mkpath(target);
+    EXPECT_EQ(choose(1, target, {}, QStringLiteral("Yeni/Fatura")), 0);
+    EXPECT_TRUE(settle([&] { return QFile::exists(target + QStringLiteral("/Fatura.docx")); }));
+    stopApp();
+
+    // Once: what lands in an old place later stays there.
+    writeFile(oldSupport + QStringLiteral("/Templates/Sonra.docx"), "sonra");
+    startApp();
+    stopApp();
+    EXPECT_TRUE(QFile::exists(oldSupport + QStringLiteral("/Templates/Sonra.docx")));
+    EXPECT_FALSE(QFile::exists(support() + QStringLiteral("/Templates/Sonra.docx")));
+}
+
+// No usable $XDG_RUNTIME_DIR for the application, none at all for the extension: both meet in the
+// user's private folder of the temporary folder.
+TEST_F(ApplicationEndToEndTest, WithoutAUsableRuntimeFolderTheExtensionFindsThePrivateOne)
+{
+    const QString open = scratch() + QStringLiteral("/acik");
+    QDir().mkpath(open);
+    ::chmod(QFile::encodeName(open).constData(), 0755);
+    const QString tmp = scratch() + QStringLiteral("/tmp");
+    QDir().mkpath(tmp);
+    m_environment = {{QStringLiteral("XDG_RUNTIME_DIR"), open}, {QStringLiteral("TMPDIR"), tmp}};
+    m_runtimeFolder = tmp + QStringLiteral("/tessaran-") + QString::number(::geteuid());
+    startApp();
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::lstat(QFile::encodeName(runtimeFolder()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_FALSE(QFile::exists(open + QStringLiteral("/tessaran")));
+
+    m_environment[QStringLiteral("XDG_RUNTIME_DIR")] = QString();
+    const QString target = scratch() + QStringLiteral("/Belgeler");
+    QDir().mkpath(target);
+    EXPECT_EQ(choose(1, target, {}, QStringLiteral("Yeni/Metin Belgesi")), 0);
+    EXPECT_TRUE(settle([&] { return QFile::exists(target + QStringLiteral("/Yeni Metin Belgesi.txt")); }));
+    const QString log = stopApp();
+    EXPECT_TRUE(log.contains(QStringLiteral("quorrendel:// kabul new"))) << log.toStdString();
 }
 
 } // namespace

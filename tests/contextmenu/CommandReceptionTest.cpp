@@ -153,7 +153,7 @@ TEST_F(CommandReceptionTest, HostAsWritten)
 
 TEST_F(CommandReceptionTest, PreviousLaunchTokenOnlyDuringTheFirstFifteenSeconds)
 {
-    const QString folder = home() + QStringLiteral("/Library/Application Support/Tessaran");
+    const QString folder = runtime() + QStringLiteral("/tessaran");
     const QString previous = QString(64, QLatin1Char('a'));
     writeFile(folder + QStringLiteral("/session-token"), previous.toUtf8() + "\n");
     SessionToken token(folder);

@@ -51,7 +51,8 @@ protected:
         fhSelect({}, std::nullopt);
         FinderFixture::TearDown();
     }
-    void writeToken(const QByteArray &bytes) { writeFile(support() + QStringLiteral("/session-token"), bytes, 0600); }
+    void writeToken(const QByteArray &bytes) { writeFile(tokenPath(), bytes, 0600); }
+    QString tokenPath() const { return runtime() + QStringLiteral("/tessaran/session-token"); }
     int tagOf(const FinderSyncHost::Menu &menu, const QString &path)
     {
         const FinderSyncHost::MenuItem *item = FinderSyncHost::find(menu, path);
@@ -88,7 +89,7 @@ TEST_F(FinderHandOffTest, SendsTheCommandWithTheCurrentToken)
     EXPECT_TRUE(m_opened[1].activates);
 
     // No token file: no "t" at all.
-    QFile::remove(support() + QStringLiteral("/session-token"));
+    QFile::remove(tokenPath());
     ASSERT_TRUE(sync.run(tagOf(menu, QStringLiteral("Gizli Dosyaları Göster"))));
     EXPECT_EQ(m_opened[2].url, QStringLiteral("quorrendel://hidden?show=1"));
 
@@ -229,7 +230,7 @@ TEST_F(FinderExecutableTest, ChooseReachesTheApplicationsChannel)
 {
     writeConfig(fixtureConfig());
     addTemplate(QStringLiteral("Şablon 2.docx"));
-    writeFile(support() + QStringLiteral("/session-token"), fhToken.toUtf8() + "\n", 0600);
+    writeFile(runtime() + QStringLiteral("/tessaran/session-token"), fhToken.toUtf8() + "\n", 0600);
     CommandChannel channel;
     QStringList received;
     ASSERT_FALSE(channel.start([&](const CommandChannel::Request &request) { received.append(request.url); }));

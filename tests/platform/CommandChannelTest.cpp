@@ -27,7 +27,7 @@ class CommandChannelTest : public TempHomeTest
 protected:
     QString socketPath() const
     {
-        return home() + QStringLiteral("/Library/Application Support/Tessaran/run/commands.sock");
+        return runtime() + QStringLiteral("/tessaran/commands.sock");
     }
 
     static int modeOf(const QString &path)
