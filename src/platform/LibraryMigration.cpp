@@ -186,6 +186,30 @@ Report run(const QStringList &preferenceDomains, const QString &home)
         report.ranBefore = true;
         return report;
     }
+    // Preferences: the domains' files and the copies of damaged ones kept aside beside them.
+    const QString oldPreferences = AppPaths::legacyPreferencesDir(home);
+    const QStringList preferenceFiles = [&] {
+        QStringList files;
+        DIR *dir = ::opendir(QFile::encodeName(oldPreferences).constData());
+        if (!dir)
+            return files;
+        while (const dirent *entry = ::readdir(dir)) {
+            const QString name = QFile::decodeName(entry->d_name);
+            for (const QString &domain : preferenceDomains) {
+                const QString file = domain + QStringLiteral(".plist");
+                if (name == file || name.startsWith(file + QStringLiteral(".bozuk-")))
+                    files.append(name);
+            }
+        }
+        ::closedir(dir);
+        return files;
+    }();
+    const QString oldSupport = AppPaths::legacySupportDir(home);
+    const QString oldCaches = AppPaths::legacyCachesDir(home);
+    // A home that never held an earlier release: nothing to create, nothing to mark.
+    if (preferenceFiles.isEmpty() && !FileSystem::exists(oldSupport) && !FileSystem::exists(oldCaches))
+        return report;
+
     if (const auto error = FileSystem::makePath(config, 0700)) {
         lmError(report, QFile::encodeName(config), error->code);
         return report;
@@ -206,29 +230,10 @@ Report run(const QStringList &preferenceDomains, const QString &home)
 
     const auto step = [&report](const QString &from, const QString &to) { lmAdd(report, moveItem(from, to)); };
 
-    // Preferences: the domains' files and the copies of damaged ones kept aside beside them.
-    const QString oldPreferences = AppPaths::legacyPreferencesDir(home);
-    const QStringList preferenceFiles = [&] {
-        QStringList files;
-        DIR *dir = ::opendir(QFile::encodeName(oldPreferences).constData());
-        if (!dir)
-            return files;
-        while (const dirent *entry = ::readdir(dir)) {
-            const QString name = QFile::decodeName(entry->d_name);
-            for (const QString &domain : preferenceDomains) {
-                const QString file = domain + QStringLiteral(".plist");
-                if (name == file || name.startsWith(file + QStringLiteral(".bozuk-")))
-                    files.append(name);
-            }
-        }
-        ::closedir(dir);
-        return files;
-    }();
     for (const QString &name : preferenceFiles)
         step(oldPreferences + QLatin1Char('/') + name, config + QLatin1Char('/') + name);
 
     // The support folder: data, except the token (runtime), the caches and the old sockets.
-    const QString oldSupport = AppPaths::legacySupportDir(home);
     const QString data = AppPaths::dataDir(home);
     const QString cache = AppPaths::cacheDir(home);
     QStringList supportEntries;
@@ -263,7 +268,6 @@ Report run(const QStringList &preferenceDomains, const QString &home)
     }
     ::rmdir(QFile::encodeName(oldSupport).constData());
 
-    const QString oldCaches = AppPaths::legacyCachesDir(home);
     if (FileSystem::exists(oldCaches)) {
         if (const auto error = FileSystem::makePath(AppPaths::cacheHome(home), 0700))
             lmError(report, QFile::encodeName(cache), error->code);

@@ -90,6 +90,11 @@ protected:
 
 TEST_F(LibraryMigrationTest, EverythingOfOursMovesOnceAndNothingIsLost)
 {
+    // A home that never held an earlier release: nothing made, nothing marked.
+    const LibraryMigration::Report fresh = LibraryMigration::run(kLmDomains);
+    EXPECT_FALSE(fresh.ranBefore);
+    EXPECT_FALSE(QFile::exists(config()));
+
     writeOldHome();
     const LibraryMigration::Report report = LibraryMigration::run(kLmDomains);
     EXPECT_TRUE(report.errors.isEmpty()) << report.errors.join(u'\n').toStdString();
