@@ -247,12 +247,10 @@ void ContextMenuStore::open(const QStringList &paths, const QString &application
 
 void ContextMenuStore::chooseApplicationAndOpen(const QStringList &paths)
 {
-    Dialogs::OpenPanel panel;
+    Dialogs::ApplicationPanel panel;
     panel.title = QStringLiteral("Birlikte aç");
     panel.prompt = QStringLiteral("Aç");
-    panel.allowedContentTypes = {QStringLiteral("public.application")};
-    panel.directory = FileSystem::systemPath(QStringLiteral("/Applications"));
-    const std::optional<QStringList> chosen = Dialogs::shared().runOpenPanel(panel);
+    const std::optional<QStringList> chosen = Dialogs::shared().runApplicationPanel(panel);
     if (!chosen || chosen->isEmpty())
         return;
     open(paths, chosen->first());

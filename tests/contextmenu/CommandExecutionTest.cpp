@@ -301,22 +301,22 @@ TEST_F(TimedExecutionTest, OpenWithTerminalAndEditor)
               QStringList{QStringLiteral("Açılamadı: Uygulama bulunamadı: /Applications/Gone.app")});
 }
 
+// The installed applications are offered, not a file panel in a folder of bundles.
 TEST_F(CommandExecutionTest, OpenWithoutAnApplicationAsksForOne)
 {
     const QStringList items{QStringLiteral("/a/b.txt")};
-    dialogs.queuePanelAnswer(std::nullopt); // cancelled
-    dialogs.queuePanelAnswer(QStringList{QStringLiteral("/Applications/Preview.app")});
+    const QString viewer = XdgDirs::current().dataHome + QStringLiteral("/applications/viewer.desktop");
+    dialogs.queueApplicationAnswer(std::nullopt); // cancelled
+    dialogs.queueApplicationAnswer(QStringList{viewer});
     store->execute(ContextCommand::openWith(std::nullopt, items));
     EXPECT_TRUE(workspace.opened.isEmpty());
     store->execute(ContextCommand::openWith(std::nullopt, items));
-    EXPECT_EQ(workspace.opened,
-              (QList<FakeWorkspace::Opened>{{items, QStringLiteral("/Applications/Preview.app")}}));
-    ASSERT_EQ(dialogs.panels().size(), 2);
-    const Dialogs::OpenPanel &panel = dialogs.panels().first();
+    EXPECT_EQ(workspace.opened, (QList<FakeWorkspace::Opened>{{items, viewer}}));
+    EXPECT_TRUE(dialogs.panels().isEmpty());
+    ASSERT_EQ(dialogs.applicationPanels().size(), 2);
+    const Dialogs::ApplicationPanel &panel = dialogs.applicationPanels().first();
     EXPECT_EQ(panel.title, QStringLiteral("Birlikte aç"));
     EXPECT_EQ(panel.prompt, QStringLiteral("Aç"));
-    EXPECT_EQ(panel.allowedContentTypes, QStringList{QStringLiteral("public.application")});
-    EXPECT_EQ(panel.directory, root() + QStringLiteral("/Applications"));
     EXPECT_FALSE(panel.allowsMultipleSelection);
 }
 

@@ -233,6 +233,7 @@ public:
     }
     std::optional<QStringList> runOpenPanel(const OpenPanel &) override { return std::nullopt; }
     std::optional<QString> runSavePanel(const SavePanel &) override { return std::nullopt; }
+    std::optional<QStringList> runApplicationPanel(const ApplicationPanel &) override { return std::nullopt; }
 
     Dispatch::ManualScheduler *scheduler = nullptr;
     int maxDepth = 0;
