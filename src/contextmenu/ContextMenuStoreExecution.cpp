@@ -71,6 +71,14 @@ std::optional<FileSystem::Error> execMoveItem(const QString &from, const QString
     return std::nullopt;
 }
 
+// A desktop entry named by its file must be one of the installed applications: a command never
+// runs the Exec line of a file placed elsewhere.
+bool execOutsideApplicationFolders(const QString &app)
+{
+    return app.startsWith(QLatin1Char('/')) && app.endsWith(QLatin1String(".desktop")) &&
+           DesktopEntry::idForPath(app, Workspace::shared().xdgDirs()).isEmpty();
+}
+
 } // namespace
 
 void ContextMenuStore::execute(const ContextCommand &command)
@@ -80,10 +88,12 @@ void ContextMenuStore::execute(const ContextCommand &command)
         createNew(command.type(), command.dir(), true);
         return;
     case ContextCommand::Kind::OpenWith:
-        if (command.app())
-            open(command.paths(), *command.app());
-        else
+        if (!command.app())
             chooseApplicationAndOpen(command.paths());
+        else if (execOutsideApplicationFolders(*command.app()))
+            report(QStringLiteral("Açılamadı: Uygulama bulunamadı: ") + *command.app());
+        else
+            open(command.paths(), *command.app());
         return;
     case ContextCommand::Kind::Terminal: {
         Workspace &workspace = Workspace::shared();

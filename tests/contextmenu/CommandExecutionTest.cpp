@@ -320,6 +320,25 @@ TEST_F(CommandExecutionTest, OpenWithoutAnApplicationAsksForOne)
     EXPECT_FALSE(panel.allowsMultipleSelection);
 }
 
+// A desktop entry named by its ID or by a file among the installed applications opens; a file
+// anywhere else is never run.
+TEST_F(CommandExecutionTest, OpenWithADesktopEntry)
+{
+    const QStringList items{QStringLiteral("/a/b.txt")};
+    const QString installed = XdgDirs::current().dataDirs.first() + QStringLiteral("/applications/gedit.desktop");
+    store->execute(ContextCommand::openWith(installed, items));
+    store->execute(ContextCommand::openWith(QStringLiteral("gedit.desktop"), items));
+    EXPECT_EQ(workspace.opened, (QList<FakeWorkspace::Opened>{{items, installed},
+                                                              {items, QStringLiteral("gedit.desktop")}}));
+    const QString placed = scratch() + QStringLiteral("/Downloads/run-me.desktop");
+    const QString escaping = XdgDirs::current().dataHome + QStringLiteral("/applications/../../run-me.desktop");
+    store->execute(ContextCommand::openWith(placed, items));
+    store->execute(ContextCommand::openWith(escaping, items));
+    EXPECT_EQ(workspace.opened.size(), 2);
+    EXPECT_EQ(alertTexts(), (QStringList{QStringLiteral("Açılamadı: Uygulama bulunamadı: ") + placed,
+                                         QStringLiteral("Açılamadı: Uygulama bulunamadı: ") + escaping}));
+}
+
 TEST_F(CommandExecutionTest, CopyPathAndCut)
 {
     store->execute(ContextCommand::copyPath({QStringLiteral("/a/b c"), QStringLiteral("/d/ı.txt")}));
