@@ -72,6 +72,14 @@ std::optional<FileSystem::Error> execMoveItem(const QString &from, const QString
     return std::nullopt;
 }
 
+// A desktop entry named by its file must be one of the installed applications: a command never
+// runs the Exec line of a file placed elsewhere.
+bool execOutsideApplicationFolders(const QString &app)
+{
+    return app.startsWith(QLatin1Char('/')) && app.endsWith(QLatin1String(".desktop")) &&
+           DesktopEntry::idForPath(app, Workspace::shared().xdgDirs()).isEmpty();
+}
+
 } // namespace
 
 void ContextMenuStore::execute(const ContextCommand &command)
@@ -81,10 +89,12 @@ void ContextMenuStore::execute(const ContextCommand &command)
         createNew(command.type(), command.dir(), true);
         return;
     case ContextCommand::Kind::OpenWith:
-        if (command.app())
-            open(command.paths(), *command.app());
-        else
+        if (!command.app())
             chooseApplicationAndOpen(command.paths());
+        else if (execOutsideApplicationFolders(*command.app()))
+            report(QStringLiteral("Açılamadı: Uygulama bulunamadı: ") + *command.app());
+        else
+            open(command.paths(), *command.app());
         return;
     case ContextCommand::Kind::Terminal: {
         Workspace &workspace = Workspace::shared();
@@ -248,12 +258,10 @@ void ContextMenuStore::open(const QStringList &paths, const QString &application
 
 void ContextMenuStore::chooseApplicationAndOpen(const QStringList &paths)
 {
-    Dialogs::OpenPanel panel;
+    Dialogs::ApplicationPanel panel;
     panel.title = QStringLiteral("Birlikte aç");
     panel.prompt = QStringLiteral("Aç");
-    panel.allowedContentTypes = {QStringLiteral("public.application")};
-    panel.directory = FileSystem::systemPath(QStringLiteral("/Applications"));
-    const std::optional<QStringList> chosen = Dialogs::shared().runOpenPanel(panel);
+    const std::optional<QStringList> chosen = Dialogs::shared().runApplicationPanel(panel);
     if (!chosen || chosen->isEmpty())
         return;
     open(paths, chosen->first());

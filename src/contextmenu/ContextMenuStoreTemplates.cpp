@@ -74,13 +74,11 @@ void ContextMenuStore::revealTemplatesFolder()
 
 void ContextMenuStore::addPinnedApps()
 {
-    Dialogs::OpenPanel panel;
+    Dialogs::ApplicationPanel panel;
     panel.title = QStringLiteral("Birlikte Aç menüsüne program ekle");
     panel.prompt = QStringLiteral("Ekle");
-    panel.allowedContentTypes = {QStringLiteral("public.application")};
-    panel.directory = FileSystem::systemPath(QStringLiteral("/Applications"));
     panel.allowsMultipleSelection = true;
-    const std::optional<QStringList> chosen = Dialogs::shared().runOpenPanel(panel);
+    const std::optional<QStringList> chosen = Dialogs::shared().runApplicationPanel(panel);
     if (!chosen)
         return;
     for (const QString &path : *chosen) {
@@ -88,7 +86,9 @@ void ContextMenuStore::addPinnedApps()
                                         [&path](const PinnedApp &app) { return app.path == path; });
         if (pinned)
             continue;
-        const QString name = AppDisplayName::fromBundleName(Workspace::shared().displayName(path));
+        const QString name = path.endsWith(QLatin1String(".desktop"))
+                                 ? Workspace::shared().applicationName(path)
+                                 : AppDisplayName::fromBundleName(Workspace::shared().displayName(path));
         updateConfig([&path, &name](ContextMenuConfig &c) { c.pinnedApps.append(PinnedApp{path, name}); });
     }
 }

@@ -87,23 +87,35 @@ QString TessaranAppDelegate::hostAsWritten(const QString &urlText)
         host = host.mid(at + 1);
     if (const qsizetype colon = host.indexOf(QLatin1Char(':')); colon >= 0)
         host = host.left(colon);
-    return host.isEmpty() ? QStringLiteral("?") : host;
+    if (host.isEmpty())
+        return QStringLiteral("?");
+    // Refused texts reach the log too: no control character and no page-long word in a line.
+    if (host.size() > maxLoggedHost)
+        host = host.left(maxLoggedHost) + QStringLiteral("…");
+    for (QChar &c : host)
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
+            c = QChar(0xFFFD);
+    return host;
 }
 
 void TessaranAppDelegate::handleURL(const QString &urlText, const CommandChannel::Peer &peer)
 {
-    if (urlText.isEmpty())
-        return;
-    if (!QUrl(urlText).isValid())
-        return;
-    const std::optional<ContextCommand> command = ContextCommand::parse(urlText);
-    if (!command)
-        return;
-
+    ParsedCommand parsed = ContextCommand::parseExplained(urlText);
+    if (parsed.command && !QUrl(urlText).isValid())
+        parsed = {std::nullopt, QStringLiteral("geçersiz adres")};
     const CommandSender::Verdict verdict = m_services.verifySender(peer);
+    const QString host = hostAsWritten(urlText);
+    // A command that is none is refused aloud as well: the sender (the extension, which learns
+    // nothing of the outcome) would otherwise leave no trace of what the user chose.
+    if (!parsed.command) {
+        m_services.log(QStringLiteral("quorrendel:// REDDEDİLDİ ") + host + kDelegateSeparator + parsed.refusal +
+                       kDelegateSeparator + verdict.note);
+        return;
+    }
+    const std::optional<ContextCommand> &command = parsed.command;
+
     const bool tokenValid = m_services.tokenAccepts(CommandAuth::token(urlText));
     const CommandAuth::Decision decision = CommandAuth::decide(*command, verdict.sender, tokenValid);
-    const QString host = hostAsWritten(urlText);
 
     if (!decision.accepted()) {
         m_services.log(QStringLiteral("quorrendel:// REDDEDİLDİ ") + host + kDelegateSeparator +

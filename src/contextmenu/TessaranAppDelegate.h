@@ -52,8 +52,10 @@ public:
     // One command URL from a peer; runs the acceptance steps to their end.
     void handleURL(const QString &urlText, const CommandChannel::Peer &peer);
 
-    // The URL's host as it is written (case kept), "?" when it has none.
+    // The URL's host as it is written (case kept), "?" when it has none; control characters
+    // become U+FFFD and a host longer than maxLoggedHost is cut there, with "…".
     static QString hostAsWritten(const QString &urlText);
+    static constexpr qsizetype maxLoggedHost = 64;
 
     const CommandChannel *channel() const { return m_channel.get(); }
 

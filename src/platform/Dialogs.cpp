@@ -138,8 +138,19 @@ std::optional<QString> ScriptedDialogs::runSavePanel(const SavePanel &panel)
     return m_saveAnswers.takeFirst();
 }
 
+std::optional<QStringList> ScriptedDialogs::runApplicationPanel(const ApplicationPanel &panel)
+{
+    const ModalScope modal;
+    m_applicationPanels.append(panel);
+    if (m_applicationAnswers.isEmpty())
+        return std::nullopt;
+    return m_applicationAnswers.takeFirst();
+}
+
 void ScriptedDialogs::clear()
 {
+    m_applicationAnswers.clear();
+    m_applicationPanels.clear();
     m_saveAnswers.clear();
     m_savePanels.clear();
     m_alertAnswers.clear();

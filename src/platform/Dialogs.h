@@ -69,6 +69,18 @@ public:
         bool operator==(const OpenPanel &) const = default;
     };
 
+    // Asks for installed applications: the desktop entries the user may be offered, by name and
+    // icon, in a list that a filter narrows.
+    struct ApplicationPanel
+    {
+        QString title;
+        QString message; // a line over the list, saying what the choice is for
+        QString prompt;  // the choosing button
+        bool allowsMultipleSelection = false;
+
+        bool operator==(const ApplicationPanel &) const = default;
+    };
+
     // Asks for the path of a file to write.
     struct SavePanel
     {
@@ -97,6 +109,8 @@ public:
     virtual std::optional<QStringList> runOpenPanel(const OpenPanel &panel) = 0;
     // Runs modally; the chosen path, or nullopt when cancelled.
     virtual std::optional<QString> runSavePanel(const SavePanel &panel) = 0;
+    // Runs modally; the files of the chosen desktop entries, or nullopt when cancelled.
+    virtual std::optional<QStringList> runApplicationPanel(const ApplicationPanel &panel) = 0;
 
     // The installed implementation (not owned); without one, a ScriptedDialogs that presses the
     // first button and cancels panels, so a process without widgets never blocks on a question.
@@ -131,6 +145,7 @@ public:
     int runAlert(const Alert &alert) override;
     std::optional<QStringList> runOpenPanel(const OpenPanel &panel) override;
     std::optional<QString> runSavePanel(const SavePanel &panel) override;
+    std::optional<QStringList> runApplicationPanel(const ApplicationPanel &panel) override;
     AlertResult runAlertWithCheckBox(const Alert &alert) override;
     // Check-box states used in order; unchecked when the queue runs dry.
     void queueCheckBoxAnswer(bool checked) { m_checkBoxAnswers.append(checked); }
@@ -139,10 +154,15 @@ public:
     void queueAlertAnswer(int button) { m_alertAnswers.append(button); }
     void queuePanelAnswer(std::optional<QStringList> paths) { m_panelAnswers.append(std::move(paths)); }
     void queueSaveAnswer(std::optional<QString> path) { m_saveAnswers.append(std::move(path)); }
+    void queueApplicationAnswer(std::optional<QStringList> entries)
+    {
+        m_applicationAnswers.append(std::move(entries));
+    }
 
     const QList<Alert> &alerts() const { return m_alerts; }
     const QList<OpenPanel> &panels() const { return m_panels; }
     const QList<SavePanel> &savePanels() const { return m_savePanels; }
+    const QList<ApplicationPanel> &applicationPanels() const { return m_applicationPanels; }
     void clear();
 
 private:
@@ -153,4 +173,6 @@ private:
     QList<OpenPanel> m_panels;
     QList<std::optional<QString>> m_saveAnswers;
     QList<SavePanel> m_savePanels;
+    QList<std::optional<QStringList>> m_applicationAnswers;
+    QList<ApplicationPanel> m_applicationPanels;
 };

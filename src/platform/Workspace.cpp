@@ -506,16 +506,55 @@ FinderSyncHost::Image Workspace::iconForFile(const QString &path) const
     return {QStringLiteral("file:") + path, QSize(32, 32)};
 }
 
+std::optional<QString> Workspace::openWithDefaultApplication(const QString &url)
+{
+    const QUrl parsed(url);
+    const QString scheme = parsed.scheme().toLower();
+    std::optional<QString> app;
+    QString target = url;
+    if (parsed.isLocalFile()) {
+        target = parsed.toLocalFile();
+        if (!QFileInfo::exists(target))
+            return QStringLiteral("“") + target + QStringLiteral("” bulunamadı.");
+        app = defaultApplication(target);
+        if (!app)
+            return QFileInfo(target).isDir()
+                       ? QStringLiteral("Klasörleri açacak bir dosya yöneticisi yok.")
+                       : QStringLiteral("“") + QFileInfo(target).fileName() +
+                             QStringLiteral("” dosyasını açacak bir uygulama yok.");
+    } else if (!scheme.isEmpty()) {
+        // Web and other addresses go to the scheme's handler, as the desktop's "open" does.
+        if (const std::optional<DesktopEntry> entry =
+                MimeApps::defaultApplication(QStringLiteral("x-scheme-handler/") + scheme, xdgDirs()))
+            app = entry->path;
+    }
+    if (!app)
+        return QStringLiteral("“") + url + QStringLiteral("” adresini açacak bir uygulama yok.");
+    std::optional<QString> failure;
+    bool answered = false;
+    open({target}, *app, [&failure, &answered](const std::optional<QString> &error) {
+        failure = error;
+        answered = true;
+    });
+    if (answered && failure)
+        return QStringLiteral("“") + url + QStringLiteral("” açılamadı: ") + *failure;
+    return std::nullopt;
+}
+
 void Workspace::openURL(const QString &url, bool activates, const URLCompletion &completion)
 {
     const QString scheme = QUrl(url).scheme().toLower();
     std::optional<FileSystem::Error> error;
     if (const SchemeHandler handler = m_schemeHandlers.value(scheme); handler)
         error = handler(url, activates);
-    else
-        error = FileSystem::Error{ENOENT, QStringLiteral("Bu adresi açacak uygulama yok")};
-    if (completion)
+    else if (const std::optional<QString> failure = openWithDefaultApplication(url))
+        error = FileSystem::Error{ENOENT, *failure};
+    if (completion) {
         completion(error);
+    } else if (error) {
+        Log::error(QStringLiteral("workspace"), error->message);
+        Dispatch::mainAsync([text = error->message] { Workspace::shared().reportFailure(text); });
+    }
 }
 
 void Workspace::setSchemeHandler(const QString &scheme, SchemeHandler handler)

@@ -128,8 +128,13 @@ public:
     FinderSyncHost::Image iconForFolder() const;
     FinderSyncHost::Image iconForFile(const QString &path) const;
 
-    // Opening a URL: the scheme's handler runs and `completion` gets its error, if any; a URL
-    // whose scheme has no handler fails. `activates` asks for the application to come forward.
+    // Opening a URL, the one way every link and address of the program is opened: the scheme's
+    // handler set here runs when there is one; otherwise a file URL opens in the default
+    // application of its item (defaultApplication: a folder in the one for "inode/directory"),
+    // any other URL in the default application of "x-scheme-handler/<scheme>" (a browser for
+    // http and https), started as `open` starts it, never through a shell. `completion` gets the
+    // error, if any, at once; without a completion the error is logged and told to the user.
+    // `activates` asks for the application to come forward.
     using URLCompletion = std::function<void(const std::optional<FileSystem::Error> &error)>;
     using SchemeHandler = std::function<std::optional<FileSystem::Error>(const QString &url, bool activates)>;
     virtual void openURL(const QString &url, bool activates, const URLCompletion &completion);
@@ -142,6 +147,9 @@ public:
     void reportFailure(const QString &text);
 
 private:
+    // The text of the reason when nothing could open it.
+    std::optional<QString> openWithDefaultApplication(const QString &url);
+
     std::function<void(const QString &)> m_failureReporter;
     QHash<QString, SchemeHandler> m_schemeHandlers;
 };

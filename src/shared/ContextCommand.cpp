@@ -311,42 +311,58 @@ std::optional<ContextCommand> ContextCommand::parse(const QUrl &url)
 
 std::optional<ContextCommand> ContextCommand::parse(const QString &urlText)
 {
+    return parseExplained(urlText).command;
+}
+
+bool ContextCommand::isApplicationReference(const QString &app)
+{
+    if (app.startsWith(QLatin1Char('/')))
+        return app.endsWith(QLatin1String(".app")) || app.endsWith(QLatin1String(".desktop"));
+    const qsizetype suffix = QStringLiteral(".desktop").size();
+    return app.endsWith(QLatin1String(".desktop")) && app.size() > suffix && !app.contains(QLatin1Char('/')) &&
+           !app.startsWith(QLatin1Char('.'));
+}
+
+ParsedCommand ContextCommand::parseExplained(const QString &urlText)
+{
+    auto refused = [](const QString &reason) { return ParsedCommand{std::nullopt, reason}; };
+    auto made = [](ContextCommand command) { return ParsedCommand{std::move(command), {}}; };
+    if (urlText.isEmpty())
+        return refused(QStringLiteral("boş komut"));
     const auto parts = CommandUrlParts::split(urlText);
-    if (!parts || parts->scheme != scheme() || !parts->host)
-        return std::nullopt;
+    if (!parts)
+        return refused(QStringLiteral("adres okunamadı"));
+    if (parts->scheme != scheme())
+        return refused(QStringLiteral("başka bir şema: ") + parts->scheme);
+    if (!parts->host)
+        return refused(QStringLiteral("komut adı yok"));
     const QString &host = *parts->host;
     const auto decoded = ctxCommandQueryTable(parts->query);
     if (!decoded)
-        return std::nullopt;
+        return refused(QStringLiteral("denetim karakteri"));
     const CtxQueryTable &table = *decoded;
+    const QString noFolder = QStringLiteral("klasör eksik ya da mutlak değil: dir");
 
     if (host == QLatin1String("new")) {
         const auto type = ctxCommandFirst(table, QStringLiteral("type"));
+        if (!type)
+            return refused(QStringLiteral("eksik değer: type"));
         const auto dir = ctxCommandFolder(table);
-        if (!type || !dir)
-            return std::nullopt;
-        return makeNew(*type, *dir);
+        if (!dir)
+            return refused(noFolder);
+        return made(makeNew(*type, *dir));
     }
     if (host == QLatin1String("terminal") || host == QLatin1String("paste")) {
         const auto dir = ctxCommandFolder(table);
         if (!dir)
-            return std::nullopt;
-        return host == QLatin1String("terminal") ? terminal(*dir) : paste(*dir);
+            return refused(noFolder);
+        return made(host == QLatin1String("terminal") ? terminal(*dir) : paste(*dir));
     }
     if (host == QLatin1String("hidden"))
-        return setHidden(ctxCommandFirst(table, QStringLiteral("show")) == QStringLiteral("1"));
+        return made(setHidden(ctxCommandFirst(table, QStringLiteral("show")) == QStringLiteral("1")));
     if (host == QLatin1String("settings"))
-        return settings();
+        return made(settings());
 
-    const QStringList paths = ctxCommandPaths(table);
-    if (host == QLatin1String("openwith")) {
-        if (paths.isEmpty())
-            return std::nullopt;
-        const auto app = ctxCommandFirst(table, QStringLiteral("app"));
-        if (app && !(app->startsWith(QLatin1Char('/')) && app->endsWith(QLatin1String(".app"))))
-            return std::nullopt;
-        return openWith(app, paths);
-    }
     using Maker = ContextCommand (*)(const QStringList &);
     static const QHash<QString, Maker> pathCommands = {
         {QStringLiteral("files"), &ContextCommand::openInFiles},
@@ -355,9 +371,17 @@ std::optional<ContextCommand> ContextCommand::parse(const QString &urlText)
         {QStringLiteral("cut"), &ContextCommand::cut},
     };
     const Maker maker = pathCommands.value(host, nullptr);
-    if (!maker || paths.isEmpty())
-        return std::nullopt;
-    return maker(paths);
+    if (!maker && host != QLatin1String("openwith"))
+        return refused(QStringLiteral("bilinmeyen komut"));
+    const QStringList paths = ctxCommandPaths(table);
+    if (paths.isEmpty())
+        return refused(QStringLiteral("mutlak yol yok: path"));
+    if (maker)
+        return made(maker(paths));
+    const auto app = ctxCommandFirst(table, QStringLiteral("app"));
+    if (app && !isApplicationReference(*app))
+        return refused(QStringLiteral("uygulama ne .app paketi ne masaüstü girdisi: app"));
+    return made(openWith(app, paths));
 }
 
 std::optional<CommandUrlParts> CommandUrlParts::split(const QString &urlText)

@@ -8,6 +8,8 @@
 // One command from the Finder extension, and its "quorrendel://" URL form. The URL is built and
 // read as text so the exact bytes that travel are the ones encoded here; QUrl's tolerant
 // normalisation would otherwise repair malformed escapes that must be refused.
+struct ParsedCommand;
+
 class ContextCommand
 {
 public:
@@ -39,7 +41,7 @@ public:
     Kind kind() const { return m_kind; }
     const QString &type() const { return m_type; }              // New
     const QString &dir() const { return m_dir; }                // New, Terminal, Paste
-    const std::optional<QString> &app() const { return m_app; } // OpenWith
+    const std::optional<QString> &app() const { return m_app; } // OpenWith: see isApplicationReference
     const QStringList &paths() const { return m_paths; }        // OpenWith and the path commands
     bool show() const { return m_show; }                        // SetHidden
 
@@ -53,6 +55,11 @@ public:
 
     static std::optional<ContextCommand> parse(const QString &urlText);
     static std::optional<ContextCommand> parse(const QUrl &url);
+    // The command, or why the text is none.
+    static ParsedCommand parseExplained(const QString &urlText);
+    // An application a command may name: a bundle ("/….app"), or a desktop entry by its file
+    // ("/….desktop") or by its ID (a name ending in ".desktop", no folder in it).
+    static bool isApplicationReference(const QString &app);
 
     static const QString &scheme();
     // Percent-encodes a query value: everything but A-Z a-z 0-9 and "-_.~/" as %XX of its UTF-8
@@ -74,6 +81,14 @@ private:
     std::optional<QString> m_app;
     QStringList m_paths;
     bool m_show = false;
+};
+
+// What parsing a URL text gave: the command, or a short Turkish reason for the command log that
+// never quotes a value, so neither a token nor a path reaches the log through it.
+struct ParsedCommand
+{
+    std::optional<ContextCommand> command;
+    QString refusal;
 };
 
 // The pieces of a URL text the command rules look at; the query stays percent-encoded.

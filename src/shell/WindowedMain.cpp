@@ -13,6 +13,7 @@
 #include "platform/Log.h"
 #include "platform/QuitSignals.h"
 #include "platform/views/QtDialogs.h"
+#include "ui/ApplicationChooser.h"
 #include "shared/AppIdentity.h"
 #include "shell/DebugLaunch.h"
 #include "shell/ModuleServices.h"
@@ -67,7 +68,7 @@ extern "C" __attribute__((visibility("default"))) int tessaran_windowed_main(int
     // preferences, then queues the launch sequence for the first turn of the run loop.
     Defaults::setStandardDomain(AppIdentity::bundleID());
     TessaranApp tessaran;
-    QtDialogs dialogs;
+    QtDialogs dialogs(&ApplicationChooser::run);
     Dialogs::setShared(&dialogs);
     // A flag that prints or tests and then ends the process runs without the main window, the
     // tray, the windows' hooks and the command channel: a print run beside a running copy must

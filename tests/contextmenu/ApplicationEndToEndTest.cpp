@@ -317,4 +317,48 @@ TEST_F(ApplicationEndToEndTest, WithoutAUsableRuntimeFolderTheExtensionFindsTheP
     EXPECT_TRUE(log.contains(QStringLiteral("quorrendel:// kabul new"))) << log.toStdString();
 }
 
+// The extension offers the desktop's applications for a file; choosing one reaches the
+// application, which accepts the command and starts the entry with the file.
+TEST_F(ApplicationEndToEndTest, OpenWithADesktopEntryThroughTheExtension)
+{
+    const QString received = scratch() + QStringLiteral("/received");
+    const QString program = writeScript(scratch() + QStringLiteral("/kayitci"),
+                                        "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + received.toUtf8() +
+                                            ".tmp'\nmv '" + received.toUtf8() + ".tmp' '" + received.toUtf8() + "'\n");
+    writeFile(home() + QStringLiteral("/.local/share/applications/kayitci.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Kayıtçı\nExec=" + program.toUtf8() +
+                  " %F\nMimeType=text/plain;\n");
+    writeFile(home() + QStringLiteral("/.config/mimeapps.list"),
+              "[Default Applications]\ntext/plain=kayitci.desktop\n");
+    const QString folder = scratch() + QStringLiteral("/Belgeler");
+    const QString file = writeFile(folder + QStringLiteral("/not defteri.txt"), "merhaba\n");
+
+    startApp();
+    EXPECT_EQ(choose(0, folder, {file}, QStringLiteral("Birlikte Aç/Kayıtçı (varsayılan)")), 0);
+    EXPECT_TRUE(settle([&] { return QFile::exists(received); })) << "the entry never ran";
+    QFile args(received);
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(args.readAll()), file + QLatin1Char('\n'));
+    const QString log = stopApp();
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("quorrendel:// kabul openwith \u2014 com.zelvantoria.quorrendel.finder ")))
+        << log.toStdString();
+}
+
+// A text that is no command leaves a refusal with its reason, never silence.
+TEST_F(ApplicationEndToEndTest, ACommandThatIsNoneIsRefusedAloud)
+{
+    startApp();
+    const QString url = QStringLiteral("quorrendel://openwith?app=/bin/sh&path=/tmp/x&t=") + token();
+    EXPECT_FALSE(CommandChannel::send(url, socketPath(), 30000));
+    EXPECT_FALSE(CommandChannel::send(QStringLiteral("quorrendel://format?dir=/"), socketPath(), 30000));
+    const QString log = stopApp();
+    EXPECT_TRUE(log.contains(QStringLiteral("quorrendel:// REDDEDİLDİ openwith \u2014 uygulama ne .app paketi ne "
+                                            "masaüstü girdisi: app \u2014 ")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("quorrendel:// REDDEDİLDİ format \u2014 bilinmeyen komut \u2014 ")))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(token())) << log.toStdString();
+}
+
 } // namespace

@@ -301,23 +301,42 @@ TEST_F(TimedExecutionTest, OpenWithTerminalAndEditor)
               QStringList{QStringLiteral("Açılamadı: Uygulama bulunamadı: /Applications/Gone.app")});
 }
 
+// The installed applications are offered, not a file panel in a folder of bundles.
 TEST_F(CommandExecutionTest, OpenWithoutAnApplicationAsksForOne)
 {
     const QStringList items{QStringLiteral("/a/b.txt")};
-    dialogs.queuePanelAnswer(std::nullopt); // cancelled
-    dialogs.queuePanelAnswer(QStringList{QStringLiteral("/Applications/Preview.app")});
+    const QString viewer = XdgDirs::current().dataHome + QStringLiteral("/applications/viewer.desktop");
+    dialogs.queueApplicationAnswer(std::nullopt); // cancelled
+    dialogs.queueApplicationAnswer(QStringList{viewer});
     store->execute(ContextCommand::openWith(std::nullopt, items));
     EXPECT_TRUE(workspace.opened.isEmpty());
     store->execute(ContextCommand::openWith(std::nullopt, items));
-    EXPECT_EQ(workspace.opened,
-              (QList<FakeWorkspace::Opened>{{items, QStringLiteral("/Applications/Preview.app")}}));
-    ASSERT_EQ(dialogs.panels().size(), 2);
-    const Dialogs::OpenPanel &panel = dialogs.panels().first();
+    EXPECT_EQ(workspace.opened, (QList<FakeWorkspace::Opened>{{items, viewer}}));
+    EXPECT_TRUE(dialogs.panels().isEmpty());
+    ASSERT_EQ(dialogs.applicationPanels().size(), 2);
+    const Dialogs::ApplicationPanel &panel = dialogs.applicationPanels().first();
     EXPECT_EQ(panel.title, QStringLiteral("Birlikte aç"));
     EXPECT_EQ(panel.prompt, QStringLiteral("Aç"));
-    EXPECT_EQ(panel.allowedContentTypes, QStringList{QStringLiteral("public.application")});
-    EXPECT_EQ(panel.directory, root() + QStringLiteral("/Applications"));
     EXPECT_FALSE(panel.allowsMultipleSelection);
+}
+
+// A desktop entry named by its ID or by a file among the installed applications opens; a file
+// anywhere else is never run.
+TEST_F(CommandExecutionTest, OpenWithADesktopEntry)
+{
+    const QStringList items{QStringLiteral("/a/b.txt")};
+    const QString installed = XdgDirs::current().dataDirs.first() + QStringLiteral("/applications/gedit.desktop");
+    store->execute(ContextCommand::openWith(installed, items));
+    store->execute(ContextCommand::openWith(QStringLiteral("gedit.desktop"), items));
+    EXPECT_EQ(workspace.opened, (QList<FakeWorkspace::Opened>{{items, installed},
+                                                              {items, QStringLiteral("gedit.desktop")}}));
+    const QString placed = scratch() + QStringLiteral("/Downloads/run-me.desktop");
+    const QString escaping = XdgDirs::current().dataHome + QStringLiteral("/applications/../../run-me.desktop");
+    store->execute(ContextCommand::openWith(placed, items));
+    store->execute(ContextCommand::openWith(escaping, items));
+    EXPECT_EQ(workspace.opened.size(), 2);
+    EXPECT_EQ(alertTexts(), (QStringList{QStringLiteral("Açılamadı: Uygulama bulunamadı: ") + placed,
+                                         QStringLiteral("Açılamadı: Uygulama bulunamadı: ") + escaping}));
 }
 
 TEST_F(CommandExecutionTest, CopyPathAndCut)

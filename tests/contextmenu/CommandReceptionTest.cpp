@@ -119,11 +119,54 @@ TEST_F(CommandReceptionTest, AcceptanceSteps)
          false,
          {QStringLiteral("quorrendel:// kabul settings") + kSep + QStringLiteral("gönderen özniteliği yok")},
          {ContextCommand::settings()}},
-        {"other scheme", QStringLiteral("https://new?type=txt&dir=/tmp&t=gut"), own, true, {}, {}},
-        {"no command word", QStringLiteral("quorrendel://format?dir=/&t=gut"), own, true, {}, {}},
-        {"missing value", QStringLiteral("quorrendel://new?type=txt&t=gut"), own, true, {}, {}},
-        {"empty", QString(), own, true, {}, {}},
-        {"not a url", QStringLiteral("quorrendel://new?type=txt&dir=%zz&t=gut"), own, true, {}, {}},
+        // What is no command is refused aloud, with its reason, whoever sent it.
+        {"other scheme",
+         QStringLiteral("https://new?type=txt&dir=/tmp&t=gut"),
+         own,
+         true,
+         {QStringLiteral("quorrendel:// REDDEDİLDİ new") + kSep + QStringLiteral("başka bir şema: https") + kSep +
+          kNote},
+         {}},
+        {"no command word",
+         QStringLiteral("quorrendel://format?dir=/&t=gut"),
+         own,
+         true,
+         {QStringLiteral("quorrendel:// REDDEDİLDİ format") + kSep + QStringLiteral("bilinmeyen komut") + kSep + kNote},
+         {}},
+        {"missing value",
+         QStringLiteral("quorrendel://new?type=txt&t=gut"),
+         unknown,
+         false,
+         {QStringLiteral("quorrendel:// REDDEDİLDİ new") + kSep +
+          QStringLiteral("klasör eksik ya da mutlak değil: dir") + kSep + QStringLiteral("gönderen özniteliği yok")},
+         {}},
+        {"empty",
+         QString(),
+         own,
+         true,
+         {QStringLiteral("quorrendel:// REDDEDİLDİ ?") + kSep + QStringLiteral("boş komut") + kSep + kNote},
+         {}},
+        {"undecodable folder",
+         QStringLiteral("quorrendel://new?type=txt&dir=%zz&t=gut"),
+         own,
+         true,
+         {QStringLiteral("quorrendel:// REDDEDİLDİ new") + kSep +
+          QStringLiteral("klasör eksik ya da mutlak değil: dir") + kSep + kNote},
+         {}},
+        {"open with a desktop entry",
+         QStringLiteral("quorrendel://openwith?app=/usr/share/applications/gedit.desktop&path=/tmp/a.txt&t=gut"),
+         own,
+         true,
+         {QStringLiteral("quorrendel:// kabul openwith") + kSep + kNote},
+         {ContextCommand::openWith(QStringLiteral("/usr/share/applications/gedit.desktop"),
+                                   {QStringLiteral("/tmp/a.txt")})}},
+        {"open with something that is no application",
+         QStringLiteral("quorrendel://openwith?app=/bin/sh&path=/tmp/a.txt&t=gut"),
+         own,
+         true,
+         {QStringLiteral("quorrendel:// REDDEDİLDİ openwith") + kSep +
+          QStringLiteral("uygulama ne .app paketi ne masaüstü girdisi: app") + kSep + kNote},
+         {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,6 +192,11 @@ TEST_F(CommandReceptionTest, HostAsWritten)
               QStringLiteral("paste"));
     EXPECT_EQ(TessaranAppDelegate::hostAsWritten(QStringLiteral("quorrendel:settings")), QStringLiteral("?"));
     EXPECT_EQ(TessaranAppDelegate::hostAsWritten(QStringLiteral("quorrendel://?t=1")), QStringLiteral("?"));
+    // Refused texts are logged: their host can neither break the line nor fill it.
+    EXPECT_EQ(TessaranAppDelegate::hostAsWritten(QStringLiteral("quorrendel://a\x1b[2Jb\rc?x=1")),
+              QStringLiteral("a\uFFFD[2Jb\uFFFDc"));
+    const QString longHost = TessaranAppDelegate::hostAsWritten(QStringLiteral("quorrendel://") + QString(5000, u'x'));
+    EXPECT_EQ(longHost, QString(TessaranAppDelegate::maxLoggedHost, u'x') + QStringLiteral("…"));
 }
 
 TEST_F(CommandReceptionTest, PreviousLaunchTokenOnlyDuringTheFirstFifteenSeconds)
@@ -233,6 +281,7 @@ public:
     }
     std::optional<QStringList> runOpenPanel(const OpenPanel &) override { return std::nullopt; }
     std::optional<QString> runSavePanel(const SavePanel &) override { return std::nullopt; }
+    std::optional<QStringList> runApplicationPanel(const ApplicationPanel &) override { return std::nullopt; }
 
     Dispatch::ManualScheduler *scheduler = nullptr;
     int maxDepth = 0;

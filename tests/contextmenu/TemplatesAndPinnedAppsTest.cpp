@@ -3,6 +3,7 @@
 #include "TempHome.h"
 #include "contextmenu/ContextMenuStore.h"
 #include "platform/Dialogs.h"
+#include "platform/Dispatch.h"
 #include "platform/Trash.h"
 
 #include <QCoreApplication>
@@ -154,34 +155,56 @@ TEST_F(TemplatesAndPinnedAppsTest, TrashNeverReplacesAnEarlierItem)
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
-TEST_F(TemplatesAndPinnedAppsTest, RevealCreatesTheFolderAndAsksTheWorkspace)
+// The folder opens in the desktop's application for folders; without one the user is told.
+TEST_F(TemplatesAndPinnedAppsTest, RevealCreatesTheFolderAndOpensItInTheFolderApplication)
 {
+    const QString folders = writeFile(XdgDirs::current().dataHome + QStringLiteral("/applications/folders.desktop"),
+                                      "[Desktop Entry]\nType=Application\nName=Dosyalar\nExec=/bin/true %U\n"
+                                      "MimeType=inode/directory;\n");
     store->revealTemplatesFolder();
     EXPECT_TRUE(QDir(templates).exists());
+    EXPECT_EQ(workspace.opened, (QList<FakeWorkspace::Opened>{{{templates}, folders}}));
+
+    Dispatch::ManualScheduler scheduler;
+    Dispatch::setMain(&scheduler);
+    QStringList told;
+    workspace.setFailureReporter([&told](const QString &text) { told.append(text); });
+    QFile::remove(folders);
+    store->revealTemplatesFolder();
+    scheduler.runPending();
+    EXPECT_EQ(told, QStringList{QStringLiteral("Klasörleri açacak bir dosya yöneticisi yok.")});
+    EXPECT_EQ(workspace.opened.size(), 1);
 }
 
 TEST_F(TemplatesAndPinnedAppsTest, PinnedApplications)
 {
-    dialogs.queuePanelAnswer(QStringList{QStringLiteral("/Applications/Preview.app"),
-                                         QStringLiteral("/Applications/My.app Tool.app")});
+    // The installed applications are offered; a pinned one keeps its entry's name.
+    const QString apps = XdgDirs::current().dataHome + QStringLiteral("/applications/");
+    const QString previewPath = writeFile(apps + QStringLiteral("preview.desktop"),
+                                          "[Desktop Entry]\nType=Application\nName=Preview\nName[tr]=Önizleme\n"
+                                          "Exec=/bin/true %F\n");
+    const QString toolPath = writeFile(apps + QStringLiteral("my.app tool.desktop"),
+                                       "[Desktop Entry]\nType=Application\nName=My.app Tool\nExec=/bin/true\n");
+    dialogs.queueApplicationAnswer(QStringList{previewPath, toolPath});
     store->addPinnedApps();
-    const PinnedApp preview{QStringLiteral("/Applications/Preview.app"), QStringLiteral("Preview")};
-    const PinnedApp tool{QStringLiteral("/Applications/My.app Tool.app"), QStringLiteral("My.app Tool")};
+    const PinnedApp preview{previewPath, QStringLiteral("Önizleme")};
+    const PinnedApp tool{toolPath, QStringLiteral("My.app Tool")};
     EXPECT_EQ(store->config().pinnedApps, (QList<PinnedApp>{preview, tool}));
     EXPECT_EQ(onDisk().pinnedApps, store->config().pinnedApps);
-    const Dialogs::OpenPanel &panel = dialogs.panels().first();
+    EXPECT_TRUE(dialogs.panels().isEmpty());
+    ASSERT_EQ(dialogs.applicationPanels().size(), 1);
+    const Dialogs::ApplicationPanel &panel = dialogs.applicationPanels().first();
     EXPECT_EQ(panel.title, QStringLiteral("Birlikte Aç menüsüne program ekle"));
-    EXPECT_EQ(panel.allowedContentTypes, QStringList{QStringLiteral("public.application")});
-    EXPECT_EQ(panel.directory, root() + QStringLiteral("/Applications"));
+    EXPECT_EQ(panel.prompt, QStringLiteral("Ekle"));
     EXPECT_TRUE(panel.allowsMultipleSelection);
 
     // Pinned again in a second use of the panel: kept once.
-    dialogs.queuePanelAnswer(QStringList{QStringLiteral("/Applications/Preview.app")});
+    dialogs.queueApplicationAnswer(QStringList{previewPath});
     store->addPinnedApps();
     EXPECT_EQ(store->config().pinnedApps.size(), 2);
 
     // Removal matches path and name.
-    store->removePinnedApp(PinnedApp{preview.path, QStringLiteral("Önizleme")});
+    store->removePinnedApp(PinnedApp{preview.path, QStringLiteral("Preview")});
     EXPECT_EQ(store->config().pinnedApps.size(), 2);
     ContextMenuConfig twice = store->config();
     twice.pinnedApps.append(preview);

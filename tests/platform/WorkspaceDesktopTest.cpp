@@ -1,6 +1,7 @@
 // Opening with desktop entries, revealing through the session's file manager and opening
 // terminals, each judged by what a recording program or service receives.
 #include "TempHome.h"
+#include "platform/Dispatch.h"
 #include "platform/Workspace.h"
 
 #include <QDBusConnection>
@@ -289,6 +290,58 @@ TEST_F(WorkspaceDesktopTest, RevealFallsBackToTheFolderApplication)
     entry(QStringLiteral("folders.desktop"), "Name=Folders\nExec=folders %U\nMimeType=inode/directory;\n");
     EXPECT_EQ(revealAndWait({item}), std::nullopt);
     EXPECT_EQ(linesOf(log).mid(1), QStringList{scratch() + QStringLiteral("/in here")});
+}
+
+// Links open in the desktop's default application for their kind: web addresses through the
+// scheme's handler, files and folders through their type; never through a shell.
+TEST_F(WorkspaceDesktopTest, LinksOpenInTheDesktopsDefaultApplication)
+{
+    const QString browserLog = scratch() + QStringLiteral("/browser-log");
+    recorder(QStringLiteral("browser"), browserLog);
+    recorder(QStringLiteral("other-browser"), scratch() + QStringLiteral("/other-log"));
+    entry(QStringLiteral("browser.desktop"), "Name=Tarayıcı\nExec=browser %u\nMimeType=x-scheme-handler/http;\n");
+    entry(QStringLiteral("other.desktop"), "Name=Öteki\nExec=other-browser %u\nMimeType=x-scheme-handler/http;\n");
+    writeFile(workspace.dirs.configHome + QStringLiteral("/mimeapps.list"),
+              "[Default Applications]\nx-scheme-handler/http=browser.desktop\n");
+    const QString folderLog = scratch() + QStringLiteral("/folder-log");
+    recorder(QStringLiteral("folders"), folderLog);
+    entry(QStringLiteral("folders.desktop"), "Name=Klasörler\nExec=folders %U\nMimeType=inode/directory;\n");
+
+    auto openURL = [this](const QString &url) {
+        std::optional<std::optional<FileSystem::Error>> result;
+        workspace.openURL(url, true, [&result](const std::optional<FileSystem::Error> &error) { result = error; });
+        EXPECT_TRUE(result.has_value()) << "the opener answers at once";
+        return result.value_or(std::nullopt);
+    };
+
+    const std::optional<FileSystem::Error> web = openURL(QStringLiteral("http://localhost:5173"));
+    EXPECT_FALSE(web.has_value()) << web.value_or(FileSystem::Error{}).message.toStdString();
+    EXPECT_EQ(linesOf(browserLog).mid(1), QStringList{QStringLiteral("http://localhost:5173")});
+    EXPECT_FALSE(QFile::exists(scratch() + QStringLiteral("/other-log")));
+
+    const QString folder = scratch() + QStringLiteral("/Şablonlar $(touch x) -n");
+    QDir().mkpath(folder);
+    const std::optional<FileSystem::Error> local = openURL(QUrl::fromLocalFile(folder).toString());
+    EXPECT_FALSE(local.has_value()) << local.value_or(FileSystem::Error{}).message.toStdString();
+    EXPECT_EQ(linesOf(folderLog).mid(1), QStringList{folder});
+
+    // Nothing opens this scheme: the caller is told, and without a caller the user is.
+    const std::optional<FileSystem::Error> none = openURL(QStringLiteral("https://localhost:8443"));
+    ASSERT_TRUE(none.has_value());
+    EXPECT_EQ(none->message, QStringLiteral("“https://localhost:8443” adresini açacak bir uygulama yok."));
+    Dispatch::ManualScheduler scheduler;
+    Dispatch::setMain(&scheduler);
+    QStringList told;
+    workspace.setFailureReporter([&told](const QString &text) { told.append(text); });
+    workspace.openURL(QStringLiteral("https://localhost:8443"), true, {});
+    scheduler.runPending();
+    Dispatch::setMain(nullptr);
+    EXPECT_EQ(told, QStringList{QStringLiteral("“https://localhost:8443” adresini açacak bir uygulama yok.")});
+    // A missing file is not handed to anyone.
+    const std::optional<FileSystem::Error> gone =
+        openURL(QUrl::fromLocalFile(scratch() + QStringLiteral("/yok")).toString());
+    ASSERT_TRUE(gone.has_value());
+    EXPECT_EQ(gone->message, QStringLiteral("“") + scratch() + QStringLiteral("/yok” bulunamadı."));
 }
 
 } // namespace

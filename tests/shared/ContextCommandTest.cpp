@@ -70,6 +70,8 @@ TEST(ContextCommandUrl, RoundTripsEveryCaseWithAndWithoutToken)
         ContextCommand::makeNew(QStringLiteral("tpl:Şablon=1.docx"), odd),
         ContextCommand::openWith(std::nullopt, {odd, QStringLiteral("/b")}),
         ContextCommand::openWith(QStringLiteral("/Applications/Ön İzleme.app"), {odd}),
+        ContextCommand::openWith(QStringLiteral("/home/ü/.local/share/applications/Düzenleyici.desktop"), {odd}),
+        ContextCommand::openWith(QStringLiteral("org.example.Ön.desktop"), {odd}),
         ContextCommand::terminal(odd),
         ContextCommand::openInFiles({odd}),
         ContextCommand::vscode({QStringLiteral("/a"), odd}),
@@ -132,6 +134,15 @@ TEST(ContextCommandParse, Table)
         {"quorrendel://openwith?app=/bin/sh&path=/p", std::nullopt},
         {"quorrendel://openwith?app=&path=/p", C::openWith(std::nullopt, {QStringLiteral("/p")})},
         {"quorrendel://openwith?app=/A.app", std::nullopt},
+        // Desktop entries, by their file or their ID; an ID names no folder.
+        {"quorrendel://openwith?app=/usr/share/applications/org.gnome.gedit.desktop&path=/p",
+         C::openWith(QStringLiteral("/usr/share/applications/org.gnome.gedit.desktop"), {QStringLiteral("/p")})},
+        {"quorrendel://openwith?app=firefox-esr.desktop&path=/p",
+         C::openWith(QStringLiteral("firefox-esr.desktop"), {QStringLiteral("/p")})},
+        {"quorrendel://openwith?app=../firefox.desktop&path=/p", std::nullopt},
+        {"quorrendel://openwith?app=apps/firefox.desktop&path=/p", std::nullopt},
+        {"quorrendel://openwith?app=.desktop&path=/p", std::nullopt},
+        {"quorrendel://openwith?app=/usr/share/applications/firefox.desktop.sh&path=/p", std::nullopt},
         {"quorrendel://copypath?path=/a&&path&=x&path=/b",
          C::copyPath({QStringLiteral("/a"), QStringLiteral("/b")})},
         {"quorrendel://erase?path=/a", std::nullopt},
@@ -145,4 +156,35 @@ TEST(ContextCommandParse, Table)
         SCOPED_TRACE(c.url);
         EXPECT_EQ(ContextCommand::parse(QString::fromUtf8(c.url)), c.expected);
     }
+}
+
+// Every text that is no command says why, in the words the command log writes after "REDDEDİLDİ".
+TEST(ContextCommandParse, RefusalsSayWhy)
+{
+    const struct
+    {
+        const char *url;
+        const char *reason;
+    } cases[] = {
+        {"", "boş komut"},
+        {"new?type=txt&dir=/x", "adres okunamadı"},
+        {"https://new?type=txt&dir=/x", "başka bir şema: https"},
+        {"quorrendel:///new?type=txt&dir=/x", "komut adı yok"},
+        {"quorrendel://erase?path=/a", "bilinmeyen komut"},
+        {"quorrendel://cut?path=/tmp/victimdir%00/renamed", "denetim karakteri"},
+        {"quorrendel://new?dir=/x", "eksik değer: type"},
+        {"quorrendel://new?type=txt&dir=x", "klasör eksik ya da mutlak değil: dir"},
+        {"quorrendel://paste", "klasör eksik ya da mutlak değil: dir"},
+        {"quorrendel://files?path=rel", "mutlak yol yok: path"},
+        {"quorrendel://openwith?app=/bin/sh&path=/p", "uygulama ne .app paketi ne masaüstü girdisi: app"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.url);
+        const ParsedCommand parsed = ContextCommand::parseExplained(QString::fromUtf8(c.url));
+        EXPECT_EQ(parsed.command, std::nullopt);
+        EXPECT_EQ(parsed.refusal, QString::fromUtf8(c.reason));
+    }
+    const ParsedCommand good = ContextCommand::parseExplained(QStringLiteral("quorrendel://settings"));
+    EXPECT_EQ(good.command, ContextCommand::settings());
+    EXPECT_TRUE(good.refusal.isEmpty());
 }

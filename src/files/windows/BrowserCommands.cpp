@@ -276,14 +276,13 @@ QMenu *BrowserViewController::openWithMenu(const FileItemPtr &item, QWidget *par
         const QStringList paths = weak->selectedPaths();
         if (!weak->m_view || !weak->m_view->window())
             return;
-        Dialogs::OpenPanel panel;
-        panel.directory = FileSystem::systemPath(QStringLiteral("/Applications"));
-        panel.allowedContentTypes = {QStringLiteral("public.application")};
+        Dialogs::ApplicationPanel panel;
+        panel.title = QStringLiteral("Birlikte aç");
         panel.prompt = QStringLiteral("Aç");
-        panel.title = QStringLiteral("“") +
-                      (paths.isEmpty() ? QString() : QFileInfo(paths.first()).fileName()) +
-                      QStringLiteral("” hangi uygulamayla açılsın?");
-        const std::optional<QStringList> chosen = Dialogs::shared().runOpenPanel(panel);
+        panel.message = QStringLiteral("“") +
+                        (paths.isEmpty() ? QString() : QFileInfo(paths.first()).fileName()) +
+                        QStringLiteral("” hangi uygulamayla açılsın?");
+        const std::optional<QStringList> chosen = Dialogs::shared().runApplicationPanel(panel);
         if (chosen && !chosen->isEmpty())
             Workspace::shared().open(paths, chosen->first(), {});
     });

@@ -147,3 +147,11 @@ std::optional<QString> QtDialogs::runSavePanel(const SavePanel &panel)
         return std::nullopt;
     return dialog.selectedFiles().first();
 }
+
+std::optional<QStringList> QtDialogs::runApplicationPanel(const ApplicationPanel &panel)
+{
+    if (!m_chooser)
+        return std::nullopt;
+    const ModalScope modal;
+    return m_chooser(panel);
+}

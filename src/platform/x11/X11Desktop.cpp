@@ -11,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -1102,11 +1101,11 @@ QString X11Desktop::displayNameAtPath(const QString &path) const
 
 bool X11Desktop::openURL(const QUrl &url)
 {
-    const QString scheme = url.scheme();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("file")
-        && scheme != QLatin1String("mailto"))
-        return false;
-    return QDesktopServices::openUrl(url);
+    // The workspace's opener, as for every link: the desktop's default application, no shell.
+    bool opened = false;
+    Workspace::shared().openURL(url.toString(QUrl::FullyEncoded), true,
+                                [&opened](const std::optional<FileSystem::Error> &error) { opened = !error; });
+    return opened;
 }
 
 // --- window server ---

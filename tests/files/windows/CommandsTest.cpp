@@ -163,6 +163,19 @@ TEST_F(FilesWindowsTest, OpenWithMenu)
     menu->actions().at(0)->trigger();
     EXPECT_EQ(apps.opened.value(0), (QStringList{file, QStringLiteral("/Applications/Uyg07.app")}));
 
+    // Another application comes from the installed ones, and the items open with it.
+    const QString chosen = QStringLiteral("/usr/share/applications/org.example.Notlar.desktop");
+    dialogs.queueApplicationAnswer(std::nullopt);
+    dialogs.queueApplicationAnswer(QStringList{chosen});
+    menu->actions().last()->trigger();
+    EXPECT_EQ(apps.opened.size(), 1) << "cancelled";
+    menu->actions().last()->trigger();
+    EXPECT_EQ(apps.opened.value(1), (QStringList{file, chosen}));
+    EXPECT_TRUE(dialogs.panels().isEmpty());
+    ASSERT_EQ(dialogs.applicationPanels().size(), 2);
+    EXPECT_EQ(dialogs.applicationPanels().first().prompt, QStringLiteral("Aç"));
+    EXPECT_EQ(dialogs.applicationPanels().first().message, QStringLiteral("“not.txt” hangi uygulamayla açılsın?"));
+
     apps.apps.clear();
     apps.defaultApp.reset();
     menu.reset(browser->openWithMenu(item, nullptr));
