@@ -1,5 +1,6 @@
 #include "app/AppState.h"
 
+#include "app/AppFlags.h"
 #include "app/RemovedModules.h"
 #include "app/ShortcutStore.h"
 #include "platform/Defaults.h"
@@ -40,15 +41,15 @@ AppState::AppState(ShortcutStore *shortcuts, QObject *parent)
 
     readSwitches();
 
-    if (const auto page = LaunchArgs::value(QStringLiteral("--select")))
+    if (const auto page = LaunchArgs::value(AppFlags::select))
         m_selected = *page;
-    if (LaunchArgs::has(QStringLiteral("--snap-preview-demo"))) {
+    if (LaunchArgs::has(AppFlags::snapPreviewDemo)) {
         Dispatch::mainAfter(this, 2.0, [this] {
             if (m_calls.snapShowPreviewDemo)
                 m_calls.snapShowPreviewDemo();
         });
     }
-    if (LaunchArgs::has(QStringLiteral("--print-shortcuts"))) {
+    if (LaunchArgs::has(AppFlags::printShortcuts)) {
         Dispatch::mainAfter(this, 1.0, [this] {
             for (const QString &line : shortcutListing()) {
                 const QByteArray bytes = line.toUtf8() + '\n';

@@ -1,5 +1,6 @@
 #include "app/CommandLog.h"
 
+#include "app/AppFlags.h"
 #include "platform/LaunchArgs.h"
 #include "platform/Log.h"
 
@@ -22,7 +23,7 @@ void setLogCommands(bool on)
 
 void applyLaunchArgs()
 {
-    setLogCommands(LaunchArgs::has(QStringLiteral("--log-commands")));
+    setLogCommands(LaunchArgs::has(AppFlags::logCommands));
 }
 
 } // namespace CommandLog

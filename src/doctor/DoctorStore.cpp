@@ -1,5 +1,6 @@
 #include "doctor/DoctorStore.h"
 
+#include "doctor/DoctorFlags.h"
 #include "doctor/DoctorFormat.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
@@ -120,7 +121,7 @@ void DoctorStore::finish(int generation)
     m_lastRun = QDateTime::currentDateTime();
     m_lastRunClock = Dispatch::now();
     publish();
-    if (!LaunchArgs::has(QStringLiteral("--doctor-print")))
+    if (!LaunchArgs::has(DoctorFlags::print))
         return;
     Dispatch::mainAfter(this, 0.2, [this] {
         const QByteArray report = (markdown() + QLatin1Char('\n')).toUtf8();

@@ -3,6 +3,7 @@
 #include "app/CommandRunner.h"
 #include "app/RunCapturingOutput.h"
 #include "env/DotEnv.h"
+#include "env/EnvFlags.h"
 #include "env/EnvName.h"
 #include "env/EnvSnapshot.h"
 #include "env/PathAnalysis.h"
@@ -204,7 +205,7 @@ EnvStore &EnvStore::shared()
 
 std::optional<QString> EnvStore::envHomeOverride()
 {
-    return LaunchArgs::value(QStringLiteral("--env-home"));
+    return LaunchArgs::value(EnvFlags::home);
 }
 
 void EnvStore::migrateLegacyAgentAtLaunch()
@@ -235,7 +236,7 @@ EnvStore::EnvStore(const QString &home, bool dryRun, QObject *parent)
     if (!m_configUnreadable)
         migrateLegacyAgent();
     refresh();
-    if (m_dryRun && LaunchArgs::has(QStringLiteral("--env-link")))
+    if (m_dryRun && LaunchArgs::has(EnvFlags::link))
         linkToShell();
 }
 

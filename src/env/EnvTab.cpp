@@ -1,5 +1,6 @@
 #include "env/EnvTab.h"
 
+#include "env/EnvFlags.h"
 #include "platform/LaunchArgs.h"
 
 namespace {
@@ -59,7 +60,7 @@ std::optional<EnvTab> fromRawValue(const QString &raw)
 
 EnvTab fromArguments()
 {
-    const std::optional<QString> value = LaunchArgs::value(QStringLiteral("--env-tab"));
+    const std::optional<QString> value = LaunchArgs::value(EnvFlags::tab);
     return value ? fromRawValue(*value).value_or(EnvTab::user) : EnvTab::user;
 }
 
@@ -90,7 +91,7 @@ EnvTab initialTab()
 bool openPathEditor()
 {
     // The launch arguments never change in a real run; tests pose as several launches.
-    return LaunchArgs::has(QStringLiteral("--env-path-editor"));
+    return LaunchArgs::has(EnvFlags::pathEditor);
 }
 
 } // namespace EnvTabRequest

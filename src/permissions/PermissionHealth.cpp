@@ -1,5 +1,6 @@
 #include "permissions/PermissionHealth.h"
 
+#include "permissions/PermissionsFlags.h"
 #include "permissions/TCCCatalog.h"
 #include "permissions/TCCReader.h"
 #include "platform/AccessibilityTrust.h"
@@ -169,7 +170,7 @@ void PermissionHealth::openScreenCaptureSettings()
 
 std::optional<QString> PermissionHealth::printPath()
 {
-    return LaunchArgs::value(QStringLiteral("--perm-health-print"));
+    return LaunchArgs::value(PermissionsFlags::healthPrint);
 }
 
 void PermissionHealth::runPrintIfRequested()

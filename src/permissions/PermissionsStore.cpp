@@ -1,6 +1,7 @@
 #include "permissions/PermissionsStore.h"
 
 #include "app/CommandRunner.h"
+#include "permissions/PermissionsFlags.h"
 #include "permissions/TCCCatalog.h"
 #include "permissions/TCCCommands.h"
 #include "platform/AccessibilityTrust.h"
@@ -90,7 +91,7 @@ PermissionsStore::OwnStatus PermissionsStore::ruleC(int raw)
 
 std::optional<QString> PermissionsStore::tccDBOverride()
 {
-    return LaunchArgs::value(QStringLiteral("--tcc-db"));
+    return LaunchArgs::value(PermissionsFlags::tccDb);
 }
 
 QString PermissionsStore::userDB()

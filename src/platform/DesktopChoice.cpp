@@ -3,6 +3,7 @@
 #include "platform/Desktop.h"
 #include "platform/LaunchArgs.h"
 #include "platform/Log.h"
+#include "platform/PlatformFlags.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11InputSession.h"
 
@@ -42,7 +43,7 @@ Result chooseAtStart()
     if (g_choice)
         return *g_choice;
     Result result;
-    if (LaunchArgs::value(QStringLiteral("--desktop")) == QLatin1String("sim")) {
+    if (LaunchArgs::value(PlatformFlags::desktop) == QLatin1String("sim")) {
         result.kind = Kind::simulated;
         result.forced = true;
         result.reason = QStringLiteral("--desktop sim istendi");
@@ -76,7 +77,7 @@ bool showsSimulationNotice()
 int print(std::FILE *out, std::FILE *errors)
 {
     QString why;
-    X11Desktop *desktop = LaunchArgs::value(QStringLiteral("--desktop")) == QLatin1String("sim") ? nullptr : openReal(&why);
+    X11Desktop *desktop = LaunchArgs::value(PlatformFlags::desktop) == QLatin1String("sim") ? nullptr : openReal(&why);
     if (!desktop) {
         if (why.isEmpty())
             why = QStringLiteral("--desktop sim istendi");

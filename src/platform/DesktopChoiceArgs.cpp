@@ -1,6 +1,7 @@
 #include "platform/DesktopChoice.h"
 
 #include "platform/LaunchArgs.h"
+#include "platform/PlatformFlags.h"
 
 // Apart from the choice itself, which opens the session's desktop: a launcher asks this before
 // any window library is loaded.
@@ -8,7 +9,7 @@ namespace DesktopChoice {
 
 bool realMayBeChosen()
 {
-    return LaunchArgs::value(QStringLiteral("--desktop")) != QLatin1String("sim") &&
+    return LaunchArgs::value(PlatformFlags::desktop) != QLatin1String("sim") &&
            !qEnvironmentVariableIsEmpty("DISPLAY");
 }
 

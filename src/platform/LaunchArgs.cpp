@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMutex>
+#include <algorithm>
 
 namespace {
 
@@ -26,24 +27,25 @@ void set(const QStringList &arguments)
     g_args = arguments;
 }
 
-bool has(const QString &flag)
-{
-    return all().contains(flag);
-}
-
-std::optional<QStringList> values(const QString &flag, int count)
+bool has(const LaunchFlag &flag)
 {
     const QStringList args = all();
-    const qsizetype at = args.indexOf(flag);
-    if (at < 0 || at + count >= args.size())
-        return std::nullopt;
-    return args.mid(at + 1, count);
+    return std::any_of(args.begin(), args.end(), [&flag](const QString &arg) { return flag.matches(arg); });
 }
 
-std::optional<QString> value(const QString &flag)
+std::optional<QStringList> values(const LaunchFlag &flag)
 {
-    const auto v = values(flag, 1);
-    if (!v)
+    const QStringList args = all();
+    const qsizetype at = args.indexOf(flag.text());
+    if (at < 0 || at + flag.count >= args.size())
+        return std::nullopt;
+    return args.mid(at + 1, flag.count);
+}
+
+std::optional<QString> value(const LaunchFlag &flag)
+{
+    const auto v = values(flag);
+    if (!v || v->isEmpty())
         return std::nullopt;
     return v->first();
 }

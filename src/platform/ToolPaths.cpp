@@ -1,6 +1,7 @@
 #include "platform/ToolPaths.h"
 
 #include "platform/LaunchArgs.h"
+#include "platform/PlatformFlags.h"
 
 #include <QHash>
 #include <QMutex>
@@ -68,7 +69,7 @@ namespace ToolPaths {
 
 QStringList applyLaunchArguments(const QStringList &arguments, QStringList *errors)
 {
-    static const QString flag = QStringLiteral("--tool-path");
+    const QLatin1String flag = PlatformFlags::toolPath.text();
     QStringList set;
     auto reject = [errors](const QString &line) {
         if (errors)

@@ -4,6 +4,7 @@
 #include "platform/LaunchArgs.h"
 #include "programs/ProgramFormat.h"
 #include "programs/ProgramScan.h"
+#include "programs/ProgramsFlags.h"
 #include "programs/ProgramsStore.h"
 
 #include <QSet>
@@ -232,21 +233,21 @@ namespace ProgramsSelfTest {
 
 void runFromCommandLine()
 {
-    if (LaunchArgs::has(QStringLiteral("--programs-orphans-print")))
+    if (LaunchArgs::has(ProgramsFlags::orphansPrint))
         printOrphans();
-    else if (LaunchArgs::has(QStringLiteral("--programs-selftest")))
+    else if (LaunchArgs::has(ProgramsFlags::selfTest))
         runScenario();
 }
 
 ProgramsTab launchTab()
 {
-    const auto value = LaunchArgs::value(QStringLiteral("--programs-tab"));
+    const auto value = LaunchArgs::value(ProgramsFlags::tab);
     return value ? ProgramsTabs::fromRawValue(*value).value_or(ProgramsTab::apps) : ProgramsTab::apps;
 }
 
 std::optional<QString> launchUninstallBundleID()
 {
-    return LaunchArgs::value(QStringLiteral("--programs-uninstall"));
+    return LaunchArgs::value(ProgramsFlags::uninstall);
 }
 
 void log(const QString &text)

@@ -20,6 +20,7 @@
 #include "programs/ProgramFormat.h"
 #include "programs/ProgramScan.h"
 #include "programs/ProgramTrash.h"
+#include "programs/ProgramsFlags.h"
 #include "platform/Trash.h"
 
 #include <QDir>
@@ -105,7 +106,7 @@ ProgramsStore::~ProgramsStore()
 
 std::optional<QString> ProgramsStore::programsTestRoot()
 {
-    const auto value = LaunchArgs::value(QStringLiteral("--programs-root"));
+    const auto value = LaunchArgs::value(ProgramsFlags::root);
     if (!value)
         return std::nullopt;
     return QDir::cleanPath(QDir::current().absoluteFilePath(*value));

@@ -4,6 +4,7 @@
 #include "platform/Dispatch.h"
 #include "platform/LaunchArgs.h"
 #include "platform/SettingsFile.h"
+#include "sdk/SdkFlags.h"
 #include "sdk/SdkStore.h"
 
 #include <QCoreApplication>
@@ -59,7 +60,7 @@ void waitUntil(std::function<bool()> condition, std::function<void()> action)
 void runIfRequested()
 {
     const QStringList args = LaunchArgs::all();
-    const qsizetype flag = args.indexOf(QStringLiteral("--sdk-selftest"), 1);
+    const qsizetype flag = args.indexOf(SdkFlags::selfTest.text(), 1);
     if (flag < 0 || flag + 1 >= args.size())
         return;
     const QString folder = QFileInfo(args.at(flag + 1)).absoluteFilePath();

@@ -1,5 +1,7 @@
 #include "shell/CoreLaunch.h"
 
+#include "app/AppVersion.h"
+#include "files/engine/FilesFlags.h"
 #include "files/windows/FilesDebug.h"
 #include "platform/DesktopChoice.h"
 #include "platform/Dispatch.h"
@@ -8,90 +10,122 @@
 #include "platform/QuitSignals.h"
 #include "platform/ToolPaths.h"
 #include "shared/AppIdentity.h"
+#include "shell/LaunchFlagTable.h"
+#include "shell/ShellFlags.h"
 #include "taskmanager/ProcModel.h"
+#include "taskmanager/TaskManagerFlags.h"
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <cstdio>
+
+namespace {
+
+void write(FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+bool printsOnCore(const LaunchFlag &flag)
+{
+    switch (flag.core) {
+    case LaunchFlag::Core::no:
+        return false;
+    case LaunchFlag::Core::yes:
+        return true;
+    case LaunchFlag::Core::withoutRealDesktop:
+        return !DesktopChoice::realMayBeChosen();
+    }
+    return false;
+}
+
+bool asked(const CoreLaunch::Step &step, const std::vector<const LaunchFlag *> &prints)
+{
+    return std::any_of(step.flags.begin(), step.flags.end(), [&prints](const LaunchFlag *flag) {
+        return std::find(prints.begin(), prints.end(), flag) != prints.end();
+    });
+}
+
+} // namespace
 
 namespace CoreLaunch {
 
-std::vector<Step> steps()
+std::optional<int> answerCommandLine(const QStringList &arguments)
 {
-    const auto flag = [](const char *name) {
-        return [name] { return LaunchArgs::has(QString::fromLatin1(name)); };
-    };
+    const LaunchFlags::Reading reading = LaunchFlags::read(arguments, LaunchFlagTable::groups());
+    if (reading.problem != LaunchFlags::Reading::Problem::none) {
+        write(stderr, LaunchFlags::problemLine(reading, AppIdentity::productName) + QLatin1Char('\n'));
+        return 2;
+    }
+    for (const LaunchFlag *flag : reading.asked) {
+        if (flag == &ShellFlags::help) {
+            write(stdout, LaunchFlags::usage(LaunchFlagTable::groups(), AppIdentity::productName));
+            return 0;
+        }
+        if (flag == &ShellFlags::version) {
+            write(stdout, AppIdentity::productName + QLatin1Char(' ') + appVersion() + QLatin1Char('\n'));
+            return 0;
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<const LaunchFlag *> askedPrints()
+{
+    std::vector<const LaunchFlag *> prints;
+    for (const LaunchFlagGroup &group : LaunchFlagTable::groups())
+        for (const LaunchFlag *flag : group.flags)
+            if (flag->printsAndEnds && LaunchArgs::values(*flag))
+                prints.push_back(flag);
+    return prints;
+}
+
+bool isPrintRun()
+{
+    return !askedPrints().empty();
+}
+
+bool isCorePrintRun()
+{
+    const std::vector<const LaunchFlag *> prints = askedPrints();
+    return !prints.empty() && std::all_of(prints.begin(), prints.end(),
+                                          [](const LaunchFlag *flag) { return printsOnCore(*flag); });
+}
+
+std::vector<Step> coreSteps()
+{
     return {
-        {"apply", {}},
         // On the session's own desktop the windows sort processes into applications, which
         // needs the windowed program; without one there are none to sort by.
-        {"taskmgrPrint",
+        {{&TaskManagerFlags::print},
          [] {
-             if (!LaunchArgs::has(QStringLiteral("--taskmgr-print")))
+             if (!LaunchArgs::has(TaskManagerFlags::print))
                  return;
              static ProcModel *const tasks = new ProcModel;
              tasks->runPrintIfRequested();
-         },
-         flag("--taskmgr-print"), !DesktopChoice::realMayBeChosen()},
-        {"envAgent", {}},
-        {"permHealthPrint", {}, [] { return LaunchArgs::value(QStringLiteral("--perm-health-print")).has_value(); }},
-        {"filesOpen", {}},
-        {"filesSelfTest", {}},
-        {"filesKeyTest", {}},
-        {"filesSearchPrint", [] { FilesDebug::runSearchPrintIfRequested(); },
-         [] { return LaunchArgs::values(QStringLiteral("--files-search-print"), 2).has_value(); }, true, true},
-        {"altTabDemo", {}},
-        {"programsSelfTest", {},
-         [] {
-             return LaunchArgs::has(QStringLiteral("--programs-orphans-print")) ||
-                    LaunchArgs::has(QStringLiteral("--programs-selftest"));
          }},
-        {"sdkSelfTest", {},
-         [] {
-             const QStringList args = LaunchArgs::all();
-             const qsizetype at = args.indexOf(QStringLiteral("--sdk-selftest"), 1);
-             return at >= 0 && at + 1 < args.size();
-         }},
-        {"startupSelfTest", {}, flag("--startup-selftest")},
-        {"doctorPrint", {}, flag("--doctor-print")},
-        // Further print flags go here, each with the test its hook acts on.
+        {{&FilesFlags::searchPrint}, [] { FilesDebug::runSearchPrintIfRequested(); }, true},
     };
-}
-
-bool isPrintRun(const std::vector<Step> &steps)
-{
-    return std::any_of(steps.begin(), steps.end(),
-                       [](const Step &step) { return step.printsAndExits && step.printsAndExits(); });
-}
-
-bool isCorePrintRun(const std::vector<Step> &steps)
-{
-    bool asked = false;
-    for (const Step &step : steps) {
-        if (!step.printsAndExits || !step.printsAndExits())
-            continue;
-        if (!step.coreOnly)
-            return false;
-        asked = true;
-    }
-    return asked;
 }
 
 void runSequence(const std::vector<Step> &steps)
 {
     // A print run pays for nothing it does not print: no services, no windows, no demos.
-    const bool printRun = isPrintRun(steps);
+    const std::vector<const LaunchFlag *> prints = askedPrints();
     for (const Step &step : steps)
-        if (step.run && (!printRun || step.printsAndExits))
+        if (step.run && (prints.empty() || asked(step, prints)))
             step.run();
 }
 
-int runCorePrint(int argc, char **argv, const std::vector<Step> &all)
+int runCorePrint(int argc, char **argv, const std::vector<Step> &steps)
 {
     // Nothing to wait for: no application object, so no locale, event loop or threads to set up.
-    if (std::all_of(all.begin(), all.end(), [](const Step &step) {
-            return step.runsToItsEnd || !step.printsAndExits || !step.printsAndExits();
-        })) {
-        runSequence(all);
+    const std::vector<const LaunchFlag *> prints = askedPrints();
+    if (std::all_of(steps.begin(), steps.end(),
+                    [&prints](const Step &step) { return step.runsToItsEnd || !asked(step, prints); })) {
+        runSequence(steps);
         return 0;
     }
     // No platform plugin, no fonts, no style, no windows; only what the print reads. It reads no
@@ -101,7 +135,7 @@ int runCorePrint(int argc, char **argv, const std::vector<Step> &all)
     QuitSignals::install();
     Log::setSubsystem(AppIdentity::logSubsystem);
     ToolPaths::applyLaunchArguments();
-    Dispatch::mainAsync(&app, [&all] { runSequence(all); });
+    Dispatch::mainAsync(&app, [&steps] { runSequence(steps); });
     return app.exec();
 }
 

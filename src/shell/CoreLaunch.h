@@ -1,36 +1,43 @@
 #pragma once
 
+#include "platform/LaunchFlag.h"
+
+#include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
-// The part of the launch that needs neither display nor widgets: the steps of the launch sequence
-// with their print tests, and the prints that run on Qt Core alone. The launcher runs these without loading the window libraries; the windowed
-// program runs the same code and adds the hooks of the other steps.
+// The part of the launch that needs neither display nor widgets: the reading of the command line
+// against the flag table, and the prints that run on Qt Core alone. The launcher runs these
+// without loading the window libraries; the windowed program runs the whole launch sequence.
 namespace CoreLaunch {
 
 struct Step
 {
-    const char *name;
+    // The flags whose work this step does; none for a step of every launch (the services, the
+    // agent migration). In a print run only the steps of flags that print and end run.
+    std::vector<const LaunchFlag *> flags;
     std::function<void()> run;
-    // For a flag that prints or tests and then ends the process: whether the command line asks
-    // for it in a form its hook acts on. Empty for every other step.
-    std::function<bool()> printsAndExits = {};
-    // The print needs no display, no widgets and no application state: it can run on a core
-    // application, which costs little more than loading the program.
-    bool coreOnly = false;
     // The hook does its whole work on the calling thread and ends the process: it needs no
     // application object and no event loop.
     bool runsToItsEnd = false;
 };
 
-// The launch sequence in its order. Only the core-only prints come with their hooks.
-std::vector<Step> steps();
+// "--help", "--version", and a command line with a flag that is not in the table or lacks its
+// values: prints the usage, the version or one line on standard error, and gives the exit
+// status. Nothing for a command line that starts the program.
+std::optional<int> answerCommandLine(const QStringList &arguments);
 
-// A print run asks for at least one of the steps' print or test flags: the main window, the tray
-// and the services are not started, and only the print steps run.
-bool isPrintRun(const std::vector<Step> &steps);
-// A print run whose every asked print is core-only.
-bool isCorePrintRun(const std::vector<Step> &steps);
+// The flags that print and end which the command line carries with their values.
+std::vector<const LaunchFlag *> askedPrints();
+// A print run asks for at least one of them: the main window, the tray and the services are not
+// started, and only the steps of those flags run.
+bool isPrintRun();
+// A print run whose every asked print runs on Qt Core alone.
+bool isCorePrintRun();
+
+// The steps of the prints that run on Qt Core alone.
+std::vector<Step> coreSteps();
 
 // The steps with a hook, in order; in a print run only the print steps.
 void runSequence(const std::vector<Step> &steps);

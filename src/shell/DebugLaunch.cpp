@@ -2,6 +2,7 @@
 
 #include "platform/Dispatch.h"
 #include "platform/LaunchArgs.h"
+#include "shell/ShellFlags.h"
 #include "windows/WindowFit.h"
 
 #include <QApplication>
@@ -25,14 +26,14 @@ QSizeF debugLaunchMinimum(const QWidget *window)
 bool DebugLaunch::assumeVisible()
 {
     if (!g_debugAssumeVisible)
-        g_debugAssumeVisible = LaunchArgs::has(QStringLiteral("--assume-visible"));
+        g_debugAssumeVisible = LaunchArgs::has(ShellFlags::assumeVisible);
     return *g_debugAssumeVisible;
 }
 
 bool DebugLaunch::previewContent()
 {
     if (!g_debugPreviewContent)
-        g_debugPreviewContent = LaunchArgs::has(QStringLiteral("--preview-content"));
+        g_debugPreviewContent = LaunchArgs::has(ShellFlags::previewContent);
     return *g_debugPreviewContent;
 }
 

@@ -2,12 +2,15 @@
 
 #include "app/AppState.h"
 #include "app/MenuBarIcon.h"
+#include "doctor/DoctorFlags.h"
 #include "doctor/DoctorStore.h"
 #include "env/EnvStore.h"
+#include "files/engine/FilesFlags.h"
 #include "files/windows/FilesDebug.h"
 #include "files/windows/FilesKeyTest.h"
 #include "files/windows/FilesSelfTest.h"
 #include "permissions/PermissionHealth.h"
+#include "permissions/PermissionsFlags.h"
 #include "platform/Defaults.h"
 #include "platform/DesktopChoice.h"
 #include "platform/Dispatch.h"
@@ -15,7 +18,9 @@
 #include "platform/LibraryMigration.h"
 #include "platform/ToolPaths.h"
 #include "platform/x11/X11TrayWatch.h"
+#include "programs/ProgramsFlags.h"
 #include "programs/ProgramsSelfTest.h"
+#include "sdk/SdkFlags.h"
 #include "sdk/SdkSelfTest.h"
 #include "shared/AppIdentity.h"
 #include "shared/PrefsMigration.h"
@@ -23,7 +28,9 @@
 #include "shell/MainWindow.h"
 #include "shell/MenuBarContent.h"
 #include "switcher/AltTabDebug.h"
+#include "switcher/AltTabFlags.h"
 #include "taskmanager/StartupSelfTest.h"
+#include "taskmanager/TaskManagerFlags.h"
 #include "taskmanager/TaskModel.h"
 #include "winkeys/WinKeysService.h"
 #include "winkeys/WinKeysSimulation.h"
@@ -32,8 +39,6 @@
 #include <QCursor>
 #include <QMenu>
 #include <QSystemTrayIcon>
-#include <map>
-#include <string_view>
 
 TessaranApp::TessaranApp(AppState *state, QObject *parent)
     : QObject(parent), m_state(state), m_steps(launchSteps())
@@ -60,13 +65,11 @@ AppState &TessaranApp::state() const
 
 std::vector<TessaranApp::Step> TessaranApp::launchSteps()
 {
-    // The hooks that need the application state, the desktop or widgets; the core-only prints
-    // keep their own.
-    const std::map<std::string_view, std::function<void()>> hooks = {
-        {"apply", [] { AppState::shared().apply(); }},
-        {"taskmgrPrint",
+    return {
+        {{}, [] { AppState::shared().apply(); }},
+        {{&TaskManagerFlags::print},
          [] {
-             if (!LaunchArgs::has(QStringLiteral("--taskmgr-print")))
+             if (!LaunchArgs::has(TaskManagerFlags::print))
                  return;
              // A model of its own: the application state and the module services (snapping, quit,
              // mouse) are not needed for a print. The desktop is chosen first (a no-op when main
@@ -75,27 +78,24 @@ std::vector<TessaranApp::Step> TessaranApp::launchSteps()
              static TaskModel *const tasks = new TaskModel;
              tasks->runPrintIfRequested();
          }},
-        {"envAgent", [] { EnvStore::migrateLegacyAgentAtLaunch(); }},
-        {"permHealthPrint", [] { PermissionHealth::runPrintIfRequested(); }},
-        {"filesOpen", [] { FilesDebug::runOpenArgument(); }},
-        {"filesSelfTest", [] { FilesSelfTest::runIfRequested(); }},
-        {"filesKeyTest", [] { FilesKeyTest::runIfRequested(); }},
-        {"altTabDemo", [] { AltTabDebug::runIfRequested(); }},
-        {"programsSelfTest", [] { ProgramsSelfTest::runFromCommandLine(); }},
-        {"sdkSelfTest", [] { SdkSelfTest::runIfRequested(); }},
-        {"startupSelfTest", [] { StartupSelfTest::runFromCommandLine(); }},
-        {"doctorPrint",
+        {{}, [] { EnvStore::migrateLegacyAgentAtLaunch(); }},
+        {{&PermissionsFlags::healthPrint}, [] { PermissionHealth::runPrintIfRequested(); }},
+        {{&FilesFlags::open}, [] { FilesDebug::runOpenArgument(); }},
+        {{&FilesFlags::selfTest}, [] { FilesSelfTest::runIfRequested(); }},
+        {{&FilesFlags::keyTest}, [] { FilesKeyTest::runIfRequested(); }},
+        {{&FilesFlags::searchPrint}, [] { FilesDebug::runSearchPrintIfRequested(); }, true},
+        {{&AltTabFlags::demo}, [] { AltTabDebug::runIfRequested(); }},
+        {{&ProgramsFlags::orphansPrint, &ProgramsFlags::selfTest},
+         [] { ProgramsSelfTest::runFromCommandLine(); }},
+        {{&SdkFlags::selfTest}, [] { SdkSelfTest::runIfRequested(); }},
+        {{&TaskManagerFlags::startupSelfTest}, [] { StartupSelfTest::runFromCommandLine(); }},
+        {{&DoctorFlags::print},
          [] {
              // Only an argument equal to the flag counts.
-             if (LaunchArgs::has(QStringLiteral("--doctor-print")))
+             if (LaunchArgs::has(DoctorFlags::print))
                  DoctorStore::shared().refreshIfStale();
          }},
     };
-    std::vector<Step> steps = CoreLaunch::steps();
-    for (Step &step : steps)
-        if (const auto hook = hooks.find(step.name); hook != hooks.end())
-            step.run = hook->second;
-    return steps;
 }
 
 void TessaranApp::launchSequence()

@@ -38,11 +38,11 @@ public:
     // The hooks of the launch sequence, in their order.
     static std::vector<Step> launchSteps();
     void setLaunchSteps(std::vector<Step> steps) { m_steps = std::move(steps); }
-    // A print run asks for at least one of the steps' print or test flags: the main window, the
-    // tray and the services are not started, and only the print steps run.
-    static bool isPrintRun() { return CoreLaunch::isPrintRun(launchSteps()); }
-    // A print run whose every asked print is core-only.
-    static bool isCorePrintRun() { return CoreLaunch::isCorePrintRun(launchSteps()); }
+    // A print run asks for at least one flag that prints and ends: the main window, the tray and
+    // the services are not started, and only the steps of those flags run.
+    static bool isPrintRun() { return CoreLaunch::isPrintRun(); }
+    // A print run whose every asked print runs on Qt Core alone.
+    static bool isCorePrintRun() { return CoreLaunch::isCorePrintRun(); }
     void launchSequence();
 
 private:

@@ -11,6 +11,7 @@
 #include "platform/IconTheme.h"
 #include "platform/LaunchArgs.h"
 #include "platform/Log.h"
+#include "platform/PlatformFlags.h"
 #include "platform/QuitSignals.h"
 #include "platform/views/QtDialogs.h"
 #include "ui/ApplicationChooser.h"
@@ -60,7 +61,7 @@ extern "C" __attribute__((visibility("default"))) int tessaran_windowed_main(int
     Log::setSubsystem(AppIdentity::logSubsystem);
     // The desktop of other applications' windows: printed without building any window, else
     // chosen before anything asks for it.
-    if (LaunchArgs::has(QStringLiteral("--desktop-print")))
+    if (LaunchArgs::has(PlatformFlags::desktopPrint))
         return DesktopChoice::print();
     DesktopChoice::chooseAtStart();
 

@@ -1,14 +1,13 @@
 // The program's executable: the prints that need neither display nor widgets run here on Qt Core
 // alone; every other run goes to the windowed program, a library loaded only then, so a print
 // does not pay for loading the window libraries.
+#include "files/engine/FilesFlags.h"
 #include "platform/LaunchArgs.h"
 #include "shell/CoreLaunch.h"
 
 #include <QStringList>
-
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <dlfcn.h>
 #include <string>
 #include <unistd.h>
@@ -53,28 +52,20 @@ int runWindowed(int argc, char **argv)
     return entry(argc, argv);
 }
 
-bool asksForTransfer(int argc, char **argv)
-{
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--files-transfer") == 0)
-            return true;
-    return false;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // Decided before any application object exists, from the arguments as given. A transfer from
-    // the command line is the windowed program's (its engine shares the file manager's jobs).
-    if (!asksForTransfer(argc, argv)) {
-        QStringList given;
-        for (int i = 0; i < argc; ++i)
-            given << QString::fromLocal8Bit(argv[i]);
-        LaunchArgs::set(given);
-        const std::vector<CoreLaunch::Step> steps = CoreLaunch::steps();
-        if (CoreLaunch::isCorePrintRun(steps))
-            return CoreLaunch::runCorePrint(argc, argv, steps);
-    }
+    QStringList given;
+    for (int i = 0; i < argc; ++i)
+        given << QString::fromLocal8Bit(argv[i]);
+    LaunchArgs::set(given);
+    // Usage, version and a wrong command line are answered here: no window, no display needed.
+    if (const std::optional<int> status = CoreLaunch::answerCommandLine(given))
+        return *status;
+    // A transfer from the command line is the windowed program's (its engine shares the file
+    // manager's jobs).
+    if (!LaunchArgs::has(FilesFlags::transfer) && CoreLaunch::isCorePrintRun())
+        return CoreLaunch::runCorePrint(argc, argv, CoreLaunch::coreSteps());
     return runWindowed(argc, argv);
 }

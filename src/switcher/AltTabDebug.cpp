@@ -4,6 +4,7 @@
 #include "platform/Desktop.h"
 #include "platform/Dispatch.h"
 #include "platform/LaunchArgs.h"
+#include "switcher/AltTabFlags.h"
 #include "switcher/AltTabMRU.h"
 #include "switcher/AltTabMock.h"
 #include "switcher/AltTabPanel.h"
@@ -56,9 +57,9 @@ void setAppearanceHook(std::function<void()> hook)
 AltTabOptions demoOptions(const AltTabOptions &base, const QStringList &arguments)
 {
     AltTabOptions options = base;
-    if (arguments.contains(QStringLiteral("--alttab-icons")))
+    if (arguments.contains(AltTabFlags::icons.text()))
         options.iconsOnly = true;
-    const qsizetype size = arguments.indexOf(QStringLiteral("--alttab-size"));
+    const qsizetype size = arguments.indexOf(AltTabFlags::size.text());
     if (size >= 0 && size + 1 < arguments.size()) {
         if (const auto parsed = altTabPreviewSizeFromString(arguments.at(size + 1)))
             options.previewSize = *parsed;
@@ -68,7 +69,7 @@ AltTabOptions demoOptions(const AltTabOptions &base, const QStringList &argument
 
 int selectionNumber(const QStringList &arguments)
 {
-    const qsizetype at = arguments.indexOf(QStringLiteral("--alttab-demo-select"));
+    const qsizetype at = arguments.indexOf(AltTabFlags::demoSelect.text());
     if (at < 0 || at + 1 >= arguments.size())
         return 1;
     static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
@@ -80,9 +81,9 @@ int selectionNumber(const QStringList &arguments)
     return ok ? value : 1;
 }
 
-void schedule(const QString &flag, std::function<void()> action, const QStringList &arguments)
+void schedule(const LaunchFlag &flag, std::function<void()> action, const QStringList &arguments)
 {
-    const qsizetype at = arguments.indexOf(flag);
+    const qsizetype at = arguments.indexOf(flag.text());
     if (at < 0 || at + 1 >= arguments.size())
         return;
     const auto seconds = debugStrictNumber(arguments.at(at + 1));
@@ -94,7 +95,7 @@ void schedule(const QString &flag, std::function<void()> action, const QStringLi
 void runIfRequested()
 {
     const QStringList arguments = LaunchArgs::all();
-    const qsizetype at = arguments.indexOf(QStringLiteral("--alttab-demo"));
+    const qsizetype at = arguments.indexOf(AltTabFlags::demo.text());
     if (at < 0)
         return;
     QString scenario = QStringLiteral("fake");
@@ -154,7 +155,7 @@ std::shared_ptr<AltTabSession> run(const QString &scenario, const AltTabOptions 
 
     const std::weak_ptr<AltTabSession> weak = session;
     schedule(
-        QStringLiteral("--alttab-demo-next"),
+        AltTabFlags::demoNext,
         [weak, writeError] {
             writeError(QByteArrayLiteral("alttab-demo: ilerlet\n"));
             if (const auto s = weak.lock(); s && !s->entries().isEmpty())
@@ -163,7 +164,7 @@ std::shared_ptr<AltTabSession> run(const QString &scenario, const AltTabOptions 
         arguments);
     QPointer<AltTabPanel> panelGuard(&panel);
     schedule(
-        QStringLiteral("--alttab-demo-close"),
+        AltTabFlags::demoClose,
         [panelGuard] {
             if (panelGuard)
                 panelGuard->hide(true);

@@ -1,6 +1,7 @@
 #include "switcher/AltTabMotion.h"
 
 #include "platform/LaunchArgs.h"
+#include "switcher/AltTabFlags.h"
 
 #include <QStringList>
 
@@ -10,7 +11,7 @@ namespace AltTabMotion {
 
 double slowdownFrom(const QStringList &arguments)
 {
-    const qsizetype at = arguments.indexOf(QStringLiteral("--alttab-slow"));
+    const qsizetype at = arguments.indexOf(AltTabFlags::slow.text());
     if (at < 0 || at + 1 >= arguments.size())
         return 1;
     bool ok = false;

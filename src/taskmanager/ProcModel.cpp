@@ -5,6 +5,7 @@
 #include "platform/FileSystem.h"
 #include "platform/LaunchArgs.h"
 #include "platform/ProcessTable.h"
+#include "taskmanager/TaskManagerFlags.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -555,7 +556,7 @@ QStringList ProcModel::printLines() const
 
 void ProcModel::runPrintIfRequested()
 {
-    if (!LaunchArgs::has(QStringLiteral("--taskmgr-print")))
+    if (!LaunchArgs::has(TaskManagerFlags::print))
         return;
     sample();
     Dispatch::mainAfter(this, 1.0, [this] {

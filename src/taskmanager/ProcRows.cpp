@@ -1,6 +1,7 @@
 #include "taskmanager/ProcRows.h"
 
 #include "taskmanager/DecimalInt32.h"
+#include "taskmanager/TaskManagerFlags.h"
 
 #include <algorithm>
 
@@ -168,7 +169,7 @@ void ProcRows::appendRows(const QList<ProcNode> &nodes, int depth, bool isBackgr
 
 std::optional<QStringList> ProcRows::parseDebugExpand(const QStringList &arguments)
 {
-    const qsizetype at = arguments.indexOf(QStringLiteral("--expand"));
+    const qsizetype at = arguments.indexOf(TaskManagerFlags::expand.text());
     if (at < 0 || at + 1 >= arguments.size())
         return std::nullopt;
     QStringList pieces;

@@ -3,6 +3,7 @@
 #include "platform/Dispatch.h"
 #include "platform/LaunchArgs.h"
 #include "taskmanager/StartupStore.h"
+#include "taskmanager/TaskManagerFlags.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -111,7 +112,7 @@ std::optional<StartupItem> firstTestItem(const StartupStore &store)
 
 void runFromCommandLine()
 {
-    if (!LaunchArgs::has(QStringLiteral("--startup-selftest")))
+    if (!LaunchArgs::has(TaskManagerFlags::startupSelfTest))
         return;
     StartupStore &store = StartupStore::shared();
     if (StartupStore::extraRoots().isEmpty()) {

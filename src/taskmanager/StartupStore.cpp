@@ -13,6 +13,7 @@
 #include "programs/ProgramsStore.h"
 #include "shared/FileExists.h"
 #include "taskmanager/LaunchdDomain.h"
+#include "taskmanager/TaskManagerFlags.h"
 
 #include <QDir>
 #include <QPointer>
@@ -94,7 +95,7 @@ QStringList StartupStore::extraRoots()
     const QStringList arguments = LaunchArgs::all();
     QStringList roots;
     for (qsizetype i = 1; i + 1 < arguments.size(); ++i) {
-        if (arguments.at(i) == QLatin1String("--startup-extra"))
+        if (arguments.at(i) == TaskManagerFlags::startupExtra.text())
             roots << QDir::cleanPath(QDir::current().absoluteFilePath(arguments.at(i + 1)));
     }
     return roots;
@@ -102,7 +103,7 @@ QStringList StartupStore::extraRoots()
 
 bool StartupStore::safeMode()
 {
-    return LaunchArgs::has(QStringLiteral("--startup-safe")) || LaunchArgs::has(QStringLiteral("--startup-selftest"));
+    return LaunchArgs::has(TaskManagerFlags::startupSafe) || LaunchArgs::has(TaskManagerFlags::startupSelfTest);
 }
 
 void StartupStore::runOnWork(std::function<void()> job)

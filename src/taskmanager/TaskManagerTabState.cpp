@@ -1,6 +1,7 @@
 #include "taskmanager/TaskManagerTabState.h"
 
 #include "platform/LaunchArgs.h"
+#include "taskmanager/TaskManagerFlags.h"
 
 const QList<TaskManagerTab> &TaskManagerTabs::allCases()
 {
@@ -28,7 +29,7 @@ QString TaskManagerTabs::title(TaskManagerTab tab)
 
 TaskManagerTab TaskManagerTabState::initialTab(const QStringList &arguments)
 {
-    const qsizetype at = arguments.indexOf(QStringLiteral("--taskmgr-tab"));
+    const qsizetype at = arguments.indexOf(TaskManagerFlags::tab.text());
     if (at >= 0 && at + 1 < arguments.size() &&
         TaskManagerTabs::fromRawValue(arguments.at(at + 1)) == TaskManagerTab::startup)
         return TaskManagerTab::startup;

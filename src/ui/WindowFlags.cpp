@@ -2,6 +2,7 @@
 
 #include "platform/LaunchArgs.h"
 #include "ui/Appearance.h"
+#include "ui/UiFlags.h"
 
 #include <algorithm>
 #include <charconv>
@@ -31,7 +32,7 @@ std::optional<double> launchNumber(const QString &text)
 
 std::optional<QSizeF> WindowFlags::requestedSize(const QStringList &arguments)
 {
-    const qsizetype at = arguments.indexOf(QStringLiteral("--size"));
+    const qsizetype at = arguments.indexOf(UiFlags::size.text());
     if (at < 0 || at + 2 >= arguments.size())
         return std::nullopt;
     const auto w = launchNumber(arguments.at(at + 1));
@@ -51,7 +52,7 @@ QRectF WindowFlags::sizedFrame(const QRectF &frame, const QSizeF &requested, con
 
 void WindowFlags::applyAppearance()
 {
-    const auto name = LaunchArgs::value(QStringLiteral("--appearance"));
+    const auto name = LaunchArgs::value(UiFlags::appearance);
     if (!name)
         return;
     Appearance::apply(*name == QLatin1String("dark") ? Appearance::Mode::dark : Appearance::Mode::light);

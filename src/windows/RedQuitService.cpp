@@ -5,6 +5,7 @@
 #include "platform/Dispatch.h"
 #include "platform/EventTaps.h"
 #include "platform/LaunchArgs.h"
+#include "windows/RedQuitFlags.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -149,7 +150,7 @@ RedQuitService::~RedQuitService()
 
 bool RedQuitService::dryRunFlag()
 {
-    static const bool flag = LaunchArgs::has(QStringLiteral("--redquit-dry-run"));
+    static const bool flag = LaunchArgs::has(RedQuitFlags::dryRun);
     return flag;
 }
 

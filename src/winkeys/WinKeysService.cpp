@@ -12,6 +12,7 @@
 #include "platform/Trash.h"
 #include "platform/Workspace.h"
 #include "shared/FileErrorText.h"
+#include "winkeys/WinKeysFlags.h"
 #include "winkeys/WinLayoutBundle.h"
 #include "winkeys/WinLayoutIcon.h"
 #include "winkeys/WinScanMap.h"
@@ -51,7 +52,7 @@ WinKeysService::WinKeysService(Defaults *defaults, QObject *parent)
     : QObject(parent), m_defaults(defaults), m_activeShortcuts(activeShortcutCombos)
 {
     const QStringList args = LaunchArgs::all();
-    const qsizetype flag = args.indexOf(QStringLiteral("--winkeys-folder"), 1);
+    const qsizetype flag = args.indexOf(WinKeysFlags::folder.text(), 1);
     if (flag >= 0 && flag + 1 < args.size()) {
         m_folder = args.at(flag + 1);
         m_debugFolder = true;

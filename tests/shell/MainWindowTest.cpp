@@ -202,34 +202,32 @@ TEST_F(MainWindowTest, OpeningAndClosingSwitchesTheActivationPolicy)
 
 TEST_F(MainWindowTest, LaunchSequenceCallsEveryHookInOrder)
 {
+    // Each step by the flags it acts on; "-" for the steps of every launch.
     const auto steps = TessaranApp::launchSteps();
-    QStringList names;
+    QStringList order;
     for (const auto &step : steps) {
-        names << QString::fromLatin1(step.name);
-        // The windowed program gives every step its hook (the core prints keep their own).
-        EXPECT_TRUE(step.run) << step.name;
+        QStringList flags;
+        for (const LaunchFlag *flag : step.flags)
+            flags << flag->text();
+        order << (flags.isEmpty() ? QStringLiteral("-") : flags.join(u' '));
+        EXPECT_TRUE(step.run) << order.last().toStdString();
     }
-    EXPECT_EQ(names, (QStringList{QStringLiteral("apply"), QStringLiteral("taskmgrPrint"), QStringLiteral("envAgent"),
-                                  QStringLiteral("permHealthPrint"), QStringLiteral("filesOpen"),
-                                  QStringLiteral("filesSelfTest"), QStringLiteral("filesKeyTest"),
-                                  QStringLiteral("filesSearchPrint"),
-                                  QStringLiteral("altTabDemo"), QStringLiteral("programsSelfTest"),
-                                  QStringLiteral("sdkSelfTest"), QStringLiteral("startupSelfTest"),
-                                  QStringLiteral("doctorPrint")}));
+    EXPECT_EQ(order, (QStringList{"-", "--taskmgr-print", "-", "--perm-health-print", "--files-open",
+                                  "--files-selftest", "--files-keytest", "--files-search-print",
+                                  "--alttab-demo", "--programs-orphans-print --programs-selftest",
+                                  "--sdk-selftest", "--startup-selftest", "--doctor-print"}));
 
     // The sequence is queued by the application object and runs at the next turn of the loop.
     makeState();
     TessaranApp app(state.get());
     QStringList ran;
     std::vector<TessaranApp::Step> recorded;
-    for (const auto &step : steps) {
-        const char *name = step.name;
-        recorded.push_back({name, [&ran, name] { ran << QString::fromLatin1(name); }});
-    }
+    for (qsizetype i = 0; i < order.size(); ++i)
+        recorded.push_back({steps[size_t(i)].flags, [&ran, name = order.at(i)] { ran << name; }});
     app.setLaunchSteps(recorded);
     EXPECT_TRUE(ran.isEmpty());
     scheduler.runPending();
-    EXPECT_EQ(ran, names);
+    EXPECT_EQ(ran, order);
 }
 
 // A print or test flag counts only in the form its hook acts on: anything else starts the
@@ -283,21 +281,20 @@ TEST_F(MainWindowTest, PrintRunsAreTheFlagsTheirHooksActOn)
         qputenv("DISPLAY", display);
     LaunchArgs::set({"T"});
 
-    // In a print run only the print steps run: no services, no demos, no windows.
+    // In a print run only the steps of the asked prints run: no services, no demos, no windows.
+    LaunchArgs::set({"T", "--select", "files", "--doctor-print"});
     makeState();
     TessaranApp app(state.get());
     QStringList ran;
     std::vector<TessaranApp::Step> steps;
-    for (const char *name : {"apply", "firstPrint", "envAgent", "secondPrint"}) {
-        const bool print = QByteArray(name).endsWith("Print");
-        std::function<bool()> asked;
-        if (print)
-            asked = [name] { return QByteArray(name) == "secondPrint"; };
-        steps.push_back({name, [&ran, name] { ran << QString::fromLatin1(name); }, asked});
+    for (const auto &step : TessaranApp::launchSteps()) {
+        const QString name = step.flags.empty() ? QStringLiteral("-") : step.flags.front()->text();
+        steps.push_back({step.flags, [&ran, name] { ran << name; }});
     }
     app.setLaunchSteps(steps);
     scheduler.runPending();
-    EXPECT_EQ(ran, (QStringList{"firstPrint", "secondPrint"}));
+    EXPECT_EQ(ran, (QStringList{"--doctor-print"}));
+    LaunchArgs::set({"T"});
 }
 
 // "--tool-path" is in force before the main window is built: a page shown at once ("--select

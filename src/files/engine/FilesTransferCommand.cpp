@@ -1,6 +1,7 @@
 #include "files/engine/FilesTransferCommand.h"
 
 #include "files/engine/FileOps.h"
+#include "files/engine/FilesFlags.h"
 #include "files/engine/TransferCenter.h"
 #include "files/engine/TransferJob.h"
 #include "platform/Dispatch.h"
@@ -52,7 +53,7 @@ std::optional<int> runIfRequested(int argc, char **argv)
 {
     int at = -1;
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--files-transfer") == 0) {
+        if (std::strcmp(argv[i], FilesFlags::transfer.name) == 0) {
             at = i;
             break;
         }
@@ -63,9 +64,9 @@ std::optional<int> runIfRequested(int argc, char **argv)
     std::optional<ConflictChoice> conflict = ConflictChoice::skip;
     for (int i = 1; i < at; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (arg == QLatin1String("--files-throttle")) {
+        if (arg == FilesFlags::throttle.text()) {
             throttle = true;
-        } else if (arg == QLatin1String("--files-conflict") && i + 1 < at) {
+        } else if (arg == FilesFlags::conflict.text() && i + 1 < at) {
             const QString value = QString::fromLocal8Bit(argv[++i]);
             conflict = value == QLatin1String("replace")    ? std::optional(ConflictChoice::replace)
                        : value == QLatin1String("skip")     ? std::optional(ConflictChoice::skip)

@@ -4,6 +4,7 @@
 #include "shared/FileErrorText.h"
 #include "files/engine/FileFormat.h"
 #include "files/engine/FileOps.h"
+#include "files/engine/FilesFlags.h"
 #include "files/engine/PathResolver.h"
 #include "files/engine/Places.h"
 #include "platform/CopyFile.h"
@@ -308,7 +309,7 @@ bool TransferJob::throttle()
 {
     int value = g_throttle.load();
     if (value < 0) {
-        value = QCoreApplication::arguments().contains(QStringLiteral("--files-throttle")) ? 1 : 0;
+        value = LaunchArgs::has(FilesFlags::throttle) ? 1 : 0;
         int expected = -1;
         g_throttle.compare_exchange_strong(expected, value);
         value = g_throttle.load();

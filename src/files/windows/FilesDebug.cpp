@@ -1,11 +1,13 @@
 #include "files/windows/FilesDebug.h"
 
 #include "files/engine/FileOps.h"
+#include "files/engine/FilesFlags.h"
 #include "files/windows/BrowserViewController.h"
 #include "files/windows/FilesWindow.h"
 #include "files/windows/FilesWindowController.h"
 #include "files/windows/FilesWindows.h"
 #include "platform/Dispatch.h"
+#include "platform/LaunchArgs.h"
 #include "ui/WindowFlags.h"
 
 #include <QAbstractItemView>
@@ -29,7 +31,7 @@ std::optional<double> filesDebugNumber(const QString &text)
 
 std::optional<QStringList> pins()
 {
-    const std::optional<QStringList> value = values(QStringLiteral("pins"), 1);
+    const std::optional<QStringList> value = LaunchArgs::values(FilesFlags::pins);
     if (!value)
         return std::nullopt;
     return value->first().split(QLatin1Char(':'), Qt::SkipEmptyParts);
@@ -37,7 +39,7 @@ std::optional<QStringList> pins()
 
 void runOpenArgument()
 {
-    const std::optional<QStringList> path = values(QStringLiteral("open"), 1);
+    const std::optional<QStringList> path = LaunchArgs::values(FilesFlags::open);
     if (!path)
         return;
     const QString value = path->first();
@@ -49,13 +51,13 @@ FilesWindowController *openWindow(const QString &path)
     WindowFlags::applyAppearance();
     FilesWindowController *controller =
         FilesWindows::shared().open(std::optional<QString>(path), {}, nullptr);
-    if (const std::optional<QStringList> view = values(QStringLiteral("view"), 1))
+    if (const std::optional<QStringList> view = LaunchArgs::values(FilesFlags::view))
         controller->setViewMode(view->first() == QLatin1String("icons") ? QStringLiteral("icons")
                                                                         : QStringLiteral("details"),
                                 false);
-    if (has(QStringLiteral("preview")) && !controller->isPreviewVisible())
+    if (LaunchArgs::has(FilesFlags::preview) && !controller->isPreviewVisible())
         controller->togglePreview(false);
-    if (const std::optional<QStringList> size = values(QStringLiteral("size"), 2)) {
+    if (const std::optional<QStringList> size = LaunchArgs::values(FilesFlags::size)) {
         const std::optional<double> width = filesDebugNumber(size->at(0));
         const std::optional<double> height = filesDebugNumber(size->at(1));
         FilesWindowHost *host = controller->window() ? controller->window()->host() : nullptr;
@@ -76,18 +78,18 @@ FilesWindowController *openWindow(const QString &path)
 
 void applyItemFlags(FilesWindowController *controller, const QString &path)
 {
-    if (const std::optional<QStringList> name = values(QStringLiteral("select"), 1)) {
+    if (const std::optional<QStringList> name = LaunchArgs::values(FilesFlags::select)) {
         const QString item = path.endsWith(QLatin1Char('/'))
                                  ? QString(path + name->first())
                                  : QString(path + QLatin1Char('/') + name->first());
         controller->browser()->select({item}, true);
     }
-    if (has(QStringLiteral("props")))
+    if (LaunchArgs::has(FilesFlags::props))
         controller->browser()->showProperties();
-    if (const std::optional<QStringList> copy = values(QStringLiteral("copy"), 2))
+    if (const std::optional<QStringList> copy = LaunchArgs::values(FilesFlags::copy))
         FileOps::shared().transfer({QUrl::fromLocalFile(copy->at(0))}, QUrl::fromLocalFile(copy->at(1)),
                                    TransferKind::copy, controller->window());
-    if (const std::optional<QStringList> menu = values(QStringLiteral("menu"), 1)) {
+    if (const std::optional<QStringList> menu = LaunchArgs::values(FilesFlags::menu)) {
         QPointer<FilesWindowController> keep(controller);
         const bool onItem = menu->first() == QLatin1String("item");
         Dispatch::mainAfter(0.4, [keep, onItem] {

@@ -6,16 +6,13 @@
 
 class FilesWindowController;
 
-// The file manager's "--files-" launch flags: a window brought into a known state shortly
+// The file manager's launch flags (FilesFlags): a window brought into a known state shortly
 // after launch (folder, appearance, view, preview, size, then selection, properties, a copy and
 // a context menu), and "--files-pins" in place of the stored quick-access list. A flag's values
 // are the arguments that directly follow its first occurrence; a flag short of values is
 // ignored. Nothing is printed and nothing is stored.
 namespace FilesDebug {
 
-// The values of "--files-<name>", exactly `count` of them, or none.
-std::optional<QStringList> values(const QString &name, int count);
-bool has(const QString &name);
 // "--files-pins": the value split at ":", empty pieces dropped; none without the flag or value.
 std::optional<QStringList> pins();
 

@@ -2,35 +2,22 @@
 // the print runs without the window libraries.
 #include "files/windows/FilesDebug.h"
 
+#include "files/engine/FilesFlags.h"
 #include "files/windows/DeepSearch.h"
 #include "files/windows/FilesSelfTestSupport.h"
 #include "platform/LaunchArgs.h"
 
 namespace FilesDebug {
 
-std::optional<QStringList> values(const QString &name, int count)
-{
-    const QStringList arguments = LaunchArgs::all();
-    const int at = int(arguments.indexOf(QStringLiteral("--files-") + name));
-    if (at < 0 || count < 1 || at + count >= arguments.size())
-        return std::nullopt;
-    return arguments.mid(at + 1, count);
-}
-
-bool has(const QString &name)
-{
-    return LaunchArgs::all().contains(QStringLiteral("--files-") + name);
-}
-
 void runSearchPrintIfRequested()
 {
-    const std::optional<QStringList> args = values(QStringLiteral("search-print"), 2);
+    const std::optional<QStringList> args = LaunchArgs::values(FilesFlags::searchPrint);
     if (!args)
         return;
     // On this thread, start to end: a print has nothing else to do meanwhile.
     int count = 0;
     const bool truncated = DeepSearch::runNow(
-        QUrl::fromLocalFile(args->at(0)), args->at(1), has(QStringLiteral("search-hidden")),
+        QUrl::fromLocalFile(args->at(0)), args->at(1), LaunchArgs::has(FilesFlags::searchHidden),
         /*namesOnly=*/true, [&count](const QList<FileItemPtr> &items, bool) {
             // One write for the batch: the same bytes as a line at a time.
             QStringList lines;

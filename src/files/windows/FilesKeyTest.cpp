@@ -1,6 +1,7 @@
 #include "files/windows/FilesKeyTest.h"
 
 #include "files/engine/FileOps.h"
+#include "files/engine/FilesFlags.h"
 #include "files/engine/TransferCenter.h"
 #include "files/windows/BrowserViewController.h"
 #include "files/windows/DeepSearch.h"
@@ -334,7 +335,7 @@ void run(const QString &scratch)
 
 void runIfRequested()
 {
-    if (const std::optional<QString> scratch = FilesSelfTestSupport::requestedScratch(QStringLiteral("--files-keytest")))
+    if (const std::optional<QString> scratch = FilesSelfTestSupport::requestedScratch(FilesFlags::keyTest))
         run(*scratch);
 }
 

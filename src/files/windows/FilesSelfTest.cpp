@@ -2,6 +2,7 @@
 
 #include "files/engine/FileItem.h"
 #include "files/engine/FileOps.h"
+#include "files/engine/FilesFlags.h"
 #include "files/engine/FilesUndo.h"
 #include "files/engine/TransferCenter.h"
 #include "files/engine/TransferJob.h"
@@ -224,7 +225,7 @@ void run(const QString &scratch)
 
 void runIfRequested()
 {
-    if (const std::optional<QString> scratch = FilesSelfTestSupport::requestedScratch(QStringLiteral("--files-selftest")))
+    if (const std::optional<QString> scratch = FilesSelfTestSupport::requestedScratch(FilesFlags::selfTest))
         run(*scratch);
 }
 

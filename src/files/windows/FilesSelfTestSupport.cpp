@@ -44,13 +44,12 @@ std::optional<QString> scratchFolder(const QString &argument)
     return standard;
 }
 
-std::optional<QString> requestedScratch(const QString &flag)
+std::optional<QString> requestedScratch(const LaunchFlag &flag)
 {
-    const QStringList arguments = LaunchArgs::all();
-    const int at = int(arguments.indexOf(flag));
-    if (at < 0 || at + 1 >= arguments.size())
+    const std::optional<QString> given = LaunchArgs::value(flag);
+    if (!given)
         return std::nullopt;
-    std::optional<QString> scratch = scratchFolder(arguments.at(at + 1));
+    std::optional<QString> scratch = scratchFolder(*given);
     if (!scratch) {
         printLine(QStringLiteral("yalnız /tmp altında"));
         exitProcess(2);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/LaunchFlag.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -16,7 +18,7 @@ std::optional<QString> scratchFolder(const QString &argument);
 
 // The scratch folder after `flag` on the command line; none without the flag. A refused folder
 // prints "yalnız /tmp altında" and ends the run with status 2 (none then as well).
-std::optional<QString> requestedScratch(const QString &flag);
+std::optional<QString> requestedScratch(const LaunchFlag &flag);
 
 // ["a", "b \"c\""]: each text in double quotes, with \ before " ' and \, and LF, CR and tab as
 // \n, \r and \t.

@@ -1,6 +1,7 @@
 #include "permissions/views/PermissionsContent.h"
 
 #include "permissions/PermissionHealth.h"
+#include "permissions/PermissionsFlags.h"
 #include "permissions/PermissionsStore.h"
 #include "permissions/TCCCatalog.h"
 #include "permissions/views/FullDiskAccessPage.h"
@@ -86,13 +87,13 @@ PermissionsContent::PermissionsContent(PermissionsStore &store, PermissionHealth
 
 PermView PermissionsContent::launchView()
 {
-    const auto raw = LaunchArgs::value(QStringLiteral("--perm-view"));
+    const auto raw = LaunchArgs::value(PermissionsFlags::view);
     return raw ? PermViewInfo::fromString(*raw).value_or(PermView::app) : PermView::app;
 }
 
 std::optional<QString> PermissionsContent::launchSelection()
 {
-    return LaunchArgs::value(QStringLiteral("--perm-select"));
+    return LaunchArgs::value(PermissionsFlags::select);
 }
 
 QString PermissionsContent::launchService()

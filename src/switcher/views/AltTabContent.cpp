@@ -30,6 +30,7 @@
 #include "ui/StatTile.h"
 #include "ui/SwitchToggle.h"
 #include "ui/Symbols.h"
+#include "ui/UiFlags.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -479,7 +480,7 @@ void AltTabContent::showEvent(QShowEvent *event)
 
 void AltTabContent::scrollToRequestedSection()
 {
-    const auto target = LaunchArgs::value(QStringLiteral("--scroll-to"));
+    const auto target = LaunchArgs::value(UiFlags::scrollTo);
     if (!target || *target != QLatin1String("excluded"))
         return;
     Dispatch::mainAfter(this, 0.5, [this] {

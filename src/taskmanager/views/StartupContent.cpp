@@ -8,6 +8,7 @@
 #include "platform/Workspace.h"
 #include "shared/FileExists.h"
 #include "taskmanager/StartupStore.h"
+#include "taskmanager/TaskManagerFlags.h"
 #include "taskmanager/views/StartupDetailBar.h"
 #include "taskmanager/views/StartupTableModel.h"
 #include "taskmanager/views/TaskTable.h"
@@ -162,7 +163,7 @@ QToolButton *startupSymbolButton(const QString &symbol, const QString &help, con
 
 const std::optional<QString> &StartupContent::selectArgument()
 {
-    static const std::optional<QString> value = LaunchArgs::value(QStringLiteral("--startup-select"));
+    static const std::optional<QString> value = LaunchArgs::value(TaskManagerFlags::startupSelect);
     return value;
 }
 

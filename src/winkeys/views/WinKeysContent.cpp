@@ -21,6 +21,8 @@
 #include "ui/SwitchToggle.h"
 #include "ui/Symbols.h"
 #include "ui/SystemColor.h"
+#include "ui/UiFlags.h"
+#include "winkeys/WinKeysFlags.h"
 #include "winkeys/WinKeysService.h"
 #include "winkeys/views/WinKeyboardView.h"
 
@@ -806,15 +808,14 @@ void WinKeysContent::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     m_service.refresh();
     reloadMac();
-    if (LaunchArgs::has(QStringLiteral("--winkeys-altgr")))
+    if (LaunchArgs::has(WinKeysFlags::altGr))
         setAltGrLatched(true);
-    if (LaunchArgs::has(QStringLiteral("--winkeys-autoinstall")) && m_service.debugFolder() &&
-        !m_service.installed())
+    if (LaunchArgs::has(WinKeysFlags::autoInstall) && m_service.debugFolder() && !m_service.installed())
         m_service.install();
-    if (const auto raw = LaunchArgs::value(QStringLiteral("--winkeys-preview")))
+    if (const auto raw = LaunchArgs::value(WinKeysFlags::preview))
         if (const auto layout = WinLayouts::fromString(*raw))
             setPreview(*layout);
-    if (const auto target = LaunchArgs::value(QStringLiteral("--scroll-to"))) {
+    if (const auto target = LaunchArgs::value(UiFlags::scrollTo)) {
         const QString id = *target;
         Dispatch::mainAfter(this, 0.5, [this, id] {
             static const QStringList sections{QStringLiteral("layouts"), QStringLiteral("keyboard"),

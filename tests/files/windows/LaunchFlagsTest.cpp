@@ -1,4 +1,5 @@
 #include "FilesWindowsFixture.h"
+#include "files/engine/FilesFlags.h"
 #include "files/windows/BrowserViewController.h"
 #include "files/windows/FilesDebug.h"
 #include "files/windows/FilesSelfTestSupport.h"
@@ -11,27 +12,27 @@ TEST_F(FilesWindowsTest, FlagValues)
     struct Case
     {
         QStringList arguments;
-        QString name;
-        int count;
+        const LaunchFlag &flag;
         std::optional<QStringList> values;
     };
     const QList<Case> cases = {
-        {{"--files-open"}, "open", 1, std::nullopt}, // last, no value
+        {{"--files-open"}, FilesFlags::open, std::nullopt}, // last, no value
         {{"--files-open", "/tmp/a", "--files-open", "/tmp/b"},
-         "open",
-         1,
-         QStringList{"/tmp/a"}},                            // first counts
-        {{"--files-size", "800"}, "size", 2, std::nullopt}, // too few
-        {{"--files-size", "800", "600"}, "size", 2, QStringList{"800", "600"}},
-        {{"--files-open", "--files-preview"}, "open", 1, QStringList{"--files-preview"}}, // a flag-like value
-        {{"--Files-open", "/tmp/a"}, "open", 1, std::nullopt},                            // exact match only
+         FilesFlags::open,
+         QStringList{"/tmp/a"}},                                   // first counts
+        {{"--files-size", "800"}, FilesFlags::size, std::nullopt}, // too few
+        {{"--files-size", "800", "600"}, FilesFlags::size, QStringList{"800", "600"}},
+        {{"--files-open", "--files-preview"},
+         FilesFlags::open,
+         QStringList{"--files-preview"}},                             // a flag-like value
+        {{"--Files-open", "/tmp/a"}, FilesFlags::open, std::nullopt}, // exact match only
     };
     for (const Case &c : cases) {
         LaunchArgs::set(QStringList{"Tessaran"} + c.arguments);
-        EXPECT_EQ(FilesDebug::values(c.name, c.count), c.values) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(LaunchArgs::values(c.flag), c.values) << c.arguments.join(' ').toStdString();
     }
     LaunchArgs::set({"Tessaran", "--files-open", "--files-preview"});
-    EXPECT_TRUE(FilesDebug::has("preview"));
+    EXPECT_TRUE(LaunchArgs::has(FilesFlags::preview));
 
     struct PinCase
     {

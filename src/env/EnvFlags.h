@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/LaunchFlag.h"
+
+// The launch flags of the environment variables module.
+namespace EnvFlags {
+
+inline constexpr LaunchFlag home{
+    .name = "--env-home",
+    .count = 1,
+    .valueText = "<klasör>",
+    .help = "ortam değişkenleri o klasörü ev klasörü sayar, komutları çalıştırmadan gösterir"};
+inline constexpr LaunchFlag link{.name = "--env-link",
+                                 .help = "(--env-home ile) başlangıçta o evin profillerini bağlar"};
+inline constexpr LaunchFlag tab{.name = "--env-tab",
+                                .count = 1,
+                                .valueText = "user|system|current|sdk",
+                                .help = "ortam sayfası o sekmede açılır"};
+inline constexpr LaunchFlag pathEditor{.name = "--env-path-editor",
+                                       .help = "ortam sayfası her kurulduğunda PATH düzenleyicisi açılır"};
+
+} // namespace EnvFlags

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/LaunchFlag.h"
+
+// The launch flag of quit-on-close.
+namespace RedQuitFlags {
+
+inline constexpr LaunchFlag dryRun{
+    .name = "--redquit-dry-run",
+    .help = "kırmızı tuşla çık hiçbir uygulamayı kapatmaz, her kararı standart hataya yazar"};
+
+} // namespace RedQuitFlags
