@@ -12,7 +12,9 @@ packages=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev libgl
           # Judges of the file engine: extended attributes, real volumes (a FAT image through FUSE).
           attr e2fsprogs mount coreutils dosfstools fusefat fuse
           # The executable's library list (readelf).
-          binutils)
+          binutils
+          # The judge of the desktop entries the startup tab writes.
+          desktop-file-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

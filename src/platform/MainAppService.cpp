@@ -1,5 +1,6 @@
 #include "platform/MainAppService.h"
 
+#include "platform/Autostart.h"
 #include "platform/FileSystem.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,15 @@ QString masConfigHome()
     if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
         return xdg;
     return FileSystem::homePath(QStringLiteral(".config"));
+}
+
+// The suite's own entry is read like any other: a system file of the same name counts when the
+// user has none.
+Autostart::Folders masFolders()
+{
+    Autostart::Folders folders = Autostart::Folders::of(XdgDirs::current());
+    folders.user = {masConfigHome() + QStringLiteral("/autostart")};
+    return folders;
 }
 
 } // namespace
@@ -76,14 +86,9 @@ QString execLine(const QString &program)
 
 Status status(const QString &identifier)
 {
-    const auto bytes = FileSystem::readAll(entryPath(identifier));
-    if (!bytes)
+    const auto entry = Autostart::find(identifier + QStringLiteral(".desktop"), masFolders());
+    if (!entry || !entry->entry || entry->switchedOff())
         return Status::notRegistered;
-    for (const QByteArray &raw : bytes->split('\n')) {
-        const QByteArray line = raw.trimmed();
-        if (line == "Hidden=true" || line == "X-GNOME-Autostart-enabled=false")
-            return Status::notRegistered;
-    }
     return Status::enabled;
 }
 
@@ -108,6 +113,12 @@ std::optional<QString> registerApp(const QString &identifier, const QString &dis
 
 std::optional<QString> unregisterApp(const QString &identifier)
 {
+    const QString name = identifier + QStringLiteral(".desktop");
+    const Autostart::Folders folders = masFolders();
+    // Removing our file would put a system entry of the same name in force again.
+    for (const QString &folder : folders.system)
+        if (FileSystem::exists(folder + u'/' + name))
+            return Autostart::setEnabled(name, false, folders);
     const QByteArray path = QFile::encodeName(entryPath(identifier));
     if (::unlink(path.constData()) != 0 && errno != ENOENT)
         return FileSystem::errorText(errno);

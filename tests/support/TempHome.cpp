@@ -71,7 +71,8 @@ QString TempHomeTest::writeFile(const QString &path, const QByteArray &bytes, in
     return path;
 }
 
-std::unique_ptr<QProcess> TempHomeTest::startApplication(const QStringList &arguments)
+std::unique_ptr<QProcess> TempHomeTest::startApplication(const QStringList &arguments,
+                                                          const QProcessEnvironment &extra)
 {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -80,6 +81,7 @@ std::unique_ptr<QProcess> TempHomeTest::startApplication(const QStringList &argu
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home + QStringLiteral("/.config"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), m_home + QStringLiteral("/.local/share"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
+    env.insert(extra);
     process->setProcessEnvironment(env);
     process->start(QStringLiteral(TESSARAN_BUILD_DIR "/Tessaran.app/Contents/MacOS/Tessaran"), arguments);
     return process;
@@ -110,9 +112,10 @@ bool TempHomeTest::waitUntil(const std::function<bool()> &done, int timeoutMs)
     return done();
 }
 
-TempHomeTest::ProgramRun TempHomeTest::runApplication(const QStringList &arguments, int timeoutMs)
+TempHomeTest::ProgramRun TempHomeTest::runApplication(const QStringList &arguments, int timeoutMs,
+                                                      const QProcessEnvironment &extra)
 {
-    const std::unique_ptr<QProcess> process = startApplication(arguments);
+    const std::unique_ptr<QProcess> process = startApplication(arguments, extra);
     EXPECT_TRUE(process->waitForFinished(timeoutMs));
     ProgramRun run;
     run.status = process->exitCode();

@@ -33,10 +33,13 @@ protected:
         QString errors;
     };
     // Runs the built application with these arguments on the offscreen platform, its home and
-    // XDG folders in this test's home, and waits for it to end.
-    ProgramRun runApplication(const QStringList &arguments, int timeoutMs = 60000);
+    // XDG folders in this test's home, and waits for it to end. `extra` adds to (or replaces in)
+    // its environment.
+    ProgramRun runApplication(const QStringList &arguments, int timeoutMs = 60000,
+                              const QProcessEnvironment &extra = QProcessEnvironment());
     // The same start for a program that keeps running; the caller ends it with endApplication.
-    std::unique_ptr<QProcess> startApplication(const QStringList &arguments);
+    std::unique_ptr<QProcess> startApplication(const QStringList &arguments,
+                                               const QProcessEnvironment &extra = QProcessEnvironment());
     // Asks it to quit as a logout does (SIGTERM) and waits; killed, and false, when it does not end.
     static bool endApplication(QProcess &process, int timeoutMs = 30000);
     // Polls the condition until it holds or the time is up; no fixed sleep stands in for a check.

@@ -328,29 +328,29 @@ TEST_F(StartupContentTest, ContextMenuAndDetailBarPerItem)
          {"Devre Dışı Bırak…", "—", "Plist'i Finder'da Göster", "Sahibi Uygulamayı Göster", "Etiketi Kopyala",
           "Program Yolunu Kopyala"},
          "Devre Dışı Bırak…",
-         "Kullanıcı ajanı (~/Library/LaunchAgents) · Çalışma: oturum açılınca, sürekli (kapanınca yeniden başlar) · "
+         "Kullanıcı ajanı (~/.config/autostart, ~/.config/systemd/user) · Çalışma: oturum açılınca, sürekli (kapanınca yeniden başlar) · "
          "PID 3999999"},
         {"com.example.gone", false, // owner deleted, program missing, off
          {"Etkinleştir", "—", "Plist'i Finder'da Göster", "Etiketi Kopyala", "Program Yolunu Kopyala"},
-         "Etkinleştir", "Kullanıcı ajanı (~/Library/LaunchAgents) · Çalışma: oturum açılınca · program yok"},
+         "Etkinleştir", "Kullanıcı ajanı (~/.config/autostart, ~/.config/systemd/user) · Çalışma: oturum açılınca · program yok"},
         {"com.example.bare", false, // disabled, no program
          {"Etkinleştir", "—", "Plist'i Finder'da Göster", "Etiketi Kopyala"},
-         "Etkinleştir", "Kullanıcı ajanı (~/Library/LaunchAgents) · Çalışma: oturum açılınca"},
+         "Etkinleştir", "Kullanıcı ajanı (~/.config/autostart, ~/.config/systemd/user) · Çalışma: oturum açılınca"},
         {"com.tessaran.deneme.agent", true, // loaded, switchable in test mode
          {"Devre Dışı Bırak…", "—", "Plist'i Finder'da Göster", "Etiketi Kopyala", "Program Yolunu Kopyala"},
-         "Devre Dışı Bırak…", "Kullanıcı ajanı (~/Library/LaunchAgents) · Çalışma: oturum açılınca"},
+         "Devre Dışı Bırak…", "Kullanıcı ajanı (~/.config/autostart, ~/.config/systemd/user) · Çalışma: oturum açılınca"},
         {"com.example.sync", true, // not a test agent in test mode
          {settingsMenu, "—", "Plist'i Finder'da Göster", "Sahibi Uygulamayı Göster", "Etiketi Kopyala",
           "Program Yolunu Kopyala"},
          "Ayarlarda Aç",
-         "Kullanıcı ajanı (~/Library/LaunchAgents) · Çalışma: oturum açılınca, sürekli (kapanınca yeniden başlar) · "
+         "Kullanıcı ajanı (~/.config/autostart, ~/.config/systemd/user) · Çalışma: oturum açılınca, sürekli (kapanınca yeniden başlar) · "
          "PID 3999999"},
         {"org.example.shared", false,
          {settingsMenu, "—", "Plist'i Finder'da Göster", "Etiketi Kopyala", "Program Yolunu Kopyala"}, "Ayarlarda Aç",
-         "Bütün kullanıcılar için ajan (/Library/LaunchAgents) · Çalışma: oturum açılınca"},
+         "Bütün kullanıcılar için ajan (/etc/xdg/autostart, /etc/systemd/user) · Çalışma: oturum açılınca"},
         {"org.example.daemon", false,
          {settingsMenu, "—", "Plist'i Finder'da Göster", "Etiketi Kopyala", "Program Yolunu Kopyala"}, "Ayarlarda Aç",
-         "Sistem servisi (/Library/LaunchDaemons, yönetici) · Çalışma: sürekli (kapanınca yeniden başlar)"},
+         "Sistem servisi (/etc/systemd/system, yönetici) · Çalışma: sürekli (kapanınca yeniden başlar)"},
         {"com.example.box.helper", false,
          {settingsMenu, "—", "Sahibi Uygulamayı Göster", "Etiketi Kopyala", "Program Yolunu Kopyala"}, "Ayarlarda Aç",
          "Uygulama paketinde, sistem tarafından kayıtlı (SMAppService) · Çalışma: oturum açılınca"},
