@@ -152,7 +152,7 @@ std::optional<QString> setEnabled(const QString &name, bool enabled, const Folde
         const SettingsFile::ReadResult result =
             SettingsFile::readBounded(path, kAutostartFileLimit, SettingsFile::Links::follow);
         if (result.state != SettingsFile::State::read)
-            return path + QStringLiteral(": ") + SettingsFile::problemText(result);
+            return QString(path + QStringLiteral(": ") + SettingsFile::problemText(result));
         return result.bytes;
     };
     const QString basePath = userFile ? *userFile : systemFile.value_or(QString());

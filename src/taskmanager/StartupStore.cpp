@@ -18,6 +18,7 @@
 #include "taskmanager/LaunchdDomain.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <sys/stat.h>
