@@ -27,7 +27,7 @@ QStringList autostartNames(const QString &folder)
 
 QString inFolder(const QString &folder, const QString &name)
 {
-    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+    return folder.endsWith(u'/') ? QString(folder + name) : QString(folder + u'/' + name);
 }
 
 std::optional<QString> firstIn(const QStringList &folders, const QString &name)

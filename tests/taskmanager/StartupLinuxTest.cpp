@@ -197,7 +197,7 @@ TEST_F(StartupLinuxTest, ScanFindsEntriesAndUnitsWithTheirStates)
     writeFile(root() + "/usr/lib/systemd/system/yedek.timer", "[Timer]\nOnCalendar=weekly\n");
     writeFile(root() + "/usr/lib/systemd/system/yedek.service", "[Service]\nExecStart=/usr/sbin/yedek --hepsi\n");
     link(root() + "/usr/lib/systemd/system/yedek.timer", root() + "/etc/systemd/system/timers.target.wants/yedek.timer");
-    writeFile(root() + "/usr/lib/systemd/system/getty@.service", "[Service]\nExecStart=/sbin/agetty %I\n");
+    writeFile(root() + "/usr/lib/systemd/system/getty@.service", "[Service]\nExecStart=" + bin.toUtf8() + "/sync %I\n");
     link(root() + "/usr/lib/systemd/system/getty@.service",
          root() + "/etc/systemd/system/getty.target.wants/getty@tty1.service");
     scan();
@@ -222,9 +222,9 @@ TEST_F(StartupLinuxTest, ScanFindsEntriesAndUnitsWithTheirStates)
         {"sync.service", StartupKind::agent, StartupScope::userAgent, StartupState::loaded,
          "oturum açılınca, sürekli (kapanınca yeniden başlar)"},
         {"masked.service", StartupKind::agent, StartupScope::userAgent, StartupState::disabled, ""},
-        {"vendor.service", StartupKind::agent, StartupScope::systemAgent, StartupState::loaded, "oturum açılınca"},
-        {"own-off.service", StartupKind::agent, StartupScope::userAgent, StartupState::off, "istek üzerine"},
-        {"yedek.timer", StartupKind::daemon, StartupScope::systemDaemon, StartupState::loaded, "takvime göre"},
+        {"vendor.service", StartupKind::agent, StartupScope::systemAgent, StartupState::loaded, "oturum açılınca", true},
+        {"own-off.service", StartupKind::agent, StartupScope::userAgent, StartupState::off, "istek üzerine", true},
+        {"yedek.timer", StartupKind::daemon, StartupScope::systemDaemon, StartupState::loaded, "takvime göre", true},
         {"getty@tty1.service", StartupKind::daemon, StartupScope::systemDaemon, StartupState::loaded,
          "oturum açılınca"},
     };
