@@ -9,7 +9,6 @@
 #include "platform/ToolPaths.h"
 #include "shared/AppIdentity.h"
 #include "taskmanager/ProcModel.h"
-#include "taskmanager/StartupPrint.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -54,8 +53,7 @@ std::vector<Step> steps()
          }},
         {"startupSelfTest", {}, flag("--startup-selftest")},
         {"doctorPrint", {}, flag("--doctor-print")},
-        // A scan of the startup items, printed; reads files and runs systemctl only.
-        {"startupPrint", [] { StartupPrint::runIfRequested(); }, flag("--startup-print"), true},
+        {"startupPrint", {}, flag("--startup-print")},
         // Further print flags go here, each with the test its hook acts on.
     };
 }

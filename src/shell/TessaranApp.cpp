@@ -19,6 +19,7 @@
 #include "shell/MainWindow.h"
 #include "shell/MenuBarContent.h"
 #include "switcher/AltTabDebug.h"
+#include "taskmanager/StartupPrint.h"
 #include "taskmanager/StartupSelfTest.h"
 #include "taskmanager/TaskModel.h"
 #include "winkeys/WinKeysService.h"
@@ -74,6 +75,7 @@ std::vector<TessaranApp::Step> TessaranApp::launchSteps()
         {"programsSelfTest", [] { ProgramsSelfTest::runFromCommandLine(); }},
         {"sdkSelfTest", [] { SdkSelfTest::runIfRequested(); }},
         {"startupSelfTest", [] { StartupSelfTest::runFromCommandLine(); }},
+        {"startupPrint", [] { StartupPrint::runIfRequested(); }},
         {"doctorPrint",
          [] {
              // Only an argument equal to the flag counts.

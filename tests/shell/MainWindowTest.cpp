@@ -215,7 +215,7 @@ TEST_F(MainWindowTest, LaunchSequenceCallsEveryHookInOrder)
                                   QStringLiteral("filesSearchPrint"),
                                   QStringLiteral("altTabDemo"), QStringLiteral("programsSelfTest"),
                                   QStringLiteral("sdkSelfTest"), QStringLiteral("startupSelfTest"),
-                                  QStringLiteral("doctorPrint")}));
+                                  QStringLiteral("doctorPrint"), QStringLiteral("startupPrint")}));
 
     // The sequence is queued by the application object and runs at the next turn of the loop.
     makeState();
@@ -254,6 +254,7 @@ TEST_F(MainWindowTest, PrintRunsAreTheFlagsTheirHooksActOn)
         {{"T", "--sdk-selftest"}, false, false},
         {{"T", "--sdk-selftest", "/tmp/s"}, true, false},
         {{"T", "--startup-selftest"}, true, false},
+        {{"T", "--startup-print"}, true, false},
         {{"T", "--files-open", "/tmp"}, false, false},
         {{"T", "--select", "doctor"}, false, false},
     };
