@@ -340,9 +340,9 @@ QList<StartupItem> scan(const StartupRoots &roots, const LaunchdDomain &gui, con
     for (const Autostart::Entry &entry : Autostart::entries({roots.userAutostart, roots.systemAutostart}))
         scanner.autostart(entry, roots.desktops);
     if (!roots.userUnits.isEmpty())
-        scanner.units(SystemdUnitSet::find(roots.userUnits, roots.userUnitsOwn), true);
+        scanner.units(SystemdUnitSet::find(roots.userUnits, roots.userUnitsOwn, 2), true);
     if (!roots.systemUnits.isEmpty())
-        scanner.units(SystemdUnitSet::find(roots.systemUnits, {}), false);
+        scanner.units(SystemdUnitSet::find(roots.systemUnits, {}, 1), false);
     return scanner.items;
 }
 

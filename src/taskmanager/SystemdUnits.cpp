@@ -199,12 +199,16 @@ bool SystemdUnitSet::isListedType(const QString &name)
            name.endsWith(QLatin1String(".socket")) || name.endsWith(QLatin1String(".path"));
 }
 
-SystemdUnitSet SystemdUnitSet::find(const QStringList &foldersIn, const QString &own)
+SystemdUnitSet SystemdUnitSet::find(const QStringList &foldersIn, const QString &own, qsizetype configFolders)
 {
     // The same folder reached twice (/lib is /usr/lib here) is read once.
     QStringList folders;
     QSet<QString> seen;
-    for (const QString &folder : foldersIn) {
+    QSet<QString> enabling;
+    for (qsizetype i = 0; i < foldersIn.size(); ++i) {
+        const QString &folder = foldersIn.at(i);
+        if (i < configFolders)
+            enabling.insert(folder);
         const QString canonical = QFileInfo(folder).canonicalFilePath();
         if (canonical.isEmpty() || seen.contains(canonical))
             continue;
@@ -227,7 +231,7 @@ SystemdUnitSet SystemdUnitSet::find(const QStringList &foldersIn, const QString 
         for (const QString &name : unitNames(folder)) {
             const QString path = folder + u'/' + name;
             if (name.endsWith(QLatin1String(".wants")) || name.endsWith(QLatin1String(".requires"))) {
-                if (!FileSystem::isDirectory(path))
+                if (!enabling.contains(folder) || !FileSystem::isDirectory(path))
                     continue;
                 const QString target = name.left(name.lastIndexOf(u'.'));
                 for (const QString &child : unitNames(path)) {

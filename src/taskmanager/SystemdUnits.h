@@ -47,7 +47,9 @@ struct SystemdUnitSet
 
     // `own`: the owner's folder (the user's), whose unit files with an [Install] section are
     // listed even when not enabled, so that they can be switched on again; empty for none.
-    static SystemdUnitSet find(const QStringList &folders, const QString &own);
+    // Only the links of the first `configFolders` folders (the administrator's and the user's)
+    // enable: those the vendor ships further down are static parts of the system.
+    static SystemdUnitSet find(const QStringList &folders, const QString &own, qsizetype configFolders);
     // Unit types that start something: services, timers, sockets and path units.
     static bool isListedType(const QString &name);
 };

@@ -200,6 +200,10 @@ TEST_F(StartupLinuxTest, ScanFindsEntriesAndUnitsWithTheirStates)
     writeFile(root() + "/usr/lib/systemd/system/getty@.service", "[Service]\nExecStart=" + bin.toUtf8() + "/sync %I\n");
     link(root() + "/usr/lib/systemd/system/getty@.service",
          root() + "/etc/systemd/system/getty.target.wants/getty@tty1.service");
+    // The vendor's own .wants links are static parts of the system, not something enabled.
+    writeFile(root() + "/usr/lib/systemd/system/static.service", "[Service]\nExecStart=/x\n");
+    link(root() + "/usr/lib/systemd/system/static.service",
+         root() + "/usr/lib/systemd/system/sysinit.target.wants/static.service");
     scan();
 
     const struct
@@ -239,6 +243,7 @@ TEST_F(StartupLinuxTest, ScanFindsEntriesAndUnitsWithTheirStates)
         EXPECT_EQ(found->missingProgram, e.missing);
     }
     EXPECT_FALSE(item("no-install.service")) << "a unit that cannot be enabled is not a startup item";
+    EXPECT_FALSE(item("static.service"));
     EXPECT_EQ(store->items().size(), qsizetype(std::size(expected)));
 
     // Program and arguments: field codes dropped; ExecStart prefixes dropped; a timer runs its service.
