@@ -223,9 +223,12 @@ std::optional<DesktopEntry> DesktopEntry::fromGroup(const QHash<QString, QString
     e.startupWMClass = deUnescape(group.value(QStringLiteral("StartupWMClass")));
     e.mimeTypes = deList(group.value(QStringLiteral("MimeType")));
     e.categories = deList(group.value(QStringLiteral("Categories")));
+    e.onlyShowIn = deList(group.value(QStringLiteral("OnlyShowIn")));
+    e.notShowIn = deList(group.value(QStringLiteral("NotShowIn")));
     e.terminal = deTrue(group.value(QStringLiteral("Terminal")));
     e.noDisplay = deTrue(group.value(QStringLiteral("NoDisplay")));
     e.hidden = deTrue(group.value(QStringLiteral("Hidden")));
+    e.autostartDisabled = group.value(QStringLiteral("X-GNOME-Autostart-enabled")) == QLatin1String("false");
     return e;
 }
 
@@ -290,6 +293,19 @@ QString DesktopEntry::program() const
     if (!argv || argv->isEmpty())
         return {};
     return findExecutable(argv->first());
+}
+
+bool DesktopEntry::showsIn(const QStringList &desktops) const
+{
+    auto named = [&desktops](const QStringList &list) {
+        for (const QString &name : list)
+            if (desktops.contains(name.toLower()))
+                return true;
+        return false;
+    };
+    if (!onlyShowIn.isEmpty() && !named(onlyShowIn))
+        return false;
+    return !named(notShowIn);
 }
 
 bool DesktopEntry::isUsable() const

@@ -43,9 +43,16 @@ public:
     QString startupWMClass;   // the class its windows carry
     QStringList mimeTypes;
     QStringList categories;
+    QStringList onlyShowIn; // desktop names, as written
+    QStringList notShowIn;
     bool terminal = false;
     bool noDisplay = false;
     bool hidden = false;
+    bool autostartDisabled = false; // "X-GNOME-Autostart-enabled=false": an autostart entry switched off
+
+    // Whether the entry is meant for a desktop whose lower-case names are `desktops`
+    // (OnlyShowIn/NotShowIn, compared without case).
+    bool showsIn(const QStringList &desktops) const;
 
     // Reads one file (bounded, regular files only); nullopt when it is unreadable or has no
     // "[Desktop Entry]" group.

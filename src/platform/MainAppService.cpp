@@ -1,6 +1,7 @@
 #include "platform/MainAppService.h"
 
 #include "platform/AppPaths.h"
+#include "platform/Autostart.h"
 #include "platform/Bundle.h"
 #include "platform/FileSystem.h"
 
@@ -19,6 +20,15 @@ QString g_executableOverride;
 QString masConfigHome()
 {
     return AppPaths::configHome();
+}
+
+// The suite's own entry is read like any other: a system file of the same name counts when the
+// user has none.
+Autostart::Folders masFolders()
+{
+    Autostart::Folders folders = Autostart::Folders::of(XdgDirs::current());
+    folders.user = {masConfigHome() + QStringLiteral("/autostart")};
+    return folders;
 }
 
 } // namespace
@@ -79,14 +89,9 @@ QString execLine(const QString &program)
 
 Status status(const QString &identifier)
 {
-    const auto bytes = FileSystem::readAll(entryPath(identifier));
-    if (!bytes)
+    const auto entry = Autostart::find(identifier + QStringLiteral(".desktop"), masFolders());
+    if (!entry || !entry->entry || entry->switchedOff())
         return Status::notRegistered;
-    for (const QByteArray &raw : bytes->split('\n')) {
-        const QByteArray line = raw.trimmed();
-        if (line == "Hidden=true" || line == "X-GNOME-Autostart-enabled=false")
-            return Status::notRegistered;
-    }
     return Status::enabled;
 }
 
@@ -111,6 +116,12 @@ std::optional<QString> registerApp(const QString &identifier, const QString &dis
 
 std::optional<QString> unregisterApp(const QString &identifier)
 {
+    const QString name = identifier + QStringLiteral(".desktop");
+    const Autostart::Folders folders = masFolders();
+    // Removing our file would put a system entry of the same name in force again.
+    for (const QString &folder : folders.system)
+        if (FileSystem::exists(folder + u'/' + name))
+            return Autostart::setEnabled(name, false, folders);
     const QByteArray path = QFile::encodeName(entryPath(identifier));
     if (::unlink(path.constData()) != 0 && errno != ENOENT)
         return FileSystem::errorText(errno);

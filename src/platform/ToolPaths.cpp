@@ -32,6 +32,7 @@ QHash<QString, QString> defaultTools()
         {QStringLiteral("xcodebuild"), QStringLiteral("/usr/bin/xcodebuild")},
         {QStringLiteral("ssh-add"), QStringLiteral("/usr/bin/ssh-add")},
         {QStringLiteral("git"), QStringLiteral("/usr/bin/git")},
+        {QStringLiteral("systemctl"), QStringLiteral("/usr/bin/systemctl")},
     };
 }
 

@@ -28,7 +28,7 @@ const std::vector<LaunchFlagGroup> &groups()
         {"Görev Yöneticisi",
          {&TaskManagerFlags::print, &TaskManagerFlags::expand, &TaskManagerFlags::tab,
           &TaskManagerFlags::startupExtra, &TaskManagerFlags::startupSafe, &TaskManagerFlags::startupSelfTest,
-          &TaskManagerFlags::startupSelect}},
+          &TaskManagerFlags::startupPrint, &TaskManagerFlags::startupSelect}},
         {"Dosya Yöneticisi",
          {&FilesFlags::open, &FilesFlags::view, &FilesFlags::preview, &FilesFlags::size, &FilesFlags::select,
           &FilesFlags::props, &FilesFlags::copy, &FilesFlags::menu, &FilesFlags::pins,

@@ -29,6 +29,7 @@
 #include "shell/MenuBarContent.h"
 #include "switcher/AltTabDebug.h"
 #include "switcher/AltTabFlags.h"
+#include "taskmanager/StartupPrint.h"
 #include "taskmanager/StartupSelfTest.h"
 #include "taskmanager/TaskManagerFlags.h"
 #include "taskmanager/TaskModel.h"
@@ -89,6 +90,7 @@ std::vector<TessaranApp::Step> TessaranApp::launchSteps()
          [] { ProgramsSelfTest::runFromCommandLine(); }},
         {{&SdkFlags::selfTest}, [] { SdkSelfTest::runIfRequested(); }},
         {{&TaskManagerFlags::startupSelfTest}, [] { StartupSelfTest::runFromCommandLine(); }},
+        {{&TaskManagerFlags::startupPrint}, [] { StartupPrint::runIfRequested(); }},
         {{&DoctorFlags::print},
          [] {
              // Only an argument equal to the flag counts.

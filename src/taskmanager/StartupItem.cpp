@@ -47,9 +47,9 @@ const std::array<std::pair<StartupScope, const char16_t *>, 5> startupScopeRaw{{
 }};
 
 const std::array<std::pair<StartupScope, const char16_t *>, 5> startupScopeTitles{{
-    {StartupScope::userAgent, u"Kullanıcı ajanı (~/Library/LaunchAgents)"},
-    {StartupScope::systemAgent, u"Bütün kullanıcılar için ajan (/Library/LaunchAgents)"},
-    {StartupScope::systemDaemon, u"Sistem servisi (/Library/LaunchDaemons, yönetici)"},
+    {StartupScope::userAgent, u"Kullanıcı ajanı (~/.config/autostart, ~/.config/systemd/user)"},
+    {StartupScope::systemAgent, u"Bütün kullanıcılar için ajan (/etc/xdg/autostart, /etc/systemd/user)"},
+    {StartupScope::systemDaemon, u"Sistem servisi (/etc/systemd/system, yönetici)"},
     {StartupScope::appBundled, u"Uygulama paketinde, sistem tarafından kayıtlı (SMAppService)"},
     {StartupScope::legacyLoginItem, u"Oturum açılınca açılan uygulama"},
 }};

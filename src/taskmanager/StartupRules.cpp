@@ -127,12 +127,33 @@ QString describe(const QList<CommandLine> &lines)
             out << QString();
             continue;
         }
-        QStringList words{QStringLiteral("launchctl")};
+        // Shown by the tool's name; every other first word is launchctl's place.
+        QStringList words{line.first() == kSystemctl ? QStringLiteral("systemctl") : QStringLiteral("launchctl")};
         for (qsizetype i = 1; i < line.size(); ++i)
             words << ShellWord::quote(line.at(i));
         out << words.join(u' ');
     }
     return out.join(u'\n');
+}
+
+const QString kSystemctl = QStringLiteral("/usr/bin/systemctl");
+
+QList<CommandLine> unitDisable(const QString &unit)
+{
+    if (!labelUsable(unit))
+        return {};
+    return {{kSystemctl, QStringLiteral("--user"), QStringLiteral("disable"), QStringLiteral("--now"), unit}};
+}
+
+QList<CommandLine> unitEnable(const QString &unit, bool masked)
+{
+    if (!labelUsable(unit))
+        return {};
+    QList<CommandLine> lines;
+    if (masked)
+        lines << CommandLine{kSystemctl, QStringLiteral("--user"), QStringLiteral("unmask"), unit};
+    lines << CommandLine{kSystemctl, QStringLiteral("--user"), QStringLiteral("enable"), QStringLiteral("--now"), unit};
+    return lines;
 }
 
 bool succeeded(const CommandLine &line, int status)

@@ -40,7 +40,14 @@ extern const QString invalidLabelText; // "Geçersiz etiket."
 // Nothing for a label that labelUsable refuses.
 QList<CommandLine> disable(const QString &label, quint32 uid);
 QList<CommandLine> enable(const QString &label, const QString &plistPath, quint32 uid);
-// One line per command, "launchctl" then the shell-quoted words; no final line feed.
+// The systemctl lines that switch one of the user's own systemd units, in his user manager only:
+// off (and stopped), or unmasked when masked, then on (and started).
+extern const QString kSystemctl; // "/usr/bin/systemctl"
+QList<CommandLine> unitDisable(const QString &unit);
+QList<CommandLine> unitEnable(const QString &unit, bool masked);
+
+// One line per command, the tool's name ("systemctl" for kSystemctl, else "launchctl") then the
+// shell-quoted words; no final line feed.
 QString describe(const QList<CommandLine> &lines);
 // 0, or the statuses launchctl uses for "already so": bootout 3 and 113, bootstrap 17 and 37.
 // Bootstrap's 5 is a generic failure and is not success here: the caller may still count it

@@ -17,9 +17,18 @@ struct StartupRoots
     QString systemAgents;
     QString systemDaemons;
     QStringList appDirs;
+    // XDG autostart entries: the user's folders first (extra folders join them), then the system's.
+    QStringList userAutostart;
+    QStringList systemAutostart;
+    // systemd unit folders in precedence order; `userUnitsOwn` is the user's own one among them.
+    QStringList userUnits;
+    QString userUnitsOwn;
+    QStringList systemUnits;
+    QStringList desktops; // lower-case names of the current desktop (OnlyShowIn, NotShowIn)
 
     // The user's agent folder under `home`; the system folders and "/Applications" under the
-    // system root; then "Applications" in the home folder.
+    // system root; then "Applications" in the home folder. The autostart folders of the XDG
+    // configuration folders, and the systemd unit folders of the user and of the system.
     static StartupRoots forHome(const QString &home);
     bool operator==(const StartupRoots &other) const = default;
 };
@@ -31,9 +40,36 @@ namespace StartupScan {
 using Exists = std::function<bool(const QString &path)>;
 using PidOf = std::function<std::optional<qint32>(const QString &path)>;
 
-// In discovery order; not sorted. `exists` defaults to fileExists (links followed).
+// What the scan knows of an item beyond the model, by item id: the name its desktop entry or
+// unit gives, and the icon name of its entry.
+struct Details
+{
+    QHash<QString, QString> names;
+    QHash<QString, QString> icons;
+};
+
+// In discovery order; not sorted. `exists` defaults to fileExists (links followed). Autostart
+// entries and systemd units that start are `loaded`; markRunning tells which run.
 QList<StartupItem> scan(const StartupRoots &roots, const LaunchdDomain &gui, const LaunchdDomain &system,
-                        const Exists &exists = {});
+                        const Exists &exists = {}, Details *details = nullptr);
+
+// Where an item comes from, by its file.
+enum class Source
+{
+    launchd,   // a property list, or no file at all
+    autostart, // a desktop entry
+    unit       // a systemd unit
+};
+Source source(const StartupItem &item);
+
+// Running entries and units become `running` with their pid. `active` maps unit names a systemd
+// manager reported active to their main pid (0 when it has none); absent when no manager answered,
+// and then, as for autostart entries, a process running the item's program counts (`pidOf`, given
+// the program and whether other users' processes count).
+using ActiveUnits = std::optional<QHash<QString, qint32>>;
+using ProgramPid = std::function<std::optional<qint32>(const QString &program, bool anyUser)>;
+void markRunning(QList<StartupItem> &items, const ActiveUnits &userUnits, const ActiveUnits &systemUnits,
+                 const ProgramPid &pidOf);
 
 // "*.plist" entries of a folder (case-sensitive, no dot files), sorted by code point.
 QStringList plists(const QString &folder);

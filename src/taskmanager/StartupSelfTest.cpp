@@ -77,8 +77,11 @@ void run(StartupStore &store)
     log(QStringLiteral("başta: ") + item->label + u' ' + StartupStates::rawValue(item->state) +
         QStringLiteral(" pid ") + QString::number(item->pid) + QStringLiteral(" etki ") +
         StartupImpacts::title(store.impact(*item)));
-    log(QStringLiteral("komut (kapat):\n") +
-        StartupCommands::describe(StartupCommands::disable(item->label, store.uid())));
+    // An autostart entry is switched by the user's own copy of its file, not by a command.
+    if (StartupScan::source(*item) == StartupScan::Source::autostart)
+        log(QStringLiteral("dosya (kapat): ") + store.autostartPath(*item) + QStringLiteral(" (Hidden=true)"));
+    else
+        log(QStringLiteral("komut (kapat):\n") + StartupCommands::describe(store.commands(*item, false)));
     store.toggle(*item, false, [&store](bool ok) { afterDisable(ok, store); });
 }
 

@@ -1,10 +1,13 @@
 #include "taskmanager/StartupStore.h"
 
 #include "app/CommandRunner.h"
+#include "app/RunCapturingOutput.h"
+#include "platform/Autostart.h"
 #include "platform/AppleScript.h"
 #include "platform/Desktop.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
+#include "platform/IconTheme.h"
 #include "platform/LaunchArgs.h"
 #include "platform/ProcessTable.h"
 #include "platform/SystemSettings.h"
@@ -16,7 +19,10 @@
 #include "taskmanager/TaskManagerFlags.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPointer>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -25,11 +31,125 @@ StartupStore *g_startupStoreOverride = nullptr;
 
 const QString kLaunchctl = QStringLiteral("/bin/launchctl");
 
-// Command lines name launchctl by its system path; it runs from wherever ToolPaths points.
+// Command lines name launchctl and systemctl by their system paths; they run from wherever
+// ToolPaths points.
 QString programOf(const QString &word)
 {
-    return word == kLaunchctl ? ToolPaths::path(QStringLiteral("launchctl")) : word;
+    if (word == kLaunchctl)
+        return ToolPaths::path(QStringLiteral("launchctl"));
+    if (word == StartupCommands::kSystemctl)
+        return ToolPaths::path(QStringLiteral("systemctl"));
+    return word;
 }
+
+// systemctl finds the user's manager through these; the runner's clean environment lacks them.
+CommandRunner::Environment systemctlEnvironment()
+{
+    CommandRunner::Environment env = CommandRunner::environment();
+    for (const char *name : {"XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS"})
+        if (qEnvironmentVariableIsSet(name))
+            env.insert(QString::fromLatin1(name), qEnvironmentVariable(name));
+    return env;
+}
+
+// A manager answers when its socket is there: the user's private one, or the folder systemd
+// makes when it runs as the system's first process.
+bool userManagerAnswers()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty())
+        return false;
+    struct stat st{};
+    return ::stat(QFile::encodeName(runtime + QStringLiteral("/systemd/private")).constData(), &st) == 0 &&
+           S_ISSOCK(st.st_mode);
+}
+
+bool systemManagerAnswers()
+{
+    return FileSystem::isDirectory(FileSystem::systemPath(QStringLiteral("/run/systemd/system")));
+}
+
+// "Id=", "ActiveState=" and "MainPID=" blocks of `systemctl show`: the active units and their pids.
+QHash<QString, qint32> parseActiveUnits(const QString &out)
+{
+    QHash<QString, qint32> active;
+    QString id;
+    QString state;
+    qint32 pid = 0;
+    auto flush = [&] {
+        if (!id.isEmpty() && (state == QLatin1String("active") || state == QLatin1String("reloading") ||
+                              state == QLatin1String("activating")))
+            active.insert(id, pid);
+        id.clear();
+        state.clear();
+        pid = 0;
+    };
+    for (const QString &line : out.split(u'\n')) {
+        if (line.trimmed().isEmpty()) {
+            flush();
+            continue;
+        }
+        if (line.startsWith(QLatin1String("Id=")))
+            id = line.mid(3).trimmed();
+        else if (line.startsWith(QLatin1String("ActiveState=")))
+            state = line.mid(12).trimmed();
+        else if (line.startsWith(QLatin1String("MainPID=")))
+            pid = line.mid(8).trimmed().toInt();
+    }
+    flush();
+    return active;
+}
+
+StartupScan::ActiveUnits activeUnits(const QList<StartupItem> &items, bool user, double timeout)
+{
+    if (!(user ? userManagerAnswers() : systemManagerAnswers()))
+        return std::nullopt;
+    QStringList names;
+    for (const StartupItem &item : items)
+        if (StartupScan::source(item) == StartupScan::Source::unit && (item.kind == StartupKind::daemon) != user)
+            names << item.label;
+    if (names.isEmpty())
+        return QHash<QString, qint32>();
+    QStringList arguments;
+    if (user)
+        arguments << QStringLiteral("--user");
+    arguments << QStringLiteral("show") << QStringLiteral("--property=Id,ActiveState,MainPID") << QStringLiteral("--")
+              << names;
+    const QString out = runCapturingOutput(ToolPaths::path(QStringLiteral("systemctl")), arguments, timeout);
+    // No answer after all: the processes tell instead.
+    if (out.trimmed().isEmpty())
+        return std::nullopt;
+    return parseActiveUnits(out);
+}
+
+// Processes by their executable, read once per scan and only when asked.
+class ProgramPids
+{
+public:
+    std::optional<qint32> pidOf(const QString &program, bool anyUser)
+    {
+        if (!m_read) {
+            m_read = true;
+            ProcessTable &table = ProcessTable::shared();
+            const quint32 uid = table.currentUid();
+            for (const qint32 pid : table.allPids()) {
+                const auto exe = table.executablePath(pid);
+                const auto info = table.shortInfo(pid);
+                if (exe && info && !m_pids.contains(*exe))
+                    m_pids.insert(*exe, {pid, info->uid == uid});
+            }
+        }
+        const QString canonical = QFileInfo(program).canonicalFilePath();
+        const auto it = m_pids.constFind(canonical.isEmpty() ? program : canonical);
+        if (it == m_pids.constEnd() || (!anyUser && !it->second))
+            return std::nullopt;
+        return it->first;
+    }
+
+private:
+    bool m_read = false;
+    QHash<QString, QPair<qint32, bool>> m_pids; // executable -> first pid, whether it is ours
+};
 
 LaunchdDomain printDomain(const QString &domain, double timeout)
 {
@@ -62,6 +182,7 @@ struct StartupStore::ScanResult
     QHash<QString, QString> ownerNames;
     QHash<QString, QString> developers;
     QHash<QString, Metrics> metrics;
+    QHash<QString, QString> iconNames;
 };
 
 StartupStore::StartupStore(QObject *parent)
@@ -128,7 +249,9 @@ void StartupStore::setMessage(const std::optional<QString> &message)
 StartupRoots StartupStore::roots() const
 {
     StartupRoots roots = StartupRoots::forHome(m_home.isEmpty() ? FileSystem::homeFolder() : m_home);
+    // An extra folder may hold launch agents or autostart entries; it is read as the user's own.
     roots.userAgents << extraRoots();
+    roots.userAutostart << extraRoots();
     return roots;
 }
 
@@ -151,7 +274,16 @@ void StartupStore::scan(bool force)
         const LaunchdDomain gui = printDomain(guiDomain(uid), timing.printTimeout);
         const LaunchdDomain system = printDomain(QStringLiteral("system"), timing.printTimeout);
         ScanResult result;
-        result.items = StartupScan::scan(scanRoots, gui, system);
+        StartupScan::Details details;
+        result.items = StartupScan::scan(scanRoots, gui, system, {}, &details);
+        ProgramPids processes;
+        StartupScan::markRunning(result.items, activeUnits(result.items, true, timing.printTimeout),
+                                 activeUnits(result.items, false, timing.printTimeout),
+                                 [&processes](const QString &program, bool anyUser) {
+                                     return processes.pidOf(program, anyUser);
+                                 });
+        result.ownerNames = details.names;
+        result.iconNames = details.icons;
         QHash<QString, std::optional<QString>> signers; // developer path -> developer, this scan only
         for (StartupItem &item : result.items) {
             if (!item.ownerAppPath) {
@@ -163,7 +295,11 @@ void StartupStore::scan(bool force)
                 }
             }
             std::optional<QString> developerPath;
-            if (item.ownerAppPath) {
+            if (item.ownerAppPath && item.ownerAppPath->endsWith(QLatin1String(".desktop"))) {
+                // An application's desktop entry names it already; the program is what is signed.
+                if (item.program && !isSystemTool(*item.program))
+                    developerPath = item.program;
+            } else if (item.ownerAppPath) {
                 result.ownerNames.insert(item.id(), Workspace::shared().displayName(*item.ownerAppPath).remove(
                                                         QStringLiteral(".app")));
                 developerPath = item.ownerAppPath;
@@ -204,6 +340,8 @@ void StartupStore::accept(quint64 generation, const ScanResult &result)
     for (auto it = result.developers.constBegin(); it != result.developers.constEnd(); ++it)
         m_developers.insert(it.key(), it.value());
     m_metrics = result.metrics;
+    for (auto it = result.iconNames.constBegin(); it != result.iconNames.constEnd(); ++it)
+        m_iconNames.insert(it.key(), it.value());
     m_scanning = false;
     m_scanned = true;
     m_lastScan = QDateTime::currentDateTime();
@@ -258,6 +396,17 @@ QString StartupStore::displayName(const StartupItem &item) const
 
 QImage StartupStore::icon(const StartupItem &item)
 {
+    // A desktop entry names its icon in the theme.
+    if (const auto named = m_iconNames.constFind(item.id()); named != m_iconNames.constEnd()) {
+        const QString key = QStringLiteral("icon:") + *named;
+        if (const auto it = m_icons.constFind(key); it != m_icons.constEnd())
+            return *it;
+        const QImage image = named->startsWith(u'/') ? QImage() : IconTheme::image(*named, 32);
+        if (!image.isNull()) {
+            m_icons.insert(key, image);
+            return image;
+        }
+    }
     const std::optional<QString> path = item.ownerAppPath ? item.ownerAppPath : item.helperPath;
     if (!path)
         return {};
@@ -275,13 +424,46 @@ QImage StartupStore::icon(const StartupItem &item)
 
 bool StartupStore::canToggle(const StartupItem &item) const
 {
-    if (item.scope != StartupScope::userAgent || !item.plistPath || !StartupCommands::labelUsable(item.label))
+    if (!item.plistPath || !StartupCommands::labelUsable(item.label))
         return false;
-    return !safeMode() || item.label.startsWith(testPrefix());
+    bool allowed = false;
+    switch (StartupScan::source(item)) {
+    case StartupScan::Source::launchd:
+        allowed = item.scope == StartupScope::userAgent;
+        break;
+    case StartupScan::Source::autostart:
+        // The user's own copy switches a system entry for him alone: no administrator needed.
+        allowed = item.scope == StartupScope::userAgent || item.scope == StartupScope::systemAgent;
+        break;
+    case StartupScan::Source::unit:
+        allowed = item.scope == StartupScope::userAgent && item.kind == StartupKind::agent;
+        break;
+    }
+    return allowed && (!safeMode() || item.label.startsWith(testPrefix()));
+}
+
+Autostart::Folders StartupStore::autostartFolders() const
+{
+    const StartupRoots r = roots();
+    return {r.userAutostart, r.systemAutostart};
+}
+
+QString StartupStore::autostartPath(const StartupItem &item) const
+{
+    return Autostart::userPath(item.label + QStringLiteral(".desktop"), autostartFolders());
 }
 
 QList<StartupCommands::CommandLine> StartupStore::commands(const StartupItem &item, bool enable) const
 {
+    switch (StartupScan::source(item)) {
+    case StartupScan::Source::autostart:
+        return {}; // a file is written, nothing is run
+    case StartupScan::Source::unit:
+        return enable ? StartupCommands::unitEnable(item.label, item.state == StartupState::disabled)
+                      : StartupCommands::unitDisable(item.label);
+    case StartupScan::Source::launchd:
+        break;
+    }
     if (enable)
         return StartupCommands::enable(item.label, item.plistPath.value_or(QString()), m_uid);
     return StartupCommands::disable(item.label, m_uid);
@@ -304,15 +486,20 @@ void StartupStore::toggle(const StartupItem &item, bool enable, Completion compl
     const QList<StartupCommands::CommandLine> lines = commands(item, enable);
     const quint32 uid = m_uid;
     const Timing timing = m_timing;
+    const bool autostart = StartupScan::source(item) == StartupScan::Source::autostart;
+    const Autostart::Folders folders = autostartFolders();
     QPointer<StartupStore> self(this);
-    runOnWork([self, item, enable, completion, lines, uid, timing] {
+    runOnWork([self, item, enable, completion, lines, uid, timing, autostart, folders] {
         std::optional<QString> error;
+        if (autostart)
+            error = Autostart::setEnabled(item.label + QStringLiteral(".desktop"), enable, folders);
         for (const StartupCommands::CommandLine &line : lines) {
             if (line.isEmpty())
                 continue;
+            const std::optional<CommandRunner::Environment> env =
+                line.first() == StartupCommands::kSystemctl ? std::optional(systemctlEnvironment()) : std::nullopt;
             const CommandResult result =
-                CommandRunner::run(programOf(line.first()), line.mid(1), std::nullopt, std::nullopt,
-                                   timing.switchTimeout);
+                CommandRunner::run(programOf(line.first()), line.mid(1), env, std::nullopt, timing.switchTimeout);
             const bool ran = !result.timedOut && !result.failedToStart;
             bool ok = ran && StartupCommands::succeeded(line, result.status);
             // 5 is launchctl's generic failure: it counts only when the job is loaded now.

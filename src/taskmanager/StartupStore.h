@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Autostart.h"
 #include "taskmanager/StartupItem.h"
 #include "taskmanager/StartupRules.h"
 #include "taskmanager/StartupScan.h"
@@ -92,7 +93,11 @@ public:
     // The owner application's (else the helper's) icon, 32 × 32, cached per path; null when the
     // item has neither or nothing is at the path.
     QImage icon(const StartupItem &item);
+    // The user's own launch agents and systemd units, and every autostart entry (switched through
+    // the user's own copy); in safe mode only those with the test prefix.
     bool canToggle(const StartupItem &item) const;
+    // The file a switch of an autostart entry writes: the user's own copy.
+    QString autostartPath(const StartupItem &item) const;
     QList<StartupCommands::CommandLine> commands(const StartupItem &item, bool enable) const;
     // `completion` (may be empty) runs on the main thread with true on success.
     void toggle(const StartupItem &item, bool enable, Completion completion = {});
@@ -119,6 +124,7 @@ Q_SIGNALS:
 private:
     struct ScanResult;
     StartupRoots roots() const;
+    Autostart::Folders autostartFolders() const;
     void runOnWork(std::function<void()> job);
     void accept(quint64 generation, const ScanResult &result);
     void finishToggle(const StartupItem &item, const std::optional<QString> &error, bool enable,
@@ -139,6 +145,7 @@ private:
     std::optional<QDateTime> m_lastScan;
     double m_lastScanClock = 0;
     QHash<QString, QImage> m_icons;
+    QHash<QString, QString> m_iconNames; // item id -> icon name of its desktop entry
     Timing m_timing;
     QString m_home; // empty: the user's home folder
     Executor m_executor;

@@ -31,6 +31,11 @@ inline constexpr LaunchFlag startupSelfTest{
     .name = "--startup-selftest",
     .help = "(--startup-extra ile) sınama ajanını kapatıp yeniden açar, adımları yazdırır ve çıkar",
     .printsAndEnds = true};
+inline constexpr LaunchFlag startupPrint{
+    .name = "--startup-print",
+    .help = "başlangıç öğelerini tarar, her biri için sekmeyle ayrılmış bir satır yazar (tür, durum, etiket, "
+            "dosya) ve pencere açmadan çıkar",
+    .printsAndEnds = true};
 inline constexpr LaunchFlag startupSelect{
     .name = "--startup-select",
     .count = 1,

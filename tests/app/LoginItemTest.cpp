@@ -119,6 +119,25 @@ TEST_F(LoginItemTest, AnEntryTheUserHidIsNotEnabled)
     EXPECT_FALSE(LoginItem::isEnabled());
 }
 
+// The switch on the overview and the startup tab act on the same entry: a system entry of the
+// same name is hidden by the user's copy rather than brought back by removing ours.
+TEST_F(LoginItemTest, ASystemEntryOfTheSameNameIsHiddenNotUncovered)
+{
+    const QString system = scratch() + QStringLiteral("/root/etc/xdg/autostart/com.zelvantoria.quorrendel.desktop");
+    writeFile(system, "[Desktop Entry]\nType=Application\nName=Tessaran\nExec=/usr/bin/tessaran\n");
+    EXPECT_TRUE(LoginItem::isEnabled()) << "the system entry is in force";
+    EXPECT_TRUE(LoginItem::set(false));
+    EXPECT_FALSE(LoginItem::isEnabled());
+    QFile copy(entry());
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(copy.readAll().contains("\nHidden=true\n"));
+    EXPECT_TRUE(LoginItem::set(true));
+    EXPECT_TRUE(LoginItem::isEnabled());
+    // A copy that spaces its key still counts as switched off.
+    writeFile(entry(), "[Desktop Entry]\nType=Application\nExec=x\nHidden = true\n");
+    EXPECT_FALSE(LoginItem::isEnabled());
+}
+
 TEST_F(LoginItemTest, RefusalIsLoggedAndReportedAsFalse)
 {
     // A file where the autostart folder belongs makes registration impossible.

@@ -215,7 +215,8 @@ TEST_F(MainWindowTest, LaunchSequenceCallsEveryHookInOrder)
     EXPECT_EQ(order, (QStringList{"-", "--taskmgr-print", "-", "--perm-health-print", "--files-open",
                                   "--files-selftest", "--files-keytest", "--files-search-print",
                                   "--alttab-demo", "--programs-orphans-print --programs-selftest",
-                                  "--sdk-selftest", "--startup-selftest", "--doctor-print"}));
+                                  "--sdk-selftest", "--startup-selftest", "--startup-print",
+                                  "--doctor-print"}));
 
     // The sequence is queued by the application object and runs at the next turn of the loop.
     makeState();
@@ -252,6 +253,7 @@ TEST_F(MainWindowTest, PrintRunsAreTheFlagsTheirHooksActOn)
         {{"T", "--sdk-selftest"}, false, false},
         {{"T", "--sdk-selftest", "/tmp/s"}, true, false},
         {{"T", "--startup-selftest"}, true, false},
+        {{"T", "--startup-print"}, true, false},
         {{"T", "--files-open", "/tmp"}, false, false},
         {{"T", "--select", "doctor"}, false, false},
     };

@@ -126,9 +126,10 @@ bool TempHomeTest::waitUntil(const std::function<bool()> &done, int timeoutMs)
     return done();
 }
 
-TempHomeTest::ProgramRun TempHomeTest::runApplication(const QStringList &arguments, int timeoutMs)
+TempHomeTest::ProgramRun TempHomeTest::runApplication(const QStringList &arguments, int timeoutMs,
+                                                      const QProcessEnvironment &extra)
 {
-    const std::unique_ptr<QProcess> process = startApplication(arguments);
+    const std::unique_ptr<QProcess> process = startApplication(arguments, extra);
     EXPECT_TRUE(process->waitForFinished(timeoutMs));
     ProgramRun run;
     run.status = process->exitCode();

@@ -35,8 +35,10 @@ protected:
         QString errors;
     };
     // Runs the built application with these arguments on the offscreen platform, its home and
-    // XDG folders in this test's home, and waits for it to end.
-    ProgramRun runApplication(const QStringList &arguments, int timeoutMs = 60000);
+    // XDG folders in this test's home, and waits for it to end. `extra` adds to (or replaces in)
+    // its environment.
+    ProgramRun runApplication(const QStringList &arguments, int timeoutMs = 60000,
+                              const QProcessEnvironment &extra = QProcessEnvironment());
     // The same start for a program that keeps running; the caller ends it with endApplication.
     // `environment` adds to or replaces the variables set here (QT_QPA_PLATFORM=xcb, say).
     std::unique_ptr<QProcess> startApplication(const QStringList &arguments,

@@ -23,7 +23,7 @@ TEST(StartupModelTest, EnumerationsAndIdentity)
     EXPECT_EQ(StartupStates::fromRawValue("Devre dışı"), StartupState::disabled);
     EXPECT_EQ(StartupStates::fromRawValue("disabled"), std::nullopt);
     EXPECT_EQ(StartupScopes::fromRawValue("systemDaemon"), StartupScope::systemDaemon);
-    EXPECT_EQ(StartupScopes::title(StartupScope::userAgent), "Kullanıcı ajanı (~/Library/LaunchAgents)");
+    EXPECT_EQ(StartupScopes::title(StartupScope::userAgent), "Kullanıcı ajanı (~/.config/autostart, ~/.config/systemd/user)");
     EXPECT_EQ(StartupImpacts::fromRawValue(2), StartupImpact::medium);
     EXPECT_EQ(StartupImpacts::fromRawValue(4), std::nullopt);
     EXPECT_GT(StartupImpact::medium, StartupImpact::low);

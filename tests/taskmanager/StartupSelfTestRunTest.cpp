@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,7 +13,17 @@ class StartupSelfTestRun : public TempHomeTest
 {
 protected:
     using Run = ProgramRun;
-    Run launch(const QStringList &arguments) { return runApplication(arguments); }
+    // The machine's autostart folder stays out; its systemd units are system ones and count
+    // only in the total, which the checks below therefore leave out.
+    Run launch(const QStringList &arguments)
+    {
+        QProcessEnvironment env;
+        env.insert("XDG_CONFIG_DIRS", scratch() + "/etc-xdg");
+        Run run = runApplication(arguments, 60000, env);
+        if (!run.lines.isEmpty() && run.lines.first().startsWith("[startup-selftest] öğe: "))
+            run.lines.first().replace(QRegularExpression("öğe: \\d+ "), "öğe: N ");
+        return run;
+    }
     QString fake(const QString &state)
     {
         QDir().mkpath(state);
@@ -39,7 +50,7 @@ TEST_F(StartupSelfTestRun, WithoutExtraFolderOrTestAgent)
     const Run none = launch({"--startup-selftest", "--startup-extra", extra, "--tool-path",
                              "launchctl=" + fake(scratch() + "/state")});
     EXPECT_EQ(none.status, 1) << none.errors.toStdString();
-    EXPECT_EQ(none.lines, (QStringList{"[startup-selftest] öğe: 1 (kullanıcı ajanı 1)",
+    EXPECT_EQ(none.lines, (QStringList{"[startup-selftest] öğe: N (kullanıcı ajanı 1)",
                                        "[startup-selftest] deneme ajanı yok"}));
 }
 
@@ -60,7 +71,7 @@ TEST_F(StartupSelfTestRun, DisablesAndEnablesTheTestAgentThroughTheFake)
     const QString target = "gui/" + uid + "/com.tessaran.deneme.ajan";
     EXPECT_EQ(run.lines,
               (QStringList{
-                  "[startup-selftest] öğe: 3 (kullanıcı ajanı 3)",
+                  "[startup-selftest] öğe: N (kullanıcı ajanı 3)",
                   "[startup-selftest] başta: com.tessaran.deneme.ajan Yüklü pid 0 etki Orta",
                   "[startup-selftest] komut (kapat):",
                   "launchctl disable " + target,

@@ -195,7 +195,7 @@ StartupContent::StartupContent(StartupStore &store, QWidget *parent)
     auto *heading = new KitLabel(QStringLiteral("Bilgisayarım açılınca ne çalışıyor?"));
     heading->points(13, QFont::DemiBold).singleLine();
     titleLines->addWidget(heading);
-    auto *sub = new KitLabel(QStringLiteral("Oturum öğeleri, LaunchAgent, LaunchDaemon · Apple'ınkiler hariç"));
+    auto *sub = new KitLabel(QStringLiteral("Oturum öğeleri (XDG autostart), systemd kullanıcı ve sistem birimleri"));
     sub->points(11).tone(KitLabel::Tone::secondary).singleLine();
     titleLines->addWidget(sub);
 
@@ -548,6 +548,12 @@ QString StartupContent::confirmTitle(const QString &name)
 
 QString StartupContent::confirmMessage(const StartupItem &item) const
 {
+    // An autostart entry is switched by a file of the user's, not by a command.
+    if (StartupScan::source(item) == StartupScan::Source::autostart)
+        return QStringLiteral("Çalışıyorsa durur ve oturum açılınca başlamaz; plist silinmez, “Etkinleştir” ile geri "
+                              "alınır.\n\nYazılacak dosya:\n") +
+               FileSystem::abbreviateHome(m_store.autostartPath(item), FileSystem::homeFolder()) +
+               QStringLiteral(" (Hidden=true)");
     return QStringLiteral("Çalışıyorsa durur ve oturum açılınca başlamaz; plist silinmez, “Etkinleştir” ile geri "
                           "alınır.\n\nÇalıştırılacak komutlar:\n") +
            StartupCommands::describe(m_store.commands(item, false));

@@ -328,29 +328,29 @@ TEST_F(StartupContentTest, ContextMenuAndDetailBarPerItem)
          {"Devre Dışı Bırak…", "—", "Plist'i Finder'da Göster", "Sahibi Uygulamayı Göster", "Etiketi Kopyala",
           "Program Yolunu Kopyala"},
          "Devre Dışı Bırak…",
-         "Kullanıcı ajanı (~/Library/LaunchAgents) · Çalışma: oturum açılınca, sürekli (kapanınca yeniden başlar) · "
+         "Kullanıcı ajanı (~/.config/autostart, ~/.config/systemd/user) · Çalışma: oturum açılınca, sürekli (kapanınca yeniden başlar) · "
          "PID 3999999"},
         {"com.example.gone", false, // owner deleted, program missing, off
          {"Etkinleştir", "—", "Plist'i Finder'da Göster", "Etiketi Kopyala", "Program Yolunu Kopyala"},
-         "Etkinleştir", "Kullanıcı ajanı (~/Library/LaunchAgents) · Çalışma: oturum açılınca · program yok"},
+         "Etkinleştir", "Kullanıcı ajanı (~/.config/autostart, ~/.config/systemd/user) · Çalışma: oturum açılınca · program yok"},
         {"com.example.bare", false, // disabled, no program
          {"Etkinleştir", "—", "Plist'i Finder'da Göster", "Etiketi Kopyala"},
-         "Etkinleştir", "Kullanıcı ajanı (~/Library/LaunchAgents) · Çalışma: oturum açılınca"},
+         "Etkinleştir", "Kullanıcı ajanı (~/.config/autostart, ~/.config/systemd/user) · Çalışma: oturum açılınca"},
         {"com.tessaran.deneme.agent", true, // loaded, switchable in test mode
          {"Devre Dışı Bırak…", "—", "Plist'i Finder'da Göster", "Etiketi Kopyala", "Program Yolunu Kopyala"},
-         "Devre Dışı Bırak…", "Kullanıcı ajanı (~/Library/LaunchAgents) · Çalışma: oturum açılınca"},
+         "Devre Dışı Bırak…", "Kullanıcı ajanı (~/.config/autostart, ~/.config/systemd/user) · Çalışma: oturum açılınca"},
         {"com.example.sync", true, // not a test agent in test mode
          {settingsMenu, "—", "Plist'i Finder'da Göster", "Sahibi Uygulamayı Göster", "Etiketi Kopyala",
           "Program Yolunu Kopyala"},
          "Ayarlarda Aç",
-         "Kullanıcı ajanı (~/Library/LaunchAgents) · Çalışma: oturum açılınca, sürekli (kapanınca yeniden başlar) · "
+         "Kullanıcı ajanı (~/.config/autostart, ~/.config/systemd/user) · Çalışma: oturum açılınca, sürekli (kapanınca yeniden başlar) · "
          "PID 3999999"},
         {"org.example.shared", false,
          {settingsMenu, "—", "Plist'i Finder'da Göster", "Etiketi Kopyala", "Program Yolunu Kopyala"}, "Ayarlarda Aç",
-         "Bütün kullanıcılar için ajan (/Library/LaunchAgents) · Çalışma: oturum açılınca"},
+         "Bütün kullanıcılar için ajan (/etc/xdg/autostart, /etc/systemd/user) · Çalışma: oturum açılınca"},
         {"org.example.daemon", false,
          {settingsMenu, "—", "Plist'i Finder'da Göster", "Etiketi Kopyala", "Program Yolunu Kopyala"}, "Ayarlarda Aç",
-         "Sistem servisi (/Library/LaunchDaemons, yönetici) · Çalışma: sürekli (kapanınca yeniden başlar)"},
+         "Sistem servisi (/etc/systemd/system, yönetici) · Çalışma: sürekli (kapanınca yeniden başlar)"},
         {"com.example.box.helper", false,
          {settingsMenu, "—", "Sahibi Uygulamayı Göster", "Etiketi Kopyala", "Program Yolunu Kopyala"}, "Ayarlarda Aç",
          "Uygulama paketinde, sistem tarafından kayıtlı (SMAppService) · Çalışma: oturum açılınca"},
@@ -621,6 +621,66 @@ TEST_F(StartupContentTest, PageShowsTheSharedStoreAndScreenshots)
             img.save(startupShotPath(QStringLiteral("startup-%1%2.png")
                                          .arg(size.width())
                                          .arg(mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString())));
+            window.close();
+        }
+    }
+    TaskManagerTabState::shared().setTab(TaskManagerTab::processes);
+    StartupStore::setShared(nullptr);
+}
+
+// The tab as this machine fills it: autostart entries and systemd units, no launchd folders.
+TEST_F(StartupContentTest, LinuxItemsScreenshots)
+{
+    QDir(home() + QStringLiteral("/Library")).removeRecursively();
+    QDir(root() + QStringLiteral("/Library")).removeRecursively();
+    QDir(root() + QStringLiteral("/Applications")).removeRecursively();
+    const QString tool = writeScript(scratch() + QStringLiteral("/bin/notlar"), "exit 0\n");
+    const QString autostart = home() + QStringLiteral("/.config/autostart/");
+    const QString system = scratch() + QStringLiteral("/root/etc/xdg/autostart/");
+    writeFile(autostart + "notlar.desktop", "[Desktop Entry]\nType=Application\nName=Notlar\nIcon=accessories-text-editor\nExec=" + tool.toUtf8() + "\n");
+    writeFile(system + "at-spi-dbus-bus.desktop", "[Desktop Entry]\nType=Application\nName=AT-SPI D-Bus Bus\nExec=/usr/libexec/at-spi-bus-launcher --launch-immediately\nOnlyShowIn=GNOME;\n");
+    writeFile(system + "izleyici.desktop", "[Desktop Entry]\nType=Application\nName=İzleyici\nIcon=folder\nExec=" + tool.toUtf8() + "\n");
+    writeFile(autostart + "izleyici.desktop", "[Desktop Entry]\nType=Application\nName=İzleyici\nIcon=folder\nExec=" + tool.toUtf8() + "\nHidden=true\n");
+    const QString units = home() + QStringLiteral("/.config/systemd/user/");
+    writeFile(units + "sync.service", "[Unit]\nDescription=Dosya eşitleme\n[Service]\nExecStart=" + tool.toUtf8() + " --daemon\nRestart=always\n[Install]\nWantedBy=default.target\n");
+    QDir().mkpath(units + "default.target.wants");
+    QFile::link(QStringLiteral("../sync.service"), units + "default.target.wants/sync.service");
+    QFile::link(QStringLiteral("/dev/null"), units + "tracker-miner.service");
+    const QString systemUnits = root() + QStringLiteral("/usr/lib/systemd/system/");
+    writeFile(systemUnits + "cron.service", "[Unit]\nDescription=Regular background program processing daemon\n[Service]\nExecStart=/usr/sbin/cron -f\n[Install]\nWantedBy=multi-user.target\n");
+    writeFile(systemUnits + "apt-daily.timer", "[Unit]\nDescription=Daily apt download activities\n[Timer]\nOnCalendar=*-*-* 6,18:00\n");
+    writeFile(systemUnits + "apt-daily.service", "[Service]\nExecStart=/usr/lib/apt/apt.systemd.daily update\n");
+    QDir().mkpath(root() + "/etc/systemd/system/multi-user.target.wants");
+    QDir().mkpath(root() + "/etc/systemd/system/timers.target.wants");
+    QFile::link(systemUnits + "cron.service", root() + "/etc/systemd/system/multi-user.target.wants/cron.service");
+    QFile::link(systemUnits + "apt-daily.timer", root() + "/etc/systemd/system/timers.target.wants/apt-daily.timer");
+
+    StartupStore::setShared(store.get());
+    AppState &s = makeState();
+    s.setSelected(QStringLiteral("taskmgr"));
+    TaskManagerTabState::shared().setTab(TaskManagerTab::startup);
+    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
+        Appearance::apply(mode);
+        for (const QSize size : {QSize(1100, 720), QSize(860, 560)}) {
+            MainWindow window(&s);
+            window.setAttribute(Qt::WA_DeleteOnClose, false);
+            window.resize(size);
+            window.show();
+            auto *tab = window.findChild<StartupContent *>();
+            ASSERT_TRUE(tab);
+            ASSERT_TRUE(settle());
+            EXPECT_EQ(store->items().size(), 7);
+            tab->setSelection(idOf(QStringLiteral("izleyici")));
+            for (int pass = 0; pass < 2; ++pass) {
+                QTest::qWait(50);
+                window.resize(size);
+            }
+            if (size == PageAudit::minimumWindow)
+                PageAudit::expectFits(window, QStringLiteral("startup tab, this machine's items"));
+            window.grab().save(startupShotPath(QStringLiteral("startup-linux-%1%2.png")
+                                                   .arg(size.width())
+                                                   .arg(mode == Appearance::Mode::dark ? QStringLiteral("-dark")
+                                                                                       : QString())));
             window.close();
         }
     }

@@ -1,0 +1,199 @@
+#include "platform/Autostart.h"
+
+#include "platform/FileSystem.h"
+#include "platform/SettingsFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <algorithm>
+#include <cerrno>
+#include <unistd.h>
+#include <variant>
+
+namespace {
+
+// Desktop files are small; DesktopEntry reads them with the same cap.
+constexpr qint64 kAutostartFileLimit = 256 * 1024;
+
+QStringList autostartNames(const QString &folder)
+{
+    QStringList names;
+    for (const QString &name : QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot,
+                                                      QDir::NoSort))
+        if (name.endsWith(QLatin1String(".desktop")) && !name.startsWith(u'.'))
+            names << name;
+    return names;
+}
+
+QString inFolder(const QString &folder, const QString &name)
+{
+    return folder.endsWith(u'/') ? QString(folder + name) : QString(folder + u'/' + name);
+}
+
+std::optional<QString> firstIn(const QStringList &folders, const QString &name)
+{
+    for (const QString &folder : folders) {
+        const QString path = inFolder(folder, name);
+        if (FileSystem::exists(path))
+            return path;
+    }
+    return std::nullopt;
+}
+
+bool isKeyLine(const QByteArray &line, const QByteArray &key)
+{
+    const QByteArray trimmed = line.trimmed();
+    if (!trimmed.startsWith(key))
+        return false;
+    return trimmed.mid(key.size()).trimmed().startsWith('=');
+}
+
+} // namespace
+
+namespace Autostart {
+
+Folders Folders::of(const XdgDirs &dirs)
+{
+    Folders folders;
+    folders.user << dirs.configHome + QStringLiteral("/autostart");
+    for (const QString &dir : dirs.configDirs)
+        folders.system << dir + QStringLiteral("/autostart");
+    return folders;
+}
+
+std::optional<Entry> find(const QString &name, const Folders &folders)
+{
+    Entry found;
+    found.name = name;
+    found.systemPath = firstIn(folders.system, name);
+    if (const auto user = firstIn(folders.user, name)) {
+        found.path = *user;
+        found.userFile = true;
+    } else if (found.systemPath) {
+        found.path = *found.systemPath;
+    } else {
+        return std::nullopt;
+    }
+    found.entry = DesktopEntry::load(found.path, name);
+    return found;
+}
+
+QList<Entry> entries(const Folders &folders)
+{
+    QStringList names;
+    for (const QString &folder : folders.user + folders.system)
+        names += autostartNames(folder);
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    QList<Entry> out;
+    for (const QString &name : std::as_const(names))
+        if (auto entry = find(name, folders))
+            out << *entry;
+    return out;
+}
+
+QString userPath(const QString &name, const Folders &folders)
+{
+    if (const auto user = firstIn(folders.user, name))
+        return *user;
+    return folders.user.isEmpty() ? QString() : inFolder(folders.user.first(), name);
+}
+
+QByteArray withKey(const QByteArray &text, const QByteArray &key, const std::optional<QByteArray> &value)
+{
+    QList<QByteArray> lines = text.split('\n');
+    const bool finalBreak = text.endsWith('\n');
+    if (finalBreak)
+        lines.removeLast();
+    enum { before, inside, after } group = before;
+    QList<QByteArray> out;
+    bool replaced = false;
+    qsizetype insertAt = -1; // after the group's last non-empty line
+    for (const QByteArray &line : std::as_const(lines)) {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.startsWith('[') && trimmed.endsWith(']')) {
+            if (group == inside)
+                group = after;
+            out << line;
+            if (group == before && trimmed == "[Desktop Entry]") {
+                group = inside;
+                insertAt = out.size();
+            }
+            continue;
+        }
+        if (group == inside && isKeyLine(line, key)) {
+            if (value && !replaced)
+                out << key + '=' + *value;
+            replaced = true;
+            continue;
+        }
+        out << line;
+        if (group == inside && !trimmed.isEmpty() && !trimmed.startsWith('#'))
+            insertAt = out.size();
+    }
+    if (value && !replaced && insertAt >= 0)
+        out.insert(insertAt, key + '=' + *value);
+    QByteArray joined = out.join('\n');
+    if (finalBreak || (!joined.isEmpty() && !joined.endsWith('\n') && value && !replaced))
+        joined += '\n';
+    return joined;
+}
+
+std::optional<QString> setEnabled(const QString &name, bool enabled, const Folders &folders)
+{
+    if (name.isEmpty() || name.contains(u'/') || !name.endsWith(QLatin1String(".desktop")))
+        return QStringLiteral("geçersiz ad: ") + name;
+    const QString target = userPath(name, folders);
+    if (target.isEmpty())
+        return QStringLiteral("kullanıcı klasörü yok");
+    const std::optional<QString> userFile = firstIn(folders.user, name);
+    const std::optional<QString> systemFile = firstIn(folders.system, name);
+    auto read = [](const QString &path) -> std::variant<QByteArray, QString> {
+        const SettingsFile::ReadResult result =
+            SettingsFile::readBounded(path, kAutostartFileLimit, SettingsFile::Links::follow);
+        if (result.state != SettingsFile::State::read)
+            return QString(path + QStringLiteral(": ") + SettingsFile::problemText(result));
+        return result.bytes;
+    };
+    const QString basePath = userFile ? *userFile : systemFile.value_or(QString());
+    if (basePath.isEmpty())
+        return name + QStringLiteral(": dosya yok");
+    const auto base = read(basePath);
+    if (const QString *error = std::get_if<QString>(&base))
+        return *error;
+    const QByteArray &bytes = std::get<QByteArray>(base);
+
+    QByteArray text;
+    if (enabled) {
+        text = withKey(bytes, "Hidden", std::nullopt);
+        if (DesktopEntry::parse(text) && DesktopEntry::parse(text)->autostartDisabled)
+            text = withKey(text, "X-GNOME-Autostart-enabled", std::nullopt);
+        if (systemFile) {
+            const auto system = read(*systemFile);
+            const QByteArray *systemBytes = std::get_if<QByteArray>(&system);
+            // The copy says nothing the system file does not: the system entry is in force again.
+            if (systemBytes && *systemBytes == text && userFile &&
+                QDir::cleanPath(*userFile) == QDir::cleanPath(inFolder(folders.user.first(), name))) {
+                if (::unlink(QFile::encodeName(*userFile).constData()) != 0 && errno != ENOENT)
+                    return *userFile + QStringLiteral(": ") + FileSystem::errorText(errno);
+                return std::nullopt;
+            }
+            if (systemBytes && *systemBytes == text && !userFile)
+                return std::nullopt; // nothing to change
+        }
+        if (!userFile && text == bytes)
+            return std::nullopt;
+    } else {
+        text = withKey(bytes, "Hidden", QByteArray("true"));
+    }
+    if (userFile && text == bytes)
+        return std::nullopt;
+    const QString folder = target.section(u'/', 0, -2);
+    if (auto error = FileSystem::makePath(folder, 0700))
+        return folder + QStringLiteral(": ") + error->message;
+    if (auto error = FileSystem::atomicWrite(target, text, 0644))
+        return target + QStringLiteral(": ") + error->message;
+    return std::nullopt;
+}
+
+} // namespace Autostart

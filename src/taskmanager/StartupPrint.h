@@ -1,0 +1,16 @@
+#pragma once
+
+#include "taskmanager/StartupItem.h"
+
+#include <QList>
+#include <QStringList>
+
+// "--startup-print": one scan of the startup store, one tab-separated line per item (kind
+// title, state title, label, file), then the process ends with 0. No window is made.
+namespace StartupPrint {
+
+QStringList lines(const QList<StartupItem> &items);
+// Does nothing without the flag; otherwise scans and ends the process once the result is in.
+void runIfRequested();
+
+} // namespace StartupPrint

@@ -1,0 +1,412 @@
+#include "taskmanager/StartupPrint.h"
+#include "taskmanager/StartupScan.h"
+#include "taskmanager/StartupStore.h"
+#include "taskmanager/SystemdUnits.h"
+
+#include "FakeSystemctl.h"
+#include "TempHome.h"
+#include "platform/Dispatch.h"
+#include "platform/LaunchArgs.h"
+#include "platform/ToolPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray desktop(const QByteArray &name, const QByteArray &exec, const QByteArray &more = {})
+{
+    return "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + exec + "\n" + more;
+}
+
+// desktop-file-validate's verdict on a file; empty when it accepts it.
+QString validatorComplaints(const QString &path)
+{
+    QProcess validate;
+    validate.start("desktop-file-validate", {path});
+    if (!validate.waitForFinished(30000))
+        return "desktop-file-validate did not end";
+    const QString out = QString::fromUtf8(validate.readAllStandardOutput() + validate.readAllStandardError());
+    return validate.exitCode() == 0 && !out.contains("error:") ? QString() : out + " (exit " +
+                                                                    QString::number(validate.exitCode()) + ")";
+}
+
+class StartupLinuxTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        Dispatch::setMain(&clock);
+        bin = scratch() + "/bin";
+        tool("notlar");
+        tool("sync");
+        tool("tracker");
+        autostart = home() + "/.config/autostart";
+        systemAutostart = scratch() + "/root/etc/xdg/autostart";
+        userUnits = home() + "/.config/systemd/user";
+        state = scratch() + "/systemd";
+        QDir().mkpath(state);
+        ToolPaths::set("systemctl", writeScript(scratch() + "/fake/systemctl",
+                                                fakeSystemctlScript(state.toUtf8(), userUnits.toUtf8())));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(scratch() + "/run"));
+        QDir().mkpath(scratch() + "/run");
+        LaunchArgs::set({"Tessaran"});
+        store = std::make_unique<StartupStore>();
+        store->setWorkExecutor([this](std::function<void()> fn) { work.append(std::move(fn)); });
+    }
+    void TearDown() override
+    {
+        store.reset();
+        if (managerSocket >= 0)
+            ::close(managerSocket);
+        qunsetenv("XDG_RUNTIME_DIR");
+        TempHomeTest::TearDown();
+    }
+    QString tool(const QString &name) { return writeScript(bin + "/" + name, "exit 0\n"); }
+    void link(const QString &to, const QString &at)
+    {
+        QDir().mkpath(QFileInfo(at).absolutePath());
+        ASSERT_TRUE(QFile::link(to, at)) << at.toStdString();
+    }
+    // The fixture of a fresh home: one entry of the user's, one system entry the user's copy
+    // hides, one enabled and one masked unit of the user's.
+    void freshHome()
+    {
+        writeFile(autostart + "/notlar.desktop", desktop("Notlar", bin.toUtf8() + "/notlar --arka %U"));
+        const QByteArray tracker = desktop("İzleyici", bin.toUtf8() + "/tracker", "Icon=folder\n");
+        writeFile(systemAutostart + "/tracker.desktop", tracker);
+        writeFile(autostart + "/tracker.desktop", tracker + "Hidden=true\n");
+        writeFile(userUnits + "/sync.service", "[Unit]\nDescription=Eşitleme\n[Service]\nExecStart=-@" +
+                                                   bin.toUtf8() + "/sync sync --daemon\nRestart=always\n"
+                                                   "[Install]\nWantedBy=default.target\n");
+        link("../sync.service", userUnits + "/default.target.wants/sync.service");
+        link("/dev/null", userUnits + "/masked.service");
+    }
+    void settle()
+    {
+        for (int i = 0; i < 10; ++i) {
+            while (!work.isEmpty())
+                work.takeFirst()();
+            clock.runPending();
+        }
+    }
+    void scan()
+    {
+        store->scan(true);
+        settle();
+    }
+    std::optional<StartupItem> item(const QString &label)
+    {
+        for (const StartupItem &i : store->items())
+            if (i.label == label)
+                return i;
+        return std::nullopt;
+    }
+    std::optional<bool> toggle(const QString &label, bool enable)
+    {
+        const auto found = item(label);
+        EXPECT_TRUE(found) << label.toStdString();
+        if (!found)
+            return std::nullopt;
+        std::optional<bool> answer;
+        store->toggle(*found, enable, [&answer](bool ok) { answer = ok; });
+        settle();
+        return answer;
+    }
+    QStringList argv()
+    {
+        QFile file(state + "/argv.log");
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+    // The user manager's socket, as a running systemd --user leaves it.
+    void userManagerAnswers()
+    {
+        QDir().mkpath(scratch() + "/run/systemd");
+        managerSocket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(scratch() + "/run/systemd/private");
+        ASSERT_LT(size_t(path.size()), sizeof address.sun_path);
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        ASSERT_EQ(::bind(managerSocket, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    }
+
+    Dispatch::ManualScheduler clock;
+    QList<std::function<void()>> work;
+    std::unique_ptr<StartupStore> store;
+    QString bin, autostart, systemAutostart, userUnits, state;
+    int managerSocket = -1;
+};
+
+} // namespace
+
+TEST(SystemdUnitTest, ReadsWhatTheTabShows)
+{
+    const auto unit = SystemdUnit::parse("# comment\n[Unit]\nDescription=Yedek  \n[Service]\nExecStart=\n"
+                                         "ExecStart=+!/usr/bin/yedek \"iki kelime\" 'tek' a\\ b\n"
+                                         "ExecStart=/second\nRestart=on-failure\n[Install]\n"
+                                         "WantedBy=default.target graphical-session.target\nRequiredBy=x.target\n");
+    ASSERT_TRUE(unit);
+    EXPECT_EQ(unit->description, "Yedek");
+    EXPECT_EQ(unit->execStart, (QStringList{"/usr/bin/yedek", "iki kelime", "tek", "a b"}));
+    EXPECT_EQ(unit->wantedBy, (QStringList{"default.target", "graphical-session.target", "x.target"}));
+    EXPECT_TRUE(unit->restarts);
+
+    const auto timer = SystemdUnit::parse("[Timer]\nOnCalendar=daily\nOnUnitActiveSec=1h 30min\nUnit=yedek.service\n");
+    ASSERT_TRUE(timer);
+    EXPECT_TRUE(timer->calendar);
+    EXPECT_EQ(timer->interval, 5400);
+    EXPECT_EQ(timer->unit, "yedek.service");
+
+    EXPECT_FALSE(SystemdUnit::parse("\x7f" "ELF\x01\x02 binary with no section"));
+    const struct
+    {
+        const char *text;
+        std::optional<qint64> seconds;
+    } spans[] = {{"90", 90}, {"15min", 900}, {"2d", 172800}, {"1h 5s", 3605}, {"500ms", 0}, {"abc", std::nullopt},
+                 {"", std::nullopt}, {"5 parsecs", std::nullopt}};
+    for (const auto &span : spans)
+        EXPECT_EQ(SystemdUnit::timeSpan(span.text), span.seconds) << span.text;
+}
+
+TEST_F(StartupLinuxTest, ScanFindsEntriesAndUnitsWithTheirStates)
+{
+    freshHome();
+    // Not for this session, and one whose TryExec is not installed.
+    writeFile(systemAutostart + "/gnome-only.desktop", desktop("Yalnız", bin.toUtf8() + "/notlar", "OnlyShowIn=GNOME;\n"));
+    writeFile(systemAutostart + "/kde-yok.desktop", desktop("KDE", bin.toUtf8() + "/notlar", "NotShowIn=KDE;\n"));
+    writeFile(systemAutostart + "/gone.desktop", desktop("Gitti", "gone-tool", "TryExec=gone-tool\n"));
+    writeFile(autostart + "/gnome-off.desktop", desktop("Kapalı", bin.toUtf8() + "/notlar",
+                                                        "X-GNOME-Autostart-enabled=false\n"));
+    // A user unit of the vendor's, enabled for everyone; the user's own disabled unit; a timer.
+    writeFile(root() + "/usr/lib/systemd/user/vendor.service", "[Service]\nExecStart=/usr/bin/vendor\n");
+    link(root() + "/usr/lib/systemd/user/vendor.service", root() + "/etc/systemd/user/default.target.wants/vendor.service");
+    writeFile(userUnits + "/own-off.service", "[Service]\nExecStart=/x\n[Install]\nWantedBy=default.target\n");
+    writeFile(userUnits + "/no-install.service", "[Service]\nExecStart=/x\n");
+    writeFile(root() + "/usr/lib/systemd/system/yedek.timer", "[Timer]\nOnCalendar=weekly\n");
+    writeFile(root() + "/usr/lib/systemd/system/yedek.service", "[Service]\nExecStart=/usr/sbin/yedek --hepsi\n");
+    link(root() + "/usr/lib/systemd/system/yedek.timer", root() + "/etc/systemd/system/timers.target.wants/yedek.timer");
+    writeFile(root() + "/usr/lib/systemd/system/getty@.service", "[Service]\nExecStart=" + bin.toUtf8() + "/sync %I\n");
+    link(root() + "/usr/lib/systemd/system/getty@.service",
+         root() + "/etc/systemd/system/getty.target.wants/getty@tty1.service");
+    // The vendor's own .wants links are static parts of the system, not something enabled.
+    writeFile(root() + "/usr/lib/systemd/system/static.service", "[Service]\nExecStart=/x\n");
+    link(root() + "/usr/lib/systemd/system/static.service",
+         root() + "/usr/lib/systemd/system/sysinit.target.wants/static.service");
+    scan();
+
+    const struct
+    {
+        const char *label;
+        StartupKind kind;
+        StartupScope scope;
+        StartupState state;
+        QString schedule;
+        bool missing = false;
+    } expected[] = {
+        {"notlar", StartupKind::loginItem, StartupScope::userAgent, StartupState::loaded, "oturum açılınca"},
+        {"tracker", StartupKind::loginItem, StartupScope::systemAgent, StartupState::disabled, "oturum açılınca"},
+        {"gnome-only", StartupKind::loginItem, StartupScope::systemAgent, StartupState::off,
+         "oturum açılınca (yalnız GNOME)"},
+        {"kde-yok", StartupKind::loginItem, StartupScope::systemAgent, StartupState::loaded,
+         "oturum açılınca (KDE hariç)"},
+        {"gone", StartupKind::loginItem, StartupScope::systemAgent, StartupState::off, "oturum açılınca", true},
+        {"gnome-off", StartupKind::loginItem, StartupScope::userAgent, StartupState::disabled, "oturum açılınca"},
+        {"sync.service", StartupKind::agent, StartupScope::userAgent, StartupState::loaded,
+         "oturum açılınca, sürekli (kapanınca yeniden başlar)"},
+        {"masked.service", StartupKind::agent, StartupScope::userAgent, StartupState::disabled, ""},
+        {"vendor.service", StartupKind::agent, StartupScope::systemAgent, StartupState::loaded, "oturum açılınca", true},
+        {"own-off.service", StartupKind::agent, StartupScope::userAgent, StartupState::off, "istek üzerine", true},
+        {"yedek.timer", StartupKind::daemon, StartupScope::systemDaemon, StartupState::loaded, "takvime göre", true},
+        {"getty@tty1.service", StartupKind::daemon, StartupScope::systemDaemon, StartupState::loaded,
+         "oturum açılınca"},
+    };
+    for (const auto &e : expected) {
+        SCOPED_TRACE(e.label);
+        const auto found = item(e.label);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->kind, e.kind);
+        EXPECT_EQ(found->scope, e.scope);
+        EXPECT_EQ(found->state, e.state);
+        EXPECT_EQ(found->schedule, e.schedule);
+        EXPECT_EQ(found->missingProgram, e.missing);
+    }
+    EXPECT_FALSE(item("no-install.service")) << "a unit that cannot be enabled is not a startup item";
+    EXPECT_FALSE(item("static.service"));
+    EXPECT_EQ(store->items().size(), qsizetype(std::size(expected)));
+
+    // Program and arguments: field codes dropped; ExecStart prefixes dropped; a timer runs its service.
+    EXPECT_EQ(item("notlar")->program, bin + "/notlar");
+    EXPECT_EQ(item("notlar")->arguments, (QStringList{bin + "/notlar", "--arka"}));
+    EXPECT_EQ(item("sync.service")->arguments, (QStringList{bin + "/sync", "sync", "--daemon"}));
+    EXPECT_EQ(item("yedek.timer")->program, "/usr/sbin/yedek");
+    EXPECT_EQ(item("getty@tty1.service")->plistPath, root() + "/usr/lib/systemd/system/getty@.service");
+    // The system entry keeps its own file as identity; the user's copy only switches it.
+    EXPECT_EQ(item("tracker")->plistPath, systemAutostart + "/tracker.desktop");
+    EXPECT_EQ(item("masked.service")->plistPath, userUnits + "/masked.service");
+    // Names from the entry and the unit; the icon from the entry.
+    EXPECT_EQ(store->displayName(*item("notlar")), "Notlar");
+    EXPECT_EQ(store->displayName(*item("sync.service")), "Eşitleme");
+    EXPECT_EQ(store->displayName(*item("vendor.service")), "vendor service");
+
+    EXPECT_EQ(StartupPrint::lines({*item("tracker"), *item("masked.service")}),
+              (QStringList{"Oturum öğesi\tDevre dışı\ttracker\t" + systemAutostart + "/tracker.desktop",
+                           "Arka plan ajanı\tDevre dışı\tmasked.service\t" + userUnits + "/masked.service"}));
+}
+
+TEST_F(StartupLinuxTest, HostileFilesGiveInvalidItemsAndNeverHang)
+{
+    writeFile(autostart + "/huge.desktop", "[Desktop Entry]\nName=x\n" + QByteArray(4 * 1024 * 1024, 'a'));
+    writeFile(autostart + "/binary.desktop", QByteArray("\x00\x01\x02\xff\xfe", 5));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(autostart + "/fifo.desktop").constData(), 0644), 0);
+    QDir().mkpath(userUnits + "/default.target.wants");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(userUnits + "/fifo.service").constData(), 0644), 0);
+    link("../fifo.service", userUnits + "/default.target.wants/fifo.service");
+    writeFile(userUnits + "/huge.service", "[Service]\nExecStart=/x\n" + QByteArray(5 * 1024 * 1024, '#') +
+                                               "\n[Install]\nWantedBy=default.target\n");
+    link("../huge.service", userUnits + "/default.target.wants/huge.service");
+    scan();
+    for (const char *label : {"huge", "binary", "fifo", "fifo.service", "huge.service"}) {
+        SCOPED_TRACE(label);
+        const auto found = item(label);
+        ASSERT_TRUE(found);
+        EXPECT_TRUE(found->invalid);
+        EXPECT_FALSE(found->program);
+    }
+    // Switching a FIFO entry off reads it through the bounded reader and gives up with the reason.
+    EXPECT_EQ(toggle("fifo", false), false);
+    EXPECT_TRUE(store->message()->contains(autostart + "/fifo.desktop: ")) << store->message()->toStdString();
+}
+
+TEST_F(StartupLinuxTest, AutostartEntriesSwitchThroughTheUsersOwnCopy)
+{
+    freshHome();
+    QFile::remove(autostart + "/tracker.desktop");
+    const QByteArray system = desktop("İzleyici", bin.toUtf8() + "/tracker", "Icon=folder\n# not ours\n[X-Deneme]\nHidden=false\n");
+    writeFile(systemAutostart + "/tracker.desktop", system);
+    scan();
+    ASSERT_EQ(item("tracker")->state, StartupState::loaded);
+    ASSERT_TRUE(store->canToggle(*item("tracker")));
+    EXPECT_TRUE(store->commands(*item("tracker"), false).isEmpty());
+    EXPECT_EQ(store->autostartPath(*item("tracker")), autostart + "/tracker.desktop");
+
+    // Off: the user's own copy, Hidden=true in its entry group; the system file untouched.
+    EXPECT_EQ(toggle("tracker", false), true);
+    QFile copy(autostart + "/tracker.desktop");
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    const QByteArray written = copy.readAll();
+    copy.close();
+    EXPECT_TRUE(written.startsWith(desktop("İzleyici", bin.toUtf8() + "/tracker", "Icon=folder\nHidden=true\n")))
+        << written.toStdString();
+    EXPECT_TRUE(written.endsWith("# not ours\n[X-Deneme]\nHidden=false\n")) << "other groups stay as written";
+    EXPECT_EQ(validatorComplaints(autostart + "/tracker.desktop"), "");
+    QFile original(systemAutostart + "/tracker.desktop");
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(original.readAll(), system);
+    EXPECT_EQ(item("tracker")->state, StartupState::disabled);
+    EXPECT_EQ(store->message(), "“İzleyici” devre dışı bırakıldı; oturum açılınca başlamaz. Etkinleştir ile geri alınır.");
+
+    // On: the copy says nothing the system file does not, so it goes.
+    EXPECT_EQ(toggle("tracker", true), true);
+    EXPECT_FALSE(QFile::exists(autostart + "/tracker.desktop"));
+    EXPECT_EQ(item("tracker")->state, StartupState::loaded);
+
+    // The user's own entry is rewritten in place, off and on, and stays valid both ways.
+    EXPECT_EQ(toggle("notlar", false), true);
+    EXPECT_EQ(item("notlar")->state, StartupState::disabled);
+    EXPECT_EQ(validatorComplaints(autostart + "/notlar.desktop"), "");
+    EXPECT_EQ(toggle("notlar", true), true);
+    EXPECT_EQ(item("notlar")->state, StartupState::loaded);
+    QFile own(autostart + "/notlar.desktop");
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    EXPECT_EQ(own.readAll(), desktop("Notlar", bin.toUtf8() + "/notlar --arka %U"));
+    EXPECT_EQ(validatorComplaints(autostart + "/notlar.desktop"), "");
+
+    // A folder the user cannot write to: the failure names the file and the reason.
+    QFile::remove(autostart + "/notlar.desktop");
+    writeFile(systemAutostart + "/notlar.desktop", desktop("Notlar", bin.toUtf8() + "/notlar"));
+    scan();
+    ::chmod(QFile::encodeName(autostart).constData(), 0500);
+    if (::access(QFile::encodeName(autostart).constData(), W_OK) != 0) {
+        EXPECT_EQ(toggle("notlar", false), false);
+        EXPECT_TRUE(store->message()->startsWith("“Notlar” değiştirilemedi — " + autostart + "/notlar.desktop: "))
+            << store->message()->toStdString();
+    }
+    ::chmod(QFile::encodeName(autostart).constData(), 0755);
+}
+
+TEST_F(StartupLinuxTest, UserUnitsSwitchThroughSystemctl)
+{
+    freshHome();
+    userManagerAnswers();
+    writeFile(state + "/active/sync.service", "4242\n");
+    scan();
+    EXPECT_EQ(item("sync.service")->state, StartupState::running);
+    EXPECT_EQ(item("sync.service")->pid, 4242);
+    EXPECT_EQ(StartupCommands::describe(store->commands(*item("masked.service"), true)),
+              "systemctl --user unmask masked.service\nsystemctl --user enable --now masked.service");
+
+    EXPECT_EQ(toggle("sync.service", false), true);
+    EXPECT_TRUE(argv().contains("--user disable --now sync.service"));
+    EXPECT_EQ(item("sync.service")->state, StartupState::off);
+    EXPECT_EQ(toggle("sync.service", true), true);
+    EXPECT_EQ(item("sync.service")->state, StartupState::running);
+    EXPECT_EQ(item("sync.service")->pid, 0);
+
+    EXPECT_EQ(toggle("masked.service", true), true);
+    EXPECT_TRUE(argv().contains("--user unmask masked.service"));
+    EXPECT_FALSE(QFileInfo(userUnits + "/masked.service").isSymLink());
+
+    writeFile(state + "/exit-disable", "1");
+    writeFile(state + "/err-disable", "Failed to connect to bus: No medium found\n");
+    EXPECT_EQ(toggle("sync.service", false), false);
+    EXPECT_EQ(store->message(), "“Eşitleme” değiştirilemedi — /usr/bin/systemctl --user disable: Failed to connect "
+                                "to bus: No medium found");
+}
+
+TEST_F(StartupLinuxTest, WithoutAManagerTheProcessesTell)
+{
+    freshHome();
+    writeFile(state + "/active/sync.service", "4242\n");
+    StartupItem running;
+    running.label = "sync.service";
+    running.kind = StartupKind::agent;
+    running.plistPath = userUnits + "/sync.service";
+    running.program = bin + "/sync";
+    running.state = StartupState::loaded;
+    StartupItem entry = running;
+    entry.label = "notlar";
+    entry.plistPath = autostart + "/notlar.desktop";
+    entry.kind = StartupKind::loginItem;
+    StartupItem hidden = entry;
+    hidden.state = StartupState::disabled;
+    QList<StartupItem> items{running, entry, hidden};
+    QStringList asked;
+    StartupScan::markRunning(items, std::nullopt, std::nullopt, [&asked](const QString &program, bool anyUser) {
+        asked << program + (anyUser ? " *" : "");
+        return std::optional<qint32>(77);
+    });
+    EXPECT_EQ(asked, (QStringList{bin + "/sync", bin + "/sync"}));
+    EXPECT_EQ(items[0].state, StartupState::running);
+    EXPECT_EQ(items[1].pid, 77);
+    EXPECT_EQ(items[2].state, StartupState::disabled);
+    // With a manager's answer the processes are not asked, and an inactive unit stays loaded.
+    items = {running};
+    StartupScan::markRunning(items, QHash<QString, qint32>{}, std::nullopt,
+                             [](const QString &, bool) { return std::optional<qint32>(1); });
+    EXPECT_EQ(items[0].state, StartupState::loaded);
+    // No socket here: the scan never ran the stand-in.
+    scan();
+    EXPECT_TRUE(argv().isEmpty());
+}
