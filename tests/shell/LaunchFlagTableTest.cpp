@@ -180,6 +180,7 @@ TEST(LaunchFlagTable, SourcesNameOnlyFlagsOfTheTable)
         "--cask",        "--formula",   "--installed",  "--versions", "--prefix",      "--quiet", // brew
         "--get",         "--global", // git config
         "--icon",                    // desktop entries
+        "--user",        "--now",    // systemctl
     };
     const QSet<QString> names = tableNames();
     const QRegularExpression literal(QStringLiteral("\"(--[a-z][a-z0-9-]*)\""));

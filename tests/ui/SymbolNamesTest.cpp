@@ -28,7 +28,7 @@ bool symbolNamesIsOtherName(const QString &name)
     static const QSet<QString> lastParts{QStringLiteral("txt"), QStringLiteral("gz"), QStringLiteral("xml"),
                                          QStringLiteral("json"), QStringLiteral("pub"), QStringLiteral("plist"),
                                          QStringLiteral("list"), QStringLiteral("cache"), QStringLiteral("desktop"),
-                                         QStringLiteral("sock")};
+                                         QStringLiteral("sock"),  QStringLiteral("target")};
     static const QRegularExpression versioned(QStringLiteral("^[a-z]+\\d+(\\.\\d+)+$")); // "python3.11"
     // Words that stand beside a symbol in the same statement.
     static const QSet<QString> words{QStringLiteral("symbol"),  QStringLiteral("symbols"),  QStringLiteral("details"),
