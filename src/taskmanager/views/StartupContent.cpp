@@ -548,15 +548,19 @@ QString StartupContent::confirmTitle(const QString &name)
 
 QString StartupContent::confirmMessage(const StartupItem &item) const
 {
+    const StartupScan::Source source = StartupScan::source(item);
+    // Each kind names the file it keeps: switching never deletes what starts the item.
+    const QString kept = source == StartupScan::Source::autostart ? QStringLiteral("girdinin dosyası silinmez")
+                         : source == StartupScan::Source::unit    ? QStringLiteral("birim dosyası silinmez")
+                                                                  : QStringLiteral("plist silinmez");
+    const QString head = QStringLiteral("Çalışıyorsa durur ve oturum açılınca başlamaz; ") + kept +
+                         QStringLiteral(", “Etkinleştir” ile geri alınır.\n\n");
     // An autostart entry is switched by a file of the user's, not by a command.
-    if (StartupScan::source(item) == StartupScan::Source::autostart)
-        return QStringLiteral("Çalışıyorsa durur ve oturum açılınca başlamaz; plist silinmez, “Etkinleştir” ile geri "
-                              "alınır.\n\nYazılacak dosya:\n") +
+    if (source == StartupScan::Source::autostart)
+        return head + QStringLiteral("Yazılacak dosya:\n") +
                FileSystem::abbreviateHome(m_store.autostartPath(item), FileSystem::homeFolder()) +
                QStringLiteral(" (Hidden=true)");
-    return QStringLiteral("Çalışıyorsa durur ve oturum açılınca başlamaz; plist silinmez, “Etkinleştir” ile geri "
-                          "alınır.\n\nÇalıştırılacak komutlar:\n") +
-           StartupCommands::describe(m_store.commands(item, false));
+    return head + QStringLiteral("Çalıştırılacak komutlar:\n") + StartupCommands::describe(m_store.commands(item, false));
 }
 
 void StartupContent::requestDisable(const StartupItem &item)

@@ -684,6 +684,18 @@ TEST_F(StartupContentTest, LinuxItemsScreenshots)
             window.close();
         }
     }
+    // The question before switching one off names the file each kind keeps; no plist here.
+    const StartupContent &tab = makeContent(false);
+    for (const auto &[label, kept] : {std::pair{"notlar", "girdinin dosyası silinmez"},
+                                      std::pair{"sync.service", "birim dosyası silinmez"}}) {
+        const auto items = store->allItems();
+        const auto item = std::find_if(items.begin(), items.end(),
+                                       [&](const StartupItem &i) { return i.label == QLatin1String(label); });
+        ASSERT_NE(item, items.end()) << label;
+        const QString message = tab.confirmMessage(*item);
+        EXPECT_TRUE(message.contains(QString::fromUtf8(kept))) << message.toStdString();
+        EXPECT_FALSE(message.contains(QLatin1String("plist"))) << message.toStdString();
+    }
     TaskManagerTabState::shared().setTab(TaskManagerTab::processes);
     StartupStore::setShared(nullptr);
 }
