@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the application need, when missing.
 set -euo pipefail
 packages=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev libgl1-mesa-dev
-          libsqlite3-dev libplist-dev libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
+          libsqlite3-dev libplist-dev libicu-dev libblkid-dev libgtest-dev libgmock-dev libbenchmark-dev
           bash zsh adwaita-icon-theme sqlite3 qt6-translations-l10n
           # The X11 session: xcb and its extensions, XKB; a display, a window manager and
           # independent judges for the X11 tests; a private D-Bus session for the tests.

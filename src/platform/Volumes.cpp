@@ -9,7 +9,9 @@
 #include <QSet>
 #include <QSocketNotifier>
 
+#include <blkid/blkid.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -73,7 +75,7 @@ std::optional<bool> volRemovable(const QString &device)
     return std::nullopt;
 }
 
-QString volLabel(const Volumes::Sources &sources, const QString &source)
+QString volLinkedLabel(const Volumes::Sources &sources, const QString &source)
 {
     const QDir labels(sources.labelFolder);
     const QString target = QFileInfo(source).canonicalFilePath();
@@ -128,6 +130,72 @@ QList<Mount> parseMountInfo(const QByteArray &text)
     return mounts;
 }
 
+std::optional<QString> superblockLabel(const QString &device)
+{
+    // Opened here, non-blocking, and checked on the descriptor: a FIFO or a character device
+    // under the name must not make the probe wait or read forever.
+    const int fd = ::open(QFile::encodeName(device).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st {};
+    std::optional<QString> label;
+    if (::fstat(fd, &st) == 0 && (S_ISBLK(st.st_mode) || S_ISREG(st.st_mode))) {
+        if (blkid_probe probe = blkid_new_probe()) {
+            if (blkid_probe_set_device(probe, fd, 0, 0) == 0 && blkid_probe_enable_superblocks(probe, 1) == 0
+                && blkid_probe_set_superblocks_flags(probe, BLKID_SUBLKS_LABEL) == 0
+                && blkid_do_safeprobe(probe) == 0) {
+                const char *value = nullptr;
+                size_t length = 0;
+                if (blkid_probe_lookup_value(probe, "LABEL", &value, &length) == 0 && value && *value)
+                    label = QString::fromUtf8(value);
+            }
+            blkid_free_probe(probe);
+        }
+    }
+    ::close(fd);
+    return label;
+}
+
+std::optional<QString> cachedLabel(const QString &device, const QString &cacheFile)
+{
+    // libblkid reads the file itself; only a regular file of a sane size is handed to it.
+    struct stat st {};
+    if (cacheFile.isEmpty() || ::stat(QFile::encodeName(cacheFile).constData(), &st) != 0 || !S_ISREG(st.st_mode)
+        || st.st_size > 4 * 1024 * 1024)
+        return std::nullopt;
+    blkid_cache cache = nullptr;
+    if (blkid_get_cache(&cache, QFile::encodeName(cacheFile).constData()) != 0)
+        return std::nullopt;
+    std::optional<QString> label;
+    // BLKID_DEV_FIND looks the entry up without verifying it, which would probe the device and,
+    // as root, rewrite the cache file.
+    if (blkid_dev dev = blkid_get_dev(cache, QFile::encodeName(device).constData(), BLKID_DEV_FIND)) {
+        blkid_tag_iterate tags = blkid_tag_iterate_begin(dev);
+        const char *type = nullptr;
+        const char *value = nullptr;
+        while (tags && blkid_tag_next(tags, &type, &value) == 0)
+            if (type && value && *value && qstrcmp(type, "LABEL") == 0)
+                label = QString::fromUtf8(value);
+        blkid_tag_iterate_end(tags);
+    }
+    blkid_put_cache(cache);
+    return label;
+}
+
+QString volumeLabel(const Sources &sources, const QString &device, bool probe)
+{
+    if (probe) {
+        const std::optional<QString> label =
+            sources.superblockLabel ? sources.superblockLabel(device) : superblockLabel(device);
+        if (label && !label->isEmpty())
+            return *label;
+    }
+    const QString linked = volLinkedLabel(sources, device);
+    if (!linked.isEmpty())
+        return linked;
+    return cachedLabel(device, sources.blkidCacheFile).value_or(QString());
+}
+
 bool isInVolumesFolder(const QString &path)
 {
     return path.startsWith(QLatin1String("/media/")) || path.startsWith(QLatin1String("/run/media/"));
@@ -149,7 +217,7 @@ QList<Values> mountedVolumes(const Sources &sources)
             visible.append(mounts[i]);
     }
     QList<Values> out;
-    for (Mount m : visible) {
+    for (const Mount &m : visible) {
         Values v;
         v.path = m.mountPoint;
         v.isRootFileSystem = m.mountPoint == QLatin1String("/");
@@ -173,11 +241,13 @@ QList<Values> mountedVolumes(const Sources &sources)
         v.isEjectable = usb || v.isRemovable.value_or(false);
         if (!device.isEmpty())
             v.isInternal = !*v.isEjectable;
-        m.label = m.source.startsWith(QLatin1String("/dev/")) ? volLabel(sources, m.source) : QString();
-        if (!m.label.isEmpty())
-            v.name = m.label;
-        else if (m.mountPoint == QLatin1String("/"))
-            v.name = QStringLiteral("Macintosh HD");
+        // Only the volumes the file manager shows are probed: a slow disk mounted elsewhere never
+        // holds up a scan.
+        const bool shown = m.mountPoint == QLatin1String("/") || isInVolumesFolder(m.mountPoint);
+        const QString label =
+            m.source.startsWith(QLatin1String("/dev/")) ? volumeLabel(sources, m.source, shown) : QString();
+        if (!label.isEmpty())
+            v.name = label;
         out.append(v);
     }
     return out;

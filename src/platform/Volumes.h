@@ -19,7 +19,6 @@ struct Mount
     QString mountPoint; // escapes decoded
     QString source;     // e.g. /dev/sdb1
     QString fsType;
-    QString label;      // from /dev/disk/by-label, else empty
     quint32 major = 0;
     quint32 minor = 0;
 };
@@ -53,6 +52,9 @@ struct Sources
     QString mountInfoPath = QStringLiteral("/proc/self/mountinfo");
     QString sysfsRoot = QStringLiteral("/sys");
     QString labelFolder = QStringLiteral("/dev/disk/by-label");
+    // What libblkid last recorded while probing as root; readable by everyone.
+    QString blkidCacheFile = QStringLiteral("/run/blkid/blkid.tab");
+    std::function<std::optional<QString>(const QString &device)> superblockLabel; // empty: libblkid
     std::function<std::optional<Capacity>(const QString &path)> statvfs; // empty: the real call
 };
 
@@ -62,6 +64,17 @@ struct Sources
 inline const QString willUnmountNotification = QStringLiteral("NSWorkspaceWillUnmountNotification");
 
 QList<Mount> parseMountInfo(const QByteArray &text);
+
+// The label in the file system's own superblock, read with libblkid from a block device or an
+// image file; nullopt when it has none or cannot be opened (disk nodes are usually root's only).
+// Reads the device: call it off the main thread.
+std::optional<QString> superblockLabel(const QString &device);
+// The label libblkid's cache file holds for the device, without probing it.
+std::optional<QString> cachedLabel(const QString &device, const QString &cacheFile);
+// A device's label: the superblock when `probe` is set and it can be read, else udev's by-label
+// links (absent without udev), else libblkid's cache.
+QString volumeLabel(const Sources &sources, const QString &device, bool probe);
+
 // Every mount, in mountinfo order; the last mount on a mount point hides earlier ones.
 QList<Values> mountedVolumes(const Sources &sources = {});
 // Whether a path lies in the folders where removable media are mounted.

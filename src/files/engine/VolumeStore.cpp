@@ -58,7 +58,9 @@ QList<VolumeInfo> VolumeStore::volumesFrom(const QList<Volumes::Values> &values)
         VolumeInfo info;
         info.url = QUrl::fromLocalFile(v.path);
         info.available = v.availableCapacityForImportantUsage.value_or(v.availableCapacity.value_or(0));
-        info.name = v.localizedName.value_or(v.name.value_or(v.path.section(QLatin1Char('/'), -1)));
+        // "/" has no last component to fall back on.
+        info.name = v.localizedName.value_or(
+            v.name.value_or(root ? rootFallbackName : v.path.section(QLatin1Char('/'), -1)));
         info.total = v.totalCapacity.value_or(0);
         info.isRemovable = v.isRemovable.value_or(false) || v.isEjectable.value_or(false);
         info.isInternal = v.isInternal.value_or(false);
@@ -136,7 +138,7 @@ QString VolumeStore::rootVolumeName() const
     for (const VolumeInfo &v : m_volumes)
         if (v.isRoot)
             return v.name;
-    return QStringLiteral("Macintosh HD");
+    return rootFallbackName;
 }
 
 QMap<QString, QString> VolumeStore::volumeNamesByPath() const

@@ -34,6 +34,8 @@ class VolumeStore
 {
 public:
     static inline const QString didChangeNotification = QStringLiteral("TessaranFilesVolumesDidChange");
+    // The root file system's name when it has no label (and before the first scan).
+    static inline const QString rootFallbackName = QStringLiteral("Dosya Sistemi");
     using Scanner = std::function<QList<Volumes::Values>()>;
     using Ejector = std::function<std::optional<QString>(const QString &mountPoint)>;
 

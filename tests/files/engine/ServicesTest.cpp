@@ -151,6 +151,8 @@ TEST_F(ServicesTest, VolumesFromMountInfo)
     sources.mountInfoPath = infoPath;
     sources.sysfsRoot = scratch() + "/nosys";
     sources.labelFolder = scratch() + "/nolabels";
+    sources.blkidCacheFile = scratch() + "/noblkid.tab";
+    sources.superblockLabel = [](const QString &) { return std::optional<QString>(); };
     sources.statvfs = [](const QString &path) -> std::optional<Volumes::Capacity> {
         if (path == "/media/usb")
             return Volumes::Capacity{2000000, 500000};
@@ -165,7 +167,7 @@ TEST_F(ServicesTest, VolumesFromMountInfo)
     for (const VolumeInfo &v : volumes)
         names.append(v.name);
     // Root first, then code-point order (upper case before lower case); /boot and /proc left out.
-    EXPECT_EQ(names, (QStringList{"Macintosh HD", "My Disk", "X", "alpha", "usb"}));
+    EXPECT_EQ(names, (QStringList{"Dosya Sistemi", "My Disk", "X", "alpha", "usb"}));
     EXPECT_TRUE(volumes[0].isRoot);
     EXPECT_TRUE(volumes[1].isNetwork);
     EXPECT_EQ(volumes[1].symbol(), "network");
@@ -247,7 +249,7 @@ TEST_F(ServicesTest, VolumeStorePostsOnlyOnChangeAndDropsStaleScans)
     releaseFirst = true;
     svPumpFor(100);
     EXPECT_EQ(store.volumes().size(), 1);
-    EXPECT_EQ(VolumeStore().rootVolumeName(), "Macintosh HD");
+    EXPECT_EQ(VolumeStore().rootVolumeName(), "Dosya Sistemi");
 }
 
 // Windows showing a volume must leave it before it goes: on an eject before the ejector runs,
@@ -411,6 +413,18 @@ TEST_F(ServicesTest, PlacesNamesAndSymbols)
     EXPECT_EQ(Places::displayName(QUrl::fromLocalFile("/")), VolumeStore::shared().rootVolumeName());
     EXPECT_EQ(Places::symbol(QUrl::fromLocalFile(home)), "house");
     EXPECT_EQ(Places::symbol(QUrl::fromLocalFile(home + "/Kendi")), "folder");
+}
+
+// The root file system goes by its label, else by "Dosya Sistemi", also before the first scan.
+TEST_F(ServicesTest, RootVolumeName)
+{
+    Volumes::Values root;
+    root.path = "/";
+    root.isRootFileSystem = true;
+    EXPECT_EQ(VolumeStore::volumesFrom({root}).value(0).name, "Dosya Sistemi");
+    root.name = "Sistem";
+    EXPECT_EQ(VolumeStore::volumesFrom({root}).value(0).name, "Sistem");
+    EXPECT_EQ(VolumeStore().rootVolumeName(), "Dosya Sistemi");
 }
 
 TEST_F(ServicesTest, ClipboardCutsAndOutsideChanges)
