@@ -10,20 +10,34 @@ const QList<HomeFolderName> &homeFolderNames()
 {
     static const QList<HomeFolderName> names = {
         {QStringLiteral("Desktop"), QStringLiteral("Masaüstü"),
-         {QStringLiteral("masaüstü"), QStringLiteral("masaustu"), QStringLiteral("desktop")}},
+         {QStringLiteral("masaüstü"), QStringLiteral("masaustu"), QStringLiteral("desktop")},
+         QStringLiteral("DESKTOP")},
         {QStringLiteral("Documents"), QStringLiteral("Belgeler"),
-         {QStringLiteral("belgeler"), QStringLiteral("documents"), QStringLiteral("belgelerim")}},
+         {QStringLiteral("belgeler"), QStringLiteral("documents"), QStringLiteral("belgelerim")},
+         QStringLiteral("DOCUMENTS")},
         {QStringLiteral("Downloads"), QStringLiteral("İndirilenler"),
-         {QStringLiteral("indirilenler"), QStringLiteral("downloads"), QStringLiteral("i\u0307ndirilenler")}},
+         {QStringLiteral("indirilenler"), QStringLiteral("downloads"), QStringLiteral("i\u0307ndirilenler")},
+         QStringLiteral("DOWNLOAD")},
         {QStringLiteral("Pictures"), QStringLiteral("Resimler"),
-         {QStringLiteral("resimler"), QStringLiteral("pictures"), QStringLiteral("resimlerim")}},
+         {QStringLiteral("resimler"), QStringLiteral("pictures"), QStringLiteral("resimlerim")},
+         QStringLiteral("PICTURES")},
         {QStringLiteral("Music"), QStringLiteral("Müzik"),
-         {QStringLiteral("müzik"), QStringLiteral("muzik"), QStringLiteral("music"), QStringLiteral("müziğim")}},
+         {QStringLiteral("müzik"), QStringLiteral("muzik"), QStringLiteral("music"), QStringLiteral("müziğim")},
+         QStringLiteral("MUSIC")},
         {QStringLiteral("Movies"), QStringLiteral("Filmler"),
-         {QStringLiteral("filmler"), QStringLiteral("movies"), QStringLiteral("videolar"), QStringLiteral("videos")}},
-        {QStringLiteral("Public"), QStringLiteral("Ortak"), {QStringLiteral("ortak"), QStringLiteral("public")}},
+         {QStringLiteral("filmler"), QStringLiteral("movies"), QStringLiteral("videolar"), QStringLiteral("videos")},
+         QStringLiteral("VIDEOS")},
+        {QStringLiteral("Public"), QStringLiteral("Ortak"), {QStringLiteral("ortak"), QStringLiteral("public")},
+         QStringLiteral("PUBLICSHARE")},
     };
     return names;
+}
+
+QString homeFolderPath(const HomeFolderName &row, const QString &home, const QMap<QString, QString> &userDirs)
+{
+    if (const auto it = userDirs.constFind(row.key); it != userDirs.constEnd())
+        return *it;
+    return home + QLatin1Char('/') + row.dir;
 }
 
 namespace {
@@ -53,7 +67,7 @@ std::optional<QString> prLookup(const QMap<QString, QString> &env, const QString
 namespace PathResolver {
 
 std::optional<QString> resolve(const QString &typed, const QString &home, const QMap<QString, QString> &environment,
-                               const QString &current)
+                               const QString &current, const QMap<QString, QString> &userDirs)
 {
     QString text = typed.trimmed();
     if (text.size() >= 2
@@ -79,7 +93,7 @@ std::optional<QString> resolve(const QString &typed, const QString &home, const 
     if (text.contains(QLatin1Char('\\')) && !text.contains(QLatin1Char('/')))
         text.replace(QLatin1Char('\\'), QLatin1Char('/'));
 
-    if (auto known = knownFolder(text, home))
+    if (auto known = knownFolder(text, home, userDirs))
         return known;
 
     text = expandVariables(text, environment, home);
@@ -89,7 +103,7 @@ std::optional<QString> resolve(const QString &typed, const QString &home, const 
     return normalize(text);
 }
 
-std::optional<QString> knownFolder(const QString &text, const QString &home)
+std::optional<QString> knownFolder(const QString &text, const QString &home, const QMap<QString, QString> &userDirs)
 {
     const QString lowered = TurkishText::lower(text);
     static const QStringList homeWords = {QStringLiteral("ev"), QStringLiteral("home"), QStringLiteral("ev klasörü")};
@@ -104,7 +118,7 @@ std::optional<QString> knownFolder(const QString &text, const QString &home)
         return QStringLiteral("/Volumes");
     for (const HomeFolderName &row : homeFolderNames()) {
         if (inList(row.aliases) || prSameText(TurkishText::lower(row.title), lowered))
-            return home + QLatin1Char('/') + row.dir;
+            return homeFolderPath(row, home, userDirs);
     }
     return std::nullopt;
 }
@@ -199,7 +213,7 @@ QMap<QString, QString> processEnvironment()
 namespace Breadcrumbs {
 
 QList<Crumb> crumbs(const QString &folder, const QString &home, const QString &rootName,
-                    const QMap<QString, QString> &volumeNames)
+                    const QMap<QString, QString> &volumeNames, const QMap<QString, QString> &userDirs)
 {
     const QString p = PathResolver::normalize(folder);
     const QString h = PathResolver::normalize(home);
@@ -209,7 +223,7 @@ QList<Crumb> crumbs(const QString &folder, const QString &home, const QString &r
         for (const QString &component : rest.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
             const QString &previous = out.back().path;
             const QString path = (previous == QLatin1String("/") ? QString() : previous) + QLatin1Char('/') + component;
-            out.append({translateFirst && first ? localizedFolderName(component) : component, path});
+            out.append({translateFirst && first ? localizedFolderName(component, h, userDirs) : component, path});
             first = false;
         }
     };
@@ -237,11 +251,14 @@ QList<Crumb> crumbs(const QString &folder, const QString &home, const QString &r
     return out;
 }
 
-QString localizedFolderName(const QString &dir)
+QString localizedFolderName(const QString &dir, const QString &home, const QMap<QString, QString> &userDirs)
 {
-    for (const HomeFolderName &row : homeFolderNames())
-        if (row.dir == dir)
+    for (const HomeFolderName &row : homeFolderNames()) {
+        // A folder the settings put elsewhere leaves its usual name an ordinary folder.
+        const auto it = userDirs.constFind(row.key);
+        if (it == userDirs.constEnd() ? row.dir == dir : *it == PathResolver::normalize(home + QLatin1Char('/') + dir))
             return row.title;
+    }
     return dir;
 }
 

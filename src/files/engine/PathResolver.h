@@ -7,16 +7,22 @@
 
 #include <optional>
 
-// One standard folder of the home folder: its name on disk, Turkish title and typed aliases.
+// One standard folder of the home folder: its usual name on disk, Turkish title, typed aliases and
+// its key in the user's folder settings (UserDirs).
 struct HomeFolderName
 {
     QString dir;
     QString title;
     QStringList aliases;
+    QString key;
 };
 
 // The standard home folders, in display order.
 const QList<HomeFolderName> &homeFolderNames();
+
+// Where a standard folder is: the user's folder settings when they name it (`userDirs`, as
+// UserDirs reads them), else the home folder with the row's `dir`.
+QString homeFolderPath(const HomeFolderName &row, const QString &home, const QMap<QString, QString> &userDirs);
 
 // Turns what the user types into the address bar into an absolute path. Pure: nothing here
 // looks at the disk.
@@ -24,9 +30,10 @@ namespace PathResolver {
 
 // The normalized absolute path, or nullopt for empty text.
 std::optional<QString> resolve(const QString &typed, const QString &home, const QMap<QString, QString> &environment,
-                               const QString &current);
+                               const QString &current, const QMap<QString, QString> &userDirs = {});
 // A standard folder name, a home word or a computer word; nullopt otherwise.
-std::optional<QString> knownFolder(const QString &text, const QString &home);
+std::optional<QString> knownFolder(const QString &text, const QString &home,
+                                   const QMap<QString, QString> &userDirs = {});
 // %VAR%, $VAR and ${VAR}; HOME, USERPROFILE and HOMEPATH default to the home folder.
 QString expandVariables(const QString &text, const QMap<QString, QString> &environment, const QString &home);
 // "/" plus the components without empty, "." and ".." ones; lexical only.
@@ -49,8 +56,10 @@ namespace Breadcrumbs {
 
 // From the outermost crumb to the folder itself; never empty.
 QList<Crumb> crumbs(const QString &folder, const QString &home, const QString &rootName,
-                    const QMap<QString, QString> &volumeNames);
-// The Turkish title of a standard home folder by its name on disk, else the name.
-QString localizedFolderName(const QString &dir);
+                    const QMap<QString, QString> &volumeNames, const QMap<QString, QString> &userDirs = {});
+// The Turkish title of the standard folder that the home folder's entry `dir` is, else `dir`.
+// Without folder settings for a row, its usual name counts.
+QString localizedFolderName(const QString &dir, const QString &home = {},
+                            const QMap<QString, QString> &userDirs = {});
 
 } // namespace Breadcrumbs

@@ -6,9 +6,11 @@
 #include "platform/Defaults.h"
 #include "platform/FileSystem.h"
 #include "platform/NotificationCenter.h"
+#include "platform/UserDirs.h"
 #include "platform/Workspace.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -32,12 +34,21 @@ QList<PlaceInfo> all()
         {QStringLiteral("Music"), QStringLiteral("music.note")},
         {QStringLiteral("Movies"), QStringLiteral("film")},
     };
+    const QMap<QString, QString> userDirs = UserDirs::current();
     QList<PlaceInfo> places = {{QStringLiteral("Ev"), QStringLiteral("house"), QUrl::fromLocalFile(home)}};
-    for (const HomeFolderName &row : homeFolderNames())
-        if (symbols.contains(row.dir))
-            places.append({row.title, symbols.value(row.dir), QUrl::fromLocalFile(home + QLatin1Char('/') + row.dir)});
-    places.append({QStringLiteral("Uygulamalar"), QStringLiteral("square.grid.2x2"),
-                   QUrl::fromLocalFile(FileSystem::systemPath(QStringLiteral("/Applications")))});
+    for (const HomeFolderName &row : homeFolderNames()) {
+        if (!symbols.contains(row.dir))
+            continue;
+        const QString folder = homeFolderPath(row, home, userDirs);
+        // The folder settings switch a folder off by naming the home folder itself.
+        if (QDir::cleanPath(folder) == QDir::cleanPath(home))
+            continue;
+        places.append({row.title, symbols.value(row.dir), QUrl::fromLocalFile(folder)});
+    }
+    // Only a system that has the folder gets the place.
+    const QString applications = FileSystem::systemPath(QStringLiteral("/Applications"));
+    if (QFileInfo(applications).isDir())
+        places.append({QStringLiteral("Uygulamalar"), QStringLiteral("square.grid.2x2"), QUrl::fromLocalFile(applications)});
     return places;
 }
 
@@ -60,7 +71,7 @@ QString displayName(const QUrl &url)
         return VolumeStore::shared().rootVolumeName();
     const QString last = p.section(QLatin1Char('/'), -1);
     if (p.section(QLatin1Char('/'), 0, -2) == h)
-        return Breadcrumbs::localizedFolderName(last);
+        return Breadcrumbs::localizedFolderName(last, h, UserDirs::current());
     const QMap<QString, QString> volumes = VolumeStore::shared().volumeNamesByPath();
     if (volumes.contains(p))
         return volumes.value(p);
@@ -213,12 +224,13 @@ QUrl startURL()
     const QString text = startFolder();
     if (text == QLatin1String("home"))
         return QUrl::fromLocalFile(home);
-    if (text == QLatin1String("desktop"))
-        return QUrl::fromLocalFile(home + QStringLiteral("/Desktop"));
-    if (text == QLatin1String("downloads"))
-        return QUrl::fromLocalFile(home + QStringLiteral("/Downloads"));
-    if (text == QLatin1String("documents"))
-        return QUrl::fromLocalFile(home + QStringLiteral("/Documents"));
+    static const QMap<QString, QString> standard = {{QStringLiteral("desktop"), QStringLiteral("Desktop")},
+                                                    {QStringLiteral("downloads"), QStringLiteral("Downloads")},
+                                                    {QStringLiteral("documents"), QStringLiteral("Documents")}};
+    if (standard.contains(text))
+        for (const HomeFolderName &row : homeFolderNames())
+            if (row.dir == standard.value(text))
+                return QUrl::fromLocalFile(homeFolderPath(row, home, UserDirs::current()));
     return QUrl::fromLocalFile(text);
 }
 

@@ -3,6 +3,7 @@
 
 #include "files/engine/VolumeStore.h"
 #include "platform/FileSystem.h"
+#include "platform/UserDirs.h"
 #include "ui/Symbols.h"
 
 #include <QApplication>
@@ -179,7 +180,8 @@ void AddressBar::setURL(const QString &folder)
     m_url = folder;
     const QString home = FileSystem::homeFolder();
     const VolumeStore &volumes = VolumeStore::shared();
-    m_crumbs = Breadcrumbs::crumbs(folder, home, volumes.rootVolumeName(), volumes.volumeNamesByPath());
+    m_crumbs = Breadcrumbs::crumbs(folder, home, volumes.rootVolumeName(), volumes.volumeNamesByPath(),
+                                   UserDirs::current());
     const QString rootPath = m_crumbs.isEmpty() ? QStringLiteral("/") : m_crumbs.first().path;
     m_iconSymbol = rootPath == home                 ? QStringLiteral("house")
                    : rootPath == QLatin1String("/") ? QStringLiteral("internaldrive")

@@ -324,7 +324,7 @@ void SidebarViewController::buildView()
     m_outline->sidebar = this;
     m_quick = makeHeader(QStringLiteral("Hızlı Erişim"));
     m_places = makeHeader(QStringLiteral("Konumlar"));
-    m_mac = makeHeader(QStringLiteral("Bu Mac"));
+    m_mac = makeHeader(QStringLiteral("Aygıtlar"));
     m_roots = {m_quick, m_places, m_mac};
     connect(m_outline, &QTreeWidget::itemSelectionChanged, this, &SidebarViewController::selectionChanged);
     connect(m_outline, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {

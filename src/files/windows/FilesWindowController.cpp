@@ -18,6 +18,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
 #include "platform/NotificationCenter.h"
+#include "platform/UserDirs.h"
 #include "platform/Workspace.h"
 #include "ui/Symbols.h"
 
@@ -300,7 +301,8 @@ void FilesWindowController::updateChrome()
 bool FilesWindowController::openTyped(const QString &text)
 {
     const std::optional<QString> resolved =
-        PathResolver::resolve(text, FileSystem::homeFolder(), PathResolver::processEnvironment(), m_current);
+        PathResolver::resolve(text, FileSystem::homeFolder(), PathResolver::processEnvironment(), m_current,
+                              UserDirs::current());
     if (!resolved)
         return false;
     if (QFileInfo::exists(*resolved)) {

@@ -2,6 +2,7 @@
 
 #include "files/engine/FileFormat.h"
 #include "files/engine/FileItem.h"
+#include "files/engine/VolumeStore.h"
 #include "files/windows/FilesTextLabel.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
@@ -64,6 +65,14 @@ QLabel *propertiesLabel(const QString &text, int pixels, bool semibold, bool sec
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setWordWrap(true);
     return label;
+}
+
+// The item's own name; the root folder has none, so it goes by its volume's name.
+QString propertiesItemName(const QString &path)
+{
+    if (QDir::cleanPath(path) == QLatin1String("/"))
+        return VolumeStore::shared().rootVolumeName();
+    return QFileInfo(path).fileName();
 }
 
 } // namespace
@@ -284,7 +293,7 @@ void PropertiesView::rebuild()
     const std::optional<PropertiesAttributes> attributes =
         single ? PropertiesModel::attributes(first) : std::nullopt;
 
-    m_name->setText(single ? QFileInfo(first).fileName()
+    m_name->setText(single ? propertiesItemName(first)
                            : QString::number(urls.size()) + QStringLiteral(" öğe"));
     if (!single)
         m_kind->setText(QStringLiteral("Birden çok öğe"));
@@ -374,7 +383,7 @@ void PropertiesView::rebuild()
 QString PropertiesWindow::title(const QList<QUrl> &urls)
 {
     if (urls.size() == 1)
-        return QFileInfo(urls.first().toLocalFile()).fileName() + QStringLiteral(" Özellikleri");
+        return propertiesItemName(urls.first().toLocalFile()) + QStringLiteral(" Özellikleri");
     return QString::number(urls.size()) + QStringLiteral(" Öğenin Özellikleri");
 }
 

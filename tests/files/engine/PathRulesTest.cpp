@@ -111,6 +111,51 @@ TEST(BreadcrumbsTest, Branches)
     EXPECT_EQ(crumbs(QStringLiteral("/Users/ab")).size(), 3); // not inside the home folder
 }
 
+// A Turkish system keeps its standard folders under Turkish names: typed names, crumbs and titles
+// follow the folder settings, and a folder with the usual English name is then an ordinary one.
+TEST(BreadcrumbsTest, StandardFoldersFollowTheFolderSettings)
+{
+    const QMap<QString, QString> userDirs{{QStringLiteral("DOCUMENTS"), QStringLiteral("/Users/a/Belgeler")},
+                                          {QStringLiteral("VIDEOS"), QStringLiteral("/Users/a/Videolar")},
+                                          {QStringLiteral("MUSIC"), QStringLiteral("/data/Müzik")}};
+    struct Case
+    {
+        QString typed;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("belgeler"), QStringLiteral("/Users/a/Belgeler")},
+        {QStringLiteral("Documents"), QStringLiteral("/Users/a/Belgeler")},
+        {QStringLiteral("Filmler"), QStringLiteral("/Users/a/Videolar")},
+        {QStringLiteral("videolar"), QStringLiteral("/Users/a/Videolar")},
+        {QStringLiteral("müzik"), QStringLiteral("/data/Müzik")},
+        {QStringLiteral("indirilenler"), QStringLiteral("/Users/a/Downloads")}, // no entry: the usual name
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(PathResolver::resolve(c.typed, home, {}, cwd, userDirs), c.expected) << c.typed.toStdString();
+
+    struct Title
+    {
+        QString dir;
+        QString expected;
+    };
+    const std::vector<Title> titles = {
+        {QStringLiteral("Videolar"), QStringLiteral("Filmler")}, // the place's name, not the folder's
+        {QStringLiteral("Belgeler"), QStringLiteral("Belgeler")},
+        {QStringLiteral("Movies"), QStringLiteral("Movies")},       // not the videos folder here
+        {QStringLiteral("Music"), QStringLiteral("Music")},         // the music folder is elsewhere
+        {QStringLiteral("Downloads"), QStringLiteral("İndirilenler")}, // no entry: the usual name
+    };
+    for (const Title &t : titles)
+        EXPECT_EQ(Breadcrumbs::localizedFolderName(t.dir, home, userDirs), t.expected) << t.dir.toStdString();
+
+    using C = QList<Crumb>;
+    EXPECT_EQ(Breadcrumbs::crumbs(QStringLiteral("/Users/a/Videolar/Tatil"), home, QStringLiteral("Disk"), {}, userDirs),
+              (C{{QStringLiteral("Ev"), home},
+                 {QStringLiteral("Filmler"), QStringLiteral("/Users/a/Videolar")},
+                 {QStringLiteral("Tatil"), QStringLiteral("/Users/a/Videolar/Tatil")}}));
+}
+
 TEST(ConflictNamingTest, Split)
 {
     struct Case

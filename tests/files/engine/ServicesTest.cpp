@@ -401,18 +401,50 @@ TEST_F(ServicesTest, PreferencesAndQuickAccess)
 TEST_F(ServicesTest, PlacesNamesAndSymbols)
 {
     const QString home = FileSystem::homeFolder();
-    const QList<PlaceInfo> places = Places::all();
-    QStringList titles;
-    for (const PlaceInfo &p : places)
-        titles.append(p.title);
-    EXPECT_EQ(titles, (QStringList{"Ev", "Masaüstü", "Belgeler", "İndirilenler", "Resimler", "Müzik", "Filmler",
-                                   "Uygulamalar"}));
+    const auto titles = [] {
+        QStringList out;
+        for (const PlaceInfo &p : Places::all())
+            out.append(p.title);
+        return out;
+    };
+    // No Applications folder on this system: no place for it.
+    EXPECT_EQ(titles(), (QStringList{"Ev", "Masaüstü", "Belgeler", "İndirilenler", "Resimler", "Müzik", "Filmler"}));
+    QDir().mkpath(root() + "/Applications");
+    EXPECT_EQ(titles().last(), "Uygulamalar");
+    EXPECT_EQ(Places::all().last().url, QUrl::fromLocalFile(root() + "/Applications"));
     EXPECT_EQ(Places::displayName(QUrl::fromLocalFile(home)), "Ev");
     EXPECT_EQ(Places::displayName(QUrl::fromLocalFile(home + "/Downloads/")), "İndirilenler");
     EXPECT_EQ(Places::displayName(QUrl::fromLocalFile(home + "/Kendi")), "Kendi");
     EXPECT_EQ(Places::displayName(QUrl::fromLocalFile("/")), VolumeStore::shared().rootVolumeName());
     EXPECT_EQ(Places::symbol(QUrl::fromLocalFile(home)), "house");
     EXPECT_EQ(Places::symbol(QUrl::fromLocalFile(home + "/Kendi")), "folder");
+}
+
+// A Turkish system: the places lead to the folders the user's folder settings name, under the
+// places' own names; a missing entry keeps the usual folder and a switched-off one has no place.
+TEST_F(ServicesTest, PlacesFollowTheUsersFolderSettings)
+{
+    const QString home = FileSystem::homeFolder();
+    writeFile(home + "/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Masaüstü\"\n"
+                                                "XDG_DOCUMENTS_DIR=\"$HOME/Belgeler\"\n"
+                                                "XDG_DOWNLOAD_DIR=\"$HOME/İndirilenler\"\n"
+                                                "XDG_MUSIC_DIR=\"$HOME/\"\n"
+                                                "XDG_PICTURES_DIR=\"Resimler\"\n"
+                                                "XDG_VIDEOS_DIR=\"$HOME/Videolar\"\n");
+    QList<QPair<QString, QString>> places;
+    for (const PlaceInfo &p : Places::all())
+        places.append({p.title, p.url.toLocalFile()});
+    EXPECT_EQ(places, (QList<QPair<QString, QString>>{{"Ev", home},
+                                                      {"Masaüstü", home + "/Masaüstü"},
+                                                      {"Belgeler", home + "/Belgeler"},
+                                                      {"İndirilenler", home + "/İndirilenler"},
+                                                      {"Resimler", home + "/Pictures"}, // relative: ignored
+                                                      {"Filmler", home + "/Videolar"}}));
+    EXPECT_EQ(Places::displayName(QUrl::fromLocalFile(home + "/Videolar")), "Filmler");
+    EXPECT_EQ(Places::displayName(QUrl::fromLocalFile(home + "/Movies")), "Movies");
+    EXPECT_EQ(Places::symbol(QUrl::fromLocalFile(home + "/Belgeler")), "doc");
+    Defaults::standard().setValue(FilesPrefs::startFolderKey, QStringLiteral("downloads"));
+    EXPECT_EQ(FilesPrefs::startURL(), QUrl::fromLocalFile(home + "/İndirilenler"));
 }
 
 // The root file system goes by its label, else by "Dosya Sistemi", also before the first scan.

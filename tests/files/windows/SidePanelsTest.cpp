@@ -6,6 +6,7 @@
 #include "platform/LaunchArgs.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
@@ -89,6 +90,59 @@ TEST_F(FilesWindowsTest, SidebarSectionsAndHighlight)
     sidebar->reload();
     EXPECT_EQ(sidePanelsTitles(sidebar->roots()[0]), QStringList{"Proje"});
     EXPECT_EQ(QuickAccessStore::shared().paths().size(), 3);
+}
+
+// The sections keep their model and say what is true on this system: the root file system under
+// "Aygıtlar", named by its label or else "Dosya Sistemi" in the sidebar, the address bar and the
+// properties panel alike; no Applications place where there is no such folder.
+TEST_F(FilesWindowsTest, SidebarDevicesAndPlacesOfThisSystem)
+{
+    VolumeStore &volumes = VolumeStore::shared();
+    const auto scan = [&](const QList<Volumes::Values> &values) {
+        volumes.setScanner([values] { return values; });
+        volumes.rescan();
+        // The scan ends on a worker thread and posts its result to the main queue.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                scheduler.runPending();
+                return volumes.volumes() == VolumeStore::volumesFrom(values);
+            },
+            30000));
+    };
+    const auto restore = qScopeGuard([&] {
+        scan({});
+        volumes.setScanner({});
+    });
+    FilesWindowController *w = openAt(home());
+    SidebarViewController *sidebar = w->sidebar();
+    const QList<SidebarNodePtr> roots = sidebar->roots();
+    ASSERT_EQ(roots.size(), 3);
+    EXPECT_EQ(roots[1]->title, QStringLiteral("Konumlar"));
+    EXPECT_EQ(roots[2]->title, QStringLiteral("Aygıtlar"));
+    EXPECT_EQ(sidePanelsTitles(roots[1]),
+              (QStringList{"Ev", "Masaüstü", "Belgeler", "İndirilenler", "Resimler", "Müzik", "Filmler"}));
+
+    const auto rootNames = [&] {
+        PropertiesModel model({QUrl::fromLocalFile(QStringLiteral("/"))});
+        PropertiesView view(&model);
+        w->address()->setURL(QStringLiteral("/"));
+        return QStringList{sidePanelsTitles(sidebar->roots()[2]).value(0), w->address()->crumbs().value(0).title,
+                           view.name(), PropertiesWindow::title({QUrl::fromLocalFile(QStringLiteral("/"))})};
+    };
+    Volumes::Values system;
+    system.path = QStringLiteral("/");
+    system.isRootFileSystem = true;
+    scan({system});
+    EXPECT_EQ(rootNames(), (QStringList{"Dosya Sistemi", "Dosya Sistemi", "Dosya Sistemi", "Dosya Sistemi Özellikleri"}));
+    system.name = QStringLiteral("Sistem");
+    scan({system});
+    EXPECT_EQ(rootNames(), (QStringList{"Sistem", "Sistem", "Sistem", "Sistem Özellikleri"}));
+    EXPECT_EQ(sidebar->roots()[2]->children.value(0)->kind, SidebarNode::Kind::volume);
+
+    // Where the system has the folder, the place is there.
+    QDir().mkpath(root() + QStringLiteral("/Applications"));
+    sidebar->reload();
+    EXPECT_EQ(sidePanelsTitles(sidebar->roots()[1]).last(), QStringLiteral("Uygulamalar"));
 }
 
 TEST_F(FilesWindowsTest, SidebarClicksAndMenus)
