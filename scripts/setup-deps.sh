@@ -16,7 +16,9 @@ packages=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev libgl
           # The executable's library list (readelf).
           binutils
           # Judges of an install: the desktop entry, the AppStream metainfo and the icons.
-          desktop-file-utils appstream pngcheck librsvg2-bin)
+          desktop-file-utils appstream pngcheck librsvg2-bin
+          # What the application runs: ejecting volumes, and removals that need administrator rights.
+          udisks2 pkexec)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
