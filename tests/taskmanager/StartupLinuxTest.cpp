@@ -4,6 +4,7 @@
 #include "taskmanager/SystemdUnits.h"
 
 #include "FakeSystemctl.h"
+#include "StartupSteps.h"
 #include "TempHome.h"
 #include "platform/Dispatch.h"
 #include "platform/LaunchArgs.h"
@@ -104,23 +105,10 @@ protected:
         store->scan(true);
         settle();
     }
-    std::optional<StartupItem> item(const QString &label)
-    {
-        for (const StartupItem &i : store->items())
-            if (i.label == label)
-                return i;
-        return std::nullopt;
-    }
+    std::optional<StartupItem> item(const QString &label) { return StartupSteps::item(*store, label); }
     std::optional<bool> toggle(const QString &label, bool enable)
     {
-        const auto found = item(label);
-        EXPECT_TRUE(found) << label.toStdString();
-        if (!found)
-            return std::nullopt;
-        std::optional<bool> answer;
-        store->toggle(*found, enable, [&answer](bool ok) { answer = ok; });
-        settle();
-        return answer;
+        return StartupSteps::toggle(*store, label, enable, [this] { settle(); });
     }
     QStringList argv()
     {

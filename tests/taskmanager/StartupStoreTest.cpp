@@ -1,6 +1,7 @@
 #include "taskmanager/StartupStore.h"
 
 #include "FakeLaunchctl.h"
+#include "StartupSteps.h"
 #include "TempHome.h"
 #include "platform/AppleScript.h"
 #include "platform/Dispatch.h"
@@ -83,24 +84,10 @@ protected:
             clock.runPending();
         }
     }
-    std::optional<StartupItem> item(const QString &label)
-    {
-        for (const StartupItem &i : store->items())
-            if (i.label == label)
-                return i;
-        return std::nullopt;
-    }
-    // Switches the item and settles; the completion's answer.
+    std::optional<StartupItem> item(const QString &label) { return StartupSteps::item(*store, label); }
     std::optional<bool> toggle(const QString &label, bool enable)
     {
-        const auto found = item(label);
-        EXPECT_TRUE(found) << label.toStdString();
-        if (!found)
-            return std::nullopt;
-        std::optional<bool> answer;
-        store->toggle(*found, enable, [&answer](bool ok) { answer = ok; });
-        settle();
-        return answer;
+        return StartupSteps::toggle(*store, label, enable, [this] { settle(); });
     }
     QString uid() const { return QString::number(store->uid()); }
 

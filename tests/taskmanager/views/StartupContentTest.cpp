@@ -570,13 +570,11 @@ QString startupShotPath(const QString &name)
     return dir + QLatin1Char('/') + name;
 }
 
-TEST_F(StartupContentTest, PageShowsTheSharedStoreAndScreenshots)
+// The main window on the startup tab at each look and size: settled, `prepare` run on the tab
+// before the size settles, then `look` at the window.
+template <class Prepare, class Look>
+void atEachLookAndSize(AppState &s, const std::function<bool()> &settle, Prepare prepare, Look look)
 {
-    StartupStore::setShared(store.get());
-    store->loadLegacyItems();
-    AppState &s = makeState();
-    s.setSelected(QStringLiteral("taskmgr"));
-    TaskManagerTabState::shared().setTab(TaskManagerTab::startup);
     for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
         Appearance::apply(mode);
         for (const QSize size : {QSize(1100, 720), QSize(860, 560)}) {
@@ -587,13 +585,32 @@ TEST_F(StartupContentTest, PageShowsTheSharedStoreAndScreenshots)
             auto *tab = window.findChild<StartupContent *>();
             ASSERT_TRUE(tab);
             ASSERT_TRUE(settle());
-            store->setMessage(QStringLiteral("“Sync” devre dışı bırakıldı; oturum açılınca başlamaz. Etkinleştir ile "
-                                             "geri alınır."));
-            tab->setSelection(idOf(QStringLiteral("com.example.sync")));
+            prepare(*tab);
             for (int pass = 0; pass < 2; ++pass) {
                 QTest::qWait(50);
                 window.resize(size);
             }
+            look(window, size, mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString());
+            window.close();
+        }
+    }
+}
+
+TEST_F(StartupContentTest, PageShowsTheSharedStoreAndScreenshots)
+{
+    StartupStore::setShared(store.get());
+    store->loadLegacyItems();
+    AppState &s = makeState();
+    s.setSelected(QStringLiteral("taskmgr"));
+    TaskManagerTabState::shared().setTab(TaskManagerTab::startup);
+    atEachLookAndSize(
+        s, [this] { return settle(); },
+        [this](StartupContent &tab) {
+            store->setMessage(QStringLiteral("“Sync” devre dışı bırakıldı; oturum açılınca başlamaz. Etkinleştir ile "
+                                             "geri alınır."));
+            tab.setSelection(idOf(QStringLiteral("com.example.sync")));
+        },
+        [this](MainWindow &window, QSize size, const QString &dark) {
             const QImage img = window.grab().toImage();
             // Title and controls share a row at the default size and stack at the minimum one.
             EXPECT_EQ(window.findChild<QWidget *>("startupTitleBar")->property("sideBySide").toBool(),
@@ -612,18 +629,12 @@ TEST_F(StartupContentTest, PageShowsTheSharedStoreAndScreenshots)
                 ASSERT_TRUE(subtitle);
                 EXPECT_EQ(subtitle->shownText(), subtitle->text());
                 PageAudit::expectFits(window, QStringLiteral("processes tab"));
-                window.grab().save(startupShotPath(
-                    QStringLiteral("processes-860%1.png")
-                        .arg(mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString())));
+                window.grab().save(startupShotPath(QStringLiteral("processes-860%1.png").arg(dark)));
                 TaskManagerTabState::shared().setTab(TaskManagerTab::startup);
                 ASSERT_TRUE(settle());
             }
-            img.save(startupShotPath(QStringLiteral("startup-%1%2.png")
-                                         .arg(size.width())
-                                         .arg(mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString())));
-            window.close();
-        }
-    }
+            img.save(startupShotPath(QStringLiteral("startup-%1%2.png").arg(size.width()).arg(dark)));
+        });
     TaskManagerTabState::shared().setTab(TaskManagerTab::processes);
     StartupStore::setShared(nullptr);
 }
@@ -659,31 +670,17 @@ TEST_F(StartupContentTest, LinuxItemsScreenshots)
     AppState &s = makeState();
     s.setSelected(QStringLiteral("taskmgr"));
     TaskManagerTabState::shared().setTab(TaskManagerTab::startup);
-    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
-        Appearance::apply(mode);
-        for (const QSize size : {QSize(1100, 720), QSize(860, 560)}) {
-            MainWindow window(&s);
-            window.setAttribute(Qt::WA_DeleteOnClose, false);
-            window.resize(size);
-            window.show();
-            auto *tab = window.findChild<StartupContent *>();
-            ASSERT_TRUE(tab);
-            ASSERT_TRUE(settle());
+    atEachLookAndSize(
+        s, [this] { return settle(); },
+        [this](StartupContent &tab) {
             EXPECT_EQ(store->items().size(), 7);
-            tab->setSelection(idOf(QStringLiteral("izleyici")));
-            for (int pass = 0; pass < 2; ++pass) {
-                QTest::qWait(50);
-                window.resize(size);
-            }
+            tab.setSelection(idOf(QStringLiteral("izleyici")));
+        },
+        [](MainWindow &window, QSize size, const QString &dark) {
             if (size == PageAudit::minimumWindow)
                 PageAudit::expectFits(window, QStringLiteral("startup tab, this machine's items"));
-            window.grab().save(startupShotPath(QStringLiteral("startup-linux-%1%2.png")
-                                                   .arg(size.width())
-                                                   .arg(mode == Appearance::Mode::dark ? QStringLiteral("-dark")
-                                                                                       : QString())));
-            window.close();
-        }
-    }
+            window.grab().save(startupShotPath(QStringLiteral("startup-linux-%1%2.png").arg(size.width()).arg(dark)));
+        });
     // The question before switching one off names the file each kind keeps; no plist here.
     const StartupContent &tab = makeContent(false);
     for (const auto &[label, kept] : {std::pair{"notlar", "girdinin dosyası silinmez"},
