@@ -537,10 +537,13 @@ QPixmap Symbols::pixmap(const QString &symbol, const QColor &color, qreal points
     return out;
 }
 
-QIcon Symbols::icon(const QString &symbol, const QColor &color, qreal points)
+QIcon Symbols::icon(const QString &symbol, const QColor &color, qreal points, const QColor &selected)
 {
     QIcon icon;
-    icon.addPixmap(pixmap(symbol, color, points, 1.0));
-    icon.addPixmap(pixmap(symbol, color, points, 2.0));
+    for (const qreal ratio : {1.0, 2.0}) {
+        icon.addPixmap(pixmap(symbol, color, points, ratio));
+        if (selected.isValid())
+            icon.addPixmap(pixmap(symbol, selected, points, ratio), QIcon::Selected);
+    }
     return icon;
 }

@@ -23,7 +23,9 @@ QString themeFile(const QString &symbol, int pixels);
 
 // The symbol in `color`, `points` tall, for a device pixel ratio.
 QPixmap pixmap(const QString &symbol, const QColor &color, qreal points, qreal devicePixelRatio = 1.0);
-QIcon icon(const QString &symbol, const QColor &color, qreal points = 16);
+// With a valid `selected`, a selected row draws the symbol in that colour (a tint equal to the
+// selection's own would vanish on it).
+QIcon icon(const QString &symbol, const QColor &color, qreal points = 16, const QColor &selected = QColor());
 
 // Where the theme is searched ("<data dir>/icons/Adwaita"); replaceable for tests.
 QString themeRoot();

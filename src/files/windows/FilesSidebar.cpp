@@ -410,7 +410,8 @@ void SidebarViewController::reload()
                 row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled |
                               Qt::ItemIsDropEnabled);
             }
-            row->setIcon(0, Symbols::icon(child->symbol, tint));
+            row->setIcon(0, Symbols::icon(child->symbol, tint, 16,
+                                          m_outline->palette().color(QPalette::HighlightedText)));
             if (child->kind == SidebarNode::Kind::volume && child->volume) {
                 row->setText(0, QString());
                 row->setIcon(0, QIcon());

@@ -139,6 +139,27 @@ TEST_F(FilesWindowsTest, SidebarDevicesAndPlacesOfThisSystem)
     EXPECT_EQ(rootNames(), (QStringList{"Sistem", "Sistem", "Sistem", "Sistem Özellikleri"}));
     EXPECT_EQ(sidebar->roots()[2]->children.value(0)->kind, SidebarNode::Kind::volume);
 
+    // A selected place keeps its symbol: drawn in the selection's text colour, not in the accent
+    // the selection is filled with.
+    const QPalette palette = sidebar->outline()->palette();
+    for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Selected}) {
+        const QImage image = sidebar->itemOf(sidebar->roots()[1]->children[0])->icon(0).pixmap(16, mode).toImage();
+        const QColor expected =
+            palette.color(mode == QIcon::Selected ? QPalette::HighlightedText : QPalette::Highlight);
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (const QColor c = image.pixelColor(x, y); c.alpha() > 200) {
+                    ++inked;
+                    // Edges blend by a step or two.
+                    EXPECT_LE(std::max({std::abs(c.red() - expected.red()), std::abs(c.green() - expected.green()),
+                                        std::abs(c.blue() - expected.blue())}),
+                              3)
+                        << mode << " at " << x << "," << y;
+                }
+        EXPECT_GT(inked, 10) << mode;
+    }
+
     // Where the system has the folder, the place is there.
     QDir().mkpath(root() + QStringLiteral("/Applications"));
     sidebar->reload();
