@@ -24,17 +24,16 @@ inline constexpr LaunchFlag startupExtra{
     .name = "--startup-extra",
     .count = 1,
     .valueText = "<klasör>",
-    .help = "başlangıç öğeleri o klasörü de kullanıcı ajan klasörü olarak okur (tekrarlanabilir)"};
+    .help = "başlangıç öğeleri o klasörü de kullanıcının kendi klasörü olarak okur (tekrarlanabilir)"};
 inline constexpr LaunchFlag startupSafe{
-    .name = "--startup-safe", .help = "yalnız \"com.tessaran.deneme.…\" ajanları kapatılıp açılabilir"};
+    .name = "--startup-safe", .help = "yalnız \"com.tessaran.deneme.…\" öğeleri kapatılıp açılabilir"};
 inline constexpr LaunchFlag startupSelfTest{
     .name = "--startup-selftest",
-    .help = "(--startup-extra ile) sınama ajanını kapatıp yeniden açar, adımları yazdırır ve çıkar",
+    .help = "(--startup-extra ile) sınama öğesini kapatıp yeniden açar, adımları yazdırır ve çıkar",
     .printsAndEnds = true};
 inline constexpr LaunchFlag startupPrint{
     .name = "--startup-print",
-    .help = "başlangıç öğelerini tarar, her biri için sekmeyle ayrılmış bir satır yazar (tür, durum, etiket, "
-            "dosya) ve pencere açmadan çıkar",
+    .help = "başlangıç öğelerini sekmeyle ayrılmış satırlarla (tür, durum, etiket, dosya) yazdırır, çıkar",
     .printsAndEnds = true};
 inline constexpr LaunchFlag startupSelect{
     .name = "--startup-select",
