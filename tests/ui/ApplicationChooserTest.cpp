@@ -3,11 +3,14 @@
 #include "ui/ApplicationChooser.h"
 
 #include "TempHome.h"
+#include "ui/Appearance.h"
 #include "platform/Dialogs.h"
+#include "platform/IconTheme.h"
 #include "platform/views/QtDialogs.h"
 #include "ui/SearchField.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -158,6 +161,38 @@ TEST_F(ApplicationChooserTest, TheApplicationsDialogsAnswerWithTheChosenEntries)
     });
     EXPECT_EQ(Dialogs::shared().runApplicationPanel(Dialogs::ApplicationPanel{}), std::nullopt);
     Dialogs::setShared(nullptr);
+}
+
+// The chooser as users see it, light and dark, with a filter typed.
+TEST_F(ApplicationChooserTest, Screenshots)
+{
+    entry(dirs.dataHome, QStringLiteral("org.example.Notes.desktop"),
+          "Name=Notlar\nExec=/bin/true %F\nIcon=accessories-text-editor\n");
+    entry(dirs.dataHome, QStringLiteral("org.example.Files.desktop"),
+          "Name=Dosyalar\nExec=/bin/true %U\nIcon=system-file-manager\n");
+    // As the application does at start: the installed theme names the icons.
+    IconTheme::installForProcess();
+    const QString dir = QDir::temp().filePath(QStringLiteral("tessaran-shots"));
+    QDir().mkpath(dir);
+    Dialogs::ApplicationPanel panel;
+    panel.title = QStringLiteral("Birlikte aç");
+    panel.message = QStringLiteral("“rapor.txt” hangi uygulamayla açılsın?");
+    panel.prompt = QStringLiteral("Aç");
+    for (const auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
+        Appearance::apply(mode);
+        for (const QString &filter : {QString(), QStringLiteral("not")}) {
+            ApplicationChooser chooser(panel, dirs);
+            chooser.show();
+            chooser.setFilter(filter);
+            QTest::qWait(20);
+            const QImage image = chooser.grab().toImage();
+            EXPECT_FALSE(image.isNull());
+            image.save(dir + QStringLiteral("/chooser%1%2.png")
+                                 .arg(filter.isEmpty() ? QString() : QStringLiteral("-filtered"),
+                                      mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString()));
+        }
+    }
+    Appearance::apply(Appearance::Mode::light);
 }
 
 } // namespace
