@@ -34,6 +34,15 @@ struct ProgramInfo
     bool appStore = false;
     std::optional<QString> caskToken; // filled from Homebrew's listings
 
+    // Applications of this desktop: a desktop entry (then `path` is the entry's file and
+    // `bundleID` its desktop-file id), owned by a package or a Flatpak, or a user's own.
+    std::optional<QString> package;   // owning dpkg package
+    std::optional<QString> flatpakID; // Flatpak application id
+    bool flatpakUser = false;         // installed with --user
+    QString executable;               // file name of the program Exec starts
+    QString programPath;              // the program itself when it lives under the home
+    QString iconName;                 // the entry's Icon key
+
     const QString &id() const { return path; }
     ProgramSource source() const;
     // The name, then the bundle names; empty ones and case-insensitive repeats dropped.
