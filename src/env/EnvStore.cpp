@@ -12,6 +12,7 @@
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
 #include "platform/LaunchArgs.h"
+#include "platform/LoginShell.h"
 #include "platform/Log.h"
 #include "platform/PrivilegedRunner.h"
 #include "platform/Process.h"
@@ -28,7 +29,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <mutex>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,41 +127,22 @@ QString envCommandFailure(const CommandResult &result)
     return reason;
 }
 
-QString envLoginName()
-{
-    if (const passwd *entry = ::getpwuid(::getuid()); entry && entry->pw_name)
-        return QString::fromLocal8Bit(entry->pw_name);
-    return qEnvironmentVariable("USER");
-}
-
 struct EnvCapture
 {
     QMap<QString, QString> variables;
     std::optional<QString> error;
 };
 
-// Runs zsh as a login shell with a fixed environment and reads what it prints, within `limit`
-// seconds: past it the shell's group gets TERM, then KILL, and the final read is bounded, so a
-// profile that waits, ignores TERM or leaves a child holding the pipe cannot hold the capture.
-EnvCapture envCaptureLoginShell(const QString &home, bool dryRun, double limit)
+// Runs the account's login shell with a clean environment and reads what it prints, within
+// `limit` seconds: past it the shell's group gets TERM, then KILL, and the final read is bounded,
+// so a profile that waits, ignores TERM or leaves a child holding the pipe cannot hold the capture.
+EnvCapture envCaptureLoginShell(const QString &shellProgram, const QString &home, bool dryRun, double limit)
 {
     Process::Launch launch;
-    launch.program = ToolPaths::path(QStringLiteral("zsh"));
-    launch.arguments = {QStringLiteral("-l"), QStringLiteral("-i"), QStringLiteral("-c"),
-                        QStringLiteral("printf '\\n%s\\n' ") + EnvSnapshot::beginMarker +
-                            QStringLiteral("; env -0")};
-    QMap<QString, QString> environment{
-        {QStringLiteral("HOME"), home},
-        {QStringLiteral("USER"), envLoginName()},
-        {QStringLiteral("LOGNAME"), envLoginName()},
-        {QStringLiteral("SHELL"), QStringLiteral("/bin/zsh")},
-        {QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin:/usr/sbin:/sbin")},
-        {QStringLiteral("TERM"), QStringLiteral("dumb")},
-        {QStringLiteral("LANG"), QStringLiteral("tr_TR.UTF-8")},
-    };
-    if (dryRun)
-        environment.insert(QStringLiteral("ZDOTDIR"), home);
-    launch.environment = environment;
+    launch.program = shellProgram;
+    launch.arguments = LoginShell::arguments(QStringLiteral("printf '\\n%s\\n' ") + EnvSnapshot::beginMarker +
+                                             QStringLiteral("; env -0"));
+    launch.environment = LoginShell::environment(shellProgram, home, dryRun);
     launch.workingDirectory = home;
 
     EnvCapture capture;
@@ -647,10 +628,12 @@ void EnvStore::loadCurrent()
         return;
     m_loadingCurrent = true;
     m_currentError.reset();
+    m_currentShell = LoginShell::program();
     Q_EMIT changed();
     QPointer<EnvStore> self(this);
-    Dispatch::globalAsync([self, home = homePath(), dryRun = m_dryRun, limit = m_captureLimit] {
-        EnvCapture capture = envCaptureLoginShell(home, dryRun, limit);
+    Dispatch::globalAsync([self, shell = m_currentShell, home = homePath(), dryRun = m_dryRun,
+                           limit = m_captureLimit] {
+        EnvCapture capture = envCaptureLoginShell(shell, home, dryRun, limit);
         Dispatch::mainAsync([self, capture = std::move(capture)] {
             if (!self)
                 return;

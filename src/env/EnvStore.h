@@ -52,6 +52,8 @@ public:
     const QMap<QString, QString> &current() const { return m_current; }
     bool loadingCurrent() const { return m_loadingCurrent; }
     const std::optional<QString> &currentError() const { return m_currentError; }
+    // The login shell of the last capture (the account's own), "" before the first.
+    const QString &currentShell() const { return m_currentShell; }
     const std::optional<QString> &message() const { return m_message; }
     const std::optional<QString> &lastCommand() const { return m_lastCommand; }
     const QList<EnvScript::Command> &pendingUnset() const { return m_pendingUnset; }
@@ -81,7 +83,7 @@ public:
 
     void refreshPaths();
     void applySystemPath(const QStringList &folders);
-    // Captures a login shell's environment; one capture at a time.
+    // Captures the account's login shell's environment; one capture at a time.
     void loadCurrent();
     void exportDotEnv();
     void importDotEnv();
@@ -120,6 +122,7 @@ private:
     QMap<QString, QString> m_current;
     bool m_loadingCurrent = false;
     std::optional<QString> m_currentError;
+    QString m_currentShell;
     std::optional<QString> m_message;
     std::optional<QString> m_lastCommand;
     QList<EnvScript::Command> m_pendingUnset;

@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
 #include "platform/PrivilegedRunner.h"
+#include "platform/SystemInfo.h"
 #include "platform/ToolPaths.h"
 
 #include <QCoreApplication>
@@ -49,12 +50,14 @@ protected:
         TempHomeTest::TearDown();
     }
 
-    QString fakeZsh(const QByteArray &body)
+    // The account's login shell, whose name says which shell it stands for.
+    QString fakeShell(const QByteArray &body, const QString &name = QStringLiteral("zsh"))
     {
-        const QString path = writeScript(scratch() + QStringLiteral("/zsh"), body);
-        ToolPaths::set(QStringLiteral("zsh"), path);
+        const QString path = writeScript(scratch() + QLatin1Char('/') + name, body);
+        SystemInfo::setAccountShell(path);
         return path;
     }
+    QString fakeZsh(const QByteArray &body) { return fakeShell(body); }
 
     ScriptedDialogs dialogs;
 };
@@ -172,7 +175,8 @@ TEST_F(EnvOutsideTest, CaptureReadsAfterTheMarker)
     const QByteArray env = envOutsideRead(log);
     EXPECT_TRUE(env.contains(QByteArray("ZDOTDIR=" + home().toUtf8() + "\n")));
     EXPECT_TRUE(env.contains(QByteArray("HOME=" + home().toUtf8() + "\n")));
-    EXPECT_TRUE(env.contains("LANG=tr_TR.UTF-8\n"));
+    EXPECT_TRUE(env.contains(QByteArray("SHELL=" + scratch().toUtf8() + "/zsh\n")));
+    EXPECT_TRUE(env.contains(QByteArray("LANG=" + qgetenv("LANG") + "\n")) || env.contains("LANG=C.UTF-8\n"));
     EXPECT_TRUE(env.contains("TERM=dumb\n"));
     EXPECT_EQ(envOutsideRead(log + QStringLiteral(".args")),
               QByteArray("-l -i -c printf '\\n%s\\n' __TESSARAN_ENV_BEGIN__; env -0"));
@@ -183,10 +187,48 @@ TEST_F(EnvOutsideTest, CaptureReadsAfterTheMarker)
     EXPECT_TRUE(store.current().isEmpty());
     EXPECT_EQ(store.currentError(), QStringLiteral("Kabuk çıktısı okunamadı."));
 
-    ToolPaths::set(QStringLiteral("zsh"), scratch() + QStringLiteral("/missing-zsh"));
+    SystemInfo::setAccountShell(scratch() + QStringLiteral("/missing/zsh"));
     store.loadCurrent();
     ASSERT_TRUE(envOutsideWait([&] { return !store.loadingCurrent(); }));
     EXPECT_TRUE(store.currentError().has_value());
+}
+
+TEST_F(EnvOutsideTest, CaptureStartsTheAccountsOwnShell)
+{
+    // A bash account: bash starts, with its own SHELL, and zsh is never asked.
+    const QString zshLog = scratch() + QStringLiteral("/zsh-ran");
+    ToolPaths::set(QStringLiteral("zsh"), writeScript(scratch() + QStringLiteral("/zsh"),
+                                                      "touch '" + zshLog.toUtf8() + "'\n"));
+    const QString bash = fakeShell("printf '\\n__TESSARAN_ENV_BEGIN__\\nSHELL=%s\\0' \"$SHELL\"\n",
+                                   QStringLiteral("bash"));
+    EnvStore store(home(), true);
+    store.loadCurrent();
+    ASSERT_TRUE(envOutsideWait([&] { return !store.loadingCurrent(); }));
+    EXPECT_EQ(store.current().value(QStringLiteral("SHELL")), bash);
+    EXPECT_EQ(store.currentShell(), bash);
+    EXPECT_FALSE(QFile::exists(zshLog));
+}
+
+TEST_F(EnvOutsideTest, RealBashAccountSeesWhatItsOwnLoginShellPrints)
+{
+    if (!QFile::exists(QStringLiteral("/bin/bash")))
+        GTEST_SKIP() << "bash is needed";
+    SystemInfo::setAccountShell(QStringLiteral("/bin/bash"));
+    writeFile(home() + QStringLiteral("/.bash_profile"), "export FROM_BASH_PROFILE=1\n");
+    EnvStore store(home(), true);
+    store.loadCurrent();
+    ASSERT_TRUE(envOutsideWait([&] { return !store.loadingCurrent(); }));
+    EXPECT_EQ(store.current().value(QStringLiteral("FROM_BASH_PROFILE")), QStringLiteral("1"))
+        << store.currentError().value_or(QString()).toStdString();
+    EXPECT_EQ(store.current().value(QStringLiteral("SHELL")), QStringLiteral("/bin/bash"));
+    // The same PATH the account's login shell builds by itself from the system's files.
+    QProcess bash;
+    bash.start(QStringLiteral("/usr/bin/env"), {QStringLiteral("-i"), QStringLiteral("HOME=") + home(),
+                                                QStringLiteral("/bin/bash"), QStringLiteral("-l"),
+                                                QStringLiteral("-c"), QStringLiteral("echo \"$PATH\"")});
+    ASSERT_TRUE(bash.waitForFinished(15000));
+    EXPECT_EQ(store.current().value(QStringLiteral("PATH")),
+              QString::fromUtf8(bash.readAllStandardOutput()).trimmed());
 }
 
 TEST_F(EnvOutsideTest, CaptureIsBoundedWhateverTheShellDoes)
@@ -224,6 +266,7 @@ TEST_F(EnvOutsideTest, RealZshOnALinkedHomeSeesTheVariables)
 {
     if (!QFile::exists(QStringLiteral("/bin/zsh")))
         GTEST_SKIP() << "zsh is needed (scripts/setup-deps.sh)";
+    SystemInfo::setAccountShell(QStringLiteral("/bin/zsh"));
     EnvStore store(home(), true);
     store.update([](EnvConfig &c) {
         c.vars.append(EnvVar(QStringLiteral("TESSARAN_SEEN"), QStringLiteral("yes it's")));

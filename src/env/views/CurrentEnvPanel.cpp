@@ -2,6 +2,7 @@
 
 #include "env/EnvSnapshot.h"
 #include "env/EnvStore.h"
+#include "platform/LoginShell.h"
 #include "ui/Chip.h"
 #include "ui/KitPaint.h"
 #include "ui/Spacing.h"
@@ -58,9 +59,10 @@ CurrentEnvPanel::CurrentEnvPanel(EnvStore &store, bool hideValues, QWidget *pare
     m_search->addAction(Symbols::icon(QStringLiteral("magnifyingglass"), SystemColor::secondaryLabel(), 11),
                         QLineEdit::LeadingPosition);
     row->addWidget(m_search);
-    auto *caption = new QLabel(QStringLiteral("Yeni bir giriş kabuğunun (zsh -l) gördüğü ortam"), header);
-    caption->setFont(envPanelFont(11, false));
-    row->addWidget(caption);
+    m_caption = new QLabel(header);
+    m_caption->setObjectName(QStringLiteral("currentEnvCaption"));
+    m_caption->setFont(envPanelFont(11, false));
+    row->addWidget(m_caption);
     row->addStretch(1);
     m_busy = new QProgressBar(header);
     m_busy->setRange(0, 0);
@@ -149,8 +151,17 @@ void CurrentEnvPanel::showEvent(QShowEvent *event)
         m_store.loadCurrent();
 }
 
+QString CurrentEnvPanel::caption(const QString &shell)
+{
+    // Names the shell the capture really starts: the account's own, not always zsh.
+    const QString name = shell.isEmpty() ? QStringLiteral("zsh") : shell.section(QLatin1Char('/'), -1);
+    return QStringLiteral("Yeni bir giriş kabuğunun (") + name + QStringLiteral(" -l) gördüğü ortam");
+}
+
 void CurrentEnvPanel::redraw()
 {
+    m_caption->setText(caption(m_store.currentShell().isEmpty() ? LoginShell::program()
+                                                                : m_store.currentShell()));
     m_busy->setVisible(m_store.loadingCurrent());
     m_refresh->setEnabled(!m_store.loadingCurrent());
     const std::optional<QString> &error = m_store.currentError();

@@ -31,6 +31,8 @@ public:
     static QList<Row> rows(const QMap<QString, QString> &current, const QSet<QString> &mine,
                            const QString &query);
     QList<Row> rows() const;
+    // The caption, naming the login shell the capture starts.
+    static QString caption(const QString &shell);
 
     void setHideValues(bool hide);
     void setQuery(const QString &query);
@@ -49,6 +51,7 @@ private:
     QProgressBar *m_busy;
     QPushButton *m_refresh;
     QLabel *m_error;
+    QLabel *m_caption;
     QWidget *m_list;
     QVBoxLayout *m_listLayout;
 };

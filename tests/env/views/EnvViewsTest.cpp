@@ -10,11 +10,13 @@
 #include "env/views/VarEditorSheet.h"
 #include "platform/Dialogs.h"
 #include "platform/LaunchArgs.h"
+#include "platform/SystemInfo.h"
 #include "platform/ToolPaths.h"
 #include "ui/Appearance.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -31,6 +33,7 @@ protected:
         EnvTabRequest::setPending(std::nullopt);
         ToolPaths::set(QStringLiteral("launchctl"), scratch() + QStringLiteral("/none"));
         ToolPaths::set(QStringLiteral("zsh"), scratch() + QStringLiteral("/none"));
+        SystemInfo::setAccountShell(scratch() + QStringLiteral("/none/zsh"));
         Appearance::apply(Appearance::Mode::light);
     }
     void TearDown() override
@@ -117,6 +120,14 @@ TEST_F(EnvViewsTest, CurrentRowsSortSearchAndMark)
     EnvStore store(home(), true);
     CurrentEnvPanel panel(store, true);
     EXPECT_TRUE(panel.shownValues().isEmpty());
+
+    // The caption names the account's own shell, not always zsh.
+    EXPECT_EQ(CurrentEnvPanel::caption(QStringLiteral("/bin/bash")),
+              QStringLiteral("Yeni bir giriş kabuğunun (bash -l) gördüğü ortam"));
+    SystemInfo::setAccountShell(QStringLiteral("/usr/bin/dash"));
+    CurrentEnvPanel dashPanel(store, false);
+    EXPECT_EQ(dashPanel.findChild<QLabel *>(QStringLiteral("currentEnvCaption"))->text(),
+              QStringLiteral("Yeni bir giriş kabuğunun (dash -l) gördüğü ortam"));
 }
 
 TEST_F(EnvViewsTest, UserRowsMaskValuesAndWarnAboutMissingFolders)
