@@ -67,6 +67,19 @@ QString envScriptMarkerText(const QString &line)
 
 } // namespace
 
+QStringList pathBlock(const QStringList &entries)
+{
+    if (entries.isEmpty())
+        return {};
+    QStringList words;
+    for (auto it = entries.crbegin(); it != entries.crend(); ++it)
+        words.append(ShellQuote::pathWord(*it));
+    return {QStringLiteral("for __tessaran_p in ") + words.join(QLatin1Char(' ')) + QStringLiteral("; do"),
+            QStringLiteral(
+                "  case \":$PATH:\" in *\":$__tessaran_p:\"*) ;; *) PATH=\"$__tessaran_p:$PATH\" ;; esac"),
+            QStringLiteral("done"), QStringLiteral("unset __tessaran_p"), QStringLiteral("export PATH")};
+}
+
 QString envSh(const EnvConfig &config)
 {
     QStringList lines{
@@ -91,18 +104,7 @@ QString envSh(const EnvConfig &config)
         keys.insert(key);
         entries.append(entry);
     }
-    if (!entries.isEmpty()) {
-        QStringList words;
-        for (auto it = entries.crbegin(); it != entries.crend(); ++it)
-            words.append(ShellQuote::pathWord(*it));
-        lines.append(QStringLiteral("for __tessaran_p in ") + words.join(QLatin1Char(' ')) +
-                     QStringLiteral("; do"));
-        lines.append(QStringLiteral(
-            "  case \":$PATH:\" in *\":$__tessaran_p:\"*) ;; *) PATH=\"$__tessaran_p:$PATH\" ;; esac"));
-        lines.append(QStringLiteral("done"));
-        lines.append(QStringLiteral("unset __tessaran_p"));
-        lines.append(QStringLiteral("export PATH"));
-    }
+    lines += pathBlock(entries);
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
@@ -241,16 +243,20 @@ std::optional<QString> systemPathCommand(const QStringList &folders)
             return std::nullopt;
         kept.append(folder);
     }
+    const QString file = QStringLiteral("/etc/profile.d/tessaran.sh");
     QString command;
     if (kept.isEmpty()) {
-        command = QStringLiteral("/bin/rm -f /etc/paths.d/tessaran");
+        command = QStringLiteral("/bin/rm -f ") + file;
     } else {
-        QStringList words;
-        for (const QString &folder : kept)
-            words.append(ShellQuote::quote(folder));
-        command = QStringLiteral("/bin/mkdir -p /etc/paths.d && /usr/bin/printf '%s\\n' ") +
-                  words.join(QLatin1Char(' ')) +
-                  QStringLiteral(" > /etc/paths.d/tessaran && /bin/chmod 644 /etc/paths.d/tessaran");
+        // Login shells source it through /etc/profile; the same block as env.sh, so sourcing it
+        // twice adds nothing.
+        QStringList words{ShellQuote::quote(QStringLiteral(
+            "# Tessaran tarafından üretildi — elle düzenleme; Tessaran › Ortam Değişkenleri › Sistem'den değiştir."))};
+        for (const QString &line : pathBlock(kept))
+            words.append(ShellQuote::quote(line));
+        command = QStringLiteral("/bin/mkdir -p /etc/profile.d && /usr/bin/printf '%s\\n' ") +
+                  words.join(QLatin1Char(' ')) + QStringLiteral(" > ") + file +
+                  QStringLiteral(" && /bin/chmod 644 ") + file;
     }
     command.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     command.replace(QLatin1Char('"'), QStringLiteral("\\\""));

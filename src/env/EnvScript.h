@@ -27,6 +27,9 @@ const QString &legacyAgentLabel();
 QString block();
 
 QString envSh(const EnvConfig &config);
+// The lines that put these folders in front of PATH, first entry first, each only once however
+// often they are sourced; none for no folder.
+QStringList pathBlock(const QStringList &entries);
 
 // The markers count only as whole lines (blanks, tabs and a CR at the line's end aside). A block
 // is well formed when the text holds exactly one begin line and one end line, in that order;
@@ -53,7 +56,8 @@ QString launchctlScript(const QList<Command> &commands);
 // nullopt when the property-list writer fails (for example on a value XML cannot carry).
 std::optional<QByteArray> launchAgentPlist(const EnvConfig &config, const QString &home);
 
-// The script of the system PATH file; nullopt when a folder holds a line break.
+// The administrator command that writes the system-wide file /etc/profile.d/tessaran.sh (removes
+// it for no folder), in the administrator-script form; nullopt when a folder holds a line break.
 std::optional<QString> systemPathCommand(const QStringList &folders);
 
 } // namespace EnvScript

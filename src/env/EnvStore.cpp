@@ -572,11 +572,31 @@ void EnvStore::loadLaunchdPath()
     });
 }
 
+SystemPath::Reading EnvStore::systemReading(const QString &home)
+{
+    SystemPath::Reading reading;
+    reading.root = ::getuid() == 0;
+    reading.home = home;
+    reading.read = [](const QString &path) -> std::optional<QString> {
+        const EnvFileRead read = envReadProfile(FileSystem::systemPath(path));
+        if (read.outcome != EnvFileRead::Outcome::ok)
+            return std::nullopt;
+        return QString::fromUtf8(read.bytes);
+    };
+    reading.list = [](const QString &folder) {
+        QStringList names = QDir(FileSystem::systemPath(folder)).entryList(QDir::Files | QDir::NoDotAndDotDot);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    return reading;
+}
+
 void EnvStore::refreshPaths()
 {
     auto readPaths = [](const QString &path) {
         return PathAnalysis::parsePathsFile(envReadTextLeniently(path));
     };
+    // Read where they exist; nothing on this system builds PATH from them.
     m_systemPaths = readPaths(FileSystem::systemPath(QStringLiteral("/etc/paths")));
     const QString folder = FileSystem::systemPath(QStringLiteral("/etc/paths.d"));
     QStringList names =
@@ -586,16 +606,13 @@ void EnvStore::refreshPaths()
                 names.end());
     std::sort(names.begin(), names.end());
     m_pathsD.clear();
-    m_tessaranSystemPaths.clear();
-    bool ownFound = false;
-    for (const QString &name : names) {
-        const PathsFile file{name, readPaths(folder + QLatin1Char('/') + name)};
-        if (!ownFound && name == QLatin1String("tessaran")) {
-            m_tessaranSystemPaths = file.entries;
-            ownFound = true;
-        }
-        m_pathsD.append(file);
-    }
+    for (const QString &name : names)
+        m_pathsD.append(PathsFile{name, readPaths(folder + QLatin1Char('/') + name)});
+
+    const SystemPath::Reading reading = systemReading(homePath());
+    m_loginPath = SystemPath::login(SystemPath::shellFor(LoginShell::program()), reading);
+    m_tessaranSystemPaths =
+        SystemPath::ownFolders(reading.read(SystemPath::ownFile).value_or(QString()), homePath());
     Q_EMIT changed();
     loadLaunchdPath();
 }
@@ -615,7 +632,7 @@ void EnvStore::applySystemPath(const QStringList &folders)
         Dispatch::mainAsync([self, ok = result.ok()] {
             if (!self)
                 return;
-            self->setMessage(ok ? QStringLiteral("/etc/paths.d/tessaran güncellendi.")
+            self->setMessage(ok ? SystemPath::ownFile + QStringLiteral(" güncellendi.")
                                 : QStringLiteral("Yönetici işlemi yapılmadı."));
             self->refreshPaths();
         });

@@ -2,6 +2,7 @@
 
 #include "env/EnvConfig.h"
 #include "env/EnvScript.h"
+#include "env/SystemPath.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -48,6 +49,11 @@ public:
     const QStringList &systemPaths() const { return m_systemPaths; }
     const QList<PathsFile> &pathsD() const { return m_pathsD; }
     const QStringList &tessaranSystemPaths() const { return m_tessaranSystemPaths; }
+    // The PATH a login of the account's shell builds from the system's files, each folder with
+    // the file that added it.
+    const QList<SystemPath::Entry> &loginPath() const { return m_loginPath; }
+    // How the system files are read: under the system root, through the bounded reader.
+    static SystemPath::Reading systemReading(const QString &home);
     const QString &launchdPath() const { return m_launchdPath; }
     const QMap<QString, QString> &current() const { return m_current; }
     bool loadingCurrent() const { return m_loadingCurrent; }
@@ -118,6 +124,7 @@ private:
     QStringList m_systemPaths;
     QList<PathsFile> m_pathsD;
     QStringList m_tessaranSystemPaths;
+    QList<SystemPath::Entry> m_loginPath;
     QString m_launchdPath;
     QMap<QString, QString> m_current;
     bool m_loadingCurrent = false;

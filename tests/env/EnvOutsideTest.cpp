@@ -68,6 +68,8 @@ TEST_F(EnvOutsideTest, ReadsTheSystemPathFiles)
     writeFile(root() + QStringLiteral("/etc/paths.d/.hidden"), "/hidden\n");
     writeFile(root() + QStringLiteral("/etc/paths.d/tessaran.bak"), "/old\n");
     writeFile(root() + QStringLiteral("/etc/paths.d/tessaran"), "/opt/mine\n/opt/my tools\n");
+    writeFile(root() + QStringLiteral("/etc/profile.d/tessaran.sh"),
+              "for __tessaran_p in '/opt/my tools' '/opt/mine'; do\n  :\ndone\n");
     writeFile(root() + QStringLiteral("/etc/paths.d/100-go"), "/usr/local/go/bin\n");
     writeFile(root() + QStringLiteral("/etc/paths.d/Zed"), "/zed\n");
     EnvStore store(home(), true);
@@ -84,47 +86,26 @@ TEST_F(EnvOutsideTest, ReadsTheSystemPathFiles)
     EXPECT_EQ(store.systemPathEntries().mid(3, 2),
               (QStringList{QStringLiteral("/usr/local/go/bin"), QStringLiteral("/zed")}));
 
-    QFile::remove(root() + QStringLiteral("/etc/paths.d/tessaran"));
+    QFile::remove(root() + QStringLiteral("/etc/profile.d/tessaran.sh"));
     store.refreshPaths();
     EXPECT_TRUE(store.tessaranSystemPaths().isEmpty());
 }
 
-TEST_F(EnvOutsideTest, AdministratorCommandWritesEachFolderOnItsLine)
+TEST_F(EnvOutsideTest, AdministratorCommandRemovesRefusesAndShowsInDryRun)
 {
-    const QString pathsD = scratch() + QStringLiteral("/paths.d");
     QStringList ran;
-    // Stands in for the password prompt: unescape, point at a temporary /etc/paths.d, run with sh.
-    PrivilegedRunner::setRunner([&ran, pathsD](const QString &script) -> PrivilegedRunner::Result {
-        std::optional<QString> command = PrivilegedRunner::shellCommand(script);
-        if (!command)
-            return {QStringLiteral("refused")};
-        ran.append(*command);
-        command->replace(QStringLiteral("/etc/paths.d"), pathsD);
-        const int status = QProcess::execute(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), *command});
-        return status == 0 ? PrivilegedRunner::Result{} : PrivilegedRunner::Result{QStringLiteral("failed")};
+    PrivilegedRunner::setRunner([&ran](const QString &script) -> PrivilegedRunner::Result {
+        ran.append(PrivilegedRunner::shellCommand(script).value_or(QString()));
+        return {};
     });
-    const QStringList folders{QStringLiteral("/opt/my tools"), QStringLiteral("/opt/it's"),
-                              QStringLiteral("/opt/$HOME/`id`/\"q\"\\b")};
     EnvStore store(home(), false);
-    store.applySystemPath(folders);
-    ASSERT_TRUE(envOutsideWait([&] { return store.message().has_value(); }));
-    EXPECT_EQ(store.message(), QStringLiteral("/etc/paths.d/tessaran güncellendi."));
-    EXPECT_EQ(envOutsideRead(pathsD + QStringLiteral("/tessaran")),
-              (folders.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    struct stat st;
-    ASSERT_EQ(::stat(QFile::encodeName(pathsD + QStringLiteral("/tessaran")).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0644u);
-    EXPECT_TRUE(store.lastCommand()->startsWith(QStringLiteral("osascript -e 'do shell script \"")));
-
-    // An empty list removes the file; a refusal is reported.
-    store.update([](EnvConfig &c) { c.bash = true; }); // clears the message
     store.applySystemPath({QString()});
     ASSERT_TRUE(envOutsideWait([&] { return store.message().has_value(); }));
-    EXPECT_FALSE(QFile::exists(pathsD + QStringLiteral("/tessaran")));
+    EXPECT_EQ(ran, QStringList{QStringLiteral("/bin/rm -f /etc/profile.d/tessaran.sh")});
     PrivilegedRunner::setRunner(
         [](const QString &) { return PrivilegedRunner::Result{QStringLiteral("cancelled")}; });
-    store.update([](EnvConfig &c) { c.bash = false; });
-    store.applySystemPath(folders);
+    store.update([](EnvConfig &c) { c.bash = true; }); // clears the message
+    store.applySystemPath({QStringLiteral("/opt/x")});
     ASSERT_TRUE(envOutsideWait([&] { return store.message().has_value(); }));
     EXPECT_EQ(store.message(), QStringLiteral("Yönetici işlemi yapılmadı."));
 
@@ -133,14 +114,13 @@ TEST_F(EnvOutsideTest, AdministratorCommandWritesEachFolderOnItsLine)
     store.applySystemPath({QStringLiteral("/a\nb")});
     EXPECT_EQ(store.message(), QStringLiteral("Girişlerde satır sonu olamaz."));
     EXPECT_EQ(store.lastCommand(), before);
-    EXPECT_EQ(ran.size(), 2);
 
     // Dry-run shows the command and runs nothing.
     EnvStore dry(home(), true);
-    dry.applySystemPath(folders);
+    dry.applySystemPath({QStringLiteral("/opt/x")});
     EXPECT_EQ(dry.message(), QStringLiteral("Deneme kipi: yönetici komutu çalıştırılmadı."));
-    EXPECT_TRUE(dry.lastCommand().has_value());
-    EXPECT_EQ(ran.size(), 2);
+    EXPECT_TRUE(dry.lastCommand()->contains(QStringLiteral("/etc/profile.d/tessaran.sh")));
+    EXPECT_EQ(ran.size(), 1);
 }
 
 TEST_F(EnvOutsideTest, PrivilegedRunnerAcceptsOnlyTheAdministratorForm)

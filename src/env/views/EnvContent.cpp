@@ -219,7 +219,7 @@ void EnvContent::openSystemEditor()
     if (m_pathSheet)
         return;
     m_pathSheet = new PathEditorSheet(
-        QStringLiteral("Sistem PATH'i (/etc/paths.d/tessaran)"),
+        QStringLiteral("Sistem PATH'i (/etc/profile.d/tessaran.sh)"),
         QStringLiteral("Kaydedince macOS yönetici parolası sorar. Bütün kullanıcılar için geçerlidir."),
         m_store.tessaranSystemPaths(), m_store.systemPaths(), m_store.homePath(),
         QStringLiteral("Yönetici Olarak Kaydet"),

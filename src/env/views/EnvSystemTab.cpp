@@ -39,7 +39,9 @@ EnvSystemTab::EnvSystemTab(EnvContent &page, QWidget *parent) : QWidget(parent),
     titles->addWidget(title);
     // The line wraps before the button gives up any of its title.
     auto *subtitle = new KitLabel(
-        QStringLiteral("Bütün kullanıcılar için; Terminal açılınca path_helper bu sırayla ekler."), head);
+        QStringLiteral("Bütün kullanıcılar için; giriş kabuğu bu dosyaları bu sırayla okur, her klasörü "
+                       "ekleyen dosya başlıkta."),
+        head);
     subtitle->wrap();
     titles->addWidget(subtitle);
     headRow->addLayout(titles, 1);
@@ -87,12 +89,24 @@ void EnvSystemTab::redraw()
         delete item->widget();
         delete item;
     }
-    m_groups->addWidget(new SystemPathGroup(QStringLiteral("/etc/paths"), store.systemPaths(),
-                                            store.homePath(), false, m_groupsHolder));
+    // The login PATH in its order, one group for each run of folders that one file added.
+    const QList<SystemPath::Entry> &login = store.loginPath();
+    for (qsizetype i = 0; i < login.size();) {
+        qsizetype end = i;
+        QStringList folders;
+        while (end < login.size() && login.at(end).source == login.at(i).source)
+            folders.append(login.at(end++).folder);
+        m_groups->addWidget(new SystemPathGroup(login.at(i).source, folders, store.homePath(),
+                                                login.at(i).source == SystemPath::ownFile, m_groupsHolder));
+        i = end;
+    }
+    // Nothing here builds PATH from these; shown where they exist.
+    if (!store.systemPaths().isEmpty())
+        m_groups->addWidget(new SystemPathGroup(QStringLiteral("/etc/paths"), store.systemPaths(),
+                                                store.homePath(), false, m_groupsHolder));
     for (const EnvStore::PathsFile &file : store.pathsD())
         m_groups->addWidget(new SystemPathGroup(QStringLiteral("/etc/paths.d/") + file.file, file.entries,
-                                                store.homePath(), file.file == QLatin1String("tessaran"),
-                                                m_groupsHolder));
+                                                store.homePath(), false, m_groupsHolder));
     const QString path = store.launchdPath();
     m_launchd->setText(path.isEmpty() ? QStringLiteral("varsayılan") : path);
     m_launchdRow->setDetail(path.isEmpty() ? QStringLiteral("Ayarlanmamış — uygulamalar varsayılan "

@@ -8,7 +8,7 @@ class QVBoxLayout;
 class SettingRow;
 class SystemPathGroup;
 
-// The tab "Sistem": /etc/paths and /etc/paths.d in path_helper's order, and launchd's PATH.
+// The tab "Sistem": the login PATH with the file that added each folder, and launchd's PATH.
 class EnvSystemTab : public QWidget
 {
     Q_OBJECT
