@@ -231,7 +231,10 @@ QSet<QString> EnvStore::ownNames() const
 
 QStringList EnvStore::systemPathEntries() const
 {
-    QStringList entries = m_systemPaths;
+    QStringList entries;
+    for (const SystemPath::Entry &entry : m_loginPath)
+        entries.append(entry.folder);
+    entries += m_systemPaths;
     for (const PathsFile &file : m_pathsD)
         entries += file.entries;
     return entries;

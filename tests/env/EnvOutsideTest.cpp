@@ -83,7 +83,7 @@ TEST_F(EnvOutsideTest, ReadsTheSystemPathFiles)
                                   QStringLiteral("tessaran.bak")}));
     EXPECT_EQ(store.tessaranSystemPaths(),
               (QStringList{QStringLiteral("/opt/mine"), QStringLiteral("/opt/my tools")}));
-    EXPECT_EQ(store.systemPathEntries().mid(3, 2),
+    EXPECT_EQ(store.systemPathEntries().mid(store.loginPath().size() + 3, 2),
               (QStringList{QStringLiteral("/usr/local/go/bin"), QStringLiteral("/zed")}));
 
     QFile::remove(root() + QStringLiteral("/etc/profile.d/tessaran.sh"));

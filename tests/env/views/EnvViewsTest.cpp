@@ -398,20 +398,26 @@ TEST_F(EnvViewsTest, SystemGroupsMarkWithinThemselves)
     EXPECT_EQ(labels[1]->chips(), QStringList{QStringLiteral("Yinelenen")});
     EXPECT_EQ(labels[2]->chips(), QStringList{QStringLiteral("Klasör yok")});
 
+    // The login PATH, one group for each file's run of folders; the product's own file is marked.
+    writeFile(root() + QStringLiteral("/etc/profile"),
+              "PATH=/usr/bin:/bin\nfor i in /etc/profile.d/*.sh; do\n  . $i\ndone\n");
+    writeFile(root() + QStringLiteral("/etc/profile.d/tessaran.sh"),
+              "for __tessaran_p in '/usr/bin'; do\n  :\ndone\nPATH=$PATH:/opt/mine\n");
     writeFile(root() + QStringLiteral("/etc/paths"), "/usr/bin\n");
     writeFile(root() + QStringLiteral("/etc/paths.d/tessaran"), "/usr/bin\n");
-    writeFile(root() + QStringLiteral("/etc/paths.d/tessaran.bak"), "/old\n");
+    SystemInfo::setAccountShell(QStringLiteral("/bin/bash"));
     EnvStore store(home(), true);
     EnvContent page(store);
     page.setTab(EnvTab::system);
     page.resize(900, 700);
     page.show();
     const auto groups = page.systemTab()->groups();
-    ASSERT_EQ(groups.size(), 3);
-    EXPECT_FALSE(groups[0]->showsMine());
-    EXPECT_TRUE(groups[1]->showsMine());
-    EXPECT_FALSE(groups[2]->showsMine());
-    EXPECT_TRUE(groups[1]->labels()[0]->chips().isEmpty()); // the same folder in another group is no repeat
+    ASSERT_EQ(groups.size(), 4);
+    EXPECT_FALSE(groups[0]->showsMine()); // /etc/profile: /usr/bin, /bin
+    EXPECT_TRUE(groups[1]->showsMine());  // tessaran.sh: /opt/mine
+    EXPECT_FALSE(groups[2]->showsMine()); // /etc/paths, shown as it exists
+    EXPECT_FALSE(groups[3]->showsMine()); // /etc/paths.d/tessaran is no longer ours
+    EXPECT_TRUE(groups[2]->labels()[0]->chips().isEmpty()); // the same folder in another group is no repeat
     EXPECT_EQ(page.systemTab()->launchdText(), QStringLiteral("varsayılan"));
     QApplication::processEvents();
     EXPECT_TRUE(groups[0]->isVisible());
