@@ -201,6 +201,8 @@ std::optional<QString> command(const SdkInstall &install)
     case SdkTool::framework:
     case SdkTool::official:
     case SdkTool::goSdk:
+    case SdkTool::package:
+    case SdkTool::path:
         break;
     }
     return std::nullopt;

@@ -1,5 +1,7 @@
 #include "sdk/SdkInstall.h"
 
+#include "platform/FileSystem.h"
+
 namespace SdkVersion {
 
 bool plainLess(const QString &a, const QString &b)
@@ -70,4 +72,11 @@ bool SdkInstall::precedes(const SdkInstall &other) const
     if (version == other.version)
         return SdkVersion::plainLess(SdkTools::rawValue(tool), SdkTools::rawValue(other.tool));
     return SdkVersion::isNewer(version, other.version);
+}
+
+SdkRoots SdkRoots::forHome(const QString &home)
+{
+    return SdkRoots{home, FileSystem::systemPath(QStringLiteral("/")),
+                    {FileSystem::systemPath(QStringLiteral("/opt/homebrew")),
+                     FileSystem::systemPath(QStringLiteral("/usr/local"))}};
 }

@@ -31,7 +31,8 @@ struct SdkRoots
     QString root = QStringLiteral("/");
     QStringList brewPrefixes{QStringLiteral("/opt/homebrew"), QStringLiteral("/usr/local")};
 
-    static SdkRoots forHome(const QString &home) { return SdkRoots{home}; }
+    // The system folders under the system root, which tests replace.
+    static SdkRoots forHome(const QString &home);
 };
 
 // What the login shell runs for one language.

@@ -65,7 +65,8 @@ const char *const sdkToolTitles[] = {"Homebrew",   "JavaVirtualMachines",
                                      "pyenv",      "uv",
                                      "rbenv",      "RVM",
                                      "python.org", "Resmi paket",
-                                     "~/sdk"};
+                                     "~/sdk",      "Dağıtım paketi",
+                                     "PATH"};
 
 } // namespace
 
@@ -113,10 +114,51 @@ bool supportsDefault(SdkLanguage lang)
     return sdkLanguageRow(lang).supportsDefault;
 }
 
-QStringList installHints(SdkLanguage lang)
+QStringList installHints(SdkLanguage lang, SdkPackageManager manager)
 {
+    // The distribution's own packages first, then the version managers that work everywhere.
+    static const std::initializer_list<const char *> apt[] = {
+        {"sudo apt install openjdk-21-jdk", "sudo apt install openjdk-17-jdk", "sudo apt install default-jdk"},
+        {"sudo apt install nodejs", "nvm install --lts", "fnm install --lts"},
+        {"sudo apt install python3", "sudo apt install python3-venv", "pyenv install 3.13",
+         "uv python install 3.13"},
+        {"sudo apt install golang-go"},
+        {"sudo apt install ruby-full", "rbenv install 3.4.1"},
+        {"sudo apt install dotnet-sdk-8.0"},
+    };
+    static const std::initializer_list<const char *> dnf[] = {
+        {"sudo dnf install java-21-openjdk-devel", "sudo dnf install java-17-openjdk-devel"},
+        {"sudo dnf install nodejs", "nvm install --lts", "fnm install --lts"},
+        {"sudo dnf install python3", "pyenv install 3.13", "uv python install 3.13"},
+        {"sudo dnf install golang"},
+        {"sudo dnf install ruby", "rbenv install 3.4.1"},
+        {"sudo dnf install dotnet-sdk-8.0"},
+    };
+    static const std::initializer_list<const char *> pacman[] = {
+        {"sudo pacman -S jdk21-openjdk", "sudo pacman -S jdk17-openjdk"},
+        {"sudo pacman -S nodejs npm", "nvm install --lts", "fnm install --lts"},
+        {"sudo pacman -S python", "pyenv install 3.13", "uv python install 3.13"},
+        {"sudo pacman -S go"},
+        {"sudo pacman -S ruby", "rbenv install 3.4.1"},
+        {"sudo pacman -S dotnet-sdk"},
+    };
+    std::initializer_list<const char *> chosen;
+    switch (manager) {
+    case SdkPackageManager::homebrew:
+        chosen = sdkLanguageRow(lang).hints;
+        break;
+    case SdkPackageManager::apt:
+        chosen = apt[int(lang)];
+        break;
+    case SdkPackageManager::dnf:
+        chosen = dnf[int(lang)];
+        break;
+    case SdkPackageManager::pacman:
+        chosen = pacman[int(lang)];
+        break;
+    }
     QStringList hints;
-    for (const char *hint : sdkLanguageRow(lang).hints)
+    for (const char *hint : chosen)
         hints << QString::fromUtf8(hint);
     return hints;
 }

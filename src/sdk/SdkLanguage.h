@@ -29,7 +29,19 @@ QString command(SdkLanguage lang);
 QString symbol(SdkLanguage lang);
 QString versionFile(SdkLanguage lang);
 bool supportsDefault(SdkLanguage lang);
-QStringList installHints(SdkLanguage lang);
+} // namespace SdkLanguages
+
+// The package manager whose commands the install hints name.
+enum class SdkPackageManager
+{
+    homebrew,
+    apt,
+    dnf,
+    pacman
+};
+
+namespace SdkLanguages {
+QStringList installHints(SdkLanguage lang, SdkPackageManager manager = SdkPackageManager::homebrew);
 } // namespace SdkLanguages
 
 // Where an installed version came from; the raw value is also its title.
@@ -49,7 +61,9 @@ enum class SdkTool
     rvm,
     framework,
     official,
-    goSdk
+    goSdk,
+    package, // the distribution's package manager; shown under the distribution's name
+    path     // a command on the shell's PATH that no other source accounts for
 };
 
 namespace SdkTools {

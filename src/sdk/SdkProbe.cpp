@@ -140,6 +140,10 @@ std::optional<SdkInstall> activeInstall(SdkLanguage lang, const Result &result,
         return std::nullopt;
     const QString r = resolve(*path);
     const QString d = probeParent(r);
+    // A distribution's versions share /usr/bin; there the install is the command itself.
+    for (const SdkInstall &install : installs)
+        if (resolve(install.home) == r)
+            return install;
     for (const SdkInstall &install : installs)
         if (resolve(install.binDir) == d || r.startsWith(resolve(install.home) + QLatin1Char('/')))
             return install;
@@ -148,6 +152,47 @@ std::optional<SdkInstall> activeInstall(SdkLanguage lang, const Result &result,
         if (resolve(install.binDir) == unresolvedParent)
             return install;
     return std::nullopt;
+}
+
+std::optional<QString> versionOf(const QString &versionLine)
+{
+    for (const QString &token : versionLine.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!token.at(0).isNumber() && !token.startsWith(QLatin1Char('v')) && !token.startsWith(QLatin1Char('"')) &&
+            !token.startsWith(QLatin1String("go")))
+            continue;
+        QString word = token;
+        while (word.startsWith(QLatin1Char('"')))
+            word.remove(0, 1);
+        const QList<qint64> parts = SdkVersion::parts(word);
+        if (parts.isEmpty())
+            continue;
+        QStringList written;
+        for (qint64 part : parts)
+            written.append(QString::number(part));
+        return written.join(QLatin1Char('.'));
+    }
+    return std::nullopt;
+}
+
+std::optional<SdkInstall> installFromActive(SdkLanguage lang, const Result &result,
+                                            const std::function<QString(const QString &)> &resolve)
+{
+    const auto entry = result.active.constFind(lang);
+    if (entry == result.active.constEnd() || !entry->path || !entry->versionLine)
+        return std::nullopt;
+    const QString command = resolve(*entry->path);
+    const std::optional<QString> version = versionOf(*entry->versionLine);
+    if (!version || !command.startsWith(QLatin1Char('/')))
+        return std::nullopt;
+    const QString bin = probeParent(command);
+    if (lang == SdkLanguage::java) {
+        // The system's java stub names no JDK of its own.
+        if (command == QLatin1String("/usr/bin/java"))
+            return std::nullopt;
+        const QString home = probeParent(bin);
+        return SdkInstall{lang, *version, QStringLiteral("PATH"), SdkTool::path, home, bin, std::nullopt};
+    }
+    return SdkInstall{lang, *version, QStringLiteral("PATH"), SdkTool::path, command, bin, std::nullopt};
 }
 
 } // namespace SdkProbe

@@ -35,4 +35,11 @@ std::optional<SdkInstall> activeInstall(SdkLanguage lang, const Result &result,
                                         const QList<SdkInstall> &installs,
                                         const std::function<QString(const QString &)> &resolve);
 
+// The install a command found on the shell's PATH stands for, when no scan found it: for Java the
+// folder above its bin, else the command itself. None without a path or a version.
+std::optional<SdkInstall> installFromActive(SdkLanguage lang, const Result &result,
+                                            const std::function<QString(const QString &)> &resolve);
+// "ruby 3.3.0 (…)" -> "3.3.0"; none without a version word.
+std::optional<QString> versionOf(const QString &versionLine);
+
 } // namespace SdkProbe

@@ -2,6 +2,8 @@
 
 #include "platform/SettingsFile.h"
 
+#include <QHash>
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -24,12 +26,64 @@ QString sdkJoin(const QString &base, const QString &relative)
                                            : QString(base + QLatin1Char('/') + relative);
 }
 
+constexpr qint64 kSdkListLimit = 32 * 1024 * 1024;
+constexpr qint64 kSdkStatusLimit = 64 * 1024 * 1024;
+
+std::optional<QString> sdkReadText(const SdkFileManager &fm, const QString &path, qint64 cap)
+{
+    const auto bytes = fm.readSmallFile(path, cap);
+    if (!bytes)
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(*bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+QString sdkDistribution(const SdkRoots &roots, const SdkFileManager &fm)
+{
+    for (const char *file : {"etc/os-release", "usr/lib/os-release"})
+        if (const auto text = sdkReadText(fm, sdkJoin(roots.root, QString::fromLatin1(file)), 64 * 1024))
+            if (const auto name = SdkScan::distributionName(*text))
+                return *name;
+    return {};
+}
+
+// Which dpkg packages may own a language's files: only their lists are read.
+bool sdkPackageCandidate(SdkLanguage lang, const QString &package)
+{
+    const auto starts = [&](const char *prefix) { return package.startsWith(QLatin1String(prefix)); };
+    switch (lang) {
+    case SdkLanguage::java:
+        return package.contains(QLatin1String("jdk")) || package.contains(QLatin1String("jre")) ||
+               starts("java");
+    case SdkLanguage::node:
+        return starts("nodejs");
+    case SdkLanguage::python:
+        return starts("python3") || starts("libpython3");
+    case SdkLanguage::go:
+        return starts("golang");
+    case SdkLanguage::ruby:
+        return starts("ruby") || starts("libruby");
+    case SdkLanguage::dotnet:
+        return starts("dotnet");
+    }
+    return false;
+}
+
 struct SdkScanContext
 {
     SdkLanguage lang;
     const SdkRoots &roots;
     const SdkFileManager &fm;
     QList<SdkInstall> found;
+
+    // dpkg's database, read on first use and once per scan.
+    std::optional<QStringList> infoNames;
+    QHash<QString, QSet<QString>> listLines;
+    std::optional<QHash<QString, QString>> versions;
+    std::optional<QString> distribution;
 
     QString home(const QString &rel) const { return sdkJoin(roots.home, rel); }
     QString root(const QString &rel) const { return sdkJoin(roots.root, rel); }
@@ -69,7 +123,10 @@ struct SdkScanContext
          const std::function<void(const QString &keg, const QString &formula, const QString &version)> &each)
     {
         const QRegularExpression re(QRegularExpression::anchoredPattern(pattern));
-        for (const QString &prefix : roots.brewPrefixes) {
+        QStringList prefixes = roots.brewPrefixes;
+        if (const QString linux = root(SdkScan::linuxBrewPrefix); !prefixes.contains(linux))
+            prefixes << linux;
+        for (const QString &prefix : std::as_const(prefixes)) {
             const QString cellar = sdkJoin(prefix, QStringLiteral("Cellar"));
             for (const QString &formula : SdkScan::list(cellar, fm)) {
                 if (!re.match(formula).hasMatch())
@@ -94,6 +151,160 @@ struct SdkScanContext
         QStringDecoder decoder(QStringDecoder::Utf8);
         const QString text = decoder.decode(*bytes);
         return decoder.hasError() ? SdkScan::ReleaseInfo() : SdkScan::releaseInfo(text);
+    }
+
+    QString dpkgInfo() const { return root(QStringLiteral("var/lib/dpkg/info")); }
+    bool hasDpkg() const { return fm.exists(dpkgInfo()); }
+
+    QString distributionName()
+    {
+        if (!distribution)
+            distribution = sdkDistribution(roots, fm);
+        return distribution->isEmpty() ? QStringLiteral("Dağıtım") : *distribution;
+    }
+
+    // The path as the package database records it: absolute from the root.
+    QString recordedPath(const QString &path) const
+    {
+        QString base = roots.root;
+        while (base.endsWith(QLatin1Char('/')))
+            base.chop(1);
+        if (base.isEmpty() || !path.startsWith(base + QLatin1Char('/')))
+            return path;
+        return path.mid(base.size());
+    }
+
+    std::optional<QString> owner(const QString &path)
+    {
+        if (!infoNames)
+            infoNames = SdkScan::list(dpkgInfo(), fm);
+        const QString wanted = recordedPath(path);
+        for (const QString &name : std::as_const(*infoNames)) {
+            if (!name.endsWith(QLatin1String(".list")))
+                continue;
+            const QString package = name.chopped(5).section(QLatin1Char(':'), 0, 0);
+            if (!sdkPackageCandidate(lang, package))
+                continue;
+            auto lines = listLines.find(name);
+            if (lines == listLines.end()) {
+                QSet<QString> set;
+                if (const auto text = sdkReadText(fm, sdkJoin(dpkgInfo(), name), kSdkListLimit))
+                    for (const QString &line : text->split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                        set.insert(line);
+                lines = listLines.insert(name, set);
+            }
+            if (lines->contains(wanted))
+                return package;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<QString> packageVersion(const QString &package)
+    {
+        if (!versions) {
+            const auto text = sdkReadText(fm, root(QStringLiteral("var/lib/dpkg/status")), kSdkStatusLimit);
+            versions = text ? SdkScan::packageVersions(*text) : QHash<QString, QString>();
+        }
+        const QString version = SdkScan::upstreamVersion(versions->value(package));
+        return version.isEmpty() ? std::nullopt : std::optional<QString>(version);
+    }
+
+    // Names in a folder, those that are the real entries before the links to them, so that the
+    // deduplication keeps the real path.
+    QStringList realFirst(const QString &folder) const
+    {
+        QStringList names = SdkScan::list(folder, fm);
+        const QString resolvedFolder = fm.resolve(folder);
+        std::stable_partition(names.begin(), names.end(), [&](const QString &name) {
+            return fm.resolve(sdkJoin(folder, name)) == sdkJoin(resolvedFolder, name);
+        });
+        return names;
+    }
+
+    // The JDKs of the distribution's folder; one that no package owns was put there by hand.
+    void linuxJdks()
+    {
+        const QString jvm = root(QStringLiteral("usr/lib/jvm"));
+        for (const QString &name : realFirst(jvm)) {
+            const QString jdk = sdkJoin(jvm, name);
+            const QString bin = sdkJoin(jdk, QStringLiteral("bin"));
+            if (!fm.exists(sdkJoin(bin, QStringLiteral("java"))))
+                continue; // a source or documentation folder beside the JDKs
+            const QString javac = sdkJoin(bin, QStringLiteral("javac"));
+            const auto package = owner(fm.exists(javac) ? javac : sdkJoin(bin, QStringLiteral("java")));
+            const bool packaged = package || !hasDpkg();
+            const SdkScan::ReleaseInfo info = release(jdk);
+            QString version = info.version.value_or(QString());
+            if (version.isEmpty() && package)
+                version = packageVersion(*package).value_or(QString());
+            add(version.isEmpty() ? name : version,
+                info.vendor.value_or(packaged ? distributionName() : QStringLiteral("JDK")),
+                packaged ? SdkTool::package : SdkTool::jvm, jdk, bin, packaged ? package : name);
+        }
+    }
+
+    // The distribution's commands in /usr/bin, the versioned names first. The install is the
+    // command itself: several versions share the folder, and the probe's command tells them apart.
+    void linuxCommands(const QRegularExpression &versioned, const QStringList &plain, qsizetype prefixLength)
+    {
+        const QString bin = root(QStringLiteral("usr/bin"));
+        QStringList names;
+        for (const QString &name : SdkScan::list(bin, fm))
+            if (versioned.match(name).hasMatch())
+                names << name;
+        names << plain;
+        QSet<QString> seen;
+        for (const QString &name : std::as_const(names)) {
+            const QString command = sdkJoin(bin, name);
+            if (!fm.exists(command) || seen.contains(fm.resolve(command)))
+                continue;
+            seen.insert(fm.resolve(command));
+            const QString fromName = plain.contains(name) ? QString() : name.mid(prefixLength);
+            const auto package = owner(command);
+            QString version = package ? packageVersion(*package).value_or(QString()) : QString();
+            // python3.12 owned by a package of another version (a shared helper package): the name wins.
+            if (!fromName.isEmpty() && version != fromName && !version.startsWith(fromName + QLatin1Char('.')))
+                version = fromName;
+            if (version.isEmpty())
+                continue;
+            const bool packaged = package || !hasDpkg();
+            add(version, packaged ? distributionName() : SdkLanguages::title(lang),
+                packaged ? SdkTool::package : SdkTool::official, command, bin, package);
+        }
+    }
+
+    void linuxGo()
+    {
+        const QString lib = root(QStringLiteral("usr/lib"));
+        for (const QString &name : SdkScan::list(lib, fm)) {
+            if (!name.startsWith(QLatin1String("go-")) || name.size() <= 3)
+                continue;
+            const QString goRoot = sdkJoin(lib, name);
+            const QString bin = sdkJoin(goRoot, QStringLiteral("bin"));
+            QString version = name.mid(3);
+            if (const auto text = sdkReadText(fm, sdkJoin(goRoot, QStringLiteral("VERSION")), 64 * 1024)) {
+                const QStringList goLines = SdkScan::lines(*text);
+                if (!goLines.isEmpty() && goLines.first().startsWith(QLatin1String("go")))
+                    version = goLines.first().mid(2);
+            }
+            const auto package = owner(sdkJoin(bin, QStringLiteral("go")));
+            const bool packaged = package || !hasDpkg();
+            add(version, packaged ? distributionName() : QStringLiteral("go.dev"),
+                packaged ? SdkTool::package : SdkTool::official, goRoot, bin, package);
+        }
+    }
+
+    void dotnetRoot(const QString &dotnet, bool system)
+    {
+        const QString sdk = sdkJoin(dotnet, QStringLiteral("sdk"));
+        for (const QString &name : SdkScan::list(sdk, fm)) {
+            if (!name.at(0).isNumber())
+                continue;
+            const QString home = sdkJoin(sdk, name);
+            const auto package = system ? owner(home) : std::nullopt;
+            add(name, QStringLiteral("Microsoft"), package ? SdkTool::package : SdkTool::official, home, dotnet,
+                package ? package : std::optional<QString>(name));
+        }
     }
 
     void jdkFolder(const QString &folder, SdkTool tool, const QString &fallbackVendor, bool skipOnlyCurrent)
@@ -318,6 +529,7 @@ QList<SdkInstall> installs(SdkLanguage lang, const SdkRoots &roots, const QStrin
         for (const JavaHomeEntry &entry : javaHomeEntries(javaHomeListing))
             s.add(entry.version, entry.vendor.isEmpty() ? QStringLiteral("JDK") : entry.vendor, SdkTool::jvm,
                   entry.path, sdkJoin(entry.path, QStringLiteral("bin")), std::nullopt);
+        s.linuxJdks();
         break;
     case SdkLanguage::node:
         s.versionFolder(s.home(QStringLiteral(".nvm/versions/node")), SdkTool::nvm, QStringLiteral("nvm"),
@@ -336,6 +548,8 @@ QList<SdkInstall> installs(SdkLanguage lang, const SdkRoots &roots, const QStrin
                                                    const QString &version) {
             s.add(version, homebrew, SdkTool::homebrew, keg, sdkJoin(keg, QStringLiteral("bin")), formula);
         });
+        s.linuxCommands(QRegularExpression(QStringLiteral("(?!)")),
+                        {QStringLiteral("node"), QStringLiteral("nodejs")}, 0);
         break;
     case SdkLanguage::python:
         s.versionFolder(s.home(QStringLiteral(".pyenv/versions")), SdkTool::pyenv, QStringLiteral("pyenv"),
@@ -354,6 +568,7 @@ QList<SdkInstall> installs(SdkLanguage lang, const SdkRoots &roots, const QStrin
                         QStringLiteral("bin"));
         s.versionFolder(s.home(QStringLiteral(".local/share/uv/python")), SdkTool::uv, QStringLiteral("uv"),
                         QStringLiteral("bin"), uvVersion);
+        s.linuxCommands(QRegularExpression(QStringLiteral("^python3\\.\\d+$")), {QStringLiteral("python3")}, 6);
         break;
     case SdkLanguage::go: {
         const QString goRoot = s.root(QStringLiteral("usr/local/go"));
@@ -380,6 +595,7 @@ QList<SdkInstall> installs(SdkLanguage lang, const SdkRoots &roots, const QStrin
                         QStringLiteral("bin"));
         s.versionFolder(s.asdf(QStringLiteral("golang")), SdkTool::asdf, QStringLiteral("asdf"),
                         QStringLiteral("go/bin"));
+        s.linuxGo();
         break;
     }
     case SdkLanguage::ruby:
@@ -399,19 +615,94 @@ QList<SdkInstall> installs(SdkLanguage lang, const SdkRoots &roots, const QStrin
                                                              const QString &version) {
             s.add(version, homebrew, SdkTool::homebrew, keg, sdkJoin(keg, QStringLiteral("bin")), formula);
         });
+        s.linuxCommands(QRegularExpression(QStringLiteral("^ruby\\d+\\.\\d+$")), {QStringLiteral("ruby")}, 4);
         break;
     case SdkLanguage::dotnet:
-        for (const QString &dotnet :
-             {s.root(QStringLiteral("usr/local/share/dotnet")), s.home(QStringLiteral(".dotnet"))}) {
-            const QString sdk = sdkJoin(dotnet, QStringLiteral("sdk"));
-            for (const QString &name : list(sdk, fm))
-                if (name.at(0).isNumber())
-                    s.add(name, QStringLiteral("Microsoft"), SdkTool::official, sdkJoin(sdk, name), dotnet,
-                          name);
-        }
+        s.dotnetRoot(s.root(QStringLiteral("usr/local/share/dotnet")), false);
+        s.dotnetRoot(s.root(QStringLiteral("usr/share/dotnet")), true);
+        s.dotnetRoot(s.root(QStringLiteral("usr/lib/dotnet")), true);
+        s.dotnetRoot(s.home(QStringLiteral(".dotnet")), false);
         break;
     }
     return dedupedAndSorted(s.found, fm);
+}
+
+std::optional<QString> distributionName(const QString &osRelease)
+{
+    QString name;
+    QString id;
+    for (const QString &line : lines(osRelease)) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        QString value = line.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')) &&
+            value.back() == value.front())
+            value = value.mid(1, value.size() - 2);
+        value.replace(QLatin1String("\\\""), QLatin1String("\""));
+        if (line.left(eq) == QLatin1String("NAME"))
+            name = value.trimmed();
+        else if (line.left(eq) == QLatin1String("ID"))
+            id = value.trimmed();
+    }
+    for (const char *suffix : {" GNU/Linux", " Linux"})
+        if (name.endsWith(QLatin1String(suffix)) && name.size() > qsizetype(qstrlen(suffix)))
+            name.chop(qstrlen(suffix));
+    if (!name.isEmpty())
+        return name;
+    if (!id.isEmpty())
+        return id.left(1).toUpper() + id.mid(1);
+    return std::nullopt;
+}
+
+QString packageSource(const SdkRoots &roots, const SdkFileManager &fileManager)
+{
+    const QString name = sdkDistribution(roots, fileManager);
+    return (name.isEmpty() ? QStringLiteral("Dağıtım") : name) + QStringLiteral(" paketi");
+}
+
+QString upstreamVersion(const QString &packageVersion)
+{
+    QString version = packageVersion.trimmed();
+    if (const qsizetype colon = version.indexOf(QLatin1Char(':')); colon >= 0)
+        version = version.mid(colon + 1);
+    if (const qsizetype dash = version.lastIndexOf(QLatin1Char('-')); dash >= 0)
+        version = version.left(dash);
+    static const QRegularExpression leading(QStringLiteral("^\\d+(\\.\\d+)*"));
+    return leading.match(version).captured(0);
+}
+
+QHash<QString, QString> packageVersions(const QString &status)
+{
+    QHash<QString, QString> versions;
+    QString package;
+    for (const QString &line : status.split(QLatin1Char('\n'))) {
+        if (line.trimmed().isEmpty())
+            package.clear();
+        else if (line.startsWith(QLatin1String("Package:")))
+            package = line.mid(8).trimmed();
+        else if (line.startsWith(QLatin1String("Version:")) && !package.isEmpty())
+            versions.insert(package, line.mid(8).trimmed());
+    }
+    return versions;
+}
+
+SdkPackageManager packageManager(const SdkRoots &roots, const SdkFileManager &fileManager)
+{
+    const auto at = [&](const QString &relative) { return fileManager.exists(sdkJoin(roots.root, relative)); };
+    for (const QString &prefix : roots.brewPrefixes)
+        if (fileManager.exists(sdkJoin(prefix, QStringLiteral("bin/brew"))))
+            return SdkPackageManager::homebrew;
+    if (at(linuxBrewPrefix + QStringLiteral("/bin/brew")) ||
+        fileManager.exists(sdkJoin(roots.home, QStringLiteral(".linuxbrew/bin/brew"))))
+        return SdkPackageManager::homebrew;
+    if (at(QStringLiteral("usr/bin/apt-get")))
+        return SdkPackageManager::apt;
+    if (at(QStringLiteral("usr/bin/dnf")))
+        return SdkPackageManager::dnf;
+    if (at(QStringLiteral("usr/bin/pacman")))
+        return SdkPackageManager::pacman;
+    return SdkPackageManager::homebrew;
 }
 
 } // namespace SdkScan

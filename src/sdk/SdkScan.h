@@ -3,6 +3,7 @@
 #include "sdk/SdkInstall.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QStringList>
 #include <functional>
 #include <optional>
@@ -57,5 +58,23 @@ QList<SdkInstall> dedupedAndSorted(const QList<SdkInstall> &list, const SdkFileM
 QStringList lines(const QString &text);
 // Blanks, tabs and the other space separators off both ends (line breaks stay).
 QString trimBlanks(const QString &text);
+
+// The distribution's packages. The installed-file lists and the status file of dpkg are read as
+// text under the root; a system without them still has its installs listed, without an owner.
+// The distribution's short name from an os-release text: NAME without a trailing "GNU/Linux" or
+// "Linux", else ID; none without either.
+std::optional<QString> distributionName(const QString &osRelease);
+// "Debian paketi": what the source of a distribution install is called on this root.
+QString packageSource(const SdkRoots &roots, const SdkFileManager &fileManager = SdkFileManager::standard());
+// The upstream part of a package version: no epoch, no revision, the leading numbers and dots.
+QString upstreamVersion(const QString &packageVersion);
+// Package name to version, from dpkg's status text.
+QHash<QString, QString> packageVersions(const QString &status);
+// Whose commands the install hints name: Homebrew where it is installed (Linux's too), else the
+// distribution's package manager.
+SdkPackageManager packageManager(const SdkRoots &roots,
+                                 const SdkFileManager &fileManager = SdkFileManager::standard());
+// Where Homebrew lives on Linux; scanned beside the other prefixes.
+inline const QString linuxBrewPrefix = QStringLiteral("home/linuxbrew/.linuxbrew");
 
 } // namespace SdkScan

@@ -93,10 +93,14 @@ void SdkStore::scan()
         QMap<SdkLanguage, QList<SdkInstall>> found;
         for (SdkLanguage lang : SdkLanguages::allCases)
             found.insert(lang, SdkScan::installs(lang, scanRoots, text));
-        Dispatch::mainAsync([self, found] {
+        const QString source = SdkScan::packageSource(scanRoots);
+        const SdkPackageManager manager = SdkScan::packageManager(scanRoots);
+        Dispatch::mainAsync([self, found, source, manager] {
             if (!self)
                 return;
             self->m_installs = found;
+            self->m_packageSource = source;
+            self->m_packageManager = manager;
             self->m_scanning = false;
             self->m_scanned = true;
             Q_EMIT self->changed();
@@ -169,7 +173,25 @@ void SdkStore::runProbe()
 
 QList<SdkInstall> SdkStore::installs(SdkLanguage lang) const
 {
-    return m_installs.value(lang);
+    QList<SdkInstall> list = m_installs.value(lang);
+    if (!m_probe || SdkProbe::activeInstall(lang, *m_probe, list, &SdkStore::resolvedPath))
+        return list;
+    if (const auto found = SdkProbe::installFromActive(lang, *m_probe, &SdkStore::resolvedPath)) {
+        list.append(*found);
+        std::stable_sort(list.begin(), list.end(),
+                         [](const SdkInstall &a, const SdkInstall &b) { return a.precedes(b); });
+    }
+    return list;
+}
+
+QString SdkStore::sourceTitle(const SdkInstall &install) const
+{
+    return install.tool == SdkTool::package ? m_packageSource : SdkTools::rawValue(install.tool);
+}
+
+QStringList SdkStore::installHints(SdkLanguage lang) const
+{
+    return SdkLanguages::installHints(lang, m_packageManager);
 }
 
 std::optional<SdkInstall> SdkStore::defaultInstall(SdkLanguage lang) const

@@ -48,7 +48,13 @@ public:
     void runProbe();
     // A probe that reads the files as they are now: when one is running, another after it.
     void runFreshProbe();
+    // The scanned installs, and the one the login shell runs when no scanned one is it: what is
+    // active is always among the installed.
     QList<SdkInstall> installs(SdkLanguage lang) const;
+    // The source as shown: a distribution package under the distribution's name ("Debian paketi").
+    QString sourceTitle(const SdkInstall &install) const;
+    // Commands of this machine's package manager (Homebrew where it is installed).
+    QStringList installHints(SdkLanguage lang) const;
     std::optional<SdkInstall> defaultInstall(SdkLanguage lang) const;
     std::optional<SdkInstall> activeInstall(SdkLanguage lang) const;
     static QString resolvedPath(const QString &path);
@@ -79,6 +85,8 @@ private:
     EnvStore &m_env;
     Timing m_timing;
     QMap<SdkLanguage, QList<SdkInstall>> m_installs;
+    QString m_packageSource = SdkTools::rawValue(SdkTool::package);
+    SdkPackageManager m_packageManager = SdkPackageManager::homebrew;
     bool m_scanning = false;
     bool m_scanned = false;
     std::optional<SdkProbe::Result> m_probe;

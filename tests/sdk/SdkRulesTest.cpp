@@ -227,6 +227,23 @@ TEST(SdkProbe, ParseAndMatch)
     EXPECT_EQ(SdkProbe::activeInstall(SdkLanguage::java, j, java, resolve)->version, "21");
 }
 
+// The distribution's Pythons share /usr/bin; the command the shell runs is the install (it used to
+// match the newest one in the folder, whatever python3 pointed at).
+TEST(SdkProbe, CommandsSharingAFolderMatchTheOneThatRuns)
+{
+    const auto resolve = [](const QString &p) {
+        return p == "/usr/bin/python3" ? QString("/usr/bin/python3.11") : p;
+    };
+    const QList<SdkInstall> python{
+        sdkInstall(SdkLanguage::python, "3.12.3", SdkTool::package, "/usr/bin/python3.12", "/usr/bin"),
+        sdkInstall(SdkLanguage::python, "3.11.2", SdkTool::package, "/usr/bin/python3.11", "/usr/bin")};
+    SdkProbe::Result result;
+    result.active[SdkLanguage::python].path = "/usr/bin/python3";
+    EXPECT_EQ(SdkProbe::activeInstall(SdkLanguage::python, result, python, resolve)->version, "3.11.2");
+    result.active[SdkLanguage::python].path = "/usr/bin/python3.12";
+    EXPECT_EQ(SdkProbe::activeInstall(SdkLanguage::python, result, python, resolve)->version, "3.12.3");
+}
+
 } // namespace
 
 // Where there is no developer-tools switch, the system's python3 is a real one and is asked for

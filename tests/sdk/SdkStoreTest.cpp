@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,6 +101,39 @@ TEST_F(SdkStoreTest, SlowMissingAndStubbornShells)
               "Kabuk başlatılamadı (" + scratch() + "/no-such-shell); etkin sürümler bilinmiyor.");
 }
 
+// What the shell runs is listed even when no scan source knows it (it showed "Kurulu sürüm
+// bulunamadı" beside "Etkin: 17.0.15"); the distribution's own source and hints come with the scan.
+TEST_F(SdkStoreTest, ActiveVersionIsAlwaysListed)
+{
+    writeScript(root() + "/opt/jdk-17/bin/java", "exit 0");
+    writeScript(root() + "/opt/node/bin/node", "exit 0");
+    writeScript(root() + "/usr/bin/apt-get", "exit 0");
+    writeFile(root() + "/etc/os-release", "NAME=\"Debian GNU/Linux\"\n");
+    EnvStore env(home(), true);
+    SdkStore store(env);
+    ToolPaths::set("java_home", scratch() + "/none");
+    ToolPaths::set("zsh", fakeShell(("echo '@@cmd java " + root() + "/opt/jdk-17/bin/java'\n"
+                                     "echo '@@ver java openjdk version \"17.0.15\" 2025-04-15'\n"
+                                     "echo '@@cmd node " + root() + "/opt/node/bin/node'\n"
+                                     "echo '@@cmd go " + root() + "/opt/go/bin/go'\n")
+                                        .toUtf8()));
+    store.scan();
+    ASSERT_TRUE(pumpUntil([&] { return store.scanned() && !store.probing() && store.probe(); }));
+    const QList<SdkInstall> java = store.installs(SdkLanguage::java);
+    ASSERT_EQ(java.size(), 1);
+    EXPECT_EQ(java.first().version, "17.0.15");
+    EXPECT_EQ(java.first().home, root() + "/opt/jdk-17");
+    EXPECT_EQ(store.activeInstall(SdkLanguage::java), java.first());
+    EXPECT_EQ(store.sourceTitle(java.first()), "PATH");
+    // Without a version line nothing is made up.
+    EXPECT_TRUE(store.installs(SdkLanguage::node).isEmpty());
+    EXPECT_TRUE(store.installs(SdkLanguage::go).isEmpty());
+    EXPECT_EQ(store.installHints(SdkLanguage::java).value(0), "sudo apt install openjdk-21-jdk");
+    SdkInstall packaged = java.first();
+    packaged.tool = SdkTool::package;
+    EXPECT_EQ(store.sourceTitle(packaged), "Debian paketi");
+}
+
 TEST_F(SdkStoreTest, DefaultsAndVersionFiles)
 {
     QDir().mkpath(home() + "/.nvm/versions/node/v20.11.0/bin");
@@ -186,7 +220,9 @@ TEST_F(SdkStoreTest, SelfTestOfTheBuiltProgram)
     QDir().mkpath(scratch() + "/out");
     const auto [status, output] = run({"--env-home", fixture, "--sdk-selftest", scratch() + "/out"});
     EXPECT_EQ(status, 0);
-    EXPECT_TRUE(output.contains("[sdk-selftest] Node.js: 20.11.0[nvm]\n"));
+    // The machine's own installs (its distribution's Node.js, say) are listed beside the fixture's.
+    EXPECT_TRUE(QRegularExpression("\\[sdk-selftest\\] Node.js: [^\\n]*20\\.11\\.0\\[nvm\\]").match(output).hasMatch())
+        << qPrintable(output);
     EXPECT_TRUE(output.contains("[sdk-selftest] env.sh:\n# Tessaran"));
     EXPECT_TRUE(output.contains("[sdk-selftest] etkin node: " + fixture +
                                 "/.nvm/versions/node/v20.11.0/bin/node v20.11.0 → 20.11.0\n"));

@@ -149,7 +149,7 @@ SdkLanguageCard::SdkLanguageCard(SdkPanel &panel, SdkLanguage lang, QWidget *par
 
     if (installs.isEmpty()) {
         auto *empty = new KitLabel(store.scanned() ? QStringLiteral("Kurulu sürüm bulunamadı · ör. ") +
-                                                         SdkLanguages::installHints(lang).value(0)
+                                                         store.installHints(lang).value(0)
                                                    : QStringLiteral("Taranıyor…"),
                                    this);
         empty->setObjectName(QStringLiteral("sdkEmpty"));
@@ -211,9 +211,7 @@ SdkLanguageCard::SdkLanguageCard(SdkPanel &panel, SdkLanguage lang, QWidget *par
         version->setFont(sdkMonoFont(12.5, QFont::Medium));
         version->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         line->addWidget(version);
-        const QString source = SdkTools::rawValue(install.tool);
-        auto *vendor = new Chip(install.vendor == source ? install.vendor
-                                                         : install.vendor + QStringLiteral(" · ") + source,
+        auto *vendor = new Chip(SdkPanel::sourceChip(install, store.sourceTitle(install)),
                                 SystemColor::secondaryLabel(), {}, row);
         vendor->setObjectName(QStringLiteral("sdkVendorChip"));
         line->addWidget(vendor);
@@ -341,7 +339,7 @@ QWidget *SdkLanguageCard::buildHeader(SdkPanel &panel, SdkLanguage lang)
     auto *hints = sdkMenuButton(QStringLiteral("Yeni sürüm"), QStringLiteral("plus"), menu, header);
     hints->setObjectName(QStringLiteral("sdkHintsMenu"));
     sdkMenuSection(menu, QStringLiteral("Kurulum komutları (kopyalanır, çalıştırılmaz)"));
-    for (const QString &hint : SdkLanguages::installHints(lang))
+    for (const QString &hint : store.installHints(lang))
         menu->addAction(hint, &panel, [owner, hint] {
             if (owner)
                 owner->copy(hint);

@@ -118,6 +118,16 @@ std::optional<SdkPanel::ActiveChip> SdkPanel::activeChip(const std::optional<Sdk
     return ActiveChip{ActiveChip::Kind::missing, QStringLiteral("Terminal'de yok"), QString()};
 }
 
+QString SdkPanel::sourceChip(const SdkInstall &install, const QString &source)
+{
+    QString text = install.vendor == source || source.startsWith(install.vendor + QLatin1Char(' '))
+                       ? source
+                       : install.vendor + QStringLiteral(" · ") + source;
+    if (install.tool == SdkTool::package && install.toolName)
+        text += QStringLiteral(" · ") + *install.toolName;
+    return text;
+}
+
 QString SdkPanel::shortVersion(const QString &text)
 {
     QString candidate = text;

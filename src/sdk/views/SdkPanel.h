@@ -43,6 +43,9 @@ public:
     // None until a probe has completed (and after the shell could not be started).
     static std::optional<ActiveChip> activeChip(const std::optional<SdkProbe::Result> &probe,
                                                 SdkLanguage lang, const std::optional<SdkInstall> &active);
+    // The row's vendor and source: "nvm", "Eclipse Adoptium · SDKMAN!", "Debian paketi · nodejs"
+    // (a package's vendor is the distribution, which its source already names).
+    static QString sourceChip(const SdkInstall &install, const QString &source);
     // "ruby 3.3.0 (…)" -> "3.3.0"; without digits in the chosen word, the first 24 characters.
     static QString shortVersion(const QString &text);
 
