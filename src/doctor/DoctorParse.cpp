@@ -55,7 +55,7 @@ printf '\n@@dr shell %s\n' "$(\__tessaran_esc "$SHELL")"
 printf '\n@@dr path %s\n' "$(\__tessaran_esc "$PATH")"
 printf '\n@@dr ulimit %s\n' "$(\__tessaran_esc "$(ulimit -n)")"
 printf '\n@@dr omz %s\n' "$(\__tessaran_esc "$ZSH")"
-for t in git brew docker colima orbctl gpg ssh-add; do printf '\n@@dr tool %s %s\n' "$t" "$(\__tessaran_esc "$(command -v $t 2>/dev/null)")"; done)sh");
+for t in git brew docker podman colima orbctl gpg ssh-add; do printf '\n@@dr tool %s %s\n' "$t" "$(\__tessaran_esc "$(command -v $t 2>/dev/null)")"; done)sh");
     return text;
 }
 
@@ -271,6 +271,21 @@ std::optional<QString> osReleaseName(const QString &text)
         if (const QString v = values.value(QLatin1String(key)); !v.isEmpty())
             return v;
     return std::nullopt;
+}
+
+std::optional<QString> containerVersion(const QString &line)
+{
+    // "Docker version 28.2.2, build e6534b4", "podman version 4.3.1"
+    const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const qsizetype at = words.indexOf(QStringLiteral("version"));
+    if (at < 0 || at + 1 >= words.size())
+        return std::nullopt;
+    QString version = words.at(at + 1);
+    while (version.endsWith(QLatin1Char(',')))
+        version.chop(1);
+    if (version.isEmpty() || !version.at(0).isDigit())
+        return std::nullopt;
+    return version;
 }
 
 } // namespace DoctorParse

@@ -46,6 +46,8 @@ std::optional<qint64> ulimit(const std::optional<QString> &text);
 int nonBlankLines(const QString &output);
 QStringList brewDoctorWarnings(const QString &output);
 std::optional<QString> gitVersion(const QString &line);
+// The version word of a container tool's "--version" line ("Docker version 28.2.2, build …").
+std::optional<QString> containerVersion(const QString &line);
 // The version in a shell's "--version" line ("GNU bash, version 5.2.15(1)-release …" gives
 // "5.2.15", "zsh 5.9 (…)" gives "5.9"): the first word that starts with digits and a dot.
 std::optional<QString> shellVersion(const QString &line);

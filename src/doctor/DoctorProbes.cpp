@@ -248,18 +248,39 @@ void drSshCheck(DrRunState &s)
     s.apply(QStringLiteral("ssh"), [=](DoctorCheck &c) { DoctorEvaluate::ssh(c, keys, agent); });
 }
 
+// A container tool on the login PATH, named with the version it reports.
+QString drContainerTool(const DrRunState &s, const QString &path, const QString &name)
+{
+    const CommandResult r = CommandRunner::run(path, {QStringLiteral("--version")}, std::nullopt, std::nullopt,
+                                               s.timing.containerVersion);
+    const std::optional<QString> version = r.ok() ? DoctorParse::containerVersion(r.firstLine()) : std::nullopt;
+    return version ? name + QLatin1Char(' ') + *version : name;
+}
+
 void drContainerCheck(DrRunState &s)
 {
     s.shellGroup.wait();
     QStringList installed;
-    if (fileExists(FileSystem::systemPath(QStringLiteral("/Applications/Docker.app"))))
+    // The desktop applications exist only where the developer-tools switch does.
+    if (s.mac && fileExists(FileSystem::systemPath(QStringLiteral("/Applications/Docker.app"))))
         installed << QStringLiteral("Docker Desktop");
-    if (fileExists(FileSystem::systemPath(QStringLiteral("/Applications/OrbStack.app"))))
+    if (s.mac && fileExists(FileSystem::systemPath(QStringLiteral("/Applications/OrbStack.app"))))
         installed << QStringLiteral("OrbStack");
+    // The command-line engines, from the login shell's PATH; Docker Desktop's own CLI is not a second one.
+    const QString docker = s.probe.tools.value(QStringLiteral("docker"));
+    if (!docker.isEmpty() && !installed.contains(QStringLiteral("Docker Desktop")))
+        installed << drContainerTool(s, docker, QStringLiteral("Docker"));
+    if (const QString podman = s.probe.tools.value(QStringLiteral("podman")); !podman.isEmpty())
+        installed << drContainerTool(s, podman, QStringLiteral("Podman"));
     if (s.probe.tools.contains(QStringLiteral("colima")) ||
-        FileSystem::isExecutableFile(FileSystem::systemPath(QStringLiteral("/opt/homebrew/bin/colima"))))
+        FileSystem::isExecutableFile(FileSystem::systemPath(QStringLiteral("/opt/homebrew/bin/colima"))) ||
+        FileSystem::isExecutableFile(
+            FileSystem::systemPath(QStringLiteral("/home/linuxbrew/.linuxbrew/bin/colima"))))
         installed << QStringLiteral("Colima");
 
+    QString runtimeFolder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtimeFolder.isEmpty())
+        runtimeFolder = QStringLiteral("/run/user/") + QString::number(::getuid());
     QStringList running;
     if (DoctorStore::socketAccepts(s.home + QStringLiteral("/.docker/run/docker.sock")))
         running << QStringLiteral("Docker Desktop");
@@ -268,9 +289,13 @@ void drContainerCheck(DrRunState &s)
     if (DoctorStore::socketAccepts(s.home + QStringLiteral("/.colima/default/docker.sock")) ||
         DoctorStore::socketAccepts(s.home + QStringLiteral("/.config/colima/default/docker.sock")))
         running << QStringLiteral("Colima");
+    // The system daemon, or a rootless one in the session's runtime folder.
     if (running.isEmpty() &&
-        DoctorStore::socketAccepts(FileSystem::systemPath(QStringLiteral("/var/run/docker.sock"))))
+        (DoctorStore::socketAccepts(FileSystem::systemPath(QStringLiteral("/var/run/docker.sock"))) ||
+         DoctorStore::socketAccepts(runtimeFolder + QStringLiteral("/docker.sock"))))
         running << QStringLiteral("Docker");
+    if (DoctorStore::socketAccepts(runtimeFolder + QStringLiteral("/podman/podman.sock")))
+        running << QStringLiteral("Podman");
     s.apply(QStringLiteral("containers"),
             [=](DoctorCheck &c) { DoctorEvaluate::containers(c, installed, running); });
 }

@@ -22,6 +22,7 @@ struct DoctorTiming
     double brewOutdated = 25;
     double git = 4;
     double sshAdd = 3;
+    double containerVersion = 3;
     double brewDoctor = 90;
 };
 

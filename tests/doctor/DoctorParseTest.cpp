@@ -10,7 +10,8 @@ namespace {
 TEST(DoctorParseTest, ScriptIsTheEscapingHelperAndFiveRecordLines)
 {
     const QString &script = DoctorProbe::script();
-    EXPECT_EQ(script.toUtf8().size(), 469);
+    EXPECT_EQ(script.toUtf8().size(), 476);
+    EXPECT_TRUE(script.contains(" docker podman colima "));
     EXPECT_EQ(script.count('\n'), 5);
     EXPECT_TRUE(script.startsWith(QString(SdkProbe::escapeFunction() +
                                           "\nprintf '\\n@@dr shell %s\\n' \"$(\\__tessaran_esc \"$SHELL\")\"\n")));

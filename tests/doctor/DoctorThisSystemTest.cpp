@@ -7,9 +7,38 @@
 #include "platform/ToolPaths.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
+
+// Something listening on a Unix socket path, for as long as it lives.
+class SessionSocket
+{
+public:
+    explicit SessionSocket(const QString &path)
+    {
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray bytes = QFile::encodeName(path);
+        std::copy(bytes.begin(), bytes.end(), address.sun_path);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        ::bind(m_fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+        ::listen(m_fd, 4);
+    }
+    ~SessionSocket() { ::close(m_fd); }
+    SessionSocket(const SessionSocket &) = delete;
+    SessionSocket &operator=(const SessionSocket &) = delete;
+
+private:
+    int m_fd = -1;
+};
 
 class DoctorThisSystemTest : public TempHomeTest
 {
@@ -27,7 +56,7 @@ protected:
 
     // A run with no developer-tools switch, a login shell that reports `bashVersion` and a git
     // that answers like the system's.
-    void runWith(DoctorStore &store, const QByteArray &bashVersion)
+    void runWith(DoctorStore &store, const QByteArray &bashVersion, const QByteArray &records = {})
     {
         for (const char *name : {"xcode-select", "xcrun", "xcodebuild", "launchctl", "brew", "brew-local",
                                  "brew-linux", "ssh-add", "zsh"})
@@ -40,7 +69,8 @@ protected:
                                           "*) exit 1;;\nesac\n"));
         SystemInfo::setAccountShell(
             tool("bash", "[ \"$1\" = --version ] && { echo 'GNU bash, version " + bashVersion +
-                             "(1)-release (x86_64-pc-linux-gnu)'; echo 'Copyright'; exit 0; }\nexit 0\n"));
+                             "(1)-release (x86_64-pc-linux-gnu)'; echo 'Copyright'; exit 0; }\n" + records +
+                             "exit 0\n"));
         store.run();
         QElapsedTimer timer;
         timer.start();
@@ -173,6 +203,44 @@ TEST_F(DoctorThisSystemTest, RunOnThisSystemsFacts)
     runWith(old, "3.2.57");
     EXPECT_EQ(check(old, "shell").status, DoctorStatus::warning);
     EXPECT_TRUE(check(old, "shell").summary.contains("macOS'un bash'i 3.2 (2007)"));
+}
+
+// Docker and Podman as the login shell finds them, with their versions; their daemons through the
+// system's and the session's sockets. (Docker on the login PATH read as "Kurulu değil".)
+TEST_F(DoctorThisSystemTest, ContainersOnTheLoginPath)
+{
+    const QString docker = tool("bin/docker", "[ \"$1\" = --version ] && echo 'Docker version 28.2.2, build e6534b4'\n");
+    const QString podman = tool("bin/podman", "[ \"$1\" = --version ] && echo 'podman version 4.3.1'\n");
+    const QByteArray records = "echo '@@dr tool docker " + docker.toUtf8() + "'\necho '@@dr tool podman " +
+                               podman.toUtf8() + "'\n";
+    DoctorStore idle;
+    runWith(idle, "5.2.15", records);
+    const DoctorCheck &stopped = check(idle, "containers");
+    EXPECT_EQ(stopped.summary, "Docker 28.2.2, Podman 4.3.1 · çalışmıyor");
+    EXPECT_EQ(stopped.details, QStringList({"Kurulu: Docker 28.2.2", "Kurulu: Podman 4.3.1"}));
+
+    {
+        // A rootless Docker and the Podman service in the session's runtime folder.
+        SessionSocket rootless(runtime() + "/docker.sock");
+        QDir().mkpath(runtime() + "/podman");
+        SessionSocket service(runtime() + "/podman/podman.sock");
+        DoctorStore busy;
+        runWith(busy, "5.2.15", records);
+        EXPECT_EQ(check(busy, "containers").summary, "Docker, Podman çalışıyor");
+    }
+    {
+        SessionSocket system(root() + "/var/run/docker.sock");
+        DoctorStore busy;
+        runWith(busy, "5.2.15", records);
+        EXPECT_EQ(check(busy, "containers").summary, "Docker çalışıyor");
+    }
+
+    // Colima where Homebrew on Linux keeps it; a Mac's applications are not looked for here.
+    writeScript(root() + "/home/linuxbrew/.linuxbrew/bin/colima", "exit 0\n");
+    QDir().mkpath(root() + "/Applications/OrbStack.app");
+    DoctorStore colima;
+    runWith(colima, "5.2.15");
+    EXPECT_EQ(check(colima, "containers").details, QStringList({"Kurulu: Colima"}));
 }
 
 TEST_F(DoctorThisSystemTest, HomebrewIsFoundAtItsLinuxPrefix)
