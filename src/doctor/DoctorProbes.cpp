@@ -3,6 +3,7 @@
 #include "platform/DesktopEntry.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
+#include "platform/LoginShell.h"
 #include "platform/SettingsFile.h"
 #include "platform/SystemInfo.h"
 #include "platform/ToolPaths.h"
@@ -74,9 +75,8 @@ CommandResult drRunTool(const QString &tool, const QStringList &arguments, doubl
 
 CommandResult drRunShell(const DrRunState &s, const QString &command)
 {
-    return CommandRunner::run(
-        s.shell, {QStringLiteral("-l"), QStringLiteral("-i"), QStringLiteral("-c"), command},
-        DoctorStore::probeEnvironment(s.shell), std::nullopt, s.timing.shell, CommandRunner::Session::own);
+    return CommandRunner::run(s.shell, LoginShell::arguments(command), DoctorStore::probeEnvironment(s.shell),
+                              std::nullopt, s.timing.shell, CommandRunner::Session::own);
 }
 
 void drLoginShellProbe(DrRunState &s)
@@ -324,27 +324,10 @@ void drSystemFacts(DrRunState &s)
 
 } // namespace
 
-QString DoctorStore::loginShell()
-{
-    const QString shell = SystemInfo::accountShell();
-    if (shell == QLatin1String("/bin/zsh") || shell == QLatin1String("/bin/bash") ||
-        shell.endsWith(QLatin1String("/zsh")) || shell.endsWith(QLatin1String("/bash")))
-        return shell;
-    return ToolPaths::path(QStringLiteral("zsh"));
-}
-
 CommandRunner::Environment DoctorStore::probeEnvironment(const QString &shell)
 {
-    const QString user = SystemInfo::accountName();
-    CommandRunner::Environment env{
-        {QStringLiteral("HOME"), FileSystem::homeFolder()},
-        {QStringLiteral("USER"), user},
-        {QStringLiteral("LOGNAME"), user},
-        {QStringLiteral("SHELL"), shell},
-        {QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin:/usr/sbin:/sbin")},
-        {QStringLiteral("TERM"), QStringLiteral("dumb")},
-        {QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8")},
-    };
+    CommandRunner::Environment env = LoginShell::environment(shell, FileSystem::homeFolder(), false);
+    // The SSH check asks the agent the user's terminals use.
     if (qEnvironmentVariableIsSet("SSH_AUTH_SOCK"))
         env.insert(QStringLiteral("SSH_AUTH_SOCK"), qEnvironmentVariable("SSH_AUTH_SOCK"));
     return env;
@@ -462,7 +445,7 @@ void DoctorStore::startProbes(DoctorStore &store, int generation)
     state->home = store.home();
     state->arm64 = store.arm64();
     state->mac = macSystem();
-    state->shell = loginShell();
+    state->shell = LoginShell::program();
     state->timing = store.timing();
     state->remaining = static_cast<int>(std::size(items));
     // A thread per item: a shared pool as small as the core count would let items that wait for

@@ -73,7 +73,7 @@ public:
     void finish(int generation);
 
     // Shared routines of the probes, usable from any thread.
-    static QString loginShell();
+    // The login shell's clean environment for the real home, and the SSH agent's socket.
     static CommandRunner::Environment probeEnvironment(const QString &shell);
     static bool socketAccepts(const QString &path);
     static std::optional<bool> gatekeeperEnabled();

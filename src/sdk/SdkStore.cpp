@@ -5,6 +5,7 @@
 #include "env/PathAnalysis.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
+#include "platform/LoginShell.h"
 #include "platform/Process.h"
 #include "platform/SettingsFile.h"
 #include "platform/ToolPaths.h"
@@ -17,20 +18,8 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <mutex>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-QString sdkLoginName()
-{
-    if (const passwd *pw = ::getpwuid(::geteuid()))
-        return QString::fromLocal8Bit(pw->pw_name);
-    return QString::fromLocal8Bit(qgetenv("USER"));
-}
-
-} // namespace
 
 SdkStore::SdkStore(EnvStore &env, QObject *parent) : QObject(parent), m_env(env) {}
 
@@ -109,27 +98,6 @@ void SdkStore::scan()
     });
 }
 
-QStringList SdkStore::probeArguments()
-{
-    return {QStringLiteral("-l"), QStringLiteral("-i"), QStringLiteral("-c"), SdkProbe::script()};
-}
-
-QMap<QString, QString> SdkStore::probeEnvironment(const QString &home, bool dryRun)
-{
-    QMap<QString, QString> environment{
-        {QStringLiteral("HOME"), home},
-        {QStringLiteral("USER"), sdkLoginName()},
-        {QStringLiteral("LOGNAME"), sdkLoginName()},
-        {QStringLiteral("SHELL"), QStringLiteral("/bin/zsh")},
-        {QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin:/usr/sbin:/sbin")},
-        {QStringLiteral("TERM"), QStringLiteral("dumb")},
-        {QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8")},
-    };
-    if (dryRun)
-        environment.insert(QStringLiteral("ZDOTDIR"), home);
-    return environment;
-}
-
 void SdkStore::runProbe()
 {
     if (m_probing)
@@ -142,9 +110,10 @@ void SdkStore::runProbe()
     const Timing timing = m_timing;
     QPointer<SdkStore> self(this);
     Dispatch::globalAsync([self, home, dryRun, timing] {
-        const QString shell = ToolPaths::path(QStringLiteral("zsh"));
-        const Capture run = capture(shell, probeArguments(), probeEnvironment(home, dryRun), home,
-                                    timing.probeTimeout, timing);
+        const QString shell = LoginShell::program();
+        const Capture run =
+            capture(shell, LoginShell::arguments(SdkProbe::script()),
+                    LoginShell::environment(shell, home, dryRun), home, timing.probeTimeout, timing);
         const SdkProbe::Result result = SdkProbe::parse(QString::fromUtf8(run.output));
         Dispatch::mainAsync([self, result, run, shell] {
             if (!self)

@@ -68,10 +68,6 @@ public:
         bool started = true;
         bool tooLarge = false; // past Process::outputCap: the end is kept, the shell was ended
     };
-    // How the probe's login shell is started: its arguments, and its whole environment for a home
-    // (ZDOTDIR only in dry-run, so a substitute home's .zprofile is the one read).
-    static QStringList probeArguments();
-    static QMap<QString, QString> probeEnvironment(const QString &home, bool dryRun);
     // Standard output and error as one stream; the child in a session of its own so an
     // interactive shell never stops for the terminal; a time-out ends its whole group.
     static Capture capture(const QString &program, const QStringList &arguments,

@@ -3,6 +3,7 @@
 #include "TempHome.h"
 #include "platform/Dispatch.h"
 #include "platform/LaunchArgs.h"
+#include "platform/LoginShell.h"
 #include "platform/SystemInfo.h"
 #include "platform/ToolPaths.h"
 #include "shared/ShellWord.h"
@@ -193,24 +194,13 @@ TEST_F(DoctorStoreTest, DeepBrewCheck)
 
 TEST_F(DoctorStoreTest, SharedRoutines)
 {
-    const struct
-    {
-        QString account;
-        QString used;
-    } shells[] = {{"/usr/local/bin/fish", "/bin/zsh"},
-                  {"/opt/homebrew/bin/bash", "/opt/homebrew/bin/bash"},
-                  {"/bin/bash", "/bin/bash"},
-                  {"", "/bin/zsh"},
-                  {"/bin/zshx", "/bin/zsh"}};
-    for (const auto &c : shells) {
-        SystemInfo::setAccountShell(c.account);
-        EXPECT_EQ(DoctorStore::loginShell(), c.used) << qPrintable(c.account);
-    }
-
     const QByteArray agent = qgetenv("SSH_AUTH_SOCK");
     qunsetenv("SSH_AUTH_SOCK");
+    // The same shell environment as the other modules' (the account's own SHELL), and the agent.
+    SystemInfo::setAccountShell("/usr/bin/fish");
     CommandRunner::Environment env = DoctorStore::probeEnvironment("/bin/zsh");
-    EXPECT_EQ(env.keys(), QStringList({"HOME", "LANG", "LOGNAME", "PATH", "SHELL", "TERM", "USER"}));
+    EXPECT_EQ(env, LoginShell::environment("/bin/zsh", home(), false));
+    EXPECT_EQ(env.value("SHELL"), "/usr/bin/fish");
     EXPECT_EQ(env.value("HOME"), home());
     EXPECT_EQ(env.value("PATH"), "/usr/bin:/bin:/usr/sbin:/sbin");
     qputenv("SSH_AUTH_SOCK", "/tmp/agent.sock");

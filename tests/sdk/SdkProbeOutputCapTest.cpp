@@ -1,5 +1,6 @@
-// A start file that prints without end (`yes` in .zshrc): the probe's shell is ended at the
-// output cap, the self-test ends and says why, and the program's memory stays small.
+// A start file that prints without end (`yes` in the start files of zsh, bash and sh, whichever
+// the account uses): the probe's shell is ended at the output cap, the self-test ends and says
+// why, and the program's memory stays small.
 #include "TempHome.h"
 
 #include <QDir>
@@ -11,7 +12,8 @@
 TEST_F(TempHomeTest, EndlessStartFileEndsTheSdkSelfTestWithBoundedMemory)
 {
     const QString fixture = scratch() + QStringLiteral("/ev");
-    writeFile(fixture + QStringLiteral("/.zshrc"), "yes\n");
+    for (const char *name : {"/.zshrc", "/.bash_profile", "/.profile"})
+        writeFile(fixture + QLatin1String(name), "yes\n");
     QDir().mkpath(scratch() + QStringLiteral("/out"));
 
     QProcess process;

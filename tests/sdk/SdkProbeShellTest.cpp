@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "platform/LoginShell.h"
 #include "sdk/SdkProbe.h"
 #include "sdk/SdkStore.h"
 
@@ -59,8 +60,9 @@ TEST_F(SdkProbeShellTest, RealZshAndBashOutputParses)
         ASSERT_FALSE(shell.isEmpty()) << "scripts/setup-deps.sh installs it";
         for (bool dryRun : {false, true}) {
             // A generous limit: under a loaded parallel run a login shell can be slow to start.
-            const SdkStore::Capture run = SdkStore::capture(
-                shell, SdkStore::probeArguments(), SdkStore::probeEnvironment(home(), dryRun), home(), 60);
+            const SdkStore::Capture run =
+                SdkStore::capture(shell, LoginShell::arguments(SdkProbe::script()),
+                                  LoginShell::environment(shell, home(), dryRun), home(), 60);
             ASSERT_TRUE(run.started);
             ASSERT_FALSE(run.timedOut);
             const QString output = QString::fromUtf8(run.output);

@@ -3,6 +3,8 @@
 #include "TempHome.h"
 #include "env/EnvStore.h"
 #include "platform/Dispatch.h"
+#include "platform/LoginShell.h"
+#include "platform/SystemInfo.h"
 #include "platform/ToolPaths.h"
 
 #include <QCoreApplication>
@@ -29,7 +31,11 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return done();
     }
-    QString fakeShell(const QByteArray &body) { return writeScript(scratch() + "/zsh", body); }
+    // The account's login shell, which the probe starts.
+    void fakeShell(const QByteArray &body)
+    {
+        SystemInfo::setAccountShell(writeScript(scratch() + "/zsh", body));
+    }
 };
 
 TEST_F(SdkStoreTest, ProbeEnvironmentStreamAndSession)
@@ -37,8 +43,8 @@ TEST_F(SdkStoreTest, ProbeEnvironmentStreamAndSession)
     EnvStore env(home(), true);
     SdkStore store(env);
     // Records its environment, writes to both streams in order and reports its session.
-    ToolPaths::set("zsh", fakeShell("env > \"$HOME/env.txt\"\necho '@@cmd node /x/node'\necho 'err' >&2\n"
-                                    "echo \"@@ver node $(ps -o sid= -p $$ | tr -d ' ') $$\"\n"));
+    fakeShell("env > \"$HOME/env.txt\"\necho '@@cmd node /x/node'\necho 'err' >&2\n"
+              "echo \"@@ver node $(ps -o sid= -p $$ | tr -d ' ') $$\"\n");
     store.runProbe();
     ASSERT_TRUE(pumpUntil([&] { return !store.probing(); }));
     ASSERT_TRUE(store.probe());
@@ -51,7 +57,9 @@ TEST_F(SdkStoreTest, ProbeEnvironmentStreamAndSession)
     ASSERT_TRUE(envFile.open(QIODevice::ReadOnly));
     const QString recorded = QString::fromUtf8(envFile.readAll());
     EXPECT_TRUE(recorded.contains("ZDOTDIR=" + home()));
-    EXPECT_TRUE(recorded.contains("LANG=en_US.UTF-8"));
+    EXPECT_TRUE(recorded.contains("SHELL=" + scratch() + "/zsh\n"));
+    EXPECT_TRUE(
+        recorded.contains("LANG=" + LoginShell::environment(scratch() + "/zsh", home(), true).value("LANG")));
     EXPECT_TRUE(recorded.contains("PATH=/usr/bin:/bin:/usr/sbin:/sbin"));
 
     const auto both = SdkStore::capture("/bin/sh", {"-c", "echo a; echo b >&2; echo c"}, std::nullopt, {}, 5);
@@ -78,7 +86,7 @@ TEST_F(SdkStoreTest, SlowMissingAndStubbornShells)
     store.setTiming(timing);
 
     // A background job keeps the pipe open after the shell ended: the drain is bounded.
-    ToolPaths::set("zsh", fakeShell("echo '@@cmd go /g/go'\nsleep 60 &\n"));
+    fakeShell("echo '@@cmd go /g/go'\nsleep 60 &\n");
     QElapsedTimer timer;
     timer.start();
     store.runProbe();
@@ -87,18 +95,18 @@ TEST_F(SdkStoreTest, SlowMissingAndStubbornShells)
     EXPECT_EQ(store.probe()->active.value(SdkLanguage::go).path, "/g/go");
     EXPECT_EQ(store.probeError(), std::nullopt);
 
-    ToolPaths::set("zsh", fakeShell("echo '@@cmd ruby /r/ruby'\nsleep 60\n"));
+    fakeShell("echo '@@cmd ruby /r/ruby'\nsleep 60\n");
     store.runProbe();
     ASSERT_TRUE(pumpUntil([&] { return !store.probing(); }));
     EXPECT_EQ(store.probe()->active.value(SdkLanguage::ruby).path, "/r/ruby");
     EXPECT_EQ(store.probeError(), "Kabuk 8 sn içinde yanıt vermedi; etkin sürümler eksik olabilir.");
 
-    ToolPaths::set("zsh", scratch() + "/no-such-shell");
+    SystemInfo::setAccountShell(scratch() + "/missing/zsh");
     store.runProbe();
     ASSERT_TRUE(pumpUntil([&] { return !store.probing(); }));
     EXPECT_EQ(store.probe(), std::nullopt);
     EXPECT_EQ(store.probeError(),
-              "Kabuk başlatılamadı (" + scratch() + "/no-such-shell); etkin sürümler bilinmiyor.");
+              "Kabuk başlatılamadı (" + scratch() + "/missing/zsh); etkin sürümler bilinmiyor.");
 }
 
 // What the shell runs is listed even when no scan source knows it (it showed "Kurulu sürüm
@@ -112,11 +120,15 @@ TEST_F(SdkStoreTest, ActiveVersionIsAlwaysListed)
     EnvStore env(home(), true);
     SdkStore store(env);
     ToolPaths::set("java_home", scratch() + "/none");
-    ToolPaths::set("zsh", fakeShell(("echo '@@cmd java " + root() + "/opt/jdk-17/bin/java'\n"
-                                     "echo '@@ver java openjdk version \"17.0.15\" 2025-04-15'\n"
-                                     "echo '@@cmd node " + root() + "/opt/node/bin/node'\n"
-                                     "echo '@@cmd go " + root() + "/opt/go/bin/go'\n")
-                                        .toUtf8()));
+    fakeShell(("echo '@@cmd java " + root() +
+               "/opt/jdk-17/bin/java'\n"
+               "echo '@@ver java openjdk version \"17.0.15\" 2025-04-15'\n"
+               "echo '@@cmd node " +
+               root() +
+               "/opt/node/bin/node'\n"
+               "echo '@@cmd go " +
+               root() + "/opt/go/bin/go'\n")
+                  .toUtf8());
     store.scan();
     ASSERT_TRUE(pumpUntil([&] { return store.scanned() && !store.probing() && store.probe(); }));
     const QList<SdkInstall> java = store.installs(SdkLanguage::java);
@@ -140,7 +152,7 @@ TEST_F(SdkStoreTest, DefaultsAndVersionFiles)
     EnvStore env(home(), true);
     SdkStore store(env);
     ToolPaths::set("java_home", scratch() + "/none");
-    ToolPaths::set("zsh", fakeShell("true\n"));
+    fakeShell("true\n");
     store.scan();
     ASSERT_TRUE(pumpUntil([&] { return store.scanned() && !store.probing(); }));
     const QList<SdkInstall> node = store.installs(SdkLanguage::node);
@@ -216,7 +228,9 @@ TEST_F(SdkStoreTest, SelfTestOfTheBuiltProgram)
     const QString fixture = scratch() + "/fixture";
     QDir().mkpath(fixture + "/.nvm/versions/node/v20.11.0/bin");
     writeScript(fixture + "/.nvm/versions/node/v20.11.0/bin/node", "echo v20.11.0\n");
-    writeFile(fixture + "/.zshrc", "export PATH=\"$HOME/.nvm/versions/node/v20.11.0/bin:$PATH\"\n");
+    // Whichever shell the account uses reads it.
+    for (const char *name : {"/.zshrc", "/.bash_profile", "/.profile"})
+        writeFile(fixture + name, "export PATH=\"$HOME/.nvm/versions/node/v20.11.0/bin:$PATH\"\n");
     QDir().mkpath(scratch() + "/out");
     const auto [status, output] = run({"--env-home", fixture, "--sdk-selftest", scratch() + "/out"});
     EXPECT_EQ(status, 0);

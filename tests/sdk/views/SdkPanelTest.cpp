@@ -10,6 +10,7 @@
 #include "platform/FileSystem.h"
 #include "platform/LaunchArgs.h"
 #include "platform/Pasteboard.h"
+#include "platform/SystemInfo.h"
 #include "platform/ToolPaths.h"
 #include "platform/Workspace.h"
 #include "platform/views/QtDialogs.h"
@@ -128,7 +129,7 @@ protected:
             "printf '\\n@@ver python3 Python 3.9.6\\n'\n"
             "printf '\\n@@ver ruby ruby 3.3.0 (2023-12-25 revision 5124f9ac75) [arm64-darwin23]\\n'\n"
             "printf '\\n@@ver dotnet 8.0.100\\n'\n";
-        ToolPaths::set(QStringLiteral("zsh"), writeScript(scratch() + QStringLiteral("/zsh"), body));
+        SystemInfo::setAccountShell(writeScript(scratch() + QStringLiteral("/zsh"), body));
     }
 
     // Scans and probes to the end.
@@ -295,7 +296,7 @@ TEST_F(SdkPanelTest, FreshPanelScansAndShowsProgress)
     // Tools that take a moment, so the scanning state can be seen.
     ToolPaths::set(QStringLiteral("java_home"),
                    writeScript(scratch() + QStringLiteral("/java_home"), "sleep 0.4\n"));
-    ToolPaths::set(QStringLiteral("zsh"), writeScript(scratch() + QStringLiteral("/zsh"), "sleep 0.2\n"));
+    SystemInfo::setAccountShell(writeScript(scratch() + QStringLiteral("/zsh"), "sleep 0.2\n"));
     EnvStore env(home(), true);
     SdkStore store(env);
     SdkPanel panel(env, store);
@@ -588,7 +589,7 @@ TEST_F(SdkPanelTest, FolderChooserShowsItsMessage)
 
 TEST_F(SdkPanelTest, ProbeFailuresShowUnderTheHeader)
 {
-    ToolPaths::set(QStringLiteral("zsh"), scratch() + QStringLiteral("/no-such-shell"));
+    SystemInfo::setAccountShell(scratch() + QStringLiteral("/missing/zsh"));
     auto world = scannedWorld(false);
     EnvStore &env = world->env;
     SdkStore &store = world->store;
@@ -607,10 +608,9 @@ TEST_F(SdkPanelTest, ProbeFailuresShowUnderTheHeader)
     timing.killGrace = 0.2;
     timing.drainLimit = 0.2;
     store.setTiming(timing);
-    ToolPaths::set(QStringLiteral("zsh"),
-                   writeScript(scratch() + QStringLiteral("/zsh"),
-                               "echo '@@cmd ruby /r/ruby'\necho '@@ver ruby ruby 3.1.4'\n"
-                               "sleep 30\n"));
+    SystemInfo::setAccountShell(writeScript(scratch() + QStringLiteral("/zsh"),
+                                            "echo '@@cmd ruby /r/ruby'\necho '@@ver ruby ruby 3.1.4'\n"
+                                            "sleep 30\n"));
     store.runProbe();
     ASSERT_TRUE(pumpUntil([&] { return !store.probing(); }));
     settle();
