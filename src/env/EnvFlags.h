@@ -18,5 +18,12 @@ inline constexpr LaunchFlag tab{.name = "--env-tab",
                                 .help = "ortam sayfası o sekmede açılır"};
 inline constexpr LaunchFlag pathEditor{.name = "--env-path-editor",
                                        .help = "ortam sayfası her kurulduğunda PATH düzenleyicisi açılır"};
+inline constexpr LaunchFlag print{
+    .name = "--env-print",
+    .count = 1,
+    .valueText = "system|current|apps",
+    .help = "sistem PATH'ini (klasör, dosya), giriş kabuğunun ya da uygulamaların ortamını (AD=değer) satır "
+            "satır yazdırır, çıkar",
+    .printsAndEnds = true};
 
 } // namespace EnvFlags

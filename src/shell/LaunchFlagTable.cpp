@@ -49,7 +49,8 @@ const std::vector<LaunchFlagGroup> &groups()
           &PermissionsFlags::select}},
         {"Ortam Sağlığı", {&DoctorFlags::print}},
         {"Ortam Değişkenleri",
-         {&EnvFlags::home, &EnvFlags::link, &EnvFlags::tab, &EnvFlags::pathEditor, &SdkFlags::selfTest}},
+         {&EnvFlags::home, &EnvFlags::link, &EnvFlags::tab, &EnvFlags::pathEditor, &EnvFlags::print,
+          &SdkFlags::selfTest}},
     };
     return table;
 }

@@ -4,6 +4,8 @@
 #include "app/MenuBarIcon.h"
 #include "doctor/DoctorFlags.h"
 #include "doctor/DoctorStore.h"
+#include "env/EnvFlags.h"
+#include "env/EnvPrint.h"
 #include "env/EnvStore.h"
 #include "files/engine/FilesFlags.h"
 #include "files/windows/FilesDebug.h"
@@ -80,6 +82,7 @@ std::vector<TessaranApp::Step> TessaranApp::launchSteps()
              tasks->runPrintIfRequested();
          }},
         {{}, [] { EnvStore::migrateLegacyAgentAtLaunch(); }},
+        {{&EnvFlags::print}, [] { EnvPrint::runIfRequested(); }},
         {{&PermissionsFlags::healthPrint}, [] { PermissionHealth::runPrintIfRequested(); }},
         {{&FilesFlags::open}, [] { FilesDebug::runOpenArgument(); }},
         {{&FilesFlags::selfTest}, [] { FilesSelfTest::runIfRequested(); }},

@@ -212,11 +212,11 @@ TEST_F(MainWindowTest, LaunchSequenceCallsEveryHookInOrder)
         order << (flags.isEmpty() ? QStringLiteral("-") : flags.join(u' '));
         EXPECT_TRUE(step.run) << order.last().toStdString();
     }
-    EXPECT_EQ(order, (QStringList{"-", "--taskmgr-print", "-", "--perm-health-print", "--files-open",
-                                  "--files-selftest", "--files-keytest", "--files-search-print",
-                                  "--alttab-demo", "--programs-orphans-print --programs-selftest",
-                                  "--sdk-selftest", "--startup-selftest", "--startup-print",
-                                  "--doctor-print"}));
+    EXPECT_EQ(order,
+              (QStringList{"-", "--taskmgr-print", "-", "--env-print", "--perm-health-print", "--files-open",
+                           "--files-selftest", "--files-keytest", "--files-search-print", "--alttab-demo",
+                           "--programs-orphans-print --programs-selftest", "--sdk-selftest",
+                           "--startup-selftest", "--startup-print", "--doctor-print"}));
 
     // The sequence is queued by the application object and runs at the next turn of the loop.
     makeState();
