@@ -233,6 +233,46 @@ std::optional<QByteArray> launchAgentPlist(const EnvConfig &config, const QStrin
     return PropertyList::toXml(plist);
 }
 
+EnvironmentConf environmentConf(const EnvConfig &config, const QString &home)
+{
+    const auto writable = [](const QString &value) {
+        for (const QChar c : value)
+            if (c == u'$' || c == u'\\' || c.category() == QChar::Other_Control)
+                return false;
+        return true;
+    };
+    EnvironmentConf conf;
+    QStringList lines{QStringLiteral(
+        "# Tessaran tarafından üretildi — elle düzenleme; Tessaran › Ortam Değişkenleri'nden değiştir.")};
+    for (const EnvVar &v : config.vars) {
+        if (!envScriptNameUsable(v.name) || v.name == QLatin1String("PATH") || !writable(v.value)) {
+            conf.leftOut.append(v.name);
+            continue;
+        }
+        // Quotes keep blanks at the ends as written; a quote anywhere would open one.
+        const bool quoted = v.value != v.value.trimmed() || v.value.contains(u'"') || v.value.contains(u'\'');
+        QString value = v.value;
+        if (quoted)
+            value = u'"' + value.replace(u'"', QStringLiteral("\\\"")) + u'"';
+        lines.append(v.name + u'=' + value);
+    }
+    QStringList folders;
+    for (const QString &entry : config.path) {
+        if (entry.isEmpty())
+            continue;
+        const QString folder = PathAnalysis::normalize(entry, home);
+        if (writable(folder) && !folder.contains(u':') && folder == folder.trimmed())
+            folders.append(folder);
+        else
+            conf.leftOut.append(QStringLiteral("PATH: ") + entry);
+    }
+    folders.removeDuplicates();
+    if (!folders.isEmpty())
+        lines.append(QStringLiteral("PATH=") + folders.join(u':') + QStringLiteral(":${PATH}"));
+    conf.text = lines.join(u'\n') + u'\n';
+    return conf;
+}
+
 std::optional<QString> systemPathCommand(const QStringList &folders)
 {
     QStringList kept;

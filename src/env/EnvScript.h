@@ -56,6 +56,17 @@ QString launchctlScript(const QList<Command> &commands);
 // nullopt when the property-list writer fails (for example on a value XML cannot carry).
 std::optional<QByteArray> launchAgentPlist(const EnvConfig &config, const QString &home);
 
+// The user's environment.d file: programs started from the desktop get these variables at the
+// next login (or at once through the user manager).
+struct EnvironmentConf
+{
+    QString text;
+    // What that format cannot carry as written ("$" is always expanded there, a line break ends
+    // the value): each name, or "PATH: <folder>", left out of `text`.
+    QStringList leftOut;
+};
+EnvironmentConf environmentConf(const EnvConfig &config, const QString &home);
+
 // The administrator command that writes the system-wide file /etc/profile.d/tessaran.sh (removes
 // it for no folder), in the administrator-script form; nullopt when a folder holds a line break.
 std::optional<QString> systemPathCommand(const QStringList &folders);

@@ -3,6 +3,7 @@
 
 #include "TempHome.h"
 #include "env/EnvPrint.h"
+#include "env/EnvScript.h"
 
 #include <QDir>
 #include <QProcess>
@@ -72,6 +73,31 @@ TEST_F(TempHomeTest, SessionEnvReadsFilesAndTheManager)
     // A manager that fails counts as none.
     EXPECT_FALSE(
         SessionEnv::read(home(), writeScript(scratch() + "/failing", "exit 1\n"), 5).managerAnswered);
+}
+
+// The document as environment.d lines: read back the way the user manager reads them, every
+// written value is the document's; what the format would change is left out and named.
+TEST(SessionEnvTest, EnvironmentConfReadsBackAsTheDocument)
+{
+    EnvConfig config;
+    config.vars = {
+        EnvVar("EDITOR", "vim"),  EnvVar("SPACED", "  two words "), EnvVar("QUOTED", "\"q\" and 'single'"),
+        EnvVar("EMPTY", ""),      EnvVar("INNER", "it's"),          EnvVar("SECRET", "pa$$word"),
+        EnvVar("WIN", "C:\\dir"), EnvVar("MULTI", "a\nb"),          EnvVar("1BAD", "x")};
+    config.path = {"~/bin", "/opt/a:b", "/opt/$x", "~/bin", ""};
+    const EnvScript::EnvironmentConf conf = EnvScript::environmentConf(config, "/home/u");
+    EXPECT_EQ(conf.leftOut,
+              (QStringList{"SECRET", "WIN", "MULTI", "1BAD", "PATH: /opt/a:b", "PATH: /opt/$x"}));
+    EXPECT_TRUE(conf.text.startsWith("# Tessaran")) << qPrintable(conf.text);
+    QMap<QString, QString> env{{"PATH", "/usr/bin:/bin"}};
+    SessionEnv::apply(conf.text, env);
+    EXPECT_EQ(env, (QMap<QString, QString>{{"PATH", "/home/u/bin:/usr/bin:/bin"},
+                                           {"EDITOR", "vim"},
+                                           {"SPACED", "  two words "},
+                                           {"QUOTED", "\"q\" and 'single'"},
+                                           {"EMPTY", ""},
+                                           {"INNER", "it's"}}));
+    EXPECT_TRUE(conf.text.contains("\nINNER=\"it's\"\n")) << qPrintable(conf.text);
 }
 
 // The built program prints each view and ends without a window.
