@@ -394,10 +394,11 @@ void gpg(DoctorCheck &check, const std::optional<QString> &gpgPath, bool keyFold
     }
 }
 
-void containers(DoctorCheck &check, const QStringList &installed, const QStringList &running)
+void containers(DoctorCheck &check, const QStringList &installed, const QStringList &running, bool macSystem)
 {
-    check.why = QStringLiteral(
-        "Kapsayıcılar (Docker) için; Mac'te Linux sanal makinesiyle çalışır ve çalışırken bellek tutar.");
+    check.why = macSystem ? QStringLiteral("Kapsayıcılar (Docker) için; Mac'te Linux sanal makinesiyle çalışır ve "
+                                           "çalışırken bellek tutar.")
+                          : QStringLiteral("Kapsayıcılar (Docker, Podman) için; hizmeti çalışırken bellek tutar.");
     for (const QString &name : installed)
         check.details << QStringLiteral("Kurulu: ") + name;
     for (const QString &name : running)
@@ -411,7 +412,12 @@ void containers(DoctorCheck &check, const QStringList &installed, const QStringL
     } else {
         check.status = DoctorStatus::info;
         check.summary = QStringLiteral("Kurulu değil");
-        check.fixes << QStringLiteral("brew install colima docker");
+        // Only the one whose package manager is here survives adaptFixes.
+        if (macSystem)
+            check.fixes << QStringLiteral("brew install colima docker");
+        else
+            check.fixes << QStringLiteral("sudo apt install docker.io") << QStringLiteral("sudo dnf install podman")
+                        << QStringLiteral("sudo pacman -S docker");
     }
 }
 

@@ -44,7 +44,8 @@ void git(DoctorCheck &check, const std::optional<QString> &version, const std::o
 void ssh(DoctorCheck &check, const QList<DoctorSshKey> &keys, const std::optional<int> &agentCount);
 void gpg(DoctorCheck &check, const std::optional<QString> &gpgPath, bool keyFolderExists, bool commitSigning,
          const std::optional<QString> &signingFormat);
-void containers(DoctorCheck &check, const QStringList &installed, const QStringList &running);
+void containers(DoctorCheck &check, const QStringList &installed, const QStringList &running,
+                bool macSystem = true);
 // "/usr/bin/python3" is the developer tools' python only on a `macSystem`.
 void languages(DoctorCheck &check, const QList<DoctorLanguage> &entries, bool macSystem = true);
 void fd(DoctorCheck &check, const std::optional<qint64> &shellLimit,

@@ -297,7 +297,7 @@ void drContainerCheck(DrRunState &s)
     if (DoctorStore::socketAccepts(runtimeFolder + QStringLiteral("/podman/podman.sock")))
         running << QStringLiteral("Podman");
     s.apply(QStringLiteral("containers"),
-            [=](DoctorCheck &c) { DoctorEvaluate::containers(c, installed, running); });
+            [=, mac = s.mac](DoctorCheck &c) { DoctorEvaluate::containers(c, installed, running, mac); });
 }
 
 void drSystemFacts(DrRunState &s)

@@ -159,6 +159,11 @@ QString EnvPaths::bashProfile() const
     return under(QStringLiteral(".bash_profile"));
 }
 
+QString EnvPaths::sessionFile() const
+{
+    return under(QStringLiteral(".config/environment.d/60-tessaran.conf"));
+}
+
 QString EnvPaths::agentPlist() const
 {
     return under(QStringLiteral("Library/LaunchAgents/") + AppIdentity::envAgentLabel +

@@ -54,6 +54,9 @@ public:
     QString scriptFile() const;
     QString zprofile() const;
     QString bashProfile() const;
+    // The session's environment file, read by the user manager at every login.
+    QString sessionFile() const;
+    // LaunchAgents earlier versions wrote; nothing here reads them, so they are removed.
     QString agentPlist() const;
     QString legacyAgentPlist() const;
 

@@ -2,7 +2,6 @@
 
 #include "env/EnvName.h"
 #include "env/PathAnalysis.h"
-#include "platform/PropertyList.h"
 #include "shared/AppIdentity.h"
 
 #include <QLocale>
@@ -16,18 +15,6 @@ const QString endMarker = QStringLiteral("# <<< Tessaran env <<<");
 const QString sourceLine = QStringLiteral("[ -f ~/.config/tessaran/env.sh ] && . ~/.config/tessaran/env.sh");
 const QStringList defaultSystemPath{QStringLiteral("/usr/bin"), QStringLiteral("/bin"),
                                     QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")};
-
-const QString &agentLabel()
-{
-    static const QString label = AppIdentity::envAgentLabel;
-    return label;
-}
-
-const QString &legacyAgentLabel()
-{
-    static const QString label = AppIdentity::legacyEnvAgentLabel;
-    return label;
-}
 
 QString block()
 {
@@ -178,24 +165,34 @@ QString backupName(const QString &fileName, const QDateTime &date)
            QLocale::c().toString(date.toLocalTime(), QStringLiteral("yyyyMMdd-HHmmss"));
 }
 
-QList<Command> launchctlCommands(const EnvConfig &config, const QString &home)
+namespace {
+
+const QString kSystemctl = QStringLiteral("systemctl");
+
+} // namespace
+
+QList<Command> sessionCommands(const EnvConfig &config, const QString &home, const QString &sessionPath)
 {
-    const QString launchctl = QStringLiteral("/bin/launchctl");
-    const QString setenv = QStringLiteral("setenv");
+    // What the file would give at the next login, no more: a value it leaves out is left out here too.
+    const QStringList leftOut = environmentConf(config, home).leftOut;
     QList<Command> commands;
     for (const EnvVar &v : config.vars) {
-        if (envScriptNameUsable(v.name))
-            commands.append({launchctl, setenv, v.name, v.value});
+        if (envScriptNameUsable(v.name) && v.name != QLatin1String("PATH") && !leftOut.contains(v.name))
+            commands.append({kSystemctl, QStringLiteral("--user"), QStringLiteral("set-environment"),
+                             v.name + u'=' + v.value});
     }
     QStringList folders;
-    for (const QString &entry : config.path)
-        if (!entry.isEmpty())
+    for (const QString &entry : config.path) {
+        if (!entry.isEmpty() && !leftOut.contains(QStringLiteral("PATH: ") + entry))
             folders.append(PathAnalysis::normalize(entry, home));
+    }
     if (folders.isEmpty())
         return commands;
-    folders.append(defaultSystemPath);
+    const QStringList base = sessionPath.split(u':', Qt::SkipEmptyParts);
+    folders.append(base.isEmpty() ? defaultSystemPath : base);
     folders.removeDuplicates();
-    commands.append({launchctl, setenv, QStringLiteral("PATH"), folders.join(QLatin1Char(':'))});
+    commands.append({kSystemctl, QStringLiteral("--user"), QStringLiteral("set-environment"),
+                     QStringLiteral("PATH=") + folders.join(u':')});
     return commands;
 }
 
@@ -204,11 +201,21 @@ QList<Command> unsetCommands(const QStringList &oldNames, const QStringList &new
     QList<Command> commands;
     for (const QString &name : oldNames)
         if (!newNames.contains(name))
-            commands.append({QStringLiteral("/bin/launchctl"), QStringLiteral("unsetenv"), name});
+            commands.append({kSystemctl, QStringLiteral("--user"), QStringLiteral("unset-environment"), name});
     return commands;
 }
 
-QString launchctlScript(const QList<Command> &commands)
+QString commandVerb(const Command &command)
+{
+    return command.value(2);
+}
+
+QString commandName(const Command &command)
+{
+    return command.value(3).section(u'=', 0, 0);
+}
+
+QString commandScript(const QList<Command> &commands)
 {
     QStringList lines;
     for (const Command &command : commands) {
@@ -218,19 +225,6 @@ QString launchctlScript(const QList<Command> &commands)
         lines.append(words.join(QLatin1Char(' ')));
     }
     return lines.join(QStringLiteral("; "));
-}
-
-std::optional<QByteArray> launchAgentPlist(const EnvConfig &config, const QString &home)
-{
-    QVariantMap plist;
-    plist.insert(QStringLiteral("Label"), agentLabel());
-    plist.insert(QStringLiteral("ProgramArguments"),
-                 QVariantList{QStringLiteral("/bin/sh"), QStringLiteral("-c"),
-                              launchctlScript(launchctlCommands(config, home))});
-    plist.insert(QStringLiteral("RunAtLoad"), true);
-    plist.insert(QStringLiteral("LimitLoadToSessionType"), QStringLiteral("Aqua"));
-    plist.insert(QStringLiteral("AssociatedBundleIdentifiers"), QVariantList{AppIdentity::bundleID()});
-    return PropertyList::toXml(plist);
 }
 
 EnvironmentConf environmentConf(const EnvConfig &config, const QString &home)

@@ -10,18 +10,16 @@
 #include <optional>
 
 // Every text the module generates from the document: env.sh, the profile block, backup names,
-// the launchctl commands and their script, the LaunchAgent and the administrator command for the
-// system PATH file. Pure functions: nothing here touches the disk or starts a process.
+// the session's environment.d file and the user manager's commands, and the administrator command
+// for the system PATH file. Pure functions: nothing here touches the disk or starts a process.
 namespace EnvScript {
 
-using Command = QStringList; // an argument vector; the first word is "/bin/launchctl"
+using Command = QStringList; // an argument vector; the first word is the tool's name
 
 extern const QString beginMarker;
 extern const QString endMarker;
 extern const QString sourceLine;
 extern const QStringList defaultSystemPath;
-const QString &agentLabel();
-const QString &legacyAgentLabel();
 
 // The three lines of the block, without a final line feed.
 QString block();
@@ -49,12 +47,16 @@ QString withoutBlock(const QString &profile);
 
 QString backupName(const QString &fileName, const QDateTime &date);
 
-QList<Command> launchctlCommands(const EnvConfig &config, const QString &home);
+// The user manager's commands that give programs started from the desktop the document now:
+// one "systemctl --user set-environment NAME=value" per variable the environment.d file carries,
+// PATH as the document's folders before `sessionPath` (the manager's PATH now).
+QList<Command> sessionCommands(const EnvConfig &config, const QString &home, const QString &sessionPath);
+// "systemctl --user unset-environment NAME" for each name no longer in the document.
 QList<Command> unsetCommands(const QStringList &oldNames, const QStringList &newNames);
-QString launchctlScript(const QList<Command> &commands);
-
-// nullopt when the property-list writer fails (for example on a value XML cannot carry).
-std::optional<QByteArray> launchAgentPlist(const EnvConfig &config, const QString &home);
+QString commandVerb(const Command &command); // "set-environment", "unset-environment"
+QString commandName(const Command &command); // the variable's name, never its value
+// The commands as one line of sh, for showing.
+QString commandScript(const QList<Command> &commands);
 
 // The user's environment.d file: programs started from the desktop get these variables at the
 // next login (or at once through the user manager).

@@ -7,6 +7,7 @@
 #include "env/EnvName.h"
 #include "env/EnvSnapshot.h"
 #include "env/PathAnalysis.h"
+#include "env/SessionEnv.h"
 #include "platform/CopyItem.h"
 #include "platform/Dialogs.h"
 #include "platform/Dispatch.h"
@@ -106,13 +107,8 @@ QString envFolderOf(const QString &path)
     return QFileInfo(path).absolutePath();
 }
 
-// The generated texts name launchctl by its macOS path; only running it uses our tool table.
-QString envRunnerProgram(const QString &word)
-{
-    if (word == QLatin1String("/bin/launchctl"))
-        return ToolPaths::path(QStringLiteral("launchctl"));
-    return word;
-}
+// Asking the user manager; a manager that hangs must not hold the page's worker for long.
+constexpr double kSessionTimeout = 5.0;
 
 QString envCommandFailure(const CommandResult &result)
 {
@@ -189,10 +185,10 @@ std::optional<QString> EnvStore::envHomeOverride()
     return LaunchArgs::value(EnvFlags::home);
 }
 
-void EnvStore::migrateLegacyAgentAtLaunch()
+void EnvStore::migrateAgentsAtLaunch()
 {
     const EnvPaths paths(envHomeOverride().value_or(FileSystem::homeFolder()));
-    if (FileSystem::exists(paths.legacyAgentPlist()))
+    if (FileSystem::exists(paths.legacyAgentPlist()) || FileSystem::exists(paths.agentPlist()))
         shared();
 }
 
@@ -213,9 +209,9 @@ EnvStore::EnvStore(const QString &home, bool dryRun, QObject *parent)
             m_message = QStringLiteral("env.json okunamadı: ") + why;
         }
     }
-    // Migrating would rebuild the agent from the default document in place of the user's.
+    // Migrating would write the session file from the default document in place of the user's.
     if (!m_configUnreadable)
-        migrateLegacyAgent();
+        migrateAgents();
     refresh();
     if (m_dryRun && LaunchArgs::has(EnvFlags::link))
         linkToShell();
@@ -294,13 +290,13 @@ bool EnvStore::save()
         return fail(FileErrorText::posix(err->code));
     if (auto err = FileSystem::atomicWrite(m_paths.scriptFile(), EnvScript::envSh(m_config).toUtf8(), 0600))
         return fail(FileErrorText::posix(err->code));
-    if (m_config.launchAgent && m_agentInstalled) {
-        if (auto err = writeAgent()) {
+    if (m_config.launchAgent && m_sessionFileInstalled) {
+        if (auto err = writeSessionFile()) {
             fail(*err);
-            return true; // both files are written; only the agent is behind
+            return true; // both files are written; only the session file is behind
         }
     }
-    setMessage(asideNote);
+    setMessage(asideNote ? asideNote : leftOutNote());
     return true;
 }
 
@@ -308,7 +304,7 @@ void EnvStore::refresh()
 {
     m_zshLinked = EnvScript::hasBlock(envReadTextLeniently(m_paths.zprofile()));
     m_bashLinked = EnvScript::hasBlock(envReadTextLeniently(m_paths.bashProfile()));
-    m_agentInstalled = FileSystem::exists(m_paths.agentPlist());
+    m_sessionFileInstalled = FileSystem::exists(m_paths.sessionFile());
     Q_EMIT changed();
 }
 
@@ -330,8 +326,10 @@ void EnvStore::linkToShell()
             notes.append(*m_message);
     }
     if (m_config.launchAgent) {
-        if (auto err = writeAgent())
-            notes.append(QStringLiteral("LaunchAgent yazılamadı: ") + *err);
+        if (auto err = writeSessionFile())
+            notes.append(sessionFileFailure(*err));
+        else if (auto note = leftOutNote())
+            notes.append(*note);
     }
     m_message = notes.isEmpty() ? std::nullopt : std::optional(notes.join(QLatin1Char(' ')));
     refresh();
@@ -453,123 +451,131 @@ bool EnvStore::rewriteProfile(const QString &path, const std::function<QString(c
         QStringLiteral("yazılırken başka bir program da değiştirip duruyor; dosya değiştirilmedi."));
 }
 
-std::optional<QString> EnvStore::writeAgent()
+std::optional<QString> EnvStore::writeSessionFile()
 {
-    if (auto err = FileSystem::makePath(envFolderOf(m_paths.agentPlist())))
-        return FileErrorText::posix(err->code, envFolderOf(m_paths.agentPlist()));
-    const std::optional<QByteArray> bytes = EnvScript::launchAgentPlist(m_config, homePath());
-    // An empty agent would replace a working one with nothing launchd can load.
-    if (!bytes || bytes->isEmpty())
-        return QStringLiteral("özellik listesi üretilemedi (bir değer XML'e yazılamıyor)");
-    if (auto err = FileSystem::atomicWrite(m_paths.agentPlist(), *bytes, 0600))
+    const QString file = m_paths.sessionFile();
+    if (auto err = FileSystem::makePath(envFolderOf(file), 0700))
+        return FileErrorText::posix(err->code, envFolderOf(file));
+    const EnvScript::EnvironmentConf conf = EnvScript::environmentConf(m_config, homePath());
+    if (auto err = FileSystem::atomicWrite(file, conf.text.toUtf8(), 0600))
         return FileErrorText::posix(err->code);
+    m_sessionLeftOut = conf.leftOut;
     return std::nullopt;
 }
 
-void EnvStore::setLaunchAgent(bool on)
+std::optional<QString> EnvStore::leftOutNote() const
+{
+    if (!m_config.launchAgent || !m_sessionFileInstalled || m_sessionLeftOut.isEmpty())
+        return std::nullopt;
+    return QStringLiteral("Oturum dosyasına yazılamayanlar (yalnız kabuklar görür): ") +
+           m_sessionLeftOut.join(QStringLiteral(", "));
+}
+
+QString EnvStore::sessionFileFailure(const QString &why)
+{
+    return QStringLiteral("Oturum dosyası yazılamadı: ") + why;
+}
+
+void EnvStore::setSessionFile(bool on)
 {
     update([on](EnvConfig &config) { config.launchAgent = on; });
     std::optional<QString> error;
     if (on) {
-        error = writeAgent();
-    } else if (FileSystem::exists(m_paths.agentPlist())) {
-        if (::unlink(QFile::encodeName(m_paths.agentPlist()).constData()) != 0)
+        error = writeSessionFile();
+    } else if (FileSystem::exists(m_paths.sessionFile())) {
+        if (::unlink(QFile::encodeName(m_paths.sessionFile()).constData()) != 0)
             error = FileErrorText::posix(errno);
+        m_sessionLeftOut.clear();
     }
-    if (error)
-        setMessage(QStringLiteral("LaunchAgent yazılamadı: ") + *error);
     refresh();
+    if (error)
+        setMessage(sessionFileFailure(*error));
+    else if (on)
+        setMessage(leftOutNote());
 }
 
-void EnvStore::migrateLegacyAgent()
+void EnvStore::migrateAgents()
 {
-    const QString legacy = m_paths.legacyAgentPlist();
-    if (!FileSystem::exists(legacy))
+    const QStringList agents{m_paths.legacyAgentPlist(), m_paths.agentPlist()};
+    bool found = false;
+    for (const QString &agent : agents)
+        found = found || FileSystem::exists(agent);
+    if (!found)
         return;
     auto fail = [this](const QString &why) {
         setMessage(QStringLiteral("Eski LaunchAgent taşınamadı: ") + why);
     };
-    if (!FileSystem::exists(m_paths.agentPlist())) {
-        if (auto err = writeAgent())
+    // The agent's place is taken by the session file before the agent goes, so nothing is lost.
+    if (m_config.launchAgent && !FileSystem::exists(m_paths.sessionFile())) {
+        if (auto err = writeSessionFile())
             return fail(*err);
     }
-    if (::unlink(QFile::encodeName(legacy).constData()) != 0)
-        return fail(FileErrorText::posix(errno));
-    const EnvScript::Command bootout{QStringLiteral("/bin/launchctl"), QStringLiteral("bootout"),
-                                     QStringLiteral("gui/%1/").arg(::getuid()) +
-                                         EnvScript::legacyAgentLabel()};
-    if (m_dryRun) {
-        m_lastCommand = bootout.join(QLatin1Char(' '));
-        Q_EMIT changed();
-        return;
+    for (const QString &agent : agents) {
+        if (FileSystem::exists(agent) && ::unlink(QFile::encodeName(agent).constData()) != 0)
+            return fail(FileErrorText::posix(errno));
     }
-    runOutside(bootout);
 }
 
-void EnvStore::runOutside(const EnvScript::Command &command)
-{
-    Process::Launch launch;
-    launch.program = envRunnerProgram(command.first());
-    launch.arguments = command.mid(1);
-    launch.captureOutput = false;
-    launch.discardOutput = true;
-    std::shared_ptr<Process> child = Process::spawn(launch);
-    if (!child)
-        return; // a boot-out that cannot start changes nothing worth reporting
-    // Not waited for here; a worker reaps it so it leaves no zombie.
-    Dispatch::globalAsync([child] { child->wait(); });
-}
-
-void EnvStore::applyToLaunchd()
+void EnvStore::applyToSession()
 {
     const QList<EnvScript::Command> commands =
-        m_pendingUnset + EnvScript::launchctlCommands(m_config, homePath());
-    m_lastCommand = EnvScript::launchctlScript(commands);
+        m_pendingUnset + EnvScript::sessionCommands(m_config, homePath(), sessionPath());
+    m_lastCommand = EnvScript::commandScript(commands);
     if (m_dryRun) {
-        setMessage(QStringLiteral("Deneme kipi: launchctl çalıştırılmadı."));
+        setMessage(QStringLiteral("Deneme kipi: systemctl çalıştırılmadı."));
         return;
     }
     Q_EMIT changed();
-    const QString launchctl = envRunnerProgram(QStringLiteral("/bin/launchctl"));
+    const QString systemctl = ToolPaths::path(QStringLiteral("systemctl"));
+    const QString home = homePath();
     QPointer<EnvStore> self(this);
-    Dispatch::globalAsync([self, commands, launchctl] {
+    Dispatch::globalAsync([self, commands, systemctl, home] {
         QList<EnvScript::Command> doneUnsets;
         std::optional<QString> failure;
-        for (const EnvScript::Command &command : commands) {
-            const CommandResult result = CommandRunner::run(launchctl, command.mid(1));
+        // Without a user manager nothing runs now: the file takes effect at the next login.
+        const bool answered = SessionEnv::read(home, systemctl, kSessionTimeout).managerAnswered;
+        for (const EnvScript::Command &command : answered ? commands : QList<EnvScript::Command>{}) {
+            const CommandResult result =
+                CommandRunner::run(systemctl, command.mid(1), std::nullopt, std::nullopt, kSessionTimeout);
             if (result.ok()) {
-                if (command.value(1) == QLatin1String("unsetenv"))
+                if (EnvScript::commandVerb(command) == QLatin1String("unset-environment"))
                     doneUnsets.append(command);
             } else if (!failure) {
                 // The verb and the name only: a value may be a secret.
-                failure = QStringLiteral("launchctl başarısız: ") + command.value(1) + QLatin1Char(' ') +
-                          command.value(2) + QStringLiteral(": ") + envCommandFailure(result);
+                failure = QStringLiteral("systemctl başarısız: ") + EnvScript::commandVerb(command) +
+                          QLatin1Char(' ') + EnvScript::commandName(command) + QStringLiteral(": ") +
+                          envCommandFailure(result);
             }
         }
-        Dispatch::mainAsync([self, doneUnsets, failure] {
+        Dispatch::mainAsync([self, doneUnsets, failure, answered] {
             if (!self)
                 return;
             // Failed unsets stay queued for the next apply.
             for (const EnvScript::Command &done : doneUnsets)
                 self->m_pendingUnset.removeOne(done);
-            self->setMessage(failure ? *failure
-                                     : QStringLiteral("Uygulandı. Yeni açılan uygulamalar görür."));
+            if (!answered)
+                self->setMessage(QStringLiteral("Oturum yöneticisi yanıt vermedi; değişkenler bir sonraki "
+                                                "oturum açılışında uygulanır."));
+            else
+                self->setMessage(failure ? *failure
+                                         : QStringLiteral("Uygulandı. Yeni açılan uygulamalar görür."));
             self->refreshPaths();
         });
     });
 }
 
-void EnvStore::loadLaunchdPath()
+void EnvStore::loadSession()
 {
-    const QString launchctl = envRunnerProgram(QStringLiteral("/bin/launchctl"));
+    const QString systemctl = ToolPaths::path(QStringLiteral("systemctl"));
+    const QString home = homePath();
     QPointer<EnvStore> self(this);
-    Dispatch::globalAsync([self, launchctl] {
-        const QString path =
-            runCapturingOutput(launchctl, {QStringLiteral("getenv"), QStringLiteral("PATH")}).trimmed();
-        Dispatch::mainAsync([self, path] {
+    Dispatch::globalAsync([self, systemctl, home] {
+        const SessionEnv::Reading reading = SessionEnv::read(home, systemctl, kSessionTimeout);
+        Dispatch::mainAsync([self, reading] {
             if (!self)
                 return;
-            self->m_launchdPath = path;
+            self->m_session = reading.variables;
+            self->m_sessionManagerAnswered = reading.managerAnswered;
             Q_EMIT self->changed();
         });
     });
@@ -617,7 +623,7 @@ void EnvStore::refreshPaths()
     m_tessaranSystemPaths =
         SystemPath::ownFolders(reading.read(SystemPath::ownFile).value_or(QString()), homePath());
     Q_EMIT changed();
-    loadLaunchdPath();
+    loadSession();
 }
 
 void EnvStore::applySystemPath(const QStringList &folders)

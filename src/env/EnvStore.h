@@ -13,8 +13,8 @@
 #include <optional>
 
 // The one store of the environment module: the user's document, the state observed around it
-// (profile links, the LaunchAgent, system PATH files, the launchd PATH, the login shell's
-// environment) and every file write and outside command of the module. Operations report their
+// (profile links, the session's environment file, system PATH files, the session's environment,
+// the login shell's environment) and every file write and outside command of the module. Operations report their
 // outcome in `message`; none throws. Published fields change on the main thread only, each change
 // followed by `changed()`.
 class EnvStore : public QObject
@@ -33,8 +33,8 @@ public:
     static EnvStore &shared();
     // The folder after the first "--env-home" that has one.
     static std::optional<QString> envHomeOverride();
-    // At launch: creates the store only when a LaunchAgent under the former label exists.
-    static void migrateLegacyAgentAtLaunch();
+    // At launch: creates the store only when a LaunchAgent of an earlier version is still there.
+    static void migrateAgentsAtLaunch();
 
     // Runs the whole start-up sequence. Everything but tests goes through shared().
     EnvStore(const QString &home, bool dryRun, QObject *parent = nullptr);
@@ -45,7 +45,10 @@ public:
     const EnvConfig &config() const { return m_config; }
     bool zshLinked() const { return m_zshLinked; }
     bool bashLinked() const { return m_bashLinked; }
-    bool agentInstalled() const { return m_agentInstalled; }
+    // The session's environment file (environment.d) is there.
+    bool sessionFileInstalled() const { return m_sessionFileInstalled; }
+    // What the last write of that file had to leave out (names, or "PATH: <folder>").
+    const QStringList &sessionLeftOut() const { return m_sessionLeftOut; }
     const QStringList &systemPaths() const { return m_systemPaths; }
     const QList<PathsFile> &pathsD() const { return m_pathsD; }
     const QStringList &tessaranSystemPaths() const { return m_tessaranSystemPaths; }
@@ -54,7 +57,11 @@ public:
     const QList<SystemPath::Entry> &loginPath() const { return m_loginPath; }
     // How the system files are read: under the system root, through the bounded reader.
     static SystemPath::Reading systemReading(const QString &home);
-    const QString &launchdPath() const { return m_launchdPath; }
+    // What programs started from the desktop get now (SessionEnv::read), and whether a user
+    // manager answered (else it is what the files give at the next login).
+    const QMap<QString, QString> &session() const { return m_session; }
+    bool sessionManagerAnswered() const { return m_sessionManagerAnswered; }
+    QString sessionPath() const { return m_session.value(QStringLiteral("PATH")); }
     const QMap<QString, QString> &current() const { return m_current; }
     bool loadingCurrent() const { return m_loadingCurrent; }
     const std::optional<QString> &currentError() const { return m_currentError; }
@@ -72,7 +79,8 @@ public:
     // the names that disappeared are queued for unsetting. Returns false only when a save was
     // needed and env.json or env.sh could not be written (the reason is in `message`).
     bool update(const std::function<void(EnvConfig &)> &change);
-    // Writes env.json and env.sh (and the agent when installed). True when both files were written.
+    // Writes env.json and env.sh (and the session file when installed). True when both files were
+    // written.
     bool save();
     void refresh();
 
@@ -80,12 +88,13 @@ public:
     void unlinkFromShell();
     // False when the file was left alone for a reason now in `message`.
     bool rewriteProfile(const QString &path, const std::function<QString(const QString &)> &transform);
-    // Writes the LaunchAgent property list; the error text, or nullopt on success.
-    std::optional<QString> writeAgent();
-    void setLaunchAgent(bool on);
-    void migrateLegacyAgent();
-    void applyToLaunchd();
-    void loadLaunchdPath();
+    // Writes the session's environment file; the error text, or nullopt on success.
+    std::optional<QString> writeSessionFile();
+    void setSessionFile(bool on);
+    void migrateAgents();
+    // Gives the running session the document through the user manager, when one answers.
+    void applyToSession();
+    void loadSession();
 
     void refreshPaths();
     void applySystemPath(const QStringList &folders);
@@ -113,19 +122,23 @@ Q_SIGNALS:
 private:
     void setMessage(std::optional<QString> message);
     bool moveUnreadableConfigAside();
-    void runOutside(const EnvScript::Command &command);
+    // The page's note on what the session file could not carry; nullopt when nothing.
+    std::optional<QString> leftOutNote() const;
+    static QString sessionFileFailure(const QString &why);
 
     EnvPaths m_paths;
     bool m_dryRun = false;
     EnvConfig m_config;
     bool m_zshLinked = false;
     bool m_bashLinked = false;
-    bool m_agentInstalled = false;
+    bool m_sessionFileInstalled = false;
+    QStringList m_sessionLeftOut;
     QStringList m_systemPaths;
     QList<PathsFile> m_pathsD;
     QStringList m_tessaranSystemPaths;
     QList<SystemPath::Entry> m_loginPath;
-    QString m_launchdPath;
+    QMap<QString, QString> m_session;
+    bool m_sessionManagerAnswered = false;
     QMap<QString, QString> m_current;
     bool m_loadingCurrent = false;
     std::optional<QString> m_currentError;

@@ -81,7 +81,7 @@ std::vector<TessaranApp::Step> TessaranApp::launchSteps()
              static TaskModel *const tasks = new TaskModel;
              tasks->runPrintIfRequested();
          }},
-        {{}, [] { EnvStore::migrateLegacyAgentAtLaunch(); }},
+        {{}, [] { EnvStore::migrateAgentsAtLaunch(); }},
         {{&EnvFlags::print}, [] { EnvPrint::runIfRequested(); }},
         {{&PermissionsFlags::healthPrint}, [] { PermissionHealth::runPrintIfRequested(); }},
         {{&FilesFlags::open}, [] { FilesDebug::runOpenArgument(); }},

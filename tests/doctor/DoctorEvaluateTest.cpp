@@ -413,6 +413,13 @@ TEST(DoctorEvaluateTest, GpgContainersAndLanguages)
         expectOutcome(
             c.want, [&](DoctorCheck &k) { DoctorEvaluate::containers(k, c.installed, c.running); },
             qPrintable(c.installed.join(',')));
+    // Elsewhere the fixes are the distributions' packages, and the reason does not speak of a Mac.
+    expectOutcome({S::info, "Kurulu değil", {},
+                   {"sudo apt install docker.io", "sudo dnf install podman", "sudo pacman -S docker"}},
+                  [&](DoctorCheck &k) { DoctorEvaluate::containers(k, {}, {}, false); }, "linux");
+    DoctorCheck linux(QStringLiteral("containers"), QStringLiteral("T"), QStringLiteral("key"));
+    DoctorEvaluate::containers(linux, {}, {}, false);
+    EXPECT_FALSE(linux.why.contains(QStringLiteral("Mac")));
 
     const auto lang = [](QString name, std::optional<QString> version, std::optional<QString> path) {
         return DoctorLanguage{std::move(name), std::move(version), std::move(path)};

@@ -40,8 +40,8 @@ protected:
         TempHomeTest::SetUp();
         Dialogs::setShared(&dialogs);
         PrivilegedRunner::reset();
-        // No launchctl here: the launchd probe answers "" quickly.
-        ToolPaths::set(QStringLiteral("launchctl"), scratch() + QStringLiteral("/none"));
+        // No user manager here: the session probe answers nothing quickly.
+        ToolPaths::set(QStringLiteral("systemctl"), scratch() + QStringLiteral("/none"));
     }
     void TearDown() override
     {

@@ -131,58 +131,36 @@ TEST(EnvScriptText, BackupNamesAreDatedToTheSecond)
               QStringLiteral(".zprofile.tessaran-bak-20260307-090502"));
 }
 
-TEST(EnvScriptText, LaunchctlCommandsAndScript)
+TEST(EnvScriptText, SessionCommandsAndScript)
 {
-    const QString ada = QStringLiteral("/Users/ada");
+    const QString ada = QStringLiteral("/home/ada");
+    const QString session = QStringLiteral("/usr/local/bin:/usr/bin:/bin");
     EnvConfig config =
         envScriptDoc({{QStringLiteral("EDITOR"), QStringLiteral("vim")}}, {QStringLiteral("~/bin")});
-    EXPECT_EQ(EnvScript::launchctlScript(EnvScript::launchctlCommands(config, ada)),
-              QStringLiteral("'/bin/launchctl' 'setenv' 'EDITOR' 'vim'; '/bin/launchctl' 'setenv' 'PATH' "
-                             "'/Users/ada/bin:/usr/bin:/bin:/usr/sbin:/sbin'"));
+    EXPECT_EQ(EnvScript::commandScript(EnvScript::sessionCommands(config, ada, session)),
+              QStringLiteral("'systemctl' '--user' 'set-environment' 'EDITOR=vim'; 'systemctl' '--user' "
+                             "'set-environment' 'PATH=/home/ada/bin:/usr/local/bin:/usr/bin:/bin'"));
 
-    // ~/bin and /Users/ada/bin become one folder; invalid names are skipped; no PATH entry, no PATH command.
-    config = envScriptDoc(
-        {{QStringLiteral("HOME"), QStringLiteral("/x")}, {QStringLiteral("2X"), QStringLiteral("y")}},
-        {QStringLiteral("~/bin"), QStringLiteral(" /Users/ada/bin/ "), QStringLiteral("/usr/bin")});
-    const auto commands = EnvScript::launchctlCommands(config, ada);
+    // ~/bin and /home/ada/bin become one folder; invalid names and what the session file leaves out
+    // are skipped; with no session PATH known, the usual system folders follow.
+    config = envScriptDoc({{QStringLiteral("HOME"), QStringLiteral("/x")},
+                           {QStringLiteral("2X"), QStringLiteral("y")},
+                           {QStringLiteral("REF"), QStringLiteral("$HOME/y")}},
+                          {QStringLiteral("~/bin"), QStringLiteral(" /home/ada/bin/ "), QStringLiteral("/usr/bin")});
+    auto commands = EnvScript::sessionCommands(config, ada, QString());
     ASSERT_EQ(commands.size(), 1);
-    EXPECT_EQ(commands.first().last(), QStringLiteral("/Users/ada/bin:/usr/bin:/bin:/usr/sbin:/sbin"));
-    EXPECT_TRUE(EnvScript::launchctlCommands(envScriptDoc({}, {QString()}), ada).isEmpty());
-    EXPECT_EQ(EnvScript::launchctlScript({}), QString());
+    EXPECT_EQ(commands.last().last(), QStringLiteral("PATH=/home/ada/bin:/usr/bin:/bin:/usr/sbin:/sbin"));
+    EXPECT_EQ(EnvScript::commandVerb(commands.last()), QStringLiteral("set-environment"));
+    EXPECT_EQ(EnvScript::commandName(commands.last()), QStringLiteral("PATH"));
+    EXPECT_TRUE(EnvScript::sessionCommands(envScriptDoc({}, {QString()}), ada, session).isEmpty());
+    EXPECT_EQ(EnvScript::commandScript({}), QString());
 
     const auto unsets = EnvScript::unsetCommands(
         {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, {QStringLiteral("B")});
-    EXPECT_EQ(unsets,
-              (QList<EnvScript::Command>{
-                  {QStringLiteral("/bin/launchctl"), QStringLiteral("unsetenv"), QStringLiteral("A")},
-                  {QStringLiteral("/bin/launchctl"), QStringLiteral("unsetenv"), QStringLiteral("C")}}));
-}
-
-TEST(EnvScriptText, LaunchAgentPropertyList)
-{
-    const EnvConfig config = envScriptDoc({{QStringLiteral("Q"), QStringLiteral("a'b <&>")}});
-    const auto bytes = EnvScript::launchAgentPlist(config, QStringLiteral("/Users/ada"));
-    ASSERT_TRUE(bytes);
-    const auto parsed = PropertyList::parse(*bytes);
-    ASSERT_TRUE(parsed);
-    const QVariantMap map = parsed->toMap();
-    EXPECT_EQ(map.keys(), (QStringList{QStringLiteral("AssociatedBundleIdentifiers"), QStringLiteral("Label"),
-                                       QStringLiteral("LimitLoadToSessionType"),
-                                       QStringLiteral("ProgramArguments"), QStringLiteral("RunAtLoad")}));
-    EXPECT_EQ(map.value(QStringLiteral("Label")).toString(),
-              QStringLiteral("com.zelvantoria.quorrendel.env"));
-    EXPECT_EQ(map.value(QStringLiteral("ProgramArguments")).toStringList(),
-              (QStringList{QStringLiteral("/bin/sh"), QStringLiteral("-c"),
-                           QStringLiteral("'/bin/launchctl' 'setenv' 'Q' 'a'\\''b <&>'")}));
-    EXPECT_EQ(map.value(QStringLiteral("RunAtLoad")), QVariant(true));
-    EXPECT_EQ(map.value(QStringLiteral("LimitLoadToSessionType")).toString(), QStringLiteral("Aqua"));
-    EXPECT_EQ(map.value(QStringLiteral("AssociatedBundleIdentifiers")).toList().size(), 1);
-
-    // A control character XML 1.0 cannot carry gives no bytes rather than a file no reader accepts.
-    EXPECT_FALSE(
-        EnvScript::launchAgentPlist(envScriptDoc({{QStringLiteral("B"), QStringLiteral("a\x01")}}), {}));
-    EXPECT_TRUE(
-        EnvScript::launchAgentPlist(envScriptDoc({{QStringLiteral("B"), QStringLiteral("a\tb\r\n")}}), {}));
+    ASSERT_EQ(unsets.size(), 2);
+    EXPECT_EQ(unsets.first(), (EnvScript::Command{QStringLiteral("systemctl"), QStringLiteral("--user"),
+                                                  QStringLiteral("unset-environment"), QStringLiteral("A")}));
+    EXPECT_EQ(EnvScript::commandName(unsets.last()), QStringLiteral("C"));
 }
 
 TEST(EnvScriptText, SystemPathCommand)

@@ -1,4 +1,4 @@
-// env.sh, the profile block and the launchctl script judged by the real bash, zsh and sh.
+// env.sh, the profile block and the session commands' script judged by the real bash, zsh and sh.
 #include "TempHome.h"
 #include "env/EnvScript.h"
 #include "env/EnvStore.h"
@@ -153,22 +153,24 @@ TEST_F(EnvShellTest, LinkedLoginShellsSeeTheVariables)
     EXPECT_EQ(bash, "a b'c||" + home().toUtf8() + "/tools");
 }
 
-TEST_F(EnvShellTest, LaunchctlScriptPassesEveryValueAsOneArgument)
+TEST_F(EnvShellTest, SessionScriptPassesEveryValueAsOneArgument)
 {
     const QString log = scratch() + QStringLiteral("/args");
     const QString fake =
-        writeScript(scratch() + QStringLiteral("/fake launchctl"),
+        writeScript(scratch() + QStringLiteral("/fake systemctl"),
                     "for a in \"$@\"; do printf '%s\\0' \"$a\" >> '" + log.toUtf8() + "'; done\n");
     EnvConfig config;
-    config.vars = {EnvVar(QStringLiteral("A"), QStringLiteral("it's $HOME `x` \"q\"\nline\\")),
+    config.vars = {EnvVar(QStringLiteral("A"), QStringLiteral("it's `x` \"q\" ;&| *")),
                    EnvVar(QStringLiteral("B"), QString())};
     config.path = {QStringLiteral("~/bin")};
-    QList<EnvScript::Command> commands = EnvScript::launchctlCommands(config, QStringLiteral("/Users/ada"));
+    QList<EnvScript::Command> commands =
+        EnvScript::sessionCommands(config, QStringLiteral("/home/ada"), QStringLiteral("/usr/bin"));
+    ASSERT_EQ(commands.size(), 3);
     commands.prepend(EnvScript::unsetCommands({QStringLiteral("OLD")}, {}).first());
     for (EnvScript::Command &c : commands)
         c.first() = fake;
     const ShellRun run = envShellRun(QStringLiteral("/bin/sh"),
-                                     {QStringLiteral("-c"), EnvScript::launchctlScript(commands)}, home());
+                                     {QStringLiteral("-c"), EnvScript::commandScript(commands)}, home());
     ASSERT_EQ(run.status, 0);
     QFile file(log);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

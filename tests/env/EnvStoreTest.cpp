@@ -3,7 +3,6 @@
 #include "TempHome.h"
 #include "platform/FileSystem.h"
 #include "platform/LaunchArgs.h"
-#include "platform/PropertyList.h"
 #include "platform/ToolPaths.h"
 #include "shared/FileExists.h"
 
@@ -12,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +44,7 @@ protected:
 
     QString configFile() const { return home() + QStringLiteral("/.config/tessaran/env.json"); }
     QString zprofile() const { return home() + QStringLiteral("/.zprofile"); }
+    QString sessionFile() const { return EnvPaths(home()).sessionFile(); }
     QString agent() const { return EnvPaths(home()).agentPlist(); }
     QString legacyAgent() const { return EnvPaths(home()).legacyAgentPlist(); }
 
@@ -54,19 +55,19 @@ protected:
         return store;
     }
 
-    // A launchctl stand-in that logs each call's arguments on one line and exits with `status`
-    // for the verbs in `failing`.
-    QString fakeLaunchctl(const QByteArray &failing = "none")
+    // A user manager's systemctl stand-in that logs each call's arguments on one line and fails
+    // for the verbs in `failing`; "none" for no manager at all.
+    QString fakeSystemctl(const QByteArray &failing = "nothing")
     {
-        const QString log = scratch() + QStringLiteral("/launchctl.log");
-        const QString path = writeScript(scratch() + QStringLiteral("/launchctl"),
+        const QString log = scratch() + QStringLiteral("/systemctl.log");
+        const QString path = writeScript(scratch() + QStringLiteral("/systemctl"),
                                          "echo \"$*\" >> '" + log.toUtf8() +
                                              "'\n"
-                                             "case \"$1\" in " +
+                                             "case \"$2\" in " +
                                              failing +
                                              ") echo 'denied here' >&2; exit 1;; esac\n"
-                                             "[ \"$1\" = getenv ] && echo '/from/launchd'\nexit 0\n");
-        ToolPaths::set(QStringLiteral("launchctl"), path);
+                                             "[ \"$2\" = show-environment ] && echo 'PATH=/from/session'\nexit 0\n");
+        ToolPaths::set(QStringLiteral("systemctl"), path);
         return log;
     }
 };
@@ -79,9 +80,9 @@ TEST_F(EnvStoreTest, MissingDocumentIsTheDefaultAndNothingIsWritten)
     EXPECT_FALSE(QFile::exists(configFile()));
 
     // An unchanged document saves nothing and leaves an earlier message alone.
-    store->setLaunchAgent(false);
-    store->setLaunchAgent(true);
-    ASSERT_TRUE(QFile::exists(agent()));
+    store->setSessionFile(false);
+    store->setSessionFile(true);
+    ASSERT_TRUE(QFile::exists(sessionFile()));
     QFile::remove(configFile());
     EXPECT_TRUE(store->update([](EnvConfig &) {}));
     EXPECT_FALSE(QFile::exists(configFile()));
@@ -96,8 +97,8 @@ TEST_F(EnvStoreTest, UpdateSavesPrivateFilesAndQueuesRemovedNames)
     }));
     EXPECT_EQ(envStoreMode(configFile()), 0600);
     EXPECT_EQ(envStoreMode(home() + QStringLiteral("/.config/tessaran/env.sh")), 0600);
-    // The agent is not installed, so saving does not create it.
-    EXPECT_FALSE(QFile::exists(agent()));
+    // The session file is not installed, so saving does not create it.
+    EXPECT_FALSE(QFile::exists(sessionFile()));
 
     const auto reread = EnvConfig::fromJson(envStoreRead(configFile()));
     ASSERT_TRUE(reread);
@@ -110,7 +111,8 @@ TEST_F(EnvStoreTest, UpdateSavesPrivateFilesAndQueuesRemovedNames)
     });
     EXPECT_EQ(store->pendingUnset(),
               (QList<EnvScript::Command>{
-                  {QStringLiteral("/bin/launchctl"), QStringLiteral("unsetenv"), QStringLiteral("A")}}));
+                  {QStringLiteral("systemctl"), QStringLiteral("--user"), QStringLiteral("unset-environment"),
+                   QStringLiteral("A")}}));
     EXPECT_EQ(store->ownNames(), (QSet<QString>{QStringLiteral("A2"), QStringLiteral("B")}));
 
     // A save that cannot write reports it to the caller.
@@ -171,8 +173,8 @@ TEST_F(EnvStoreTest, LinkingWritesTheBlockWithBackupsAndKeepsModes)
     EXPECT_EQ(envStoreMode(zprofile()), 0640);
     const QString backup = home() + QStringLiteral("/.zprofile.tessaran-bak-20260307-090502");
     EXPECT_EQ(envStoreRead(backup), QByteArray("export A=1\n"));
-    EXPECT_TRUE(store->agentInstalled());
-    EXPECT_EQ(envStoreMode(agent()), 0600);
+    EXPECT_TRUE(store->sessionFileInstalled());
+    EXPECT_EQ(envStoreMode(sessionFile()), 0600);
 
     // Linked already: nothing to write, the save at the start cleared the message.
     store->linkToShell();
@@ -467,118 +469,177 @@ TEST_F(EnvStoreTest, ProfileKeptAsALinkStaysALink)
               QByteArray("export A=1\n"));
 }
 
-TEST_F(EnvStoreTest, AgentSwitchAndUnwritableAgent)
+TEST_F(EnvStoreTest, SessionFileSwitchNamesWhatItLeavesOut)
 {
     auto store = makeStore();
-    store->setLaunchAgent(false);
-    EXPECT_FALSE(store->agentInstalled());
+    store->setSessionFile(false);
+    EXPECT_FALSE(store->sessionFileInstalled());
     EXPECT_FALSE(store->message());
 
-    store->setLaunchAgent(true);
-    ASSERT_TRUE(store->agentInstalled());
-    const QByteArray good = envStoreRead(agent());
+    store->setSessionFile(true);
+    ASSERT_TRUE(store->sessionFileInstalled());
+    EXPECT_EQ(envStoreMode(sessionFile()), 0600);
 
-    // A value XML cannot carry: the old agent stays, the save says so.
-    store->update(
-        [](EnvConfig &c) { c.vars.append(EnvVar(QStringLiteral("CTRL"), QStringLiteral("a\x1b[0m"))); });
-    EXPECT_TRUE(store->message()->startsWith(QStringLiteral("Kaydedilemedi: ")));
-    EXPECT_EQ(envStoreRead(agent()), good);
-    store->linkToShell();
-    EXPECT_TRUE(store->message()->endsWith(QStringLiteral(" LaunchAgent yazılamadı: özellik listesi üretilemedi "
-                                                          "(bir değer XML'e yazılamıyor)")))
-        << store->message()->toStdString();
-    EXPECT_EQ(envStoreRead(agent()), good);
+    // What environment.d cannot carry is left out of the file and named; the rest is written.
+    store->update([](EnvConfig &c) {
+        c.vars = {EnvVar(QStringLiteral("CTRL"), QStringLiteral("a\x1b[0m")),
+                  EnvVar(QStringLiteral("EDITOR"), QStringLiteral("vim"))};
+    });
+    EXPECT_EQ(store->sessionLeftOut(), QStringList{QStringLiteral("CTRL")});
+    EXPECT_EQ(store->message(),
+              QStringLiteral("Oturum dosyasına yazılamayanlar (yalnız kabuklar görür): CTRL"));
+    const QByteArray text = envStoreRead(sessionFile());
+    EXPECT_TRUE(text.contains("\nEDITOR=vim\n"));
+    EXPECT_FALSE(text.contains("CTRL"));
 
-    store->setLaunchAgent(false);
-    EXPECT_FALSE(QFile::exists(agent()));
-    EXPECT_FALSE(store->agentInstalled());
+    // An unwritable folder: the old file stays, the save says so.
+    const QString folder = QFileInfo(sessionFile()).absolutePath();
+    ::chmod(QFile::encodeName(folder).constData(), 0500);
+    if (::geteuid() != 0) {
+        store->update([](EnvConfig &c) { c.vars.removeFirst(); });
+        EXPECT_TRUE(store->message()->startsWith(QStringLiteral("Kaydedilemedi: ")))
+            << store->message()->toStdString();
+        EXPECT_EQ(envStoreRead(sessionFile()), text);
+    }
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+
+    store->setSessionFile(false);
+    EXPECT_FALSE(QFile::exists(sessionFile()));
+    EXPECT_FALSE(store->sessionFileInstalled());
 }
 
-TEST_F(EnvStoreTest, FormerAgentIsMigrated)
+// The real systemd generator that builds a session's environment reads what we wrote as we meant.
+TEST_F(EnvStoreTest, SystemdReadsTheSessionFileAsWritten)
 {
-    const uint uid = ::getuid();
-    // Without a current agent: one is written from the document, the former one removed.
+    const QString generator =
+        QStringLiteral("/usr/lib/systemd/user-environment-generators/30-systemd-environment-d-generator");
+    if (!QFileInfo(generator).isExecutable())
+        GTEST_SKIP() << "systemd's environment.d generator is not installed";
+    auto store = makeStore();
+    store->setSessionFile(true);
+    store->update([](EnvConfig &c) {
+        c.vars = {EnvVar(QStringLiteral("EDITOR"), QStringLiteral("vim -f")),
+                  EnvVar(QStringLiteral("PADDED"), QStringLiteral(" a \"b\" ")),
+                  EnvVar(QStringLiteral("TAKEN"), QStringLiteral("$HOME/x"))};
+        c.path = {QStringLiteral("~/bin"), QStringLiteral("/opt/my tools")};
+    });
+    QProcess run;
+    run.setProcessEnvironment(QProcessEnvironment());
+    run.setEnvironment({QStringLiteral("HOME=") + home(), QStringLiteral("PATH=/usr/bin:/bin"),
+                        QStringLiteral("XDG_CONFIG_HOME=") + home() + QStringLiteral("/.config")});
+    run.start(generator, {});
+    ASSERT_TRUE(run.waitForFinished(20000));
+    // The generator prints "NAME=value", quoting values with blanks as the manager shows them.
+    QMap<QString, QString> seen;
+    for (const QString &line : QString::fromUtf8(run.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+        QString value = line.section(u'=', 1);
+        if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
+            value = value.mid(1, value.size() - 2).replace(QStringLiteral("\\\""), QStringLiteral("\""));
+        seen.insert(line.section(u'=', 0, 0), value);
+    }
+    EXPECT_EQ(seen.value(QStringLiteral("EDITOR")), QStringLiteral("vim -f"));
+    EXPECT_EQ(seen.value(QStringLiteral("PADDED")), QStringLiteral(" a \"b\" "));
+    EXPECT_FALSE(seen.contains(QStringLiteral("TAKEN")));
+    EXPECT_EQ(seen.value(QStringLiteral("PATH")),
+              home() + QStringLiteral("/bin:/opt/my tools:/usr/bin:/bin"));
+}
+
+TEST_F(EnvStoreTest, FormerAgentsMakeWayForTheSessionFile)
+{
+    // Without a session file: one is written from the document, both former agents removed.
     writeFile(configFile(),
               R"({"vars": [{"id": "6F9619FF-8B86-D011-B42D-00C04FC964FF", "name": "A", "value": "1"}]})");
     writeFile(legacyAgent(), "<plist/>");
+    writeFile(agent(), "<plist/>");
     LaunchArgs::set({QStringLiteral("Tessaran"), QStringLiteral("--env-home"), home()});
-    EnvStore::migrateLegacyAgentAtLaunch(); // creates the shared store for this home
+    EnvStore::migrateAgentsAtLaunch(); // creates the shared store for this home
     EnvStore &shared = EnvStore::shared();
     EXPECT_EQ(shared.homePath(), home());
     EXPECT_TRUE(shared.dryRun());
     EXPECT_FALSE(QFile::exists(legacyAgent()));
-    EXPECT_TRUE(shared.agentInstalled());
-    EXPECT_TRUE(PropertyList::readFile(agent())
-                    ->toMap()
-                    .value(QStringLiteral("ProgramArguments"))
-                    .toStringList()
-                    .last()
-                    .contains(QStringLiteral("'A' '1'")));
-    EXPECT_EQ(shared.lastCommand(),
-              QStringLiteral("/bin/launchctl bootout gui/%1/com.tessaran.env").arg(uid));
+    EXPECT_FALSE(QFile::exists(agent()));
+    EXPECT_TRUE(shared.sessionFileInstalled());
+    EXPECT_TRUE(envStoreRead(sessionFile()).contains("\nA=1\n"));
 
-    // With a current agent: it stays as it is, and outside dry-run the boot-out really runs.
-    const QString log = fakeLaunchctl();
-    writeFile(legacyAgent(), "<plist/>");
-    writeFile(agent(), "current");
+    // With a session file: it stays as it is.
+    writeFile(agent(), "<plist/>");
+    writeFile(sessionFile(), "current");
     auto store = makeStore(false);
-    EXPECT_EQ(envStoreRead(agent()), QByteArray("current"));
-    EXPECT_FALSE(QFile::exists(legacyAgent()));
-    EXPECT_FALSE(store->lastCommand());
-    EXPECT_TRUE(envStoreWaitUntil([&] { return envStoreRead(log).contains("bootout"); }));
-    EXPECT_EQ(envStoreRead(log), QStringLiteral("bootout gui/%1/com.tessaran.env\n").arg(uid).toUtf8());
+    EXPECT_EQ(envStoreRead(sessionFile()), QByteArray("current"));
+    EXPECT_FALSE(QFile::exists(agent()));
+
+    // Switched off in the document: the agent goes, no file takes its place.
+    QFile::remove(sessionFile());
+    writeFile(agent(), "<plist/>");
+    writeFile(configFile(), R"({"launchAgent": false})");
+    auto off = makeStore(false);
+    EXPECT_FALSE(QFile::exists(agent()));
+    EXPECT_FALSE(QFile::exists(sessionFile()));
 }
 
-TEST_F(EnvStoreTest, ApplyToLaunchdReportsFailuresAndKeepsFailedUnsets)
+TEST_F(EnvStoreTest, ApplyToSessionReportsFailuresAndKeepsFailedUnsets)
 {
     {
+        fakeSystemctl();
         auto dry = makeStore(true);
+        dry->refreshPaths(); // as the page does when it opens
+        ASSERT_TRUE(envStoreWaitUntil([&] { return dry->sessionPath() == QLatin1String("/from/session"); }));
         dry->update([](EnvConfig &c) { c.vars = {EnvVar(QStringLiteral("OLD"), QStringLiteral("x"))}; });
-        dry->update([](EnvConfig &c) { c.vars[0].name = QStringLiteral("NEW"); });
-        dry->applyToLaunchd();
-        EXPECT_EQ(dry->message(), QStringLiteral("Deneme kipi: launchctl çalıştırılmadı."));
+        dry->update([](EnvConfig &c) {
+            c.vars[0].name = QStringLiteral("NEW");
+            c.path = {QStringLiteral("/opt/a")};
+        });
+        dry->applyToSession();
+        EXPECT_EQ(dry->message(), QStringLiteral("Deneme kipi: systemctl çalıştırılmadı."));
         EXPECT_EQ(dry->lastCommand(),
-                  QStringLiteral("'/bin/launchctl' 'unsetenv' 'OLD'; '/bin/launchctl' 'setenv' 'NEW' 'x'"));
+                  QStringLiteral("'systemctl' '--user' 'unset-environment' 'OLD'; 'systemctl' '--user' "
+                                 "'set-environment' 'NEW=x'; 'systemctl' '--user' 'set-environment' "
+                                 "'PATH=/opt/a:/from/session'"));
         EXPECT_EQ(dry->pendingUnset().size(), 1);
     }
 
     QFile::remove(configFile());
-    const QString log = fakeLaunchctl("unsetenv");
+    const QString log = fakeSystemctl("unset-environment");
     auto store = makeStore(false);
     store->update([](EnvConfig &c) {
         c.vars = {EnvVar(QStringLiteral("OLD"), QStringLiteral("x")),
                   EnvVar(QStringLiteral("KEY"), QStringLiteral("s3cret"))};
     });
     store->update([](EnvConfig &c) { c.vars[0].name = QStringLiteral("NEW"); });
-    store->applyToLaunchd();
+    store->refreshPaths();
+    ASSERT_TRUE(envStoreWaitUntil([&] { return store->sessionPath() == QLatin1String("/from/session"); }));
+    QFile::remove(log);
+    store->applyToSession();
     ASSERT_TRUE(envStoreWaitUntil([&] { return store->message() != std::nullopt; }));
     EXPECT_EQ(store->message(),
-              QStringLiteral("launchctl başarısız: unsetenv OLD: çıkış kodu 1 (denied here)"));
+              QStringLiteral("systemctl başarısız: unset-environment OLD: çıkış kodu 1 (denied here)"));
     EXPECT_EQ(store->pendingUnset().size(), 1);
-    ASSERT_TRUE(envStoreWaitUntil([&] { return store->launchdPath() == QLatin1String("/from/launchd"); }));
-    EXPECT_EQ(envStoreRead(log), QByteArray("unsetenv OLD\nsetenv NEW x\nsetenv KEY s3cret\ngetenv PATH\n"));
+    ASSERT_TRUE(envStoreWaitUntil([&] { return envStoreRead(log).count('\n') == 5; }));
+    EXPECT_EQ(envStoreRead(log), QByteArray("--user show-environment\n--user unset-environment OLD\n"
+                                            "--user set-environment NEW=x\n--user set-environment KEY=s3cret\n"
+                                            "--user show-environment\n"));
 
     // A failing set never shows its value.
-    QFile::remove(log);
-    fakeLaunchctl("setenv");
+    fakeSystemctl("set-environment");
     store->update([](EnvConfig &c) { c.bash = !c.bash; }); // clears the message through its save
-    store->applyToLaunchd();
+    store->applyToSession();
     ASSERT_TRUE(envStoreWaitUntil([&] { return store->message() != std::nullopt; }));
     EXPECT_EQ(store->message(),
-              QStringLiteral("launchctl başarısız: setenv NEW: çıkış kodu 1 (denied here)"));
+              QStringLiteral("systemctl başarısız: set-environment NEW: çıkış kodu 1 (denied here)"));
     EXPECT_TRUE(store->pendingUnset().isEmpty());
 
-    // A launchctl that is not executable fails honestly.
-    ::chmod(QFile::encodeName(ToolPaths::path(QStringLiteral("launchctl"))).constData(), 0644);
+    // No user manager answers: nothing is set now, the file takes effect at the next login.
+    fakeSystemctl("show-environment");
     store->update([](EnvConfig &c) { c.bash = !c.bash; });
-    store->applyToLaunchd();
+    store->applyToSession();
     ASSERT_TRUE(envStoreWaitUntil([&] { return store->message() != std::nullopt; }));
-    EXPECT_EQ(store->message(), QStringLiteral("launchctl başarısız: setenv NEW: başlatılamadı"));
+    EXPECT_EQ(store->message(), QStringLiteral("Oturum yöneticisi yanıt vermedi; değişkenler bir sonraki "
+                                               "oturum açılışında uygulanır."));
 
     // All succeed.
-    fakeLaunchctl();
+    fakeSystemctl();
     store->update([](EnvConfig &c) { c.bash = !c.bash; });
-    store->applyToLaunchd();
+    store->applyToSession();
     ASSERT_TRUE(envStoreWaitUntil([&] { return store->message() != std::nullopt; }));
     EXPECT_EQ(store->message(), QStringLiteral("Uygulandı. Yeni açılan uygulamalar görür."));
 }

@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        ToolPaths::set(QStringLiteral("launchctl"), scratch() + QStringLiteral("/none"));
+        ToolPaths::set(QStringLiteral("systemctl"), scratch() + QStringLiteral("/none"));
         PrivilegedRunner::reset();
     }
     void TearDown() override

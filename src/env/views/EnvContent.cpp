@@ -128,7 +128,7 @@ QString EnvContent::dryRunNotice() const
     if (!m_store.dryRun())
         return {};
     return QStringLiteral("Deneme kipi: ev klasörü ") + m_store.homePath() +
-           QStringLiteral(" — launchctl ve yönetici komutları çalıştırılmaz.");
+           QStringLiteral(" — systemctl ve yönetici komutları çalıştırılmaz.");
 }
 
 QStringList EnvContent::statValues() const

@@ -60,22 +60,22 @@ EnvSystemTab::EnvSystemTab(EnvContent &page, QWidget *parent) : QWidget(parent),
     paths->addWidget(m_groupsHolder);
     stack->addWidget(paths);
 
-    auto *launchd = new Panel(18, this);
-    auto *launchdTitle = new QLabel(QStringLiteral("launchd (uygulamaların gördüğü)"), launchd);
-    launchdTitle->setFont(titleFont);
-    launchd->addWidget(launchdTitle);
-    m_launchd = new QLabel(launchd);
-    m_launchd->setObjectName(QStringLiteral("envLaunchdPath"));
+    auto *session = new Panel(18, this);
+    auto *sessionTitle = new QLabel(QStringLiteral("Oturum (uygulamaların gördüğü)"), session);
+    sessionTitle->setFont(titleFont);
+    session->addWidget(sessionTitle);
+    m_session = new QLabel(session);
+    m_session->setObjectName(QStringLiteral("envSessionPath"));
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSizeF(KitPaint::font(11.5).pointSizeF());
-    m_launchd->setFont(mono);
-    m_launchd->setWordWrap(true);
-    m_launchd->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_launchd->setMaximumHeight(m_launchd->fontMetrics().lineSpacing() * 2 + 2);
-    m_launchd->setMaximumWidth(420);
-    m_launchdRow = new SettingRow(QStringLiteral("PATH"), QString(), m_launchd, launchd);
-    launchd->addWidget(m_launchdRow);
-    stack->addWidget(launchd);
+    m_session->setFont(mono);
+    m_session->setWordWrap(true);
+    m_session->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_session->setMaximumHeight(m_session->fontMetrics().lineSpacing() * 2 + 2);
+    m_session->setMaximumWidth(420);
+    m_sessionRow = new SettingRow(QStringLiteral("PATH"), QString(), m_session, session);
+    session->addWidget(m_sessionRow);
+    stack->addWidget(session);
     stack->addStretch(1);
 
     connect(&m_page.store(), &EnvStore::changed, this, [this] { redraw(); });
@@ -107,11 +107,16 @@ void EnvSystemTab::redraw()
     for (const EnvStore::PathsFile &file : store.pathsD())
         m_groups->addWidget(new SystemPathGroup(QStringLiteral("/etc/paths.d/") + file.file, file.entries,
                                                 store.homePath(), false, m_groupsHolder));
-    const QString path = store.launchdPath();
-    m_launchd->setText(path.isEmpty() ? QStringLiteral("varsayılan") : path);
-    m_launchdRow->setDetail(path.isEmpty() ? QStringLiteral("Ayarlanmamış — uygulamalar varsayılan "
-                                                            "/usr/bin:/bin:/usr/sbin:/sbin ile açılır.")
-                                           : QString());
+    const QString path = store.sessionPath();
+    m_session->setText(path.isEmpty() ? QStringLiteral("varsayılan") : path);
+    QString detail = store.sessionManagerAnswered()
+                         ? QStringLiteral("systemd kullanıcı yöneticisinin ortamı; ~/.config/environment.d "
+                                          "dosyaları oturum açılınca okunur.")
+                         : QStringLiteral("Kullanıcı yöneticisi yanıt vermedi: ~/.config/environment.d "
+                                          "dosyalarının bir sonraki oturumda vereceği.");
+    if (path.isEmpty())
+        detail = QStringLiteral("Ayarlanmamış — uygulamalar oturumun varsayılan PATH'i ile açılır.");
+    m_sessionRow->setDetail(detail);
 }
 
 QList<SystemPathGroup *> EnvSystemTab::groups() const
@@ -119,12 +124,12 @@ QList<SystemPathGroup *> EnvSystemTab::groups() const
     return m_groupsHolder->findChildren<SystemPathGroup *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-QString EnvSystemTab::launchdText() const
+QString EnvSystemTab::sessionText() const
 {
-    return m_launchd->text();
+    return m_session->text();
 }
 
-QString EnvSystemTab::launchdDetail() const
+QString EnvSystemTab::sessionDetail() const
 {
-    return m_launchdRow->detail();
+    return m_sessionRow->detail();
 }

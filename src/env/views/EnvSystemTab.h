@@ -8,7 +8,7 @@ class QVBoxLayout;
 class SettingRow;
 class SystemPathGroup;
 
-// The tab "Sistem": the login PATH with the file that added each folder, and launchd's PATH.
+// The tab "Sistem": the login PATH with the file that added each folder, and the session's PATH.
 class EnvSystemTab : public QWidget
 {
     Q_OBJECT
@@ -17,13 +17,13 @@ public:
     explicit EnvSystemTab(EnvContent &page, QWidget *parent = nullptr);
     void redraw();
     QList<SystemPathGroup *> groups() const;
-    QString launchdText() const;
-    QString launchdDetail() const;
+    QString sessionText() const;
+    QString sessionDetail() const;
 
 private:
     EnvContent &m_page;
     QVBoxLayout *m_groups;
     QWidget *m_groupsHolder;
-    SettingRow *m_launchdRow;
-    QLabel *m_launchd;
+    SettingRow *m_sessionRow;
+    QLabel *m_session;
 };

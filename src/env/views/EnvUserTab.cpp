@@ -211,8 +211,9 @@ EnvUserTab::EnvUserTab(EnvContent &page, QWidget *parent) : QWidget(parent), m_p
     agentRow->addWidget(applyNow);
     agentRow->addWidget(m_agent);
     apply->addWidget(
-        new SettingRow(QStringLiteral("Uygulamalar (Dock, Finder'dan açılanlar)"),
-                       QStringLiteral("Oturum açılışında LaunchAgent launchctl setenv uygular. Çalışan "
+        new SettingRow(QStringLiteral("Uygulamalar (masaüstünden açılanlar)"),
+                       QStringLiteral("~/.config/environment.d/60-tessaran.conf oturum açılışında okunur; "
+                                      "\"Şimdi Uygula\" çalışan oturuma systemctl --user ile verir. Açık "
                                       "uygulamalar yeniden açılınca görür."),
                        agentHolder, apply));
     m_statusDivider = new QWidget(apply);
@@ -256,13 +257,13 @@ EnvUserTab::EnvUserTab(EnvContent &page, QWidget *parent) : QWidget(parent), m_p
     connect(pathButton, &QPushButton::clicked, this, [this] { m_page.openPathEditor(); });
     connect(m_link, &QPushButton::clicked, &store, [&store] { store.linkToShell(); });
     connect(m_unlink, &QPushButton::clicked, &store, [&store] { store.unlinkFromShell(); });
-    connect(applyNow, &QPushButton::clicked, &store, [&store] { store.applyToLaunchd(); });
+    connect(applyNow, &QPushButton::clicked, &store, [&store] { store.applyToSession(); });
     connect(m_bash, &QAbstractButton::clicked, this, [&store](bool on) {
         store.update([on](EnvConfig &c) { c.bash = on; });
         if (store.zshLinked())
             store.linkToShell();
     });
-    connect(m_agent, &QAbstractButton::clicked, this, [&store](bool on) { store.setLaunchAgent(on); });
+    connect(m_agent, &QAbstractButton::clicked, this, [&store](bool on) { store.setSessionFile(on); });
     connect(&store, &EnvStore::changed, this, [this] { redraw(); });
     connect(&m_page, &EnvContent::viewStateChanged, this, [this] { redraw(); });
     redraw();

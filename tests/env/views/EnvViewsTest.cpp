@@ -31,7 +31,7 @@ protected:
         TempHomeTest::SetUp();
         Dialogs::setShared(&dialogs);
         EnvTabRequest::setPending(std::nullopt);
-        ToolPaths::set(QStringLiteral("launchctl"), scratch() + QStringLiteral("/none"));
+        ToolPaths::set(QStringLiteral("systemctl"), scratch() + QStringLiteral("/none"));
         ToolPaths::set(QStringLiteral("zsh"), scratch() + QStringLiteral("/none"));
         SystemInfo::setAccountShell(scratch() + QStringLiteral("/none/zsh"));
         Appearance::apply(Appearance::Mode::light);
@@ -160,7 +160,7 @@ TEST_F(EnvViewsTest, PageListsEditsDeletesAndAppliesInDryRun)
     page.show();
     EnvUserTab *tab = page.userTab();
     EXPECT_EQ(page.dryRunNotice(), QStringLiteral("Deneme kipi: ev klasörü ") + home() +
-                                       QStringLiteral(" — launchctl ve yönetici komutları çalıştırılmaz."));
+                                       QStringLiteral(" — systemctl ve yönetici komutları çalıştırılmaz."));
     EXPECT_EQ(tab->rowNames(), QStringList{QStringLiteral("PATH")});
     EXPECT_FALSE(tab->button(QStringLiteral("envEdit"))->isEnabled());
     EXPECT_FALSE(tab->button(QStringLiteral("envDelete"))->isEnabled());
@@ -215,7 +215,7 @@ TEST_F(EnvViewsTest, PageListsEditsDeletesAndAppliesInDryRun)
     EXPECT_TRUE(store.zshLinked());
     EXPECT_EQ(page.statValues().at(2), QStringLiteral("Bağlı"));
     tab->button(QStringLiteral("envApplyNow"))->click();
-    EXPECT_EQ(tab->statusText(), QStringLiteral("Deneme kipi: launchctl çalıştırılmadı."));
+    EXPECT_EQ(tab->statusText(), QStringLiteral("Deneme kipi: systemctl çalıştırılmadı."));
     EXPECT_EQ(tab->statusCommand(), store.lastCommand().value_or(QString()));
 }
 
@@ -418,7 +418,7 @@ TEST_F(EnvViewsTest, SystemGroupsMarkWithinThemselves)
     EXPECT_FALSE(groups[2]->showsMine()); // /etc/paths, shown as it exists
     EXPECT_FALSE(groups[3]->showsMine()); // /etc/paths.d/tessaran is no longer ours
     EXPECT_TRUE(groups[2]->labels()[0]->chips().isEmpty()); // the same folder in another group is no repeat
-    EXPECT_EQ(page.systemTab()->launchdText(), QStringLiteral("varsayılan"));
+    EXPECT_EQ(page.systemTab()->sessionText(), QStringLiteral("varsayılan"));
     QApplication::processEvents();
     EXPECT_TRUE(groups[0]->isVisible());
     EXPECT_GT(groups[0]->height(), 10);
@@ -438,7 +438,7 @@ TEST_F(EnvViewsTest, PageRendersLightAndDark)
                   EnvVar(QStringLiteral("MSG"), QStringLiteral("iki\nsatır"))};
         c.path = {QStringLiteral("~/bin"), QStringLiteral("/opt/missing")};
     });
-    store.applyToLaunchd();
+    store.applyToSession();
     const QString dir = QDir::temp().filePath(QStringLiteral("tessaran-shots"));
     QDir().mkpath(dir);
     for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
