@@ -3,6 +3,7 @@
 // last little longer than that chain, also on a pool of two threads.
 #include "doctor/DoctorStore.h"
 #include "platform/FileSystem.h"
+#include "platform/LoginShell.h"
 #include "platform/SystemInfo.h"
 #include "platform/ToolPaths.h"
 
@@ -66,11 +67,11 @@ void BM_FullRun(benchmark::State &state)
 
 void BM_SlowestChain(benchmark::State &state)
 {
-    const QString shell = DoctorStore::loginShell();
+    const QString shell = LoginShell::program();
     const QString git = ToolPaths::path(QStringLiteral("git"));
     for (auto _ : state) {
         CommandRunner::run(
-            shell, {QStringLiteral("-l"), QStringLiteral("-i"), QStringLiteral("-c"), QStringLiteral("x")},
+            shell, LoginShell::arguments(QStringLiteral("x")),
             DoctorStore::probeEnvironment(shell), std::nullopt, 10, CommandRunner::Session::own);
         for (int i = 0; i < 6; ++i)
             CommandRunner::run(git, {QStringLiteral("config")}, std::nullopt, std::nullopt, 4);
