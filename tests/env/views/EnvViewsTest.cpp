@@ -443,19 +443,23 @@ TEST_F(EnvViewsTest, PageRendersLightAndDark)
     QDir().mkpath(dir);
     for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
         Appearance::apply(mode);
-        for (EnvTab tab : {EnvTab::user, EnvTab::system}) {
-            EnvContent page(store);
-            page.setTab(tab);
-            page.setAutoFillBackground(true);
-            page.resize(960, 900);
-            page.show();
-            for (int i = 0; i < 3; ++i)
-                QApplication::processEvents();
-            const QImage image = page.grab().toImage();
-            ASSERT_FALSE(image.isNull());
-            image.save(
-                dir + QStringLiteral("/env-") + EnvTabs::rawValue(tab) +
-                (mode == Appearance::Mode::dark ? QStringLiteral("-dark.png") : QStringLiteral(".png")));
+        // The page's area in a 1100 × 720 and an 860 × 560 window (the sidebar takes 240).
+        for (const QSize size : {QSize(860, 720), QSize(620, 560)}) {
+            for (EnvTab tab : {EnvTab::user, EnvTab::system}) {
+                EnvContent page(store);
+                page.setTab(tab);
+                page.setAutoFillBackground(true);
+                page.resize(size);
+                page.show();
+                for (int i = 0; i < 3; ++i)
+                    QApplication::processEvents();
+                const QImage image = page.grab().toImage();
+                ASSERT_FALSE(image.isNull());
+                image.save(dir + QStringLiteral("/env-%1-%2%3.png")
+                                     .arg(EnvTabs::rawValue(tab))
+                                     .arg(size.width() + 240)
+                                     .arg(mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString()));
+            }
         }
     }
     Appearance::apply(Appearance::Mode::light);
