@@ -1,5 +1,5 @@
 // Unit files of the systemd folders, which packages and the user place.
-#include "taskmanager/SystemdUnits.h"
+#include "platform/SystemdUnits.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include "platform/SettingsFile.h"
 #include "shared/FileExists.h"
 #include "taskmanager/LaunchPlist.h"
-#include "taskmanager/SystemdUnits.h"
+#include "platform/SystemdUnits.h"
 
 #include <QDir>
 #include <QFileInfo>

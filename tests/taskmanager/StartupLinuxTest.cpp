@@ -1,7 +1,7 @@
 #include "taskmanager/StartupPrint.h"
 #include "taskmanager/StartupScan.h"
 #include "taskmanager/StartupStore.h"
-#include "taskmanager/SystemdUnits.h"
+#include "platform/SystemdUnits.h"
 
 #include "FakeSystemctl.h"
 #include "StartupSteps.h"

@@ -7,8 +7,9 @@
 #include <QStringList>
 #include <optional>
 
-// What the startup tab needs of one systemd unit file. Reading is lenient: unknown sections and
-// keys are skipped, and only text without any "[Section]" is no unit file at all.
+// What the startup tab and the programs' leftover scan read of one systemd unit file. Reading is
+// lenient: unknown sections and keys are skipped, and only text without any "[Section]" is no
+// unit file at all.
 struct SystemdUnit
 {
     QString description;

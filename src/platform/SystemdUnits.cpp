@@ -1,4 +1,4 @@
-#include "taskmanager/SystemdUnits.h"
+#include "platform/SystemdUnits.h"
 
 #include "platform/FileSystem.h"
 #include "platform/SettingsFile.h"
