@@ -33,6 +33,8 @@ QHash<QString, QString> defaultTools()
         {QStringLiteral("ssh-add"), QStringLiteral("/usr/bin/ssh-add")},
         {QStringLiteral("git"), QStringLiteral("/usr/bin/git")},
         {QStringLiteral("systemctl"), QStringLiteral("/usr/bin/systemctl")},
+        {QStringLiteral("apt-get"), QStringLiteral("/usr/bin/apt-get")},
+        {QStringLiteral("flatpak"), QStringLiteral("/usr/bin/flatpak")},
     };
 }
 

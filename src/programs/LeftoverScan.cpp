@@ -1,7 +1,38 @@
 #include "programs/LeftoverScan.h"
 
+#include "platform/DesktopEntry.h"
+#include "platform/SystemdUnits.h"
+#include "programs/ProgramScan.h"
+
+#include <QDir>
 #include <QStringList>
 #include <algorithm>
+
+namespace {
+
+// A folder the environment names, when absolute, else the home's default.
+QString xdgHomeFolder(const char *variable, const QString &home, const QString &fallback)
+{
+    const QString value = qEnvironmentVariable(variable);
+    if (!value.isEmpty() && QDir::isAbsolutePath(value))
+        return QDir::cleanPath(value);
+    return home + QLatin1Char('/') + fallback;
+}
+
+QString xdgConfigHome(const ProgramsRoots &roots)
+{
+    if (roots.isTestRoot())
+        return roots.home + QStringLiteral("/.config");
+    return xdgHomeFolder("XDG_CONFIG_HOME", roots.home, QStringLiteral(".config"));
+}
+
+// A key an application name may stand for: long enough and not a word every vendor uses.
+bool distinctive(const QString &lower)
+{
+    return lower.size() >= 3 && !LeftoverScan::genericNames().contains(lower);
+}
+
+} // namespace
 
 namespace LeftoverScan {
 
@@ -128,8 +159,184 @@ std::optional<Match> match(const QString &entry, const std::optional<QString> &b
     return std::nullopt;
 }
 
+const QList<Category> &xdgCategories()
+{
+    static const QList<Category> table = {
+        {QStringLiteral(".config"), QStringLiteral("Ayarlar"), true},
+        {QStringLiteral(".local/share"), QStringLiteral("Uygulama verisi"), true},
+        {QStringLiteral(".local/state"), QStringLiteral("Durum verisi"), true},
+        {QStringLiteral(".cache"), QStringLiteral("Önbellek"), true},
+        {QStringLiteral(".var/app"), QStringLiteral("Flatpak verisi"), true},
+    };
+    return table;
+}
+
+QList<XdgFolder> xdgFolders(const ProgramsRoots &roots)
+{
+    QList<XdgFolder> folders;
+    for (const Category &category : xdgCategories()) {
+        QString path = roots.home + QLatin1Char('/') + category.dir;
+        if (!roots.isTestRoot()) {
+            if (category.dir == QLatin1String(".config"))
+                path = xdgConfigHome(roots);
+            else if (category.dir == QLatin1String(".local/share"))
+                path = xdgHomeFolder("XDG_DATA_HOME", roots.home, category.dir);
+            else if (category.dir == QLatin1String(".local/state"))
+                path = xdgHomeFolder("XDG_STATE_HOME", roots.home, category.dir);
+            else if (category.dir == QLatin1String(".cache"))
+                path = xdgHomeFolder("XDG_CACHE_HOME", roots.home, category.dir);
+        }
+        folders << XdgFolder{path, category};
+    }
+    return folders;
+}
+
+QString autostartFolder(const ProgramsRoots &roots)
+{
+    return xdgConfigHome(roots) + QStringLiteral("/autostart");
+}
+
+QString userUnitFolder(const ProgramsRoots &roots)
+{
+    return xdgConfigHome(roots) + QStringLiteral("/systemd/user");
+}
+
+const QSet<QString> &desktopOwnNames()
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> set;
+        for (const char *name :
+             {"dconf", "pulse", "pipewire", "wireplumber", "fontconfig", "fonts", "autostart", "systemd",
+              "environment.d", "mimeapps.list", "user-dirs.dirs", "user-dirs.locale", "user-dirs.conf",
+              "gtk-2.0", "gtk-3.0", "gtk-4.0", ".gtkrc-2.0", "ibus", "fcitx", "fcitx5", "menus",
+              "desktop-directories", "recently-used.xbel", "trash", "applications", "icons", "themes",
+              "sounds", "mime", "keyrings", "gvfs-metadata", "gnome-session", "gnome-shell",
+              "gnome-settings-daemon", "goa-1.0", "session", "sessions", "xsettingsd", "thumbnails",
+              "mesa_shader_cache", "mesa_shader_cache_db", "gstreamer-1.0", "tracker", "tracker3",
+              "flatpak", "xdg-desktop-portal", "qt5ct", "qt6ct", "kdeglobals", "xfce4", "lxsession",
+              "dbus-1", "at-spi", "gnupg", "ssh", "bash", "xorg", "event-sound-cache.tdb", "evolution",
+              "kwinrc", "plasma-localerc", "ubuntu-report", "tessaran"})
+            set.insert(QString::fromLatin1(name));
+        return set;
+    }();
+    return names;
+}
+
+bool isDesktopOwn(const QString &entry)
+{
+    return desktopOwnNames().contains(entry.toLower());
+}
+
+QSet<QString> ownerKeys(const ProgramInfo &app)
+{
+    QSet<QString> keys;
+    auto add = [&keys](const QString &key) {
+        const QString lower = key.toLower();
+        if (distinctive(lower) && !isDesktopOwn(lower))
+            keys.insert(lower);
+    };
+    QString id = app.bundleID.value_or(QString());
+    if (id.endsWith(QLatin1String(".desktop"))) {
+        id.chop(8);
+        add(id);
+        // "org.gnome.Calculator" keeps its folder as "calculator" as often as under the whole id.
+        const QStringList parts = id.split(QLatin1Char('.'));
+        if (parts.size() >= 3 && !parts.contains(QString()))
+            add(parts.last());
+    }
+    if (app.flatpakID)
+        add(*app.flatpakID);
+    if (app.package)
+        add(*app.package);
+    if (!app.executable.isEmpty())
+        add(app.executable);
+    return keys;
+}
+
+std::optional<Match> matchXdg(const QString &entry, const ProgramInfo &app, const QSet<QString> &otherKeys)
+{
+    const QString key = entry.toLower();
+    if (key.startsWith(QLatin1Char('.')) || isDesktopOwn(key))
+        return std::nullopt;
+    QString id = app.bundleID.value_or(QString()).toLower();
+    if (id.endsWith(QLatin1String(".desktop")))
+        id.chop(8);
+    if (!id.isEmpty()) {
+        if (key == id)
+            return Match{true, QStringLiteral("masaüstü kimliği")};
+        const QStringList parts = id.split(QLatin1Char('.'));
+        if (parts.size() >= 2 && !parts.contains(QString()) && key.startsWith(id + QLatin1Char('.')) &&
+            !otherKeys.contains(key))
+            return Match{true, QStringLiteral("masaüstü kimliği öneki")};
+    }
+    if (app.flatpakID && key == app.flatpakID->toLower())
+        return Match{true, QStringLiteral("Flatpak kimliği")};
+    if (otherKeys.contains(key))
+        return std::nullopt; // another installed application's own name
+    if (ownerKeys(app).contains(key)) {
+        if (app.package && key == app.package->toLower())
+            return Match{true, QStringLiteral("paket adı")};
+        if (key == app.executable.toLower())
+            return Match{true, QStringLiteral("program adı")};
+        return Match{true, QStringLiteral("masaüstü kimliği")};
+    }
+    for (const QString &name : app.allNames()) {
+        const QString lower = name.toLower();
+        if (!distinctive(lower))
+            continue;
+        QString squeezed = lower;
+        squeezed.remove(QLatin1Char(' '));
+        QString dashed = lower;
+        dashed.replace(QLatin1Char(' '), QLatin1Char('-'));
+        if (key == lower || key == squeezed || key == dashed)
+            return Match{false, QStringLiteral("uygulama adı")};
+    }
+    return std::nullopt;
+}
+
+bool startsProgram(const QString &program, const ProgramInfo &app)
+{
+    if (program.isEmpty())
+        return false;
+    if (!app.programPath.isEmpty() && QDir::cleanPath(program) == QDir::cleanPath(app.programPath))
+        return true;
+    return !app.executable.isEmpty() && ProgramScan::fileName(program) == app.executable;
+}
+
+std::optional<QString> autostartProgram(const QString &file)
+{
+    const auto entry = DesktopEntry::load(file);
+    if (!entry)
+        return std::nullopt;
+    const auto words = DesktopEntry::splitExec(entry->exec);
+    if (!words || words->isEmpty())
+        return std::nullopt;
+    // "env VAR=x program" starts the program after the assignments.
+    qsizetype first = 0;
+    if (ProgramScan::fileName(words->at(0)) == QLatin1String("env")) {
+        first = 1;
+        while (first < words->size() && words->at(first).contains(QLatin1Char('=')))
+            ++first;
+    }
+    if (first >= words->size())
+        return std::nullopt;
+    return words->at(first);
+}
+
+std::optional<QString> unitProgram(const QString &file)
+{
+    const auto bytes = ProgramScan::readSmallFile(file, 256 * 1024);
+    if (!bytes)
+        return std::nullopt;
+    const auto unit = SystemdUnit::parse(*bytes);
+    if (!unit || unit->execStart.isEmpty())
+        return std::nullopt;
+    return unit->execStart.first();
+}
+
 QList<LeftoverItem> scan(const ProgramInfo &app, const std::optional<QString> &teamID,
-                         const ProgramsRoots &roots, const QSet<QString> &installedIDs, const Lister &list)
+                         const ProgramsRoots &roots, const QSet<QString> &installedIDs, const Lister &list,
+                         const QSet<QString> &otherKeys)
 {
     QSet<QString> otherIDs = installedIDs;
     otherIDs.remove(app.bundleID.value_or(QString()));
@@ -157,7 +364,42 @@ QList<LeftoverItem> scan(const ProgramInfo &app, const std::optional<QString> &t
             }
         }
     };
+    auto add = [&](const QString &path, const QString &title, const Match &hit) {
+        if (produced.contains(path) || path == app.path || path == app.programPath)
+            return;
+        produced.insert(path);
+        items << LeftoverItem{path, title, false, hit.certain, hit.reason};
+    };
+    auto sorted = [&](const QString &folder) {
+        QStringList entries = list(folder).value_or(QStringList());
+        std::sort(entries.begin(), entries.end());
+        return entries;
+    };
     visit(roots.home + QStringLiteral("/Library"), userCategories(), false);
+    for (const XdgFolder &folder : xdgFolders(roots)) {
+        for (const QString &entry : sorted(folder.path)) {
+            if (const auto hit = matchXdg(entry, app, otherKeys))
+                add(folder.path + QLatin1Char('/') + entry, folder.category.title, *hit);
+        }
+    }
+    // An autostart entry or a user service is the application's when named by its id or program,
+    // or when it starts its program.
+    const QSet<QString> keys = ownerKeys(app);
+    auto ownFile = [&](const QString &folder, const QString &suffix, const QString &title,
+                       const std::function<std::optional<QString>(const QString &)> &program) {
+        for (const QString &entry : sorted(folder)) {
+            if (entry.startsWith(QLatin1Char('.')) || !entry.endsWith(suffix))
+                continue;
+            const QString path = folder + QLatin1Char('/') + entry;
+            const QString stemmed = entry.chopped(suffix.size()).toLower();
+            if (keys.contains(stemmed) && !otherKeys.contains(stemmed))
+                add(path, title, Match{true, QStringLiteral("masaüstü kimliği")});
+            else if (startsProgram(program(path).value_or(QString()), app))
+                add(path, title, Match{true, QStringLiteral("programı başlatıyor")});
+        }
+    };
+    ownFile(autostartFolder(roots), QStringLiteral(".desktop"), kAutostartTitle, &autostartProgram);
+    ownFile(userUnitFolder(roots), QStringLiteral(".service"), kUserServiceTitle, &unitProgram);
     visit(roots.systemLibrary, systemCategories(), true);
     return items;
 }

@@ -8,8 +8,9 @@
 #include <functional>
 #include <optional>
 
-// What an application left in the first level of the Library category folders, decided from
-// entry names alone.
+// What an application left in the first level of the Library category folders and of the XDG
+// folders of the home, decided from entry names alone (and, for the autostart entries and user
+// services, from the program they start).
 namespace LeftoverScan {
 
 struct Category
@@ -40,8 +41,45 @@ std::optional<Match> match(const QString &entry, const std::optional<QString> &b
                            const QStringList &names, const std::optional<QString> &teamID, bool byName,
                            bool groupContainers, const QSet<QString> &otherIDs);
 
-// User Library before the system Library, categories in table order, entries sorted.
+// The XDG folders of the home an application keeps its own entry in: ".config", ".local/share",
+// ".local/state", ".cache" and ".var/app" (dir relative to the home). Every one matches by name.
+const QList<Category> &xdgCategories();
+inline const QString kAutostartTitle = QStringLiteral("Başlangıç öğesi");
+inline const QString kUserServiceTitle = QStringLiteral("Kullanıcı hizmeti");
+// Where the roots' XDG folders are: under the home for test roots, else as the environment says.
+struct XdgFolder
+{
+    QString path;
+    Category category;
+};
+QList<XdgFolder> xdgFolders(const ProgramsRoots &roots);
+QString autostartFolder(const ProgramsRoots &roots);
+QString userUnitFolder(const ProgramsRoots &roots);
+
+// Entries of the desktop itself in those folders (lower case): never a program's leftover.
+const QSet<QString> &desktopOwnNames();
+bool isDesktopOwn(const QString &entry);
+
+// The exact names an application owns, lower case: its desktop-file id without ".desktop" (and
+// the id's last piece for a reverse-DNS id), its Flatpak id, package and program file name.
+QSet<QString> ownerKeys(const ProgramInfo &app);
+
+// An XDG entry: certain on one of the application's own keys, possible on its name; nothing for
+// the desktop's own entries or for a key of another installed application (`otherKeys`).
+std::optional<Match> matchXdg(const QString &entry, const ProgramInfo &app, const QSet<QString> &otherKeys);
+
+// Whether the program a command starts (its first word) is the application's: the same file
+// name as its program, or its program under the home.
+bool startsProgram(const QString &program, const ProgramInfo &app);
+
+// Reads an autostart entry's or a user service's program (first word of Exec / ExecStart).
+std::optional<QString> autostartProgram(const QString &file);
+std::optional<QString> unitProgram(const QString &file);
+
+// User Library, the XDG folders, the autostart entries and user services, then the system
+// Library; categories in table order, entries sorted.
 QList<LeftoverItem> scan(const ProgramInfo &app, const std::optional<QString> &teamID,
-                         const ProgramsRoots &roots, const QSet<QString> &installedIDs, const Lister &list);
+                         const ProgramsRoots &roots, const QSet<QString> &installedIDs, const Lister &list,
+                         const QSet<QString> &otherKeys = {});
 
 } // namespace LeftoverScan

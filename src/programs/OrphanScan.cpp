@@ -128,13 +128,40 @@ bool isInstalled(const QString &identifier, const QSet<QString> &installed)
     return false;
 }
 
-QList<OrphanGroup> scan(const ProgramsRoots &roots, const QSet<QString> &installed,
+QList<OrphanGroup> scan(const ProgramsRoots &roots, const QSet<QString> &installedGiven,
                         const Functions &functions)
 {
+    // Desktop entries stand for their applications by their id without ".desktop".
+    QSet<QString> installed;
+    for (QString id : installedGiven) {
+        if (id.endsWith(QLatin1String(".desktop")))
+            id.chop(8);
+        installed.insert(id);
+    }
     const QStringList vendorList = vendorPrefixes(installed);
     const QSet<QString> vendors(vendorList.begin(), vendorList.end());
     QList<OrphanGroup> groups;
     QHash<QString, qsizetype> byKey;
+    auto owned = [&functions](const QString &name) { return functions.owned && functions.owned(name); };
+    auto addItem = [&](const QString &id, const LeftoverItem &item) {
+        const QString key = id.toLower();
+        const auto found = byKey.constFind(key);
+        if (found == byKey.constEnd()) {
+            byKey.insert(key, groups.size());
+            groups << OrphanGroup{id, {item}, item.certain, item.reason};
+            return;
+        }
+        OrphanGroup &existing = groups[*found];
+        existing.items << item;
+        if (!item.certain) {
+            existing.certain = false;
+            existing.reason = item.reason;
+        }
+    };
+    // A program that still exists: an absolute path on disk, or a bare name installed.
+    auto programThere = [&](const QString &program) {
+        return program.startsWith(QLatin1Char('/')) ? functions.exists(program) : owned(program);
+    };
 
     for (const LeftoverScan::Category &category : categories()) {
         const QString folder = roots.home + QStringLiteral("/Library/") + category.dir;
@@ -165,21 +192,74 @@ QList<OrphanGroup> scan(const ProgramsRoots &roots, const QSet<QString> &install
                     continue;
                 item.reason = QStringLiteral("çalıştırdığı program yok: ") + *program;
             }
-            const QString key = id->toLower();
-            const auto found = byKey.constFind(key);
-            if (found == byKey.constEnd()) {
-                byKey.insert(key, groups.size());
-                groups << OrphanGroup{*id, {item}, item.certain, item.reason};
-                continue;
-            }
-            OrphanGroup &existing = groups[*found];
-            existing.items << item;
-            if (!item.certain) {
-                existing.certain = false;
-                existing.reason = item.reason;
-            }
+            addItem(*id, item);
         }
     }
+
+    for (const LeftoverScan::XdgFolder &folder : LeftoverScan::xdgFolders(roots)) {
+        const bool flatpakData = folder.category.dir == QLatin1String(".var/app");
+        for (const QString &entry : functions.list(folder.path).value_or(QStringList())) {
+            if (entry.startsWith(QLatin1Char('.')) || LeftoverScan::isDesktopOwn(entry))
+                continue;
+            const QString path = folder.path + QLatin1Char('/') + entry;
+            LeftoverItem item{path, folder.category.title, false, true, {}};
+            if (flatpakData) {
+                if (isInstalled(entry, installed) || owned(entry))
+                    continue;
+                item.reason = QStringLiteral("bu kimlikle kurulu Flatpak yok");
+                addItem(entry, item);
+                continue;
+            }
+            const auto id = identifier(entry, false);
+            if (id) {
+                if (isProtected(*id) || isInstalled(*id, installed) || owned(*id) ||
+                    functions.isRegistered(*id))
+                    continue;
+                if (vendors.contains(vendorPrefix(*id))) {
+                    item.certain = false;
+                    item.reason = QStringLiteral("aynı üreticinin kurulu uygulaması var — emin değil");
+                } else {
+                    item.reason = QStringLiteral("bu kimlikle kurulu uygulama yok");
+                }
+                addItem(*id, item);
+                continue;
+            }
+            // A plain name may be any program's, installed by hand or not by the package manager:
+            // never sure.
+            static const QRegularExpression fileSuffix(
+                QStringLiteral("\\.(conf|ini|json|xml|toml|cfg|rc|db|sqlite|log|lock)$"),
+                QRegularExpression::CaseInsensitiveOption);
+            QString name = entry;
+            name.remove(fileSuffix);
+            if (name.isEmpty() || isInstalled(name, installed) || owned(name))
+                continue;
+            item.certain = false;
+            item.reason = QStringLiteral("bu adla kurulu program yok — emin değil");
+            addItem(name, item);
+        }
+    }
+
+    // Autostart entries and user services whose program is gone.
+    auto startFiles = [&](const QString &folder, const QString &suffix, const QString &title,
+                          const std::function<std::optional<QString>(const QString &)> &program) {
+        for (const QString &entry : functions.list(folder).value_or(QStringList())) {
+            if (entry.startsWith(QLatin1Char('.')) || !entry.endsWith(suffix))
+                continue;
+            const QString stemmed = entry.chopped(suffix.size());
+            if (isInstalled(stemmed, installed) || owned(stemmed))
+                continue;
+            const QString path = folder + QLatin1Char('/') + entry;
+            const auto started = program(path);
+            if (!started || started->isEmpty() || programThere(*started))
+                continue;
+            addItem(stemmed,
+                    LeftoverItem{path, title, false, true, QStringLiteral("çalıştırdığı program yok: ") + *started});
+        }
+    };
+    startFiles(LeftoverScan::autostartFolder(roots), QStringLiteral(".desktop"), LeftoverScan::kAutostartTitle,
+               &LeftoverScan::autostartProgram);
+    startFiles(LeftoverScan::userUnitFolder(roots), QStringLiteral(".service"), LeftoverScan::kUserServiceTitle,
+               &LeftoverScan::unitProgram);
 
     QSet<QString> strongTitles;
     for (const LeftoverScan::Category &category : LeftoverScan::userCategories()) {
@@ -188,12 +268,17 @@ QList<OrphanGroup> scan(const ProgramsRoots &roots, const QSet<QString> &install
                 .contains(category.dir))
             strongTitles.insert(category.title);
     }
+    for (const LeftoverScan::Category &category : LeftoverScan::xdgCategories()) {
+        if (category.dir != QLatin1String(".config") && category.dir != QLatin1String(".cache"))
+            strongTitles.insert(category.title);
+    }
     for (OrphanGroup &group : groups) {
         if (!group.certain || group.items.isEmpty())
             continue;
         const bool onlyAgents =
             std::all_of(group.items.cbegin(), group.items.cend(), [](const LeftoverItem &item) {
-                return item.category == QStringLiteral("Başlangıç öğesi");
+                return item.category == LeftoverScan::kAutostartTitle ||
+                       item.category == LeftoverScan::kUserServiceTitle;
             });
         if (onlyAgents)
             continue;

@@ -3,8 +3,8 @@
 #include "programs/LeftoverScan.h"
 #include "programs/OrphanGroup.h"
 
-// Leftovers in the user's Library whose application is no longer installed, grouped by
-// application identifier.
+// Leftovers in the user's Library and XDG folders whose application is no longer installed,
+// grouped by application identifier (or, for a plain folder name, by that name).
 namespace OrphanScan {
 
 struct Functions
@@ -13,6 +13,9 @@ struct Functions
     std::function<std::optional<QString>(const QString &plist)> launchProgram;
     std::function<bool(const QString &path)> exists;
     LeftoverScan::Lister list;
+    // A program, package or Flatpak of this name is installed; a bare program name
+    // of an autostart entry or user service is asked here too. Unset: nothing is.
+    std::function<bool(const QString &name)> owned;
 };
 
 // The user categories without "Logs".

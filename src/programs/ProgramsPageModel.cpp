@@ -279,6 +279,10 @@ QString sheetSizeText(const QHash<QString, qint64> &sizes, const QString &path, 
 qint64 sheetTotal(const ProgramsStore::UninstallPlan &plan, const QSet<QString> &selected)
 {
     qint64 total = plan.sizes.value(plan.app.path, 0);
+    for (const QString &item : plan.trashItems) {
+        if (item != plan.app.path)
+            total += plan.sizes.value(item, 0);
+    }
     for (const LeftoverItem &item : plan.leftovers) {
         if (!item.needsAdmin && selected.contains(item.path))
             total += plan.sizes.value(item.path, 0);
@@ -302,6 +306,31 @@ QString caskNotice(const QString &token)
     return QStringLiteral("Homebrew ile kurulmuş. Önerilen: Terminal'de `") +
            ProgramCommands::caskUninstall(token) +
            QStringLiteral("` (brew kaydı da temizlenir). Artıkları aşağıdan seçebilirsiniz.");
+}
+
+QString removalNotice(const ProgramsStore::UninstallPlan &plan)
+{
+    if (plan.app.flatpakID && !plan.app.flatpakID->isEmpty())
+        return QStringLiteral("Flatpak ile kurulmuş (") +
+               (plan.app.flatpakUser ? QStringLiteral("kullanıcı") : QStringLiteral("sistem")) +
+               QStringLiteral("). Flatpak kaldırır: `") + plan.command +
+               QStringLiteral("`. Artıkları aşağıdan seçebilirsiniz.");
+    return QStringLiteral("“") + plan.app.package.value_or(QString()) +
+           QStringLiteral("” paketinden. Paket yöneticisi yönetici yetkisiyle kaldırır, dosyaları tek tek "
+                          "silinmez: `") +
+           plan.command + QStringLiteral("`. Artıklar, paket kaldırılınca Çöp Sepeti'ne taşınır.");
+}
+
+std::optional<QString> dependentsNotice(const ProgramsStore::UninstallPlan &plan)
+{
+    if (!plan.app.package || (plan.app.flatpakID && !plan.app.flatpakID->isEmpty()))
+        return std::nullopt;
+    if (!plan.dependents.isEmpty())
+        return QStringLiteral("Bu pakete bağlı %1 paket de kaldırılacak: ").arg(plan.dependents.size()) +
+               plan.dependents.join(QStringLiteral(", "));
+    if (!plan.simulationError.isEmpty())
+        return QStringLiteral("apt-get ile denenemedi: ") + plan.simulationError;
+    return std::nullopt;
 }
 
 QString shownAdminCommand(const QStringList &paths, const QString &trashFolder)

@@ -112,6 +112,10 @@ QString sheetSizeText(const QHash<QString, qint64> &sizes, const QString &path, 
 qint64 sheetTotal(const ProgramsStore::UninstallPlan &plan, const QSet<QString> &selected);
 QString sheetSubtitle(const ProgramInfo &app);
 QString caskNotice(const QString &token);
+// The notice of a package or Flatpak: who removes it and the command shown.
+QString removalNotice(const ProgramsStore::UninstallPlan &plan);
+// For a package: the other packages apt would remove with it, or why apt could not be asked.
+std::optional<QString> dependentsNotice(const ProgramsStore::UninstallPlan &plan);
 
 // The administrator command as the sheet shows and copies it.
 // The administrator command as the sheet shows it, the items going to `trashFolder` (the home

@@ -3,6 +3,7 @@
 #include "platform/Dispatch.h"
 #include "platform/LaunchArgs.h"
 #include "programs/ProgramFormat.h"
+#include "programs/ProgramRemoval.h"
 #include "programs/ProgramScan.h"
 #include "programs/ProgramsFlags.h"
 #include "programs/ProgramsStore.h"
@@ -133,7 +134,8 @@ void runScenario()
                                   QStringLiteral(" — ") + entries.join(QStringLiteral(", ")));
             const auto found =
                 std::find_if(store.apps().cbegin(), store.apps().cend(), [](const ProgramInfo &app) {
-                    return app.bundleID == QLatin1String("com.ornek.deneme");
+                    return app.bundleID == QLatin1String("com.ornek.deneme") ||
+                           app.bundleID == QLatin1String("com.ornek.deneme.desktop");
                 });
             if (found == store.apps().cend()) {
                 ProgramsSelfTest::log(QStringLiteral("DenemeUygulama yok"));
@@ -161,6 +163,15 @@ void runScenario()
                     store.removeAdminItems(adminPaths);
                     ProgramsSelfTest::log(QStringLiteral("yönetici komutu (çalıştırılmadı): ") +
                                           store.lastCommand().value_or(QStringLiteral("-")));
+                    // A packaged application is removed by its package manager: only its command.
+                    const auto packaged =
+                        std::find_if(store.apps().cbegin(), store.apps().cend(), [](const ProgramInfo &app) {
+                            return ProgramRemoval::kind(app) == ProgramRemoval::Kind::package;
+                        });
+                    ProgramsSelfTest::log(QStringLiteral("paket kaldırma komutu (çalıştırılmadı): ") +
+                                          (packaged == store.apps().cend()
+                                               ? QStringLiteral("-")
+                                               : ProgramRemoval::commandLine(*packaged)));
                     const QString appPath = plan.app.path;
                     store.uninstall(plan, userSet, [&store, appPath](int moved, const QStringList &failed) {
                         ProgramsSelfTest::log(QStringLiteral("Çöp'e taşınan: ") + QString::number(moved) +

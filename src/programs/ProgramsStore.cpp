@@ -7,6 +7,7 @@
 #include "platform/LaunchArgs.h"
 #include "platform/Metadata.h"
 #include "platform/PrivilegedRunner.h"
+#include "platform/DesktopEntry.h"
 #include "platform/Process.h"
 #include "platform/PropertyList.h"
 #include "platform/StaticCode.h"
@@ -18,6 +19,7 @@
 #include "programs/OrphanScan.h"
 #include "programs/ProgramCommands.h"
 #include "programs/ProgramFormat.h"
+#include "programs/ProgramRemoval.h"
 #include "programs/ProgramScan.h"
 #include "programs/ProgramTrash.h"
 #include "programs/ProgramsFlags.h"
@@ -75,7 +77,7 @@ std::optional<QString> testRootRefusal(const QString &path, const QString &fakeT
     return std::nullopt;
 }
 
-std::optional<QString> defaultProgramsMover(const QString &path, const std::optional<QString> &fakeTrash)
+ProgramsStore::MoveOutcome defaultProgramsMover(const QString &path, const std::optional<QString> &fakeTrash)
 {
     if (fakeTrash) {
         if (auto refusal = testRootRefusal(path, *fakeTrash))
@@ -83,9 +85,17 @@ std::optional<QString> defaultProgramsMover(const QString &path, const std::opti
     }
     const ProgramTrash::Moved moved = ProgramTrash::moveToTrash(path, fakeTrash);
     if (moved.error)
-        return moved.error->message.isEmpty() ? FileSystem::errorText(moved.error->code)
-                                              : moved.error->message;
-    return std::nullopt;
+        return std::optional<QString>(moved.error->message.isEmpty() ? FileSystem::errorText(moved.error->code)
+                                                                     : moved.error->message);
+    return {std::nullopt, moved.path};
+}
+
+// The folder the test roots stand for ("/" of the machine otherwise).
+QString programsSystemRoot(const ProgramsRoots &roots)
+{
+    if (roots.isTestRoot())
+        return QFileInfo(roots.home).path();
+    return FileSystem::systemPath(QStringLiteral("/"));
 }
 
 } // namespace
@@ -627,11 +637,34 @@ void ProgramsStore::preparePlan(const ProgramInfo &app)
                                               ? std::optional<QString>(m_teamIDs.value(app.path))
                                               : signingInfo(app.path).teamID;
     const bool fullDiskAccess = m_fullDiskAccess;
+    // Names other applications own keep their entries; applications of the same package go with it.
+    QSet<QString> otherKeys;
+    for (const ProgramInfo &other : std::as_const(m_apps)) {
+        if (other.path == app.path || (app.package && other.package == app.package))
+            continue;
+        otherKeys.unite(LeftoverScan::ownerKeys(other));
+    }
+    otherKeys.subtract(LeftoverScan::ownerKeys(app));
     QPointer<ProgramsStore> self(this);
-    runOnWork([self, app, roots, installed, teamID, fullDiskAccess] {
+    runOnWork([self, app, roots, installed, teamID, fullDiskAccess, otherKeys] {
         UninstallPlan plan;
         plan.app = app;
-        plan.leftovers = LeftoverScan::scan(app, teamID, roots, installed, &ProgramsStore::listFolder);
+        plan.leftovers =
+            LeftoverScan::scan(app, teamID, roots, installed, &ProgramsStore::listFolder, otherKeys);
+        plan.command = ProgramRemoval::commandLine(app);
+        if (ProgramRemoval::kind(app) == ProgramRemoval::Kind::trash) {
+            plan.trashItems = ProgramRemoval::trashItems(app, roots.home);
+        } else if (ProgramRemoval::kind(app) == ProgramRemoval::Kind::package) {
+            const ProgramRemoval::Simulation simulation = ProgramRemoval::simulate(*app.package);
+            plan.dependents = simulation.dependents;
+            plan.simulationError = simulation.error;
+        }
+        for (const QString &item : std::as_const(plan.trashItems)) {
+            if (item == app.path)
+                continue;
+            if (const auto size = ProgramScan::folderSize(item))
+                plan.sizes.insert(item, *size);
+        }
         for (const LeftoverItem &item : plan.leftovers) {
             if (!fullDiskAccess && isContainerPath(item.path))
                 continue;
@@ -655,60 +688,177 @@ void ProgramsStore::trash(const QStringList &paths, Completion completion)
     trashPaths(paths, false, std::move(completion));
 }
 
-void ProgramsStore::trashPaths(const QStringList &paths, bool stopOnFirstFailure, Completion completion)
+void ProgramsStore::trashPaths(const QStringList &paths, bool stopOnFirstFailure, Completion completion,
+                               std::function<void(const QList<MovedItem> &)> record)
 {
     const std::optional<QString> fakeTrash = m_roots.fakeTrash;
     const Mover mover = m_mover;
-    runOnWork([paths, fakeTrash, mover, stopOnFirstFailure, completion] {
+    runOnWork([paths, fakeTrash, mover, stopOnFirstFailure, completion, record] {
         int moved = 0;
         QStringList failed;
+        QList<MovedItem> items;
         for (qsizetype i = 0; i < paths.size(); ++i) {
-            if (mover(paths[i], fakeTrash)) {
+            const MoveOutcome outcome = mover(paths[i], fakeTrash);
+            if (outcome.error) {
                 failed << ProgramScan::fileName(paths[i]);
                 if (i == 0 && stopOnFirstFailure)
                     break;
                 continue;
             }
             ++moved;
+            if (!outcome.destination.isEmpty())
+                items << MovedItem{paths[i], outcome.destination};
         }
-        Dispatch::mainAsync([completion, moved, failed] {
+        Dispatch::mainAsync([completion, moved, failed, record, items] {
+            if (record)
+                record(items);
             if (completion)
                 completion(moved, failed);
         });
     });
 }
 
+void ProgramsStore::undoRemoval(Completion completion)
+{
+    const QList<MovedItem> items = m_lastRemoval;
+    m_lastRemoval.clear();
+    publish();
+    const bool realTrash = !m_roots.fakeTrash.has_value();
+    QPointer<ProgramsStore> self(this);
+    runOnWork([self, items, realTrash, completion] {
+        int back = 0;
+        QStringList failed;
+        for (const MovedItem &item : items) {
+            FileSystem::makePath(QFileInfo(item.original).path());
+            if (FileSystem::renameNoReplace(item.trashed, item.original)) {
+                failed << ProgramScan::fileName(item.original);
+                continue;
+            }
+            ++back;
+            if (realTrash)
+                FileSystem::forgetTrashed(item.trashed);
+        }
+        Dispatch::mainAsync([self, back, failed, completion] {
+            if (!self)
+                return;
+            if (failed.isEmpty())
+                self->setMessage(QString::number(back) + QStringLiteral(" öğe yerine geri kondu."));
+            else
+                self->setMessage(QString::number(back) + QStringLiteral(" öğe geri kondu; konamayan: ") +
+                                 failed.join(QStringLiteral(", ")));
+            self->refresh(true);
+            if (completion)
+                completion(back, failed);
+        });
+    });
+}
+
+void ProgramsStore::finishUninstall(const QString &name, int moved, const QStringList &failed)
+{
+    QList<ProgramInfo> kept;
+    for (const ProgramInfo &app : std::as_const(m_apps)) {
+        if (ProgramScan::exists(app.path))
+            kept << app;
+    }
+    m_apps = kept;
+    publish();
+    if (failed.isEmpty())
+        setMessage(QStringLiteral("“") + name + QStringLiteral("” ve ") + QString::number(moved - 1) +
+                   QStringLiteral(" artık Çöp Sepeti'ne taşındı. Geri almak için Çöp Sepeti › Geri Koy."));
+    else
+        setMessage(QString::number(moved) + QStringLiteral(" öğe taşındı; taşınamayan: ") +
+                   failed.join(QStringLiteral(", ")));
+}
+
 void ProgramsStore::uninstall(const UninstallPlan &plan, const QSet<QString> &selected, Completion completion)
 {
     if (plan.app.isProtected)
         return;
-    QStringList paths{plan.app.path};
+    QStringList leftovers;
     for (const LeftoverItem &item : plan.leftovers) {
         if (!item.needsAdmin && selected.contains(item.path))
-            paths << item.path;
+            leftovers << item.path;
     }
     const QString name = plan.app.name;
     QPointer<ProgramsStore> self(this);
-    // A bundle that stays keeps its leftovers: they would be orphaned from a working app.
-    trashPaths(paths, true, [self, name, completion](int moved, const QStringList &failed) {
+    auto record = [self](const QList<MovedItem> &items) {
         if (!self)
             return;
-        QList<ProgramInfo> kept;
-        for (const ProgramInfo &app : std::as_const(self->m_apps)) {
-            if (ProgramScan::exists(app.path))
-                kept << app;
-        }
-        self->m_apps = kept;
+        self->m_lastRemoval = items;
         self->publish();
-        if (failed.isEmpty())
-            self->setMessage(
-                QStringLiteral("“") + name + QStringLiteral("” ve ") + QString::number(moved - 1) +
-                QStringLiteral(" artık Çöp Sepeti'ne taşındı. Geri almak için Çöp Sepeti › Geri Koy."));
-        else
-            self->setMessage(QString::number(moved) + QStringLiteral(" öğe taşındı; taşınamayan: ") +
-                             failed.join(QStringLiteral(", ")));
+    };
+    if (ProgramRemoval::kind(plan.app) == ProgramRemoval::Kind::trash) {
+        // The entry (or bundle) first: one that stays keeps its program and leftovers, which would
+        // be orphaned from a working application.
+        QStringList own = plan.trashItems.isEmpty() ? QStringList{plan.app.path} : plan.trashItems;
+        const qsizetype ownCount = own.size();
+        trashPaths(own + leftovers, true,
+                   [self, name, completion, ownCount](int moved, const QStringList &failed) {
+                       if (!self)
+                           return;
+                       // The message counts the leftovers beside the application itself.
+                       const int extra = int(ownCount) - 1;
+                       self->finishUninstall(name, failed.isEmpty() ? moved - extra : moved, failed);
+                       if (completion)
+                           completion(moved, failed);
+                   },
+                   record);
+        return;
+    }
+    // A package or a Flatpak: its manager removes it; the chosen leftovers follow only when it did.
+    const QString command = ProgramRemoval::commandLine(plan.app);
+    m_lastCommand = command;
+    publish();
+    if (isTestMode()) {
+        setMessage(QStringLiteral("Deneme kipi: kaldırma komutu çalıştırılmadı: ") + command);
         if (completion)
-            completion(moved, failed);
+            Dispatch::mainAsync([completion] { completion(0, {}); });
+        return;
+    }
+    const ProgramInfo app = plan.app;
+    Dispatch::globalAsync([self, app, leftovers, name, completion, record] {
+        const ProgramRemoval::Outcome outcome = ProgramRemoval::run(app);
+        Dispatch::mainAsync([self, outcome, leftovers, name, completion, record] {
+            if (!self)
+                return;
+            if (!outcome.ran || outcome.status != 0) {
+                // pkexec ends with 126 when the password dialog is dismissed, 127 when not allowed.
+                if (outcome.ran && (outcome.status == 126 || outcome.status == 127))
+                    self->setMessage(QStringLiteral("Yönetici işlemi yapılmadı."));
+                else if (!outcome.ran)
+                    self->setMessage(QStringLiteral("Kaldırma komutu çalıştırılamadı ya da zaman aşımına uğradı."));
+                else
+                    self->setMessage(QStringLiteral("Kaldırma komutu başarısız oldu (çıkış kodu %1).")
+                                         .arg(outcome.status));
+                if (completion)
+                    completion(0, {});
+                return;
+            }
+            self->trashPaths(leftovers, false,
+                             [self, name, completion](int moved, const QStringList &failed) {
+                                 if (!self)
+                                     return;
+                                 QList<ProgramInfo> kept;
+                                 for (const ProgramInfo &other : std::as_const(self->m_apps)) {
+                                     if (ProgramScan::exists(other.path))
+                                         kept << other;
+                                 }
+                                 self->m_apps = kept;
+                                 self->publish();
+                                 if (failed.isEmpty())
+                                     self->setMessage(QStringLiteral("“") + name + QStringLiteral("” kaldırıldı; ") +
+                                                      QString::number(moved) +
+                                                      QStringLiteral(" artık Çöp Sepeti'ne taşındı."));
+                                 else
+                                     self->setMessage(QStringLiteral("“") + name + QStringLiteral("” kaldırıldı; ") +
+                                                      QString::number(moved) +
+                                                      QStringLiteral(" artık taşındı; taşınamayan: ") +
+                                                      failed.join(QStringLiteral(", ")));
+                                 if (completion)
+                                     completion(moved, failed);
+                             },
+                             record);
+        });
     });
 }
 
@@ -850,8 +1000,9 @@ void ProgramsStore::scanOrphans()
     const bool fullDiskAccess = m_fullDiskAccess;
     const QSet<QString> installedNow = installedBundleIDs();
     const ProgramsRoots roots = m_roots;
+    const std::function<bool(const QString &)> owned = ownedNames(m_apps, m_roots);
     QPointer<ProgramsStore> self(this);
-    runOnWork([self, testMode, fullDiskAccess, installedNow, roots] {
+    runOnWork([self, testMode, fullDiskAccess, installedNow, roots, owned] {
         QSet<QString> installed = installedNow;
         if (installed.isEmpty()) {
             for (const ProgramInfo &app : ProgramScan::scan(roots)) {
@@ -864,6 +1015,7 @@ void ProgramsStore::scanOrphans()
         functions.launchProgram = &ProgramsStore::launchProgram;
         functions.exists = &ProgramScan::exists;
         functions.list = &ProgramsStore::listFolder;
+        functions.owned = owned;
         const QList<OrphanGroup> groups = OrphanScan::scan(roots, installed, functions);
         QHash<QString, qint64> sizes;
         for (const OrphanGroup &group : groups) {
@@ -892,6 +1044,56 @@ void ProgramsStore::scanOrphans()
             self->publish();
         });
     });
+}
+
+std::function<bool(const QString &)> ProgramsStore::ownedNames(const QList<ProgramInfo> &apps,
+                                                               const ProgramsRoots &roots)
+{
+    QSet<QString> names;
+    for (const ProgramInfo &app : apps) {
+        names.unite(LeftoverScan::ownerKeys(app));
+        for (const QString &name : app.allNames()) {
+            const QString lower = name.toLower();
+            names << lower << QString(lower).remove(QLatin1Char(' '))
+                  << QString(lower).replace(QLatin1Char(' '), QLatin1Char('-'));
+        }
+    }
+    const QString root = programsSystemRoot(roots);
+    auto under = [root](const QString &relative) { return QDir::cleanPath(root + QLatin1Char('/') + relative); };
+    // The package list is read once, on the scan's queue, when first asked.
+    struct Packages
+    {
+        std::once_flag once;
+        QSet<QString> names;
+    };
+    auto packages = std::make_shared<Packages>();
+    return [names, roots, under, packages](const QString &name) {
+        if (name.isEmpty() || name.contains(QLatin1Char('/')))
+            return false;
+        const QString lower = name.toLower();
+        if (names.contains(lower))
+            return true;
+        std::call_once(packages->once, [&] {
+            // "name.list" or "name:arch.list" for every installed package.
+            for (const QString &entry : ProgramScan::list(under(QStringLiteral("var/lib/dpkg/info"))).value_or(QStringList())) {
+                if (entry.endsWith(QLatin1String(".list")))
+                    packages->names.insert(entry.chopped(5).section(QLatin1Char(':'), 0, 0).toLower());
+            }
+        });
+        if (packages->names.contains(lower))
+            return true;
+        if (ProgramScan::exists(under(QStringLiteral("var/lib/flatpak/app/")) + QLatin1Char('/') + name) ||
+            ProgramScan::exists(roots.home + QStringLiteral("/.local/share/flatpak/app/") + name))
+            return true;
+        if (roots.isTestRoot()) {
+            for (const char *folder : {"usr/bin", "usr/local/bin", "bin", "usr/games"}) {
+                if (ProgramScan::exists(under(QString::fromLatin1(folder)) + QLatin1Char('/') + name))
+                    return true;
+            }
+            return ProgramScan::exists(roots.home + QStringLiteral("/.local/bin/") + name);
+        }
+        return !findExecutable(name).isEmpty();
+    };
 }
 
 void ProgramsStore::removeOrphans(const QSet<QString> &ids, Completion completion)

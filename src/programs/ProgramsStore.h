@@ -35,6 +35,12 @@ public:
         ProgramInfo app;
         QList<LeftoverItem> leftovers; // user and system items, in scan order
         QHash<QString, qint64> sizes;  // bundle and measurable leftovers, by path
+        // A package or a Flatpak: the command that removes it (empty: the Trash takes it), and
+        // for a package what apt says would go with it.
+        QString command;
+        QStringList dependents;
+        QString simulationError; // apt's complaint, or why it could not be asked
+        QStringList trashItems;  // the Trash kind: the entry or bundle, then its program
 
         const QString &id() const { return app.path; }
         bool operator==(const UninstallPlan &) const = default;
@@ -66,9 +72,23 @@ public:
     // (items moved, names of the items that failed to move)
     using Completion = std::function<void(int moved, const QStringList &failed)>;
     using Executor = std::function<void(std::function<void()>)>;
-    // Moves one item; the error text when it did not move. Replaceable in tests.
-    using Mover =
-        std::function<std::optional<QString>(const QString &path, const std::optional<QString> &fakeTrash)>;
+    // Where an item went, or the error text when it did not move.
+    struct MoveOutcome
+    {
+        MoveOutcome(std::optional<QString> error = std::nullopt, QString destination = {})
+            : error(std::move(error)), destination(std::move(destination))
+        {
+        }
+        std::optional<QString> error;
+        QString destination;
+    };
+    // Moves one item. Replaceable in tests.
+    using Mover = std::function<MoveOutcome(const QString &path, const std::optional<QString> &fakeTrash)>;
+    struct MovedItem
+    {
+        QString original;
+        QString trashed;
+    };
 
     explicit ProgramsStore(ProgramsRoots roots, QObject *parent = nullptr);
     ~ProgramsStore() override;
@@ -146,6 +166,10 @@ public:
     void preparePlan(const ProgramInfo &app);
     void uninstall(const UninstallPlan &plan, const QSet<QString> &selected, Completion completion = {});
     void removeAdminItems(const QStringList &paths);
+    // The last uninstall that moved items to the Trash can be put back (each item to its place,
+    // never over something that took it meanwhile).
+    bool canUndoRemoval() const { return !m_lastRemoval.isEmpty(); }
+    void undoRemoval(Completion completion = {});
     void trash(const QStringList &paths, Completion completion);
     static bool isContainerPath(const QString &path);
     QSet<QString> installedBundleIDs() const;
@@ -155,6 +179,11 @@ public:
     void scanOrphans();
     void removeOrphans(const QSet<QString> &ids, Completion completion = {});
     static bool isRegisteredApp(const QString &bundleID, bool testMode);
+    // Whether a name is an installed program's, package's or Flatpak's: the
+    // applications' own names, then dpkg's list, the Flatpaks and the programs on the path under
+    // the roots. For the orphan scan; the package list is read at the first question.
+    static std::function<bool(const QString &)> ownedNames(const QList<ProgramInfo> &apps,
+                                                           const ProgramsRoots &roots);
 
     // The icon of the item at `path`, asked of the desktop once per path and kept.
     QImage icon(const QString &path);
@@ -183,7 +212,10 @@ private:
                     bool finished);
     void loadSizeCache();
     // Moves in order; with `stopOnFirstFailure` nothing after a failed first item moves.
-    void trashPaths(const QStringList &paths, bool stopOnFirstFailure, Completion completion);
+    void trashPaths(const QStringList &paths, bool stopOnFirstFailure, Completion completion,
+                    std::function<void(const QList<MovedItem> &)> record = {});
+    void finishUninstall(const QString &name, int moved, const QStringList &failed);
+
 
     const ProgramsRoots m_roots;
     QList<ProgramInfo> m_apps;
@@ -212,6 +244,7 @@ private:
     double m_lastScanClock = 0;
     QHash<QString, qint64> m_sizeCache;
     QHash<QString, QImage> m_icons;
+    QList<MovedItem> m_lastRemoval;
 
     std::unique_ptr<Dispatch::SerialQueue> m_work;
     Executor m_executor;

@@ -106,4 +106,38 @@ SelfTestLayout selfTestRoot(const QString &root)
     return layout;
 }
 
+LinuxSelfTestLayout linuxSelfTestRoot(const QString &root)
+{
+    LinuxSelfTestLayout layout;
+    const QString home = root + QStringLiteral("/home");
+    layout.program = file(home + QStringLiteral("/Uygulamalar/deneme/deneme"), "#!/bin/sh\n");
+    QFile::setPermissions(layout.program, QFile::permissions(layout.program) | QFileDevice::ExeOwner);
+    layout.entry = file(home + QStringLiteral("/.local/share/applications/com.ornek.deneme.desktop"),
+                        "[Desktop Entry]\nType=Application\nName=Deneme\nExec=" + layout.program.toUtf8() +
+                            " %U\nIcon=deneme\n");
+    layout.leftovers = {folder(home + QStringLiteral("/.config/com.ornek.deneme")),
+                        folder(home + QStringLiteral("/.local/share/com.ornek.deneme")),
+                        folder(home + QStringLiteral("/.cache/deneme"))};
+    file(layout.leftovers[0] + QStringLiteral("/ayarlar.ini"), "a=1\n");
+    file(layout.leftovers[2] + QStringLiteral("/onbellek"), QByteArray(2048, 'c'));
+    layout.orphans = {folder(home + QStringLiteral("/.config/com.eski.uygulama")),
+                      folder(home + QStringLiteral("/.local/share/com.eski.uygulama"))};
+    file(layout.orphans[1] + QStringLiteral("/veri"), QByteArray(4096, 'e'));
+    // Desktop folders that are never anyone's leftovers.
+    folder(home + QStringLiteral("/.config/dconf"));
+    file(home + QStringLiteral("/.config/mimeapps.list"));
+
+    const QString entry = file(root + QStringLiteral("/usr/share/applications/ornek-paketli.desktop"),
+                               "[Desktop Entry]\nType=Application\nName=Paketli\nExec=paketli\n");
+    const QString program = file(root + QStringLiteral("/usr/bin/paketli"), "#!/bin/sh\n");
+    const QString list = file(root + QStringLiteral("/var/lib/dpkg/info/ornek-paketli.list"),
+                              "/usr\n/usr/bin\n/usr/bin/paketli\n/usr/share\n/usr/share/applications\n"
+                              "/usr/share/applications/ornek-paketli.desktop\n");
+    const QString status = file(root + QStringLiteral("/var/lib/dpkg/status"),
+                                "Package: ornek-paketli\nStatus: install ok installed\nPriority: optional\n"
+                                "Architecture: all\nVersion: 1.2-1\nDescription: deneme paketi\n\n");
+    layout.packageFiles = {entry, program, list, status};
+    return layout;
+}
+
 } // namespace ProgramsFixture

@@ -43,4 +43,18 @@ struct SelfTestLayout
 };
 SelfTestLayout selfTestRoot(const QString &root);
 
+// The same scenario on a Linux root: R/home/.local/share/applications/com.ornek.deneme.desktop
+// starting R/home/Uygulamalar/deneme/deneme, its XDG leftovers (certain), a packaged application
+// in R/usr/share/applications owned by "ornek-paketli" in R/var/lib/dpkg, and an orphan
+// com.eski.uygulama in ~/.config and ~/.local/share.
+struct LinuxSelfTestLayout
+{
+    QString entry;
+    QString program;
+    QStringList leftovers;
+    QStringList orphans;
+    QStringList packageFiles;
+};
+LinuxSelfTestLayout linuxSelfTestRoot(const QString &root);
+
 } // namespace ProgramsFixture

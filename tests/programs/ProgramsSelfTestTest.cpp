@@ -46,7 +46,7 @@ TEST_F(ProgramsSelfTestRun, ScenarioMovesOnlyThePlannedItems)
 
     const Run run = launch({"--programs-root", R, "--programs-selftest"});
     EXPECT_EQ(run.status, 0) << run.errors.toStdString();
-    ASSERT_EQ(run.lines.size(), 7) << run.lines.join('\n').toStdString();
+    ASSERT_EQ(run.lines.size(), 8) << run.lines.join('\n').toStdString();
     EXPECT_EQ(run.lines[0],
               "[programs-selftest] uygulama: 3 — Deneme[İndirilen], Sistem[Sistem], Yardimci[İndirilen]");
     EXPECT_EQ(run.lines[1], "[programs-selftest] artık: 5 (kesin kullanıcı 3, yönetici 2)");
@@ -56,12 +56,13 @@ TEST_F(ProgramsSelfTestRun, ScenarioMovesOnlyThePlannedItems)
                            R + "/Library/Caches/com.ornek.deneme "))
         << command.toStdString();
     EXPECT_TRUE(QRegularExpression(R"(\(Tessaran \d{8}-\d{6}\))").match(command).hasMatch());
-    EXPECT_EQ(run.lines[3], "[programs-selftest] Çöp'e taşınan: 4, hata: []");
-    EXPECT_EQ(run.lines[4], "[programs-selftest] uygulama hâlâ var mı: false");
-    EXPECT_EQ(run.lines[5],
+    EXPECT_EQ(run.lines[3], "[programs-selftest] paket kaldırma komutu (çalıştırılmadı): -");
+    EXPECT_EQ(run.lines[4], "[programs-selftest] Çöp'e taşınan: 4, hata: []");
+    EXPECT_EQ(run.lines[5], "[programs-selftest] uygulama hâlâ var mı: false");
+    EXPECT_EQ(run.lines[6],
               "[programs-selftest] sahipsiz: com.eski.uygulama(emin, 2), com.iz.arac(emin değil, 1), "
               "com.kayip.ajan(emin, 1)");
-    EXPECT_EQ(run.lines[6], "[programs-selftest] sahipsizden Çöp'e: 3");
+    EXPECT_EQ(run.lines[7], "[programs-selftest] sahipsizden Çöp'e: 3");
 
     // Only the planned items left their places, and all of them are in R/Trash.
     QStringList moved = {layout.app};
@@ -84,6 +85,32 @@ TEST_F(ProgramsSelfTestRun, ScenarioMovesOnlyThePlannedItems)
     trashed.sort();
     EXPECT_EQ(trashed, (QStringList{"Deneme", "Deneme.app", "com.eski.uygulama", "com.eski.uygulama.plist",
                                     "com.kayip.ajan.plist", "com.ornek.deneme", "com.ornek.deneme.plist"}));
+}
+
+TEST_F(ProgramsSelfTestRun, LinuxRootRemovesTheUserEntryAndOnlyShowsThePackageCommand)
+{
+    const QString R = scratch() + "/R";
+    const LinuxSelfTestLayout layout = linuxSelfTestRoot(R);
+    const Run run = launch({"--programs-root", R, "--programs-selftest"});
+    if (run.lines.contains("[programs-selftest] DenemeUygulama yok"))
+        GTEST_SKIP() << "this build's scan does not list desktop entries";
+    EXPECT_EQ(run.status, 0) << run.errors.toStdString() << run.lines.join('\n').toStdString();
+    ASSERT_EQ(run.lines.size(), 8) << run.lines.join('\n').toStdString();
+    EXPECT_EQ(run.lines[1], "[programs-selftest] artık: 3 (kesin kullanıcı 3, yönetici 0)");
+    EXPECT_EQ(run.lines[3],
+              "[programs-selftest] paket kaldırma komutu (çalıştırılmadı): pkexec apt-get remove -y ornek-paketli");
+    EXPECT_TRUE(run.lines[4].endsWith(", hata: []")) << run.lines[4].toStdString();
+    EXPECT_EQ(run.lines[5], "[programs-selftest] uygulama hâlâ var mı: false");
+    EXPECT_EQ(run.lines[6], "[programs-selftest] sahipsiz: com.eski.uygulama(emin, 2)");
+    EXPECT_EQ(run.lines[7], "[programs-selftest] sahipsizden Çöp'e: 2");
+    for (const QString &gone : QStringList{layout.entry} + layout.leftovers + layout.orphans)
+        EXPECT_FALSE(QFileInfo::exists(gone)) << gone.toStdString();
+    // The package's files are the package manager's: all still there.
+    for (const QString &kept : layout.packageFiles)
+        EXPECT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
+    QStringList trashed = QDir(R + "/Trash").entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    EXPECT_TRUE(trashed.contains("com.ornek.deneme.desktop")) << trashed.join(' ').toStdString();
+    EXPECT_TRUE(trashed.contains("deneme")) << trashed.join(' ').toStdString();
 }
 
 TEST_F(ProgramsSelfTestRun, FlagsWithoutRootAndListing)

@@ -93,6 +93,10 @@ ProgramsContent::ProgramsContent(ProgramsStore &store, QWidget *parent) : QWidge
     m_message->maxLines(2);
     m_message->setObjectName(QStringLiteral("programsMessage"));
     messageRow->addWidget(m_message, 1);
+    m_undo = ProgramsWidgets::button(QStringLiteral("Geri Al"));
+    m_undo->setObjectName(QStringLiteral("undoRemoval"));
+    connect(m_undo, &QPushButton::clicked, this, [this] { m_store.undoRemoval(); });
+    messageRow->addWidget(m_undo);
     QPushButton *close = ProgramsWidgets::symbolButton(QStringLiteral("xmark"), QStringLiteral("Kapat"), 11);
     close->setObjectName(QStringLiteral("closeMessage"));
     connect(close, &QPushButton::clicked, this, [this] { m_store.setMessage(std::nullopt); });
@@ -159,6 +163,7 @@ void ProgramsContent::storeChanged()
     m_notice->setText(m_store.isTestMode() ? ProgramsPageModel::testModeNotice(m_store.roots()) : QString());
     m_messageBar->setVisible(m_store.message().has_value());
     m_message->setText(m_store.message().value_or(QString()));
+    m_undo->setVisible(m_store.canUndoRemoval());
 
     // "--programs-uninstall": once per showing, as soon as the application is listed.
     if (m_store.apps().size() != m_appCount) {

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class KitLabel;
+class QPushButton;
 class PermissionCard;
 class ProgramsAppsTab;
 class ProgramsFormulaeTab;
@@ -65,5 +66,6 @@ private:
     ProgramsOrphansTab *m_orphans = nullptr;
     QWidget *m_messageBar = nullptr;
     KitLabel *m_message = nullptr;
+    QPushButton *m_undo = nullptr;
     QPointer<UninstallSheet> m_sheet;
 };

@@ -4,7 +4,9 @@
 #include "platform/Trash.h"
 #include "programs/ProgramCommands.h"
 #include "programs/ProgramFormat.h"
+#include "programs/ProgramRemoval.h"
 #include "programs/ProgramsPageModel.h"
+#include "programs/ProgramScan.h"
 #include "programs/views/ProgramsWidgets.h"
 #include "ui/Buttons.h"
 #include "ui/Chip.h"
@@ -98,6 +100,18 @@ UninstallSheet::UninstallSheet(ProgramsStore &store, const ProgramsStore::Uninst
                    [token = *plan.app.caskToken] { ProgramActions::copyCaskUninstallCommand(token); });
         cask->setObjectName(QStringLiteral("caskNotice"));
         layout->addWidget(cask);
+    } else if (ProgramRemoval::kind(plan.app) != ProgramRemoval::Kind::trash) {
+        QWidget *manager = notice(QStringLiteral("shippingbox"), SystemColor::blue(),
+                                  ProgramsPageModel::removalNotice(plan), QStringLiteral("Komutu Kopyala"),
+                                  [command = plan.command] { ProgramActions::copyStringToPasteboard(command); });
+        manager->setObjectName(QStringLiteral("removalNotice"));
+        layout->addWidget(manager);
+        if (const auto dependents = ProgramsPageModel::dependentsNotice(plan)) {
+            QWidget *warning = notice(QStringLiteral("exclamationmark.triangle.fill"), SystemColor::orange(),
+                                      *dependents, QString(), {});
+            warning->setObjectName(QStringLiteral("dependentsNotice"));
+            layout->addWidget(warning);
+        }
     } else if (plan.app.appStore) {
         QWidget *appStore = notice(QStringLiteral("bag.fill"), SystemColor::blue(),
                                    QStringLiteral("App Store'dan kurulmuş; istediğinizde App Store › Satın "
@@ -261,7 +275,7 @@ QWidget *UninstallSheet::row(const QString &name, bool certain, const QString &r
     m_sizes.insert(path, size);
     line->addWidget(size);
     QPushButton *reveal = ProgramsWidgets::symbolButton(QStringLiteral("arrow.right.circle"),
-                                                        QStringLiteral("Finder'da göster"), 13);
+                                                        QStringLiteral("Dosya yöneticisinde göster"), 13);
     connect(reveal, &QPushButton::clicked, this, [path] { ProgramActions::revealInFinder(path); });
     line->addWidget(reveal);
     return holder;
@@ -287,18 +301,34 @@ QWidget *UninstallSheet::trashList()
     auto *rows = new QVBoxLayout(content);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
-    QCheckBox *appBox = nullptr;
-    const QString shortApp = ProgramsPageModel::shortPath(m_plan.app.path, m_store.roots().home);
-    rows->addWidget(row(m_plan.app.name + QStringLiteral(".app"), true, QString(),
-                        QStringLiteral("Uygulama · ") + shortApp, m_plan.app.path, m_plan.app.path, &appBox));
-    appBox->setChecked(true);
-    appBox->setEnabled(false);
-    // Its mark stays legible while it cannot be changed (the dark appearance's dimmed text
-    // would hide it).
-    QPalette fixed = appBox->palette();
-    fixed.setColor(QPalette::Disabled, QPalette::Text, SystemColor::secondaryLabel());
-    fixed.setColor(QPalette::Disabled, QPalette::WindowText, SystemColor::secondaryLabel());
-    appBox->setPalette(fixed);
+    auto fixedRow = [&](const QString &name, const QString &second, const QString &path) {
+        QCheckBox *appBox = nullptr;
+        rows->addWidget(row(name, true, QString(), second, path, path, &appBox));
+        appBox->setChecked(true);
+        appBox->setEnabled(false);
+        // Its mark stays legible while it cannot be changed (the dark appearance's dimmed text
+        // would hide it).
+        QPalette fixed = appBox->palette();
+        fixed.setColor(QPalette::Disabled, QPalette::Text, SystemColor::secondaryLabel());
+        fixed.setColor(QPalette::Disabled, QPalette::WindowText, SystemColor::secondaryLabel());
+        appBox->setPalette(fixed);
+    };
+    const QString home = m_store.roots().home;
+    const QString shortApp = ProgramsPageModel::shortPath(m_plan.app.path, home);
+    if (ProgramRemoval::kind(m_plan.app) != ProgramRemoval::Kind::trash) {
+        // The package manager removes the application itself; only leftovers come below.
+    } else if (m_plan.app.path.endsWith(QLatin1String(".desktop"))) {
+        fixedRow(ProgramScan::fileName(m_plan.app.path), QStringLiteral("Masaüstü girdisi · ") + shortApp,
+                 m_plan.app.path);
+        for (const QString &item : m_plan.trashItems) {
+            if (item != m_plan.app.path)
+                fixedRow(ProgramScan::fileName(item),
+                         QStringLiteral("Program · ") + ProgramsPageModel::shortPath(item, home), item);
+        }
+    } else {
+        fixedRow(m_plan.app.name + QStringLiteral(".app"), QStringLiteral("Uygulama · ") + shortApp,
+                 m_plan.app.path);
+    }
     for (const LeftoverItem &item : userItems()) {
         QCheckBox *box = nullptr;
         rows->addWidget(row(item.name(), item.certain, item.reason,
@@ -357,7 +387,7 @@ QWidget *UninstallSheet::adminSection()
     header->addWidget(copy);
     QPushButton *remove = smallButton(QStringLiteral("Yönetici Olarak Kaldır…"));
     remove->setObjectName(QStringLiteral("removeAsAdmin"));
-    remove->setToolTip(QStringLiteral("macOS yönetici parolası sorar; öğeler Çöp Sepeti'ne taşınır"));
+    remove->setToolTip(QStringLiteral("Yönetici parolası sorulur; öğeler Çöp Sepeti'ne taşınır"));
     connect(remove, &QPushButton::clicked, this, [this] {
         QStringList paths;
         for (const LeftoverItem &item : adminItems())
@@ -403,7 +433,17 @@ QWidget *UninstallSheet::footer()
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     row->addWidget(cancel);
-    m_move = Buttons::prominent(QStringLiteral("Çöp Sepeti'ne Taşı"));
+    switch (ProgramRemoval::kind(m_plan.app)) {
+    case ProgramRemoval::Kind::trash:
+        m_move = Buttons::prominent(QStringLiteral("Çöp Sepeti'ne Taşı"));
+        break;
+    case ProgramRemoval::Kind::package:
+        m_move = Buttons::prominent(QStringLiteral("Paketi Kaldır…"));
+        break;
+    case ProgramRemoval::Kind::flatpak:
+        m_move = Buttons::prominent(QStringLiteral("Flatpak'i Kaldır…"));
+        break;
+    }
     m_move->setObjectName(QStringLiteral("moveToTrash"));
     connect(m_move, &QPushButton::clicked, this, &UninstallSheet::moveToTrash);
     row->addWidget(m_move);
@@ -418,7 +458,9 @@ void UninstallSheet::refresh()
         it.value()->setText(ProgramsPageModel::sheetSizeText(m_plan.sizes, it.key(), fullDiskAccess));
     m_total->setText(QStringLiteral("Toplam ") +
                      ProgramFormat::bytes(ProgramsPageModel::sheetTotal(m_plan, m_selected)) +
-                     QStringLiteral(" · silinmez, Çöp Sepeti'nden geri alınabilir."));
+                     (ProgramRemoval::kind(m_plan.app) == ProgramRemoval::Kind::trash
+                          ? QStringLiteral(" · silinmez, Çöp Sepeti'nden geri alınabilir.")
+                          : QStringLiteral(" artık · Çöp Sepeti'nden geri alınabilir.")));
     m_progress->setVisible(m_working);
     m_move->setEnabled(!m_working && !m_running);
     if (m_lastCommand) {

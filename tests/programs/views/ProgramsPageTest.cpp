@@ -508,6 +508,72 @@ TEST_F(ProgramsPageTest, SheetNoticesAndEscape)
     EXPECT_FALSE(store->plan());
 }
 
+TEST_F(ProgramsPageTest, DesktopApplicationSheetsPerKind)
+{
+    open();
+    // A user's own entry: the entry and its program are listed fixed, and go to the Trash.
+    ProgramsStore::UninstallPlan own;
+    own.app.path = file(R + "/home/.local/share/applications/com.ornek.kendi.desktop");
+    own.app.name = "Kendi";
+    own.app.bundleID = "com.ornek.kendi.desktop";
+    own.app.programPath = file(R + "/home/Uygulamalar/kendi");
+    own.trashItems = {own.app.path, own.app.programPath};
+    own.leftovers = {LeftoverItem{folder(R + "/home/.config/kendi"), "Ayarlar", false, true, "program adı"}};
+    store->setPlan(own);
+    settle();
+    UninstallSheet *sheet = page->sheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_FALSE(sheet->findChild<QWidget *>("removalNotice"));
+    QStringList names;
+    for (KitLabel *label : sheet->findChild<QWidget *>("uninstallItems")->findChildren<KitLabel *>())
+        names << label->text();
+    EXPECT_TRUE(names.contains("com.ornek.kendi.desktop")) << names.join('|').toStdString();
+    EXPECT_TRUE(names.contains("kendi")) << names.join('|').toStdString();
+    EXPECT_TRUE(names.contains("Program · ~/Uygulamalar/kendi")) << names.join('|').toStdString();
+    EXPECT_EQ(sheet->findChild<QPushButton *>("moveToTrash")->text(), "Çöp Sepeti'ne Taşı");
+    sheet->moveToTrash();
+    settle();
+    EXPECT_FALSE(QFile::exists(own.app.path));
+    EXPECT_FALSE(QFile::exists(own.app.programPath));
+    auto *undo = page->findChild<QPushButton *>("undoRemoval");
+    ASSERT_TRUE(undo);
+    EXPECT_TRUE(undo->isVisibleTo(page.get()));
+    undo->click();
+    settle();
+    EXPECT_TRUE(QFile::exists(own.app.path));
+    EXPECT_TRUE(QFile::exists(own.app.programPath));
+    EXPECT_TRUE(QFile::exists(R + "/home/.config/kendi"));
+    EXPECT_FALSE(undo->isVisibleTo(page.get()));
+
+    // A package: the command, what goes with it, and a button that never moves its files.
+    ProgramsStore::UninstallPlan package;
+    package.app.path = file(R + "/usr/share/applications/paketli.desktop");
+    package.app.name = "Paketli";
+    package.app.package = "ornek-paketli";
+    package.command = "pkexec apt-get remove -y ornek-paketli";
+    package.dependents = {"ornek-eklenti"};
+    store->setPlan(package);
+    settle();
+    sheet = page->sheet();
+    ASSERT_TRUE(sheet);
+    auto *notice = sheet->findChild<QWidget *>("removalNotice");
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->findChild<KitLabel *>("noticeText")->text().contains(
+        "`pkexec apt-get remove -y ornek-paketli`"));
+    notice->findChild<QPushButton *>("noticeButton")->click();
+    EXPECT_EQ(Pasteboard::general().string(), "pkexec apt-get remove -y ornek-paketli");
+    auto *dependents = sheet->findChild<QWidget *>("dependentsNotice");
+    ASSERT_TRUE(dependents);
+    EXPECT_EQ(dependents->findChild<KitLabel *>("noticeText")->text(),
+              "Bu pakete bağlı 1 paket de kaldırılacak: ornek-eklenti");
+    EXPECT_EQ(sheet->findChild<QPushButton *>("moveToTrash")->text(), "Paketi Kaldır…");
+    sheet->moveToTrash();
+    settle();
+    EXPECT_TRUE(QFile::exists(package.app.path));
+    EXPECT_EQ(store->message(),
+              "Deneme kipi: kaldırma komutu çalıştırılmadı: pkexec apt-get remove -y ornek-paketli");
+}
+
 TEST_F(ProgramsPageTest, ApplicationsTableMenusAndBar)
 {
     open();

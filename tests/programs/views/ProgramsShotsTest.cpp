@@ -165,4 +165,68 @@ TEST_F(ProgramsShots, TabsAndSheetLightAndDark)
     Appearance::apply(Appearance::Mode::light);
 }
 
+// The sheet of a user's own application (it goes to the Trash with its program and leftovers) and
+// of a packaged one (the package manager's command and what apt says would go with it).
+TEST_F(ProgramsShots, DesktopApplicationSheets)
+{
+    AppState &s = makeState();
+    s.setModuleEnabled(QStringLiteral("programs"), true);
+    s.setSelected(QStringLiteral("programs"));
+    ToolPaths::set("apt-get", writeScript(scratch() + "/apt-get",
+                                          "printf 'Remv libreoffice-calc [4:7.4]\\nRemv libreoffice-writer [4:7.4]\\n"
+                                          "Remv libreoffice-core [4:7.4]\\n'\n"));
+    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
+        Appearance::apply(mode);
+        const QString dark = mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString();
+        const QString R = scratch() + "/L" + dark;
+        const QString H = R + "/home";
+        ProgramInfo own;
+        own.path = file(H + "/.local/share/applications/com.ornek.deneme.desktop");
+        own.name = "Deneme";
+        own.bundleID = "com.ornek.deneme.desktop";
+        own.version = "2.1";
+        own.executable = "deneme";
+        own.programPath = file(H + "/Uygulamalar/deneme/deneme", QByteArray(1'800'000, 'p'));
+        file(H + "/.config/com.ornek.deneme/ayarlar.ini");
+        file(H + "/.cache/deneme/veri", QByteArray(240'000, 'c'));
+        folder(H + "/.local/share/Deneme");
+        file(H + "/.config/autostart/deneme-tepsi.desktop",
+             "[Desktop Entry]\nType=Application\nName=Tepsi\nExec=" + own.programPath.toUtf8() + " --tepsi\n");
+        ProgramInfo packaged;
+        packaged.path = file(R + "/usr/share/applications/libreoffice-core.desktop");
+        packaged.name = "LibreOffice";
+        packaged.bundleID = "libreoffice-core.desktop";
+        packaged.version = "4:7.4.7-1";
+        packaged.package = "libreoffice-core";
+        packaged.executable = "libreoffice";
+        folder(H + "/.config/libreoffice");
+
+        ProgramsStore store(ProgramsRoots::testRoots(R));
+        ProgramsStore::setShared(&store);
+        for (const QSize size : {QSize(1100, 720), QSize(860, 560)}) {
+            LaunchArgs::set({"Tessaran", "--programs-root", R});
+            MainWindow window(&s);
+            shoot(window, size, store);
+            for (const auto &[kind, app] : {std::pair{QStringLiteral("user"), own},
+                                            std::pair{QStringLiteral("package"), packaged}}) {
+                store.setPlan(std::nullopt);
+                store.preparePlan(app);
+                settle(store);
+                ASSERT_TRUE(store.plan());
+                UninstallSheet sheet(store, *store.plan(), &window);
+                sheet.show();
+                settle(store);
+                EXPECT_LE(sheet.height(), window.height());
+                PageAudit::expectFits(sheet, QStringLiteral("sheet ") + kind + dark);
+                sheet.grab().save(
+                    shotPath(QStringLiteral("programs-sheet-%1-%2%3.png").arg(kind).arg(size.width()).arg(dark)));
+                sheet.reject();
+            }
+            window.close();
+        }
+        ProgramsStore::setShared(nullptr);
+    }
+    Appearance::apply(Appearance::Mode::light);
+}
+
 } // namespace

@@ -1,0 +1,157 @@
+#include "programs/ProgramRemoval.h"
+
+#include "platform/Process.h"
+#include "platform/ToolPaths.h"
+#include "programs/ProgramScan.h"
+#include "shared/ShellWord.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <mutex>
+
+namespace {
+
+bool removalInside(const QString &path, const QString &folder)
+{
+    const QString clean = QDir::cleanPath(path);
+    const QString base = QDir::cleanPath(folder);
+    return !base.isEmpty() && clean.startsWith(base + QLatin1Char('/'));
+}
+
+// Runs a tool with both streams captured into one capped buffer.
+ProgramRemoval::Outcome removalRun(const QString &program, const QStringList &arguments, double timeout,
+                                   bool englishMessages)
+{
+    ProgramRemoval::Outcome outcome;
+    Process::Launch launch;
+    launch.program = program;
+    launch.arguments = arguments;
+    launch.errorIntoOutput = true;
+    if (englishMessages) {
+        // apt's lines are read, so they must not come translated.
+        QMap<QString, QString> environment;
+        for (const QString &name : {QStringLiteral("PATH"), QStringLiteral("HOME")})
+            environment.insert(name, qEnvironmentVariable(name.toLatin1().constData()));
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        launch.environment = environment;
+    }
+    auto process = Process::spawn(launch);
+    if (!process)
+        return outcome;
+    QByteArray bytes;
+    std::mutex lock;
+    const bool timedOut = process->waitCollecting(timeout, process->cappedReader(bytes, &lock),
+                                                  Process::discardingReader(), 1.0, 0.5);
+    outcome.ran = !timedOut;
+    outcome.status = process->terminationStatus();
+    outcome.output = QString::fromUtf8(bytes);
+    return outcome;
+}
+
+} // namespace
+
+namespace ProgramRemoval {
+
+Kind kind(const ProgramInfo &app)
+{
+    if (app.flatpakID && !app.flatpakID->isEmpty())
+        return Kind::flatpak;
+    if (app.package && !app.package->isEmpty())
+        return Kind::package;
+    return Kind::trash;
+}
+
+QStringList commandArguments(const ProgramInfo &app)
+{
+    switch (kind(app)) {
+    case Kind::package:
+        return {ToolPaths::path(QStringLiteral("pkexec")), ToolPaths::path(QStringLiteral("apt-get")),
+                QStringLiteral("remove"), QStringLiteral("-y"), *app.package};
+    case Kind::flatpak:
+        return {ToolPaths::path(QStringLiteral("flatpak")), QStringLiteral("uninstall"),
+                app.flatpakUser ? QStringLiteral("--user") : QStringLiteral("--system"), QStringLiteral("-y"),
+                *app.flatpakID};
+    case Kind::trash:
+        break;
+    }
+    return {};
+}
+
+QString commandLine(const ProgramInfo &app)
+{
+    QStringList words;
+    switch (kind(app)) {
+    case Kind::package:
+        words = {QStringLiteral("pkexec"), QStringLiteral("apt-get"), QStringLiteral("remove"), QStringLiteral("-y"),
+                 *app.package};
+        break;
+    case Kind::flatpak:
+        words = {QStringLiteral("flatpak"), QStringLiteral("uninstall"),
+                 app.flatpakUser ? QStringLiteral("--user") : QStringLiteral("--system"), QStringLiteral("-y"),
+                 *app.flatpakID};
+        break;
+    case Kind::trash:
+        return {};
+    }
+    for (QString &word : words)
+        word = ShellWord::quote(word);
+    return words.join(QLatin1Char(' '));
+}
+
+QStringList trashItems(const ProgramInfo &app, const QString &home)
+{
+    QStringList items{app.path};
+    if (kind(app) == Kind::trash && !app.programPath.isEmpty() && removalInside(app.programPath, home) &&
+        !removalInside(app.programPath, app.path) && QDir::cleanPath(app.programPath) != QDir::cleanPath(app.path))
+        items << app.programPath;
+    return items;
+}
+
+QStringList removedPackages(const QString &output)
+{
+    static const QRegularExpression line(QStringLiteral("^Remv (\\S+)"), QRegularExpression::MultilineOption);
+    QStringList names;
+    for (auto it = line.globalMatch(output); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        if (!names.contains(name))
+            names << name;
+    }
+    return names;
+}
+
+Simulation simulate(const QString &package, double timeout)
+{
+    Simulation simulation;
+    const Outcome outcome = removalRun(ToolPaths::path(QStringLiteral("apt-get")),
+                                       {QStringLiteral("-s"), QStringLiteral("remove"), package}, timeout, true);
+    if (!outcome.ran) {
+        simulation.error = QStringLiteral("apt-get çalıştırılamadı");
+        return simulation;
+    }
+    static const QRegularExpression errorLine(QStringLiteral("^E: (.*)$"), QRegularExpression::MultilineOption);
+    if (const auto hit = errorLine.match(outcome.output); hit.hasMatch())
+        simulation.error = hit.captured(1).trimmed();
+    else if (outcome.status != 0)
+        simulation.error = QStringLiteral("apt-get çıkış kodu %1").arg(outcome.status);
+    simulation.removed = removedPackages(outcome.output);
+    for (const QString &name : std::as_const(simulation.removed)) {
+        // "name:arch" is the same package.
+        if (name != package && name.section(QLatin1Char(':'), 0, 0) != package.section(QLatin1Char(':'), 0, 0))
+            simulation.dependents << name;
+    }
+    return simulation;
+}
+
+Outcome run(const ProgramInfo &app, double timeout)
+{
+    const QStringList arguments = commandArguments(app);
+    if (arguments.isEmpty())
+        return {};
+    Outcome outcome = removalRun(arguments.first(), arguments.mid(1), timeout, false);
+    // Only the end of a long transcript is worth showing.
+    if (outcome.output.size() > 4000)
+        outcome.output = outcome.output.right(4000);
+    return outcome;
+}
+
+} // namespace ProgramRemoval

@@ -1,0 +1,312 @@
+#include "programs/ProgramRemoval.h"
+
+#include "ProgramsFixture.h"
+#include "TempHome.h"
+#include "platform/Dispatch.h"
+#include "platform/ToolPaths.h"
+#include "platform/Trash.h"
+#include "programs/ProgramsPageModel.h"
+#include "programs/ProgramsStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace ProgramsFixture;
+
+namespace {
+
+struct QueuedWork
+{
+    QList<std::function<void()>> blocks;
+    ProgramsStore::Executor executor()
+    {
+        return [this](std::function<void()> fn) { blocks.append(std::move(fn)); };
+    }
+};
+
+class ProgramRemovalTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        Dispatch::setMain(&clock);
+        R = scratch() + "/R";
+        H = R + "/home";
+        folder(H);
+        aptLog = scratch() + "/apt-get.log";
+        // Stands in for apt-get: a simulation removes the package and one that depends on it.
+        ToolPaths::set("apt-get",
+                       writeScript(scratch() + "/apt-get",
+                                   "printf '%s\\n' \"$*\" >> '" + aptLog.toUtf8() +
+                                       "'\n"
+                                       "case \"$3\" in\n"
+                                       "ornek-paket) printf 'NOTE: This is only a simulation!\\n"
+                                       "Remv ornek-eklenti [1.0-1]\\nRemv ornek-paket:amd64 [2.0-1]\\n' ;;\n"
+                                       "*) echo \"E: Unable to locate package $3\" >&2; exit 100 ;;\n"
+                                       "esac\n"));
+    }
+    void TearDown() override
+    {
+        store.reset();
+        TempHomeTest::TearDown();
+    }
+    ProgramsStore &testStore()
+    {
+        store = std::make_unique<ProgramsStore>(ProgramsRoots::testRoots(R));
+        store->setWorkExecutor(work.executor());
+        return *store;
+    }
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            while (!work.blocks.isEmpty())
+                work.blocks.takeFirst()();
+            clock.runPending();
+        }
+    }
+    ProgramsStore::UninstallPlan planOf(ProgramsStore &s, const ProgramInfo &app)
+    {
+        s.setPlan(std::nullopt);
+        s.preparePlan(app);
+        settle();
+        EXPECT_TRUE(s.plan());
+        return s.plan().value_or(ProgramsStore::UninstallPlan{});
+    }
+    ProgramInfo userEntry(const QString &home)
+    {
+        ProgramInfo app;
+        app.path = file(home + "/.local/share/applications/com.ornek.deneme.desktop",
+                        "[Desktop Entry]\nType=Application\nName=Deneme\nExec=deneme\n");
+        app.name = "Deneme";
+        app.bundleNames = {"Deneme Notları"};
+        app.bundleID = "com.ornek.deneme.desktop";
+        app.executable = "deneme";
+        app.programPath = file(home + "/.local/bin/deneme", QByteArray(3000, 'p'));
+        return app;
+    }
+    ProgramInfo packaged()
+    {
+        ProgramInfo app;
+        app.path = file(R + "/usr/share/applications/ornek.desktop");
+        app.name = "Örnek";
+        app.bundleID = "ornek.desktop";
+        app.package = "ornek-paket";
+        app.executable = "ornek";
+        return app;
+    }
+    QString logged() const
+    {
+        QFile f(aptLog);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    Dispatch::ManualScheduler clock;
+    QueuedWork work;
+    std::unique_ptr<ProgramsStore> store;
+    QString R, H, aptLog;
+};
+
+} // namespace
+
+TEST(ProgramRemovalCommands, PerKind)
+{
+    ProgramInfo own;
+    own.path = "/h/.local/share/applications/x.desktop";
+    own.programPath = "/h/Programlar/x/x";
+    ProgramInfo package = own;
+    package.package = "gnome-calculator";
+    ProgramInfo userFlatpak = own;
+    userFlatpak.flatpakID = "org.ornek.Boya";
+    userFlatpak.flatpakUser = true;
+    ProgramInfo systemFlatpak = userFlatpak;
+    systemFlatpak.flatpakUser = false;
+    systemFlatpak.package = "ignored-when-flatpak";
+
+    EXPECT_EQ(ProgramRemoval::kind(own), ProgramRemoval::Kind::trash);
+    EXPECT_EQ(ProgramRemoval::commandLine(own), "");
+    EXPECT_EQ(ProgramRemoval::trashItems(own, "/h"), (QStringList{own.path, own.programPath}));
+    // A program outside the home, or inside the bundle, is not moved on its own.
+    own.programPath = "/usr/bin/x";
+    EXPECT_EQ(ProgramRemoval::trashItems(own, "/h"), QStringList{own.path});
+    EXPECT_EQ(ProgramRemoval::commandLine(package), "pkexec apt-get remove -y gnome-calculator");
+    ToolPaths::set("apt-get", "/ara/apt-get");
+    EXPECT_EQ(ProgramRemoval::commandArguments(package),
+              (QStringList{ToolPaths::path("pkexec"), "/ara/apt-get", "remove", "-y", "gnome-calculator"}));
+    ToolPaths::reset();
+    EXPECT_EQ(ProgramRemoval::commandLine(userFlatpak), "flatpak uninstall --user -y org.ornek.Boya");
+    EXPECT_EQ(ProgramRemoval::commandLine(systemFlatpak), "flatpak uninstall --system -y org.ornek.Boya");
+    // A name a shell would read otherwise is quoted in the shown command.
+    package.package = "a b";
+    EXPECT_EQ(ProgramRemoval::commandLine(package), "pkexec apt-get remove -y 'a b'");
+
+    EXPECT_EQ(ProgramRemoval::removedPackages("Reading...\nRemv libx:amd64 [1.0] (x)\nInst y\nRemv z [2]\n"
+                                              "  Remv not-at-line-start\nRemv z [2]\n"),
+              (QStringList{"libx:amd64", "z"}));
+}
+
+TEST_F(ProgramRemovalTest, UserEntryGoesToTheTrashWithItsLeftoversAndComesBack)
+{
+    ProgramsStore &s = testStore();
+    const ProgramInfo app = userEntry(H);
+    const QString config = file(H + "/.config/com.ornek.deneme/ayar.ini", "a=1");
+    const QString cache = file(H + "/.cache/deneme/x", QByteArray(500, 'c'));
+    const QString unsure = folder(H + "/.local/share/Deneme Notları"); // a name only: not sure
+    const auto plan = planOf(s, app);
+    EXPECT_EQ(plan.command, "");
+    EXPECT_EQ(plan.trashItems, (QStringList{app.path, app.programPath}));
+    ASSERT_EQ(plan.leftovers.size(), 3);
+    QSet<QString> selected;
+    for (const LeftoverItem &item : plan.leftovers) {
+        if (item.certain)
+            selected << item.path;
+    }
+    EXPECT_EQ(selected, (QSet<QString>{QFileInfo(config).path(), QFileInfo(cache).path()}));
+    // The program counts with the entry.
+    ASSERT_TRUE(plan.sizes.contains(app.programPath));
+    EXPECT_EQ(ProgramsPageModel::sheetTotal(plan, selected),
+              plan.sizes.value(app.path) + plan.sizes.value(app.programPath) +
+                  plan.sizes.value(QFileInfo(config).path()) + plan.sizes.value(QFileInfo(cache).path()));
+
+    std::optional<std::pair<int, QStringList>> result;
+    s.uninstall(plan, selected, [&](int moved, const QStringList &failed) { result = {moved, failed}; });
+    settle();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->first, 4);
+    EXPECT_TRUE(result->second.isEmpty());
+    EXPECT_EQ(s.message(), "“Deneme” ve 2 artık Çöp Sepeti'ne taşındı. Geri almak için Çöp Sepeti › Geri Koy.");
+    for (const QString &gone : {app.path, app.programPath, QFileInfo(config).path(), QFileInfo(cache).path()})
+        EXPECT_FALSE(QFile::exists(gone)) << gone.toStdString();
+    EXPECT_TRUE(QFile::exists(unsure)); // not ticked, stays
+    QStringList trashed = QDir(R + "/Trash").entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    trashed.sort();
+    EXPECT_EQ(trashed, (QStringList{"com.ornek.deneme", "com.ornek.deneme.desktop", "deneme", "deneme 2"}));
+
+    ASSERT_TRUE(s.canUndoRemoval());
+    std::optional<int> back;
+    s.undoRemoval([&](int count, const QStringList &) { back = count; });
+    settle();
+    EXPECT_EQ(back, 4);
+    EXPECT_FALSE(s.canUndoRemoval());
+    EXPECT_EQ(s.message(), "4 öğe yerine geri kondu.");
+    for (const QString &there : {app.path, app.programPath, config, cache})
+        EXPECT_TRUE(QFile::exists(there)) << there.toStdString();
+    EXPECT_TRUE(QDir(R + "/Trash").isEmpty());
+    EXPECT_TRUE(logged().isEmpty()); // no package manager asked
+}
+
+TEST_F(ProgramRemovalTest, UndoFromTheFreedesktopTrashNeverReplaces)
+{
+    // The user's folders: the freedesktop Trash of the (test) home, with info files.
+    store = std::make_unique<ProgramsStore>(ProgramsRoots::standard(home()));
+    store->setWorkExecutor(work.executor());
+    const ProgramInfo app = userEntry(home());
+    ProgramsStore::UninstallPlan plan;
+    plan.app = app;
+    plan.trashItems = ProgramRemoval::trashItems(app, home());
+    store->uninstall(plan, {});
+    settle();
+    EXPECT_FALSE(QFile::exists(app.path));
+    const QString trash = FileSystem::homeTrashFolder();
+    EXPECT_EQ(QDir(trash + "/info").entryList(QDir::Files).size(), 2);
+    // Something took the program's place meanwhile: it stays, the program stays in the Trash.
+    file(app.programPath, "yeni");
+    std::optional<QStringList> failed;
+    store->undoRemoval([&](int, const QStringList &names) { failed = names; });
+    settle();
+    EXPECT_EQ(failed, QStringList{"deneme"});
+    EXPECT_EQ(store->message(), "1 öğe geri kondu; konamayan: deneme");
+    EXPECT_TRUE(QFile::exists(app.path));
+    QFile program(app.programPath);
+    ASSERT_TRUE(program.open(QIODevice::ReadOnly));
+    EXPECT_EQ(program.readAll(), "yeni");
+    EXPECT_EQ(QDir(trash + "/info").entryList(QDir::Files), QStringList{"deneme.trashinfo"});
+}
+
+TEST_F(ProgramRemovalTest, PackageShowsItsCommandAndDependentsAndNeverRunsInTestMode)
+{
+    ProgramsStore &s = testStore();
+    const ProgramInfo app = packaged();
+    const QString config = folder(H + "/.config/ornek");
+    const auto plan = planOf(s, app);
+    EXPECT_EQ(plan.command, "pkexec apt-get remove -y ornek-paket");
+    EXPECT_EQ(plan.dependents, QStringList{"ornek-eklenti"});
+    EXPECT_EQ(plan.simulationError, "");
+    EXPECT_TRUE(plan.trashItems.isEmpty());
+    EXPECT_EQ(ProgramsPageModel::dependentsNotice(plan),
+              std::optional<QString>("Bu pakete bağlı 1 paket de kaldırılacak: ornek-eklenti"));
+    EXPECT_EQ(logged(), "-s remove ornek-paket\n");
+
+    bool done = false;
+    s.uninstall(plan, {config}, [&](int moved, const QStringList &) {
+        done = true;
+        EXPECT_EQ(moved, 0);
+    });
+    settle();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(s.lastCommand(), "pkexec apt-get remove -y ornek-paket");
+    EXPECT_EQ(s.message(), "Deneme kipi: kaldırma komutu çalıştırılmadı: pkexec apt-get remove -y ornek-paket");
+    // Nothing ran and nothing moved: the package's files are never touched by us.
+    EXPECT_EQ(logged(), "-s remove ornek-paket\n");
+    EXPECT_TRUE(QFile::exists(app.path));
+    EXPECT_TRUE(QFile::exists(config));
+
+    // apt's complaint is shown when it cannot say.
+    ProgramInfo unknown = app;
+    unknown.package = "bilinmeyen";
+    const auto failed = planOf(s, unknown);
+    EXPECT_TRUE(failed.dependents.isEmpty());
+    EXPECT_EQ(failed.simulationError, "Unable to locate package bilinmeyen");
+    EXPECT_EQ(ProgramsPageModel::dependentsNotice(failed),
+              std::optional<QString>("apt-get ile denenemedi: Unable to locate package bilinmeyen"));
+    // A Flatpak is not asked of apt.
+    ProgramInfo flatpak = app;
+    flatpak.flatpakID = "org.ornek.Boya";
+    flatpak.flatpakUser = true;
+    EXPECT_EQ(planOf(s, flatpak).command, "flatpak uninstall --user -y org.ornek.Boya");
+    EXPECT_EQ(logged(), "-s remove ornek-paket\n-s remove bilinmeyen\n");
+}
+
+TEST_F(ProgramRemovalTest, PackageRemovalRunsThroughPkexecThenTrashesLeftovers)
+{
+    const QString pkexecLog = scratch() + "/pkexec.log";
+    const QString status = scratch() + "/status";
+    file(status, "0");
+    ToolPaths::set("pkexec", writeScript(scratch() + "/pkexec", "printf '%s\\n' \"$*\" >> '" +
+                                                                    pkexecLog.toUtf8() + "'\nexit $(cat '" +
+                                                                    status.toUtf8() + "')\n"));
+    Dispatch::setMain(nullptr); // the command runs on a global queue; answers come on the real loop
+    ProgramsStore standard(ProgramsRoots::standard(home()));
+    const QString config = folder(home() + "/.config/ornek");
+    ProgramsStore::UninstallPlan plan;
+    plan.app = packaged();
+    plan.command = ProgramRemoval::commandLine(plan.app);
+    plan.leftovers = {LeftoverItem{config, "Ayarlar", false, true, "program adı"}};
+    auto waitForMessage = [&] {
+        for (int i = 0; i < 500 && !standard.message(); ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(10);
+        }
+    };
+
+    // The password dialog dismissed: nothing else happens.
+    file(status, "126");
+    standard.uninstall(plan, {config});
+    waitForMessage();
+    EXPECT_EQ(standard.message(), "Yönetici işlemi yapılmadı.");
+    EXPECT_TRUE(QFile::exists(config));
+
+    file(status, "0");
+    standard.setMessage(std::nullopt);
+    standard.uninstall(plan, {config});
+    waitForMessage();
+    EXPECT_EQ(standard.message(), "“Örnek” kaldırıldı; 1 artık Çöp Sepeti'ne taşındı.");
+    EXPECT_FALSE(QFile::exists(config));
+    QFile calls(pkexecLog);
+    ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
+    const QString expected = ToolPaths::path("apt-get") + " remove -y ornek-paket\n";
+    EXPECT_EQ(QString::fromUtf8(calls.readAll()), expected + expected);
+}

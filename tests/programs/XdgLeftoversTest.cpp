@@ -1,0 +1,216 @@
+#include "ProgramsFixture.h"
+#include "TempHome.h"
+#include "programs/LeftoverScan.h"
+#include "programs/OrphanScan.h"
+#include "programs/ProgramScan.h"
+#include "programs/ProgramsStore.h"
+
+#include <gtest/gtest.h>
+
+using namespace ProgramsFixture;
+
+namespace {
+
+ProgramInfo calculator()
+{
+    ProgramInfo app;
+    app.path = "/usr/share/applications/org.gnome.Calculator.desktop";
+    app.name = "Hesap Makinesi";
+    app.bundleNames = {"Calculator Plus"};
+    app.bundleID = "org.gnome.Calculator.desktop";
+    app.package = "gnome-calculator-pkg";
+    app.executable = "gnome-calculator";
+    return app;
+}
+
+QString desktopFile(const QString &path, const QString &exec)
+{
+    return file(path, "[Desktop Entry]\nType=Application\nName=X\nExec=" + exec.toUtf8() + "\n");
+}
+
+QString unitFile(const QString &path, const QString &execStart)
+{
+    return file(path, "[Unit]\nDescription=x\n[Service]\nExecStart=" + execStart.toUtf8() + "\n");
+}
+
+} // namespace
+
+TEST(XdgLeftoverMatch, CertainOnlyOnOwnNames)
+{
+    const ProgramInfo app = calculator();
+    ProgramInfo flatpak;
+    flatpak.name = "Boya";
+    flatpak.flatpakID = "org.ornek.Boya";
+    ProgramInfo generic;
+    generic.name = "App";
+    generic.executable = "vi";
+    const std::optional<LeftoverScan::Match> none;
+    auto certain = [](const char *reason) { return LeftoverScan::Match{true, QString::fromUtf8(reason)}; };
+    auto possible = [](const char *reason) { return LeftoverScan::Match{false, QString::fromUtf8(reason)}; };
+    struct Case
+    {
+        const char *entry;
+        ProgramInfo app;
+        QSet<QString> others;
+        std::optional<LeftoverScan::Match> expected;
+    };
+    const Case cases[] = {
+        {"org.gnome.Calculator", app, {}, certain("masaüstü kimliği")},
+        {"ORG.GNOME.CALCULATOR", app, {}, certain("masaüstü kimliği")},
+        {"org.gnome.Calculator.Devel", app, {}, certain("masaüstü kimliği öneki")},
+        {"calculator", app, {}, certain("masaüstü kimliği")}, // the reverse-DNS id's last piece
+        {"gnome-calculator-pkg", app, {}, certain("paket adı")},
+        {"gnome-calculator", app, {}, certain("program adı")},
+        {"Hesap Makinesi", app, {}, possible("uygulama adı")},
+        {"hesapmakinesi", app, {}, possible("uygulama adı")},
+        {"calculator-plus", app, {}, possible("uygulama adı")},
+        {"gnome", app, {}, none},
+        {"org.gnome.Calculator2", app, {}, none},
+        {"Hesap", app, {}, none},
+        // Another installed application's own name is never this one's, not even by name.
+        {"hesapmakinesi", app, {"hesapmakinesi"}, none},
+        {"org.gnome.calculator.devel", app, {"org.gnome.calculator.devel"}, none},
+        {"org.ornek.Boya", flatpak, {}, certain("Flatpak kimliği")},
+        {"boya", flatpak, {}, possible("uygulama adı")},
+        {"app", generic, {}, none},
+        {"vi", generic, {}, none},
+        {".gnome-calculator", app, {}, none},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(LeftoverScan::matchXdg(c.entry, c.app, c.others), c.expected) << c.entry;
+}
+
+TEST(XdgLeftoverMatch, DesktopFoldersAreNeverAnyones)
+{
+    // Even an application that calls itself after one of them does not get them.
+    ProgramInfo app;
+    app.name = "Pulse";
+    app.executable = "dconf";
+    app.bundleID = "gtk-3.0.desktop";
+    app.package = "fontconfig";
+    for (const char *entry : {"dconf", "pulse", "fontconfig", "autostart", "systemd", "mimeapps.list",
+                              "user-dirs.dirs", "user-dirs.locale", "gtk-3.0", "gtk-4.0", "ibus", "menus",
+                              "recently-used.xbel", "Trash", "applications", "icons", "keyrings",
+                              "gvfs-metadata"}) {
+        EXPECT_TRUE(LeftoverScan::isDesktopOwn(entry)) << entry;
+        EXPECT_EQ(LeftoverScan::matchXdg(entry, app, {}), std::nullopt) << entry;
+    }
+    EXPECT_TRUE(LeftoverScan::ownerKeys(app).isEmpty());
+}
+
+class XdgFixtureTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        R = scratch() + "/R";
+        roots = ProgramsRoots::testRoots(R);
+        H = roots.home;
+        app.path = file(H + "/.local/share/applications/com.ornek.deneme.desktop");
+        app.name = "Deneme Uygulama";
+        app.bundleID = "com.ornek.deneme.desktop";
+        app.executable = "deneme";
+        app.programPath = file(H + "/.local/bin/deneme");
+        // The application's own.
+        own = {folder(H + "/.config/com.ornek.deneme"), folder(H + "/.config/deneme"),
+               folder(H + "/.local/state/deneme"), folder(H + "/.cache/deneme"),
+               desktopFile(H + "/.config/autostart/deneme-tepsi.desktop", app.programPath + " --tepsi"),
+               desktopFile(H + "/.config/autostart/deneme.desktop", "baska"),
+               unitFile(H + "/.config/systemd/user/deneme-esitle.service", "deneme esitle")};
+        byName = folder(H + "/.local/share/Deneme Uygulama");
+        // Not the application's.
+        const QString other = file(R + "/opt/diger/diger");
+        desktopFile(H + "/.config/autostart/diger.desktop", other);
+        unitFile(H + "/.config/systemd/user/diger.service", other + " --x");
+        folder(H + "/.config/dconf");
+        folder(H + "/.config/gtk-3.0");
+        file(H + "/.config/mimeapps.list");
+        file(H + "/.config/user-dirs.dirs");
+        folder(H + "/.local/share/Trash");
+        folder(H + "/.local/share/applications");
+        folder(H + "/.local/share/keyrings");
+        file(H + "/.local/share/recently-used.xbel");
+        folder(H + "/.local/share/gvfs-metadata");
+        folder(H + "/.cache/fontconfig");
+        // Orphans, and names that still have an owner.
+        folder(H + "/.config/com.eski.oyun");
+        folder(H + "/.local/share/com.eski.oyun");
+        folder(H + "/.config/com.yalniz.ayar");
+        folder(H + "/.cache/eskiprogram");
+        folder(H + "/.config/htop");
+        file(R + "/usr/bin/htop");
+        folder(H + "/.config/paketli");
+        file(R + "/var/lib/dpkg/info/paketli:amd64.list");
+        folder(H + "/.var/app/org.eski.Flatpak");
+        folder(H + "/.var/app/org.kurulu.Flatpak");
+        folder(R + "/var/lib/flatpak/app/org.kurulu.Flatpak");
+        desktopFile(H + "/.config/autostart/kayip.desktop", R + "/opt/kayip/kayip --arka");
+        unitFile(H + "/.config/systemd/user/yok.service", R + "/opt/yok/yok");
+        desktopFile(H + "/.config/autostart/htop-izle.desktop", "htop");
+    }
+
+    QString R, H;
+    ProgramsRoots roots;
+    ProgramInfo app;
+    QStringList own;
+    QString byName;
+};
+
+TEST_F(XdgFixtureTest, LeftoversOfAUserEntry)
+{
+    const QList<LeftoverItem> items =
+        LeftoverScan::scan(app, std::nullopt, roots, {*app.bundleID}, &ProgramsStore::listFolder);
+    QHash<QString, LeftoverItem> byPath;
+    for (const LeftoverItem &item : items) {
+        byPath.insert(item.path, item);
+        EXPECT_FALSE(item.needsAdmin);
+    }
+    for (const QString &path : own) {
+        ASSERT_TRUE(byPath.contains(path)) << path.toStdString();
+        EXPECT_TRUE(byPath[path].certain) << path.toStdString();
+    }
+    ASSERT_TRUE(byPath.contains(byName));
+    EXPECT_FALSE(byPath[byName].certain);
+    EXPECT_EQ(byPath[byName].category, "Uygulama verisi");
+    EXPECT_EQ(byPath[H + "/.config/autostart/deneme-tepsi.desktop"].reason, "programı başlatıyor");
+    EXPECT_EQ(byPath[H + "/.config/autostart/deneme-tepsi.desktop"].category, "Başlangıç öğesi");
+    EXPECT_EQ(byPath[H + "/.config/systemd/user/deneme-esitle.service"].category, "Kullanıcı hizmeti");
+    EXPECT_EQ(byPath[H + "/.config/com.ornek.deneme"].category, "Ayarlar");
+    EXPECT_EQ(items.size(), own.size() + 1);
+    // Neither the entry itself nor its program is a leftover of it.
+    EXPECT_FALSE(byPath.contains(app.path));
+    EXPECT_FALSE(byPath.contains(app.programPath));
+}
+
+TEST_F(XdgFixtureTest, OrphansOfProgramsNoLongerInstalled)
+{
+    OrphanScan::Functions functions;
+    functions.isRegistered = [](const QString &) { return false; };
+    functions.launchProgram = [](const QString &) { return std::optional<QString>(); };
+    functions.exists = &ProgramScan::exists;
+    functions.list = &ProgramsStore::listFolder;
+    functions.owned = ProgramsStore::ownedNames({app}, roots);
+    const QList<OrphanGroup> groups = OrphanScan::scan(roots, {*app.bundleID}, functions);
+    QHash<QString, OrphanGroup> byID;
+    QStringList ids;
+    for (const OrphanGroup &group : groups) {
+        byID.insert(group.id, group);
+        ids << group.id;
+    }
+    EXPECT_EQ(ids, (QStringList{"com.eski.oyun", "com.yalniz.ayar", "eskiprogram", "kayip", "org.eski.Flatpak",
+                                "yok"}));
+    // Settings and data: sure; settings alone may be a command-line tool's trace.
+    EXPECT_TRUE(byID["com.eski.oyun"].certain);
+    EXPECT_EQ(byID["com.eski.oyun"].items.size(), 2);
+    EXPECT_FALSE(byID["com.yalniz.ayar"].certain);
+    // A plain name may belong to a program installed by hand: never sure.
+    EXPECT_FALSE(byID["eskiprogram"].certain);
+    EXPECT_EQ(byID["eskiprogram"].reason, "bu adla kurulu program yok — emin değil");
+    EXPECT_TRUE(byID["org.eski.Flatpak"].certain);
+    EXPECT_EQ(byID["org.eski.Flatpak"].items[0].category, "Flatpak verisi");
+    EXPECT_TRUE(byID["kayip"].certain);
+    EXPECT_EQ(byID["kayip"].reason, "çalıştırdığı program yok: " + R + "/opt/kayip/kayip");
+    EXPECT_EQ(byID["yok"].items[0].category, "Kullanıcı hizmeti");
+    EXPECT_TRUE(byID["yok"].certain);
+}
