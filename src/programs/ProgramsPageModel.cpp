@@ -313,12 +313,12 @@ QString removalNotice(const ProgramsStore::UninstallPlan &plan)
     if (plan.app.flatpakID && !plan.app.flatpakID->isEmpty())
         return QStringLiteral("Flatpak ile kurulmuş (") +
                (plan.app.flatpakUser ? QStringLiteral("kullanıcı") : QStringLiteral("sistem")) +
-               QStringLiteral("). Flatpak kaldırır: `") + plan.command +
-               QStringLiteral("`. Artıkları aşağıdan seçebilirsiniz.");
+               QStringLiteral("). Flatpak kaldırır:\n`") + plan.command +
+               QStringLiteral("`\nArtıkları aşağıdan seçebilirsiniz.");
     return QStringLiteral("“") + plan.app.package.value_or(QString()) +
            QStringLiteral("” paketinden. Paket yöneticisi yönetici yetkisiyle kaldırır, dosyaları tek tek "
-                          "silinmez: `") +
-           plan.command + QStringLiteral("`. Artıklar, paket kaldırılınca Çöp Sepeti'ne taşınır.");
+                          "silinmez:\n`") +
+           plan.command + QStringLiteral("`\nArtıklar, paket kaldırılınca Çöp Sepeti'ne taşınır.");
 }
 
 std::optional<QString> dependentsNotice(const ProgramsStore::UninstallPlan &plan)
