@@ -774,6 +774,8 @@ void ProgramsStore::uninstall(const UninstallPlan &plan, const QSet<QString> &se
 {
     if (plan.app.isProtected)
         return;
+    // Only the latest removal can be put back; the button must not undo an older one.
+    m_lastRemoval.clear();
     QStringList leftovers;
     for (const LeftoverItem &item : plan.leftovers) {
         if (!item.needsAdmin && selected.contains(item.path))
@@ -864,6 +866,7 @@ void ProgramsStore::uninstall(const UninstallPlan &plan, const QSet<QString> &se
 
 void ProgramsStore::removeAdminItems(const QStringList &requested)
 {
+    m_lastRemoval.clear();
     // Only whole first-level entries of the system Library's category folders.
     QStringList paths;
     for (const QString &path : requested) {
@@ -1098,6 +1101,7 @@ std::function<bool(const QString &)> ProgramsStore::ownedNames(const QList<Progr
 
 void ProgramsStore::removeOrphans(const QSet<QString> &ids, Completion completion)
 {
+    m_lastRemoval.clear();
     QStringList paths;
     for (const OrphanGroup &group : std::as_const(m_orphans)) {
         if (!ids.contains(group.id))

@@ -196,6 +196,14 @@ TEST_F(ProgramRemovalTest, UserEntryGoesToTheTrashWithItsLeftoversAndComesBack)
         EXPECT_TRUE(QFile::exists(there)) << there.toStdString();
     EXPECT_TRUE(QDir(R + "/Trash").isEmpty());
     EXPECT_TRUE(logged().isEmpty()); // no package manager asked
+
+    // A later removal of another kind leaves nothing to put back from this one.
+    s.uninstall(plan, {});
+    settle();
+    ASSERT_TRUE(s.canUndoRemoval());
+    s.removeOrphans({});
+    settle();
+    EXPECT_FALSE(s.canUndoRemoval());
 }
 
 TEST_F(ProgramRemovalTest, UndoFromTheFreedesktopTrashNeverReplaces)
