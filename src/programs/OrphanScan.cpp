@@ -252,14 +252,14 @@ QList<OrphanGroup> scan(const ProgramsRoots &roots, const QSet<QString> &install
             const auto started = program(path);
             if (!started || started->isEmpty() || programThere(*started))
                 continue;
-            addItem(stemmed,
-                    LeftoverItem{path, title, false, true, QStringLiteral("çalıştırdığı program yok: ") + *started});
+            addItem(stemmed, LeftoverItem{path, title, false, true,
+                                          QStringLiteral("çalıştırdığı program yok: ") + *started});
         }
     };
-    startFiles(LeftoverScan::autostartFolder(roots), QStringLiteral(".desktop"), LeftoverScan::kAutostartTitle,
-               &LeftoverScan::autostartProgram);
-    startFiles(LeftoverScan::userUnitFolder(roots), QStringLiteral(".service"), LeftoverScan::kUserServiceTitle,
-               &LeftoverScan::unitProgram);
+    startFiles(LeftoverScan::autostartFolder(roots), QStringLiteral(".desktop"),
+               LeftoverScan::kAutostartTitle, &LeftoverScan::autostartProgram);
+    startFiles(LeftoverScan::userUnitFolder(roots), QStringLiteral(".service"),
+               LeftoverScan::kUserServiceTitle, &LeftoverScan::unitProgram);
 
     QSet<QString> strongTitles;
     for (const LeftoverScan::Category &category : LeftoverScan::userCategories()) {

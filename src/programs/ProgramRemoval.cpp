@@ -82,13 +82,13 @@ QString commandLine(const ProgramInfo &app)
     QStringList words;
     switch (kind(app)) {
     case Kind::package:
-        words = {QStringLiteral("pkexec"), QStringLiteral("apt-get"), QStringLiteral("remove"), QStringLiteral("-y"),
-                 *app.package};
+        words = {QStringLiteral("pkexec"), QStringLiteral("apt-get"), QStringLiteral("remove"),
+                 QStringLiteral("-y"), *app.package};
         break;
     case Kind::flatpak:
         words = {QStringLiteral("flatpak"), QStringLiteral("uninstall"),
-                 app.flatpakUser ? QStringLiteral("--user") : QStringLiteral("--system"), QStringLiteral("-y"),
-                 *app.flatpakID};
+                 app.flatpakUser ? QStringLiteral("--user") : QStringLiteral("--system"),
+                 QStringLiteral("-y"), *app.flatpakID};
         break;
     case Kind::trash:
         return {};
@@ -102,7 +102,8 @@ QStringList trashItems(const ProgramInfo &app, const QString &home)
 {
     QStringList items{app.path};
     if (kind(app) == Kind::trash && !app.programPath.isEmpty() && removalInside(app.programPath, home) &&
-        !removalInside(app.programPath, app.path) && QDir::cleanPath(app.programPath) != QDir::cleanPath(app.path))
+        !removalInside(app.programPath, app.path) &&
+        QDir::cleanPath(app.programPath) != QDir::cleanPath(app.path))
         items << app.programPath;
     return items;
 }
@@ -122,13 +123,15 @@ QStringList removedPackages(const QString &output)
 Simulation simulate(const QString &package, double timeout)
 {
     Simulation simulation;
-    const Outcome outcome = removalRun(ToolPaths::path(QStringLiteral("apt-get")),
-                                       {QStringLiteral("-s"), QStringLiteral("remove"), package}, timeout, true);
+    const Outcome outcome =
+        removalRun(ToolPaths::path(QStringLiteral("apt-get")),
+                   {QStringLiteral("-s"), QStringLiteral("remove"), package}, timeout, true);
     if (!outcome.ran) {
         simulation.error = QStringLiteral("apt-get çalıştırılamadı");
         return simulation;
     }
-    static const QRegularExpression errorLine(QStringLiteral("^E: (.*)$"), QRegularExpression::MultilineOption);
+    static const QRegularExpression errorLine(QStringLiteral("^E: (.*)$"),
+                                              QRegularExpression::MultilineOption);
     if (const auto hit = errorLine.match(outcome.output); hit.hasMatch())
         simulation.error = hit.captured(1).trimmed();
     else if (outcome.status != 0)
@@ -136,7 +139,8 @@ Simulation simulate(const QString &package, double timeout)
     simulation.removed = removedPackages(outcome.output);
     for (const QString &name : std::as_const(simulation.removed)) {
         // "name:arch" is the same package.
-        if (name != package && name.section(QLatin1Char(':'), 0, 0) != package.section(QLatin1Char(':'), 0, 0))
+        if (name != package &&
+            name.section(QLatin1Char(':'), 0, 0) != package.section(QLatin1Char(':'), 0, 0))
             simulation.dependents << name;
     }
     return simulation;

@@ -44,7 +44,7 @@ struct Outcome
 {
     bool ran = false; // the tool started and ended within its time
     int status = -1;
-    QString output;   // the tail of what it wrote
+    QString output; // the tail of what it wrote
 };
 // Runs the removal command (blocking). Call off the main thread.
 Outcome run(const ProgramInfo &app, double timeout = 1800.0);

@@ -2,12 +2,12 @@
 
 #include "platform/AppPaths.h"
 #include "platform/Desktop.h"
+#include "platform/DesktopEntry.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
 #include "platform/LaunchArgs.h"
 #include "platform/Metadata.h"
 #include "platform/PrivilegedRunner.h"
-#include "platform/DesktopEntry.h"
 #include "platform/Process.h"
 #include "platform/PropertyList.h"
 #include "platform/StaticCode.h"
@@ -85,8 +85,8 @@ ProgramsStore::MoveOutcome defaultProgramsMover(const QString &path, const std::
     }
     const ProgramTrash::Moved moved = ProgramTrash::moveToTrash(path, fakeTrash);
     if (moved.error)
-        return std::optional<QString>(moved.error->message.isEmpty() ? FileSystem::errorText(moved.error->code)
-                                                                     : moved.error->message);
+        return std::optional<QString>(
+            moved.error->message.isEmpty() ? FileSystem::errorText(moved.error->code) : moved.error->message);
     return {std::nullopt, moved.path};
 }
 
@@ -794,17 +794,18 @@ void ProgramsStore::uninstall(const UninstallPlan &plan, const QSet<QString> &se
         // be orphaned from a working application.
         QStringList own = plan.trashItems.isEmpty() ? QStringList{plan.app.path} : plan.trashItems;
         const qsizetype ownCount = own.size();
-        trashPaths(own + leftovers, true,
-                   [self, name, completion, ownCount](int moved, const QStringList &failed) {
-                       if (!self)
-                           return;
-                       // The message counts the leftovers beside the application itself.
-                       const int extra = int(ownCount) - 1;
-                       self->finishUninstall(name, failed.isEmpty() ? moved - extra : moved, failed);
-                       if (completion)
-                           completion(moved, failed);
-                   },
-                   record);
+        trashPaths(
+            own + leftovers, true,
+            [self, name, completion, ownCount](int moved, const QStringList &failed) {
+                if (!self)
+                    return;
+                // The message counts the leftovers beside the application itself.
+                const int extra = int(ownCount) - 1;
+                self->finishUninstall(name, failed.isEmpty() ? moved - extra : moved, failed);
+                if (completion)
+                    completion(moved, failed);
+            },
+            record);
         return;
     }
     // A package or a Flatpak: its manager removes it; the chosen leftovers follow only when it did.
@@ -828,7 +829,8 @@ void ProgramsStore::uninstall(const UninstallPlan &plan, const QSet<QString> &se
                 if (outcome.ran && (outcome.status == 126 || outcome.status == 127))
                     self->setMessage(QStringLiteral("Yönetici işlemi yapılmadı."));
                 else if (!outcome.ran)
-                    self->setMessage(QStringLiteral("Kaldırma komutu çalıştırılamadı ya da zaman aşımına uğradı."));
+                    self->setMessage(
+                        QStringLiteral("Kaldırma komutu çalıştırılamadı ya da zaman aşımına uğradı."));
                 else
                     self->setMessage(QStringLiteral("Kaldırma komutu başarısız oldu (çıkış kodu %1).")
                                          .arg(outcome.status));
@@ -836,30 +838,31 @@ void ProgramsStore::uninstall(const UninstallPlan &plan, const QSet<QString> &se
                     completion(0, {});
                 return;
             }
-            self->trashPaths(leftovers, false,
-                             [self, name, completion](int moved, const QStringList &failed) {
-                                 if (!self)
-                                     return;
-                                 QList<ProgramInfo> kept;
-                                 for (const ProgramInfo &other : std::as_const(self->m_apps)) {
-                                     if (ProgramScan::exists(other.path))
-                                         kept << other;
-                                 }
-                                 self->m_apps = kept;
-                                 self->publish();
-                                 if (failed.isEmpty())
-                                     self->setMessage(QStringLiteral("“") + name + QStringLiteral("” kaldırıldı; ") +
-                                                      QString::number(moved) +
-                                                      QStringLiteral(" artık Çöp Sepeti'ne taşındı."));
-                                 else
-                                     self->setMessage(QStringLiteral("“") + name + QStringLiteral("” kaldırıldı; ") +
-                                                      QString::number(moved) +
-                                                      QStringLiteral(" artık taşındı; taşınamayan: ") +
-                                                      failed.join(QStringLiteral(", ")));
-                                 if (completion)
-                                     completion(moved, failed);
-                             },
-                             record);
+            self->trashPaths(
+                leftovers, false,
+                [self, name, completion](int moved, const QStringList &failed) {
+                    if (!self)
+                        return;
+                    QList<ProgramInfo> kept;
+                    for (const ProgramInfo &other : std::as_const(self->m_apps)) {
+                        if (ProgramScan::exists(other.path))
+                            kept << other;
+                    }
+                    self->m_apps = kept;
+                    self->publish();
+                    if (failed.isEmpty())
+                        self->setMessage(QStringLiteral("“") + name + QStringLiteral("” kaldırıldı; ") +
+                                         QString::number(moved) +
+                                         QStringLiteral(" artık Çöp Sepeti'ne taşındı."));
+                    else
+                        self->setMessage(QStringLiteral("“") + name + QStringLiteral("” kaldırıldı; ") +
+                                         QString::number(moved) +
+                                         QStringLiteral(" artık taşındı; taşınamayan: ") +
+                                         failed.join(QStringLiteral(", ")));
+                    if (completion)
+                        completion(moved, failed);
+                },
+                record);
         });
     });
 }
@@ -909,7 +912,8 @@ void ProgramsStore::removeAdminItems(const QStringList &requested)
     const QString script = ProgramCommands::adminScript(moving, destinations);
     QPointer<ProgramsStore> self(this);
     Dispatch::globalAsync([self, script, paths, moving, infoFiles] {
-        const PrivilegedRunner::Result result = moving.isEmpty() ? PrivilegedRunner::Result{} : PrivilegedRunner::run(script);
+        const PrivilegedRunner::Result result =
+            moving.isEmpty() ? PrivilegedRunner::Result{} : PrivilegedRunner::run(script);
         QStringList left;
         // The script reports only its last command, so look for what stayed; an item that stayed
         // gives its reserved place in the Trash back.
@@ -1062,7 +1066,9 @@ std::function<bool(const QString &)> ProgramsStore::ownedNames(const QList<Progr
         }
     }
     const QString root = programsSystemRoot(roots);
-    auto under = [root](const QString &relative) { return QDir::cleanPath(root + QLatin1Char('/') + relative); };
+    auto under = [root](const QString &relative) {
+        return QDir::cleanPath(root + QLatin1Char('/') + relative);
+    };
     // The package list is read once, on the scan's queue, when first asked.
     struct Packages
     {
@@ -1078,7 +1084,8 @@ std::function<bool(const QString &)> ProgramsStore::ownedNames(const QList<Progr
             return true;
         std::call_once(packages->once, [&] {
             // "name.list" or "name:arch.list" for every installed package.
-            for (const QString &entry : ProgramScan::list(under(QStringLiteral("var/lib/dpkg/info"))).value_or(QStringList())) {
+            for (const QString &entry :
+                 ProgramScan::list(under(QStringLiteral("var/lib/dpkg/info"))).value_or(QStringList())) {
                 if (entry.endsWith(QLatin1String(".list")))
                     packages->names.insert(entry.chopped(5).section(QLatin1Char(':'), 0, 0).toLower());
             }

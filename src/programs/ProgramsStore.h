@@ -216,7 +216,6 @@ private:
                     std::function<void(const QList<MovedItem> &)> record = {});
     void finishUninstall(const QString &name, int moved, const QStringList &failed);
 
-
     const ProgramsRoots m_roots;
     QList<ProgramInfo> m_apps;
     QHash<QString, qint64> m_sizes;

@@ -177,7 +177,8 @@ TEST_F(ProgramRemovalTest, UserEntryGoesToTheTrashWithItsLeftoversAndComesBack)
     ASSERT_TRUE(result);
     EXPECT_EQ(result->first, 4);
     EXPECT_TRUE(result->second.isEmpty());
-    EXPECT_EQ(s.message(), "“Deneme” ve 2 artık Çöp Sepeti'ne taşındı. Geri almak için Çöp Sepeti › Geri Koy.");
+    EXPECT_EQ(s.message(),
+              "“Deneme” ve 2 artık Çöp Sepeti'ne taşındı. Geri almak için Çöp Sepeti › Geri Koy.");
     for (const QString &gone : {app.path, app.programPath, QFileInfo(config).path(), QFileInfo(cache).path()})
         EXPECT_FALSE(QFile::exists(gone)) << gone.toStdString();
     EXPECT_TRUE(QFile::exists(unsure)); // not ticked, stays
@@ -256,7 +257,8 @@ TEST_F(ProgramRemovalTest, PackageShowsItsCommandAndDependentsAndNeverRunsInTest
     settle();
     EXPECT_TRUE(done);
     EXPECT_EQ(s.lastCommand(), "pkexec apt-get remove -y ornek-paket");
-    EXPECT_EQ(s.message(), "Deneme kipi: kaldırma komutu çalıştırılmadı: pkexec apt-get remove -y ornek-paket");
+    EXPECT_EQ(s.message(),
+              "Deneme kipi: kaldırma komutu çalıştırılmadı: pkexec apt-get remove -y ornek-paket");
     // Nothing ran and nothing moved: the package's files are never touched by us.
     EXPECT_EQ(logged(), "-s remove ornek-paket\n");
     EXPECT_TRUE(QFile::exists(app.path));
@@ -283,9 +285,9 @@ TEST_F(ProgramRemovalTest, PackageRemovalRunsThroughPkexecThenTrashesLeftovers)
     const QString pkexecLog = scratch() + "/pkexec.log";
     const QString status = scratch() + "/status";
     file(status, "0");
-    ToolPaths::set("pkexec", writeScript(scratch() + "/pkexec", "printf '%s\\n' \"$*\" >> '" +
-                                                                    pkexecLog.toUtf8() + "'\nexit $(cat '" +
-                                                                    status.toUtf8() + "')\n"));
+    ToolPaths::set("pkexec",
+                   writeScript(scratch() + "/pkexec", "printf '%s\\n' \"$*\" >> '" + pkexecLog.toUtf8() +
+                                                          "'\nexit $(cat '" + status.toUtf8() + "')\n"));
     Dispatch::setMain(nullptr); // the command runs on a global queue; answers come on the real loop
     ProgramsStore standard(ProgramsRoots::standard(home()));
     const QString config = folder(home() + "/.config/ornek");

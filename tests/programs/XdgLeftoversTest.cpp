@@ -88,10 +88,10 @@ TEST(XdgLeftoverMatch, DesktopFoldersAreNeverAnyones)
     app.executable = "dconf";
     app.bundleID = "gtk-3.0.desktop";
     app.package = "fontconfig";
-    for (const char *entry : {"dconf", "pulse", "fontconfig", "autostart", "systemd", "mimeapps.list",
-                              "user-dirs.dirs", "user-dirs.locale", "gtk-3.0", "gtk-4.0", "ibus", "menus",
-                              "recently-used.xbel", "Trash", "applications", "icons", "keyrings",
-                              "gvfs-metadata"}) {
+    for (const char *entry :
+         {"dconf", "pulse", "fontconfig", "autostart", "systemd", "mimeapps.list", "user-dirs.dirs",
+          "user-dirs.locale", "gtk-3.0", "gtk-4.0", "ibus", "menus", "recently-used.xbel", "Trash",
+          "applications", "icons", "keyrings", "gvfs-metadata"}) {
         EXPECT_TRUE(LeftoverScan::isDesktopOwn(entry)) << entry;
         EXPECT_EQ(LeftoverScan::matchXdg(entry, app, {}), std::nullopt) << entry;
     }
@@ -113,8 +113,10 @@ protected:
         app.executable = "deneme";
         app.programPath = file(H + "/.local/bin/deneme");
         // The application's own.
-        own = {folder(H + "/.config/com.ornek.deneme"), folder(H + "/.config/deneme"),
-               folder(H + "/.local/state/deneme"), folder(H + "/.cache/deneme"),
+        own = {folder(H + "/.config/com.ornek.deneme"),
+               folder(H + "/.config/deneme"),
+               folder(H + "/.local/state/deneme"),
+               folder(H + "/.cache/deneme"),
                desktopFile(H + "/.config/autostart/deneme-tepsi.desktop", app.programPath + " --tepsi"),
                desktopFile(H + "/.config/autostart/deneme.desktop", "baska"),
                unitFile(H + "/.config/systemd/user/deneme-esitle.service", "deneme esitle")};
@@ -198,8 +200,8 @@ TEST_F(XdgFixtureTest, OrphansOfProgramsNoLongerInstalled)
         byID.insert(group.id, group);
         ids << group.id;
     }
-    EXPECT_EQ(ids, (QStringList{"com.eski.oyun", "com.yalniz.ayar", "eskiprogram", "kayip", "org.eski.Flatpak",
-                                "yok"}));
+    EXPECT_EQ(ids, (QStringList{"com.eski.oyun", "com.yalniz.ayar", "eskiprogram", "kayip",
+                                "org.eski.Flatpak", "yok"}));
     // Settings and data: sure; settings alone may be a command-line tool's trace.
     EXPECT_TRUE(byID["com.eski.oyun"].certain);
     EXPECT_EQ(byID["com.eski.oyun"].items.size(), 2);

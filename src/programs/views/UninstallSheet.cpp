@@ -5,8 +5,8 @@
 #include "programs/ProgramCommands.h"
 #include "programs/ProgramFormat.h"
 #include "programs/ProgramRemoval.h"
-#include "programs/ProgramsPageModel.h"
 #include "programs/ProgramScan.h"
+#include "programs/ProgramsPageModel.h"
 #include "programs/views/ProgramsWidgets.h"
 #include "ui/Buttons.h"
 #include "ui/Chip.h"
@@ -101,9 +101,10 @@ UninstallSheet::UninstallSheet(ProgramsStore &store, const ProgramsStore::Uninst
         cask->setObjectName(QStringLiteral("caskNotice"));
         layout->addWidget(cask);
     } else if (ProgramRemoval::kind(plan.app) != ProgramRemoval::Kind::trash) {
-        QWidget *manager = notice(QStringLiteral("shippingbox"), SystemColor::blue(),
-                                  ProgramsPageModel::removalNotice(plan), QStringLiteral("Komutu Kopyala"),
-                                  [command = plan.command] { ProgramActions::copyStringToPasteboard(command); });
+        QWidget *manager =
+            notice(QStringLiteral("shippingbox"), SystemColor::blue(), ProgramsPageModel::removalNotice(plan),
+                   QStringLiteral("Komutu Kopyala"),
+                   [command = plan.command] { ProgramActions::copyStringToPasteboard(command); });
         manager->setObjectName(QStringLiteral("removalNotice"));
         layout->addWidget(manager);
         if (const auto dependents = ProgramsPageModel::dependentsNotice(plan)) {

@@ -558,8 +558,9 @@ TEST_F(ProgramsPageTest, DesktopApplicationSheetsPerKind)
     ASSERT_TRUE(sheet);
     auto *notice = sheet->findChild<QWidget *>("removalNotice");
     ASSERT_TRUE(notice);
-    EXPECT_TRUE(notice->findChild<KitLabel *>("noticeText")->text().contains(
-        "`pkexec apt-get remove -y ornek-paketli`"));
+    EXPECT_TRUE(notice->findChild<KitLabel *>("noticeText")
+                    ->text()
+                    .contains("`pkexec apt-get remove -y ornek-paketli`"));
     notice->findChild<QPushButton *>("noticeButton")->click();
     EXPECT_EQ(Pasteboard::general().string(), "pkexec apt-get remove -y ornek-paketli");
     auto *dependents = sheet->findChild<QWidget *>("dependentsNotice");

@@ -172,9 +172,10 @@ TEST_F(ProgramsShots, DesktopApplicationSheets)
     AppState &s = makeState();
     s.setModuleEnabled(QStringLiteral("programs"), true);
     s.setSelected(QStringLiteral("programs"));
-    ToolPaths::set("apt-get", writeScript(scratch() + "/apt-get",
-                                          "printf 'Remv libreoffice-calc [4:7.4]\\nRemv libreoffice-writer [4:7.4]\\n"
-                                          "Remv libreoffice-core [4:7.4]\\n'\n"));
+    ToolPaths::set("apt-get",
+                   writeScript(scratch() + "/apt-get",
+                               "printf 'Remv libreoffice-calc [4:7.4]\\nRemv libreoffice-writer [4:7.4]\\n"
+                               "Remv libreoffice-core [4:7.4]\\n'\n"));
     for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
         Appearance::apply(mode);
         const QString dark = mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString();
@@ -191,7 +192,8 @@ TEST_F(ProgramsShots, DesktopApplicationSheets)
         file(H + "/.cache/deneme/veri", QByteArray(240'000, 'c'));
         folder(H + "/.local/share/Deneme");
         file(H + "/.config/autostart/deneme-tepsi.desktop",
-             "[Desktop Entry]\nType=Application\nName=Tepsi\nExec=" + own.programPath.toUtf8() + " --tepsi\n");
+             "[Desktop Entry]\nType=Application\nName=Tepsi\nExec=" + own.programPath.toUtf8() +
+                 " --tepsi\n");
         ProgramInfo packaged;
         packaged.path = file(R + "/usr/share/applications/libreoffice-core.desktop");
         packaged.name = "LibreOffice";
@@ -207,8 +209,8 @@ TEST_F(ProgramsShots, DesktopApplicationSheets)
             LaunchArgs::set({"Tessaran", "--programs-root", R});
             MainWindow window(&s);
             shoot(window, size, store);
-            for (const auto &[kind, app] : {std::pair{QStringLiteral("user"), own},
-                                            std::pair{QStringLiteral("package"), packaged}}) {
+            for (const auto &[kind, app] :
+                 {std::pair{QStringLiteral("user"), own}, std::pair{QStringLiteral("package"), packaged}}) {
                 store.setPlan(std::nullopt);
                 store.preparePlan(app);
                 settle(store);
@@ -218,8 +220,8 @@ TEST_F(ProgramsShots, DesktopApplicationSheets)
                 settle(store);
                 EXPECT_LE(sheet.height(), window.height());
                 PageAudit::expectFits(sheet, QStringLiteral("sheet ") + kind + dark);
-                sheet.grab().save(
-                    shotPath(QStringLiteral("programs-sheet-%1-%2%3.png").arg(kind).arg(size.width()).arg(dark)));
+                sheet.grab().save(shotPath(
+                    QStringLiteral("programs-sheet-%1-%2%3.png").arg(kind).arg(size.width()).arg(dark)));
                 sheet.reject();
             }
             window.close();
