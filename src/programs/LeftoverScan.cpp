@@ -262,7 +262,7 @@ const QSet<QString> &desktopOwnNames()
                                  "ssh",
                                  "bash",
                                  "xorg",
-                                 "event-sound-cache.tdb",
+                                 "event-sound-cache",
                                  "evolution",
                                  "kwinrc",
                                  "plasma-localerc",
@@ -276,7 +276,10 @@ const QSet<QString> &desktopOwnNames()
 
 bool isDesktopOwn(const QString &entry)
 {
-    return desktopOwnNames().contains(entry.toLower());
+    // Some carry a machine id or host name after a dot ("event-sound-cache.tdb.<id>.<host>").
+    const QString lower = entry.toLower();
+    return desktopOwnNames().contains(lower) ||
+           desktopOwnNames().contains(lower.section(QLatin1Char('.'), 0, 0));
 }
 
 QSet<QString> ownerKeys(const ProgramInfo &app)

@@ -88,10 +88,10 @@ TEST(XdgLeftoverMatch, DesktopFoldersAreNeverAnyones)
     app.executable = "dconf";
     app.bundleID = "gtk-3.0.desktop";
     app.package = "fontconfig";
-    for (const char *entry :
-         {"dconf", "pulse", "fontconfig", "autostart", "systemd", "mimeapps.list", "user-dirs.dirs",
-          "user-dirs.locale", "gtk-3.0", "gtk-4.0", "ibus", "menus", "recently-used.xbel", "Trash",
-          "applications", "icons", "keyrings", "gvfs-metadata"}) {
+    for (const char *entry : {"dconf", "pulse", "fontconfig", "autostart", "systemd", "mimeapps.list",
+                              "user-dirs.dirs", "user-dirs.locale", "gtk-3.0", "gtk-4.0", "ibus", "menus",
+                              "recently-used.xbel", "Trash", "applications", "icons", "keyrings",
+                              "gvfs-metadata", "event-sound-cache.tdb.0123abcd.x86_64-pc-linux-gnu"}) {
         EXPECT_TRUE(LeftoverScan::isDesktopOwn(entry)) << entry;
         EXPECT_EQ(LeftoverScan::matchXdg(entry, app, {}), std::nullopt) << entry;
     }
