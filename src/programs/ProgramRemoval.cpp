@@ -101,10 +101,20 @@ QString commandLine(const ProgramInfo &app)
 QStringList trashItems(const ProgramInfo &app, const QString &home)
 {
     QStringList items{app.path};
-    if (kind(app) == Kind::trash && !app.programPath.isEmpty() && removalInside(app.programPath, home) &&
-        !removalInside(app.programPath, app.path) &&
-        QDir::cleanPath(app.programPath) != QDir::cleanPath(app.path))
-        items << app.programPath;
+    if (kind(app) != Kind::trash || app.programPath.isEmpty())
+        return items;
+    const QString program = QDir::cleanPath(app.programPath);
+    // Never a folder other things live in: the home's shared ones, or one holding the entry.
+    static const QStringList shared = {
+        QStringLiteral("bin"),         QStringLiteral(".local"),       QStringLiteral(".local/bin"),
+        QStringLiteral(".local/lib"),  QStringLiteral(".local/share"), QStringLiteral(".local/opt"),
+        QStringLiteral(".config"),     QStringLiteral(".cache"),       QStringLiteral("Applications"),
+        QStringLiteral("Uygulamalar"), QStringLiteral("opt")};
+    const QString relative = program.mid(QDir::cleanPath(home).size() + 1);
+    if (!removalInside(program, home) || shared.contains(relative) || removalInside(app.path, program) ||
+        removalInside(program, app.path) || program == QDir::cleanPath(app.path))
+        return items;
+    items << app.programPath;
     return items;
 }
 

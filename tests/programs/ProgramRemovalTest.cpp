@@ -129,9 +129,14 @@ TEST(ProgramRemovalCommands, PerKind)
     EXPECT_EQ(ProgramRemoval::kind(own), ProgramRemoval::Kind::trash);
     EXPECT_EQ(ProgramRemoval::commandLine(own), "");
     EXPECT_EQ(ProgramRemoval::trashItems(own, "/h"), (QStringList{own.path, own.programPath}));
-    // A program outside the home, or inside the bundle, is not moved on its own.
-    own.programPath = "/usr/bin/x";
-    EXPECT_EQ(ProgramRemoval::trashItems(own, "/h"), QStringList{own.path});
+    // A program outside the home, or a folder other things live in, is not moved with it.
+    for (const char *shared : {"/usr/bin/x", "/h/.local/bin", "/h/.local/bin/", "/h/bin", "/h/.local",
+                               "/h/.local/share/applications", "/h", "/h2/x"}) {
+        own.programPath = shared;
+        EXPECT_EQ(ProgramRemoval::trashItems(own, "/h"), QStringList{own.path}) << shared;
+    }
+    own.programPath = "/h/.local/bin/x";
+    EXPECT_EQ(ProgramRemoval::trashItems(own, "/h"), (QStringList{own.path, own.programPath}));
     EXPECT_EQ(ProgramRemoval::commandLine(package), "pkexec apt-get remove -y gnome-calculator");
     ToolPaths::set("apt-get", "/ara/apt-get");
     EXPECT_EQ(ProgramRemoval::commandArguments(package),
