@@ -546,22 +546,25 @@ RulesEdit withLayouts(const std::optional<QString> &existing)
 RulesEdit withoutLayouts(const QString &existing)
 {
     QString text = existing;
-    const RulesShape shape = rulesShape(text);
-    if (!shape.problem.isEmpty())
-        return {std::nullopt, shape.problem};
-    if (shape.ours.start < 0)
-        return {text, QString()};
-    const auto lineStart = blankLineStart(text, shape.ours.start, 0);
-    if (!shape.foreignVariants.isEmpty()) {
-        const QString indent = lineStart ? text.mid(*lineStart, shape.ours.start - *lineStart) : QString();
-        QString element = indented(layoutLines(shape.foreignVariants, false), indent);
-        element.remove(0, indent.size());
-        text.replace(shape.ours.start, shape.ours.end - shape.ours.start, element);
-        return {text, QString()};
+    // A layout of ours listed twice (an older copy pasted by hand) goes as a whole too.
+    for (int pass = 0; pass < 16; ++pass) {
+        const RulesShape shape = rulesShape(text);
+        if (!shape.problem.isEmpty())
+            return {std::nullopt, shape.problem};
+        if (shape.ours.start < 0 || (shape.ourVariants.isEmpty() && !shape.foreignVariants.isEmpty()))
+            break;
+        const auto lineStart = blankLineStart(text, shape.ours.start, 0);
+        if (!shape.foreignVariants.isEmpty()) {
+            const QString indent = lineStart ? text.mid(*lineStart, shape.ours.start - *lineStart) : QString();
+            QString element = indented(layoutLines(shape.foreignVariants, false), indent);
+            element.remove(0, indent.size());
+            text.replace(shape.ours.start, shape.ours.end - shape.ours.start, element);
+            continue;
+        }
+        // The line break and indentation before the element go with it, as they came in with it.
+        const qsizetype from = lineStart ? *lineStart - 1 : shape.ours.start;
+        text.remove(from, shape.ours.end - from);
     }
-    // The line break and indentation before the element go with it, as they came in with it.
-    const qsizetype from = lineStart ? *lineStart - 1 : shape.ours.start;
-    text.remove(from, shape.ours.end - from);
     return {text, QString()};
 }
 

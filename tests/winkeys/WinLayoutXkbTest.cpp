@@ -319,8 +319,9 @@ TEST_F(WinLayoutXkbTest, MalformedRulesAreRefusedAndNothingIsWritten)
         EXPECT_TRUE(failure->reason.startsWith(QString::fromUtf8(c.reason))) << failure->reason.toStdString();
         EXPECT_TRUE(failure->reason.endsWith(QString::fromUtf8("dosyaya dokunulmadı."))) << failure->reason.toStdString();
         EXPECT_FALSE(QFileInfo::exists(root() + "/symbols"));
-        if (!c.text.isEmpty())
+        if (!c.text.isEmpty()) {
             EXPECT_EQ(bytes(rules()), c.text);
+        }
         EXPECT_FALSE(WinLayoutXkb::installed(root()));
 
         // Installed before the file went bad: uninstalling keeps both files.
