@@ -145,6 +145,17 @@ bool inputSourceFileNameSafe(const QString &name)
            !name.contains(QChar(0));
 }
 
+void addInputSource(InputSourceWorld &world, InputSource source)
+{
+    for (InputSource &known : world.sources)
+        if (known.id == source.id) {
+            source.enabled = known.enabled;
+            known = source;
+            return;
+        }
+    world.sources.append(source);
+}
+
 bool registerInputSourceBundle(InputSourceWorld &world, const QString &bundlePath)
 {
     const auto info = PropertyList::readFile(bundlePath + QStringLiteral("/Contents/Info.plist"));
@@ -164,17 +175,8 @@ bool registerInputSourceBundle(InputSourceWorld &world, const QString &bundlePat
         const QString id = it->toMap().value(QStringLiteral("TISInputSourceID")).toString();
         if (id.isEmpty())
             continue;
-        InputSource source{id, nameMap.value(file, file).toString(), InputSources::typeKeyboardLayout, false,
-                           inputSourceFile(resources + file + QStringLiteral(".keylayout"))};
-        bool replaced = false;
-        for (InputSource &known : world.sources)
-            if (known.id == id) {
-                source.enabled = known.enabled;
-                known = source;
-                replaced = true;
-            }
-        if (!replaced)
-            world.sources.append(source);
+        addInputSource(world, {id, nameMap.value(file, file).toString(), InputSources::typeKeyboardLayout, false,
+                               inputSourceFile(resources + file + QStringLiteral(".keylayout"))});
         any = true;
     }
     return any;
@@ -273,6 +275,11 @@ std::optional<InputSource> currentKeyboardLayout()
 bool registerBundle(const QString &bundlePath)
 {
     return registerInputSourceBundle(loadedInputSources(), bundlePath);
+}
+
+void registerLayout(const InputSource &source)
+{
+    addInputSource(loadedInputSources(), source);
 }
 
 bool enable(const QString &id)

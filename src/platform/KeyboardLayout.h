@@ -64,6 +64,9 @@ QList<InputSource> list(const std::optional<QString> &id, const std::optional<QS
 std::optional<InputSource> currentKeyboardLayout();
 // Lists the keyboard layouts of a bundle (its Info.plist's KLInfo_ entries), not enabled.
 bool registerBundle(const QString &bundlePath);
+// Lists one keyboard layout, not enabled; one already listed under its identifier is replaced
+// and keeps its enabled state.
+void registerLayout(const InputSource &source);
 bool enable(const QString &id);
 bool disable(const QString &id);
 bool select(const QString &id);

@@ -9,7 +9,7 @@ inline constexpr LaunchFlag folder{.name = "--winkeys-folder",
                                    .count = 1,
                                    .valueText = "<klasör>",
                                    .help =
-                                       "düzen paketi o klasöre yazılır, hiçbir giriş kaynağı kaydedilmez"};
+                                       "XKB dosyaları (symbols/, rules/) o klasöre yazılır, hiçbir giriş kaynağı kaydedilmez"};
 inline constexpr LaunchFlag autoInstall{
     .name = "--winkeys-autoinstall",
     .help = "(--winkeys-folder ile) klavye sayfası göründüğünde düzenleri kurar"};

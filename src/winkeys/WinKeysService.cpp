@@ -1,6 +1,5 @@
 #include "winkeys/WinKeysService.h"
 
-#include "app/AppVersion.h"
 #include "app/ShortcutStore.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/Defaults.h"
@@ -9,12 +8,12 @@
 #include "platform/FileSystem.h"
 #include "platform/LaunchArgs.h"
 #include "platform/SystemSettings.h"
-#include "platform/Trash.h"
 #include "platform/Workspace.h"
+#include "shared/AppIdentity.h"
 #include "shared/FileErrorText.h"
 #include "winkeys/WinKeysFlags.h"
-#include "winkeys/WinLayoutBundle.h"
-#include "winkeys/WinLayoutIcon.h"
+#include "winkeys/WinLayoutGenerator.h"
+#include "winkeys/WinLayoutXkb.h"
 #include "winkeys/WinScanMap.h"
 
 #include <QPointer>
@@ -23,7 +22,16 @@ namespace {
 
 bool isGeneratedSourceID(const QString &id)
 {
-    return id.startsWith(WinLayoutBundle::bundleID()) || id.startsWith(WinLayoutBundle::legacyBundleID());
+    return id.startsWith(AppIdentity::keyboardLayoutBundleID) ||
+           id.startsWith(AppIdentity::legacyKeyboardLayoutBundleID);
+}
+
+QString xkbFailureText(const QString &prefix, const WinLayoutXkb::Failure &failure)
+{
+    if (failure.reason.isEmpty())
+        return prefix + FileErrorText::posix(failure.code, failure.path);
+    return prefix + QStringLiteral("“") + FileSystem::abbreviateHome(failure.path, FileSystem::homeFolder()) +
+           QStringLiteral("” ") + failure.reason;
 }
 
 std::optional<QString> frontmostBundleID()
@@ -57,7 +65,7 @@ WinKeysService::WinKeysService(Defaults *defaults, QObject *parent)
         m_folder = args.at(flag + 1);
         m_debugFolder = true;
     } else {
-        m_folder = FileSystem::homePath(QStringLiteral("Library/Keyboard Layouts"));
+        m_folder = WinLayoutXkb::defaultRoot();
     }
     m_detectedKeyboard = InputSources::keyboardIsISO() ? MacKeyboardKind::iso : MacKeyboardKind::ansi;
 
@@ -179,11 +187,10 @@ void WinKeysService::tearDownTap()
 
 void WinKeysService::refresh()
 {
-    m_installed = WinLayoutBundle::exists(m_folder);
-    // Every layout, not only the ones still in the bundle: a bundle that lost a layout file is
-    // not current and offers an update.
-    const QList<WinLayoutID> all(WinLayouts::allCases.begin(), WinLayouts::allCases.end());
-    m_installedCurrent = m_installed && WinLayoutBundle::isUpToDate(m_folder, all, m_build);
+    m_installed = WinLayoutXkb::installed(m_folder);
+    // A symbols file that is not what we would write now, or rules that lost our entry, offer an
+    // update.
+    m_installedCurrent = m_installed && WinLayoutXkb::current(m_folder);
     if (!m_debugFolder) {
         QSet<WinLayoutID> registered;
         QSet<WinLayoutID> enabled;
@@ -208,13 +215,14 @@ void WinKeysService::refresh()
 void WinKeysService::install()
 {
     m_lastError.reset();
-    const auto icns = WinLayoutIcon::renderICNS();
-    const QList<WinLayoutID> all(WinLayouts::allCases.begin(), WinLayouts::allCases.end());
-    if (const auto failure = WinLayoutBundle::write(m_folder, all, m_build, icns, appVersion())) {
-        m_lastError = QStringLiteral("Kurulamadı: ") +
-                      FileErrorText::posix(failure->code, WinLayoutBundle::url(m_folder));
+    if (const auto failure = WinLayoutXkb::install(m_folder)) {
+        m_lastError = xkbFailureText(QStringLiteral("Kurulamadı: "), *failure);
     } else if (!m_debugFolder) {
-        InputSources::registerBundle(WinLayoutBundle::url(m_folder));
+        // The simulated input sources read Mac key-layout data.
+        for (WinLayoutID id : WinLayouts::allCases)
+            InputSources::registerLayout({WinLayouts::inputSourceID(id), WinLayouts::displayName(id),
+                                          InputSources::typeKeyboardLayout, false,
+                                          WinLayoutGenerator::keylayoutXML(id, m_build).toUtf8()});
         for (WinLayoutID id : WinLayouts::allCases)
             if (inputSource(WinLayouts::inputSourceID(id), true))
                 InputSources::enable(WinLayouts::inputSourceID(id));
@@ -231,18 +239,15 @@ void WinKeysService::uninstall()
         for (WinLayoutID id : WinLayouts::allCases)
             if (inputSource(WinLayouts::inputSourceID(id), true))
                 InputSources::disable(WinLayouts::inputSourceID(id));
-    const auto failure = WinLayoutBundle::remove(
-        m_folder, [](const QString &path) { return FileSystem::moveToTrash(path).error; });
-    if (failure)
-        m_lastError = QStringLiteral("Kaldırılamadı: ") +
-                      FileErrorText::posix(failure->code, WinLayoutBundle::url(m_folder));
+    if (const auto failure = WinLayoutXkb::uninstall(m_folder))
+        m_lastError = xkbFailureText(QStringLiteral("Kaldırılamadı: "), *failure);
     refresh();
 }
 
 void WinKeysService::revealInFinder()
 {
-    const QString bundle = WinLayoutBundle::url(m_folder);
-    Workspace::shared().activateFileViewerSelecting({FileSystem::exists(bundle) ? bundle : m_folder});
+    const QString symbols = WinLayoutXkb::symbolsPath(m_folder);
+    Workspace::shared().activateFileViewerSelecting({FileSystem::exists(symbols) ? symbols : m_folder});
 }
 
 std::optional<InputSource> WinKeysService::inputSource(const QString &id, bool includeAllInstalled) const

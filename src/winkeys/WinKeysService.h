@@ -17,7 +17,7 @@
 
 class Defaults;
 
-// Windows keyboard layouts and Windows-style shortcuts: the settings, the installed bundle, the
+// Windows keyboard layouts and Windows-style shortcuts: the settings, the installed XKB files, the
 // input sources of its layouts and the shortcut tap. One per process; everything on the main
 // thread.
 class WinKeysService : public QObject
@@ -54,7 +54,7 @@ public:
     const QString &currentSourceID() const { return m_currentSourceID; }
     const QString &currentSourceName() const { return m_currentSourceName; }
     const std::optional<QString> &lastError() const { return m_lastError; }
-    const QString &folder() const { return m_folder; }
+    const QString &folder() const { return m_folder; } // the XKB folder: symbols/, rules/
     bool debugFolder() const { return m_debugFolder; }
     MacKeyboardKind detectedKeyboard() const { return m_detectedKeyboard; }
     std::optional<bool> wanted() const { return m_wanted; }

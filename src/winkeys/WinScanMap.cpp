@@ -37,4 +37,26 @@ const QList<QList<int>> &rows()
     return keyRows;
 }
 
+QString xkbKeyName(int scancode)
+{
+    static const QMap<int, QString> names = [] {
+        QMap<int, QString> map{{0x29, QStringLiteral("TLDE")}, {0x2b, QStringLiteral("BKSL")},
+                               {0x56, QStringLiteral("LSGT")}, {0x39, QStringLiteral("SPCE")},
+                               {0x53, QStringLiteral("KPDL")}};
+        // The rows run on without gaps: AE01-AE12, AD01-AD12, AC01-AC11, AB01-AB10.
+        const struct
+        {
+            char row;
+            int first;
+            int count;
+        } rows[] = {{'E', 0x02, 12}, {'D', 0x10, 12}, {'C', 0x1e, 11}, {'B', 0x2c, 10}};
+        for (const auto &row : rows)
+            for (int i = 0; i < row.count; ++i)
+                map.insert(row.first + i, QStringLiteral("A%1%2").arg(QLatin1Char(row.row)).arg(i + 1, 2, 10,
+                                                                                           QLatin1Char('0')));
+        return map;
+    }();
+    return names.value(scancode);
+}
+
 } // namespace WinScanMap

@@ -1,13 +1,12 @@
 // The built program on a home whose every file read at start is hostile: env.json, both start
-// files, a foreign layout bundle's .keylayout and our installed Windows layout. It starts, its
+// files, a foreign layout bundle's .keylayout and our installed Windows layouts' XKB files. It starts, its
 // main loop runs (the shortcut listing is printed), it ends on TERM within 2 s, and every file
 // is still what it was.
 #include "DamagedFiles.h"
 #include "TempHome.h"
 #include "env/EnvConfig.h"
 #include "platform/PropertyList.h"
-#include "winkeys/WinLayoutBundle.h"
-#include "winkeys/WinLayoutID.h"
+#include "winkeys/WinLayoutXkb.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -43,16 +42,14 @@ TEST_P(HostileStartFilesTest, ProgramStartsEndsOnTermAndKeepsTheFiles)
               *PropertyList::toXml(QVariantMap{
                   {QStringLiteral("KLInfo_Yabancı"),
                    QVariantMap{{QStringLiteral("TISInputSourceID"), QStringLiteral("test.yabanci")}}}}));
-    const QString ours = WinLayoutBundle::url(layouts) + QStringLiteral("/Contents");
-    writeFile(ours + QStringLiteral("/Info.plist"), *PropertyList::toXml(WinLayoutBundle::infoPlist(
-                                                        {WinLayoutID::turkishQ}, QStringLiteral("1.0"))));
+    const QString xkb = home() + QStringLiteral("/.config/xkb");
     const QStringList hostile{
         env.configFile(),
         env.zprofile(),
         env.bashProfile(),
         foreign + QStringLiteral("/Resources/Yabancı.keylayout"),
-        ours + QStringLiteral("/Resources/") + WinLayouts::fileName(WinLayoutID::turkishQ) +
-            QStringLiteral(".keylayout"),
+        WinLayoutXkb::symbolsPath(xkb),
+        WinLayoutXkb::rulesPath(xkb),
     };
     for (const QString &path : hostile)
         ASSERT_TRUE(DamagedFiles::make(c, path)) << qPrintable(path);

@@ -14,7 +14,7 @@
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimEventTaps.h"
 #include "winkeys/WinKeysSimulation.h"
-#include "winkeys/WinLayoutBundle.h"
+#include "winkeys/WinLayoutXkb.h"
 
 #include <QDir>
 #include <cerrno>
@@ -67,7 +67,7 @@ protected:
         service->setActiveShortcuts([this] { return active; });
         return service;
     }
-    QString layoutsFolder() const { return home() + "/Library/Keyboard Layouts"; }
+    QString layoutsFolder() const { return home() + "/.config/xkb"; }
 
     Dispatch::ManualScheduler clock;
     SimDesktop desktop;
@@ -112,23 +112,28 @@ TEST_F(WinKeysServiceTest, InstallRegistersAndEnablesTheLayouts)
     const QSet<WinLayoutID> all{WinLayoutID::turkishQ, WinLayoutID::turkishF, WinLayoutID::usEnglish};
     EXPECT_EQ(service->registered(), all);
     EXPECT_EQ(service->enabled(), all);
-    EXPECT_TRUE(QFileInfo::exists(layoutsFolder() + "/" + WinLayoutBundle::bundleName +
-                                  "/Contents/Resources/Tessaran-US-Windows.icns"));
+    EXPECT_TRUE(QFileInfo::exists(layoutsFolder() + "/symbols/tessaran"));
+    EXPECT_TRUE(QFileInfo::exists(layoutsFolder() + "/rules/evdev.xml"));
+    EXPECT_FALSE(QFileInfo::exists(home() + "/Library/Keyboard Layouts"));
 
-    service->setBuild({MacKeyboardKind::ansi, AltGrMode::bothOptions});
+    // The XKB text does not depend on the Mac keyboard kind or Option keys.
+    service->setBuild({MacKeyboardKind::ansi, AltGrMode::rightOptionOnly});
+    EXPECT_TRUE(service->installedCurrent());
+
+    // Rules that lost our entry, or a symbols file that is not what we write now: an update.
+    writeFile(layoutsFolder() + "/rules/evdev.xml", WinLayoutXkb::emptyRules().toUtf8());
+    service->refresh();
+    EXPECT_TRUE(service->installed());
     EXPECT_FALSE(service->installedCurrent());
     service->install();
     EXPECT_TRUE(service->installedCurrent());
-
-    // A bundle that lost a layout file is not current, so the page offers an update.
-    QFile::remove(layoutsFolder() + "/" + WinLayoutBundle::bundleName +
-                  "/Contents/Resources/Tessaran-US-Windows.keylayout");
+    writeFile(layoutsFolder() + "/symbols/tessaran", (WinLayoutXkb::symbolsText() + "\n").toUtf8());
     service->refresh();
     EXPECT_TRUE(service->installed());
     EXPECT_FALSE(service->installedCurrent());
 
     service->revealInFinder();
-    EXPECT_EQ(workspace.revealed, QStringList{WinLayoutBundle::url(layoutsFolder())});
+    EXPECT_EQ(workspace.revealed, QStringList{layoutsFolder() + "/symbols/tessaran"});
 }
 
 TEST_F(WinKeysServiceTest, DebugFolderTouchesNoInputSource)
@@ -138,7 +143,9 @@ TEST_F(WinKeysServiceTest, DebugFolderTouchesNoInputSource)
     auto service = makeService();
     EXPECT_TRUE(service->debugFolder());
     service->install();
-    EXPECT_TRUE(WinLayoutBundle::exists(folder));
+    EXPECT_TRUE(WinLayoutXkb::installed(folder));
+    EXPECT_TRUE(WinLayoutXkb::current(folder));
+    EXPECT_FALSE(QFileInfo::exists(layoutsFolder()));
     EXPECT_TRUE(service->registered().isEmpty());
     EXPECT_TRUE(service->enabled().isEmpty());
     EXPECT_EQ(InputSources::list(std::nullopt, std::nullopt, true).size(), 2);
@@ -217,8 +224,8 @@ TEST_F(WinKeysServiceTest, UninstallGoesBackToTheMacLayoutFirst)
     EXPECT_FALSE(service->installed());
     EXPECT_TRUE(service->enabled().isEmpty());
     EXPECT_EQ(service->registered().size(), 3); // known to the system, switched off
-    const QDir trash(FileSystem::homeTrashFolder() + "/files");
-    EXPECT_TRUE(trash.exists(WinLayoutBundle::bundleName));
+    EXPECT_FALSE(QFileInfo::exists(layoutsFolder() + "/symbols/tessaran"));
+    EXPECT_FALSE(QFileInfo::exists(layoutsFolder() + "/rules/evdev.xml")); // we made it, nothing else in it
 
     service->uninstall(); // nothing there: no failure
     EXPECT_EQ(service->lastError(), std::nullopt);
@@ -251,12 +258,20 @@ TEST_F(WinKeysServiceTest, KeyboardSettingsFallBackWhenRefused)
               QStringList{"x-apple.systempreferences:com.apple.preference.keyboard?InputSources"});
 }
 
-TEST_F(WinKeysServiceTest, BundlesInTheFolderAreListedAtLoginNotEnabled)
+// A user's rules file that does not parse is left alone, and nothing else is written either.
+TEST_F(WinKeysServiceTest, MalformedRulesAreNotWrittenOver)
 {
-    ASSERT_FALSE(WinLayoutBundle::write(layoutsFolder(), allLayouts, isoBoth, std::nullopt, "1"));
-    InputSources::reset();
+    const QByteArray broken = "<xkbConfigRegistry><layoutList><layout>";
+    writeFile(layoutsFolder() + "/rules/evdev.xml", broken);
     auto service = makeService();
-    EXPECT_EQ(service->registered().size(), 3);
+    service->install();
+    ASSERT_TRUE(service->lastError());
+    EXPECT_EQ(*service->lastError(),
+              QString::fromUtf8("Kurulamadı: “~/.config/xkb/rules/evdev.xml” XML bozuk, satır 1; dosyaya "
+                                "dokunulmadı."));
+    EXPECT_EQ(FileSystem::readAll(layoutsFolder() + "/rules/evdev.xml"), broken);
+    EXPECT_FALSE(QFileInfo::exists(layoutsFolder() + "/symbols"));
+    EXPECT_FALSE(service->installed());
     EXPECT_TRUE(service->enabled().isEmpty());
 }
 

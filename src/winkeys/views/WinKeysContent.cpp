@@ -24,6 +24,7 @@
 #include "ui/UiFlags.h"
 #include "winkeys/WinKeysFlags.h"
 #include "winkeys/WinKeysService.h"
+#include "winkeys/WinLayoutXkb.h"
 #include "winkeys/views/WinKeyboardView.h"
 
 #include <QApplication>
@@ -124,9 +125,9 @@ WinKeysContent::WinKeysContent(WinKeysService &service, std::function<void()> ap
     addSection(QStringLiteral("Kısayol davranışları"), QStringLiteral("shortcuts"), shortcutsBlock());
 
     auto *footer = new KitLabel(
-        QStringLiteral("Klavye düzeni sistemin kendi parçasıdır: Tessaran çalışmasa da çalışır, pil "
-                       "harcamaz. Kısayol davranışları "
-                       "yalnız bir seçenek açıkken ve yalnız tuş olaylarını dinleyerek çalışır."));
+        QStringLiteral("Kurulan düzen masaüstünün klavye ayarlarında listelendikten sonra sistemin kendi "
+                       "parçasıdır: Tessaran çalışmasa da çalışır, pil harcamaz."));
+    footer->setObjectName(QStringLiteral("keys.footer"));
     footer->points(11.5).tone(KitLabel::Tone::secondary).wrap();
     stack->addWidget(
         wkSymbolLine(QStringLiteral("leaf"), palette().color(QPalette::PlaceholderText), footer));
@@ -224,18 +225,14 @@ QWidget *WinKeysContent::layoutsBlock()
             m_service.setBuild(build);
     });
     column->addWidget(kindRow);
-    m_altGrGroup = new QButtonGroup(this);
-    auto *altGrRow = new SettingRow(
-        QStringLiteral("AltGr"), QString(),
-        wkSegmented(m_altGrGroup, {QStringLiteral("İki Option"), QStringLiteral("Yalnız sağ Option")},
-                    QStringLiteral("keys.altGr")));
+    // The generated layouts put AltGr on the right Alt key alone, whatever the stored mode says.
+    auto *altGrRow = new SettingRow(QStringLiteral("AltGr"),
+                                    QStringLiteral("Sağ Alt tuşu AltGr'dir: Windows'taki gibi @ € { } [ ] "
+                                                   "sembollerini yazar; sol Alt, kısayollar için Alt olarak "
+                                                   "kalır. İngilizce ABD düzeninde AltGr yoktur, sağ Alt da "
+                                                   "Alt'tır."),
+                                    nullptr);
     altGrRow->setObjectName(QStringLiteral("keys.altGrRow"));
-    connect(m_altGrGroup, &QButtonGroup::idClicked, this, [this](int id) {
-        WinLayoutBuildOptions build = m_service.build();
-        build.altGr = AltGrModes::allCases[size_t(id)];
-        if (build != m_service.build())
-            m_service.setBuild(build);
-    });
     column->addWidget(altGrRow);
     column->addWidget(pageDivider());
     column->addWidget(installControls());
@@ -286,15 +283,18 @@ QWidget *WinKeysContent::installControls()
             wkSymbolLine(QStringLiteral("hammer"), palette().color(QPalette::PlaceholderText), debug));
     }
 
+    const QString home = FileSystem::homeFolder();
     const QStringList steps{
-        QStringLiteral("\"Düzenleri Kur\" paketi ~/Library/Keyboard Layouts klasörüne kopyalar (yönetici "
-                       "parolası gerekmez)."),
-        QStringLiteral(
-            "Sistem Ayarları › Klavye › Metin Girişi › Giriş Kaynakları › Düzenle… › + düğmesi: Türkçe (ya "
-            "da "
-            "İngilizce) altında \"… (Windows) — Tessaran\"ı ekleyin. Listede yoksa oturumu kapatıp açın."),
-        QStringLiteral("Menü çubuğundaki giriş menüsünden ya da Tessaran menüsünden Mac ↔ Windows düzeni "
-                       "arasında geçin."),
+        QStringLiteral("\"Düzenleri Kur\" iki dosya yazar: %1 (üç düzen, her biri bir değişke) ve %2 "
+                       "(düzenlerin listesi; dosyadaki sizin düzenleriniz olduğu gibi kalır). Yönetici "
+                       "parolası gerekmez.")
+            .arg(FileSystem::abbreviateHome(WinLayoutXkb::symbolsPath(m_service.folder()), home),
+                 FileSystem::abbreviateHome(WinLayoutXkb::rulesPath(m_service.folder()), home)),
+        QStringLiteral("Bu oturumda: düzenin satırındaki \"Bu düzene geç\" düğmesi ya da Tessaran menüsü "
+                       "düzeni hemen seçer."),
+        QStringLiteral("Kalıcı olarak: kullanıcının XKB klasörünü okuyan masaüstlerinde klavye ayarlarından "
+                       "\"Windows düzenleri — Tessaran\" altındaki \"… (Windows) — Tessaran\"ı ekleyin. Listede "
+                       "yoksa oturumu kapatıp açın."),
     };
     auto *stepsBox = new QVBoxLayout;
     stepsBox->setSpacing(6);
@@ -312,6 +312,7 @@ QWidget *WinKeysContent::installControls()
                                   .arg(SystemColor::accent().name()));
         row->addWidget(number, 0, Qt::AlignTop);
         auto *text = new KitLabel(steps[i]);
+        text->setObjectName(QStringLiteral("keys.step.%1").arg(i + 1));
         text->points(11.5).tone(KitLabel::Tone::secondary).wrap();
         row->addWidget(text, 1);
         stepsBox->addLayout(row);
@@ -400,6 +401,13 @@ QWidget *WinKeysContent::shortcutsBlock()
     auto *card = new AccessibilityPermissionCard(QStringLiteral(
         "Tuşları dönüştürmek için. İzin verilene ve bir seçenek açılana kadar hiçbir tuş dinlenmez."));
     column->addWidget(card);
+    auto *simulated = new KitLabel(QStringLiteral(
+        "Bu seçenekler şimdilik yalnız denenir, tuşlara uygulanmaz: X11, bir programın başka programların "
+        "tuş olaylarını değiştirmesine izin vermez."));
+    simulated->setObjectName(QStringLiteral("keys.simulated"));
+    simulated->points(11.5).tone(KitLabel::Tone::secondary).wrap();
+    column->addWidget(
+        wkSymbolLine(QStringLiteral("info.circle"), palette().color(QPalette::PlaceholderText), simulated));
 
     const struct
     {
@@ -516,9 +524,9 @@ void WinKeysContent::confirmUninstall()
     Dialogs::Alert alert;
     alert.messageText = QStringLiteral("Windows klavye düzenleri kaldırılsın mı?");
     alert.informativeText =
-        QStringLiteral("Seçiliyse önce Mac düzenine dönülür. Giriş Kaynakları listesinden tamamen "
-                       "kalkması için oturumu kapatıp açmanız gerekebilir.");
-    alert.buttons = {QStringLiteral("Çöp Sepeti'ne Taşı"), QStringLiteral("Vazgeç")};
+        QStringLiteral("Seçiliyse önce önceki düzene dönülür. symbols/tessaran silinir, rules/evdev.xml'den "
+                       "yalnız Tessaran'ın girdisi çıkar; dosyadaki sizin düzenleriniz kalır.");
+    alert.buttons = {QStringLiteral("Kaldır"), QStringLiteral("Vazgeç")};
     if (Dialogs::shared().runAlert(alert) == 0)
         m_service.uninstall();
 }
@@ -587,21 +595,11 @@ void WinKeysContent::refresh()
     if (QAbstractButton *kind =
             m_kindGroup->button(m_service.build().keyboard == MacKeyboardKind::iso ? 0 : 1))
         kind->setChecked(true);
-    if (QAbstractButton *mode =
-            m_altGrGroup->button(m_service.build().altGr == AltGrMode::bothOptions ? 0 : 1))
-        mode->setChecked(true);
     auto *kindRow = findChild<SettingRow *>(QStringLiteral("keys.kindRow"));
     kindRow->setDetail(
         QStringLiteral("Algılanan: ") + MacKeyboardKinds::title(m_service.detectedKeyboard()) +
         QStringLiteral(". ISO'da Z'nin solunda ayrı tuş vardır (Türkiye'de satılan Mac'ler); ANSI'de "
                        "yoktur, \" tuşu sol üsttedir."));
-    auto *altGrRow = findChild<SettingRow *>(QStringLiteral("keys.altGrRow"));
-    altGrRow->setDetail(
-        m_service.build().altGr == AltGrMode::bothOptions
-            ? QStringLiteral("İki Option tuşu da AltGr gibi sembol yazar. Her macOS sürümünde çalışır.")
-            : QStringLiteral("Yalnız sağ Option sembol yazar, sol Option Windows'taki Alt gibi harf "
-                             "üretmez. macOS belgesinde tanımlı; sistem ayırt etmezse iki Option da "
-                             "AltGr olur."));
 
     m_primary->setVisible(!m_service.installed() || !m_service.installedCurrent());
     m_primary->setText(m_service.installed() ? QStringLiteral("Güncelle") : QStringLiteral("Düzenleri Kur"));

@@ -100,9 +100,7 @@ private:
     StatTile *m_shortcutsTile = nullptr;
     QVBoxLayout *m_layoutRows = nullptr;
     QButtonGroup *m_kindGroup = nullptr;
-    QButtonGroup *m_altGrGroup = nullptr;
     KitLabel *m_kindDetail = nullptr;
-    KitLabel *m_altGrDetail = nullptr;
     QPushButton *m_primary = nullptr;
     QPushButton *m_reveal = nullptr;
     QPushButton *m_remove = nullptr;

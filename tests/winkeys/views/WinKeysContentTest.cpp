@@ -10,11 +10,12 @@
 #include "platform/sim/SimEventTaps.h"
 #include "ui/KitLabel.h"
 #include "shell/MainWindow.h"
+#include "ui/SettingRow.h"
 #include "ui/StatTile.h"
 #include "ui/SystemColor.h"
 #include "winkeys/WinKeysService.h"
 #include "winkeys/WinKeysSimulation.h"
-#include "winkeys/WinLayoutBundle.h"
+#include "winkeys/WinLayoutXkb.h"
 #include "winkeys/views/WinKeyboardView.h"
 
 #include <QApplication>
@@ -104,20 +105,45 @@ TEST_F(WinKeysContentTest, HeaderAndInstallationFlow)
     EXPECT_EQ(tile("tile.layouts", true), "0 / 3 giriş kaynağı");
     EXPECT_EQ(p.layoutStatus(WinLayoutID::turkishF), "Giriş Kaynakları'na eklenebilir");
 
-    p.findChild<QPushButton *>("keys.altGr.1")->click();
+    // Rules that lost our entry offer the update.
+    writeFile(home() + "/.config/xkb/rules/evdev.xml", WinLayoutXkb::emptyRules().toUtf8());
+    service->refresh();
     EXPECT_EQ(install->text(), "Güncelle");
     EXPECT_TRUE(install->isVisible());
-    p.findChild<QPushButton *>("keys.altGr.0")->click();
+    install->click();
     EXPECT_FALSE(install->isVisible());
 
     dialogs.queueAlertAnswer(1); // "Vazgeç"
     p.findChild<QPushButton *>("keys.remove")->click();
     EXPECT_TRUE(service->installed());
     ASSERT_EQ(dialogs.alerts().size(), 1);
-    EXPECT_EQ(dialogs.alerts().at(0).buttons, (QStringList{"Çöp Sepeti'ne Taşı", "Vazgeç"}));
+    EXPECT_EQ(dialogs.alerts().at(0).buttons, (QStringList{"Kaldır", "Vazgeç"}));
     dialogs.queueAlertAnswer(0);
     p.findChild<QPushButton *>("keys.remove")->click();
     EXPECT_FALSE(service->installed());
+}
+
+// The page names the files it writes and where, and promises only what holds here.
+TEST_F(WinKeysContentTest, TextsTellWhatHappensHere)
+{
+    WinKeysContent &p = show();
+    const auto text = [&p](const char *name) { return p.findChild<KitLabel *>(QString::fromLatin1(name))->text(); };
+    EXPECT_TRUE(text("keys.step.1").contains("~/.config/xkb/symbols/tessaran")) << text("keys.step.1").toStdString();
+    EXPECT_TRUE(text("keys.step.1").contains("~/.config/xkb/rules/evdev.xml"));
+    EXPECT_TRUE(text("keys.step.2").contains("\"Bu düzene geç\""));
+    EXPECT_TRUE(text("keys.step.3").contains("klavye ayarlarında"));
+    for (const char *name : {"keys.step.1", "keys.step.2", "keys.step.3", "keys.footer"})
+        for (const char *mac : {"Library", "Sistem Ayarları", "Metin Girişi", "Option", "Finder"})
+            EXPECT_FALSE(text(name).contains(QString::fromUtf8(mac))) << name << " " << mac;
+    EXPECT_TRUE(text("keys.footer").startsWith("Kurulan düzen masaüstünün klavye ayarlarında listelendikten sonra"));
+    EXPECT_TRUE(text("keys.simulated").contains("X11"));
+    auto *altGr = p.findChild<SettingRow *>("keys.altGrRow");
+    EXPECT_EQ(altGr->control(), nullptr);
+    EXPECT_TRUE(altGr->detail().startsWith("Sağ Alt tuşu AltGr'dir")) << altGr->detail().toStdString();
+    QApplication::processEvents();
+    p.scrollArea()->ensureWidgetVisible(p.findChild<QWidget *>("keys.footer"), 0, 0);
+    QApplication::processEvents();
+    screenshot("keys-bottom");
 }
 
 TEST_F(WinKeysContentTest, ShortcutTileAndSwitches)
@@ -171,7 +197,7 @@ TEST_F(WinKeysContentTest, LaunchFlags)
     LaunchArgs::set({"Tessaran", "--winkeys-folder", folder, "--winkeys-autoinstall", "--winkeys-preview",
                      "usEnglish", "--winkeys-altgr", "--scroll-to", "symbols"});
     WinKeysContent &p = show(900, 560);
-    EXPECT_TRUE(WinLayoutBundle::exists(folder));
+    EXPECT_TRUE(WinLayoutXkb::installed(folder));
     EXPECT_TRUE(service->registered().isEmpty());
     EXPECT_EQ(p.layoutStatus(WinLayoutID::turkishQ), "Kuruldu · oturum açılışı bekliyor");
     EXPECT_EQ(p.preview(), WinLayoutID::usEnglish);
@@ -300,7 +326,7 @@ TEST_F(WinKeysContentTest, PageFitsTheSmallestWindowAndPickersShowTheChoice)
                 }
             });
             // In both pickers only the chosen option is filled.
-            for (const char *picker : {"keys.kind", "keys.altGr"}) {
+            for (const char *picker : {"keys.kind"}) {
                 const QString name = QString::fromLatin1(picker);
                 auto *first = window.findChild<QPushButton *>(name + QStringLiteral(".0"));
                 auto *second = window.findChild<QPushButton *>(name + QStringLiteral(".1"));

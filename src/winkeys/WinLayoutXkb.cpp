@@ -1,0 +1,664 @@
+#include "winkeys/WinLayoutXkb.h"
+
+#include "platform/AppPaths.h"
+#include "platform/FileSystem.h"
+#include "platform/SettingsFile.h"
+#include "winkeys/WinScanMap.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QXmlStreamReader>
+#include <cerrno>
+#include <unistd.h>
+#include <xkbcommon/xkbcommon.h>
+
+namespace {
+
+const QString kHeader = QStringLiteral("// Tessaran'ın kurduğu Windows klavye düzenleri, her biri bir değişke.\n"
+                                       "// Tessaran güncellerken bu dosyayı yeniden yazar, kaldırırken siler.\n");
+
+QString xmlText(const QString &text)
+{
+    return text.toHtmlEscaped();
+}
+
+// ISO 639-2 codes, as evdev.xml lists languages.
+QString languageCode(WinLayoutID id)
+{
+    return WinLayouts::language(id) == QLatin1String("tr") ? QStringLiteral("tur") : QStringLiteral("eng");
+}
+
+QString keyType(int cap, bool fourLevel)
+{
+    // Bit 0: Caps Lock acts as Shift; bit 2: also on the AltGr characters.
+    if (!fourLevel)
+        return (cap & 1) ? QStringLiteral("ALPHABETIC") : QStringLiteral("TWO_LEVEL");
+    if (!(cap & 1))
+        return QStringLiteral("FOUR_LEVEL");
+    return (cap & 4) ? QStringLiteral("FOUR_LEVEL_ALPHABETIC") : QStringLiteral("FOUR_LEVEL_SEMIALPHABETIC");
+}
+
+// An empty level is VoidSymbol, not NoSymbol: NoSymbol would let the base layout's symbol there
+// show through (the pc layout's ¦ on Shift+AltGr of the key left of Z).
+QString levelSymbol(const WinKeyEntry &row, int state)
+{
+    const auto it = row.outputs.constFind(state);
+    if (it == row.outputs.constEnd())
+        return QStringLiteral("VoidSymbol");
+    const QString name = WinLayoutXkb::keysymName(it->text, it->dead);
+    return name.isEmpty() ? QStringLiteral("VoidSymbol") : name;
+}
+
+QList<int> keyOrder()
+{
+    QList<int> order;
+    for (const QList<int> &row : WinScanMap::rows())
+        order += row;
+    order << 0x39 << 0x53;
+    return order;
+}
+
+// --- evdev.xml -------------------------------------------------------------------------------
+
+struct Span
+{
+    qsizetype start = -1;
+    qsizetype end = -1;
+};
+
+struct RulesShape
+{
+    QString problem;
+    Span root;
+    qsizetype rootInnerEnd = -1;
+    Span layoutList;
+    qsizetype layoutListInnerStart = -1;
+    qsizetype layoutListInnerEnd = -1;
+    qsizetype optionListStart = -1;
+    Span ours;
+    QMap<QString, QString> ourVariants; // name -> description
+    QStringList foreignVariants;        // other variants someone put into our layout, as written
+};
+
+// The tag that ends at or just before `after` (the reader's offset runs a character ahead at
+// times), found in the text itself: `open` is "<name" or "</name".
+Span tagBefore(const QString &text, qsizetype after, const QString &open)
+{
+    qsizetype from = qMin(after, text.size()) - 1;
+    while (from >= 0) {
+        const qsizetype at = text.lastIndexOf(open, from);
+        if (at < 0)
+            return {};
+        const qsizetype next = at + open.size();
+        if (next < text.size() && (text.at(next).isSpace() || text.at(next) == QLatin1Char('>') ||
+                                   text.at(next) == QLatin1Char('/')))
+            return {at, text.indexOf(QLatin1Char('>'), next) + 1};
+        from = at - 1;
+    }
+    return {};
+}
+
+RulesShape rulesShape(const QString &text)
+{
+    RulesShape shape;
+    QXmlStreamReader xml(text);
+    struct Open
+    {
+        QString name;
+        Span tag;
+    };
+    QList<Open> stack;
+    const auto pathOf = [&stack] {
+        QStringList names;
+        for (const Open &open : stack)
+            names << open.name;
+        return names.join(QLatin1Char('/'));
+    };
+    const QString root = QStringLiteral("xkbConfigRegistry");
+    const QString list = root + QStringLiteral("/layoutList");
+    const QString layout = list + QStringLiteral("/layout");
+    const QString variant = layout + QStringLiteral("/variantList/variant");
+    struct Variant
+    {
+        Span span;
+        QString name;
+        QString description;
+    };
+    qsizetype layoutStart = -1;
+    QString layoutName;
+    QList<Variant> variants;
+    Variant current;
+
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        const qsizetype after = xml.characterOffset();
+        if (token == QXmlStreamReader::StartElement) {
+            const QString name = xml.qualifiedName().toString();
+            const Span tag = tagBefore(text, after, QLatin1Char('<') + name);
+            if (tag.start < 0) {
+                shape.problem = QStringLiteral("XML okunamadı, satır %1").arg(xml.lineNumber());
+                return shape;
+            }
+            stack.append({name, tag});
+            const QString path = pathOf();
+            if (stack.size() == 1) {
+                if (path != root) {
+                    shape.problem = QStringLiteral("kök öğe xkbConfigRegistry değil");
+                    return shape;
+                }
+                shape.root.start = tag.start;
+            } else if (path == list && shape.layoutList.start < 0) {
+                shape.layoutList.start = tag.start;
+                shape.layoutListInnerStart = tag.end;
+            } else if (path == root + QStringLiteral("/optionList") && shape.optionListStart < 0) {
+                shape.optionListStart = tag.start;
+            } else if (path == layout) {
+                layoutStart = tag.start;
+                layoutName.clear();
+                variants.clear();
+            } else if (path == layout + QStringLiteral("/configItem/name")) {
+                layoutName = xml.readElementText().trimmed();
+                stack.removeLast();
+            } else if (path == variant) {
+                current = Variant{{tag.start, -1}, {}, {}};
+            } else if (path == variant + QStringLiteral("/configItem/name")) {
+                current.name = xml.readElementText().trimmed();
+                stack.removeLast();
+            } else if (path == variant + QStringLiteral("/configItem/description")) {
+                current.description = xml.readElementText().trimmed();
+                stack.removeLast();
+            }
+        } else if (token == QXmlStreamReader::EndElement && !stack.isEmpty()) {
+            const QString path = pathOf();
+            const Open open = stack.takeLast();
+            // "<x/>" ends where it starts; otherwise find "</x>".
+            const bool empty = open.tag.end >= 2 && text.mid(open.tag.end - 2, 2) == QLatin1String("/>");
+            const Span tag = empty ? Span{open.tag.end, open.tag.end}
+                                   : tagBefore(text, after, QStringLiteral("</") + open.name);
+            if (tag.start < 0) {
+                shape.problem = QStringLiteral("XML okunamadı, satır %1").arg(xml.lineNumber());
+                return shape;
+            }
+            if (path == variant) {
+                current.span.end = tag.end;
+                variants.append(current);
+            } else if (path == layout && layoutName == WinLayoutXkb::layoutName && shape.ours.start < 0) {
+                shape.ours = {layoutStart, tag.end};
+                for (const Variant &v : variants) {
+                    bool ours = false;
+                    for (WinLayoutID id : WinLayouts::allCases)
+                        ours = ours || v.name == WinLayoutXkb::variantName(id);
+                    if (ours)
+                        shape.ourVariants.insert(v.name, v.description);
+                    else
+                        shape.foreignVariants.append(text.mid(v.span.start, v.span.end - v.span.start));
+                }
+            } else if (path == list && shape.layoutList.end < 0) {
+                shape.layoutList.end = tag.end;
+                shape.layoutListInnerEnd = tag.start;
+            } else if (path == root) {
+                shape.root.end = tag.end;
+                shape.rootInnerEnd = tag.start;
+            }
+        }
+    }
+    if (xml.hasError())
+        shape.problem = QStringLiteral("XML bozuk, satır %1").arg(xml.lineNumber());
+    else if (shape.root.start < 0)
+        shape.problem = QStringLiteral("xkbConfigRegistry öğesi yok");
+    return shape;
+}
+
+// "<x/>" as "<x></x>", so that something can go inside.
+bool expandEmpty(QString &text, qsizetype startTagEnd, const QString &name)
+{
+    if (startTagEnd < 2 || text.mid(startTagEnd - 2, 2) != QLatin1String("/>"))
+        return false;
+    text.replace(startTagEnd - 2, 2, QStringLiteral("></") + name + QLatin1Char('>'));
+    return true;
+}
+
+QString indented(const QStringList &lines, const QString &indent)
+{
+    QStringList out;
+    for (const QString &line : lines)
+        out << indent + line;
+    return out.join(QLatin1Char('\n'));
+}
+
+// Our <layout> element, one line a tag; `foreign` variants go after ours as they were written.
+QStringList layoutLines(const QStringList &foreign, bool withOurs)
+{
+    QStringList lines{
+        QStringLiteral("<layout>"),
+        QStringLiteral("  <configItem>"),
+        QStringLiteral("    <name>") + WinLayoutXkb::layoutName + QStringLiteral("</name>"),
+        QStringLiteral("    <shortDescription>tr</shortDescription>"),
+        QStringLiteral("    <description>") + xmlText(QStringLiteral("Windows düzenleri — Tessaran")) +
+            QStringLiteral("</description>"),
+        QStringLiteral("    <languageList>"),
+        QStringLiteral("      <iso639Id>tur</iso639Id>"),
+        QStringLiteral("      <iso639Id>eng</iso639Id>"),
+        QStringLiteral("    </languageList>"),
+        QStringLiteral("  </configItem>"),
+        QStringLiteral("  <variantList>"),
+    };
+    if (withOurs)
+        for (WinLayoutID id : WinLayouts::allCases) {
+            lines << QStringLiteral("    <variant>") << QStringLiteral("      <configItem>")
+                  << QStringLiteral("        <name>") + WinLayoutXkb::variantName(id) + QStringLiteral("</name>")
+                  << QStringLiteral("        <shortDescription>") + WinLayouts::language(id) +
+                         QStringLiteral("</shortDescription>")
+                  << QStringLiteral("        <description>") + xmlText(WinLayouts::displayName(id)) +
+                         QStringLiteral("</description>")
+                  << QStringLiteral("        <languageList>")
+                  << QStringLiteral("          <iso639Id>") + languageCode(id) + QStringLiteral("</iso639Id>")
+                  << QStringLiteral("        </languageList>") << QStringLiteral("      </configItem>")
+                  << QStringLiteral("    </variant>");
+        }
+    for (const QString &raw : foreign)
+        lines << QStringLiteral("    ") + raw;
+    lines << QStringLiteral("  </variantList>") << QStringLiteral("</layout>");
+    return lines;
+}
+
+// The blanks from the line's start to `pos`, when only blanks stand there.
+std::optional<qsizetype> blankLineStart(const QString &text, qsizetype pos, qsizetype notBefore)
+{
+    qsizetype lineStart = pos;
+    while (lineStart > notBefore && (text.at(lineStart - 1) == QLatin1Char(' ') ||
+                                     text.at(lineStart - 1) == QLatin1Char('\t')))
+        --lineStart;
+    if (lineStart > notBefore && text.at(lineStart - 1) == QLatin1Char('\n'))
+        return lineStart;
+    return std::nullopt;
+}
+
+// Puts `lines` before `pos` on lines of their own, indented as the line `pos` stands on (plus
+// `extra` when `pos` is a closing tag whose children they become).
+void insertLines(QString &text, qsizetype pos, qsizetype notBefore, const QStringList &lines,
+                 const QString &extra)
+{
+    if (const auto lineStart = blankLineStart(text, pos, notBefore)) {
+        const QString indent = text.mid(*lineStart, pos - *lineStart) + extra;
+        text.insert(*lineStart, indented(lines, indent) + QLatin1Char('\n'));
+    } else {
+        text.insert(pos, QLatin1Char('\n') + indented(lines, extra));
+    }
+}
+
+std::optional<QString> decodeUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+// The bytes of a file through the bounded reader; nullopt bytes when it is missing.
+struct Read
+{
+    std::optional<QByteArray> bytes;
+    std::optional<WinLayoutXkb::Failure> failure;
+};
+
+Read readFile(const QString &path, SettingsFile::Links links)
+{
+    SettingsFile::ReadResult result = SettingsFile::readBounded(path, SettingsFile::Kind::settings, links);
+    switch (result.state) {
+    case SettingsFile::State::missing:
+        return {};
+    case SettingsFile::State::read:
+        return {std::move(result.bytes), std::nullopt};
+    case SettingsFile::State::damaged:
+        break;
+    }
+    if (result.problem == SettingsFile::Problem::error)
+        return {std::nullopt, WinLayoutXkb::Failure{result.code, path, QString()}};
+    return {std::nullopt, WinLayoutXkb::Failure{0, path,
+                                                QStringLiteral("okunamadı (") + SettingsFile::problemText(result) +
+                                                    QStringLiteral("); dosyaya dokunulmadı.")}};
+}
+
+struct Rules
+{
+    std::optional<QString> text;
+    std::optional<WinLayoutXkb::Failure> failure;
+};
+
+// The user's evdev.xml may be a link into their dotfiles: read through it, write its target.
+Rules readRules(const QString &path)
+{
+    Read read = readFile(path, SettingsFile::Links::follow);
+    if (read.failure)
+        return {std::nullopt, read.failure};
+    if (!read.bytes)
+        return {};
+    const auto text = decodeUtf8(*read.bytes);
+    if (!text)
+        return {std::nullopt, WinLayoutXkb::Failure{0, path, QStringLiteral("UTF-8 değil; dosyaya dokunulmadı.")}};
+    return {text, std::nullopt};
+}
+
+QString writeTarget(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink()) {
+        const QString target = info.canonicalFilePath();
+        if (!target.isEmpty())
+            return target;
+    }
+    return path;
+}
+
+std::optional<WinLayoutXkb::Failure> failed(const std::optional<FileSystem::Error> &error, const QString &path)
+{
+    if (!error)
+        return std::nullopt;
+    return WinLayoutXkb::Failure{error->code, path, QString()};
+}
+
+std::optional<WinLayoutXkb::Failure> malformed(const QString &path, const QString &problem)
+{
+    return WinLayoutXkb::Failure{0, path, problem + QStringLiteral("; dosyaya dokunulmadı.")};
+}
+
+} // namespace
+
+namespace WinLayoutXkb {
+
+QString defaultRoot()
+{
+    return AppPaths::configHome() + QStringLiteral("/xkb");
+}
+
+QString symbolsPath(const QString &root)
+{
+    return root + QStringLiteral("/symbols/") + layoutName;
+}
+
+QString rulesPath(const QString &root)
+{
+    return root + QStringLiteral("/rules/evdev.xml");
+}
+
+QString variantName(WinLayoutID id)
+{
+    return WinLayouts::toString(id);
+}
+
+QString keysymName(const QString &character, bool dead)
+{
+    if (dead) {
+        static const QHash<QString, QString> deadNames{
+            {QStringLiteral("^"), QStringLiteral("dead_circumflex")},
+            {QStringLiteral("´"), QStringLiteral("dead_acute")},
+            {QStringLiteral("`"), QStringLiteral("dead_grave")},
+            {QStringLiteral("¨"), QStringLiteral("dead_diaeresis")},
+            {QStringLiteral("~"), QStringLiteral("dead_tilde")},
+            {QStringLiteral("¸"), QStringLiteral("dead_cedilla")},
+            {QStringLiteral("˘"), QStringLiteral("dead_breve")},
+            {QStringLiteral("ˇ"), QStringLiteral("dead_caron")},
+            {QStringLiteral("˙"), QStringLiteral("dead_abovedot")},
+            {QStringLiteral("˛"), QStringLiteral("dead_ogonek")},
+            {QStringLiteral("˝"), QStringLiteral("dead_doubleacute")},
+            {QStringLiteral("°"), QStringLiteral("dead_abovering")},
+            {QStringLiteral("¯"), QStringLiteral("dead_macron")},
+        };
+        if (const auto it = deadNames.constFind(character); it != deadNames.constEnd())
+            return *it;
+        // A dead key XKB has no keysym for types its character.
+    }
+    const QList<uint> scalars = character.toUcs4();
+    if (scalars.size() != 1 || scalars.first() < 0x20 || (scalars.first() >= 0x7f && scalars.first() < 0xa0))
+        return QString();
+    const xkb_keysym_t keysym = xkb_utf32_to_keysym(scalars.first());
+    char name[64];
+    if (keysym == XKB_KEY_NoSymbol || xkb_keysym_get_name(keysym, name, sizeof name) <= 0)
+        return QStringLiteral("U%1").arg(scalars.first(), 4, 16, QLatin1Char('0')).toUpper();
+    return QString::fromLatin1(name);
+}
+
+bool usesAltGr(WinLayoutID id)
+{
+    const WinLayoutSource source = WinLayouts::source(id);
+    for (const WinKeyEntry &row : source.keys)
+        if (row.outputs.contains(6) || row.outputs.contains(7))
+            return true;
+    return false;
+}
+
+QString symbolsBlock(WinLayoutID id)
+{
+    const WinLayoutSource source = WinLayouts::source(id);
+    const bool fourLevel = usesAltGr(id);
+    QStringList lines;
+    lines << (id == WinLayouts::allCases.front() ? QStringLiteral("default partial alphanumeric_keys")
+                                                 : QStringLiteral("partial alphanumeric_keys"));
+    lines << QStringLiteral("xkb_symbols \"") + variantName(id) + QStringLiteral("\" {");
+    lines << QStringLiteral("    name[Group1] = \"") + WinLayouts::displayName(id) + QStringLiteral("\";");
+    if (fourLevel)
+        lines << QStringLiteral("    include \"level3(ralt_switch)\"");
+    lines << QString();
+    const QList<int> states = fourLevel ? QList<int>{0, 1, 6, 7} : QList<int>{0, 1};
+    for (int scancode : keyOrder()) {
+        const auto it = source.keys.constFind(scancode);
+        const QString key = WinScanMap::xkbKeyName(scancode);
+        if (it == source.keys.constEnd() || key.isEmpty())
+            continue;
+        QString type;
+        QStringList symbols;
+        if (scancode == 0x53) {
+            // The keypad's decimal key deletes without Num Lock, as everywhere.
+            type = QStringLiteral("KEYPAD");
+            const QString text = it->outputs.value(0).text;
+            symbols << QStringLiteral("KP_Delete")
+                    << (text == QLatin1String(".") ? QStringLiteral("KP_Decimal") : keysymName(text, false));
+        } else if (scancode == 0x39) {
+            // Space types a blank with AltGr too, as on Windows.
+            type = keyType(0, fourLevel);
+            for (qsizetype i = 0; i < states.size(); ++i)
+                symbols << QStringLiteral("space");
+        } else {
+            type = keyType(it->cap, fourLevel);
+            for (int state : states)
+                symbols << levelSymbol(*it, state);
+        }
+        lines << QStringLiteral("    key <%1> { type[Group1] = \"%2\", [ %3 ] };")
+                     .arg(key, type, symbols.join(QStringLiteral(", ")));
+    }
+    lines << QStringLiteral("};");
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+QString symbolsText()
+{
+    QString text = kHeader;
+    for (WinLayoutID id : WinLayouts::allCases)
+        text += QLatin1Char('\n') + symbolsBlock(id);
+    return text;
+}
+
+bool isOwnSymbols(const QString &text)
+{
+    if (!text.startsWith(kHeader))
+        return false;
+    static const QRegularExpression block(QStringLiteral("xkb_symbols\\s+\"([^\"]*)\""));
+    for (auto it = block.globalMatch(text); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        bool ours = false;
+        for (WinLayoutID id : WinLayouts::allCases)
+            ours = ours || name == variantName(id);
+        if (!ours)
+            return false;
+    }
+    return true;
+}
+
+QString emptyRules()
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<!DOCTYPE xkbConfigRegistry SYSTEM \"xkb.dtd\">\n"
+                          "<xkbConfigRegistry version=\"1.1\">\n"
+                          "  <layoutList>\n"
+                          "  </layoutList>\n"
+                          "</xkbConfigRegistry>\n");
+}
+
+RulesEdit withLayouts(const std::optional<QString> &existing)
+{
+    QString text = existing.value_or(emptyRules());
+    RulesShape shape = rulesShape(text);
+    if (!shape.problem.isEmpty())
+        return {std::nullopt, shape.problem};
+    // An empty root or list is opened first, then read again.
+    if (shape.layoutList.start >= 0 ? expandEmpty(text, shape.layoutListInnerStart, QStringLiteral("layoutList"))
+                                    : shape.root.end >= 0 &&
+                                          expandEmpty(text, shape.root.end, QStringLiteral("xkbConfigRegistry")))
+        shape = rulesShape(text);
+    if (!shape.problem.isEmpty())
+        return {std::nullopt, shape.problem};
+
+    if (shape.ours.start >= 0) {
+        const auto lineStart = blankLineStart(text, shape.ours.start, 0);
+        const QString indent = lineStart ? text.mid(*lineStart, shape.ours.start - *lineStart) : QString();
+        QString element = indented(layoutLines(shape.foreignVariants, true), indent);
+        element.remove(0, indent.size()); // the first line keeps the text's own indentation
+        text.replace(shape.ours.start, shape.ours.end - shape.ours.start, element);
+    } else if (shape.layoutList.start >= 0) {
+        insertLines(text, shape.layoutListInnerEnd, shape.layoutListInnerStart, layoutLines({}, true),
+                    QStringLiteral("  "));
+    } else {
+        QStringList lines{QStringLiteral("<layoutList>")};
+        lines << indented(layoutLines({}, true), QStringLiteral("  ")).split(QLatin1Char('\n'));
+        lines << QStringLiteral("</layoutList>");
+        if (shape.optionListStart >= 0)
+            insertLines(text, shape.optionListStart, shape.root.start, lines, QString());
+        else
+            insertLines(text, shape.rootInnerEnd, shape.root.start, lines, QStringLiteral("  "));
+    }
+    return {text, QString()};
+}
+
+RulesEdit withoutLayouts(const QString &existing)
+{
+    QString text = existing;
+    // A layout of ours listed twice (an older copy pasted by hand) goes as a whole too.
+    for (int pass = 0; pass < 16; ++pass) {
+        const RulesShape shape = rulesShape(text);
+        if (!shape.problem.isEmpty())
+            return {std::nullopt, shape.problem};
+        if (shape.ours.start < 0 || (shape.ourVariants.isEmpty() && !shape.foreignVariants.isEmpty()))
+            break;
+        const auto lineStart = blankLineStart(text, shape.ours.start, 0);
+        if (!shape.foreignVariants.isEmpty()) {
+            const QString indent = lineStart ? text.mid(*lineStart, shape.ours.start - *lineStart) : QString();
+            QString element = indented(layoutLines(shape.foreignVariants, false), indent);
+            element.remove(0, indent.size());
+            text.replace(shape.ours.start, shape.ours.end - shape.ours.start, element);
+            continue;
+        }
+        // The line break and indentation before the element go with it, as they came in with it.
+        const qsizetype from = lineStart ? *lineStart - 1 : shape.ours.start;
+        text.remove(from, shape.ours.end - from);
+    }
+    return {text, QString()};
+}
+
+bool listsLayouts(const QString &text)
+{
+    const RulesShape shape = rulesShape(text);
+    if (!shape.problem.isEmpty() || shape.ours.start < 0)
+        return false;
+    for (WinLayoutID id : WinLayouts::allCases)
+        if (shape.ourVariants.value(variantName(id)) != WinLayouts::displayName(id))
+            return false;
+    return true;
+}
+
+std::optional<Failure> install(const QString &root)
+{
+    // Everything is read and checked before the first write, so a refusal writes nothing.
+    const QString rules = rulesPath(root);
+    const Rules existing = readRules(rules);
+    if (existing.failure)
+        return existing.failure;
+    const RulesEdit edit = withLayouts(existing.text);
+    if (!edit.text)
+        return malformed(rules, edit.problem);
+
+    const QString symbols = symbolsPath(root);
+    const Read old = readFile(symbols, SettingsFile::Links::refuse);
+    if (old.failure)
+        return old.failure;
+    if (old.bytes && !isOwnSymbols(QString::fromUtf8(*old.bytes)))
+        return Failure{0, symbols, QStringLiteral("Tessaran'ın yazdığı bir dosya değil; üzerine yazılmadı.")};
+
+    for (const QString &folder : QStringList{QFileInfo(symbols).path(), QFileInfo(rules).path()})
+        if (auto failure = failed(FileSystem::makePath(folder), folder))
+            return failure;
+    const QByteArray text = symbolsText().toUtf8();
+    if (!old.bytes || *old.bytes != text)
+        if (auto failure = failed(FileSystem::atomicWrite(symbols, text), symbols))
+            return failure;
+    if (edit.text != existing.text) {
+        const QString target = writeTarget(rules);
+        if (auto failure = failed(FileSystem::atomicWrite(target, edit.text->toUtf8()), target))
+            return failure;
+    }
+    return std::nullopt;
+}
+
+std::optional<Failure> uninstall(const QString &root)
+{
+    const QString rules = rulesPath(root);
+    const Rules existing = readRules(rules);
+    if (existing.failure)
+        return existing.failure;
+    std::optional<QString> remaining;
+    if (existing.text) {
+        const RulesEdit edit = withoutLayouts(*existing.text);
+        if (!edit.text)
+            return malformed(rules, edit.problem);
+        remaining = edit.text;
+    }
+    const QString symbols = symbolsPath(root);
+    const Read old = readFile(symbols, SettingsFile::Links::refuse);
+    if (old.failure)
+        return old.failure;
+
+    if (remaining && remaining != existing.text) {
+        const QString target = writeTarget(rules);
+        if (*remaining == emptyRules()) {
+            if (::unlink(QFile::encodeName(target).constData()) != 0 && errno != ENOENT)
+                return Failure{errno, target, QString()};
+        } else if (auto failure = failed(FileSystem::atomicWrite(target, remaining->toUtf8()), target)) {
+            return failure;
+        }
+    }
+    // Someone else's file of that name stays.
+    if (old.bytes && isOwnSymbols(QString::fromUtf8(*old.bytes)))
+        if (::unlink(QFile::encodeName(symbols).constData()) != 0 && errno != ENOENT)
+            return Failure{errno, symbols, QString()};
+    return std::nullopt;
+}
+
+bool installed(const QString &root)
+{
+    const Read read = readFile(symbolsPath(root), SettingsFile::Links::refuse);
+    return read.bytes && isOwnSymbols(QString::fromUtf8(*read.bytes));
+}
+
+bool current(const QString &root)
+{
+    const Read symbols = readFile(symbolsPath(root), SettingsFile::Links::refuse);
+    if (!symbols.bytes || *symbols.bytes != symbolsText().toUtf8())
+        return false;
+    const Rules rules = readRules(rulesPath(root));
+    return rules.text && listsLayouts(*rules.text);
+}
+
+} // namespace WinLayoutXkb

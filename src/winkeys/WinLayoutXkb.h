@@ -1,0 +1,62 @@
+#pragma once
+
+#include "winkeys/WinLayoutID.h"
+
+#include <QString>
+#include <optional>
+
+// The Windows layouts as XKB: one symbols file with a variant per layout, and the layout's entry
+// in rules/evdev.xml, both in libxkbcommon's user configuration ($XDG_CONFIG_HOME/xkb). Compiling
+// needs only the symbols file (the system's rules map any layout name to a symbols file of that
+// name); desktops and `xkbcli list` find the layout through evdev.xml.
+namespace WinLayoutXkb {
+
+inline const QString layoutName = QStringLiteral("tessaran");
+
+QString defaultRoot();                    // $XDG_CONFIG_HOME/xkb
+QString symbolsPath(const QString &root); // <root>/symbols/tessaran
+QString rulesPath(const QString &root);   // <root>/rules/evdev.xml
+
+// The variant's name in the symbols file and in evdev.xml: the layout's raw value.
+QString variantName(WinLayoutID id);
+// The whole symbols file, the same text for the same tables.
+QString symbolsText();
+QString symbolsBlock(WinLayoutID id);
+// The keysym that types `character` (one character): XKB's name for it where there is one,
+// else its Unicode form "Uxxxx"; a dead key's dead_ keysym; empty for a control character.
+QString keysymName(const QString &character, bool dead);
+// The layout has characters on AltGr; without any it keeps the right Alt key as Alt.
+bool usesAltGr(WinLayoutID id);
+// Our header and no xkb_symbols block but our variants.
+bool isOwnSymbols(const QString &text);
+
+// Edits of evdev.xml. The user's text stays byte for byte outside our <layout> element.
+struct RulesEdit
+{
+    std::optional<QString> text; // the new file text
+    QString problem;             // why the file cannot be edited (not well-formed XML, …)
+};
+// The text with our layout and variants in it; `existing` nullopt when there is no file yet.
+RulesEdit withLayouts(const std::optional<QString> &existing);
+// The text without our variants (and without our layout when nothing else is left in it).
+RulesEdit withoutLayouts(const QString &existing);
+// Every variant of ours is listed with its current description.
+bool listsLayouts(const QString &text);
+// The file written when there was none, before our layout goes in.
+QString emptyRules();
+
+// The files under an XKB folder.
+struct Failure
+{
+    int code = 0;   // errno, when the system refused
+    QString path;   // the file concerned
+    QString reason; // in Turkish, when not an errno
+};
+std::optional<Failure> install(const QString &root);
+// Removes our symbols file when it holds only our variants, and our entry from evdev.xml; the
+// file goes too when nothing but the empty list we created is left.
+std::optional<Failure> uninstall(const QString &root);
+bool installed(const QString &root); // our symbols file is there
+bool current(const QString &root);   // it holds what we would write now and evdev.xml lists it
+
+} // namespace WinLayoutXkb
