@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // Linux has no extension host: each file manager instead reads user actions from files in the
@@ -53,9 +54,9 @@ struct WriteResult
 
 namespace FileManagerActions {
 
-inline const QList<FileManagerFormat> allFormats = {FileManagerFormat::fileManagerActions, FileManagerFormat::dolphin,
-                                                    FileManagerFormat::nemo, FileManagerFormat::thunar,
-                                                    FileManagerFormat::nautilus};
+inline const QList<FileManagerFormat> allFormats = {FileManagerFormat::fileManagerActions,
+                                                    FileManagerFormat::dolphin, FileManagerFormat::nemo,
+                                                    FileManagerFormat::thunar, FileManagerFormat::nautilus};
 
 // A stable short word per format ("file-manager", "dolphin", "nemo", "thunar", "nautilus").
 QString formatId(FileManagerFormat format);
