@@ -17,6 +17,8 @@ packages=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev libgl
           binutils
           # Judges of an install: the desktop entry, the AppStream metainfo and the icons.
           desktop-file-utils appstream pngcheck librsvg2-bin
+          # Judge of the file managers' action files: an XML parser for Thunar's uca.xml.
+          libxml2-utils
           # What the application runs: ejecting volumes, and removals that need administrator rights.
           udisks2 pkexec)
 missing=()

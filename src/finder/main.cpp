@@ -12,21 +12,49 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
 int finderUsage()
 {
     std::fprintf(stderr,
-                 "Kullanım: TessaranFinder --kind N --target KLASÖR [--select YOL]... (--print | --choose \"Başlık/Alt başlık\")\n");
+                 "Kullanım: TessaranFinder --kind N [--target KLASÖR] [--select YOL]... "
+                 "(--print | --choose \"Başlık/Alt başlık\" | --command KOMUT) [-- YOL...]\n");
     return 2;
 }
 
-QString finderAbsolute(const QString &path)
+// A path as a file manager hands it over: absolute, relative to the working folder, or a
+// "file:" URL. Kept as bytes: a name that is not UTF-8 must reach the command as it is.
+std::optional<QByteArray> finderPath(const QByteArray &arg)
 {
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QByteArray bytes;
+    if (arg.startsWith("file:")) {
+        const QUrl url = QUrl::fromEncoded(arg, QUrl::TolerantMode);
+        if (!url.isValid() || !url.isLocalFile())
+            return std::nullopt;
+        bytes = FileSystem::nativePath(url);
+    } else if (arg.startsWith('/')) {
+        bytes = arg;
+    } else if (!arg.isEmpty()) {
+        char *cwd = ::getcwd(nullptr, 0);
+        if (!cwd)
+            return std::nullopt;
+        bytes = QByteArray(cwd) + '/' + arg;
+        std::free(cwd);
+    }
+    if (bytes.isEmpty())
+        return std::nullopt;
+    return FileSystem::cleanNativePath(bytes);
+}
+
+QString finderText(const QByteArray &path)
+{
+    return ContextCommand::textForNativePath(path);
 }
 
 struct FinderArgs
@@ -36,38 +64,102 @@ struct FinderArgs
     QStringList selection;
     bool print = false;
     std::optional<QString> choose;
+    std::optional<QString> command;
 };
 
-std::optional<FinderArgs> finderParse(const QStringList &args)
+// Raw argv: Qt's own decoding of the arguments loses the bytes of names that are not UTF-8.
+std::optional<FinderArgs> finderParse(int argc, char **argv)
 {
     FinderArgs parsed;
     bool kindGiven = false;
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        const QString &arg = args.at(i);
-        const bool hasValue = i + 1 < args.size();
-        if (arg == QLatin1String("--print")) {
+    QList<QByteArray> rest;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--") {
+            for (++i; i < argc; ++i)
+                rest.append(QByteArray(argv[i]));
+            break;
+        }
+        if (arg == "--print") {
             parsed.print = true;
         } else if (!hasValue) {
             return std::nullopt;
-        } else if (arg == QLatin1String("--kind")) {
+        } else if (arg == "--kind") {
             bool ok = false;
-            parsed.kind = args.at(++i).toInt(&ok);
+            parsed.kind = QByteArray(argv[++i]).toInt(&ok);
             if (!ok)
                 return std::nullopt;
             kindGiven = true;
-        } else if (arg == QLatin1String("--target")) {
-            parsed.target = finderAbsolute(args.at(++i));
-        } else if (arg == QLatin1String("--select")) {
-            parsed.selection.append(finderAbsolute(args.at(++i)));
-        } else if (arg == QLatin1String("--choose")) {
-            parsed.choose = args.at(++i);
+        } else if (arg == "--target" || arg == "--select") {
+            const auto path = finderPath(QByteArray(argv[++i]));
+            if (!path)
+                return std::nullopt;
+            if (arg == "--target")
+                parsed.target = finderText(*path);
+            else
+                parsed.selection.append(finderText(*path));
+        } else if (arg == "--choose") {
+            parsed.choose = QString::fromUtf8(argv[++i]);
+        } else if (arg == "--command") {
+            parsed.command = QString::fromUtf8(argv[++i]);
         } else {
             return std::nullopt;
         }
     }
-    if (!kindGiven || parsed.print == parsed.choose.has_value())
+    // The paths after "--" are what the file manager gave: the selection of the items menu, the
+    // folder of any other.
+    const bool itemsMenu = parsed.kind == static_cast<int>(FinderSyncHost::MenuKind::contextualMenuForItems);
+    for (const QByteArray &arg : rest) {
+        const auto path = finderPath(arg);
+        if (!path)
+            return std::nullopt;
+        if (itemsMenu)
+            parsed.selection.append(finderText(*path));
+        else if (!parsed.target)
+            parsed.target = finderText(*path);
+        else
+            return std::nullopt;
+    }
+    // A file manager names no folder beside the selection: the first item's is the one shown.
+    if (itemsMenu && !parsed.target && !parsed.selection.isEmpty()) {
+        const QString &first = parsed.selection.first();
+        const qsizetype slash = first.lastIndexOf(QLatin1Char('/'));
+        parsed.target = slash <= 0 ? QStringLiteral("/") : first.left(slash);
+    }
+    const int actions = int(parsed.print) + int(parsed.choose.has_value()) + int(parsed.command.has_value());
+    if (!kindGiven || actions != 1)
         return std::nullopt;
     return parsed;
+}
+
+// "--command": the item whose command is of that kind ("copypath", "new:<type>",
+// "openwith:<application>", "openwith" for "Diğer…"), whatever its title says for this
+// selection; titles change with the number of items and the state of the menu.
+const FinderSyncHost::MenuItem *finderFindCommand(const FinderSyncHost::Menu &menu, const QList<ContextCommand> &pending,
+                                                  const QString &spec)
+{
+    const qsizetype colon = spec.indexOf(QLatin1Char(':'));
+    const QString host = colon < 0 ? spec : spec.left(colon);
+    const std::optional<QString> value = colon < 0 ? std::nullopt : std::optional<QString>(spec.mid(colon + 1));
+    for (const FinderSyncHost::MenuItem &item : menu.items) {
+        if (item.submenu) {
+            if (const auto *found = finderFindCommand(*item.submenu, pending, spec))
+                return found;
+            continue;
+        }
+        if (!item.hasAction || item.tag < 0 || item.tag >= pending.size())
+            continue;
+        const ContextCommand &command = pending.at(item.tag);
+        if (command.host() != host)
+            continue;
+        if (command.kind() == ContextCommand::Kind::New && command.type() != value.value_or(QString()))
+            continue;
+        if (command.kind() == ContextCommand::Kind::OpenWith && command.app() != value)
+            continue;
+        return &item;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -75,7 +167,7 @@ std::optional<FinderArgs> finderParse(const QStringList &args)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const auto args = finderParse(app.arguments());
+    const auto args = finderParse(argc, argv);
     if (!args)
         return finderUsage();
 
@@ -102,8 +194,14 @@ int main(int argc, char **argv)
         const FinderSyncHost::Menu menu = extension.menuForMenuKind(args->kind);
         if (args->print) {
             std::fputs(FinderSyncHost::render(menu).toUtf8().constData(), stdout);
-        } else if (const FinderSyncHost::MenuItem *item = FinderSyncHost::find(menu, *args->choose); !item) {
-            std::fprintf(stderr, "TessaranFinder: menüde böyle bir öğe yok: %s\n", args->choose->toUtf8().constData());
+            QCoreApplication::exit(rc);
+            return;
+        }
+        const FinderSyncHost::MenuItem *item = args->choose ? FinderSyncHost::find(menu, *args->choose)
+                                                            : finderFindCommand(menu, extension.pending(), *args->command);
+        if (!item) {
+            const QString asked = args->choose ? *args->choose : *args->command;
+            std::fprintf(stderr, "TessaranFinder: menüde böyle bir öğe yok: %s\n", asked.toUtf8().constData());
             rc = 1;
         } else if (!extension.run(item->tag)) {
             rc = 1; // the log line, echoed to standard error, says why

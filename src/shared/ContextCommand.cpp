@@ -197,9 +197,28 @@ QString ContextCommand::host() const
 
 QString ContextCommand::encodeQueryValue(const QString &value)
 {
-    QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
-    const QByteArray bytes = encoder.encode(value);
-    if (encoder.hasError())
+    // Escaped bytes of a path that is not UTF-8 go back as themselves; the rest as UTF-8.
+    QByteArray bytes;
+    bytes.reserve(value.size() * 3);
+    qsizetype run = 0;
+    const auto flush = [&](qsizetype end) -> bool {
+        if (end == run)
+            return true;
+        QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+        bytes += encoder.encode(QStringView(value).mid(run, end - run));
+        return !encoder.hasError();
+    };
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char16_t u = value.at(i).unicode();
+        const bool escapedByte = u >= 0xDC80 && u <= 0xDCFF && (i == 0 || !value.at(i - 1).isHighSurrogate());
+        if (!escapedByte)
+            continue;
+        if (!flush(i))
+            return {};
+        bytes.append(static_cast<char>(u - 0xDC00));
+        run = i + 1;
+    }
+    if (!flush(value.size()))
         return {};
     QString out;
     out.reserve(bytes.size() * 3);
@@ -215,6 +234,35 @@ QString ContextCommand::encodeQueryValue(const QString &value)
         }
     }
     return out;
+}
+
+QString ContextCommand::textForNativePath(const QByteArray &bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        // The longest stretch that decodes cleanly, then one escaped byte.
+        qsizetype end = i;
+        while (end < bytes.size()) {
+            const auto b = static_cast<unsigned char>(bytes[end]);
+            int len = b < 0x80 ? 1 : (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3 : (b >= 0xF0 && b <= 0xF4) ? 4 : 0;
+            if (len == 0 || end + len > bytes.size())
+                break;
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+            const QString one = decoder.decode(bytes.mid(end, len));
+            if (decoder.hasError())
+                break;
+            text += one;
+            end += len;
+        }
+        if (end < bytes.size()) {
+            text.append(QChar(char16_t(0xDC00 + static_cast<unsigned char>(bytes[end]))));
+            ++end;
+        }
+        i = end;
+    }
+    return text;
 }
 
 std::optional<QString> ContextCommand::decodeQueryValue(QStringView value)

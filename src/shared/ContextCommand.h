@@ -63,8 +63,12 @@ public:
 
     static const QString &scheme();
     // Percent-encodes a query value: everything but A-Z a-z 0-9 and "-_.~/" as %XX of its UTF-8
-    // bytes. Text that is not valid UTF-16 encodes as empty.
+    // bytes; a lone U+DC80…U+DCFF (see textForNativePath) as the one byte it stands for. Other
+    // text that is not valid UTF-16 encodes as empty.
     static QString encodeQueryValue(const QString &value);
+    // A path's bytes as text whose URL carries exactly those bytes: UTF-8 decodes as usual, each
+    // byte that is not part of valid UTF-8 becomes the lone surrogate U+DC00 + byte.
+    static QString textForNativePath(const QByteArray &bytes);
     // The inverse; nullopt for a "%" without two hex digits or bytes that are not UTF-8.
     static std::optional<QString> decodeQueryValue(QStringView value);
 

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QDir>
 #include <QProcess>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -163,7 +164,26 @@ protected:
     };
 
     // Runs the extension while this thread's event loop serves any listener of the test.
-    Run runFinder(const QStringList &args)
+    // The same with arguments as bytes, which QProcess would re-encode: a shell rebuilds them.
+    Run runFinderRaw(const QList<QByteArray> &args)
+    {
+        return runFinder({}, QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromLatin1(rawScript(args)), executable()});
+    }
+
+    static QByteArray rawScript(const QList<QByteArray> &args)
+    {
+        // Each argument rebuilt from octal escapes, so no byte of it passes through Qt's encoding.
+        QByteArray script = "set --";
+        for (const QByteArray &arg : args) {
+            QByteArray octal;
+            for (const char c : arg)
+                octal += "\\" + QByteArray::number(static_cast<unsigned char>(c), 8).rightJustified(3, '0');
+            script += " \"$(printf '" + octal + "')\"";
+        }
+        return script + "; exec \"$0\" \"$@\"";
+    }
+
+    Run runFinder(const QStringList &args, const QString &program = QString(), const QStringList &programArgs = {})
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -174,7 +194,10 @@ protected:
         QFile::link(QStringLiteral("/usr/share/mime"), share + QStringLiteral("/mime"));
         env.insert(QStringLiteral("XDG_DATA_DIRS"), share);
         process.setProcessEnvironment(env);
-        process.start(executable(), args);
+        if (program.isEmpty())
+            process.start(executable(), args);
+        else
+            process.start(program, programArgs);
         EXPECT_TRUE(process.waitForStarted(10000));
         QElapsedTimer clock;
         clock.start();
@@ -257,4 +280,46 @@ TEST_F(FinderExecutableTest, ChooseReachesTheApplicationsChannel)
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_TRUE(refused.err.contains(QStringLiteral("TessaranFinder: komut açılamadı: "))) << refused.err.toStdString();
     EXPECT_FALSE(refused.err.contains(fhToken));
+}
+
+TEST_F(FinderExecutableTest, PathsAreTakenAsBytesAndACommandByItsKind)
+{
+    writeConfig(fixtureConfig());
+    CommandChannel channel;
+    QStringList received;
+    ASSERT_FALSE(channel.start([&](const CommandChannel::Request &request) { received.append(request.url); }));
+
+    // Qt's decoding of the arguments turns the byte into U+FFFD: another name.
+    const QByteArray bad = QFile::encodeName(work()) + "/bozuk\xff.txt";
+    const Run chosen = runFinderRaw({"--kind", "0", "--select", bad, "--choose", "Kes"});
+    EXPECT_EQ(chosen.exitCode, 0) << chosen.err.toStdString();
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_TRUE(received[0].startsWith(QStringLiteral("quorrendel://cut?path=")
+                                       + ContextCommand::encodeQueryValue(QFile::decodeName(QFile::encodeName(work())))
+                                       + QStringLiteral("/bozuk%FF.txt")))
+        << received[0].toStdString();
+
+    // A file manager gives file URLs and paths after "--", and names the item by its command: the
+    // title for two paths is not the one for one.
+    received.clear();
+    const QString one = writeFile(work() + QStringLiteral("/bir.txt"), "1");
+    const QString two = writeFile(work() + QStringLiteral("/iki ş.txt"), "2");
+    const Run copied = runFinder({QStringLiteral("--kind"), QStringLiteral("0"), QStringLiteral("--command"), QStringLiteral("copypath"),
+                                  QStringLiteral("--"), QUrl::fromLocalFile(one).toString(QUrl::FullyEncoded), two});
+    EXPECT_EQ(copied.exitCode, 0) << copied.err.toStdString();
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(ContextCommand::parse(received[0]), ContextCommand::copyPath({one, two}));
+
+    received.clear();
+    const Run made = runFinder({QStringLiteral("--kind"), QStringLiteral("1"), QStringLiteral("--command"), QStringLiteral("new:txt"),
+                                QStringLiteral("--"), work()});
+    EXPECT_EQ(made.exitCode, 0) << made.err.toStdString();
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(ContextCommand::parse(received[0]), ContextCommand::makeNew(QStringLiteral("txt"), work()));
+
+    // Not in this menu: "Kes" is the items menu's.
+    const Run absent = runFinder({QStringLiteral("--kind"), QStringLiteral("1"), QStringLiteral("--command"), QStringLiteral("cut"),
+                                  QStringLiteral("--"), work()});
+    EXPECT_EQ(absent.exitCode, 1);
+    EXPECT_EQ(received.size(), 1);
 }

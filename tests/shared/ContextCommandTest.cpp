@@ -51,6 +51,27 @@ TEST(ContextCommandUrl, AValueThatCannotBeEncodedIsWrittenEmpty)
     EXPECT_EQ(ContextCommand::parse(ContextCommand::terminal(broken).urlText()), std::nullopt);
 }
 
+TEST(ContextCommandUrl, APathThatIsNotUtf8TravelsAsItsBytes)
+{
+    const struct
+    {
+        QByteArray path;
+        const char *encoded;
+    } cases[] = {
+        {"/a b/ş.txt", "/a%20b/%C5%9F.txt"},
+        {"/bozuk\xff ad", "/bozuk%FF%20ad"},
+        {"/yar\xc4", "/yar%C4"},              // a sequence cut short
+        {"/\xed\xa0\x80x", "/%ED%A0%80x"},    // an encoded surrogate is not UTF-8 either
+        {"/\xf0\x9f\x98\x80/\xfe", "/%F0%9F%98%80/%FE"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.encoded);
+        const QString text = ContextCommand::textForNativePath(c.path);
+        EXPECT_EQ(ContextCommand::encodeQueryValue(text), QString::fromLatin1(c.encoded));
+        EXPECT_EQ(ContextCommand::cut({text}).urlText(), QStringLiteral("quorrendel://cut?path=") + QString::fromLatin1(c.encoded));
+    }
+}
+
 TEST(ContextCommandUrl, TokenComesLastAndOnlyWhenGiven)
 {
     const auto paste = ContextCommand::paste(QStringLiteral("/z"));

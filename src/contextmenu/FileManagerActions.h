@@ -1,0 +1,86 @@
+#pragma once
+
+#include "shared/ContextMenuConfig.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// Linux has no extension host: each file manager instead reads user actions from files in the
+// home folder. These install the configured menu as such actions, each one starting the
+// extension binary (TessaranFinder) with the menu kind, the folder, the selection and the chosen
+// item, so the command reaches the application through the extension's usual hand-off.
+// Every file made here carries a marker; nothing without it is changed or removed.
+
+enum class FileManagerFormat
+{
+    fileManagerActions, // $XDG_DATA_HOME/file-manager/actions/*.desktop (PCManFM-Qt, Caja)
+    dolphin,            // $XDG_DATA_HOME/kio/servicemenus/*.desktop
+    nemo,               // $XDG_DATA_HOME/nemo/actions/*.nemo_action
+    thunar,             // $XDG_CONFIG_HOME/Thunar/uca.xml, merged with the user's own actions
+    nautilus,           // $XDG_DATA_HOME/nautilus/scripts/
+};
+
+struct FileManagerInfo
+{
+    FileManagerFormat format = FileManagerFormat::fileManagerActions;
+    QString title;        // "PCManFM-Qt ve Caja", "Dolphin", "Nemo", "Thunar", "Nautilus"
+    bool present = false; // an installed desktop entry or an executable on PATH
+};
+
+enum class ActionsState
+{
+    registered,    // our files are there and match the configuration
+    notRegistered, // none of our files
+    stale,         // ours, but written from another configuration or extension path
+};
+
+// One file written: for the single-file formats all actions, for Nautilus one script.
+struct WrittenActions
+{
+    FileManagerFormat format = FileManagerFormat::fileManagerActions;
+    QString path;
+    int actions = 0;
+};
+
+// What write() gives back: the files written, and one Turkish line per format that failed
+// (a malformed uca.xml is left alone and reported here).
+struct WriteResult
+{
+    QList<WrittenActions> written;
+    QStringList errors;
+};
+
+namespace FileManagerActions {
+
+inline const QList<FileManagerFormat> allFormats = {FileManagerFormat::fileManagerActions,
+                                                    FileManagerFormat::dolphin, FileManagerFormat::nemo,
+                                                    FileManagerFormat::thunar, FileManagerFormat::nautilus};
+
+// A stable short word per format ("file-manager", "dolphin", "nemo", "thunar", "nautilus").
+QString formatId(FileManagerFormat format);
+// The user-facing name of the file managers that read the format.
+QString title(FileManagerFormat format);
+
+// Every format once, with whether one of its file managers is installed.
+QList<FileManagerInfo> fileManagers();
+// The formats of fileManagers() that are present.
+QList<FileManagerFormat> presentFormats();
+
+// The extension binary of the running application, when it exists on disk.
+std::optional<QString> extensionExecutable();
+
+// Writes the configured menu for each of `formats`, atomically, replacing our earlier files and
+// removing ours that the configuration no longer has. A disabled configuration writes nothing
+// and removes ours.
+WriteResult write(const ContextMenuConfig &config, const QString &extensionPath,
+                  const QList<FileManagerFormat> &formats);
+// Removes our files for each of `formats` (Thunar: only our actions in uca.xml); gives the
+// paths removed or rewritten.
+QStringList remove(const QList<FileManagerFormat> &formats);
+ActionsState state(FileManagerFormat format, const ContextMenuConfig &config, const QString &extensionPath);
+
+} // namespace FileManagerActions
+
+QString toString(ActionsState state);

@@ -1,0 +1,454 @@
+// Each written action run as its file manager runs it: the field codes filled in with awkward
+// paths, the line split by the file manager's own rules, the extension started with what results.
+#include "TempHome.h"
+#include "contextmenu/FileManagerActions.h"
+#include "platform/AppPaths.h"
+#include "platform/CommandChannel.h"
+#include "platform/DesktopEntry.h"
+#include "platform/FileSystem.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QXmlStreamReader>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+using Format = FileManagerFormat;
+using Args = QList<QByteArray>;
+
+QString finderExecutable()
+{
+    return QStringLiteral(
+        TESSARAN_BUILD_DIR
+        "/Tessaran.app/Contents/PlugIns/TessaranFinder.appex/Contents/MacOS/TessaranFinder");
+}
+
+struct RawRun
+{
+    int status = -1;
+    QByteArray errors;
+};
+
+// Starts argv as bytes (QProcess would re-encode them) and serves this thread's event loop,
+// where a stand-in for the application may be listening, until it ends.
+RawRun runRaw(const Args &argv, const QByteArray &cwd, const Args &extraEnv = {})
+{
+    std::vector<QByteArray> keep(argv.begin(), argv.end());
+    std::vector<char *> args;
+    for (QByteArray &a : keep)
+        args.push_back(a.data());
+    args.push_back(nullptr);
+    std::vector<QByteArray> envKeep;
+    for (char **e = environ; *e; ++e)
+        envKeep.emplace_back(*e);
+    for (const QByteArray &e : extraEnv)
+        envKeep.push_back(e);
+    std::vector<char *> env;
+    for (QByteArray &e : envKeep)
+        env.push_back(e.data());
+    env.push_back(nullptr);
+
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+        return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(pipeFds[1], 2);
+        if (::chdir(cwd.constData()) != 0)
+            ::_exit(126);
+        ::execve(args[0], args.data(), env.data());
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    ::fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
+    RawRun run;
+    QElapsedTimer clock;
+    clock.start();
+    int status = 0;
+    while (true) {
+        char buffer[4096];
+        const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+        if (n > 0 && run.errors.size() < 64 * 1024)
+            run.errors.append(buffer, n);
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            break;
+        if (clock.elapsed() > 30000) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            break;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ::usleep(5000);
+    }
+    ::close(pipeFds[0]);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// g_shell_parse_argv's rules (Nemo and Thunar split their lines with it): no expansion; single
+// quotes literal; in double quotes a backslash escapes $ ` " \ and a newline.
+std::optional<Args> glibSplit(const QByteArray &line)
+{
+    Args words;
+    QByteArray word;
+    bool inWord = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\n') {
+            if (inWord)
+                words.append(word);
+            word.clear();
+            inWord = false;
+            continue;
+        }
+        inWord = true;
+        if (c == '\'') {
+            const qsizetype end = line.indexOf('\'', i + 1);
+            if (end < 0)
+                return std::nullopt;
+            word += line.mid(i + 1, end - i - 1);
+            i = end;
+        } else if (c == '"') {
+            for (++i; i < line.size() && line[i] != '"'; ++i) {
+                if (line[i] == '\\' && i + 1 < line.size() && QByteArray("$`\"\\\n").contains(line[i + 1])) {
+                    if (line[i + 1] != '\n')
+                        word += line[i + 1];
+                    ++i;
+                } else {
+                    word += line[i];
+                }
+            }
+            if (i >= line.size())
+                return std::nullopt;
+        } else if (c == '\\' && i + 1 < line.size()) {
+            if (line[i + 1] != '\n')
+                word += line[i + 1];
+            ++i;
+        } else {
+            word += c;
+        }
+    }
+    if (inWord)
+        words.append(word);
+    return words;
+}
+
+QByteArray keyFileUnescape(const QByteArray &value)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\' || i + 1 == value.size()) {
+            out += value[i];
+            continue;
+        }
+        const char next = value[++i];
+        out += next == 's' ? ' ' : next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r' : next;
+    }
+    return out;
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The Exec value (still escaped) of `group` in a key file.
+QByteArray execOf(const QString &path, const QByteArray &group)
+{
+    bool inGroup = false;
+    for (const QByteArray &line : readBytes(path).split('\n')) {
+        if (line.startsWith('['))
+            inGroup = line == "[" + group + "]";
+        else if (inGroup && line.startsWith("Exec="))
+            return line.mid(5);
+    }
+    return {};
+}
+
+QByteArray uriOf(const QByteArray &path)
+{
+    return FileSystem::urlFromNative(path).toEncoded();
+}
+
+QByteArray shellQuote(const QByteArray &bytes)
+{
+    QByteArray out = "'";
+    for (const char c : bytes)
+        out += c == '\'' ? QByteArray("'\\''") : QByteArray(1, c);
+    return out + "'";
+}
+
+// A desktop entry's Exec line as KIO and the file-manager actions fill it: whole arguments,
+// one per URL for %U.
+Args desktopCommand(const QByteArray &exec, const Args &paths)
+{
+    Args argv;
+    const auto tokens = DesktopEntry::tokenizeExec(QString::fromUtf8(keyFileUnescape(exec)));
+    if (!tokens)
+        return argv;
+    for (const DesktopEntry::Token &token : *tokens) {
+        if (!token.quoted && token.text == QLatin1String("%U")) {
+            for (const QByteArray &path : paths)
+                argv.append(uriOf(path));
+        } else {
+            argv.append(token.text.toUtf8().replace("%%", "%"));
+        }
+    }
+    return argv;
+}
+
+// Nemo puts the selection's URLs between double quotes (Quote=double) into the line, or the
+// folder's path for %P, then splits the line.
+Args nemoCommand(const QByteArray &exec, const Args &paths, const QByteArray &folder)
+{
+    QByteArray line = keyFileUnescape(exec);
+    QByteArrayList quoted;
+    for (const QByteArray &path : paths)
+        quoted.append('"' + uriOf(path) + '"');
+    line.replace("%U", quoted.join(' '));
+    line.replace("%P", QByteArray('"' + folder + '"'));
+    return glibSplit(line).value_or(Args());
+}
+
+// Thunar quotes each path for the shell, joins them with spaces and splits the line.
+Args thunarCommand(const QByteArray &command, const Args &paths)
+{
+    QByteArrayList quoted;
+    for (const QByteArray &path : paths)
+        quoted.append(shellQuote(path));
+    QByteArray line = command;
+    line.replace("%F", quoted.join(' '));
+    line.replace("%f", quoted.value(0));
+    line.replace("%%", "%");
+    return glibSplit(line).value_or(Args());
+}
+
+QByteArray thunarCommandOf(const QString &file, const QString &uniqueId)
+{
+    QXmlStreamReader reader(readBytes(file));
+    QString id;
+    QString command;
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (reader.name() == QLatin1String("action")) {
+            id.clear();
+            command.clear();
+        } else if (reader.name() == QLatin1String("unique-id")) {
+            id = reader.readElementText();
+        } else if (reader.name() == QLatin1String("command")) {
+            command = reader.readElementText();
+        }
+        if (id == uniqueId && !command.isEmpty())
+            return command.toUtf8();
+    }
+    return {};
+}
+
+// The query of a command URL: its values by key as bytes.
+QHash<QByteArray, Args> queryOf(const QString &url)
+{
+    QHash<QByteArray, Args> values;
+    const QByteArray text = url.toUtf8();
+    const qsizetype q = text.indexOf('?');
+    if (q < 0)
+        return values;
+    for (const QByteArray &piece : text.mid(q + 1).split('&')) {
+        const qsizetype eq = piece.indexOf('=');
+        values[piece.left(eq)].append(QByteArray::fromPercentEncoding(piece.mid(eq + 1)));
+    }
+    return values;
+}
+
+QByteArray hostOf(const QString &url)
+{
+    const QByteArray text = url.toUtf8();
+    const qsizetype start = text.indexOf("://") + 3;
+    qsizetype end = text.indexOf('?', start);
+    return text.mid(start, end < 0 ? -1 : end - start);
+}
+
+class FileManagerActionsEndToEndTest : public TempHomeTest
+{
+protected:
+    static ContextMenuConfig config()
+    {
+        ContextMenuConfig c;
+        c.newEntries = {{QStringLiteral("txt"), QStringLiteral("Metin Belgesi"), QStringLiteral("doc.text"),
+                         QStringLiteral("txt"), false}};
+        return c;
+    }
+
+    static QString folderOf(Format format)
+    {
+        switch (format) {
+        case Format::fileManagerActions:
+            return AppPaths::dataHome() + QStringLiteral("/file-manager/actions");
+        case Format::dolphin:
+            return AppPaths::dataHome() + QStringLiteral("/kio/servicemenus");
+        case Format::nemo:
+            return AppPaths::dataHome() + QStringLiteral("/nemo/actions");
+        case Format::thunar:
+            return AppPaths::configHome() + QStringLiteral("/Thunar");
+        case Format::nautilus:
+            return AppPaths::dataHome() + QStringLiteral("/nautilus/scripts");
+        }
+        return {};
+    }
+
+    // The command line the file manager starts for the "Kes" action on `paths`.
+    Args cutCommand(Format format, const Args &paths) const
+    {
+        const QString folder = folderOf(format);
+        switch (format) {
+        case Format::fileManagerActions:
+            return desktopCommand(
+                execOf(folder + QStringLiteral("/tessaran-0-cut.desktop"), "X-Action-Profile main"), paths);
+        case Format::dolphin:
+            return desktopCommand(
+                execOf(folder + QStringLiteral("/tessaran-menu.desktop"), "Desktop Action 0-cut"), paths);
+        case Format::nemo:
+            return nemoCommand(execOf(folder + QStringLiteral("/tessaran-0-cut.nemo_action"), "Nemo Action"),
+                               paths, {});
+        case Format::thunar:
+            return thunarCommand(
+                thunarCommandOf(folder + QStringLiteral("/uca.xml"), QStringLiteral("tessaran-0-cut")),
+                paths);
+        case Format::nautilus:
+            return Args{"/bin/sh", QFile::encodeName(folder + QStringLiteral("/Kes"))} + paths;
+        }
+        return {};
+    }
+
+    // The command line for "Yeni/Metin Belgesi" on the background of `dir` (Thunar and Dolphin:
+    // on the folder itself, which is how they offer it).
+    Args newCommand(Format format, const QByteArray &dir) const
+    {
+        const QString folder = folderOf(format);
+        switch (format) {
+        case Format::fileManagerActions:
+            return desktopCommand(
+                execOf(folder + QStringLiteral("/tessaran-1-new-1.desktop"), "X-Action-Profile main"), {dir});
+        case Format::dolphin:
+            return desktopCommand(
+                execOf(folder + QStringLiteral("/tessaran-new.desktop"), "Desktop Action 1-new-1"), {dir});
+        case Format::nemo:
+            return nemoCommand(
+                execOf(folder + QStringLiteral("/tessaran-1-new-1.nemo_action"), "Nemo Action"), {}, dir);
+        case Format::thunar:
+            return thunarCommand(
+                thunarCommandOf(folder + QStringLiteral("/uca.xml"), QStringLiteral("tessaran-1-new-1")),
+                {dir});
+        case Format::nautilus:
+            return Args{"/bin/sh", QFile::encodeName(folder + QStringLiteral("/Yeni/Metin Belgesi"))};
+        }
+        return {};
+    }
+
+    void writeActions(const ContextMenuConfig &c)
+    {
+        const WriteResult result =
+            FileManagerActions::write(c, finderExecutable(), FileManagerActions::allFormats);
+        ASSERT_TRUE(result.errors.isEmpty()) << result.errors.join(QLatin1Char('\n')).toStdString();
+    }
+};
+
+} // namespace
+
+TEST_F(FileManagerActionsEndToEndTest, EveryFormatHandsTheExactPathsToTheExtension)
+{
+    ASSERT_FALSE(config().save(ContextMenuConfig::supportDirectory(home())));
+    writeActions(config());
+    CommandChannel channel;
+    QStringList received;
+    ASSERT_FALSE(
+        channel.start([&](const CommandChannel::Request &request) { received.append(request.url); }));
+
+    // Quotes, a dollar, a backslash and spaces in the folder; a line break and a byte that is
+    // not UTF-8 in the names.
+    const QByteArray base = QFile::encodeName(scratch()) + "/Klasör 'tek' \"çift\" $HOME \\ son";
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(base)));
+    const Args paths{base + "/a b.txt", base + "/satır\nsonu.txt", base + "/bozuk\xff ad.txt"};
+    // Nemo writes a background folder's path between quotes as it is: one without '"' or '\'.
+    const QByteArray folder = QFile::encodeName(scratch()) + "/Yeni klasör 'x' $y \xfe";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+
+    for (Format format : FileManagerActions::allFormats) {
+        SCOPED_TRACE(FileManagerActions::formatId(format).toStdString());
+        received.clear();
+        const Args cut = cutCommand(format, paths);
+        ASSERT_GT(cut.size(), 1);
+        const RawRun run = runRaw(cut, base);
+        EXPECT_EQ(run.status, 0) << run.errors.constData();
+        ASSERT_EQ(received.size(), 1);
+        EXPECT_EQ(hostOf(received[0]), "cut");
+        EXPECT_EQ(queryOf(received[0]).value("path"), paths);
+
+        received.clear();
+        const RawRun made =
+            runRaw(newCommand(format, folder), folder, {"NAUTILUS_SCRIPT_CURRENT_URI=" + uriOf(folder)});
+        EXPECT_EQ(made.status, 0) << made.errors.constData();
+        ASSERT_EQ(received.size(), 1);
+        EXPECT_EQ(hostOf(received[0]), "new");
+        EXPECT_EQ(queryOf(received[0]).value("dir"), Args{folder});
+        EXPECT_EQ(queryOf(received[0]).value("type"), Args{"txt"});
+    }
+
+    // Nautilus: "Yeni" on one selected folder creates in that folder.
+    received.clear();
+    Args onFolder = newCommand(Format::nautilus, {});
+    onFolder.append(base);
+    EXPECT_EQ(runRaw(onFolder, QFile::encodeName(scratch())).status, 0);
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(queryOf(received[0]).value("dir"), Args{base});
+    ::rmdir(folder.constData()); // the temporary folder's clean-up cannot name it
+}
+
+TEST_F(FileManagerActionsEndToEndTest, TheApplicationAcceptsEachFormatsCommandWithThosePaths)
+{
+    const QString runtimeFolder = runtime() + QStringLiteral("/tessaran");
+    const QString support = ContextMenuConfig::supportDirectory(home());
+    const std::unique_ptr<QProcess> app = startApplication({QStringLiteral("--log-commands")});
+    ASSERT_TRUE(
+        waitUntil([&] { return QFile::exists(runtimeFolder + QStringLiteral("/commands.sock")); }, 15000));
+    ASSERT_TRUE(
+        waitUntil([&] { return QFile::exists(support + QStringLiteral("/ContextMenu.json")); }, 15000));
+    writeActions(ContextMenuConfig::load(support + QStringLiteral("/ContextMenu.json")));
+
+    const QString base = scratch() + QStringLiteral("/Belgeler 'tek' \"çift\" $HOME \\ son");
+    int expected = 0;
+    for (Format format : FileManagerActions::allFormats) {
+        SCOPED_TRACE(FileManagerActions::formatId(format).toStdString());
+        const QString id = FileManagerActions::formatId(format);
+        const QStringList paths{
+            writeFile(base + QLatin1Char('/') + id + QStringLiteral(" a b.txt"), "x"),
+            writeFile(base + QLatin1Char('/') + id + QStringLiteral(" it's \"q\".txt"), "y")};
+        Args bytes;
+        for (const QString &path : paths)
+            bytes.append(QFile::encodeName(path));
+        const RawRun run = runRaw(cutCommand(format, bytes), QFile::encodeName(base));
+        EXPECT_EQ(run.status, 0) << run.errors.constData();
+        ++expected;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return ContextMenuConfig::load(support + QStringLiteral("/ContextMenu.json")).cutPaths ==
+                       paths;
+            },
+            15000));
+    }
+    EXPECT_TRUE(endApplication(*app));
+    const QString log = QString::fromUtf8(app->readAllStandardError());
+    EXPECT_EQ(log.count(QStringLiteral("quorrendel:// kabul cut \u2014 com.zelvantoria.quorrendel.finder ")),
+              expected)
+        << log.toStdString();
+}

@@ -1,0 +1,379 @@
+// The context menu written as the file managers' own actions: the files, the validators' verdict,
+// and what stays of the user's own files.
+#include "contextmenu/FileManagerActions.h"
+
+#include "TempHome.h"
+#include "platform/AppPaths.h"
+#include "shared/UserTemplates.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <sys/stat.h>
+
+namespace {
+
+using Format = FileManagerFormat;
+
+struct ToolRun
+{
+    int status = -1;
+    QString output;
+};
+
+ToolRun runTool(const QString &program, const QStringList &args)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, args);
+    if (!process.waitForFinished(30000))
+        return {};
+    return {process.exitCode(), QString::fromUtf8(process.readAll().left(64 * 1024))};
+}
+
+// The format keys the desktop-entry validator does not know and says so: every other complaint
+// is a fault of ours.
+const QList<QRegularExpression> &formatExtensions()
+{
+    static const QList<QRegularExpression> allowed = {
+        // File-manager actions
+        QRegularExpression(QStringLiteral(
+            R"re(value "(Action|Menu)" for key "Type" in group "Desktop Entry" is not a registered type value)re")),
+        QRegularExpression(QStringLiteral(
+            R"re(key "(Profiles|TargetContext|TargetLocation|ItemsList)" in group "Desktop Entry", but keys extending the format should start with "X-")re")),
+        // Dolphin's service menus
+        QRegularExpression(
+            QStringLiteral(R"re(contains value "all/all(files)?" which is an invalid MIME type)re")),
+        QRegularExpression(QStringLiteral(
+            R"re(key "(MimeType|Actions)" is present in group "Desktop Entry", but the type is "Service")re")),
+        // Nemo's actions are key files of their own group
+        QRegularExpression(QStringLiteral(R"re(first group is not "Desktop Entry")re")),
+        QRegularExpression(QStringLiteral(
+            R"re(group "Nemo Action", but groups extending the format should start with "X-")re")),
+        QRegularExpression(QStringLiteral(R"re(filename does not have a \.desktop extension)re")),
+    };
+    return allowed;
+}
+
+QStringList execLines(const QByteArray &text)
+{
+    QStringList lines;
+    for (const QString &line : QString::fromUtf8(text).split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("Exec=")))
+            lines.append(line.mid(5));
+    return lines;
+}
+
+class FileManagerActionsTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        writeFile(UserTemplates::directory(home()) + QStringLiteral("/Rapor 100%.docx"), "şablon");
+    }
+
+    // Our own path with every character the quoting rules care about.
+    static QString extension()
+    {
+        return QStringLiteral("/opt/Tessaran 'deneme' \"x\" $HOME `y` \\z/TessaranFinder");
+    }
+
+    static ContextMenuConfig config()
+    {
+        ContextMenuConfig c;
+        c.newEntries = {
+            {QStringLiteral("folder"), QStringLiteral("Klasör"), QStringLiteral("folder"),
+             QStringLiteral("folder"), false},
+            {QStringLiteral("txt"), QStringLiteral("Metin Belgesi"), QStringLiteral("doc.text"),
+             QStringLiteral("txt"), false},
+        };
+        c.pinnedApps = {{QStringLiteral("/usr/share/applications/gedit.desktop"),
+                         QStringLiteral("Metin \"Düzenleyici\" & <Kalem>")}};
+        c.vscodePath = QStringLiteral("/usr/share/applications/code.desktop");
+        c.cutPaths = {QStringLiteral("/tmp/a"), QStringLiteral("/tmp/b")};
+        c.terminalName = QStringLiteral("Ghostty");
+        return c;
+    }
+
+    static QString folderOf(Format format)
+    {
+        switch (format) {
+        case Format::fileManagerActions:
+            return AppPaths::dataHome() + QStringLiteral("/file-manager/actions");
+        case Format::dolphin:
+            return AppPaths::dataHome() + QStringLiteral("/kio/servicemenus");
+        case Format::nemo:
+            return AppPaths::dataHome() + QStringLiteral("/nemo/actions");
+        case Format::thunar:
+            return AppPaths::configHome() + QStringLiteral("/Thunar");
+        case Format::nautilus:
+            return AppPaths::dataHome() + QStringLiteral("/nautilus/scripts");
+        }
+        return {};
+    }
+
+    static QByteArray read(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<yok>");
+    }
+
+    static QString thunarFile() { return AppPaths::configHome() + QStringLiteral("/Thunar/uca.xml"); }
+
+    static QByteArray userThunar()
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<!-- benim eylemlerim -->\n"
+               "<actions>\n"
+               "<action>\n\t<icon>utilities-terminal</icon>\n\t<name>Burada uçbirim 😀</name>\n"
+               "\t<unique-id>1700000000-1</unique-id>\n\t<command>exo-open --working-directory %f</command>\n"
+               "\t<description></description>\n\t<patterns>*</patterns>\n\t<directories/>\n</action>\n"
+               "</actions>\n";
+    }
+
+    // A file of another program in every folder we write to.
+    QHash<QString, QByteArray> placeForeignFiles()
+    {
+        QHash<QString, QByteArray> files;
+        const auto add = [&](const QString &path, const QByteArray &bytes, int mode = 0644) {
+            writeFile(path, bytes, mode);
+            files.insert(path, bytes);
+        };
+        add(folderOf(Format::fileManagerActions) + QStringLiteral("/benim.desktop"),
+            "[Desktop Entry]\nType=Action\nName=Benim\nProfiles=p;\n\n[X-Action-Profile p]\nExec=true %F\n");
+        // Our name, but not our file: never overwritten or removed.
+        add(folderOf(Format::fileManagerActions) + QStringLiteral("/tessaran-0-cut.desktop"),
+            "[Desktop Entry]\nName=Başkası\n");
+        add(folderOf(Format::dolphin) + QStringLiteral("/benim.desktop"), "[Desktop Entry]\nType=Service\n",
+            0755);
+        add(folderOf(Format::nemo) + QStringLiteral("/benim.nemo_action"),
+            "[Nemo Action]\nName=Benim\nExec=true\n");
+        add(folderOf(Format::nautilus) + QStringLiteral("/Benim betiğim"), "#!/bin/sh\necho benim\n", 0755);
+        add(folderOf(Format::nautilus) + QStringLiteral("/Yeni/Benim alt betiğim"), "#!/bin/sh\necho alt\n",
+            0755);
+        writeFile(thunarFile(), userThunar());
+        return files;
+    }
+};
+
+} // namespace
+
+TEST_F(FileManagerActionsTest, EveryFilePassesItsFormatsValidator)
+{
+    const WriteResult result =
+        FileManagerActions::write(config(), extension(), FileManagerActions::allFormats);
+    EXPECT_TRUE(result.errors.isEmpty()) << result.errors.join(QLatin1Char('\n')).toStdString();
+    QSet<Format> seen;
+    for (const WrittenActions &written : result.written) {
+        SCOPED_TRACE(written.path.toStdString());
+        seen.insert(written.format);
+        EXPECT_GT(written.actions, 0);
+        const QByteArray bytes = read(written.path);
+        if (written.format == Format::thunar) {
+            const ToolRun xml = runTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), written.path});
+            EXPECT_EQ(xml.status, 0) << xml.output.toStdString();
+            continue;
+        }
+        if (written.format == Format::nautilus) {
+            const ToolRun sh = runTool(QStringLiteral("sh"), {QStringLiteral("-n"), written.path});
+            EXPECT_EQ(sh.status, 0) << sh.output.toStdString();
+            EXPECT_TRUE(QFileInfo(written.path).isExecutable());
+            continue;
+        }
+        const ToolRun validator = runTool(QStringLiteral("desktop-file-validate"), {written.path});
+        for (const QString &line : validator.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const bool known =
+                std::any_of(formatExtensions().begin(), formatExtensions().end(),
+                            [&](const QRegularExpression &re) { return re.match(line).hasMatch(); });
+            EXPECT_TRUE(known) << line.toStdString();
+        }
+        if (written.format == Format::dolphin) {
+            EXPECT_TRUE(QFileInfo(written.path).isExecutable());
+        }
+        // The validator reads Exec lines only in an application's entry: each one, put in one,
+        // must pass whole (quoting, escapes, field codes).
+        for (QString exec : execLines(bytes)) {
+            if (written.format == Format::nemo) {
+                exec.replace(QStringLiteral("%U"), QStringLiteral("\x01"))
+                    .replace(QStringLiteral("%P"), QStringLiteral("\x01"));
+                exec.replace(QLatin1Char('%'), QStringLiteral("%%")).replace(QChar(1), QStringLiteral("%F"));
+            }
+            const QString probe = scratch() + QStringLiteral("/probe.desktop");
+            writeFile(probe, "[Desktop Entry]\nType=Application\nName=Deneme\nExec=" + exec.toUtf8() + "\n");
+            const ToolRun app = runTool(QStringLiteral("desktop-file-validate"), {probe});
+            EXPECT_EQ(app.status, 0) << exec.toStdString() << "\n" << app.output.toStdString();
+        }
+    }
+    EXPECT_EQ(seen.size(), 5);
+
+    // The Turkish titles and the folder's own menu as each format has them.
+    const QByteArray menu =
+        read(folderOf(Format::fileManagerActions) + QStringLiteral("/tessaran-1-menu-new.desktop"));
+    EXPECT_TRUE(menu.contains("Name=Yeni\n")) << menu.constData();
+    EXPECT_TRUE(menu.contains("ItemsList=tessaran-1-new-1;tessaran-1-new-2;tessaran-1-new-3;\n"))
+        << menu.constData();
+    EXPECT_TRUE(read(folderOf(Format::dolphin) + QStringLiteral("/tessaran-new.desktop"))
+                    .contains("X-KDE-Submenu=Yeni\n"));
+    EXPECT_TRUE(read(folderOf(Format::nemo) + QStringLiteral("/tessaran-0-terminal.nemo_action"))
+                    .contains("Name=Ghostty'de Aç\n"));
+    EXPECT_TRUE(QFile::exists(folderOf(Format::nautilus) + QStringLiteral("/Yeni/Rapor 100%")));
+    // The title for several paths where the format tells one item from several; elsewhere one
+    // "Yolu Kopyala" for any number (the extension picks the item by its command).
+    EXPECT_TRUE(read(folderOf(Format::fileManagerActions) + QStringLiteral("/tessaran-0-copypaths.desktop"))
+                    .contains("Name=Yolları Kopyala\n"));
+    EXPECT_TRUE(read(folderOf(Format::nemo) + QStringLiteral("/tessaran-0-copypaths.nemo_action"))
+                    .contains("Selection=m\n"));
+    EXPECT_TRUE(read(folderOf(Format::nemo) + QStringLiteral("/tessaran-0-copypath.nemo_action"))
+                    .contains("Selection=s\n"));
+    EXPECT_FALSE(QFile::exists(folderOf(Format::nautilus) + QStringLiteral("/Yolları Kopyala")));
+    EXPECT_FALSE(read(thunarFile()).contains("Yolları"));
+    EXPECT_TRUE(QFile::exists(folderOf(Format::nautilus) + QStringLiteral("/Birlikte Aç/Diğer…")));
+    EXPECT_TRUE(
+        read(thunarFile()).contains("<name>Metin &quot;Düzenleyici&quot; &amp; &lt;Kalem&gt;</name>"));
+}
+
+TEST_F(FileManagerActionsTest, TheUsersOwnFilesSurviveWriteRewriteAndRemoval)
+{
+    const QHash<QString, QByteArray> foreign = placeForeignFiles();
+    const auto foreignIntact = [&] {
+        for (auto it = foreign.cbegin(); it != foreign.cend(); ++it)
+            EXPECT_EQ(read(it.key()), it.value()) << it.key().toStdString();
+    };
+
+    WriteResult first = FileManagerActions::write(config(), extension(), FileManagerActions::allFormats);
+    // The one name taken by another file is reported and left to it.
+    ASSERT_EQ(first.errors.size(), 1) << first.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(first.errors.first().contains(QStringLiteral("tessaran-0-cut.desktop")));
+    foreignIntact();
+    const QByteArray thunar = read(thunarFile());
+    EXPECT_TRUE(thunar.startsWith(userThunar().left(userThunar().indexOf("</actions>"))))
+        << thunar.constData();
+    EXPECT_TRUE(thunar.contains("<unique-id>tessaran-0-cut</unique-id>"));
+
+    ContextMenuConfig changed = config();
+    changed.terminalName = QStringLiteral("Konsole");
+    changed.cutPaths.clear();
+    const WriteResult second =
+        FileManagerActions::write(changed, extension(), FileManagerActions::allFormats);
+    EXPECT_EQ(second.errors.size(), 1);
+    foreignIntact();
+    EXPECT_FALSE(QFile::exists(folderOf(Format::nemo) + QStringLiteral("/tessaran-0-paste.nemo_action")));
+    EXPECT_FALSE(read(thunarFile()).contains("Ghostty"));
+    EXPECT_EQ(read(thunarFile()).count("<unique-id>tessaran-0-terminal</unique-id>"), 1);
+    EXPECT_TRUE(read(thunarFile()).contains("<unique-id>1700000000-1</unique-id>"));
+
+    const QStringList removed = FileManagerActions::remove(FileManagerActions::allFormats);
+    EXPECT_FALSE(removed.isEmpty());
+    foreignIntact();
+    EXPECT_EQ(read(thunarFile()), userThunar()); // back to the user's bytes exactly
+    for (Format format : {Format::fileManagerActions, Format::dolphin, Format::nemo, Format::nautilus}) {
+        QDirIterator it(folderOf(format), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            EXPECT_TRUE(foreign.contains(path)) << "left behind: " << path.toStdString();
+        }
+    }
+    // Our submenu folder goes once empty; the user's keeps its script.
+    EXPECT_FALSE(QFileInfo::exists(folderOf(Format::nautilus) + QStringLiteral("/Birlikte Aç")));
+    EXPECT_TRUE(QFileInfo::exists(folderOf(Format::nautilus) + QStringLiteral("/Yeni/Benim alt betiğim")));
+}
+
+TEST_F(FileManagerActionsTest, ALinkedThunarFileIsWrittenThroughItsLink)
+{
+    // Dotfile managers keep uca.xml elsewhere and link it in.
+    const QString kept = writeFile(scratch() + QStringLiteral("/dotfiles/uca.xml"), userThunar());
+    QDir().mkpath(folderOf(Format::thunar));
+    ASSERT_TRUE(QFile::link(kept, thunarFile()));
+    EXPECT_TRUE(FileManagerActions::write(config(), extension(), {Format::thunar}).errors.isEmpty());
+    EXPECT_TRUE(QFileInfo(thunarFile()).isSymLink());
+    EXPECT_TRUE(read(kept).contains("<unique-id>tessaran-0-cut</unique-id>"));
+    EXPECT_EQ(FileManagerActions::state(Format::thunar, config(), extension()), ActionsState::registered);
+    FileManagerActions::remove({Format::thunar});
+    EXPECT_TRUE(QFileInfo(thunarFile()).isSymLink());
+    EXPECT_EQ(read(kept), userThunar());
+}
+
+TEST_F(FileManagerActionsTest, AMalformedThunarFileIsLeftAloneWithAnError)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"unclosed", "<?xml version=\"1.0\"?>\n<actions>\n<action><name>x</name>\n"},
+        {"another root", "<?xml version=\"1.0\"?>\n<eylemler/>\n"},
+        {"not UTF-8", "<actions><action><name>\xff</name></action></actions>\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(thunarFile(), c.bytes);
+        const WriteResult result = FileManagerActions::write(config(), extension(), {Format::thunar});
+        EXPECT_TRUE(result.written.isEmpty());
+        ASSERT_EQ(result.errors.size(), 1);
+        EXPECT_TRUE(result.errors.first().contains(QStringLiteral("bozuk")))
+            << result.errors.first().toStdString();
+        EXPECT_EQ(read(thunarFile()), c.bytes);
+        EXPECT_TRUE(FileManagerActions::remove({Format::thunar}).isEmpty());
+        EXPECT_EQ(read(thunarFile()), c.bytes);
+    }
+    // "<actions/>" is a document without actions, not a broken one.
+    writeFile(thunarFile(), "<actions/>\n");
+    EXPECT_TRUE(FileManagerActions::write(config(), extension(), {Format::thunar}).errors.isEmpty());
+    EXPECT_EQ(runTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), thunarFile()}).status, 0);
+    FileManagerActions::remove({Format::thunar});
+    EXPECT_EQ(runTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), thunarFile()}).status, 0);
+    EXPECT_FALSE(read(thunarFile()).contains("tessaran-"));
+}
+
+TEST_F(FileManagerActionsTest, StateFollowsTheConfigurationTheFilesWereWrittenFrom)
+{
+    ContextMenuConfig changed = config();
+    changed.hiddenShown = true;
+    for (Format format : FileManagerActions::allFormats) {
+        SCOPED_TRACE(FileManagerActions::formatId(format).toStdString());
+        EXPECT_EQ(FileManagerActions::state(format, config(), extension()), ActionsState::notRegistered);
+        FileManagerActions::write(config(), extension(), {format});
+        EXPECT_EQ(FileManagerActions::state(format, config(), extension()), ActionsState::registered);
+        EXPECT_EQ(FileManagerActions::state(format, changed, extension()), ActionsState::stale);
+        EXPECT_EQ(FileManagerActions::state(format, config(), QStringLiteral("/başka/TessaranFinder")),
+                  ActionsState::stale);
+        FileManagerActions::write(changed, extension(), {format});
+        EXPECT_EQ(FileManagerActions::state(format, changed, extension()), ActionsState::registered);
+        FileManagerActions::remove({format});
+        EXPECT_EQ(FileManagerActions::state(format, changed, extension()), ActionsState::notRegistered);
+    }
+    // A menu switched off leaves no action behind.
+    FileManagerActions::write(config(), extension(), FileManagerActions::allFormats);
+    ContextMenuConfig off = config();
+    off.enabled = false;
+    const WriteResult none = FileManagerActions::write(off, extension(), FileManagerActions::allFormats);
+    EXPECT_TRUE(none.written.isEmpty());
+    for (Format format : FileManagerActions::allFormats)
+        EXPECT_EQ(FileManagerActions::state(format, off, extension()), ActionsState::notRegistered);
+}
+
+TEST_F(FileManagerActionsTest, FileManagersAreFoundByTheirEntriesOrPrograms)
+{
+    const auto present = [] {
+        QSet<Format> found;
+        for (const FileManagerInfo &info : FileManagerActions::fileManagers())
+            if (info.present)
+                found.insert(info.format);
+        return found;
+    };
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(scratch() + QStringLiteral("/bin")));
+    EXPECT_TRUE(present().isEmpty());
+    writeFile(root() + QStringLiteral("/usr/share/applications/org.kde.dolphin.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Dolphin\nExec=dolphin %u\n");
+    writeScript(scratch() + QStringLiteral("/bin/caja"), "exit 0\n");
+    EXPECT_EQ(present(), (QSet<Format>{Format::dolphin, Format::fileManagerActions}));
+    qputenv("PATH", path);
+    const QList<FileManagerInfo> all = FileManagerActions::fileManagers();
+    ASSERT_EQ(all.size(), 5);
+    EXPECT_EQ(all.first().title, QStringLiteral("PCManFM-Qt ve Caja"));
+}
