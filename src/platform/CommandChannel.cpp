@@ -103,6 +103,29 @@ QString CommandChannel::defaultSocketPath()
     return AppPaths::runtimeDir() + QLatin1Char('/') + QLatin1String(kChannelSocketName);
 }
 
+namespace {
+
+// A socket file outlives a program that was killed; only one that takes a connection has a
+// listener. The probe sends nothing, and the channel drops a connection that says nothing.
+bool channelListening(const QString &path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    if (name.size() >= qsizetype(sizeof address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, name.constData(), name.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    const int rc = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+    const bool listening = rc == 0 || errno == EAGAIN || errno == EINPROGRESS;
+    ::close(fd);
+    return listening;
+}
+
+} // namespace
+
 QString CommandChannel::findSocket()
 {
     for (const QString &folder : AppPaths::runtimeCandidates()) {
@@ -110,7 +133,8 @@ QString CommandChannel::findSocket()
         struct stat st
         {
         };
-        if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == ::geteuid())
+        if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISSOCK(st.st_mode) &&
+            st.st_uid == ::geteuid() && channelListening(path))
             return path;
     }
     return defaultSocketPath();

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <cerrno>
+#include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -149,7 +150,22 @@ TEST_F(AppPathsTest, AClientFindsTheSocketWhereverTheApplicationChoseIt)
     EXPECT_EQ(AppPaths::runtimeCandidates().first(), runtime() + QStringLiteral("/tessaran"));
     EXPECT_EQ(AppPaths::runtimeCandidates().last(), fallback());
     EXPECT_EQ(CommandChannel::findSocket(), channel.socketPath());
+
+    // A socket file left by a program that was killed, in a place looked at first, is passed over.
+    const QString stale = runtime() + QStringLiteral("/tessaran/commands.sock");
+    QDir().mkpath(runtime() + QStringLiteral("/tessaran"));
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(stale);
+        std::memcpy(address.sun_path, name.constData(), name.size());
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+        ::close(fd); // bound, never listening
+    }
+    EXPECT_EQ(CommandChannel::findSocket(), channel.socketPath());
     channel.stop();
+    QFile::remove(stale);
     // Nobody listening anywhere: the client's own place, where the error will name it.
     EXPECT_EQ(CommandChannel::findSocket(), runtime() + QStringLiteral("/tessaran/commands.sock"));
 }

@@ -181,6 +181,8 @@ TEST(LaunchFlagTable, SourcesNameOnlyFlagsOfTheTable)
         "--get",         "--global", // git config
         "--icon",                    // desktop entries
         "--user",        "--now",    // systemctl
+        "--system",                  // flatpak
+        "--kind",        "--command", // the file-browser extension's own command line
     };
     const QSet<QString> names = tableNames();
     const QRegularExpression literal(QStringLiteral("\"(--[a-z][a-z0-9-]*)\""));

@@ -28,7 +28,7 @@ bool symbolNamesIsOtherName(const QString &name)
     static const QSet<QString> lastParts{QStringLiteral("txt"), QStringLiteral("gz"), QStringLiteral("xml"),
                                          QStringLiteral("json"), QStringLiteral("pub"), QStringLiteral("plist"),
                                          QStringLiteral("list"), QStringLiteral("cache"), QStringLiteral("desktop"),
-                                         QStringLiteral("sock"),  QStringLiteral("target")};
+                                         QStringLiteral("sock"),  QStringLiteral("target"), QStringLiteral("d")};
     static const QRegularExpression versioned(QStringLiteral("^[a-z]+\\d+(\\.\\d+)+$")); // "python3.11"
     // Words that stand beside a symbol in the same statement.
     static const QSet<QString> words{QStringLiteral("symbol"),  QStringLiteral("symbols"),  QStringLiteral("details"),
@@ -37,7 +37,10 @@ bool symbolNamesIsOtherName(const QString &name)
                                      QStringLiteral("shortcuts"), QStringLiteral("xcode"),  QStringLiteral("title"),
                                      QStringLiteral("id"),      QStringLiteral("brew"),     QStringLiteral("path"),
                                      QStringLiteral("rosetta"), QStringLiteral("shell"),    QStringLiteral("desktop"),
-                                     QStringLiteral("documents"), QStringLiteral("downloads")};
+                                     QStringLiteral("documents"), QStringLiteral("downloads"),
+                                     // action ids and XKB keysyms beside their item's symbol
+                                     QStringLiteral("cut"),     QStringLiteral("paste"),    QStringLiteral("hidden"),
+                                     QStringLiteral("space")};
     const QStringList parts = name.split(QLatin1Char('.'));
     return words.contains(name) || (parts.size() > 1 && (firstParts.contains(parts.first()) ||
                                                          lastParts.contains(parts.last()))) ||
