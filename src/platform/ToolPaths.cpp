@@ -33,6 +33,7 @@ QHash<QString, QString> defaultTools()
         {QStringLiteral("ssh-add"), QStringLiteral("/usr/bin/ssh-add")},
         {QStringLiteral("git"), QStringLiteral("/usr/bin/git")},
         {QStringLiteral("systemctl"), QStringLiteral("/usr/bin/systemctl")},
+        {QStringLiteral("apt-cache"), QStringLiteral("/usr/bin/apt-cache")},
     };
 }
 

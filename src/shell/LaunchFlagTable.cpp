@@ -42,7 +42,7 @@ const std::vector<LaunchFlagGroup> &groups()
          {&WinKeysFlags::folder, &WinKeysFlags::autoInstall, &WinKeysFlags::preview, &WinKeysFlags::altGr}},
         {"Kırmızı Tuşla Çık", {&RedQuitFlags::dryRun}},
         {"Programlar",
-         {&ProgramsFlags::root, &ProgramsFlags::selfTest, &ProgramsFlags::orphansPrint, &ProgramsFlags::tab,
+         {&ProgramsFlags::root, &ProgramsFlags::selfTest, &ProgramsFlags::orphansPrint, &ProgramsFlags::print, &ProgramsFlags::tab,
           &ProgramsFlags::uninstall}},
         {"İzinler",
          {&PermissionsFlags::healthPrint, &PermissionsFlags::tccDb, &PermissionsFlags::view,

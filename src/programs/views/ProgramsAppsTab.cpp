@@ -88,7 +88,7 @@ const ColumnLayout kColumns[] = {
     {QStringLiteral("Boyut"), AppColumn::size, 70},
     {QStringLiteral("Son kullanım"), AppColumn::lastUsed, 84},
     {QStringLiteral("Kaynak"), AppColumn::source, 84},
-    {QStringLiteral("Geliştirici"), AppColumn::developer, 100},
+    {QStringLiteral("İmza"), AppColumn::developer, 100},
 };
 
 } // namespace
