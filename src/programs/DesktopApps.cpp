@@ -503,7 +503,7 @@ QString describePolicy(const AptPolicy &policy, const QString &aptListsDir)
 {
     const std::optional<AptSource> &source = policy.installed ? policy.installed : policy.other;
     if (!source)
-        return QStringLiteral("Yerel paket · doğrulanmadı");
+        return QStringLiteral("Yerel paket, doğrulanmamış");
     // apt names an archive's files after its address: scheme dropped, "/" turned into "_".
     QString address = source->uri;
     if (const qsizetype scheme = address.indexOf(QLatin1String(":/")); scheme >= 0)
@@ -534,9 +534,9 @@ QString describePolicy(const AptPolicy &policy, const QString &aptListsDir)
         origin = QUrl(source->uri).host();
     if (origin.isEmpty())
         origin = source->uri;
-    QString text = QStringLiteral("%1 arşivi · %2").arg(origin, isSigned ? QStringLiteral("imzalı") : QStringLiteral("imzasız"));
+    QString text = QStringLiteral("%1 · %2").arg(origin, isSigned ? QStringLiteral("imzalı arşiv") : QStringLiteral("imzasız arşiv"));
     if (!policy.installed)
-        text += QStringLiteral(" (kurulu sürüm artık arşivde yok)");
+        text += QStringLiteral(" (sürüm artık yok)");
     return text;
 }
 
@@ -570,7 +570,7 @@ std::optional<QString> signature(const ProgramInfo &app, const ProgramsRoots &ro
 {
     if (app.flatpakID) {
         if (const auto remote = flatpakRemote(app, roots))
-            return *remote + QStringLiteral(" · Flatpak deposu");
+            return *remote + QStringLiteral(" · Flatpak");
         return QStringLiteral("Flatpak");
     }
     if (!app.package)
@@ -586,7 +586,7 @@ std::optional<QString> signature(const ProgramInfo &app, const ProgramsRoots &ro
         return QStringLiteral("dpkg paketi");
     const AptPolicy policy = parsePolicy(*output);
     if (!policy.known)
-        return QStringLiteral("Yerel paket · doğrulanmadı");
+        return QStringLiteral("Yerel paket, doğrulanmamış");
     return describePolicy(policy, roots.aptListsDir);
 }
 

@@ -6,8 +6,14 @@
 #include "platform/ToolPaths.h"
 #include "programs/ProgramScan.h"
 #include "programs/ProgramsPrint.h"
+#include "programs/ProgramsStore.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThread>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -284,15 +290,49 @@ TEST_F(DesktopAppsTest, SignaturesSayWhoVouches)
                                "oyun) printf 'oyun:\\n  Version table:\\n *** 1.0 100\\n        100 /var/lib/dpkg/status\\n' ;;\n"
                                "*) exit 100 ;;\n"
                                "esac\n"));
-    EXPECT_EQ(DesktopApps::signature(*byID(apps, "editor"), roots), "Debian arşivi · imzalı");
-    EXPECT_EQ(DesktopApps::signature(*byID(apps, "araclar"), roots), "Ornek arşivi · imzasız");
-    EXPECT_EQ(DesktopApps::signature(*byID(apps, "kde4-oyun"), roots), "Yerel paket · doğrulanmadı");
-    EXPECT_EQ(DesktopApps::signature(*byID(apps, "org.ornek.Boya"), roots), "Flathub · Flatpak deposu");
+    EXPECT_EQ(DesktopApps::signature(*byID(apps, "editor"), roots), "Debian · imzalı arşiv");
+    EXPECT_EQ(DesktopApps::signature(*byID(apps, "araclar"), roots), "Ornek · imzasız arşiv");
+    EXPECT_EQ(DesktopApps::signature(*byID(apps, "kde4-oyun"), roots), "Yerel paket, doğrulanmamış");
+    EXPECT_EQ(DesktopApps::signature(*byID(apps, "org.ornek.Boya"), roots), "Flathub · Flatpak");
     EXPECT_EQ(DesktopApps::signature(*byID(apps, "com.ornek.deneme"), roots), std::nullopt);
     // apt-cache failing says no more than dpkg knows.
     ProgramInfo unknown = *byID(apps, "editor");
     unknown.package = "baska";
     EXPECT_EQ(DesktopApps::signature(unknown, roots), "dpkg paketi");
+}
+
+// The store's sizes pass measures a package by its files, keys the cache on its ".list" and asks
+// apt who vouches for it; a user's own program keeps the file signature's answer.
+TEST_F(DesktopAppsTest, StoreSizesAndSignaturesOfEntries)
+{
+    const LinuxRoot fixture(scratch() + "/R");
+    file(fixture.R + "/var/lib/apt/lists/deb.debian.org_debian_dists_bookworm_InRelease",
+         "-----BEGIN PGP SIGNED MESSAGE-----\n\nOrigin: Debian\n");
+    ToolPaths::set("apt-cache", writeScript(scratch() + "/bin/apt-cache",
+                                            "printf 'p:\\n  Version table:\\n *** 1 500\\n        500 "
+                                            "http://deb.debian.org/debian bookworm/main amd64 Packages\\n'\n"));
+    ProgramsStore store(ProgramsRoots::testRoots(fixture.R));
+    store.refresh(true);
+    QElapsedTimer timer;
+    timer.start();
+    while ((store.scanning() || store.sizing() || store.apps().isEmpty()) && timer.elapsed() < 30000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    ASSERT_FALSE(store.sizing());
+    const QString editor = fixture.R + "/usr/share/applications/editor.desktop";
+    const QString own = fixture.userEntry;
+    EXPECT_EQ(store.sizes().value(editor),
+              blocks(fixture.R + "/usr/bin/editor") + blocks(fixture.R + "/usr/share/editor/data") + blocks(editor));
+    EXPECT_EQ(store.developers().value(editor), "Debian · imzalı arşiv");
+    EXPECT_EQ(store.developers().value(fixture.R + "/var/lib/flatpak/exports/share/applications/org.ornek.Boya.desktop"),
+              "Flathub · Flatpak");
+    EXPECT_EQ(store.developers().value(own), "İmzasız / yerel imza");
+
+    struct stat list;
+    ASSERT_EQ(::stat(QFile::encodeName(fixture.editorList).constData(), &list), 0);
+    const auto cache = QJsonDocument::fromJson(ProgramScan::readSmallFile(store.sizeCacheURL()).value_or("{}")).object();
+    EXPECT_TRUE(cache.contains(editor + "|" + QString::number(qint64(list.st_mtime)))) << cache.keys().join(' ').toStdString();
 }
 
 TEST_F(DesktopAppsTest, PrintListsEachApplicationOnItsLine)

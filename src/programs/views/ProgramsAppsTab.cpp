@@ -44,7 +44,7 @@ SourceLook sourceLook(ProgramSource source)
     case ProgramSource::system:
         break;
     }
-    return {QStringLiteral("applelogo"), SystemColor::secondaryLabel()};
+    return {QStringLiteral("gearshape"), SystemColor::secondaryLabel()}; // the base system
 }
 
 // The name cell: the row's own drawing, then the lock of a system application after the name.
