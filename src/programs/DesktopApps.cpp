@@ -267,6 +267,26 @@ QStringList DpkgDatabase::listFiles(const QString &dpkgDir, const QString &packa
     return files;
 }
 
+std::optional<QString> flatpakVersion(const ProgramInfo &app, const ProgramsRoots &roots)
+{
+    // The newest release its metadata names (releases are listed newest first).
+    const QString deploy = appsDeploy(app, roots);
+    if (deploy.isEmpty())
+        return std::nullopt;
+    static const QRegularExpression release(QStringLiteral("<release\\b[^>]*\\bversion=\"([^\"]+)\""));
+    for (const QString &relative : {QStringLiteral("files/share/metainfo/%1.metainfo.xml"),
+                                    QStringLiteral("files/share/metainfo/%1.appdata.xml"),
+                                    QStringLiteral("files/share/appdata/%1.appdata.xml")}) {
+        const auto bytes = appsRead(appsJoin(deploy, relative.arg(*app.flatpakID)), kAppsSmallLimit);
+        if (!bytes)
+            continue;
+        const auto match = release.match(QString::fromUtf8(*bytes));
+        if (match.hasMatch())
+            return match.captured(1);
+    }
+    return std::nullopt;
+}
+
 ProgramInfo record(const DesktopEntry &entry, const ProgramsRoots &roots)
 {
     ProgramInfo info;
@@ -292,6 +312,7 @@ ProgramInfo record(const DesktopEntry &entry, const ProgramsRoots &roots)
     if (argv.isEmpty())
         return info;
     if (info.flatpakID) {
+        info.version = flatpakVersion(info, roots);
         for (const QString &argument : argv) {
             if (argument.startsWith(QLatin1String("--command=")))
                 info.executable = ProgramScan::fileName(argument.mid(10));

@@ -65,6 +65,9 @@ ProgramInfo record(const DesktopEntry &entry, const ProgramsRoots &roots);
 // folders (the nearest size at or above 48 pixels first); empty when there is none.
 QString iconFile(const QString &iconName, const ProgramsRoots &roots);
 
+// A Flatpak's version: the newest release in its deployed metainfo.
+std::optional<QString> flatpakVersion(const ProgramInfo &app, const ProgramsRoots &roots);
+
 // What an application's size is measured on, and the file or folder whose modification date
 // keys the size cache: a package's ".list", a Flatpak's deploy folder, a user's program folder;
 // the application's own path otherwise.

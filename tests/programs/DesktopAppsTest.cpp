@@ -77,6 +77,9 @@ struct LinuxRoot
         const QString app = flatpak + "/app/org.ornek.Boya";
         flatpakDeploy = app + "/x86_64/stable/abc123";
         file(flatpakDeploy + "/files/bin/boya", QByteArray(30000, 'b'));
+        file(flatpakDeploy + "/files/share/metainfo/org.ornek.Boya.metainfo.xml",
+             "<component><releases><release version=\"2.10\" date=\"2024-01-01\"/>"
+             "<release version=\"2.8\"/></releases></component>\n");
         file(flatpakDeploy + "/export/share/applications/org.ornek.Boya.desktop",
              entry("Boya", "/usr/bin/flatpak run --branch=stable --arch=x86_64 --command=boya org.ornek.Boya"));
         QFile::link("x86_64/stable", app + "/current");
@@ -191,6 +194,7 @@ TEST_F(DesktopAppsTest, VisibleEntriesOwnersAndSources)
     EXPECT_EQ(paint->flatpakID, "org.ornek.Boya");
     EXPECT_FALSE(paint->flatpakUser);
     EXPECT_EQ(paint->executable, "boya");
+    EXPECT_EQ(paint->version, "2.10");
     EXPECT_EQ(paint->source(), ProgramSource::appStore);
     EXPECT_EQ(ProgramSources::title(paint->source()), "Flatpak");
 }
@@ -343,7 +347,7 @@ TEST_F(DesktopAppsTest, PrintListsEachApplicationOnItsLine)
     const ProgramRun run = runApplication({"--programs-print", "--programs-root", fixture.R}, 60000, env);
     EXPECT_EQ(run.status, 0) << run.errors.toStdString();
     EXPECT_EQ(run.lines, (QStringList{
-                             "Boya\torg.ornek.Boya\tFlatpak\t-\t-",
+                             "Boya\torg.ornek.Boya\tFlatpak\t-\t2.10",
                              "Deneme\tcom.ornek.deneme\tİndirilen\t-\t-",
                              "Düzenleyici\teditor\tİndirilen\teditor-pkg\t2.1-1",
                              "Kullanıcı Ortak\tortak\tİndirilen\t-\t-",
