@@ -22,7 +22,8 @@ constexpr qint64 kAppsSmallLimit = 4 * 1024 * 1024;
 
 QString appsJoin(const QString &folder, const QString &name)
 {
-    return folder.endsWith(QLatin1Char('/')) ? QString(folder + name) : QString(folder + QLatin1Char('/') + name);
+    return folder.endsWith(QLatin1Char('/')) ? QString(folder + name)
+                                             : QString(folder + QLatin1Char('/') + name);
 }
 
 bool appsIsUnder(const QString &path, const QString &folder)
@@ -85,8 +86,8 @@ QString appsDeploy(const ProgramInfo &app, const ProgramsRoots &roots)
 {
     if (!app.flatpakID)
         return {};
-    return appsRealPath(appsJoin(appsInstallation(app, roots),
-                         QStringLiteral("app/%1/current/active").arg(*app.flatpakID)));
+    return appsRealPath(
+        appsJoin(appsInstallation(app, roots), QStringLiteral("app/%1/current/active").arg(*app.flatpakID)));
 }
 
 // The folder a user's own program lives in, when it is its own: a shared "bin" or the home itself
@@ -96,7 +97,8 @@ QString appsOwnFolder(const ProgramInfo &app, const ProgramsRoots &roots)
     if (app.programPath.isEmpty())
         return {};
     const QString folder = QFileInfo(app.programPath).path();
-    if (QDir::cleanPath(folder) == QDir::cleanPath(roots.home) || ProgramScan::fileName(folder) == QLatin1String("bin"))
+    if (QDir::cleanPath(folder) == QDir::cleanPath(roots.home) ||
+        ProgramScan::fileName(folder) == QLatin1String("bin"))
         return {};
     return folder;
 }
@@ -320,7 +322,8 @@ ProgramInfo record(const DesktopEntry &entry, const ProgramsRoots &roots)
         return info;
     }
     info.executable = ProgramScan::fileName(argv.first());
-    const QString program = argv.first().startsWith(QLatin1Char('/')) ? argv.first() : findExecutable(argv.first());
+    const QString program =
+        argv.first().startsWith(QLatin1Char('/')) ? argv.first() : findExecutable(argv.first());
     if (!program.isEmpty() && appsIsUnder(QDir::cleanPath(program), QDir::cleanPath(roots.home)))
         info.programPath = QDir::cleanPath(program);
     return info;
@@ -347,7 +350,8 @@ QList<ProgramInfo> scan(const ProgramsRoots &roots)
             !entry.showsIn(roots.desktops))
             continue;
         ProgramInfo info = record(entry, roots);
-        if (!info.flatpakID && !appsIsUnder(info.path, roots.dataHome) && !appsIsUnder(info.path, roots.home)) {
+        if (!info.flatpakID && !appsIsUnder(info.path, roots.dataHome) &&
+            !appsIsUnder(info.path, roots.home)) {
             QStringList candidates;
             for (const QString &path : {QDir::cleanPath(info.path), appsRealPath(info.path)}) {
                 const QString recorded = path.isEmpty() ? QString() : appsUnderRoot(path, roots.systemRoot);
@@ -390,8 +394,9 @@ QString iconFile(const QString &iconName, const ProgramsRoots &roots)
     for (const char *folder : sizes) {
         for (const QString &base : std::as_const(bases)) {
             for (const char *extension : {".png", ".svg"}) {
-                const QString file = appsJoin(base, QStringLiteral("icons/hicolor/%1/apps/").arg(QLatin1String(folder))) +
-                                     iconName + QLatin1String(extension);
+                const QString file =
+                    appsJoin(base, QStringLiteral("icons/hicolor/%1/apps/").arg(QLatin1String(folder))) +
+                    iconName + QLatin1String(extension);
                 if (QFileInfo(file).isFile())
                     return file;
             }
@@ -399,7 +404,8 @@ QString iconFile(const QString &iconName, const ProgramsRoots &roots)
     }
     for (const QString &base : std::as_const(bases)) {
         for (const char *extension : {".png", ".svg", ".xpm"}) {
-            const QString file = appsJoin(base, QStringLiteral("pixmaps/")) + iconName + QLatin1String(extension);
+            const QString file =
+                appsJoin(base, QStringLiteral("pixmaps/")) + iconName + QLatin1String(extension);
             if (QFileInfo(file).isFile())
                 return file;
         }
@@ -555,7 +561,8 @@ QString describePolicy(const AptPolicy &policy, const QString &aptListsDir)
         origin = QUrl(source->uri).host();
     if (origin.isEmpty())
         origin = source->uri;
-    QString text = QStringLiteral("%1 · %2").arg(origin, isSigned ? QStringLiteral("imzalı arşiv") : QStringLiteral("imzasız arşiv"));
+    QString text = QStringLiteral("%1 · %2").arg(origin, isSigned ? QStringLiteral("imzalı arşiv")
+                                                                  : QStringLiteral("imzasız arşiv"));
     if (!policy.installed)
         text += QStringLiteral(" (sürüm artık yok)");
     return text;
@@ -598,8 +605,8 @@ std::optional<QString> signature(const ProgramInfo &app, const ProgramsRoots &ro
         return std::nullopt;
     QStringList arguments;
     if (!roots.systemRoot.isEmpty() && roots.systemRoot != QLatin1String("/"))
-        arguments << QStringLiteral("-o") << QStringLiteral("Dir=%1/").arg(roots.systemRoot) << QStringLiteral("-o")
-                  << QStringLiteral("Dir::Cache::pkgcache=") << QStringLiteral("-o")
+        arguments << QStringLiteral("-o") << QStringLiteral("Dir=%1/").arg(roots.systemRoot)
+                  << QStringLiteral("-o") << QStringLiteral("Dir::Cache::pkgcache=") << QStringLiteral("-o")
                   << QStringLiteral("Dir::Cache::srcpkgcache=");
     arguments << QStringLiteral("policy") << *app.package;
     const auto output = appsRunTool(ToolPaths::path(QStringLiteral("apt-cache")), arguments, 15);

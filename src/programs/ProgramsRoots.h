@@ -17,12 +17,12 @@ struct ProgramsRoots
     // This desktop's applications: desktop entries under the data folders, packages in dpkg's
     // database and the two Flatpak installations, all under `systemRoot` ("/" or the test folder).
     QString systemRoot;
-    QString dataHome;          // the user's entries: dataHome/applications
-    QStringList dataDirs;      // each dataDir/applications, in precedence order
-    QStringList desktops;      // lower-case names of the current desktop (OnlyShowIn, NotShowIn)
-    QString dpkgDir;           // "status" and "info/<package>.list"
-    QString aptListsDir;       // the archives' Release files
-    QString flatpakUserDir;    // installation folders: exports/, app/<id>/, repo/
+    QString dataHome;       // the user's entries: dataHome/applications
+    QStringList dataDirs;   // each dataDir/applications, in precedence order
+    QStringList desktops;   // lower-case names of the current desktop (OnlyShowIn, NotShowIn)
+    QString dpkgDir;        // "status" and "info/<package>.list"
+    QString aptListsDir;    // the archives' Release files
+    QString flatpakUserDir; // installation folders: exports/, app/<id>/, repo/
     QString flatpakSystemDir;
 
     bool isTestRoot() const { return fakeTrash.has_value(); }

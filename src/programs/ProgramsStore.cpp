@@ -810,8 +810,9 @@ QImage ProgramsStore::icon(const QString &path)
             continue;
         if (!app.iconName.startsWith(QLatin1Char('/')))
             image = IconTheme::image(app.iconName, 64);
-        const QString file =
-            app.iconName.startsWith(QLatin1Char('/')) ? app.iconName : DesktopApps::iconFile(app.iconName, m_roots);
+        const QString file = app.iconName.startsWith(QLatin1Char('/'))
+                                 ? app.iconName
+                                 : DesktopApps::iconFile(app.iconName, m_roots);
         if (image.isNull() && !file.isEmpty()) {
             if (const auto bytes = ProgramScan::readSmallFile(file)) {
                 image = QImage::fromData(*bytes);

@@ -11,13 +11,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QThread>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,7 +70,8 @@ struct LinuxRoot
         userProgramFolder = R + "/home/Programlar/Deneme";
         file(userProgramFolder + "/deneme", QByteArray(9000, 'd'));
         file(userProgramFolder + "/lib/veri.bin", QByteArray(20000, 'v'));
-        userEntry = file(user + "/com.ornek.deneme.desktop", entry("Deneme", userProgramFolder.toUtf8() + "/deneme"));
+        userEntry =
+            file(user + "/com.ornek.deneme.desktop", entry("Deneme", userProgramFolder.toUtf8() + "/deneme"));
 
         // A Flatpak from Flathub, its export a link into the deploy as Flatpak makes it.
         const QString flatpak = R + "/var/lib/flatpak";
@@ -81,15 +82,18 @@ struct LinuxRoot
              "<component><releases><release version=\"2.10\" date=\"2024-01-01\"/>"
              "<release version=\"2.8\"/></releases></component>\n");
         file(flatpakDeploy + "/export/share/applications/org.ornek.Boya.desktop",
-             entry("Boya", "/usr/bin/flatpak run --branch=stable --arch=x86_64 --command=boya org.ornek.Boya"));
+             entry("Boya",
+                   "/usr/bin/flatpak run --branch=stable --arch=x86_64 --command=boya org.ornek.Boya"));
         QFile::link("x86_64/stable", app + "/current");
         QFile::link("abc123", app + "/x86_64/stable/active");
         folder(flatpak + "/exports/share/applications");
-        QFile::link("../../../app/org.ornek.Boya/current/active/export/share/applications/org.ornek.Boya.desktop",
-                    flatpak + "/exports/share/applications/org.ornek.Boya.desktop");
+        QFile::link(
+            "../../../app/org.ornek.Boya/current/active/export/share/applications/org.ornek.Boya.desktop",
+            flatpak + "/exports/share/applications/org.ornek.Boya.desktop");
         file(flatpak + "/repo/refs/remotes/flathub/app/org.ornek.Boya/x86_64/stable", "abc123\n");
-        file(flatpak + "/repo/config", "[core]\nmode=bare-user-only\n\n[remote \"flathub\"]\nurl=https://dl.flathub.org/repo/\n"
-                                       "xa.title=Flathub\n");
+        file(flatpak + "/repo/config",
+             "[core]\nmode=bare-user-only\n\n[remote \"flathub\"]\nurl=https://dl.flathub.org/repo/\n"
+             "xa.title=Flathub\n");
 
         const QString dpkg = R + "/var/lib/dpkg";
         file(dpkg + "/status",
@@ -99,7 +103,8 @@ struct LinuxRoot
              "Version: 9.4-3\n\n"
              "Package: oyun\nStatus: install ok installed\nPriority: optional\nArchitecture: amd64\n"
              "Multi-Arch: same\nVersion: 1.0\n\n"
-             "Package: ortak\nStatus: install ok installed\nPriority: optional\nArchitecture: all\nVersion: 3\n\n"
+             "Package: ortak\nStatus: install ok installed\nPriority: optional\nArchitecture: all\nVersion: "
+             "3\n\n"
              "Package: eski\nStatus: deinstall ok config-files\nPriority: optional\nArchitecture: all\n"
              "Version: 0.1\n");
         file(R + "/usr/bin/editor", QByteArray(10000, 'e'));
@@ -107,10 +112,11 @@ struct LinuxRoot
         ::link(QFile::encodeName(R + "/usr/share/editor/data").constData(),
                QFile::encodeName(R + "/usr/share/editor/data-hard").constData());
         QFile::link("editor", R + "/usr/bin/ed-link");
-        editorList = file(dpkg + "/info/editor-pkg.list",
-                          "/.\n/usr\n/usr/bin\n/usr/bin/editor\n/usr/bin/ed-link\n/usr/share\n/usr/share/editor\n"
-                          "/usr/share/editor/data\n/usr/share/editor/data-hard\n/usr/share/applications\n"
-                          "/usr/share/applications/editor.desktop\n/usr/share/gone\n");
+        editorList =
+            file(dpkg + "/info/editor-pkg.list",
+                 "/.\n/usr\n/usr/bin\n/usr/bin/editor\n/usr/bin/ed-link\n/usr/share\n/usr/share/editor\n"
+                 "/usr/share/editor/data\n/usr/share/editor/data-hard\n/usr/share/applications\n"
+                 "/usr/share/applications/editor.desktop\n/usr/share/gone\n");
         file(dpkg + "/info/araclar.list", "/usr/share/applications/araclar.desktop\n");
         file(dpkg + "/info/oyun:amd64.list", "/usr/share/applications/kde4/oyun.desktop\n");
         file(dpkg + "/info/ortak.list", "/usr/share/applications/ortak.desktop\n");
@@ -222,7 +228,8 @@ TEST_F(DesktopAppsTest, SizesOfPackagesFlatpaksAndOwnPrograms)
 
     // The package's regular files, a hard-linked one once; folders, links and missing files add
     // nothing.
-    const qint64 editor = blocks(fixture.R + "/usr/bin/editor") + blocks(fixture.R + "/usr/share/editor/data") +
+    const qint64 editor = blocks(fixture.R + "/usr/bin/editor") +
+                          blocks(fixture.R + "/usr/share/editor/data") +
                           blocks(fixture.R + "/usr/share/applications/editor.desktop");
     EXPECT_EQ(DesktopApps::size(*byID(apps, "editor"), roots), editor);
     EXPECT_EQ(DesktopApps::sizeStamp(*byID(apps, "editor"), roots), fixture.editorList);
@@ -253,7 +260,8 @@ TEST(DesktopAppsPolicy, ParsesTheInstalledVersionsArchive)
     const Case cases[] = {
         {"firefox-esr:\n  Installed: 115.5\n  Candidate: 115.5\n  Version table:\n *** 115.5 500\n"
          "        500 http://deb.debian.org/debian-security bookworm-security/main amd64 Packages\n"
-         "        100 /var/lib/dpkg/status\n     115.4 500\n        500 http://deb.debian.org/debian bookworm/main amd64 Packages\n",
+         "        100 /var/lib/dpkg/status\n     115.4 500\n        500 http://deb.debian.org/debian "
+         "bookworm/main amd64 Packages\n",
          DesktopApps::AptSource{"http://deb.debian.org/debian-security", "bookworm-security/main"},
          DesktopApps::AptSource{"http://deb.debian.org/debian", "bookworm/main"}, true},
         // The installed version is no longer in the archive: only dpkg knows it.
@@ -261,7 +269,8 @@ TEST(DesktopAppsPolicy, ParsesTheInstalledVersionsArchive)
          "        500 http://deb.debian.org/debian bookworm/main amd64 Packages\n *** 1.21.22 100\n"
          "        100 /var/lib/dpkg/status\n",
          std::nullopt, DesktopApps::AptSource{"http://deb.debian.org/debian", "bookworm/main"}, true},
-        {"yerel:\n  Installed: 1.0\n  Candidate: 1.0\n  Version table:\n *** 1.0 100\n        100 /R/var/lib/dpkg/status\n",
+        {"yerel:\n  Installed: 1.0\n  Candidate: 1.0\n  Version table:\n *** 1.0 100\n        100 "
+         "/R/var/lib/dpkg/status\n",
          std::nullopt, std::nullopt, true},
         {"", std::nullopt, std::nullopt, false},
     };
@@ -279,8 +288,9 @@ TEST_F(DesktopAppsTest, SignaturesSayWhoVouches)
     const ProgramsRoots roots = ProgramsRoots::testRoots(fixture.R);
     const QList<ProgramInfo> apps = ProgramScan::scan(roots);
     const QString lists = fixture.R + "/var/lib/apt/lists";
-    file(lists + "/deb.debian.org_debian_dists_bookworm_InRelease",
-         "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA512\n\nOrigin: Debian\nLabel: Debian\nSuite: stable\n");
+    file(
+        lists + "/deb.debian.org_debian_dists_bookworm_InRelease",
+        "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA512\n\nOrigin: Debian\nLabel: Debian\nSuite: stable\n");
     file(lists + "/depo.ornek.org_apt_dists_kararli_Release", "Origin: Ornek\nSuite: kararli\n");
     ToolPaths::set("apt-cache",
                    writeScript(scratch() + "/bin/apt-cache",
@@ -291,7 +301,8 @@ TEST_F(DesktopAppsTest, SignaturesSayWhoVouches)
                                "        100 /var/lib/dpkg/status\\n' ;;\n"
                                "araclar) printf 'araclar:\\n  Version table:\\n *** 9.4-3 500\\n"
                                "        500 https://depo.ornek.org/apt kararli/main amd64 Packages\\n' ;;\n"
-                               "oyun) printf 'oyun:\\n  Version table:\\n *** 1.0 100\\n        100 /var/lib/dpkg/status\\n' ;;\n"
+                               "oyun) printf 'oyun:\\n  Version table:\\n *** 1.0 100\\n        100 "
+                               "/var/lib/dpkg/status\\n' ;;\n"
                                "*) exit 100 ;;\n"
                                "esac\n"));
     EXPECT_EQ(DesktopApps::signature(*byID(apps, "editor"), roots), "Debian · imzalı arşiv");
@@ -312,9 +323,10 @@ TEST_F(DesktopAppsTest, StoreSizesAndSignaturesOfEntries)
     const LinuxRoot fixture(scratch() + "/R");
     file(fixture.R + "/var/lib/apt/lists/deb.debian.org_debian_dists_bookworm_InRelease",
          "-----BEGIN PGP SIGNED MESSAGE-----\n\nOrigin: Debian\n");
-    ToolPaths::set("apt-cache", writeScript(scratch() + "/bin/apt-cache",
-                                            "printf 'p:\\n  Version table:\\n *** 1 500\\n        500 "
-                                            "http://deb.debian.org/debian bookworm/main amd64 Packages\\n'\n"));
+    ToolPaths::set("apt-cache",
+                   writeScript(scratch() + "/bin/apt-cache",
+                               "printf 'p:\\n  Version table:\\n *** 1 500\\n        500 "
+                               "http://deb.debian.org/debian bookworm/main amd64 Packages\\n'\n"));
     ProgramsStore store(ProgramsRoots::testRoots(fixture.R));
     store.refresh(true);
     QElapsedTimer timer;
@@ -326,17 +338,20 @@ TEST_F(DesktopAppsTest, StoreSizesAndSignaturesOfEntries)
     ASSERT_FALSE(store.sizing());
     const QString editor = fixture.R + "/usr/share/applications/editor.desktop";
     const QString own = fixture.userEntry;
-    EXPECT_EQ(store.sizes().value(editor),
-              blocks(fixture.R + "/usr/bin/editor") + blocks(fixture.R + "/usr/share/editor/data") + blocks(editor));
+    EXPECT_EQ(store.sizes().value(editor), blocks(fixture.R + "/usr/bin/editor") +
+                                               blocks(fixture.R + "/usr/share/editor/data") + blocks(editor));
     EXPECT_EQ(store.developers().value(editor), "Debian · imzalı arşiv");
-    EXPECT_EQ(store.developers().value(fixture.R + "/var/lib/flatpak/exports/share/applications/org.ornek.Boya.desktop"),
+    EXPECT_EQ(store.developers().value(fixture.R +
+                                       "/var/lib/flatpak/exports/share/applications/org.ornek.Boya.desktop"),
               "Flathub · Flatpak");
     EXPECT_EQ(store.developers().value(own), "İmzasız / yerel imza");
 
     struct stat list;
     ASSERT_EQ(::stat(QFile::encodeName(fixture.editorList).constData(), &list), 0);
-    const auto cache = QJsonDocument::fromJson(ProgramScan::readSmallFile(store.sizeCacheURL()).value_or("{}")).object();
-    EXPECT_TRUE(cache.contains(editor + "|" + QString::number(qint64(list.st_mtime)))) << cache.keys().join(' ').toStdString();
+    const auto cache =
+        QJsonDocument::fromJson(ProgramScan::readSmallFile(store.sizeCacheURL()).value_or("{}")).object();
+    EXPECT_TRUE(cache.contains(editor + "|" + QString::number(qint64(list.st_mtime))))
+        << cache.keys().join(' ').toStdString();
 }
 
 TEST_F(DesktopAppsTest, PrintListsEachApplicationOnItsLine)
@@ -366,7 +381,8 @@ TEST(DesktopAppsMachine, OwnersMatchDpkg)
     if (dpkg.isEmpty() || !QFileInfo::exists("/var/lib/dpkg/status"))
         GTEST_SKIP() << "no dpkg";
     QStringList entries;
-    for (const QString &name : QDir("/usr/share/applications").entryList({"*.desktop"}, QDir::Files, QDir::Name))
+    for (const QString &name :
+         QDir("/usr/share/applications").entryList({"*.desktop"}, QDir::Files, QDir::Name))
         entries << "/usr/share/applications/" + name;
     entries = entries.mid(0, 6);
     if (entries.isEmpty())

@@ -15,8 +15,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -56,31 +56,34 @@ protected:
             int bytes;
         };
         const Packaged packaged[] = {
-            {"firefox-esr", "Firefox ESR", "web-browser", "firefox-esr", "115.6.0esr-1~deb12u1", "optional", 2'400'000},
-            {"org.gnome.TextEditor", "Metin Düzenleyici", "accessories-text-editor", "gnome-text-editor", "43.2-1",
-             "optional", 900'000},
+            {"firefox-esr", "Firefox ESR", "web-browser", "firefox-esr", "115.6.0esr-1~deb12u1", "optional",
+             2'400'000},
+            {"org.gnome.TextEditor", "Metin Düzenleyici", "accessories-text-editor", "gnome-text-editor",
+             "43.2-1", "optional", 900'000},
             {"debian-xterm", "XTerm", "utilities-terminal", "xterm", "379-1", "optional", 300'000},
-            {"org.gnome.Calculator", "Hesap Makinesi", "accessories-calculator", "gnome-calculator", "43.0.1-2",
-             "optional", 450'000},
+            {"org.gnome.Calculator", "Hesap Makinesi", "accessories-calculator", "gnome-calculator",
+             "43.0.1-2", "optional", 450'000},
             {"vim", "Vim", "accessories-text-editor", "vim", "2:9.0.1378-2", "important", 600'000},
         };
         for (const Packaged &p : packaged) {
-            file(sys + "/" + p.id + ".desktop",
-                 QByteArray("[Desktop Entry]\nType=Application\nName=") + p.name + "\nExec=" + p.package +
-                     "\nIcon=" + p.icon + "\n");
+            file(sys + "/" + p.id + ".desktop", QByteArray("[Desktop Entry]\nType=Application\nName=") +
+                                                    p.name + "\nExec=" + p.package + "\nIcon=" + p.icon +
+                                                    "\n");
             file(root() + "/usr/lib/" + p.package + "/data.bin", QByteArray(p.bytes, 'p'));
-            file(dpkg + "/info/" + p.package + ".list",
-                 QByteArray("/usr/share/applications/") + p.id + ".desktop\n/usr/lib/" + p.package + "\n/usr/lib/" +
-                     p.package + "/data.bin\n");
-            status += QByteArray("Package: ") + p.package + "\nStatus: install ok installed\nPriority: " + p.priority +
+            file(dpkg + "/info/" + p.package + ".list", QByteArray("/usr/share/applications/") + p.id +
+                                                            ".desktop\n/usr/lib/" + p.package +
+                                                            "\n/usr/lib/" + p.package + "/data.bin\n");
+            status += QByteArray("Package: ") + p.package +
+                      "\nStatus: install ok installed\nPriority: " + p.priority +
                       "\nArchitecture: amd64\nVersion: " + p.version + "\n\n";
         }
         file(dpkg + "/status", status);
         file(root() + "/var/lib/apt/lists/deb.debian.org_debian_dists_bookworm_InRelease",
              "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA512\n\nOrigin: Debian\n");
-        ToolPaths::set("apt-cache", writeScript(scratch() + "/bin/apt-cache",
-                                                "printf 'x:\\n  Version table:\\n *** 1 500\\n        500 "
-                                                "http://deb.debian.org/debian bookworm/main amd64 Packages\\n'\n"));
+        ToolPaths::set("apt-cache",
+                       writeScript(scratch() + "/bin/apt-cache",
+                                   "printf 'x:\\n  Version table:\\n *** 1 500\\n        500 "
+                                   "http://deb.debian.org/debian bookworm/main amd64 Packages\\n'\n"));
         const QString flatpak = root() + "/var/lib/flatpak";
         const QString deploy = flatpak + "/app/org.gimp.GIMP/x86_64/stable/abc";
         file(deploy + "/files/bin/gimp", QByteArray(1'300'000, 'g'));
