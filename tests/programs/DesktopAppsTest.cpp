@@ -4,7 +4,9 @@
 #include "TempHome.h"
 #include "platform/DesktopEntry.h"
 #include "platform/ToolPaths.h"
+#include "programs/ProgramFormat.h"
 #include "programs/ProgramScan.h"
+#include "programs/ProgramsPageModel.h"
 #include "programs/ProgramsPrint.h"
 #include "programs/ProgramsStore.h"
 
@@ -327,6 +329,13 @@ TEST_F(DesktopAppsTest, StoreSizesAndSignaturesOfEntries)
                    writeScript(scratch() + "/bin/apt-cache",
                                "printf 'p:\\n  Version table:\\n *** 1 500\\n        500 "
                                "http://deb.debian.org/debian bookworm/main amd64 Packages\\n'\n"));
+    // A second entry of the same package: its size is the package's, counted once in the total.
+    const QString second =
+        file(fixture.R + "/usr/share/applications/editor-yeni.desktop", entry("Editor 2", "editor"));
+    QFile lines(fixture.editorList);
+    ASSERT_TRUE(lines.open(QIODevice::Append));
+    lines.write("/usr/share/applications/editor-yeni.desktop\n");
+    lines.close();
     ProgramsStore store(ProgramsRoots::testRoots(fixture.R));
     store.refresh(true);
     QElapsedTimer timer;
@@ -339,7 +348,13 @@ TEST_F(DesktopAppsTest, StoreSizesAndSignaturesOfEntries)
     const QString editor = fixture.R + "/usr/share/applications/editor.desktop";
     const QString own = fixture.userEntry;
     EXPECT_EQ(store.sizes().value(editor), blocks(fixture.R + "/usr/bin/editor") +
-                                               blocks(fixture.R + "/usr/share/editor/data") + blocks(editor));
+                                               blocks(fixture.R + "/usr/share/editor/data") + blocks(editor) +
+                                               blocks(second));
+    EXPECT_EQ(store.sizes().value(second), store.sizes().value(editor));
+    qint64 once = 0;
+    for (const ProgramInfo &app : store.apps())
+        once += app.path == second ? 0 : store.sizes().value(app.path);
+    EXPECT_EQ(ProgramsPageModel::sizeTile(store).value, ProgramFormat::bytes(once));
     EXPECT_EQ(store.developers().value(editor), "Debian · imzalı arşiv");
     EXPECT_EQ(store.developers().value(fixture.R +
                                        "/var/lib/flatpak/exports/share/applications/org.ornek.Boya.desktop"),

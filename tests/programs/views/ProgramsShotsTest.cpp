@@ -209,4 +209,40 @@ TEST_F(ProgramsShots, TabsAndSheetLightAndDark)
     Appearance::apply(Appearance::Mode::light);
 }
 
+// The applications tab as this machine's own entries and packages make it (the home stays the
+// test's): what a person sees on it, for looking at, light and dark.
+TEST_F(ProgramsShots, ThisMachinesApplications)
+{
+    if (QDir("/usr/share/applications").entryList({"*.desktop"}, QDir::Files).isEmpty())
+        GTEST_SKIP() << "no desktop entries here";
+    ToolPaths::set("brew", scratch() + "/none");
+    ToolPaths::set("brew-local", scratch() + "/none-local");
+    ProgramsRoots roots = ProgramsRoots::testRoots(scratch() + "/M");
+    roots.systemRoot = "/";
+    roots.dataDirs = {"/usr/local/share", "/usr/share"};
+    roots.dpkgDir = "/var/lib/dpkg";
+    roots.aptListsDir = "/var/lib/apt/lists";
+    roots.flatpakSystemDir = "/var/lib/flatpak";
+    AppState &s = makeState();
+    s.setModuleEnabled(QStringLiteral("programs"), true);
+    s.setSelected(QStringLiteral("programs"));
+    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
+        Appearance::apply(mode);
+        const QString dark = mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString();
+        ProgramsStore store(roots);
+        ProgramsStore::setShared(&store);
+        for (const QSize size : {QSize(1100, 720), QSize(860, 560)}) {
+            LaunchArgs::set({"Tessaran", "--programs-tab", "apps"});
+            MainWindow window(&s);
+            const QImage img = shoot(window, size, store);
+            ASSERT_EQ(img.size(), size);
+            EXPECT_FALSE(store.apps().isEmpty());
+            img.save(shotPath(QStringLiteral("programs-machine-%1%2.png").arg(size.width()).arg(dark)));
+            window.close();
+        }
+        ProgramsStore::setShared(nullptr);
+    }
+    Appearance::apply(Appearance::Mode::light);
+}
+
 } // namespace
