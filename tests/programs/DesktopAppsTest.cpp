@@ -423,3 +423,28 @@ TEST_F(DesktopAppsTest, PrintLinesMarkMissingFields)
     app.name = "Sekme\tli";
     EXPECT_EQ(ProgramsPrint::lines({app}), QStringList{"Sekme?li\t-\tİndirilen\t-\t-"});
 }
+
+TEST(DesktopAppsRecord, FlatpaksOfTheUserAndProgramsInTheHome)
+{
+    const ProgramsRoots roots = ProgramsRoots::testRoots("/R");
+    const auto user =
+        DesktopEntry::parse("[Desktop Entry]\nType=Application\nName=Not\nExec=/usr/bin/flatpak run "
+                            "--command=not-al org.ornek.Not %U\n",
+                            "/R/home/.local/share/flatpak/exports/share/applications/org.ornek.Not.desktop",
+                            "org.ornek.Not.desktop");
+    ASSERT_TRUE(user);
+    const ProgramInfo flatpak = DesktopApps::record(*user, roots);
+    EXPECT_EQ(flatpak.flatpakID, "org.ornek.Not");
+    EXPECT_TRUE(flatpak.flatpakUser);
+    EXPECT_EQ(flatpak.executable, "not-al");
+    EXPECT_TRUE(flatpak.programPath.isEmpty());
+
+    // A program in a shared bin folder of the home is the user's, but its folder is not its own.
+    const auto own =
+        DesktopEntry::parse("[Desktop Entry]\nType=Application\nName=Araç\nExec=/R/home/.local/bin/arac\n",
+                            "/R/home/.local/share/applications/arac.desktop", "arac.desktop");
+    const ProgramInfo tool = DesktopApps::record(*own, roots);
+    EXPECT_EQ(tool.programPath, "/R/home/.local/bin/arac");
+    EXPECT_EQ(DesktopApps::sizeStamp(tool, roots), "/R/home/.local/bin/arac");
+    EXPECT_EQ(tool.flatpakID, std::nullopt);
+}
