@@ -35,6 +35,7 @@ QHash<QString, QString> defaultTools()
         {QStringLiteral("systemctl"), QStringLiteral("/usr/bin/systemctl")},
         {QStringLiteral("apt-get"), QStringLiteral("/usr/bin/apt-get")},
         {QStringLiteral("flatpak"), QStringLiteral("/usr/bin/flatpak")},
+        {QStringLiteral("apt-cache"), QStringLiteral("/usr/bin/apt-cache")},
     };
 }
 

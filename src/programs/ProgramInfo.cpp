@@ -10,7 +10,7 @@ QString title(ProgramSource source)
 {
     switch (source) {
     case ProgramSource::appStore:
-        return QStringLiteral("App Store");
+        return QStringLiteral("Flatpak"); // this desktop's store
     case ProgramSource::homebrew:
         return QStringLiteral("Homebrew");
     case ProgramSource::downloaded:
@@ -33,6 +33,9 @@ std::optional<ProgramSource> fromTitle(const QString &text)
         if (title(source) == text)
             return source;
     }
+    // Filters saved before the store was Flatpak's.
+    if (text == QLatin1String("App Store"))
+        return ProgramSource::appStore;
     return std::nullopt;
 }
 

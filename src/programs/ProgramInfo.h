@@ -5,7 +5,8 @@
 #include <QStringList>
 #include <optional>
 
-// Where an application came from; the raw value is also its title.
+// Where an application came from; the raw value is also its title. On this desktop the store is
+// Flatpak, and "Sistem" holds the packages of the base system.
 enum class ProgramSource
 {
     appStore,
@@ -31,7 +32,7 @@ struct ProgramInfo
     std::optional<QString> version;
     QStringList bundleNames;  // display name, then bundle name, as far as present
     bool isProtected = false; // found in a system folder
-    bool appStore = false;
+    bool appStore = false; // from the store: a Flatpak
     std::optional<QString> caskToken; // filled from Homebrew's listings
 
     // Applications of this desktop: a desktop entry (then `path` is the entry's file and

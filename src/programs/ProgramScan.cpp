@@ -3,6 +3,7 @@
 #include "platform/PropertyList.h"
 #include "platform/SettingsFile.h"
 #include "platform/TreeWalk.h"
+#include "programs/DesktopApps.h"
 #include "programs/ProgramFormat.h"
 
 #include <QDir>
@@ -181,6 +182,13 @@ QList<ProgramInfo> scan(const ProgramsRoots &roots)
     };
     take(roots.applicationDirs, false);
     take(roots.systemDirs, true);
+    for (ProgramInfo &info : DesktopApps::scan(roots)) {
+        const QString key = QDir::cleanPath(info.path);
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            kept << std::move(info);
+        }
+    }
     ProgramFormat::sortApps(kept);
     return kept;
 }

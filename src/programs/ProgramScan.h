@@ -12,8 +12,8 @@
 // never throws: what cannot be read contributes nothing.
 namespace ProgramScan {
 
-// Every application of the roots, each standardized path once (the first folder wins), sorted
-// by name in the standard order.
+// Every application of the roots, each standardized path once (the first folder wins): bundles,
+// then the visible desktop entries with their packages; sorted by name in the standard order.
 QList<ProgramInfo> scan(const ProgramsRoots &roots);
 // The applications of one folder and its subfolders one level down, in listing order.
 QList<ProgramInfo> apps(const QString &folder, bool isProtected);

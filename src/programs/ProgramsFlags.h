@@ -16,6 +16,10 @@ inline constexpr LaunchFlag selfTest{
 inline constexpr LaunchFlag orphansPrint{.name = "--programs-orphans-print",
                                          .help = "öksüz artık gruplarını listeler ve çıkar",
                                          .printsAndEnds = true};
+inline constexpr LaunchFlag print{
+    .name = "--programs-print",
+    .help = "uygulamaları sekmeyle ayrılmış satırlarla (ad, kimlik, kaynak, paket, sürüm) yazdırır, çıkar",
+    .printsAndEnds = true};
 inline constexpr LaunchFlag tab{.name = "--programs-tab",
                                 .count = 1,
                                 .valueText = "apps|formulae|orphans",

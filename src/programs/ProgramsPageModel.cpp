@@ -23,10 +23,18 @@ TileText appsTile(const ProgramsStore &store)
 TileText sizeTile(const ProgramsStore &store)
 {
     std::optional<qint64> total;
+    QSet<QString> counted; // a package's or Flatpak's entries share its size
     for (const ProgramInfo &app : store.apps()) {
+        QString owner = app.path;
+        if (app.package)
+            owner = QStringLiteral("package:") + *app.package;
+        else if (app.flatpakID)
+            owner = QStringLiteral("flatpak:%1:%2").arg(*app.flatpakID).arg(app.flatpakUser);
         const auto found = store.sizes().constFind(app.path);
-        if (found != store.sizes().constEnd())
+        if (found != store.sizes().constEnd() && !counted.contains(owner)) {
+            counted.insert(owner);
             total = total.value_or(0) + *found;
+        }
     }
     return {ProgramFormat::bytes(total),
             store.sizing() ? QStringLiteral("Hesaplanıyor…") : QStringLiteral("Sistem uygulamaları dahil")};

@@ -1,6 +1,9 @@
 #include "programs/ProgramsRoots.h"
 
+#include "platform/DesktopEntry.h"
 #include "platform/FileSystem.h"
+
+#include <QDir>
 
 namespace {
 
@@ -23,6 +26,17 @@ ProgramsRoots ProgramsRoots::standard(const QString &home)
     roots.systemDirs = {FileSystem::systemPath(QStringLiteral("/System/Applications")),
                         FileSystem::systemPath(QStringLiteral("/System/Applications/Utilities"))};
     roots.systemLibrary = FileSystem::systemPath(QStringLiteral("/Library"));
+    const XdgDirs xdg = XdgDirs::current();
+    roots.systemRoot = QDir::cleanPath(FileSystem::systemPath(QStringLiteral("/")));
+    roots.dataHome = QDir::cleanPath(xdg.dataHome);
+    for (const QString &dir : xdg.dataDirs)
+        roots.dataDirs << QDir::cleanPath(dir);
+    roots.dataDirs.removeDuplicates();
+    roots.desktops = xdg.desktops;
+    roots.dpkgDir = FileSystem::systemPath(QStringLiteral("/var/lib/dpkg"));
+    roots.aptListsDir = FileSystem::systemPath(QStringLiteral("/var/lib/apt/lists"));
+    roots.flatpakUserDir = roots.dataHome + QStringLiteral("/flatpak");
+    roots.flatpakSystemDir = FileSystem::systemPath(QStringLiteral("/var/lib/flatpak"));
     return roots;
 }
 
@@ -36,5 +50,14 @@ ProgramsRoots ProgramsRoots::testRoots(const QString &folder)
     roots.systemDirs = {programsJoin(folder, QStringLiteral("System/Applications"))};
     roots.systemLibrary = programsJoin(folder, QStringLiteral("Library"));
     roots.fakeTrash = programsJoin(folder, QStringLiteral("Trash"));
+    roots.systemRoot = QDir::cleanPath(folder);
+    roots.dataHome = programsJoin(folder, QStringLiteral("home/.local/share"));
+    roots.dataDirs = {programsJoin(folder, QStringLiteral("usr/local/share")),
+                      programsJoin(folder, QStringLiteral("usr/share"))};
+    roots.desktops = XdgDirs::fromEnvironment().desktops;
+    roots.dpkgDir = programsJoin(folder, QStringLiteral("var/lib/dpkg"));
+    roots.aptListsDir = programsJoin(folder, QStringLiteral("var/lib/apt/lists"));
+    roots.flatpakUserDir = programsJoin(folder, QStringLiteral("home/.local/share/flatpak"));
+    roots.flatpakSystemDir = programsJoin(folder, QStringLiteral("var/lib/flatpak"));
     return roots;
 }

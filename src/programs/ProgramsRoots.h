@@ -14,13 +14,26 @@ struct ProgramsRoots
     QString systemLibrary;
     std::optional<QString> fakeTrash; // test roots only
 
+    // This desktop's applications: desktop entries under the data folders, packages in dpkg's
+    // database and the two Flatpak installations, all under `systemRoot` ("/" or the test folder).
+    QString systemRoot;
+    QString dataHome;       // the user's entries: dataHome/applications
+    QStringList dataDirs;   // each dataDir/applications, in precedence order
+    QStringList desktops;   // lower-case names of the current desktop (OnlyShowIn, NotShowIn)
+    QString dpkgDir;        // "status" and "info/<package>.list"
+    QString aptListsDir;    // the archives' Release files
+    QString flatpakUserDir; // installation folders: exports/, app/<id>/, repo/
+    QString flatpakSystemDir;
+
     bool isTestRoot() const { return fakeTrash.has_value(); }
 
     // "/Applications", "/Applications/Utilities" (under the system root) and home/Applications;
-    // the two system application folders; "/Library".
+    // the two system application folders; "/Library". Data folders and the desktop's name from
+    // the environment; dpkg, apt and Flatpak under the system root.
     static ProgramsRoots standard(const QString &home);
-    // The same layout under `folder`, with folder/home as home and folder/Trash as the Trash.
-    // Nothing is created on disk.
+    // The same layout under `folder`, with folder/home as home and folder/Trash as the Trash;
+    // entries in folder/home/.local/share and folder/usr/{local/,}share, dpkg and Flatpak under
+    // folder. Only the desktop's name comes from the environment. Nothing is created on disk.
     static ProgramsRoots testRoots(const QString &folder);
 
     bool operator==(const ProgramsRoots &) const = default;

@@ -5,6 +5,7 @@
 #include "platform/DesktopEntry.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
+#include "platform/IconTheme.h"
 #include "platform/LaunchArgs.h"
 #include "platform/Metadata.h"
 #include "platform/PrivilegedRunner.h"
@@ -15,6 +16,7 @@
 #include "platform/ToolPaths.h"
 #include "platform/Workspace.h"
 #include "programs/BrewParse.h"
+#include "programs/DesktopApps.h"
 #include "programs/LeftoverScan.h"
 #include "programs/OrphanScan.h"
 #include "programs/ProgramCommands.h"
@@ -237,7 +239,7 @@ QList<ProgramInfo> ProgramsStore::withCaskTokens(const QList<ProgramInfo> &apps)
         return apps;
     QList<ProgramInfo> result = apps;
     for (ProgramInfo &app : result) {
-        if (!app.isProtected && !app.appStore)
+        if (!app.isProtected && !app.appStore && !app.path.endsWith(QLatin1String(".desktop")))
             app.caskToken = BrewParse::caskToken(ProgramScan::fileName(app.path), m_casks, m_caskTokens);
     }
     return result;
@@ -411,16 +413,18 @@ void ProgramsStore::startSizing()
         QString path;
         QString key;
         bool sign;
+        std::optional<ProgramInfo> app;
+        QString stamp; // whose modification date keys the size
     };
     QList<Item> candidates;
     for (const ProgramInfo &app : std::as_const(m_apps))
-        candidates << Item{app.path, {}, true};
+        candidates << Item{app.path, {}, true, app, DesktopApps::sizeStamp(app, m_roots)};
     if (const auto cellar = cellarURL(); cellar && QFileInfo(*cellar).isDir()) {
         for (const BrewFormula &formula : std::as_const(m_formulae)) {
             if (formula.name.isEmpty() || formula.name.contains(QLatin1Char('/')) ||
                 formula.name == QLatin1String(".") || formula.name == QLatin1String(".."))
                 continue; // only a plain folder name inside the Cellar
-            candidates << Item{*cellar + QLatin1Char('/') + formula.name, {}, false};
+            candidates << Item{*cellar + QLatin1Char('/') + formula.name, {}, false, std::nullopt, {}};
         }
     }
     QList<Item> work;
@@ -429,7 +433,7 @@ void ProgramsStore::startSizing()
     for (Item &item : candidates) {
         struct stat st;
         std::optional<QDateTime> modified;
-        if (::lstat(QFile::encodeName(item.path).constData(), &st) == 0)
+        if (::lstat(QFile::encodeName(item.stamp.isEmpty() ? item.path : item.stamp).constData(), &st) == 0)
             modified = QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 +
                                                       st.st_mtim.tv_nsec / 1000000);
         item.key = ProgramScan::sizeKey(item.path, modified);
@@ -457,7 +461,8 @@ void ProgramsStore::startSizing()
     const QHash<QString, qint64> cache = m_sizeCache;
     const std::shared_ptr<std::atomic<quint64>> counter = m_generation;
     QPointer<ProgramsStore> self(this);
-    runOnWork([self, work, generation, cache, counter] {
+    const ProgramsRoots roots = m_roots;
+    runOnWork([self, work, generation, cache, counter, roots] {
         auto superseded = [&] { return counter->load() != generation; };
         QHash<QString, qint64> sizes, cacheBatch;
         QHash<QString, QString> developers, teamIDs;
@@ -478,13 +483,14 @@ void ProgramsStore::startSizing()
                 return;
             }
             if (cache.isEmpty() || !cache.contains(item.key)) {
-                if (const auto size = ProgramScan::folderSize(item.path, superseded)) {
+                if (const auto size = item.app ? DesktopApps::size(*item.app, roots, superseded)
+                                               : ProgramScan::folderSize(item.path, superseded)) {
                     sizes.insert(item.path, *size);
                     cacheBatch.insert(item.key, *size);
                 }
             }
             if (item.sign) {
-                const SigningInfo info = signingInfo(item.path);
+                const SigningInfo info = item.app ? signingInfo(*item.app, roots) : signingInfo(item.path);
                 if (info.developer) {
                     developers.insert(item.path, *info.developer);
                     if (info.teamID)
@@ -563,6 +569,13 @@ ProgramsStore::SigningInfo ProgramsStore::signingInfo(const QString &path)
     }
     info.developer = ProgramFormat::developerName(*information->certificates->first());
     return info;
+}
+
+ProgramsStore::SigningInfo ProgramsStore::signingInfo(const ProgramInfo &app, const ProgramsRoots &roots)
+{
+    if (auto vouched = DesktopApps::signature(app, roots))
+        return SigningInfo{std::move(vouched), std::nullopt};
+    return signingInfo(app.path);
 }
 
 bool ProgramsStore::privacyDatabaseExists(const QString &home)
@@ -947,7 +960,27 @@ QImage ProgramsStore::icon(const QString &path)
     const auto found = m_icons.constFind(path);
     if (found != m_icons.constEnd())
         return *found;
-    const QImage image = Desktop::shared().iconForFile(path);
+    QImage image;
+    // An entry's own icon by its name (or file), when the desktop does not know the entry.
+    for (const ProgramInfo &app : std::as_const(m_apps)) {
+        if (app.path != path || app.iconName.isEmpty())
+            continue;
+        if (!app.iconName.startsWith(QLatin1Char('/')))
+            image = IconTheme::image(app.iconName, 64);
+        const QString file = app.iconName.startsWith(QLatin1Char('/'))
+                                 ? app.iconName
+                                 : DesktopApps::iconFile(app.iconName, m_roots);
+        if (image.isNull() && !file.isEmpty()) {
+            if (const auto bytes = ProgramScan::readSmallFile(file)) {
+                image = QImage::fromData(*bytes);
+                if (!image.isNull())
+                    image = image.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            }
+        }
+        break;
+    }
+    if (image.isNull())
+        image = Desktop::shared().iconForFile(path);
     m_icons.insert(path, image);
     return image;
 }

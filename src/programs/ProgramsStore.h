@@ -158,6 +158,9 @@ public:
     void setBrewTimeoutScale(double scale) { m_brewTimeoutScale = scale; }
 
     static SigningInfo signingInfo(const QString &path);
+    // Who vouches for an application: a package's archive, a Flatpak's remote, else the file's
+    // own signature.
+    static SigningInfo signingInfo(const ProgramInfo &app, const ProgramsRoots &roots);
     static bool probeFullDiskAccess(const QString &home);
     // Whether the home holds a privacy database folder at all (the card asks for access only then).
     static bool privacyDatabaseExists(const QString &home);

@@ -21,6 +21,7 @@
 #include "platform/ToolPaths.h"
 #include "platform/x11/X11TrayWatch.h"
 #include "programs/ProgramsFlags.h"
+#include "programs/ProgramsPrint.h"
 #include "programs/ProgramsSelfTest.h"
 #include "sdk/SdkFlags.h"
 #include "sdk/SdkSelfTest.h"
@@ -91,6 +92,7 @@ std::vector<TessaranApp::Step> TessaranApp::launchSteps()
         {{&AltTabFlags::demo}, [] { AltTabDebug::runIfRequested(); }},
         {{&ProgramsFlags::orphansPrint, &ProgramsFlags::selfTest},
          [] { ProgramsSelfTest::runFromCommandLine(); }},
+        {{&ProgramsFlags::print}, [] { ProgramsPrint::runIfRequested(); }},
         {{&SdkFlags::selfTest}, [] { SdkSelfTest::runIfRequested(); }},
         {{&TaskManagerFlags::startupSelfTest}, [] { StartupSelfTest::runFromCommandLine(); }},
         {{&TaskManagerFlags::startupPrint}, [] { StartupPrint::runIfRequested(); }},

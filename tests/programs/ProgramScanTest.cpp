@@ -42,6 +42,9 @@ TEST(ProgramsRootsTest, StandardAndTestLayouts)
                            "/Users/kullanici/Applications"}));
     EXPECT_EQ(standard.systemDirs.size(), 2);
     EXPECT_EQ(standard.systemLibrary, "/sys-root/Library");
+    EXPECT_EQ(standard.dpkgDir, "/sys-root/var/lib/dpkg");
+    EXPECT_EQ(standard.flatpakSystemDir, "/sys-root/var/lib/flatpak");
+    EXPECT_EQ(standard.systemRoot, "/sys-root");
     FileSystem::setSystemRoot({});
 
     const ProgramsRoots test = ProgramsRoots::testRoots(QStringLiteral("/tmp/R"));
@@ -51,6 +54,13 @@ TEST(ProgramsRootsTest, StandardAndTestLayouts)
                                                  "/tmp/R/home/Applications"}));
     EXPECT_EQ(test.systemDirs, QStringList{"/tmp/R/System/Applications"});
     EXPECT_EQ(test.fakeTrash, "/tmp/R/Trash");
+    // This desktop's folders under the same root.
+    EXPECT_EQ(test.systemRoot, "/tmp/R");
+    EXPECT_EQ(test.dataHome, "/tmp/R/home/.local/share");
+    EXPECT_EQ(test.dataDirs, (QStringList{"/tmp/R/usr/local/share", "/tmp/R/usr/share"}));
+    EXPECT_EQ(test.dpkgDir, "/tmp/R/var/lib/dpkg");
+    EXPECT_EQ(test.flatpakUserDir, "/tmp/R/home/.local/share/flatpak");
+    EXPECT_EQ(test.flatpakSystemDir, "/tmp/R/var/lib/flatpak");
 }
 
 TEST(ProgramInfoTest, SourceAndNames)
@@ -77,6 +87,9 @@ TEST(ProgramInfoTest, SourceAndNames)
 
     EXPECT_EQ(ProgramSources::fromTitle("Sistem"), ProgramSource::system);
     EXPECT_EQ(ProgramSources::fromTitle("system"), std::nullopt);
+    // Filters stored under the old store title still name the store.
+    EXPECT_EQ(ProgramSources::fromTitle("App Store"), ProgramSource::appStore);
+    EXPECT_EQ(ProgramSources::fromTitle("Flatpak"), ProgramSource::appStore);
     QList<ProgramSource> sorted = {ProgramSource::system, ProgramSource::downloaded, ProgramSource::homebrew,
                                    ProgramSource::appStore};
     std::sort(sorted.begin(), sorted.end(), ProgramSources::lessThan);

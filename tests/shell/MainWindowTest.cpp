@@ -215,7 +215,7 @@ TEST_F(MainWindowTest, LaunchSequenceCallsEveryHookInOrder)
     EXPECT_EQ(order,
               (QStringList{"-", "--taskmgr-print", "-", "--env-print", "--perm-health-print", "--files-open",
                            "--files-selftest", "--files-keytest", "--files-search-print", "--alttab-demo",
-                           "--programs-orphans-print --programs-selftest", "--sdk-selftest",
+                           "--programs-orphans-print --programs-selftest", "--programs-print", "--sdk-selftest",
                            "--startup-selftest", "--startup-print", "--doctor-print"}));
 
     // The sequence is queued by the application object and runs at the next turn of the loop.

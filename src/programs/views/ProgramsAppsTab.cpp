@@ -44,7 +44,7 @@ SourceLook sourceLook(ProgramSource source)
     case ProgramSource::system:
         break;
     }
-    return {QStringLiteral("applelogo"), SystemColor::secondaryLabel()};
+    return {QStringLiteral("gearshape"), SystemColor::secondaryLabel()}; // the base system
 }
 
 // The name cell: the row's own drawing, then the lock of a system application after the name.
@@ -88,7 +88,7 @@ const ColumnLayout kColumns[] = {
     {QStringLiteral("Boyut"), AppColumn::size, 70},
     {QStringLiteral("Son kullanım"), AppColumn::lastUsed, 84},
     {QStringLiteral("Kaynak"), AppColumn::source, 84},
-    {QStringLiteral("Geliştirici"), AppColumn::developer, 100},
+    {QStringLiteral("İmza"), AppColumn::developer, 100},
 };
 
 } // namespace

@@ -330,7 +330,7 @@ TEST(ProgramsPageModelTest, SheetTextsAndTotal)
     EXPECT_EQ(sheetSubtitle(plan.app), "İndirilen");
     ProgramInfo full = info("/A/X.app", "X", "com.ornek.x", "2.1");
     full.appStore = true;
-    EXPECT_EQ(sheetSubtitle(full), "Sürüm 2.1 · App Store · com.ornek.x");
+    EXPECT_EQ(sheetSubtitle(full), "Sürüm 2.1 · Flatpak · com.ornek.x");
     EXPECT_EQ(caskNotice("firefox"),
               "Homebrew ile kurulmuş. Önerilen: Terminal'de `brew uninstall --cask firefox` "
               "(brew kaydı da temizlenir). Artıkları aşağıdan seçebilirsiniz.");

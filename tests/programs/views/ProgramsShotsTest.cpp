@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -45,16 +46,59 @@ protected:
     // Applications of every source, leftovers and orphans, a brew with casks and formulae.
     void populate()
     {
-        const QString apps = FileSystem::systemPath("/Applications");
-        app(apps, "Kod Editörü", "com.ornek.editor", "3.2.1");
-        file(apps + "/Kod Editörü.app/Contents/Resources/veri.bin", QByteArray(2'400'000, 'k'));
-        app(apps, "Firefox", "org.mozilla.firefox", "120.0");
-        file(apps + "/Firefox.app/Contents/Resources/omni.ja", QByteArray(900'000, 'f'));
-        app(apps, "Notlar", "com.ornek.notlar", "12.4");
-        file(apps + "/Notlar.app/Contents/_MASReceipt/receipt");
-        app(apps, "Deneme", "com.ornek.deneme");
-        app(FileSystem::systemPath("/System/Applications"), "Hesap Makinesi", "com.apple.calculator", "11.0");
-        app(home() + "/Applications", "Yardimci", "net.yardim.arac", "0.9");
+        // This desktop's applications: entries owned by packages, a Flatpak and a user's own.
+        const QString sys = root() + "/usr/share/applications";
+        const QString dpkg = root() + "/var/lib/dpkg";
+        QByteArray status;
+        struct Packaged
+        {
+            const char *id, *name, *icon, *package, *version, *priority;
+            int bytes;
+        };
+        const Packaged packaged[] = {
+            {"firefox-esr", "Firefox ESR", "web-browser", "firefox-esr", "115.6.0esr-1~deb12u1", "optional",
+             2'400'000},
+            {"org.gnome.TextEditor", "Metin Düzenleyici", "accessories-text-editor", "gnome-text-editor",
+             "43.2-1", "optional", 900'000},
+            {"debian-xterm", "XTerm", "utilities-terminal", "xterm", "379-1", "optional", 300'000},
+            {"org.gnome.Calculator", "Hesap Makinesi", "accessories-calculator", "gnome-calculator",
+             "43.0.1-2", "optional", 450'000},
+            {"vim", "Vim", "accessories-text-editor", "vim", "2:9.0.1378-2", "important", 600'000},
+        };
+        for (const Packaged &p : packaged) {
+            file(sys + "/" + p.id + ".desktop", QByteArray("[Desktop Entry]\nType=Application\nName=") +
+                                                    p.name + "\nExec=" + p.package + "\nIcon=" + p.icon +
+                                                    "\n");
+            file(root() + "/usr/lib/" + p.package + "/data.bin", QByteArray(p.bytes, 'p'));
+            file(dpkg + "/info/" + p.package + ".list", QByteArray("/usr/share/applications/") + p.id +
+                                                            ".desktop\n/usr/lib/" + p.package +
+                                                            "\n/usr/lib/" + p.package + "/data.bin\n");
+            status += QByteArray("Package: ") + p.package +
+                      "\nStatus: install ok installed\nPriority: " + p.priority +
+                      "\nArchitecture: amd64\nVersion: " + p.version + "\n\n";
+        }
+        file(dpkg + "/status", status);
+        file(root() + "/var/lib/apt/lists/deb.debian.org_debian_dists_bookworm_InRelease",
+             "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA512\n\nOrigin: Debian\n");
+        ToolPaths::set("apt-cache",
+                       writeScript(scratch() + "/bin/apt-cache",
+                                   "printf 'x:\\n  Version table:\\n *** 1 500\\n        500 "
+                                   "http://deb.debian.org/debian bookworm/main amd64 Packages\\n'\n"));
+        const QString flatpak = root() + "/var/lib/flatpak";
+        const QString deploy = flatpak + "/app/org.gimp.GIMP/x86_64/stable/abc";
+        file(deploy + "/files/bin/gimp", QByteArray(1'300'000, 'g'));
+        QFile::link("x86_64/stable", flatpak + "/app/org.gimp.GIMP/current");
+        QFile::link("abc", flatpak + "/app/org.gimp.GIMP/x86_64/stable/active");
+        file(flatpak + "/exports/share/applications/org.gimp.GIMP.desktop",
+             "[Desktop Entry]\nType=Application\nName=GIMP\nExec=/usr/bin/flatpak run --command=gimp "
+             "org.gimp.GIMP\nIcon=insert-image\n");
+        file(flatpak + "/repo/refs/remotes/flathub/app/org.gimp.GIMP/x86_64/stable", "abc\n");
+        file(flatpak + "/repo/config", "[remote \"flathub\"]\nxa.title=Flathub\n");
+        const QString own = home() + "/Programlar/Deneme";
+        file(own + "/deneme", QByteArray(180'000, 'd'));
+        file(home() + "/.local/share/applications/com.ornek.deneme.desktop",
+             "[Desktop Entry]\nType=Application\nName=Deneme\nExec=" + own.toUtf8() +
+                 "/deneme\nIcon=applications-games\n");
         const QString lib = home() + "/Library";
         file(lib + "/Preferences/com.ornek.deneme.plist");
         file(lib + "/Caches/com.ornek.deneme/cache.db", QByteArray(30'000, 'c'));
@@ -224,6 +268,42 @@ TEST_F(ProgramsShots, DesktopApplicationSheets)
                     QStringLiteral("programs-sheet-%1-%2%3.png").arg(kind).arg(size.width()).arg(dark)));
                 sheet.reject();
             }
+            window.close();
+        }
+        ProgramsStore::setShared(nullptr);
+    }
+    Appearance::apply(Appearance::Mode::light);
+}
+
+// The applications tab as this machine's own entries and packages make it (the home stays the
+// test's): what a person sees on it, for looking at, light and dark.
+TEST_F(ProgramsShots, ThisMachinesApplications)
+{
+    if (QDir("/usr/share/applications").entryList({"*.desktop"}, QDir::Files).isEmpty())
+        GTEST_SKIP() << "no desktop entries here";
+    ToolPaths::set("brew", scratch() + "/none");
+    ToolPaths::set("brew-local", scratch() + "/none-local");
+    ProgramsRoots roots = ProgramsRoots::testRoots(scratch() + "/M");
+    roots.systemRoot = "/";
+    roots.dataDirs = {"/usr/local/share", "/usr/share"};
+    roots.dpkgDir = "/var/lib/dpkg";
+    roots.aptListsDir = "/var/lib/apt/lists";
+    roots.flatpakSystemDir = "/var/lib/flatpak";
+    AppState &s = makeState();
+    s.setModuleEnabled(QStringLiteral("programs"), true);
+    s.setSelected(QStringLiteral("programs"));
+    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
+        Appearance::apply(mode);
+        const QString dark = mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString();
+        ProgramsStore store(roots);
+        ProgramsStore::setShared(&store);
+        for (const QSize size : {QSize(1100, 720), QSize(860, 560)}) {
+            LaunchArgs::set({"Tessaran", "--programs-tab", "apps"});
+            MainWindow window(&s);
+            const QImage img = shoot(window, size, store);
+            ASSERT_EQ(img.size(), size);
+            EXPECT_FALSE(store.apps().isEmpty());
+            img.save(shotPath(QStringLiteral("programs-machine-%1%2.png").arg(size.width()).arg(dark)));
             window.close();
         }
         ProgramsStore::setShared(nullptr);

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "programs/ProgramInfo.h"
+#include "programs/ProgramsRoots.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <functional>
+#include <optional>
+
+class DesktopEntry;
+
+// The applications of this desktop: visible desktop entries, each with the dpkg package or the
+// Flatpak that installed it, the space that takes and who vouches for it. Synchronous, for the
+// store's queue; what cannot be read contributes nothing.
+namespace DesktopApps {
+
+// One installed package of dpkg's "status".
+struct DpkgPackage
+{
+    QString name;
+    QString arch;
+    QString version;
+    QString priority;
+    bool essential = false;
+
+    // Part of the base system: priority required or important, or Essential.
+    bool isSystem() const;
+};
+
+// dpkg's database under a root.
+class DpkgDatabase
+{
+public:
+    explicit DpkgDatabase(const QString &dpkgDir);
+
+    // Installed packages of "status" (not configured or half-removed ones count as installed
+    // while their files are there); by "name" and by "name:arch".
+    static QList<DpkgPackage> parseStatus(const QByteArray &status);
+    const DpkgPackage *package(const QString &listName) const;
+    bool isEmpty() const { return m_packages.isEmpty(); }
+
+    // The list name ("pkg" or "pkg:arch") owning each of `paths` (as dpkg records them), from one
+    // pass over info/*.list that ends once every path has an owner.
+    QHash<QString, QString> owners(const QSet<QString> &paths) const;
+    // The paths one ".list" file names, as written.
+    static std::optional<QStringList> listedPaths(const QString &listFile);
+    // The ".list" files of a package: "pkg.list" and every "pkg:arch.list".
+    static QStringList listFiles(const QString &dpkgDir, const QString &package);
+
+private:
+    QString m_dir;
+    QHash<QString, DpkgPackage> m_packages;
+};
+
+// Every visible desktop entry of the roots' data folders and the two Flatpak exports, one record
+// per desktop-file id (a user's entry hides a system one), owners and versions filled in.
+QList<ProgramInfo> scan(const ProgramsRoots &roots);
+// One entry turned into a record, without its package.
+ProgramInfo record(const DesktopEntry &entry, const ProgramsRoots &roots);
+
+// The picture file of an entry's icon name in the hicolor theme or the pixmaps of the data
+// folders (the nearest size at or above 48 pixels first); empty when there is none.
+QString iconFile(const QString &iconName, const ProgramsRoots &roots);
+
+// A Flatpak's version: the newest release in its deployed metainfo.
+std::optional<QString> flatpakVersion(const ProgramInfo &app, const ProgramsRoots &roots);
+
+// What an application's size is measured on, and the file or folder whose modification date
+// keys the size cache: a package's ".list", a Flatpak's deploy folder, a user's program folder;
+// the application's own path otherwise.
+QString sizeStamp(const ProgramInfo &app, const ProgramsRoots &roots);
+// Bytes on disk: a package's regular files (each once), a Flatpak's deploy folder, a user's
+// entry with its program's folder under the home, a bundle's folder.
+std::optional<qint64> size(const ProgramInfo &app, const ProgramsRoots &roots,
+                           const std::function<bool()> &isCancelled = {});
+// The allocated bytes of the regular files among `paths` (under `root`), each inode once.
+std::optional<qint64> filesSize(const QStringList &paths, const QString &root,
+                                const std::function<bool()> &isCancelled = {});
+
+// Where apt says a package's installed version comes from ("apt-cache policy" output).
+struct AptSource
+{
+    QString uri;   // "http://deb.debian.org/debian"
+    QString suite; // "bookworm/main"
+    bool operator==(const AptSource &) const = default;
+};
+struct AptPolicy
+{
+    bool known = false;                 // apt knows the package at all
+    std::optional<AptSource> installed; // an archive that carries the installed version
+    std::optional<AptSource> other;     // else an archive that carries another version
+};
+AptPolicy parsePolicy(const QByteArray &output);
+// The signature text of a package from its policy: its archive's origin (the Release file's
+// "Origin", else the host) and whether apt holds the archive's signed Release.
+QString describePolicy(const AptPolicy &policy, const QString &aptListsDir);
+// The Flatpak's remote as its title ("Flathub"), from the installation's refs and config.
+std::optional<QString> flatpakRemote(const ProgramInfo &app, const ProgramsRoots &roots);
+// Who vouches for the application: a package's archive (asks apt-cache, time-limited), a
+// Flatpak's remote; absent for anything else.
+std::optional<QString> signature(const ProgramInfo &app, const ProgramsRoots &roots);
+
+} // namespace DesktopApps
