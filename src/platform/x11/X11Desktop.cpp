@@ -625,6 +625,11 @@ void X11Desktop::refresh()
         if (type == e._NET_WM_WINDOW_TYPE_DOCK) return QStringLiteral("dock");
         if (type == e._NET_WM_WINDOW_TYPE_DESKTOP) return QStringLiteral("desktop");
         if (type == e._NET_WM_WINDOW_TYPE_NOTIFICATION) return QStringLiteral("notification");
+        if (type == e._NET_WM_WINDOW_TYPE_DROPDOWN_MENU) return QStringLiteral("dropdown");
+        if (type == e._NET_WM_WINDOW_TYPE_POPUP_MENU) return QStringLiteral("popup");
+        if (type == e._NET_WM_WINDOW_TYPE_TOOLTIP) return QStringLiteral("tooltip");
+        if (type == e._NET_WM_WINDOW_TYPE_COMBO) return QStringLiteral("combo");
+        if (type == e._NET_WM_WINDOW_TYPE_DND) return QStringLiteral("dnd");
         return {};
     };
 
@@ -697,7 +702,9 @@ void X11Desktop::refresh()
         }
         if (w.type.isEmpty())
             w.type = w.transientFor ? QStringLiteral("dialog") : QStringLiteral("normal");
-        w.standard = (w.type == QLatin1String("normal") || w.type == QLatin1String("dialog")) && !w.skipTaskbar;
+        // A dialog, or any window that belongs to another (WM_TRANSIENT_FOR), is part of its
+        // main window, whatever type it claims: window managers differ on listing them.
+        w.standard = w.type == QLatin1String("normal") && !w.transientFor && !w.skipTaskbar;
         w.workspace = cardinalOf(desktop.get()).value_or(state.currentDesktop);
         for (quint32 atom : cardinalsOf(protocols.get())) {
             if (atom == a.wmDeleteWindow)
@@ -1140,8 +1147,9 @@ QVariant X11Desktop::windowList(quint32 options, quint32 relativeToWindow) const
             layer = 20;
         else if (w.type == QLatin1String("notification"))
             layer = 23;
-        else if (w.above || w.type == QLatin1String("utility") || w.type == QLatin1String("toolbar")
-                 || w.type == QLatin1String("menu") || w.type == QLatin1String("splash"))
+        else if (w.type == QLatin1String("dialog") || w.transientFor)
+            layer = 8; // a modal panel's level: never taken for a document window
+        else if (w.above || w.type != QLatin1String("normal"))
             layer = 3;
         QVariantMap record;
         record.insert(QStringLiteral("kCGWindowLayer"), layer);
@@ -1220,7 +1228,7 @@ AXError X11Desktop::Backend::copyAttribute(quint64 node, const QString &attribut
     } else if (attribute == QLatin1String("AXSubrole")) {
         if (w->standard)
             *value = QStringLiteral("AXStandardWindow");
-        else if (w->type == QLatin1String("dialog"))
+        else if (w->type == QLatin1String("dialog") || w->transientFor)
             *value = QStringLiteral("AXDialog");
         else if (w->type == QLatin1String("utility") || w->type == QLatin1String("toolbar"))
             *value = QStringLiteral("AXFloatingWindow");
