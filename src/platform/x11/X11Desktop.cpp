@@ -448,7 +448,8 @@ void X11Desktop::handleEvent(const void *raw) const
         if (e->atom == a.ewmh._NET_WM_NAME || e->atom == XCB_ATOM_WM_NAME || e->atom == a.ewmh._NET_WM_STATE
             || e->atom == a.ewmh._NET_WM_DESKTOP || e->atom == a.ewmh._NET_FRAME_EXTENTS || e->atom == a.ewmh._NET_WM_PID
             || e->atom == XCB_ATOM_WM_CLASS || e->atom == a.ewmh._NET_WM_WINDOW_TYPE || e->atom == a.ewmh.WM_PROTOCOLS
-            || e->atom == a.opacity || e->atom == a.ewmh._NET_WM_STRUT_PARTIAL || e->atom == XCB_ATOM_WM_TRANSIENT_FOR)
+            || e->atom == a.opacity || e->atom == a.ewmh._NET_WM_STRUT_PARTIAL || e->atom == a.ewmh._NET_WM_STRUT
+            || e->atom == XCB_ATOM_WM_TRANSIENT_FOR)
             m_dirty = true;
         return;
     }
@@ -585,7 +586,7 @@ void X11Desktop::refresh()
     struct Cookies
     {
         xcb_get_property_cookie_t netName, name, pid, wmClass, netState, type, desktop, extents, protocols,
-            transient, opacity, strut;
+            transient, opacity, strut, legacyStrut;
         xcb_get_geometry_cookie_t geometry;
         xcb_translate_coordinates_cookie_t position;
         xcb_res_query_client_ids_cookie_t owner;
@@ -606,6 +607,7 @@ void X11Desktop::refresh()
         k.transient = property(w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 1);
         k.opacity = property(w, a.opacity, XCB_ATOM_CARDINAL, 1);
         k.strut = property(w, a.ewmh._NET_WM_STRUT_PARTIAL, XCB_ATOM_CARDINAL, 12);
+        k.legacyStrut = property(w, a.ewmh._NET_WM_STRUT, XCB_ATOM_CARDINAL, 4);
         k.geometry = xcb_get_geometry(c, w);
         k.position = xcb_translate_coordinates(c, w, root, 0, 0);
         if (m_resExtension) {
@@ -647,6 +649,7 @@ void X11Desktop::refresh()
         auto transient = xcbReply(xcb_get_property_reply(c, k.transient, nullptr));
         auto opacity = xcbReply(xcb_get_property_reply(c, k.opacity, nullptr));
         auto strut = xcbReply(xcb_get_property_reply(c, k.strut, nullptr));
+        auto legacyStrut = xcbReply(xcb_get_property_reply(c, k.legacyStrut, nullptr));
         auto geometry = xcbReply(xcb_get_geometry_reply(c, k.geometry, nullptr));
         auto position = xcbReply(xcb_translate_coordinates_reply(c, k.position, nullptr));
         XcbReply<xcb_res_query_client_ids_reply_t> owner(nullptr, &std::free);
@@ -718,10 +721,14 @@ void X11Desktop::refresh()
         const int top = e.size() == 4 ? int(std::min<quint32>(e[2], 4096)) : 0;
         const int bottom = e.size() == 4 ? int(std::min<quint32>(e[3], 4096)) : 0;
         w.extents = QMargins(left, top, right, bottom);
+        w.extentsKnown = e.size() == 4;
         const int border = geometry->border_width;
         w.client = QRect(position->dst_x, position->dst_y, geometry->width, geometry->height);
         w.frame = w.client.marginsAdded(QMargins(left + border, top + border, right + border, bottom + border));
-        const QList<quint32> s = cardinalsOf(strut.get());
+        // The older _NET_WM_STRUT counts where a dock sets only that.
+        QList<quint32> s = cardinalsOf(strut.get());
+        if (s.size() < 4)
+            s = cardinalsOf(legacyStrut.get());
         if (s.size() >= 4 && state.root.isValid()) {
             const QRect r = state.root;
             if (s[0] > 0)
@@ -1547,29 +1554,43 @@ bool X11Desktop::moveResize(quint32 id, qint32 pid, std::optional<QPoint> positi
     if (!stillSame(id, pid))
         return false;
     const Window *w = find(id);
+    if (!w->extentsKnown && m_atoms->supported.contains(m_atoms->ewmh._NET_REQUEST_FRAME_EXTENTS)) {
+        // Not framed yet as far as we know: ask what the frame will be, so that the first move
+        // already places the outer frame.
+        xcb_ewmh_request_frame_extents(&m_atoms->ewmh, 0, id);
+        xcb_flush(m_x->get());
+        waitFor(
+            [&] {
+                ensureCurrent();
+                const Window *now = find(id);
+                return !now || now->extentsKnown;
+            },
+            settleMs);
+        w = find(id);
+        if (!w)
+            return false;
+    }
     const QMargins e = w->extents;
-    // Gravity north-west: x and y place the outer frame's corner; width and height are the
-    // client's, so the frame comes out as asked.
-    uint32_t flags = 0;
-    uint32_t x = 0, y = 0, width = 0, height = 0;
     QRect target = w->frame;
-    if (position) {
-        flags |= XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y;
-        x = uint32_t(position->x());
-        y = uint32_t(position->y());
+    if (position)
         target.moveTopLeft(*position);
-    }
-    if (size) {
-        flags |= XCB_EWMH_MOVERESIZE_WINDOW_WIDTH | XCB_EWMH_MOVERESIZE_WINDOW_HEIGHT;
-        width = uint32_t(std::max(1, size->width() - e.left() - e.right()));
-        height = uint32_t(std::max(1, size->height() - e.top() - e.bottom()));
+    if (size)
         target.setSize(*size);
-    }
     if (target == w->frame)
         return true;
+    // Gravity north-west: x and y place the outer frame's corner; width and height are the
+    // client's, so the frame comes out as asked. All four always: some window managers take a
+    // missing size for the frame's, and grow the window by its title bar.
+    const auto flags = xcb_ewmh_moveresize_window_opt_flags_t(XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y
+                                                              | XCB_EWMH_MOVERESIZE_WINDOW_WIDTH
+                                                              | XCB_EWMH_MOVERESIZE_WINDOW_HEIGHT);
+    const auto x = uint32_t(target.x());
+    const auto y = uint32_t(target.y());
+    const auto width = uint32_t(size ? std::max(1, size->width() - e.left() - e.right()) : w->client.width());
+    const auto height = uint32_t(size ? std::max(1, size->height() - e.top() - e.bottom()) : w->client.height());
     const int before = m_configureCount;
     xcb_ewmh_request_moveresize_window(&m_atoms->ewmh, 0, id, XCB_GRAVITY_NORTH_WEST, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
-                                       xcb_ewmh_moveresize_window_opt_flags_t(flags), x, y, width, height);
+                                       flags, x, y, width, height);
     xcb_flush(m_x->get());
     // The window manager may clamp the request: done when the frame is as asked, or when the
     // window has been configured and nothing more came for a moment.
