@@ -3,6 +3,7 @@
 #include "platform/AppActivation.h"
 #include "platform/Bundle.h"
 #include "platform/IconTheme.h"
+#include "platform/Log.h"
 #include "platform/ProcFsTable.h"
 #include "platform/Workspace.h"
 #include "platform/x11/X11CompoundText.h"
@@ -44,6 +45,8 @@ constexpr uint32_t titleBytes = 4 * X11Desktop::titleLimit; // enough for titleL
 constexpr int maxIconsInProperty = 32;
 // How long a move, a resize or a state change may take to show.
 constexpr int settleMs = 300;
+// How long an activation may take to show (a change of desktop first, on some window managers).
+constexpr int activateMs = 500;
 
 quint64 appNode(qint32 pid)
 {
@@ -1504,10 +1507,24 @@ bool X11Desktop::activateWindow(quint32 id, qint32 pid)
         m_lastActivation.id == id && m_lastActivation.sent.isValid() && m_lastActivation.sent.elapsed() < repeatMs;
     if (!repeated) {
         const quint32 time = timestamp();
+        // As a pager does: to the window's desktop first. Asked for a window on another desktop,
+        // some window managers only mark it as demanding attention.
+        const Window *w = find(id);
+        if (w && !w->sticky && w->workspace != 0xFFFFFFFFu && w->workspace != m_state.currentDesktop)
+            xcb_ewmh_request_change_current_desktop(&m_atoms->ewmh, 0, w->workspace, time);
         xcb_ewmh_request_change_active_window(&m_atoms->ewmh, 0, id, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, time,
                                               m_state.active);
         xcb_flush(m_x->get());
         m_lastActivation.id = id;
+        const bool active = waitFor(
+            [&] {
+                ensureCurrent();
+                return m_state.active == id;
+            },
+            activateMs);
+        if (!active)
+            Log::notice(QStringLiteral("x11"), QStringLiteral("Pencere yöneticisi (%1) 0x%2 penceresini etkinleştirmedi")
+                                                   .arg(m_wmName, QString::number(id, 16)));
     }
     m_lastActivation.sent.start();
     if (App *a = app(pid)) {
