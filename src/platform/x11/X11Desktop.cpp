@@ -31,6 +31,7 @@
 #include <cstring>
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -141,6 +142,16 @@ QVariantMap boundsOf(const QRect &r)
             {QStringLiteral("Y"), double(r.y())},
             {QStringLiteral("Width"), double(r.width())},
             {QStringLiteral("Height"), double(r.height())}};
+}
+
+// Whether the process runs this program's own executable (another copy of it): the same file,
+// whatever path it was started by.
+bool runsOwnExecutable(qint32 pid)
+{
+    struct stat own{}, other{};
+    const QByteArray path = "/proc/" + QByteArray::number(pid) + "/exe";
+    return ::stat("/proc/self/exe", &own) == 0 && ::stat(path.constData(), &other) == 0 && own.st_dev == other.st_dev
+           && own.st_ino == other.st_ino;
 }
 
 int waitReadable(int fd, int timeoutMs)
@@ -863,6 +874,13 @@ void X11Desktop::fillApplication(App &record, const Window &window) const
     }
     if (info.icon.isNull())
         info.icon = windowIcon(window.id);
+    // Another copy of this program is this program: whatever spares our own bundle spares it.
+    if (runsOwnExecutable(record.pid)) {
+        const RunningApplication own = ownApplication();
+        if (own.bundleID)
+            info.bundleID = own.bundleID;
+        info.localizedName = own.localizedName;
+    }
 }
 
 void X11Desktop::applicationEnded(qint32 pid)
