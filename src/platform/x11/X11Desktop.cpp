@@ -148,7 +148,8 @@ QVariantMap boundsOf(const QRect &r)
 // whatever path it was started by.
 bool runsOwnExecutable(qint32 pid)
 {
-    struct stat own{}, other{};
+    struct stat own = {};
+    struct stat other = {};
     const QByteArray path = "/proc/" + QByteArray::number(pid) + "/exe";
     return ::stat("/proc/self/exe", &own) == 0 && ::stat(path.constData(), &other) == 0 && own.st_dev == other.st_dev
            && own.st_ino == other.st_ino;

@@ -56,7 +56,7 @@ public:
         QRect frame;           // outer frame, root coordinates
         QRect client;          // the client area, root coordinates
         QMargins extents;      // _NET_FRAME_EXTENTS
-        bool extentsKnown = false; // the window manager has set them
+        bool extentsKnown = false; // the window manager has set _NET_FRAME_EXTENTS
         bool minimized = false;
         bool skipTaskbar = false;
         bool above = false;
