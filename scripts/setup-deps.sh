@@ -9,6 +9,8 @@ packages=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev libgl
           libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-composite0-dev libxcb-render0-dev libxcb-res0-dev
           libxcb-xinput-dev libxcb-xkb-dev libxcb-xtest0-dev libxkbcommon-dev libxkbcommon-x11-dev libx11-dev
           xvfb xauth openbox icewm fluxbox wmctrl xdotool x11-utils x11-xkb-utils libxkbcommon-tools dbus dbus-x11
+          # A real program with a transient dialog (wish) for the switcher's test.
+          tk
           # A system tray (XEmbed) for the tray icon's test.
           trayer
           # Judges of the file engine: extended attributes, real volumes (a FAT image through FUSE).

@@ -218,9 +218,9 @@ void AltTabService::open(AltTabMode mode, const Shortcut &shortcut, bool reverse
     m_mru.prune(listed);
     m_tracker.refreshFrontmost();
 
-    const QList<AltTabWindow> filtered =
-        AltTabFilter::apply(windows, m_options, mode, m_desktop.frontmostApplicationPid(),
-                            AltTabWindowList::mouseScreenIndex(m_desktop), m_desktop.ownPid());
+    const std::optional<qint32> frontPID = m_desktop.frontmostApplicationPid();
+    const QList<AltTabWindow> filtered = AltTabFilter::apply(
+        windows, m_options, mode, frontPID, AltTabWindowList::mouseScreenIndex(m_desktop), m_desktop.ownPid());
     QList<AltTabEntry> picked;
     for (const AltTabWindow &window : m_mru.order(filtered)) {
         const auto found = byID.constFind(window.id);
@@ -231,7 +231,11 @@ void AltTabService::open(AltTabMode mode, const Shortcut &shortcut, bool reverse
         return;
 
     m_machine = AltTabKeyMachine(shortcut.keyCode, shortcut.modifiers);
-    const int selected = int(AltTabNavigator::initialIndex(picked.size(), reverse));
+    int selected = int(AltTabNavigator::initialIndex(picked.size(), reverse));
+    // The second card is the window used before the one in front. The program's own window is
+    // never a card: in front of it, the first card is already the one used before.
+    if (!reverse && frontPID && *frontPID == m_desktop.ownPid())
+        selected = 0;
     auto session = std::make_shared<AltTabSession>(picked, m_options, selected, m_desktop, m_previews);
     QPointer<AltTabService> self(this);
     AltTabSession *raw = session.get();

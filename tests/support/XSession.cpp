@@ -58,6 +58,7 @@ struct Session
     pid_t server = -1;
     pid_t windowManager = -1;
     bool titleBarDrag = false;
+    bool fluxbox = false; // fluxbox in place of openbox
 };
 
 Session &session()
@@ -67,7 +68,8 @@ Session &session()
 }
 
 // Starts a program with its output to a log file; it dies with this process.
-pid_t spawn(const QByteArray &program, const QList<QByteArray> &arguments, const QByteArray &log, int keepFd = -1)
+pid_t spawn(const QByteArray &program, const QList<QByteArray> &arguments, const QByteArray &log, int keepFd = -1,
+            const QByteArray &home = {})
 {
     std::vector<QByteArray> storage{program};
     for (const QByteArray &a : arguments)
@@ -93,6 +95,8 @@ pid_t spawn(const QByteArray &program, const QList<QByteArray> &arguments, const
         ::dup2(devnull, 0);
     if (keepFd >= 0)
         ::fcntl(keepFd, F_SETFD, 0);
+    if (!home.isEmpty())
+        ::setenv("HOME", home.constData(), 1);
     ::execvp(argv[0], argv.data());
     ::_exit(127);
 }
@@ -177,7 +181,26 @@ bool clientListHolds(xcb_connection_t *c, xcb_window_t root, xcb_window_t window
     return found;
 }
 
-// Starts openbox with the session's configuration and waits until it manages windows.
+// Fluxbox with its toolbar, one workspace and no key bindings; its home is the session's folder,
+// where it keeps its files.
+pid_t startFluxbox(const Session &s, const QByteArray &program, const QByteArray &log)
+{
+    QDir(QString::fromLocal8Bit(s.folder)).mkpath(QStringLiteral("fluxbox-home"));
+    const QByteArray home = s.folder + "/fluxbox-home";
+    QFile keys(QString::fromLocal8Bit(s.folder + "/fluxbox-keys"));
+    QFile init(QString::fromLocal8Bit(s.folder + "/fluxbox-init"));
+    if (!keys.open(QIODevice::WriteOnly | QIODevice::Truncate) || !init.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return -1;
+    init.write("session.screen0.workspaces: 1\n"
+               "session.screen0.toolbar.visible: true\n"
+               "session.screen0.toolbar.placement: BottomCenter\n"
+               "session.screen0.focusNewWindows: true\n"
+               "session.keyFile: " + keys.fileName().toLocal8Bit() + "\n");
+    init.close();
+    return spawn(program, {"-rc", init.fileName().toLocal8Bit()}, log, -1, home);
+}
+
+// Starts openbox (or fluxbox) with the session's configuration and waits until it manages windows.
 bool startWindowManager(Session &s, QDeadlineTimer deadline)
 {
     const QByteArray rc = s.folder + "/rc.xml";
@@ -187,13 +210,17 @@ bool startWindowManager(Session &s, QDeadlineTimer deadline)
         return false;
     }
     rcFile.close();
-    const QString wm = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    const QString name = s.fluxbox ? QStringLiteral("fluxbox") : QStringLiteral("openbox");
+    const QString wm = QStandardPaths::findExecutable(name);
     if (wm.isEmpty()) {
-        s.failure = QStringLiteral("openbox is not installed (scripts/setup-deps.sh installs it)");
+        s.failure = name + QStringLiteral(" is not installed (scripts/setup-deps.sh installs it)");
         return false;
     }
-    const QByteArray wmLog = s.folder + "/openbox.log";
-    s.windowManager = spawn(wm.toLocal8Bit(), {"--config-file", rc, "--sm-disable"}, wmLog);
+    const QByteArray wmLog = s.folder + "/" + name.toLatin1() + ".log";
+    if (s.fluxbox)
+        s.windowManager = startFluxbox(s, wm.toLocal8Bit(), wmLog);
+    else
+        s.windowManager = spawn(wm.toLocal8Bit(), {"--config-file", rc, "--sm-disable"}, wmLog);
 
     int screenNumber = 0;
     xcb_connection_t *c = xcb_connect(s.display.toLocal8Bit().constData(), &screenNumber);
@@ -244,8 +271,8 @@ bool startWindowManager(Session &s, QDeadlineTimer deadline)
     }
     xcb_disconnect(c);
     if (!announced || !managing) {
-        s.failure = QStringLiteral("openbox did not %1 on %2: %3")
-                        .arg(announced ? QStringLiteral("manage windows") : QStringLiteral("announce itself"), s.display,
+        s.failure = QStringLiteral("%1 did not %2 on %3: %4")
+                        .arg(name, announced ? QStringLiteral("manage windows") : QStringLiteral("announce itself"), s.display,
                              tail(wmLog));
         return false;
     }
@@ -335,6 +362,18 @@ QString display()
 qint64 windowManagerPid()
 {
     return session().windowManager;
+}
+
+bool setFluxbox(bool on)
+{
+    Session &s = session();
+    if (s.state != State::Running)
+        return false;
+    if (s.fluxbox == on && s.windowManager > 0)
+        return true;
+    s.fluxbox = on;
+    stop(s.windowManager);
+    return startWindowManager(s, QDeadlineTimer(30000));
 }
 
 bool setTitleBarDrag(bool on)

@@ -34,6 +34,10 @@ qint64 windowManagerPid();
 // with that configuration, so call it before opening windows. False when it did not come back.
 bool setTitleBarDrag(bool on);
 
+// Fluxbox (with its toolbar at the bottom) in place of openbox, or openbox back; the window
+// manager is restarted, so call it before opening windows. False when it did not come up.
+bool setFluxbox(bool on);
+
 // Runs a program on the session and returns its standard output (capped); status in *status.
 QByteArray run(const QString &program, const QStringList &arguments, int *status = nullptr, int timeoutMs = 30000);
 // Polls (processing Qt events) until done() holds or the time is up; no fixed sleep stands in for

@@ -19,6 +19,7 @@
 //     --exit-on-last         end when the last window is gone
 //     --color RRGGBB         the windows that follow are painted in this colour
 //     --strut-top <n>        the windows that follow keep n pixels at the top of the screen
+//     --strut-legacy         … told by _NET_WM_STRUT alone, as older docks do
 //
 // Prints "window <hex id>" once a window is mapped, "closed <hex id>" when one is gone. Commands
 // on standard input: "open <title>", "close <hex id>", "title <hex id> <title>", "quit".
@@ -67,6 +68,7 @@ struct Settings
     bool exitOnLast = false;
     long color = -1;
     int strutTop = 0;
+    bool strutLegacy = false;
 };
 
 Settings settings;
@@ -149,7 +151,8 @@ xcb_window_t openWindow(const std::string &title)
         uint32_t strut[12] = {};
         strut[2] = uint32_t(settings.strutTop);
         strut[9] = uint32_t(screen->width_in_pixels - 1); // top_end_x
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 32, 12, strut);
+        if (!settings.strutLegacy)
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 32, 12, strut);
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 32, 4, strut);
     }
     xcb_map_window(c, w);
@@ -253,6 +256,8 @@ int main(int argc, char **argv)
             settings.color = std::strtol(next().c_str(), nullptr, 16);
         } else if (a == "--strut-top") {
             settings.strutTop = std::atoi(next().c_str());
+        } else if (a == "--strut-legacy") {
+            settings.strutLegacy = true;
         } else if (a == "--window") {
             openWindow(next());
         } else {

@@ -435,3 +435,33 @@ TEST_F(AltTabServiceTest, OptionsAreStoredAndOnlyPreviewSizeClearsTheCache)
     press(48, Shortcut::optionMask);
     EXPECT_EQ(sessionIDs(), (QList<quint32>{11, 12, 31}));
 }
+
+// The program's own window in front is no card: the window used before it is the first card,
+// and the one a press and release goes back to.
+TEST_F(AltTabServiceTest, InFrontOfTheProgramsOwnWindowTheFirstCardIsChosen)
+{
+    SimDesktop::App own;
+    own.pid = 42;
+    own.name = QStringLiteral("Tessaran");
+    sim.addApp(own);
+    const quint64 main = sim.addWindow(svcWindow(99, 42, QStringLiteral("Tessaran")));
+    sim.focusWindow(main);
+    sim.setFrontmost(42);
+    AltTabService &s = started();
+
+    taps.setFlags(svcOption);
+    press(48, Shortcut::optionMask);
+    ASSERT_TRUE(s.session());
+    EXPECT_FALSE(sessionIDs().contains(99));
+    EXPECT_EQ(s.session()->selected(), 0);
+    const quint32 first = sessionIDs().value(0);
+    taps.flagsChanged(0);
+    EXPECT_TRUE(raised(first));
+
+    // Shift: the last card, as always.
+    sim.setFrontmost(42);
+    taps.setFlags(svcOption | svcShift);
+    press(48, Shortcut::optionMask | Shortcut::shiftMask);
+    ASSERT_TRUE(s.session());
+    EXPECT_EQ(s.session()->selected(), int(sessionIDs().size()) - 1);
+}

@@ -3,6 +3,7 @@
 #include "platform/AppActivation.h"
 #include "platform/Bundle.h"
 #include "platform/IconTheme.h"
+#include "platform/Log.h"
 #include "platform/ProcFsTable.h"
 #include "platform/Workspace.h"
 #include "platform/x11/X11CompoundText.h"
@@ -30,6 +31,7 @@
 #include <cstring>
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -44,6 +46,8 @@ constexpr uint32_t titleBytes = 4 * X11Desktop::titleLimit; // enough for titleL
 constexpr int maxIconsInProperty = 32;
 // How long a move, a resize or a state change may take to show.
 constexpr int settleMs = 300;
+// How long an activation may take to show (a change of desktop first, on some window managers).
+constexpr int activateMs = 500;
 
 quint64 appNode(qint32 pid)
 {
@@ -138,6 +142,17 @@ QVariantMap boundsOf(const QRect &r)
             {QStringLiteral("Y"), double(r.y())},
             {QStringLiteral("Width"), double(r.width())},
             {QStringLiteral("Height"), double(r.height())}};
+}
+
+// Whether the process runs this program's own executable (another copy of it): the same file,
+// whatever path it was started by.
+bool runsOwnExecutable(qint32 pid)
+{
+    struct stat own = {};
+    struct stat other = {};
+    const QByteArray path = "/proc/" + QByteArray::number(pid) + "/exe";
+    return ::stat("/proc/self/exe", &own) == 0 && ::stat(path.constData(), &other) == 0 && own.st_dev == other.st_dev
+           && own.st_ino == other.st_ino;
 }
 
 int waitReadable(int fd, int timeoutMs)
@@ -448,7 +463,8 @@ void X11Desktop::handleEvent(const void *raw) const
         if (e->atom == a.ewmh._NET_WM_NAME || e->atom == XCB_ATOM_WM_NAME || e->atom == a.ewmh._NET_WM_STATE
             || e->atom == a.ewmh._NET_WM_DESKTOP || e->atom == a.ewmh._NET_FRAME_EXTENTS || e->atom == a.ewmh._NET_WM_PID
             || e->atom == XCB_ATOM_WM_CLASS || e->atom == a.ewmh._NET_WM_WINDOW_TYPE || e->atom == a.ewmh.WM_PROTOCOLS
-            || e->atom == a.opacity || e->atom == a.ewmh._NET_WM_STRUT_PARTIAL || e->atom == XCB_ATOM_WM_TRANSIENT_FOR)
+            || e->atom == a.opacity || e->atom == a.ewmh._NET_WM_STRUT_PARTIAL || e->atom == a.ewmh._NET_WM_STRUT
+            || e->atom == XCB_ATOM_WM_TRANSIENT_FOR)
             m_dirty = true;
         return;
     }
@@ -585,7 +601,7 @@ void X11Desktop::refresh()
     struct Cookies
     {
         xcb_get_property_cookie_t netName, name, pid, wmClass, netState, type, desktop, extents, protocols,
-            transient, opacity, strut;
+            transient, opacity, strut, legacyStrut;
         xcb_get_geometry_cookie_t geometry;
         xcb_translate_coordinates_cookie_t position;
         xcb_res_query_client_ids_cookie_t owner;
@@ -606,6 +622,7 @@ void X11Desktop::refresh()
         k.transient = property(w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 1);
         k.opacity = property(w, a.opacity, XCB_ATOM_CARDINAL, 1);
         k.strut = property(w, a.ewmh._NET_WM_STRUT_PARTIAL, XCB_ATOM_CARDINAL, 12);
+        k.legacyStrut = property(w, a.ewmh._NET_WM_STRUT, XCB_ATOM_CARDINAL, 4);
         k.geometry = xcb_get_geometry(c, w);
         k.position = xcb_translate_coordinates(c, w, root, 0, 0);
         if (m_resExtension) {
@@ -625,6 +642,11 @@ void X11Desktop::refresh()
         if (type == e._NET_WM_WINDOW_TYPE_DOCK) return QStringLiteral("dock");
         if (type == e._NET_WM_WINDOW_TYPE_DESKTOP) return QStringLiteral("desktop");
         if (type == e._NET_WM_WINDOW_TYPE_NOTIFICATION) return QStringLiteral("notification");
+        if (type == e._NET_WM_WINDOW_TYPE_DROPDOWN_MENU) return QStringLiteral("dropdown");
+        if (type == e._NET_WM_WINDOW_TYPE_POPUP_MENU) return QStringLiteral("popup");
+        if (type == e._NET_WM_WINDOW_TYPE_TOOLTIP) return QStringLiteral("tooltip");
+        if (type == e._NET_WM_WINDOW_TYPE_COMBO) return QStringLiteral("combo");
+        if (type == e._NET_WM_WINDOW_TYPE_DND) return QStringLiteral("dnd");
         return {};
     };
 
@@ -642,6 +664,7 @@ void X11Desktop::refresh()
         auto transient = xcbReply(xcb_get_property_reply(c, k.transient, nullptr));
         auto opacity = xcbReply(xcb_get_property_reply(c, k.opacity, nullptr));
         auto strut = xcbReply(xcb_get_property_reply(c, k.strut, nullptr));
+        auto legacyStrut = xcbReply(xcb_get_property_reply(c, k.legacyStrut, nullptr));
         auto geometry = xcbReply(xcb_get_geometry_reply(c, k.geometry, nullptr));
         auto position = xcbReply(xcb_translate_coordinates_reply(c, k.position, nullptr));
         XcbReply<xcb_res_query_client_ids_reply_t> owner(nullptr, &std::free);
@@ -697,7 +720,9 @@ void X11Desktop::refresh()
         }
         if (w.type.isEmpty())
             w.type = w.transientFor ? QStringLiteral("dialog") : QStringLiteral("normal");
-        w.standard = (w.type == QLatin1String("normal") || w.type == QLatin1String("dialog")) && !w.skipTaskbar;
+        // A dialog, or any window that belongs to another (WM_TRANSIENT_FOR), is part of its
+        // main window, whatever type it claims: window managers differ on listing them.
+        w.standard = w.type == QLatin1String("normal") && !w.transientFor && !w.skipTaskbar;
         w.workspace = cardinalOf(desktop.get()).value_or(state.currentDesktop);
         for (quint32 atom : cardinalsOf(protocols.get())) {
             if (atom == a.wmDeleteWindow)
@@ -711,10 +736,14 @@ void X11Desktop::refresh()
         const int top = e.size() == 4 ? int(std::min<quint32>(e[2], 4096)) : 0;
         const int bottom = e.size() == 4 ? int(std::min<quint32>(e[3], 4096)) : 0;
         w.extents = QMargins(left, top, right, bottom);
+        w.extentsKnown = e.size() == 4;
         const int border = geometry->border_width;
         w.client = QRect(position->dst_x, position->dst_y, geometry->width, geometry->height);
         w.frame = w.client.marginsAdded(QMargins(left + border, top + border, right + border, bottom + border));
-        const QList<quint32> s = cardinalsOf(strut.get());
+        // The older _NET_WM_STRUT counts where a dock sets only that.
+        QList<quint32> s = cardinalsOf(strut.get());
+        if (s.size() < 4)
+            s = cardinalsOf(legacyStrut.get());
         if (s.size() >= 4 && state.root.isValid()) {
             const QRect r = state.root;
             if (s[0] > 0)
@@ -846,6 +875,13 @@ void X11Desktop::fillApplication(App &record, const Window &window) const
     }
     if (info.icon.isNull())
         info.icon = windowIcon(window.id);
+    // Another copy of this program is this program: whatever spares our own bundle spares it.
+    if (runsOwnExecutable(record.pid)) {
+        const RunningApplication own = ownApplication();
+        if (own.bundleID)
+            info.bundleID = own.bundleID;
+        info.localizedName = own.localizedName;
+    }
 }
 
 void X11Desktop::applicationEnded(qint32 pid)
@@ -1140,8 +1176,9 @@ QVariant X11Desktop::windowList(quint32 options, quint32 relativeToWindow) const
             layer = 20;
         else if (w.type == QLatin1String("notification"))
             layer = 23;
-        else if (w.above || w.type == QLatin1String("utility") || w.type == QLatin1String("toolbar")
-                 || w.type == QLatin1String("menu") || w.type == QLatin1String("splash"))
+        else if (w.type == QLatin1String("dialog") || w.transientFor)
+            layer = 8; // a modal panel's level: never taken for a document window
+        else if (w.above || w.type != QLatin1String("normal"))
             layer = 3;
         QVariantMap record;
         record.insert(QStringLiteral("kCGWindowLayer"), layer);
@@ -1220,7 +1257,7 @@ AXError X11Desktop::Backend::copyAttribute(quint64 node, const QString &attribut
     } else if (attribute == QLatin1String("AXSubrole")) {
         if (w->standard)
             *value = QStringLiteral("AXStandardWindow");
-        else if (w->type == QLatin1String("dialog"))
+        else if (w->type == QLatin1String("dialog") || w->transientFor)
             *value = QStringLiteral("AXDialog");
         else if (w->type == QLatin1String("utility") || w->type == QLatin1String("toolbar"))
             *value = QStringLiteral("AXFloatingWindow");
@@ -1489,10 +1526,24 @@ bool X11Desktop::activateWindow(quint32 id, qint32 pid)
         m_lastActivation.id == id && m_lastActivation.sent.isValid() && m_lastActivation.sent.elapsed() < repeatMs;
     if (!repeated) {
         const quint32 time = timestamp();
+        // As a pager does: to the window's desktop first. Asked for a window on another desktop,
+        // some window managers only mark it as demanding attention.
+        const Window *w = find(id);
+        if (w && !w->sticky && w->workspace != 0xFFFFFFFFu && w->workspace != m_state.currentDesktop)
+            xcb_ewmh_request_change_current_desktop(&m_atoms->ewmh, 0, w->workspace, time);
         xcb_ewmh_request_change_active_window(&m_atoms->ewmh, 0, id, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, time,
                                               m_state.active);
         xcb_flush(m_x->get());
         m_lastActivation.id = id;
+        const bool active = waitFor(
+            [&] {
+                ensureCurrent();
+                return m_state.active == id;
+            },
+            activateMs);
+        if (!active)
+            Log::notice(QStringLiteral("x11"), QStringLiteral("Pencere yöneticisi (%1) 0x%2 penceresini etkinleştirmedi")
+                                                   .arg(m_wmName, QString::number(id, 16)));
     }
     m_lastActivation.sent.start();
     if (App *a = app(pid)) {
@@ -1539,29 +1590,43 @@ bool X11Desktop::moveResize(quint32 id, qint32 pid, std::optional<QPoint> positi
     if (!stillSame(id, pid))
         return false;
     const Window *w = find(id);
+    if (!w->extentsKnown && m_atoms->supported.contains(m_atoms->ewmh._NET_REQUEST_FRAME_EXTENTS)) {
+        // Not framed yet as far as we know: ask what the frame will be, so that the first move
+        // already places the outer frame.
+        xcb_ewmh_request_frame_extents(&m_atoms->ewmh, 0, id);
+        xcb_flush(m_x->get());
+        waitFor(
+            [&] {
+                ensureCurrent();
+                const Window *now = find(id);
+                return !now || now->extentsKnown;
+            },
+            settleMs);
+        w = find(id);
+        if (!w)
+            return false;
+    }
     const QMargins e = w->extents;
-    // Gravity north-west: x and y place the outer frame's corner; width and height are the
-    // client's, so the frame comes out as asked.
-    uint32_t flags = 0;
-    uint32_t x = 0, y = 0, width = 0, height = 0;
     QRect target = w->frame;
-    if (position) {
-        flags |= XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y;
-        x = uint32_t(position->x());
-        y = uint32_t(position->y());
+    if (position)
         target.moveTopLeft(*position);
-    }
-    if (size) {
-        flags |= XCB_EWMH_MOVERESIZE_WINDOW_WIDTH | XCB_EWMH_MOVERESIZE_WINDOW_HEIGHT;
-        width = uint32_t(std::max(1, size->width() - e.left() - e.right()));
-        height = uint32_t(std::max(1, size->height() - e.top() - e.bottom()));
+    if (size)
         target.setSize(*size);
-    }
     if (target == w->frame)
         return true;
+    // Gravity north-west: x and y place the outer frame's corner; width and height are the
+    // client's, so the frame comes out as asked. All four always: some window managers take a
+    // missing size for the frame's, and grow the window by its title bar.
+    const auto flags = xcb_ewmh_moveresize_window_opt_flags_t(XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y
+                                                              | XCB_EWMH_MOVERESIZE_WINDOW_WIDTH
+                                                              | XCB_EWMH_MOVERESIZE_WINDOW_HEIGHT);
+    const auto x = uint32_t(target.x());
+    const auto y = uint32_t(target.y());
+    const auto width = uint32_t(size ? std::max(1, size->width() - e.left() - e.right()) : w->client.width());
+    const auto height = uint32_t(size ? std::max(1, size->height() - e.top() - e.bottom()) : w->client.height());
     const int before = m_configureCount;
     xcb_ewmh_request_moveresize_window(&m_atoms->ewmh, 0, id, XCB_GRAVITY_NORTH_WEST, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
-                                       xcb_ewmh_moveresize_window_opt_flags_t(flags), x, y, width, height);
+                                       flags, x, y, width, height);
     xcb_flush(m_x->get());
     // The window manager may clamp the request: done when the frame is as asked, or when the
     // window has been configured and nothing more came for a moment.

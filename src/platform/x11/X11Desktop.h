@@ -56,11 +56,12 @@ public:
         QRect frame;           // outer frame, root coordinates
         QRect client;          // the client area, root coordinates
         QMargins extents;      // _NET_FRAME_EXTENTS
+        bool extentsKnown = false; // the window manager has set _NET_FRAME_EXTENTS
         bool minimized = false;
         bool skipTaskbar = false;
         bool above = false;
         bool sticky = false;
-        bool standard = false; // a normal or dialog window shown in the taskbar
+        bool standard = false; // a normal window of its own (not transient) shown in the taskbar
         QString type;          // "normal", "dialog", "utility", "dock", "desktop", …
         quint32 workspace = 0; // _NET_WM_DESKTOP; 0xFFFFFFFF on all
         bool deleteProtocol = false;

@@ -587,3 +587,95 @@ TEST(X11DesktopOpenTest, NoDisplayGivesAReason)
 }
 
 } // namespace
+
+namespace {
+
+// `wmctrl -d`: the desktops, and which is current.
+int currentDesktop(int *count = nullptr)
+{
+    int current = -1, n = 0;
+    for (const QByteArray &line : XSession::run(QStringLiteral("wmctrl"), {QStringLiteral("-d")}).split('\n')) {
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        if (parts.size() < 2)
+            continue;
+        if (parts[1] == "*")
+            current = parts[0].toInt();
+        ++n;
+    }
+    if (count)
+        *count = n;
+    return current;
+}
+
+} // namespace
+
+// A window on another desktop is raised as a pager raises it: its desktop becomes the current
+// one and the window the active one.
+TEST_F(X11DesktopTest, WindowOnAnotherDesktopIsActivatedOnItsDesktop)
+{
+    const auto desktops = [] {
+        int n = 0;
+        currentDesktop(&n);
+        return n;
+    };
+    XSession::run(QStringLiteral("wmctrl"), {QStringLiteral("-n"), QStringLiteral("2")});
+    struct Restore
+    {
+        ~Restore()
+        {
+            XSession::run(QStringLiteral("wmctrl"), {QStringLiteral("-s"), QStringLiteral("0")});
+            XSession::run(QStringLiteral("wmctrl"), {QStringLiteral("-n"), QStringLiteral("1")});
+        }
+    } restore;
+    ASSERT_TRUE(XSession::waitUntil([&] { return desktops() == 2; }));
+
+    Client client({.windowClass = QStringLiteral("Masaustu"), .titles = {QStringLiteral("Burada"), QStringLiteral("Orada")}});
+    ASSERT_TRUE(client.waitReady());
+    const quint32 here = client.windows()[0];
+    const quint32 there = client.windows()[1];
+    XSession::run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-r"), QString::number(there),
+                                             QStringLiteral("-t"), QStringLiteral("1")});
+    ASSERT_TRUE(XSession::waitUntil([&] {
+        for (const XSession::WmctrlWindow &w : XSession::wmctrlWindows())
+            if (w.id == there)
+                return w.desktop == 1;
+        return false;
+    }));
+    XSession::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(here)});
+    ASSERT_TRUE(XSession::waitUntil([&] { return XSession::activeWindow() == here && currentDesktop() == 0; }));
+    ASSERT_TRUE(XSession::waitUntil([&] {
+        const auto info = desktop->windowInfo(there);
+        return info && info->workspace == 1;
+    }));
+
+    ASSERT_EQ(element(there).performAction(QStringLiteral("AXRaise")), AXError::Success);
+    EXPECT_TRUE(XSession::waitUntil([&] { return currentDesktop() == 1 && XSession::activeWindow() == there; }))
+        << "desktop " << currentDesktop() << ", active 0x" << std::hex << XSession::activeWindow();
+    EXPECT_FALSE(XSession::windowState(there).contains(QStringLiteral("_NET_WM_STATE_DEMANDS_ATTENTION")));
+}
+
+// A window manager that publishes no work area: the docks' struts are what is kept, also a
+// dock's that tells of it by _NET_WM_STRUT alone.
+TEST_F(X11DesktopTest, WithoutAWorkAreaTheDocksStrutsAreKept)
+{
+    Client dock({.titles = {QStringLiteral("Eski panel")},
+                 .extra = {QStringLiteral("--type"), QStringLiteral("dock"), QStringLiteral("--strut-legacy"),
+                           QStringLiteral("--strut-top"), QStringLiteral("30"), QStringLiteral("--geometry"),
+                           QStringLiteral("1920x30+0+0")}});
+    ASSERT_TRUE(dock.waitReady());
+    ASSERT_TRUE(listed(dock.windows()[0]));
+    const QByteArray partial = XSession::run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(dock.windows()[0]),
+                                                                      QStringLiteral("_NET_WM_STRUT_PARTIAL")});
+    ASSERT_TRUE(partial.contains("not found")) << partial.toStdString();
+    // Openbox publishes one; taken away, as a window manager without it would leave the root.
+    XSession::run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-remove"), QStringLiteral("_NET_WORKAREA")});
+    ASSERT_TRUE(XSession::waitUntil([] {
+        return XSession::run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")}).contains("not found");
+    }));
+    QList<ScreenInfo> screens;
+    EXPECT_TRUE(XSession::waitUntil([&] {
+        desktop->invalidate();
+        screens = desktop->screens();
+        return screens.size() == 1 && screens[0].visibleFrame == QRectF(0, 0, 1920, 1170);
+    })) << screens.value(0).visibleFrame.height();
+}

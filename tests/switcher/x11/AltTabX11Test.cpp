@@ -14,6 +14,12 @@
 #include "switcher/AltTabService.h"
 #include "switcher/AltTabWindowList.h"
 
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
 #include <memory>
 
 class AltTabX11Test : public TempHomeTest
@@ -149,4 +155,69 @@ TEST_F(AltTabX11Test, QuitAsksTheSelectedApplicationAndKeepsTheSwitcherOpen)
     EXPECT_EQ(s.session()->entries().size(), 6);
     for (const AltTabEntry &e : s.session()->entries())
         EXPECT_NE(e.window.pid, pid);
+}
+
+// A Tk program with a transient dialog open, and a client whose other windows say they are a
+// dialog or a palette: only the main windows are cards, the same on every window manager.
+TEST_F(AltTabX11Test, DialogsAndTransientWindowsAreNoCardsTheirMainWindowIs)
+{
+    const QString wish = QStandardPaths::findExecutable(QStringLiteral("wish"));
+    if (wish.isEmpty())
+        GTEST_SKIP() << "wish (Debian package tk) is not installed";
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    QFile script(scratch.filePath(QStringLiteral("dialog.tcl")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(R"(wm title . "Tk ana"
+. configure -width 420 -height 300
+toplevel .d -width 240 -height 140
+wm title .d "Tk soru"
+wm transient .d .
+)");
+    script.close();
+    QProcess tk;
+    tk.start(wish, {script.fileName()});
+    ASSERT_TRUE(tk.waitForStarted());
+    struct Stop
+    {
+        QProcess &process;
+        ~Stop()
+        {
+            process.kill();
+            process.waitForFinished();
+        }
+    } stop{tk};
+
+    XSession::Client mixed({.windowClass = QStringLiteral("Karisik"),
+                            .titles = {QStringLiteral("Palet")},
+                            .extra = {QStringLiteral("--window"), QStringLiteral("Belge"), QStringLiteral("--type"),
+                                      QStringLiteral("dialog"), QStringLiteral("--window"), QStringLiteral("Soru"),
+                                      QStringLiteral("--type"), QStringLiteral("utility")}});
+    ASSERT_TRUE(mixed.waitReady());
+
+    // The judges: wmctrl lists every managed window, xprop says which one is transient.
+    QHash<QString, quint32> byTitle;
+    ASSERT_TRUE(XSession::waitUntil([&] {
+        byTitle.clear();
+        for (const XSession::WmctrlWindow &w : XSession::wmctrlWindows())
+            byTitle.insert(w.title, w.id);
+        return byTitle.contains(QStringLiteral("Tk ana")) && byTitle.contains(QStringLiteral("Tk soru"));
+    }));
+    const quint32 tkMain = byTitle.value(QStringLiteral("Tk ana"));
+    const quint32 tkDialog = byTitle.value(QStringLiteral("Tk soru"));
+    const QByteArray transient = XSession::run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(tkDialog),
+                                                                         QStringLiteral("WM_TRANSIENT_FOR")});
+    ASSERT_TRUE(transient.contains("window id #")) << transient.toStdString();
+    for (quint32 id : {tkMain, tkDialog})
+        ASSERT_TRUE(XSession::waitUntil([&] { return desktop->windowInfo(id).has_value(); }));
+    for (quint32 id : mixed.windows())
+        ASSERT_TRUE(XSession::waitUntil([&] { return desktop->windowInfo(id).has_value(); }));
+
+    QHash<QString, quint32> cards;
+    for (const AltTabEntry &e : AltTabWindowList::entries(true, true, *desktop))
+        cards.insert(e.window.title, e.window.id);
+    EXPECT_EQ(cards.value(QStringLiteral("Tk ana")), tkMain);
+    EXPECT_EQ(cards.value(QStringLiteral("Belge")), mixed.windows().value(0));
+    for (const char *title : {"Tk soru", "Soru", "Palet"})
+        EXPECT_FALSE(cards.contains(QString::fromUtf8(title))) << title;
 }

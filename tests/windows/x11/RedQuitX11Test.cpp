@@ -140,3 +140,70 @@ TEST_F(WindowsX11Test, SnapActionsPlaceTheFrontmostWindowsOuterFrame)
     EXPECT_EQ(XSession::judgedFrame(id), before);
     EXPECT_FALSE(snap.lastMessage().has_value());
 }
+
+namespace {
+
+// The root's _NET_WORKAREA as xprop reads it (the first desktop's).
+QRect judgedWorkArea()
+{
+    const QByteArray out = XSession::run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")});
+    const QStringList numbers = QString::fromLatin1(out.mid(out.indexOf('=') + 1)).split(u',');
+    if (numbers.size() < 4)
+        return {};
+    return QRect(numbers[0].trimmed().toInt(), numbers[1].trimmed().toInt(), numbers[2].trimmed().toInt(),
+                 numbers[3].trimmed().toInt());
+}
+
+} // namespace
+
+// Fluxbox takes a move without a size as a resize to the frame's height, and keeps its toolbar
+// at the bottom out of its work area: every snap still places the outer frame exactly.
+TEST_F(WindowsX11Test, SnapActionsAreExactOnFluxboxWithItsToolbar)
+{
+    ASSERT_TRUE(XSession::setFluxbox(true)) << XSession::failure().toStdString();
+    struct Restore
+    {
+        ~Restore() { XSession::setFluxbox(false); }
+    } restore;
+    QString why;
+    desktop = X11Desktop::open(&why);
+    ASSERT_TRUE(desktop) << why.toStdString();
+    ASSERT_EQ(desktop->windowManagerName(), QStringLiteral("Fluxbox"));
+
+    XSession::Client client({.titles = {QStringLiteral("Yaslanan")},
+                             .extra = {QStringLiteral("--geometry"), QStringLiteral("500x400+200+150")}});
+    ASSERT_TRUE(client.waitReady());
+    const quint32 id = client.windows()[0];
+    ASSERT_TRUE(listed(id));
+    XSession::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(id)});
+    ASSERT_TRUE(XSession::waitUntil([&] { return desktop->frontmostApplicationPid() == qint32(client.pid()); }));
+    const QRect area = judgedWorkArea();
+    ASSERT_TRUE(area.isValid());
+    ASSERT_LT(area.height(), 1200) << "the toolbar keeps its strip";
+
+    SnapService::Environment env;
+    env.desktop = desktop.get();
+    env.events = &taps;
+    env.defaults = defaults.get();
+    env.isTrusted = [] { return true; };
+    env.prompt = [] {};
+    SnapService snap(env);
+    snap.setRunning(true);
+
+    const int w = area.width(), h = area.height(), x = area.x(), y = area.y();
+    const struct
+    {
+        SnapAction action;
+        QRect frame;
+    } cases[] = {
+        {SnapAction::leftHalf, QRect(x, y, w / 2, h)},
+        {SnapAction::bottomRight, QRect(x + w / 2, y + h / 2, w / 2, h / 2)},
+        {SnapAction::topHalf, QRect(x, y, w, h / 2)},
+        {SnapAction::maximize, area},
+        {SnapAction::lastThird, QRect(x + 2 * w / 3, y, w / 3, h)},
+    };
+    for (const auto &c : cases) {
+        snap.perform(c.action);
+        EXPECT_EQ(XSession::judgedFrame(id), c.frame) << SnapActions::rawValue(c.action).toStdString();
+    }
+}
