@@ -24,6 +24,7 @@ bool symbolNamesIsOtherName(const QString &name)
         QStringLiteral("credential"), QStringLiteral("gpg"),   QStringLiteral("go"),         QStringLiteral("python"),
         QStringLiteral("fuse"),     QStringLiteral("global"),  QStringLiteral("styles"),     QStringLiteral("env"),
         QStringLiteral("security"), QStringLiteral("trusted"), QStringLiteral("system"), // extended attributes
+        QStringLiteral("xa"), // Flatpak remote keys
     };
     static const QSet<QString> lastParts{QStringLiteral("txt"), QStringLiteral("gz"), QStringLiteral("xml"),
                                          QStringLiteral("json"), QStringLiteral("pub"), QStringLiteral("plist"),
