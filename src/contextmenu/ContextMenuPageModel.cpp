@@ -4,49 +4,81 @@
 
 namespace ContextMenuPageModel {
 
-StatusCard statusCard(FinderExtensionState state, int systemMajorVersion)
+QString stateText(ActionsState state)
 {
-    const QString bySystem =
-        systemMajorVersion <= 14 ? QStringLiteral("Sistem Ayarları › Gizlilik ve Güvenlik › Uzantılar › "
-                                                  "Eklenen Uzantılar › Tessaran bölümünde "
-                                                  "Finder uzantılarını aç; menü hemen görünür.")
-        : systemMajorVersion == 15
-            ? QStringLiteral(
-                  "Sistem Ayarları › Genel › Giriş Öğeleri ve Uzantılar › Dosya Sağlayıcılar bölümünde "
-                  "Tessaran'i aç; menü hemen görünür.")
-            : QStringLiteral(
-                  "Sistem Ayarları › Genel › Giriş Öğeleri ve Uzantılar › Finder bölümünde Tessaran'i aç; "
-                  "menü hemen görünür.");
+    switch (state) {
+    case ActionsState::registered:
+        return QStringLiteral("kayıtlı");
+    case ActionsState::notRegistered:
+        return QStringLiteral("kayıtlı değil");
+    case ActionsState::stale:
+        return QStringLiteral("eski");
+    }
+    return QString();
+}
+
+QString nameList(const QStringList &names)
+{
+    if (names.size() < 2)
+        return names.value(0);
+    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" ve ") + names.last();
+}
+
+StatusCard statusCard(FinderExtensionState state, const QList<FileManagerStatus> &fileManagers, bool menuEnabled)
+{
+    StatusCard card;
+    QStringList found;
+    for (const FileManagerStatus &status : fileManagers) {
+        if (status.info.present)
+            found.append(status.info.title);
+        const QString title = status.info.present ? status.info.title
+                                                  : status.info.title + QStringLiteral(" (bulunamadı)");
+        card.rows.append({title, stateText(status.state), status.state});
+    }
+    const QString foundText = QStringLiteral("Bulunan dosya yöneticileri: ") + nameList(found) + QStringLiteral(". ");
+    card.button = QStringLiteral("Uzantıyı Kaydet");
     switch (state) {
     case FinderExtensionState::unknown:
-        return {false,    QStringLiteral("Finder uzantısı denetleniyor…"),
-                bySystem, QStringLiteral("Uzantı Ayarlarını Aç"),
-                true,     StatusCard::Action::openSettings};
+        card.title = QStringLiteral("Finder uzantısı denetleniyor…");
+        card.detail = QStringLiteral("Bu masaüstünün dosya yöneticilerine ve eylem dosyalarına bakılıyor.");
+        break;
     case FinderExtensionState::notRegistered:
-        return {false,
-                QStringLiteral("Finder uzantısı kayıtlı değil"),
-                QStringLiteral(
-                    "Uzantı sisteme tanıtılmamış. Kaydettikten sonra Sistem Ayarları'ndan açman gerekir."),
-                QStringLiteral("Uzantıyı Kaydet"),
-                true,
-                StatusCard::Action::registerExtension};
-    case FinderExtensionState::disabled:
-        return {false,    QStringLiteral("Finder uzantısı kapalı"),
-                bySystem, QStringLiteral("Uzantı Ayarlarını Aç"),
-                true,     StatusCard::Action::openSettings};
+        if (found.isEmpty()) {
+            card.title = QStringLiteral("Dosya yöneticisi bulunamadı");
+            card.detail = QStringLiteral(
+                "Bu masaüstünde sağ tık eylemlerini okuyan bir dosya yöneticisi (PCManFM-Qt, Caja, Dolphin, "
+                "Nemo, Thunar, Nautilus) kurulu değil. Birini kurunca bu sayfadan kaydedebilirsin.");
+            card.buttonEnabled = false;
+            break;
+        }
+        card.title = QStringLiteral("Finder uzantısı kayıtlı değil");
+        if (!menuEnabled) {
+            card.detail = foundText + QStringLiteral("Modül kapalıyken eylemler dosya yöneticilerinden kaldırılır; "
+                                                     "açılınca kaydedilmiş olanlara yeniden yazılır.");
+            break;
+        }
+        card.detail = foundText +
+                      QStringLiteral("Kaydetmek, menünün öğelerini onların sağ tık menüsüne eylem olarak yazar; "
+                                     "her eylem seçilen öğelerle TessaranFinder'ı başlatır. Sonra buradaki her "
+                                     "değişiklik eylemleri hemen yeniden yazar.");
+        break;
+    case FinderExtensionState::stale:
+        card.title = QStringLiteral("Finder uzantısı güncel değil");
+        card.detail = foundText + QStringLiteral("Eylemler bazılarında eksik ya da eski bir ayardan yazılmış. "
+                                                 "Kaydetmek, bulunanların hepsine bugünkü menüyü yazar.");
+        break;
     case FinderExtensionState::enabled:
-        return {
-            true,
-            QStringLiteral("Finder uzantısı açık"),
-            QStringLiteral(
-                "Finder'da bir dosyaya ya da klasörün boş yerine sağ tıkla; değişiklikler hemen geçerli. "
-                "Tessaran güncellendikten ya da uzantı yeni açıldıktan hemen sonraki ilk sağ tıkta öğeler "
-                "gelmeyebilir (Finder uzantıya ilk istekte bağlanıyor); ikinci sağ tıkta gelir."),
-            QStringLiteral("Uzantı Ayarları"),
-            false,
-            StatusCard::Action::openSettings};
+        card.ok = true;
+        card.title = QStringLiteral("Finder uzantısı kayıtlı");
+        card.detail = foundText +
+                      QStringLiteral("Dosya yöneticinde bir dosyaya ya da klasörün boş yerine sağ tıkla; "
+                                     "Tessaran'ın öğeleri oradadır. Buradaki değişiklikler eylemleri hemen yeniden "
+                                     "yazar; açık bir dosya yöneticisi yeni menüyü yeniden açılınca gösterebilir.");
+        card.button = QStringLiteral("Yeniden Kaydet");
+        card.prominent = false;
+        break;
     }
-    return {};
+    return card;
 }
 
 QString itemTitle(const ContextMenuConfig &config, ContextMenuItemKind kind)

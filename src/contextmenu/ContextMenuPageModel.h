@@ -21,15 +21,27 @@ struct StatusCard
     QString detail;
     QString button;
     bool prominent = true;
-    enum class Action
+    bool buttonEnabled = true;
+    // One line per file manager shown: its name and whether our actions are in place.
+    struct Row
     {
-        openSettings,
-        registerExtension
-    } action = Action::openSettings;
+        QString title;
+        QString state; // "kayıtlı", "kayıtlı değil", "eski"
+        ActionsState tone = ActionsState::notRegistered;
+
+        bool operator==(const Row &) const = default;
+    };
+    QList<Row> rows;
 
     bool operator==(const StatusCard &) const = default;
 };
-StatusCard statusCard(FinderExtensionState state, int systemMajorVersion);
+// `menuEnabled`: the module's switch (the document's `enabled`); while it is off our actions are
+// kept out of the file managers.
+StatusCard statusCard(FinderExtensionState state, const QList<FileManagerStatus> &fileManagers,
+                      bool menuEnabled = true);
+QString stateText(ActionsState state);
+// "Dolphin", "Dolphin ve Thunar", "Caja, Dolphin ve Thunar".
+QString nameList(const QStringList &names);
 
 // --- menu items panel ---
 QString itemTitle(const ContextMenuConfig &config, ContextMenuItemKind kind);

@@ -1,6 +1,5 @@
 #include "contextmenu/ContextMenuStore.h"
 
-#include "contextmenu/FinderExtensionRegistry.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
@@ -15,24 +14,57 @@ namespace {
 
 const QString kDefaultTerminalName = QStringLiteral("Terminal");
 const QString kEditorBundleID = QStringLiteral("com.microsoft.VSCode");
+// The formats registered, by their ids, in the application's preferences.
+const QString kRegisteredKey = QStringLiteral("ContextMenuFileManagers");
 
+} // namespace
+
+QString toString(FinderExtensionState state)
+{
+    switch (state) {
+    case FinderExtensionState::unknown:
+        return QStringLiteral("unknown");
+    case FinderExtensionState::notRegistered:
+        return QStringLiteral("notRegistered");
+    case FinderExtensionState::stale:
+        return QStringLiteral("stale");
+    case FinderExtensionState::enabled:
+        return QStringLiteral("enabled");
+    }
+    return QString();
+}
+
+namespace {
+ContextMenuStore *g_sharedOverride = nullptr;
 } // namespace
 
 ContextMenuStore &ContextMenuStore::shared()
 {
+    if (g_sharedOverride)
+        return *g_sharedOverride;
     static ContextMenuStore *store = new ContextMenuStore(FileSystem::homeFolder());
     return *store;
 }
 
+void ContextMenuStore::setShared(ContextMenuStore *store)
+{
+    g_sharedOverride = store;
+}
+
 ContextMenuStore::ContextMenuStore(QString home, QObject *parent)
     : QObject(parent), m_home(std::move(home)), m_configFile(configPath(), QStringLiteral("contextmenu")),
-      m_appHooks{[](const QString &) { return false; }, [](const QString &) {}}
+      m_appHooks{[](const QString &) { return false; }, [](const QString &) {}},
+      m_actionsQueue(std::make_unique<Dispatch::SerialQueue>(QStringLiteral("contextmenu.actions"))),
+      m_rewriteGeneration(std::make_shared<std::atomic<quint64>>(0))
 {
     // Loading is not a change of the document: nothing is saved here.
     m_config = ContextMenuConfig::load(m_configFile);
     refreshDetection();
     m_templates = UserTemplates::list(templatesDirectory());
 }
+
+// The queue finishes what was queued before the store goes; its results find no store.
+ContextMenuStore::~ContextMenuStore() = default;
 
 QString ContextMenuStore::supportDirectory() const
 {
@@ -61,6 +93,7 @@ void ContextMenuStore::setConfig(const ContextMenuConfig &config)
     m_config = config;
     Q_EMIT changed();
     save();
+    rewriteActions();
 }
 
 void ContextMenuStore::updateConfig(const std::function<void(ContextMenuConfig &)> &change)
@@ -247,47 +280,168 @@ const QString &ContextMenuStore::extensionID()
 
 std::optional<QString> ContextMenuStore::extensionBundleURL() const
 {
-    return FinderExtensionRegistry::bundlePath();
+    return FileManagerActions::extensionExecutable();
+}
+
+QList<FileManagerFormat> ContextMenuStore::registeredFormats() const
+{
+    const QStringList ids = Defaults::standard().value(kRegisteredKey).toStringList();
+    QList<FileManagerFormat> formats;
+    for (FileManagerFormat format : FileManagerActions::allFormats)
+        if (ids.contains(FileManagerActions::formatId(format)))
+            formats.append(format);
+    return formats;
+}
+
+void ContextMenuStore::setRegisteredFormats(const QList<FileManagerFormat> &formats)
+{
+    if (formats == registeredFormats())
+        return;
+    QStringList ids;
+    for (FileManagerFormat format : formats)
+        ids.append(FileManagerActions::formatId(format));
+    if (ids.isEmpty())
+        Defaults::standard().remove(kRegisteredKey);
+    else
+        Defaults::standard().setValue(kRegisteredKey, ids);
+}
+
+QList<FileManagerStatus> ContextMenuStore::queryFileManagers(const ContextMenuConfig &config,
+                                                             const std::optional<QString> &extensionPath)
+{
+    QList<FileManagerStatus> out;
+    for (const FileManagerInfo &info : FileManagerActions::fileManagers()) {
+        FileManagerStatus status{info, ActionsState::notRegistered};
+        status.state = FileManagerActions::state(info.format, config, extensionPath.value_or(QString()));
+        // A file manager that is gone matters only while our files for it are still there.
+        if (info.present || status.state != ActionsState::notRegistered)
+            out.append(status);
+    }
+    return out;
+}
+
+FinderExtensionState ContextMenuStore::overallState(const QList<FileManagerStatus> &fileManagers)
+{
+    qsizetype registered = 0;
+    qsizetype ours = 0;
+    for (const FileManagerStatus &status : fileManagers) {
+        registered += status.state == ActionsState::registered;
+        ours += status.state != ActionsState::notRegistered;
+    }
+    if (ours == 0)
+        return FinderExtensionState::notRegistered;
+    return registered == fileManagers.size() ? FinderExtensionState::enabled : FinderExtensionState::stale;
+}
+
+void ContextMenuStore::setFileManagers(QList<FileManagerStatus> fileManagers)
+{
+    m_fileManagers = std::move(fileManagers);
+    // Published even when unchanged: the page redraws on every answer.
+    setExtensionState(overallState(m_fileManagers));
 }
 
 void ContextMenuStore::refreshExtensionState()
 {
-    Dispatch::globalAsync([guard = QPointer<ContextMenuStore>(this)] {
-        const FinderExtensionState state = queryExtensionState();
-        Dispatch::mainAsync([guard, state] {
+    // On the actions' queue: an answer never overtakes a write queued before it.
+    m_actionsQueue->async([config = m_config, path = extensionBundleURL(), guard = QPointer<ContextMenuStore>(this)] {
+        QList<FileManagerStatus> states = queryFileManagers(config, path);
+        Dispatch::mainAsync([guard, states = std::move(states)]() mutable {
             if (guard)
-                guard->setExtensionState(state);
+                guard->setFileManagers(std::move(states));
         });
     });
 }
 
-FinderExtensionState ContextMenuStore::queryExtensionState()
+namespace {
+
+ContextMenuStore::Registration registerFormats(const ContextMenuConfig &config, const QString &extensionPath)
 {
-    return FinderExtensionRegistry::query(extensionID());
+    ContextMenuStore::Registration done;
+    done.formats = FileManagerActions::presentFormats();
+    done.result = FileManagerActions::write(config, extensionPath, done.formats);
+    done.fileManagers = ContextMenuStore::queryFileManagers(config, extensionPath);
+    return done;
 }
+
+} // namespace
 
 void ContextMenuStore::registerExtension()
 {
-    const std::optional<QString> bundle = extensionBundleURL();
-    if (!bundle) {
+    const std::optional<QString> path = extensionBundleURL();
+    if (!path) {
         setLastError(QStringLiteral("Uzantı paketi bulunamadı (uygulama Tessaran.app içinden çalışmalı)."));
         return;
     }
-    runRegistration(*bundle);
-}
-
-void ContextMenuStore::runRegistration(const QString &bundlePath)
-{
-    Dispatch::globalAsync([bundlePath, guard = QPointer<ContextMenuStore>(this)] {
-        FinderExtensionRegistry::registerBundle(bundlePath);
-        Dispatch::mainAsync([guard] {
-            if (guard)
-                guard->refreshExtensionState();
+    m_actionsQueue->async([config = m_config, path = *path, guard = QPointer<ContextMenuStore>(this)] {
+        Registration done = registerFormats(config, path);
+        Dispatch::mainAsync([guard, done = std::move(done)]() mutable {
+            if (!guard)
+                return;
+            guard->setRegisteredFormats(done.formats);
+            if (!done.result.errors.isEmpty())
+                guard->setLastError(done.result.errors.join(QLatin1Char('\n')));
+            guard->setFileManagers(std::move(done.fileManagers));
         });
     });
 }
 
-void ContextMenuStore::openExtensionSettings()
+std::optional<ContextMenuStore::Registration> ContextMenuStore::registerNow()
 {
-    FinderExtensionRegistry::showManagementInterface();
+    const std::optional<QString> path = extensionBundleURL();
+    if (!path) {
+        setLastError(QStringLiteral("Uzantı paketi bulunamadı (uygulama Tessaran.app içinden çalışmalı)."));
+        return std::nullopt;
+    }
+    Registration done;
+    m_actionsQueue->sync([&] { done = registerFormats(m_config, *path); });
+    setRegisteredFormats(done.formats);
+    if (!done.result.errors.isEmpty())
+        setLastError(done.result.errors.join(QLatin1Char('\n')));
+    setFileManagers(done.fileManagers);
+    return done;
+}
+
+QStringList ContextMenuStore::unregisterNow()
+{
+    QStringList removed;
+    m_actionsQueue->sync([&removed] { removed = FileManagerActions::remove(FileManagerActions::allFormats); });
+    setRegisteredFormats({});
+    setFileManagers(queryFileManagers(m_config, extensionBundleURL()));
+    return removed;
+}
+
+void ContextMenuStore::rewriteActions()
+{
+    const std::optional<QString> path = extensionBundleURL();
+    if (!path)
+        return;
+    const quint64 generation = ++*m_rewriteGeneration;
+    m_actionsQueue->async([config = m_config, path = *path, registered = registeredFormats(),
+                           latest = m_rewriteGeneration, generation, guard = QPointer<ContextMenuStore>(this)] {
+        if (latest->load() != generation)
+            return;
+        // The formats registered, and any that holds our actions all the same (registered by
+        // another copy, or before the preference was kept): stale actions are worse than none.
+        QList<FileManagerFormat> formats;
+        for (FileManagerFormat format : FileManagerActions::allFormats)
+            if (registered.contains(format) ||
+                FileManagerActions::state(format, config, path) != ActionsState::notRegistered)
+                formats.append(format);
+        if (formats.isEmpty())
+            return;
+        const WriteResult result = FileManagerActions::write(config, path, formats);
+        QList<FileManagerStatus> states = queryFileManagers(config, path);
+        Dispatch::mainAsync([guard, errors = result.errors, states = std::move(states)]() mutable {
+            if (!guard)
+                return;
+            if (!errors.isEmpty())
+                guard->setLastError(errors.join(QLatin1Char('\n')));
+            guard->setFileManagers(std::move(states));
+        });
+    });
+}
+
+void ContextMenuStore::waitForActions()
+{
+    m_actionsQueue->sync([] {});
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contextmenu/FileManagerActions.h"
 #include "contextmenu/FinderExtensionState.h"
 #include "platform/SettingsFile.h"
 #include "shared/ContextCommand.h"
@@ -12,10 +13,15 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class Workspace;
+namespace Dispatch {
+class SerialQueue;
+}
 
 // The application's side of the Finder context menu: the configuration document the extension
 // reads from "ContextMenu.json" (saved on every real change and only then), what this machine
@@ -28,8 +34,11 @@ class ContextMenuStore : public QObject
 public:
     // The one store, for the current user's home folder; created on first use.
     static ContextMenuStore &shared();
+    // Stands in for the shared store (tests); nullptr gives the real one back.
+    static void setShared(ContextMenuStore *store);
 
     explicit ContextMenuStore(QString home, QObject *parent = nullptr);
+    ~ContextMenuStore() override;
 
     // --- state ---
     const ContextMenuConfig &config() const { return m_config; }
@@ -37,6 +46,9 @@ public:
     const QList<UserTemplate> &templates() const { return m_templates; }
     const QList<TerminalApp> &terminals() const { return m_terminals; }
     FinderExtensionState extensionState() const { return m_extensionState; }
+    // The file managers found, and any other that still holds our actions; empty until the
+    // first query has finished.
+    const QList<FileManagerStatus> &fileManagers() const { return m_fileManagers; }
     const std::optional<QString> &lastError() const { return m_lastError; }
     const QString &home() const { return m_home; }
 
@@ -65,13 +77,38 @@ public:
     static bool isInstalled(const QString &bundleID, const Workspace &workspace);
 
     // --- Finder extension registration ---
+    // Linux has no extension host: registering writes the configured menu as actions for the
+    // file managers found, each starting the extension binary with the selection. Every change
+    // of the document rewrites them in the file managers that hold them; a document switched
+    // off removes them, and the formats registered are remembered so switching it on again
+    // writes them back. The file work runs on the store's own queue, in order.
     static const QString &extensionID();
+    // The extension binary (TessaranFinder) of the running application, when it is on disk.
     std::optional<QString> extensionBundleURL() const;
     void refreshExtensionState();
-    static FinderExtensionState queryExtensionState();
     void registerExtension();
-    void runRegistration(const QString &bundlePath);
-    void openExtensionSettings();
+
+    struct Registration
+    {
+        QList<FileManagerFormat> formats; // those found, now remembered
+        WriteResult result;
+        QList<FileManagerStatus> fileManagers;
+    };
+    // What "Uzantıyı Kaydet" does, on the calling thread: writes the actions for every file
+    // manager found and remembers those formats. For the command line.
+    std::optional<Registration> registerNow();
+    // Removes our actions from every format and forgets the registration; the paths touched.
+    QStringList unregisterNow();
+    // The formats the user registered (kept in the application's preferences).
+    QList<FileManagerFormat> registeredFormats() const;
+
+    // The state of every format, and the overall state of those shown. Blocking.
+    static QList<FileManagerStatus> queryFileManagers(const ContextMenuConfig &config,
+                                                      const std::optional<QString> &extensionPath);
+    static FinderExtensionState overallState(const QList<FileManagerStatus> &fileManagers);
+    // Waits until the queued file work has finished (its results are still to be delivered on
+    // the main thread). Tests and the command line only.
+    void waitForActions();
 
     // --- templates and pinned applications ---
     void addTemplates();
@@ -140,6 +177,10 @@ private:
     void setDetected(QList<DetectedType> detected, QList<TerminalApp> terminals);
     void setLastError(const QString &message);
     void setExtensionState(FinderExtensionState state);
+    void setFileManagers(QList<FileManagerStatus> fileManagers);
+    void setRegisteredFormats(const QList<FileManagerFormat> &formats);
+    // After a saved change: the actions follow the document.
+    void rewriteActions();
     // The folder of this home's preference files, where Finder's are.
     QString preferencesFolder() const;
 
@@ -152,4 +193,8 @@ private:
     FinderExtensionState m_extensionState = FinderExtensionState::unknown;
     std::optional<QString> m_lastError;
     AppHooks m_appHooks;
+    QList<FileManagerStatus> m_fileManagers;
+    std::unique_ptr<Dispatch::SerialQueue> m_actionsQueue;
+    // Rewrites queued behind a newer one have nothing left to do.
+    std::shared_ptr<std::atomic<quint64>> m_rewriteGeneration;
 };

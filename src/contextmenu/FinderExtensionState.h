@@ -1,14 +1,24 @@
 #pragma once
 
+#include "contextmenu/FileManagerActions.h"
+
 #include <QString>
 
-// The Finder extension's registration as the plug-in registry reports it.
+// The extension's registration, over the file managers shown on the status card: those found
+// on this desktop and any other that still holds our actions.
 enum class FinderExtensionState
 {
     unknown,       // no query has finished yet
-    notRegistered, // the registry lists no line with the extension's identifier
-    disabled,      // the first such line does not start with "+"
-    enabled,       // the first such line starts with "+"
+    notRegistered, // none of them holds our actions (or none was found)
+    stale,         // some hold them, but not all, or some were written from an older document
+    enabled,       // every one holds the actions of the current document
 };
 
 QString toString(FinderExtensionState state);
+
+// One file manager of this desktop and whether the menu is installed in it.
+struct FileManagerStatus
+{
+    FileManagerInfo info;
+    ActionsState state = ActionsState::notRegistered;
+};

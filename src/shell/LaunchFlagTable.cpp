@@ -1,6 +1,7 @@
 #include "shell/LaunchFlagTable.h"
 
 #include "app/AppFlags.h"
+#include "contextmenu/ContextMenuFlags.h"
 #include "doctor/DoctorFlags.h"
 #include "env/EnvFlags.h"
 #include "files/engine/FilesFlags.h"
@@ -47,6 +48,7 @@ const std::vector<LaunchFlagGroup> &groups()
         {"İzinler",
          {&PermissionsFlags::healthPrint, &PermissionsFlags::tccDb, &PermissionsFlags::view,
           &PermissionsFlags::select}},
+        {"Sağ Tık Menüsü", {&ContextMenuFlags::registerPrint, &ContextMenuFlags::unregister}},
         {"Ortam Sağlığı", {&DoctorFlags::print}},
         {"Ortam Değişkenleri",
          {&EnvFlags::home, &EnvFlags::link, &EnvFlags::tab, &EnvFlags::pathEditor, &EnvFlags::print,

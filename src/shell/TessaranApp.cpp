@@ -2,6 +2,8 @@
 
 #include "app/AppState.h"
 #include "app/MenuBarIcon.h"
+#include "contextmenu/ContextMenuCommandLine.h"
+#include "contextmenu/ContextMenuFlags.h"
 #include "doctor/DoctorFlags.h"
 #include "doctor/DoctorStore.h"
 #include "env/EnvFlags.h"
@@ -96,6 +98,8 @@ std::vector<TessaranApp::Step> TessaranApp::launchSteps()
         {{&SdkFlags::selfTest}, [] { SdkSelfTest::runIfRequested(); }},
         {{&TaskManagerFlags::startupSelfTest}, [] { StartupSelfTest::runFromCommandLine(); }},
         {{&TaskManagerFlags::startupPrint}, [] { StartupPrint::runIfRequested(); }},
+        {{&ContextMenuFlags::registerPrint, &ContextMenuFlags::unregister},
+         [] { ContextMenuCommandLine::runIfRequested(); }},
         {{&DoctorFlags::print},
          [] {
              // Only an argument equal to the flag counts.

@@ -26,54 +26,80 @@ ContextMenuConfig withOnly(std::initializer_list<K> on)
     return c;
 }
 
-TEST(ContextMenuPageModelTest, StatusCardPerStateAndSystem)
+FileManagerStatus manager(FileManagerFormat format, const char *title, ActionsState state, bool present = true)
 {
-    const QString older =
-        QStringLiteral("Sistem Ayarları › Gizlilik ve Güvenlik › Uzantılar › Eklenen Uzantılar › Tessaran "
-                       "bölümünde Finder uzantılarını aç; menü hemen görünür.");
-    const QString fileProviders =
-        QStringLiteral("Sistem Ayarları › Genel › Giriş Öğeleri ve Uzantılar › Dosya Sağlayıcılar "
-                       "bölümünde Tessaran'i aç; menü hemen görünür.");
-    const QString finder =
-        QStringLiteral("Sistem Ayarları › Genel › Giriş Öğeleri ve Uzantılar › Finder bölümünde "
-                       "Tessaran'i aç; menü hemen görünür.");
+    return {{format, QString::fromUtf8(title), present}, state};
+}
+
+// The card says which file managers were found, what registering does there and how each one
+// stands; nothing of another system's settings screens.
+TEST(ContextMenuPageModelTest, StatusCardPerStateNamesTheFileManagers)
+{
+    using S = ActionsState;
+    const QList<FileManagerStatus> none = {manager(FileManagerFormat::dolphin, "Dolphin", S::notRegistered),
+                                           manager(FileManagerFormat::thunar, "Thunar", S::notRegistered)};
+    const QList<FileManagerStatus> mixed = {manager(FileManagerFormat::dolphin, "Dolphin", S::registered),
+                                            manager(FileManagerFormat::thunar, "Thunar", S::stale),
+                                            manager(FileManagerFormat::nemo, "Nemo", S::registered, false)};
+    const QList<FileManagerStatus> all = {manager(FileManagerFormat::dolphin, "Dolphin", S::registered),
+                                          manager(FileManagerFormat::thunar, "Thunar", S::registered)};
+    const QString found = QStringLiteral("Bulunan dosya yöneticileri: Dolphin ve Thunar. ");
     struct Case
     {
+        const char *name;
         FinderExtensionState state;
-        int version;
+        QList<FileManagerStatus> managers;
+        bool menuOn;
         QString title;
         QString detail;
         QString button;
+        bool prominent;
+        bool enabled;
+        QStringList rows;
     };
     const std::vector<Case> cases = {
-        {FinderExtensionState::unknown, 14, QStringLiteral("Finder uzantısı denetleniyor…"), older,
-         QStringLiteral("Uzantı Ayarlarını Aç")},
-        {FinderExtensionState::unknown, 15, QStringLiteral("Finder uzantısı denetleniyor…"), fileProviders,
-         QStringLiteral("Uzantı Ayarlarını Aç")},
-        {FinderExtensionState::disabled, 26, QStringLiteral("Finder uzantısı kapalı"), finder,
-         QStringLiteral("Uzantı Ayarlarını Aç")},
-        {FinderExtensionState::disabled, 13, QStringLiteral("Finder uzantısı kapalı"), older,
-         QStringLiteral("Uzantı Ayarlarını Aç")},
-        {FinderExtensionState::notRegistered, 15, QStringLiteral("Finder uzantısı kayıtlı değil"),
-         QStringLiteral(
-             "Uzantı sisteme tanıtılmamış. Kaydettikten sonra Sistem Ayarları'ndan açman gerekir."),
-         QStringLiteral("Uzantıyı Kaydet")},
+        {"not asked yet", FinderExtensionState::unknown, {}, true, "Finder uzantısı denetleniyor…",
+         "Bu masaüstünün dosya yöneticilerine ve eylem dosyalarına bakılıyor.", "Uzantıyı Kaydet", true, true, {}},
+        {"none registered", FinderExtensionState::notRegistered, none, true, "Finder uzantısı kayıtlı değil",
+         found + "Kaydetmek, menünün öğelerini onların sağ tık menüsüne eylem olarak yazar; her eylem seçilen "
+                 "öğelerle TessaranFinder'ı başlatır. Sonra buradaki her değişiklik eylemleri hemen yeniden yazar.",
+         "Uzantıyı Kaydet", true, true, {"Dolphin\tkayıtlı değil", "Thunar\tkayıtlı değil"}},
+        {"module off", FinderExtensionState::notRegistered, none, false, "Finder uzantısı kayıtlı değil",
+         found + "Modül kapalıyken eylemler dosya yöneticilerinden kaldırılır; açılınca kaydedilmiş olanlara "
+                 "yeniden yazılır.",
+         "Uzantıyı Kaydet", true, true, {"Dolphin\tkayıtlı değil", "Thunar\tkayıtlı değil"}},
+        {"nothing found", FinderExtensionState::notRegistered, {}, true, "Dosya yöneticisi bulunamadı",
+         "Bu masaüstünde sağ tık eylemlerini okuyan bir dosya yöneticisi (PCManFM-Qt, Caja, Dolphin, Nemo, "
+         "Thunar, Nautilus) kurulu değil. Birini kurunca bu sayfadan kaydedebilirsin.",
+         "Uzantıyı Kaydet", true, false, {}},
+        {"stale and gone", FinderExtensionState::stale, mixed, true, "Finder uzantısı güncel değil",
+         found + "Eylemler bazılarında eksik ya da eski bir ayardan yazılmış. Kaydetmek, bulunanların hepsine "
+                 "bugünkü menüyü yazar.",
+         "Uzantıyı Kaydet", true, true, {"Dolphin\tkayıtlı", "Thunar\teski", "Nemo (bulunamadı)\tkayıtlı"}},
+        {"all registered", FinderExtensionState::enabled, all, true, "Finder uzantısı kayıtlı",
+         found + "Dosya yöneticinde bir dosyaya ya da klasörün boş yerine sağ tıkla; Tessaran'ın öğeleri "
+                 "oradadır. Buradaki değişiklikler eylemleri hemen yeniden yazar; açık bir dosya yöneticisi "
+                 "yeni menüyü yeniden açılınca gösterebilir.",
+         "Yeniden Kaydet", false, true, {"Dolphin\tkayıtlı", "Thunar\tkayıtlı"}},
     };
     for (const Case &c : cases) {
-        const M::StatusCard card = M::statusCard(c.state, c.version);
+        SCOPED_TRACE(c.name);
+        const M::StatusCard card = M::statusCard(c.state, c.managers, c.menuOn);
         EXPECT_EQ(card.title, c.title);
         EXPECT_EQ(card.detail, c.detail);
         EXPECT_EQ(card.button, c.button);
-        EXPECT_FALSE(card.ok);
-        EXPECT_TRUE(card.prominent);
+        EXPECT_EQ(card.prominent, c.prominent);
+        EXPECT_EQ(card.buttonEnabled, c.enabled);
+        EXPECT_EQ(card.ok, c.state == FinderExtensionState::enabled);
+        QStringList rows;
+        for (const M::StatusCard::Row &r : card.rows)
+            rows.append(r.title + u'\t' + r.state);
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_FALSE(card.detail.contains(QStringLiteral("Sistem Ayarları")));
     }
-    EXPECT_EQ(M::statusCard(FinderExtensionState::notRegistered, 15).action,
-              M::StatusCard::Action::registerExtension);
-    const M::StatusCard on = M::statusCard(FinderExtensionState::enabled, 15);
-    EXPECT_TRUE(on.ok);
-    EXPECT_FALSE(on.prominent);
-    EXPECT_EQ(on.button, QStringLiteral("Uzantı Ayarları"));
-    EXPECT_EQ(on.action, M::StatusCard::Action::openSettings);
+    EXPECT_EQ(M::nameList({}), QString());
+    EXPECT_EQ(M::nameList({"Nemo"}), QStringLiteral("Nemo"));
+    EXPECT_EQ(M::nameList({"Caja", "Dolphin", "Thunar"}), QStringLiteral("Caja, Dolphin ve Thunar"));
 }
 
 TEST(ContextMenuPageModelTest, ItemRowTitlesNotesAndMoves)

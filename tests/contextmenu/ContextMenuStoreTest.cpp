@@ -4,7 +4,6 @@
 #include "FakeWorkspace.h"
 #include "QtPrint.h"
 #include "TempHome.h"
-#include "contextmenu/FinderExtensionRegistry.h"
 #include "platform/Bundle.h"
 #include "platform/Defaults.h"
 #include "platform/FileSystem.h"
@@ -309,25 +308,32 @@ TEST_F(ContextMenuStoreTest, TemplatesAreListed)
 
 namespace {
 
+// The menu as actions of the desktop's file managers: Dolphin and Thunar are installed (their
+// programs on PATH), the extension binary sits inside the application.
 class ExtensionRegistrationTest : public ContextMenuStoreTest
 {
 protected:
+    void SetUp() override
+    {
+        ContextMenuStoreTest::SetUp();
+        m_savedPath = qgetenv("PATH");
+        const QString bin = scratch() + QStringLiteral("/bin");
+        writeScript(bin + QStringLiteral("/dolphin"), "exit 0\n");
+        writeScript(bin + QStringLiteral("/thunar"), "exit 0\n");
+        qputenv("PATH", bin.toUtf8() + ":/usr/bin:/bin");
+        const QString app = scratch() + QStringLiteral("/Tessaran.app");
+        writeFile(app + QStringLiteral("/Contents/Info.plist"),
+                  "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
+                  "<string>com.zelvantoria.quorrendel</string></dict></plist>");
+        extension = writeScript(
+            app + QStringLiteral("/Contents/PlugIns/TessaranFinder.appex/Contents/MacOS/TessaranFinder"), "exit 0\n");
+        Bundle::setMain(Bundle::atPath(app));
+    }
     void TearDown() override
     {
         Bundle::setMain(m_savedMain);
+        qputenv("PATH", m_savedPath);
         ContextMenuStoreTest::TearDown();
-    }
-
-    // The registry answers from a file that registering flips to "+".
-    void fakeRegistry()
-    {
-        const QByteArray state = (scratch() + QStringLiteral("/registry")).toUtf8();
-        writeFile(scratch() + QStringLiteral("/registry"), "");
-        ToolPaths::set(QStringLiteral("pluginkit"),
-                       writeScript(scratch() + QStringLiteral("/pluginkit"),
-                                   "if [ \"$1\" = -a ]; then echo \"$2\" > '" + state +
-                                       ".args'; printf '+    " + AppIdentity::finderExtensionID.toUtf8() +
-                                       "(1.0)\\n' > '" + state + "'; exit 0; fi\ncat '" + state + "'\n"));
     }
 
     template <typename Pred> static bool spinUntil(Pred done)
@@ -338,54 +344,153 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return done();
     }
+    // Every queued write done and its answer delivered.
+    static void settle(ContextMenuStore &store)
+    {
+        store.waitForActions();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    // What is on disk for each format, judged against the document given.
+    QStringList onDiskStates(const ContextMenuConfig &config) const
+    {
+        QStringList out;
+        for (FileManagerFormat format : FileManagerActions::allFormats)
+            out.append(FileManagerActions::formatId(format) + u'=' +
+                       toString(FileManagerActions::state(format, config, extension)));
+        return out;
+    }
+    static QStringList states(const QString &dolphin, const QString &thunar, const QString &others = "notRegistered")
+    {
+        return {"file-manager=" + others, "dolphin=" + dolphin, "nemo=" + others, "thunar=" + thunar,
+                "nautilus=" + others};
+    }
+    static QStringList cardRows(const ContextMenuStore &store)
+    {
+        QStringList out;
+        for (const FileManagerStatus &s : store.fileManagers())
+            out.append(s.info.title + u'=' + toString(s.state));
+        return out;
+    }
 
+    QString extension;
     std::optional<Bundle> m_savedMain = Bundle::main();
+    QByteArray m_savedPath;
 };
 
-TEST_F(ExtensionRegistrationTest, QueryThenRegisterThenQueryAgain)
+TEST_F(ExtensionRegistrationTest, RegisteringWritesTheFileManagersFoundAndTheCardFollows)
 {
-    fakeRegistry();
-    const QString app = scratch() + QStringLiteral("/Tessaran.app");
-    writeFile(app + QStringLiteral("/Contents/Info.plist"),
-              "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
-              "<string>com.zelvantoria.quorrendel</string></dict></plist>");
-    QDir().mkpath(app + QStringLiteral("/Contents/PlugIns/TessaranFinder.appex"));
-    Bundle::setMain(Bundle::atPath(app));
-
     ContextMenuStore store(home());
     EXPECT_EQ(store.extensionState(), FinderExtensionState::unknown); // not asked at creation
+    EXPECT_EQ(store.extensionBundleURL(), extension);
     int published = 0;
     QObject::connect(&store, &ContextMenuStore::changed, &store, [&published] { ++published; });
     store.refreshExtensionState();
     ASSERT_TRUE(spinUntil([&] { return published > 0; }));
     EXPECT_EQ(store.extensionState(), FinderExtensionState::notRegistered);
+    EXPECT_EQ(cardRows(store), (QStringList{"Dolphin=notRegistered", "Thunar=notRegistered"}));
 
     store.registerExtension();
     ASSERT_TRUE(spinUntil([&] { return store.extensionState() == FinderExtensionState::enabled; }));
-    QFile args(scratch() + QStringLiteral("/registry.args"));
-    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
-    EXPECT_EQ(args.readAll().trimmed(),
-              (app + QStringLiteral("/Contents/PlugIns/TessaranFinder.appex")).toUtf8());
+    EXPECT_EQ(cardRows(store), (QStringList{"Dolphin=registered", "Thunar=registered"}));
+    EXPECT_EQ(onDiskStates(store.config()), states("registered", "registered"));
+    EXPECT_EQ(store.registeredFormats(), (QList{FileManagerFormat::dolphin, FileManagerFormat::thunar}));
     EXPECT_FALSE(store.lastError());
-
-    // The settings screen changes nothing in the store.
-    const int before = FinderExtensionRegistry::managementInterfaceRequests();
-    store.openExtensionSettings();
-    EXPECT_EQ(FinderExtensionRegistry::managementInterfaceRequests(), before + 1);
-    EXPECT_EQ(store.extensionState(), FinderExtensionState::enabled);
 }
 
-TEST_F(ExtensionRegistrationTest, WithoutTheBundleNothingRuns)
+// Every saved change rewrites the formats registered, at once; the module switched off removes
+// them, switched on writes them back; a file manager never registered is left alone.
+TEST_F(ExtensionRegistrationTest, ChangesAndTheModuleSwitchFollowTheRegistration)
 {
-    fakeRegistry();
+    ContextMenuStore store(home());
+    ASSERT_TRUE(store.registerNow());
+    // Nemo came after the registration: found, but not registered.
+    writeScript(scratch() + QStringLiteral("/bin/nemo"), "exit 0\n");
+    EXPECT_EQ(onDiskStates(store.config()), states("registered", "registered"));
+
+    const ContextMenuConfig before = store.config();
+    store.setItem(ContextMenuItemKind::copyPath, false);
+    settle(store);
+    EXPECT_EQ(onDiskStates(store.config()), states("registered", "registered"));
+    EXPECT_EQ(onDiskStates(before), states("stale", "stale"));
+    EXPECT_EQ(store.extensionState(), FinderExtensionState::stale); // Nemo found, not registered
+    EXPECT_EQ(cardRows(store),
+              (QStringList{"Dolphin=registered", "Nemo=notRegistered", "Thunar=registered"}));
+
+    store.setMenuEnabled(false);
+    settle(store);
+    ContextMenuConfig on = store.config();
+    on.enabled = true;
+    EXPECT_EQ(onDiskStates(on), states("notRegistered", "notRegistered"));
+    EXPECT_EQ(store.extensionState(), FinderExtensionState::notRegistered);
+
+    store.setMenuEnabled(true);
+    settle(store);
+    EXPECT_EQ(onDiskStates(store.config()), states("registered", "registered"));
+
+    // Off, then the application ends: the next one switching it on writes them back.
+    store.setMenuEnabled(false);
+    settle(store);
+    {
+        ContextMenuStore next(home());
+        next.setMenuEnabled(true);
+        settle(next);
+        EXPECT_EQ(onDiskStates(next.config()), states("registered", "registered"));
+    }
+}
+
+// Actions written from another document (another copy of the application, an older release)
+// read as "eski" until this store rewrites them.
+TEST_F(ExtensionRegistrationTest, ActionsOfAnOlderDocumentAreStale)
+{
+    {
+        ContextMenuStore first(home());
+        ASSERT_TRUE(first.registerNow());
+    }
+    ContextMenuConfig changed = onDisk();
+    changed.items[0].enabled = !changed.items[0].enabled;
+    writeConfig(changed);
+
+    ContextMenuStore store(home());
+    ASSERT_EQ(store.config(), changed); // nothing to derive: no save, no rewrite
+    store.refreshExtensionState();
+    settle(store);
+    EXPECT_EQ(store.extensionState(), FinderExtensionState::stale);
+    EXPECT_EQ(cardRows(store), (QStringList{"Dolphin=stale", "Thunar=stale"}));
+
+    store.setItem(ContextMenuItemKind::copyPath, false);
+    settle(store);
+    EXPECT_EQ(store.extensionState(), FinderExtensionState::enabled);
+    EXPECT_EQ(onDiskStates(store.config()), states("registered", "registered"));
+}
+
+TEST_F(ExtensionRegistrationTest, UnregisteringRemovesAndForgets)
+{
+    ContextMenuStore store(home());
+    ASSERT_TRUE(store.registerNow());
+    store.unregisterNow();
+    EXPECT_EQ(onDiskStates(store.config()), states("notRegistered", "notRegistered"));
+    EXPECT_TRUE(store.registeredFormats().isEmpty());
+    EXPECT_EQ(store.extensionState(), FinderExtensionState::notRegistered);
+    // Later changes write nothing.
+    store.setItem(ContextMenuItemKind::copyPath, false);
+    store.setMenuEnabled(false);
+    store.setMenuEnabled(true);
+    settle(store);
+    EXPECT_EQ(onDiskStates(store.config()), states("notRegistered", "notRegistered"));
+}
+
+TEST_F(ExtensionRegistrationTest, WithoutTheExtensionNothingIsWritten)
+{
     Bundle::setMain(std::nullopt);
     ContextMenuStore store(home());
     store.registerExtension();
     EXPECT_EQ(store.lastError(),
               QStringLiteral("Uzantı paketi bulunamadı (uygulama Tessaran.app içinden çalışmalı)."));
     EXPECT_EQ(store.extensionState(), FinderExtensionState::unknown);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(QFile::exists(scratch() + QStringLiteral("/registry.args")));
+    settle(store);
+    EXPECT_EQ(onDiskStates(store.config()), states("notRegistered", "notRegistered"));
+    EXPECT_TRUE(store.registeredFormats().isEmpty());
 }
 
 } // namespace

@@ -15,21 +15,38 @@
 #include <QVBoxLayout>
 
 namespace {
-int g_statusCardSystemVersion = 15;
+
+QString rowSymbol(ActionsState state)
+{
+    switch (state) {
+    case ActionsState::registered:
+        return QStringLiteral("checkmark.circle.fill");
+    case ActionsState::stale:
+        return QStringLiteral("exclamationmark.circle");
+    case ActionsState::notRegistered:
+        break;
+    }
+    return QStringLiteral("circle");
+}
+
+QColor rowColor(ActionsState state)
+{
+    switch (state) {
+    case ActionsState::registered:
+        return SystemColor::green();
+    case ActionsState::stale:
+        return SystemColor::orange();
+    case ActionsState::notRegistered:
+        break;
+    }
+    return SystemColor::secondaryLabel();
+}
+
 } // namespace
 
-int ExtensionStatusCard::systemMajorVersion()
-{
-    return g_statusCardSystemVersion;
-}
-
-void ExtensionStatusCard::setSystemMajorVersion(int version)
-{
-    g_statusCardSystemVersion = version;
-}
-
 ExtensionStatusCard::ExtensionStatusCard(ContextMenuStore &store, QWidget *parent)
-    : Panel(18, parent), m_store(store), m_icon(new QLabel), m_title(new KitLabel), m_detail(new KitLabel)
+    : Panel(18, parent), m_store(store), m_icon(new QLabel), m_title(new KitLabel), m_detail(new KitLabel),
+      m_rowsLayout(new QVBoxLayout)
 {
     setObjectName(QStringLiteral("contextmenu.status"));
     auto *row = new QHBoxLayout;
@@ -41,8 +58,13 @@ ExtensionStatusCard::ExtensionStatusCard(ContextMenuStore &store, QWidget *paren
     texts->setSpacing(3);
     m_title->points(13, QFont::DemiBold);
     m_detail->points(11.5).tone(KitLabel::Tone::secondary).wrap();
+    m_title->setObjectName(QStringLiteral("contextmenu.status.title"));
+    m_detail->setObjectName(QStringLiteral("contextmenu.status.detail"));
     texts->addWidget(m_title);
     texts->addWidget(m_detail);
+    m_rowsLayout->setContentsMargins(0, 4, 0, 0);
+    m_rowsLayout->setSpacing(3);
+    texts->addLayout(m_rowsLayout);
     row->addLayout(texts, 1);
     row->addSpacing(Spacing::s);
     body()->addLayout(row);
@@ -60,29 +82,59 @@ QString ExtensionStatusCard::detailText() const
     return m_detail->text();
 }
 
+QStringList ExtensionStatusCard::rowTexts() const
+{
+    return m_rowKey;
+}
+
 void ExtensionStatusCard::refresh()
 {
-    const ContextMenuPageModel::StatusCard card =
-        ContextMenuPageModel::statusCard(m_store.extensionState(), systemMajorVersion());
+    const ContextMenuPageModel::StatusCard card = ContextMenuPageModel::statusCard(
+        m_store.extensionState(), m_store.fileManagers(), m_store.config().enabled);
     m_icon->setPixmap(Symbols::pixmap(
         card.ok ? QStringLiteral("checkmark.seal.fill") : QStringLiteral("puzzlepiece.extension.fill"),
         card.ok ? SystemColor::green() : SystemColor::orange(), 22, devicePixelRatioF()));
     m_title->setText(card.title);
     m_detail->setText(card.detail);
+
+    QStringList rowKey;
+    for (const ContextMenuPageModel::StatusCard::Row &r : card.rows)
+        rowKey.append(r.title + QLatin1Char('\t') + r.state);
+    if (rowKey != m_rowKey || !m_rows) {
+        m_rowKey = rowKey;
+        delete m_rows;
+        m_rows = new QWidget;
+        m_rows->setObjectName(QStringLiteral("contextmenu.status.rows"));
+        auto *lines = new QVBoxLayout(m_rows);
+        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setSpacing(3);
+        for (const ContextMenuPageModel::StatusCard::Row &r : card.rows) {
+            auto *line = new QHBoxLayout;
+            line->setSpacing(6);
+            auto *mark = new QLabel;
+            mark->setPixmap(Symbols::pixmap(rowSymbol(r.tone), rowColor(r.tone), 12, devicePixelRatioF()));
+            line->addWidget(mark, 0, Qt::AlignVCenter);
+            auto *name = new KitLabel(r.title);
+            name->points(11.5, QFont::Medium);
+            line->addWidget(name, 0, Qt::AlignVCenter);
+            auto *state = new KitLabel(r.state);
+            state->points(11.5).tone(KitLabel::Tone::secondary);
+            line->addWidget(state, 1, Qt::AlignVCenter);
+            lines->addLayout(line);
+        }
+        m_rows->setVisible(!card.rows.isEmpty());
+        m_rowsLayout->addWidget(m_rows);
+    }
+
     const QString key = card.button + (card.prominent ? QStringLiteral("!") : QString());
-    if (key == m_buttonKey)
-        return;
-    m_buttonKey = key;
-    // It may be the very button whose signal brought us here.
-    PanelParts::retireLater(m_button);
-    m_button = card.prominent ? Buttons::prominent(card.button) : Buttons::standard(card.button);
-    m_button->setObjectName(QStringLiteral("contextmenu.status.button"));
-    static_cast<QHBoxLayout *>(body()->itemAt(0)->layout())->addWidget(m_button, 0, Qt::AlignVCenter);
-    const bool registers = card.action == ContextMenuPageModel::StatusCard::Action::registerExtension;
-    connect(m_button, &QPushButton::clicked, this, [this, registers] {
-        if (registers)
-            m_store.registerExtension();
-        else
-            m_store.openExtensionSettings();
-    });
+    if (key != m_buttonKey) {
+        m_buttonKey = key;
+        // It may be the very button whose signal brought us here.
+        PanelParts::retireLater(m_button);
+        m_button = card.prominent ? Buttons::prominent(card.button) : Buttons::standard(card.button);
+        m_button->setObjectName(QStringLiteral("contextmenu.status.button"));
+        static_cast<QHBoxLayout *>(body()->itemAt(0)->layout())->addWidget(m_button, 0, Qt::AlignVCenter);
+        connect(m_button, &QPushButton::clicked, this, [this] { m_store.registerExtension(); });
+    }
+    m_button->setEnabled(card.buttonEnabled);
 }

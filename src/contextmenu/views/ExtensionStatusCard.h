@@ -6,9 +6,11 @@ class ContextMenuStore;
 class KitLabel;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
+class QWidget;
 
-// Whether the Finder extension is registered and on, what to do about it, and the one button
-// that fits.
+// Whether the menu is installed in the file managers of this desktop, one line per file manager
+// found, what registering does, and the button that does it.
 class ExtensionStatusCard : public Panel
 {
     Q_OBJECT
@@ -17,12 +19,11 @@ public:
     explicit ExtensionStatusCard(ContextMenuStore &store, QWidget *parent = nullptr);
 
     void refresh();
-    // The running system's major version (this machine has none of the Mac's; tests set it).
-    static int systemMajorVersion();
-    static void setSystemMajorVersion(int version);
 
     QString titleText() const;
     QString detailText() const;
+    // "Dolphin\tkayıtlı", one per file manager line.
+    QStringList rowTexts() const;
     QPushButton *button() const { return m_button; }
 
 private:
@@ -30,6 +31,9 @@ private:
     QLabel *m_icon;
     KitLabel *m_title;
     KitLabel *m_detail;
+    QVBoxLayout *m_rowsLayout;
+    QWidget *m_rows = nullptr;
     QPushButton *m_button = nullptr;
     QString m_buttonKey;
+    QStringList m_rowKey;
 };

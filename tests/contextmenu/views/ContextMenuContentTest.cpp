@@ -33,8 +33,10 @@ protected:
     {
         TempHomeTest::SetUp();
         Dialogs::setShared(&dialogs);
-        // No registry here: the card settles on "not registered".
-        ToolPaths::set(QStringLiteral("pluginkit"), scratch() + QStringLiteral("/no-pluginkit"));
+        // Dolphin is the one file manager of this desktop; nothing is registered yet.
+        m_savedPath = qgetenv("PATH");
+        writeScript(scratch() + QStringLiteral("/bin/dolphin"), "exit 0\n");
+        qputenv("PATH", (scratch() + QStringLiteral("/bin:/usr/bin:/bin")).toUtf8());
         workspace.installed.insert(QStringLiteral("com.apple.Terminal"),
                                    QStringLiteral("/System/Applications/Utilities/Terminal.app"));
         workspace.installed.insert(QStringLiteral("com.googlecode.iterm2"),
@@ -48,6 +50,7 @@ protected:
         page.reset();
         store.reset();
         Dialogs::setShared(nullptr);
+        qputenv("PATH", m_savedPath);
         TempHomeTest::TearDown();
     }
 
@@ -78,6 +81,7 @@ protected:
             home() + QStringLiteral("/.local/share/tessaran/ContextMenu.json"));
     }
 
+    QByteArray m_savedPath;
     FakeWorkspace workspace;
     ScriptedDialogs dialogs;
     std::unique_ptr<ContextMenuStore> store;
@@ -93,6 +97,9 @@ TEST_F(ContextMenuContentTest, PageFollowsTheStoreAndLooksFinished)
     QApplication::processEvents();
     EXPECT_EQ(content.statusCard()->titleText(), QStringLiteral("Finder uzantısı kayıtlı değil"));
     EXPECT_EQ(content.statusCard()->button()->text(), QStringLiteral("Uzantıyı Kaydet"));
+    EXPECT_EQ(content.statusCard()->rowTexts(), QStringList{QStringLiteral("Dolphin\tkayıtlı değil")});
+    EXPECT_TRUE(content.statusCard()->detailText().startsWith(
+        QStringLiteral("Bulunan dosya yöneticileri: Dolphin. Kaydetmek,")));
     EXPECT_EQ(content.itemsPanel()->list()->count(), 8);
     EXPECT_EQ(content.itemsPanel()->list()->height(), 376);
     EXPECT_EQ(content.itemsPanel()->terminalPicker()->count(), 2);

@@ -1,0 +1,69 @@
+#include "contextmenu/ContextMenuCommandLine.h"
+
+#include "contextmenu/ContextMenuFlags.h"
+#include "contextmenu/ContextMenuStore.h"
+#include "platform/LaunchArgs.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// A path may hold tabs or line breaks; they would cut the line.
+QString oneField(QString text)
+{
+    for (QChar &c : text)
+        if (c.category() == QChar::Other_Control)
+            c = u'?';
+    return text;
+}
+
+void write(FILE *stream, const QStringList &lines)
+{
+    QByteArray out;
+    for (const QString &line : lines)
+        out += line.toUtf8() + '\n';
+    std::fwrite(out.constData(), 1, size_t(out.size()), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+namespace ContextMenuCommandLine {
+
+QStringList lines(const QList<WrittenActions> &written)
+{
+    QStringList out;
+    for (const WrittenActions &w : written)
+        out << QStringList{FileManagerActions::title(w.format), oneField(w.path), QString::number(w.actions)}.join(
+            u'\t');
+    return out;
+}
+
+int registerPrint(ContextMenuStore &store)
+{
+    const std::optional<ContextMenuStore::Registration> done = store.registerNow();
+    if (!done) {
+        write(stderr, {store.lastError().value_or(QString())});
+        return 1;
+    }
+    write(stdout, lines(done->result.written));
+    write(stderr, done->result.errors);
+    return done->result.errors.isEmpty() ? 0 : 1;
+}
+
+int unregister(ContextMenuStore &store)
+{
+    store.unregisterNow();
+    return 0;
+}
+
+void runIfRequested()
+{
+    if (LaunchArgs::has(ContextMenuFlags::registerPrint))
+        std::exit(registerPrint(ContextMenuStore::shared()));
+    if (LaunchArgs::has(ContextMenuFlags::unregister))
+        std::exit(unregister(ContextMenuStore::shared()));
+}
+
+} // namespace ContextMenuCommandLine

@@ -1,0 +1,134 @@
+// The context-menu page in the main window with its status card in each state, light and dark,
+// at the default and the minimum window size; saved under the temporary folder's
+// "tessaran-shots" for a person to look at.
+#include "../../support/PageAudit.h"
+#include "../../support/WindowShots.h"
+#include "../../ui/UiFixture.h"
+#include "contextmenu/ContextMenuStore.h"
+#include "contextmenu/views/ContextMenuContent.h"
+#include "contextmenu/views/ExtensionStatusCard.h"
+#include "platform/Bundle.h"
+#include "shell/MainWindow.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+class StatusCardShots : public UiTest
+{
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        m_savedPath = qgetenv("PATH");
+        qputenv("PATH", (scratch() + QStringLiteral("/bin:/usr/bin:/bin")).toUtf8());
+        const QString app = scratch() + QStringLiteral("/Tessaran.app");
+        writeFile(app + QStringLiteral("/Contents/Info.plist"),
+                  "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
+                  "<string>com.zelvantoria.quorrendel</string></dict></plist>");
+        writeScript(app + QStringLiteral("/Contents/PlugIns/TessaranFinder.appex/Contents/MacOS/TessaranFinder"),
+                    "exit 0\n");
+        Bundle::setMain(Bundle::atPath(app));
+    }
+    void TearDown() override
+    {
+        ContextMenuStore::setShared(nullptr);
+        Bundle::setMain(m_savedMain);
+        qputenv("PATH", m_savedPath);
+        UiTest::TearDown();
+    }
+    void install(const char *program) { writeScript(scratch() + "/bin/" + program, "exit 0\n"); }
+
+    // The store's file work done and its answers delivered, unless the card is to stay unasked.
+    void settle(ContextMenuStore &store, bool deliver)
+    {
+        for (int pass = 0; pass < 3; ++pass) {
+            QApplication::processEvents();
+            if (!deliver)
+                continue;
+            store.waitForActions();
+            scheduler.runPending();
+        }
+    }
+
+    // One state: each size, light and dark.
+    void shoot(const QString &name, ContextMenuStore &store, const QString &title, bool deliver = true)
+    {
+        ContextMenuStore::setShared(&store);
+        AppState &s = makeState();
+        s.setModuleEnabled(QStringLiteral("contextmenu"), true);
+        s.setSelected(QStringLiteral("contextmenu"));
+        for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
+            Appearance::apply(mode);
+            const QString dark = mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString();
+            for (const QSize size : {QSize(1100, 720), PageAudit::minimumWindow}) {
+                MainWindow window(&s);
+                WindowShots::showSettled(window, size, [&] { settle(store, deliver); });
+                auto *card = window.findChild<ExtensionStatusCard *>();
+                ASSERT_TRUE(card);
+                EXPECT_EQ(card->titleText(), title) << name.toStdString();
+                const QImage img = window.grab().toImage();
+                ASSERT_EQ(img.size(), size);
+                if (size == PageAudit::minimumWindow)
+                    PageAudit::expectFits(*card, QStringLiteral("status card ") + name + dark);
+                img.save(WindowShots::path(
+                    QStringLiteral("contextmenu-status-%1-%2%3.png").arg(name).arg(size.width()).arg(dark)));
+                window.close();
+            }
+        }
+        Appearance::apply(Appearance::Mode::light);
+        ContextMenuStore::setShared(nullptr);
+    }
+
+    std::optional<Bundle> m_savedMain = Bundle::main();
+    QByteArray m_savedPath;
+};
+
+TEST_F(StatusCardShots, EachStateLightAndDark)
+{
+    install("dolphin");
+    install("nemo");
+    install("thunar");
+    {
+        ContextMenuStore store(home());
+        shoot(QStringLiteral("unknown"), store, QStringLiteral("Finder uzantısı denetleniyor…"), false);
+    }
+    {
+        ContextMenuStore store(home());
+        shoot(QStringLiteral("notregistered"), store, QStringLiteral("Finder uzantısı kayıtlı değil"));
+    }
+    {
+        ContextMenuStore store(home());
+        ASSERT_TRUE(store.registerNow());
+        shoot(QStringLiteral("registered"), store, QStringLiteral("Finder uzantısı kayıtlı"));
+    }
+    {
+        // Dolphin and Thunar hold the actions of an older document; Nemo none.
+        {
+            ContextMenuStore first(home());
+            first.unregisterNow();
+            QFile::remove(scratch() + "/bin/nemo");
+            ASSERT_TRUE(first.registerNow());
+            install("nemo");
+        }
+        // The document moved on without the actions, as another copy of the program leaves it.
+        const QString file = home() + "/.local/share/tessaran/ContextMenu.json";
+        ContextMenuConfig now = ContextMenuConfig::load(file);
+        now.items[1].enabled = !now.items[1].enabled;
+        writeFile(file, now.encoded());
+        ContextMenuStore store(home());
+        shoot(QStringLiteral("stale"), store, QStringLiteral("Finder uzantısı güncel değil"));
+        EXPECT_EQ(store.extensionState(), FinderExtensionState::stale);
+    }
+    {
+        ContextMenuStore store(home());
+        store.unregisterNow();
+        for (const char *program : {"dolphin", "nemo", "thunar"})
+            QFile::remove(scratch() + "/bin/" + program);
+        shoot(QStringLiteral("none"), store, QStringLiteral("Dosya yöneticisi bulunamadı"));
+    }
+}
+
+} // namespace
