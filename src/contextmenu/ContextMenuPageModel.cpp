@@ -17,25 +17,16 @@ QString stateText(ActionsState state)
     return QString();
 }
 
-QString nameList(const QStringList &names)
-{
-    if (names.size() < 2)
-        return names.value(0);
-    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" ve ") + names.last();
-}
-
 StatusCard statusCard(FinderExtensionState state, const QList<FileManagerStatus> &fileManagers, bool menuEnabled)
 {
     StatusCard card;
-    QStringList found;
+    bool found = false;
     for (const FileManagerStatus &status : fileManagers) {
-        if (status.info.present)
-            found.append(status.info.title);
+        found = found || status.info.present;
         const QString title = status.info.present ? status.info.title
                                                   : status.info.title + QStringLiteral(" (bulunamadı)");
         card.rows.append({title, stateText(status.state), status.state});
     }
-    const QString foundText = QStringLiteral("Bulunan dosya yöneticileri: ") + nameList(found) + QStringLiteral(". ");
     card.button = QStringLiteral("Uzantıyı Kaydet");
     switch (state) {
     case FinderExtensionState::unknown:
@@ -43,37 +34,33 @@ StatusCard statusCard(FinderExtensionState state, const QList<FileManagerStatus>
         card.detail = QStringLiteral("Bu masaüstünün dosya yöneticilerine ve eylem dosyalarına bakılıyor.");
         break;
     case FinderExtensionState::notRegistered:
-        if (found.isEmpty()) {
+        if (!found) {
             card.title = QStringLiteral("Dosya yöneticisi bulunamadı");
             card.detail = QStringLiteral(
                 "Bu masaüstünde sağ tık eylemlerini okuyan bir dosya yöneticisi (PCManFM-Qt, Caja, Dolphin, "
-                "Nemo, Thunar, Nautilus) kurulu değil. Birini kurunca bu sayfadan kaydedebilirsin.");
+                "Nemo, Thunar, Nautilus) kurulu değil. Birini kurunca buradan kaydedebilirsin.");
             card.buttonEnabled = false;
             break;
         }
         card.title = QStringLiteral("Finder uzantısı kayıtlı değil");
-        if (!menuEnabled) {
-            card.detail = foundText + QStringLiteral("Modül kapalıyken eylemler dosya yöneticilerinden kaldırılır; "
-                                                     "açılınca kaydedilmiş olanlara yeniden yazılır.");
-            break;
-        }
-        card.detail = foundText +
-                      QStringLiteral("Kaydetmek, menünün öğelerini onların sağ tık menüsüne eylem olarak yazar; "
-                                     "her eylem seçilen öğelerle TessaranFinder'ı başlatır. Sonra buradaki her "
-                                     "değişiklik eylemleri hemen yeniden yazar.");
+        card.detail = menuEnabled
+                          ? QStringLiteral("Kaydet, menüyü aşağıdaki dosya yöneticilerine sağ tık eylemleri olarak "
+                                           "yazar; her eylem seçilen öğelerle TessaranFinder'ı başlatır. Sonraki her "
+                                           "değişiklik eylemleri hemen yeniden yazar.")
+                          : QStringLiteral("Modül kapalıyken eylemler dosya yöneticilerinden kaldırılır; açılınca "
+                                           "kaydedilenlere yeniden yazılır.");
         break;
     case FinderExtensionState::stale:
         card.title = QStringLiteral("Finder uzantısı güncel değil");
-        card.detail = foundText + QStringLiteral("Eylemler bazılarında eksik ya da eski bir ayardan yazılmış. "
-                                                 "Kaydetmek, bulunanların hepsine bugünkü menüyü yazar.");
+        card.detail = QStringLiteral("Eylemler bazı dosya yöneticilerinde eksik ya da eski bir ayardan yazılmış. "
+                                     "Kaydet, bulunanların hepsine bugünkü menüyü yazar.");
         break;
     case FinderExtensionState::enabled:
         card.ok = true;
         card.title = QStringLiteral("Finder uzantısı kayıtlı");
-        card.detail = foundText +
-                      QStringLiteral("Dosya yöneticinde bir dosyaya ya da klasörün boş yerine sağ tıkla; "
-                                     "Tessaran'ın öğeleri oradadır. Buradaki değişiklikler eylemleri hemen yeniden "
-                                     "yazar; açık bir dosya yöneticisi yeni menüyü yeniden açılınca gösterebilir.");
+        card.detail = QStringLiteral("Dosya yöneticinde bir öğeye ya da klasörün boş yerine sağ tıkla. Buradaki "
+                                     "değişiklikler eylemleri hemen yeniden yazar; açık bir dosya yöneticisi yeni "
+                                     "menüyü yeniden açılınca gösterebilir.");
         card.button = QStringLiteral("Yeniden Kaydet");
         card.prominent = false;
         break;

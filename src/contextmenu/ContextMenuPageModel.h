@@ -40,8 +40,6 @@ struct StatusCard
 StatusCard statusCard(FinderExtensionState state, const QList<FileManagerStatus> &fileManagers,
                       bool menuEnabled = true);
 QString stateText(ActionsState state);
-// "Dolphin", "Dolphin ve Thunar", "Caja, Dolphin ve Thunar".
-QString nameList(const QStringList &names);
 
 // --- menu items panel ---
 QString itemTitle(const ContextMenuConfig &config, ContextMenuItemKind kind);

@@ -26,15 +26,19 @@ TEST(ContextMenuCommandLine, OneLinePerFileWritten)
 class ContextMenuCommandLineRun : public TempHomeTest
 {
 protected:
-    // Dolphin and Thunar are this desktop's file managers; none of the machine's own is seen.
+    void TearDown() override
+    {
+        qputenv("PATH", m_savedPath);
+        TempHomeTest::TearDown();
+    }
+    // Dolphin and Thunar are this desktop's file managers, for the program and for the test
+    // judging its files alike (desktop entries are the test's own already).
     QProcessEnvironment desktop()
     {
         writeScript(scratch() + QStringLiteral("/bin/dolphin"), "exit 0\n");
         writeScript(scratch() + QStringLiteral("/bin/thunar"), "exit 0\n");
-        QProcessEnvironment env;
-        env.insert(QStringLiteral("PATH"), scratch() + QStringLiteral("/bin:/usr/bin:/bin"));
-        env.insert(QStringLiteral("XDG_DATA_DIRS"), scratch() + QStringLiteral("/usr/share"));
-        return env;
+        qputenv("PATH", (scratch() + QStringLiteral("/bin:/usr/bin:/bin")).toUtf8());
+        return QProcessEnvironment::systemEnvironment();
     }
     QString state(FileManagerFormat format) const
     {
@@ -45,6 +49,8 @@ protected:
             QStringLiteral(TESSARAN_BUILD_DIR
                            "/Tessaran.app/Contents/PlugIns/TessaranFinder.appex/Contents/MacOS/TessaranFinder")));
     }
+
+    QByteArray m_savedPath = qgetenv("PATH");
 };
 
 TEST_F(ContextMenuCommandLineRun, RegisterPrintsWhatItWroteAndUnregisterRemovesIt)
@@ -74,5 +80,6 @@ TEST_F(ContextMenuCommandLineRun, RegisterPrintsWhatItWroteAndUnregisterRemovesI
     for (FileManagerFormat format : FileManagerActions::allFormats)
         EXPECT_EQ(state(format), QStringLiteral("notRegistered")) << FileManagerActions::formatId(format).toStdString();
 }
+
 
 } // namespace

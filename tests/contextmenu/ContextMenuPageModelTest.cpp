@@ -43,7 +43,6 @@ TEST(ContextMenuPageModelTest, StatusCardPerStateNamesTheFileManagers)
                                             manager(FileManagerFormat::nemo, "Nemo", S::registered, false)};
     const QList<FileManagerStatus> all = {manager(FileManagerFormat::dolphin, "Dolphin", S::registered),
                                           manager(FileManagerFormat::thunar, "Thunar", S::registered)};
-    const QString found = QStringLiteral("Bulunan dosya yöneticileri: Dolphin ve Thunar. ");
     struct Case
     {
         const char *name;
@@ -61,25 +60,23 @@ TEST(ContextMenuPageModelTest, StatusCardPerStateNamesTheFileManagers)
         {"not asked yet", FinderExtensionState::unknown, {}, true, "Finder uzantısı denetleniyor…",
          "Bu masaüstünün dosya yöneticilerine ve eylem dosyalarına bakılıyor.", "Uzantıyı Kaydet", true, true, {}},
         {"none registered", FinderExtensionState::notRegistered, none, true, "Finder uzantısı kayıtlı değil",
-         found + "Kaydetmek, menünün öğelerini onların sağ tık menüsüne eylem olarak yazar; her eylem seçilen "
-                 "öğelerle TessaranFinder'ı başlatır. Sonra buradaki her değişiklik eylemleri hemen yeniden yazar.",
+         "Kaydet, menüyü aşağıdaki dosya yöneticilerine sağ tık eylemleri olarak yazar; her eylem seçilen "
+         "öğelerle TessaranFinder'ı başlatır. Sonraki her değişiklik eylemleri hemen yeniden yazar.",
          "Uzantıyı Kaydet", true, true, {"Dolphin\tkayıtlı değil", "Thunar\tkayıtlı değil"}},
         {"module off", FinderExtensionState::notRegistered, none, false, "Finder uzantısı kayıtlı değil",
-         found + "Modül kapalıyken eylemler dosya yöneticilerinden kaldırılır; açılınca kaydedilmiş olanlara "
-                 "yeniden yazılır.",
+         "Modül kapalıyken eylemler dosya yöneticilerinden kaldırılır; açılınca kaydedilenlere yeniden yazılır.",
          "Uzantıyı Kaydet", true, true, {"Dolphin\tkayıtlı değil", "Thunar\tkayıtlı değil"}},
         {"nothing found", FinderExtensionState::notRegistered, {}, true, "Dosya yöneticisi bulunamadı",
          "Bu masaüstünde sağ tık eylemlerini okuyan bir dosya yöneticisi (PCManFM-Qt, Caja, Dolphin, Nemo, "
-         "Thunar, Nautilus) kurulu değil. Birini kurunca bu sayfadan kaydedebilirsin.",
+         "Thunar, Nautilus) kurulu değil. Birini kurunca buradan kaydedebilirsin.",
          "Uzantıyı Kaydet", true, false, {}},
         {"stale and gone", FinderExtensionState::stale, mixed, true, "Finder uzantısı güncel değil",
-         found + "Eylemler bazılarında eksik ya da eski bir ayardan yazılmış. Kaydetmek, bulunanların hepsine "
-                 "bugünkü menüyü yazar.",
+         "Eylemler bazı dosya yöneticilerinde eksik ya da eski bir ayardan yazılmış. Kaydet, bulunanların "
+         "hepsine bugünkü menüyü yazar.",
          "Uzantıyı Kaydet", true, true, {"Dolphin\tkayıtlı", "Thunar\teski", "Nemo (bulunamadı)\tkayıtlı"}},
         {"all registered", FinderExtensionState::enabled, all, true, "Finder uzantısı kayıtlı",
-         found + "Dosya yöneticinde bir dosyaya ya da klasörün boş yerine sağ tıkla; Tessaran'ın öğeleri "
-                 "oradadır. Buradaki değişiklikler eylemleri hemen yeniden yazar; açık bir dosya yöneticisi "
-                 "yeni menüyü yeniden açılınca gösterebilir.",
+         "Dosya yöneticinde bir öğeye ya da klasörün boş yerine sağ tıkla. Buradaki değişiklikler eylemleri "
+         "hemen yeniden yazar; açık bir dosya yöneticisi yeni menüyü yeniden açılınca gösterebilir.",
          "Yeniden Kaydet", false, true, {"Dolphin\tkayıtlı", "Thunar\tkayıtlı"}},
     };
     for (const Case &c : cases) {
@@ -97,9 +94,6 @@ TEST(ContextMenuPageModelTest, StatusCardPerStateNamesTheFileManagers)
         EXPECT_EQ(rows, c.rows);
         EXPECT_FALSE(card.detail.contains(QStringLiteral("Sistem Ayarları")));
     }
-    EXPECT_EQ(M::nameList({}), QString());
-    EXPECT_EQ(M::nameList({"Nemo"}), QStringLiteral("Nemo"));
-    EXPECT_EQ(M::nameList({"Caja", "Dolphin", "Thunar"}), QStringLiteral("Caja, Dolphin ve Thunar"));
 }
 
 TEST(ContextMenuPageModelTest, ItemRowTitlesNotesAndMoves)

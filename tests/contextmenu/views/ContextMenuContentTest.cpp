@@ -99,7 +99,7 @@ TEST_F(ContextMenuContentTest, PageFollowsTheStoreAndLooksFinished)
     EXPECT_EQ(content.statusCard()->button()->text(), QStringLiteral("Uzantıyı Kaydet"));
     EXPECT_EQ(content.statusCard()->rowTexts(), QStringList{QStringLiteral("Dolphin\tkayıtlı değil")});
     EXPECT_TRUE(content.statusCard()->detailText().startsWith(
-        QStringLiteral("Bulunan dosya yöneticileri: Dolphin. Kaydetmek,")));
+        QStringLiteral("Kaydet, menüyü aşağıdaki dosya yöneticilerine sağ tık eylemleri olarak yazar")));
     EXPECT_EQ(content.itemsPanel()->list()->count(), 8);
     EXPECT_EQ(content.itemsPanel()->list()->height(), 376);
     EXPECT_EQ(content.itemsPanel()->terminalPicker()->count(), 2);
