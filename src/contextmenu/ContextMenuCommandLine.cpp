@@ -35,8 +35,8 @@ QStringList lines(const QList<WrittenActions> &written)
 {
     QStringList out;
     for (const WrittenActions &w : written)
-        out << QStringList{FileManagerActions::title(w.format), oneField(w.path), QString::number(w.actions)}.join(
-            u'\t');
+        out << QStringList{FileManagerActions::title(w.format), oneField(w.path), QString::number(w.actions)}
+                   .join(u'\t');
     return out;
 }
 

@@ -11,7 +11,8 @@ inline constexpr LaunchFlag registerPrint{
             "satırla (dosya yöneticisi, yol, eylem sayısı) yazdırır, çıkar",
     .printsAndEnds = true};
 inline constexpr LaunchFlag unregister{.name = "--contextmenu-unregister",
-                                       .help = "menünün eylemlerini bütün dosya yöneticilerinden kaldırır, çıkar",
+                                       .help =
+                                           "menünün eylemlerini bütün dosya yöneticilerinden kaldırır, çıkar",
                                        .printsAndEnds = true};
 
 } // namespace ContextMenuFlags

@@ -17,14 +17,15 @@ QString stateText(ActionsState state)
     return QString();
 }
 
-StatusCard statusCard(FinderExtensionState state, const QList<FileManagerStatus> &fileManagers, bool menuEnabled)
+StatusCard statusCard(FinderExtensionState state, const QList<FileManagerStatus> &fileManagers,
+                      bool menuEnabled)
 {
     StatusCard card;
     bool found = false;
     for (const FileManagerStatus &status : fileManagers) {
         found = found || status.info.present;
-        const QString title = status.info.present ? status.info.title
-                                                  : status.info.title + QStringLiteral(" (bulunamadı)");
+        const QString title =
+            status.info.present ? status.info.title : status.info.title + QStringLiteral(" (bulunamadı)");
         card.rows.append({title, stateText(status.state), status.state});
     }
     card.button = QStringLiteral("Uzantıyı Kaydet");
@@ -43,24 +44,27 @@ StatusCard statusCard(FinderExtensionState state, const QList<FileManagerStatus>
             break;
         }
         card.title = QStringLiteral("Finder uzantısı kayıtlı değil");
-        card.detail = menuEnabled
-                          ? QStringLiteral("Kaydet, menüyü aşağıdaki dosya yöneticilerine sağ tık eylemleri olarak "
-                                           "yazar; her eylem seçilen öğelerle TessaranFinder'ı başlatır. Sonraki her "
-                                           "değişiklik eylemleri hemen yeniden yazar.")
-                          : QStringLiteral("Modül kapalıyken eylemler dosya yöneticilerinden kaldırılır; açılınca "
-                                           "kaydedilenlere yeniden yazılır.");
+        card.detail =
+            menuEnabled
+                ? QStringLiteral("Kaydet, menüyü aşağıdaki dosya yöneticilerine sağ tık eylemleri olarak "
+                                 "yazar; her eylem seçilen öğelerle TessaranFinder'ı başlatır. Sonraki her "
+                                 "değişiklik eylemleri hemen yeniden yazar.")
+                : QStringLiteral("Modül kapalıyken eylemler dosya yöneticilerinden kaldırılır; açılınca "
+                                 "kaydedilenlere yeniden yazılır.");
         break;
     case FinderExtensionState::stale:
         card.title = QStringLiteral("Finder uzantısı güncel değil");
-        card.detail = QStringLiteral("Eylemler bazı dosya yöneticilerinde eksik ya da eski bir ayardan yazılmış. "
-                                     "Kaydet, bulunanların hepsine bugünkü menüyü yazar.");
+        card.detail =
+            QStringLiteral("Eylemler bazı dosya yöneticilerinde eksik ya da eski bir ayardan yazılmış. "
+                           "Kaydet, bulunanların hepsine bugünkü menüyü yazar.");
         break;
     case FinderExtensionState::enabled:
         card.ok = true;
         card.title = QStringLiteral("Finder uzantısı kayıtlı");
-        card.detail = QStringLiteral("Dosya yöneticinde bir öğeye ya da klasörün boş yerine sağ tıkla. Buradaki "
-                                     "değişiklikler eylemleri hemen yeniden yazar; açık bir dosya yöneticisi yeni "
-                                     "menüyü yeniden açılınca gösterebilir.");
+        card.detail =
+            QStringLiteral("Dosya yöneticinde bir öğeye ya da klasörün boş yerine sağ tıkla. Buradaki "
+                           "değişiklikler eylemleri hemen yeniden yazar; açık bir dosya yöneticisi yeni "
+                           "menüyü yeniden açılınca gösterebilir.");
         card.button = QStringLiteral("Yeniden Kaydet");
         card.prominent = false;
         break;

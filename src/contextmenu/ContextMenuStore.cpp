@@ -343,13 +343,14 @@ void ContextMenuStore::setFileManagers(QList<FileManagerStatus> fileManagers)
 void ContextMenuStore::refreshExtensionState()
 {
     // On the actions' queue: an answer never overtakes a write queued before it.
-    m_actionsQueue->async([config = m_config, path = extensionBundleURL(), guard = QPointer<ContextMenuStore>(this)] {
-        QList<FileManagerStatus> states = queryFileManagers(config, path);
-        Dispatch::mainAsync([guard, states = std::move(states)]() mutable {
-            if (guard)
-                guard->setFileManagers(std::move(states));
+    m_actionsQueue->async(
+        [config = m_config, path = extensionBundleURL(), guard = QPointer<ContextMenuStore>(this)] {
+            QList<FileManagerStatus> states = queryFileManagers(config, path);
+            Dispatch::mainAsync([guard, states = std::move(states)]() mutable {
+                if (guard)
+                    guard->setFileManagers(std::move(states));
+            });
         });
-    });
 }
 
 namespace {
@@ -404,7 +405,8 @@ std::optional<ContextMenuStore::Registration> ContextMenuStore::registerNow()
 QStringList ContextMenuStore::unregisterNow()
 {
     QStringList removed;
-    m_actionsQueue->sync([&removed] { removed = FileManagerActions::remove(FileManagerActions::allFormats); });
+    m_actionsQueue->sync(
+        [&removed] { removed = FileManagerActions::remove(FileManagerActions::allFormats); });
     setRegisteredFormats({});
     setFileManagers(queryFileManagers(m_config, extensionBundleURL()));
     return removed;
@@ -417,7 +419,8 @@ void ContextMenuStore::rewriteActions()
         return;
     const quint64 generation = ++*m_rewriteGeneration;
     m_actionsQueue->async([config = m_config, path = *path, registered = registeredFormats(),
-                           latest = m_rewriteGeneration, generation, guard = QPointer<ContextMenuStore>(this)] {
+                           latest = m_rewriteGeneration, generation,
+                           guard = QPointer<ContextMenuStore>(this)] {
         if (latest->load() != generation)
             return;
         // The formats registered, and any that holds our actions all the same (registered by

@@ -46,8 +46,9 @@ protected:
             ContextMenuConfig::load(home() + QStringLiteral("/.local/share/tessaran/ContextMenu.json"));
         return toString(FileManagerActions::state(
             format, config,
-            QStringLiteral(TESSARAN_BUILD_DIR
-                           "/Tessaran.app/Contents/PlugIns/TessaranFinder.appex/Contents/MacOS/TessaranFinder")));
+            QStringLiteral(
+                TESSARAN_BUILD_DIR
+                "/Tessaran.app/Contents/PlugIns/TessaranFinder.appex/Contents/MacOS/TessaranFinder")));
     }
 
     QByteArray m_savedPath = qgetenv("PATH");
@@ -56,7 +57,8 @@ protected:
 TEST_F(ContextMenuCommandLineRun, RegisterPrintsWhatItWroteAndUnregisterRemovesIt)
 {
     const QProcessEnvironment env = desktop();
-    const ProgramRun registered = runApplication({QStringLiteral("--contextmenu-register-print")}, 60000, env);
+    const ProgramRun registered =
+        runApplication({QStringLiteral("--contextmenu-register-print")}, 60000, env);
     ASSERT_EQ(registered.status, 0) << registered.errors.toStdString();
     ASSERT_FALSE(registered.lines.isEmpty());
     QStringList managers;
@@ -78,8 +80,8 @@ TEST_F(ContextMenuCommandLineRun, RegisterPrintsWhatItWroteAndUnregisterRemovesI
     EXPECT_EQ(removed.status, 0) << removed.errors.toStdString();
     EXPECT_TRUE(removed.lines.isEmpty());
     for (FileManagerFormat format : FileManagerActions::allFormats)
-        EXPECT_EQ(state(format), QStringLiteral("notRegistered")) << FileManagerActions::formatId(format).toStdString();
+        EXPECT_EQ(state(format), QStringLiteral("notRegistered"))
+            << FileManagerActions::formatId(format).toStdString();
 }
-
 
 } // namespace

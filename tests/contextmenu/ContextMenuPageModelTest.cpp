@@ -26,7 +26,8 @@ ContextMenuConfig withOnly(std::initializer_list<K> on)
     return c;
 }
 
-FileManagerStatus manager(FileManagerFormat format, const char *title, ActionsState state, bool present = true)
+FileManagerStatus manager(FileManagerFormat format, const char *title, ActionsState state,
+                          bool present = true)
 {
     return {{format, QString::fromUtf8(title), present}, state};
 }
@@ -57,27 +58,71 @@ TEST(ContextMenuPageModelTest, StatusCardPerStateNamesTheFileManagers)
         QStringList rows;
     };
     const std::vector<Case> cases = {
-        {"not asked yet", FinderExtensionState::unknown, {}, true, "Finder uzantısı denetleniyor…",
-         "Bu masaüstünün dosya yöneticilerine ve eylem dosyalarına bakılıyor.", "Uzantıyı Kaydet", true, true, {}},
-        {"none registered", FinderExtensionState::notRegistered, none, true, "Finder uzantısı kayıtlı değil",
+        {"not asked yet",
+         FinderExtensionState::unknown,
+         {},
+         true,
+         "Finder uzantısı denetleniyor…",
+         "Bu masaüstünün dosya yöneticilerine ve eylem dosyalarına bakılıyor.",
+         "Uzantıyı Kaydet",
+         true,
+         true,
+         {}},
+        {"none registered",
+         FinderExtensionState::notRegistered,
+         none,
+         true,
+         "Finder uzantısı kayıtlı değil",
          "Kaydet, menüyü aşağıdaki dosya yöneticilerine sağ tık eylemleri olarak yazar; her eylem seçilen "
          "öğelerle TessaranFinder'ı başlatır. Sonraki her değişiklik eylemleri hemen yeniden yazar.",
-         "Uzantıyı Kaydet", true, true, {"Dolphin\tkayıtlı değil", "Thunar\tkayıtlı değil"}},
-        {"module off", FinderExtensionState::notRegistered, none, false, "Finder uzantısı kayıtlı değil",
-         "Modül kapalıyken eylemler dosya yöneticilerinden kaldırılır; açılınca kaydedilenlere yeniden yazılır.",
-         "Uzantıyı Kaydet", true, true, {"Dolphin\tkayıtlı değil", "Thunar\tkayıtlı değil"}},
-        {"nothing found", FinderExtensionState::notRegistered, {}, true, "Dosya yöneticisi bulunamadı",
+         "Uzantıyı Kaydet",
+         true,
+         true,
+         {"Dolphin\tkayıtlı değil", "Thunar\tkayıtlı değil"}},
+        {"module off",
+         FinderExtensionState::notRegistered,
+         none,
+         false,
+         "Finder uzantısı kayıtlı değil",
+         "Modül kapalıyken eylemler dosya yöneticilerinden kaldırılır; açılınca kaydedilenlere yeniden "
+         "yazılır.",
+         "Uzantıyı Kaydet",
+         true,
+         true,
+         {"Dolphin\tkayıtlı değil", "Thunar\tkayıtlı değil"}},
+        {"nothing found",
+         FinderExtensionState::notRegistered,
+         {},
+         true,
+         "Dosya yöneticisi bulunamadı",
          "Bu masaüstünde sağ tık eylemlerini okuyan bir dosya yöneticisi (PCManFM-Qt, Caja, Dolphin, Nemo, "
          "Thunar, Nautilus) kurulu değil. Birini kurunca buradan kaydedebilirsin.",
-         "Uzantıyı Kaydet", true, false, {}},
-        {"stale and gone", FinderExtensionState::stale, mixed, true, "Finder uzantısı güncel değil",
+         "Uzantıyı Kaydet",
+         true,
+         false,
+         {}},
+        {"stale and gone",
+         FinderExtensionState::stale,
+         mixed,
+         true,
+         "Finder uzantısı güncel değil",
          "Eylemler bazı dosya yöneticilerinde eksik ya da eski bir ayardan yazılmış. Kaydet, bulunanların "
          "hepsine bugünkü menüyü yazar.",
-         "Uzantıyı Kaydet", true, true, {"Dolphin\tkayıtlı", "Thunar\teski", "Nemo (bulunamadı)\tkayıtlı"}},
-        {"all registered", FinderExtensionState::enabled, all, true, "Finder uzantısı kayıtlı",
+         "Uzantıyı Kaydet",
+         true,
+         true,
+         {"Dolphin\tkayıtlı", "Thunar\teski", "Nemo (bulunamadı)\tkayıtlı"}},
+        {"all registered",
+         FinderExtensionState::enabled,
+         all,
+         true,
+         "Finder uzantısı kayıtlı",
          "Dosya yöneticinde bir öğeye ya da klasörün boş yerine sağ tıkla. Buradaki değişiklikler eylemleri "
          "hemen yeniden yazar; açık bir dosya yöneticisi yeni menüyü yeniden açılınca gösterebilir.",
-         "Yeniden Kaydet", false, true, {"Dolphin\tkayıtlı", "Thunar\tkayıtlı"}},
+         "Yeniden Kaydet",
+         false,
+         true,
+         {"Dolphin\tkayıtlı", "Thunar\tkayıtlı"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

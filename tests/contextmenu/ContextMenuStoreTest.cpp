@@ -326,7 +326,8 @@ protected:
                   "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
                   "<string>com.zelvantoria.quorrendel</string></dict></plist>");
         extension = writeScript(
-            app + QStringLiteral("/Contents/PlugIns/TessaranFinder.appex/Contents/MacOS/TessaranFinder"), "exit 0\n");
+            app + QStringLiteral("/Contents/PlugIns/TessaranFinder.appex/Contents/MacOS/TessaranFinder"),
+            "exit 0\n");
         Bundle::setMain(Bundle::atPath(app));
     }
     void TearDown() override
@@ -360,7 +361,8 @@ protected:
                        toString(FileManagerActions::state(format, config, extension)));
         return out;
     }
-    static QStringList states(const QString &dolphin, const QString &thunar, const QString &others = "notRegistered")
+    static QStringList states(const QString &dolphin, const QString &thunar,
+                              const QString &others = "notRegistered")
     {
         return {"file-manager=" + others, "dolphin=" + dolphin, "nemo=" + others, "thunar=" + thunar,
                 "nautilus=" + others};

@@ -28,8 +28,9 @@ protected:
         writeFile(app + QStringLiteral("/Contents/Info.plist"),
                   "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
                   "<string>com.zelvantoria.quorrendel</string></dict></plist>");
-        writeScript(app + QStringLiteral("/Contents/PlugIns/TessaranFinder.appex/Contents/MacOS/TessaranFinder"),
-                    "exit 0\n");
+        writeScript(
+            app + QStringLiteral("/Contents/PlugIns/TessaranFinder.appex/Contents/MacOS/TessaranFinder"),
+            "exit 0\n");
         Bundle::setMain(Bundle::atPath(app));
     }
     void TearDown() override
