@@ -216,7 +216,8 @@ TEST_F(MainWindowTest, LaunchSequenceCallsEveryHookInOrder)
               (QStringList{"-", "--taskmgr-print", "-", "--env-print", "--perm-health-print", "--files-open",
                            "--files-selftest", "--files-keytest", "--files-search-print", "--alttab-demo",
                            "--programs-orphans-print --programs-selftest", "--programs-print", "--sdk-selftest",
-                           "--startup-selftest", "--startup-print", "--doctor-print"}));
+                           "--startup-selftest", "--startup-print",
+                           "--contextmenu-register-print --contextmenu-unregister", "--doctor-print"}));
 
     // The sequence is queued by the application object and runs at the next turn of the loop.
     makeState();
