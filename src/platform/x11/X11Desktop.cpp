@@ -1622,8 +1622,19 @@ bool X11Desktop::moveResize(quint32 id, qint32 pid, std::optional<QPoint> positi
                                                               | XCB_EWMH_MOVERESIZE_WINDOW_HEIGHT);
     const auto x = uint32_t(target.x());
     const auto y = uint32_t(target.y());
-    const auto width = uint32_t(size ? std::max(1, size->width() - e.left() - e.right()) : w->client.width());
-    const auto height = uint32_t(size ? std::max(1, size->height() - e.top() - e.bottom()) : w->client.height());
+    QSize client = w->client.size();
+    if (size) {
+        client = QSize(std::max(1, size->width() - e.left() - e.right()),
+                       std::max(1, size->height() - e.top() - e.bottom()));
+    } else if (const auto asked = m_askedClientSize.constFind(id);
+               asked != m_askedClientSize.cend() && asked->since.elapsed() < 1000) {
+        client = asked->size; // later, the window's own size wins: a person may have resized it
+    }
+    AskedSize asked{client, {}};
+    asked.since.start();
+    m_askedClientSize.insert(id, asked);
+    const auto width = uint32_t(client.width());
+    const auto height = uint32_t(client.height());
     const int before = m_configureCount;
     xcb_ewmh_request_moveresize_window(&m_atoms->ewmh, 0, id, XCB_GRAVITY_NORTH_WEST, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
                                        flags, x, y, width, height);

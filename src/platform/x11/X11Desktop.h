@@ -230,6 +230,14 @@ private:
     mutable bool m_stampArrived = false;
     mutable int m_configureCount = 0;
     mutable QElapsedTimer m_lastConfigure;
+    // The client size last asked of each window, for a moment: a move sent right after a resize
+    // must not ask for the size from before it, which the window manager may not have answered yet.
+    struct AskedSize
+    {
+        QSize size;
+        QElapsedTimer since;
+    };
+    QHash<quint32, AskedSize> m_askedClientSize;
 
     // What listeners last heard.
     QSet<quint32> m_announcedWindows;
