@@ -282,7 +282,9 @@ bool X11KeyboardSources::enable(const QString &id)
 {
     if (m_names.groupOf(id) >= 0)
         return true;
-    if (!XkbRulesNames::splitSourceID(id))
+    // Without the session's rules names its layouts are unknown, and a keymap of ours alone would
+    // drop them.
+    if (m_names.groupCount() == 0 || !XkbRulesNames::splitSourceID(id))
         return false;
     const auto adds = std::count_if(m_jobs.begin(), m_jobs.end(), [](const Job &job) { return job.add; });
     if (m_names.groupCount() + int(adds) >= maxGroups)
@@ -332,7 +334,7 @@ void X11KeyboardSources::startNextJob()
         const int group = m_names.groupOf(job.id);
         if (job.add ? group >= 0 : group < 0)
             continue; // already so
-        if (job.add && m_names.groupCount() >= maxGroups)
+        if (job.add && (m_names.groupCount() >= maxGroups || m_names.groupCount() == 0))
             continue;
         const XkbRulesNames names = job.add ? m_names.withGroup(job.id) : m_names.withoutGroup(group);
         // The layout in use stays in use; one taken away gives way to the first.
@@ -341,8 +343,9 @@ void X11KeyboardSources::startNextJob()
             keep = names.sourceID(0);
         m_running = true;
         QPointer<X11KeyboardSources> self(this);
-        Dispatch::globalAsync([self, names, keep, configHome = m_configHome, display = m_display] {
-            const Outcome outcome = compileAndSend(names, configHome, display);
+        Dispatch::globalAsync([self, names, keep, configHome = m_configHome, display = m_display,
+                               xkbcomp = ToolPaths::path(QStringLiteral("xkbcomp"))] {
+            const Outcome outcome = compileAndSend(names, configHome, display, xkbcomp);
             Dispatch::main().post([self, names, keep, outcome] {
                 if (self)
                     self->finishJob(names, keep, outcome);
@@ -376,7 +379,8 @@ void X11KeyboardSources::finishJob(const XkbRulesNames &names, const QString &ke
 
 X11KeyboardSources::Outcome X11KeyboardSources::compileAndSend(const XkbRulesNames &names,
                                                                const QString &configHome,
-                                                               const QByteArray &display)
+                                                               const QByteArray &display,
+                                                               const QString &xkbcomp)
 {
     // The server builds keymaps from rules names with its own data only, which lacks the user's
     // layouts; libxkbcommon finds them in the user's folder, and its text form is what xkbcomp
@@ -414,7 +418,7 @@ X11KeyboardSources::Outcome X11KeyboardSources::compileAndSend(const XkbRulesNam
         return {false, QStringLiteral("cannot write the keymap file")};
     QString error;
     Process::Launch launch;
-    launch.program = ToolPaths::path(QStringLiteral("xkbcomp"));
+    launch.program = xkbcomp;
     launch.arguments = {QStringLiteral("-w0"), file.fileName(), QString::fromLocal8Bit(display)};
     launch.errorIntoOutput = true;
     auto process = Process::spawn(launch, &error);

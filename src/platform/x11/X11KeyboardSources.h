@@ -68,12 +68,11 @@ private:
     void reload();
     void readNames();
     void readGroup();
-    void reloadRegistry();
     InputSource sourceOf(const QString &id, bool enabled, const QHash<QString, XkbLayoutInfo> &user) const;
     void startNextJob();
     void finishJob(const XkbRulesNames &names, const QString &keepCurrent, const Outcome &outcome);
     static Outcome compileAndSend(const XkbRulesNames &names, const QString &configHome,
-                                  const QByteArray &display);
+                                  const QByteArray &display, const QString &xkbcomp);
     bool lockGroup(int group);
 
     xcb_connection_t *m_conn = nullptr;
