@@ -14,6 +14,7 @@
 #include "shared/FileErrorText.h"
 #include "winkeys/WinKeysFlags.h"
 #include "winkeys/WinLayoutGenerator.h"
+#include "winkeys/WinLayoutIcon.h"
 #include "winkeys/WinLayoutXkb.h"
 #include "winkeys/WinScanMap.h"
 
@@ -231,7 +232,8 @@ void WinKeysService::install()
         for (WinLayoutID id : WinLayouts::allCases)
             InputSources::registerLayout({WinLayouts::inputSourceID(id), WinLayouts::displayName(id),
                                           InputSources::typeKeyboardLayout, false,
-                                          WinLayoutGenerator::keylayoutXML(id, m_build).toUtf8()});
+                                          WinLayoutGenerator::keylayoutXML(id, m_build).toUtf8(),
+                                          WinLayoutIcon::groupShortName(id)});
         for (WinLayoutID id : WinLayouts::allCases)
             if (inputSource(WinLayouts::inputSourceID(id), true))
                 InputSources::enable(WinLayouts::inputSourceID(id));
