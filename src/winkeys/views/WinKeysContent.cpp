@@ -726,6 +726,9 @@ void WinKeysContent::refreshSymbols()
     for (int c = 0; c < headers.size(); ++c) {
         auto *header = new KitLabel(headers[c]);
         header->points(11, QFont::DemiBold).tone(KitLabel::Tone::secondary);
+        // A session layout's name ("English (US)") is longer than a Mac layout's.
+        if (c == 2)
+            header->wrap();
         m_symbolGrid->addWidget(header, 0, c);
     }
     m_symbolGrid->addWidget(pageDivider(), 1, 0, 1, 4);

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QScrollArea>
 
 namespace {
 
@@ -127,8 +128,17 @@ TEST_F(WinKeysSessionPageTest, Screenshots)
                     QApplication::processEvents();
                 }
             });
-            if (size == PageAudit::minimumWindow)
+            if (size == PageAudit::minimumWindow) {
                 PageAudit::expectFits(window, QStringLiteral("keys-session") + dark);
+                // The page is no wider than the window leaves it: no content cut at the right.
+                auto *symbols = window.findChild<QWidget *>(QStringLiteral("keys.symbols"));
+                ASSERT_TRUE(symbols);
+                for (QWidget *up = symbols->parentWidget(); up; up = up->parentWidget())
+                    if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
+                        EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width()) << dark.toStdString();
+                        break;
+                    }
+            }
             window.grab().save(
                 WindowShots::path(QStringLiteral("keys-session-%1%2.png").arg(size.width()).arg(dark)));
             window.close();
