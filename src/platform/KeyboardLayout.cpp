@@ -1,6 +1,7 @@
 #include "platform/KeyboardLayout.h"
 
 #include "platform/FileSystem.h"
+#include "platform/InputSourceSystem.h"
 #include "platform/ParsedKeylayout.h"
 #include "platform/PropertyList.h"
 #include "platform/SettingsFile.h"
@@ -30,6 +31,7 @@ QHash<quint32, QString> kbLayoutWith(std::initializer_list<std::pair<quint32, co
 }
 
 QMutex g_layoutMutex;
+InputSourceSystem *g_inputSourceSystem = nullptr;
 
 void resetInputSourceWorld();
 bool g_layoutChosen = false;
@@ -176,7 +178,7 @@ bool registerInputSourceBundle(InputSourceWorld &world, const QString &bundlePat
         if (id.isEmpty())
             continue;
         addInputSource(world, {id, nameMap.value(file, file).toString(), InputSources::typeKeyboardLayout, false,
-                               inputSourceFile(resources + file + QStringLiteral(".keylayout"))});
+                               inputSourceFile(resources + file + QStringLiteral(".keylayout")), QString()});
         any = true;
     }
     return any;
@@ -189,8 +191,10 @@ InputSourceWorld &loadedInputSources()
         return world;
     world.loaded = true;
     world.sources = {
-        {InputSources::usID, QStringLiteral("ABD"), InputSources::typeKeyboardLayout, true, {}},
-        {InputSources::turkishPCID, QStringLiteral("Türkçe Q"), InputSources::typeKeyboardLayout, true, {}},
+        {InputSources::usID, QStringLiteral("ABD"), InputSources::typeKeyboardLayout, true, {},
+         QStringLiteral("US")},
+        {InputSources::turkishPCID, QStringLiteral("Türkçe Q"), InputSources::typeKeyboardLayout, true, {},
+         QStringLiteral("TR")},
     };
     world.currentID = InputSources::usID;
     const QDir folder(FileSystem::homePath(QStringLiteral("Library/Keyboard Layouts")));
@@ -258,6 +262,16 @@ QList<InputSource> list(const std::optional<QString> &id, const std::optional<QS
                         bool includeAllInstalled)
 {
     QList<InputSource> result;
+    if (g_inputSourceSystem) {
+        for (const InputSource &source : g_inputSourceSystem->sources(includeAllInstalled))
+            if ((!id || source.id == *id) && (!type || source.type == *type))
+                result.append(source);
+        // A layout the session does not use is still known by its name (a remembered one).
+        if (result.isEmpty() && id && includeAllInstalled)
+            if (const auto known = g_inputSourceSystem->lookUp(*id); known && (!type || known->type == *type))
+                result.append(*known);
+        return result;
+    }
     for (const InputSource &source : loadedInputSources().sources)
         if ((!id || source.id == *id) && (!type || source.type == *type) &&
             (includeAllInstalled || source.enabled))
@@ -267,6 +281,8 @@ QList<InputSource> list(const std::optional<QString> &id, const std::optional<QS
 
 std::optional<InputSource> currentKeyboardLayout()
 {
+    if (g_inputSourceSystem)
+        return g_inputSourceSystem->current();
     if (const InputSource *source = inputSourceByID(loadedInputSources().currentID))
         return *source;
     return std::nullopt;
@@ -284,6 +300,8 @@ void registerLayout(const InputSource &source)
 
 bool enable(const QString &id)
 {
+    if (g_inputSourceSystem)
+        return g_inputSourceSystem->enable(id);
     InputSource *source = inputSourceByID(id);
     if (!source)
         return false;
@@ -293,6 +311,8 @@ bool enable(const QString &id)
 
 bool disable(const QString &id)
 {
+    if (g_inputSourceSystem)
+        return g_inputSourceSystem->disable(id);
     InputSource *source = inputSourceByID(id);
     if (!source)
         return false;
@@ -310,6 +330,8 @@ bool disable(const QString &id)
 
 bool select(const QString &id)
 {
+    if (g_inputSourceSystem)
+        return g_inputSourceSystem->select(id);
     InputSource *source = inputSourceByID(id);
     if (!source || !source->enabled)
         return false;
@@ -322,6 +344,23 @@ void setLayoutData(const QString &id, const QByteArray &data)
 {
     if (InputSource *source = inputSourceByID(id))
         source->layoutData = data;
+}
+
+void setSystem(InputSourceSystem *system)
+{
+    g_inputSourceSystem = system;
+}
+
+InputSourceSystem *system()
+{
+    return g_inputSourceSystem;
+}
+
+std::optional<QHash<int, std::array<QString, 4>>> keyOutputs(const QString &id)
+{
+    if (!g_inputSourceSystem)
+        return std::nullopt;
+    return g_inputSourceSystem->keyOutputs(id);
 }
 
 bool keyboardIsISO()

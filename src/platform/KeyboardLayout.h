@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <array>
 #include <optional>
 
 // The Unicode key-layout data of one keyboard input source, and the current one. macOS turns a
@@ -39,9 +40,13 @@ struct InputSource
     QString type; // InputSources::typeKeyboardLayout for keyboard layouts
     bool enabled = false;
     QByteArray layoutData; // key-layout XML; empty when the source has none
+    QString shortName;     // what a layout indicator shows ("TR"); may be empty
 };
 
-// The text input sources of the login, simulated: the built-in U.S. and Turkish (PC) layouts,
+class InputSourceSystem;
+
+// The text input sources of the login: the session's own when a system is set (setSystem),
+// otherwise simulated: the built-in U.S. and Turkish (PC) layouts,
 // the keyboard-layout bundles found in ~/Library/Keyboard Layouts at first use (listed, not
 // enabled, as after a login), and whatever is registered later. Main thread only.
 namespace InputSources {
@@ -72,6 +77,13 @@ bool disable(const QString &id);
 bool select(const QString &id);
 // Layout data of a listed source (the simulated world seeds the built-in ones).
 void setLayoutData(const QString &id, const QByteArray &data);
+
+// The session's own sources (an X11 keymap) in place of the simulated ones; nullptr: simulated.
+// The system is not owned.
+void setSystem(InputSourceSystem *system);
+InputSourceSystem *system();
+// What each key of a session layout types (InputSourceSystem::keyOutputs); nullopt when simulated.
+std::optional<QHash<int, std::array<QString, 4>>> keyOutputs(const QString &id);
 
 // The physical keyboard: ISO unless a test says ANSI; the keyboard type is its number.
 bool keyboardIsISO();

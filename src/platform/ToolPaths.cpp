@@ -36,6 +36,7 @@ QHash<QString, QString> defaultTools()
         {QStringLiteral("apt-get"), QStringLiteral("/usr/bin/apt-get")},
         {QStringLiteral("flatpak"), QStringLiteral("/usr/bin/flatpak")},
         {QStringLiteral("apt-cache"), QStringLiteral("/usr/bin/apt-cache")},
+        {QStringLiteral("xkbcomp"), QStringLiteral("/usr/bin/xkbcomp")},
     };
 }
 

@@ -6,6 +6,7 @@
 #include "platform/Desktop.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
+#include "platform/InputSourceSystem.h"
 #include "platform/LaunchArgs.h"
 #include "platform/SystemSettings.h"
 #include "platform/Workspace.h"
@@ -13,6 +14,7 @@
 #include "shared/FileErrorText.h"
 #include "winkeys/WinKeysFlags.h"
 #include "winkeys/WinLayoutGenerator.h"
+#include "winkeys/WinLayoutIcon.h"
 #include "winkeys/WinLayoutXkb.h"
 #include "winkeys/WinScanMap.h"
 
@@ -22,7 +24,7 @@ namespace {
 
 bool isGeneratedSourceID(const QString &id)
 {
-    return id.startsWith(AppIdentity::keyboardLayoutBundleID) ||
+    return id.startsWith(WinLayouts::xkbLayout + QLatin1Char('(')) || id.startsWith(AppIdentity::keyboardLayoutBundleID) ||
            id.startsWith(AppIdentity::legacyKeyboardLayoutBundleID);
 }
 
@@ -187,6 +189,14 @@ void WinKeysService::tearDownTap()
 
 void WinKeysService::refresh()
 {
+    // The session's layouts change by other programs too (setxkbmap, the desktop's settings).
+    if (InputSourceSystem *system = InputSources::system(); system != m_watchedSystem) {
+        if (m_watchedSystem)
+            disconnect(m_watchedSystem, nullptr, this, nullptr);
+        m_watchedSystem = system;
+        if (system)
+            connect(system, &InputSourceSystem::changed, this, &WinKeysService::refresh);
+    }
     m_installed = WinLayoutXkb::installed(m_folder);
     // A symbols file that is not what we would write now, or rules that lost our entry, offer an
     // update.
@@ -222,7 +232,8 @@ void WinKeysService::install()
         for (WinLayoutID id : WinLayouts::allCases)
             InputSources::registerLayout({WinLayouts::inputSourceID(id), WinLayouts::displayName(id),
                                           InputSources::typeKeyboardLayout, false,
-                                          WinLayoutGenerator::keylayoutXML(id, m_build).toUtf8()});
+                                          WinLayoutGenerator::keylayoutXML(id, m_build).toUtf8(),
+                                          WinLayoutIcon::groupShortName(id)});
         for (WinLayoutID id : WinLayouts::allCases)
             if (inputSource(WinLayouts::inputSourceID(id), true))
                 InputSources::enable(WinLayouts::inputSourceID(id));
@@ -283,6 +294,41 @@ void WinKeysService::select(WinLayoutID layout)
     refresh();
 }
 
+bool WinKeysService::sessionLayouts() const
+{
+    return InputSources::system() != nullptr;
+}
+
+QList<InputSource> WinKeysService::enabledLayouts() const
+{
+    return InputSources::list(std::nullopt, InputSources::typeKeyboardLayout, false);
+}
+
+void WinKeysService::selectSource(const QString &id)
+{
+    if (const auto layout = ourLayout(id)) {
+        select(*layout);
+        return;
+    }
+    InputSources::select(id);
+    refresh();
+}
+
+bool WinKeysService::enable(WinLayoutID layout)
+{
+    const bool started = InputSources::enable(WinLayouts::inputSourceID(layout));
+    refresh();
+    return started;
+}
+
+std::optional<WinLayoutID> WinKeysService::ourLayout(const QString &sourceID)
+{
+    for (WinLayoutID id : WinLayouts::allCases)
+        if (sourceID == WinLayouts::inputSourceID(id))
+            return id;
+    return std::nullopt;
+}
+
 void WinKeysService::restoreMacLayout()
 {
     const QVariant stored = store().value(lastMacLayoutKey);
@@ -320,12 +366,25 @@ std::optional<std::pair<QString, KeyTable>> WinKeysService::macLayoutTable()
         if (!source)
             return std::nullopt;
     }
-    if (source->layoutData.isEmpty())
-        return std::nullopt;
-    const int keyboardType = InputSources::keyboardType();
     QList<int> codes = WinScanMap::table().values();
     codes << 10 << 50;
     KeyTable table;
+    if (const auto outputs = InputSources::keyOutputs(source->id)) {
+        // A layout of the X11 session: what the server's keymap types.
+        for (int code : codes) {
+            if (code == 49 || code == 65 || !outputs->contains(code))
+                continue;
+            const std::array<QString, 4> &out = outputs->value(code);
+            table.keys[code] = {{KeyTable::Combo::base, out[0]},
+                                {KeyTable::Combo::shift, out[1]},
+                                {KeyTable::Combo::alt, out[2]},
+                                {KeyTable::Combo::shiftAlt, out[3]}};
+        }
+        return std::pair{source->localizedName, table};
+    }
+    if (source->layoutData.isEmpty())
+        return std::nullopt;
+    const int keyboardType = InputSources::keyboardType();
     for (int code : codes) {
         if (code == 49 || code == 65)
             continue;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/EventTaps.h"
+#include "platform/InputSourceSystem.h"
 #include "platform/KeyboardLayout.h"
 #include "winkeys/KeyTable.h"
 #include "winkeys/WinLayoutBuildOptions.h"
@@ -10,6 +11,7 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <functional>
 #include <memory>
@@ -77,6 +79,15 @@ public:
     std::optional<std::pair<QString, KeyTable>> macLayoutTable();
     static QString translate(int keyCode, int modifierState, const QByteArray &layout, int keyboardType);
     void openKeyboardSettings();
+    // Whether the input sources are the session's own (an X11 keymap's groups) and not simulated.
+    bool sessionLayouts() const;
+    // The enabled keyboard layouts in the session's order, ours among them.
+    QList<InputSource> enabledLayouts() const;
+    // Selects any enabled layout; ours through select(_:), so the one before is remembered.
+    void selectSource(const QString &id);
+    // Adds an installed layout to the session's layouts; the change lands later (changed()).
+    bool enable(WinLayoutID layout);
+    static std::optional<WinLayoutID> ourLayout(const QString &sourceID);
 
     // The tap's work on one event (changes it in place).
     SessionEvent handle(quint32 type, SessionEvent event);
@@ -116,4 +127,5 @@ private:
     bool m_tapHasFlags = false;
     // The key code each held key was sent on, so its key-up goes out on the same code.
     QHash<qint64, qint64> m_rewrittenKeys;
+    QPointer<InputSourceSystem> m_watchedSystem;
 };

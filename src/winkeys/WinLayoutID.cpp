@@ -1,6 +1,5 @@
 #include "winkeys/WinLayoutID.h"
 
-#include "shared/AppIdentity.h"
 #include "winkeys/WinKLC.h"
 #include "winkeys/WinKLCParser.h"
 
@@ -91,8 +90,7 @@ const QString &klcText(WinLayoutID id)
 
 QString inputSourceID(WinLayoutID id)
 {
-    static const QString bundleID = AppIdentity::keyboardLayoutBundleID;
-    return bundleID + QStringLiteral(".keylayout.") + fileName(id);
+    return xkbLayout + QLatin1Char('(') + toString(id) + QLatin1Char(')');
 }
 
 WinLayoutSource source(WinLayoutID id)

@@ -30,7 +30,10 @@ int keyboardID(WinLayoutID id);
 QString language(WinLayoutID id);
 QString klcLabel(WinLayoutID id);
 const QString &klcText(WinLayoutID id);
-// The identifier the input-source system lists the installed layout under.
+// The XKB layout our symbols file defines; each layout is one of its variants (toString).
+inline const QString xkbLayout = QStringLiteral("tessaran");
+// The identifier the input-source system lists the installed layout under: the XKB layout and
+// variant as setxkbmap spells them, "tessaran(turkishQ)".
 QString inputSourceID(WinLayoutID id);
 // Parsed anew on each call.
 WinLayoutSource source(WinLayoutID id);

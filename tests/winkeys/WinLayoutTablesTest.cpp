@@ -114,8 +114,7 @@ TEST(WinLayoutID, NamesAndIdentifiers)
               QString::fromUtf8("U.S. English (Windows) — Tessaran"));
     EXPECT_EQ(WinLayouts::keyboardID(WinLayoutID::turkishQ), -29341);
     EXPECT_EQ(WinLayouts::keyboardID(WinLayoutID::usEnglish), -29343);
-    EXPECT_EQ(WinLayouts::inputSourceID(WinLayoutID::turkishF),
-              "com.zelvantoria.quorrendel.keyboardlayout.windows.keylayout.Tessaran-TurkishF-Windows");
+    EXPECT_EQ(WinLayouts::inputSourceID(WinLayoutID::turkishF), "tessaran(turkishF)");
     EXPECT_EQ(WinLayouts::fromString("usEnglish"), WinLayoutID::usEnglish);
     EXPECT_EQ(WinLayouts::fromString("turkishq"), std::nullopt);
     EXPECT_EQ(WinLayouts::fromString(""), std::nullopt);

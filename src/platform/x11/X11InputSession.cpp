@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 #include "platform/x11/X11HotKeys.h"
 #include "platform/x11/X11Input.h"
+#include "platform/x11/X11KeyboardSources.h"
 #include "platform/x11/X11Session.h"
 
 namespace {
@@ -15,6 +16,7 @@ struct X11InputParts
     X11Input *input = nullptr;
     X11HotKeys *hotKeys = nullptr;
     X11Session *session = nullptr;
+    X11KeyboardSources *sources = nullptr;
 };
 
 X11InputParts g_x11InputParts;
@@ -47,6 +49,10 @@ bool install()
     SessionEventStream::setShared(g_x11InputParts.session);
     followKeymap();
     QObject::connect(input, &X11Input::keymapChanged, input, &followKeymap);
+    // The keymap's groups are the input sources.
+    g_x11InputParts.sources = X11KeyboardSources::open();
+    if (g_x11InputParts.sources)
+        InputSources::setSystem(g_x11InputParts.sources);
     Log::info(QStringLiteral("x11"), QStringLiteral("X11 klavyesi: kısayollar sunucuda, tuş düzeni %1")
                   .arg(input->layoutShortName()));
     return true;
@@ -70,6 +76,11 @@ X11HotKeys *hotKeys()
 X11Session *session()
 {
     return g_x11InputParts.session;
+}
+
+X11KeyboardSources *keyboardSources()
+{
+    return g_x11InputParts.sources;
 }
 
 } // namespace X11InputSession

@@ -3,10 +3,12 @@
 class X11Input;
 class X11HotKeys;
 class X11Session;
+class X11KeyboardSources;
 
 // Puts the X11 session's keys and pointer in place of the simulated ones: the hot-key
 // registrar, the session's event stream (its rewriting taps stay simulated), the keystroke
-// poster and the current keyboard layout, which then follows the server's keymap. Called once at
+// poster, the current keyboard layout, which then follows the server's keymap, and the input
+// sources, which become the keymap's groups. Called once at
 // start when the real desktop was chosen; false (and nothing changed) when no X display answers.
 namespace X11InputSession {
 
@@ -16,5 +18,6 @@ bool isInstalled();
 X11Input *input();
 X11HotKeys *hotKeys();
 X11Session *session();
+X11KeyboardSources *keyboardSources(); // nullptr when the keymap's groups could not be read
 
 } // namespace X11InputSession

@@ -193,7 +193,8 @@ QString WinKeysContent::layoutStatus(WinLayoutID layout) const
     if (m_service.enabled().contains(layout))
         return QString();
     if (m_service.registered().contains(layout))
-        return QStringLiteral("Giriş Kaynakları'na eklenebilir");
+        return m_service.sessionLayouts() ? addToSessionStatus()
+                                          : QStringLiteral("Giriş Kaynakları'na eklenebilir");
     if (m_service.installed())
         return QStringLiteral("Kuruldu · oturum açılışı bekliyor");
     return QStringLiteral("Kurulmadı");
@@ -209,6 +210,12 @@ QWidget *WinKeysContent::layoutsBlock()
     m_layoutRows->setContentsMargins(0, 0, 0, 0);
     m_layoutRows->setSpacing(12);
     column->addWidget(rows);
+    // Without an X11 session there is no keymap of ours to change.
+    m_desktopSelects =
+        new KitLabel(QStringLiteral("Bu oturumda düzenleri masaüstünün kendi klavye ayarları seçer."));
+    m_desktopSelects->points(11.5).tone(KitLabel::Tone::secondary).wrap();
+    m_desktopSelects->setObjectName(QStringLiteral("keys.desktopSelects"));
+    column->addWidget(m_desktopSelects);
     column->addWidget(pageDivider());
 
     m_kindGroup = new QButtonGroup(this);
@@ -583,7 +590,9 @@ void WinKeysContent::refresh()
 {
     m_layoutsTile->setValue(layoutsValue());
     m_layoutsTile->setDetail(layoutsDetail());
-    m_activeTile->setValue(m_service.currentIsOurs() ? QStringLiteral("Windows") : QStringLiteral("Mac"));
+    m_activeTile->setValue(m_service.currentIsOurs()     ? QStringLiteral("Windows")
+                           : !m_service.sessionLayouts() ? QStringLiteral("Mac")
+                                                         : currentShortName());
     m_activeTile->setDetail(m_service.currentSourceName().isEmpty() ? QStringLiteral("—")
                                                                     : m_service.currentSourceName());
     const int count = activeShortcutCount();
@@ -622,9 +631,23 @@ void WinKeysContent::refresh()
     refreshExceptions();
 }
 
+QString WinKeysContent::addToSessionStatus()
+{
+    return QStringLiteral("Oturuma eklenebilir");
+}
+
+QString WinKeysContent::currentShortName() const
+{
+    const auto current = InputSources::currentKeyboardLayout();
+    if (!current || current->id != m_service.currentSourceID())
+        return QStringLiteral("—");
+    return current->shortName.isEmpty() ? current->localizedName : current->shortName;
+}
+
 void WinKeysContent::refreshLayouts()
 {
     wkClear(m_layoutRows);
+    m_desktopSelects->setVisible(!m_service.sessionLayouts());
     for (WinLayoutID id : WinLayouts::allCases) {
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("keys.layout.") + WinLayouts::toString(id));
@@ -648,7 +671,13 @@ void WinKeysContent::refreshLayouts()
         line->addLayout(names);
         line->addStretch(1);
         const QString status = layoutStatus(id);
-        if (status.isEmpty()) {
+        if (status == addToSessionStatus()) {
+            auto *add = new QPushButton(QStringLiteral("Bu oturuma ekle"));
+            add->setObjectName(QStringLiteral("keys.enable"));
+            connect(add, &QPushButton::clicked, this,
+                    [this, id] { Dispatch::mainAsync(this, [this, id] { m_service.enable(id); }); });
+            line->addWidget(add);
+        } else if (status.isEmpty()) {
             auto *choose = new QPushButton(QStringLiteral("Bu düzene geç"));
             choose->setObjectName(QStringLiteral("keys.select"));
             connect(choose, &QPushButton::clicked, this, [this, id] {
@@ -697,6 +726,9 @@ void WinKeysContent::refreshSymbols()
     for (int c = 0; c < headers.size(); ++c) {
         auto *header = new KitLabel(headers[c]);
         header->points(11, QFont::DemiBold).tone(KitLabel::Tone::secondary);
+        // A session layout's name ("English (US)") is longer than a Mac layout's.
+        if (c == 2)
+            header->wrap();
         m_symbolGrid->addWidget(header, 0, c);
     }
     m_symbolGrid->addWidget(pageDivider(), 1, 0, 1, 4);

@@ -52,6 +52,9 @@ public:
     QString layoutsValue() const;
     QString layoutsDetail() const;
     QString layoutStatus(WinLayoutID layout) const; // chip text, or "" for the switch button
+    // The status of an installed layout the X11 session does not use yet: an add button.
+    static QString addToSessionStatus();
+    QString currentShortName() const; // what a layout indicator shows for the current layout
     struct SymbolRow
     {
         QString windows;
@@ -105,6 +108,7 @@ private:
     QPushButton *m_reveal = nullptr;
     QPushButton *m_remove = nullptr;
     KitLabel *m_error = nullptr;
+    KitLabel *m_desktopSelects = nullptr;
     QWidget *m_errorRow = nullptr;
     QButtonGroup *m_previewGroup = nullptr;
     QPushButton *m_altGrToggle = nullptr;

@@ -1,6 +1,10 @@
 #include "winkeys/views/WinKeysMenu.h"
 
 #include "winkeys/WinKeysService.h"
+#include "winkeys/WinLayoutIcon.h"
+
+#include <QIcon>
+#include <QPixmap>
 
 WinKeysMenu::WinKeysMenu(WinKeysService &service, QWidget *parent)
     : QMenu(QStringLiteral("Klavye düzeni"), parent), m_service(service)
@@ -18,6 +22,10 @@ void WinKeysMenu::rebuild()
     menuAction()->setVisible(!m_service.enabled().isEmpty());
     if (m_service.enabled().isEmpty())
         return;
+    if (m_service.sessionLayouts()) {
+        addSessionLayouts();
+        return;
+    }
 
     QAction *mac = addAction(m_service.lastMacLayoutName() + QStringLiteral(" (Mac)"));
     mac->setObjectName(QStringLiteral("winkeys.menu.mac"));
@@ -41,6 +49,34 @@ void WinKeysMenu::rebuild()
         connect(item, &QAction::triggered, this, [this, id, current](bool) {
             if (!current)
                 m_service.select(id);
+            else
+                rebuild();
+        });
+    }
+}
+
+void WinKeysMenu::addSessionLayouts()
+{
+    // Every layout of the session, in its order, each marked with the short name a desktop's
+    // layout indicator shows.
+    for (const InputSource &source : m_service.enabledLayouts()) {
+        const auto ours = WinKeysService::ourLayout(source.id);
+        QAction *item = addAction(ours ? WinLayouts::displayName(*ours) : source.localizedName);
+        item->setObjectName(ours ? QStringLiteral("winkeys.menu.") + WinLayouts::toString(*ours)
+                                 : QStringLiteral("winkeys.menu.source.") + source.id);
+        const QString label = ours ? WinLayoutIcon::groupShortName(*ours) : source.shortName;
+        if (!label.isEmpty()) {
+            QImage image = WinLayoutIcon::render(32, label);
+            image.setDevicePixelRatio(2);
+            item->setIcon(QIcon(QPixmap::fromImage(image)));
+        }
+        item->setCheckable(true);
+        const bool current = m_service.currentSourceID() == source.id;
+        item->setChecked(current);
+        const QString id = source.id;
+        connect(item, &QAction::triggered, this, [this, id, current](bool) {
+            if (!current)
+                m_service.selectSource(id);
             else
                 rebuild();
         });

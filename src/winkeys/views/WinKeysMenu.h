@@ -5,7 +5,8 @@
 class WinKeysService;
 
 // "Klavye düzeni": switches between the Mac layout and the enabled Windows layouts from the
-// menu-bar menu. Hidden while no Windows layout is enabled.
+// menu-bar menu; in an X11 session between the session's layouts, ours among them. Hidden while
+// no Windows layout is enabled.
 class WinKeysMenu : public QMenu
 {
     Q_OBJECT
@@ -17,6 +18,7 @@ public:
 
 private:
     void rebuild();
+    void addSessionLayouts();
 
     WinKeysService &m_service;
 };

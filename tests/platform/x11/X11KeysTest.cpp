@@ -183,6 +183,27 @@ TEST_F(X11KeysTest, KeyCapsFollowTheDisplaysKeymap)
     EXPECT_EQ(KeyNames::layoutName(34), QStringLiteral("I")); // i upper-cased as the layout's language does
 }
 
+TEST_F(X11KeysTest, InputSourcesAreTheServersGroups)
+{
+    const auto enabledIDs = [] {
+        QStringList ids;
+        for (const InputSource &source : InputSources::list(std::nullopt, InputSources::typeKeyboardLayout, false))
+            ids << source.id;
+        return ids;
+    };
+    ASSERT_EQ(g_display->run(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QStringLiteral("us,tr")}), 0);
+    EXPECT_TRUE(waitUntil([&] { return enabledIDs() == QStringList{"us", "tr"}; }))
+        << enabledIDs().join(' ').toStdString();
+    ASSERT_TRUE(InputSources::select(QStringLiteral("tr")));
+    EXPECT_EQ(InputSources::currentKeyboardLayout()->id, "tr");
+    EXPECT_EQ(InputSources::currentKeyboardLayout()->localizedName, "Turkish");
+    // The key caps follow the group the server now uses.
+    EXPECT_TRUE(waitUntil([] { return KeyNames::layoutName(33) == QStringLiteral("Ğ"); }));
+    ASSERT_TRUE(InputSources::select(QStringLiteral("us")));
+    EXPECT_TRUE(waitUntil([] { return KeyNames::layoutName(33) == QStringLiteral("["); }));
+    g_display->run(QStringLiteral("setxkbmap"), {QStringLiteral("us")});
+}
+
 TEST_F(X11KeysTest, HotKeyFiresWithAndWithoutLocksAndIsFreedOnUnregister)
 {
     HotKeyRegistrar &registrar = HotKeyRegistrar::system();

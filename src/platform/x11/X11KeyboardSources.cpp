@@ -1,0 +1,469 @@
+#include "platform/x11/X11KeyboardSources.h"
+
+#include "platform/AppPaths.h"
+#include "platform/Dispatch.h"
+#include "platform/Log.h"
+#include "platform/ParsedKeylayout.h"
+#include "platform/Process.h"
+#include "platform/ToolPaths.h"
+#include "platform/x11/X11Input.h"
+#include "platform/x11/X11InputXcb.h"
+
+#include <QAbstractEventDispatcher>
+#include <QSocketNotifier>
+#include <QTemporaryFile>
+#include <algorithm>
+
+namespace {
+
+// The spacing accent of a dead keysym, as the page shows a dead key on its own.
+QString deadKeyAccent(xkb_keysym_t sym)
+{
+    static const std::pair<xkb_keysym_t, char16_t> accents[] = {
+        {XKB_KEY_dead_grave, u'`'},          {XKB_KEY_dead_acute, u'\u00B4'},
+        {XKB_KEY_dead_circumflex, u'^'},     {XKB_KEY_dead_tilde, u'~'},
+        {XKB_KEY_dead_macron, u'\u00AF'},    {XKB_KEY_dead_breve, u'\u02D8'},
+        {XKB_KEY_dead_abovedot, u'\u02D9'},  {XKB_KEY_dead_diaeresis, u'\u00A8'},
+        {XKB_KEY_dead_abovering, u'\u02DA'}, {XKB_KEY_dead_doubleacute, u'\u02DD'},
+        {XKB_KEY_dead_caron, u'\u02C7'},     {XKB_KEY_dead_cedilla, u'\u00B8'},
+        {XKB_KEY_dead_ogonek, u'\u02DB'},
+    };
+    for (const auto &[dead, accent] : accents)
+        if (dead == sym)
+            return QString(QChar(accent));
+    return QString();
+}
+
+bool isDeadKeysym(xkb_keysym_t sym)
+{
+    return sym >= XKB_KEY_dead_grave && sym <= 0xfe8f;
+}
+
+QString keysymText(xkb_keysym_t sym)
+{
+    if (sym == XKB_KEY_NoSymbol)
+        return QString();
+    if (isDeadKeysym(sym))
+        return ParsedKeylayout::deadMarker + deadKeyAccent(sym);
+    const char32_t scalar = xkb_keysym_to_utf32(sym);
+    return scalar ? QString::fromUcs4(&scalar, 1) : QString();
+}
+
+QHash<QString, XkbLayoutInfo> userRegistry(const QString &configHome)
+{
+    return XkbRegistry::read(XkbRegistry::userPath(configHome));
+}
+
+} // namespace
+
+X11KeyboardSources::X11KeyboardSources(xcb_connection_t *conn, QObject *parent)
+    : InputSourceSystem(parent), m_conn(conn)
+{
+}
+
+X11KeyboardSources *X11KeyboardSources::open(const QByteArray &display, const QString &configHome,
+                                             QObject *parent)
+{
+    const QByteArray name = display.isEmpty() ? qgetenv("DISPLAY") : display;
+    int screenNumber = 0;
+    xcb_connection_t *conn = xcb_connect(name.isEmpty() ? nullptr : name.constData(), &screenNumber);
+    if (!conn || xcb_connection_has_error(conn)) {
+        if (conn)
+            xcb_disconnect(conn);
+        return nullptr;
+    }
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(conn));
+    for (int i = 0; i < screenNumber && it.rem; ++i)
+        xcb_screen_next(&it);
+    if (!it.rem) {
+        xcb_disconnect(conn);
+        return nullptr;
+    }
+    auto *sources = new X11KeyboardSources(conn, parent);
+    sources->m_root = it.data->root;
+    sources->m_display = name;
+    sources->m_configHome = configHome.isEmpty() ? AppPaths::configHome() : configHome;
+    if (!sources->setUp()) {
+        delete sources;
+        return nullptr;
+    }
+    return sources;
+}
+
+X11KeyboardSources::~X11KeyboardSources()
+{
+    delete m_notifier;
+    if (m_keymap)
+        xkb_keymap_unref(m_keymap);
+    if (m_context)
+        xkb_context_unref(m_context);
+    if (m_conn)
+        xcb_disconnect(m_conn);
+}
+
+bool X11KeyboardSources::setUp()
+{
+    quint16 major = 0;
+    quint16 minor = 0;
+    quint8 xkbError = 0;
+    if (!xkb_x11_setup_xkb_extension(m_conn, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, &major, &minor, &m_xkbEventBase,
+                                     &xkbError))
+        return false;
+    m_deviceID = xkb_x11_get_core_keyboard_device_id(m_conn);
+    m_context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    if (m_deviceID < 0 || !m_context)
+        return false;
+    const QByteArray atomName = QByteArrayLiteral("_XKB_RULES_NAMES");
+    if (auto atom = x11input::xcbReply(xcb_intern_atom_reply(
+            m_conn, xcb_intern_atom(m_conn, 0, quint16(atomName.size()), atomName.constData()), nullptr)))
+        m_namesAtom = atom->atom;
+
+    const quint16 events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY |
+                           XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
+    const quint16 mapParts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS |
+                             XCB_XKB_MAP_PART_MODIFIER_MAP | XCB_XKB_MAP_PART_KEY_ACTIONS;
+    xcb_xkb_select_events_details_t details{};
+    details.affectNewKeyboard = XCB_XKB_NKN_DETAIL_KEYCODES;
+    details.newKeyboardDetails = XCB_XKB_NKN_DETAIL_KEYCODES;
+    details.affectState = XCB_XKB_STATE_PART_GROUP_STATE | XCB_XKB_STATE_PART_GROUP_LOCK;
+    details.stateDetails = XCB_XKB_STATE_PART_GROUP_STATE | XCB_XKB_STATE_PART_GROUP_LOCK;
+    xcb_xkb_select_events_aux(m_conn, xcb_xkb_id_t(m_deviceID), events, 0, 0, mapParts, mapParts, &details);
+    // setxkbmap writes the rules names after loading the keymap: both are watched.
+    const quint32 rootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(m_conn, m_root, XCB_CW_EVENT_MASK, &rootEvents);
+    xcb_flush(m_conn);
+
+    m_system = XkbRegistry::read(XkbRegistry::systemPath());
+    reload();
+    if (!m_keymap)
+        return false;
+
+    m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_conn), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &X11KeyboardSources::dispatchPending);
+    // A synchronous reply can leave events queued in xcb with nothing left on the socket.
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            if (m_conn && !xcb_connection_has_error(m_conn))
+                dispatchPending();
+        });
+    return true;
+}
+
+void X11KeyboardSources::reload()
+{
+    if (xkb_keymap *keymap =
+            xkb_x11_keymap_new_from_device(m_context, m_conn, m_deviceID, XKB_KEYMAP_COMPILE_NO_FLAGS)) {
+        if (m_keymap)
+            xkb_keymap_unref(m_keymap);
+        m_keymap = keymap;
+    }
+    readNames();
+    readGroup();
+}
+
+void X11KeyboardSources::readNames()
+{
+    if (m_namesAtom == XCB_ATOM_NONE)
+        return;
+    auto prop = x11input::xcbReply(xcb_get_property_reply(
+        m_conn, xcb_get_property(m_conn, 0, m_root, m_namesAtom, XCB_ATOM_STRING, 0, 4096), nullptr));
+    if (!prop || prop->format != 8) {
+        m_names = XkbRulesNames();
+        return;
+    }
+    const QByteArray value(static_cast<const char *>(xcb_get_property_value(prop.get())),
+                           xcb_get_property_value_length(prop.get()));
+    m_names = XkbRulesNames::parse(value).value_or(XkbRulesNames());
+}
+
+void X11KeyboardSources::readGroup()
+{
+    if (auto state = x11input::xcbReply(xcb_xkb_get_state_reply(
+            m_conn, xcb_xkb_get_state(m_conn, xcb_xkb_device_spec_t(m_deviceID)), nullptr)))
+        m_group = state->group;
+}
+
+void X11KeyboardSources::dispatchPending()
+{
+    bool changedAny = false;
+    while (xcb_generic_event_t *raw = xcb_poll_for_event(m_conn)) {
+        std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(raw, &std::free);
+        const quint8 type = event->response_type & 0x7f;
+        if (type == m_xkbEventBase && m_xkbEventBase != 0) {
+            const quint8 xkbType = reinterpret_cast<const quint8 *>(event.get())[1];
+            if (xkbType == XCB_XKB_STATE_NOTIFY) {
+                const auto *notify = reinterpret_cast<const xcb_xkb_state_notify_event_t *>(event.get());
+                if (notify->group != m_group) {
+                    m_group = notify->group;
+                    changedAny = true;
+                }
+            } else if (xkbType == XCB_XKB_NEW_KEYBOARD_NOTIFY || xkbType == XCB_XKB_MAP_NOTIFY) {
+                reload();
+                changedAny = true;
+            }
+        } else if (type == XCB_PROPERTY_NOTIFY) {
+            const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event.get());
+            if (notify->window == m_root && notify->atom == m_namesAtom && m_namesAtom != XCB_ATOM_NONE) {
+                readNames();
+                readGroup();
+                changedAny = true;
+            }
+        }
+    }
+    if (xcb_connection_has_error(m_conn) && m_notifier && m_notifier->isEnabled()) {
+        Log::error(QStringLiteral("x11"), QStringLiteral("X11 klavye düzenleri bağlantısı koptu"));
+        m_notifier->setEnabled(false);
+    }
+    if (changedAny)
+        Q_EMIT changed();
+}
+
+InputSource X11KeyboardSources::sourceOf(const QString &id, bool enabled,
+                                         const QHash<QString, XkbLayoutInfo> &user) const
+{
+    std::optional<XkbLayoutInfo> info;
+    if (const auto it = user.constFind(id); it != user.constEnd())
+        info = *it;
+    else if (const auto sys = m_system.constFind(id); sys != m_system.constEnd())
+        info = *sys;
+    InputSource source;
+    source.id = id;
+    source.type = InputSources::typeKeyboardLayout;
+    source.enabled = enabled;
+    source.localizedName = info ? info->description : QString();
+    if (source.localizedName.isEmpty()) {
+        const int group = m_names.groupOf(id);
+        const char *name =
+            m_keymap && group >= 0 && xkb_layout_index_t(group) < xkb_keymap_num_layouts(m_keymap)
+                ? xkb_keymap_layout_get_name(m_keymap, xkb_layout_index_t(group))
+                : nullptr;
+        source.localizedName = name && *name ? QString::fromUtf8(name) : id;
+    }
+    source.shortName = XkbRegistry::shortLabel(id, info ? info->shortDescription : QString());
+    return source;
+}
+
+QList<InputSource> X11KeyboardSources::sources(bool includeAllInstalled) const
+{
+    QList<InputSource> result;
+    const QHash<QString, XkbLayoutInfo> user = userRegistry(m_configHome);
+    for (int group = 0; group < m_names.groupCount(); ++group)
+        result.append(sourceOf(m_names.sourceID(group), true, user));
+    if (includeAllInstalled) {
+        QStringList ids = user.keys();
+        std::sort(ids.begin(), ids.end());
+        for (const QString &id : ids)
+            if (m_names.groupOf(id) < 0 && XkbRulesNames::splitSourceID(id))
+                result.append(sourceOf(id, false, user));
+    }
+    return result;
+}
+
+std::optional<InputSource> X11KeyboardSources::lookUp(const QString &id) const
+{
+    const QHash<QString, XkbLayoutInfo> user = userRegistry(m_configHome);
+    if (m_names.groupOf(id) >= 0)
+        return sourceOf(id, true, user);
+    if (m_system.contains(id) || user.contains(id))
+        return sourceOf(id, false, user);
+    return std::nullopt;
+}
+
+std::optional<InputSource> X11KeyboardSources::current() const
+{
+    if (m_group < 0 || m_names.groupCount() == 0)
+        return std::nullopt;
+    // Names that list fewer groups than the keymap has: the server wraps the group round them.
+    return sourceOf(m_names.sourceID(m_group % m_names.groupCount()), true, userRegistry(m_configHome));
+}
+
+bool X11KeyboardSources::enable(const QString &id)
+{
+    if (m_names.groupOf(id) >= 0)
+        return true;
+    // Without the session's rules names its layouts are unknown, and a keymap of ours alone would
+    // drop them.
+    if (m_names.groupCount() == 0 || !XkbRulesNames::splitSourceID(id))
+        return false;
+    const auto adds = std::count_if(m_jobs.begin(), m_jobs.end(), [](const Job &job) { return job.add; });
+    if (m_names.groupCount() + int(adds) >= maxGroups)
+        return false;
+    m_jobs.push_back({true, id});
+    startNextJob();
+    return true;
+}
+
+bool X11KeyboardSources::disable(const QString &id)
+{
+    const bool queued =
+        std::any_of(m_jobs.begin(), m_jobs.end(), [&id](const Job &job) { return job.id == id; });
+    if (m_names.groupOf(id) < 0 && !queued)
+        return true;
+    if (m_names.groupCount() <= 1)
+        return false; // a session keeps one layout
+    m_jobs.push_back({false, id});
+    startNextJob();
+    return true;
+}
+
+bool X11KeyboardSources::select(const QString &id)
+{
+    const int group = m_names.groupOf(id);
+    if (group < 0)
+        return false;
+    return lockGroup(group);
+}
+
+bool X11KeyboardSources::lockGroup(int group)
+{
+    xcb_xkb_latch_lock_state(m_conn, xcb_xkb_device_spec_t(m_deviceID), 0, 0, 1, quint8(group), 0, 0, 0);
+    const int before = m_group;
+    // The state asked after the lock answers with it: the caller sees the new group at once.
+    readGroup();
+    if (m_group != before)
+        Q_EMIT changed();
+    return m_group == group;
+}
+
+void X11KeyboardSources::startNextJob()
+{
+    while (!m_running && !m_jobs.empty()) {
+        const Job job = m_jobs.front();
+        m_jobs.pop_front();
+        const int group = m_names.groupOf(job.id);
+        if (job.add ? group >= 0 : group < 0)
+            continue; // already so
+        if (job.add && (m_names.groupCount() >= maxGroups || m_names.groupCount() == 0))
+            continue;
+        const XkbRulesNames names = job.add ? m_names.withGroup(job.id) : m_names.withoutGroup(group);
+        // The layout in use stays in use; one taken away gives way to the first.
+        QString keep = m_names.sourceID(m_group);
+        if (names.groupOf(keep) < 0)
+            keep = names.sourceID(0);
+        m_running = true;
+        QPointer<X11KeyboardSources> self(this);
+        Dispatch::globalAsync([self, names, keep, configHome = m_configHome, display = m_display,
+                               xkbcomp = ToolPaths::path(QStringLiteral("xkbcomp"))] {
+            const Outcome outcome = compileAndSend(names, configHome, display, xkbcomp);
+            Dispatch::main().post([self, names, keep, outcome] {
+                if (self)
+                    self->finishJob(names, keep, outcome);
+            });
+        });
+    }
+}
+
+void X11KeyboardSources::finishJob(const XkbRulesNames &names, const QString &keep, const Outcome &outcome)
+{
+    m_running = false;
+    if (outcome.ok) {
+        m_lastFailure.clear();
+        // As setxkbmap leaves them, so that desktops and setxkbmap -query see the new layouts.
+        const QByteArray value = names.toProperty();
+        xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, m_root, m_namesAtom, XCB_ATOM_STRING, 8,
+                            quint32(value.size()), value.constData());
+        xcb_flush(m_conn);
+        reload();
+        if (const int group = m_names.groupOf(keep); group >= 0 && group != m_group)
+            lockGroup(group);
+    } else {
+        m_lastFailure = outcome.failure;
+        Log::error(QStringLiteral("x11"),
+                   QStringLiteral("Klavye düzeni oturuma eklenemedi: ") + outcome.failure);
+    }
+    Q_EMIT changed();
+    Q_EMIT jobFinished(outcome.ok);
+    startNextJob();
+}
+
+X11KeyboardSources::Outcome X11KeyboardSources::compileAndSend(const XkbRulesNames &names,
+                                                               const QString &configHome,
+                                                               const QByteArray &display,
+                                                               const QString &xkbcomp)
+{
+    // The server builds keymaps from rules names with its own data only, which lacks the user's
+    // layouts; libxkbcommon finds them in the user's folder, and its text form is what xkbcomp
+    // loads into the server (as Xwayland's keymaps go).
+    xkb_context *context = xkb_context_new(
+        xkb_context_flags(XKB_CONTEXT_NO_DEFAULT_INCLUDES | XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
+    if (!context)
+        return {false, QStringLiteral("no xkb context")};
+    xkb_context_set_log_level(context, XKB_LOG_LEVEL_CRITICAL);
+    xkb_context_include_path_append(context,
+                                    QString(configHome + QStringLiteral("/xkb")).toLocal8Bit().constData());
+    xkb_context_include_path_append_default(context);
+    const QByteArray rules = (names.rules.isEmpty() ? QStringLiteral("evdev") : names.rules).toLatin1();
+    const QByteArray model = (names.model.isEmpty() ? QStringLiteral("pc105") : names.model).toLatin1();
+    const QByteArray layouts = names.layouts.join(QLatin1Char(',')).toLatin1();
+    const QByteArray variants = names.variants.join(QLatin1Char(',')).toLatin1();
+    const QByteArray options = names.options.toLatin1();
+    const xkb_rule_names ruleNames{rules.constData(), model.constData(), layouts.constData(),
+                                   variants.constData(), options.constData()};
+    xkb_keymap *keymap = xkb_keymap_new_from_names(context, &ruleNames, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    if (!keymap) {
+        xkb_context_unref(context);
+        return {false, QStringLiteral("the keymap %1 could not be built").arg(QString::fromLatin1(layouts))};
+    }
+    char *text = xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1);
+    const QByteArray keymapText = text ? QByteArray(text) : QByteArray();
+    std::free(text);
+    xkb_keymap_unref(keymap);
+    xkb_context_unref(context);
+    if (keymapText.isEmpty())
+        return {false, QStringLiteral("empty keymap")};
+
+    QTemporaryFile file;
+    if (!file.open() || file.write(keymapText) != keymapText.size() || !file.flush())
+        return {false, QStringLiteral("cannot write the keymap file")};
+    QString error;
+    Process::Launch launch;
+    launch.program = xkbcomp;
+    launch.arguments = {QStringLiteral("-w0"), file.fileName(), QString::fromLocal8Bit(display)};
+    launch.errorIntoOutput = true;
+    auto process = Process::spawn(launch, &error);
+    if (!process)
+        return {false, QStringLiteral("xkbcomp: ") + error};
+    QByteArray output;
+    const bool timedOut = process->waitCollecting(20, process->cappedReader(output, nullptr, 16 * 1024),
+                                                  Process::discardingReader(), 2, 2);
+    if (timedOut)
+        return {false, QStringLiteral("xkbcomp did not end in time")};
+    if (process->endedBySignal() || process->terminationStatus() != 0)
+        return {false,
+                QStringLiteral("xkbcomp failed: ") + QString::fromLocal8Bit(output.trimmed().right(400))};
+    return {true, QString()};
+}
+
+std::optional<QHash<int, std::array<QString, 4>>> X11KeyboardSources::keyOutputs(const QString &id) const
+{
+    const int group = m_names.groupOf(id);
+    if (group < 0 || !m_keymap || xkb_layout_index_t(group) >= xkb_keymap_num_layouts(m_keymap))
+        return std::nullopt;
+    xkb_state *state = xkb_state_new(m_keymap);
+    if (!state)
+        return std::nullopt;
+    const xkb_mod_index_t shiftIndex = xkb_keymap_mod_get_index(m_keymap, XKB_MOD_NAME_SHIFT);
+    // AltGr's level three is Mod5 in the keymaps of lv3:ralt_switch.
+    const xkb_mod_index_t level3Index = xkb_keymap_mod_get_index(m_keymap, "Mod5");
+    const xkb_mod_mask_t shift = shiftIndex == XKB_MOD_INVALID ? 0 : (1u << shiftIndex);
+    const xkb_mod_mask_t level3 = level3Index == XKB_MOD_INVALID ? 0 : (1u << level3Index);
+    const xkb_mod_mask_t masks[4] = {0, shift, level3, shift | level3};
+    QHash<int, std::array<QString, 4>> table;
+    for (int virtualKey = 0; virtualKey < 128; ++virtualKey) {
+        const QString name = X11Input::keyName(quint32(virtualKey));
+        if (name.isEmpty())
+            continue;
+        const xkb_keycode_t code = xkb_keymap_key_by_name(m_keymap, name.toLatin1().constData());
+        if (code == XKB_KEYCODE_INVALID)
+            continue;
+        std::array<QString, 4> outputs;
+        for (int i = 0; i < 4; ++i) {
+            xkb_state_update_mask(state, masks[i], 0, 0, 0, 0, xkb_layout_index_t(group));
+            outputs[size_t(i)] = keysymText(xkb_state_key_get_one_sym(state, code));
+        }
+        table.insert(virtualKey, outputs);
+    }
+    xkb_state_unref(state);
+    return table;
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "platform/InputSourceSystem.h"
+#include "platform/XkbRules.h"
+
+#include <QHash>
+#include <QPointer>
+#include <deque>
+#include <xcb/xcb.h>
+
+struct xkb_context;
+struct xkb_keymap;
+class QSocketNotifier;
+
+// The input sources of an X11 session: the groups of the server's keymap, named by the rules
+// names on the root window (_XKB_RULES_NAMES) and the XKB registries (evdev.xml). Adding a
+// layout builds the session's keymap again with one group more, keeping the other groups and the
+// options; selecting locks the layout's group. Keymaps changed by other programs (setxkbmap) are
+// read again. One xcb connection of its own; main thread only.
+class X11KeyboardSources : public InputSourceSystem
+{
+    Q_OBJECT
+
+public:
+    // nullptr when no X display answers or it lacks XKB. `display` empty: $DISPLAY.
+    // `configHome`: the folder whose xkb/ holds the user's layouts; empty: AppPaths::configHome().
+    static X11KeyboardSources *open(const QByteArray &display = {}, const QString &configHome = {},
+                                    QObject *parent = nullptr);
+    ~X11KeyboardSources() override;
+
+    QList<InputSource> sources(bool includeAllInstalled) const override;
+    std::optional<InputSource> lookUp(const QString &id) const override;
+    std::optional<InputSource> current() const override;
+    bool enable(const QString &id) override;
+    bool disable(const QString &id) override;
+    bool select(const QString &id) override;
+    std::optional<QHash<int, std::array<QString, 4>>> keyOutputs(const QString &id) const override;
+
+    const XkbRulesNames &rulesNames() const { return m_names; }
+    int currentGroup() const { return m_group; }
+    // Whether a keymap change of ours is still under way.
+    bool busy() const { return m_running || !m_jobs.empty(); }
+    // The text of the last failed keymap change; empty after a success.
+    const QString &lastFailure() const { return m_lastFailure; }
+
+    // XKB allows four groups.
+    static constexpr int maxGroups = 4;
+
+Q_SIGNALS:
+    // A keymap change of ours ended (ok or not); changed() has already been sent.
+    void jobFinished(bool ok);
+
+private:
+    struct Job
+    {
+        bool add = true;
+        QString id;
+    };
+    struct Outcome
+    {
+        bool ok = false;
+        QString failure;
+    };
+
+    X11KeyboardSources(xcb_connection_t *conn, QObject *parent);
+    bool setUp();
+    void dispatchPending();
+    void reload();
+    void readNames();
+    void readGroup();
+    InputSource sourceOf(const QString &id, bool enabled, const QHash<QString, XkbLayoutInfo> &user) const;
+    void startNextJob();
+    void finishJob(const XkbRulesNames &names, const QString &keepCurrent, const Outcome &outcome);
+    static Outcome compileAndSend(const XkbRulesNames &names, const QString &configHome,
+                                  const QByteArray &display, const QString &xkbcomp);
+    bool lockGroup(int group);
+
+    xcb_connection_t *m_conn = nullptr;
+    xcb_window_t m_root = 0;
+    xcb_atom_t m_namesAtom = XCB_ATOM_NONE;
+    QByteArray m_display;
+    QString m_configHome;
+    quint8 m_xkbEventBase = 0;
+    qint32 m_deviceID = -1;
+    xkb_context *m_context = nullptr;
+    xkb_keymap *m_keymap = nullptr;
+    QSocketNotifier *m_notifier = nullptr;
+    XkbRulesNames m_names;
+    int m_group = 0;
+    QHash<QString, XkbLayoutInfo> m_system;
+    QHash<QString, XkbLayoutInfo> m_user;
+    std::deque<Job> m_jobs;
+    bool m_running = false;
+    QString m_lastFailure;
+};

@@ -1,0 +1,121 @@
+#include "platform/XkbRules.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A literal with its NULs, without the one C adds.
+template <size_t N> QByteArray prop(const char (&text)[N])
+{
+    return QByteArray(text, N - 1);
+}
+
+TEST(XkbRulesNamesTest, ReadsAndWritesTheRootProperty)
+{
+    const struct
+    {
+        QByteArray property;
+        std::optional<QStringList> layouts;
+        QStringList variants;
+        QByteArray written; // empty: the property itself
+    } cases[] = {
+        {prop("evdev\0pc105\0us,de\0\0grp:alt_shift_toggle\0"),
+         QStringList{"us", "de"},
+         QStringList{"", ""},
+         {}},
+        {prop("evdev\0pc105\0us,tessaran\0,turkishQ\0\0"),
+         QStringList{"us", "tessaran"},
+         QStringList{"", "turkishQ"},
+         {}},
+        // Fewer variants than layouts: the missing ones are empty, and stay so when written.
+        {prop("evdev\0pc105\0tr,us\0f\0\0"), QStringList{"tr", "us"}, QStringList{"f", ""},
+         prop("evdev\0pc105\0tr,us\0f,\0\0")},
+        // Without the last NUL, as some tools leave it.
+        {prop("evdev\0pc105\0us\0\0"), QStringList{"us"}, QStringList{""}, prop("evdev\0pc105\0us\0\0\0")},
+        {prop("evdev\0pc105\0\0\0\0"), std::nullopt, {}, {}},
+        {prop("evdev\0pc105\0us\0"), std::nullopt, {}, {}},
+        {QByteArray(), std::nullopt, {}, {}},
+    };
+    for (const auto &c : cases) {
+        const auto names = XkbRulesNames::parse(c.property);
+        ASSERT_EQ(names.has_value(), c.layouts.has_value()) << c.property.toStdString();
+        if (!names)
+            continue;
+        EXPECT_EQ(names->layouts, *c.layouts);
+        EXPECT_EQ(names->variants, c.variants);
+        EXPECT_EQ(names->toProperty(), c.written.isEmpty() ? c.property : c.written);
+    }
+}
+
+TEST(XkbRulesNamesTest, AddsAndRemovesGroupsKeepingTheOthersAndTheOptions)
+{
+    const XkbRulesNames names =
+        *XkbRulesNames::parse(prop("evdev\0pc105\0us,tr\0,f\0grp:alt_shift_toggle\0"));
+    EXPECT_EQ(names.sourceID(0), "us");
+    EXPECT_EQ(names.sourceID(1), "tr(f)");
+    EXPECT_EQ(names.groupOf("tr(f)"), 1);
+    EXPECT_EQ(names.groupOf("tr"), -1);
+
+    const XkbRulesNames added = names.withGroup("tessaran(turkishQ)");
+    EXPECT_EQ(added.layouts, (QStringList{"us", "tr", "tessaran"}));
+    EXPECT_EQ(added.variants, (QStringList{"", "f", "turkishQ"}));
+    EXPECT_EQ(added.options, "grp:alt_shift_toggle");
+    EXPECT_EQ(added.toProperty(), prop("evdev\0pc105\0us,tr,tessaran\0,f,turkishQ\0grp:alt_shift_toggle\0"));
+    EXPECT_EQ(added.withoutGroup(2), names);
+    EXPECT_EQ(names.withGroup("not an id"), names);
+
+    const XkbRulesNames removed = added.withoutGroup(0);
+    EXPECT_EQ(removed.layouts, (QStringList{"tr", "tessaran"}));
+    EXPECT_EQ(removed.variants, (QStringList{"f", "turkishQ"}));
+}
+
+TEST(XkbRegistryTest, NamesLayoutsAndVariantsFromTheRulesRegistry)
+{
+    const QByteArray xml = R"(<?xml version="1.0"?>
+<xkbConfigRegistry version="1.1">
+  <layoutList>
+    <layout>
+      <configItem><name>tr</name><shortDescription>tr</shortDescription><description>Turkish</description></configItem>
+      <variantList>
+        <variant><configItem><name>f</name><description>Turkish (F)</description></configItem></variant>
+        <variant><configItem><name>alt</name><shortDescription>trA</shortDescription><description>Turkish (Alt-Q)</description></configItem></variant>
+      </variantList>
+    </layout>
+    <layout>
+      <configItem><name>tessaran</name><description>Tessaran</description></configItem>
+      <variantList>
+        <variant><configItem><name>turkishQ</name><description>Türkçe Q (Windows) — Tessaran</description></configItem></variant>
+      </variantList>
+    </layout>
+    <layout><configItem><description>nameless</description></configItem></layout>
+  </layoutList>
+</xkbConfigRegistry>)";
+    const auto table = XkbRegistry::parse(xml);
+    EXPECT_EQ(table.size(), 5);
+    EXPECT_EQ(table.value("tr").description, "Turkish");
+    EXPECT_EQ(table.value("tr(f)").description, "Turkish (F)");
+    EXPECT_EQ(table.value("tr(f)").shortDescription, "tr"); // the layout's
+    EXPECT_EQ(table.value("tr(alt)").shortDescription, "trA");
+    EXPECT_EQ(table.value("tessaran(turkishQ)").description,
+              QString::fromUtf8("Türkçe Q (Windows) — Tessaran"));
+    // Cut short: what came before the fault is kept.
+    EXPECT_EQ(XkbRegistry::parse(xml.left(xml.indexOf("<variant><configItem><name>alt"))).size(), 2);
+
+    const struct
+    {
+        const char *id;
+        const char *shortDescription;
+        const char *label;
+    } labels[] = {
+        {"tr", "tr", "TR"},
+        {"tr(f)", "", "F"},
+        {"tessaran(turkishQ)", "", "TUR"},
+        {"tessaran(turkishQ)", "trq", "TRQ"},
+        {"us", "", "US"},
+        {"bad id(", "", ""},
+    };
+    for (const auto &l : labels)
+        EXPECT_EQ(XkbRegistry::shortLabel(l.id, l.shortDescription), l.label) << l.id;
+}
+
+} // namespace

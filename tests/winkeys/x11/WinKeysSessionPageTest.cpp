@@ -1,0 +1,150 @@
+// The keyboard page when the input sources are the X11 session's layouts: what it says about them,
+// and screenshots for a person to look at.
+#include "../../support/PageAudit.h"
+#include "../../support/WindowShots.h"
+#include "../../ui/UiFixture.h"
+#include "XSession.h"
+#include "platform/AppPaths.h"
+#include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimEventTaps.h"
+#include "platform/x11/X11KeyboardSources.h"
+#include "shell/MainWindow.h"
+#include "ui/StatTile.h"
+#include "winkeys/WinKeysService.h"
+#include "winkeys/views/WinKeysContent.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QScrollArea>
+
+namespace {
+
+const char *const kPageSymbols = R"xkb(default partial alphanumeric_keys
+xkb_symbols "turkishQ" {
+    include "us(basic)"
+    key <AD11> { [ gbreve, Gbreve ] };
+    include "level3(ralt_switch)"
+};
+)xkb";
+
+const char *const kPageRegistry = R"xkb(<?xml version="1.0" encoding="UTF-8"?>
+<xkbConfigRegistry version="1.1"><layoutList><layout>
+  <configItem><name>tessaran</name><description>Tessaran</description></configItem>
+  <variantList><variant><configItem><name>turkishQ</name><shortDescription>TRQ</shortDescription>
+    <description>Türkçe Q (Windows) — Tessaran</description></configItem></variant></variantList>
+</layout></layoutList></xkbConfigRegistry>
+)xkb";
+
+class WinKeysSessionPageTest : public UiTest
+{
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        TESSARAN_REQUIRE_X11();
+        int status = -1;
+        XSession::run(QStringLiteral("setxkbmap"), {"-layout", "us,de", "-option", ""}, &status);
+        ASSERT_EQ(status, 0);
+        Desktop::setShared(&desktop);
+        SessionEventStream::setShared(&taps);
+        const QString config = AppPaths::configHome();
+        writeFile(config + QStringLiteral("/xkb/symbols/tessaran"), kPageSymbols);
+        writeFile(config + QStringLiteral("/xkb/rules/evdev.xml"), kPageRegistry);
+        sources.reset(X11KeyboardSources::open(XSession::display().toLatin1(), config));
+        ASSERT_TRUE(sources);
+        ASSERT_TRUE(sources->select(QStringLiteral("us")));
+        InputSources::setSystem(sources.get());
+        service = std::make_unique<WinKeysService>();
+    }
+    void TearDown() override
+    {
+        service.reset();
+        InputSources::setSystem(nullptr);
+        sources.reset();
+        SessionEventStream::setShared(nullptr);
+        Desktop::setShared(nullptr);
+        UiTest::TearDown();
+    }
+    bool settle(const std::function<bool()> &done)
+    {
+        return waitUntil(
+            [this, &done] {
+                scheduler.runPending();
+                return done();
+            },
+            30000);
+    }
+
+    SimDesktop desktop;
+    SimEventTaps taps;
+    std::unique_ptr<X11KeyboardSources> sources;
+    std::unique_ptr<WinKeysService> service;
+};
+
+TEST_F(WinKeysSessionPageTest, PageAddsOurLayoutToTheSessionAndShowsTheCurrentOne)
+{
+    WinKeysContent page(*service, [] {});
+    page.resize(1000, 700);
+    page.show();
+    scheduler.runPending();
+    auto *active = page.findChild<StatTile *>(QStringLiteral("tile.active"));
+    EXPECT_EQ(active->value(), "EN"); // the indicator's short name, not "Mac"
+    EXPECT_EQ(active->detail(), "English (US)");
+    EXPECT_FALSE(page.findChild<QWidget *>(QStringLiteral("keys.desktopSelects"))->isVisible());
+
+    auto *add = page.findChild<QPushButton *>(QStringLiteral("keys.enable"));
+    ASSERT_TRUE(add);
+    add->click();
+    ASSERT_TRUE(
+        settle([this] { return !sources->busy() && service->enabled().contains(WinLayoutID::turkishQ); }));
+    ASSERT_TRUE(
+        settle([&page] { return page.findChild<QPushButton *>(QStringLiteral("keys.select")) != nullptr; }));
+    page.findChild<QPushButton *>(QStringLiteral("keys.select"))->click();
+    ASSERT_TRUE(settle([this] { return service->currentIsOurs(); }));
+    EXPECT_EQ(active->value(), "Windows");
+    EXPECT_EQ(active->detail(), QString::fromUtf8("Türkçe Q (Windows) — Tessaran"));
+}
+
+TEST_F(WinKeysSessionPageTest, Screenshots)
+{
+    WinKeysService *keys = service.get();
+    PageSwitch::registerPage(QStringLiteral("keys"), [keys](const Module &, PageContext &context) {
+        AppState &state = context.state;
+        return new WinKeysContent(*keys, [&state] { state.apply(); });
+    });
+    ASSERT_TRUE(service->enable(WinLayoutID::turkishQ));
+    ASSERT_TRUE(settle([this] { return !sources->busy(); }));
+    AppState &s = makeState();
+    s.setModuleEnabled(QStringLiteral("keys"), true);
+    s.setSelected(QStringLiteral("keys"));
+    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
+        Appearance::apply(mode);
+        const QString dark = mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString();
+        for (const QSize size : {QSize(1100, 720), PageAudit::minimumWindow}) {
+            MainWindow window(&s);
+            WindowShots::showSettled(window, size, [this] {
+                for (int i = 0; i < 3; ++i) {
+                    scheduler.runPending();
+                    QApplication::processEvents();
+                }
+            });
+            if (size == PageAudit::minimumWindow) {
+                PageAudit::expectFits(window, QStringLiteral("keys-session") + dark);
+                // The page is no wider than the window leaves it: no content cut at the right.
+                auto *symbols = window.findChild<QWidget *>(QStringLiteral("keys.symbols"));
+                ASSERT_TRUE(symbols);
+                for (QWidget *up = symbols->parentWidget(); up; up = up->parentWidget())
+                    if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
+                        EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width()) << dark.toStdString();
+                        break;
+                    }
+            }
+            window.grab().save(
+                WindowShots::path(QStringLiteral("keys-session-%1%2.png").arg(size.width()).arg(dark)));
+            window.close();
+        }
+    }
+    Appearance::apply(Appearance::Mode::light);
+}
+
+} // namespace

@@ -1,0 +1,259 @@
+// The keyboard module on a private Xvfb: our layouts become groups of the server's keymap, the
+// server types them, and the session's own changes reach the service. Judged by the server's
+// keymap as xkbcomp dumps it, setxkbmap's query and the XKB state a second client reads.
+#include "TempHome.h"
+#include "XSession.h"
+#include "platform/AppPaths.h"
+#include "platform/Defaults.h"
+#include "platform/InputSourceSystem.h"
+#include "platform/ParsedKeylayout.h"
+#include "platform/x11/X11KeyboardSources.h"
+#include "winkeys/WinKeysService.h"
+#include "winkeys/views/WinKeysMenu.h"
+
+#include <QRegularExpression>
+#include <xcb/xcb.h>
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+
+namespace {
+
+// A small stand-in for the generated symbols file: Turkish Q's ğ and its AltGr @, a dead key.
+const char *const kSymbols = R"xkb(default partial alphanumeric_keys
+xkb_symbols "turkishQ" {
+    include "us(basic)"
+    name[Group1] = "Turkish Q (Windows)";
+    key <AD11> { [ gbreve, Gbreve ] };
+    key <AD12> { [ udiaeresis, Udiaeresis, dead_diaeresis, dead_tilde ] };
+    key <AD01> { type[Group1] = "FOUR_LEVEL_ALPHABETIC", [ q, Q, at, NoSymbol ] };
+    include "level3(ralt_switch)"
+};
+)xkb";
+
+const char *const kRegistry = R"xkb(<?xml version="1.0" encoding="UTF-8"?>
+<xkbConfigRegistry version="1.1">
+  <layoutList>
+    <layout>
+      <configItem><name>tessaran</name><description>Tessaran</description></configItem>
+      <variantList>
+        <variant><configItem><name>turkishQ</name><shortDescription>TRQ</shortDescription>
+          <description>Türkçe Q (Windows) — Tessaran</description></configItem></variant>
+      </variantList>
+    </layout>
+  </layoutList>
+</xkbConfigRegistry>
+)xkb";
+
+const QString kOurs = QStringLiteral("tessaran(turkishQ)");
+
+// The server as another client sees it.
+class Judge
+{
+public:
+    Judge() : m_conn(xcb_connect(XSession::display().toLatin1().constData(), nullptr))
+    {
+        xcb_xkb_use_extension_reply_t *reply =
+            xcb_xkb_use_extension_reply(m_conn, xcb_xkb_use_extension(m_conn, 1, 0), nullptr);
+        std::free(reply);
+    }
+    ~Judge() { xcb_disconnect(m_conn); }
+    int group()
+    {
+        xcb_xkb_get_state_reply_t *state =
+            xcb_xkb_get_state_reply(m_conn, xcb_xkb_get_state(m_conn, XCB_XKB_ID_USE_CORE_KBD), nullptr);
+        const int group = state ? state->group : -1;
+        std::free(state);
+        return group;
+    }
+
+private:
+    xcb_connection_t *m_conn;
+};
+
+// The symbols of one key in one group of the server's keymap (xkbcomp's dump), e.g. "gbreve, Gbreve".
+QString serverSymbols(const QString &key, int group)
+{
+    int status = -1;
+    const QString dump = QString::fromUtf8(
+        XSession::run(QStringLiteral("xkbcomp"),
+                      {QStringLiteral("-w0"), XSession::display(), QStringLiteral("-")}, &status));
+    const int start = dump.indexOf(QStringLiteral("key <") + key + QStringLiteral(">"));
+    if (status != 0 || start < 0)
+        return QStringLiteral("(no dump)");
+    const QString block = dump.mid(start, dump.indexOf(QStringLiteral("};"), start) - start);
+    const QRegularExpression groupSyms(
+        QStringLiteral("symbols\\[Group%1\\]\\s*=\\s*\\[([^\\]]*)\\]").arg(group + 1));
+    if (const auto match = groupSyms.match(block); match.hasMatch())
+        return match.captured(1).simplified();
+    // A key with one group only lists it without a name.
+    if (group == 0)
+        if (const auto match = QRegularExpression(QStringLiteral("\\[([^\\]]*)\\]")).match(block);
+            match.hasMatch())
+            return match.captured(1).simplified();
+    return QString();
+}
+
+QString query()
+{
+    return QString::fromUtf8(XSession::run(QStringLiteral("setxkbmap"), {QStringLiteral("-query")}));
+}
+
+class WinKeysSessionTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        TESSARAN_REQUIRE_X11();
+        // The user's session: two layouts and options of their own.
+        ASSERT_EQ(setxkbmap({"-layout", "us,de", "-option", "", "-option",
+                             "grp:alt_shift_toggle,caps:ctrl_modifier"}),
+                  0);
+        const QString config = AppPaths::configHome();
+        writeFile(config + QStringLiteral("/xkb/symbols/tessaran"), kSymbols);
+        writeFile(config + QStringLiteral("/xkb/rules/evdev.xml"), kRegistry);
+        sources.reset(X11KeyboardSources::open(XSession::display().toLatin1(), config));
+        ASSERT_TRUE(sources);
+        ASSERT_TRUE(
+            sources->select(QStringLiteral("us"))); // setxkbmap keeps the group an earlier test locked
+        InputSources::setSystem(sources.get());
+        service = std::make_unique<WinKeysService>();
+    }
+    void TearDown() override
+    {
+        service.reset();
+        InputSources::setSystem(nullptr);
+        sources.reset();
+        TempHomeTest::TearDown();
+    }
+    static int setxkbmap(const QStringList &arguments)
+    {
+        int status = -1;
+        XSession::run(QStringLiteral("setxkbmap"), arguments, &status);
+        return status;
+    }
+    // Adds our layout to the session and waits for the change to land.
+    void enableOurs()
+    {
+        ASSERT_TRUE(service->enable(WinLayoutID::turkishQ));
+        ASSERT_TRUE(waitUntil([this] { return !sources->busy(); }, 30000));
+        ASSERT_TRUE(sources->lastFailure().isEmpty()) << sources->lastFailure().toStdString();
+        ASSERT_TRUE(service->enabled().contains(WinLayoutID::turkishQ));
+    }
+
+    std::unique_ptr<X11KeyboardSources> sources;
+    std::unique_ptr<WinKeysService> service;
+};
+
+TEST_F(WinKeysSessionTest, EnablingAddsAGroupSelectingTypesItAndRestoringGoesBack)
+{
+    EXPECT_TRUE(service->sessionLayouts());
+    EXPECT_EQ(service->currentSourceID(), "us");
+    EXPECT_TRUE(service->registered().contains(WinLayoutID::turkishQ)); // listed in the user's rules
+    EXPECT_TRUE(service->enabled().isEmpty());
+
+    enableOurs();
+    // The user's groups and options stay; ours comes last, and setxkbmap sees it as its own.
+    const QString names = query();
+    EXPECT_TRUE(names.contains(QRegularExpression(QStringLiteral("layout:\\s+us,de,tessaran\\n"))))
+        << names.toStdString();
+    EXPECT_TRUE(names.contains(QRegularExpression(QStringLiteral("variant:\\s+,,turkishQ\\n"))))
+        << names.toStdString();
+    EXPECT_TRUE(names.contains(QStringLiteral("grp:alt_shift_toggle,caps:ctrl_modifier")))
+        << names.toStdString();
+    EXPECT_EQ(serverSymbols(QStringLiteral("AD11"), 1),
+              QStringLiteral("udiaeresis, Udiaeresis, dead_diaeresis, dead_abovering"));
+    EXPECT_EQ(service->currentSourceID(), "us"); // adding does not switch
+
+    Judge judge;
+    service->select(WinLayoutID::turkishQ);
+    EXPECT_EQ(judge.group(), 2);
+    EXPECT_EQ(service->currentSourceID(), kOurs);
+    EXPECT_EQ(service->currentSourceName(), QString::fromUtf8("Türkçe Q (Windows) — Tessaran"));
+    EXPECT_TRUE(service->currentIsOurs());
+    EXPECT_EQ(Defaults::standard().value(WinKeysService::lastMacLayoutKey).toString(), "us");
+    // The server types ğ on the key right of P and @ with AltGr on Q.
+    EXPECT_EQ(serverSymbols(QStringLiteral("AD11"), 2), QStringLiteral("gbreve, Gbreve"));
+    EXPECT_EQ(serverSymbols(QStringLiteral("AD01"), 2), QStringLiteral("q, Q, at, NoSymbol"));
+    EXPECT_TRUE(serverSymbols(QStringLiteral("RALT"), 2).contains(QStringLiteral("ISO_Level3_Shift")));
+
+    // What the page compares against: the layout we came from, read from the server.
+    const auto table = service->macLayoutTable();
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->second.keys.value(33).value(KeyTable::Combo::base), "[");
+    EXPECT_EQ(table->second.keys.value(12).value(KeyTable::Combo::base), "q");
+    const auto ours = InputSources::keyOutputs(kOurs);
+    ASSERT_TRUE(ours);
+    EXPECT_EQ(ours->value(33)[0], QString::fromUtf8("ğ"));
+    EXPECT_EQ(ours->value(33)[1], QString::fromUtf8("Ğ"));
+    EXPECT_EQ(ours->value(12)[2], "@");
+    EXPECT_EQ(ours->value(30)[2], ParsedKeylayout::deadMarker + QString::fromUtf8("¨"));
+    EXPECT_EQ(ours->value(30)[3], ParsedKeylayout::deadMarker + "~");
+
+    service->restoreMacLayout();
+    EXPECT_EQ(judge.group(), 0);
+    EXPECT_EQ(service->currentSourceID(), "us");
+    EXPECT_EQ(serverSymbols(QStringLiteral("AD11"), 0), QStringLiteral("bracketleft, braceleft"));
+
+    // Taking ours out keeps the others and the layout in use.
+    service->selectSource(QStringLiteral("de"));
+    EXPECT_EQ(judge.group(), 1);
+    ASSERT_TRUE(InputSources::disable(kOurs));
+    ASSERT_TRUE(waitUntil([this] { return !sources->busy(); }, 30000));
+    EXPECT_TRUE(query().contains(QRegularExpression(QStringLiteral("layout:\\s+us,de\\n"))))
+        << query().toStdString();
+    EXPECT_EQ(judge.group(), 1);
+    EXPECT_EQ(service->currentSourceID(), "de");
+    EXPECT_TRUE(service->enabled().isEmpty());
+}
+
+TEST_F(WinKeysSessionTest, AKeymapSetByAnotherProgramIsReadAgain)
+{
+    enableOurs();
+    service->select(WinLayoutID::turkishQ);
+    int heard = 0;
+    QObject::connect(sources.get(), &InputSourceSystem::changed, service.get(), [&heard] { ++heard; });
+    ASSERT_EQ(setxkbmap({"-layout", "tr,us", "-variant", "f,"}), 0);
+    // setxkbmap writes the names after the keymap: the service ends on both.
+    ASSERT_TRUE(waitUntil(
+        [this] { return service->enabledLayouts().size() == 2 && service->enabled().isEmpty(); }, 30000));
+    EXPECT_GT(heard, 0);
+    EXPECT_EQ(service->enabledLayouts().at(0).id, "tr(f)");
+    EXPECT_EQ(service->enabledLayouts().at(0).localizedName, "Turkish (F)"); // the system's registry
+    EXPECT_EQ(service->enabledLayouts().at(0).shortName, "TR");
+    // The server keeps the third group locked; keys of two groups wrap it round to the first.
+    EXPECT_EQ(service->currentSourceID(), "tr(f)");
+    EXPECT_FALSE(service->currentIsOurs());
+    // Going back finds the remembered layout at its new place.
+    Judge judge;
+    service->restoreMacLayout();
+    EXPECT_EQ(service->currentSourceID(), "us");
+    EXPECT_EQ(judge.group(), 1);
+}
+
+TEST_F(WinKeysSessionTest, MenuListsTheSessionsLayoutsAndSwitchesThem)
+{
+    WinKeysMenu menu(*service);
+    EXPECT_FALSE(menu.menuAction()->isVisible());
+    enableOurs();
+    EXPECT_TRUE(menu.menuAction()->isVisible());
+    QStringList titles;
+    for (QAction *action : menu.actions())
+        titles << (action->isChecked() ? "✓ " : "") + action->text();
+    EXPECT_EQ(titles, (QStringList{QString::fromUtf8("✓ English (US)"), QStringLiteral("German"),
+                                   QString::fromUtf8("Türkçe Q (Windows) — Tessaran")}));
+    for (QAction *action : menu.actions())
+        EXPECT_FALSE(action->icon().isNull()) << action->text().toStdString();
+
+    Judge judge;
+    menu.findChild<QAction *>(QStringLiteral("winkeys.menu.turkishQ"))->trigger();
+    EXPECT_EQ(judge.group(), 2);
+    EXPECT_TRUE(menu.findChild<QAction *>(QStringLiteral("winkeys.menu.turkishQ"))->isChecked());
+    EXPECT_EQ(Defaults::standard().value(WinKeysService::lastMacLayoutKey).toString(), "us");
+    menu.findChild<QAction *>(QStringLiteral("winkeys.menu.source.de"))->trigger();
+    EXPECT_EQ(judge.group(), 1);
+    EXPECT_TRUE(menu.findChild<QAction *>(QStringLiteral("winkeys.menu.source.de"))->isChecked());
+}
+
+} // namespace
