@@ -7,6 +7,9 @@
 #include "platform/Defaults.h"
 #include "shared/AppIdentity.h"
 
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QMap>
 #include <QRect>
@@ -69,6 +72,20 @@ public:
         std::free(r);
         return found;
     }
+    // What the screen shows in `rect`, as a screenshot of the root has it.
+    QImage screen(const QRect &rect)
+    {
+        auto *reply = xcb_get_image_reply(m_conn,
+                                          xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, qint16(rect.x()),
+                                                        qint16(rect.y()), quint16(rect.width()), quint16(rect.height()),
+                                                        ~0u),
+                                          nullptr);
+        QImage image;
+        if (reply && reply->depth == 24 && xcb_get_image_data_length(reply) == rect.width() * rect.height() * 4)
+            image = QImage(xcb_get_image_data(reply), rect.width(), rect.height(), QImage::Format_RGB32).copy();
+        std::free(reply);
+        return image;
+    }
     bool grabKey(quint8 code, quint16 mods)
     {
         xcb_generic_error_t *error = xcb_request_check(
@@ -82,15 +99,6 @@ private:
     xcb_window_t m_root = 0;
 };
 
-QRect workArea()
-{
-    const QByteArray out = XSession::run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")});
-    const QStringList numbers = QString::fromLatin1(out.mid(out.indexOf('=') + 1)).split(u',');
-    if (numbers.size() < 4)
-        return {};
-    return QRect(numbers[0].trimmed().toInt(), numbers[1].trimmed().toInt(), numbers[2].trimmed().toInt(),
-                 numbers[3].trimmed().toInt());
-}
 
 // The visible windows of a process as xdotool finds them (_NET_WM_PID), with their places.
 QList<QRect> visibleWindowsOf(qint64 pid)
@@ -123,9 +131,12 @@ bool nearlyEqual(const QRect &a, const QRect &b)
 class X11KeysEndToEndTest : public ::testing::Test
 {
 protected:
+    // The window manager the test runs under; the parameterised fixture below names each.
+    virtual XSession::WindowManager windowManager() const { return XSession::WindowManager::openbox; }
+
     void SetUp() override
     {
-        TESSARAN_REQUIRE_X11();
+        TESSARAN_REQUIRE_X11_UNDER(windowManager());
         if (!QFile::exists(kApp))
             GTEST_SKIP() << "no application binary at " << kApp.toStdString();
         ASSERT_TRUE(home.isValid());
@@ -146,7 +157,8 @@ protected:
         }
         // What the application said after its listing tells why a step did not happen.
         if (HasFailure())
-            std::fprintf(stderr, "application log:\n%s\n", app.readAllStandardError().constData());
+            std::fprintf(stderr, "application log:\n%s%s\n", appOutput.constData(),
+                         app.readAllStandardError().constData());
     }
 
     // Starts the application and waits for its shortcut listing; the lines of it.
@@ -160,7 +172,7 @@ protected:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         app.setProcessEnvironment(env);
         app.start(kApp, {QStringLiteral("--print-shortcuts")});
-        QByteArray err;
+        QByteArray &err = appOutput;
         XSession::waitUntil([&] {
             err += app.readAllStandardError();
             return err.contains("alttab.all") && err.contains("taskmgr.show");
@@ -172,11 +184,30 @@ protected:
         return lines;
     }
 
+    // Whether the application has written this line (a listing it prints again, say) by now.
+    bool waitForLine(const QByteArray &line, int timeoutMs = 60000)
+    {
+        return XSession::waitUntil(
+            [&] {
+                appOutput += app.readAllStandardError();
+                return appOutput.split('\n').contains(line);
+            },
+            timeoutMs);
+    }
+
     QTemporaryDir home;
     QProcess app;
+    QByteArray appOutput; // its standard error so far
 };
 
-TEST_F(X11KeysEndToEndTest, SwitcherKeysAndSnapShortcutActOnRealWindows)
+class X11KeysEveryWM : public X11KeysEndToEndTest, public ::testing::WithParamInterface<XSession::WindowManager>
+{
+protected:
+    XSession::WindowManager windowManager() const override { return GetParam(); }
+};
+TESSARAN_UNDER_EVERY_WINDOW_MANAGER(X11KeysEveryWM);
+
+TEST_P(X11KeysEveryWM, SwitcherKeysAndSnapShortcutActOnRealWindows)
 {
     XSession::Client client({QStringLiteral("E2eKeys"), {QStringLiteral("Üç"), QStringLiteral("İki"), QStringLiteral("Bir")}});
     ASSERT_TRUE(client.waitReady());
@@ -210,7 +241,7 @@ TEST_F(X11KeysEndToEndTest, SwitcherKeysAndSnapShortcutActOnRealWindows)
     EXPECT_EQ(XSession::activeWindow(), iki);
 
     // ⌃⌥←: the active window on the left half of the work area.
-    const QRect area = workArea();
+    const QRect area = XSession::workArea();
     ASSERT_TRUE(area.isValid());
     const QRect leftHalf(area.x(), area.y(), area.width() / 2, area.height());
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+Left")});
@@ -221,7 +252,7 @@ TEST_F(X11KeysEndToEndTest, SwitcherKeysAndSnapShortcutActOnRealWindows)
     })) << "frame " << XSession::judgedFrame(iki).x() << "," << XSession::judgedFrame(iki).width();
 }
 
-TEST_F(X11KeysEndToEndTest, TitleBarDragToTheLeftEdgeShowsThePreviewAndSnapsOnRelease)
+TEST_P(X11KeysEveryWM, TitleBarDragToTheLeftEdgeShowsThePreviewAndSnapsOnRelease)
 {
     ASSERT_TRUE(XSession::setTitleBarDrag(true)) << XSession::failure().toStdString();
     struct Restore
@@ -236,7 +267,7 @@ TEST_F(X11KeysEndToEndTest, TitleBarDragToTheLeftEdgeShowsThePreviewAndSnapsOnRe
     xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)});
     ASSERT_TRUE(XSession::waitUntil([window] { return XSession::activeWindow() == window; }));
 
-    const QRect area = workArea();
+    const QRect area = XSession::workArea();
     ASSERT_TRUE(area.isValid());
     const QRect leftHalf(area.x(), area.y(), area.width() / 2, area.height());
     const QRect start = XSession::judgedFrame(window);
@@ -270,7 +301,7 @@ TEST_F(X11KeysEndToEndTest, TitleBarDragToTheLeftEdgeShowsThePreviewAndSnapsOnRe
     EXPECT_TRUE(XSession::waitUntil([&] { return !previewShown(); })) << "the preview stays after the release";
 }
 
-TEST_F(X11KeysEndToEndTest, FileAndTaskManagerShortcutsOpenTheirWindows)
+TEST_P(X11KeysEveryWM, FileAndTaskManagerShortcutsOpenTheirWindows)
 {
     const QStringList listing = startApp();
     ASSERT_TRUE(listing.contains(QStringLiteral("kayıtlı  ⌥⌘E files.open"))) << listing.join(u'\n').toStdString();
@@ -294,7 +325,8 @@ TEST_F(X11KeysEndToEndTest, FileAndTaskManagerShortcutsOpenTheirWindows)
     // ⌥⌘E: a file manager window on the home folder ("Ev"), in front.
     xdotool({QStringLiteral("key"), QStringLiteral("super+alt+e")});
     quint32 files = 0;
-    EXPECT_TRUE(XSession::waitUntil([&] { return (files = windowTitled(QStringLiteral("Ev"))) != 0; }));
+    // The first file manager window loads the folder and its icons: slow on a loaded machine.
+    EXPECT_TRUE(XSession::waitUntil([&] { return (files = windowTitled(QStringLiteral("Ev"))) != 0; }, 60000));
     EXPECT_TRUE(XSession::waitUntil([&] { return files && XSession::activeWindow() == files; }));
 
     // ⌃⇧Esc: the main window again (on the task manager's page), in front.
@@ -308,7 +340,7 @@ TEST_F(X11KeysEndToEndTest, FileAndTaskManagerShortcutsOpenTheirWindows)
     EXPECT_TRUE(found.contains(QByteArray::number(shown))) << found.toStdString();
 }
 
-TEST_F(X11KeysEndToEndTest, ShortcutAnotherClientHoldsReadsFailed)
+TEST_P(X11KeysEveryWM, ShortcutAnotherClientHoldsReadsFailed)
 {
     Grabber other;
     const quint8 escape = other.keyFor(0xff1b);
@@ -319,7 +351,7 @@ TEST_F(X11KeysEndToEndTest, ShortcutAnotherClientHoldsReadsFailed)
     EXPECT_TRUE(listing.contains(QStringLiteral("kayıtlı  ⌥⌘E files.open"))) << listing.join(u'\n').toStdString();
 }
 
-TEST_F(X11KeysEndToEndTest, KillingTheAppWhileThePanelHoldsTheKeyboardFreesIt)
+TEST_P(X11KeysEveryWM, KillingTheAppWhileThePanelHoldsTheKeyboardFreesIt)
 {
     XSession::Client client({QStringLiteral("E2eKill"), {QStringLiteral("Bir"), QStringLiteral("İki")}});
     ASSERT_TRUE(client.waitReady());
