@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -71,6 +72,19 @@ public:
                 found = quint8(setup->min_keycode + k);
         std::free(r);
         return found;
+    }
+    // The window of ours shown at `rect` (xdotool's visible windows of the process); 0 when none.
+    // Its depth (24: opaque, 32: with alpha) and the rectangles of its bounding shape (1 when it
+    // is not shaped) in *depth and *rectangles.
+    void describe(quint32 window, int *depth, int *rectangles)
+    {
+        auto *geometry = xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, window), nullptr);
+        *depth = geometry ? geometry->depth : 0;
+        std::free(geometry);
+        auto *shape = xcb_shape_get_rectangles_reply(
+            m_conn, xcb_shape_get_rectangles(m_conn, window, XCB_SHAPE_SK_BOUNDING), nullptr);
+        *rectangles = shape ? xcb_shape_get_rectangles_rectangles_length(shape) : 0;
+        std::free(shape);
     }
     // What the screen shows in `rect`, as a screenshot of the root has it.
     QImage screen(const QRect &rect)
@@ -294,6 +308,25 @@ TEST_P(X11KeysEveryWM, TitleBarDragToTheLeftEdgeShowsThePreviewAndSnapsOnRelease
         return std::any_of(shown.begin(), shown.end(), [&](const QRect &r) { return nearlyEqual(r, previewFrame); });
     };
     EXPECT_TRUE(XSession::waitUntil(previewShown)) << "no preview over the left half";
+    // No compositing manager here: the preview is opaque and cut to its rounded outline.
+    {
+        Grabber judge;
+        const QByteArray ids = XSession::run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                                        QStringLiteral("--pid"), QString::number(pid)});
+        bool judged = false;
+        for (const QByteArray &id : ids.split('\n')) {
+            const quint32 window = id.trimmed().toUInt();
+            int depth = 0, rectangles = 0;
+            judge.describe(window, &depth, &rectangles);
+            const QRect at = XSession::judgedFrame(window);
+            if (!window || !nearlyEqual(at, previewFrame))
+                continue;
+            judged = true;
+            EXPECT_EQ(depth, 24) << "the preview's window keeps an alpha channel nobody blends";
+            EXPECT_GT(rectangles, 1) << "the preview's window is not cut to its rounded corners";
+        }
+        EXPECT_TRUE(judged) << "the preview's window was not found";
+    }
     xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
     EXPECT_TRUE(XSession::waitUntil([&] { return nearlyEqual(XSession::judgedFrame(window), leftHalf); }))
         << "frame " << XSession::judgedFrame(window).x() << "," << XSession::judgedFrame(window).y() << " "
@@ -349,6 +382,119 @@ TEST_P(X11KeysEveryWM, ShortcutAnotherClientHoldsReadsFailed)
     const QStringList listing = startApp();
     EXPECT_TRUE(listing.contains(QStringLiteral("BAŞARISIZ ⌃⇧esc taskmgr.show"))) << listing.join(u'\n').toStdString();
     EXPECT_TRUE(listing.contains(QStringLiteral("kayıtlı  ⌥⌘E files.open"))) << listing.join(u'\n').toStdString();
+}
+
+// Openbox as the rig runs it, with one key binding of its own, or none.
+QByteArray openboxWithBinding(bool bindsFilesKey)
+{
+    const QByteArray keyboard = bindsFilesKey ? QByteArrayLiteral(
+                                                    R"(<keybind key="W-A-e"><action name="Execute"><command>true</command></action></keybind>)")
+                                              : QByteArray();
+    return QByteArrayLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
+  <placement><policy>Smart</policy></placement>
+  <desktops><number>1</number></desktops>
+  <keyboard>)") + keyboard + QByteArrayLiteral(R"(</keyboard>
+  <mouse></mouse>
+  <applications></applications>
+</openbox_config>
+)");
+}
+
+TEST_F(X11KeysEndToEndTest, AKeyTheWindowManagerLetsGoWorksWithoutARestart)
+{
+    ASSERT_TRUE(XSession::setOpenboxConfig(openboxWithBinding(true))) << XSession::failure().toStdString();
+    struct Restore
+    {
+        ~Restore() { XSession::useRigConfig(); }
+    } restore;
+    const QStringList listing = startApp();
+    ASSERT_TRUE(listing.contains(QStringLiteral("BAŞARISIZ ⌥⌘E files.open"))) << listing.join(u'\n').toStdString();
+
+    // Openbox reads its configuration again, now without the binding: the key is taken and listed.
+    QFile rc(XSession::openboxConfigPath());
+    ASSERT_TRUE(rc.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    rc.write(openboxWithBinding(false));
+    rc.close();
+    int status = -1;
+    XSession::run(QStringLiteral("openbox"), {QStringLiteral("--reconfigure")}, &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(waitForLine(QByteArrayLiteral("kayıtlı  ⌥⌘E files.open")));
+
+    const qint64 pid = app.processId();
+    xdotool({QStringLiteral("key"), QStringLiteral("super+alt+e")});
+    EXPECT_TRUE(XSession::waitUntil([pid] {
+        for (const XSession::WmctrlWindow &w : XSession::wmctrlWindows())
+            if (w.pid == pid && w.title == QStringLiteral("Ev"))
+                return true;
+        return false;
+    }, 60000));
+}
+
+TEST_P(X11KeysEveryWM, WithoutACompositorThePanelIsOpaqueAndItsCornersShowTheWindowBelow)
+{
+    // White windows under the panel: whatever is not the panel must read white.
+    XSession::Client client({QStringLiteral("E2eWhite"), {QStringLiteral("Beyaz 1"), QStringLiteral("Beyaz 2")}, true,
+                             {QStringLiteral("--color"), QStringLiteral("ffffff"), QStringLiteral("--geometry"),
+                              QStringLiteral("1920x1200+0+0")}});
+    ASSERT_TRUE(client.waitReady());
+    startApp();
+    const qint64 pid = app.processId();
+    // The main window of the start would lie under the panel: closed first.
+    quint32 main = 0;
+    const auto mainWindow = [pid] {
+        for (const XSession::WmctrlWindow &w : XSession::wmctrlWindows())
+            if (w.pid == pid && w.title == QStringLiteral("Tessaran"))
+                return w.id;
+        return quint32(0);
+    };
+    ASSERT_TRUE(XSession::waitUntil([&] { return (main = mainWindow()) != 0; }, 60000));
+    XSession::run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), QString::number(main)});
+    ASSERT_TRUE(XSession::waitUntil([&] { return mainWindow() == 0; }));
+    // What else of ours is on screen (IceWM's tray holds our icon): the panel is the new one.
+    const QList<QRect> before = visibleWindowsOf(pid);
+    const quint32 first = client.windows().first();
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(first)});
+    ASSERT_TRUE(XSession::waitUntil([first] { return XSession::activeWindow() == first; }));
+
+    Grabber other;
+    xdotool({QStringLiteral("keydown"), QStringLiteral("alt")});
+    xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
+    struct Release
+    {
+        ~Release() { xdotool({QStringLiteral("keyup"), QStringLiteral("alt")}); }
+    } release;
+    QRect panel;
+    ASSERT_TRUE(XSession::waitUntil([&] {
+        panel = QRect();
+        for (const QRect &shown : visibleWindowsOf(pid))
+            if (!before.contains(shown))
+                panel = shown;
+        return panel.isValid();
+    })) << "no panel";
+    const int margin = 28; // the window's room around the drawn panel
+    const QColor white(255, 255, 255);
+    // Judged once the panel is drawn in full: the ground just inside its left edge is neither the
+    // window below nor unpainted.
+    QImage shot;
+    const QPoint insideEdge(margin + 4, panel.height() / 2);
+    ASSERT_TRUE(XSession::waitUntil([&] {
+        shot = other.screen(panel);
+        if (shot.isNull())
+            return false;
+        const QColor c = shot.pixelColor(insideEdge);
+        return c != white && c != QColor(0, 0, 0);
+    })) << "the panel is not drawn";
+    // For a person to look at, beside the windows' screenshots.
+    const QString shots = QDir::temp().filePath(QStringLiteral("tessaran-shots"));
+    QDir().mkpath(shots);
+    shot.save(shots + QStringLiteral("/switcher-panel-no-compositor-") + XSession::windowManagerName(GetParam()) +
+              QStringLiteral(".png"));
+    // The band round the panel and the rounded corners show the white window, not black.
+    for (const QPoint at : {QPoint(1, 1), QPoint(margin / 2, panel.height() / 2), QPoint(panel.width() - 2, 1),
+                            QPoint(margin + 1, margin + 1), QPoint(panel.width() - margin - 2, panel.height() - margin - 2)})
+        EXPECT_EQ(shot.pixelColor(at), white) << "at " << at.x() << "," << at.y() << " of the panel window";
 }
 
 TEST_P(X11KeysEveryWM, KillingTheAppWhileThePanelHoldsTheKeyboardFreesIt)
