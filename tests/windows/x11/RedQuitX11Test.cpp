@@ -5,6 +5,8 @@
 #include "platform/Defaults.h"
 #include "platform/sim/SimEventTaps.h"
 #include "platform/x11/X11Desktop.h"
+#include "platform/x11/X11WindowManager.h"
+#include "windows/MacTiling.h"
 #include "windows/RedQuitService.h"
 #include "windows/SnapService.h"
 
@@ -236,4 +238,41 @@ TEST_F(WindowsX11Test, SnapActionsAreExactOnFluxboxWithItsToolbar)
         snap.perform(c.action);
         EXPECT_EQ(XSession::judgedFrame(id), c.frame) << SnapActions::rawValue(c.action).toStdString();
     }
+}
+
+TEST_P(WindowsEveryWM, TheWindowManagersOwnEdgeBehaviourIsReadFromTheRunningOne)
+{
+    if (GetParam() == XSession::WindowManager::icewm) {
+        // The rig's IceWM switches no workspace at a screen edge: nothing competes, nothing is said.
+        EXPECT_FALSE(SystemTiling::competitor().has_value());
+        return;
+    }
+    struct Restore
+    {
+        ~Restore() { XSession::useRigConfig(); }
+    } restore;
+    // Openbox as installed: four desktops and a window held at an edge warps to the next one.
+    ASSERT_TRUE(XSession::useOpenboxDefaultConfig()) << XSession::failure().toStdString();
+    const auto installed = SystemTiling::competitor();
+    const auto wm = X11WindowManager::running();
+    ASSERT_TRUE(installed.has_value()) << (wm ? wm->name.toStdString() + " desktops " + std::to_string(wm->desktops)
+                                              : std::string("no window manager"));
+    EXPECT_EQ(installed->windowManager, QStringLiteral("Openbox"));
+    EXPECT_TRUE(installed->explanation.contains(QStringLiteral("screenEdgeWarpTime"))) << installed->explanation.toStdString();
+    EXPECT_TRUE(installed->explanation.contains(QStringLiteral("/etc/xdg/openbox/rc.xml")))
+        << installed->explanation.toStdString();
+    EXPECT_FALSE(installed->explanation.contains(QStringLiteral("macOS")));
+
+    // The warp switched off in the file openbox reads: nothing competes.
+    ASSERT_TRUE(XSession::setOpenboxConfig(R"(<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <desktops><number>4</number></desktops>
+  <keyboard></keyboard>
+  <mouse><screenEdgeWarpTime>0</screenEdgeWarpTime></mouse>
+</openbox_config>
+)"));
+    EXPECT_FALSE(SystemTiling::competitor().has_value());
+    // The rig's own: one desktop, nowhere to warp to.
+    ASSERT_TRUE(XSession::useRigConfig());
+    EXPECT_FALSE(SystemTiling::competitor().has_value());
 }
