@@ -138,10 +138,10 @@ QString clientProgram();
                              XSession::windowManagerParamName)
 
 // A case the program does not pass yet under one window manager: skipped there, with what is
-// wrong, so that every run lists it until it is mended.
+// wrong, so that every run lists it until it is mended (TESSARAN_X11_NOT_YET=1 runs it anyway).
 #define TESSARAN_NOT_YET_UNDER(kind, what)                                                             \
     do {                                                                                               \
-        if (XSession::windowManager() == (kind))                                                       \
+        if (XSession::windowManager() == (kind) && qEnvironmentVariableIsEmpty("TESSARAN_X11_NOT_YET"))  \
             GTEST_SKIP() << "not yet under " << XSession::windowManagerName(kind).toStdString() << ": " \
                          << (what);                                                                    \
     } while (false)

@@ -364,9 +364,15 @@ TEST_P(X11KeysEveryWM, FileAndTaskManagerShortcutsOpenTheirWindows)
 
     // ⌃⇧Esc: the main window again (on the task manager's page), in front.
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+Escape")});
+    // Judged on the active window: a window of ours with the main window's title.
     quint32 shown = 0;
-    EXPECT_TRUE(XSession::waitUntil([&] { return (shown = windowTitled(main)) != 0; }));
-    EXPECT_TRUE(XSession::waitUntil([&] { return shown && XSession::activeWindow() == shown; }));
+    EXPECT_TRUE(XSession::waitUntil([&] {
+        const quint32 active = XSession::activeWindow();
+        for (const XSession::WmctrlWindow &w : XSession::wmctrlWindows())
+            if (w.id == active && w.pid == pid && w.title == main)
+                shown = active;
+        return shown != 0;
+    }));
     const QByteArray found = XSession::run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                                                        QStringLiteral("--pid"), QString::number(pid),
                                                                        QStringLiteral("--name"), QStringLiteral("^Tessaran$")});
