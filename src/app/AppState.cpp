@@ -4,6 +4,7 @@
 #include "app/RemovedModules.h"
 #include "app/ShortcutStore.h"
 #include "platform/Defaults.h"
+#include "platform/DesktopChoice.h"
 #include "platform/Dispatch.h"
 #include "platform/LaunchArgs.h"
 
@@ -50,12 +51,17 @@ AppState::AppState(ShortcutStore *shortcuts, QObject *parent)
         });
     }
     if (LaunchArgs::has(AppFlags::printShortcuts)) {
-        Dispatch::mainAfter(this, 1.0, [this] {
+        const auto print = [this] {
             for (const QString &line : shortcutListing()) {
                 const QByteArray bytes = line.toUtf8() + '\n';
                 std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
             }
             std::fflush(stderr);
+        };
+        Dispatch::mainAfter(this, 1.0, [this, print] {
+            print();
+            // A refused key taken later (its holder let go) is listed again, as the pages show it.
+            connect(&this->shortcuts(), &ShortcutStore::unavailableChanged, this, print);
         });
     }
 }
@@ -214,9 +220,14 @@ QStringList AppState::shortcutListing() const
     std::sort(ids.begin(), ids.end(),
               [](const QString &a, const QString &b) { return a.toUcs4() < b.toUcs4(); });
     QStringList lines;
+    // Without a window manager the keys are the simulation's: no key of the keyboard reaches them.
+    const bool simulated = DesktopChoice::current().kind == DesktopChoice::Kind::simulated;
+    if (simulated && !ids.isEmpty())
+        lines << QStringLiteral("Kısayollar yalnız simüle masaüstünde çalışır: pencere yöneticisi yok, klavyeden basılamaz.");
     for (const QString &id : ids) {
-        const QString status =
-            store.unavailable().contains(id) ? QStringLiteral("BAŞARISIZ") : QStringLiteral("kayıtlı ");
+        const QString status = store.unavailable().contains(id) ? QStringLiteral("BAŞARISIZ")
+                               : simulated                      ? QStringLiteral("simüle   ")
+                                                                : QStringLiteral("kayıtlı ");
         lines << status + u' ' + active.value(id).displayText().join(QString()) + u' ' + id;
     }
     return lines;

@@ -107,3 +107,25 @@ void HotKeys::resumeAll()
             registerWithSystem(id, keys.first, keys.second);
     }
 }
+
+QList<quint32> HotKeys::retryRefused()
+{
+    QList<quint32> taken;
+    if (m_paused)
+        return taken;
+    for (const auto &[id, keys] : m_combinations) {
+        if (!m_refs.count(id) && registerWithSystem(id, keys.first, keys.second))
+            taken << id;
+    }
+    return taken;
+}
+
+bool HotKeys::refusalsMayEnd() const
+{
+    return registrar().refusalsMayEnd();
+}
+
+void HotKeys::setHoldersChangedHandler(std::function<void()> holdersChanged)
+{
+    registrar().setHoldersChangedHandler(std::move(holdersChanged));
+}

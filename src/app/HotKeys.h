@@ -2,6 +2,8 @@
 
 #include "platform/HotKeyRegistrar.h"
 
+#include <QList>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,6 +32,13 @@ public:
     void unregister(quint32 id);
     void pauseAll();
     void resumeAll();
+
+    // Tries again every wanted combination the system refused; the ids registered now.
+    QList<quint32> retryRefused();
+    // Whether refused combinations may be free later, and the call for when their holders may
+    // have changed (see HotKeyRegistrar).
+    bool refusalsMayEnd() const;
+    void setHoldersChangedHandler(std::function<void()> holdersChanged);
 
     bool isPaused() const { return m_paused; }
     bool isRegistered(quint32 id) const { return m_refs.count(id) != 0; }

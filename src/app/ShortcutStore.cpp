@@ -4,6 +4,11 @@
 #include "app/RemovedModules.h"
 #include "app/ShortcutConflicts.h"
 #include "platform/Defaults.h"
+#include "platform/Dispatch.h"
+#include "platform/Log.h"
+
+#include <QPointer>
+#include <QTimer>
 
 #include <cmath>
 
@@ -201,7 +206,49 @@ void ShortcutStore::setUnavailable(const QSet<QString> &ids)
     if (ids == m_unavailable)
         return;
     m_unavailable = ids;
+    followRefusals();
     Q_EMIT unavailableChanged();
+}
+
+void ShortcutStore::followRefusals()
+{
+    const bool wanted = !m_unavailable.isEmpty() && hotKeys().refusalsMayEnd();
+    if (wanted && !m_retry) {
+        m_retry = new QTimer(this);
+        m_retry->setInterval(retryIntervalMs);
+        connect(m_retry, &QTimer::timeout, this, &ShortcutStore::retryRefused);
+    }
+    if (wanted) {
+        if (!m_retry->isActive())
+            m_retry->start();
+        const QPointer<ShortcutStore> self(this);
+        hotKeys().setHoldersChangedHandler([self] {
+            // Not inside the system's event dispatch: a retry registers hot keys.
+            Dispatch::mainAsync([self] {
+                if (self)
+                    self->retryRefused();
+            });
+        });
+    } else if (m_retry) {
+        // Idle again: no timer wakes the program while nothing is refused.
+        m_retry->stop();
+    }
+}
+
+void ShortcutStore::retryRefused()
+{
+    if (m_recording || m_unavailable.isEmpty())
+        return;
+    hotKeys().retryRefused();
+    QSet<QString> still;
+    for (const QString &id : std::as_const(m_unavailable)) {
+        const auto number = m_hotKeyNumbers.constFind(id);
+        if (number != m_hotKeyNumbers.constEnd() && hotKeys().isRegistered(*number))
+            Log::info(QStringLiteral("shortcuts"), QStringLiteral("Kısayol artık kayıtlı: %1").arg(id));
+        else
+            still.insert(id);
+    }
+    setUnavailable(still);
 }
 
 void ShortcutStore::setRecording(bool recording)
@@ -267,6 +314,7 @@ bool ShortcutStore::hasCustom(const QString &prefix) const
 void ShortcutStore::registerShortcut(const QString &id, quint32 hotKeyID, bool enabled, QSet<QString> &failed,
                                      HotKeys::Handler handler)
 {
+    m_hotKeyNumbers.insert(id, hotKeyID);
     if (enabled) {
         if (const auto wanted = shortcut(id)) {
             if (!hotKeys().registerHotKey(hotKeyID, wanted->keyCode, wanted->modifiers, std::move(handler)))

@@ -13,6 +13,7 @@
 #include <optional>
 
 class Defaults;
+class QTimer;
 
 // The application's global shortcuts: built-in defaults, the user's changes (kept under
 // "customShortcuts"), registration as hot keys, the ids the system refused, and clash texts.
@@ -68,6 +69,11 @@ public:
     // to `failed` when the system refuses it); otherwise unregisters that number.
     void registerShortcut(const QString &id, quint32 hotKeyID, bool enabled, QSet<QString> &failed,
                           HotKeys::Handler handler);
+    // Tries the refused shortcuts again and drops those now registered from `unavailable`. While
+    // any is refused and its holder may let go, this runs every few seconds and whenever the
+    // system says the holders changed (a new window manager).
+    void retryRefused();
+    static constexpr int retryIntervalMs = 3000;
 
     // Every default id whose module is on and that has a shortcut.
     QMap<QString, Shortcut> activeShortcuts() const;
@@ -86,6 +92,7 @@ private:
     void save();
     bool isModuleEnabled(const QString &moduleID) const;
     void reapply();
+    void followRefusals();
 
     Defaults *m_defaults;
     HotKeys *m_hotKeys;
@@ -93,5 +100,7 @@ private:
     std::function<void()> m_applyHook;
     CustomMap m_custom;
     QSet<QString> m_unavailable;
+    QMap<QString, quint32> m_hotKeyNumbers;
+    QTimer *m_retry = nullptr;
     bool m_recording = false;
 };

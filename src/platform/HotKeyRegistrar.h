@@ -33,6 +33,12 @@ public:
     virtual int registerHotKey(quint32 keyCode, quint32 modifiers, HotKeyID id, Ref *ref) = 0;
     virtual int unregisterHotKey(Ref ref) = 0;
 
+    // Whether a refused combination may be free later: on a shared display server another client
+    // (the window manager) holds it and can let go without telling us. Callers then try again
+    // now and then, and whenever `holdersChanged` fires (a new window manager, say).
+    virtual bool refusalsMayEnd() const { return false; }
+    virtual void setHoldersChangedHandler(std::function<void()> holdersChanged) { Q_UNUSED(holdersChanged) }
+
     // The registrar of this machine; tests may install their own (not owned; nullptr restores).
     static HotKeyRegistrar &system();
     static void setSystem(HotKeyRegistrar *registrar);

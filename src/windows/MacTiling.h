@@ -3,6 +3,9 @@
 #include <QMap>
 #include <QString>
 #include <QVariant>
+#include <QStringList>
+
+#include <functional>
 #include <optional>
 
 // Whether the system's own tiling of windows dragged to a screen edge is on, which competes with
@@ -19,7 +22,49 @@ bool isOn(const std::optional<QVariant> &value, int osMajor);
 
 } // namespace MacTiling
 
+// On this desktop the competitor of our drag to edge is the window manager itself: what it does
+// when a window is held at a screen edge, where its settings can be read. Nothing is reported
+// for a window manager whose behaviour cannot be read, nor for one that does nothing there.
+namespace SystemTiling {
+
+struct Competitor
+{
+    QString windowManager; // as the user knows it: "Openbox", "Xfwm4", "KWin", "GNOME", "IceWM"
+    QString title;         // what it does, in a line
+    QString explanation;   // what happens to a dragged window and where to switch it off
+};
+
+// Where the settings are read: the running window manager's name, desktops and openbox file, the
+// configuration homes, and a reader of GNOME's setting (nullopt: not readable).
+struct Sources
+{
+    QString windowManager;
+    int desktops = 0;
+    QString openboxConfig;
+    QString configHome;          // $XDG_CONFIG_HOME, else ~/.config
+    QStringList configDirs;      // $XDG_CONFIG_DIRS, else /etc/xdg
+    QStringList icewmFolders;    // IceWM's own folders, first found wins, then /etc/icewm
+    std::function<std::optional<bool>()> mutterEdgeTiling;
+};
+
+// Read afresh from the running window manager and its files.
+std::optional<Competitor> competitor();
+std::optional<Competitor> competitor(const Sources &sources);
+// Tests put their own answer in place of the display's; nullptr restores.
+void setForTests(std::function<std::optional<Competitor>()> answer);
+
+// The settings as their files hold them; nullopt when not set there (or the file is no XML).
+std::optional<int> openboxEdgeWarpTime(const QByteArray &rcXml);
+std::optional<bool> xfwmTileOnMove(const QByteArray &channelXml);
+std::optional<bool> kwinElectricBorderMaximize(const QByteArray &kwinrc);
+std::optional<bool> icewmEdgeSwitch(const QByteArray &preferences);
+
+} // namespace SystemTiling
+
 // Other window managers whose running the snapping page reports: bundle identifier to name.
 namespace SnapConflicts {
 const QMap<QString, QString> &knownApps();
+// Those of them running here under their name: a process of that name (/proc), or a running
+// application whose desktop entry or name is it. Sorted.
+QStringList runningByName();
 } // namespace SnapConflicts

@@ -6,6 +6,7 @@
 #include "app/ShortcutStore.h"
 #include "mouse/MouseService.h"
 #include "platform/Defaults.h"
+#include "platform/DesktopChoice.h"
 #include "platform/Dispatch.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/LaunchArgs.h"
@@ -314,6 +315,49 @@ TEST_F(AppStateTest, PrintShortcutsListsActiveShortcutsOneSecondAfterStart)
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(ids, sorted);
     EXPECT_FALSE(ids.contains(QStringLiteral("alttab.all"))) << "alttab is off by default";
+}
+
+TEST_F(AppStateTest, ShortcutListingOnTheSimulatedDesktopSaysNoKeyReachesTheShortcuts)
+{
+    LaunchArgs::set({"Tessaran", "--desktop", "sim"});
+    DesktopChoice::resetForTests();
+    ASSERT_EQ(DesktopChoice::chooseAtStart().kind, DesktopChoice::Kind::simulated);
+    struct Forget
+    {
+        ~Forget()
+        {
+            DesktopChoice::resetForTests();
+            LaunchArgs::set({"Tessaran"});
+        }
+    } forget;
+    const auto state = makeState();
+    state->apply();
+    const QStringList lines = state->shortcutListing();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("yalnız simüle masaüstünde"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("simüle    ⌃⇧esc taskmgr.show"))) << lines.join(u'\n').toStdString();
+    for (const QString &line : lines)
+        EXPECT_FALSE(line.startsWith(QStringLiteral("kayıtlı"))) << line.toStdString();
+}
+
+TEST_F(AppStateTest, ARefusedShortcutFreedLaterIsListedAgainAsRegistered)
+{
+    LaunchArgs::set({"Tessaran", "--print-shortcuts"});
+    registrar.sim.takeByOtherApplication(14, 2304); // ⌥⌘E
+    const auto state = makeState();
+    state->apply();
+    ::testing::internal::CaptureStderr();
+    scheduler.advance(1.0);
+    EXPECT_TRUE(QString::fromStdString(::testing::internal::GetCapturedStderr())
+                    .contains(QStringLiteral("BAŞARISIZ ⌥⌘E files.open")));
+
+    registrar.sim.releaseByOtherApplication(14, 2304);
+    ::testing::internal::CaptureStderr();
+    store->retryRefused();
+    const QString again = QString::fromStdString(::testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(again.contains(QStringLiteral("kayıtlı  ⌥⌘E files.open"))) << again.toStdString();
+    EXPECT_FALSE(store->unavailable().contains(QStringLiteral("files.open")));
+    EXPECT_TRUE(registrar.sim.isRegistered(14, 2304));
 }
 
 TEST_F(AppStateTest, ShortcutListingIsEmptyWithEveryShortcutModuleOff)

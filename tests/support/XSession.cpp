@@ -48,6 +48,28 @@ QByteArray openboxConfig(bool titleBarDrag)
 )");
 }
 
+// IceWM's own preferences with every key binding emptied (it would take the suite's ⌥Tab and
+// ⌃⌥ arrows otherwise), one workspace and its taskbar at the bottom, which reserves space as a
+// desktop panel does. The names of the bindings come from the installed defaults.
+QByteArray icewmPreferences()
+{
+    QByteArray out = "ClickToFocus=1\nFocusOnAppRaise=1\nRequestFocusOnAppRaise=0\nFocusOnMap=1\n"
+                     "WorkspaceNames=\" 1 \"\nShowTaskBar=1\nTaskBarAtTop=0\nTaskBarShowClock=0\n"
+                     "TaskBarShowWorkspaces=0\nTaskBarShowMailboxStatus=0\nTaskBarShowCPUStatus=0\n"
+                     "TaskBarShowNetStatus=0\nTaskBarShowMEMStatus=0\nTaskBarShowApm=0\nShowPopupsAbovePointer=0\n"
+                     "EdgeSwitch=0\nQuickSwitch=0\nShowSettingsMenu=0\nSupportSemitransparency=0\n";
+    QFile defaults(QStringLiteral("/usr/share/icewm/preferences"));
+    if (defaults.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : defaults.readAll().split('\n')) {
+            const QByteArray trimmed = line.startsWith('#') ? line.mid(1).trimmed() : line.trimmed();
+            const qsizetype eq = trimmed.indexOf('=');
+            if (trimmed.startsWith("Key") && eq > 0 && !trimmed.startsWith("KeyboardLayouts"))
+                out += trimmed.left(eq) + "=\"\"\n";
+        }
+    }
+    return out;
+}
+
 struct Session
 {
     bool tried = false;
@@ -57,8 +79,11 @@ struct Session
     QByteArray folder; // scratch folder of the session (rc file, logs)
     pid_t server = -1;
     pid_t windowManager = -1;
+    XSession::WindowManager kind = XSession::WindowManager::openbox;
     bool titleBarDrag = false;
-    bool fluxbox = false; // fluxbox in place of openbox
+    // Openbox's rc.xml: the rig's own (empty), a test's, or the installed default.
+    QByteArray openboxConfig;
+    bool openboxSystemDefault = false;
 };
 
 Session &session()
@@ -69,7 +94,7 @@ Session &session()
 
 // Starts a program with its output to a log file; it dies with this process.
 pid_t spawn(const QByteArray &program, const QList<QByteArray> &arguments, const QByteArray &log, int keepFd = -1,
-            const QByteArray &home = {})
+            const QList<QByteArray> &extraEnvironment = {})
 {
     std::vector<QByteArray> storage{program};
     for (const QByteArray &a : arguments)
@@ -78,6 +103,14 @@ pid_t spawn(const QByteArray &program, const QList<QByteArray> &arguments, const
     for (QByteArray &a : storage)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    // Built before the fork: the child only calls what is safe after it.
+    std::vector<QByteArray> environmentStorage(extraEnvironment.begin(), extraEnvironment.end());
+    for (char **e = environ; *e; ++e)
+        environmentStorage.emplace_back(*e);
+    std::vector<char *> envp;
+    for (QByteArray &e : environmentStorage)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
     const pid_t parent = ::getpid();
     const pid_t child = ::fork();
     if (child != 0)
@@ -95,9 +128,7 @@ pid_t spawn(const QByteArray &program, const QList<QByteArray> &arguments, const
         ::dup2(devnull, 0);
     if (keepFd >= 0)
         ::fcntl(keepFd, F_SETFD, 0);
-    if (!home.isEmpty())
-        ::setenv("HOME", home.constData(), 1);
-    ::execvp(argv[0], argv.data());
+    ::execvpe(argv[0], argv.data(), envp.data());
     ::_exit(127);
 }
 
@@ -197,30 +228,74 @@ pid_t startFluxbox(const Session &s, const QByteArray &program, const QByteArray
                "session.screen0.focusNewWindows: true\n"
                "session.keyFile: " + keys.fileName().toLocal8Bit() + "\n");
     init.close();
-    return spawn(program, {"-rc", init.fileName().toLocal8Bit()}, log, -1, home);
+    return spawn(program, {"-rc", init.fileName().toLocal8Bit()}, log, -1, {"HOME=" + home});
 }
 
-// Starts openbox (or fluxbox) with the session's configuration and waits until it manages windows.
+bool writeFile(const QByteArray &path, const QByteArray &contents)
+{
+    QFile file(QString::fromLocal8Bit(path));
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(contents) == contents.size();
+}
+
+// Openbox keeps the desktops a previous window manager left on the root; each start begins as a
+// login does, without them.
+void forgetDesktops(const QString &display)
+{
+    xcb_connection_t *c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    if (!c || xcb_connection_has_error(c)) {
+        if (c)
+            xcb_disconnect(c);
+        return;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    for (const char *name : {"_NET_NUMBER_OF_DESKTOPS", "_NET_CURRENT_DESKTOP", "_NET_DESKTOP_NAMES"}) {
+        xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(std::strlen(name)), name), nullptr);
+        if (r && r->atom != XCB_ATOM_NONE)
+            xcb_delete_property(c, root, r->atom);
+        std::free(r);
+    }
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    xcb_disconnect(c);
+}
+
+// Starts the session's window manager with its configuration and waits until it manages windows.
 bool startWindowManager(Session &s, QDeadlineTimer deadline)
 {
-    const QByteArray rc = s.folder + "/rc.xml";
-    QFile rcFile(QString::fromLocal8Bit(rc));
-    if (!rcFile.open(QIODevice::WriteOnly | QIODevice::Truncate) || rcFile.write(openboxConfig(s.titleBarDrag)) < 0) {
-        s.failure = QStringLiteral("cannot write the window manager's configuration");
-        return false;
-    }
-    rcFile.close();
-    const QString name = s.fluxbox ? QStringLiteral("fluxbox") : QStringLiteral("openbox");
+    forgetDesktops(s.display);
+    const bool ice = s.kind == XSession::WindowManager::icewm;
+    const QString name = XSession::windowManagerName(s.kind);
     const QString wm = QStandardPaths::findExecutable(name);
     if (wm.isEmpty()) {
-        s.failure = name + QStringLiteral(" is not installed (scripts/setup-deps.sh installs it)");
+        s.failure = QStringLiteral("%1 is not installed (scripts/setup-deps.sh installs it)").arg(name);
         return false;
     }
     const QByteArray wmLog = s.folder + "/" + name.toLatin1() + ".log";
-    if (s.fluxbox)
+    if (s.kind == XSession::WindowManager::fluxbox) {
         s.windowManager = startFluxbox(s, wm.toLocal8Bit(), wmLog);
-    else
-        s.windowManager = spawn(wm.toLocal8Bit(), {"--config-file", rc, "--sm-disable"}, wmLog);
+    } else if (ice) {
+        const QByteArray folder = s.folder + "/icewm";
+        QDir().mkpath(QString::fromLocal8Bit(folder));
+        if (!writeFile(folder + "/preferences", icewmPreferences()) || !writeFile(folder + "/keys", "")
+            || !writeFile(folder + "/toolbar", "") || !writeFile(folder + "/menu", "")) {
+            s.failure = QStringLiteral("cannot write the window manager's configuration");
+            return false;
+        }
+        s.windowManager = spawn(wm.toLocal8Bit(), {"--replace"}, wmLog, -1, {"ICEWM_PRIVCFG=" + folder});
+    } else {
+        if (s.openboxSystemDefault) {
+            // No configuration of the user's either: an empty configuration home.
+            const QByteArray empty = s.folder + "/empty-config";
+            QDir().mkpath(QString::fromLocal8Bit(empty));
+            s.windowManager = spawn(wm.toLocal8Bit(), {"--sm-disable"}, wmLog, -1, {"XDG_CONFIG_HOME=" + empty});
+        } else {
+            const QByteArray rc = s.folder + "/rc.xml";
+            if (!writeFile(rc, s.openboxConfig.isEmpty() ? openboxConfig(s.titleBarDrag) : s.openboxConfig)) {
+                s.failure = QStringLiteral("cannot write the window manager's configuration");
+                return false;
+            }
+            s.windowManager = spawn(wm.toLocal8Bit(), {"--config-file", rc, "--sm-disable"}, wmLog);
+        }
+    }
 
     int screenNumber = 0;
     xcb_connection_t *c = xcb_connect(s.display.toLocal8Bit().constData(), &screenNumber);
@@ -272,15 +347,16 @@ bool startWindowManager(Session &s, QDeadlineTimer deadline)
     xcb_disconnect(c);
     if (!announced || !managing) {
         s.failure = QStringLiteral("%1 did not %2 on %3: %4")
-                        .arg(name, announced ? QStringLiteral("manage windows") : QStringLiteral("announce itself"), s.display,
-                             tail(wmLog));
+                        .arg(name, announced ? QStringLiteral("manage windows") : QStringLiteral("announce itself"),
+                             s.display, tail(wmLog));
         return false;
     }
     return true;
 }
 
-XSession::State startSession(Session &s)
+XSession::State startSession(Session &s, XSession::WindowManager kind)
 {
+    s.kind = kind;
     const QString server = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (server.isEmpty()) {
         s.failure = QStringLiteral("no X server here (Xvfb is not installed; scripts/setup-deps.sh installs it)");
@@ -301,8 +377,10 @@ XSession::State startSession(Session &s)
     }
     const QByteArray serverLog = folder + "/xvfb.log";
     s.server = spawn(server.toLocal8Bit(),
+                     // No key repeat: a tap sent with XTEST on a loaded machine can stay down past the
+                     // repeat delay, and the server would turn it into several presses.
                      {"-displayfd", QByteArray::number(pipeFds[1]), "-screen", "0", "1920x1200x24", "-nolisten", "tcp",
-                      "-noreset"},
+                      "-noreset", "-r"},
                      serverLog, pipeFds[1]);
     ::close(pipeFds[1]);
     QByteArray number;
@@ -339,14 +417,45 @@ XSession::State startSession(Session &s)
 
 namespace XSession {
 
-State start()
+State start(WindowManager kind)
 {
     Session &s = session();
     if (!s.tried) {
         s.tried = true;
-        s.state = startSession(s);
+        s.state = startSession(s, kind);
+    } else if (s.state == State::Running && s.kind != kind) {
+        stop(s.windowManager);
+        s.kind = kind;
+        s.titleBarDrag = false;
+        s.openboxConfig.clear();
+        s.openboxSystemDefault = false;
+        if (!startWindowManager(s, QDeadlineTimer(30000)))
+            s.state = State::Failed;
     }
     return s.state;
+}
+
+WindowManager windowManager()
+{
+    return session().kind;
+}
+
+QString windowManagerName(WindowManager kind)
+{
+    switch (kind) {
+    case WindowManager::icewm:
+        return QStringLiteral("icewm");
+    case WindowManager::fluxbox:
+        return QStringLiteral("fluxbox");
+    case WindowManager::openbox:
+        break;
+    }
+    return QStringLiteral("openbox");
+}
+
+std::string windowManagerParamName(const ::testing::TestParamInfo<WindowManager> &info)
+{
+    return windowManagerName(info.param).toStdString();
 }
 
 QString failure()
@@ -366,14 +475,9 @@ qint64 windowManagerPid()
 
 bool setFluxbox(bool on)
 {
-    Session &s = session();
-    if (s.state != State::Running)
+    if (session().state != State::Running)
         return false;
-    if (s.fluxbox == on && s.windowManager > 0)
-        return true;
-    s.fluxbox = on;
-    stop(s.windowManager);
-    return startWindowManager(s, QDeadlineTimer(30000));
+    return start(on ? WindowManager::fluxbox : WindowManager::openbox) == State::Running;
 }
 
 bool setTitleBarDrag(bool on)
@@ -383,9 +487,43 @@ bool setTitleBarDrag(bool on)
         return false;
     if (s.titleBarDrag == on && s.windowManager > 0)
         return true;
+    // IceWM and fluxbox always move a window by its title bar.
+    if (s.kind != WindowManager::openbox)
+        return s.windowManager > 0;
     s.titleBarDrag = on;
     stop(s.windowManager);
     return startWindowManager(s, QDeadlineTimer(30000));
+}
+
+bool setOpenboxConfig(const QByteArray &rcXml, bool systemDefault)
+{
+    Session &s = session();
+    if (s.state != State::Running || s.kind != WindowManager::openbox)
+        return false;
+    s.openboxConfig = rcXml;
+    s.openboxSystemDefault = systemDefault;
+    stop(s.windowManager);
+    return startWindowManager(s, QDeadlineTimer(30000));
+}
+
+bool setOpenboxConfig(const QByteArray &rcXml)
+{
+    return setOpenboxConfig(rcXml, false);
+}
+
+bool useOpenboxDefaultConfig()
+{
+    return setOpenboxConfig({}, true);
+}
+
+bool useRigConfig()
+{
+    return setOpenboxConfig({}, false);
+}
+
+QString openboxConfigPath()
+{
+    return QString::fromLocal8Bit(session().folder + "/rc.xml");
 }
 
 QByteArray run(const QString &program, const QStringList &arguments, int *status, int timeoutMs)
@@ -538,6 +676,15 @@ int closeRequestsHeard(quint32 window)
     const QByteArray out = run(QStringLiteral("xprop"), {QStringLiteral("-id"), QStringLiteral("0x%1").arg(window, 0, 16),
                                                           QStringLiteral("_TESSARAN_CLOSE_ASKED")});
     return xpropValues(out).value(0).toInt();
+}
+
+QRect workArea()
+{
+    const QList<QByteArray> numbers =
+        xpropValues(run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")}));
+    if (numbers.size() < 4)
+        return {};
+    return QRect(numbers[0].toInt(), numbers[1].toInt(), numbers[2].toInt(), numbers[3].toInt());
 }
 
 QList<quint32> stackingFrontToBack()

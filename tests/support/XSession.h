@@ -12,27 +12,42 @@
 #include <memory>
 
 // A private X11 session for one test process: its own Xvfb (display number chosen by the server
-// through -displayfd, so any number of test processes run side by side) and openbox with a minimal
-// configuration that binds no keys (its bindings would take the suite's keys). DISPLAY points at it
-// once started, so every child (clients, wmctrl, xdotool) sees it. Torn down at exit.
+// through -displayfd, so any number of test processes run side by side) and a window manager,
+// openbox or IceWM, with a configuration that binds no keys (its bindings would take the suite's
+// keys). The server does not repeat held keys. IceWM keeps its taskbar, which reserves space at the bottom of the screen. DISPLAY points
+// at it once started, so every child (clients, wmctrl, xdotool) sees it. Torn down at exit.
 namespace XSession {
 
 enum class State { Running, NoDisplayServer, Failed };
+enum class WindowManager { openbox, icewm, fluxbox };
 
-// Starts the session the first time (later calls return the first answer). NoDisplayServer when no
-// X server can be started on this machine; Failed when the server ran but the session could not be
+// Starts the session the first time (later calls return the first answer) with that window
+// manager; when another one runs, it is replaced on the same display. NoDisplayServer when no X
+// server can be started on this machine; Failed when the server ran but the session could not be
 // set up (no window manager, say): a fault of the rig, not of the machine.
-State start();
+State start(WindowManager kind = WindowManager::openbox);
+WindowManager windowManager();
+QString windowManagerName(WindowManager kind); // its program: "openbox", "icewm", "fluxbox"
+// Names parameterised tests after the window manager they run under.
+std::string windowManagerParamName(const ::testing::TestParamInfo<WindowManager> &info);
 // What went wrong when start() did not give Running.
 QString failure();
 // ":N" of the running session.
 QString display();
-// The openbox process id, for tests that replace or stop it.
+// The window manager's process id, for tests that replace or stop it.
 qint64 windowManagerPid();
 // Openbox's title-bar drag (a left-button drag on a title bar moves the window; a press there
 // focuses and raises it) on or off; its key bindings stay off. The window manager is restarted
 // with that configuration, so call it before opening windows. False when it did not come back.
+// IceWM always has it.
 bool setTitleBarDrag(bool on);
+// Openbox restarted with a test's rc.xml, with the installed default one (/etc/xdg/openbox, key
+// bindings, four desktops and all), or with the rig's own again. False when it did not come back.
+bool setOpenboxConfig(const QByteArray &rcXml);
+bool useOpenboxDefaultConfig();
+bool useRigConfig();
+// The rc.xml a test's configuration is written to: rewrite it and run `openbox --reconfigure`.
+QString openboxConfigPath();
 
 // Fluxbox (with its toolbar at the bottom) in place of openbox, or openbox back; the window
 // manager is restarted, so call it before opening windows. False when it did not come up.
@@ -65,6 +80,8 @@ QStringList windowState(quint32 window);
 // How often the test client in its asking mode was asked to close the window (xprop of the
 // property it counts them in); 0 when never.
 int closeRequestsHeard(quint32 window);
+// xprop's _NET_WORKAREA of the first desktop; invalid when there is none.
+QRect workArea();
 // xprop's _NET_CLIENT_LIST_STACKING, front to back.
 QList<quint32> stackingFrontToBack();
 
@@ -114,10 +131,26 @@ QString clientProgram();
 
 } // namespace XSession
 
-// Skips the test when no display server can be started here; fails it when the rig itself broke.
-#define TESSARAN_REQUIRE_X11()                                                                         \
+// Fixtures of tests that run under every window manager of the rig.
+#define TESSARAN_UNDER_EVERY_WINDOW_MANAGER(Fixture)                                                   \
+    INSTANTIATE_TEST_SUITE_P(WindowManagers, Fixture,                                                  \
+                             ::testing::Values(XSession::WindowManager::openbox, XSession::WindowManager::icewm), \
+                             XSession::windowManagerParamName)
+
+// A case the program does not pass yet under one window manager: skipped there, with what is
+// wrong, so that every run lists it until it is mended (TESSARAN_X11_NOT_YET=1 runs it anyway).
+#define TESSARAN_NOT_YET_UNDER(kind, what)                                                             \
     do {                                                                                               \
-        const XSession::State xState = XSession::start();                                              \
+        if (XSession::windowManager() == (kind) && qEnvironmentVariableIsEmpty("TESSARAN_X11_NOT_YET"))  \
+            GTEST_SKIP() << "not yet under " << XSession::windowManagerName(kind).toStdString() << ": " \
+                         << (what);                                                                    \
+    } while (false)
+
+// Skips the test when no display server can be started here; fails it when the rig itself broke.
+#define TESSARAN_REQUIRE_X11() TESSARAN_REQUIRE_X11_UNDER(XSession::WindowManager::openbox)
+#define TESSARAN_REQUIRE_X11_UNDER(kind)                                                               \
+    do {                                                                                               \
+        const XSession::State xState = XSession::start(kind);                                          \
         if (xState == XSession::State::NoDisplayServer)                                                \
             GTEST_SKIP() << XSession::failure().toStdString();                                         \
         ASSERT_EQ(xState, XSession::State::Running) << XSession::failure().toStdString();              \

@@ -4,6 +4,10 @@
 #include "platform/Defaults.h"
 #include "platform/SystemVersion.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -71,6 +75,109 @@ TEST(SnapConflictsTest, KnownWindowManagers)
     EXPECT_EQ(apps.size(), 4);
     EXPECT_EQ(apps.value(QStringLiteral("com.crowdcafe.windowmagnet")), QStringLiteral("Magnet"));
     EXPECT_EQ(apps.value(QStringLiteral("com.knollsoft.Rectangle")), QStringLiteral("Rectangle"));
+}
+
+} // namespace
+
+namespace {
+
+// Each window manager's setting as its own file holds it, and what the page is told.
+class SystemTilingTest : public TempHomeTest
+{
+protected:
+    void write(const QString &relative, const QByteArray &bytes)
+    {
+        const QString path = home() + u'/' + relative;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    SystemTiling::Sources sources(const QString &wm, int desktops = 4)
+    {
+        SystemTiling::Sources s;
+        s.windowManager = wm;
+        s.desktops = desktops;
+        s.configHome = home() + QStringLiteral("/.config");
+        s.configDirs = {home() + QStringLiteral("/etc-xdg")};
+        s.icewmFolders = {home() + QStringLiteral("/.icewm")};
+        return s;
+    }
+    static QByteArray openboxRc(const QByteArray &mouse)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
+               "<desktops><number>4</number></desktops>\n<mouse><dragThreshold>1</dragThreshold>" +
+               mouse + "</mouse>\n</openbox_config>\n";
+    }
+};
+
+TEST_F(SystemTilingTest, SettingsAreReadFromTheirFiles)
+{
+    EXPECT_EQ(SystemTiling::openboxEdgeWarpTime(openboxRc("<screenEdgeWarpTime>400</screenEdgeWarpTime>")), 400);
+    EXPECT_EQ(SystemTiling::openboxEdgeWarpTime(openboxRc("<screenEdgeWarpTime> 0 </screenEdgeWarpTime>")), 0);
+    EXPECT_EQ(SystemTiling::openboxEdgeWarpTime(openboxRc("")), std::nullopt);
+    EXPECT_EQ(SystemTiling::openboxEdgeWarpTime("<openbox_config><mouse><screenEdgeWarpTime>4"), std::nullopt);
+    EXPECT_EQ(SystemTiling::xfwmTileOnMove(R"(<channel name="xfwm4" version="1.0"><property name="general" type="empty">
+      <property name="tile_on_move" type="bool" value="false"/></property></channel>)"),
+              false);
+    EXPECT_EQ(SystemTiling::xfwmTileOnMove(R"(<channel name="xfwm4"><property name="general" type="empty"/></channel>)"),
+              std::nullopt);
+    EXPECT_EQ(SystemTiling::kwinElectricBorderMaximize("[Compositing]\nElectricBorderMaximize=false\n[Windows]\n"
+                                                       "ElectricBorderMaximize=true\n"),
+              true);
+    EXPECT_EQ(SystemTiling::kwinElectricBorderMaximize("[Windows]\nElectricBorderMaximize = false\n"), false);
+    EXPECT_EQ(SystemTiling::kwinElectricBorderMaximize("[Compositing]\nElectricBorderMaximize=false\n"), std::nullopt);
+    EXPECT_EQ(SystemTiling::icewmEdgeSwitch("# EdgeSwitch=1\nEdgeSwitch=\"1\"\n"), true);
+    EXPECT_EQ(SystemTiling::icewmEdgeSwitch("# EdgeSwitch=1\n"), std::nullopt);
+}
+
+TEST_F(SystemTilingTest, OpenboxCompetesOnlyWithAnEdgeWarpAndDesktopsToWarpTo)
+{
+    // The installed default (no file of the user's): 400 ms, four desktops.
+    write(QStringLiteral("etc-xdg/openbox/rc.xml"), openboxRc("<screenEdgeWarpTime>400</screenEdgeWarpTime>"));
+    const auto installed = SystemTiling::competitor(sources(QStringLiteral("Openbox")));
+    ASSERT_TRUE(installed.has_value());
+    EXPECT_EQ(installed->windowManager, QStringLiteral("Openbox"));
+    EXPECT_TRUE(installed->explanation.contains(QStringLiteral("400 ms")));
+    // Named as the user would type it.
+    EXPECT_TRUE(installed->explanation.contains(QStringLiteral("~/etc-xdg/openbox/rc.xml")))
+        << installed->explanation.toStdString();
+    EXPECT_FALSE(installed->explanation.contains(QStringLiteral("macOS")));
+    // One desktop: nowhere to warp to.
+    EXPECT_FALSE(SystemTiling::competitor(sources(QStringLiteral("Openbox"), 1)).has_value());
+    // The user's file comes first; 0 switches the warp off.
+    write(QStringLiteral(".config/openbox/rc.xml"), openboxRc("<screenEdgeWarpTime>0</screenEdgeWarpTime>"));
+    EXPECT_FALSE(SystemTiling::competitor(sources(QStringLiteral("Openbox"))).has_value());
+    // The file openbox says it read wins over both; unset is openbox's own 400.
+    write(QStringLiteral("chosen.xml"), openboxRc(""));
+    auto chosen = sources(QStringLiteral("Openbox"));
+    chosen.openboxConfig = home() + QStringLiteral("/chosen.xml");
+    ASSERT_TRUE(SystemTiling::competitor(chosen).has_value());
+    EXPECT_TRUE(SystemTiling::competitor(chosen)->explanation.contains(QStringLiteral("~/chosen.xml")));
+}
+
+TEST_F(SystemTilingTest, OtherWindowManagersByTheirDefaultsAndSettings)
+{
+    // Xfwm4 and KWin tile by default; their files can switch it off.
+    EXPECT_EQ(SystemTiling::competitor(sources(QStringLiteral("Xfwm4")))->windowManager, QStringLiteral("Xfwm4"));
+    write(QStringLiteral(".config/xfce4/xfconf/xfce-perchannel-xml/xfwm4.xml"),
+          R"(<channel name="xfwm4"><property name="general" type="empty"><property name="tile_on_move" type="bool" value="false"/></property></channel>)");
+    EXPECT_FALSE(SystemTiling::competitor(sources(QStringLiteral("Xfwm4"))).has_value());
+    EXPECT_EQ(SystemTiling::competitor(sources(QStringLiteral("KWin")))->windowManager, QStringLiteral("KWin"));
+    write(QStringLiteral(".config/kwinrc"), "[Windows]\nElectricBorderMaximize=false\n");
+    EXPECT_FALSE(SystemTiling::competitor(sources(QStringLiteral("KWin"))).has_value());
+    // GNOME only when its setting can be read.
+    auto gnome = sources(QStringLiteral("GNOME Shell"));
+    EXPECT_FALSE(SystemTiling::competitor(gnome).has_value());
+    gnome.mutterEdgeTiling = [] { return std::optional<bool>(true); };
+    EXPECT_EQ(SystemTiling::competitor(gnome)->windowManager, QStringLiteral("GNOME"));
+    // IceWM switches workspaces at the edge only when asked to; unknown managers say nothing.
+    EXPECT_FALSE(SystemTiling::competitor(sources(QStringLiteral("IceWM 3.3.1 (Linux/x86_64)"))).has_value());
+    write(QStringLiteral(".icewm/preferences"), "EdgeSwitch=1\n");
+    EXPECT_EQ(SystemTiling::competitor(sources(QStringLiteral("IceWM 3.3.1 (Linux/x86_64)")))->windowManager,
+              QStringLiteral("IceWM"));
+    EXPECT_FALSE(SystemTiling::competitor(sources(QStringLiteral("Fluxbox"))).has_value());
+    EXPECT_FALSE(SystemTiling::competitor(sources(QString())).has_value());
 }
 
 } // namespace

@@ -65,7 +65,7 @@ TEST_P(HostileStartFilesTest, ProgramStartsEndsOnTermAndKeepsTheFiles)
         const bool printed = waitUntil(
             [&] {
                 errors += app->readAllStandardError();
-                return errors.contains("kayıtlı") || errors.contains("BAŞARISIZ");
+                return errors.contains("kayıtlı") || errors.contains("BAŞARISIZ") || errors.contains("simüle");
             },
             90000);
         QElapsedTimer clock;

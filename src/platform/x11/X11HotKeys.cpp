@@ -23,6 +23,25 @@ X11HotKeys::X11HotKeys(X11Input &input)
 {
     m_listener = m_input.addListener([this](const xcb_generic_event_t *event) { handleEvent(event); });
     QObject::connect(&m_input, &X11Input::keymapChanged, &m_input, [this] { regrabAll(); });
+    xcb_connection_t *conn = m_input.connection();
+    static const char name[] = "_NET_SUPPORTING_WM_CHECK";
+    if (auto *reply = xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 0, sizeof name - 1, name), nullptr)) {
+        m_wmCheckAtom = reply->atom;
+        std::free(reply);
+    }
+    m_input.selectRootEvents(XCB_EVENT_MASK_PROPERTY_CHANGE);
+    // The server repeats a held key as release and press pairs, so a key held a little long (or
+    // a slow sender's press) would act again and again; detectable, a repeat is a press without
+    // the release, and the held key is known.
+    const quint32 detectable = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+    xcb_discard_reply(conn, xcb_xkb_per_client_flags(conn, XCB_XKB_ID_USE_CORE_KBD, detectable, detectable, 0, 0, 0)
+                                .sequence);
+    xcb_flush(conn);
+}
+
+void X11HotKeys::setHoldersChangedHandler(std::function<void()> holdersChanged)
+{
+    m_holdersChanged = std::move(holdersChanged);
 }
 
 X11HotKeys::~X11HotKeys()
@@ -121,6 +140,7 @@ void X11HotKeys::regrabAll()
     // new ones, or a key that moved would collide with itself.
     for (auto &[ref, registration] : m_registrations)
         ungrab(registration);
+    m_held.clear();
     for (auto &[ref, registration] : m_registrations)
         if (!grab(registration))
             Log::error(QStringLiteral("x11"), QStringLiteral("Kısayol yeni klavye düzeninde yeniden alınamadı: tuş %1, değiştiriciler %2")
@@ -131,6 +151,19 @@ void X11HotKeys::regrabAll()
 
 void X11HotKeys::handleEvent(const xcb_generic_event_t *event)
 {
+    if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+        const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+        if (notify->window == m_input.root() && notify->atom == m_wmCheckAtom && m_wmCheckAtom != XCB_ATOM_NONE
+            && m_holdersChanged) {
+            const auto holdersChanged = m_holdersChanged;
+            holdersChanged();
+        }
+        return;
+    }
+    if ((event->response_type & 0x7f) == XCB_KEY_RELEASE) {
+        m_held.erase(reinterpret_cast<const xcb_key_release_event_t *>(event)->detail);
+        return;
+    }
     if ((event->response_type & 0x7f) != XCB_KEY_PRESS || m_input.keyboardGrabbed())
         return;
     const auto *press = reinterpret_cast<const xcb_key_press_event_t *>(event);
@@ -139,6 +172,11 @@ void X11HotKeys::handleEvent(const xcb_generic_event_t *event)
     for (const auto &[ref, registration] : m_registrations) {
         if (registration.xKeyCode != press->detail || X11Input::xModifiers(registration.modifiers) != held)
             continue;
+        // One press, one action: the server's repeats of a held key are not new presses.
+        if (!m_held.insert(press->detail).second) {
+            ++m_repeatsIgnored;
+            return;
+        }
         if (m_handler) {
             // A copy: the handler may register or unregister hot keys.
             const auto handler = m_handler;

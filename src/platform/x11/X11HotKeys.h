@@ -4,6 +4,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 
 class X11Input;
 #include <xcb/xcb.h>
@@ -12,6 +13,8 @@ class X11Input;
 // combination, repeated with Caps Lock and Num Lock held so that a lock never silences a
 // shortcut. A combination another client already grabs (BadAccess) is a refused registration.
 // Presses reach the handler on the main thread; a keymap change grabs every key again by name.
+// A new window manager (another check window on the root) is told to the holders-changed handler:
+// the keys the old one held may be free now.
 class X11HotKeys final : public HotKeyRegistrar
 {
 public:
@@ -21,9 +24,13 @@ public:
     void installHandler(std::function<int(HotKeyID)> handler) override;
     int registerHotKey(quint32 keyCode, quint32 modifiers, HotKeyID id, Ref *ref) override;
     int unregisterHotKey(Ref ref) override;
+    bool refusalsMayEnd() const override { return true; }
+    void setHoldersChangedHandler(std::function<void()> holdersChanged) override;
 
     // Registrations whose grab is held now.
     int liveGrabs() const;
+    // Presses of a held hot key that were the server's repeats, not acted on.
+    int repeatsIgnored() const { return m_repeatsIgnored; }
 
 private:
     struct Registration
@@ -42,6 +49,10 @@ private:
     X11Input &m_input;
     int m_listener = 0;
     std::function<int(HotKeyID)> m_handler;
+    std::function<void()> m_holdersChanged;
+    xcb_atom_t m_wmCheckAtom = XCB_ATOM_NONE;
     std::map<Ref, Registration> m_registrations;
     Ref m_nextRef = 1;
+    std::set<quint8> m_held; // hot keys pressed and not yet released
+    int m_repeatsIgnored = 0;
 };

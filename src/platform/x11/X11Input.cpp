@@ -223,6 +223,13 @@ void X11Input::reloadKeymap()
     }
 }
 
+void X11Input::selectRootEvents(quint32 mask)
+{
+    m_rootEvents |= mask;
+    xcb_change_window_attributes(m_conn, m_root, XCB_CW_EVENT_MASK, &m_rootEvents);
+    xcb_flush(m_conn);
+}
+
 void X11Input::dispatchPending()
 {
     if (!m_conn)

@@ -67,6 +67,10 @@ public:
     bool keyboardGrabbed() const { return m_keyboardGrabbed; }
     void setKeyboardGrabbed(bool grabbed) { m_keyboardGrabbed = grabbed; }
 
+    // Adds events to those this connection selects on the root (each part of the session asks for
+    // its own; the server keeps one mask per client).
+    void selectRootEvents(quint32 mask);
+
     // Reads what the connection has queued (also what a synchronous request left behind).
     void dispatchPending();
 
@@ -86,6 +90,7 @@ private:
     quint8 m_xinputOpcode = 0;
     bool m_hasXTest = false;
     bool m_keyboardGrabbed = false;
+    quint32 m_rootEvents = 0;
     qint32 m_deviceID = -1;
     xkb_context *m_context = nullptr;
     xkb_keymap *m_keymap = nullptr;

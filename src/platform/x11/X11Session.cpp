@@ -155,9 +155,7 @@ X11Session::X11Session(X11Input &input, SessionEventStream &rewriting, QObject *
         xcb_flush(m_input.connection());
     }
     // Focus events on the root tell when the server ends our keyboard grab without our asking.
-    const quint32 rootEvents = XCB_EVENT_MASK_FOCUS_CHANGE;
-    xcb_change_window_attributes(m_input.connection(), m_input.root(), XCB_CW_EVENT_MASK, &rootEvents);
-    xcb_flush(m_input.connection());
+    m_input.selectRootEvents(XCB_EVENT_MASK_FOCUS_CHANGE);
     // Modifiers already held when we start (the launcher's shortcut, say) count until released.
     m_heldFlags = m_input.currentFlags() & ~SessionEvent::maskAlphaShift;
 

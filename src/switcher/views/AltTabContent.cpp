@@ -7,6 +7,7 @@
 #include "permissions/views/StalePermissionCard.h"
 #include "platform/Bundle.h"
 #include "platform/Desktop.h"
+#include "platform/DesktopChoice.h"
 #include "platform/Dialogs.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
@@ -311,6 +312,9 @@ QWidget *AltTabContent::keyLegend()
 
 QString AltTabContent::statusValue() const
 {
+    // Without a window manager the panel switches the simulation's windows; no key reaches it.
+    if (m_service.running() && DesktopChoice::current().kind == DesktopChoice::Kind::simulated)
+        return QStringLiteral("Yalnız simülasyonda");
     if (m_service.running())
         return QStringLiteral("Hazır");
     return m_trusted ? QStringLiteral("Kapalı") : QStringLiteral("İzin bekliyor");
@@ -318,6 +322,8 @@ QString AltTabContent::statusValue() const
 
 QString AltTabContent::statusDetail() const
 {
+    if (m_service.running() && DesktopChoice::current().kind == DesktopChoice::Kind::simulated)
+        return QStringLiteral("Kısayol yalnız simüle masaüstünde çalışır");
     return m_service.running() ? QStringLiteral("Boşta dinleyici yok") : QStringLiteral("Kısayol kayıtlı değil");
 }
 

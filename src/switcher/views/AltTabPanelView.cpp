@@ -164,6 +164,14 @@ void AltTabPanelView::settle()
     }
 }
 
+void AltTabPanelView::setOpaque(bool opaque)
+{
+    if (m_opaque == opaque)
+        return;
+    m_opaque = opaque;
+    update();
+}
+
 QRectF AltTabPanelView::panelRect() const
 {
     return QRectF(QPointF(AltTabPanel::margin, AltTabPanel::margin), m_panelSize);
@@ -467,18 +475,23 @@ void AltTabPanelView::paintEvent(QPaintEvent *)
     const bool dark = isDark();
     const QRectF panel = panelRect();
 
+    // The ground: translucent where a compositing manager blends it, else solid.
+    const QColor ground = dark ? QColor(30, 30, 34, m_opaque ? 255 : 232) : QColor(244, 244, 247, m_opaque ? 255 : 236);
+    if (m_opaque)
+        p.fillRect(rect(), ground);
     p.setOpacity(m_appearance.opacity);
     const QPointF centre = panel.center();
     p.translate(centre);
     p.scale(m_appearance.scale, m_appearance.scale);
     p.translate(-centre);
 
-    panelShadow(p, panel, kPanelRadius, 18, 8, dark ? 0.5 : 0.28);
+    if (!m_opaque)
+        panelShadow(p, panel, kPanelRadius, 18, 8, dark ? 0.5 : 0.28);
     QPainterPath shape;
     shape.addRoundedRect(panel, kPanelRadius, kPanelRadius);
     // The heads-up material: a dark or light translucent ground (the window system here blurs
     // nothing behind a window).
-    p.fillPath(shape, dark ? QColor(30, 30, 34, 232) : QColor(244, 244, 247, 236));
+    p.fillPath(shape, ground);
 
     p.save();
     p.setClipPath(shape);

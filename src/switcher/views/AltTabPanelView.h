@@ -36,6 +36,10 @@ public:
     bool isDark() const;
     // Runs the running animations to their end (screenshots, tests).
     void settle();
+    // On an opaque window (no compositing manager) the ground is drawn solid, without the shadow
+    // that only blending can show.
+    void setOpaque(bool opaque);
+    bool isOpaque() const { return m_opaque; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -62,6 +66,7 @@ private:
     std::shared_ptr<AltTabMotionState> m_motion;
     QSizeF m_panelSize;
     bool m_reduceMotion;
+    bool m_opaque = false;
     double m_scroll = 0;
     int m_hover = -1;
     QSet<quint32> m_visible;

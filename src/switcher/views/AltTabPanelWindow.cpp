@@ -1,6 +1,7 @@
 #include "switcher/views/AltTabPanelWindow.h"
 
 #include "switcher/views/AltTabPanelView.h"
+#include "ui/ShapedWindow.h"
 
 #include <QGuiApplication>
 
@@ -20,6 +21,15 @@ AltTabPanelWindow::AltTabPanelWindow(Desktop &desktop)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
+    m_opaque = ShapedWindow::applyBackground(this);
+}
+
+void AltTabPanelWindow::updateShape()
+{
+    const int margin = int(AltTabPanel::margin);
+    ShapedWindow::setRoundedMask(this, rect().adjusted(margin, margin, -margin, -margin), kRadius, m_opaque);
+    if (m_view)
+        m_view->setOpaque(m_opaque);
 }
 
 void AltTabPanelWindow::install()
@@ -44,6 +54,7 @@ void AltTabPanelWindow::setContent(std::shared_ptr<AltTabSession> session, std::
         return;
     m_view = new AltTabPanelView(std::move(session), std::move(motion), panelSize, g_panelReduceMotion, this);
     m_view->move(0, 0);
+    m_view->setOpaque(m_opaque);
     if (QWidget::isVisible())
         m_view->show();
 }
@@ -58,10 +69,14 @@ void AltTabPanelWindow::setFrame(const QRectF &frame)
                 int(std::lround(frame.height())));
     if (m_view)
         m_view->resize(size());
+    updateShape();
 }
 
 void AltTabPanelWindow::orderFrontRegardless()
 {
+    // A compositing manager may have come or gone since the last showing.
+    m_opaque = ShapedWindow::applyBackground(this);
+    updateShape();
     show();
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         raise();

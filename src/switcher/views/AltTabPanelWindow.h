@@ -8,7 +8,8 @@
 #include "switcher/views/AltTabPanelView.h"
 
 // The switcher's floating window: frameless, transparent around the panel view, above all other
-// windows, never focused and never activating the program.
+// windows, never focused and never activating the program. Without a compositing manager it is
+// opaque and cut to the panel's rounded outline.
 class AltTabPanelWindow final : public QWidget, public AltTabPanelSurface
 {
     Q_OBJECT
@@ -30,8 +31,13 @@ public:
     AltTabPanelView *view() const { return m_view; }
     // Whether the desktop asks for reduced motion; the system setting has no equivalent here.
     static void setReduceMotion(bool reduce);
+    bool isOpaque() const { return m_opaque; }
 
 private:
+    static constexpr double kRadius = 20; // the panel's corners
+    void updateShape();
+
     Desktop &m_desktop;
     QPointer<AltTabPanelView> m_view;
+    bool m_opaque = false;
 };

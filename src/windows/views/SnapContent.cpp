@@ -4,7 +4,6 @@
 #include "permissions/PermissionHealth.h"
 #include "permissions/views/AccessibilityPermissionCard.h"
 #include "platform/Dialogs.h"
-#include "platform/SystemSettings.h"
 #include "ui/AdaptiveGrid.h"
 #include "ui/ConflictNotice.h"
 #include "ui/SimulatedDesktopNotice.h"
@@ -27,6 +26,8 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -63,31 +64,36 @@ MacTilingNotice::MacTilingNotice(SnapService &snap, QWidget *parent) : Panel(18,
     row->addWidget(image);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
-    auto *title = new KitLabel(QStringLiteral("macOS'un kendi pencere döşemesi de açık"));
-    title->points(13, QFont::DemiBold).wrap();
-    auto *explanation = new KitLabel(QStringLiteral("Ayarlar › Masaüstü ve Dock › “Pencereleri ekran "
-                                                    "kenarına sürükleyerek döşe” açıkken pencereyi kenara "
-                                                    "sürükleyince iki önizleme yarışır. Birini kapatın: "
-                                                    "macOS'unkini Ayarlar'dan ya da Tessaran'in “Kenara "
-                                                    "sürükleyince yasla” seçeneğini."));
-    explanation->points(11.5).tone(KitLabel::Tone::secondary).wrap();
-    texts->addWidget(title);
-    texts->addWidget(explanation);
+    m_title = new KitLabel(QString());
+    m_title->points(13, QFont::DemiBold).wrap();
+    m_explanation = new KitLabel(QString());
+    m_explanation->points(11.5).tone(KitLabel::Tone::secondary).wrap();
+    m_explanation->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    texts->addWidget(m_title);
+    texts->addWidget(m_explanation);
     row->addLayout(texts, 1);
     row->addSpacing(Spacing::s);
-    auto *buttons = new QVBoxLayout;
-    buttons->setSpacing(6);
-    m_open = new QPushButton(QStringLiteral("Ayarlarda Aç"));
-    m_open->setObjectName(QStringLiteral("openTilingSettings"));
-    m_open->setDefault(true);
     m_turnOff = new QPushButton(QStringLiteral("Tessaran'inkini Kapat"));
     m_turnOff->setObjectName(QStringLiteral("turnOffDragToEdge"));
-    buttons->addWidget(m_open, 0, Qt::AlignRight);
-    buttons->addWidget(m_turnOff, 0, Qt::AlignRight);
-    row->addLayout(buttons);
+    row->addWidget(m_turnOff, 0, Qt::AlignRight | Qt::AlignVCenter);
     body()->addLayout(row);
-    connect(m_open, &QPushButton::clicked, this, [] { SystemSettings::open(settingsURL); });
     connect(m_turnOff, &QPushButton::clicked, this, [&snap] { snap.setDragToEdge(false); });
+}
+
+void MacTilingNotice::setCompetitor(const SystemTiling::Competitor &competitor)
+{
+    m_title->setText(competitor.title);
+    m_explanation->setText(competitor.explanation);
+}
+
+QString MacTilingNotice::titleText() const
+{
+    return m_title->text();
+}
+
+QString MacTilingNotice::explanationText() const
+{
+    return m_explanation->text();
 }
 
 void MacTilingNotice::resizeEvent(QResizeEvent *event)
@@ -101,7 +107,7 @@ void MacTilingNotice::resizeEvent(QResizeEvent *event)
 }
 
 SnapContent::SnapContent(SnapService &snap, ShortcutStore &shortcuts, PermissionHealth *health, QWidget *parent)
-    : QWidget(parent), m_snap(snap), m_shortcuts(shortcuts), m_macTiling(MacTiling::isOn())
+    : QWidget(parent), m_snap(snap), m_shortcuts(shortcuts), m_systemTiling(SystemTiling::competitor())
 {
     setObjectName(QStringLiteral("snap"));
     m_scroll = new QScrollArea;
@@ -213,7 +219,13 @@ SnapContent::SnapContent(SnapService &snap, ShortcutStore &shortcuts, Permission
             refreshOnActivate();
     });
     new RunningAppsWatcher(m_scroll, SnapConflicts::knownApps(), [this](const QStringList &names) {
-        m_conflicts = names;
+        // Here the helpers have no bundle: their processes and desktop entries are found by name.
+        QStringList all = names;
+        for (const QString &name : SnapConflicts::runningByName())
+            if (!all.contains(name))
+                all << name;
+        std::sort(all.begin(), all.end());
+        m_conflicts = all;
         refreshNotices();
     });
     refreshShortcuts();
@@ -241,7 +253,9 @@ void SnapContent::refreshNotices()
 {
     m_conflictNotice->setApps(m_conflicts);
     m_conflictNotice->setVisible(!m_conflicts.isEmpty());
-    m_macTilingNotice->setVisible(m_snap.dragToEdge() && m_macTiling);
+    if (m_systemTiling)
+        m_macTilingNotice->setCompetitor(*m_systemTiling);
+    m_macTilingNotice->setVisible(m_snap.dragToEdge() && m_systemTiling.has_value());
 }
 
 void SnapContent::refreshMessage()
@@ -264,13 +278,13 @@ void SnapContent::confirmReset()
 
 void SnapContent::refreshOnAppear()
 {
-    m_macTiling = MacTiling::isOn();
+    m_systemTiling = SystemTiling::competitor();
     refreshNotices();
 }
 
 void SnapContent::refreshOnActivate()
 {
-    m_macTiling = MacTiling::isOn();
+    m_systemTiling = SystemTiling::competitor();
     m_snap.updateDragMonitor();
     refreshNotices();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/Panel.h"
+#include "windows/MacTiling.h"
 #include "windows/SnapAction.h"
 
 #include <QList>
@@ -18,25 +19,26 @@ class SnapService;
 class SnapTile;
 class SwitchToggle;
 
-// The warning that the system's own edge tiling competes with our drag to edge.
+// The warning that the window manager's own edge behaviour competes with our drag to edge: what
+// it does and where to switch it off.
 class MacTilingNotice : public Panel
 {
     Q_OBJECT
 
 public:
-    static inline const QString settingsURL =
-        QStringLiteral("x-apple.systempreferences:com.apple.Desktop-Settings.extension");
-
     explicit MacTilingNotice(SnapService &snap, QWidget *parent = nullptr);
 
-    QPushButton *openButton() const { return m_open; }
+    void setCompetitor(const SystemTiling::Competitor &competitor);
+    QString titleText() const;
+    QString explanationText() const;
     QPushButton *turnOffButton() const { return m_turnOff; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QPushButton *m_open;
+    KitLabel *m_title;
+    KitLabel *m_explanation;
     QPushButton *m_turnOff;
 };
 
@@ -56,7 +58,7 @@ public:
     SnapTile *tile(SnapAction action) const;
     const QList<SnapTile *> &tiles() const { return m_tiles; }
     QStringList conflicts() const { return m_conflicts; }
-    bool macTiling() const { return m_macTiling; }
+    const std::optional<SystemTiling::Competitor> &systemTiling() const { return m_systemTiling; }
 
     ConflictNotice *conflictNotice() const { return m_conflictNotice; }
     MacTilingNotice *macTilingNotice() const { return m_macTilingNotice; }
@@ -82,7 +84,7 @@ private:
     SnapService &m_snap;
     ShortcutStore &m_shortcuts;
     QStringList m_conflicts;
-    bool m_macTiling;
+    std::optional<SystemTiling::Competitor> m_systemTiling;
 
     QScrollArea *m_scroll = nullptr;
     ConflictNotice *m_conflictNotice = nullptr;

@@ -1,6 +1,7 @@
 #include "windows/views/SnapPreviewWindow.h"
 
 #include "ui/Appearance.h"
+#include "ui/ShapedWindow.h"
 #include "ui/SystemColor.h"
 
 #include <QGuiApplication>
@@ -17,6 +18,14 @@ SnapPreviewShape::SnapPreviewShape(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+void SnapPreviewShape::setOpaque(bool opaque)
+{
+    if (m_opaque == opaque)
+        return;
+    m_opaque = opaque;
+    update();
+}
+
 void SnapPreviewShape::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -24,10 +33,16 @@ void SnapPreviewShape::paintEvent(QPaintEvent *)
     const QRectF bounds = QRectF(rect());
     const QColor accent = SystemColor::accent();
     QPainterPath shape;
-    shape.addRoundedRect(bounds, 12, 12);
-    // The thin material: a light veil of the window background.
-    painter.fillPath(shape, SystemColor::withOpacity(SystemColor::windowBackground(), 0.35));
-    painter.fillPath(shape, SystemColor::withOpacity(accent, 0.16));
+    shape.addRoundedRect(bounds, SnapPreviewWindow::radius, SnapPreviewWindow::radius);
+    if (m_opaque) {
+        // The veil over nothing: the window background tinted with the accent, solid.
+        painter.fillRect(rect(), SystemColor::windowBackground());
+        painter.fillRect(rect(), SystemColor::withOpacity(accent, 0.16));
+    } else {
+        // The thin material: a light veil of the window background.
+        painter.fillPath(shape, SystemColor::withOpacity(SystemColor::windowBackground(), 0.35));
+        painter.fillPath(shape, SystemColor::withOpacity(accent, 0.16));
+    }
     // Strokes kept inside the shape: a pen of width w on the rectangle inset by w / 2.
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(SystemColor::withOpacity(accent, 0.70), 2));
@@ -50,6 +65,20 @@ SnapPreviewWindow::SnapPreviewWindow(Desktop &desktop)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_shape);
+    applyBackground();
+}
+
+void SnapPreviewWindow::applyBackground()
+{
+    m_opaque = ShapedWindow::applyBackground(this);
+    m_shape->setOpaque(m_opaque);
+    ShapedWindow::setRoundedMask(this, rect(), radius, m_opaque);
+}
+
+void SnapPreviewWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    ShapedWindow::setRoundedMask(this, rect(), radius, m_opaque);
 }
 
 SnapPreviewWindow::~SnapPreviewWindow()
@@ -85,6 +114,8 @@ void SnapPreviewWindow::animateIn(const QRectF &start, const QRectF &frame, doub
     stopAnimations();
     m_frame = frame;
     if (!QWidget::isVisible()) {
+        // A compositing manager may have come or gone since the last showing.
+        applyBackground();
         setGeometry(toWidgetGeometry(start));
         setWindowOpacity(0);
         show();

@@ -37,9 +37,12 @@ QVariantMap recordOf(const QVariant &list, quint32 id)
 class X11DesktopTest : public ::testing::Test
 {
 protected:
+    // The window manager the test runs under; the parameterised fixture below names each.
+    virtual XSession::WindowManager windowManager() const { return XSession::WindowManager::openbox; }
+
     void SetUp() override
     {
-        TESSARAN_REQUIRE_X11();
+        TESSARAN_REQUIRE_X11_UNDER(windowManager());
         QString why;
         desktop = X11Desktop::open(&why);
         ASSERT_TRUE(desktop) << why.toStdString();
@@ -60,7 +63,14 @@ protected:
     std::unique_ptr<X11Desktop> desktop;
 };
 
-TEST_F(X11DesktopTest, WindowListAgreesWithTheJudges)
+class X11DesktopEveryWM : public X11DesktopTest, public ::testing::WithParamInterface<XSession::WindowManager>
+{
+protected:
+    XSession::WindowManager windowManager() const override { return GetParam(); }
+};
+TESSARAN_UNDER_EVERY_WINDOW_MANAGER(X11DesktopEveryWM);
+
+TEST_P(X11DesktopEveryWM, WindowListAgreesWithTheJudges)
 {
     Client placed({.windowClass = QStringLiteral("Duzenleyici"),
                    .titles = {QStringLiteral("Rapor — taslak"), QStringLiteral("Ekler")},
@@ -115,8 +125,9 @@ TEST_F(X11DesktopTest, WindowListAgreesWithTheJudges)
     EXPECT_EQ(apps.size(), 3);
 }
 
-TEST_F(X11DesktopTest, RaiseActivatesAndFocusFollows)
+TEST_P(X11DesktopEveryWM, RaiseActivatesAndFocusFollows)
 {
+    TESSARAN_NOT_YET_UNDER(XSession::WindowManager::icewm, "a raised window does not come in front of the active one");
     Client client({.titles = {QStringLiteral("Arka"), QStringLiteral("Ön")}});
     ASSERT_TRUE(client.waitReady());
     const quint32 back = client.windows()[0];
@@ -138,7 +149,7 @@ TEST_F(X11DesktopTest, RaiseActivatesAndFocusFollows)
     EXPECT_EQ(number, back);
 }
 
-TEST_F(X11DesktopTest, ActivatingAnApplicationBringsTheWindowMadeMainNotTheActiveOne)
+TEST_P(X11DesktopEveryWM, ActivatingAnApplicationBringsTheWindowMadeMainNotTheActiveOne)
 {
     // Two windows of one process, the second active: the switcher makes the first main and
     // activates the application, which must not bring the active one back.
@@ -157,7 +168,7 @@ TEST_F(X11DesktopTest, ActivatingAnApplicationBringsTheWindowMadeMainNotTheActiv
     EXPECT_TRUE(XSession::waitUntil([&] { return desktop->activeWindow() == first; }));
 }
 
-TEST_F(X11DesktopTest, RaisingAndActivatingAtOnceAsksTheWindowManagerOnce)
+TEST_P(X11DesktopEveryWM, RaisingAndActivatingAtOnceAsksTheWindowManagerOnce)
 {
     // Activation requests go to the root for the window manager; a listener of the root's
     // substructure hears them too.
@@ -222,8 +233,9 @@ TEST_F(X11DesktopTest, RaisingAndActivatingAtOnceAsksTheWindowManagerOnce)
     xcb_disconnect(listener);
 }
 
-TEST_F(X11DesktopTest, SizeAndPositionWritesGiveTheOuterFrameAsked)
+TEST_P(X11DesktopEveryWM, SizeAndPositionWritesGiveTheOuterFrameAsked)
 {
+    TESSARAN_NOT_YET_UNDER(XSession::WindowManager::icewm, "the outer frame written comes out a title bar off");
     Client client({.titles = {QStringLiteral("Yaslanacak")}});
     ASSERT_TRUE(client.waitReady());
     const AXElement window = element(client.windows()[0]);
@@ -250,8 +262,9 @@ TEST_F(X11DesktopTest, SizeAndPositionWritesGiveTheOuterFrameAsked)
     EXPECT_EQ(XSession::judgedFrame(client.windows()[0]), second);
 }
 
-TEST_F(X11DesktopTest, MinimizeAndRestoreRoundTrip)
+TEST_P(X11DesktopEveryWM, MinimizeAndRestoreRoundTrip)
 {
+    TESSARAN_NOT_YET_UNDER(XSession::WindowManager::icewm, "a minimised window is not restored");
     Client client({.titles = {QStringLiteral("Küçülecek"), QStringLiteral("Diğer")}});
     ASSERT_TRUE(client.waitReady());
     const quint32 id = client.windows()[0];
@@ -288,7 +301,7 @@ TEST_F(X11DesktopTest, MinimizeAndRestoreRoundTrip)
     EXPECT_FALSE(desktop->runningApplication(pid)->hidden);
 }
 
-TEST_F(X11DesktopTest, CloseButtonEndsTheWindowAndActionsOnAGoneWindowAreRefused)
+TEST_P(X11DesktopEveryWM, CloseButtonEndsTheWindowAndActionsOnAGoneWindowAreRefused)
 {
     Client client({.titles = {QStringLiteral("Kapanacak"), QStringLiteral("Kalacak")}});
     ASSERT_TRUE(client.waitReady());
@@ -311,7 +324,7 @@ TEST_F(X11DesktopTest, CloseButtonEndsTheWindowAndActionsOnAGoneWindowAreRefused
     EXPECT_TRUE(desktop->windowInfo(client.windows()[1]).has_value());
 }
 
-TEST_F(X11DesktopTest, ObserversHearCreationDestructionAndFocus)
+TEST_P(X11DesktopEveryWM, ObserversHearCreationDestructionAndFocus)
 {
     Client client({.titles = {QStringLiteral("Bir")}});
     ASSERT_TRUE(client.waitReady());
@@ -374,7 +387,7 @@ TEST_F(X11DesktopTest, ObserversHearCreationDestructionAndFocus)
     EXPECT_TRUE(heard.isEmpty());
 }
 
-TEST_F(X11DesktopTest, ApplicationsAreLaunchedActivatedAndTerminatedWithTheirProcess)
+TEST_P(X11DesktopEveryWM, ApplicationsAreLaunchedActivatedAndTerminatedWithTheirProcess)
 {
     QList<qint32> launched, activated, terminated;
     QObject::connect(desktop.get(), &Desktop::applicationLaunched, [&](const RunningApplication &a) { launched.append(a.pid); });
@@ -407,7 +420,7 @@ TEST_F(X11DesktopTest, ApplicationsAreLaunchedActivatedAndTerminatedWithTheirPro
 
 // Quitting is asking every window to close, so that an editor with unsaved work can ask the user
 // first; only an application none of whose windows can be asked gets SIGTERM.
-TEST_F(X11DesktopTest, QuitAsksEachWindowToCloseAndSignalsOnlyWhatCannotBeAsked)
+TEST_P(X11DesktopEveryWM, QuitAsksEachWindowToCloseAndSignalsOnlyWhatCannotBeAsked)
 {
     const auto stillListed = [](quint32 id) {
         const auto list = XSession::wmctrlWindows();
@@ -469,8 +482,12 @@ TEST_F(X11DesktopTest, QuitAsksEachWindowToCloseAndSignalsOnlyWhatCannotBeAsked)
 }
 
 // Clients that set what they like: each is read without a crash and within bounds.
-TEST_F(X11DesktopTest, HostileClientsAreReadBounded)
+TEST_P(X11DesktopEveryWM, HostileClientsAreReadBounded)
 {
+    // Such clients stall IceWM itself (it maps none of them in time); what is judged is our reading,
+    // which does not depend on the window manager.
+    if (GetParam() == XSession::WindowManager::icewm)
+        GTEST_SKIP() << "hostile clients stall IceWM itself";
     struct Case
     {
         const char *what;
@@ -525,7 +542,7 @@ TEST_F(X11DesktopTest, HostileClientsAreReadBounded)
     }
 }
 
-TEST_F(X11DesktopTest, CoveredWindowsAreCapturedAndTheVisibleFrameLeavesOutDocks)
+TEST_P(X11DesktopEveryWM, CoveredWindowsAreCapturedAndTheVisibleFrameLeavesOutDocks)
 {
     Client painted({.titles = {QStringLiteral("Boyalı")},
                     .extra = {QStringLiteral("--color"), QStringLiteral("2a7fd4"), QStringLiteral("--geometry"),
@@ -571,9 +588,14 @@ TEST_F(X11DesktopTest, CoveredWindowsAreCapturedAndTheVisibleFrameLeavesOutDocks
                  .extra = {QStringLiteral("--type"), QStringLiteral("dock"), QStringLiteral("--strut-top"),
                            QStringLiteral("40"), QStringLiteral("--geometry"), QStringLiteral("1920x40+0+0")}});
     ASSERT_TRUE(dock.waitReady());
+    // The work area the window manager publishes (IceWM's taskbar keeps the bottom too), counted
+    // from the bottom of the screen.
+    QRect area;
+    ASSERT_TRUE(XSession::waitUntil([&] { return (area = XSession::workArea()).top() == 40; }));
+    const QRectF visible(area.x(), 1200 - area.y() - area.height(), area.width(), area.height());
     EXPECT_TRUE(XSession::waitUntil([&] {
         screens = desktop->screens();
-        return screens.size() == 1 && screens[0].visibleFrame == QRectF(0, 0, 1920, 1160);
+        return screens.size() == 1 && screens[0].visibleFrame == visible;
     })) << screens.value(0).visibleFrame.height();
     // A dock is no application and not a standard window.
     EXPECT_FALSE(desktop->runningApplication(qint32(dock.pid())).has_value());

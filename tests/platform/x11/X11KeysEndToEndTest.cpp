@@ -7,12 +7,16 @@
 #include "platform/Defaults.h"
 #include "shared/AppIdentity.h"
 
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QMap>
 #include <QRect>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -69,6 +73,33 @@ public:
         std::free(r);
         return found;
     }
+    // The window of ours shown at `rect` (xdotool's visible windows of the process); 0 when none.
+    // Its depth (24: opaque, 32: with alpha) and the rectangles of its bounding shape (1 when it
+    // is not shaped) in *depth and *rectangles.
+    void describe(quint32 window, int *depth, int *rectangles)
+    {
+        auto *geometry = xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, window), nullptr);
+        *depth = geometry ? geometry->depth : 0;
+        std::free(geometry);
+        auto *shape = xcb_shape_get_rectangles_reply(
+            m_conn, xcb_shape_get_rectangles(m_conn, window, XCB_SHAPE_SK_BOUNDING), nullptr);
+        *rectangles = shape ? xcb_shape_get_rectangles_rectangles_length(shape) : 0;
+        std::free(shape);
+    }
+    // What the screen shows in `rect`, as a screenshot of the root has it.
+    QImage screen(const QRect &rect)
+    {
+        auto *reply = xcb_get_image_reply(m_conn,
+                                          xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, qint16(rect.x()),
+                                                        qint16(rect.y()), quint16(rect.width()), quint16(rect.height()),
+                                                        ~0u),
+                                          nullptr);
+        QImage image;
+        if (reply && reply->depth == 24 && xcb_get_image_data_length(reply) == rect.width() * rect.height() * 4)
+            image = QImage(xcb_get_image_data(reply), rect.width(), rect.height(), QImage::Format_RGB32).copy();
+        std::free(reply);
+        return image;
+    }
     bool grabKey(quint8 code, quint16 mods)
     {
         xcb_generic_error_t *error = xcb_request_check(
@@ -82,15 +113,6 @@ private:
     xcb_window_t m_root = 0;
 };
 
-QRect workArea()
-{
-    const QByteArray out = XSession::run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")});
-    const QStringList numbers = QString::fromLatin1(out.mid(out.indexOf('=') + 1)).split(u',');
-    if (numbers.size() < 4)
-        return {};
-    return QRect(numbers[0].trimmed().toInt(), numbers[1].trimmed().toInt(), numbers[2].trimmed().toInt(),
-                 numbers[3].trimmed().toInt());
-}
 
 // The visible windows of a process as xdotool finds them (_NET_WM_PID), with their places.
 QList<QRect> visibleWindowsOf(qint64 pid)
@@ -123,9 +145,12 @@ bool nearlyEqual(const QRect &a, const QRect &b)
 class X11KeysEndToEndTest : public ::testing::Test
 {
 protected:
+    // The window manager the test runs under; the parameterised fixture below names each.
+    virtual XSession::WindowManager windowManager() const { return XSession::WindowManager::openbox; }
+
     void SetUp() override
     {
-        TESSARAN_REQUIRE_X11();
+        TESSARAN_REQUIRE_X11_UNDER(windowManager());
         if (!QFile::exists(kApp))
             GTEST_SKIP() << "no application binary at " << kApp.toStdString();
         ASSERT_TRUE(home.isValid());
@@ -146,7 +171,8 @@ protected:
         }
         // What the application said after its listing tells why a step did not happen.
         if (HasFailure())
-            std::fprintf(stderr, "application log:\n%s\n", app.readAllStandardError().constData());
+            std::fprintf(stderr, "application log:\n%s%s\n", appOutput.constData(),
+                         app.readAllStandardError().constData());
     }
 
     // Starts the application and waits for its shortcut listing; the lines of it.
@@ -160,7 +186,7 @@ protected:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         app.setProcessEnvironment(env);
         app.start(kApp, {QStringLiteral("--print-shortcuts")});
-        QByteArray err;
+        QByteArray &err = appOutput;
         XSession::waitUntil([&] {
             err += app.readAllStandardError();
             return err.contains("alttab.all") && err.contains("taskmgr.show");
@@ -172,11 +198,30 @@ protected:
         return lines;
     }
 
+    // Whether the application has written this line (a listing it prints again, say) by now.
+    bool waitForLine(const QByteArray &line, int timeoutMs = 60000)
+    {
+        return XSession::waitUntil(
+            [&] {
+                appOutput += app.readAllStandardError();
+                return appOutput.split('\n').contains(line);
+            },
+            timeoutMs);
+    }
+
     QTemporaryDir home;
     QProcess app;
+    QByteArray appOutput; // its standard error so far
 };
 
-TEST_F(X11KeysEndToEndTest, SwitcherKeysAndSnapShortcutActOnRealWindows)
+class X11KeysEveryWM : public X11KeysEndToEndTest, public ::testing::WithParamInterface<XSession::WindowManager>
+{
+protected:
+    XSession::WindowManager windowManager() const override { return GetParam(); }
+};
+TESSARAN_UNDER_EVERY_WINDOW_MANAGER(X11KeysEveryWM);
+
+TEST_P(X11KeysEveryWM, SwitcherKeysAndSnapShortcutActOnRealWindows)
 {
     XSession::Client client({QStringLiteral("E2eKeys"), {QStringLiteral("Üç"), QStringLiteral("İki"), QStringLiteral("Bir")}});
     ASSERT_TRUE(client.waitReady());
@@ -210,7 +255,7 @@ TEST_F(X11KeysEndToEndTest, SwitcherKeysAndSnapShortcutActOnRealWindows)
     EXPECT_EQ(XSession::activeWindow(), iki);
 
     // ⌃⌥←: the active window on the left half of the work area.
-    const QRect area = workArea();
+    const QRect area = XSession::workArea();
     ASSERT_TRUE(area.isValid());
     const QRect leftHalf(area.x(), area.y(), area.width() / 2, area.height());
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+Left")});
@@ -221,7 +266,7 @@ TEST_F(X11KeysEndToEndTest, SwitcherKeysAndSnapShortcutActOnRealWindows)
     })) << "frame " << XSession::judgedFrame(iki).x() << "," << XSession::judgedFrame(iki).width();
 }
 
-TEST_F(X11KeysEndToEndTest, TitleBarDragToTheLeftEdgeShowsThePreviewAndSnapsOnRelease)
+TEST_P(X11KeysEveryWM, TitleBarDragToTheLeftEdgeShowsThePreviewAndSnapsOnRelease)
 {
     ASSERT_TRUE(XSession::setTitleBarDrag(true)) << XSession::failure().toStdString();
     struct Restore
@@ -236,7 +281,7 @@ TEST_F(X11KeysEndToEndTest, TitleBarDragToTheLeftEdgeShowsThePreviewAndSnapsOnRe
     xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)});
     ASSERT_TRUE(XSession::waitUntil([window] { return XSession::activeWindow() == window; }));
 
-    const QRect area = workArea();
+    const QRect area = XSession::workArea();
     ASSERT_TRUE(area.isValid());
     const QRect leftHalf(area.x(), area.y(), area.width() / 2, area.height());
     const QRect start = XSession::judgedFrame(window);
@@ -263,6 +308,25 @@ TEST_F(X11KeysEndToEndTest, TitleBarDragToTheLeftEdgeShowsThePreviewAndSnapsOnRe
         return std::any_of(shown.begin(), shown.end(), [&](const QRect &r) { return nearlyEqual(r, previewFrame); });
     };
     EXPECT_TRUE(XSession::waitUntil(previewShown)) << "no preview over the left half";
+    // No compositing manager here: the preview is opaque and cut to its rounded outline.
+    {
+        Grabber judge;
+        const QByteArray ids = XSession::run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                                        QStringLiteral("--pid"), QString::number(pid)});
+        bool judged = false;
+        for (const QByteArray &id : ids.split('\n')) {
+            const quint32 window = id.trimmed().toUInt();
+            int depth = 0, rectangles = 0;
+            judge.describe(window, &depth, &rectangles);
+            const QRect at = XSession::judgedFrame(window);
+            if (!window || !nearlyEqual(at, previewFrame))
+                continue;
+            judged = true;
+            EXPECT_EQ(depth, 24) << "the preview's window keeps an alpha channel nobody blends";
+            EXPECT_GT(rectangles, 1) << "the preview's window is not cut to its rounded corners";
+        }
+        EXPECT_TRUE(judged) << "the preview's window was not found";
+    }
     xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
     EXPECT_TRUE(XSession::waitUntil([&] { return nearlyEqual(XSession::judgedFrame(window), leftHalf); }))
         << "frame " << XSession::judgedFrame(window).x() << "," << XSession::judgedFrame(window).y() << " "
@@ -270,7 +334,7 @@ TEST_F(X11KeysEndToEndTest, TitleBarDragToTheLeftEdgeShowsThePreviewAndSnapsOnRe
     EXPECT_TRUE(XSession::waitUntil([&] { return !previewShown(); })) << "the preview stays after the release";
 }
 
-TEST_F(X11KeysEndToEndTest, FileAndTaskManagerShortcutsOpenTheirWindows)
+TEST_P(X11KeysEveryWM, FileAndTaskManagerShortcutsOpenTheirWindows)
 {
     const QStringList listing = startApp();
     ASSERT_TRUE(listing.contains(QStringLiteral("kayıtlı  ⌥⌘E files.open"))) << listing.join(u'\n').toStdString();
@@ -294,21 +358,28 @@ TEST_F(X11KeysEndToEndTest, FileAndTaskManagerShortcutsOpenTheirWindows)
     // ⌥⌘E: a file manager window on the home folder ("Ev"), in front.
     xdotool({QStringLiteral("key"), QStringLiteral("super+alt+e")});
     quint32 files = 0;
-    EXPECT_TRUE(XSession::waitUntil([&] { return (files = windowTitled(QStringLiteral("Ev"))) != 0; }));
+    // The first file manager window loads the folder and its icons: slow on a loaded machine.
+    EXPECT_TRUE(XSession::waitUntil([&] { return (files = windowTitled(QStringLiteral("Ev"))) != 0; }, 60000));
     EXPECT_TRUE(XSession::waitUntil([&] { return files && XSession::activeWindow() == files; }));
 
     // ⌃⇧Esc: the main window again (on the task manager's page), in front.
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+Escape")});
+    // Judged on the active window: a window of ours with the main window's title.
     quint32 shown = 0;
-    EXPECT_TRUE(XSession::waitUntil([&] { return (shown = windowTitled(main)) != 0; }));
-    EXPECT_TRUE(XSession::waitUntil([&] { return shown && XSession::activeWindow() == shown; }));
+    EXPECT_TRUE(XSession::waitUntil([&] {
+        const quint32 active = XSession::activeWindow();
+        for (const XSession::WmctrlWindow &w : XSession::wmctrlWindows())
+            if (w.id == active && w.pid == pid && w.title == main)
+                shown = active;
+        return shown != 0;
+    }));
     const QByteArray found = XSession::run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                                                        QStringLiteral("--pid"), QString::number(pid),
                                                                        QStringLiteral("--name"), QStringLiteral("^Tessaran$")});
     EXPECT_TRUE(found.contains(QByteArray::number(shown))) << found.toStdString();
 }
 
-TEST_F(X11KeysEndToEndTest, ShortcutAnotherClientHoldsReadsFailed)
+TEST_P(X11KeysEveryWM, ShortcutAnotherClientHoldsReadsFailed)
 {
     Grabber other;
     const quint8 escape = other.keyFor(0xff1b);
@@ -319,7 +390,120 @@ TEST_F(X11KeysEndToEndTest, ShortcutAnotherClientHoldsReadsFailed)
     EXPECT_TRUE(listing.contains(QStringLiteral("kayıtlı  ⌥⌘E files.open"))) << listing.join(u'\n').toStdString();
 }
 
-TEST_F(X11KeysEndToEndTest, KillingTheAppWhileThePanelHoldsTheKeyboardFreesIt)
+// Openbox as the rig runs it, with one key binding of its own, or none.
+QByteArray openboxWithBinding(bool bindsFilesKey)
+{
+    const QByteArray keyboard = bindsFilesKey ? QByteArrayLiteral(
+                                                    R"(<keybind key="W-A-e"><action name="Execute"><command>true</command></action></keybind>)")
+                                              : QByteArray();
+    return QByteArrayLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
+  <placement><policy>Smart</policy></placement>
+  <desktops><number>1</number></desktops>
+  <keyboard>)") + keyboard + QByteArrayLiteral(R"(</keyboard>
+  <mouse></mouse>
+  <applications></applications>
+</openbox_config>
+)");
+}
+
+TEST_F(X11KeysEndToEndTest, AKeyTheWindowManagerLetsGoWorksWithoutARestart)
+{
+    ASSERT_TRUE(XSession::setOpenboxConfig(openboxWithBinding(true))) << XSession::failure().toStdString();
+    struct Restore
+    {
+        ~Restore() { XSession::useRigConfig(); }
+    } restore;
+    const QStringList listing = startApp();
+    ASSERT_TRUE(listing.contains(QStringLiteral("BAŞARISIZ ⌥⌘E files.open"))) << listing.join(u'\n').toStdString();
+
+    // Openbox reads its configuration again, now without the binding: the key is taken and listed.
+    QFile rc(XSession::openboxConfigPath());
+    ASSERT_TRUE(rc.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    rc.write(openboxWithBinding(false));
+    rc.close();
+    int status = -1;
+    XSession::run(QStringLiteral("openbox"), {QStringLiteral("--reconfigure")}, &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(waitForLine(QByteArrayLiteral("kayıtlı  ⌥⌘E files.open")));
+
+    const qint64 pid = app.processId();
+    xdotool({QStringLiteral("key"), QStringLiteral("super+alt+e")});
+    EXPECT_TRUE(XSession::waitUntil([pid] {
+        for (const XSession::WmctrlWindow &w : XSession::wmctrlWindows())
+            if (w.pid == pid && w.title == QStringLiteral("Ev"))
+                return true;
+        return false;
+    }, 60000));
+}
+
+TEST_P(X11KeysEveryWM, WithoutACompositorThePanelIsOpaqueAndItsCornersShowTheWindowBelow)
+{
+    // White windows under the panel: whatever is not the panel must read white.
+    XSession::Client client({QStringLiteral("E2eWhite"), {QStringLiteral("Beyaz 1"), QStringLiteral("Beyaz 2")}, true,
+                             {QStringLiteral("--color"), QStringLiteral("ffffff"), QStringLiteral("--geometry"),
+                              QStringLiteral("1920x1200+0+0")}});
+    ASSERT_TRUE(client.waitReady());
+    startApp();
+    const qint64 pid = app.processId();
+    // The main window of the start would lie under the panel: closed first.
+    quint32 main = 0;
+    const auto mainWindow = [pid] {
+        for (const XSession::WmctrlWindow &w : XSession::wmctrlWindows())
+            if (w.pid == pid && w.title == QStringLiteral("Tessaran"))
+                return w.id;
+        return quint32(0);
+    };
+    ASSERT_TRUE(XSession::waitUntil([&] { return (main = mainWindow()) != 0; }, 60000));
+    XSession::run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), QString::number(main)});
+    ASSERT_TRUE(XSession::waitUntil([&] { return mainWindow() == 0; }));
+    // What else of ours is on screen (IceWM's tray holds our icon): the panel is the new one.
+    const QList<QRect> before = visibleWindowsOf(pid);
+    const quint32 first = client.windows().first();
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(first)});
+    ASSERT_TRUE(XSession::waitUntil([first] { return XSession::activeWindow() == first; }));
+
+    Grabber other;
+    xdotool({QStringLiteral("keydown"), QStringLiteral("alt")});
+    xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
+    struct Release
+    {
+        ~Release() { xdotool({QStringLiteral("keyup"), QStringLiteral("alt")}); }
+    } release;
+    QRect panel;
+    ASSERT_TRUE(XSession::waitUntil([&] {
+        panel = QRect();
+        for (const QRect &shown : visibleWindowsOf(pid))
+            if (!before.contains(shown))
+                panel = shown;
+        return panel.isValid();
+    })) << "no panel";
+    const int margin = 28; // the window's room around the drawn panel
+    const QColor white(255, 255, 255);
+    // Judged once the panel is drawn in full: the ground just inside its left edge is neither the
+    // window below nor unpainted.
+    QImage shot;
+    const QPoint insideEdge(margin + 4, panel.height() / 2);
+    ASSERT_TRUE(XSession::waitUntil([&] {
+        shot = other.screen(panel);
+        if (shot.isNull())
+            return false;
+        const QColor c = shot.pixelColor(insideEdge);
+        return c != white && c != QColor(0, 0, 0);
+    })) << "the panel is not drawn";
+    // For a person to look at, beside the windows' screenshots.
+    const QString shots = QDir::temp().filePath(QStringLiteral("tessaran-shots"));
+    QDir().mkpath(shots);
+    shot.save(shots + QStringLiteral("/switcher-panel-no-compositor-") + XSession::windowManagerName(GetParam()) +
+              QStringLiteral(".png"));
+    // The band round the panel and the rounded corners show the white window, not black.
+    for (const QPoint at : {QPoint(1, 1), QPoint(margin / 2, panel.height() / 2), QPoint(panel.width() - 2, 1),
+                            QPoint(margin + 1, margin + 1), QPoint(panel.width() - margin - 2, panel.height() - margin - 2)})
+        EXPECT_EQ(shot.pixelColor(at), white) << "at " << at.x() << "," << at.y() << " of the panel window";
+}
+
+TEST_P(X11KeysEveryWM, KillingTheAppWhileThePanelHoldsTheKeyboardFreesIt)
 {
     XSession::Client client({QStringLiteral("E2eKill"), {QStringLiteral("Bir"), QStringLiteral("İki")}});
     ASSERT_TRUE(client.waitReady());

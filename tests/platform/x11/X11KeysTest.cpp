@@ -46,6 +46,13 @@ public:
         std::free(error);
         return error == nullptr;
     }
+    // The server's key repeat on or off (the session starts with it off), applied when this returns.
+    void setAutoRepeat(bool on)
+    {
+        const quint32 mode = on ? XCB_AUTO_REPEAT_MODE_ON : XCB_AUTO_REPEAT_MODE_OFF;
+        xcb_change_keyboard_control(m_conn, XCB_KB_AUTO_REPEAT_MODE, &mode);
+        std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));
+    }
     // The keyboard's whole grab, as a menu or a screen locker takes it.
     bool grabKeyboard()
     {
@@ -251,6 +258,41 @@ TEST_F(X11KeysTest, HotKeyFiresWithAndWithoutLocksAndIsFreedOnUnregister)
     EXPECT_EQ(registrar.unregisterHotKey(ref), HotKeyRegistrar::noErr);
     EXPECT_TRUE(other.grabKey(e, XCB_MOD_MASK_1 | XCB_MOD_MASK_4));
     EXPECT_TRUE(other.grabKey(e, XCB_MOD_MASK_1 | XCB_MOD_MASK_4 | input->numLockMask()));
+}
+
+TEST_F(X11KeysTest, AHotKeyHeldDownActsOnceThoughTheServerRepeatsIt)
+{
+    HotKeyRegistrar &registrar = HotKeyRegistrar::system();
+    X11HotKeys *hotKeys = X11InputSession::hotKeys();
+    ASSERT_NE(hotKeys, nullptr);
+    QList<quint32> pressed;
+    registrar.installHandler([&pressed](HotKeyRegistrar::HotKeyID id) {
+        pressed.append(id.id);
+        return HotKeyRegistrar::noErr;
+    });
+    HotKeyRegistrar::Ref ref = 0;
+    ASSERT_EQ(registrar.registerHotKey(14, 2304, {fourCharCode("TSRN"), 120}, &ref), HotKeyRegistrar::noErr);
+    const int repeatsBefore = hotKeys->repeatsIgnored();
+    OtherClient other;
+    other.setAutoRepeat(true);
+    struct RepeatOff
+    {
+        OtherClient &other;
+        ~RepeatOff() { other.setAutoRepeat(false); }
+    } repeatOff{other};
+
+    // Held past the server's repeat delay (a slow sender's press looks the same): the repeats
+    // reach us, and the shortcut acts once.
+    g_display->xdotool({QStringLiteral("keydown"), QStringLiteral("super+alt+e")});
+    EXPECT_TRUE(waitUntil([&] { return hotKeys->repeatsIgnored() >= repeatsBefore + 2; }))
+        << pressed.size() << " presses acted on";
+    g_display->xdotool({QStringLiteral("keyup"), QStringLiteral("super+alt+e")});
+    EXPECT_EQ(pressed, QList<quint32>{120});
+
+    // Released, the next press is a press again.
+    g_display->xdotool({QStringLiteral("key"), QStringLiteral("super+alt+e")});
+    EXPECT_TRUE(waitUntil([&pressed] { return pressed.size() == 2; }));
+    EXPECT_EQ(registrar.unregisterHotKey(ref), HotKeyRegistrar::noErr);
 }
 
 TEST_F(X11KeysTest, AShortcutAnotherClientHoldsIsRefusedWholly)

@@ -14,9 +14,22 @@ const XSession::WmctrlWindow *findWindow(const QList<XSession::WmctrlWindow> &li
     return nullptr;
 }
 
-TEST(XSessionTest, ClientWindowsAreManagedWithTheirTitlesAndOwners)
+class XSessionTest : public ::testing::TestWithParam<XSession::WindowManager>
 {
-    TESSARAN_REQUIRE_X11();
+protected:
+    void SetUp() override { TESSARAN_REQUIRE_X11_UNDER(GetParam()); }
+};
+TESSARAN_UNDER_EVERY_WINDOW_MANAGER(XSessionTest);
+
+TEST_P(XSessionTest, TheWindowManagerAsked)
+{
+    EXPECT_EQ(XSession::windowManager(), GetParam());
+    const QByteArray names = XSession::run(QStringLiteral("wmctrl"), {QStringLiteral("-m")});
+    EXPECT_TRUE(names.toLower().contains(XSession::windowManagerName(GetParam()).toLatin1())) << names.toStdString();
+}
+
+TEST_P(XSessionTest, ClientWindowsAreManagedWithTheirTitlesAndOwners)
+{
     EXPECT_FALSE(XSession::display().isEmpty());
     XSession::Client withPid({.windowClass = QStringLiteral("Birinci"),
                               .titles = {QStringLiteral("Belge 1"), QStringLiteral("Çizim — ğüşiöç")}});
@@ -37,9 +50,8 @@ TEST(XSessionTest, ClientWindowsAreManagedWithTheirTitlesAndOwners)
     EXPECT_EQ(findWindow(list, withoutPid.windows()[0])->pid, 0);
 }
 
-TEST(XSessionTest, WindowManagerBindsNoKeysAndClientsAnswerCommands)
+TEST_P(XSessionTest, WindowManagerBindsNoKeysAndClientsAnswerCommands)
 {
-    TESSARAN_REQUIRE_X11();
     XSession::Client client({.titles = {QStringLiteral("Kapanmamalı")}});
     ASSERT_TRUE(client.waitReady());
     const quint32 window = client.windows()[0];

@@ -4,6 +4,7 @@
 #include "app/AppState.h"
 #include "app/HotKeys.h"
 #include "app/ShortcutStore.h"
+#include "platform/DesktopChoice.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/Defaults.h"
 #include "platform/LaunchArgs.h"
@@ -144,6 +145,26 @@ TEST_F(AltTabContentTest, StatusTilesAtTheTopWhileBothPermissionsWork)
     ASSERT_NE(card, nullptr);
     EXPECT_TRUE(card->isVisible());
     EXPECT_GT(status->mapTo(content.scrollArea()->widget(), QPoint(0, 0)).y(), card->height());
+}
+
+TEST_F(AltTabContentTest, WithoutAWindowManagerTheStatusSaysTheKeysActOnlyOnTheSimulation)
+{
+    LaunchArgs::set({"Tessaran", "--desktop", "sim"});
+    DesktopChoice::resetForTests();
+    ASSERT_EQ(DesktopChoice::chooseAtStart().kind, DesktopChoice::Kind::simulated);
+    struct Forget
+    {
+        ~Forget()
+        {
+            DesktopChoice::resetForTests();
+            LaunchArgs::set({"Tessaran"});
+        }
+    } forget;
+    AltTabContent &content = open();
+    QSet<QString> unavailable;
+    service->apply(true, unavailable);
+    EXPECT_EQ(tile("statusTile")->value(), QStringLiteral("Yalnız simülasyonda"));
+    EXPECT_EQ(tile("statusTile")->detail(), QStringLiteral("Kısayol yalnız simüle masaüstünde çalışır"));
 }
 
 TEST_F(AltTabContentTest, StatusTilesAndOptionControls)

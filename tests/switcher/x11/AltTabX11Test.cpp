@@ -25,10 +25,13 @@
 class AltTabX11Test : public TempHomeTest
 {
 protected:
+    // The window manager the test runs under; the parameterised fixture below names each.
+    virtual XSession::WindowManager windowManager() const { return XSession::WindowManager::openbox; }
+
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        TESSARAN_REQUIRE_X11();
+        TESSARAN_REQUIRE_X11_UNDER(windowManager());
         QString why;
         desktop = X11Desktop::open(&why);
         ASSERT_TRUE(desktop) << why.toStdString();
@@ -91,8 +94,16 @@ protected:
     QSet<QString> unavailable;
 };
 
-TEST_F(AltTabX11Test, ListFollowsTheStackingAndTheSecondEntryIsActivated)
+class AltTabEveryWM : public AltTabX11Test, public ::testing::WithParamInterface<XSession::WindowManager>
 {
+protected:
+    XSession::WindowManager windowManager() const override { return GetParam(); }
+};
+TESSARAN_UNDER_EVERY_WINDOW_MANAGER(AltTabEveryWM);
+
+TEST_P(AltTabEveryWM, ListFollowsTheStackingAndTheSecondEntryIsActivated)
+{
+    TESSARAN_NOT_YET_UNDER(XSession::WindowManager::icewm, "the window chosen does not come in front");
     const QList<quint32> stacking = XSession::stackingFrontToBack();
     ASSERT_EQ(stacking.size(), 6);
 
@@ -126,7 +137,7 @@ TEST_F(AltTabX11Test, ListFollowsTheStackingAndTheSecondEntryIsActivated)
 
 // Q quits the selected window's application the ordinary way: an editor with unsaved work is
 // asked (each of its windows gets the close request) and keeps running.
-TEST_F(AltTabX11Test, QuitAsksTheSelectedApplicationAndKeepsTheSwitcherOpen)
+TEST_P(AltTabEveryWM, QuitAsksTheSelectedApplicationAndKeepsTheSwitcherOpen)
 {
     XSession::Client editor({.windowClass = QStringLiteral("Duzenleyici"),
                              .titles = {QStringLiteral("Rapor"), QStringLiteral("Notlar")},

@@ -13,6 +13,7 @@
 #include "platform/SystemVersion.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimEventTaps.h"
+#include "platform/sim/SimProcessTable.h"
 #include "platform/sim/SimHotKeyRegistrar.h"
 #include "ui/Appearance.h"
 #include "ui/ConflictNotice.h"
@@ -20,6 +21,7 @@
 #include "shell/MainWindow.h"
 #include "shell/PageSwitch.h"
 #include "ui/SwitchToggle.h"
+#include "windows/MacTiling.h"
 #include "windows/RedQuitService.h"
 #include "windows/SnapAction.h"
 #include "windows/SnapService.h"
@@ -29,6 +31,8 @@
 #include "windows/views/SnapTile.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
@@ -56,6 +60,24 @@ QImage pageMiniature(SnapAction action, int width = 200, int height = 70)
     SnapMiniPreview::paint(painter, QSizeF(width, height), action, 1);
     painter.end();
     return image;
+}
+
+// What Openbox with its edge warp on (as installed) makes the snapping page say.
+std::optional<SystemTiling::Competitor> openboxWithEdgeWarp()
+{
+    SystemTiling::Sources sources;
+    sources.windowManager = QStringLiteral("Openbox");
+    sources.desktops = 4;
+    sources.configHome = QDir::homePath() + QStringLiteral("/.config");
+    QDir().mkpath(sources.configHome + QStringLiteral("/openbox"));
+    QFile rc(sources.configHome + QStringLiteral("/openbox/rc.xml"));
+    if (!rc.open(QIODevice::WriteOnly))
+        return std::nullopt;
+    rc.write("<?xml version=\"1.0\"?>\n<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
+             "  <desktops><number>4</number></desktops>\n"
+             "  <mouse><screenEdgeWarpTime>400</screenEdgeWarpTime></mouse>\n</openbox_config>\n");
+    rc.close();
+    return SystemTiling::competitor(sources);
 }
 
 void pageScreenshot(QWidget &widget, const QString &name)
@@ -121,6 +143,7 @@ protected:
     }
     void TearDown() override
     {
+        SystemTiling::setForTests(nullptr);
         snapPage.reset();
         quitPage.reset();
         quit.reset();
@@ -286,15 +309,27 @@ TEST_F(SnapPageTest, ResetAsksAndRestoresTheDefaults)
     EXPECT_EQ(shortcuts->shortcut(QStringLiteral("snap.center")), Shortcut(8, 6144));
 }
 
-TEST_F(SnapPageTest, MacTilingNoticeWithTheDragSwitchAndTilingOn)
+TEST_F(SnapPageTest, WindowManagersEdgeNoticeNamesItWithTheDragSwitchOnAndNeverMacOS)
 {
+    // No window manager that competes (the offscreen test has none): no notice.
     SnapContent &page = openSnap();
-    ASSERT_TRUE(page.macTiling()); // fresh home, version 15
-    EXPECT_TRUE(page.macTilingNotice()->isVisibleTo(&page));
-    QTest::mouseClick(page.macTilingNotice()->openButton(), Qt::LeftButton);
-    EXPECT_EQ(SystemSettings::openedURLs(),
-              QStringList{QStringLiteral("x-apple.systempreferences:com.apple.Desktop-Settings.extension")});
+    EXPECT_FALSE(page.systemTiling().has_value());
+    EXPECT_FALSE(page.macTilingNotice()->isVisibleTo(&page));
+
+    // Openbox with its edge warp: named, with where to switch it off, after the page is shown again.
+    const auto warp = openboxWithEdgeWarp();
+    ASSERT_TRUE(warp.has_value());
+    SystemTiling::setForTests([warp] { return warp; });
+    page.refreshOnActivate();
+    ASSERT_TRUE(page.macTilingNotice()->isVisibleTo(&page));
+    EXPECT_EQ(page.macTilingNotice()->titleText(),
+              QStringLiteral("Openbox kenarda bekleyen pencereyi öbür masaüstüne atıyor"));
+    EXPECT_TRUE(page.macTilingNotice()->explanationText().contains(QStringLiteral("screenEdgeWarpTime")));
+    EXPECT_TRUE(page.macTilingNotice()->explanationText().contains(QStringLiteral("openbox --reconfigure")));
+    for (const KitLabel *label : page.findChildren<KitLabel *>())
+        EXPECT_FALSE(label->text().contains(QStringLiteral("macOS"))) << label->text().toStdString();
     pageScreenshot(page, QStringLiteral("snap-page-light"));
+
     QTest::mouseClick(page.macTilingNotice()->turnOffButton(), Qt::LeftButton);
     EXPECT_FALSE(snap->dragToEdge());
     EXPECT_FALSE(page.dragSwitch()->isChecked());
@@ -302,8 +337,8 @@ TEST_F(SnapPageTest, MacTilingNoticeWithTheDragSwitchAndTilingOn)
     page.dragSwitch()->click();
     EXPECT_TRUE(snap->dragToEdge());
     EXPECT_TRUE(page.macTilingNotice()->isVisibleTo(&page));
-    SystemVersion::setMajor(14);
-    page.refreshOnActivate();
+    SystemTiling::setForTests([] { return std::nullopt; });
+    page.refreshOnAppear();
     EXPECT_FALSE(page.macTilingNotice()->isVisibleTo(&page));
 }
 
@@ -321,6 +356,30 @@ TEST_F(SnapPageTest, ConflictNoticeFollowsOtherWindowManagers)
     EXPECT_TRUE(page.conflictNotice()->explanationText().startsWith(SnapContent::conflictWhat));
     sim.quitApp(800);
     EXPECT_FALSE(page.conflictNotice()->isVisibleTo(&page));
+
+    // Here they come without a bundle: a desktop entry of the name, or a bare process of it.
+    SimProcessTable processes;
+    ProcessTable::setShared(&processes);
+    struct Restore
+    {
+        ~Restore() { ProcessTable::setShared(nullptr); }
+    } restore;
+    SimProcessTable::Proc tiles;
+    tiles.pid = 810;
+    tiles.name = QStringLiteral("tiles");
+    processes.add(tiles);
+    SimDesktop::App rectangle;
+    rectangle.pid = 801;
+    rectangle.name = QStringLiteral("Rectangle");
+    rectangle.bundleID = QStringLiteral("rectangle.desktop");
+    sim.launchApp(rectangle);
+    EXPECT_EQ(page.conflicts(), QStringList({QStringLiteral("Rectangle"), QStringLiteral("Tiles")}));
+    EXPECT_TRUE(page.conflictNotice()->isVisibleTo(&page));
+    sim.quitApp(801);
+    processes.remove(810);
+    page.hide();
+    page.show();
+    EXPECT_TRUE(page.conflicts().isEmpty());
 }
 
 TEST_F(SnapPageTest, MiniaturesDrawTheirTargets)
@@ -508,7 +567,10 @@ TEST_F(SnapPageTest, BothPagesFitTheSmallestWindow)
         return new RedQuitContent(*quit, [] {}, nullptr, &sim);
     });
     quit->setExceptions({QStringLiteral("com.example.editor")});
-    // The system's own tiling is on (a fresh home): its notice shows, wrapped whole.
+    // The window manager's edge warp is on: its notice shows, wrapped whole.
+    const auto warp = openboxWithEdgeWarp();
+    ASSERT_TRUE(warp.has_value());
+    SystemTiling::setForTests([warp] { return warp; });
     for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
         Appearance::apply(mode);
         const QString dark = mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString();
@@ -524,6 +586,13 @@ TEST_F(SnapPageTest, BothPagesFitTheSmallestWindow)
             });
             PageAudit::expectFits(window, page + dark);
             window.grab().save(WindowShots::path(page + QStringLiteral("-860") + dark + QStringLiteral(".png")));
+            WindowShots::showSettled(window, QSize(1100, 720), [this] {
+                for (int i = 0; i < 3; ++i) {
+                    clock.runPending();
+                    QCoreApplication::processEvents();
+                }
+            });
+            window.grab().save(WindowShots::path(page + QStringLiteral("-1100") + dark + QStringLiteral(".png")));
             window.close();
         }
     }

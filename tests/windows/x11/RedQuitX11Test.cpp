@@ -5,6 +5,8 @@
 #include "platform/Defaults.h"
 #include "platform/sim/SimEventTaps.h"
 #include "platform/x11/X11Desktop.h"
+#include "platform/x11/X11WindowManager.h"
+#include "windows/MacTiling.h"
 #include "windows/RedQuitService.h"
 #include "windows/SnapService.h"
 
@@ -15,10 +17,13 @@
 class WindowsX11Test : public TempHomeTest
 {
 protected:
+    // The window manager the test runs under; the parameterised fixture below names each.
+    virtual XSession::WindowManager windowManager() const { return XSession::WindowManager::openbox; }
+
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        TESSARAN_REQUIRE_X11();
+        TESSARAN_REQUIRE_X11_UNDER(windowManager());
         QString why;
         desktop = X11Desktop::open(&why);
         ASSERT_TRUE(desktop) << why.toStdString();
@@ -49,7 +54,14 @@ protected:
     std::unique_ptr<Defaults> defaults;
 };
 
-TEST_F(WindowsX11Test, ClosingTheLastWindowEndsTheApplicationAndNotBefore)
+class WindowsEveryWM : public WindowsX11Test, public ::testing::WithParamInterface<XSession::WindowManager>
+{
+protected:
+    XSession::WindowManager windowManager() const override { return GetParam(); }
+};
+TESSARAN_UNDER_EVERY_WINDOW_MANAGER(WindowsEveryWM);
+
+TEST_P(WindowsEveryWM, ClosingTheLastWindowEndsTheApplicationAndNotBefore)
 {
     XSession::Client twoWindows({.windowClass = QStringLiteral("Cift"), .titles = {QStringLiteral("A"), QStringLiteral("B")}});
     XSession::Client other({.windowClass = QStringLiteral("Tek"), .titles = {QStringLiteral("C")}});
@@ -78,7 +90,7 @@ TEST_F(WindowsX11Test, ClosingTheLastWindowEndsTheApplicationAndNotBefore)
 
 // An editor whose last document window closed keeps a tool window open: quitting it asks that
 // window to close (the editor may ask about unsaved work) instead of ending the process.
-TEST_F(WindowsX11Test, QuitOnCloseAsksTheApplicationInsteadOfEndingIt)
+TEST_P(WindowsEveryWM, QuitOnCloseAsksTheApplicationInsteadOfEndingIt)
 {
     XSession::Client editor({.windowClass = QStringLiteral("Duzenleyici"),
                              .titles = {QStringLiteral("Araçlar")},
@@ -108,8 +120,16 @@ TEST_F(WindowsX11Test, QuitOnCloseAsksTheApplicationInsteadOfEndingIt)
     EXPECT_EQ(service.lastAction().value_or(QString()), QStringLiteral("Duzenleyici son penceresi kapanınca çıkarıldı"));
 }
 
-TEST_F(WindowsX11Test, SnapActionsPlaceTheFrontmostWindowsOuterFrame)
+TEST_P(WindowsEveryWM, SnapActionsPlaceTheFrontmostWindowsOuterFrameInTheWorkAreaLeftByAPanel)
 {
+    // A panel at the top reserves 40 pixels (IceWM's own taskbar keeps more at the bottom).
+    XSession::Client panel({.windowClass = QStringLiteral("Panel"), .titles = {QStringLiteral("Panel")},
+                            .extra = {QStringLiteral("--type"), QStringLiteral("dock"), QStringLiteral("--strut-top"),
+                                      QStringLiteral("40"), QStringLiteral("--geometry"), QStringLiteral("1920x40+0+0")}});
+    ASSERT_TRUE(panel.waitReady());
+    QRect area;
+    ASSERT_TRUE(XSession::waitUntil([&] { return (area = XSession::workArea()).top() == 40; }))
+        << "work area " << area.x() << "," << area.y() << " " << area.width() << "x" << area.height();
     XSession::Client client({.titles = {QStringLiteral("Yaslanan")},
                              .extra = {QStringLiteral("--geometry"), QStringLiteral("500x400+200+150")}});
     ASSERT_TRUE(client.waitReady());
@@ -127,15 +147,27 @@ TEST_F(WindowsX11Test, SnapActionsPlaceTheFrontmostWindowsOuterFrame)
     SnapService snap(env);
     snap.setRunning(true);
 
-    // The screen is 1920 × 1200 with no dock: the left half, then two thirds, then a third.
+    // The left half, then two thirds, then a third; a quarter; and back.
+    const int x = area.x(), y = area.y(), w = area.width(), h = area.height();
+    // Each edge within a pixel: an odd work area rounds its halves and thirds.
+    const auto placed = [id](const QRect &expected) {
+        const QRect frame = XSession::judgedFrame(id);
+        const bool near = std::abs(frame.left() - expected.left()) <= 1 && std::abs(frame.top() - expected.top()) <= 1
+                          && std::abs(frame.right() - expected.right()) <= 1
+                          && std::abs(frame.bottom() - expected.bottom()) <= 1;
+        return near ? ::testing::AssertionSuccess()
+                    : ::testing::AssertionFailure() << "frame " << frame.x() << "," << frame.y() << " " << frame.width()
+                                                    << "x" << frame.height() << ", expected " << expected.x() << ","
+                                                    << expected.y() << " " << expected.width() << "x" << expected.height();
+    };
     snap.perform(SnapAction::leftHalf);
-    EXPECT_EQ(XSession::judgedFrame(id), QRect(0, 0, 960, 1200));
+    EXPECT_TRUE(placed(QRect(x, y, w / 2, h)));
     snap.perform(SnapAction::leftHalf);
-    EXPECT_EQ(XSession::judgedFrame(id), QRect(0, 0, 1280, 1200));
+    EXPECT_TRUE(placed(QRect(x, y, w * 2 / 3, h)));
     snap.perform(SnapAction::leftHalf);
-    EXPECT_EQ(XSession::judgedFrame(id), QRect(0, 0, 640, 1200));
+    EXPECT_TRUE(placed(QRect(x, y, w / 3, h)));
     snap.perform(SnapAction::bottomRight);
-    EXPECT_EQ(XSession::judgedFrame(id), QRect(960, 600, 960, 600));
+    EXPECT_TRUE(placed(QRect(x + w / 2, y + h / 2, w - w / 2, h - h / 2)));
     snap.perform(SnapAction::restore);
     EXPECT_EQ(XSession::judgedFrame(id), before);
     EXPECT_FALSE(snap.lastMessage().has_value());
@@ -206,4 +238,41 @@ TEST_F(WindowsX11Test, SnapActionsAreExactOnFluxboxWithItsToolbar)
         snap.perform(c.action);
         EXPECT_EQ(XSession::judgedFrame(id), c.frame) << SnapActions::rawValue(c.action).toStdString();
     }
+}
+
+TEST_P(WindowsEveryWM, TheWindowManagersOwnEdgeBehaviourIsReadFromTheRunningOne)
+{
+    if (GetParam() == XSession::WindowManager::icewm) {
+        // The rig's IceWM switches no workspace at a screen edge: nothing competes, nothing is said.
+        EXPECT_FALSE(SystemTiling::competitor().has_value());
+        return;
+    }
+    struct Restore
+    {
+        ~Restore() { XSession::useRigConfig(); }
+    } restore;
+    // Openbox as installed: four desktops and a window held at an edge warps to the next one.
+    ASSERT_TRUE(XSession::useOpenboxDefaultConfig()) << XSession::failure().toStdString();
+    const auto installed = SystemTiling::competitor();
+    const auto wm = X11WindowManager::running();
+    ASSERT_TRUE(installed.has_value()) << (wm ? wm->name.toStdString() + " desktops " + std::to_string(wm->desktops)
+                                              : std::string("no window manager"));
+    EXPECT_EQ(installed->windowManager, QStringLiteral("Openbox"));
+    EXPECT_TRUE(installed->explanation.contains(QStringLiteral("screenEdgeWarpTime"))) << installed->explanation.toStdString();
+    EXPECT_TRUE(installed->explanation.contains(QStringLiteral("/etc/xdg/openbox/rc.xml")))
+        << installed->explanation.toStdString();
+    EXPECT_FALSE(installed->explanation.contains(QStringLiteral("macOS")));
+
+    // The warp switched off in the file openbox reads: nothing competes.
+    ASSERT_TRUE(XSession::setOpenboxConfig(R"(<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <desktops><number>4</number></desktops>
+  <keyboard></keyboard>
+  <mouse><screenEdgeWarpTime>0</screenEdgeWarpTime></mouse>
+</openbox_config>
+)"));
+    EXPECT_FALSE(SystemTiling::competitor().has_value());
+    // The rig's own: one desktop, nowhere to warp to.
+    ASSERT_TRUE(XSession::useRigConfig());
+    EXPECT_FALSE(SystemTiling::competitor().has_value());
 }

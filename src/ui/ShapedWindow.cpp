@@ -1,0 +1,48 @@
+#include "ui/ShapedWindow.h"
+
+#include "platform/x11/X11WindowManager.h"
+
+#include <QGuiApplication>
+#include <QPainterPath>
+#include <QRegion>
+#include <QWidget>
+#include <QWindow>
+
+namespace ShapedWindow {
+
+bool translucencyBlended()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return true;
+    return X11WindowManager::compositorRunning().value_or(true);
+}
+
+bool applyBackground(QWidget *window)
+{
+    const bool opaque = !translucencyBlended();
+    const bool wasOpaque = !window->testAttribute(Qt::WA_TranslucentBackground);
+    if (opaque == wasOpaque || window->isVisible())
+        return wasOpaque;
+    // The attribute sets the pixel format of the window's surface; a native window already made
+    // is let go, to be made again with it at the next showing.
+    window->setAttribute(Qt::WA_TranslucentBackground, !opaque);
+    // Opaque, the window paints its own ground; translucent, nothing under the drawing.
+    window->setAttribute(Qt::WA_NoSystemBackground, !opaque);
+    window->setAutoFillBackground(opaque);
+    if (QWindow *handle = window->windowHandle(); handle && handle->handle())
+        handle->destroy();
+    return opaque;
+}
+
+void setRoundedMask(QWidget *window, const QRect &rect, double radius, bool on)
+{
+    if (!on || rect.isEmpty()) {
+        window->clearMask();
+        return;
+    }
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect), radius, radius);
+    window->setMask(QRegion(path.toFillPolygon().toPolygon()));
+}
+
+} // namespace ShapedWindow
