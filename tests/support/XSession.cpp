@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -689,16 +690,30 @@ QRect workArea()
 
 QList<quint32> stackingFrontToBack()
 {
-    QList<quint32> ids;
-    const QByteArray out = run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
-    const qsizetype hash = out.indexOf('#');
+    // The managed clients, ordered by where the server stacks their frames (xwininfo lists the
+    // root's children top first). The window managers' stacking lists are not all current: IceWM
+    // publishes the order from before a raise.
+    QSet<quint32> clients;
+    const QByteArray list = run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST")});
+    const qsizetype hash = list.indexOf('#');
     if (hash < 0)
-        return ids;
-    for (const QByteArray &part : out.mid(hash + 1).split(',')) {
+        return {};
+    for (const QByteArray &part : list.mid(hash + 1).split(',')) {
         bool ok = false;
         const quint32 id = part.trimmed().toUInt(&ok, 0);
         if (ok)
-            ids.prepend(id);
+            clients.insert(id);
+    }
+    // Depth first, a frame's client comes with its frame.
+    QList<quint32> ids;
+    for (const QByteArray &line : run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")}).split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (!trimmed.startsWith("0x"))
+            continue;
+        bool ok = false;
+        const quint32 id = trimmed.left(trimmed.indexOf(' ')).toUInt(&ok, 0);
+        if (ok && clients.contains(id) && !ids.contains(id))
+            ids.append(id);
     }
     return ids;
 }

@@ -82,7 +82,7 @@ QStringList windowState(quint32 window);
 int closeRequestsHeard(quint32 window);
 // xprop's _NET_WORKAREA of the first desktop; invalid when there is none.
 QRect workArea();
-// xprop's _NET_CLIENT_LIST_STACKING, front to back.
+// The managed clients front to back, as the server stacks their frames.
 QList<quint32> stackingFrontToBack();
 
 // The test client (tests/support/XTestClient.cpp): a process with titled top-level windows of a

@@ -583,6 +583,7 @@ void X11Desktop::refresh()
                                  return false;
                              }),
               ids.end());
+    orderByServerStacking(ids);
 
     State state;
     state.active = cardinalOf(xcbReply(xcb_get_property_reply(c, activeC, nullptr)).get()).value_or(0);
@@ -1522,8 +1523,10 @@ bool X11Desktop::activateWindow(quint32 id, qint32 pid)
     // ask for the same window at once: one request does it, the window manager gets only one.
     // The burst is timed from its latest call, not its first: on a busy machine the calls
     // between may take longer than the gap that ends it.
-    const bool repeated =
-        m_lastActivation.id == id && m_lastActivation.sent.isValid() && m_lastActivation.sent.elapsed() < repeatMs;
+    // A window minimised since is asked again, however soon.
+    const Window *asked = find(id);
+    const bool repeated = m_lastActivation.id == id && m_lastActivation.sent.isValid()
+                          && m_lastActivation.sent.elapsed() < repeatMs && !(asked && asked->minimized);
     if (!repeated) {
         const quint32 time = timestamp();
         // As a pager does: to the window's desktop first. Asked for a window on another desktop,
@@ -1766,6 +1769,54 @@ QPointF X11Desktop::mouseLocation() const
     const QList<ScreenInfo> all = screens();
     const double top = all.isEmpty() ? 0 : all.first().frame.bottom();
     return QPointF(pointer->root_x, top - pointer->root_y);
+}
+
+void X11Desktop::orderByServerStacking(QList<quint32> &ids) const
+{
+    // Some window managers publish the stacking list from before a raise (IceWM updates it when
+    // the focus moves, ahead of the restack). The server's own order of the frames is the truth.
+    xcb_connection_t *c = m_x->get();
+    const xcb_window_t root = m_x->root();
+    auto rootTreeC = xcb_query_tree(c, root);
+    // The frames not known yet: up the tree one level for all of them at a time.
+    QHash<quint32, xcb_window_t> climbing;
+    for (quint32 id : std::as_const(ids)) {
+        if (!m_frames.contains(id))
+            climbing.insert(id, id);
+    }
+    for (int depth = 0; depth < 16 && !climbing.isEmpty(); ++depth) {
+        std::vector<std::pair<quint32, xcb_query_tree_cookie_t>> asked;
+        asked.reserve(size_t(climbing.size()));
+        for (auto it = climbing.cbegin(); it != climbing.cend(); ++it)
+            asked.emplace_back(it.key(), xcb_query_tree(c, it.value()));
+        for (const auto &[id, cookie] : asked) {
+            auto tree = xcbReply(xcb_query_tree_reply(c, cookie, nullptr));
+            if (!tree || tree->parent == XCB_WINDOW_NONE) {
+                climbing.remove(id); // gone: its place stays the published one
+            } else if (tree->parent == tree->root) {
+                m_frames.insert(id, climbing.value(id));
+                climbing.remove(id);
+            } else {
+                climbing.insert(id, tree->parent);
+            }
+        }
+    }
+    auto rootTree = xcbReply(xcb_query_tree_reply(c, rootTreeC, nullptr));
+    if (!rootTree)
+        return;
+    // The root's children are bottom to top.
+    const xcb_window_t *children = xcb_query_tree_children(rootTree.get());
+    const int count = xcb_query_tree_children_length(rootTree.get());
+    QHash<xcb_window_t, int> height;
+    height.reserve(count);
+    for (int i = 0; i < count; ++i)
+        height.insert(children[i], i);
+    for (quint32 id : std::as_const(ids)) {
+        if (!height.contains(m_frames.value(id, XCB_WINDOW_NONE)))
+            return; // a window not framed as expected: the published order as it is
+    }
+    std::stable_sort(ids.begin(), ids.end(),
+                     [&](quint32 a, quint32 b) { return height.value(m_frames.value(a)) > height.value(m_frames.value(b)); });
 }
 
 // --- screen capture ---

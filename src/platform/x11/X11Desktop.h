@@ -183,6 +183,8 @@ private:
     QImage windowIcon(quint32 id) const;
     quint32 focusedWindowOf(qint32 pid) const;
     quint32 frameOf(quint32 id) const;
+    // Front to back as the server stacks the windows' frames.
+    void orderByServerStacking(QList<quint32> &ids) const;
     bool canClose(const Window &w) const;
 
     bool stillSame(quint32 id, qint32 pid);

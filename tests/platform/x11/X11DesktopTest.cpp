@@ -127,7 +127,6 @@ TEST_P(X11DesktopEveryWM, WindowListAgreesWithTheJudges)
 
 TEST_P(X11DesktopEveryWM, RaiseActivatesAndFocusFollows)
 {
-    TESSARAN_NOT_YET_UNDER(XSession::WindowManager::icewm, "a raised window does not come in front of the active one");
     Client client({.titles = {QStringLiteral("Arka"), QStringLiteral("Ön")}});
     ASSERT_TRUE(client.waitReady());
     const quint32 back = client.windows()[0];
@@ -138,7 +137,9 @@ TEST_P(X11DesktopEveryWM, RaiseActivatesAndFocusFollows)
     EXPECT_TRUE(XSession::waitUntil([&] { return XSession::activeWindow() == back; }));
     EXPECT_TRUE(XSession::waitUntil([&] { return desktop->activeWindow() == back; }));
     EXPECT_EQ(desktop->frontmostApplicationPid(), qint32(client.pid()));
-    EXPECT_EQ(XSession::stackingFrontToBack().value(0), back);
+    EXPECT_TRUE(XSession::waitUntil([&] { return XSession::stackingFrontToBack().value(0) == back; }));
+    // Our own list has it in front too (IceWM's published stacking still has it behind).
+    EXPECT_TRUE(XSession::waitUntil([&] { return desktop->windows().value(0).id == back; }));
 
     AXElement app = desktop->createApplicationElement(qint32(client.pid()));
     QVariant focused;
@@ -235,12 +236,14 @@ TEST_P(X11DesktopEveryWM, RaisingAndActivatingAtOnceAsksTheWindowManagerOnce)
 
 TEST_P(X11DesktopEveryWM, SizeAndPositionWritesGiveTheOuterFrameAsked)
 {
-    TESSARAN_NOT_YET_UNDER(XSession::WindowManager::icewm, "the outer frame written comes out a title bar off");
     Client client({.titles = {QStringLiteral("Yaslanacak")}});
     ASSERT_TRUE(client.waitReady());
     const AXElement window = element(client.windows()[0]);
-    // As the snapping service writes a frame: size, position, size, position.
-    const QRect asked(0, 0, 960, 1200);
+    // As the snapping service writes a frame: size, position, size, position. Within the work
+    // area, as a snap asks (IceWM keeps windows off its taskbar).
+    const QRect area = XSession::workArea();
+    ASSERT_FALSE(area.isEmpty());
+    const QRect asked(area.x(), area.y(), area.width() / 2, area.height());
     for (int i = 0; i < 2; ++i) {
         window.setAttributeValue(QStringLiteral("AXSize"), QSizeF(asked.size()));
         window.setAttributeValue(QStringLiteral("AXPosition"), QPointF(asked.topLeft()));
@@ -253,7 +256,7 @@ TEST_P(X11DesktopEveryWM, SizeAndPositionWritesGiveTheOuterFrameAsked)
     // Read back at once: the write waited for the window manager.
     EXPECT_EQ(QRectF(position.toPointF(), size.toSizeF()).toRect(), asked);
 
-    const QRect second(960, 600, 960, 600);
+    const QRect second(area.x() + area.width() / 2, area.y() + area.height() / 2, area.width() / 2, area.height() / 2);
     window.setAttributeValue(QStringLiteral("AXSize"), QSizeF(second.size()));
     window.setAttributeValue(QStringLiteral("AXPosition"), QPointF(second.topLeft()));
     ASSERT_EQ(window.copyAttributeValue(QStringLiteral("AXPosition"), &position), AXError::Success);
@@ -264,7 +267,6 @@ TEST_P(X11DesktopEveryWM, SizeAndPositionWritesGiveTheOuterFrameAsked)
 
 TEST_P(X11DesktopEveryWM, MinimizeAndRestoreRoundTrip)
 {
-    TESSARAN_NOT_YET_UNDER(XSession::WindowManager::icewm, "a minimised window is not restored");
     Client client({.titles = {QStringLiteral("Küçülecek"), QStringLiteral("Diğer")}});
     ASSERT_TRUE(client.waitReady());
     const quint32 id = client.windows()[0];
@@ -284,6 +286,10 @@ TEST_P(X11DesktopEveryWM, MinimizeAndRestoreRoundTrip)
     EXPECT_TRUE(XSession::waitUntil([&] { return XSession::activeWindow() == id; }));
     window.copyAttributeValue(QStringLiteral("AXMinimized"), &minimized);
     EXPECT_FALSE(minimized.toBool());
+    // Minimised again and restored at once: the restore is a new request, not a repeat of the last.
+    ASSERT_EQ(window.setAttributeValue(QStringLiteral("AXMinimized"), true), AXError::Success);
+    ASSERT_EQ(window.setAttributeValue(QStringLiteral("AXMinimized"), false), AXError::Success);
+    EXPECT_TRUE(XSession::waitUntil([&] { return !XSession::windowState(id).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")); }));
 
     // Hiding the application minimises its windows; unhiding brings back only those.
     const qint32 pid = qint32(client.pid());
@@ -484,10 +490,10 @@ TEST_P(X11DesktopEveryWM, QuitAsksEachWindowToCloseAndSignalsOnlyWhatCannotBeAsk
 // Clients that set what they like: each is read without a crash and within bounds.
 TEST_P(X11DesktopEveryWM, HostileClientsAreReadBounded)
 {
-    // Such clients stall IceWM itself (it maps none of them in time); what is judged is our reading,
-    // which does not depend on the window manager.
-    if (GetParam() == XSession::WindowManager::icewm)
-        GTEST_SKIP() << "hostile clients stall IceWM itself";
+    // What is judged is our reading, which does not depend on the window manager. IceWM itself
+    // aborts on the 10 MB title (Xlib's "unknown sequence number" assertion in its own process)
+    // and manages nothing after it: that case runs under the others only.
+    const bool ice = GetParam() == XSession::WindowManager::icewm;
     struct Case
     {
         const char *what;
@@ -505,6 +511,8 @@ TEST_P(X11DesktopEveryWM, HostileClientsAreReadBounded)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        if (ice && c.extra.contains(QStringLiteral("--long-title")))
+            continue;
         Client client({.windowClass = QStringLiteral("Kotu"), .titles = {c.title}, .extra = c.extra});
         // Twice 10 MB through the server and the window manager take a while on a loaded machine.
         ASSERT_TRUE(client.waitReady(90000));

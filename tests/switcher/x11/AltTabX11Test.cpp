@@ -103,7 +103,6 @@ TESSARAN_UNDER_EVERY_WINDOW_MANAGER(AltTabEveryWM);
 
 TEST_P(AltTabEveryWM, ListFollowsTheStackingAndTheSecondEntryIsActivated)
 {
-    TESSARAN_NOT_YET_UNDER(XSession::WindowManager::icewm, "the window chosen does not come in front");
     const QList<quint32> stacking = XSession::stackingFrontToBack();
     ASSERT_EQ(stacking.size(), 6);
 
