@@ -39,6 +39,7 @@ TessaranAppDelegate::Services TessaranAppDelegate::defaultServices()
         [](const QString &) { return false; },
         [](const QString &line) { CommandLog::log(line); },
         [](const ContextCommand &command) { ContextMenuStore::shared().execute(command); },
+        [](const QString &message) { ContextMenuStore::shared().report(message); },
     };
 }
 
@@ -98,11 +99,26 @@ QString TessaranAppDelegate::hostAsWritten(const QString &urlText)
     return host;
 }
 
+void TessaranAppDelegate::reportWithheld(const ContextCommand &withheld, const QString &path,
+                                         const CommandSender::Verdict &verdict, const QString &urlText)
+{
+    // Only what would otherwise have run is worth an alert: others get the log line alone.
+    const bool tokenValid = m_services.tokenAccepts(CommandAuth::token(urlText));
+    if (!CommandAuth::decide(withheld, verdict.sender, tokenValid).accepted() ||
+        !m_services.isEnabled(QStringLiteral("contextmenu")) || !m_services.report)
+        return;
+    const QString message = QStringLiteral("\u201C") + ContextCommand::displayText(path) +
+                            QStringLiteral("\u201D adı UTF-8 değil; komut çalıştırılmadı.");
+    Dispatch::mainAsync(this, [this, message] {
+        Dialogs::whenNoModal(this, [this, message] { m_services.report(message); });
+    });
+}
+
 void TessaranAppDelegate::handleURL(const QString &urlText, const CommandChannel::Peer &peer)
 {
     ParsedCommand parsed = ContextCommand::parseExplained(urlText);
     if (parsed.command && !QUrl(urlText).isValid())
-        parsed = {std::nullopt, QStringLiteral("geçersiz adres")};
+        parsed = {std::nullopt, QStringLiteral("geçersiz adres"), std::nullopt, {}};
     const CommandSender::Verdict verdict = m_services.verifySender(peer);
     const QString host = hostAsWritten(urlText);
     // A command that is none is refused aloud as well: the sender (the extension, which learns
@@ -110,6 +126,8 @@ void TessaranAppDelegate::handleURL(const QString &urlText, const CommandChannel
     if (!parsed.command) {
         m_services.log(QStringLiteral("quorrendel:// REDDEDİLDİ ") + host + kDelegateSeparator + parsed.refusal +
                        kDelegateSeparator + verdict.note);
+        if (parsed.withheld)
+            reportWithheld(*parsed.withheld, parsed.uncarriedPath, verdict, urlText);
         return;
     }
     const std::optional<ContextCommand> &command = parsed.command;

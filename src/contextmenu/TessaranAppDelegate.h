@@ -28,6 +28,7 @@ public:
         std::function<bool(const QString &moduleID)> isEnabled;
         std::function<void(const QString &line)> log;
         std::function<void(const ContextCommand &)> execute;
+        std::function<void(const QString &message)> report; // tells the user why nothing happened
     };
 
     static TessaranAppDelegate &shared();
@@ -61,6 +62,8 @@ public:
 
 private:
     void installHandler();
+    void reportWithheld(const ContextCommand &withheld, const QString &path, const CommandSender::Verdict &verdict,
+                        const QString &urlText);
 
     Services m_services;
     QString m_socketPath;

@@ -41,6 +41,35 @@ bool ctxCommandHasControl(QStringView text)
 // Query values by key, in order of appearance; undecodable and "="-less pieces are left out.
 using CtxQueryTable = QHash<QString, QStringList>;
 
+std::optional<QByteArray> ctxPercentDecode(QStringView value)
+{
+    const QByteArray raw = value.toUtf8();
+    QByteArray bytes;
+    bytes.reserve(raw.size());
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '%') {
+            bytes.append(raw[i]);
+            continue;
+        }
+        if (i + 2 >= raw.size())
+            return std::nullopt;
+        const int hi = ctxCommandHexValue(raw[i + 1]);
+        const int lo = ctxCommandHexValue(raw[i + 2]);
+        if (hi < 0 || lo < 0)
+            return std::nullopt;
+        bytes.append(static_cast<char>(hi * 16 + lo));
+        i += 2;
+    }
+    return bytes;
+}
+
+// Paths and folders that are not UTF-8 are kept, escaped, so the command can be refused whole
+// rather than run on the rest of the selection.
+bool ctxCommandKeepsRawBytes(QStringView key)
+{
+    return key == QLatin1String("path") || key == QLatin1String("dir");
+}
+
 // nullopt when any key or value holds a control character: the whole command is refused.
 std::optional<CtxQueryTable> ctxCommandQueryTable(const QString &query)
 {
@@ -52,7 +81,10 @@ std::optional<CtxQueryTable> ctxCommandQueryTable(const QString &query)
             return std::nullopt;
         if (eq < 0)
             continue;
-        const auto value = ContextCommand::decodeQueryValue(QStringView(piece).mid(eq + 1));
+        auto value = ContextCommand::decodeQueryValue(QStringView(piece).mid(eq + 1));
+        if (!value && ctxCommandKeepsRawBytes(QStringView(piece).left(eq)))
+            if (const auto bytes = ctxPercentDecode(QStringView(piece).mid(eq + 1)))
+                value = ContextCommand::textForNativePath(*bytes);
         if (!value)
             continue;
         if (ctxCommandHasControl(*value))
@@ -267,28 +299,35 @@ QString ContextCommand::textForNativePath(const QByteArray &bytes)
 
 std::optional<QString> ContextCommand::decodeQueryValue(QStringView value)
 {
-    const QByteArray raw = value.toUtf8();
-    QByteArray bytes;
-    bytes.reserve(raw.size());
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        if (raw[i] != '%') {
-            bytes.append(raw[i]);
-            continue;
-        }
-        if (i + 2 >= raw.size())
-            return std::nullopt;
-        const int hi = ctxCommandHexValue(raw[i + 1]);
-        const int lo = ctxCommandHexValue(raw[i + 2]);
-        if (hi < 0 || lo < 0)
-            return std::nullopt;
-        bytes.append(static_cast<char>(hi * 16 + lo));
-        i += 2;
-    }
+    const auto bytes = ctxPercentDecode(value);
+    if (!bytes)
+        return std::nullopt;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    QString text = decoder.decode(bytes);
+    QString text = decoder.decode(*bytes);
     if (decoder.hasError())
         return std::nullopt;
     return text;
+}
+
+bool ContextCommand::holdsEscapedByte(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (u >= 0xDC80 && u <= 0xDCFF && (i == 0 || !text.at(i - 1).isHighSurrogate()))
+            return true;
+    }
+    return false;
+}
+
+QString ContextCommand::displayText(const QString &text)
+{
+    QString shown = text;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const char16_t u = shown.at(i).unicode();
+        if (u >= 0xDC80 && u <= 0xDCFF && (i == 0 || !shown.at(i - 1).isHighSurrogate()))
+            shown[i] = QChar(0xFFFD);
+    }
+    return shown;
 }
 
 QString ContextCommand::urlText() const
@@ -373,8 +412,18 @@ bool ContextCommand::isApplicationReference(const QString &app)
 
 ParsedCommand ContextCommand::parseExplained(const QString &urlText)
 {
-    auto refused = [](const QString &reason) { return ParsedCommand{std::nullopt, reason}; };
-    auto made = [](ContextCommand command) { return ParsedCommand{std::move(command), {}}; };
+    auto refused = [](const QString &reason) { return ParsedCommand{std::nullopt, reason, std::nullopt, {}}; };
+    auto made = [](ContextCommand command) {
+        QStringList used = command.paths();
+        used.prepend(command.dir());
+        for (const QString &path : std::as_const(used))
+            if (ContextCommand::holdsEscapedByte(path))
+                return ParsedCommand{std::nullopt,
+                                     command.paths().contains(path) ? QStringLiteral("yol UTF-8 değil: path")
+                                                                    : QStringLiteral("yol UTF-8 değil: dir"),
+                                     std::move(command), path};
+        return ParsedCommand{std::move(command), {}, std::nullopt, {}};
+    };
     if (urlText.isEmpty())
         return refused(QStringLiteral("boş komut"));
     const auto parts = CommandUrlParts::split(urlText);

@@ -71,6 +71,10 @@ public:
     static QString textForNativePath(const QByteArray &bytes);
     // The inverse; nullopt for a "%" without two hex digits or bytes that are not UTF-8.
     static std::optional<QString> decodeQueryValue(QStringView value);
+    // Text from textForNativePath for showing: each escaped byte as U+FFFD.
+    static QString displayText(const QString &text);
+    // Whether the text holds an escaped byte, so it names no path the application can use.
+    static bool holdsEscapedByte(const QString &text);
 
     bool operator==(const ContextCommand &) const = default;
 
@@ -93,6 +97,11 @@ struct ParsedCommand
 {
     std::optional<ContextCommand> command;
     QString refusal;
+    // Refused because a path or folder is not UTF-8 (the application cannot carry it, and a
+    // selection without it would act on fewer items than chosen): the command as it would have
+    // been, for the sender checks only, and the first such path (see textForNativePath).
+    std::optional<ContextCommand> withheld;
+    QString uncarriedPath;
 };
 
 // The pieces of a URL text the command rules look at; the query stays percent-encoded.

@@ -33,6 +33,7 @@ protected:
             [this](const QString &id) { return !modulesOff.contains(id); },
             [this](const QString &line) { lines.append(line); },
             [this](const ContextCommand &command) { executed.append(command); },
+            [this](const QString &message) { reports.append(message); },
         };
     }
 
@@ -41,6 +42,7 @@ protected:
     QSet<QString> modulesOff;
     QStringList lines;
     QList<ContextCommand> executed;
+    QStringList reports;
 };
 
 TEST_F(CommandReceptionTest, AcceptanceSteps)
@@ -62,6 +64,7 @@ TEST_F(CommandReceptionTest, AcceptanceSteps)
         bool contextMenuOn;
         QStringList expectedLines;
         QList<ContextCommand> expectedExecuted;
+        QStringList expectedReports = {};
     };
     const std::vector<Case> cases = {
         {"accepted",
@@ -167,11 +170,51 @@ TEST_F(CommandReceptionTest, AcceptanceSteps)
          {QStringLiteral("quorrendel:// REDDEDİLDİ openwith") + kSep +
           QStringLiteral("uygulama ne .app paketi ne masaüstü girdisi: app") + kSep + kNote},
          {}},
+        // A selection with a path that is not UTF-8 is refused whole, never cut without it; the
+        // user hears why only when the command would otherwise have run.
+        {"a path that is not UTF-8 among others",
+         QStringLiteral("quorrendel://cut?path=/tmp/a%20b&path=/tmp/bozuk%FF%20ad&path=/tmp/c&t=gut"),
+         own,
+         true,
+         {QStringLiteral("quorrendel:// REDDEDİLDİ cut") + kSep + QStringLiteral("yol UTF-8 değil: path") + kSep +
+          kNote},
+         {},
+         {QStringLiteral("“/tmp/bozuk� ad” adı UTF-8 değil; komut çalıştırılmadı.")}},
+        {"a folder that is not UTF-8",
+         QStringLiteral("quorrendel://paste?dir=/tmp/k%C3%B6%FE&t=gut"),
+         own,
+         true,
+         {QStringLiteral("quorrendel:// REDDEDİLDİ paste") + kSep + QStringLiteral("yol UTF-8 değil: dir") + kSep +
+          kNote},
+         {},
+         {QStringLiteral("“/tmp/kö�” adı UTF-8 değil; komut çalıştırılmadı.")}},
+        {"not UTF-8 and a wrong token: no alert",
+         QStringLiteral("quorrendel://cut?path=/tmp/a&path=/tmp/b%FF&t=schlecht"),
+         own,
+         true,
+         {QStringLiteral("quorrendel:// REDDEDİLDİ cut") + kSep + QStringLiteral("yol UTF-8 değil: path") + kSep +
+          kNote},
+         {}},
+        {"not UTF-8 from another program: no alert",
+         QStringLiteral("quorrendel://cut?path=/tmp/b%FF&t=gut"),
+         other,
+         true,
+         {QStringLiteral("quorrendel:// REDDEDİLDİ cut") + kSep + QStringLiteral("yol UTF-8 değil: path") + kSep +
+          QStringLiteral("org.example.spy /tmp/spy [audit pid 9]")},
+         {}},
+        {"not UTF-8 with the module off: no alert",
+         QStringLiteral("quorrendel://cut?path=/tmp/b%FF&t=gut"),
+         own,
+         false,
+         {QStringLiteral("quorrendel:// REDDEDİLDİ cut") + kSep + QStringLiteral("yol UTF-8 değil: path") + kSep +
+          kNote},
+         {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         lines.clear();
         executed.clear();
+        reports.clear();
         verdict = c.sender;
         modulesOff = c.contextMenuOn ? QSet<QString>{} : QSet<QString>{QStringLiteral("contextmenu")};
         TessaranAppDelegate delegate(services());
@@ -179,6 +222,7 @@ TEST_F(CommandReceptionTest, AcceptanceSteps)
         EXPECT_EQ(lines, c.expectedLines);
         scheduler.runPending();
         EXPECT_EQ(executed, c.expectedExecuted);
+        EXPECT_EQ(reports, c.expectedReports);
     }
 }
 

@@ -452,3 +452,43 @@ TEST_F(FileManagerActionsEndToEndTest, TheApplicationAcceptsEachFormatsCommandWi
               expected)
         << log.toStdString();
 }
+
+TEST_F(FileManagerActionsEndToEndTest, ASelectionWithANameThatIsNotUtf8IsRefusedWhole)
+{
+    const QString runtimeFolder = runtime() + QStringLiteral("/tessaran");
+    const QString support = ContextMenuConfig::supportDirectory(home());
+    const std::unique_ptr<QProcess> app = startApplication({QStringLiteral("--log-commands")});
+    ASSERT_TRUE(
+        waitUntil([&] { return QFile::exists(runtimeFolder + QStringLiteral("/commands.sock")); }, 15000));
+    ASSERT_TRUE(
+        waitUntil([&] { return QFile::exists(support + QStringLiteral("/ContextMenu.json")); }, 15000));
+    writeActions(ContextMenuConfig::load(support + QStringLiteral("/ContextMenu.json")));
+
+    const QByteArray base = QFile::encodeName(scratch()) + "/Karışık 'tek' \"çift\"";
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(base)));
+    int formats = 0;
+    for (Format format : FileManagerActions::allFormats) {
+        SCOPED_TRACE(FileManagerActions::formatId(format).toStdString());
+        const QByteArray id = FileManagerActions::formatId(format).toUtf8();
+        const Args mixed{base + "/" + id + " a b.txt", base + "/" + id + " bozuk\xff ad.txt",
+                         base + "/" + id + " it's \"q\".txt"};
+        for (const QByteArray &path : mixed) {
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            ASSERT_GE(fd, 0);
+            ::close(fd);
+        }
+        // The extension ends once the application has taken the command in and logged it.
+        const RawRun run = runRaw(cutCommand(format, mixed), base);
+        EXPECT_EQ(run.status, 0) << run.errors.constData();
+        ++formats;
+    }
+    EXPECT_TRUE(endApplication(*app));
+    const QString log = QString::fromUtf8(app->readAllStandardError());
+    // Each selection refused with its reason, none accepted, and nothing cut: not even the rest.
+    EXPECT_EQ(log.count(QStringLiteral("quorrendel:// REDDEDİLDİ cut \u2014 yol UTF-8 değil: path \u2014 "
+                                       "com.zelvantoria.quorrendel.finder ")),
+              formats)
+        << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("quorrendel:// kabul")), 0) << log.toStdString();
+    EXPECT_EQ(ContextMenuConfig::load(support + QStringLiteral("/ContextMenu.json")).cutPaths, QStringList());
+}

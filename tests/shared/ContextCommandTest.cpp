@@ -198,6 +198,10 @@ TEST(ContextCommandParse, RefusalsSayWhy)
         {"quorrendel://paste", "klasör eksik ya da mutlak değil: dir"},
         {"quorrendel://files?path=rel", "mutlak yol yok: path"},
         {"quorrendel://openwith?app=/bin/sh&path=/p", "uygulama ne .app paketi ne masaüstü girdisi: app"},
+        {"quorrendel://cut?path=/a&path=/b%FF", "yol UTF-8 değil: path"},
+        {"quorrendel://files?path=/b%FF", "yol UTF-8 değil: path"},
+        {"quorrendel://new?type=txt&dir=/k%FE", "yol UTF-8 değil: dir"},
+        {"quorrendel://cut?path=/a%0A%FF", "denetim karakteri"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.url);
@@ -208,4 +212,21 @@ TEST(ContextCommandParse, RefusalsSayWhy)
     const ParsedCommand good = ContextCommand::parseExplained(QStringLiteral("quorrendel://settings"));
     EXPECT_EQ(good.command, ContextCommand::settings());
     EXPECT_TRUE(good.refusal.isEmpty());
+}
+
+TEST(ContextCommandParse, ASelectionWithAPathThatIsNotUtf8IsWithheldWhole)
+{
+    const QString bad = ContextCommand::textForNativePath(QByteArray("/k/bozuk\xff ad"));
+    const ContextCommand sent =
+        ContextCommand::cut({QStringLiteral("/k/a b"), bad, QStringLiteral("/k/it's \"q\"")});
+    const ParsedCommand parsed = ContextCommand::parseExplained(sent.urlText(QStringLiteral("0123abcd")));
+    EXPECT_EQ(parsed.command, std::nullopt);
+    EXPECT_EQ(parsed.withheld, sent);
+    EXPECT_EQ(parsed.uncarriedPath, bad);
+    EXPECT_EQ(ContextCommand::displayText(bad), QStringLiteral("/k/bozuk\uFFFD ad"));
+
+    // Only paths and folders are held back: another value that is not UTF-8 is left out as before.
+    const ParsedCommand other = ContextCommand::parseExplained(QStringLiteral("quorrendel://new?type=t%FF&dir=/k"));
+    EXPECT_EQ(other.refusal, QStringLiteral("eksik değer: type"));
+    EXPECT_EQ(other.withheld, std::nullopt);
 }
