@@ -31,7 +31,7 @@ StatusCard statusCard(FinderExtensionState state, const QList<FileManagerStatus>
     card.button = QStringLiteral("Uzantıyı Kaydet");
     switch (state) {
     case FinderExtensionState::unknown:
-        card.title = QStringLiteral("Finder uzantısı denetleniyor…");
+        card.title = QStringLiteral("Dosya yöneticisi eylemleri denetleniyor…");
         card.detail = QStringLiteral("Bu masaüstünün dosya yöneticilerine ve eylem dosyalarına bakılıyor.");
         break;
     case FinderExtensionState::notRegistered:
@@ -43,7 +43,7 @@ StatusCard statusCard(FinderExtensionState state, const QList<FileManagerStatus>
             card.buttonEnabled = false;
             break;
         }
-        card.title = QStringLiteral("Finder uzantısı kayıtlı değil");
+        card.title = QStringLiteral("Dosya yöneticisi eylemleri kayıtlı değil");
         card.detail =
             menuEnabled
                 ? QStringLiteral("Kaydet, menüyü aşağıdaki dosya yöneticilerine sağ tık eylemleri olarak "
@@ -53,14 +53,14 @@ StatusCard statusCard(FinderExtensionState state, const QList<FileManagerStatus>
                                  "kaydedilenlere yeniden yazılır.");
         break;
     case FinderExtensionState::stale:
-        card.title = QStringLiteral("Finder uzantısı güncel değil");
+        card.title = QStringLiteral("Dosya yöneticisi eylemleri güncel değil");
         card.detail =
             QStringLiteral("Eylemler bazı dosya yöneticilerinde eksik ya da eski bir ayardan yazılmış. "
                            "Kaydet, bulunanların hepsine bugünkü menüyü yazar.");
         break;
     case FinderExtensionState::enabled:
         card.ok = true;
-        card.title = QStringLiteral("Finder uzantısı kayıtlı");
+        card.title = QStringLiteral("Dosya yöneticisi eylemleri kayıtlı");
         card.detail =
             QStringLiteral("Dosya yöneticinde bir öğeye ya da klasörün boş yerine sağ tıkla. Buradaki "
                            "değişiklikler eylemleri hemen yeniden yazar; açık bir dosya yöneticisi yeni "
@@ -115,7 +115,7 @@ QString renameDetail(bool accessibilityTrusted)
     return accessibilityTrusted
                ? QStringLiteral("Yeni dosya seçilir ve adı düzenlenebilir olur.")
                : QStringLiteral(
-                     "Yeni dosya Finder'da seçilir; ad düzenleme için Erişilebilirlik izni gerekir.");
+                     "Yeni dosya dosya yöneticisinde seçilir; ad düzenleme için Erişilebilirlik izni gerekir.");
 }
 
 QList<ContextMenuItemKind> visibleKinds(const ContextMenuConfig &config)

@@ -62,7 +62,7 @@ TEST(ContextMenuPageModelTest, StatusCardPerStateNamesTheFileManagers)
          FinderExtensionState::unknown,
          {},
          true,
-         "Finder uzantısı denetleniyor…",
+         "Dosya yöneticisi eylemleri denetleniyor…",
          "Bu masaüstünün dosya yöneticilerine ve eylem dosyalarına bakılıyor.",
          "Uzantıyı Kaydet",
          true,
@@ -72,7 +72,7 @@ TEST(ContextMenuPageModelTest, StatusCardPerStateNamesTheFileManagers)
          FinderExtensionState::notRegistered,
          none,
          true,
-         "Finder uzantısı kayıtlı değil",
+         "Dosya yöneticisi eylemleri kayıtlı değil",
          "Kaydet, menüyü aşağıdaki dosya yöneticilerine sağ tık eylemleri olarak yazar; her eylem seçilen "
          "öğelerle TessaranFinder'ı başlatır. Sonraki her değişiklik eylemleri hemen yeniden yazar.",
          "Uzantıyı Kaydet",
@@ -83,7 +83,7 @@ TEST(ContextMenuPageModelTest, StatusCardPerStateNamesTheFileManagers)
          FinderExtensionState::notRegistered,
          none,
          false,
-         "Finder uzantısı kayıtlı değil",
+         "Dosya yöneticisi eylemleri kayıtlı değil",
          "Modül kapalıyken eylemler dosya yöneticilerinden kaldırılır; açılınca kaydedilenlere yeniden "
          "yazılır.",
          "Uzantıyı Kaydet",
@@ -105,7 +105,7 @@ TEST(ContextMenuPageModelTest, StatusCardPerStateNamesTheFileManagers)
          FinderExtensionState::stale,
          mixed,
          true,
-         "Finder uzantısı güncel değil",
+         "Dosya yöneticisi eylemleri güncel değil",
          "Eylemler bazı dosya yöneticilerinde eksik ya da eski bir ayardan yazılmış. Kaydet, bulunanların "
          "hepsine bugünkü menüyü yazar.",
          "Uzantıyı Kaydet",
@@ -116,7 +116,7 @@ TEST(ContextMenuPageModelTest, StatusCardPerStateNamesTheFileManagers)
          FinderExtensionState::enabled,
          all,
          true,
-         "Finder uzantısı kayıtlı",
+         "Dosya yöneticisi eylemleri kayıtlı",
          "Dosya yöneticinde bir öğeye ya da klasörün boş yerine sağ tıkla. Buradaki değişiklikler eylemleri "
          "hemen yeniden yazar; açık bir dosya yöneticisi yeni menüyü yeniden açılınca gösterebilir.",
          "Yeniden Kaydet",
@@ -169,7 +169,7 @@ TEST(ContextMenuPageModelTest, ItemRowTitlesNotesAndMoves)
     EXPECT_EQ(M::itemListHeight(8), 376);
     EXPECT_EQ(
         M::renameDetail(false),
-        QStringLiteral("Yeni dosya Finder'da seçilir; ad düzenleme için Erişilebilirlik izni gerekir."));
+        QStringLiteral("Yeni dosya dosya yöneticisinde seçilir; ad düzenleme için Erişilebilirlik izni gerekir."));
 }
 
 TEST(ContextMenuPageModelTest, PreviewMainMenu)

@@ -95,7 +95,7 @@ TEST_F(ContextMenuContentTest, PageFollowsTheStoreAndLooksFinished)
     EXPECT_TRUE(content.sideBySide());
     ASSERT_TRUE(spinUntil([&] { return store->extensionState() == FinderExtensionState::notRegistered; }));
     QApplication::processEvents();
-    EXPECT_EQ(content.statusCard()->titleText(), QStringLiteral("Finder uzantısı kayıtlı değil"));
+    EXPECT_EQ(content.statusCard()->titleText(), QStringLiteral("Dosya yöneticisi eylemleri kayıtlı değil"));
     EXPECT_EQ(content.statusCard()->button()->text(), QStringLiteral("Uzantıyı Kaydet"));
     EXPECT_EQ(content.statusCard()->rowTexts(), QStringList{QStringLiteral("Dolphin\tkayıtlı değil")});
     EXPECT_TRUE(content.statusCard()->detailText().startsWith(

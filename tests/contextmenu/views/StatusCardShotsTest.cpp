@@ -94,16 +94,16 @@ TEST_F(StatusCardShots, EachStateLightAndDark)
     install("thunar");
     {
         ContextMenuStore store(home());
-        shoot(QStringLiteral("unknown"), store, QStringLiteral("Finder uzantısı denetleniyor…"), false);
+        shoot(QStringLiteral("unknown"), store, QStringLiteral("Dosya yöneticisi eylemleri denetleniyor…"), false);
     }
     {
         ContextMenuStore store(home());
-        shoot(QStringLiteral("notregistered"), store, QStringLiteral("Finder uzantısı kayıtlı değil"));
+        shoot(QStringLiteral("notregistered"), store, QStringLiteral("Dosya yöneticisi eylemleri kayıtlı değil"));
     }
     {
         ContextMenuStore store(home());
         ASSERT_TRUE(store.registerNow());
-        shoot(QStringLiteral("registered"), store, QStringLiteral("Finder uzantısı kayıtlı"));
+        shoot(QStringLiteral("registered"), store, QStringLiteral("Dosya yöneticisi eylemleri kayıtlı"));
     }
     {
         // Dolphin and Thunar hold the actions of an older document; Nemo none.
@@ -120,7 +120,7 @@ TEST_F(StatusCardShots, EachStateLightAndDark)
         now.items[1].enabled = !now.items[1].enabled;
         writeFile(file, now.encoded());
         ContextMenuStore store(home());
-        shoot(QStringLiteral("stale"), store, QStringLiteral("Finder uzantısı güncel değil"));
+        shoot(QStringLiteral("stale"), store, QStringLiteral("Dosya yöneticisi eylemleri güncel değil"));
         EXPECT_EQ(store.extensionState(), FinderExtensionState::stale);
     }
     {
