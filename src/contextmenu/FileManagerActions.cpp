@@ -823,6 +823,11 @@ QString title(FileManagerFormat format)
     return QString();
 }
 
+QString folder(FileManagerFormat format)
+{
+    return fmFolder(format);
+}
+
 QList<FileManagerInfo> fileManagers()
 {
     // Desktop entry IDs and program names of the file managers that read each format.

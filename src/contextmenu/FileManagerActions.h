@@ -62,6 +62,8 @@ inline const QList<FileManagerFormat> allFormats = {FileManagerFormat::fileManag
 QString formatId(FileManagerFormat format);
 // The user-facing name of the file managers that read the format.
 QString title(FileManagerFormat format);
+// The folder the format's files live in (under the XDG data or configuration home).
+QString folder(FileManagerFormat format);
 
 // Every format once, with whether one of its file managers is installed.
 QList<FileManagerInfo> fileManagers();

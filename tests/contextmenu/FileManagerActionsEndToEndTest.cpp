@@ -291,19 +291,7 @@ protected:
 
     static QString folderOf(Format format)
     {
-        switch (format) {
-        case Format::fileManagerActions:
-            return AppPaths::dataHome() + QStringLiteral("/file-manager/actions");
-        case Format::dolphin:
-            return AppPaths::dataHome() + QStringLiteral("/kio/servicemenus");
-        case Format::nemo:
-            return AppPaths::dataHome() + QStringLiteral("/nemo/actions");
-        case Format::thunar:
-            return AppPaths::configHome() + QStringLiteral("/Thunar");
-        case Format::nautilus:
-            return AppPaths::dataHome() + QStringLiteral("/nautilus/scripts");
-        }
-        return {};
+        return FileManagerActions::folder(format);
     }
 
     // The command line the file manager starts for the "Kes" action on `paths`.

@@ -101,19 +101,7 @@ protected:
 
     static QString folderOf(Format format)
     {
-        switch (format) {
-        case Format::fileManagerActions:
-            return AppPaths::dataHome() + QStringLiteral("/file-manager/actions");
-        case Format::dolphin:
-            return AppPaths::dataHome() + QStringLiteral("/kio/servicemenus");
-        case Format::nemo:
-            return AppPaths::dataHome() + QStringLiteral("/nemo/actions");
-        case Format::thunar:
-            return AppPaths::configHome() + QStringLiteral("/Thunar");
-        case Format::nautilus:
-            return AppPaths::dataHome() + QStringLiteral("/nautilus/scripts");
-        }
-        return {};
+        return FileManagerActions::folder(format);
     }
 
     static QByteArray read(const QString &path)

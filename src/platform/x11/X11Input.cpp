@@ -79,23 +79,11 @@ X11Input::X11Input(xcb_connection_t *conn, QObject *parent)
 
 X11Input *X11Input::open(const char *display, QObject *parent)
 {
-    int screenNumber = 0;
-    xcb_connection_t *conn = xcb_connect(display, &screenNumber);
-    if (!conn || xcb_connection_has_error(conn)) {
-        if (conn)
-            xcb_disconnect(conn);
+    const x11input::Screen screen = x11input::connectScreen(display);
+    if (!screen.conn)
         return nullptr;
-    }
-    const xcb_setup_t *setup = xcb_get_setup(conn);
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
-    for (int i = 0; i < screenNumber && it.rem; ++i)
-        xcb_screen_next(&it);
-    if (!it.rem) {
-        xcb_disconnect(conn);
-        return nullptr;
-    }
-    auto *input = new X11Input(conn, parent);
-    input->m_root = it.data->root;
+    auto *input = new X11Input(screen.conn, parent);
+    input->m_root = screen.root;
     if (!input->setUp()) {
         delete input;
         return nullptr;
@@ -118,16 +106,7 @@ X11Input::~X11Input()
 
 bool X11Input::setUp()
 {
-    quint16 major = 0;
-    quint16 minor = 0;
-    quint8 xkbError = 0;
-    if (!xkb_x11_setup_xkb_extension(m_conn, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, &major, &minor, &m_xkbEventBase,
-                                     &xkbError))
-        return false;
-    m_deviceID = xkb_x11_get_core_keyboard_device_id(m_conn);
-    m_context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-    if (m_deviceID < 0 || !m_context)
+    if (!x11input::setUpXkb(m_conn, &m_xkbEventBase, &m_deviceID, &m_context))
         return false;
     reloadKeymap();
     if (!m_keymap)

@@ -65,22 +65,11 @@ X11KeyboardSources *X11KeyboardSources::open(const QByteArray &display, const QS
                                              QObject *parent)
 {
     const QByteArray name = display.isEmpty() ? qgetenv("DISPLAY") : display;
-    int screenNumber = 0;
-    xcb_connection_t *conn = xcb_connect(name.isEmpty() ? nullptr : name.constData(), &screenNumber);
-    if (!conn || xcb_connection_has_error(conn)) {
-        if (conn)
-            xcb_disconnect(conn);
+    const x11input::Screen screen = x11input::connectScreen(name.isEmpty() ? nullptr : name.constData());
+    if (!screen.conn)
         return nullptr;
-    }
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(conn));
-    for (int i = 0; i < screenNumber && it.rem; ++i)
-        xcb_screen_next(&it);
-    if (!it.rem) {
-        xcb_disconnect(conn);
-        return nullptr;
-    }
-    auto *sources = new X11KeyboardSources(conn, parent);
-    sources->m_root = it.data->root;
+    auto *sources = new X11KeyboardSources(screen.conn, parent);
+    sources->m_root = screen.root;
     sources->m_display = name;
     sources->m_configHome = configHome.isEmpty() ? AppPaths::configHome() : configHome;
     if (!sources->setUp()) {
@@ -103,16 +92,7 @@ X11KeyboardSources::~X11KeyboardSources()
 
 bool X11KeyboardSources::setUp()
 {
-    quint16 major = 0;
-    quint16 minor = 0;
-    quint8 xkbError = 0;
-    if (!xkb_x11_setup_xkb_extension(m_conn, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, &major, &minor, &m_xkbEventBase,
-                                     &xkbError))
-        return false;
-    m_deviceID = xkb_x11_get_core_keyboard_device_id(m_conn);
-    m_context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-    if (m_deviceID < 0 || !m_context)
+    if (!x11input::setUpXkb(m_conn, &m_xkbEventBase, &m_deviceID, &m_context))
         return false;
     const QByteArray atomName = QByteArrayLiteral("_XKB_RULES_NAMES");
     if (auto atom = x11input::xcbReply(xcb_intern_atom_reply(
