@@ -6,7 +6,6 @@
 #include "platform/PropertyList.h"
 #include "platform/SettingsFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QMutex>
 
@@ -196,10 +195,9 @@ InputSourceWorld &loadedInputSources()
         {InputSources::turkishPCID, QStringLiteral("Türkçe Q"), InputSources::typeKeyboardLayout, true, {},
          QStringLiteral("TR")},
     };
+    // No folder of layout bundles is read: this machine's installed layouts are XKB files, which
+    // the session's own input sources list.
     world.currentID = InputSources::usID;
-    const QDir folder(FileSystem::homePath(QStringLiteral("Library/Keyboard Layouts")));
-    for (const QString &bundle : folder.entryList({QStringLiteral("*.bundle")}, QDir::Dirs, QDir::Name))
-        registerInputSourceBundle(world, folder.filePath(bundle));
     return world;
 }
 

@@ -46,9 +46,8 @@ struct InputSource
 class InputSourceSystem;
 
 // The text input sources of the login: the session's own when a system is set (setSystem),
-// otherwise simulated: the built-in U.S. and Turkish (PC) layouts,
-// the keyboard-layout bundles found in ~/Library/Keyboard Layouts at first use (listed, not
-// enabled, as after a login), and whatever is registered later. Main thread only.
+// otherwise simulated: the built-in U.S. and Turkish (PC) layouts and whatever is registered
+// later. Main thread only.
 namespace InputSources {
 
 inline const QString typeKeyboardLayout = QStringLiteral("TISTypeKeyboardLayout");

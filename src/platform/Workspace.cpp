@@ -282,6 +282,11 @@ bool Workspace::terminate(qint32 pid)
     return desktop.terminateApplication(pid);
 }
 
+std::optional<QString> Workspace::launch(const QStringList &argv)
+{
+    return wsSpawn(argv, {});
+}
+
 void Workspace::open(const QStringList &paths, const QString &application, OpenCompletion completion)
 {
     auto finish = [&completion](const std::optional<QString> &error) {

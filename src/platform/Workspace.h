@@ -63,6 +63,9 @@ public:
     // text of the error that kept it from starting.
     virtual void open(const QStringList &paths, const QString &application, OpenCompletion completion);
     virtual void openApplication(const QString &application) { open({}, application, {}); }
+    // Starts a program (found in PATH) with its arguments on its own, without a shell; the error
+    // text when it did not start.
+    virtual std::optional<QString> launch(const QStringList &argv);
     // The name and icon to show for an application (a desktop entry's Name and Icon, a bundle's
     // name without ".app").
     QString applicationName(const QString &application) const;

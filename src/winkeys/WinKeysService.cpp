@@ -8,7 +8,7 @@
 #include "platform/FileSystem.h"
 #include "platform/InputSourceSystem.h"
 #include "platform/LaunchArgs.h"
-#include "platform/SystemSettings.h"
+#include "platform/DesktopEntry.h"
 #include "platform/Workspace.h"
 #include "shared/AppIdentity.h"
 #include "shared/FileErrorText.h"
@@ -234,11 +234,36 @@ void WinKeysService::install()
                                           InputSources::typeKeyboardLayout, false,
                                           WinLayoutGenerator::keylayoutXML(id, m_build).toUtf8(),
                                           WinLayoutIcon::groupShortName(id)});
-        for (WinLayoutID id : WinLayouts::allCases)
-            if (inputSource(WinLayouts::inputSourceID(id), true))
-                InputSources::enable(WinLayouts::inputSourceID(id));
+        QList<WinLayoutID> refused;
+        int added = 0;
+        for (WinLayoutID id : WinLayouts::allCases) {
+            const auto source = inputSource(WinLayouts::inputSourceID(id), true);
+            if (!source)
+                continue;
+            if (!InputSources::enable(WinLayouts::inputSourceID(id)))
+                refused << id;
+            else if (!source->enabled)
+                ++added;
+        }
+        noteRefused(refused, added);
     }
     refresh();
+}
+
+void WinKeysService::noteRefused(const QList<WinLayoutID> &refused, int added)
+{
+    if (refused.isEmpty())
+        return;
+    QStringList names;
+    for (WinLayoutID id : refused)
+        names << WinLayouts::shortName(id);
+    const bool full = sessionLayouts() && enabledLayouts().size() + added >= sessionLayoutLimit;
+    m_lastError = QStringLiteral("Oturuma eklenmedi: ") + names.join(QStringLiteral(", ")) +
+                  (full ? QStringLiteral(". Bir X11 oturumu en çok %1 klavye düzeni tutar; oturumun "
+                                         "düzenlerinden birini masaüstünün klavye ayarlarında "
+                                         "çıkarınca eklenebilir.")
+                              .arg(sessionLayoutLimit)
+                        : QStringLiteral(". Oturumun klavye düzenleri okunamadı."));
 }
 
 void WinKeysService::uninstall()
@@ -316,7 +341,10 @@ void WinKeysService::selectSource(const QString &id)
 
 bool WinKeysService::enable(WinLayoutID layout)
 {
+    m_lastError.reset();
     const bool started = InputSources::enable(WinLayouts::inputSourceID(layout));
+    if (!started)
+        noteRefused({layout}, 0);
     refresh();
     return started;
 }
@@ -407,13 +435,47 @@ QString WinKeysService::translate(int keyCode, int modifierState, const QByteArr
     return ParsedKeylayout::deadMarker + InputSources::translate(layout, 49, 0, keyboardType, &deadState);
 }
 
-void WinKeysService::openKeyboardSettings()
+std::optional<QStringList> WinKeysService::keyboardSettingsCommand()
 {
-    if (SystemSettings::open(
-            QStringLiteral("x-apple.systempreferences:com.apple.Keyboard-Settings.extension?InputSources")))
-        return;
-    SystemSettings::open(
-        QStringLiteral("x-apple.systempreferences:com.apple.preference.keyboard?InputSources"));
+    struct Known
+    {
+        QStringList desktops; // XDG_CURRENT_DESKTOP names
+        QStringList command;
+    };
+    static const QList<Known> known{
+        {{QStringLiteral("GNOME"), QStringLiteral("Unity")},
+         {QStringLiteral("gnome-control-center"), QStringLiteral("keyboard")}},
+        {{QStringLiteral("KDE")}, {QStringLiteral("systemsettings"), QStringLiteral("kcm_keyboard")}},
+        {{QStringLiteral("KDE")}, {QStringLiteral("systemsettings5"), QStringLiteral("kcm_keyboard")}},
+        {{QStringLiteral("XFCE")}, {QStringLiteral("xfce4-keyboard-settings")}},
+        {{QStringLiteral("LXQt")}, {QStringLiteral("lxqt-config-input")}},
+        {{QStringLiteral("X-Cinnamon"), QStringLiteral("Cinnamon")},
+         {QStringLiteral("cinnamon-settings"), QStringLiteral("keyboard")}},
+        {{QStringLiteral("MATE")}, {QStringLiteral("mate-keyboard-properties")}},
+    };
+    const QStringList desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    const auto onPath = [](const Known &entry) { return !findExecutable(entry.command.first()).isEmpty(); };
+    for (const QString &desktop : desktops)
+        for (const Known &entry : known)
+            if (entry.desktops.contains(desktop, Qt::CaseInsensitive) && onPath(entry))
+                return entry.command;
+    for (const Known &entry : known)
+        if (onPath(entry))
+            return entry.command;
+    return std::nullopt;
+}
+
+bool WinKeysService::openKeyboardSettings()
+{
+    const auto command = keyboardSettingsCommand();
+    if (!command)
+        return false;
+    if (const auto error = Workspace::shared().launch(*command)) {
+        m_lastError = *error;
+        Q_EMIT changed();
+        return false;
+    }
+    return true;
 }
 
 SessionEvent WinKeysService::handle(quint32 type, SessionEvent event)

@@ -34,6 +34,8 @@ public:
     static constexpr quint64 narrowMask = 3072;
     static constexpr quint64 wideMask = 33561610;
     static constexpr qint64 marker = 0x5453574B; // 'TSWK'
+    // An X11 keymap holds four groups at most.
+    static constexpr int sessionLayoutLimit = 4;
 
     // `defaults` nullptr: the standard user defaults.
     explicit WinKeysService(Defaults *defaults = nullptr, QObject *parent = nullptr);
@@ -78,7 +80,11 @@ public:
     QString lastMacLayoutName() const;
     std::optional<std::pair<QString, KeyTable>> macLayoutTable();
     static QString translate(int keyCode, int modifierState, const QByteArray &layout, int keyboardType);
-    void openKeyboardSettings();
+    // The desktop's keyboard settings program and its arguments: the current desktop's
+    // (XDG_CURRENT_DESKTOP) when it is on PATH, else the first known one there; nullopt when none is.
+    static std::optional<QStringList> keyboardSettingsCommand();
+    // Starts it, detached; false when there is none or it did not start.
+    bool openKeyboardSettings();
     // Whether the input sources are the session's own (an X11 keymap's groups) and not simulated.
     bool sessionLayouts() const;
     // The enabled keyboard layouts in the session's order, ours among them.
@@ -103,6 +109,8 @@ private:
     void saveBuild();
     void createTap(bool flags);
     void tearDownTap();
+    // Says which layouts the session did not take and why; `added` were taken just now.
+    void noteRefused(const QList<WinLayoutID> &refused, int added);
 
     Defaults *m_defaults;
     std::function<QSet<WinShortcutLogic::Combo>()> m_activeShortcuts;

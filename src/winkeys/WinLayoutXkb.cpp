@@ -3,6 +3,7 @@
 #include "platform/AppPaths.h"
 #include "platform/FileSystem.h"
 #include "platform/SettingsFile.h"
+#include "winkeys/WinLayoutIcon.h"
 #include "winkeys/WinScanMap.h"
 
 #include <QFile>
@@ -249,7 +250,7 @@ QStringList layoutLines(const QStringList &foreign, bool withOurs)
         for (WinLayoutID id : WinLayouts::allCases) {
             lines << QStringLiteral("    <variant>") << QStringLiteral("      <configItem>")
                   << QStringLiteral("        <name>") + WinLayoutXkb::variantName(id) + QStringLiteral("</name>")
-                  << QStringLiteral("        <shortDescription>") + WinLayouts::language(id) +
+                  << QStringLiteral("        <shortDescription>") + WinLayoutIcon::groupShortName(id) +
                          QStringLiteral("</shortDescription>")
                   << QStringLiteral("        <description>") + xmlText(WinLayouts::displayName(id)) +
                          QStringLiteral("</description>")
@@ -658,7 +659,8 @@ bool current(const QString &root)
     if (!symbols.bytes || *symbols.bytes != symbolsText().toUtf8())
         return false;
     const Rules rules = readRules(rulesPath(root));
-    return rules.text && listsLayouts(*rules.text);
+    // Our entry as an older version wrote it (other short names) is offered as an update too.
+    return rules.text && listsLayouts(*rules.text) && withLayouts(*rules.text).text == *rules.text;
 }
 
 } // namespace WinLayoutXkb

@@ -8,6 +8,7 @@
 #include "platform/FileSystem.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/LaunchArgs.h"
+#include "platform/PropertyList.h"
 #include "platform/SystemSettings.h"
 #include "platform/Trash.h"
 #include "platform/Workspace.h"
@@ -32,8 +33,15 @@ public:
     {
         opened << application;
     }
+    std::optional<QString> launch(const QStringList &argv) override
+    {
+        launched << argv;
+        return launchError;
+    }
     QStringList revealed;
     QStringList opened;
+    QList<QStringList> launched;
+    std::optional<QString> launchError;
 };
 
 class WinKeysServiceTest : public TempHomeTest
@@ -245,17 +253,70 @@ TEST_F(WinKeysServiceTest, InstallFailureSpeaksTurkish)
     EXPECT_FALSE(service->installed());
 }
 
-TEST_F(WinKeysServiceTest, KeyboardSettingsFallBackWhenRefused)
+// The desktop's keyboard settings: its own program first, else the first known one on PATH.
+TEST_F(WinKeysServiceTest, KeyboardSettingsProgramOfTheDesktop)
 {
+    const QStringList gnome{"gnome-control-center", "keyboard"};
+    const QStringList kde{"systemsettings", "kcm_keyboard"};
+    const struct
+    {
+        const char *desktop;
+        QStringList onPath;
+        std::optional<QStringList> expected;
+        QStringList notExecutable = {};
+    } cases[] = {
+        {"", {}, std::nullopt},
+        {"GNOME", {}, std::nullopt, {"gnome-control-center"}},
+        {"GNOME", {"gnome-control-center"}, gnome},
+        {"ubuntu:GNOME", {"systemsettings", "gnome-control-center"}, gnome},
+        {"KDE", {"gnome-control-center", "systemsettings"}, kde},
+        {"KDE", {"systemsettings5"}, QStringList{"systemsettings5", "kcm_keyboard"}},
+        {"XFCE", {"mate-keyboard-properties", "xfce4-keyboard-settings"}, QStringList{"xfce4-keyboard-settings"}},
+        {"LXQt", {"lxqt-config-input"}, QStringList{"lxqt-config-input"}},
+        {"X-Cinnamon", {"gnome-control-center", "cinnamon-settings"}, QStringList{"cinnamon-settings", "keyboard"}},
+        {"MATE", {"mate-keyboard-properties"}, QStringList{"mate-keyboard-properties"}},
+        // Another desktop's program, when this desktop's is not there or the desktop is unknown.
+        {"KDE", {"lxqt-config-input"}, QStringList{"lxqt-config-input"}},
+        {"", {"mate-keyboard-properties", "xfce4-keyboard-settings"}, QStringList{"xfce4-keyboard-settings"}},
+        {"icewm", {"gnome-control-center"}, gnome},
+    };
+    StandInPrograms programs;
     auto service = makeService();
-    service->openKeyboardSettings();
-    EXPECT_EQ(SystemSettings::openedURLs().size(), 1);
-    SystemSettings::reset();
-    SystemSettings::setRefused(
-        {"x-apple.systempreferences:com.apple.Keyboard-Settings.extension?InputSources"});
-    service->openKeyboardSettings();
-    EXPECT_EQ(SystemSettings::openedURLs(),
-              QStringList{"x-apple.systempreferences:com.apple.preference.keyboard?InputSources"});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.desktop) + " " + c.onPath.join(' ').toStdString());
+        programs.use(scratch() + "/bin", c.desktop, c.onPath, c.notExecutable);
+        EXPECT_EQ(WinKeysService::keyboardSettingsCommand(), c.expected);
+        workspace.launched.clear();
+        EXPECT_EQ(service->openKeyboardSettings(), c.expected.has_value());
+        EXPECT_EQ(workspace.launched, c.expected ? QList<QStringList>{*c.expected} : QList<QStringList>{});
+    }
+    EXPECT_FALSE(service->lastError());
+    // A program that does not start says so on the page.
+    programs.use(scratch() + "/bin", "GNOME", {"gnome-control-center"});
+    workspace.launchError = "Başlatılamadı: gnome-control-center";
+    EXPECT_FALSE(service->openKeyboardSettings());
+    EXPECT_EQ(service->lastError(), "Başlatılamadı: gnome-control-center");
+}
+
+// The simulated input sources keep their built-in layouts; a folder of layout bundles in the
+// home folder is nothing this machine reads.
+TEST_F(WinKeysServiceTest, HomeLayoutBundlesAreNoInputSources)
+{
+    const QString bundle = home() + "/Library/Keyboard Layouts/Yabancı.bundle/Contents";
+    writeFile(bundle + "/Info.plist",
+              *PropertyList::toXml(QVariantMap{
+                  {"KLInfo_Yabancı", QVariantMap{{"TISInputSourceID", QStringLiteral("test.yabanci")}}}}));
+    writeFile(bundle + "/Resources/Yabancı.keylayout", "<keyboard/>");
+    InputSources::reset();
+    QStringList ids;
+    for (const InputSource &source : InputSources::list(std::nullopt, std::nullopt, true))
+        ids << source.id;
+    EXPECT_EQ(ids, (QStringList{InputSources::usID, InputSources::turkishPCID}));
+
+    auto service = makeService();
+    service->install();
+    EXPECT_EQ(service->registered(), QSet<WinLayoutID>(allLayouts.begin(), allLayouts.end()));
+    EXPECT_EQ(service->enabled(), service->registered());
 }
 
 // A user's rules file that does not parse is left alone, and nothing else is written either.

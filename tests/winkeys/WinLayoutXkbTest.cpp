@@ -4,6 +4,7 @@
 
 #include "TempHome.h"
 #include "platform/FileSystem.h"
+#include "winkeys/WinLayoutIcon.h"
 #include "winkeys/WinScanMap.h"
 
 #include <QDir>
@@ -202,6 +203,27 @@ TEST_F(WinLayoutXkbTest, RightAltIsAltGrOnTheTurkishLayoutsOnly)
     EXPECT_EQ(bytes(symbols()), WinLayoutXkb::symbolsText().toUtf8());
 }
 
+// An entry an earlier version wrote (language codes as short names) is not current: the page offers
+// the update, and installing writes the short names again.
+TEST_F(WinLayoutXkbTest, OlderShortNamesAreOfferedAnUpdate)
+{
+    ASSERT_EQ(WinLayoutXkb::install(root()), std::nullopt);
+    ASSERT_TRUE(WinLayoutXkb::current(root()));
+    const auto written = bytes(rules());
+    ASSERT_TRUE(written);
+    QByteArray older = *written;
+    for (const char *shortName : {"TRQ", "TRF", "US"})
+        older.replace(QByteArray("<shortDescription>").append(shortName).append("</shortDescription>"),
+                      QByteArray("<shortDescription>tr</shortDescription>"));
+    ASSERT_NE(older, *written);
+    writeFile(rules(), older);
+    EXPECT_TRUE(WinLayoutXkb::installed(root()));
+    EXPECT_FALSE(WinLayoutXkb::current(root()));
+    ASSERT_EQ(WinLayoutXkb::install(root()), std::nullopt);
+    EXPECT_EQ(bytes(rules()), written);
+    EXPECT_TRUE(WinLayoutXkb::current(root()));
+}
+
 const char kUserRules[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE xkbConfigRegistry SYSTEM "xkb.dtd">
 <xkbConfigRegistry version="1.1">
@@ -265,6 +287,11 @@ TEST_F(WinLayoutXkbTest, RulesKeepTheUsersEntriesAcrossInstallAndUninstall)
             EXPECT_TRUE(list.contains(QStringLiteral("variant: '%1'").arg(WinLayoutXkb::variantName(id))))
                 << list.toStdString() << installed->constData();
         EXPECT_TRUE(list.contains(QStringLiteral("Türkçe Q (Windows) — Tessaran")));
+        // Desktop indicators show the short names our menu shows.
+        for (WinLayoutID id : WinLayouts::allCases)
+            EXPECT_TRUE(list.contains(QStringLiteral("variant: '%1'\n  brief: '%2'")
+                                          .arg(WinLayoutXkb::variantName(id), WinLayoutIcon::groupShortName(id))))
+                << list.toStdString();
         EXPECT_EQ(list.contains(QLatin1String("layout: 'benim'")), c.before && c.before->contains("<layout>"))
             << list.toStdString();
         if (c.before && c.before->contains("benim:caps")) {

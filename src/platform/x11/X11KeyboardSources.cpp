@@ -266,7 +266,9 @@ bool X11KeyboardSources::enable(const QString &id)
     // drop them.
     if (m_names.groupCount() == 0 || !XkbRulesNames::splitSourceID(id))
         return false;
-    const auto adds = std::count_if(m_jobs.begin(), m_jobs.end(), [](const Job &job) { return job.add; });
+    // The change under way counts too: its group is not in the names yet.
+    const auto adds = std::count_if(m_jobs.begin(), m_jobs.end(), [](const Job &job) { return job.add; }) +
+                      (m_running && m_runningAdd ? 1 : 0);
     if (m_names.groupCount() + int(adds) >= maxGroups)
         return false;
     m_jobs.push_back({true, id});
@@ -322,6 +324,7 @@ void X11KeyboardSources::startNextJob()
         if (names.groupOf(keep) < 0)
             keep = names.sourceID(0);
         m_running = true;
+        m_runningAdd = job.add;
         QPointer<X11KeyboardSources> self(this);
         Dispatch::globalAsync([self, names, keep, configHome = m_configHome, display = m_display,
                                xkbcomp = ToolPaths::path(QStringLiteral("xkbcomp"))] {

@@ -91,5 +91,6 @@ private:
     QHash<QString, XkbLayoutInfo> m_user;
     std::deque<Job> m_jobs;
     bool m_running = false;
+    bool m_runningAdd = false; // the change under way adds a group
     QString m_lastFailure;
 };

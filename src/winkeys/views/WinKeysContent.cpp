@@ -259,9 +259,9 @@ QWidget *WinKeysContent::installControls()
     m_primary->setObjectName(QStringLiteral("keys.install"));
     m_primary->setDefault(true);
     connect(m_primary, &QPushButton::clicked, this, [this] { m_service.install(); });
-    auto *settings = new QPushButton(QStringLiteral("Klavye Ayarlarını Aç"));
-    settings->setObjectName(QStringLiteral("keys.openSettings"));
-    connect(settings, &QPushButton::clicked, this, [this] { m_service.openKeyboardSettings(); });
+    m_settings = new QPushButton(QStringLiteral("Klavye Ayarlarını Aç"));
+    m_settings->setObjectName(QStringLiteral("keys.openSettings"));
+    connect(m_settings, &QPushButton::clicked, this, [this] { m_service.openKeyboardSettings(); });
     m_reveal = new QPushButton(QStringLiteral("Finder'da Göster"));
     m_reveal->setObjectName(QStringLiteral("keys.reveal"));
     connect(m_reveal, &QPushButton::clicked, this, [this] { m_service.revealInFinder(); });
@@ -269,7 +269,7 @@ QWidget *WinKeysContent::installControls()
     m_remove->setObjectName(QStringLiteral("keys.remove"));
     connect(m_remove, &QPushButton::clicked, this, &WinKeysContent::confirmUninstall);
     buttons->addWidget(m_primary);
-    buttons->addWidget(settings);
+    buttons->addWidget(m_settings);
     buttons->addWidget(m_reveal);
     buttons->addWidget(m_remove);
     buttons->addStretch(1);
@@ -358,7 +358,7 @@ QWidget *WinKeysContent::keyboardBlock()
     legend->setSpacing(Spacing::m);
     const std::pair<QColor, QString> items[] = {
         {palette().color(QPalette::WindowText), QStringLiteral("Temel / ⇧ (üstte)")},
-        {SystemColor::accent(), QStringLiteral("AltGr = ⌥")},
+        {SystemColor::accent(), QStringLiteral("AltGr = sağ Alt")},
         {wkOrange, QStringLiteral("Ölü tuş (ardından harf ya da boşluk)")},
     };
     for (const auto &[colour, text] : items) {
@@ -612,6 +612,8 @@ void WinKeysContent::refresh()
 
     m_primary->setVisible(!m_service.installed() || !m_service.installedCurrent());
     m_primary->setText(m_service.installed() ? QStringLiteral("Güncelle") : QStringLiteral("Düzenleri Kur"));
+    // A desktop without a keyboard settings program we know gets no button that does nothing.
+    m_settings->setVisible(WinKeysService::keyboardSettingsCommand().has_value());
     m_reveal->setVisible(m_service.installed());
     m_remove->setVisible(m_service.installed());
     m_errorRow->setVisible(m_service.lastError().has_value());

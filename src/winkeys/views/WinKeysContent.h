@@ -105,6 +105,7 @@ private:
     QButtonGroup *m_kindGroup = nullptr;
     KitLabel *m_kindDetail = nullptr;
     QPushButton *m_primary = nullptr;
+    QPushButton *m_settings = nullptr;
     QPushButton *m_reveal = nullptr;
     QPushButton *m_remove = nullptr;
     KitLabel *m_error = nullptr;

@@ -17,6 +17,7 @@
 #include "winkeys/WinKeysSimulation.h"
 #include "winkeys/WinLayoutXkb.h"
 #include "winkeys/views/WinKeyboardView.h"
+#include "../WinKeysTestSupport.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -137,6 +138,12 @@ TEST_F(WinKeysContentTest, TextsTellWhatHappensHere)
             EXPECT_FALSE(text(name).contains(QString::fromUtf8(mac))) << name << " " << mac;
     EXPECT_TRUE(text("keys.footer").startsWith("Kurulan düzen masaüstünün klavye ayarlarında listelendikten sonra"));
     EXPECT_TRUE(text("keys.simulated").contains("X11"));
+    // The preview's legend names the key AltGr is here.
+    QStringList legend;
+    for (const KitLabel *label : p.findChildren<KitLabel *>())
+        if (label->text().startsWith("AltGr ="))
+            legend << label->text();
+    EXPECT_EQ(legend, QStringList{"AltGr = sağ Alt"});
     auto *altGr = p.findChild<SettingRow *>("keys.altGrRow");
     EXPECT_EQ(altGr->control(), nullptr);
     EXPECT_TRUE(altGr->detail().startsWith("Sağ Alt tuşu AltGr'dir")) << altGr->detail().toStdString();
@@ -144,6 +151,20 @@ TEST_F(WinKeysContentTest, TextsTellWhatHappensHere)
     p.scrollArea()->ensureWidgetVisible(p.findChild<QWidget *>("keys.footer"), 0, 0);
     QApplication::processEvents();
     screenshot("keys-bottom");
+}
+
+// The settings button is there only where a desktop's keyboard settings program is.
+TEST_F(WinKeysContentTest, SettingsButtonOnlyWithASettingsProgram)
+{
+    WinKeysTest::StandInPrograms programs;
+    for (const bool found : {false, true}) {
+        SCOPED_TRACE(found);
+        programs.use(scratch() + "/bin", "XFCE", found ? QStringList{"xfce4-keyboard-settings"} : QStringList{});
+        WinKeysContent &p = show();
+        EXPECT_EQ(p.findChild<QPushButton *>("keys.openSettings")->isVisible(), found);
+        page.reset();
+        service.reset();
+    }
 }
 
 TEST_F(WinKeysContentTest, ShortcutTileAndSwitches)

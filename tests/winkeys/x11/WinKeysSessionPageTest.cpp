@@ -9,11 +9,13 @@
 #include "platform/sim/SimEventTaps.h"
 #include "platform/x11/X11KeyboardSources.h"
 #include "shell/MainWindow.h"
+#include "ui/KitLabel.h"
 #include "ui/StatTile.h"
 #include "winkeys/WinKeysService.h"
 #include "winkeys/views/WinKeysContent.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPushButton>
 #include <QScrollArea>
 
@@ -103,6 +105,41 @@ TEST_F(WinKeysSessionPageTest, PageAddsOurLayoutToTheSessionAndShowsTheCurrentOn
     ASSERT_TRUE(settle([this] { return service->currentIsOurs(); }));
     EXPECT_EQ(active->value(), "Windows");
     EXPECT_EQ(active->detail(), QString::fromUtf8("Türkçe Q (Windows) — Tessaran"));
+}
+
+// A session with three layouts has room for one more group: the page says which of ours stayed
+// out and why, and the one that fit is added.
+TEST_F(WinKeysSessionPageTest, InstallingIntoAFullSessionSaysWhichLayoutsWereNotAdded)
+{
+    int status = -1;
+    XSession::run(QStringLiteral("setxkbmap"), {"-layout", "us,de,fr", "-option", ""}, &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(settle([this] { return service->enabledLayouts().size() == 3; }));
+    // The real files this time: the stand-ins are not ours to write over.
+    const QString xkb = AppPaths::configHome() + QStringLiteral("/xkb");
+    ASSERT_TRUE(QFile::remove(xkb + QStringLiteral("/symbols/tessaran")));
+    ASSERT_TRUE(QFile::remove(xkb + QStringLiteral("/rules/evdev.xml")));
+    WinKeysContent page(*service, [] {});
+    page.resize(1000, 700);
+    page.show();
+    scheduler.runPending();
+    auto *error = page.findChild<KitLabel *>(QStringLiteral("keys.error"));
+    ASSERT_TRUE(error);
+    EXPECT_FALSE(error->isVisibleTo(&page));
+
+    page.findChild<QPushButton *>(QStringLiteral("keys.install"))->click();
+    ASSERT_TRUE(settle([this] { return !sources->busy() && service->enabled().contains(WinLayoutID::turkishQ); }))
+        << sources->lastFailure().toStdString() << " " << service->lastError().value_or("").toStdString();
+    EXPECT_TRUE(error->isVisibleTo(&page));
+    const QString expected = QString::fromUtf8("Oturuma eklenmedi: Türkçe F, İngilizce ABD. Bir X11 oturumu en çok 4 "
+                                               "klavye düzeni tutar; oturumun düzenlerinden birini masaüstünün "
+                                               "klavye ayarlarında çıkarınca eklenebilir.");
+    EXPECT_EQ(error->text(), expected);
+    EXPECT_EQ(service->enabledLayouts().size(), 4);
+
+    // Adding one by hand into the full session says the same for that one.
+    EXPECT_FALSE(service->enable(WinLayoutID::turkishF));
+    EXPECT_TRUE(service->lastError() && service->lastError()->startsWith(QString::fromUtf8("Oturuma eklenmedi: Türkçe F. ")));
 }
 
 TEST_F(WinKeysSessionPageTest, Screenshots)
