@@ -137,14 +137,14 @@ std::optional<FinderArgs> finderParse(int argc, char **argv)
 // "openwith:<application>", "openwith" for "Diğer…"), whatever its title says for this
 // selection; titles change with the number of items and the state of the menu.
 const FinderSyncHost::MenuItem *finderFindCommand(const FinderSyncHost::Menu &menu, const QList<ContextCommand> &pending,
-                                                  const QString &spec)
+                                                  const QString &kind)
 {
-    const qsizetype colon = spec.indexOf(QLatin1Char(':'));
-    const QString host = colon < 0 ? spec : spec.left(colon);
-    const std::optional<QString> value = colon < 0 ? std::nullopt : std::optional<QString>(spec.mid(colon + 1));
+    const qsizetype colon = kind.indexOf(QLatin1Char(':'));
+    const QString host = colon < 0 ? kind : kind.left(colon);
+    const std::optional<QString> value = colon < 0 ? std::nullopt : std::optional<QString>(kind.mid(colon + 1));
     for (const FinderSyncHost::MenuItem &item : menu.items) {
         if (item.submenu) {
-            if (const auto *found = finderFindCommand(*item.submenu, pending, spec))
+            if (const auto *found = finderFindCommand(*item.submenu, pending, kind))
                 return found;
             continue;
         }
