@@ -72,7 +72,6 @@ AppState &TessaranApp::state() const
 std::vector<TessaranApp::Step> TessaranApp::launchSteps()
 {
     return {
-        {{}, [] { AppState::shared().apply(); }},
         {{&TaskManagerFlags::print},
          [] {
              if (!LaunchArgs::has(TaskManagerFlags::print))
@@ -141,6 +140,9 @@ void TessaranApp::showScenes()
     m_tray->show();
     if (m_trayWaiting)
         m_trayWatch = std::make_unique<X11TrayWatch>(this, [this] { dockWhenTrayCame(); });
+    // The services start, and grab their global keys, before the window maps: a key pressed the
+    // moment it appears already reaches them.
+    AppState::shared().apply();
     MainWindow::open(&s);
 }
 

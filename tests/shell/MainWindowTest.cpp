@@ -213,7 +213,7 @@ TEST_F(MainWindowTest, LaunchSequenceCallsEveryHookInOrder)
         EXPECT_TRUE(step.run) << order.last().toStdString();
     }
     EXPECT_EQ(order,
-              (QStringList{"-", "--taskmgr-print", "-", "--env-print", "--perm-health-print", "--files-open",
+              (QStringList{"--taskmgr-print", "-", "--env-print", "--perm-health-print", "--files-open",
                            "--files-selftest", "--files-keytest", "--files-search-print", "--alttab-demo",
                            "--programs-orphans-print --programs-selftest", "--programs-print", "--sdk-selftest",
                            "--startup-selftest", "--startup-print",
