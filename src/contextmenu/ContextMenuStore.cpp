@@ -66,6 +66,12 @@ ContextMenuStore::ContextMenuStore(QString home, QObject *parent)
 // The queue finishes what was queued before the store goes; its results find no store.
 ContextMenuStore::~ContextMenuStore() = default;
 
+void ContextMenuStore::finishForQuit()
+{
+    if (m_actionsQueue)
+        m_actionsQueue->sync([] {});
+}
+
 QString ContextMenuStore::supportDirectory() const
 {
     return ContextMenuConfig::supportDirectory(m_home);

@@ -139,6 +139,9 @@ public:
         std::function<void(const QString &page)> showMain;
     };
     void setAppHooks(AppHooks hooks) { m_appHooks = std::move(hooks); }
+    // Waits for the action files being written: the process must not end under a write, nor
+    // tear down what the writer still reads.
+    void finishForQuit();
 
     void execute(const ContextCommand &command);
     void createNew(const QString &typeID, const QString &folder, bool reveal);

@@ -98,5 +98,6 @@ extern "C" __attribute__((visibility("default"))) int tessaran_windowed_main(int
     // Quitting (menu, TERM, INT, HUP) leaves no copy half done: running jobs are cancelled and
     // their ends awaited.
     TransferCenter::shared().finishForQuit();
+    ContextMenuStore::shared().finishForQuit();
     return status;
 }
