@@ -47,6 +47,8 @@ QString abbreviateHome(const QString &path, const QString &home);
 // "~user" forms and text with anything before the "~" stay as they are; the home is taken as
 // given (no trailing "/" removed, an empty home makes "~/x" the absolute "/x").
 QString expandHome(const QString &path, const QString &home);
+// The path with every link and "." or ".." resolved; "" when some part of it does not exist.
+QString resolvedPath(const QString &path);
 
 struct Error
 {

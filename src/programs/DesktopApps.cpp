@@ -1,6 +1,7 @@
 #include "programs/DesktopApps.h"
 
 #include "platform/DesktopEntry.h"
+#include "platform/FileSystem.h"
 #include "platform/Process.h"
 #include "platform/SettingsFile.h"
 #include "platform/ToolPaths.h"
@@ -43,15 +44,6 @@ std::optional<QByteArray> appsRead(const QString &path, qint64 limit)
     return std::move(read.bytes);
 }
 
-QString appsRealPath(const QString &path)
-{
-    char *resolved = ::realpath(QFile::encodeName(path).constData(), nullptr);
-    if (!resolved)
-        return {};
-    const QString result = QFile::decodeName(resolved);
-    ::free(resolved);
-    return result;
-}
 
 // The path as dpkg records it: below the system root, from "/".
 QString appsUnderRoot(const QString &path, const QString &root)
@@ -86,7 +78,7 @@ QString appsDeploy(const ProgramInfo &app, const ProgramsRoots &roots)
 {
     if (!app.flatpakID)
         return {};
-    return appsRealPath(
+    return FileSystem::resolvedPath(
         appsJoin(appsInstallation(app, roots), QStringLiteral("app/%1/current/active").arg(*app.flatpakID)));
 }
 
@@ -353,7 +345,7 @@ QList<ProgramInfo> scan(const ProgramsRoots &roots)
         if (!info.flatpakID && !appsIsUnder(info.path, roots.dataHome) &&
             !appsIsUnder(info.path, roots.home)) {
             QStringList candidates;
-            for (const QString &path : {QDir::cleanPath(info.path), appsRealPath(info.path)}) {
+            for (const QString &path : {QDir::cleanPath(info.path), FileSystem::resolvedPath(info.path)}) {
                 const QString recorded = path.isEmpty() ? QString() : appsUnderRoot(path, roots.systemRoot);
                 if (!recorded.isEmpty() && !candidates.contains(recorded))
                     candidates << recorded;

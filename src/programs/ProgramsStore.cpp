@@ -44,15 +44,6 @@ namespace {
 
 ProgramsStore *g_programsStoreOverride = nullptr;
 
-QString realFolder(const QString &path)
-{
-    char *resolved = ::realpath(QFile::encodeName(path).constData(), nullptr);
-    if (!resolved)
-        return {};
-    const QString result = QFile::decodeName(resolved);
-    ::free(resolved);
-    return result;
-}
 
 bool isInside(const QString &path, const QString &folder)
 {
@@ -63,17 +54,17 @@ bool isInside(const QString &path, const QString &folder)
 // the Trash must be a real folder directly in it (or not exist yet).
 std::optional<QString> testRootRefusal(const QString &path, const QString &fakeTrash)
 {
-    const QString root = realFolder(QFileInfo(fakeTrash).path());
+    const QString root = FileSystem::resolvedPath(QFileInfo(fakeTrash).path());
     QString trimmed = path;
     while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
         trimmed.chop(1);
     const QString name = ProgramScan::fileName(trimmed);
     if (root.isEmpty() || name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
-        !isInside(realFolder(QFileInfo(trimmed).path()) + QLatin1Char('/') + name, root))
+        !isInside(FileSystem::resolvedPath(QFileInfo(trimmed).path()) + QLatin1Char('/') + name, root))
         return QStringLiteral("deneme kökünün dışında");
     struct stat st;
     if (::lstat(QFile::encodeName(fakeTrash).constData(), &st) == 0) {
-        if (!S_ISDIR(st.st_mode) || realFolder(QFileInfo(realFolder(fakeTrash)).path()) != root)
+        if (!S_ISDIR(st.st_mode) || FileSystem::resolvedPath(QFileInfo(FileSystem::resolvedPath(fakeTrash)).path()) != root)
             return QStringLiteral("deneme Çöp Sepeti gerçek bir klasör değil");
     }
     return std::nullopt;
