@@ -79,12 +79,14 @@ TEST(AltTabEndToEndTest, FirstSwitchRightAfterTheStartWithAHundredWindows)
 
     X11App app({QStringLiteral("alttab")});
     ASSERT_TRUE(app.start());
-    // ⌥Tab held the moment the main window is mapped: one xdotool waits for it and presses.
+    // ⌥Tab held the moment the main window is mapped. The keys go in a second xdotool: after a
+    // search, xdotool would send them to the found window with XSendEvent, which no grab sees,
+    // unless that window already has the focus.
     ASSERT_TRUE(xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
                          QStringLiteral("--pid"), QString::number(app.pid()), QStringLiteral("--name"),
-                         QStringLiteral("^Tessaran$"), QStringLiteral("keydown"), QStringLiteral("alt"),
-                         QStringLiteral("key"), QStringLiteral("Tab")}))
+                         QStringLiteral("^Tessaran$")}))
         << app.log().toStdString();
+    ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("alt"), QStringLiteral("key"), QStringLiteral("Tab")}));
     const quint32 main = app.waitMainWindow();
     ASSERT_NE(main, 0u) << app.log().toStdString();
     const bool panel = XSession::waitUntil([&] { return !otherVisibleWindows(app.pid(), main).isEmpty(); });
