@@ -1,7 +1,7 @@
 // The one place that wires the engines to the widgets.
 #include "app/AppState.h"
 #include "contextmenu/ContextMenuStore.h"
-#include "contextmenu/TessaranAppDelegate.h"
+#include "contextmenu/ExtensionCommandGate.h"
 #include "files/engine/FilesTransferCommand.h"
 #include "files/engine/TransferCenter.h"
 #include "files/engine/views/TransferPanelView.h"
@@ -88,10 +88,10 @@ extern "C" __attribute__((visibility("default"))) int tessaran_windowed_main(int
     const auto isEnabled = [&state](const QString &moduleID) { return state.isEnabled(moduleID); };
     ContextMenuStore::shared().setAppHooks(
         {isEnabled, [&state](const QString &page) { state.showMain(page); }});
-    TessaranAppDelegate::shared().setModuleCheck(isEnabled);
+    ExtensionCommandGate::shared().setModuleCheck(isEnabled);
     AltTabService::shared().setApplyAppState([&state] { state.apply(); });
     // The session token and the command channel, before any command can arrive.
-    TessaranAppDelegate::shared().applicationWillFinishLaunching();
+    ExtensionCommandGate::shared().applicationWillFinishLaunching();
 
     tessaran.showScenes();
     const int status = app.exec();

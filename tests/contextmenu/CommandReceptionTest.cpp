@@ -1,7 +1,7 @@
 #include "QtPrint.h"
 #include "TempHome.h"
 #include "app/SessionToken.h"
-#include "contextmenu/TessaranAppDelegate.h"
+#include "contextmenu/ExtensionCommandGate.h"
 #include "platform/Dialogs.h"
 #include "platform/Dispatch.h"
 
@@ -24,7 +24,7 @@ protected:
         Dispatch::setMain(&scheduler);
     }
 
-    TessaranAppDelegate::Services services()
+    ExtensionCommandGate::Services services()
     {
         return {
             [] {},
@@ -217,8 +217,8 @@ TEST_F(CommandReceptionTest, AcceptanceSteps)
         reports.clear();
         verdict = c.sender;
         modulesOff = c.contextMenuOn ? QSet<QString>{} : QSet<QString>{QStringLiteral("contextmenu")};
-        TessaranAppDelegate delegate(services());
-        delegate.handleURL(c.url, CommandChannel::Peer{7, 0, -1});
+        ExtensionCommandGate gate(services());
+        gate.handleURL(c.url, CommandChannel::Peer{7, 0, -1});
         EXPECT_EQ(lines, c.expectedLines);
         scheduler.runPending();
         EXPECT_EQ(executed, c.expectedExecuted);
@@ -228,19 +228,19 @@ TEST_F(CommandReceptionTest, AcceptanceSteps)
 
 TEST_F(CommandReceptionTest, HostAsWritten)
 {
-    EXPECT_EQ(TessaranAppDelegate::hostAsWritten(QStringLiteral("quorrendel://OpenWith?x=1")),
+    EXPECT_EQ(ExtensionCommandGate::hostAsWritten(QStringLiteral("quorrendel://OpenWith?x=1")),
               QStringLiteral("OpenWith"));
-    EXPECT_EQ(TessaranAppDelegate::hostAsWritten(QStringLiteral("quorrendel://settings")),
+    EXPECT_EQ(ExtensionCommandGate::hostAsWritten(QStringLiteral("quorrendel://settings")),
               QStringLiteral("settings"));
-    EXPECT_EQ(TessaranAppDelegate::hostAsWritten(QStringLiteral("quorrendel://paste/x#y")),
+    EXPECT_EQ(ExtensionCommandGate::hostAsWritten(QStringLiteral("quorrendel://paste/x#y")),
               QStringLiteral("paste"));
-    EXPECT_EQ(TessaranAppDelegate::hostAsWritten(QStringLiteral("quorrendel:settings")), QStringLiteral("?"));
-    EXPECT_EQ(TessaranAppDelegate::hostAsWritten(QStringLiteral("quorrendel://?t=1")), QStringLiteral("?"));
+    EXPECT_EQ(ExtensionCommandGate::hostAsWritten(QStringLiteral("quorrendel:settings")), QStringLiteral("?"));
+    EXPECT_EQ(ExtensionCommandGate::hostAsWritten(QStringLiteral("quorrendel://?t=1")), QStringLiteral("?"));
     // Refused texts are logged: their host can neither break the line nor fill it.
-    EXPECT_EQ(TessaranAppDelegate::hostAsWritten(QStringLiteral("quorrendel://a\x1b[2Jb\rc?x=1")),
+    EXPECT_EQ(ExtensionCommandGate::hostAsWritten(QStringLiteral("quorrendel://a\x1b[2Jb\rc?x=1")),
               QStringLiteral("a\uFFFD[2Jb\uFFFDc"));
-    const QString longHost = TessaranAppDelegate::hostAsWritten(QStringLiteral("quorrendel://") + QString(5000, u'x'));
-    EXPECT_EQ(longHost, QString(TessaranAppDelegate::maxLoggedHost, u'x') + QStringLiteral("…"));
+    const QString longHost = ExtensionCommandGate::hostAsWritten(QStringLiteral("quorrendel://") + QString(5000, u'x'));
+    EXPECT_EQ(longHost, QString(ExtensionCommandGate::maxLoggedHost, u'x') + QStringLiteral("…"));
 }
 
 TEST_F(CommandReceptionTest, PreviousLaunchTokenOnlyDuringTheFirstFifteenSeconds)
@@ -249,17 +249,17 @@ TEST_F(CommandReceptionTest, PreviousLaunchTokenOnlyDuringTheFirstFifteenSeconds
     const QString previous = QString(64, QLatin1Char('a'));
     writeFile(folder + QStringLiteral("/session-token"), previous.toUtf8() + "\n");
     SessionToken token(folder);
-    TessaranAppDelegate::Services s = services();
+    ExtensionCommandGate::Services s = services();
     s.tokenAccepts = [&token](const std::optional<QString> &t) { return token.accepts(t); };
-    TessaranAppDelegate delegate(s);
+    ExtensionCommandGate gate(s);
     const QString url = QStringLiteral("quorrendel://copypath?path=/a&t=");
 
     scheduler.advance(10);
-    delegate.handleURL(url + previous, {});
-    delegate.handleURL(url + token.current(), {});
+    gate.handleURL(url + previous, {});
+    gate.handleURL(url + token.current(), {});
     scheduler.advance(6); // 16 s after launch
-    delegate.handleURL(url + previous, {});
-    delegate.handleURL(url + token.current(), {});
+    gate.handleURL(url + previous, {});
+    gate.handleURL(url + token.current(), {});
     const QString ok = QStringLiteral("quorrendel:// kabul copypath") + kSep + kNote;
     const QString refused = QStringLiteral("quorrendel:// REDDEDİLDİ copypath") + kSep +
                             QStringLiteral("oturum belirteci yok ya da yanlış") + kSep + kNote;
@@ -273,16 +273,16 @@ TEST(CommandReceptionChannelTest, CommandFromAnotherProgramIsRefusedAndLogged)
     ASSERT_TRUE(dir.isValid());
     QStringList lines;
     QList<ContextCommand> executed;
-    TessaranAppDelegate::Services s = TessaranAppDelegate::defaultServices();
+    ExtensionCommandGate::Services s = ExtensionCommandGate::defaultServices();
     s.startSession = [] {};
     s.tokenAccepts = [](const std::optional<QString> &) { return true; };
     s.isEnabled = [](const QString &) { return true; };
     s.log = [&lines](const QString &line) { lines.append(line); };
     s.execute = [&executed](const ContextCommand &c) { executed.append(c); };
-    TessaranAppDelegate delegate(s);
+    ExtensionCommandGate gate(s);
     const QString socket = dir.path() + QStringLiteral("/run/commands.sock");
-    delegate.applicationWillFinishLaunching(socket);
-    ASSERT_TRUE(delegate.channel() && delegate.channel()->isListening());
+    gate.applicationWillFinishLaunching(socket);
+    ASSERT_TRUE(gate.channel() && gate.channel()->isListening());
 
     std::optional<FileSystem::Error> sendError;
     std::atomic<bool> sent{false};
@@ -339,15 +339,15 @@ TEST_F(CommandReceptionTest, FailingCommandsNeverNestTheirAlerts)
     NestingDialogs dialogs;
     dialogs.scheduler = &scheduler;
     Dialogs::setShared(&dialogs);
-    TessaranAppDelegate::Services fake = services();
+    ExtensionCommandGate::Services fake = services();
     fake.execute = [](const ContextCommand &) {
         Dialogs::Alert alert;
         alert.messageText = QStringLiteral("Komut başarısız");
         Dialogs::shared().runAlert(alert);
     };
-    TessaranAppDelegate delegate(fake);
+    ExtensionCommandGate gate(fake);
     for (int i = 0; i < 100; ++i)
-        delegate.handleURL(QStringLiteral("quorrendel://paste?dir=/tmp/yok&t=gut"), {});
+        gate.handleURL(QStringLiteral("quorrendel://paste?dir=/tmp/yok&t=gut"), {});
     for (int i = 0; i < 10 && (dialogs.shown < 100 || scheduler.pendingCount() > 0); ++i)
         scheduler.runPending();
     Dialogs::setShared(nullptr);

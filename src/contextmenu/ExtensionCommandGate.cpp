@@ -1,4 +1,4 @@
-#include "contextmenu/TessaranAppDelegate.h"
+#include "contextmenu/ExtensionCommandGate.h"
 
 #include "app/CommandLog.h"
 #include "app/CommandSender.h"
@@ -13,24 +13,24 @@
 
 namespace {
 
-const QString kDelegateSeparator = QStringLiteral(" \u2014 ");
+const QString kVerdictSeparator = QStringLiteral(" \u2014 ");
 
 } // namespace
 
-TessaranAppDelegate &TessaranAppDelegate::shared()
+ExtensionCommandGate &ExtensionCommandGate::shared()
 {
-    static TessaranAppDelegate *delegate = new TessaranAppDelegate;
-    return *delegate;
+    static ExtensionCommandGate *gate = new ExtensionCommandGate;
+    return *gate;
 }
 
-TessaranAppDelegate::TessaranAppDelegate(Services services, QObject *parent)
+ExtensionCommandGate::ExtensionCommandGate(Services services, QObject *parent)
     : QObject(parent), m_services(std::move(services))
 {
 }
 
-TessaranAppDelegate::~TessaranAppDelegate() = default;
+ExtensionCommandGate::~ExtensionCommandGate() = default;
 
-TessaranAppDelegate::Services TessaranAppDelegate::defaultServices()
+ExtensionCommandGate::Services ExtensionCommandGate::defaultServices()
 {
     return Services{
         [] { SessionToken::shared(); },
@@ -43,7 +43,7 @@ TessaranAppDelegate::Services TessaranAppDelegate::defaultServices()
     };
 }
 
-void TessaranAppDelegate::applicationWillFinishLaunching(const QString &socketPath)
+void ExtensionCommandGate::applicationWillFinishLaunching(const QString &socketPath)
 {
     CommandLog::applyLaunchArgs();
     // The token file is rewritten before any command can be handled.
@@ -53,12 +53,12 @@ void TessaranAppDelegate::applicationWillFinishLaunching(const QString &socketPa
     Dispatch::mainAsync(this, [this] { applicationDidFinishLaunching(); });
 }
 
-void TessaranAppDelegate::applicationDidFinishLaunching()
+void ExtensionCommandGate::applicationDidFinishLaunching()
 {
     installHandler();
 }
 
-void TessaranAppDelegate::installHandler()
+void ExtensionCommandGate::installHandler()
 {
     if (m_channel && m_channel->isListening())
         return; // the handler in place is the same one
@@ -69,7 +69,7 @@ void TessaranAppDelegate::installHandler()
     }
 }
 
-QString TessaranAppDelegate::hostAsWritten(const QString &urlText)
+QString ExtensionCommandGate::hostAsWritten(const QString &urlText)
 {
     const qsizetype scheme = urlText.indexOf(QStringLiteral("://"));
     if (scheme < 0)
@@ -99,7 +99,7 @@ QString TessaranAppDelegate::hostAsWritten(const QString &urlText)
     return host;
 }
 
-void TessaranAppDelegate::reportWithheld(const ContextCommand &withheld, const QString &path,
+void ExtensionCommandGate::reportWithheld(const ContextCommand &withheld, const QString &path,
                                          const CommandSender::Verdict &verdict, const QString &urlText)
 {
     // Only what would otherwise have run is worth an alert: others get the log line alone.
@@ -114,7 +114,7 @@ void TessaranAppDelegate::reportWithheld(const ContextCommand &withheld, const Q
     });
 }
 
-void TessaranAppDelegate::handleURL(const QString &urlText, const CommandChannel::Peer &peer)
+void ExtensionCommandGate::handleURL(const QString &urlText, const CommandChannel::Peer &peer)
 {
     ParsedCommand parsed = ContextCommand::parseExplained(urlText);
     if (parsed.command && !QUrl(urlText).isValid())
@@ -124,8 +124,8 @@ void TessaranAppDelegate::handleURL(const QString &urlText, const CommandChannel
     // A command that is none is refused aloud as well: the sender (the extension, which learns
     // nothing of the outcome) would otherwise leave no trace of what the user chose.
     if (!parsed.command) {
-        m_services.log(QStringLiteral("quorrendel:// REDDEDİLDİ ") + host + kDelegateSeparator + parsed.refusal +
-                       kDelegateSeparator + verdict.note);
+        m_services.log(QStringLiteral("quorrendel:// REDDEDİLDİ ") + host + kVerdictSeparator + parsed.refusal +
+                       kVerdictSeparator + verdict.note);
         if (parsed.withheld)
             reportWithheld(*parsed.withheld, parsed.uncarriedPath, verdict, urlText);
         return;
@@ -136,14 +136,14 @@ void TessaranAppDelegate::handleURL(const QString &urlText, const CommandChannel
     const CommandAuth::Decision decision = CommandAuth::decide(*command, verdict.sender, tokenValid);
 
     if (!decision.accepted()) {
-        m_services.log(QStringLiteral("quorrendel:// REDDEDİLDİ ") + host + kDelegateSeparator +
-                       decision.reason + kDelegateSeparator + verdict.note);
+        m_services.log(QStringLiteral("quorrendel:// REDDEDİLDİ ") + host + kVerdictSeparator +
+                       decision.reason + kVerdictSeparator + verdict.note);
         return;
     }
     if (command->kind() != ContextCommand::Kind::Settings &&
         !m_services.isEnabled(QStringLiteral("contextmenu")))
         return;
-    m_services.log(QStringLiteral("quorrendel:// kabul ") + host + kDelegateSeparator + verdict.note);
+    m_services.log(QStringLiteral("quorrendel:// kabul ") + host + kVerdictSeparator + verdict.note);
     // Carried out on the next turn, so the sender hears at once that the command arrived even
     // when carrying it out asks the user something; and while an alert is up (its loop still
     // reads the channel) only after it closes, so a burst of failing commands never nests alerts.

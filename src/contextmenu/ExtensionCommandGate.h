@@ -10,11 +10,11 @@
 #include <memory>
 #include <optional>
 
-// Receives the command URLs the Finder extension sends and decides on each: who sent it, does it
-// carry this launch's token, is the context menu switched on. Every verdict is logged; accepted
+// The gate for the command URLs the Finder extension sends. It decides on each: who sent it,
+// does it carry this launch's token, is the context menu switched on. Every verdict is logged; accepted
 // commands go to the context-menu store. The URLs arrive through the command channel (the
 // stand-in for the URL events of the system).
-class TessaranAppDelegate : public QObject
+class ExtensionCommandGate : public QObject
 {
     Q_OBJECT
 
@@ -31,10 +31,10 @@ public:
         std::function<void(const QString &message)> report; // tells the user why nothing happened
     };
 
-    static TessaranAppDelegate &shared();
+    static ExtensionCommandGate &shared();
 
-    explicit TessaranAppDelegate(Services services = defaultServices(), QObject *parent = nullptr);
-    ~TessaranAppDelegate() override;
+    explicit ExtensionCommandGate(Services services = defaultServices(), QObject *parent = nullptr);
+    ~ExtensionCommandGate() override;
 
     // The module check is the application's: until it is wired every module counts as off,
     // so no command runs.
