@@ -1,6 +1,7 @@
 #include "app/AppState.h"
 
 #include "app/AppFlags.h"
+#include "app/ModuleIds.h"
 #include "app/RemovedModules.h"
 #include "app/ShortcutStore.h"
 #include "platform/Defaults.h"
@@ -14,10 +15,6 @@
 
 namespace {
 
-constexpr quint32 kTaskManagerHotKey = 20;
-constexpr quint32 kFilesHotKey = 40;
-constexpr quint32 kFirstSnapHotKey = 100;
-
 template <typename Fn, typename... Args>
 void asCall(const Fn &fn, Args &&...args)
 {
@@ -28,7 +25,7 @@ void asCall(const Fn &fn, Args &&...args)
 } // namespace
 
 AppState::AppState(ShortcutStore *shortcuts, QObject *parent)
-    : QObject(parent), m_shortcuts(shortcuts), m_selected(QStringLiteral("overview"))
+    : QObject(parent), m_shortcuts(shortcuts), m_selected(ModuleIds::overview)
 {
     if (m_shortcuts) {
         // A store of its own (tests, previews) asks this state, not the shared one.
@@ -46,8 +43,8 @@ AppState::AppState(ShortcutStore *shortcuts, QObject *parent)
         m_selected = *page;
     if (LaunchArgs::has(AppFlags::snapPreviewDemo)) {
         Dispatch::mainAfter(this, 2.0, [this] {
-            if (m_calls.snapShowPreviewDemo)
-                m_calls.snapShowPreviewDemo();
+            for (const ModuleDescriptor &module : std::as_const(m_modules))
+                asCall(module.services.previewDemo);
         });
     }
     if (LaunchArgs::has(AppFlags::printShortcuts)) {
@@ -72,16 +69,6 @@ AppState &AppState::shared()
 {
     static AppState *state = new AppState;
     return *state;
-}
-
-const QSet<QString> &AppState::defaultOnModules()
-{
-    static const QSet<QString> modules = {
-        QStringLiteral("taskmgr"),     QStringLiteral("snap"),   QStringLiteral("contextmenu"),
-        QStringLiteral("envvars"),     QStringLiteral("files"),  QStringLiteral("programs"),
-        QStringLiteral("permissions"), QStringLiteral("doctor"),
-    };
-    return modules;
 }
 
 void AppState::readSwitches()
@@ -141,7 +128,8 @@ bool AppState::isSwitchedOn(const QString &id) const
     const auto it = m_enabled.constFind(id);
     if (it != m_enabled.constEnd())
         return *it;
-    return defaultOnModules().contains(id);
+    const ModuleDescriptor *found = module(id);
+    return found && found->defaultOn;
 }
 
 bool AppState::isEnabled(const QString &id) const
@@ -164,51 +152,62 @@ ShortcutStore &AppState::shortcuts() const
     return m_shortcuts ? *m_shortcuts : ShortcutStore::shared();
 }
 
-void AppState::setServiceCalls(ServiceCalls calls)
+void AppState::setModules(QList<ModuleDescriptor> modules)
 {
-    m_calls = std::move(calls);
+    m_modules = std::move(modules);
+}
+
+const ModuleDescriptor *AppState::module(const QString &id) const
+{
+    for (const ModuleDescriptor &m : m_modules) {
+        if (m.id == id)
+            return &m;
+    }
+    return nullptr;
 }
 
 void AppState::apply()
 {
-    // The order matters to the services (and is what users of the hot keys see first).
-    asCall(m_calls.redQuitSetEnabled, isEnabled(QStringLiteral("redquit")));
-    asCall(m_calls.mouseSetWanted, isEnabled(QStringLiteral("mouse")));
-    asCall(m_calls.winKeysSetWanted, isEnabled(QStringLiteral("keys")));
-    asCall(m_calls.contextMenuSetMenuEnabled, isEnabled(QStringLiteral("contextmenu")));
-    const bool files = isEnabled(QStringLiteral("files"));
-    asCall(m_calls.contextMenuSetFilesAvailable, files);
-    if (!files)
-        asCall(m_calls.filesCloseAll);
+    // The modules come in the order their services need (the shell states it with its reasons);
+    // the store's hot keys go in the order of their numbers.
+    for (const ModuleDescriptor &m : std::as_const(m_modules))
+        asCall(m.services.follow, isEnabled(m.id));
 
     ShortcutStore &store = shortcuts();
     QSet<QString> failed;
-    const QPointer<AppState> weak(this);
-    store.registerShortcut(QStringLiteral("taskmgr.show"), kTaskManagerHotKey,
-                           isEnabled(QStringLiteral("taskmgr")), failed, [weak] {
-                               if (weak)
-                                   weak->showMain(QStringLiteral("taskmgr"));
-                           });
-    store.registerShortcut(QStringLiteral("files.open"), kFilesHotKey, files, failed, [weak] {
-        if (weak)
-            asCall(weak->m_calls.filesOpenNew);
-    });
-    const bool snap = isEnabled(QStringLiteral("snap"));
-    quint32 snapHotKey = kFirstSnapHotKey;
-    for (const auto &entry : ShortcutStore::defaults()) {
-        const QString id = entry.first;
-        if (ShortcutStore::moduleID(id) != QLatin1String("snap"))
-            continue;
-        store.registerShortcut(id, snapHotKey++, snap, failed, [weak, id] {
-            if (weak)
-                asCall(weak->m_calls.snapPerform, id);
-        });
+    QList<const ModuleDescriptor *> withHotKeys;
+    for (const ModuleDescriptor &m : std::as_const(m_modules)) {
+        if (m.services.firstHotKey != 0)
+            withHotKeys << &m;
     }
-    asCall(m_calls.altTabApply, isEnabled(QStringLiteral("alttab")), failed);
+    std::stable_sort(withHotKeys.begin(), withHotKeys.end(), [](const auto *a, const auto *b) {
+        return a->services.firstHotKey < b->services.firstHotKey;
+    });
+    const QPointer<AppState> weak(this);
+    for (const ModuleDescriptor *m : std::as_const(withHotKeys)) {
+        const bool on = isEnabled(m->id);
+        quint32 number = m->services.firstHotKey;
+        for (const auto &entry : ShortcutStore::defaults()) {
+            const QString id = entry.first;
+            if (ShortcutStore::moduleID(id) != m->id)
+                continue;
+            const QString moduleID = m->id;
+            store.registerShortcut(id, number++, on, failed, [weak, moduleID, id] {
+                // Looked up at the press: the state may have been given other modules since.
+                if (!weak)
+                    return;
+                if (const ModuleDescriptor *pressed = weak->module(moduleID))
+                    asCall(pressed->services.hotKeyPressed, *weak, id);
+            });
+        }
+    }
+    for (const ModuleDescriptor &m : std::as_const(m_modules))
+        asCall(m.services.ownHotKeys, isEnabled(m.id), failed);
     if (failed != store.unavailable())
         store.setUnavailable(failed);
 
-    asCall(m_calls.snapSetRunning, snap);
+    for (const ModuleDescriptor &m : std::as_const(m_modules))
+        asCall(m.services.afterHotKeys, isEnabled(m.id));
 }
 
 QStringList AppState::shortcutListing() const

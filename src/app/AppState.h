@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ModuleDescriptor.h"
+
 #include <QMap>
 #include <QObject>
 #include <QSet>
@@ -14,7 +16,7 @@ class ShortcutStore;
 // The application's central state: the module switches (stored under "enabledModules"), the
 // page shown in the main window, and apply(), the one place that starts and stops the module
 // services and registers the global hot keys. The services themselves belong to whoever wires
-// the modules, which hands their calls in. Main thread only.
+// the modules, which hands in the modules' descriptors with their calls. Main thread only.
 class AppState : public QObject
 {
     Q_OBJECT
@@ -22,32 +24,11 @@ class AppState : public QObject
 public:
     static inline const QString enabledKey = QStringLiteral("enabledModules");
 
-    // The calls apply() makes into the module services; one left empty is not made. Tests
-    // install recorders.
-    struct ServiceCalls
-    {
-        std::function<void(bool)> redQuitSetEnabled;
-        std::function<void(bool)> mouseSetWanted;
-        std::function<void(bool)> winKeysSetWanted;
-        std::function<void(bool)> contextMenuSetMenuEnabled;
-        std::function<void(bool)> contextMenuSetFilesAvailable;
-        std::function<void()> filesCloseAll;
-        std::function<void()> filesOpenNew;
-        // With the snapping shortcut's id, e.g. "snap.leftHalf".
-        std::function<void(const QString &)> snapPerform;
-        std::function<void(bool, QSet<QString> &)> altTabApply;
-        std::function<void(bool)> snapSetRunning;
-        std::function<void()> snapShowPreviewDemo;
-    };
-
     // `shortcuts` nullptr: ShortcutStore::shared(). Reads the switches and the launch flags.
     explicit AppState(ShortcutStore *shortcuts = nullptr, QObject *parent = nullptr);
     ~AppState() override;
 
     static AppState &shared();
-
-    // Modules on unless switched off.
-    static const QSet<QString> &defaultOnModules();
 
     const QMap<QString, bool> &enabled() const { return m_enabled; }
     // Stores the whole dictionary under "enabledModules", then applies.
@@ -58,6 +39,7 @@ public:
     const QString &selected() const { return m_selected; }
     void setSelected(const QString &page);
 
+    // The user's switch, else the module's default.
     bool isSwitchedOn(const QString &id) const;
     bool isEnabled(const QString &id) const;
 
@@ -72,8 +54,12 @@ public:
 
     void apply();
 
-    const ServiceCalls &serviceCalls() const { return m_calls; }
-    void setServiceCalls(ServiceCalls calls);
+    // The modules this state switches and drives, in the order apply() drives their services;
+    // the shell hands in its list (ModuleList::inServiceOrder()), tests their own. Without them
+    // no module is on by default and apply() does nothing.
+    const QList<ModuleDescriptor> &modules() const { return m_modules; }
+    void setModules(QList<ModuleDescriptor> modules);
+    const ModuleDescriptor *module(const QString &id) const;
 
     // The "--print-shortcuts" lines: status word, glyphs and id of each active shortcut, by id.
     QStringList shortcutListing() const;
@@ -89,5 +75,5 @@ private:
     ShortcutStore *m_shortcuts;
     QMap<QString, bool> m_enabled;
     QString m_selected;
-    ServiceCalls m_calls;
+    QList<ModuleDescriptor> m_modules;
 };

@@ -1,6 +1,7 @@
 // Command execution of the context-menu store: what happens after a command from the Finder
 // extension has been accepted.
 #include "contextmenu/ContextMenuStore.h"
+#include "app/ModuleIds.h"
 #include "files/engine/FileWindowRegistry.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/AppPaths.h"
@@ -137,7 +138,7 @@ void ContextMenuStore::execute(const ContextCommand &command)
         setHidden(command.show());
         return;
     case ContextCommand::Kind::Settings:
-        m_appHooks.showMain(QStringLiteral("contextmenu"));
+        m_appHooks.showMain(ModuleIds::contextMenu);
         return;
     }
 }
@@ -288,7 +289,7 @@ std::optional<ContextMenuStore::FilesTarget> ContextMenuStore::filesTarget(const
 
 void ContextMenuStore::openInFiles(const QStringList &paths)
 {
-    if (!m_appHooks.isModuleEnabled(QStringLiteral("files")))
+    if (!m_appHooks.isModuleEnabled(ModuleIds::files))
         return;
     const std::optional<FilesTarget> target = filesTarget(paths);
     if (!target)

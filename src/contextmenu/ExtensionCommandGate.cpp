@@ -2,6 +2,7 @@
 
 #include "app/CommandLog.h"
 #include "app/CommandSender.h"
+#include "app/ModuleIds.h"
 #include "app/SessionToken.h"
 #include "contextmenu/ContextMenuStore.h"
 #include "platform/Dialogs.h"
@@ -105,7 +106,7 @@ void ExtensionCommandGate::reportWithheld(const ContextCommand &withheld, const 
     // Only what would otherwise have run is worth an alert: others get the log line alone.
     const bool tokenValid = m_services.tokenAccepts(CommandAuth::token(urlText));
     if (!CommandAuth::decide(withheld, verdict.sender, tokenValid).accepted() ||
-        !m_services.isEnabled(QStringLiteral("contextmenu")) || !m_services.report)
+        !m_services.isEnabled(ModuleIds::contextMenu) || !m_services.report)
         return;
     const QString message = QStringLiteral("\u201C") + ContextCommand::displayText(path) +
                             QStringLiteral("\u201D adı UTF-8 değil; komut çalıştırılmadı.");
@@ -141,7 +142,7 @@ void ExtensionCommandGate::handleURL(const QString &urlText, const CommandChanne
         return;
     }
     if (command->kind() != ContextCommand::Kind::Settings &&
-        !m_services.isEnabled(QStringLiteral("contextmenu")))
+        !m_services.isEnabled(ModuleIds::contextMenu))
         return;
     m_services.log(QStringLiteral("quorrendel:// kabul ") + host + kVerdictSeparator + verdict.note);
     // Carried out on the next turn, so the sender hears at once that the command arrived even

@@ -1,5 +1,6 @@
 #include "doctor/DoctorPageModel.h"
 
+#include "app/ModuleIds.h"
 #include "app/RelativeTime.h"
 
 namespace DoctorPageModel {
@@ -111,11 +112,11 @@ LinkTarget linkTarget(DoctorLink link)
 {
     switch (link) {
     case DoctorLink::envvars:
-        return {EnvTab::user, QStringLiteral("envvars")};
+        return {EnvTab::user, ModuleIds::envVars};
     case DoctorLink::sdk:
-        return {EnvTab::sdk, QStringLiteral("envvars")};
+        return {EnvTab::sdk, ModuleIds::envVars};
     case DoctorLink::programs:
-        return {std::nullopt, QStringLiteral("programs")};
+        return {std::nullopt, ModuleIds::programs};
     }
     return {};
 }

@@ -1,6 +1,7 @@
 #include "shell/ContentView.h"
 
 #include "app/AppState.h"
+#include "app/ModuleIds.h"
 #include "files/engine/FileWindowRegistry.h"
 #include "platform/AppActivation.h"
 #include "shell/DebugLaunch.h"
@@ -67,8 +68,8 @@ void ContentView::setWindowState(bool visible, bool key)
 void ContentView::updateSampler(TaskManagerTab tab)
 {
     const bool run = (m_windowVisible || DebugLaunch::assumeVisible()) && m_state &&
-                     m_state->isEnabled(QStringLiteral("taskmgr")) &&
-                     m_state->selected() == QLatin1String("taskmgr") && tab == TaskManagerTab::processes;
+                     m_state->isEnabled(ModuleIds::taskManager) &&
+                     m_state->selected() == ModuleIds::taskManager && tab == TaskManagerTab::processes;
     m_tasks.setRunning(run);
 }
 

@@ -1,7 +1,9 @@
 #include "shell/DetailView.h"
 
 #include "app/AppState.h"
-#include "app/Module.h"
+#include "app/ModuleDescriptor.h"
+#include "app/ModuleIds.h"
+#include "shell/ModuleList.h"
 #include "shell/ModulePage.h"
 #include "shell/OverviewPage.h"
 #include "shell/PageSwitch.h"
@@ -36,9 +38,9 @@ void DetailView::showSelected()
     }
     m_pageID = id;
     QWidget *page = nullptr;
-    if (id == QLatin1String("overview")) {
+    if (id == ModuleIds::overview) {
         page = new OverviewPage(*m_state);
-    } else if (const auto module = Module::find(id)) {
+    } else if (const auto module = ModuleList::find(id)) {
         PageContext context{*m_state, m_tasks};
         page = new ModulePage(*module, *m_state, PageSwitch::page(*module, context));
     }

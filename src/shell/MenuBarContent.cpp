@@ -1,23 +1,13 @@
 #include "shell/MenuBarContent.h"
 
 #include "app/AppState.h"
-#include "app/Module.h"
-#include "files/engine/FileWindowRegistry.h"
+#include "app/ModuleDescriptor.h"
+#include "shell/ModuleList.h"
 #include "ui/MenuKeys.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QMenu>
-
-namespace {
-
-MenuBarContent::SubmenuFactory &menuBarKeyboardFactory()
-{
-    static MenuBarContent::SubmenuFactory factory;
-    return factory;
-}
-
-} // namespace
 
 MenuBarContent::MenuBarContent(AppState &state, QObject *parent)
     : QObject(parent), m_state(&state), m_menu(std::make_unique<QMenu>()),
@@ -39,11 +29,6 @@ MenuBarContent::MenuBarContent(AppState &state, QObject *parent)
 
 MenuBarContent::~MenuBarContent() = default;
 
-void MenuBarContent::setKeyboardMenuFactory(SubmenuFactory factory)
-{
-    menuBarKeyboardFactory() = std::move(factory);
-}
-
 void MenuBarContent::rebuild()
 {
     QMenu *menu = m_menu.get();
@@ -58,26 +43,27 @@ void MenuBarContent::rebuild()
     QAction *open = menu->addAction(QStringLiteral("Tessaran'i aç"), state, [state] { state->showMain(); });
     open->setObjectName(QStringLiteral("menu.open"));
     menu->addSeparator();
-    if (state->isEnabled(QStringLiteral("taskmgr"))) {
-        QAction *a = menu->addAction(QStringLiteral("Görev Yöneticisi"), state,
-                                     [state] { state->showMain(QStringLiteral("taskmgr")); });
-        a->setObjectName(QStringLiteral("menu.taskmgr"));
-    }
-    if (state->isEnabled(QStringLiteral("files"))) {
-        QAction *a = menu->addAction(QStringLiteral("Dosya Yöneticisi'ni aç"), state, [] {
-            if (FileWindowRegistry *windows = FileWindowRegistry::installed())
-                windows->openNew();
-        });
-        a->setObjectName(QStringLiteral("menu.files"));
-    }
-    if (state->isEnabled(QStringLiteral("keys")) && menuBarKeyboardFactory()) {
-        if (QMenu *keyboard = menuBarKeyboardFactory()(menu)) {
-            keyboard->setObjectName(QStringLiteral("menu.keys"));
-            menu->addMenu(keyboard);
+    // The entries of the modules that are on: actions that open them, the keyboard's submenu.
+    for (const ModuleDescriptor &m : ModuleList::all()) {
+        if (!state->isEnabled(m.id))
+            continue;
+        const QString name = QStringLiteral("menu.") + m.id;
+        if (m.tray.submenu) {
+            if (QMenu *sub = m.tray.submenu(menu)) {
+                sub->setObjectName(name);
+                menu->addMenu(sub);
+            }
+        } else if (!m.tray.title.isEmpty()) {
+            const auto trigger = m.tray.trigger;
+            QAction *a = menu->addAction(m.tray.title, state, [state, trigger] {
+                if (trigger)
+                    trigger(*state);
+            });
+            a->setObjectName(name);
         }
     }
     menu->addSeparator();
-    for (const Module &m : Module::all()) {
+    for (const ModuleDescriptor &m : ModuleList::all()) {
         if (!m.ready)
             continue;
         QAction *toggle = menu->addAction(m.title);

@@ -9,8 +9,9 @@ class AppState;
 class QMenu;
 class QWidget;
 
-// The pull-down menu of the menu-bar icon: open the main window, the task manager and the file
-// manager, the keyboard-layout submenu, one switch per ready module, and quit. It is rebuilt
+// The pull-down menu of the menu-bar icon: open the main window, the entries of the modules that
+// are on (task manager, file manager, the keyboard-layout submenu: their descriptors' tray
+// entries), one switch per ready module, and quit. It is rebuilt
 // from the state every time it opens, so it can be built and tested without a tray.
 class MenuBarContent : public QObject
 {
@@ -22,10 +23,6 @@ public:
 
     QMenu *menu() const { return m_menu.get(); }
     void rebuild();
-
-    // The keyboard-layout submenu ("Klavye düzeni"), supplied by that module; none until it is.
-    using SubmenuFactory = std::function<QMenu *(QWidget *parent)>;
-    static void setKeyboardMenuFactory(SubmenuFactory factory);
 
     // What "Tessaran'ten çık" does; the application's quit by default.
     void setQuitAction(std::function<void()> quit) { m_quit = std::move(quit); }

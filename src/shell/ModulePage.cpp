@@ -16,7 +16,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-ModulePage::ModulePage(const Module &module, AppState &state, QWidget *content, QWidget *parent)
+ModulePage::ModulePage(const ModuleDescriptor &module, AppState &state, QWidget *content, QWidget *parent)
     : QWidget(parent), m_module(module), m_state(&state), m_content(content)
 {
     setObjectName(QStringLiteral("modulePage"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Module.h"
+#include "app/ModuleDescriptor.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -19,9 +19,9 @@ class ModulePage : public QWidget
     Q_OBJECT
 
 public:
-    ModulePage(const Module &module, AppState &state, QWidget *content, QWidget *parent = nullptr);
+    ModulePage(const ModuleDescriptor &module, AppState &state, QWidget *content, QWidget *parent = nullptr);
 
-    const Module &module() const { return m_module; }
+    const ModuleDescriptor &module() const { return m_module; }
     PageHeader *header() const { return m_header; }
     QWidget *content() const { return m_content; }
     OffNotice *offNotice() const { return m_offNotice; }
@@ -33,7 +33,7 @@ private:
     void refresh();
     void refreshCaps();
 
-    Module m_module;
+    ModuleDescriptor m_module;
     QPointer<AppState> m_state;
     PageHeader *m_header = nullptr;
     QWidget *m_content = nullptr;

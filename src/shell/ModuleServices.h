@@ -10,11 +10,12 @@ class SnapService;
 class TaskModel;
 
 // The module services the application runs, owned here so that the application state names no
-// module: the shell creates them and hands the state the calls that drive them.
+// module: the shell creates them, and the descriptors of ModuleList reach them through here.
 class ModuleServices
 {
 public:
-    // The first use wires the shared state: its service calls and the modules' shortcuts.
+    // The first use wires the shared state: the modules with their services, and the modules'
+    // shortcuts.
     static ModuleServices &shared();
     ~ModuleServices();
 
@@ -22,9 +23,6 @@ public:
     SnapService &snap() const { return *m_snap; }
     RedQuitService &redQuit() const { return *m_redQuit; }
     MouseService &mouse() const { return *m_mouse; }
-
-    // The calls AppState::apply() makes, into these services and the modules' shared ones.
-    AppState::ServiceCalls serviceCalls();
 
     // Puts the modules' built-in shortcuts (the snapping actions) into the shortcut table.
     static void installModuleShortcuts();

@@ -14,7 +14,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-ModuleTile::ModuleTile(const Module &module, AppState &state, QWidget *parent)
+ModuleTile::ModuleTile(const ModuleDescriptor &module, AppState &state, QWidget *parent)
     : QWidget(parent), m_module(module), m_state(&state)
 {
     setObjectName(QStringLiteral("tile.") + module.id);

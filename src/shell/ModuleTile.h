@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Module.h"
+#include "app/ModuleDescriptor.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -15,9 +15,9 @@ class ModuleTile : public QWidget
     Q_OBJECT
 
 public:
-    ModuleTile(const Module &module, AppState &state, QWidget *parent = nullptr);
+    ModuleTile(const ModuleDescriptor &module, AppState &state, QWidget *parent = nullptr);
 
-    const Module &module() const { return m_module; }
+    const ModuleDescriptor &module() const { return m_module; }
     SwitchToggle *moduleSwitch() const { return m_switch; }
     bool isHovered() const { return m_hover; }
 
@@ -31,7 +31,7 @@ protected:
 private:
     void refresh();
 
-    Module m_module;
+    ModuleDescriptor m_module;
     QPointer<AppState> m_state;
     SwitchToggle *m_switch = nullptr;
     bool m_hover = false;

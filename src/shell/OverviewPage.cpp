@@ -4,9 +4,10 @@
 #include "app/AppState.h"
 #include "app/AppVersion.h"
 #include "app/LoginItem.h"
-#include "app/Module.h"
+#include "app/ModuleDescriptor.h"
 #include "app/ShortcutStore.h"
 #include "platform/Defaults.h"
+#include "shell/ModuleList.h"
 #include "shell/ModuleTile.h"
 #include "taskmanager/CPUScale.h"
 #include "ui/AdaptiveGrid.h"
@@ -33,7 +34,7 @@ namespace {
 int overviewReadyCount()
 {
     int r = 0;
-    for (const Module &m : Module::all())
+    for (const ModuleDescriptor &m : ModuleList::all())
         r += m.ready ? 1 : 0;
     return r;
 }
@@ -132,7 +133,7 @@ OverviewPage::OverviewPage(AppState &state, ShortcutStore *shortcuts, QWidget *p
     gridHost->setObjectName(QStringLiteral("moduleGrid"));
     auto *grid = new AdaptiveGrid(220, 16, gridHost);
     for (bool ready : {true, false})
-        for (const Module &m : Module::all())
+        for (const ModuleDescriptor &m : ModuleList::all())
             if (m.ready == ready) {
                 auto *tile = new ModuleTile(m, state);
                 m_tiles.append(tile);
@@ -158,7 +159,7 @@ OverviewPage::OverviewPage(AppState &state, ShortcutStore *shortcuts, QWidget *p
 QString OverviewPage::openModulesValue(const AppState &state)
 {
     int n = 0;
-    for (const Module &m : Module::all())
+    for (const ModuleDescriptor &m : ModuleList::all())
         if (m.ready && state.isEnabled(m.id))
             ++n;
     return QString::number(n) + QStringLiteral(" / ") + QString::number(overviewReadyCount());
@@ -166,7 +167,7 @@ QString OverviewPage::openModulesValue(const AppState &state)
 
 QString OverviewPage::modulesOnTheWayText()
 {
-    return QString::number(Module::all().size() - overviewReadyCount()) + QStringLiteral(" modül yolda");
+    return QString::number(ModuleList::all().size() - overviewReadyCount()) + QStringLiteral(" modül yolda");
 }
 
 QWidget *OverviewPage::buildSettings()

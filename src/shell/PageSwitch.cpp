@@ -1,5 +1,6 @@
 #include "shell/PageSwitch.h"
 
+#include "shell/ModuleList.h"
 #include "ui/ComingSoonContent.h"
 #include "ui/PendingPageContent.h"
 
@@ -7,12 +8,21 @@
 
 namespace {
 
+void fillFromDescriptors(QHash<QString, PageFactory> &table)
+{
+    for (const ModuleDescriptor &module : ModuleList::all()) {
+        if (module.page)
+            table.insert(module.id, [page = module.page](const ModuleDescriptor &, PageContext &context) {
+                return page(context.state);
+            });
+    }
+}
+
 QHash<QString, PageFactory> &pageSwitchTable()
 {
     static QHash<QString, PageFactory> table = [] {
         QHash<QString, PageFactory> t;
-        for (const auto &[id, factory] : PageSwitch::builtInPages())
-            t.insert(id, factory);
+        fillFromDescriptors(t);
         return t;
     }();
     return table;
@@ -20,7 +30,7 @@ QHash<QString, PageFactory> &pageSwitchTable()
 
 } // namespace
 
-QWidget *PageSwitch::page(const Module &module, PageContext &context)
+QWidget *PageSwitch::page(const ModuleDescriptor &module, PageContext &context)
 {
     const auto it = pageSwitchTable().constFind(module.id);
     if (it != pageSwitchTable().constEnd() && *it)
@@ -50,6 +60,5 @@ void PageSwitch::resetPages()
 {
     auto &t = pageSwitchTable();
     t.clear();
-    for (const auto &[id, factory] : builtInPages())
-        t.insert(id, factory);
+    fillFromDescriptors(t);
 }

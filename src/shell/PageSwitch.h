@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Module.h"
+#include "app/ModuleDescriptor.h"
 
 #include <QString>
 #include <functional>
@@ -19,23 +19,22 @@ struct PageContext
 };
 
 // Builds the page of one module; the module page frame wraps it.
-using PageFactory = std::function<QWidget *(const Module &module, PageContext &context)>;
+using PageFactory = std::function<QWidget *(const ModuleDescriptor &module, PageContext &context)>;
 
-// The page switch: a table from module id to the factory of its page. Pages plug in with one
-// entry in PageTable.cpp; tests may register and unregister at run time.
+// The page switch: a table from module id to the factory of its page, filled from the modules'
+// descriptors (ModuleList.cpp); tests may register and unregister at run time.
 namespace PageSwitch {
 
 // The module's page: its factory's, else the coming-soon page for a module that is not ready,
 // else the honest "not built yet" page.
-QWidget *page(const Module &module, PageContext &context);
+QWidget *page(const ModuleDescriptor &module, PageContext &context);
 bool hasPage(const QString &moduleID);
 
-void registerPage(const QString &moduleID, PageFactory factory); // replaces an earlier one
+// In place of the descriptor's page; replaces an earlier one.
+void registerPage(const QString &moduleID, PageFactory factory);
+// No page at all for the module, not even the descriptor's.
 void unregisterPage(const QString &moduleID);
-// Back to the built-in table.
+// Back to every descriptor's page.
 void resetPages();
-
-// The entries of PageTable.cpp.
-const std::vector<std::pair<QString, PageFactory>> &builtInPages();
 
 } // namespace PageSwitch

@@ -1,7 +1,9 @@
 #include "shell/Sidebar.h"
 
 #include "app/AppState.h"
-#include "app/Module.h"
+#include "app/ModuleDescriptor.h"
+#include "app/ModuleIds.h"
+#include "shell/ModuleList.h"
 #include "ui/AppIconView.h"
 #include "ui/Appearance.h"
 #include "ui/KitLabel.h"
@@ -110,11 +112,11 @@ Sidebar::Sidebar(AppState &state, QWidget *parent) : QWidget(parent), m_state(&s
     };
 
     const bool dark = Appearance::isDark();
-    addRow(QStringLiteral("overview"),
+    addRow(ModuleIds::overview,
            makeRow(new ModuleIcon(QStringLiteral("square.grid.2x2.fill"), SystemColor::blue(), 22),
                    QStringLiteral("Genel Bakış"), true, nullptr));
     addHeader(QStringLiteral("Modüller"));
-    for (const Module &m : Module::all()) {
+    for (const ModuleDescriptor &m : ModuleList::all()) {
         if (!m.ready)
             continue;
         auto *dot = new StatusDot;
@@ -122,10 +124,10 @@ Sidebar::Sidebar(AppState &state, QWidget *parent) : QWidget(parent), m_state(&s
         addRow(m.id, makeRow(new ModuleIcon(m.symbol, m.color(dark), 22), m.title, true, dot));
     }
     const bool anyComing =
-        std::any_of(Module::all().cbegin(), Module::all().cend(), [](const Module &m) { return !m.ready; });
+        std::any_of(ModuleList::all().cbegin(), ModuleList::all().cend(), [](const ModuleDescriptor &m) { return !m.ready; });
     if (anyComing)
         addHeader(QStringLiteral("Yakında"));
-    for (const Module &m : Module::all()) {
+    for (const ModuleDescriptor &m : ModuleList::all()) {
         if (m.ready)
             continue;
         auto *icon = new ModuleIcon(m.symbol, SystemColor::gray(), 22);
@@ -234,7 +236,7 @@ void Sidebar::refreshDots()
 {
     if (!m_state)
         return;
-    for (const Module &m : Module::all())
+    for (const ModuleDescriptor &m : ModuleList::all())
         if (auto *dot = findChild<StatusDot *>(QStringLiteral("dot.") + m.id))
             dot->setOn(m_state->isEnabled(m.id));
 }

@@ -38,9 +38,7 @@
 #include "taskmanager/StartupSelfTest.h"
 #include "taskmanager/TaskManagerFlags.h"
 #include "taskmanager/TaskModel.h"
-#include "winkeys/WinKeysService.h"
 #include "winkeys/WinKeysSimulation.h"
-#include "winkeys/views/WinKeysMenu.h"
 
 #include <QCursor>
 #include <QMenu>
@@ -120,8 +118,6 @@ void TessaranApp::showScenes()
     // Before any window is built, so every colour is the chosen appearance's.
     DebugLaunch::applyAppearance();
     WinKeysSimulation::seedMacLayouts();
-    MenuBarContent::setKeyboardMenuFactory(
-        [](QWidget *parent) -> QMenu * { return new WinKeysMenu(WinKeysService::shared(), parent); });
     m_menu = std::make_unique<MenuBarContent>(s);
     m_tray = std::make_unique<QSystemTrayIcon>(MenuBarIcon::trayIcon());
     m_tray->setToolTip(QStringLiteral("Tessaran"));

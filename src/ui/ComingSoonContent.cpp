@@ -10,7 +10,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-ComingSoonContent::ComingSoonContent(const Module &module, QWidget *parent)
+ComingSoonContent::ComingSoonContent(const ModuleDescriptor &module, QWidget *parent)
     : QWidget(parent), m_rows(module.highlights())
 {
     setObjectName(QStringLiteral("comingSoon"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Module.h"
+#include "app/ModuleDescriptor.h"
 
 #include <QWidget>
 
@@ -10,7 +10,7 @@ class ComingSoonContent : public QWidget
     Q_OBJECT
 
 public:
-    explicit ComingSoonContent(const Module &module, QWidget *parent = nullptr);
+    explicit ComingSoonContent(const ModuleDescriptor &module, QWidget *parent = nullptr);
 
     QStringList rows() const { return m_rows; }
 

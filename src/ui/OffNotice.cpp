@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-OffNotice::OffNotice(const Module &module, std::function<void()> enable, QWidget *parent)
+OffNotice::OffNotice(const ModuleDescriptor &module, std::function<void()> enable, QWidget *parent)
     : QWidget(parent), m_module(module)
 {
     setObjectName(QStringLiteral("offNotice"));

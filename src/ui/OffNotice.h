@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Module.h"
+#include "app/ModuleDescriptor.h"
 
 #include <QWidget>
 #include <functional>
@@ -14,7 +14,7 @@ class OffNotice : public QWidget
     Q_OBJECT
 
 public:
-    OffNotice(const Module &module, std::function<void()> enable, QWidget *parent = nullptr);
+    OffNotice(const ModuleDescriptor &module, std::function<void()> enable, QWidget *parent = nullptr);
 
     // Re-words the notice for the module's current shortcut (with or without one).
     void refresh();
@@ -25,7 +25,7 @@ public:
     static QString messageFor(bool hasShortcut);
 
 private:
-    Module m_module;
+    ModuleDescriptor m_module;
     KitLabel *m_heading;
     KitLabel *m_message;
     QPushButton *m_button;

@@ -10,7 +10,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-PendingPageContent::PendingPageContent(const Module &module, QWidget *parent) : QWidget(parent)
+PendingPageContent::PendingPageContent(const ModuleDescriptor &module, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("pendingPage"));
     auto *v = new QVBoxLayout(this);
@@ -45,7 +45,7 @@ QString PendingPageContent::headingText()
     return QStringLiteral("Bu sayfa henüz hazır değil");
 }
 
-QString PendingPageContent::messageFor(const Module &module)
+QString PendingPageContent::messageFor(const ModuleDescriptor &module)
 {
     return module.title +
            QStringLiteral(

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Module.h"
+#include "app/ModuleDescriptor.h"
 
 #include <QWidget>
 
@@ -11,8 +11,8 @@ class PendingPageContent : public QWidget
     Q_OBJECT
 
 public:
-    explicit PendingPageContent(const Module &module, QWidget *parent = nullptr);
+    explicit PendingPageContent(const ModuleDescriptor &module, QWidget *parent = nullptr);
 
     static QString headingText();
-    static QString messageFor(const Module &module);
+    static QString messageFor(const ModuleDescriptor &module);
 };

@@ -318,9 +318,9 @@ TEST_F(MainWindowTest, ApplySwitchesTheMouseServiceTheShellOwns)
 {
     AppState &s = makeState();
     MouseService &mouse = ModuleServices::shared().mouse();
-    AppState::ServiceCalls calls = s.serviceCalls();
-    calls.mouseSetWanted = ModuleServices::shared().serviceCalls().mouseSetWanted;
-    s.setServiceCalls(calls);
+    QList<ModuleDescriptor> modules = s.modules();
+    moduleIn(modules, ModuleIds::mouse).services.follow = ModuleList::find(ModuleIds::mouse)->services.follow;
+    s.setModules(modules);
     EXPECT_FALSE(mouse.wanted());
     s.setModuleEnabled(QStringLiteral("mouse"), true);
     EXPECT_TRUE(mouse.wanted());

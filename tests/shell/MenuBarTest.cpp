@@ -68,7 +68,7 @@ TEST_F(MenuBarTest, SwitchingFilesOffStoresAppliesAndDropsItsItem)
     // Only the keys ever set are stored.
     EXPECT_EQ(Defaults::standard().value(AppState::enabledKey).toMap(),
               (QVariantMap{{QStringLiteral("files"), false}}));
-    EXPECT_TRUE(log.contains(QStringLiteral("files closeAll")));
+    EXPECT_TRUE(log.contains(QStringLiteral("files off")));
     Q_EMIT content.menu()->aboutToShow();
     EXPECT_EQ(content.menu()->findChild<QAction *>(QStringLiteral("menu.files")), nullptr);
     EXPECT_FALSE(content.menu()->findChild<QAction *>(QStringLiteral("toggle.files"))->isChecked());
@@ -81,18 +81,12 @@ TEST_F(MenuBarTest, SwitchingFilesOffStoresAppliesAndDropsItsItem)
 TEST_F(MenuBarTest, KeyboardSubmenuOnlyWhileKeysIsOn)
 {
     AppState &s = makeState();
-    MenuBarContent::setKeyboardMenuFactory([](QWidget *parent) {
-        auto *menu = new QMenu(QStringLiteral("Klavye düzeni"), parent);
-        menu->addAction(QStringLiteral("Türkçe Q (Windows)"));
-        return menu;
-    });
     MenuBarContent content(s);
     EXPECT_EQ(content.menu()->findChild<QMenu *>(QStringLiteral("menu.keys")), nullptr);
     s.setModuleEnabled(QStringLiteral("keys"), true);
     QApplication::processEvents(); // the menu follows the switches on the next turn
     const QStringList texts = menuTexts(content.menu());
     EXPECT_EQ(texts.indexOf(QStringLiteral("▸ Klavye düzeni")), 4);
-    MenuBarContent::setKeyboardMenuFactory({});
 }
 
 TEST_F(MenuBarTest, ItemsOpenTheMainWindowOnTheirPage)

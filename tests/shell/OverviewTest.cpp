@@ -1,6 +1,7 @@
 #include "../ui/UiFixture.h"
-#include "app/Module.h"
+#include "app/ModuleDescriptor.h"
 #include "platform/Defaults.h"
+#include "shell/ModuleList.h"
 #include "shell/ModuleTile.h"
 #include "shell/OverviewPage.h"
 #include "ui/Chip.h"
@@ -26,7 +27,7 @@ TEST_F(OverviewTest, CountsFollowTheSwitches)
     EXPECT_EQ(page.openModulesTile()->value(), QStringLiteral("8 / 12"));
     EXPECT_EQ(page.openModulesTile()->detail(), QStringLiteral("2 modül yolda"));
 
-    for (const Module &m : Module::all())
+    for (const ModuleDescriptor &m : ModuleList::all())
         if (m.ready)
             s.setModuleEnabled(m.id, true);
     EXPECT_EQ(page.openModulesTile()->value(), QStringLiteral("12 / 12"));
@@ -38,7 +39,7 @@ TEST_F(OverviewTest, CountsFollowTheSwitches)
     files->moduleSwitch()->click();
     EXPECT_FALSE(s.isEnabled(QStringLiteral("files")));
     EXPECT_EQ(page.openModulesTile()->value(), QStringLiteral("11 / 12"));
-    EXPECT_TRUE(log.contains(QStringLiteral("files closeAll")));
+    EXPECT_TRUE(log.contains(QStringLiteral("files off")));
     // The switch does not open the page.
     EXPECT_EQ(s.selected(), QStringLiteral("overview"));
 }

@@ -1,6 +1,7 @@
 #include "../ui/UiFixture.h"
-#include "app/Module.h"
+#include "app/ModuleDescriptor.h"
 #include "platform/LaunchArgs.h"
+#include "shell/ModuleList.h"
 #include "shell/ModulePage.h"
 #include "shell/ModuleServices.h"
 #include "shell/PageSwitch.h"
@@ -25,7 +26,7 @@ class PageFrameTest : public UiTest
 protected:
     ModulePage *frame(const QString &id)
     {
-        const auto module = Module::find(id);
+        const auto module = ModuleList::find(id);
         EXPECT_TRUE(module.has_value());
         PageContext context{*state, ModuleServices::shared().tasks()};
         auto *page = new ModulePage(*module, *state, PageSwitch::page(*module, context));
@@ -46,7 +47,7 @@ protected:
 TEST_F(PageFrameTest, ReadyModuleOffShowsTheNoticeUntilSwitchedOn)
 {
     makeState();
-    PageSwitch::registerPage(QStringLiteral("alttab"), [](const Module &, PageContext &) {
+    PageSwitch::registerPage(QStringLiteral("alttab"), [](const ModuleDescriptor &, PageContext &) {
         auto *page = new QLabel(QStringLiteral("alttab page"));
         page->setObjectName(QStringLiteral("fakeAltTab"));
         return page;
@@ -103,7 +104,7 @@ TEST_F(PageFrameTest, NotReadyModuleShowsComingSoonWithoutSwitch)
     EXPECT_TRUE(page->showsContent());
     auto *soon = qobject_cast<ComingSoonContent *>(page->content());
     ASSERT_NE(soon, nullptr);
-    EXPECT_EQ(soon->rows(), Module::find(QStringLiteral("mixer"))->highlights());
+    EXPECT_EQ(soon->rows(), ModuleList::find(QStringLiteral("mixer"))->highlights());
     const auto chips = page->header()->chips();
     ASSERT_FALSE(chips.isEmpty());
     auto *chip = qobject_cast<Chip *>(chips.first());
@@ -132,7 +133,7 @@ TEST_F(PageFrameTest, RegisteredFactoryGetsTheStateAndBuildsThePage)
 {
     AppState &s = makeState();
     AppState *seen = nullptr;
-    PageSwitch::registerPage(QStringLiteral("permissions"), [&seen](const Module &m, PageContext &c) {
+    PageSwitch::registerPage(QStringLiteral("permissions"), [&seen](const ModuleDescriptor &m, PageContext &c) {
         seen = &c.state;
         auto *page = new QLabel(m.title);
         page->setObjectName(QStringLiteral("fakePermissions"));

@@ -49,7 +49,7 @@ TEST_F(PageShots, BuiltPagesAtDefaultAndMinimumSize)
     PermissionHealth health;
     health.setUtilityQueue(inline_);
     health.setExitHandler([](int) {});
-    PageSwitch::registerPage(QStringLiteral("permissions"), [&](const Module &, PageContext &) {
+    PageSwitch::registerPage(QStringLiteral("permissions"), [&](const ModuleDescriptor &, PageContext &) {
         return new PermissionsContent(permissions, health);
     });
 

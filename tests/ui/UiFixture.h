@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../app/LoggedServiceCalls.h"
+#include "../shell/LoggedModules.h"
 #include "TempHome.h"
 #include "app/AppState.h"
 #include "app/HotKeys.h"
@@ -49,7 +49,7 @@ protected:
         hotKeys = std::make_unique<HotKeys>(&registrar);
         store = std::make_unique<ShortcutStore>(nullptr, hotKeys.get());
         state = std::make_unique<AppState>(store.get());
-        state->setServiceCalls(loggedServiceCalls(log));
+        state->setModules(loggedModules(log));
         return *state;
     }
 

@@ -1,6 +1,7 @@
 #include "mouse/views/MouseContent.h"
 
 #include "app/Accessibility.h"
+#include "app/ModuleIds.h"
 #include "mouse/MousePageModel.h"
 #include "mouse/MouseService.h"
 #include "mouse/views/DeviceCard.h"
@@ -43,7 +44,7 @@ MouseContent::MouseContent(MouseService &service, std::function<void()> applySta
     , m_trusted(Accessibility::isTrusted())
     , m_inputMonitoring(MouseService::inputMonitoringGranted())
 {
-    setObjectName(QStringLiteral("mouse"));
+    setObjectName(ModuleIds::mouse);
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("mouseScroll"));
     QVBoxLayout *stack = ScrollStyle::addPageColumn(this, m_scroll);

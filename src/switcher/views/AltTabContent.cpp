@@ -1,6 +1,7 @@
 #include "switcher/views/AltTabContent.h"
 
 #include "app/Accessibility.h"
+#include "app/ModuleIds.h"
 #include "app/ShortcutStore.h"
 #include "permissions/PermissionHealth.h"
 #include "permissions/views/AccessibilityPermissionCard.h"
@@ -105,7 +106,7 @@ AltTabContent::AltTabContent(AltTabService &service, std::function<void()> apply
     , m_trusted(Accessibility::isTrusted())
     , m_screenRecording(AltTabPreviews::isAllowed())
 {
-    setObjectName(QStringLiteral("alttab"));
+    setObjectName(ModuleIds::altTab);
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("alttabScroll"));
     ScrollStyle::PageColumn column;

@@ -1,5 +1,6 @@
 #include "windows/views/RedQuitContent.h"
 
+#include "app/ModuleIds.h"
 #include "permissions/PermissionHealth.h"
 #include "permissions/views/AccessibilityPermissionCard.h"
 #include "platform/Bundle.h"
@@ -98,7 +99,7 @@ RedQuitContent::RedQuitContent(RedQuitService &service, std::function<void()> ap
                                Desktop *desktop, QWidget *parent)
     : QWidget(parent), m_service(service), m_applySwitches(std::move(applySwitches)), m_desktop(desktop ? *desktop : Desktop::shared())
 {
-    setObjectName(QStringLiteral("redquit"));
+    setObjectName(ModuleIds::redQuit);
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("redquitScroll"));
     QVBoxLayout *stack = ScrollStyle::addPageColumn(this, scroll);

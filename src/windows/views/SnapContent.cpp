@@ -1,5 +1,6 @@
 #include "windows/views/SnapContent.h"
 
+#include "app/ModuleIds.h"
 #include "app/ShortcutStore.h"
 #include "permissions/PermissionHealth.h"
 #include "permissions/views/AccessibilityPermissionCard.h"
@@ -109,7 +110,7 @@ void MacTilingNotice::resizeEvent(QResizeEvent *event)
 SnapContent::SnapContent(SnapService &snap, ShortcutStore &shortcuts, PermissionHealth *health, QWidget *parent)
     : QWidget(parent), m_snap(snap), m_shortcuts(shortcuts), m_systemTiling(SystemTiling::competitor())
 {
-    setObjectName(QStringLiteral("snap"));
+    setObjectName(ModuleIds::snap);
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("snapScroll"));
     QVBoxLayout *stack = ScrollStyle::addPageColumn(this, m_scroll);

@@ -1,5 +1,6 @@
 #include "winkeys/views/WinKeysContent.h"
 
+#include "app/ModuleIds.h"
 #include "permissions/views/AccessibilityPermissionCard.h"
 #include "platform/Bundle.h"
 #include "platform/Desktop.h"
@@ -94,7 +95,7 @@ void wkClear(QLayout *layout)
 WinKeysContent::WinKeysContent(WinKeysService &service, std::function<void()> applySwitches, QWidget *parent)
     : QWidget(parent), m_service(service), m_applySwitches(std::move(applySwitches))
 {
-    setObjectName(QStringLiteral("keys"));
+    setObjectName(ModuleIds::winKeys);
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("keys.scroll"));
     QVBoxLayout *stack = ScrollStyle::addPageColumn(

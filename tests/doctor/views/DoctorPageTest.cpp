@@ -272,7 +272,7 @@ TEST_F(DoctorPageTest, ScreenshotsFromAFakeToolsRun)
     ASSERT_FALSE(real.running());
     real.setMessage(QStringLiteral("Komut kopyalandı: brew upgrade"));
 
-    PageSwitch::registerPage(QStringLiteral("doctor"), [&](const Module &, PageContext &context) {
+    PageSwitch::registerPage(QStringLiteral("doctor"), [&](const ModuleDescriptor &, PageContext &context) {
         AppState &state = context.state;
         return new DoctorContent(real, [&state](const QString &page) { state.setSelected(page); });
     });

@@ -1,4 +1,4 @@
-#include "../../app/LoggedServiceCalls.h"
+#include "../../shell/LoggedModules.h"
 #include "../../support/PageAudit.h"
 #include "../../support/WindowShots.h"
 #include "FilesWindowsFixture.h"
@@ -73,7 +73,7 @@ TEST_F(FilesWindowsTest, PageFitsTheSmallestWindow)
     ShortcutStore shortcuts(nullptr, &hotKeys);
     AppState state(&shortcuts);
     QStringList log;
-    state.setServiceCalls(loggedServiceCalls(log));
+    state.setModules(loggedModules(log));
     state.setModuleEnabled(QStringLiteral("files"), true);
     state.setSelected(QStringLiteral("files"));
     for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {

@@ -1,4 +1,4 @@
-#include "../../app/LoggedServiceCalls.h"
+#include "../../shell/LoggedModules.h"
 #include "../../support/PageAudit.h"
 #include "../../support/WindowShots.h"
 #include "../MouseWorld.h"
@@ -300,10 +300,10 @@ TEST_F(MousePageTest, ShotsInTheMainWindow)
     ShortcutStore shortcuts(nullptr, &hotKeys);
     QStringList log;
     AppState state(&shortcuts);
-    AppState::ServiceCalls calls = loggedServiceCalls(log);
-    calls.mouseSetWanted = [](bool on) { ModuleServices::shared().mouse().setWanted(on); };
-    state.setServiceCalls(calls);
-    state.setModuleEnabled(QStringLiteral("mouse"), true);
+    QList<ModuleDescriptor> modules = loggedModules(log);
+    moduleIn(modules, ModuleIds::mouse).services.follow = ModuleList::find(ModuleIds::mouse)->services.follow;
+    state.setModules(modules);
+    state.setModuleEnabled(ModuleIds::mouse, true);
     populate();
     MouseService &mouse = ModuleServices::shared().mouse();
     const PointingDeviceInfo master = mouse.devices().at(0);

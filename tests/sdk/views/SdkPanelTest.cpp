@@ -636,7 +636,7 @@ TEST_F(SdkPanelTest, RendersInTheEnvironmentPageLightAndDark)
     store.setDefault(java.value(0), SdkLanguage::java);
     store.setDefault(store.installs(SdkLanguage::node).value(1), SdkLanguage::node);
     store.setMessage(QStringLiteral("Kopyalandı: brew install go"));
-    PageSwitch::registerPage(QStringLiteral("envvars"), [&](const Module &, PageContext &) {
+    PageSwitch::registerPage(QStringLiteral("envvars"), [&](const ModuleDescriptor &, PageContext &) {
         return new EnvContent(env, [&](EnvStore &e) { return new SdkPanel(e, store); });
     });
     AppState &s = makeState();

@@ -1,4 +1,5 @@
 #include "../../support/SimApps.h"
+#include "../../shell/LoggedModules.h"
 #include "../../support/TempHome.h"
 
 #include "app/AppState.h"
@@ -277,21 +278,17 @@ TEST_F(AltTabContentTest, ScrollsToTheExcludedSectionWhenAsked)
 
 TEST_F(AltTabContentTest, PermissionGrantedWhileOpenIsSeenOnReactivation)
 {
-    AppState::ServiceCalls calls;
-    calls.redQuitSetEnabled = [](bool) {};
-    calls.mouseSetWanted = [](bool) {};
-    calls.winKeysSetWanted = [](bool) {};
-    calls.contextMenuSetMenuEnabled = [](bool) {};
-    calls.contextMenuSetFilesAvailable = [](bool) {};
-    calls.filesCloseAll = [] {};
-    calls.filesOpenNew = [] {};
-    calls.snapPerform = [](const QString &) {};
-    calls.snapSetRunning = [](bool) {};
-    calls.snapShowPreviewDemo = [] {};
     bool trusted = false;
     service = std::make_unique<AltTabService>(environment([&trusted] { return trusted; }));
-    calls.altTabApply = [this](bool on, QSet<QString> &unavailable) { service->apply(on, unavailable); };
-    state.setServiceCalls(calls);
+    // Every other service call does nothing.
+    QStringList ignored;
+    QList<ModuleDescriptor> modules = loggedModules(ignored);
+    for (ModuleDescriptor &m : modules)
+        m.services = {.firstHotKey = m.services.firstHotKey};
+    moduleIn(modules, ModuleIds::altTab).services.ownHotKeys = [this](bool on, QSet<QString> &unavailable) {
+        service->apply(on, unavailable);
+    };
+    state.setModules(modules);
     state.setModuleEnabled(QStringLiteral("alttab"), true);
 
     AccessibilityTrust::setTrusted(false);

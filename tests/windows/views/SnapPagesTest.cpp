@@ -1,3 +1,4 @@
+#include "../../shell/LoggedModules.h"
 #include "../../support/PageAudit.h"
 #include "../../support/SimApps.h"
 #include "../../support/TempHome.h"
@@ -117,22 +118,16 @@ protected:
         ShortcutStore::setModuleShortcuts(SnapActions::moduleShortcuts());
         shortcuts = std::make_unique<ShortcutStore>(defaults.get(), hotKeys.get());
         state = std::make_unique<AppState>(shortcuts.get());
-        AppState::ServiceCalls calls;
-        calls.redQuitSetEnabled = [this](bool on) {
+        // Every service call does nothing but quit-on-close's, which reaches this test's service.
+        QStringList ignored;
+        QList<ModuleDescriptor> modules = loggedModules(ignored);
+        for (ModuleDescriptor &m : modules)
+            m.services = {.firstHotKey = m.services.firstHotKey};
+        moduleIn(modules, ModuleIds::redQuit).services.follow = [this](bool on) {
             if (quit)
                 quit->setEnabled(on);
         };
-        calls.mouseSetWanted = [](bool) {};
-        calls.winKeysSetWanted = [](bool) {};
-        calls.contextMenuSetMenuEnabled = [](bool) {};
-        calls.contextMenuSetFilesAvailable = [](bool) {};
-        calls.filesCloseAll = [] {};
-        calls.filesOpenNew = [] {};
-        calls.snapPerform = [](const QString &) {};
-        calls.altTabApply = [](bool, QSet<QString> &) {};
-        calls.snapSetRunning = [](bool) {};
-        calls.snapShowPreviewDemo = [] {};
-        state->setServiceCalls(calls);
+        state->setModules(modules);
         SnapService::Environment env;
         env.desktop = &sim;
         env.events = &taps;
@@ -553,7 +548,7 @@ TEST_F(SnapPageTest, DarkScreenshotOfTheQuitOnClosePage)
 
 TEST_F(SnapPageTest, BothPagesFitTheSmallestWindow)
 {
-    PageSwitch::registerPage(QStringLiteral("snap"), [this](const Module &, PageContext &) {
+    PageSwitch::registerPage(QStringLiteral("snap"), [this](const ModuleDescriptor &, PageContext &) {
         return new SnapContent(*snap, *shortcuts);
     });
     RedQuitService::Environment env;
@@ -563,7 +558,7 @@ TEST_F(SnapPageTest, BothPagesFitTheSmallestWindow)
     env.dryRun = true;
     env.writeError = [](const QByteArray &) {};
     quit = std::make_unique<RedQuitService>(env);
-    PageSwitch::registerPage(QStringLiteral("redquit"), [this](const Module &, PageContext &) {
+    PageSwitch::registerPage(QStringLiteral("redquit"), [this](const ModuleDescriptor &, PageContext &) {
         return new RedQuitContent(*quit, [] {}, nullptr, &sim);
     });
     quit->setExceptions({QStringLiteral("com.example.editor")});

@@ -328,7 +328,7 @@ TEST_F(WinKeysContentTest, PageFitsTheSmallestWindowAndPickersShowTheChoice)
 {
     service = std::make_unique<WinKeysService>();
     WinKeysService *keys = service.get();
-    PageSwitch::registerPage(QStringLiteral("keys"), [keys](const Module &, PageContext &context) {
+    PageSwitch::registerPage(QStringLiteral("keys"), [keys](const ModuleDescriptor &, PageContext &context) {
         AppState &state = context.state;
         return new WinKeysContent(*keys, [&state] { state.apply(); });
     });

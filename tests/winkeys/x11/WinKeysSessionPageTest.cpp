@@ -145,7 +145,7 @@ TEST_F(WinKeysSessionPageTest, InstallingIntoAFullSessionSaysWhichLayoutsWereNot
 TEST_F(WinKeysSessionPageTest, Screenshots)
 {
     WinKeysService *keys = service.get();
-    PageSwitch::registerPage(QStringLiteral("keys"), [keys](const Module &, PageContext &context) {
+    PageSwitch::registerPage(QStringLiteral("keys"), [keys](const ModuleDescriptor &, PageContext &context) {
         AppState &state = context.state;
         return new WinKeysContent(*keys, [&state] { state.apply(); });
     });

@@ -1,7 +1,7 @@
 #include "app/AppState.h"
 
 #include "../support/TempHome.h"
-#include "LoggedServiceCalls.h"
+#include "LoggedModules.h"
 #include "app/HotKeys.h"
 #include "app/ShortcutStore.h"
 #include "mouse/MouseService.h"
@@ -10,7 +10,7 @@
 #include "platform/Dispatch.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/LaunchArgs.h"
-#include "windows/SnapAction.h"
+#include "shell/ModuleServices.h"
 #include "platform/sim/SimHotKeyRegistrar.h"
 
 #include <gmock/gmock.h>
@@ -56,7 +56,7 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        ShortcutStore::setModuleShortcuts(SnapActions::moduleShortcuts());
+        ModuleServices::installModuleShortcuts();
         Dispatch::setMain(&scheduler);
         InputSources::reset();
     }
@@ -67,17 +67,13 @@ protected:
         hotKeys = std::make_unique<HotKeys>(&registrar);
         store = std::make_unique<ShortcutStore>(nullptr, hotKeys.get());
         auto state = std::make_unique<AppState>(store.get());
-        AppState::ServiceCalls calls = loggedServiceCalls(log);
-        // Here snapping and the demo are logged too, and Alt-Tab can be made to fail.
-        calls.snapPerform = [this](const QString &id) {
-            log << QStringLiteral("perform ") + id.section(u'.', 1);
-        };
-        calls.altTabApply = [this, logged = calls.altTabApply](bool on, QSet<QString> &failed) {
-            logged(on, failed);
+        QList<ModuleDescriptor> modules = loggedModules(log);
+        // Here Alt-Tab can be made to fail.
+        moduleIn(modules, ModuleIds::altTab).services.ownHotKeys = [this](bool on, QSet<QString> &failed) {
+            log << (on ? QStringLiteral("alttab on") : QStringLiteral("alttab off"));
             failed.unite(altTabFailures);
         };
-        calls.snapShowPreviewDemo = [this] { log << QStringLiteral("preview demo"); };
-        state->setServiceCalls(calls);
+        state->setModules(modules);
         return state;
     }
 
@@ -162,8 +158,7 @@ TEST_F(AppStateTest, ApplyRunsInItsExactOrder)
     const auto state = makeState();
     state->apply();
 
-    QStringList expected = {"redquit off",         "mouse off",      "keys off", "menu on",
-                            "files-available off", "files closeAll", "hotkey 20"};
+    QStringList expected = {"redquit off", "mouse off", "keys off", "contextmenu on", "files off", "hotkey 20"};
     // "files" is off: number 40 was never registered, so there is nothing to let go of.
     for (int i = 0; i < 23; ++i)
         expected << QStringLiteral("hotkey %1").arg(100 + i);
@@ -194,7 +189,7 @@ TEST_F(AppStateTest, SwitchingAModuleStoresTheDictionaryAndAppliesOnce)
     EXPECT_EQ(stored(), QVariant(QVariantMap{{"files", false}}));
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(log.count(QStringLiteral("redquit off")), 1) << "apply ran once";
-    EXPECT_TRUE(log.contains(QStringLiteral("files closeAll")));
+    EXPECT_TRUE(log.contains(QStringLiteral("files off")));
     EXPECT_TRUE(log.contains(QStringLiteral("unregister 40")));
     EXPECT_FALSE(registrar.sim.isRegistered(14, 2304));
 
@@ -202,7 +197,7 @@ TEST_F(AppStateTest, SwitchingAModuleStoresTheDictionaryAndAppliesOnce)
     state->setModuleEnabled(QStringLiteral("files"), true);
     EXPECT_EQ(stored(), QVariant(QVariantMap{{"files", true}}));
     EXPECT_TRUE(log.contains(QStringLiteral("hotkey 40")));
-    EXPECT_FALSE(log.contains(QStringLiteral("files closeAll")));
+    EXPECT_TRUE(log.contains(QStringLiteral("files on")));
     EXPECT_TRUE(registrar.sim.isRegistered(14, 2304));
 }
 
@@ -245,7 +240,7 @@ TEST_F(AppStateTest, HotKeysRunTheirActionsAndStopWhenTheStateIsGone)
     scheduler.runPending();
     EXPECT_EQ(state->selected(), QStringLiteral("taskmgr"));
     EXPECT_EQ(opened, 1);
-    EXPECT_THAT(log, ElementsAre("files openNew", "perform rightHalf"));
+    EXPECT_THAT(log, ElementsAre("pressed files.open", "pressed snap.rightHalf"));
 
     state.reset();
     log.clear();

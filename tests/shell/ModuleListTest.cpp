@@ -1,6 +1,9 @@
-#include "app/Module.h"
+#include "shell/ModuleList.h"
 
 #include "../support/TempHome.h"
+#include "LoggedModules.h"
+#include "contextmenu/ContextMenuStore.h"
+#include "files/engine/FileWindowRegistry.h"
 #include "app/HotKeys.h"
 #include "app/ShortcutStore.h"
 #include "platform/KeyboardLayout.h"
@@ -13,19 +16,23 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-Module moduleWithID(const char *id)
+ModuleDescriptor moduleWithID(const char *id)
 {
-    if (const auto found = Module::find(QString::fromUtf8(id)))
+    if (const auto found = ModuleList::find(QString::fromUtf8(id)))
         return *found;
-    return Module{QString::fromUtf8(id), QStringLiteral("X"), QStringLiteral("questionmark"),
-                  QStringLiteral("özet"), true};
+    ModuleDescriptor unknown;
+    unknown.id = QString::fromUtf8(id);
+    unknown.title = QStringLiteral("X");
+    unknown.symbol = QStringLiteral("questionmark");
+    unknown.summary = QStringLiteral("özet");
+    return unknown;
 }
 
 TEST(ModuleTest, CatalogOrderAndReadiness)
 {
     QStringList ids;
     QStringList notReady;
-    for (const Module &module : Module::all()) {
+    for (const ModuleDescriptor &module : ModuleList::all()) {
         ids << module.id;
         if (!module.ready)
             notReady << module.id;
@@ -33,11 +40,62 @@ TEST(ModuleTest, CatalogOrderAndReadiness)
     EXPECT_EQ(ids, (QStringList{"taskmgr", "files", "taskbar", "alttab", "snap", "mouse", "mixer", "keys",
                                 "redquit", "contextmenu", "programs", "permissions", "doctor", "envvars"}));
     EXPECT_EQ(notReady, (QStringList{"taskbar", "mixer"}));
-    EXPECT_FALSE(Module::find(QStringLiteral("overview")));
-    EXPECT_FALSE(Module::find(QStringLiteral("Files")));
-    EXPECT_EQ(Module::find(QStringLiteral("alttab"))->summary,
+    EXPECT_FALSE(ModuleList::find(QStringLiteral("overview")));
+    EXPECT_FALSE(ModuleList::find(QStringLiteral("Files")));
+    EXPECT_EQ(ModuleList::find(QStringLiteral("alttab"))->summary,
               QStringLiteral("⌥⇥ · Windows Alt+Tab gibi pencereler arasında önizlemeli geçiş"));
-    EXPECT_EQ(Module::find(QStringLiteral("permissions"))->title, QStringLiteral("İzinler"));
+    EXPECT_EQ(ModuleList::find(QStringLiteral("permissions"))->title, QStringLiteral("İzinler"));
+}
+
+TEST(ModuleTest, ServiceOrderHoldsEveryModuleOnceWithTheSwitchFollowersFirst)
+{
+    QStringList ids;
+    for (const ModuleDescriptor &module : ModuleList::inServiceOrder())
+        ids << module.id;
+    EXPECT_EQ(ids.mid(0, 5), (QStringList{"redquit", "mouse", "keys", "contextmenu", "files"}));
+    QStringList sorted = ids;
+    QStringList all;
+    for (const ModuleDescriptor &module : ModuleList::all())
+        all << module.id;
+    sorted.sort();
+    all.sort();
+    EXPECT_EQ(sorted, all);
+    EXPECT_EQ(all.removeDuplicates(), 0);
+}
+
+// Records what the files module asks of the file-manager windows.
+class RecordingWindows final : public FileWindowRegistry
+{
+public:
+    void openNew() override { calls << QStringLiteral("openNew"); }
+    void open(const QString &, const QStringList &) override {}
+    void closeAll() override { calls << QStringLiteral("closeAll"); }
+    bool hasWindows() const override { return false; }
+    int count() const override { return 0; }
+    QStringList calls;
+};
+
+class ModuleServiceTest : public TempHomeTest
+{
+protected:
+    void TearDown() override
+    {
+        FileWindowRegistry::install(nullptr);
+        TempHomeTest::TearDown();
+    }
+};
+
+TEST_F(ModuleServiceTest, FilesOffWithdrawsTheMenuItemAndClosesTheWindowsOnlyThen)
+{
+    RecordingWindows windows;
+    FileWindowRegistry::install(&windows);
+    const ModuleDescriptor files = moduleWithID("files");
+    files.services.follow(false);
+    EXPECT_FALSE(ContextMenuStore::shared().config().filesAvailable);
+    EXPECT_EQ(windows.calls, QStringList{QStringLiteral("closeAll")});
+    files.services.follow(true);
+    EXPECT_TRUE(ContextMenuStore::shared().config().filesAvailable);
+    EXPECT_EQ(windows.calls, QStringList{QStringLiteral("closeAll")}) << "switching on closes nothing";
 }
 
 TEST(ModuleTest, ColoursShareTheirSystemTints)
@@ -69,7 +127,7 @@ TEST(ModuleTest, DetailAndHighlightsFallBackForUnknownIds)
                             "Kes-yapıştır, sekmeler, sağ tıkta 'Yeni → Metin Belgesi'"));
     for (const char *id : {"taskbar", "alttab", "mixer", "keys"})
         EXPECT_EQ(moduleWithID(id).highlights().size(), 3) << id;
-    for (const Module &module : Module::all())
+    for (const ModuleDescriptor &module : ModuleList::all())
         EXPECT_NE(module.detail(), module.summary) << module.id.toStdString();
 }
 
@@ -91,7 +149,7 @@ protected:
 
 TEST_F(ModuleShortcutTest, CapsFollowTheUsersShortcut)
 {
-    const Module taskmgr = moduleWithID("taskmgr");
+    const ModuleDescriptor taskmgr = moduleWithID("taskmgr");
     EXPECT_THAT(taskmgr.shortcutCaps(*store), ElementsAre("⌃", "⇧", "esc"));
     store->set(Shortcut(17, Shortcut::commandMask | Shortcut::optionMask), QStringLiteral("taskmgr.show"));
     EXPECT_THAT(taskmgr.shortcutCaps(*store), ElementsAre("⌥", "⌘", "T"));

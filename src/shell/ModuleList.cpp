@@ -1,0 +1,351 @@
+// The modules of the suite, one descriptor each: texts, colour, switch default, shortcut, page,
+// services and menu-bar entry. Stores that are shared instances (PermissionsStore::shared(), …)
+// are taken at the call, never when the list is built, so that listing the modules starts none.
+#include "shell/ModuleList.h"
+
+#include "app/AppState.h"
+#include "app/ModuleIds.h"
+#include "contextmenu/ContextMenuStore.h"
+#include "contextmenu/views/ContextMenuContent.h"
+#include "doctor/DoctorStore.h"
+#include "doctor/views/DoctorContent.h"
+#include "env/EnvStore.h"
+#include "env/views/EnvContent.h"
+#include "files/engine/FileWindowRegistry.h"
+#include "files/windows/FilesPageContent.h"
+#include "mouse/MouseService.h"
+#include "mouse/views/MouseContent.h"
+#include "permissions/PermissionHealth.h"
+#include "permissions/PermissionsStore.h"
+#include "permissions/views/PermissionsContent.h"
+#include "programs/ProgramsStore.h"
+#include "programs/views/ProgramsContent.h"
+#include "sdk/SdkStore.h"
+#include "sdk/views/SdkPanel.h"
+#include "shell/ModuleServices.h"
+#include "switcher/AltTabService.h"
+#include "switcher/views/AltTabContent.h"
+#include "taskmanager/TaskManagerTabState.h"
+#include "taskmanager/views/TaskManagerPage.h"
+#include "windows/RedQuitService.h"
+#include "windows/SnapAction.h"
+#include "windows/SnapService.h"
+#include "windows/views/RedQuitContent.h"
+#include "windows/views/SnapContent.h"
+#include "winkeys/WinKeysService.h"
+#include "winkeys/views/WinKeysContent.h"
+#include "winkeys/views/WinKeysMenu.h"
+
+namespace {
+
+// Pages that re-check their permissions run apply() again afterwards.
+std::function<void()> reapply(AppState &state)
+{
+    return [&state] { state.apply(); };
+}
+
+void openFilesWindow()
+{
+    if (FileWindowRegistry *windows = FileWindowRegistry::installed())
+        windows->openNew();
+}
+
+ModuleDescriptor taskManager()
+{
+    ModuleDescriptor m;
+    m.id = ModuleIds::taskManager;
+    m.title = QStringLiteral("Görev Yöneticisi");
+    m.symbol = QStringLiteral("chart.bar.xaxis");
+    m.summary = QStringLiteral("Ctrl+Shift+Esc · çalışan uygulamalar, CPU/RAM, görevi sonlandır");
+    m.description = QStringLiteral("Çalışan uygulamaları, işlemci ve bellek kullanımını gör, takılanı kapat.");
+    m.tint = ModuleTint::green;
+    m.defaultOn = true;
+    m.shortcutID = QStringLiteral("taskmgr.show");
+    m.page = [](AppState &) {
+        return new TaskManagerPage(ModuleServices::shared().tasks(), TaskManagerTabState::shared());
+    };
+    m.services.firstHotKey = 20;
+    m.services.hotKeyPressed = [](AppState &state, const QString &) { state.showMain(ModuleIds::taskManager); };
+    m.tray = {QStringLiteral("Görev Yöneticisi"), [](AppState &state) { state.showMain(ModuleIds::taskManager); }};
+    return m;
+}
+
+ModuleDescriptor files()
+{
+    ModuleDescriptor m;
+    m.id = ModuleIds::files;
+    m.title = QStringLiteral("Dosya Yöneticisi");
+    m.symbol = QStringLiteral("folder");
+    m.summary = QStringLiteral("⌥⌘E · Windows Gezgini gibi ayrı pencere, adres çubuğu, sağ tık");
+    m.description = QStringLiteral("Windows Gezgini düzeninde, adres çubuklu dosya yöneticisi.");
+    m.tint = ModuleTint::blue;
+    m.defaultOn = true;
+    m.shortcutID = QStringLiteral("files.open");
+    m.comingHighlights = {QStringLiteral("Windows Gezgini düzeni ve yazılabilir adres çubuğu"),
+                          QStringLiteral("Enter ile aç, F2 ile yeniden adlandır, Backspace ile geri"),
+                          QStringLiteral("Kes-yapıştır, sekmeler, sağ tıkta 'Yeni → Metin Belgesi'")};
+    m.page = [](AppState &) { return new FilesPageContent; };
+    m.services.follow = [](bool on) {
+        ContextMenuStore::shared().setFilesAvailable(on);
+        if (!on) {
+            if (FileWindowRegistry *windows = FileWindowRegistry::installed())
+                windows->closeAll();
+        }
+    };
+    m.services.firstHotKey = 40;
+    m.services.hotKeyPressed = [](AppState &, const QString &) { openFilesWindow(); };
+    m.tray = {QStringLiteral("Dosya Yöneticisi'ni aç"), [](AppState &) { openFilesWindow(); }};
+    return m;
+}
+
+ModuleDescriptor taskbar()
+{
+    ModuleDescriptor m;
+    m.id = ModuleIds::taskbar;
+    m.title = QStringLiteral("Görev Çubuğu");
+    m.symbol = QStringLiteral("dock.rectangle");
+    m.summary = QStringLiteral("Önizlemeli alt görev çubuğu, her ekranda");
+    m.description = QStringLiteral("Ekranın altında açık pencereleri gösteren, önizlemeli görev çubuğu.");
+    m.tint = ModuleTint::indigo;
+    m.ready = false;
+    m.comingHighlights = {QStringLiteral("Ekranın altında bütün açık pencereler"),
+                          QStringLiteral("Üzerine gelince canlı önizleme"),
+                          QStringLiteral("Her ekranda ayrı görev çubuğu")};
+    return m;
+}
+
+ModuleDescriptor altTab()
+{
+    ModuleDescriptor m;
+    m.id = ModuleIds::altTab;
+    m.title = QStringLiteral("Alt-Tab");
+    m.symbol = QStringLiteral("rectangle.stack");
+    m.summary = QStringLiteral("⌥⇥ · Windows Alt+Tab gibi pencereler arasında önizlemeli geçiş");
+    m.description = QStringLiteral("Uygulamalar arasında değil, pencereler arasında önizlemeli geçiş.");
+    m.tint = ModuleTint::purple;
+    m.shortcutID = QStringLiteral("alttab.all");
+    m.comingHighlights = {QStringLiteral("Uygulama değil, pencere bazlı geçiş"),
+                          QStringLiteral("Küçük canlı önizlemeler"),
+                          QStringLiteral("⌥Tab ile Windows'taki Alt+Tab alışkanlığı")};
+    m.page = [](AppState &state) { return new AltTabContent(AltTabService::shared(), reapply(state)); };
+    // The switcher registers its keys itself (with their ⇧ variants and the takeover of ⌘Tab).
+    m.services.ownHotKeys = [](bool on, QSet<QString> &failed) { AltTabService::shared().apply(on, failed); };
+    return m;
+}
+
+ModuleDescriptor snap()
+{
+    ModuleDescriptor m;
+    m.id = ModuleIds::snap;
+    m.title = QStringLiteral("Pencere Yaslama");
+    m.symbol = QStringLiteral("rectangle.split.2x1");
+    m.summary = QStringLiteral("Yarım, çeyrek, üçte bir; kenara sürükleyince yasla");
+    m.description = QStringLiteral("Kısayolla ya da kenara sürükleyerek yarım, çeyrek, üçte bir.");
+    m.tint = ModuleTint::teal;
+    m.defaultOn = true;
+    m.page = [](AppState &state) {
+        auto *content = new SnapContent(ModuleServices::shared().snap(), ShortcutStore::shared());
+        QObject::connect(&state, &AppState::enabledChanged, content, &SnapContent::refreshShortcuts);
+        return content;
+    };
+    m.services.firstHotKey = 100;
+    m.services.hotKeyPressed = [](AppState &, const QString &shortcutID) {
+        if (const auto action = SnapActions::fromRawValue(shortcutID.section(u'.', 1)))
+            ModuleServices::shared().snap().perform(*action);
+    };
+    m.services.afterHotKeys = [](bool on) { ModuleServices::shared().snap().setRunning(on); };
+    m.services.builtInShortcuts = [] { return SnapActions::moduleShortcuts(); };
+    m.services.previewDemo = [] { ModuleServices::shared().snap().showPreviewDemo(); };
+    return m;
+}
+
+ModuleDescriptor mouse()
+{
+    ModuleDescriptor m;
+    m.id = ModuleIds::mouse;
+    m.title = QStringLiteral("Fare");
+    m.symbol = QStringLiteral("computermouse");
+    m.summary = QStringLiteral("Cihaz başına kaydırma yönü, hız, ivme, yan tuşlar");
+    m.description = QStringLiteral("Fare ve trackpad için ayrı kaydırma, hız, ivme ve yan tuşlar.");
+    m.tint = ModuleTint::blue;
+    m.page = [](AppState &state) { return new MouseContent(ModuleServices::shared().mouse(), reapply(state)); };
+    m.services.follow = [](bool on) { ModuleServices::shared().mouse().setWanted(on); };
+    return m;
+}
+
+ModuleDescriptor mixer()
+{
+    ModuleDescriptor m;
+    m.id = ModuleIds::mixer;
+    m.title = QStringLiteral("Ses Karıştırıcı");
+    m.symbol = QStringLiteral("speaker.wave.2");
+    m.summary = QStringLiteral("Uygulama bazlı ses, ince ses adımı");
+    m.description = QStringLiteral("Her uygulamanın sesini ayrı ayarla, ince ses adımı kullan.");
+    m.tint = ModuleTint::pink;
+    m.ready = false;
+    m.comingHighlights = {QStringLiteral("Uygulama bazında ses düzeyi"),
+                          QStringLiteral("İnce ses adımı (yarım çentik)"),
+                          QStringLiteral("Çıkış cihazını tek tıkla seçme")};
+    return m;
+}
+
+ModuleDescriptor winKeys()
+{
+    ModuleDescriptor m;
+    m.id = ModuleIds::winKeys;
+    m.title = QStringLiteral("Windows Klavyesi");
+    m.symbol = QStringLiteral("keyboard");
+    m.summary = QStringLiteral("Windows Türkçe Q/F ve ABD düzenleri, Ctrl ↔ ⌘, Home/End");
+    m.description =
+        QStringLiteral("Windows'taki tuş yerleşimi ve kısayollar: AltGr sembolleri, Ctrl ↔ ⌘, Home/End.");
+    m.tint = ModuleTint::indigo;
+    m.comingHighlights = {QStringLiteral("Ctrl ve Cmd tuşlarını yer değiştirme"),
+                          QStringLiteral("Home/End ile satır başı ve sonu"),
+                          QStringLiteral("Windows Türkçe Q yerleşimi (@, #, AltGr)")};
+    m.page = [](AppState &state) { return new WinKeysContent(WinKeysService::shared(), reapply(state)); };
+    m.services.follow = [](bool on) { WinKeysService::shared().setWanted(on); };
+    m.tray.submenu = [](QWidget *parent) -> QMenu * { return new WinKeysMenu(WinKeysService::shared(), parent); };
+    return m;
+}
+
+ModuleDescriptor redQuit()
+{
+    ModuleDescriptor m;
+    m.id = ModuleIds::redQuit;
+    m.title = QStringLiteral("Kırmızı Tuşla Çık");
+    m.symbol = QStringLiteral("xmark");
+    m.summary = QStringLiteral("Son pencere kapanınca uygulama çıksın (Windows gibi)");
+    m.description = QStringLiteral("Son penceresi kapanan uygulama tamamen çıkar (Windows gibi).");
+    m.tint = ModuleTint::red;
+    m.page = [](AppState &state) {
+        return new RedQuitContent(ModuleServices::shared().redQuit(), reapply(state));
+    };
+    m.services.follow = [](bool on) { ModuleServices::shared().redQuit().setEnabled(on); };
+    return m;
+}
+
+ModuleDescriptor contextMenu()
+{
+    ModuleDescriptor m;
+    m.id = ModuleIds::contextMenu;
+    m.title = QStringLiteral("Sağ Tık Menüsü");
+    m.symbol = QStringLiteral("contextualmenu.and.cursorarrow");
+    m.summary = QStringLiteral("Finder'da Yeni ▸, Birlikte Aç, Terminal'de Aç, Kes/Taşı");
+    m.description = QStringLiteral(
+        "Finder'da Windows gibi sağ tık: Yeni ▸ dosya türleri, Birlikte Aç, Terminal'de Aç, Kes/Taşı.");
+    m.tint = ModuleTint::cyan;
+    m.defaultOn = true;
+    m.page = [](AppState &) { return new ContextMenuContent(ContextMenuStore::shared()); };
+    m.services.follow = [](bool on) { ContextMenuStore::shared().setMenuEnabled(on); };
+    return m;
+}
+
+ModuleDescriptor programs()
+{
+    ModuleDescriptor m;
+    m.id = ModuleIds::programs;
+    m.title = QStringLiteral("Programlar");
+    m.symbol = QStringLiteral("square.grid.3x3.square");
+    m.summary = QStringLiteral("Programlar ve Özellikler · kaldır, artıkları temizle");
+    m.description = QStringLiteral("Windows'taki Programlar ve Özellikler: kurulu "
+                                   "uygulamalar, boyut, kaldırma ve artık temizliği.");
+    m.tint = ModuleTint::indigo;
+    m.defaultOn = true;
+    m.page = [](AppState &) { return new ProgramsContent(ProgramsStore::shared()); };
+    return m;
+}
+
+ModuleDescriptor permissions()
+{
+    ModuleDescriptor m;
+    m.id = ModuleIds::permissions;
+    m.title = QStringLiteral("İzinler");
+    m.symbol = QStringLiteral("hand.raised");
+    m.summary = QStringLiteral("Hangi uygulama kameraya, ekrana, dosyalara erişebiliyor");
+    m.description = QStringLiteral("Windows'taki Gizlilik ayarları gibi: hangi uygulama "
+                                   "kameraya, ekrana, dosyalara erişebiliyor.");
+    m.tint = ModuleTint::blue;
+    m.defaultOn = true;
+    m.page = [](AppState &) {
+        return new PermissionsContent(PermissionsStore::shared(), PermissionHealth::shared());
+    };
+    return m;
+}
+
+ModuleDescriptor doctor()
+{
+    ModuleDescriptor m;
+    m.id = ModuleIds::doctor;
+    m.title = QStringLiteral("Ortam Sağlığı");
+    m.symbol = QStringLiteral("stethoscope");
+    m.summary = QStringLiteral("Xcode araçları, Homebrew, git, SSH, PATH tek ekranda");
+    m.description = QStringLiteral("Xcode araçları, Homebrew, git, SSH, PATH ve dil sürümleri tek ekranda; sorun varsa "
+                                   "kopyalanabilir düzeltme.");
+    m.tint = ModuleTint::pink;
+    m.defaultOn = true;
+    m.page = [](AppState &state) {
+        return new DoctorContent(DoctorStore::shared(), [&state](const QString &page) { state.setSelected(page); });
+    };
+    return m;
+}
+
+ModuleDescriptor envVars()
+{
+    ModuleDescriptor m;
+    m.id = ModuleIds::envVars;
+    m.title = QStringLiteral("Ortam Değişkenleri");
+    m.symbol = QStringLiteral("dollarsign.square");
+    m.summary = QStringLiteral("Kullanıcı/sistem değişkenleri, PATH düzenleyici");
+    m.description =
+        QStringLiteral("Windows'taki Ortam Değişkenleri penceresi: değişkenler ve PATH, grafik olarak.");
+    m.tint = ModuleTint::mint;
+    m.defaultOn = true;
+    // The environment page hosts the SDK panel, a module above it: it gets the panel's factory.
+    m.page = [](AppState &) {
+        return new EnvContent(EnvStore::shared(), [](EnvStore &env) { return new SdkPanel(env, SdkStore::shared()); });
+    };
+    return m;
+}
+
+} // namespace
+
+const QList<ModuleDescriptor> &ModuleList::all()
+{
+    static const QList<ModuleDescriptor> modules = {
+        taskManager(), files(),   taskbar(),     altTab(),     snap(),        mouse(),  mixer(),
+        winKeys(),     redQuit(), contextMenu(), programs(),   permissions(), doctor(), envVars(),
+    };
+    return modules;
+}
+
+std::optional<ModuleDescriptor> ModuleList::find(const QString &id)
+{
+    for (const ModuleDescriptor &m : all()) {
+        if (m.id == id)
+            return m;
+    }
+    return std::nullopt;
+}
+
+QList<ModuleDescriptor> ModuleList::inServiceOrder()
+{
+    // Services that only follow their switch go first, in the order they have always started:
+    // quit-on-close, the mouse's and the keyboard's event taps, then the context menu's
+    // configuration, whose "files" item is withdrawn before the file windows close. AppState
+    // registers the hot keys after them: the store's in the order of their numbers, then the
+    // switcher's own, so that its refusals join the same set before it is stored. Snapping
+    // starts running last, once its keys are in place. Every other module keeps its sidebar
+    // place.
+    const QStringList first = {ModuleIds::redQuit, ModuleIds::mouse, ModuleIds::winKeys, ModuleIds::contextMenu,
+                               ModuleIds::files};
+    QList<ModuleDescriptor> ordered;
+    for (const QString &id : first) {
+        if (const auto m = find(id))
+            ordered << *m;
+    }
+    for (const ModuleDescriptor &m : all()) {
+        if (!first.contains(m.id))
+            ordered << m;
+    }
+    return ordered;
+}
