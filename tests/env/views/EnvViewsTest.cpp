@@ -771,6 +771,12 @@ TEST_F(EnvViewsTest, PageRendersLightAndDark)
                  mode);
             sheet.close();
         }
+        VarEditorSheet variable(QStringLiteral("Yeni kullanıcı değişkeni"), std::nullopt, {},
+                                [](const EnvVar &) {});
+        variable.setAutoFillBackground(true);
+        variable.show();
+        save(variable, QStringLiteral("env-variable-sheet"), mode);
+        variable.close();
     }
     Appearance::apply(Appearance::Mode::light);
 }
