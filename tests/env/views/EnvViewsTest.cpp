@@ -771,6 +771,14 @@ TEST_F(EnvViewsTest, PageRendersLightAndDark)
                  mode);
             sheet.close();
         }
+        {
+            // A short panel: its list scrolls inside it.
+            CurrentEnvPanel panel(store, false);
+            panel.setAutoFillBackground(true);
+            panel.resize(620, 200);
+            panel.show();
+            save(panel, QStringLiteral("env-current-short"), mode);
+        }
         VarEditorSheet variable(QStringLiteral("Yeni kullanıcı değişkeni"), std::nullopt, {},
                                 [](const EnvVar &) {});
         variable.setAutoFillBackground(true);
