@@ -47,7 +47,10 @@ public:
         icon->setFixedWidth(16);
         row->addWidget(icon);
         text = new QLabel(this);
+        text->setObjectName(QStringLiteral("pathRowText"));
         text->setTextFormat(Qt::PlainText);
+        // Over the list's base it would take the list's text colour, whatever the row set.
+        text->setForegroundRole(QPalette::WindowText);
         text->setFont(envSheetMono(12.5));
         row->addWidget(text, 1);
         field = new QLineEdit(this);
@@ -142,6 +145,8 @@ PathEditorSheet::PathEditorSheet(const QString &title, const QString &note, cons
     QPalette quiet = m_empty->palette();
     quiet.setColor(QPalette::WindowText, SystemColor::secondaryLabel());
     m_empty->setPalette(quiet);
+    // Over the list's base it would take the list's text colour.
+    m_empty->setForegroundRole(QPalette::WindowText);
     m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
     // The viewport gets its size only once the sheet is laid out; the hint follows it there.
     m_list->viewport()->installEventFilter(this);

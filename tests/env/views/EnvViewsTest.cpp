@@ -426,7 +426,7 @@ TEST_F(EnvViewsTest, PathSheetHintOverAnEmptyListIsWhole)
         QApplication::processEvents();
     expectHintWhole(sheet, "opened empty");
     const auto *hint = sheet.findChild<QLabel *>(QStringLiteral("pathEditorEmpty"));
-    EXPECT_EQ(hint->palette().color(QPalette::WindowText), SystemColor::secondaryLabel());
+    EXPECT_EQ(hint->palette().color(hint->foregroundRole()), SystemColor::secondaryLabel());
 
     sheet.addRow(QStringLiteral("/a"));
     QApplication::processEvents();
@@ -439,6 +439,24 @@ TEST_F(EnvViewsTest, PathSheetHintOverAnEmptyListIsWhole)
     sheet.resize(sheet.width(), sheet.height() + 120);
     QApplication::processEvents();
     expectHintWhole(sheet, "taller");
+    sheet.close();
+}
+
+// A row's folder is written in the primary style when it exists and in the secondary style when
+// it does not, also inside the list, whose own text colour is the primary one.
+TEST_F(EnvViewsTest, PathSheetWritesMissingFoldersQuietly)
+{
+    const QString missing = scratch() + QStringLiteral("/nope");
+    PathEditorSheet sheet(QStringLiteral("PATH düzenle"), QString(), {home(), missing}, {}, home(),
+                          QStringLiteral("Tamam"), [](const QStringList &) {});
+    sheet.show();
+    QApplication::processEvents();
+    QMap<QString, QColor> colours;
+    for (const QLabel *label : sheet.findChildren<QLabel *>(QStringLiteral("pathRowText")))
+        colours.insert(label->text(), label->palette().color(label->foregroundRole()));
+    ASSERT_EQ(colours.size(), 2);
+    EXPECT_EQ(colours.value(home()), SystemColor::label());
+    EXPECT_EQ(colours.value(missing), SystemColor::secondaryLabel());
     sheet.close();
 }
 
