@@ -52,11 +52,13 @@ QPushButton *Buttons::standard(const QString &title, QWidget *parent)
     b->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 6px;"
                        " padding: 3px 12px; }"
-                       "QPushButton:pressed { background: %4; }")
+                       "QPushButton:pressed { background: %4; }"
+                       "QPushButton:disabled { color: %5; }")
             .arg(buttonsColor(SystemColor::controlBackground()))
             .arg(buttonsColor(SystemColor::label()))
             .arg(buttonsColor(SystemColor::withOpacity(SystemColor::primary(), 0.16)))
-            .arg(buttonsColor(SystemColor::withOpacity(SystemColor::primary(), 0.08))));
+            .arg(buttonsColor(SystemColor::withOpacity(SystemColor::primary(), 0.08)))
+            .arg(buttonsColor(SystemColor::tertiaryLabel())));
     return b;
 }
 

@@ -3,8 +3,10 @@
 #include "env/EnvSnapshot.h"
 #include "env/EnvStore.h"
 #include "platform/LoginShell.h"
+#include "ui/Buttons.h"
 #include "ui/Chip.h"
 #include "ui/KitPaint.h"
+#include "ui/ScrollStyle.h"
 #include "ui/Spacing.h"
 #include "ui/Symbols.h"
 #include "ui/SystemColor.h"
@@ -62,6 +64,9 @@ CurrentEnvPanel::CurrentEnvPanel(EnvStore &store, bool hideValues, QWidget *pare
     m_caption = new QLabel(header);
     m_caption->setObjectName(QStringLiteral("currentEnvCaption"));
     m_caption->setFont(envPanelFont(11, false));
+    QPalette quiet = m_caption->palette();
+    quiet.setColor(QPalette::WindowText, SystemColor::secondaryLabel());
+    m_caption->setPalette(quiet);
     row->addWidget(m_caption);
     row->addStretch(1);
     m_busy = new QProgressBar(header);
@@ -69,8 +74,8 @@ CurrentEnvPanel::CurrentEnvPanel(EnvStore &store, bool hideValues, QWidget *pare
     m_busy->setMaximumWidth(60);
     m_busy->setTextVisible(false);
     row->addWidget(m_busy);
-    m_refresh = new QPushButton(Symbols::icon(QStringLiteral("arrow.clockwise"), SystemColor::label(), 12),
-                                QStringLiteral("Yenile"), header);
+    m_refresh = Buttons::standard(QStringLiteral("Yenile"), header);
+    Buttons::setSymbol(m_refresh, QStringLiteral("arrow.clockwise"), SystemColor::label(), 12);
     m_refresh->setObjectName(QStringLiteral("currentEnvRefresh"));
     row->addWidget(m_refresh);
     addWidget(header);
@@ -79,24 +84,30 @@ CurrentEnvPanel::CurrentEnvPanel(EnvStore &store, bool hideValues, QWidget *pare
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("currentEnvError"));
     m_error->setWordWrap(true);
-    m_error->setContentsMargins(Layout::contentPadding, Layout::contentPadding, Layout::contentPadding,
-                                Layout::contentPadding);
+    m_error->setMargin(Layout::contentPadding);
     m_error->setFont(envPanelFont(11.5, false));
     QPalette palette = m_error->palette();
     palette.setColor(QPalette::WindowText, SystemColor::orange());
     m_error->setPalette(palette);
     addWidget(m_error);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    // The list scrolls inside the panel's border and clear of its rounded lower corners, over
+    // the panel's own background.
+    auto *inside = new QWidget(this);
+    auto *insideLayout = new QVBoxLayout(inside);
+    insideLayout->setContentsMargins(1, 0, 1, Spacing::s);
+    auto *scroll = new QScrollArea(inside);
+    scroll->setObjectName(QStringLiteral("currentEnvScroll"));
+    ScrollStyle::setUpPage(scroll, Qt::ScrollBarAsNeeded);
     m_list = new QWidget(scroll);
     m_list->setObjectName(QStringLiteral("currentEnvList"));
     m_listLayout = new QVBoxLayout(m_list);
     m_listLayout->setContentsMargins(0, 0, 0, 0);
     m_listLayout->setSpacing(0);
     scroll->setWidget(m_list);
-    addWidget(scroll, 1);
+    m_list->setAutoFillBackground(false);
+    insideLayout->addWidget(scroll);
+    addWidget(inside, 1);
 
     connect(m_search, &QLineEdit::textChanged, this, [this] { redraw(); });
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_store.loadCurrent(); });

@@ -10,24 +10,27 @@
 #include "ui/Buttons.h"
 #include "ui/KitPaint.h"
 #include "ui/ScrollStyle.h"
+#include "ui/Segmented.h"
 #include "ui/Spacing.h"
 #include "ui/StatRow.h"
 #include "ui/StatTile.h"
-#include "ui/Symbols.h"
 #include "ui/SystemColor.h"
 
+#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTabBar>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
+
+const QString kExchangeTitle = QStringLiteral("İçe/Dışa Aktar");
+const QString kExchangeSymbol = QStringLiteral("square.and.arrow.up.on.square");
 
 QScrollArea *envScrolled(QWidget *content, QWidget *parent)
 {
@@ -65,30 +68,39 @@ EnvContent::EnvContent(EnvStore &store, const SdkPanelFactory &sdkPanel, QWidget
     m_stats = stats;
 
     auto *header = new QHBoxLayout;
-    m_tabs = new QTabBar(this);
-    m_tabs->setObjectName(QStringLiteral("envTabs"));
-    m_tabs->setExpanding(false);
-    m_tabs->setDrawBase(false);
+    header->setSpacing(Spacing::s);
+    m_tabs = new QButtonGroup(this);
+    QStringList titles;
     for (EnvTab tab : EnvTabs::all())
-        m_tabs->addTab(EnvTabs::title(tab));
-    header->addWidget(m_tabs);
+        titles << EnvTabs::title(tab);
+    auto *picker = new Segmented(m_tabs, titles, this);
+    picker->setObjectName(QStringLiteral("envTabs"));
+    for (EnvTab tab : EnvTabs::all())
+        m_tabs->button(int(EnvTabs::all().indexOf(tab)))
+            ->setObjectName(QStringLiteral("envTab-") + EnvTabs::rawValue(tab));
+    picker->setFixedSize(picker->sizeHint());
+    m_picker = picker;
+    header->addWidget(picker);
     header->addStretch(1);
-    m_eye = new QToolButton(this);
+    m_eye = Buttons::standard(QString(), this);
     m_eye->setObjectName(QStringLiteral("envEye"));
-    m_eye->setAutoRaise(true);
     header->addWidget(m_eye);
-    auto *exchange = new QToolButton(this);
+    auto *exchange = Buttons::standard(kExchangeTitle, this);
+    m_exchange = exchange;
     exchange->setObjectName(QStringLiteral("envExchange"));
-    exchange->setText(QStringLiteral("İçe/Dışa Aktar"));
     exchange->setToolTip(QStringLiteral("İçe/Dışa Aktar (.env)"));
-    Buttons::setSymbol(exchange, QStringLiteral("square.and.arrow.up.on.square"), SystemColor::label(), 14);
-    exchange->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    exchange->setPopupMode(QToolButton::InstantPopup);
+    Buttons::setSymbol(exchange, kExchangeSymbol, SystemColor::label(), 14);
     auto *menu = new QMenu(exchange);
     menu->addAction(QStringLiteral("İçe Aktar (.env)…"), &m_store, [this] { m_store.importDotEnv(); });
     menu->addAction(QStringLiteral("Dışa Aktar (.env)…"), &m_store, [this] { m_store.exportDotEnv(); });
     exchange->setMenu(menu);
+    // Room for the menu's chevron inside the button's border, clear of the title.
+    exchange->setStyleSheet(exchange->styleSheet() +
+                            QStringLiteral("QPushButton { padding-right: 26px; }"
+                                           "QPushButton::menu-indicator { subcontrol-origin: padding; "
+                                           "subcontrol-position: right center; right: 8px; }"));
     header->addWidget(exchange);
+    m_exchangeTitledWidth = exchange->sizeHint().width();
     stack->addLayout(header);
 
     m_notice = new QLabel(this);
@@ -114,11 +126,11 @@ EnvContent::EnvContent(EnvStore &store, const SdkPanelFactory &sdkPanel, QWidget
     m_stack->addWidget(sdkPanel ? sdkPanel(m_store) : new QWidget(m_stack));
     stack->addWidget(m_stack, 1);
 
-    m_tabs->setCurrentIndex(int(EnvTabs::all().indexOf(m_tab)));
+    m_tabs->button(int(EnvTabs::all().indexOf(m_tab)))->setChecked(true);
     m_stack->setCurrentIndex(int(EnvTabs::all().indexOf(m_tab)));
-    connect(m_tabs, &QTabBar::currentChanged, this,
+    connect(m_tabs, &QButtonGroup::idClicked, this,
             [this](int index) { setTab(EnvTabs::all().value(index)); });
-    connect(m_eye, &QToolButton::clicked, this, [this] { setHideValues(!m_hideValues); });
+    connect(m_eye, &QPushButton::clicked, this, [this] { setHideValues(!m_hideValues); });
     connect(&m_store, &EnvStore::changed, this, [this] { redraw(); });
     redraw();
 }
@@ -142,7 +154,7 @@ void EnvContent::setTab(EnvTab tab)
         return;
     m_tab = tab;
     const int index = int(EnvTabs::all().indexOf(tab));
-    m_tabs->setCurrentIndex(index);
+    m_tabs->button(index)->setChecked(true);
     m_stack->setCurrentIndex(index);
     fitStats();
 }
@@ -151,6 +163,19 @@ void EnvContent::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     fitStats();
+    fitHeader();
+}
+
+// The import and export menu keeps its title while the whole row has room for it, else shows
+// its symbol alone.
+void EnvContent::fitHeader()
+{
+    const int titled = m_picker->width() + m_eye->sizeHint().width() + m_exchangeTitledWidth + 2 * Spacing::s;
+    const QString title = width() >= titled ? kExchangeTitle : QString();
+    if (m_exchange->text() == title)
+        return;
+    m_exchange->setText(title);
+    Buttons::setSymbol(m_exchange, kExchangeSymbol, SystemColor::label(), 14);
 }
 
 // The current values and the SDK versions are full-height lists; on a short window the counts of
@@ -185,8 +210,8 @@ void EnvContent::redraw()
     m_shellTile->setValue(linked ? QStringLiteral("Bağlı") : QStringLiteral("Bağlı değil"));
     m_shellTile->setDetail(linked ? QStringLiteral("~/.zprofile bloğu var")
                                   : QStringLiteral("Terminal henüz görmüyor"));
-    m_eye->setIcon(Symbols::icon(m_hideValues ? QStringLiteral("eye.slash") : QStringLiteral("eye"),
-                                 SystemColor::label(), 14));
+    Buttons::setSymbol(m_eye, m_hideValues ? QStringLiteral("eye.slash") : QStringLiteral("eye"),
+                       SystemColor::label(), 14);
     m_eye->setToolTip(m_hideValues ? QStringLiteral("Değerleri göster") : QStringLiteral("Değerleri gizle"));
 }
 

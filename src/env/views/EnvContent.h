@@ -16,9 +16,9 @@ class EnvStore;
 class EnvSystemTab;
 class EnvUserTab;
 class QLabel;
+class QButtonGroup;
+class QPushButton;
 class QStackedWidget;
-class QTabBar;
-class QToolButton;
 class StatTile;
 
 // The page "envvars": the user's variables and PATH additions, the system PATH, the login shell's
@@ -68,6 +68,7 @@ protected:
 private:
     void redraw();
     void fitStats();
+    void fitHeader();
 
     EnvStore &m_store;
     EnvTab m_tab;
@@ -80,8 +81,11 @@ private:
     StatTile *m_varsTile;
     StatTile *m_pathTile;
     StatTile *m_shellTile;
-    QTabBar *m_tabs;
-    QToolButton *m_eye;
+    QButtonGroup *m_tabs;
+    QWidget *m_picker;
+    QPushButton *m_eye;
+    QPushButton *m_exchange;
+    int m_exchangeTitledWidth = 0;
     QLabel *m_notice;
     QStackedWidget *m_stack;
     EnvUserTab *m_userTab;

@@ -42,11 +42,12 @@ EnvSystemTab::EnvSystemTab(EnvContent &page, QWidget *parent) : QWidget(parent),
         QStringLiteral("Bütün kullanıcılar için; giriş kabuğu bu dosyaları bu sırayla okur, her klasörü "
                        "ekleyen dosya başlıkta."),
         head);
-    subtitle->wrap();
+    subtitle->setObjectName(QStringLiteral("envSystemDetail"));
+    subtitle->points(11).tone(KitLabel::Tone::secondary).wrap();
     titles->addWidget(subtitle);
     headRow->addLayout(titles, 1);
     headRow->addSpacing(Spacing::s);
-    auto *edit = new QPushButton(QStringLiteral("Yönetici Olarak Düzenle…"), head);
+    auto *edit = Buttons::standard(QStringLiteral("Yönetici Olarak Düzenle…"), head);
     Buttons::setSymbol(edit, QStringLiteral("lock"), SystemColor::label(), 12);
     edit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     edit->setObjectName(QStringLiteral("envSystemEdit"));
@@ -107,6 +108,13 @@ void EnvSystemTab::redraw()
     for (const EnvStore::PathsFile &file : store.pathsD())
         m_groups->addWidget(new SystemPathGroup(QStringLiteral("/etc/paths.d/") + file.file, file.entries,
                                                 store.homePath(), false, m_groupsHolder));
+    // A login shell that gets no PATH from any file: say so rather than leave a gap.
+    if (m_groups->count() == 0) {
+        auto *none = new KitLabel(QStringLiteral("Giriş yok"), m_groupsHolder);
+        none->setObjectName(QStringLiteral("envSystemEmpty"));
+        none->points(11).tone(KitLabel::Tone::secondary);
+        m_groups->addWidget(none);
+    }
     const QString path = store.sessionPath();
     m_session->setText(path.isEmpty() ? QStringLiteral("varsayılan") : path);
     QString detail = store.sessionManagerAnswered()

@@ -6,6 +6,7 @@
 #include "shared/FileExists.h"
 #include "ui/Buttons.h"
 #include "ui/Chip.h"
+#include "ui/KitLabel.h"
 #include "ui/KitPaint.h"
 #include "ui/Panel.h"
 #include "ui/SettingRow.h"
@@ -50,16 +51,14 @@ public:
         row->addWidget(nameLabel);
         QFont valueFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
         valueFont.setPointSizeF(KitPaint::font(12).pointSizeF());
-        auto *valueLabel = new QLabel(this);
+        // Cut in the middle at whatever width the row leaves it, so a narrow page keeps the
+        // row inside its panel.
+        auto *valueLabel = new KitLabel(value, this);
         valueLabel->setObjectName(QStringLiteral("envRowValue"));
         valueLabel->setTextFormat(Qt::PlainText);
+        valueLabel->cutInMiddle().tone(selected ? KitLabel::Tone::primary : KitLabel::Tone::secondary);
         valueLabel->setFont(valueFont);
         valueLabel->setProperty("fullText", value);
-        valueLabel->setText(valueLabel->fontMetrics().elidedText(value, Qt::ElideMiddle, 420));
-        QPalette palette = valueLabel->palette();
-        palette.setColor(QPalette::WindowText,
-                         selected ? SystemColor::label() : SystemColor::secondaryLabel());
-        valueLabel->setPalette(palette);
         row->addWidget(valueLabel, 1);
         row->addSpacing(Spacing::s);
         if (!warning.isEmpty())

@@ -3,12 +3,16 @@
 #include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
 #include "shared/FileExists.h"
+#include "ui/Buttons.h"
 #include "ui/Chip.h"
+#include "ui/KitLabel.h"
 #include "ui/KitPaint.h"
+#include "ui/Panel.h"
 #include "ui/Spacing.h"
 #include "ui/Symbols.h"
 #include "ui/SystemColor.h"
 
+#include <QEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,7 +47,10 @@ public:
         icon->setFixedWidth(16);
         row->addWidget(icon);
         text = new QLabel(this);
+        text->setObjectName(QStringLiteral("pathRowText"));
         text->setTextFormat(Qt::PlainText);
+        // Over the list's base it would take the list's text colour, whatever the row set.
+        text->setForegroundRole(QPalette::WindowText);
         text->setFont(envSheetMono(12.5));
         row->addWidget(text, 1);
         field = new QLineEdit(this);
@@ -111,15 +118,17 @@ PathEditorSheet::PathEditorSheet(const QString &title, const QString &note, cons
     titleFont.setWeight(QFont::DemiBold);
     titleLabel->setFont(titleFont);
     heading->addWidget(titleLabel);
-    auto *noteLabel = new QLabel(note, this);
-    noteLabel->setWordWrap(true);
+    auto *noteLabel = new KitLabel(note, this);
+    noteLabel->points(11.5).tone(KitLabel::Tone::secondary).wrap();
     heading->addWidget(noteLabel);
     stack->addLayout(heading);
 
-    auto *editor = new QHBoxLayout;
+    auto *editorBox = new QWidget(this);
+    editorBox->setFixedHeight(230);
+    auto *editor = new QHBoxLayout(editorBox);
+    editor->setContentsMargins(0, 0, 0, 0);
     editor->setSpacing(Spacing::m);
-    auto *listHolder = new QWidget(this);
-    listHolder->setFixedHeight(230);
+    auto *listHolder = new QWidget(editorBox);
     auto *holderLayout = new QVBoxLayout(listHolder);
     holderLayout->setContentsMargins(0, 0, 0, 0);
     m_list = new QListWidget(listHolder);
@@ -132,15 +141,24 @@ PathEditorSheet::PathEditorSheet(const QString &title, const QString &note, cons
     m_empty = new QLabel(QStringLiteral("Giriş yok — “Gözat…” ile klasör ekle"), m_list->viewport());
     m_empty->setObjectName(QStringLiteral("pathEditorEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setFont(KitPaint::font(12));
+    QPalette quiet = m_empty->palette();
+    quiet.setColor(QPalette::WindowText, SystemColor::secondaryLabel());
+    m_empty->setPalette(quiet);
+    // Over the list's base it would take the list's text colour.
+    m_empty->setForegroundRole(QPalette::WindowText);
+    m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The viewport gets its size only once the sheet is laid out; the hint follows it there.
+    m_list->viewport()->installEventFilter(this);
     editor->addWidget(listHolder, 1);
 
     auto *column = new QVBoxLayout;
     column->setSpacing(Spacing::s);
     auto addButton = [&](const QString &caption, const QString &symbol, std::function<void()> action) {
-        auto *b = new QPushButton(caption, this);
+        auto *b = Buttons::standard(caption, this);
         b->setAutoDefault(false);
         if (!symbol.isEmpty())
-            b->setIcon(Symbols::icon(symbol, SystemColor::label(), 12));
+            Buttons::setSymbol(b, symbol, SystemColor::label(), 12);
         b->setFixedWidth(110);
         connect(b, &QPushButton::clicked, this, std::move(action));
         column->addWidget(b);
@@ -150,20 +168,20 @@ PathEditorSheet::PathEditorSheet(const QString &title, const QString &note, cons
     addButton(QStringLiteral("Gözat…"), {}, [this] { browse(); });
     addButton(QStringLiteral("Düzenle"), {}, [this] { editSelected(); });
     addButton(QStringLiteral("Sil"), {}, [this] { removeSelected(); });
-    auto *line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
     column->addSpacing(2);
-    column->addWidget(line);
+    column->addWidget(Panel::rowDivider(0));
     column->addSpacing(2);
     addButton(QStringLiteral("Yukarı"), QStringLiteral("arrow.up"), [this] { moveSelected(-1); });
     addButton(QStringLiteral("Aşağı"), QStringLiteral("arrow.down"), [this] { moveSelected(+1); });
     column->addStretch(1);
     editor->addLayout(column);
-    stack->addLayout(editor);
+    stack->addWidget(editorBox);
 
     auto *previewBlock = new QVBoxLayout;
     previewBlock->setSpacing(4);
-    previewBlock->addWidget(new QLabel(QStringLiteral("Birleşik sonuç (terminalde arama sırası)"), this));
+    auto *previewTitle = new KitLabel(QStringLiteral("Birleşik sonuç (terminalde arama sırası)"), this);
+    previewTitle->points(11.5, QFont::DemiBold).tone(KitLabel::Tone::secondary);
+    previewBlock->addWidget(previewTitle);
     m_preview = new QLabel(this);
     m_preview->setObjectName(QStringLiteral("pathEditorPreview"));
     m_preview->setTextFormat(Qt::RichText);
@@ -172,8 +190,13 @@ PathEditorSheet::PathEditorSheet(const QString &title, const QString &note, cons
     m_preview->setFont(envSheetMono(11));
     m_preview->setMargin(Spacing::s);
     m_preview->setMaximumHeight(m_preview->fontMetrics().lineSpacing() * 4 + 2 * Spacing::s);
+    m_preview->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; border-radius: 6px; }")
+            .arg(SystemColor::withOpacity(SystemColor::primary(), 0.05).name(QColor::HexArgb)));
     previewBlock->addWidget(m_preview);
     stack->addLayout(previewBlock);
+    // A taller sheet keeps its blocks together and its buttons at the bottom.
+    stack->addStretch(1);
 
     auto *bottom = new QHBoxLayout;
     m_summary = new QLabel(this);
@@ -183,10 +206,10 @@ PathEditorSheet::PathEditorSheet(const QString &title, const QString &note, cons
     m_summary->setPalette(orange);
     bottom->addWidget(m_summary);
     bottom->addStretch(1);
-    auto *cancelButton = new QPushButton(QStringLiteral("Vazgeç"), this);
+    auto *cancelButton = Buttons::standard(QStringLiteral("Vazgeç"), this);
     cancelButton->setAutoDefault(false);
     bottom->addWidget(cancelButton);
-    auto *saveButton = new QPushButton(saveTitle, this);
+    auto *saveButton = Buttons::prominent(saveTitle, Buttons::Size::regular, this);
     saveButton->setObjectName(QStringLiteral("pathEditorSave"));
     saveButton->setDefault(true);
     bottom->addWidget(saveButton);
@@ -219,6 +242,13 @@ PathEditorSheet::PathEditorSheet(const QString &title, const QString &note, cons
         QTimer::singleShot(0, this, [this] { redraw(); });
     });
     redraw();
+}
+
+bool PathEditorSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize)
+        m_empty->setGeometry(m_list->viewport()->rect());
+    return QDialog::eventFilter(watched, event);
 }
 
 int PathEditorSheet::indexOf(const std::optional<QUuid> &id) const
@@ -434,7 +464,7 @@ void PathEditorSheet::redraw()
     const int selected = indexOf(m_selection);
     m_list->setCurrentRow(selected);
     m_empty->setVisible(m_rows.isEmpty());
-    m_empty->resize(m_list->viewport()->size());
+    m_empty->setGeometry(m_list->viewport()->rect());
 
     const QString accent = SystemColor::accent().name();
     const QString secondary = SystemColor::secondaryLabel().name();

@@ -63,6 +63,9 @@ public:
 
     QPushButton *button(const QString &caption) const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void redraw();
     int indexOf(const std::optional<QUuid> &id) const;

@@ -2,6 +2,7 @@
 
 #include "shared/FileExists.h"
 #include "ui/Chip.h"
+#include "ui/KitLabel.h"
 #include "ui/KitPaint.h"
 #include "ui/Spacing.h"
 #include "ui/Symbols.h"
@@ -13,6 +14,8 @@
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr int kEntryIconWidth = 16;
 
 QFont envMonoFont(qreal points, QFont::Weight weight = QFont::Normal)
 {
@@ -37,7 +40,7 @@ PathEntryLabel::PathEntryLabel(const PathItem &item, QWidget *parent) : QWidget(
     row->setSpacing(Spacing::s);
     auto *icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("pathEntryIcon"));
-    icon->setFixedWidth(16);
+    icon->setFixedWidth(kEntryIconWidth);
     const QColor iconColor =
         item.exists ? SystemColor::withOpacity(SystemColor::accent(), 0.8) : SystemColor::orange();
     icon->setPixmap(Symbols::pixmap(item.exists ? QStringLiteral("folder.fill")
@@ -93,6 +96,14 @@ SystemPathGroup::SystemPathGroup(const QString &title, const QStringList &entrie
     // Rows are kept by position, so entries that repeat exactly still get one row each.
     for (const PathItem &item : PathAnalysis::items(entries, home, fileExists))
         stack->addWidget(new PathEntryLabel(item, this));
+    // A source that adds nothing says so, under where its folders would stand.
+    if (entries.isEmpty()) {
+        auto *none = new KitLabel(QStringLiteral("Giriş yok"), this);
+        none->setObjectName(QStringLiteral("pathGroupEmpty"));
+        none->points(11).tone(KitLabel::Tone::secondary);
+        none->setContentsMargins(kEntryIconWidth + Spacing::s, 0, 0, 0);
+        stack->addWidget(none);
+    }
 }
 
 QList<PathEntryLabel *> SystemPathGroup::labels() const

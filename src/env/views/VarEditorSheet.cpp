@@ -2,6 +2,7 @@
 
 #include "env/EnvName.h"
 #include "platform/Dialogs.h"
+#include "ui/Buttons.h"
 #include "ui/KitPaint.h"
 #include "ui/Spacing.h"
 #include "ui/SystemColor.h"
@@ -106,9 +107,9 @@ VarEditorSheet::VarEditorSheet(const QString &title, const std::optional<EnvVar>
     auto *valueHeader = new QHBoxLayout;
     valueHeader->addWidget(envSheetLabel(QStringLiteral("Değer"), 11.5, this));
     valueHeader->addStretch(1);
-    auto *choose = new QPushButton(QStringLiteral("Klasör Seç…"), this);
+    auto *choose = Buttons::plain(QStringLiteral("Klasör Seç…"), this);
     choose->setObjectName(QStringLiteral("varChooseFolder"));
-    choose->setFlat(true);
+    choose->setFont(KitPaint::font(11.5));
     choose->setAutoDefault(false);
     valueHeader->addWidget(choose);
     valueSection->addLayout(valueHeader);
@@ -121,10 +122,10 @@ VarEditorSheet::VarEditorSheet(const QString &title, const std::optional<EnvVar>
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *cancelButton = new QPushButton(QStringLiteral("Vazgeç"), this);
+    auto *cancelButton = Buttons::standard(QStringLiteral("Vazgeç"), this);
     cancelButton->setAutoDefault(false);
     buttons->addWidget(cancelButton);
-    m_ok = new QPushButton(QStringLiteral("Tamam"), this);
+    m_ok = Buttons::prominent(QStringLiteral("Tamam"), Buttons::Size::regular, this);
     m_ok->setObjectName(QStringLiteral("varOk"));
     m_ok->setDefault(true);
     buttons->addWidget(m_ok);

@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "XSession.h"
 #include "env/EnvStore.h"
 #include "env/EnvTab.h"
 #include "env/views/CurrentEnvPanel.h"
@@ -13,13 +14,23 @@
 #include "platform/SystemInfo.h"
 #include "platform/ToolPaths.h"
 #include "ui/Appearance.h"
+#include "ui/Buttons.h"
+#include "ui/KitLabel.h"
+#include "ui/KitPaint.h"
+#include "ui/Segmented.h"
+#include "ui/Spacing.h"
+#include "ui/SystemColor.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QToolButton>
 
 namespace {
 
@@ -386,6 +397,145 @@ TEST_F(EnvViewsTest, PathSheetOpensWithNoRowChosen)
     sheet.close();
 }
 
+// The hint over the empty list: one line, whole, inside the list's visible area.
+void expectHintWhole(const PathEditorSheet &sheet, const char *when)
+{
+    const auto *hint = sheet.findChild<QLabel *>(QStringLiteral("pathEditorEmpty"));
+    const auto *list = sheet.findChild<QListWidget *>(QStringLiteral("pathEditorList"));
+    ASSERT_TRUE(hint && list) << when;
+    EXPECT_TRUE(hint->isVisible()) << when;
+    EXPECT_EQ(hint->text(), QStringLiteral("Giriş yok — “Gözat…” ile klasör ekle")) << when;
+    const QSize need = hint->sizeHint();
+    EXPECT_GE(hint->width(), need.width()) << when << ": " << hint->width() << " < " << need.width();
+    EXPECT_GE(hint->height(), need.height()) << when << ": " << hint->height() << " < " << need.height();
+    EXPECT_GE(hint->contentsRect().width(), hint->fontMetrics().horizontalAdvance(hint->text())) << when;
+    EXPECT_TRUE(list->viewport()->rect().contains(hint->geometry())) << when;
+}
+
+TEST_F(EnvViewsTest, PathSheetHintOverAnEmptyListIsWhole)
+{
+    // Run again by the X11 case below on the session's display: it must be there for real.
+    const QString platform = qEnvironmentVariable("TESSARAN_EXPECT_PLATFORM");
+    if (!platform.isEmpty()) {
+        ASSERT_EQ(QGuiApplication::platformName(), platform);
+    }
+    PathEditorSheet sheet(QStringLiteral("PATH düzenle"), QStringLiteral("Not"), {}, {}, home(),
+                          QStringLiteral("Tamam"), [](const QStringList &) {});
+    sheet.show();
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    expectHintWhole(sheet, "opened empty");
+    const auto *hint = sheet.findChild<QLabel *>(QStringLiteral("pathEditorEmpty"));
+    EXPECT_EQ(hint->palette().color(hint->foregroundRole()), SystemColor::secondaryLabel());
+
+    sheet.addRow(QStringLiteral("/a"));
+    QApplication::processEvents();
+    EXPECT_FALSE(hint->isVisible());
+    sheet.select(sheet.entries().first().id);
+    sheet.removeSelected();
+    QApplication::processEvents();
+    expectHintWhole(sheet, "emptied");
+
+    sheet.resize(sheet.width(), sheet.height() + 120);
+    QApplication::processEvents();
+    expectHintWhole(sheet, "taller");
+    sheet.close();
+}
+
+// A row's folder is written in the primary style when it exists and in the secondary style when
+// it does not, also inside the list, whose own text colour is the primary one.
+TEST_F(EnvViewsTest, PathSheetWritesMissingFoldersQuietly)
+{
+    const QString missing = scratch() + QStringLiteral("/nope");
+    PathEditorSheet sheet(QStringLiteral("PATH düzenle"), QString(), {home(), missing}, {}, home(),
+                          QStringLiteral("Tamam"), [](const QStringList &) {});
+    sheet.show();
+    QApplication::processEvents();
+    QMap<QString, QColor> colours;
+    for (const QLabel *label : sheet.findChildren<QLabel *>(QStringLiteral("pathRowText")))
+        colours.insert(label->text(), label->palette().color(label->foregroundRole()));
+    ASSERT_EQ(colours.size(), 2);
+    EXPECT_EQ(colours.value(home()), SystemColor::label());
+    EXPECT_EQ(colours.value(missing), SystemColor::secondaryLabel());
+    sheet.close();
+}
+
+// The layout checks where users see the page: Qt's xcb platform on an X server with the
+// system's fonts. The suite's process stays offscreen, so a child of it runs them there.
+TEST_F(EnvViewsTest, LayoutChecksHoldOnX11)
+{
+    TESSARAN_REQUIRE_X11();
+    qputenv("TESSARAN_EXPECT_PLATFORM", "xcb");
+    int status = -1;
+    const QByteArray out =
+        XSession::run(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--gtest_filter=EnvViewsTest.PathSheetHintOverAnEmptyListIsWhole:"
+                                      "EnvViewsTest.HeaderKeepsItsControlsApartAtEveryWidth"),
+                       QStringLiteral("-platform"), QStringLiteral("xcb")},
+                      &status, 90000);
+    qunsetenv("TESSARAN_EXPECT_PLATFORM");
+    EXPECT_TRUE(status == 0 && out.contains("[  PASSED  ] 2 tests")) << out.toStdString();
+}
+
+// Every control of the page and its sheets is one of the kit's: the tabs a segmented picker,
+// the buttons the kit's styles with their symbols kept apart from the titles.
+TEST_F(EnvViewsTest, PageAndSheetsUseTheKitsControls)
+{
+    EnvStore store(home(), true);
+    EnvContent page(store);
+    page.resize(860, 720);
+    page.show();
+    const auto kitButtons = [](const QWidget &root, const char *what) {
+        for (const QPushButton *b : root.findChildren<QPushButton *>()) {
+            if (qobject_cast<const Segmented *>(b->parentWidget()))
+                continue;
+            EXPECT_TRUE(b->property("kitStyle").isValid())
+                << what << ": \"" << b->text().toStdString() << "\" " << b->objectName().toStdString();
+            // A symbol beside a title keeps the kit's gap.
+            if (!b->icon().isNull() && !b->text().isEmpty()) {
+                EXPECT_EQ(b->iconSize().width() - b->iconSize().height(), Buttons::symbolGap)
+                    << what << ": " << b->text().toStdString();
+            }
+        }
+        for (const QToolButton *b : root.findChildren<QToolButton *>())
+            EXPECT_TRUE(qobject_cast<const QLineEdit *>(b->parentWidget())) << what; // a field's own symbol
+    };
+    kitButtons(page, "page");
+    page.openPathEditor();
+    ASSERT_TRUE(page.pathSheet());
+    kitButtons(*page.pathSheet(), "PATH sheet");
+    // A button that cannot act does not look like one that can.
+    QPushButton *remove = page.pathSheet()->button(QStringLiteral("Sil"));
+    ASSERT_FALSE(remove->isEnabled());
+    const QImage disabled = remove->grab().toImage();
+    page.pathSheet()->addRow(QStringLiteral("/a"));
+    ASSERT_TRUE(remove->isEnabled());
+    EXPECT_NE(remove->grab().toImage(), disabled);
+    EXPECT_EQ(page.pathSheet()->button(QStringLiteral("Tamam"))->property("kitStyle"),
+              QStringLiteral("prominent"));
+    page.pathSheet()->cancel();
+    QApplication::processEvents();
+    page.addVariable();
+    ASSERT_TRUE(page.varSheet());
+    for (const QPushButton *b : page.varSheet()->findChildren<QPushButton *>()) {
+        if (b->objectName() != QStringLiteral("varChooseFolder")) { // borderless, as a link
+            EXPECT_TRUE(b->property("kitStyle").isValid()) << b->text().toStdString();
+        }
+    }
+    page.varSheet()->cancel();
+    QApplication::processEvents();
+
+    EXPECT_TRUE(page.findChildren<QTabBar *>().isEmpty());
+    auto *picker = page.findChild<Segmented *>(QStringLiteral("envTabs"));
+    ASSERT_TRUE(picker);
+    auto *system = picker->findChild<QAbstractButton *>(QStringLiteral("envTab-system"));
+    ASSERT_TRUE(system);
+    system->click();
+    EXPECT_EQ(page.tab(), EnvTab::system);
+    page.setTab(EnvTab::current);
+    EXPECT_TRUE(picker->findChild<QAbstractButton *>(QStringLiteral("envTab-current"))->isChecked());
+}
+
 TEST_F(EnvViewsTest, SystemGroupsMarkWithinThemselves)
 {
     SystemPathGroup group(
@@ -419,16 +569,169 @@ TEST_F(EnvViewsTest, SystemGroupsMarkWithinThemselves)
     EXPECT_FALSE(groups[3]->showsMine()); // /etc/paths.d/tessaran is no longer ours
     EXPECT_TRUE(groups[2]->labels()[0]->chips().isEmpty()); // the same folder in another group is no repeat
     EXPECT_EQ(page.systemTab()->sessionText(), QStringLiteral("varsayılan"));
-    QApplication::processEvents();
-    EXPECT_TRUE(groups[0]->isVisible());
-    EXPECT_GT(groups[0]->height(), 10);
+    // The session's PATH arrives later and redraws the groups; new ones show on a later turn.
+    EXPECT_TRUE(XSession::waitUntil([&] {
+        const auto shown = page.systemTab()->groups();
+        return !shown.isEmpty() && shown[0]->isVisible() && shown[0]->height() > 10;
+    }));
     EXPECT_GT(page.systemTab()->height(), 200);
+}
+
+// The header's tab picker, eye and menu stand side by side in the page's width: on a narrow page
+// the menu gives up its title, never its place.
+TEST_F(EnvViewsTest, HeaderKeepsItsControlsApartAtEveryWidth)
+{
+    const QString platform = qEnvironmentVariable("TESSARAN_EXPECT_PLATFORM");
+    if (!platform.isEmpty()) {
+        ASSERT_EQ(QGuiApplication::platformName(), platform);
+    }
+    EnvStore store(home(), true);
+    // Inside the window, as the main window holds it: a page takes the width it is given.
+    QWidget window;
+    window.resize(900, 600);
+    EnvContent page(store, {}, &window);
+    window.show();
+    const auto *picker = page.findChild<QWidget *>(QStringLiteral("envTabs"));
+    const auto *eye = page.findChild<QPushButton *>(QStringLiteral("envEye"));
+    const auto *exchange = page.findChild<QPushButton *>(QStringLiteral("envExchange"));
+    ASSERT_TRUE(picker && eye && exchange);
+    // Just room for the menu's symbol, then the page's width in the smallest and the default window.
+    for (const int width : {picker->width() + 140, 556, 796}) {
+        page.setGeometry(0, 0, width, 600);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        const int titled = picker->width() + eye->width() +
+                           exchange->fontMetrics().horizontalAdvance(QStringLiteral("İçe/Dışa Aktar")) + 80;
+        EXPECT_LT(picker->geometry().right(), eye->geometry().left()) << width;
+        EXPECT_LT(eye->geometry().right(), exchange->geometry().left()) << width;
+        EXPECT_LE(exchange->geometry().right(), page.width() - 1) << width;
+        EXPECT_GE(exchange->width(), exchange->sizeHint().width()) << width;
+        if (width >= titled) {
+            EXPECT_EQ(exchange->text(), QStringLiteral("İçe/Dışa Aktar")) << width;
+        }
+    }
+}
+
+// The user's list keeps to a narrow page: long values give way in the middle instead of pushing
+// the panels past the page's edge.
+TEST_F(EnvViewsTest, UserListFitsANarrowPage)
+{
+    EnvStore store(home(), true);
+    store.update([](EnvConfig &c) {
+        c.vars = {EnvVar(QStringLiteral("JAVA_HOME"),
+                         QStringLiteral("/Library/Java/JavaVirtualMachines/temurin-21.jdk/Contents/Home/"
+                                        "and/then/some/more"))};
+        c.path = {QStringLiteral("~/.nvm/versions/node/v20.11.0/bin"), QStringLiteral("~/.sdkman/bin")};
+    });
+    QWidget window;
+    window.resize(900, 600);
+    EnvContent page(store, {}, &window);
+    window.show();
+    page.setGeometry(0, 0, 556, 600);
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    auto *scroll = qobject_cast<QScrollArea *>(page.userTab()->parentWidget()->parentWidget());
+    ASSERT_TRUE(scroll);
+    EXPECT_LE(page.userTab()->width(), scroll->viewport()->width());
+    const auto *value = page.userTab()->findChildren<KitLabel *>(QStringLiteral("envRowValue")).value(1);
+    ASSERT_TRUE(value);
+    EXPECT_TRUE(value->shownText().contains(QStringLiteral("…")));
+    EXPECT_EQ(page.userTab()->rowValues().value(1), store.config().vars[0].value);
+}
+
+// The current environment's list lies inside its panel: over the panel's own background and
+// inside its border, which stays drawn round it.
+TEST_F(EnvViewsTest, CurrentListStaysInsideItsPanel)
+{
+    EnvStore store(home(), true);
+    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
+        Appearance::apply(mode);
+        CurrentEnvPanel panel(store, false);
+        panel.resize(600, 400);
+        panel.show();
+        XSession::waitUntil([&] { return !store.loadingCurrent(); });
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        const QImage image = panel.grab().toImage();
+        const auto *list = panel.findChild<QWidget *>(QStringLiteral("currentEnvList"));
+        ASSERT_TRUE(list);
+        const QPoint middle = list->mapTo(&panel, list->rect().center());
+        const QColor background = image.pixelColor(300, 3); // above the header's controls
+        const QColor border = image.pixelColor(300, 0);
+        EXPECT_EQ(image.pixelColor(middle), background) << "list's own background";
+        EXPECT_EQ(image.pixelColor(0, middle.y()), border) << "left border beside the list";
+        EXPECT_EQ(image.pixelColor(599, middle.y()), border) << "right border beside the list";
+        EXPECT_EQ(image.pixelColor(300, 399), border) << "bottom border under the list";
+        // The capture's error (no shell here) is padded like the rest of the panel.
+        const auto *error = panel.findChild<QLabel *>(QStringLiteral("currentEnvError"));
+        ASSERT_TRUE(error && error->isVisible());
+        const QRect band = error->geometry();
+        int firstInk = image.width();
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = 1; x < image.width() - 1; ++x)
+                if (image.pixelColor(x, y) != background) {
+                    firstInk = std::min(firstInk, x);
+                    break;
+                }
+        EXPECT_GE(firstInk, Layout::contentPadding);
+        EXPECT_LT(firstInk, image.width() / 2);
+    }
+    Appearance::apply(Appearance::Mode::light);
+}
+
+// A PATH source that lists no folder still says so under its caption, quietly; the tab's own
+// explanation is in the secondary style too.
+TEST_F(EnvViewsTest, SystemTabShowsEmptySourcesAndQuietDetails)
+{
+    SystemPathGroup empty(QStringLiteral("/etc/paths.d/empty"), {}, home(), false);
+    const auto *line = empty.findChild<QLabel *>(QStringLiteral("pathGroupEmpty"));
+    EXPECT_TRUE(line && !line->isHidden() && !line->text().isEmpty());
+    if (line) {
+        EXPECT_EQ(line->palette().color(QPalette::WindowText), SystemColor::secondaryLabel());
+    }
+    SystemPathGroup full(QStringLiteral("/etc/paths"), {QStringLiteral("/usr/bin")}, home(), false);
+    EXPECT_FALSE(full.findChild<QLabel *>(QStringLiteral("pathGroupEmpty")));
+    {
+        // No file gives the login shell a PATH: the panel says so.
+        EnvStore bare(home(), true);
+        EnvContent page(bare);
+        page.setTab(EnvTab::system);
+        page.show();
+        EXPECT_TRUE(page.systemTab()->groups().isEmpty());
+        EXPECT_TRUE(XSession::waitUntil([&] {
+            const auto *none = page.systemTab()->findChild<QLabel *>(QStringLiteral("envSystemEmpty"));
+            return none && none->isVisible();
+        }));
+    }
+
+    writeFile(root() + QStringLiteral("/etc/paths"), "/usr/bin\n");
+    writeFile(root() + QStringLiteral("/etc/paths.d/empty"), "# nothing\n");
+    EnvStore store(home(), true);
+    EnvContent page(store);
+    page.setTab(EnvTab::system);
+    page.resize(860, 720);
+    page.show();
+    const auto emptyLines = [&] {
+        int lines = 0;
+        for (const SystemPathGroup *group : page.systemTab()->groups())
+            if (const auto *l = group->findChild<QLabel *>(QStringLiteral("pathGroupEmpty"));
+                l && l->isVisible())
+                ++lines;
+        return lines;
+    };
+    EXPECT_TRUE(XSession::waitUntil([&] { return emptyLines() == 1; })) << emptyLines();
+    const auto *detail = page.systemTab()->findChild<QLabel *>(QStringLiteral("envSystemDetail"));
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->palette().color(QPalette::WindowText), SystemColor::secondaryLabel());
+    EXPECT_EQ(detail->font().pointSizeF(), KitPaint::font(11).pointSizeF());
 }
 
 TEST_F(EnvViewsTest, PageRendersLightAndDark)
 {
     writeFile(root() + QStringLiteral("/etc/paths"), "/usr/local/bin\n/usr/bin\n/bin\n");
     writeFile(root() + QStringLiteral("/etc/paths.d/tessaran"), "/opt/tools\n");
+    writeFile(root() + QStringLiteral("/etc/paths.d/empty"), "");
+    writeFile(root() + QStringLiteral("/etc/profile"), "PATH=/usr/local/bin:/usr/bin:/bin\n");
     QDir().mkpath(home() + QStringLiteral("/bin"));
     EnvStore store(home(), true);
     store.update([](EnvConfig &c) {
@@ -439,28 +742,67 @@ TEST_F(EnvViewsTest, PageRendersLightAndDark)
         c.path = {QStringLiteral("~/bin"), QStringLiteral("/opt/missing")};
     });
     store.applyToSession();
+    // The current tab with what a real login shell gives.
+    SystemInfo::setAccountShell(QStringLiteral("/bin/bash"));
+    store.loadCurrent();
+    XSession::waitUntil([&] { return !store.loadingCurrent(); }, 30000);
     const QString dir = QDir::temp().filePath(QStringLiteral("tessaran-shots"));
     QDir().mkpath(dir);
+    const auto save = [&](QWidget &w, const QString &name, Appearance::Mode mode) {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        const QImage image = w.grab().toImage();
+        ASSERT_FALSE(image.isNull());
+        image.save(dir + QLatin1Char('/') + name +
+                   (mode == Appearance::Mode::dark ? QStringLiteral("-dark.png") : QStringLiteral(".png")));
+    };
     for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
         Appearance::apply(mode);
         // The page's area in a 1100 × 720 and an 860 × 560 window (the sidebar takes 240).
         for (const QSize size : {QSize(860, 720), QSize(620, 560)}) {
-            for (EnvTab tab : {EnvTab::user, EnvTab::system}) {
+            for (EnvTab tab : {EnvTab::user, EnvTab::system, EnvTab::current}) {
                 EnvContent page(store);
                 page.setTab(tab);
                 page.setAutoFillBackground(true);
                 page.resize(size);
                 page.show();
-                for (int i = 0; i < 3; ++i)
-                    QApplication::processEvents();
-                const QImage image = page.grab().toImage();
-                ASSERT_FALSE(image.isNull());
-                image.save(dir + QStringLiteral("/env-%1-%2%3.png")
-                                     .arg(EnvTabs::rawValue(tab))
-                                     .arg(size.width() + 240)
-                                     .arg(mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString()));
+                save(page, QStringLiteral("env-%1-%2").arg(EnvTabs::rawValue(tab)).arg(size.width() + 240),
+                     mode);
             }
         }
+        for (const QStringList &entries :
+             {QStringList(), QStringList{QStringLiteral("~/bin"), QStringLiteral("/opt/missing"),
+                                         QStringLiteral("~/bin")}}) {
+            PathEditorSheet sheet(
+                QStringLiteral("PATH düzenle"),
+                QStringLiteral("Kullanıcı girişleri sistem PATH'inin önüne eklenir; listedeki "
+                               "sıra arama sırasıdır."),
+                entries, {QStringLiteral("/usr/bin"), QStringLiteral("/bin")}, home(),
+                QStringLiteral("Tamam"), [](const QStringList &) {});
+            sheet.setAutoFillBackground(true);
+            sheet.show();
+            if (!entries.isEmpty())
+                sheet.select(sheet.entries()[1].id);
+            save(sheet,
+                 entries.isEmpty() ? QStringLiteral("env-path-sheet-empty")
+                                   : QStringLiteral("env-path-sheet"),
+                 mode);
+            sheet.close();
+        }
+        {
+            // A short panel: its list scrolls inside it.
+            CurrentEnvPanel panel(store, false);
+            panel.setAutoFillBackground(true);
+            panel.resize(620, 200);
+            panel.show();
+            save(panel, QStringLiteral("env-current-short"), mode);
+        }
+        VarEditorSheet variable(QStringLiteral("Yeni kullanıcı değişkeni"), std::nullopt, {},
+                                [](const EnvVar &) {});
+        variable.setAutoFillBackground(true);
+        variable.show();
+        save(variable, QStringLiteral("env-variable-sheet"), mode);
+        variable.close();
     }
     Appearance::apply(Appearance::Mode::light);
 }
