@@ -7,6 +7,7 @@
 #include "files/windows/BrowserRules.h"
 #include "files/windows/BrowserViewController.h"
 #include "platform/KeyDownMonitor.h"
+#include "ui/SystemColor.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -15,6 +16,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QTextLayout>
 #include <QTimer>
 #include <QWindow>
 
@@ -210,14 +212,76 @@ void BrowserModel::reset()
 void BrowserItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                 const QModelIndex &index) const
 {
-    const bool dimmed = index.data(BrowserModel::DimmedRole).toBool();
-    if (dimmed) {
-        painter->save();
+    painter->save();
+    if (index.data(BrowserModel::DimmedRole).toBool())
         painter->setOpacity(0.5);
+    if (qobject_cast<const IconsCollectionView *>(option.widget))
+        paintCell(painter, option, index);
+    else
+        QStyledItemDelegate::paint(painter, option, index);
+    painter->restore();
+}
+
+QRect BrowserItemDelegate::pictureSquare(const QRect &cell)
+{
+    return {cell.left() + (cell.width() - 64) / 2, cell.top() + 8, 64, 64};
+}
+
+QRect BrowserItemDelegate::nameArea(const QRect &cell)
+{
+    const int top = pictureSquare(cell).bottom() + 1 + 4;
+    return {cell.left() + 6, top, cell.width() - 12, cell.bottom() + 1 - top};
+}
+
+QStringList BrowserItemDelegate::nameLines(const QString &name, const QFont &font, int width)
+{
+    QTextLayout layout(name, font);
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(wrap);
+    const QFontMetrics metrics(font);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (!lines.isEmpty()) {
+            lines.append(metrics.elidedText(name.mid(line.textStart()), Qt::ElideMiddle, width));
+            break;
+        }
+        lines.append(name.mid(line.textStart(), line.textLength()).trimmed());
     }
-    QStyledItemDelegate::paint(painter, option, index);
-    if (dimmed)
-        painter->restore();
+    layout.endLayout();
+    return lines;
+}
+
+void BrowserItemDelegate::paintCell(QPainter *painter, const QStyleOptionViewItem &option,
+                                    const QModelIndex &index) const
+{
+    QStyleOptionViewItem cell(option);
+    initStyleOption(&cell, index);
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (cell.state & QStyle::State_Selected) {
+        // The accent, light, in the key window; a quiet grey in any other.
+        const QColor fill = cell.state & QStyle::State_Active
+                                ? SystemColor::withOpacity(cell.palette.color(QPalette::Active, QPalette::Highlight), 0.22)
+                                : SystemColor::withOpacity(cell.palette.color(QPalette::Text), 0.1);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(fill);
+        painter->drawRoundedRect(QRectF(cell.rect).adjusted(2, 2, -2, -2), 8, 8);
+    }
+    cell.icon.paint(painter, pictureSquare(cell.rect), Qt::AlignCenter);
+    QFont font = cell.font;
+    font.setPixelSize(12);
+    const QFontMetrics metrics(font);
+    const QRect area = nameArea(cell.rect);
+    painter->setFont(font);
+    painter->setPen(cell.palette.color(QPalette::Text));
+    int top = area.top();
+    for (const QString &line : nameLines(cell.text, font, area.width())) {
+        painter->drawText(QRect(area.left(), top, area.width(), metrics.height()), Qt::AlignHCenter | Qt::AlignTop,
+                          line);
+        top += metrics.lineSpacing();
+    }
 }
 
 QSize BrowserItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -357,7 +421,10 @@ IconsCollectionView::IconsCollectionView(QWidget *parent) : QListView(parent)
     setGridSize(QSize(108 + 8, 116 + 8));
     setIconSize(QSize(64, 64));
     setSpacing(0);
+    // The inset around the cells is part of the list: the margins take the list's colour.
     setViewportMargins(16, 16, 16, 16);
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
     setWordWrap(true);
     setTextElideMode(Qt::ElideMiddle);
     setSelectionMode(QAbstractItemView::ExtendedSelection);

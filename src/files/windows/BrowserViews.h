@@ -41,7 +41,8 @@ private:
     BrowserViewController *m_browser;
 };
 
-// Half opacity for cut and hidden entries, in both presentations.
+// Half opacity for cut and hidden entries, in both presentations; the grid's cells are drawn
+// here whole: background, picture and name.
 class BrowserItemDelegate : public QStyledItemDelegate
 {
 public:
@@ -50,6 +51,17 @@ public:
                const QModelIndex &index) const override;
     // A grid cell is 108 × 116 whatever its name, so every name gets its two lines.
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // The 64-point square of a grid cell's picture, 8 below the cell's top and centred; a
+    // picture of any shape keeps its middle, so the names of a row start at one height.
+    static QRect pictureSquare(const QRect &cell);
+    // The name under it: 4 below the square, 6 in from both sides, to the cell's bottom.
+    static QRect nameArea(const QRect &cell);
+    // The name as the cell shows it: at most two lines, the second cut in the middle.
+    static QStringList nameLines(const QString &name, const QFont &font, int width);
+
+private:
+    void paintCell(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
 };
 
 // Shared drop handling of the two presentations: a folder row or cell takes the drop, anything

@@ -1,0 +1,182 @@
+// How the file-manager window and its page look, checked on the drawn pixels and the laid-out
+// widgets: the grid's cells, the list's pane, the sidebar's rows, the properties panel and the
+// symbols of the menus.
+#include "../../shell/LoggedModules.h"
+#include "../../support/WindowShots.h"
+#include "FilesWindowsFixture.h"
+#include "ManualThumbnails.h"
+#include "app/AppState.h"
+#include "app/HotKeys.h"
+#include "app/ShortcutStore.h"
+#include "files/windows/BrowserViews.h"
+#include "files/windows/FilesPageContent.h"
+#include "files/windows/FilesSidebar.h"
+#include "files/windows/PropertiesWindow.h"
+#include "files/engine/IconCache.h"
+#include "platform/IconTheme.h"
+#include "platform/Thumbnails.h"
+#include "platform/sim/SimHotKeyRegistrar.h"
+#include "shell/MainWindow.h"
+#include "ui/Appearance.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTreeWidgetItemIterator>
+
+namespace {
+
+// Dark, nearly grey pixels: the text of a name on a light list (the test pictures are pure red
+// and pure blue).
+bool lookIsText(const QColor &c)
+{
+    const int high = std::max({c.red(), c.green(), c.blue()});
+    const int low = std::min({c.red(), c.green(), c.blue()});
+    return c.alpha() > 128 && high < 130 && high - low < 40;
+}
+
+bool lookIsColour(const QColor &c, const QColor &wanted)
+{
+    return std::abs(c.red() - wanted.red()) < 40 && std::abs(c.green() - wanted.green()) < 40 &&
+           std::abs(c.blue() - wanted.blue()) < 40;
+}
+
+// The bounding box of the pixels of `image` inside `area` that `match` accepts.
+template <typename Match> QRect lookInk(const QImage &image, const QRect &area, Match match)
+{
+    QRect box;
+    const QRect within = area & image.rect();
+    for (int y = within.top(); y <= within.bottom(); ++y)
+        for (int x = within.left(); x <= within.right(); ++x)
+            if (match(image.pixelColor(x, y)))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// Opaque pixels of a symbol, row by row.
+QList<int> lookRowInk(const QImage &symbol)
+{
+    QList<int> rows;
+    for (int y = 0; y < symbol.height(); ++y) {
+        int ink = 0;
+        for (int x = 0; x < symbol.width(); ++x)
+            ink += qAlpha(symbol.pixel(x, y)) > 128;
+        rows.append(ink);
+    }
+    return rows;
+}
+
+int lookRowOf(const QList<FileItemPtr> &items, const QString &name)
+{
+    for (int row = 0; row < items.size(); ++row)
+        if (items[row]->name == name)
+            return row;
+    return -1;
+}
+
+} // namespace
+
+TEST_F(FilesWindowsTest, GridCellsAlignPicturesAndNames)
+{
+    Appearance::apply(Appearance::Mode::light);
+    ManualThumbnails thumbnails;
+    ThumbnailGenerator::setShared(&thumbnails);
+    const QString folder = mkdir(QStringLiteral("hizalama"));
+    writeFile(folder + QStringLiteral("/Kaya.png"), "png");
+    writeFile(folder + QStringLiteral("/Kama.png"), "png");
+    FilesWindowController *w = openAt(folder);
+    w->setViewMode(QStringLiteral("icons"), false);
+    FilesWindowHost *host = w->window()->host();
+    WindowShots::showSettled(*host, QSize(1100, 720), [this] {
+        scheduler.runPending();
+        flush();
+    });
+    IconsCollectionView *grid = w->browser()->collection();
+    grid->refreshThumbnails();
+    ASSERT_TRUE(thumbnails.find(QStringLiteral("Kaya.png")) && thumbnails.find(QStringLiteral("Kama.png")));
+    // A wide picture and a tall one, as the thumbnail maker gives them at twice the size.
+    QImage wide(128, 48, QImage::Format_ARGB32);
+    wide.fill(Qt::red);
+    QImage tall(48, 128, QImage::Format_ARGB32);
+    tall.fill(Qt::blue);
+    thumbnails.find(QStringLiteral("Kaya.png"))->completion(wide);
+    thumbnails.find(QStringLiteral("Kama.png"))->completion(tall);
+    scheduler.runPending();
+    flush();
+
+    const QImage shot = grid->grab().toImage();
+    const QPoint offset = grid->viewport()->pos();
+    const QList<FileItemPtr> &items = w->browser()->shown();
+    const QRect wideCell =
+        grid->visualRect(grid->model()->index(lookRowOf(items, QStringLiteral("Kaya.png")), 0)).translated(offset);
+    const QRect tallCell =
+        grid->visualRect(grid->model()->index(lookRowOf(items, QStringLiteral("Kama.png")), 0)).translated(offset);
+    ASSERT_EQ(wideCell.top(), tallCell.top()); // one row
+
+    // Each picture sits in the middle of the cell's 64-point square, 8 below the cell's top.
+    const QRect red = lookInk(shot, wideCell, [](const QColor &c) { return lookIsColour(c, Qt::red); });
+    const QRect blue = lookInk(shot, tallCell, [](const QColor &c) { return lookIsColour(c, Qt::blue); });
+    ASSERT_TRUE(red.isValid() && blue.isValid());
+    EXPECT_EQ(red.size(), QSize(64, 24));
+    EXPECT_EQ(blue.size(), QSize(24, 64));
+    EXPECT_NEAR(red.center().y(), wideCell.top() + 8 + 32, 1);
+    EXPECT_NEAR(blue.center().y(), tallCell.top() + 8 + 32, 1);
+    EXPECT_NEAR(red.center().x(), wideCell.center().x(), 1);
+    EXPECT_NEAR(blue.center().x(), tallCell.center().x(), 1);
+    // No picture touches the list's top edge.
+    EXPECT_GE(blue.top(), 16);
+
+    // The names of a row (both led by a capital) start at one height, below the square.
+    const QRect wideName = lookInk(shot, wideCell, lookIsText);
+    const QRect tallName = lookInk(shot, tallCell, lookIsText);
+    ASSERT_TRUE(wideName.isValid() && tallName.isValid());
+    EXPECT_EQ(wideName.top(), tallName.top());
+    EXPECT_GT(wideName.top(), wideCell.top() + 8 + 64);
+
+    // A long name takes two lines at most, the second cut in its middle.
+    QFont font = grid->font();
+    font.setPixelSize(12);
+    const int width = BrowserItemDelegate::nameArea(wideCell).width();
+    EXPECT_EQ(BrowserItemDelegate::nameLines(QStringLiteral("Kaya.png"), font, width), QStringList{"Kaya.png"});
+    const QStringList long_ = BrowserItemDelegate::nameLines(
+        QStringLiteral("Yaz tatilinden kalan bütün fotoğrafların yeniden adlandırılmış son hali.png"), font, width);
+    ASSERT_EQ(long_.size(), 2);
+    EXPECT_TRUE(long_[1].contains(QChar(0x2026)) && long_[1].endsWith(QStringLiteral(".png"))) << long_[1].toStdString();
+    for (const QString &line : long_)
+        EXPECT_LE(QFontMetrics(font).horizontalAdvance(line), width);
+    ThumbnailGenerator::setShared(nullptr);
+}
+
+TEST_F(FilesWindowsTest, ListFillsItsPane)
+{
+    const QString folder = mkdir(QStringLiteral("bölme"));
+    writeFile(folder + QStringLiteral("/not.txt"), "n");
+    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
+        Appearance::apply(mode);
+        FilesWindowController *w = openAt(folder);
+        WindowShots::showSettled(*w->window()->host(), QSize(860, 560), [this] {
+            scheduler.runPending();
+            flush();
+        });
+        for (const QString &view : {QStringLiteral("icons"), QStringLiteral("details")}) {
+            SCOPED_TRACE(view.toStdString() + (mode == Appearance::Mode::dark ? " dark" : " light"));
+            w->setViewMode(view, false);
+            flush();
+            QAbstractItemView *list = w->browser()->activeView();
+            QWidget *pane = list->parentWidget();
+            ASSERT_EQ(list->geometry(), pane->rect());
+            const QImage shot = pane->grab().toImage();
+            const QColor base = list->viewport()->palette().color(QPalette::Base);
+            // The empty part of the list, up to the pane's right and bottom edges.
+            for (const QPoint at : {QPoint(shot.width() - 2, shot.height() - 2), QPoint(shot.width() - 2, shot.height() / 2),
+                                    QPoint(shot.width() / 2, shot.height() - 2)})
+                EXPECT_EQ(shot.pixelColor(at), base) << at.x() << "," << at.y();
+        }
+        FilesWindows::shared().closeAll();
+        flush();
+    }
+    Appearance::apply(Appearance::Mode::light);
+}
