@@ -169,8 +169,8 @@ const QHash<QString, QString> &symbolsTable()
         {QStringLiteral("sidebar.right"), QStringLiteral("sidebar-show-right")},
         {QStringLiteral("square.grid.2x2"), QStringLiteral("view-grid")},
         {QStringLiteral("pin"), QStringLiteral("view-pin")},
-        {QStringLiteral("film"), QStringLiteral("folder-videos")},
-        {QStringLiteral("macwindow"), QStringLiteral("window-maximize")},
+        {QStringLiteral("film"), QString()}, // the theme's camera is cut at its left edge
+        {QStringLiteral("macwindow"), QString()}, // the theme's is a hollow square
         {QStringLiteral("macwindow.badge.plus"), QStringLiteral("window-new")},
         {QStringLiteral("doc.on.clipboard"), QStringLiteral("edit-paste")},
         {QStringLiteral("arrow.right.doc.on.clipboard"), QStringLiteral("edit-paste")},
@@ -350,10 +350,43 @@ bool symbolsDrawDoctor(QPainter &p, const QString &symbol, const QRectF &r, cons
     return true;
 }
 
+// The file manager's symbols the theme draws poorly; false for any other name.
+bool symbolsDrawFiles(QPainter &p, const QString &symbol, const QRectF &r, const QColor &color)
+{
+    const qreal w = r.width();
+    const qreal h = r.height();
+    auto pt = [&](qreal x, qreal y) { return QPointF(r.left() + x * w, r.top() + y * h); };
+    QPainterPath path;
+    if (symbol == QLatin1String("film")) {
+        // A strip with its frame and the holes down both sides, inside the square on every side.
+        path.addRoundedRect(QRectF(pt(0.12, 0.08), pt(0.88, 0.92)), w * 0.1, w * 0.1);
+        QPainterPath cut;
+        cut.addRect(QRectF(pt(0.36, 0.18), pt(0.64, 0.82)));
+        for (const qreal y : {0.18, 0.44, 0.70})
+            for (const qreal x : {0.19, 0.71})
+                cut.addRect(QRectF(pt(x, y), pt(x + 0.10, y + 0.12)));
+        path = path.subtracted(cut);
+    } else if (symbol == QLatin1String("macwindow")) {
+        // A window: a solid title bar over an outlined body.
+        const QRectF frame(pt(0.06, 0.12), pt(0.94, 0.88));
+        path.addRoundedRect(frame, w * 0.12, w * 0.12);
+        const qreal stroke = std::max<qreal>(1.0, w * 0.09);
+        QPainterPath body;
+        body.addRect(QRectF(QPointF(frame.left() + stroke, pt(0, 0.40).y()),
+                            QPointF(frame.right() - stroke, frame.bottom() - stroke)));
+        path = path.subtracted(body);
+    } else {
+        return false;
+    }
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(path, color);
+    return true;
+}
+
 // Draws `symbol`; false when it is none of the drawn ones and a placeholder was drawn instead.
 bool symbolsDraw(QPainter &p, const QString &symbol, const QRectF &r, const QColor &color)
 {
-    if (symbolsDrawSdk(p, symbol, r, color))
+    if (symbolsDrawSdk(p, symbol, r, color) || symbolsDrawFiles(p, symbol, r, color))
         return true;
     p.setRenderHint(QPainter::Antialiasing);
     const qreal w = r.width();

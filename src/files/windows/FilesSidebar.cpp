@@ -12,6 +12,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Workspace.h"
 #include "ui/Symbols.h"
+#include "ui/SystemColor.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -24,6 +25,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -60,6 +62,52 @@ int sidebarDragMask(const QDropEvent *event)
         mask |= 16 | 4;
     return mask;
 }
+
+// Rows of a source list: section names in small secondary text, never selected or focused;
+// folder rows with their symbol and title, selected as a rounded band. Both start at the same
+// inset from the pane's edge.
+class SidebarItemDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem row(option);
+        initStyleOption(&row, index);
+        const QRect r = row.rect;
+        const int inset = SidebarOutlineView::leadingInset;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setFont(row.font);
+        if (!index.parent().isValid()) {
+            painter->setPen(SystemColor::withOpacity(row.palette.color(QPalette::WindowText), 0.55));
+            const QRect text = r.adjusted(inset, 0, -4, 0).translated(0, 2);
+            painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                              row.fontMetrics.elidedText(row.text, Qt::ElideRight, text.width()));
+            painter->restore();
+            return;
+        }
+        const bool selected = row.state & QStyle::State_Selected;
+        if (selected) {
+            const QPalette::ColorGroup group = row.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(row.palette.color(group, QPalette::Highlight));
+            painter->drawRoundedRect(QRectF(r).adjusted(4, 1, -4, -1), 5, 5);
+        }
+        const QRect glyph(r.left() + inset, r.top() + (r.height() - 16) / 2, 16, 16);
+        row.icon.paint(painter, glyph, Qt::AlignCenter, selected ? QIcon::Selected : QIcon::Normal);
+        const QVariant foreground = index.data(Qt::ForegroundRole);
+        painter->setPen(selected                 ? row.palette.color(QPalette::HighlightedText)
+                        : foreground.isValid() ? foreground.value<QBrush>().color()
+                                               : row.palette.color(QPalette::Text));
+        const QRect text(glyph.right() + 1 + 6, r.top(), r.right() - 4 - (glyph.right() + 6), r.height());
+        if (!row.text.isEmpty())
+            painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                              row.fontMetrics.elidedText(row.text, Qt::ElideRight, text.width()));
+        painter->restore();
+    }
+};
 
 } // namespace
 
@@ -128,7 +176,7 @@ VolumeCell::VolumeCell(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("volume"));
     auto *outer = new QHBoxLayout(this);
-    outer->setContentsMargins(2, 5, 4, 3);
+    outer->setContentsMargins(SidebarOutlineView::leadingInset, 5, 4, 3);
     outer->setSpacing(6);
     m_icon = new QLabel(this);
     m_icon->setFixedWidth(20);
@@ -189,6 +237,7 @@ SidebarOutlineView::SidebarOutlineView(QWidget *parent) : QTreeWidget(parent)
     setDropIndicatorShown(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     setMinimumWidth(180);
+    setItemDelegate(new SidebarItemDelegate(this));
 }
 
 void SidebarOutlineView::contextMenuEvent(QContextMenuEvent *event)
@@ -395,6 +444,7 @@ void SidebarViewController::reload()
         font.setPixelSize(11);
         font.setWeight(QFont::DemiBold);
         header->setFont(0, font);
+        header->setSizeHint(0, QSize(0, 26));
         m_nodes.insert(header, root);
         for (const SidebarNodePtr &child : std::as_const(root->children)) {
             auto *row = new QTreeWidgetItem(header, {child->title});

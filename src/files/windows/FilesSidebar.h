@@ -126,6 +126,9 @@ class SidebarOutlineView : public QTreeWidget
     Q_OBJECT
 
 public:
+    // Where section names and the rows' symbols start, clear of the pane's edge.
+    static constexpr int leadingInset = 10;
+
     explicit SidebarOutlineView(QWidget *parent = nullptr);
     QPointer<SidebarViewController> sidebar;
 

@@ -180,3 +180,88 @@ TEST_F(FilesWindowsTest, ListFillsItsPane)
     }
     Appearance::apply(Appearance::Mode::light);
 }
+
+TEST_F(FilesWindowsTest, SidebarHeadersLineUpWithTheirRows)
+{
+    const QString folder = mkdir(QStringLiteral("kenar"));
+    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
+        SCOPED_TRACE(mode == Appearance::Mode::dark ? "dark" : "light");
+        Appearance::apply(mode);
+        FilesWindowController *w = openAt(folder);
+        FilesWindowHost *host = w->window()->host();
+        WindowShots::showSettled(*host, QSize(1100, 720), [this] {
+            scheduler.runPending();
+            flush();
+        });
+        SidebarOutlineView *outline = w->sidebar()->outline();
+        outline->setFocus();
+        flush();
+        const QImage shot = outline->grab().toImage();
+        const QPoint offset = outline->viewport()->pos();
+        const QColor background = shot.pixelColor(shot.width() / 2, shot.height() - 3);
+        auto ink = [&](const QColor &c) {
+            return std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                       std::abs(c.blue() - background.blue()) >
+                   120;
+        };
+        QTreeWidgetItem *places = outline->topLevelItem(1);
+        ASSERT_TRUE(places && places->childCount() > 0);
+        const QRect header = outline->visualItemRect(places).translated(offset);
+        const QRect row = outline->visualItemRect(places->child(0)).translated(offset);
+        const int headerLeft = lookInk(shot, header, ink).left();
+        const int rowLeft = lookInk(shot, row, ink).left();
+        // A header starts where its rows' symbols start, clear of the pane's edge.
+        EXPECT_NEAR(headerLeft, rowLeft, 1);
+        EXPECT_GE(headerLeft, 8);
+        // No header looks selected, the first one neither: its row shows the sidebar's own background.
+        for (int i = 0; i < outline->topLevelItemCount(); ++i) {
+            const QRect rect = outline->visualItemRect(outline->topLevelItem(i)).translated(offset);
+            EXPECT_EQ(shot.pixelColor(rect.right() - 2, rect.center().y()), background) << i;
+            EXPECT_EQ(shot.pixelColor(rect.left() + 1, rect.center().y()), background) << i;
+        }
+        FilesWindows::shared().closeAll();
+        flush();
+    }
+    Appearance::apply(Appearance::Mode::light);
+}
+
+TEST_F(FilesWindowsTest, SymbolsOfTheSidebarAndTheMenus)
+{
+    const QString folder = mkdir(QStringLiteral("simgeler"));
+    writeFile(folder + QStringLiteral("/a.txt"), "a");
+    FilesWindowController *w = openAt(folder, {folder + QStringLiteral("/a.txt")});
+    flush();
+
+    // The films row's symbol stays inside its square, clear of both sides.
+    SidebarOutlineView *outline = w->sidebar()->outline();
+    QTreeWidgetItem *films = nullptr;
+    for (QTreeWidgetItemIterator it(outline); *it; ++it)
+        if (w->sidebar()->nodeOf(*it) && w->sidebar()->nodeOf(*it)->symbol == QLatin1String("film"))
+            films = *it;
+    ASSERT_TRUE(films);
+    const QImage film = films->icon(0).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    int leftInk = 0;
+    int rightInk = 0;
+    for (int y = 0; y < film.height(); ++y) {
+        leftInk += qAlpha(film.pixel(0, y)) > 64;
+        rightInk += qAlpha(film.pixel(film.width() - 1, y)) > 64;
+    }
+    EXPECT_EQ(leftInk, 0);
+    EXPECT_EQ(rightInk, 0);
+
+    // "Finder'da göster" shows a window: a solid title bar across it over an empty body, not a
+    // hollow square.
+    std::unique_ptr<QMenu> menu(w->browser()->contextMenu(true));
+    QAction *reveal = nullptr;
+    for (QAction *action : menu->actions())
+        if (action->text().contains(QStringLiteral("Finder'da göster")))
+            reveal = action;
+    ASSERT_TRUE(reveal);
+    const QImage window = reveal->icon().pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QList<int> rows = lookRowInk(window);
+    int barRows = 0;
+    for (int ink : rows)
+        barRows += ink >= window.width() * 3 / 4;
+    EXPECT_GE(barRows, 3);
+    EXPECT_LT(qAlpha(window.pixel(window.width() / 2, window.height() * 2 / 3)), 64);
+}
