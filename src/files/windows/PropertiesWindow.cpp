@@ -2,6 +2,7 @@
 
 #include "files/engine/FileFormat.h"
 #include "files/engine/FileItem.h"
+#include "files/engine/IconCache.h"
 #include "files/engine/VolumeStore.h"
 #include "files/windows/FilesTextLabel.h"
 #include "platform/Dispatch.h"
@@ -9,13 +10,11 @@
 #include "platform/TreeWalk.h"
 #include "platform/Workspace.h"
 #include "ui/Spacing.h"
-#include "ui/Symbols.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -23,6 +22,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QScreen>
+#include <QSet>
 #include <QVBoxLayout>
 #include <fcntl.h>
 #include <grp.h>
@@ -302,12 +302,17 @@ void PropertiesView::rebuild()
     else
         m_kind->setText(attributes && !attributes->typeDescription.isEmpty() ? attributes->typeDescription
                                                                              : QStringLiteral("Belge"));
-    const QIcon icon =
-        single ? QFileIconProvider().icon(QFileInfo(first))
-               : Symbols::icon(QStringLiteral("folder"), palette().color(QPalette::Highlight), 48);
+    // The list's own icon for the item (and its folder icon for several), so both agree.
+    const QIcon icon = single ? IconCache::icon(FileItem(urls.first())) : Workspace::shared().drawnIconForFolder();
     m_icon->setPixmap(icon.pixmap(48, 48));
 
     m_rows.clear();
+    // Rows whose value keeps to one line: a date and its time.
+    QSet<qsizetype> oneLine;
+    auto addDate = [this, &oneLine](const QString &label, const QDateTime &when) {
+        oneLine.insert(m_rows.size());
+        m_rows.append({label, longDate(when)});
+    };
     m_rows.append({QStringLiteral("Konum"),
                    FileSystem::abbreviateHome(QFileInfo(first).absolutePath(), FileSystem::homeFolder())});
     QString size = FileFormat::size(m_model->size());
@@ -327,11 +332,11 @@ void PropertiesView::rebuild()
         const PropertiesAttributes &a = *attributes;
         m_rows.append({QStringLiteral("—"), QString()});
         if (a.created)
-            m_rows.append({QStringLiteral("Oluşturulma"), longDate(*a.created)});
+            addDate(QStringLiteral("Oluşturulma"), *a.created);
         if (a.modified)
-            m_rows.append({QStringLiteral("Değiştirilme"), longDate(*a.modified)});
+            addDate(QStringLiteral("Değiştirilme"), *a.modified);
         if (a.accessed)
-            m_rows.append({QStringLiteral("Son erişim"), longDate(*a.accessed)});
+            addDate(QStringLiteral("Son erişim"), *a.accessed);
         m_rows.append({QStringLiteral("—"), QString()});
         if (a.mode || a.owner || a.group) {
             const int mode = a.mode.value_or(0);
@@ -360,8 +365,11 @@ void PropertiesView::rebuild()
     grid->setHorizontalSpacing(16);
     grid->setVerticalSpacing(8);
     grid->setContentsMargins(0, 0, 0, 0);
+    // The labels take their own width; the values the rest.
+    grid->setColumnStretch(1, 1);
     int row = 0;
-    for (const auto &[label, value] : std::as_const(m_rows)) {
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const auto &[label, value] = m_rows.at(i);
         if (label == QStringLiteral("—") && value.isEmpty()) {
             auto *line = new QFrame(m_body);
             line->setFrameShape(QFrame::HLine);
@@ -373,6 +381,8 @@ void PropertiesView::rebuild()
         QLabel *text = propertiesLabel(value, 12, false, false);
         if (label == QStringLiteral("İzinler"))
             text->setFont(QFont(QStringLiteral("monospace"), 9));
+        if (oneLine.contains(i))
+            text->setWordWrap(false);
         title->setParent(m_body);
         text->setParent(m_body);
         grid->addWidget(title, row, 0);

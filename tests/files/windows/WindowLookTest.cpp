@@ -265,3 +265,55 @@ TEST_F(FilesWindowsTest, SymbolsOfTheSidebarAndTheMenus)
     EXPECT_GE(barRows, 3);
     EXPECT_LT(qAlpha(window.pixel(window.width() / 2, window.height() * 2 / 3)), 64);
 }
+
+TEST_F(FilesWindowsTest, PropertiesShowTheListsIconAndDatesOnOneLine)
+{
+    // The installed theme's icons, as the program uses them.
+    IconTheme::installForProcess();
+    IconCache::reset();
+    const QString folder = mkdir(QStringLiteral("özellik"));
+    const QString photo = folder + QStringLiteral("/deniz.jpg");
+    QImage picture(120, 60, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(photo, "JPG"));
+    FilesWindowController *w = openAt(folder);
+    flush();
+    const QList<FileItemPtr> &items = w->browser()->shown();
+    const int row = lookRowOf(items, QStringLiteral("deniz.jpg"));
+    ASSERT_GE(row, 0);
+    const QIcon listIcon = w->browser()->table()->model()->index(row, 0).data(Qt::DecorationRole).value<QIcon>();
+    ASSERT_FALSE(listIcon.pixmap(48, 48).isNull());
+
+    PropertiesWindow::show({QUrl::fromLocalFile(photo)});
+    ASSERT_FALSE(PropertiesWindow::open().isEmpty());
+    PropertiesWindow *panel = PropertiesWindow::open().last();
+    // The totals come from another thread; the panel is laid out again after the last of them.
+    QElapsedTimer clock;
+    clock.start();
+    while (panel->model()->isComputing() && clock.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(panel->model()->isComputing());
+    flush();
+    flush();
+    PropertiesView *view = panel->view();
+    QLabel *icon = nullptr;
+    for (QLabel *label : view->findChildren<QLabel *>())
+        if (!label->pixmap().isNull())
+            icon = label;
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
+              listIcon.pixmap(48, 48).toImage().convertToFormat(QImage::Format_ARGB32));
+
+    // Date and time of each date row on one line at the panel's width.
+    int dates = 0;
+    for (QLabel *label : view->findChildren<QLabel *>()) {
+        if (!label->text().contains(QLatin1Char(':')) || !label->text().contains(QStringLiteral("20")))
+            continue;
+        ++dates;
+        EXPECT_LT(label->height(), 2 * label->fontMetrics().lineSpacing()) << label->text().toStdString();
+        EXPECT_LE(label->geometry().right(), view->width());
+    }
+    EXPECT_GE(dates, 2);
+    panel->close();
+    flush();
+}
