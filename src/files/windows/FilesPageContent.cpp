@@ -49,6 +49,9 @@ FilesPageContent::FilesPageContent(QWidget *parent) : QWidget(parent)
     QVBoxLayout *layout = ScrollStyle::addPageColumn(
         this, new QScrollArea,
         {.horizontal = Qt::ScrollBarAlwaysOff, .margins = QMargins(0, 0, 0, Spacing::m)});
+    // The column is as tall as its width needs. Its minimum is that of the narrowest width (the
+    // tiles stacked), which would let the page scroll on into empty space.
+    layout->parentWidget()->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
 
     // Counts.
     auto *stats = new StatRow;

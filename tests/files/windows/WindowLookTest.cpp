@@ -317,3 +317,40 @@ TEST_F(FilesWindowsTest, PropertiesShowTheListsIconAndDatesOnOneLine)
     panel->close();
     flush();
 }
+
+TEST_F(FilesWindowsTest, PageScrollsNoFurtherThanItsContent)
+{
+    SimHotKeyRegistrar registrar;
+    HotKeys hotKeys(&registrar);
+    ShortcutStore shortcuts(nullptr, &hotKeys);
+    AppState state(&shortcuts);
+    QStringList log;
+    state.setModules(loggedModules(log));
+    state.setModuleEnabled(QStringLiteral("files"), true);
+    state.setSelected(QStringLiteral("files"));
+    for (const QSize size : {QSize(1100, 720), QSize(860, 560)}) {
+        SCOPED_TRACE(size.width());
+        MainWindow window(&state);
+        WindowShots::showSettled(window, size, [this] {
+            for (int i = 0; i < 3; ++i) {
+                scheduler.runPending();
+                QCoreApplication::processEvents();
+            }
+        });
+        auto *page = window.findChild<FilesPageContent *>();
+        ASSERT_TRUE(page);
+        auto *area = page->findChild<QScrollArea *>();
+        ASSERT_TRUE(area && area->widget());
+        QWidget *content = area->widget();
+        int bottom = 0;
+        for (QWidget *child : content->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (child->isVisible())
+                bottom = std::max(bottom, child->geometry().bottom() + 1);
+        const int margin = content->layout()->contentsMargins().bottom();
+        // Scrolled to its end, the page shows its last panel and the margin below it, nothing more.
+        EXPECT_LE(area->verticalScrollBar()->maximum(),
+                  std::max(0, bottom + margin - area->viewport()->height()));
+        EXPECT_LE(content->height(), std::max(area->viewport()->height(), bottom + margin));
+        window.close();
+    }
+}
