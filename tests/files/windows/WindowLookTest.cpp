@@ -22,7 +22,9 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLayout>
+#include <QLinearGradient>
 #include <QMenu>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTreeWidgetItemIterator>
@@ -75,6 +77,19 @@ int lookRowOf(const QList<FileItemPtr> &items, const QString &name)
         if (items[row]->name == name)
             return row;
     return -1;
+}
+
+// Until the panel's totals, counted on another thread, have come, and it is laid out with them.
+void lookSettle(PropertiesWindow *panel)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (panel->model()->isComputing() && clock.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    for (int pass = 0; pass < 2; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
 }
 
 } // namespace
@@ -287,14 +302,8 @@ TEST_F(FilesWindowsTest, PropertiesShowTheListsIconAndDatesOnOneLine)
     PropertiesWindow::show({QUrl::fromLocalFile(photo)});
     ASSERT_FALSE(PropertiesWindow::open().isEmpty());
     PropertiesWindow *panel = PropertiesWindow::open().last();
-    // The totals come from another thread; the panel is laid out again after the last of them.
-    QElapsedTimer clock;
-    clock.start();
-    while (panel->model()->isComputing() && clock.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    lookSettle(panel);
     ASSERT_FALSE(panel->model()->isComputing());
-    flush();
-    flush();
     PropertiesView *view = panel->view();
     QLabel *icon = nullptr;
     for (QLabel *label : view->findChildren<QLabel *>())
@@ -353,4 +362,64 @@ TEST_F(FilesWindowsTest, PageScrollsNoFurtherThanItsContent)
         EXPECT_LE(content->height(), std::max(area->viewport()->height(), bottom + margin));
         window.close();
     }
+}
+
+// The window over a folder of pictures, text and subfolders, in both presentations, light and
+// dark, with the properties panel of the wide picture, for a person to look at.
+TEST_F(FilesWindowsTest, WindowShots)
+{
+    IconTheme::installForProcess();
+    IconCache::reset();
+    ManualThumbnails thumbnails;
+    ThumbnailGenerator::setShared(&thumbnails);
+    const QString folder = mkdir(QStringLiteral("Resimler"));
+    mkdir(QStringLiteral("Resimler/Projeler"));
+    mkdir(QStringLiteral("Resimler/Eski fotoğraflar"));
+    writeFile(folder + QStringLiteral("/notlar.txt"), "n");
+    const auto picture = [](QSize size, const QColor &from, const QColor &to) {
+        QImage image(size, QImage::Format_RGB32);
+        QPainter painter(&image);
+        QLinearGradient gradient(0, 0, size.width(), size.height());
+        gradient.setColorAt(0, from);
+        gradient.setColorAt(1, to);
+        painter.fillRect(image.rect(), gradient);
+        return image;
+    };
+    const QString wide = folder + QStringLiteral("/deniz manzarası.jpg");
+    const QString tall = folder + QStringLiteral("/kule.png");
+    ASSERT_TRUE(picture(QSize(800, 300), QColor(30, 120, 220), QColor(250, 180, 40)).save(wide, "JPG"));
+    ASSERT_TRUE(picture(QSize(300, 800), QColor(40, 160, 90), QColor(200, 40, 120)).save(tall, "PNG"));
+    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
+        Appearance::apply(mode);
+        const QString dark = mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString();
+        for (const QSize size : {QSize(1100, 720), QSize(860, 560)}) {
+            FilesWindowController *w = openAt(folder, {wide});
+            FilesWindowHost *host = w->window()->host();
+            WindowShots::showSettled(*host, size, [this] {
+                scheduler.runPending();
+                flush();
+            });
+            for (const QString &view : {QStringLiteral("icons"), QStringLiteral("details")}) {
+                w->setViewMode(view, false);
+                w->browser()->collection()->refreshThumbnails();
+                for (const auto &request : thumbnails.requests)
+                    if (!request->cancelled)
+                        request->completion(QImage(request->path).scaled(128, 128, Qt::KeepAspectRatio));
+                thumbnails.requests.clear();
+                scheduler.runPending();
+                flush();
+                EXPECT_TRUE(host->grab().save(
+                    WindowShots::path(QStringLiteral("files-window-%1-%2%3.png").arg(view).arg(size.width()).arg(dark))));
+            }
+            PropertiesWindow::show({QUrl::fromLocalFile(wide)});
+            PropertiesWindow *panel = PropertiesWindow::open().last();
+            lookSettle(panel);
+            EXPECT_TRUE(panel->grab().save(WindowShots::path(QStringLiteral("files-properties-%1%2.png").arg(size.width()).arg(dark))));
+            panel->close();
+            FilesWindows::shared().closeAll();
+            flush();
+        }
+    }
+    Appearance::apply(Appearance::Mode::light);
+    ThumbnailGenerator::setShared(nullptr);
 }
