@@ -7,13 +7,16 @@
 #include <functional>
 #include <memory>
 
-// Other applications' accessibility trees. This machine has none, so every element points into
-// the simulated desktop (sim/SimDesktop.h); the API keeps the shape callers know: attributes read
-// and written by name, actions, a messaging time-out per element, and observers of notifications.
+// Other applications' elements: an application, one of its windows, or a window's close button.
+// Each desktop answers them its own way: the X11 desktop from the window manager's published
+// state, the simulated one (sim/SimDesktop.h) from the world a test scripts. Callers use the
+// typed window calls of Desktop; the tree underneath keeps attributes read and written by name
+// (the names below), actions, a messaging time-out per element, and observers of notifications,
+// so that a scripted world can answer anything, malformed values too.
 //
-// Attribute values are loosely typed, as the system hands them out: bool, QString, QPointF
-// (position), QSizeF (size), AXElement, or a QVariantList of elements. An element reference is
-// shared: copies refer to the same element and share its messaging time-out.
+// Attribute values are loosely typed: bool, QString, QPointF (position), QSizeF (size),
+// AXElement, or a QVariantList of elements. An element reference is shared: copies refer to the
+// same element and share its messaging time-out.
 
 enum class AXError : int {
     Success = 0,
@@ -32,7 +35,49 @@ enum class AXError : int {
     NoValue = -25212,
 };
 
-// What an element reference talks to; the simulated desktop implements it.
+// The names of the tree; no other spelling of them is used.
+namespace AXAttribute {
+inline const QString role = QStringLiteral("AXRole");
+inline const QString subrole = QStringLiteral("AXSubrole");
+inline const QString title = QStringLiteral("AXTitle");
+inline const QString windows = QStringLiteral("AXWindows");
+inline const QString window = QStringLiteral("AXWindow"); // the window a part belongs to
+inline const QString focusedWindow = QStringLiteral("AXFocusedWindow");
+inline const QString mainWindow = QStringLiteral("AXMainWindow");
+inline const QString frontmost = QStringLiteral("AXFrontmost");
+inline const QString hidden = QStringLiteral("AXHidden");
+inline const QString minimized = QStringLiteral("AXMinimized");
+inline const QString main = QStringLiteral("AXMain");
+inline const QString focused = QStringLiteral("AXFocused");
+inline const QString position = QStringLiteral("AXPosition");
+inline const QString size = QStringLiteral("AXSize");
+inline const QString closeButton = QStringLiteral("AXCloseButton");
+} // namespace AXAttribute
+
+// Values of AXAttribute::role and AXAttribute::subrole.
+namespace AXRole {
+inline const QString application = QStringLiteral("AXApplication");
+inline const QString window = QStringLiteral("AXWindow");
+inline const QString button = QStringLiteral("AXButton");
+inline const QString closeButton = QStringLiteral("AXCloseButton");
+inline const QString standardWindow = QStringLiteral("AXStandardWindow");
+inline const QString dialog = QStringLiteral("AXDialog");
+inline const QString floatingWindow = QStringLiteral("AXFloatingWindow");
+inline const QString unknown = QStringLiteral("AXUnknown");
+} // namespace AXRole
+
+namespace AXAction {
+inline const QString raise = QStringLiteral("AXRaise");
+inline const QString press = QStringLiteral("AXPress");
+} // namespace AXAction
+
+namespace AXNotification {
+inline const QString windowCreated = QStringLiteral("AXWindowCreated");
+inline const QString elementDestroyed = QStringLiteral("AXUIElementDestroyed");
+inline const QString focusedWindowChanged = QStringLiteral("AXFocusedWindowChanged");
+} // namespace AXNotification
+
+// What an element reference talks to; each desktop implements it.
 class AXBackend
 {
 public:

@@ -16,10 +16,11 @@
 #include <optional>
 
 // The desktop of other applications: the workspace's running applications and their notices,
-// the window server's window list, accessibility elements, screens and the pointer, screen
-// capture and the system application switcher's keys. Linux has none of these in the shape the
-// program needs, so the one implementation is the deterministic world in sim/SimDesktop.h that
-// tests and demo flags script. Everything here is used on the main thread.
+// the list of windows, the applications' own windows with what can be done to them, screens and
+// the pointer, screen capture and the system application switcher's keys. Two implementations:
+// the X11 session's (x11/X11Desktop.h), and the deterministic world in sim/SimDesktop.h that
+// tests and demo flags script; without a session the program sees an empty simulated one.
+// Everything here is used on the main thread.
 
 enum class ActivationPolicy : int {
     Regular = 0,    // Dock icon and menus
@@ -60,6 +61,57 @@ struct ShareableWindow
 struct ShareableContent
 {
     QList<ShareableWindow> windows;
+};
+
+// One window of the window list, front to back; frame in window-list coordinates (top left of
+// the primary screen, y down).
+struct WindowInfo
+{
+    quint32 id = 0;
+    qint32 pid = 0;
+    QRectF frame;
+    std::optional<QString> title; // none when the list does not tell
+    qint64 layer = 0;             // 0 for ordinary windows; docks, panels and menus float higher
+    double alpha = 1.0;
+    bool onScreen = false; // on the current desktop, neither minimised nor hidden
+};
+
+// What an application's window is to its application.
+enum class WindowKind {
+    standard, // a document window of its own
+    other,    // a dialog, a panel, or a window that does not say
+    noAnswer, // the application did not answer in time
+};
+
+// What a window observer hears of.
+enum class WindowEvent {
+    created,      // the application opened a window (heard on the application)
+    destroyed,    // the window went away (heard on the window)
+    focusChanged, // another window of the application has the focus (heard on the application)
+};
+
+// The window notices of one application. Watching starts only once the observer is scheduled;
+// the callback gets the window the notice is about.
+class WindowObserver
+{
+public:
+    using Callback = std::function<void(const AXElement &window, WindowEvent event)>;
+
+    WindowObserver(std::shared_ptr<AXObserver> observer, AXElement application);
+
+    qint32 pid() const;
+    // Notices about the application as a whole (created, focusChanged).
+    AXError watch(WindowEvent event);
+    AXError unwatch(WindowEvent event);
+    // Notices about one window (destroyed).
+    AXError watch(const AXElement &window, WindowEvent event);
+    AXError unwatch(const AXElement &window, WindowEvent event);
+    void setScheduled(bool scheduled);
+    bool isScheduled() const;
+
+private:
+    std::shared_ptr<AXObserver> m_observer;
+    AXElement m_application;
 };
 
 struct CaptureConfiguration
@@ -108,7 +160,44 @@ public:
     // back), or anything else when the call fails.
     virtual QVariant windowList(quint32 options, quint32 relativeToWindow) const = 0;
 
-    // --- accessibility ---
+    // The window list decoded, front to back; a record that does not read as a window is left
+    // out.
+    virtual QList<WindowInfo> windowInfos(quint32 options) const;
+
+    // --- the applications' windows ---
+    // A window is an element of its application; `timeout` is how long a request may wait for the
+    // application, in seconds (0 for the system's default).
+    // The application's windows; none when it does not answer with a list of windows.
+    virtual std::optional<QList<AXElement>> applicationWindows(qint32 pid, float timeout = 0);
+    // The window that has the application's focus; none when it has none or does not answer.
+    virtual std::optional<AXElement> focusedApplicationWindow(qint32 pid, float timeout = 0);
+    // The window under a position in accessibility coordinates (top left of the primary screen,
+    // y down). Under a part of a window, the window that part belongs to, unless this program's.
+    virtual std::optional<AXElement> windowAt(const QPointF &position);
+    virtual WindowKind windowKind(const AXElement &window);
+    // The window-list number of a window; none without one.
+    virtual std::optional<quint32> windowID(const AXElement &window);
+    // False too when it cannot be read.
+    virtual bool isWindowMinimised(const AXElement &window);
+    virtual std::optional<QString> windowTitle(const AXElement &window);
+    // In accessibility coordinates; none when it cannot be read.
+    virtual std::optional<QRectF> windowFrame(const AXElement &window);
+    // Requests are fire-and-forget: an application may adjust or refuse them. The size goes first,
+    // so that the move is not clamped by the old size.
+    virtual void setWindowFrame(const AXElement &window, const QRectF &frame);
+    virtual void setWindowMinimised(const AXElement &window, bool minimised);
+    // The application's main window, the one its activation brings forward.
+    virtual void makeMainWindow(const AXElement &window);
+    virtual void raiseWindow(const AXElement &window);
+    // Presses the window's close button; true when the press went through.
+    virtual bool pressClose(const AXElement &window);
+    // Asks the application to come to the front.
+    virtual void bringApplicationToFront(qint32 pid, float timeout = 0);
+    // nullptr when the observer cannot be created.
+    virtual std::shared_ptr<WindowObserver> observeWindows(qint32 pid, WindowObserver::Callback callback,
+                                                           float timeout = 0);
+
+    // --- accessibility tree, under the calls above ---
     virtual AXElement createApplicationElement(qint32 pid) = 0;
     // nullptr when the observer cannot be created.
     virtual std::shared_ptr<AXObserver> createObserver(qint32 pid, AXObserver::Callback callback) = 0;

@@ -5,10 +5,6 @@
 
 #include <QPointer>
 
-namespace {
-const QString kFocusTrackerNotification = QStringLiteral("AXFocusedWindowChanged");
-} // namespace
-
 AltTabFocusTracker::AltTabFocusTracker(Desktop &desktop, QObject *parent)
     : QObject(parent)
     , m_desktop(desktop)
@@ -68,21 +64,12 @@ void AltTabFocusTracker::reportFocus(qint32 pid)
 {
     if (pid == m_desktop.ownPid())
         return;
-    AXElement app;
-    const auto found = m_observers.find(pid);
-    if (found != m_observers.end()) {
-        app = found->second.app;
-    } else {
-        app = m_desktop.createApplicationElement(pid);
-        // Like every application element of the switcher: an application that does not answer
-        // costs a quarter of a second, not the system's default of several.
-        app.setMessagingTimeout(AltTabWindowList::axTimeout);
-    }
-    QVariant focused;
-    if (app.copyAttributeValue(QStringLiteral("AXFocusedWindow"), &focused) != AXError::Success
-        || focused.userType() != qMetaTypeId<AXElement>())
+    // Like every application request of the switcher: an application that does not answer costs
+    // a quarter of a second, not the system's default of several.
+    const std::optional<AXElement> focused = m_desktop.focusedApplicationWindow(pid, AltTabWindowList::axTimeout);
+    if (!focused)
         return;
-    const auto number = AltTabWindowList::windowID(focused.value<AXElement>());
+    const auto number = m_desktop.windowID(*focused);
     if (number && onFocus)
         onFocus(*number);
 }
@@ -93,23 +80,23 @@ void AltTabFocusTracker::observe(const RunningApplication &app)
         || m_observers.count(app.pid))
         return;
     QPointer<AltTabFocusTracker> self(this);
-    std::shared_ptr<AXObserver> observer = m_desktop.createObserver(
-        app.pid, [self](const AXElement &window, const QString &) {
+    std::shared_ptr<WindowObserver> observer = m_desktop.observeWindows(
+        app.pid,
+        [self](const AXElement &window, WindowEvent) {
             if (self)
                 self->focusChanged(window);
-        });
+        },
+        AltTabWindowList::axTimeout);
     if (!observer)
         return;
-    AXElement element = m_desktop.createApplicationElement(app.pid);
-    element.setMessagingTimeout(AltTabWindowList::axTimeout);
-    observer->addNotification(element, kFocusTrackerNotification);
+    observer->watch(WindowEvent::focusChanged);
     observer->setScheduled(true);
-    m_observers[app.pid] = Observed{observer, element};
+    m_observers[app.pid] = observer;
 }
 
 void AltTabFocusTracker::focusChanged(const AXElement &window)
 {
-    const auto number = AltTabWindowList::windowID(window);
+    const auto number = m_desktop.windowID(window);
     if (number && onFocus)
         onFocus(*number);
 }
@@ -119,10 +106,10 @@ void AltTabFocusTracker::forget(qint32 pid)
     const auto found = m_observers.find(pid);
     if (found == m_observers.end())
         return;
-    const Observed observed = found->second;
+    const std::shared_ptr<WindowObserver> observer = found->second;
     m_observers.erase(found);
-    observed.observer->removeNotification(observed.app, kFocusTrackerNotification);
-    observed.observer->setScheduled(false);
+    observer->unwatch(WindowEvent::focusChanged);
+    observer->setScheduled(false);
 }
 
 QList<qint32> AltTabFocusTracker::observedPids() const

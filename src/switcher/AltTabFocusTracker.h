@@ -11,10 +11,11 @@
 #include <memory>
 
 class Desktop;
+class WindowObserver;
 struct RunningApplication;
 
-// Learns which window the user works in: one accessibility observer per regular application for
-// focused-window changes, plus the workspace's activation notices.
+// Learns which window the user works in: one window observer per regular application for
+// focus changes, plus the workspace's activation notices.
 class AltTabFocusTracker : public QObject
 {
     Q_OBJECT
@@ -37,17 +38,11 @@ public:
     int workspaceObserverCount() const { return int(m_workspaceObservers.size()); }
 
 private:
-    struct Observed
-    {
-        std::shared_ptr<AXObserver> observer;
-        AXElement app;
-    };
-
     void focusChanged(const AXElement &window);
     void forget(qint32 pid);
 
     Desktop &m_desktop;
     bool m_running = false;
     QList<QMetaObject::Connection> m_workspaceObservers;
-    std::map<qint32, Observed> m_observers;
+    std::map<qint32, std::shared_ptr<WindowObserver>> m_observers;
 };

@@ -393,7 +393,7 @@ std::optional<SessionEvent> AltTabService::handleTapEvent(quint32 type, const Se
         if (!m_session->hasValidSelection())
             return result();
         const AltTabEntry chosen = m_session->entries().at(m_session->selected());
-        if (!AltTabActions::close(chosen)) {
+        if (!AltTabActions::close(chosen, m_desktop)) {
             m_desktop.beep();
             return result();
         }

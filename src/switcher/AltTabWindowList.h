@@ -4,11 +4,11 @@
 
 class Desktop;
 
-// Every window the user could switch to: the window server's list joined with each regular
-// application's standard accessibility windows. Keeps nothing between calls.
+// Every window the user could switch to: the window list joined with each regular application's
+// standard windows. Keeps nothing between calls.
 namespace AltTabWindowList {
 
-// Every application element made here waits at most this long for an answer.
+// Every application request made here waits at most this long for an answer.
 constexpr float axTimeout = 0.25f;
 
 QList<AltTabEntry> entries(bool useAX, bool allSpaces, Desktop &desktop);
@@ -18,11 +18,6 @@ std::optional<qint64> mouseScreenIndex(const Desktop &desktop);
 // The screen that shows a rectangle in window-server coordinates (by its centre).
 std::optional<qint64> displayIndex(const QRectF &frame, const Desktop &desktop);
 
-std::optional<quint32> windowID(const AXElement &element);
-bool isStandardWindow(const AXElement &element);
-bool boolAttribute(const AXElement &element, const QString &attribute);
-std::optional<QString> stringAttribute(const AXElement &element, const QString &attribute);
-
 } // namespace AltTabWindowList
 
 // What the switcher does to a chosen window.
@@ -30,7 +25,7 @@ namespace AltTabActions {
 
 void raise(const AltTabEntry &entry, Desktop &desktop);
 // Presses the close button; true when the press went through.
-bool close(const AltTabEntry &entry);
+bool close(const AltTabEntry &entry, Desktop &desktop);
 void quit(qint32 pid, Desktop &desktop);
 
 } // namespace AltTabActions

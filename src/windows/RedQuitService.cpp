@@ -11,30 +11,6 @@
 #include <cstdio>
 #include <unistd.h>
 
-namespace {
-
-const QString kStandardWindow = QStringLiteral("AXStandardWindow");
-
-enum class RedQuitSubrole
-{
-    standard,
-    other,    // another subrole, none, or unreadable
-    noAnswer, // the application did not answer in time
-};
-
-RedQuitSubrole redQuitSubrole(const AXElement &window)
-{
-    QVariant value;
-    const AXError error = window.copyAttributeValue(QStringLiteral("AXSubrole"), &value);
-    if (error == AXError::CannotComplete)
-        return RedQuitSubrole::noAnswer;
-    if (error != AXError::Success || value.typeId() != QMetaType::QString)
-        return RedQuitSubrole::other;
-    return value.toString() == kStandardWindow ? RedQuitSubrole::standard : RedQuitSubrole::other;
-}
-
-} // namespace
-
 // --- AppWatcher ---
 
 AppWatcher::AppWatcher(const RunningApplication &app, RedQuitService *service)
@@ -46,20 +22,18 @@ std::shared_ptr<AppWatcher> AppWatcher::create(const RunningApplication &app, Re
 {
     std::shared_ptr<AppWatcher> watcher(new AppWatcher(app, service));
     Desktop &desktop = service->desktop();
-    watcher->m_axApp = desktop.createApplicationElement(app.pid);
     // The callback holds the watcher weakly: the service's map is what keeps it alive.
     const std::weak_ptr<AppWatcher> weak = watcher;
-    watcher->m_observer =
-        desktop.createObserver(app.pid, [weak](const AXElement &element, const QString &name) {
-            if (const auto self = weak.lock())
-                self->handle(element, name);
-        });
+    watcher->m_observer = desktop.observeWindows(app.pid, [weak](const AXElement &element, WindowEvent event) {
+        if (const auto self = weak.lock())
+            self->handle(element, event);
+    });
     if (!watcher->m_observer)
         return nullptr;
-    watcher->m_observer->addNotification(watcher->m_axApp, QStringLiteral("AXWindowCreated"));
+    watcher->m_observer->watch(WindowEvent::created);
     watcher->m_observer->setScheduled(true);
     for (const AXElement &window : watcher->windowList().value_or(QList<AXElement>())) {
-        if (redQuitSubrole(window) == RedQuitSubrole::standard)
+        if (desktop.windowKind(window) == WindowKind::standard)
             watcher->track(window);
     }
     return watcher;
@@ -84,34 +58,26 @@ void AppWatcher::track(const AXElement &window)
     if (m_windows.contains(window))
         return;
     m_windows.append(window);
-    m_observer->addNotification(window, QStringLiteral("AXUIElementDestroyed"));
+    m_observer->watch(window, WindowEvent::destroyed);
 }
 
 std::optional<QList<AXElement>> AppWatcher::windowList() const
 {
-    QVariant value;
-    if (m_axApp.copyAttributeValue(QStringLiteral("AXWindows"), &value) != AXError::Success)
+    if (!m_service)
         return std::nullopt;
-    if (value.typeId() != QMetaType::QVariantList)
-        return std::nullopt;
-    QList<AXElement> windows;
-    for (const QVariant &entry : value.toList()) {
-        if (entry.canConvert<AXElement>() && !entry.value<AXElement>().isNull())
-            windows.append(entry.value<AXElement>());
-    }
-    return windows;
+    return m_service->desktop().applicationWindows(m_app.pid);
 }
 
-void AppWatcher::handle(const AXElement &element, const QString &notification)
+void AppWatcher::handle(const AXElement &element, WindowEvent event)
 {
-    if (notification == QLatin1String("AXWindowCreated")) {
+    if (event == WindowEvent::created) {
         // Any new window, a dialog too, means the application is not done.
         cancelPendingCheck();
-        if (m_observer && redQuitSubrole(element) == RedQuitSubrole::standard)
+        if (m_observer && m_service && m_service->desktop().windowKind(element) == WindowKind::standard)
             track(element);
         return;
     }
-    if (notification == QLatin1String("AXUIElementDestroyed")) {
+    if (event == WindowEvent::destroyed) {
         const qsizetype at = m_windows.indexOf(element);
         if (at < 0)
             return;
@@ -274,10 +240,10 @@ void RedQuitService::runCheck(AppWatcher &watcher, CloseCause cause)
         return;
     int standard = 0;
     for (const AXElement &window : *windows) {
-        const RedQuitSubrole subrole = redQuitSubrole(window);
-        if (subrole == RedQuitSubrole::noAnswer)
+        const WindowKind kind = desktop().windowKind(window);
+        if (kind == WindowKind::noAnswer)
             return;
-        if (subrole == RedQuitSubrole::standard)
+        if (kind == WindowKind::standard)
             ++standard;
     }
     const RunningApplication &app = watcher.app();

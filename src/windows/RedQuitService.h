@@ -28,8 +28,9 @@ public:
     const QList<AXElement> &windows() const { return m_windows; }
     bool hasPendingCheck() const { return bool(m_pendingCheck); }
 
-    void handle(const AXElement &element, const QString &notification);
-    // "AXWindows" as elements; none when it cannot be read (an error, no answer, not a list).
+    void handle(const AXElement &element, WindowEvent event);
+    // The application's windows; none when they cannot be read (an error, no answer, not a list
+    // of windows).
     std::optional<QList<AXElement>> windowList() const;
 
 private:
@@ -41,8 +42,7 @@ private:
     RunningApplication m_app;
     QPointer<RedQuitService> m_service;
     std::shared_ptr<bool> m_pendingCheck; // setting it cancels the scheduled check
-    std::shared_ptr<AXObserver> m_observer;
-    AXElement m_axApp;
+    std::shared_ptr<WindowObserver> m_observer;
     QList<AXElement> m_windows;
 };
 

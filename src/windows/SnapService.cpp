@@ -10,16 +10,6 @@
 
 namespace {
 
-std::optional<AXElement> snapElementValue(const QVariant &value)
-{
-    if (!value.canConvert<AXElement>())
-        return std::nullopt;
-    const AXElement element = value.value<AXElement>();
-    if (element.isNull())
-        return std::nullopt;
-    return element;
-}
-
 QList<QRectF> snapScreenFrames(const QList<ScreenInfo> &screens)
 {
     QList<QRectF> frames;
@@ -109,29 +99,18 @@ void SnapService::onActivated(const RunningApplication &app)
 
 std::optional<QRectF> SnapService::frame(const AXElement &window) const
 {
-    QVariant position;
-    if (window.copyAttributeValue(QStringLiteral("AXPosition"), &position) != AXError::Success)
+    const std::optional<QRectF> frame = desktop().windowFrame(window);
+    if (!frame)
         return std::nullopt;
-    QVariant size;
-    if (window.copyAttributeValue(QStringLiteral("AXSize"), &size) != AXError::Success)
-        return std::nullopt;
-    if (!position.isValid() || !size.isValid() || !position.canConvert<QPointF>() ||
-        !size.canConvert<QSizeF>())
-        return std::nullopt;
-    return SnapLayout::flip(QRectF(position.toPointF(), size.toSizeF()), primaryMaxY());
+    return SnapLayout::flip(*frame, primaryMaxY());
 }
 
 void SnapService::setFrame(const QRectF &frame, const AXElement &window)
 {
     const QRectF ax = SnapLayout::flip(frame, primaryMaxY());
-    const QVariant position = QVariant::fromValue(ax.topLeft());
-    const QVariant size = QVariant::fromValue(ax.size());
-    // Size first so the move is not clamped by the old size, and both twice because an
-    // application may adjust one after the other.
-    window.setAttributeValue(QStringLiteral("AXSize"), size);
-    window.setAttributeValue(QStringLiteral("AXPosition"), position);
-    window.setAttributeValue(QStringLiteral("AXSize"), size);
-    window.setAttributeValue(QStringLiteral("AXPosition"), position);
+    // Twice, because an application may adjust the size after the move or the other way round.
+    desktop().setWindowFrame(window, ax);
+    desktop().setWindowFrame(window, ax);
 }
 
 QString SnapService::windowKey(const AXElement &window)
@@ -157,11 +136,7 @@ void SnapService::perform(SnapAction action)
         if (!pid)
             return;
     }
-    QVariant focused;
-    if (d.createApplicationElement(*pid).copyAttributeValue(QStringLiteral("AXFocusedWindow"), &focused) !=
-        AXError::Success)
-        return;
-    const std::optional<AXElement> window = snapElementValue(focused);
+    const std::optional<AXElement> window = d.focusedApplicationWindow(*pid);
     if (!window)
         return;
     const std::optional<QRectF> current = frame(*window);
@@ -276,21 +251,7 @@ void SnapService::updateDragMonitor()
 
 std::optional<AXElement> SnapService::window(const QPointF &at)
 {
-    const QPointF ax(at.x(), primaryMaxY() - at.y());
-    AXElement element;
-    if (desktop().copyElementAtPosition(ax, &element) != AXError::Success || element.isNull())
-        return std::nullopt;
-    QVariant role;
-    if (element.copyAttributeValue(QStringLiteral("AXRole"), &role) == AXError::Success &&
-        role.toString() == QLatin1String("AXWindow"))
-        return element;
-    QVariant owner;
-    if (element.copyAttributeValue(QStringLiteral("AXWindow"), &owner) != AXError::Success)
-        return std::nullopt;
-    const std::optional<AXElement> window = snapElementValue(owner);
-    if (!window || window->pid() == desktop().ownPid())
-        return std::nullopt;
-    return window;
+    return desktop().windowAt(QPointF(at.x(), primaryMaxY() - at.y()));
 }
 
 std::optional<ScreenInfo> SnapService::screen(const QPointF &containing) const

@@ -291,14 +291,14 @@ TEST_F(AltTabWindowListTest, RaiseCloseAndQuit)
     AltTabActions::raise(gone, sim);
     EXPECT_TRUE(sim.actionLog().isEmpty());
 
-    EXPECT_TRUE(AltTabActions::close(*find(entries, 101)));
+    EXPECT_TRUE(AltTabActions::close(*find(entries, 101), sim));
     EXPECT_FALSE(sim.handleOfNumber(101));
-    EXPECT_FALSE(AltTabActions::close(*find(entries, 301)));     // no element
-    EXPECT_FALSE(AltTabActions::close(*find(entries, 101)));     // already closed
+    EXPECT_FALSE(AltTabActions::close(*find(entries, 301), sim));     // no element
+    EXPECT_FALSE(AltTabActions::close(*find(entries, 101), sim));     // already closed
     sim.window(*sim.handleOfNumber(502))->hasCloseButton = false;
-    EXPECT_FALSE(AltTabActions::close(*find(entries, 502)));
+    EXPECT_FALSE(AltTabActions::close(*find(entries, 502), sim));
     sim.window(*sim.handleOfNumber(201))->closeFails = true;
-    EXPECT_FALSE(AltTabActions::close(*find(entries, 201)));
+    EXPECT_FALSE(AltTabActions::close(*find(entries, 201), sim));
     EXPECT_TRUE(sim.handleOfNumber(201));
 
     sim.clearActionLog();

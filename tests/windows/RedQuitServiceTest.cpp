@@ -285,6 +285,8 @@ TEST_F(RedQuitServiceTest, AListThatCannotBeReadAtCheckTimeKeepsTheApplication)
     const Case cases[] = {
         {"error", [this] { sim.app(kQuitEditorPid)->windowsError = AXError::Failure; }},
         {"not a list", [this] { sim.app(kQuitEditorPid)->windowsAnswer = QStringLiteral("yok"); }},
+        {"a list of something else",
+         [this] { sim.app(kQuitEditorPid)->windowsAnswer = QVariantList{QStringLiteral("yok")}; }},
         {"no answer", [this] { sim.app(kQuitEditorPid)->responseDelay = 10; }},
         {"a subrole without answer",
          [this, &slow] {

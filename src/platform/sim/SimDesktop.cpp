@@ -141,11 +141,11 @@ AXError SimDesktop::Backend::copyAttribute(quint64 node, const QString &attribut
         if (answered != AXError::Success)
             return answered;
         const App *app = d.app(appPid);
-        if (attribute == QLatin1String("AXRole")) {
-            *value = QStringLiteral("AXApplication");
-        } else if (attribute == QLatin1String("AXTitle")) {
+        if (attribute == AXAttribute::role) {
+            *value = AXRole::application;
+        } else if (attribute == AXAttribute::title) {
             *value = app->name.value_or(QString());
-        } else if (attribute == QLatin1String("AXWindows")) {
+        } else if (attribute == AXAttribute::windows) {
             if (app->windowsError != AXError::Success)
                 return app->windowsError;
             if (app->windowsAnswer.isValid()) {
@@ -158,14 +158,14 @@ AXError SimDesktop::Backend::copyAttribute(quint64 node, const QString &attribut
                     windows.append(QVariant::fromValue(d.windowElement(slot.handle)));
             }
             *value = windows;
-        } else if (attribute == QLatin1String("AXFocusedWindow")) {
+        } else if (attribute == AXAttribute::focusedWindow) {
             const auto focused = d.focusedWindow(appPid);
             if (!focused)
                 return AXError::NoValue;
             *value = QVariant::fromValue(d.windowElement(*focused));
-        } else if (attribute == QLatin1String("AXFrontmost")) {
+        } else if (attribute == AXAttribute::frontmost) {
             *value = d.m_frontmost == appPid;
-        } else if (attribute == QLatin1String("AXHidden")) {
+        } else if (attribute == AXAttribute::hidden) {
             *value = app->hidden;
         } else {
             return AXError::AttributeUnsupported;
@@ -182,10 +182,10 @@ AXError SimDesktop::Backend::copyAttribute(quint64 node, const QString &attribut
     if (answered != AXError::Success)
         return answered;
     if (closeButton) {
-        if (attribute == QLatin1String("AXRole"))
-            *value = QStringLiteral("AXButton");
-        else if (attribute == QLatin1String("AXSubrole"))
-            *value = QStringLiteral("AXCloseButton");
+        if (attribute == AXAttribute::role)
+            *value = AXRole::button;
+        else if (attribute == AXAttribute::subrole)
+            *value = AXRole::closeButton;
         else
             return AXError::AttributeUnsupported;
         return AXError::Success;
@@ -200,21 +200,21 @@ AXError SimDesktop::Backend::copyAttribute(quint64 node, const QString &attribut
         return AXError::Success;
     }
     const QRectF frame = d.accessibilityFrame(window);
-    if (attribute == QLatin1String("AXRole")) {
-        *value = QStringLiteral("AXWindow");
-    } else if (attribute == QLatin1String("AXSubrole")) {
+    if (attribute == AXAttribute::role) {
+        *value = AXRole::window;
+    } else if (attribute == AXAttribute::subrole) {
         *value = window.subrole;
-    } else if (attribute == QLatin1String("AXTitle")) {
+    } else if (attribute == AXAttribute::title) {
         *value = window.title;
-    } else if (attribute == QLatin1String("AXMinimized")) {
+    } else if (attribute == AXAttribute::minimized) {
         *value = window.minimized;
-    } else if (attribute == QLatin1String("AXMain")) {
+    } else if (attribute == AXAttribute::main) {
         *value = window.main;
-    } else if (attribute == QLatin1String("AXPosition")) {
+    } else if (attribute == AXAttribute::position) {
         *value = frame.topLeft();
-    } else if (attribute == QLatin1String("AXSize")) {
+    } else if (attribute == AXAttribute::size) {
         *value = frame.size();
-    } else if (attribute == QLatin1String("AXCloseButton")) {
+    } else if (attribute == AXAttribute::closeButton) {
         if (!window.hasCloseButton)
             return AXError::NoValue;
         *value = QVariant::fromValue(AXElement(d.m_backend, it->handle | simCloseNodeBit));
@@ -237,13 +237,13 @@ AXError SimDesktop::Backend::setAttribute(quint64 node, const QString &attribute
         return answered;
     const bool isBool = value.typeId() == QMetaType::Bool;
     if (node & simAppNodeBit) {
-        if (attribute == QLatin1String("AXFrontmost") && isBool) {
+        if (attribute == AXAttribute::frontmost && isBool) {
             if (value.toBool())
                 d.m_frontmost = owner;
             d.log(QStringLiteral("frontmost %1 %2").arg(owner).arg(value.toBool() ? "true" : "false"));
             return AXError::Success;
         }
-        if (attribute == QLatin1String("AXHidden") && isBool) {
+        if (attribute == AXAttribute::hidden && isBool) {
             d.app(owner)->hidden = value.toBool();
             return AXError::Success;
         }
@@ -254,25 +254,25 @@ AXError SimDesktop::Backend::setAttribute(quint64 node, const QString &attribute
     auto it = d.findSlot(node);
     Window &window = it->window;
     const QString label = simWindowLabel(window, it->handle);
-    if (attribute == QLatin1String("AXMinimized") && isBool) {
+    if (attribute == AXAttribute::minimized && isBool) {
         window.minimized = value.toBool();
         d.log(QStringLiteral("minimized %1 %2").arg(label, value.toBool() ? "true" : "false"));
-    } else if (attribute == QLatin1String("AXMain") && isBool) {
+    } else if (attribute == AXAttribute::main && isBool) {
         for (Slot &slot : d.m_slots) {
             if (!slot.raw && slot.window.pid == window.pid)
                 slot.window.main = false;
         }
         window.main = value.toBool();
         d.log(QStringLiteral("main %1 %2").arg(label, value.toBool() ? "true" : "false"));
-    } else if (attribute == QLatin1String("AXPosition") && value.canConvert<QPointF>() && window.fixedPosition) {
+    } else if (attribute == AXAttribute::position && value.canConvert<QPointF>() && window.fixedPosition) {
         d.log(QStringLiteral("position refused %1").arg(label));
-    } else if (attribute == QLatin1String("AXPosition") && value.canConvert<QPointF>()) {
+    } else if (attribute == AXAttribute::position && value.canConvert<QPointF>()) {
         const QPointF to = value.toPointF();
         window.frame.moveTopLeft(to);
         if (window.accessibilityFrame)
             window.accessibilityFrame->moveTopLeft(to);
         d.log(QStringLiteral("position %1 %2,%3").arg(label).arg(to.x()).arg(to.y()));
-    } else if (attribute == QLatin1String("AXSize") && value.canConvert<QSizeF>()) {
+    } else if (attribute == AXAttribute::size && value.canConvert<QSizeF>()) {
         QSizeF to = value.toSizeF();
         if (window.minimumSize)
             to = to.expandedTo(*window.minimumSize);
@@ -302,7 +302,7 @@ AXError SimDesktop::Backend::performAction(quint64 node, const QString &action, 
         return answered;
     const QString label = simWindowLabel(it->window, handle);
     if (node & simCloseNodeBit) {
-        if (action != QLatin1String("AXPress"))
+        if (action != AXAction::press)
             return AXError::ActionUnsupported;
         if (it->window.closeFails) {
             d.log(QStringLiteral("close failed %1").arg(label));
@@ -312,10 +312,10 @@ AXError SimDesktop::Backend::performAction(quint64 node, const QString &action, 
         d.removeWindow(handle);
         return AXError::Success;
     }
-    if (action != QLatin1String("AXRaise"))
+    if (action != AXAction::raise)
         return AXError::ActionUnsupported;
     d.log(QStringLiteral("raise %1").arg(label));
-    d.raiseWindow(handle);
+    d.moveWindowToFront(handle);
     return AXError::Success;
 }
 
@@ -422,7 +422,7 @@ quint64 SimDesktop::openWindow(const Window &window)
     slot.handle = m_nextHandle++;
     slot.window = window;
     m_slots.insert(m_slots.begin(), slot);
-    notifyObservers(window.pid, windowElement(slot.handle), QStringLiteral("AXWindowCreated"));
+    notifyObservers(window.pid, windowElement(slot.handle), AXNotification::windowCreated);
     return slot.handle;
 }
 
@@ -434,7 +434,7 @@ void SimDesktop::closeWindow(quint64 handle)
     const qint32 pid = w->pid;
     const AXElement element = windowElement(handle);
     removeWindow(handle);
-    notifyObservers(pid, handle, element, QStringLiteral("AXUIElementDestroyed"));
+    notifyObservers(pid, handle, element, AXNotification::elementDestroyed);
 }
 
 void SimDesktop::addRawWindowRecord(const QVariant &record)
@@ -498,7 +498,7 @@ void SimDesktop::focusWindow(quint64 handle)
     if (!w)
         return;
     m_focused[w->pid] = handle;
-    notifyObservers(w->pid, windowElement(handle), QStringLiteral("AXFocusedWindowChanged"));
+    notifyObservers(w->pid, windowElement(handle), AXNotification::focusedWindowChanged);
 }
 
 std::optional<quint64> SimDesktop::focusedWindow(qint32 pid) const
@@ -509,7 +509,7 @@ std::optional<quint64> SimDesktop::focusedWindow(qint32 pid) const
     return it->second;
 }
 
-void SimDesktop::raiseWindow(quint64 handle)
+void SimDesktop::moveWindowToFront(quint64 handle)
 {
     auto it = findSlot(handle);
     if (it == m_slots.end())

@@ -51,7 +51,7 @@ public:
         QRectF frame;           // window-server coordinates: top left of the primary screen, y down
         QString title;
         std::optional<QString> serverName; // kCGWindowName; the title when not set
-        QString subrole = QStringLiteral("AXStandardWindow");
+        QString subrole = AXRole::standardWindow;
         bool minimized = false;
         int space = 1;          // desktop (Space) the window lives on
         double alpha = 1.0;
@@ -195,7 +195,7 @@ private:
     // To the observers registered on `registeredOn` itself.
     void notifyObservers(qint32 pid, quint64 registeredOn, const AXElement &element, const QString &notification);
     AXElement windowElement(quint64 handle);
-    void raiseWindow(quint64 handle);
+    void moveWindowToFront(quint64 handle);
     void log(const QString &line) { m_log.append(line); }
 
     std::shared_ptr<Backend> m_backend;

@@ -1215,25 +1215,25 @@ AXError X11Desktop::Backend::copyAttribute(quint64 node, const QString &attribut
         const App *a = d.app(pid);
         if (!a && !own)
             return AXError::InvalidUIElement;
-        if (attribute == QLatin1String("AXRole")) {
-            *value = QStringLiteral("AXApplication");
-        } else if (attribute == QLatin1String("AXTitle")) {
+        if (attribute == AXAttribute::role) {
+            *value = AXRole::application;
+        } else if (attribute == AXAttribute::title) {
             *value = own ? d.ownApplication().localizedName.value_or(QString()) : a->info.localizedName.value_or(QString());
-        } else if (attribute == QLatin1String("AXWindows")) {
+        } else if (attribute == AXAttribute::windows) {
             QVariantList windows;
             for (const Window &w : d.m_state.windows) {
                 if (w.pid == pid)
                     windows.append(QVariant::fromValue(AXElement(d.m_backend, windowNode(pid, w.id))));
             }
             *value = windows;
-        } else if (attribute == QLatin1String("AXFocusedWindow") || attribute == QLatin1String("AXMainWindow")) {
+        } else if (attribute == AXAttribute::focusedWindow || attribute == AXAttribute::mainWindow) {
             const quint32 focused = d.focusedWindowOf(pid);
             if (!focused)
                 return AXError::NoValue;
             *value = QVariant::fromValue(AXElement(d.m_backend, windowNode(pid, focused)));
-        } else if (attribute == QLatin1String("AXFrontmost")) {
+        } else if (attribute == AXAttribute::frontmost) {
             *value = d.frontmostApplicationPid() == pid;
-        } else if (attribute == QLatin1String("AXHidden")) {
+        } else if (attribute == AXAttribute::hidden) {
             *value = a && a->hidden;
         } else {
             return AXError::AttributeUnsupported;
@@ -1245,38 +1245,38 @@ AXError X11Desktop::Backend::copyAttribute(quint64 node, const QString &attribut
     if (!w)
         return AXError::InvalidUIElement;
     if (node & closeNodeBit) {
-        if (attribute == QLatin1String("AXRole"))
-            *value = QStringLiteral("AXButton");
-        else if (attribute == QLatin1String("AXSubrole"))
-            *value = QStringLiteral("AXCloseButton");
+        if (attribute == AXAttribute::role)
+            *value = AXRole::button;
+        else if (attribute == AXAttribute::subrole)
+            *value = AXRole::closeButton;
         else
             return AXError::AttributeUnsupported;
         return AXError::Success;
     }
-    if (attribute == QLatin1String("AXRole")) {
-        *value = QStringLiteral("AXWindow");
-    } else if (attribute == QLatin1String("AXSubrole")) {
+    if (attribute == AXAttribute::role) {
+        *value = AXRole::window;
+    } else if (attribute == AXAttribute::subrole) {
         if (w->standard)
-            *value = QStringLiteral("AXStandardWindow");
+            *value = AXRole::standardWindow;
         else if (w->type == QLatin1String("dialog") || w->transientFor)
-            *value = QStringLiteral("AXDialog");
+            *value = AXRole::dialog;
         else if (w->type == QLatin1String("utility") || w->type == QLatin1String("toolbar"))
-            *value = QStringLiteral("AXFloatingWindow");
+            *value = AXRole::floatingWindow;
         else
-            *value = QStringLiteral("AXUnknown");
-    } else if (attribute == QLatin1String("AXTitle")) {
+            *value = AXRole::unknown;
+    } else if (attribute == AXAttribute::title) {
         *value = w->title;
-    } else if (attribute == QLatin1String("AXMinimized")) {
+    } else if (attribute == AXAttribute::minimized) {
         *value = w->minimized;
-    } else if (attribute == QLatin1String("AXMain")) {
+    } else if (attribute == AXAttribute::main) {
         *value = d.focusedWindowOf(w->pid) == w->id;
-    } else if (attribute == QLatin1String("AXFocused")) {
+    } else if (attribute == AXAttribute::focused) {
         *value = d.m_state.active == w->id;
-    } else if (attribute == QLatin1String("AXPosition")) {
+    } else if (attribute == AXAttribute::position) {
         *value = QPointF(w->frame.topLeft());
-    } else if (attribute == QLatin1String("AXSize")) {
+    } else if (attribute == AXAttribute::size) {
         *value = QSizeF(w->frame.size());
-    } else if (attribute == QLatin1String("AXCloseButton")) {
+    } else if (attribute == AXAttribute::closeButton) {
         if (!d.canClose(*w))
             return AXError::NoValue;
         *value = QVariant::fromValue(AXElement(d.m_backend, node | closeNodeBit));
@@ -1297,12 +1297,12 @@ AXError X11Desktop::Backend::setAttribute(quint64 node, const QString &attribute
     if (node & appNodeBit) {
         if (!d.app(pid))
             return AXError::InvalidUIElement;
-        if (attribute == QLatin1String("AXFrontmost") && isBool) {
+        if (attribute == AXAttribute::frontmost && isBool) {
             if (value.toBool())
                 d.activateApplication(pid, 0);
             return AXError::Success;
         }
-        if (attribute == QLatin1String("AXHidden") && isBool) {
+        if (attribute == AXAttribute::hidden && isBool) {
             value.toBool() ? d.hideApplication(pid) : d.unhideApplication(pid);
             return AXError::Success;
         }
@@ -1314,23 +1314,23 @@ AXError X11Desktop::Backend::setAttribute(quint64 node, const QString &attribute
     if (!w)
         return AXError::InvalidUIElement;
     const quint32 id = w->id;
-    if (attribute == QLatin1String("AXMinimized") && isBool)
+    if (attribute == AXAttribute::minimized && isBool)
         return d.setMinimized(id, pid, value.toBool(), true) ? AXError::Success : AXError::CannotComplete;
-    if (attribute == QLatin1String("AXMain") && isBool) {
+    if (attribute == AXAttribute::main && isBool) {
         if (value.toBool()) {
             if (App *a = d.app(pid))
                 a->focused = id;
         }
         return AXError::Success;
     }
-    if (attribute == QLatin1String("AXFocused") && isBool) {
+    if (attribute == AXAttribute::focused && isBool) {
         if (value.toBool())
             return d.activateWindow(id, pid) ? AXError::Success : AXError::CannotComplete;
         return AXError::Success;
     }
-    if (attribute == QLatin1String("AXPosition") && value.canConvert<QPointF>())
+    if (attribute == AXAttribute::position && value.canConvert<QPointF>())
         return d.moveResize(id, pid, value.toPointF().toPoint(), std::nullopt) ? AXError::Success : AXError::CannotComplete;
-    if (attribute == QLatin1String("AXSize") && value.canConvert<QSizeF>())
+    if (attribute == AXAttribute::size && value.canConvert<QSizeF>())
         return d.moveResize(id, pid, std::nullopt, value.toSizeF().toSize()) ? AXError::Success : AXError::CannotComplete;
     return AXError::AttributeUnsupported;
 }
@@ -1349,11 +1349,11 @@ AXError X11Desktop::Backend::performAction(quint64 node, const QString &action, 
     const quint32 id = w->id;
     const qint32 pid = w->pid;
     if (node & closeNodeBit) {
-        if (action != QLatin1String("AXPress"))
+        if (action != AXAction::press)
             return AXError::ActionUnsupported;
         return d.closeWindow(id, pid) ? AXError::Success : AXError::CannotComplete;
     }
-    if (action != QLatin1String("AXRaise"))
+    if (action != AXAction::raise)
         return AXError::ActionUnsupported;
     return d.activateWindow(id, pid) ? AXError::Success : AXError::CannotComplete;
 }
@@ -1462,11 +1462,11 @@ void X11Desktop::announce()
     }
     for (const auto &[id, pid] : destroyed) {
         const quint64 node = windowNode(pid, id);
-        notify(pid, node, node, QStringLiteral("AXUIElementDestroyed"));
+        notify(pid, node, node, AXNotification::elementDestroyed);
     }
     for (quint32 id : created) {
         const qint32 pid = owners.value(id);
-        notify(pid, appNode(pid), windowNode(pid, id), QStringLiteral("AXWindowCreated"));
+        notify(pid, appNode(pid), windowNode(pid, id), AXNotification::windowCreated);
     }
     if (frontmostChanged && frontmost) {
         if (*frontmost == ownPid()) {
@@ -1480,7 +1480,7 @@ void X11Desktop::announce()
     if (activeChanged && state.active) {
         const qint32 pid = owners.value(state.active);
         if (pid > 0)
-            notify(pid, appNode(pid), windowNode(pid, state.active), QStringLiteral("AXFocusedWindowChanged"));
+            notify(pid, appNode(pid), windowNode(pid, state.active), AXNotification::focusedWindowChanged);
     }
 }
 
