@@ -1,5 +1,6 @@
 #include "platform/sim/SimDesktop.h"
 
+#include "platform/AXObserverSet.h"
 #include "platform/IconTheme.h"
 #include "platform/Workspace.h"
 
@@ -14,14 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr quint64 simAppNodeBit = quint64(1) << 62;
-constexpr quint64 simCloseNodeBit = quint64(1) << 61;
-
-quint64 simAppNode(qint32 pid)
-{
-    return simAppNodeBit | quint32(pid);
-}
 
 QString simWindowLabel(const SimDesktop::Window &window, quint64 handle)
 {
@@ -56,54 +49,6 @@ public:
     SimDesktop *desktop;
 };
 
-class SimDesktop::Observer final : public AXObserver
-{
-public:
-    Observer(SimDesktop *desktop, qint32 pid, Callback callback)
-        : desktop(desktop)
-        , m_pid(pid)
-        , callback(std::move(callback))
-    {
-        desktop->m_observers.push_back(this);
-    }
-    ~Observer() override
-    {
-        if (desktop) {
-            auto &list = desktop->m_observers;
-            list.erase(std::remove(list.begin(), list.end(), this), list.end());
-        }
-    }
-
-    qint32 pid() const override { return m_pid; }
-    AXError addNotification(const AXElement &element, const QString &notification) override
-    {
-        if (!desktop)
-            return AXError::InvalidUIElementObserver;
-        if (element.isNull())
-            return AXError::IllegalArgument;
-        const AXError answered = desktop->m_backend->answer(element.pid(), element.messagingTimeout());
-        if (answered != AXError::Success)
-            return answered;
-        if (!registrations.insert({element.node(), notification}).second)
-            return AXError::NotificationAlreadyRegistered;
-        return AXError::Success;
-    }
-    AXError removeNotification(const AXElement &element, const QString &notification) override
-    {
-        if (!registrations.erase({element.node(), notification}))
-            return AXError::NotificationNotRegistered;
-        return AXError::Success;
-    }
-    void setScheduled(bool on) override { scheduled = on; }
-    bool isScheduled() const override { return scheduled; }
-
-    SimDesktop *desktop;
-    qint32 m_pid;
-    Callback callback;
-    std::set<std::pair<quint64, QString>> registrations;
-    bool scheduled = false;
-};
-
 AXError SimDesktop::Backend::answer(qint32 pid, float timeout)
 {
     if (!desktop)
@@ -124,9 +69,9 @@ qint32 SimDesktop::Backend::pid(quint64 node) const
 {
     if (!desktop)
         return 0;
-    if (node & simAppNodeBit)
-        return qint32(quint32(node & 0xFFFFFFFFu));
-    auto it = desktop->findSlot(node & ~simCloseNodeBit);
+    if (AXNode::isApplication(node))
+        return AXNode::pidOfApplication(node);
+    auto it = desktop->findSlot(AXNode::windowOf(node));
     return it == desktop->m_slots.end() ? 0 : it->window.pid;
 }
 
@@ -135,7 +80,7 @@ AXError SimDesktop::Backend::copyAttribute(quint64 node, const QString &attribut
     if (!desktop)
         return AXError::InvalidUIElement;
     SimDesktop &d = *desktop;
-    if (node & simAppNodeBit) {
+    if (AXNode::isApplication(node)) {
         const qint32 appPid = pid(node);
         const AXError answered = answer(appPid, timeout);
         if (answered != AXError::Success)
@@ -173,8 +118,8 @@ AXError SimDesktop::Backend::copyAttribute(quint64 node, const QString &attribut
         return AXError::Success;
     }
 
-    const bool closeButton = node & simCloseNodeBit;
-    auto it = d.findSlot(node & ~simCloseNodeBit);
+    const bool closeButton = AXNode::isCloseButton(node);
+    auto it = d.findSlot(AXNode::windowOf(node));
     if (it == d.m_slots.end() || it->raw)
         return AXError::InvalidUIElement;
     const Window &window = it->window;
@@ -217,7 +162,7 @@ AXError SimDesktop::Backend::copyAttribute(quint64 node, const QString &attribut
     } else if (attribute == AXAttribute::closeButton) {
         if (!window.hasCloseButton)
             return AXError::NoValue;
-        *value = QVariant::fromValue(AXElement(d.m_backend, it->handle | simCloseNodeBit));
+        *value = QVariant::fromValue(AXElement(d.m_backend, AXNode::closeButtonOf(it->handle)));
     } else {
         return AXError::AttributeUnsupported;
     }
@@ -230,13 +175,13 @@ AXError SimDesktop::Backend::setAttribute(quint64 node, const QString &attribute
         return AXError::InvalidUIElement;
     SimDesktop &d = *desktop;
     const qint32 owner = pid(node);
-    if (!(node & simAppNodeBit) && owner == 0)
+    if (!AXNode::isApplication(node) && owner == 0)
         return AXError::InvalidUIElement;
     const AXError answered = answer(owner, timeout);
     if (answered != AXError::Success)
         return answered;
     const bool isBool = value.typeId() == QMetaType::Bool;
-    if (node & simAppNodeBit) {
+    if (AXNode::isApplication(node)) {
         if (attribute == AXAttribute::frontmost && isBool) {
             if (value.toBool())
                 d.m_frontmost = owner;
@@ -249,7 +194,7 @@ AXError SimDesktop::Backend::setAttribute(quint64 node, const QString &attribute
         }
         return isBool ? AXError::AttributeUnsupported : AXError::IllegalArgument;
     }
-    if (node & simCloseNodeBit)
+    if (AXNode::isCloseButton(node))
         return AXError::AttributeUnsupported;
     auto it = d.findSlot(node);
     Window &window = it->window;
@@ -290,10 +235,10 @@ AXError SimDesktop::Backend::setAttribute(quint64 node, const QString &attribute
 
 AXError SimDesktop::Backend::performAction(quint64 node, const QString &action, float timeout)
 {
-    if (!desktop || (node & simAppNodeBit))
+    if (!desktop || AXNode::isApplication(node))
         return desktop ? AXError::ActionUnsupported : AXError::InvalidUIElement;
     SimDesktop &d = *desktop;
-    const quint64 handle = node & ~simCloseNodeBit;
+    const quint64 handle = AXNode::windowOf(node);
     auto it = d.findSlot(handle);
     if (it == d.m_slots.end() || it->raw)
         return AXError::InvalidUIElement;
@@ -301,7 +246,7 @@ AXError SimDesktop::Backend::performAction(quint64 node, const QString &action, 
     if (answered != AXError::Success)
         return answered;
     const QString label = simWindowLabel(it->window, handle);
-    if (node & simCloseNodeBit) {
+    if (AXNode::isCloseButton(node)) {
         if (action != AXAction::press)
             return AXError::ActionUnsupported;
         if (it->window.closeFails) {
@@ -321,7 +266,7 @@ AXError SimDesktop::Backend::performAction(quint64 node, const QString &action, 
 
 AXError SimDesktop::Backend::windowNumber(quint64 node, quint32 *number)
 {
-    if (!desktop || (node & (simAppNodeBit | simCloseNodeBit)))
+    if (!desktop || (AXNode::isApplication(node) || AXNode::isCloseButton(node)))
         return AXError::IllegalArgument;
     auto it = desktop->findSlot(node);
     if (it == desktop->m_slots.end() || it->raw)
@@ -342,8 +287,6 @@ SimDesktop::SimDesktop(QObject *parent)
 SimDesktop::~SimDesktop()
 {
     m_backend->desktop = nullptr;
-    for (Observer *observer : m_observers)
-        observer->desktop = nullptr;
 }
 
 RunningApplication SimDesktop::toRunning(const App &app)
@@ -523,27 +466,17 @@ void SimDesktop::moveWindowToFront(quint64 handle)
 
 void SimDesktop::notifyObservers(qint32 pid, const AXElement &element, const QString &notification)
 {
-    notifyObservers(pid, simAppNode(pid), element, notification);
+    notifyObservers(pid, AXNode::application(pid), element, notification);
 }
 
-void SimDesktop::notifyObservers(qint32 pid, quint64 appNode, const AXElement &element, const QString &notification)
+void SimDesktop::notifyObservers(qint32 pid, quint64 registeredOn, const AXElement &element, const QString &notification)
 {
-    const std::vector<Observer *> snapshot = m_observers;
-    for (Observer *observer : snapshot) {
-        // An earlier callback may have released this observer.
-        if (std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
-            continue;
-        if (observer->m_pid != pid || !observer->scheduled
-            || !observer->registrations.count({appNode, notification}))
-            continue;
-        if (observer->callback)
-            observer->callback(element, notification);
-    }
+    m_observers.notify(pid, registeredOn, element, notification);
 }
 
 int SimDesktop::observerCount() const
 {
-    return int(m_observers.size());
+    return m_observers.size();
 }
 
 bool SimDesktop::isOnScreen(const Window &window) const
@@ -712,7 +645,7 @@ QVariant SimDesktop::windowList(quint32 options, quint32 relativeToWindow) const
 
 AXElement SimDesktop::createApplicationElement(qint32 pid)
 {
-    return AXElement(m_backend, simAppNode(pid));
+    return AXElement(m_backend, AXNode::application(pid));
 }
 
 std::shared_ptr<AXObserver> SimDesktop::createObserver(qint32 pid, AXObserver::Callback callback)
@@ -720,7 +653,10 @@ std::shared_ptr<AXObserver> SimDesktop::createObserver(qint32 pid, AXObserver::C
     const App *found = app(pid);
     if (!found || found->observerCreationFails)
         return nullptr;
-    return std::make_shared<Observer>(this, pid, std::move(callback));
+    // Registering asks the application, which may be slow to answer.
+    return m_observers.create(pid, std::move(callback), [this](const AXElement &element) {
+        return m_backend->answer(element.pid(), element.messagingTimeout());
+    });
 }
 
 AXError SimDesktop::copyElementAtPosition(const QPointF &position, AXElement *element)

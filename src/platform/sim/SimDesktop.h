@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AXObserverSet.h"
 #include "platform/Desktop.h"
 
 #include <QColor>
@@ -176,9 +177,7 @@ public:
 
 private:
     class Backend;
-    class Observer;
     friend class Backend;
-    friend class Observer;
 
     struct Slot
     {
@@ -203,7 +202,7 @@ private:
     std::vector<Slot> m_slots;
     std::map<qint32, quint64> m_focused;
     std::map<QString, std::pair<QString, QImage>> m_installed;
-    std::vector<Observer *> m_observers;
+    AXObserverSet m_observers;
     std::optional<QVariant> m_rawList;
     std::optional<qint32> m_frontmost;
     qint32 m_ownPid;

@@ -1,5 +1,6 @@
 #include "platform/x11/X11Desktop.h"
 
+#include "platform/AXObserverSet.h"
 #include "platform/AppActivation.h"
 #include "platform/Bundle.h"
 #include "platform/IconTheme.h"
@@ -37,8 +38,7 @@
 
 namespace {
 
-constexpr quint64 appNodeBit = quint64(1) << 62;
-constexpr quint64 closeNodeBit = quint64(1) << 61;
+// A window's node carries its owner's pid above its id, below AXNode's flag bits.
 constexpr quint64 pidMask = (quint64(1) << 29) - 1;
 // Bounds on what a client or the window manager can make us read.
 constexpr uint32_t maxClients = 4096;
@@ -49,11 +49,6 @@ constexpr int settleMs = 300;
 // How long an activation may take to show (a change of desktop first, on some window managers).
 constexpr int activateMs = 500;
 
-quint64 appNode(qint32 pid)
-{
-    return appNodeBit | (quint64(quint32(pid)) & pidMask);
-}
-
 quint64 windowNode(qint32 pid, quint32 id)
 {
     return ((quint64(quint32(pid)) & pidMask) << 32) | id;
@@ -61,8 +56,8 @@ quint64 windowNode(qint32 pid, quint32 id)
 
 qint32 pidOfNode(quint64 node)
 {
-    if (node & appNodeBit)
-        return qint32(node & pidMask);
+    if (AXNode::isApplication(node))
+        return AXNode::pidOfApplication(node);
     return qint32((node >> 32) & pidMask);
 }
 
@@ -200,7 +195,7 @@ public:
     // was made for (same id, same owner).
     const Window *windowOf(quint64 node) const
     {
-        if (!desktop || (node & appNodeBit))
+        if (!desktop || AXNode::isApplication(node))
             return nullptr;
         desktop->ensureCurrent();
         const Window *w = desktop->find(idOfNode(node));
@@ -208,53 +203,6 @@ public:
     }
 
     X11Desktop *desktop;
-};
-
-class X11Desktop::Observer final : public AXObserver
-{
-public:
-    Observer(X11Desktop *desktop, qint32 pid, Callback callback)
-        : desktop(desktop)
-        , m_pid(pid)
-        , callback(std::move(callback))
-    {
-        desktop->m_observers.push_back(this);
-    }
-    ~Observer() override
-    {
-        if (desktop) {
-            auto &list = desktop->m_observers;
-            list.erase(std::remove(list.begin(), list.end(), this), list.end());
-        }
-    }
-
-    qint32 pid() const override { return m_pid; }
-    AXError addNotification(const AXElement &element, const QString &notification) override
-    {
-        if (!desktop)
-            return AXError::InvalidUIElementObserver;
-        if (element.isNull())
-            return AXError::IllegalArgument;
-        if (!(element.node() & appNodeBit) && !desktop->m_backend->windowOf(element.node() & ~closeNodeBit))
-            return AXError::InvalidUIElement;
-        if (!registrations.insert({element.node(), notification}).second)
-            return AXError::NotificationAlreadyRegistered;
-        return AXError::Success;
-    }
-    AXError removeNotification(const AXElement &element, const QString &notification) override
-    {
-        if (!registrations.erase({element.node(), notification}))
-            return AXError::NotificationNotRegistered;
-        return AXError::Success;
-    }
-    void setScheduled(bool on) override { scheduled = on; }
-    bool isScheduled() const override { return scheduled; }
-
-    X11Desktop *desktop;
-    qint32 m_pid;
-    Callback callback;
-    std::set<std::pair<quint64, QString>> registrations;
-    bool scheduled = false;
 };
 
 // --- opening ---
@@ -270,8 +218,6 @@ X11Desktop::X11Desktop()
 X11Desktop::~X11Desktop()
 {
     m_backend->desktop = nullptr;
-    for (Observer *observer : m_observers)
-        observer->desktop = nullptr;
     for (auto &[pid, app] : m_apps) {
         delete app.exitNotifier;
         if (app.pidfd >= 0)
@@ -1208,7 +1154,7 @@ AXError X11Desktop::Backend::copyAttribute(quint64 node, const QString &attribut
     if (!desktop)
         return AXError::InvalidUIElement;
     X11Desktop &d = *desktop;
-    if (node & appNodeBit) {
+    if (AXNode::isApplication(node)) {
         const qint32 pid = pidOfNode(node);
         d.ensureCurrent();
         const bool own = pid == d.ownPid();
@@ -1241,10 +1187,10 @@ AXError X11Desktop::Backend::copyAttribute(quint64 node, const QString &attribut
         return AXError::Success;
     }
 
-    const Window *w = windowOf(node & ~closeNodeBit);
+    const Window *w = windowOf(AXNode::windowOf(node));
     if (!w)
         return AXError::InvalidUIElement;
-    if (node & closeNodeBit) {
+    if (AXNode::isCloseButton(node)) {
         if (attribute == AXAttribute::role)
             *value = AXRole::button;
         else if (attribute == AXAttribute::subrole)
@@ -1279,7 +1225,7 @@ AXError X11Desktop::Backend::copyAttribute(quint64 node, const QString &attribut
     } else if (attribute == AXAttribute::closeButton) {
         if (!d.canClose(*w))
             return AXError::NoValue;
-        *value = QVariant::fromValue(AXElement(d.m_backend, node | closeNodeBit));
+        *value = QVariant::fromValue(AXElement(d.m_backend, AXNode::closeButtonOf(node)));
     } else {
         return AXError::AttributeUnsupported;
     }
@@ -1294,7 +1240,7 @@ AXError X11Desktop::Backend::setAttribute(quint64 node, const QString &attribute
     X11Desktop &d = *desktop;
     const bool isBool = value.typeId() == QMetaType::Bool;
     const qint32 pid = pidOfNode(node);
-    if (node & appNodeBit) {
+    if (AXNode::isApplication(node)) {
         if (!d.app(pid))
             return AXError::InvalidUIElement;
         if (attribute == AXAttribute::frontmost && isBool) {
@@ -1308,7 +1254,7 @@ AXError X11Desktop::Backend::setAttribute(quint64 node, const QString &attribute
         }
         return isBool ? AXError::AttributeUnsupported : AXError::IllegalArgument;
     }
-    if (node & closeNodeBit)
+    if (AXNode::isCloseButton(node))
         return AXError::AttributeUnsupported;
     const Window *w = windowOf(node);
     if (!w)
@@ -1340,15 +1286,15 @@ AXError X11Desktop::Backend::performAction(quint64 node, const QString &action, 
     Q_UNUSED(timeout);
     if (!desktop)
         return AXError::InvalidUIElement;
-    if (node & appNodeBit)
+    if (AXNode::isApplication(node))
         return AXError::ActionUnsupported;
     X11Desktop &d = *desktop;
-    const Window *w = windowOf(node & ~closeNodeBit);
+    const Window *w = windowOf(AXNode::windowOf(node));
     if (!w)
         return AXError::InvalidUIElement;
     const quint32 id = w->id;
     const qint32 pid = w->pid;
-    if (node & closeNodeBit) {
+    if (AXNode::isCloseButton(node)) {
         if (action != AXAction::press)
             return AXError::ActionUnsupported;
         return d.closeWindow(id, pid) ? AXError::Success : AXError::CannotComplete;
@@ -1360,7 +1306,7 @@ AXError X11Desktop::Backend::performAction(quint64 node, const QString &action, 
 
 AXError X11Desktop::Backend::windowNumber(quint64 node, quint32 *number)
 {
-    if (!desktop || (node & (appNodeBit | closeNodeBit)))
+    if (!desktop || (AXNode::isApplication(node) || AXNode::isCloseButton(node)))
         return AXError::IllegalArgument;
     if (!windowOf(node))
         return AXError::InvalidUIElement;
@@ -1370,7 +1316,7 @@ AXError X11Desktop::Backend::windowNumber(quint64 node, quint32 *number)
 
 AXElement X11Desktop::createApplicationElement(qint32 pid)
 {
-    return AXElement(m_backend, appNode(pid));
+    return AXElement(m_backend, AXNode::application(pid));
 }
 
 AXElement X11Desktop::elementOfWindow(quint32 id)
@@ -1384,7 +1330,12 @@ std::shared_ptr<AXObserver> X11Desktop::createObserver(qint32 pid, AXObserver::C
     ensureCurrent();
     if (!app(pid) && pid != ownPid())
         return nullptr;
-    return std::make_shared<Observer>(this, pid, std::move(callback));
+    return m_observers.create(pid, std::move(callback), [this](const AXElement &element) {
+        const quint64 node = element.node();
+        if (!AXNode::isApplication(node) && !m_backend->windowOf(AXNode::windowOf(node)))
+            return AXError::InvalidUIElement;
+        return AXError::Success;
+    });
 }
 
 AXError X11Desktop::copyElementAtPosition(const QPointF &position, AXElement *element)
@@ -1403,16 +1354,7 @@ AXError X11Desktop::copyElementAtPosition(const QPointF &position, AXElement *el
 
 void X11Desktop::notify(qint32 pid, quint64 registeredOn, quint64 elementNode, const QString &notification)
 {
-    const std::vector<Observer *> snapshot = m_observers;
-    for (Observer *observer : snapshot) {
-        // An earlier callback may have released this observer.
-        if (std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
-            continue;
-        if (observer->m_pid != pid || !observer->scheduled || !observer->registrations.count({registeredOn, notification}))
-            continue;
-        if (observer->callback)
-            observer->callback(AXElement(m_backend, elementNode), notification);
-    }
+    m_observers.notify(pid, registeredOn, AXElement(m_backend, elementNode), notification);
 }
 
 void X11Desktop::announce()
@@ -1466,7 +1408,7 @@ void X11Desktop::announce()
     }
     for (quint32 id : created) {
         const qint32 pid = owners.value(id);
-        notify(pid, appNode(pid), windowNode(pid, id), AXNotification::windowCreated);
+        notify(pid, AXNode::application(pid), windowNode(pid, id), AXNotification::windowCreated);
     }
     if (frontmostChanged && frontmost) {
         if (*frontmost == ownPid()) {
@@ -1480,7 +1422,7 @@ void X11Desktop::announce()
     if (activeChanged && state.active) {
         const qint32 pid = owners.value(state.active);
         if (pid > 0)
-            notify(pid, appNode(pid), windowNode(pid, state.active), AXNotification::focusedWindowChanged);
+            notify(pid, AXNode::application(pid), windowNode(pid, state.active), AXNotification::focusedWindowChanged);
     }
 }
 

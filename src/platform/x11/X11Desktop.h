@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AXObserverSet.h"
 #include "platform/Desktop.h"
 
 #include <QElapsedTimer>
@@ -127,9 +128,7 @@ public:
 
 private:
     class Backend;
-    class Observer;
     friend class Backend;
-    friend class Observer;
     struct Atoms;
 
     struct App
@@ -248,6 +247,6 @@ private:
     std::optional<qint32> m_announcedFrontmost;
 
     std::map<qint32, App> m_apps;
-    std::vector<Observer *> m_observers;
+    AXObserverSet m_observers;
     std::set<int> m_disabledSymbolicHotKeys;
 };
