@@ -38,6 +38,10 @@ class XcbConnection;
 // Every action first checks that the window is still there, still owned by the process the
 // caller's element was made for, and that this process is still the one that was seen (its start
 // time). Properties a client sets are read bounded: titles, classes, icons and lists.
+//
+// In parts: the connection, its events and the cached state (X11Desktop.cpp), reading the state
+// (X11DesktopState.cpp), applications (X11DesktopApps.cpp), windows and what is done to them
+// (X11DesktopActions.cpp), and window pictures (X11DesktopCapture.cpp).
 class X11Desktop final : public Desktop
 {
     Q_OBJECT

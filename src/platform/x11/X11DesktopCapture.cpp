@@ -1,0 +1,144 @@
+#include "platform/x11/X11DesktopParts.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <xcb/composite.h>
+#include <xcb/render.h>
+
+#include <cmath>
+
+using namespace X11DesktopParts;
+
+// --- screen capture ---
+
+quint32 X11Desktop::frameOf(quint32 id) const
+{
+    // The window manager's frame: the ancestor that is a child of the root.
+    xcb_connection_t *c = m_x->get();
+    xcb_window_t w = id;
+    for (int depth = 0; depth < 16; ++depth) {
+        auto tree = xcbReply(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+        if (!tree)
+            return 0;
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
+            return w;
+        w = tree->parent;
+    }
+    return 0;
+}
+
+QImage X11Desktop::grabWindow(quint32 id, QSize size) const
+{
+    ensureCurrent();
+    const Window *w = find(id);
+    if (!w || w->minimized || m_failed)
+        return {};
+    xcb_connection_t *c = m_x->get();
+    xcb_window_t frame = m_frames.value(id);
+    if (!frame) {
+        frame = frameOf(id);
+        if (!frame)
+            return {};
+        m_frames.insert(id, frame);
+    }
+    auto geometry = xcbReply(xcb_get_geometry_reply(c, xcb_get_geometry(c, frame), nullptr));
+    if (!geometry || geometry->width == 0 || geometry->height == 0 || (geometry->depth != 24 && geometry->depth != 32))
+        return {};
+    // The window's own picture includes its border.
+    const int width = geometry->width + 2 * geometry->border_width;
+    const int height = geometry->height + 2 * geometry->border_width;
+    const int depth = geometry->depth;
+    const xcb_render_pictformat_t format = depth == 32 ? m_argb32 : m_rgb24;
+    xcb_pixmap_t pixmap = XCB_NONE;
+    xcb_drawable_t source = frame;
+    int outWidth = width, outHeight = height;
+    std::vector<xcb_render_picture_t> pictures;
+    xcb_pixmap_t scaled = XCB_NONE;
+    if (m_composite) {
+        pixmap = xcb_generate_id(c);
+        xcb_composite_name_window_pixmap(c, frame, pixmap);
+        source = pixmap;
+        if (size.isValid() && format != XCB_NONE && (size.width() < width || size.height() < height)) {
+            // Scaled by the server: a box filter as wide as the step keeps small text from
+            // turning to noise.
+            outWidth = std::max(1, std::min(size.width(), width));
+            outHeight = std::max(1, std::min(size.height(), height));
+            const double sx = double(width) / outWidth, sy = double(height) / outHeight;
+            const xcb_render_picture_t from = xcb_generate_id(c), to = xcb_generate_id(c);
+            scaled = xcb_generate_id(c);
+            xcb_render_create_picture(c, from, pixmap, format, 0, nullptr);
+            xcb_create_pixmap(c, uint8_t(depth), scaled, m_x->root(), uint16_t(outWidth), uint16_t(outHeight));
+            xcb_render_create_picture(c, to, scaled, format, 0, nullptr);
+            const auto fixed = [](double v) { return xcb_render_fixed_t(std::lround(v * 65536.0)); };
+            xcb_render_transform_t transform{fixed(sx), 0, 0, 0, fixed(sy), 0, 0, 0, fixed(1)};
+            xcb_render_set_picture_transform(c, from, transform);
+            const int k = std::clamp(int(std::ceil(std::max(sx, sy))), 1, 7);
+            if (m_convolution && k > 1) {
+                std::vector<xcb_render_fixed_t> kernel{fixed(k), fixed(k)};
+                kernel.insert(kernel.end(), size_t(k * k), fixed(1.0 / (k * k)));
+                xcb_render_set_picture_filter(c, from, 11, "convolution", uint32_t(kernel.size()), kernel.data());
+            } else {
+                xcb_render_set_picture_filter(c, from, 8, "bilinear", 0, nullptr);
+            }
+            xcb_render_composite(c, XCB_RENDER_PICT_OP_SRC, from, XCB_NONE, to, 0, 0, 0, 0, 0, 0, uint16_t(outWidth),
+                                 uint16_t(outHeight));
+            pictures = {from, to};
+            source = scaled;
+        }
+    }
+    auto image = xcbReply(xcb_get_image_reply(
+        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, source, 0, 0, uint16_t(outWidth), uint16_t(outHeight), ~0u),
+        nullptr));
+    for (xcb_render_picture_t picture : pictures)
+        xcb_render_free_picture(c, picture);
+    if (scaled != XCB_NONE)
+        xcb_free_pixmap(c, scaled);
+    if (pixmap != XCB_NONE)
+        xcb_free_pixmap(c, pixmap);
+    xcb_flush(c);
+    drainQueued();
+    if (!image)
+        return {};
+    const int stride = outWidth * 4;
+    if (xcb_get_image_data_length(image.get()) < stride * outHeight)
+        return {}; // not 32 bits per pixel: no other format is used on today's servers
+    // The reply's pixels are the picture's: no copy, freed with the image.
+    xcb_get_image_reply_t *raw = image.release();
+    return QImage(xcb_get_image_data(raw), outWidth, outHeight, stride,
+                  depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32,
+                  [](void *reply) { std::free(reply); }, raw);
+}
+
+void X11Desktop::requestShareableContent(bool excludeDesktopWindows, bool onScreenWindowsOnly,
+                                         std::function<void(std::optional<ShareableContent>)> completion)
+{
+    ensureCurrent();
+    std::optional<ShareableContent> content;
+    if (!m_failed) {
+        content = ShareableContent{};
+        for (const Window &w : m_state.windows) {
+            if (excludeDesktopWindows && w.type == QLatin1String("desktop"))
+                continue;
+            const bool onScreen = isOnScreen(w);
+            if (onScreenWindowsOnly && !onScreen)
+                continue;
+            content->windows.append(ShareableWindow{w.id, w.pid, QRectF(w.frame), w.title, onScreen});
+        }
+    }
+    QTimer::singleShot(0, this, [completion = std::move(completion), content]() { completion(content); });
+}
+
+void X11Desktop::captureWindowImage(quint32 windowID, const CaptureConfiguration &configuration,
+                                    std::function<void(QImage)> completion)
+{
+    QPointer<X11Desktop> self(this);
+    QTimer::singleShot(0, this, [self, windowID, configuration, completion = std::move(completion)]() {
+        const QSize size(configuration.width, configuration.height);
+        QImage image = self ? self->grabWindow(windowID, size) : QImage();
+        if (!image.isNull() && configuration.width > 0 && configuration.height > 0
+            && image.size() != QSize(configuration.width, configuration.height))
+            image = image.scaled(configuration.width, configuration.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        completion(image);
+    });
+}
