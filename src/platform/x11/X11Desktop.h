@@ -134,6 +134,7 @@ private:
     class Backend;
     friend class Backend;
     struct Atoms;
+    struct ClientRequests;
 
     struct App
     {
@@ -170,6 +171,13 @@ private:
     // Reads the state again when an event said it changed.
     void ensureCurrent() const;
     void refresh();
+    // The root's part of the state; the clients, front to back.
+    QList<quint32> readRoot(State &state) const;
+    ClientRequests askClient(quint32 id) const;
+    // None when the window went away meanwhile; a dock's struts go into the state.
+    std::optional<Window> readClient(quint32 id, const ClientRequests &requests, State &state) const;
+    // Makes the state read the current one, and watches and adopts what is new in it.
+    void adopt(State state, bool structural);
     // Tells observers and listeners what changed since they last heard.
     void announce();
     void onReadable();

@@ -6,6 +6,39 @@ using namespace X11DesktopParts;
 
 // --- reading the state ---
 
+// The requests for one client's properties, all sent before the first answer is read.
+struct X11Desktop::ClientRequests
+{
+    xcb_get_property_cookie_t netName, name, pid, wmClass, netState, type, desktop, extents, protocols, transient,
+        opacity, strut, legacyStrut;
+    xcb_get_geometry_cookie_t geometry;
+    xcb_translate_coordinates_cookie_t position;
+    xcb_res_query_client_ids_cookie_t owner;
+};
+
+namespace {
+
+QString windowTypeName(const xcb_ewmh_connection_t &e, xcb_atom_t type)
+{
+    if (type == e._NET_WM_WINDOW_TYPE_NORMAL) return QStringLiteral("normal");
+    if (type == e._NET_WM_WINDOW_TYPE_DIALOG) return QStringLiteral("dialog");
+    if (type == e._NET_WM_WINDOW_TYPE_UTILITY) return QStringLiteral("utility");
+    if (type == e._NET_WM_WINDOW_TYPE_TOOLBAR) return QStringLiteral("toolbar");
+    if (type == e._NET_WM_WINDOW_TYPE_MENU) return QStringLiteral("menu");
+    if (type == e._NET_WM_WINDOW_TYPE_SPLASH) return QStringLiteral("splash");
+    if (type == e._NET_WM_WINDOW_TYPE_DOCK) return QStringLiteral("dock");
+    if (type == e._NET_WM_WINDOW_TYPE_DESKTOP) return QStringLiteral("desktop");
+    if (type == e._NET_WM_WINDOW_TYPE_NOTIFICATION) return QStringLiteral("notification");
+    if (type == e._NET_WM_WINDOW_TYPE_DROPDOWN_MENU) return QStringLiteral("dropdown");
+    if (type == e._NET_WM_WINDOW_TYPE_POPUP_MENU) return QStringLiteral("popup");
+    if (type == e._NET_WM_WINDOW_TYPE_TOOLTIP) return QStringLiteral("tooltip");
+    if (type == e._NET_WM_WINDOW_TYPE_COMBO) return QStringLiteral("combo");
+    if (type == e._NET_WM_WINDOW_TYPE_DND) return QStringLiteral("dnd");
+    return {};
+}
+
+} // namespace
+
 void X11Desktop::refresh()
 {
     const bool structural = m_structural;
@@ -13,6 +46,22 @@ void X11Desktop::refresh()
     m_structural = false;
     if (m_failed)
         return;
+    State state;
+    const QList<quint32> ids = readRoot(state);
+    // One round trip for all clients: every request goes out before the first answer is read.
+    std::vector<ClientRequests> requests;
+    requests.reserve(size_t(ids.size()));
+    for (quint32 id : ids)
+        requests.push_back(askClient(id));
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (std::optional<Window> w = readClient(ids[i], requests[size_t(i)], state))
+            state.windows.push_back(std::move(*w));
+    }
+    adopt(std::move(state), structural);
+}
+
+QList<quint32> X11Desktop::readRoot(State &state) const
+{
     xcb_connection_t *c = m_x->get();
     const xcb_window_t root = m_x->root();
     const Atoms &a = *m_atoms;
@@ -45,7 +94,6 @@ void X11Desktop::refresh()
               ids.end());
     orderByServerStacking(ids);
 
-    State state;
     state.active = cardinalOf(xcbReply(xcb_get_property_reply(c, activeC, nullptr)).get()).value_or(0);
     state.currentDesktop = cardinalOf(xcbReply(xcb_get_property_reply(c, desktopC, nullptr)).get()).value_or(0);
     const QList<quint32> work = cardinalsOf(xcbReply(xcb_get_property_reply(c, workC, nullptr)).get());
@@ -58,166 +106,154 @@ void X11Desktop::refresh()
         state.workArea = QRect(int(work[0]), int(work[1]), int(work[2]), int(work[3]));
     else
         state.workArea = state.root;
+    return ids;
+}
 
-    struct Cookies
-    {
-        xcb_get_property_cookie_t netName, name, pid, wmClass, netState, type, desktop, extents, protocols,
-            transient, opacity, strut, legacyStrut;
-        xcb_get_geometry_cookie_t geometry;
-        xcb_translate_coordinates_cookie_t position;
-        xcb_res_query_client_ids_cookie_t owner;
+X11Desktop::ClientRequests X11Desktop::askClient(quint32 id) const
+{
+    xcb_connection_t *c = m_x->get();
+    const xcb_window_t root = m_x->root();
+    const Atoms &a = *m_atoms;
+    const auto property = [c](xcb_window_t w, xcb_atom_t atom, xcb_atom_t type, uint32_t longs) {
+        return xcb_get_property(c, 0, w, atom, type, 0, longs);
     };
-    std::vector<Cookies> cookies(size_t(ids.size()));
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        const xcb_window_t w = ids[i];
-        Cookies &k = cookies[size_t(i)];
-        k.netName = property(w, a.ewmh._NET_WM_NAME, a.ewmh.UTF8_STRING, titleBytes / 4);
-        k.name = property(w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, titleBytes / 4);
-        k.pid = property(w, a.ewmh._NET_WM_PID, XCB_ATOM_CARDINAL, 1);
-        k.wmClass = property(w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 128);
-        k.netState = property(w, a.ewmh._NET_WM_STATE, XCB_ATOM_ATOM, 32);
-        k.type = property(w, a.ewmh._NET_WM_WINDOW_TYPE, XCB_ATOM_ATOM, 16);
-        k.desktop = property(w, a.ewmh._NET_WM_DESKTOP, XCB_ATOM_CARDINAL, 1);
-        k.extents = property(w, a.ewmh._NET_FRAME_EXTENTS, XCB_ATOM_CARDINAL, 4);
-        k.protocols = property(w, a.ewmh.WM_PROTOCOLS, XCB_ATOM_ATOM, 32);
-        k.transient = property(w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 1);
-        k.opacity = property(w, a.opacity, XCB_ATOM_CARDINAL, 1);
-        k.strut = property(w, a.ewmh._NET_WM_STRUT_PARTIAL, XCB_ATOM_CARDINAL, 12);
-        k.legacyStrut = property(w, a.ewmh._NET_WM_STRUT, XCB_ATOM_CARDINAL, 4);
-        k.geometry = xcb_get_geometry(c, w);
-        k.position = xcb_translate_coordinates(c, w, root, 0, 0);
-        if (m_resExtension) {
-            xcb_res_client_id_spec_t wanted{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-            k.owner = xcb_res_query_client_ids(c, 1, &wanted);
-        }
+    const xcb_window_t w = id;
+    ClientRequests k{};
+    k.netName = property(w, a.ewmh._NET_WM_NAME, a.ewmh.UTF8_STRING, titleBytes / 4);
+    k.name = property(w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, titleBytes / 4);
+    k.pid = property(w, a.ewmh._NET_WM_PID, XCB_ATOM_CARDINAL, 1);
+    k.wmClass = property(w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 128);
+    k.netState = property(w, a.ewmh._NET_WM_STATE, XCB_ATOM_ATOM, 32);
+    k.type = property(w, a.ewmh._NET_WM_WINDOW_TYPE, XCB_ATOM_ATOM, 16);
+    k.desktop = property(w, a.ewmh._NET_WM_DESKTOP, XCB_ATOM_CARDINAL, 1);
+    k.extents = property(w, a.ewmh._NET_FRAME_EXTENTS, XCB_ATOM_CARDINAL, 4);
+    k.protocols = property(w, a.ewmh.WM_PROTOCOLS, XCB_ATOM_ATOM, 32);
+    k.transient = property(w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 1);
+    k.opacity = property(w, a.opacity, XCB_ATOM_CARDINAL, 1);
+    k.strut = property(w, a.ewmh._NET_WM_STRUT_PARTIAL, XCB_ATOM_CARDINAL, 12);
+    k.legacyStrut = property(w, a.ewmh._NET_WM_STRUT, XCB_ATOM_CARDINAL, 4);
+    k.geometry = xcb_get_geometry(c, w);
+    k.position = xcb_translate_coordinates(c, w, root, 0, 0);
+    if (m_resExtension) {
+        xcb_res_client_id_spec_t wanted{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+        k.owner = xcb_res_query_client_ids(c, 1, &wanted);
     }
+    return k;
+}
 
-    const auto typeName = [&a](xcb_atom_t type) -> QString {
-        const xcb_ewmh_connection_t &e = a.ewmh;
-        if (type == e._NET_WM_WINDOW_TYPE_NORMAL) return QStringLiteral("normal");
-        if (type == e._NET_WM_WINDOW_TYPE_DIALOG) return QStringLiteral("dialog");
-        if (type == e._NET_WM_WINDOW_TYPE_UTILITY) return QStringLiteral("utility");
-        if (type == e._NET_WM_WINDOW_TYPE_TOOLBAR) return QStringLiteral("toolbar");
-        if (type == e._NET_WM_WINDOW_TYPE_MENU) return QStringLiteral("menu");
-        if (type == e._NET_WM_WINDOW_TYPE_SPLASH) return QStringLiteral("splash");
-        if (type == e._NET_WM_WINDOW_TYPE_DOCK) return QStringLiteral("dock");
-        if (type == e._NET_WM_WINDOW_TYPE_DESKTOP) return QStringLiteral("desktop");
-        if (type == e._NET_WM_WINDOW_TYPE_NOTIFICATION) return QStringLiteral("notification");
-        if (type == e._NET_WM_WINDOW_TYPE_DROPDOWN_MENU) return QStringLiteral("dropdown");
-        if (type == e._NET_WM_WINDOW_TYPE_POPUP_MENU) return QStringLiteral("popup");
-        if (type == e._NET_WM_WINDOW_TYPE_TOOLTIP) return QStringLiteral("tooltip");
-        if (type == e._NET_WM_WINDOW_TYPE_COMBO) return QStringLiteral("combo");
-        if (type == e._NET_WM_WINDOW_TYPE_DND) return QStringLiteral("dnd");
-        return {};
-    };
+std::optional<X11Desktop::Window> X11Desktop::readClient(quint32 id, const ClientRequests &k, State &state) const
+{
+    xcb_connection_t *c = m_x->get();
+    const Atoms &a = *m_atoms;
+    auto netName = xcbReply(xcb_get_property_reply(c, k.netName, nullptr));
+    auto name = xcbReply(xcb_get_property_reply(c, k.name, nullptr));
+    auto pid = xcbReply(xcb_get_property_reply(c, k.pid, nullptr));
+    auto wmClass = xcbReply(xcb_get_property_reply(c, k.wmClass, nullptr));
+    auto netState = xcbReply(xcb_get_property_reply(c, k.netState, nullptr));
+    auto type = xcbReply(xcb_get_property_reply(c, k.type, nullptr));
+    auto desktop = xcbReply(xcb_get_property_reply(c, k.desktop, nullptr));
+    auto extents = xcbReply(xcb_get_property_reply(c, k.extents, nullptr));
+    auto protocols = xcbReply(xcb_get_property_reply(c, k.protocols, nullptr));
+    auto transient = xcbReply(xcb_get_property_reply(c, k.transient, nullptr));
+    auto opacity = xcbReply(xcb_get_property_reply(c, k.opacity, nullptr));
+    auto strut = xcbReply(xcb_get_property_reply(c, k.strut, nullptr));
+    auto legacyStrut = xcbReply(xcb_get_property_reply(c, k.legacyStrut, nullptr));
+    auto geometry = xcbReply(xcb_get_geometry_reply(c, k.geometry, nullptr));
+    auto position = xcbReply(xcb_translate_coordinates_reply(c, k.position, nullptr));
+    XcbReply<xcb_res_query_client_ids_reply_t> owner(nullptr, &std::free);
+    if (m_resExtension)
+        owner = xcbReply(xcb_res_query_client_ids_reply(c, k.owner, nullptr));
+    if (!geometry || !position)
+        return std::nullopt; // gone while we asked
 
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        const Cookies &k = cookies[size_t(i)];
-        auto netName = xcbReply(xcb_get_property_reply(c, k.netName, nullptr));
-        auto name = xcbReply(xcb_get_property_reply(c, k.name, nullptr));
-        auto pid = xcbReply(xcb_get_property_reply(c, k.pid, nullptr));
-        auto wmClass = xcbReply(xcb_get_property_reply(c, k.wmClass, nullptr));
-        auto netState = xcbReply(xcb_get_property_reply(c, k.netState, nullptr));
-        auto type = xcbReply(xcb_get_property_reply(c, k.type, nullptr));
-        auto desktop = xcbReply(xcb_get_property_reply(c, k.desktop, nullptr));
-        auto extents = xcbReply(xcb_get_property_reply(c, k.extents, nullptr));
-        auto protocols = xcbReply(xcb_get_property_reply(c, k.protocols, nullptr));
-        auto transient = xcbReply(xcb_get_property_reply(c, k.transient, nullptr));
-        auto opacity = xcbReply(xcb_get_property_reply(c, k.opacity, nullptr));
-        auto strut = xcbReply(xcb_get_property_reply(c, k.strut, nullptr));
-        auto legacyStrut = xcbReply(xcb_get_property_reply(c, k.legacyStrut, nullptr));
-        auto geometry = xcbReply(xcb_get_geometry_reply(c, k.geometry, nullptr));
-        auto position = xcbReply(xcb_translate_coordinates_reply(c, k.position, nullptr));
-        XcbReply<xcb_res_query_client_ids_reply_t> owner(nullptr, &std::free);
-        if (m_resExtension)
-            owner = xcbReply(xcb_res_query_client_ids_reply(c, k.owner, nullptr));
-        if (!geometry || !position)
-            continue; // gone while we asked
-
-        Window w;
-        w.id = ids[i];
-        w.title = textOf(netName.get(), a.ewmh.UTF8_STRING);
-        if (w.title.isEmpty() && (!netName || netName->type == XCB_ATOM_NONE))
-            w.title = textOf(name.get(), a.ewmh.UTF8_STRING, m_compoundText.get(), a.compoundText);
-        w.claimedPid = qint32(cardinalOf(pid.get()).value_or(0));
-        if (w.claimedPid < 0)
-            w.claimedPid = 0;
-        if (owner) {
-            xcb_res_client_id_value_iterator_t it = xcb_res_query_client_ids_ids_iterator(owner.get());
-            for (; it.rem; xcb_res_client_id_value_next(&it)) {
-                // The value starts with the client id it answers (which parts were asked).
-                [[maybe_unused]] const auto &[clientId, valueLength] = *it.data;
-                if ((clientId.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID)
-                    && xcb_res_client_id_value_value_length(it.data) >= 1) {
-                    w.serverPid = qint32(*xcb_res_client_id_value_value(it.data));
-                    break;
-                }
+    Window w;
+    w.id = id;
+    w.title = textOf(netName.get(), a.ewmh.UTF8_STRING);
+    if (w.title.isEmpty() && (!netName || netName->type == XCB_ATOM_NONE))
+        w.title = textOf(name.get(), a.ewmh.UTF8_STRING, m_compoundText.get(), a.compoundText);
+    w.claimedPid = qint32(cardinalOf(pid.get()).value_or(0));
+    if (w.claimedPid < 0)
+        w.claimedPid = 0;
+    if (owner) {
+        xcb_res_client_id_value_iterator_t it = xcb_res_query_client_ids_ids_iterator(owner.get());
+        for (; it.rem; xcb_res_client_id_value_next(&it)) {
+            // The value starts with the client id it answers (which parts were asked).
+            [[maybe_unused]] const auto &[clientId, valueLength] = *it.data;
+            if ((clientId.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID)
+                && xcb_res_client_id_value_value_length(it.data) >= 1) {
+                w.serverPid = qint32(*xcb_res_client_id_value_value(it.data));
+                break;
             }
         }
-        // The server knows who made the window; a client's own claim counts only without it.
-        w.pid = w.serverPid > 0 ? w.serverPid : w.claimedPid;
-        if (wmClass && wmClass->format == 8) {
-            const QByteArray bytes(static_cast<const char *>(xcb_get_property_value(wmClass.get())),
-                                   xcb_get_property_value_length(wmClass.get()));
-            const QList<QByteArray> parts = bytes.split('\0');
-            w.instanceName = QString::fromLocal8Bit(parts.value(0)).left(256);
-            w.className = QString::fromLocal8Bit(parts.value(1)).left(256);
-        }
-        for (quint32 atom : cardinalsOf(netState.get())) {
-            if (atom == a.ewmh._NET_WM_STATE_HIDDEN)
-                w.minimized = true;
-            else if (atom == a.ewmh._NET_WM_STATE_SKIP_TASKBAR)
-                w.skipTaskbar = true;
-            else if (atom == a.ewmh._NET_WM_STATE_ABOVE)
-                w.above = true;
-            else if (atom == a.ewmh._NET_WM_STATE_STICKY)
-                w.sticky = true;
-        }
-        w.transientFor = cardinalOf(transient.get()).value_or(0);
-        for (quint32 atom : cardinalsOf(type.get())) {
-            w.type = typeName(atom);
-            if (!w.type.isEmpty())
-                break;
-        }
-        if (w.type.isEmpty())
-            w.type = w.transientFor ? QStringLiteral("dialog") : QStringLiteral("normal");
-        // A dialog, or any window that belongs to another (WM_TRANSIENT_FOR), is part of its
-        // main window, whatever type it claims: window managers differ on listing them.
-        w.standard = w.type == QLatin1String("normal") && !w.transientFor && !w.skipTaskbar;
-        w.workspace = cardinalOf(desktop.get()).value_or(state.currentDesktop);
-        for (quint32 atom : cardinalsOf(protocols.get())) {
-            if (atom == a.wmDeleteWindow)
-                w.deleteProtocol = true;
-        }
-        if (const auto o = cardinalOf(opacity.get()))
-            w.alpha = double(*o) / double(0xFFFFFFFFu);
-        const QList<quint32> e = cardinalsOf(extents.get());
-        const int left = e.size() == 4 ? int(std::min<quint32>(e[0], 4096)) : 0;
-        const int right = e.size() == 4 ? int(std::min<quint32>(e[1], 4096)) : 0;
-        const int top = e.size() == 4 ? int(std::min<quint32>(e[2], 4096)) : 0;
-        const int bottom = e.size() == 4 ? int(std::min<quint32>(e[3], 4096)) : 0;
-        w.extents = QMargins(left, top, right, bottom);
-        w.extentsKnown = e.size() == 4;
-        const int border = geometry->border_width;
-        w.client = QRect(position->dst_x, position->dst_y, geometry->width, geometry->height);
-        w.frame = w.client.marginsAdded(QMargins(left + border, top + border, right + border, bottom + border));
-        // The older _NET_WM_STRUT counts where a dock sets only that.
-        QList<quint32> s = cardinalsOf(strut.get());
-        if (s.size() < 4)
-            s = cardinalsOf(legacyStrut.get());
-        if (s.size() >= 4 && state.root.isValid()) {
-            const QRect r = state.root;
-            if (s[0] > 0)
-                state.struts.append(QRect(0, 0, int(s[0]), r.height()));
-            if (s[1] > 0)
-                state.struts.append(QRect(r.width() - int(s[1]), 0, int(s[1]), r.height()));
-            if (s[2] > 0)
-                state.struts.append(QRect(0, 0, r.width(), int(s[2])));
-            if (s[3] > 0)
-                state.struts.append(QRect(0, r.height() - int(s[3]), r.width(), int(s[3])));
-        }
-        state.windows.push_back(std::move(w));
     }
+    // The server knows who made the window; a client's own claim counts only without it.
+    w.pid = w.serverPid > 0 ? w.serverPid : w.claimedPid;
+    if (wmClass && wmClass->format == 8) {
+        const QByteArray bytes(static_cast<const char *>(xcb_get_property_value(wmClass.get())),
+                               xcb_get_property_value_length(wmClass.get()));
+        const QList<QByteArray> parts = bytes.split('\0');
+        w.instanceName = QString::fromLocal8Bit(parts.value(0)).left(256);
+        w.className = QString::fromLocal8Bit(parts.value(1)).left(256);
+    }
+    for (quint32 atom : cardinalsOf(netState.get())) {
+        if (atom == a.ewmh._NET_WM_STATE_HIDDEN)
+            w.minimized = true;
+        else if (atom == a.ewmh._NET_WM_STATE_SKIP_TASKBAR)
+            w.skipTaskbar = true;
+        else if (atom == a.ewmh._NET_WM_STATE_ABOVE)
+            w.above = true;
+        else if (atom == a.ewmh._NET_WM_STATE_STICKY)
+            w.sticky = true;
+    }
+    w.transientFor = cardinalOf(transient.get()).value_or(0);
+    for (quint32 atom : cardinalsOf(type.get())) {
+        w.type = windowTypeName(a.ewmh, atom);
+        if (!w.type.isEmpty())
+            break;
+    }
+    if (w.type.isEmpty())
+        w.type = w.transientFor ? QStringLiteral("dialog") : QStringLiteral("normal");
+    // A dialog, or any window that belongs to another (WM_TRANSIENT_FOR), is part of its
+    // main window, whatever type it claims: window managers differ on listing them.
+    w.standard = w.type == QLatin1String("normal") && !w.transientFor && !w.skipTaskbar;
+    w.workspace = cardinalOf(desktop.get()).value_or(state.currentDesktop);
+    for (quint32 atom : cardinalsOf(protocols.get())) {
+        if (atom == a.wmDeleteWindow)
+            w.deleteProtocol = true;
+    }
+    if (const auto o = cardinalOf(opacity.get()))
+        w.alpha = double(*o) / double(0xFFFFFFFFu);
+    const QList<quint32> e = cardinalsOf(extents.get());
+    const int left = e.size() == 4 ? int(std::min<quint32>(e[0], 4096)) : 0;
+    const int right = e.size() == 4 ? int(std::min<quint32>(e[1], 4096)) : 0;
+    const int top = e.size() == 4 ? int(std::min<quint32>(e[2], 4096)) : 0;
+    const int bottom = e.size() == 4 ? int(std::min<quint32>(e[3], 4096)) : 0;
+    w.extents = QMargins(left, top, right, bottom);
+    w.extentsKnown = e.size() == 4;
+    const int border = geometry->border_width;
+    w.client = QRect(position->dst_x, position->dst_y, geometry->width, geometry->height);
+    w.frame = w.client.marginsAdded(QMargins(left + border, top + border, right + border, bottom + border));
+    // The older _NET_WM_STRUT counts where a dock sets only that.
+    QList<quint32> s = cardinalsOf(strut.get());
+    if (s.size() < 4)
+        s = cardinalsOf(legacyStrut.get());
+    if (s.size() >= 4 && state.root.isValid()) {
+        const QRect r = state.root;
+        if (s[0] > 0)
+            state.struts.append(QRect(0, 0, int(s[0]), r.height()));
+        if (s[1] > 0)
+            state.struts.append(QRect(r.width() - int(s[1]), 0, int(s[1]), r.height()));
+        if (s[2] > 0)
+            state.struts.append(QRect(0, 0, r.width(), int(s[2])));
+        if (s[3] > 0)
+            state.struts.append(QRect(0, r.height() - int(s[3]), r.width(), int(s[3])));
+    }
+    return w;
+}
+
+void X11Desktop::adopt(State state, bool structural)
+{
+    xcb_connection_t *c = m_x->get();
     // Their properties (title, state, desktop) change without the root hearing of it.
     QSet<quint32> now;
     for (const Window &w : state.windows) {
@@ -248,7 +284,6 @@ void X11Desktop::refresh()
     }
     drainQueued();
 }
-
 
 void X11Desktop::orderByServerStacking(QList<quint32> &ids) const
 {
