@@ -1,34 +1,24 @@
 #include "platform/sim/SimEventTaps.h"
 
 #include "platform/Dispatch.h"
+#include "platform/EventTapState.h"
 
 #include <algorithm>
 
 #include <unistd.h>
 
-class SimEventTaps::Tap final : public EventTap, public std::enable_shared_from_this<SimEventTaps::Tap>
+class SimEventTaps::Tap final : public EventTapState, public std::enable_shared_from_this<SimEventTaps::Tap>
 {
 public:
     Tap(SimEventTaps *stream, int options, quint64 mask, Callback callback)
-        : stream(stream)
-        , listenOnly(options == SessionEventStream::tapOptionListenOnly)
-        , mask(mask)
-        , callback(std::move(callback))
+        : EventTapState(options == SessionEventStream::tapOptionListenOnly, mask, std::move(callback))
+        , stream(stream)
     {
     }
     ~Tap() override { detach(); }
 
     void enable(bool on) override { enabled = on; }
-    bool isEnabled() const override { return enabled; }
-    void setScheduled(bool on) override { scheduled = on; }
-    void invalidate() override
-    {
-        valid = false;
-        detach();
-    }
-    bool isValid() const override { return valid; }
-
-    void detach()
+    void detach() override
     {
         if (!stream)
             return;
@@ -38,12 +28,6 @@ public:
     }
 
     SimEventTaps *stream;
-    bool listenOnly;
-    quint64 mask;
-    Callback callback;
-    bool enabled = false;
-    bool scheduled = false;
-    bool valid = true;
     std::optional<quint32> pendingNotice;
 };
 

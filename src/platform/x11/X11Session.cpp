@@ -1,5 +1,6 @@
 #include "platform/x11/X11Session.h"
 
+#include "platform/EventTapState.h"
 #include "platform/KeystrokePoster.h"
 #include "platform/Log.h"
 #include "platform/QuitSignals.h"
@@ -58,11 +59,11 @@ constexpr quint32 kAnyEvent = 0xFFFFFFFF;
 
 } // namespace
 
-class X11Session::Tap final : public EventTap
+class X11Session::Tap final : public EventTapState
 {
 public:
     Tap(X11Session *session, bool grab, bool listenOnly, quint64 mask, Callback callback)
-        : session(session), grab(grab), listenOnly(listenOnly), mask(mask), callback(std::move(callback))
+        : EventTapState(listenOnly, mask, std::move(callback)), session(session), grab(grab)
     {
     }
     ~Tap() override { detach(); }
@@ -82,16 +83,7 @@ public:
         }
         enabled = on;
     }
-    bool isEnabled() const override { return enabled; }
-    void setScheduled(bool on) override { scheduled = on; }
-    void invalidate() override
-    {
-        valid = false;
-        detach();
-    }
-    bool isValid() const override { return valid; }
-
-    void detach()
+    void detach() override
     {
         if (!session)
             return;
@@ -106,12 +98,6 @@ public:
 
     X11Session *session;
     const bool grab;
-    const bool listenOnly;
-    const quint64 mask;
-    Callback callback;
-    bool enabled = false;
-    bool scheduled = false;
-    bool valid = true;
 };
 
 class X11Session::Monitor final : public EventMonitor
