@@ -155,18 +155,17 @@ public:
     virtual QString displayNameAtPath(const QString &path) const = 0;
     virtual bool openURL(const QUrl &url) = 0;
 
-    // --- window server ---
-    // A list of loosely typed window records (QVariantMap with the window-server keys, front to
-    // back), or anything else when the call fails.
-    virtual QVariant windowList(quint32 options, quint32 relativeToWindow) const = 0;
-
-    // The window list decoded, front to back; a record that does not read as a window is left
-    // out.
+    // --- window list ---
+    // Front to back; a record that does not read as a window is left out.
     virtual QList<WindowInfo> windowInfos(quint32 options) const;
+    // The records underneath: loosely typed (QVariantMap with the window-server keys, front to
+    // back), or anything else when the call fails. Only windowInfos() reads them.
+    virtual QVariant windowList(quint32 options, quint32 relativeToWindow) const = 0;
 
     // --- the applications' windows ---
     // A window is an element of its application; `timeout` is how long a request may wait for the
-    // application, in seconds (0 for the system's default).
+    // application, in seconds (0 for the system's default). These calls read and write the
+    // element tree below, each name and value decoded here once.
     // The application's windows; none when it does not answer with a list of windows.
     virtual std::optional<QList<AXElement>> applicationWindows(qint32 pid, float timeout = 0);
     // The window that has the application's focus; none when it has none or does not answer.
@@ -197,7 +196,7 @@ public:
     virtual std::shared_ptr<WindowObserver> observeWindows(qint32 pid, WindowObserver::Callback callback,
                                                            float timeout = 0);
 
-    // --- accessibility tree, under the calls above ---
+    // --- the element tree, under the calls above ---
     virtual AXElement createApplicationElement(qint32 pid) = 0;
     // nullptr when the observer cannot be created.
     virtual std::shared_ptr<AXObserver> createObserver(qint32 pid, AXObserver::Callback callback) = 0;
