@@ -240,6 +240,15 @@ void laWalk(const QWidget *w, const QWidget *page, QStringList &out)
             if (const auto fault = laOutside(cw, page))
                 out << *fault;
         }
+        // A text laid over a list (its empty-state hint) is the page's, not a cell of the list.
+        if (const auto *view = qobject_cast<const QAbstractItemView *>(cw))
+            for (const QObject *over : view->viewport()->children())
+                if (const auto *label = qobject_cast<const QLabel *>(over); label && label->isVisible()) {
+                    if (const auto fault = laTextFault(label))
+                        out << *fault;
+                    if (const auto fault = laOutside(label, page))
+                        out << *fault;
+                }
         // Inside these the pieces belong to the control (cells, arrows, its own editor).
         if (qobject_cast<const QAbstractItemView *>(cw) || qobject_cast<const QComboBox *>(cw) ||
             qobject_cast<const QAbstractSpinBox *>(cw) || qobject_cast<const QScrollBar *>(cw) ||

@@ -41,6 +41,7 @@ protected:
 
 TEST_F(PageShots, BuiltPagesAtDefaultAndMinimumSize)
 {
+    TESSARAN_PAGE_PLATFORM();
     LaunchArgs::set({QStringLiteral("Tessaran"), QStringLiteral("--tcc-db"), privacyDatabase()});
     const auto inline_ = [](std::function<void()> fn) { fn(); };
     PermissionsStore permissions;

@@ -3,6 +3,8 @@
 // test can reach the real one.
 #include "TempHome.h"
 
+#include "XSession.h"
+
 #include "platform/Defaults.h"
 #include "platform/FileSystem.h"
 
@@ -39,6 +41,12 @@ int main(int argc, char **argv)
     TestSupport::pointXdgAt(g_processHome, g_processHome + QStringLiteral("/run"));
     FileSystem::setHomeFolder(g_processHome);
     TestSupport::isolateApplications(g_processHome);
+#ifdef TESSARAN_TEST_GUI
+    // Pages as users see them: on a private X server with the system's fonts. Without a server
+    // the platform stays offscreen and the tests that ask for X11 skip (PageAudit.h).
+    if (qgetenv("TESSARAN_TEST_PLATFORM") == "xcb" && XSession::start() == XSession::State::Running)
+        qputenv("QT_QPA_PLATFORM", "xcb");
+#endif
     TestApplication app(argc, argv);
     ::testing::InitGoogleMock(&argc, argv);
     const int rc = RUN_ALL_TESTS();

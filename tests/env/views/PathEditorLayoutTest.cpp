@@ -1,0 +1,41 @@
+// The PATH editor as users see it, a window on the X11 run (PageAudit.h): nothing cut when the list
+// is empty.
+#include "../../support/PageAudit.h"
+#include "../../support/WindowShots.h"
+#include "TempHome.h"
+#include "env/views/PathEditorSheet.h"
+#include "ui/Appearance.h"
+
+#include <QApplication>
+#include <QLabel>
+
+namespace {
+
+class PathEditorLayout : public TempHomeTest
+{
+};
+
+TEST_F(PathEditorLayout, EmptyListHintShowsWhole)
+{
+    TESSARAN_PAGE_PLATFORM();
+    if (PageAudit::platform() != QLatin1String("xcb"))
+        GTEST_SKIP() << "looked at on the X11 run";
+    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
+        Appearance::apply(mode);
+        PathEditorSheet sheet(QStringLiteral("PATH düzenle"), QString(), {}, {}, home(), QStringLiteral("Tamam"),
+                              [](const QStringList &) {});
+        sheet.show();
+        for (int pass = 0; pass < 3; ++pass)
+            QApplication::processEvents();
+        auto *hint = sheet.findChild<QLabel *>(QStringLiteral("pathEditorEmpty"));
+        ASSERT_TRUE(hint);
+        ASSERT_TRUE(hint->isVisible());
+        const QString dark = mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString();
+        PageAudit::expectFits(sheet, QStringLiteral("PATH editor, empty") + dark);
+        sheet.grab().save(WindowShots::path(QStringLiteral("path-editor-empty%1.png").arg(dark)));
+        sheet.close();
+    }
+    Appearance::apply(Appearance::Mode::light);
+}
+
+} // namespace
