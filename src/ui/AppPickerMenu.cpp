@@ -5,6 +5,8 @@
 #include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
 #include "shared/AppLookup.h"
+#include "ui/Buttons.h"
+#include "ui/KitPaint.h"
 
 #include <QMenu>
 #include <QToolButton>
@@ -16,6 +18,11 @@ QToolButton *appPickerButton(const QString &name)
     button->setText(QStringLiteral("Uygulama Ekle"));
     button->setPopupMode(QToolButton::InstantPopup);
     button->setMenu(new QMenu(button));
+    button->setProperty("kitStyle", QStringLiteral("standard"));
+    button->setFont(KitPaint::font(12.5));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(Buttons::standardStyle(QStringLiteral("QToolButton")) +
+                          QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
     return button;
 }
 

@@ -43,22 +43,38 @@ QPushButton *Buttons::prominent(const QString &title, Size size, QWidget *parent
     return b;
 }
 
+QString Buttons::standardStyle(const QString &type)
+{
+    return QStringLiteral("%7 { background: %1; color: %2; border: 1px solid %3; border-radius: 6px;"
+                          " padding: 3px 12px; }"
+                          "%7:pressed { background: %4; }"
+                          "%7:checked { background: %5; color: white; border-color: %5; }"
+                          "%7:disabled { color: %6; }")
+        .arg(buttonsColor(SystemColor::controlBackground()))
+        .arg(buttonsColor(SystemColor::label()))
+        .arg(buttonsColor(SystemColor::withOpacity(SystemColor::primary(), 0.16)))
+        .arg(buttonsColor(SystemColor::withOpacity(SystemColor::primary(), 0.08)))
+        .arg(buttonsColor(SystemColor::accent()))
+        .arg(buttonsColor(SystemColor::tertiaryLabel()))
+        .arg(type);
+}
+
 QPushButton *Buttons::standard(const QString &title, QWidget *parent)
 {
     auto *b = new QPushButton(title, parent);
     b->setProperty("kitStyle", QStringLiteral("standard"));
     b->setFont(KitPaint::font(12.5));
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 6px;"
-                       " padding: 3px 12px; }"
-                       "QPushButton:pressed { background: %4; }"
-                       "QPushButton:disabled { color: %5; }")
-            .arg(buttonsColor(SystemColor::controlBackground()))
-            .arg(buttonsColor(SystemColor::label()))
-            .arg(buttonsColor(SystemColor::withOpacity(SystemColor::primary(), 0.16)))
-            .arg(buttonsColor(SystemColor::withOpacity(SystemColor::primary(), 0.08)))
-            .arg(buttonsColor(SystemColor::tertiaryLabel())));
+    b->setStyleSheet(standardStyle(QStringLiteral("QPushButton")));
+    return b;
+}
+
+QPushButton *Buttons::symbolOnly(const QString &symbol, const QString &help, QWidget *parent)
+{
+    QPushButton *b = standard(QString(), parent);
+    b->setIcon(Symbols::icon(symbol, SystemColor::label(), 14));
+    b->setToolTip(help);
+    b->setProperty("symbol", symbol);
     return b;
 }
 

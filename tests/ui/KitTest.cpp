@@ -6,6 +6,9 @@
 #include "ui/LayoutAudit.h"
 #include "ui/Meter.h"
 #include "ui/PermissionCard.h"
+#include "ui/PopUpButton.h"
+#include "ui/SystemColor.h"
+#include "ui/Appearance.h"
 #include "ui/ScrollStyle.h"
 #include "ui/Spacing.h"
 #include "ui/StatRow.h"
@@ -14,6 +17,7 @@
 #include "ui/Symbols.h"
 
 #include <QFileInfo>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -371,6 +375,58 @@ TEST(KitLayoutAudit, ReportsCutTextsAndControlsOutsideThePage)
     EXPECT_TRUE(all.contains(QStringLiteral("px high"))) << all.toStdString();
     EXPECT_FALSE(all.contains(QStringLiteral("'Tamam'"))) << all.toStdString();
     EXPECT_EQ(faults.size(), 3) << all.toStdString(); // the "…" line is no fault
+}
+
+// An empty list's hint laid over it is the page's text: cut, it is reported; the list's own
+// cells are not looked at.
+TEST(KitLayoutAudit, LooksAtATextLaidOverAList)
+{
+    QWidget page;
+    page.resize(400, 200);
+    auto *list = new QListWidget(&page);
+    list->setGeometry(0, 0, 400, 200);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->addItem(QStringLiteral("Bir satıra sığmayan, kesilmesi listenin işi olan çok uzun bir hücre metni"));
+    auto *hint = new QLabel(QStringLiteral("Giriş yok — “Gözat…” ile klasör ekle"), list->viewport());
+    hint->setAlignment(Qt::AlignCenter);
+    hint->resize(100, 30); // sized before the list had its room
+    page.show();
+    QApplication::processEvents();
+    QString all = LayoutAudit::problems(&page).join(QLatin1Char('\n'));
+    EXPECT_TRUE(all.contains(QStringLiteral("'Giriş yok — “Gözat…” ile klasör ekle': text cut"))) << all.toStdString();
+    hint->resize(list->viewport()->size());
+    all = LayoutAudit::problems(&page).join(QLatin1Char('\n'));
+    EXPECT_TRUE(all.isEmpty()) << all.toStdString();
+}
+
+// The kit's pop-up: the standard button's frame in the look's own colours (never the desktop
+// style's light grey in dark mode), with its chevron.
+TEST(KitPopUpButton, FollowsTheLookWithAChevron)
+{
+    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
+        Appearance::apply(mode);
+        PopUpButton popUp;
+        popUp.addItem(QStringLiteral("Tüm türler"));
+        popUp.addItem(QStringLiteral("Sistem servisi"));
+        popUp.resize(popUp.sizeHint());
+        popUp.show();
+        QApplication::processEvents();
+        const QImage image = popUp.grab().toImage();
+        const QColor inside = image.pixelColor(6, image.height() / 2);
+        const QColor expected = SystemColor::controlBackground();
+        EXPECT_LT(std::abs(inside.red() - expected.red()) + std::abs(inside.green() - expected.green()) +
+                      std::abs(inside.blue() - expected.blue()),
+                  24)
+            << (mode == Appearance::Mode::dark ? "dark " : "light ") << inside.name().toStdString();
+        // The chevron has ink in the trailing room.
+        int ink = 0;
+        for (int x = image.width() - PopUpButton::chevronRoom; x < image.width() - 4; ++x)
+            for (int y = 4; y < image.height() - 4; ++y)
+                ink += image.pixelColor(x, y) != inside ? 1 : 0;
+        EXPECT_GT(ink, 6);
+        EXPECT_EQ(popUp.property("kitStyle").toString(), "popUp");
+    }
+    Appearance::apply(Appearance::Mode::light);
 }
 
 TEST(KitLabelShrink, AShrinkingLineShowsWholeDownToItsFloor)
