@@ -12,9 +12,11 @@
 #include "taskmanager/views/StartupDetailBar.h"
 #include "taskmanager/views/StartupTableModel.h"
 #include "taskmanager/views/TaskTable.h"
+#include "ui/Buttons.h"
 #include "ui/KitLabel.h"
 #include "ui/KitPaint.h"
 #include "ui/Panel.h"
+#include "ui/PopUpButton.h"
 #include "ui/SearchField.h"
 #include "ui/Spacing.h"
 #include "ui/StatRow.h"
@@ -24,6 +26,7 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QPushButton>
 #include <QHeaderView>
 #include <QHideEvent>
 #include <QLabel>
@@ -204,9 +207,8 @@ StartupContent::StartupContent(StartupStore &store, QWidget *parent)
     auto *row = new QHBoxLayout(controls);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(Spacing::s);
-    m_kindPicker = new QComboBox;
+    m_kindPicker = new PopUpButton;
     m_kindPicker->setObjectName(QStringLiteral("startupKindPicker"));
-    m_kindPicker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_kindPicker->addItem(QStringLiteral("Tüm türler"));
     m_kindPicker->insertSeparator(1);
     for (StartupKind kind : StartupKinds::allCases())
@@ -221,9 +223,9 @@ StartupContent::StartupContent(StartupStore &store, QWidget *parent)
     m_search->setFixedWidth(130);
     connect(m_search, &SearchField::textChanged, this, &StartupContent::setQuery);
     row->addWidget(m_search);
-    m_refresh = startupSymbolButton(QStringLiteral("arrow.clockwise"), QStringLiteral("Yeniden tara"),
-                                    QStringLiteral("startupRefresh"));
-    connect(m_refresh, &QToolButton::clicked, this, [this] { m_store.scan(true); });
+    m_refresh = Buttons::symbolOnly(QStringLiteral("arrow.clockwise"), QStringLiteral("Yeniden tara"));
+    m_refresh->setObjectName(QStringLiteral("startupRefresh"));
+    connect(m_refresh, &QPushButton::clicked, this, [this] { m_store.scan(true); });
     row->addWidget(m_refresh);
     m_more = startupSymbolButton(QStringLiteral("ellipsis.circle"), QStringLiteral("Diğer"),
                                  QStringLiteral("startupMore"));

@@ -96,7 +96,7 @@ private:
     StatTile *m_highTile;
     QComboBox *m_kindPicker;
     SearchField *m_search;
-    QToolButton *m_refresh;
+    QPushButton *m_refresh;
     QToolButton *m_more;
     QAction *m_legacyAction;
     KitLabel *m_notice;

@@ -5,6 +5,7 @@
 #include "taskmanager/StartupStore.h"
 #include "taskmanager/views/StartupIcon.h"
 #include "taskmanager/views/StartupTableModel.h"
+#include "ui/Buttons.h"
 #include "ui/KitLabel.h"
 #include "ui/Symbols.h"
 #include "ui/SystemColor.h"
@@ -40,7 +41,7 @@ StartupDetailBar::StartupDetailBar(StartupStore &store, QWidget *parent) : QWidg
     m_hint->points(12).tone(KitLabel::Tone::secondary).maxLines(2);
     empty->addWidget(m_hint, 1);
     empty->addSpacing(8);
-    auto *settings = new QPushButton(QStringLiteral("Oturum Açma Öğeleri…"));
+    auto *settings = Buttons::standard(QStringLiteral("Oturum Açma Öğeleri…"));
     settings->setObjectName(QStringLiteral("detailSettingsButton"));
     connect(settings, &QPushButton::clicked, this, [this] { m_store.openLoginItemsSettings(); });
     empty->addWidget(settings);
@@ -95,7 +96,7 @@ StartupDetailBar::StartupDetailBar(StartupStore &store, QWidget *parent) : QWidg
             Workspace::shared().activateFileViewerSelecting({*m_item->plistPath});
     });
     sel->addWidget(m_reveal);
-    m_action = new QPushButton;
+    m_action = Buttons::standard(QString());
     m_action->setObjectName(QStringLiteral("detailAction"));
     connect(m_action, &QPushButton::clicked, this, &StartupDetailBar::act);
     sel->addWidget(m_action);

@@ -7,6 +7,7 @@
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
+#include "ui/Buttons.h"
 #include "ui/KitLabel.h"
 #include "ui/Panel.h"
 #include "ui/ScrollStyle.h"
@@ -161,7 +162,7 @@ RedQuitContent::RedQuitContent(RedQuitService &service, std::function<void()> ap
     subtitle->points(11).tone(KitLabel::Tone::secondary);
     headerRow->addWidget(subtitle);
     headerRow->addStretch(1);
-    m_add = new QPushButton(QStringLiteral("Uygulama Ekle…"));
+    m_add = Buttons::standard(QStringLiteral("Uygulama Ekle…"));
     m_add->setObjectName(QStringLiteral("addException"));
     headerRow->addWidget(m_add);
     exceptions->addWidget(header);

@@ -2,6 +2,7 @@
 
 #include "../../support/TempHome.h"
 #include "../../support/PageAudit.h"
+#include "../../support/WindowShots.h"
 #include "../../ui/UiFixture.h"
 #include "../FakeLaunchctl.h"
 #include "platform/AppleScript.h"
@@ -14,6 +15,7 @@
 #include "platform/ToolPaths.h"
 #include "platform/Workspace.h"
 #include "shell/MainWindow.h"
+#include "programs/views/ProgramsTabBar.h"
 #include "taskmanager/StartupStore.h"
 #include "taskmanager/TaskManagerTabState.h"
 #include "taskmanager/views/ImpactLabel.h"
@@ -30,6 +32,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QComboBox>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -565,9 +568,7 @@ TEST_F(StartupContentTest, IconsAndLabelsFollowTheAppearance)
 
 QString startupShotPath(const QString &name)
 {
-    const QString dir = QDir::temp().filePath(QStringLiteral("tessaran-shots"));
-    QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + name;
+    return WindowShots::path(name);
 }
 
 // The main window on the startup tab at each look and size: settled, `prepare` run on the tab
@@ -598,6 +599,7 @@ void atEachLookAndSize(AppState &s, const std::function<bool()> &settle, Prepare
 
 TEST_F(StartupContentTest, PageShowsTheSharedStoreAndScreenshots)
 {
+    TESSARAN_PAGE_PLATFORM();
     StartupStore::setShared(store.get());
     store->loadLegacyItems();
     AppState &s = makeState();
@@ -616,6 +618,16 @@ TEST_F(StartupContentTest, PageShowsTheSharedStoreAndScreenshots)
             EXPECT_EQ(window.findChild<QWidget *>("startupTitleBar")->property("sideBySide").toBool(),
                       size.width() == 1100);
             ASSERT_EQ(img.size(), size);
+            // Its buttons and pop-ups are the kit's; the rescan button has the programs page's shape.
+            auto *tab = window.findChild<StartupContent *>();
+            ASSERT_TRUE(tab);
+            PageAudit::expectKitControls(*tab, QStringLiteral("startup tab") + dark);
+            ProgramsTabBar programs;
+            auto *reference = programs.findChild<QPushButton *>(QStringLiteral("rescan"));
+            auto *rescan = tab->findChild<QAbstractButton *>(QStringLiteral("startupRefresh"));
+            ASSERT_TRUE(reference && rescan);
+            EXPECT_EQ(rescan->size(), reference->sizeHint());
+            EXPECT_EQ(rescan->property("kitStyle"), reference->property("kitStyle"));
             if (size == PageAudit::minimumWindow) {
                 PageAudit::expectFits(window, QStringLiteral("startup tab"));
                 // The processes tab in the same window: its subtitle has room, its tiles show
@@ -642,6 +654,7 @@ TEST_F(StartupContentTest, PageShowsTheSharedStoreAndScreenshots)
 // The tab as this machine fills it: autostart entries and systemd units, no launchd folders.
 TEST_F(StartupContentTest, LinuxItemsScreenshots)
 {
+    TESSARAN_PAGE_PLATFORM();
     QDir(home() + QStringLiteral("/Library")).removeRecursively();
     QDir(root() + QStringLiteral("/Library")).removeRecursively();
     QDir(root() + QStringLiteral("/Applications")).removeRecursively();
