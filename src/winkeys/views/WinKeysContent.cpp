@@ -10,9 +10,11 @@
 #include "platform/LaunchArgs.h"
 #include "shared/AppLookup.h"
 #include "ui/AppPickerMenu.h"
+#include "ui/Buttons.h"
 #include "ui/Chip.h"
 #include "ui/KitLabel.h"
 #include "ui/PickerKit.h"
+#include "ui/PopUpButton.h"
 #include "ui/ScrollStyle.h"
 #include "ui/Segmented.h"
 #include "ui/SettingRow.h"
@@ -60,6 +62,11 @@ QWidget *wkSegmented(QButtonGroup *group, const QStringList &titles, const QStri
     return box;
 }
 
+QColor neutralStatusColor()
+{
+    return SystemColor::withOpacity(SystemColor::label(), 0.7);
+}
+
 // A symbol in front of a text, the symbol left out when the icon theme lacks it.
 QWidget *wkSymbolLine(const QString &symbol, const QColor &color, KitLabel *text)
 {
@@ -98,9 +105,8 @@ WinKeysContent::WinKeysContent(WinKeysService &service, std::function<void()> ap
     setObjectName(ModuleIds::winKeys);
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("keys.scroll"));
-    QVBoxLayout *stack = ScrollStyle::addPageColumn(
-        this, m_scroll,
-        {.horizontal = Qt::ScrollBarAlwaysOff, .margins = QMargins(Spacing::l, Spacing::l, Spacing::l, Spacing::l)});
+    // The page frame gives the margins, as on every page.
+    QVBoxLayout *stack = ScrollStyle::addPageColumn(this, m_scroll, {.horizontal = Qt::ScrollBarAlwaysOff});
 
     auto *stats = new StatRow;
     m_layoutsTile = new StatTile(QStringLiteral("Windows düzenleri"), {}, QString());
@@ -256,17 +262,16 @@ QWidget *WinKeysContent::installControls()
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(Spacing::s);
-    m_primary = new QPushButton;
+    m_primary = Buttons::prominent(QString());
     m_primary->setObjectName(QStringLiteral("keys.install"));
-    m_primary->setDefault(true);
     connect(m_primary, &QPushButton::clicked, this, [this] { m_service.install(); });
-    m_settings = new QPushButton(QStringLiteral("Klavye Ayarlarını Aç"));
+    m_settings = Buttons::standard(QStringLiteral("Klavye Ayarlarını Aç"));
     m_settings->setObjectName(QStringLiteral("keys.openSettings"));
     connect(m_settings, &QPushButton::clicked, this, [this] { m_service.openKeyboardSettings(); });
-    m_reveal = new QPushButton(QStringLiteral("Finder'da Göster"));
+    m_reveal = Buttons::standard(QStringLiteral("Finder'da Göster"));
     m_reveal->setObjectName(QStringLiteral("keys.reveal"));
     connect(m_reveal, &QPushButton::clicked, this, [this] { m_service.revealInFinder(); });
-    m_remove = new QPushButton(QStringLiteral("Kaldır…"));
+    m_remove = Buttons::standard(QStringLiteral("Kaldır…"));
     m_remove->setObjectName(QStringLiteral("keys.remove"));
     connect(m_remove, &QPushButton::clicked, this, &WinKeysContent::confirmUninstall);
     buttons->addWidget(m_primary);
@@ -344,7 +349,7 @@ QWidget *WinKeysContent::keyboardBlock()
     connect(m_previewGroup, &QButtonGroup::idClicked, this,
             [this](int id) { setPreview(WinLayouts::allCases[size_t(id)]); });
     row->addStretch(1);
-    m_altGrToggle = new QPushButton(QStringLiteral("AltGr basılı"));
+    m_altGrToggle = Buttons::standard(QStringLiteral("AltGr basılı"));
     m_altGrToggle->setObjectName(QStringLiteral("keys.altGrLatch"));
     m_altGrToggle->setCheckable(true);
     m_altGrToggle->setToolTip(QStringLiteral("Ya da klavyede ⌥ tuşunu basılı tutun"));
@@ -443,11 +448,10 @@ QWidget *WinKeysContent::shortcutsBlock()
         m_switches.append(control);
         column->addWidget(new SettingRow(row.title, row.detail, control));
     }
-    m_winKeyPicker = new QComboBox;
+    m_winKeyPicker = new PopUpButton;
     m_winKeyPicker->setObjectName(QStringLiteral("keys.winKey"));
     for (WinKeyAction action : WinKeyActions::allCases)
         pickerOptionLabel(m_winKeyPicker, action, WinKeyActions::title);
-    m_winKeyPicker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(m_winKeyPicker, &QComboBox::activated, this, [this](int index) {
         WinShortcutOptions options = m_service.options();
         options.winKey = WinKeyActions::allCases[size_t(index)];
@@ -491,7 +495,7 @@ QWidget *WinKeysContent::exceptionsBlock()
     m_addButton = appPickerButton(QStringLiteral("keys.addException"));
     m_addMenu = m_addButton->menu();
     connect(m_addMenu, &QMenu::aboutToShow, this, &WinKeysContent::loadRunningApps);
-    m_resetExceptions = new QPushButton(QStringLiteral("Varsayılana Dön"));
+    m_resetExceptions = Buttons::standard(QStringLiteral("Varsayılana Dön"));
     m_resetExceptions->setObjectName(QStringLiteral("keys.resetExceptions"));
     connect(m_resetExceptions, &QPushButton::clicked, this, [this] {
         WinShortcutOptions options = m_service.options();
@@ -675,13 +679,13 @@ void WinKeysContent::refreshLayouts()
         line->addStretch(1);
         const QString status = layoutStatus(id);
         if (status == addToSessionStatus()) {
-            auto *add = new QPushButton(QStringLiteral("Bu oturuma ekle"));
+            auto *add = Buttons::standard(QStringLiteral("Bu oturuma ekle"));
             add->setObjectName(QStringLiteral("keys.enable"));
             connect(add, &QPushButton::clicked, this,
                     [this, id] { Dispatch::mainAsync(this, [this, id] { m_service.enable(id); }); });
             line->addWidget(add);
         } else if (status.isEmpty()) {
-            auto *choose = new QPushButton(QStringLiteral("Bu düzene geç"));
+            auto *choose = Buttons::standard(QStringLiteral("Bu düzene geç"));
             choose->setObjectName(QStringLiteral("keys.select"));
             connect(choose, &QPushButton::clicked, this, [this, id] {
                 // Later: the click comes from a row the refresh rebuilds.
@@ -693,10 +697,11 @@ void WinKeysContent::refreshLayouts()
             });
             line->addWidget(choose);
         } else {
-            const QColor secondary = palette().color(QPalette::PlaceholderText);
+            // The neutral status a shade above secondary text, so it reads on the chip's own tint
+            // in both appearances (the placeholder colour did not).
             const QColor colour = status == QStringLiteral("Seçili")             ? wkGreen
                                   : status.startsWith(QStringLiteral("Kuruldu")) ? wkOrange
-                                                                                 : secondary;
+                                                                                 : neutralStatusColor();
             auto *chip = new Chip(
                 status, colour, status == QStringLiteral("Seçili") ? QStringLiteral("checkmark") : QString());
             chip->setObjectName(QStringLiteral("keys.status"));

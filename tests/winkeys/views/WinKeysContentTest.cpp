@@ -8,6 +8,7 @@
 #include "platform/LaunchArgs.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimEventTaps.h"
+#include "ui/Chip.h"
 #include "ui/KitLabel.h"
 #include "shell/MainWindow.h"
 #include "ui/SettingRow.h"
@@ -20,6 +21,7 @@
 #include "../WinKeysTestSupport.h"
 
 #include <QApplication>
+#include <cmath>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -322,10 +324,30 @@ bool winKeysLooksChosen(QPushButton *button)
            std::abs(middle.blue() - accent.blue()) < 30;
 }
 
+// `top` laid over the opaque `bottom`.
+QColor winKeysOver(const QColor &top, const QColor &bottom)
+{
+    const qreal a = top.alphaF();
+    return QColor::fromRgbF(top.redF() * a + bottom.redF() * (1 - a), top.greenF() * a + bottom.greenF() * (1 - a),
+                            top.blueF() * a + bottom.blueF() * (1 - a));
+}
+
+// The contrast ratio of two opaque colours (1 to 21), as the accessibility guidelines measure it.
+qreal winKeysContrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](qreal v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const qreal x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
 } // namespace
 
 TEST_F(WinKeysContentTest, PageFitsTheSmallestWindowAndPickersShowTheChoice)
 {
+    TESSARAN_PAGE_PLATFORM();
     service = std::make_unique<WinKeysService>();
     WinKeysService *keys = service.get();
     PageSwitch::registerPage(QStringLiteral("keys"), [keys](const ModuleDescriptor &, PageContext &context) {
@@ -358,6 +380,34 @@ TEST_F(WinKeysContentTest, PageFitsTheSmallestWindowAndPickersShowTheChoice)
             }
             if (size == PageAudit::minimumWindow)
                 PageAudit::expectFits(window, QStringLiteral("keys") + dark);
+            auto *page = window.findChild<WinKeysContent *>();
+            ASSERT_TRUE(page);
+            PageAudit::expectKitControls(*page, QStringLiteral("keys") + dark);
+            auto *install = window.findChild<QPushButton *>(QStringLiteral("keys.install"));
+            ASSERT_TRUE(install && install->isVisible());
+            EXPECT_EQ(install->text(), "Düzenleri Kur");
+            EXPECT_EQ(install->property("kitStyle").toString(), "prominent");
+            // The page keeps the frame's margins, as every page does: its first row lines up with
+            // the page header on both sides.
+            const QWidget *header = window.findChild<QWidget *>(QStringLiteral("pageHeader"));
+            const QWidget *firstTile = window.findChild<QWidget *>(QStringLiteral("tile.layouts"));
+            const QWidget *lastTile = window.findChild<QWidget *>(QStringLiteral("tile.shortcuts"));
+            EXPECT_EQ(firstTile->mapTo(&window, QPoint()).x(), header->mapTo(&window, QPoint()).x());
+            const int tileRight = lastTile->mapTo(&window, QPoint(lastTile->width(), 0)).x();
+            const int headerRight = header->mapTo(&window, QPoint(header->width(), 0)).x();
+            // The scroll bar runs in the column's right edge.
+            EXPECT_NEAR(tileRight, headerRight, 12) << dark.toStdString();
+            // "Kurulmadı" reads on its chip over the panel, light and dark.
+            int notInstalled = 0;
+            for (const Chip *chip : window.findChildren<Chip *>(QStringLiteral("keys.status"))) {
+                if (!chip->isVisible() || chip->text() != QStringLiteral("Kurulmadı"))
+                    continue;
+                ++notInstalled;
+                const QColor under = winKeysOver(SystemColor::withOpacity(chip->color(), 0.14),
+                                                 SystemColor::secondaryBackground());
+                EXPECT_GE(winKeysContrast(winKeysOver(chip->color(), under), under), 4.5) << dark.toStdString();
+            }
+            EXPECT_EQ(notInstalled, 3);
             window.grab().save(WindowShots::path(QStringLiteral("keys-%1%2.png").arg(size.width()).arg(dark)));
             window.close();
         }
