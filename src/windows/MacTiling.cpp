@@ -271,7 +271,40 @@ std::optional<bool> icewmEdgeSwitch(const QByteArray &preferences)
     return found;
 }
 
-std::optional<Competitor> competitor(const Sources &sources)
+namespace {
+
+// A settings program when it is installed; empty otherwise.
+QStringList stInstalled(const QStringList &argv)
+{
+    if (QStandardPaths::findExecutable(argv.first()).isEmpty())
+        return {};
+    return argv;
+}
+
+// Where the user changes the setting on this machine: the window manager's settings program, or
+// the file it is written in.
+void stAddSettings(Competitor &found, const Sources &sources)
+{
+    const QString name = sources.windowManager.toLower();
+    if (name.contains(QLatin1String("openbox"))) {
+        found.settingsProgram = stInstalled({QStringLiteral("obconf")});
+        found.settingsFile = stOpenboxFile(sources);
+    } else if (name.contains(QLatin1String("xfwm"))) {
+        found.settingsProgram = stInstalled({QStringLiteral("xfwm4-tweaks-settings")});
+    } else if (name.contains(QLatin1String("kwin"))) {
+        found.settingsProgram = stInstalled({QStringLiteral("systemsettings")});
+    } else if (name.contains(QLatin1String("icewm"))) {
+        for (const QString &folder : sources.icewmFolders)
+            if (QFileInfo(folder + QStringLiteral("/preferences")).isFile()) {
+                found.settingsFile = folder + QStringLiteral("/preferences");
+                break;
+            }
+    } else {
+        found.settingsProgram = stInstalled({QStringLiteral("gnome-control-center"), QStringLiteral("multitasking")});
+    }
+}
+
+std::optional<Competitor> stCompetitor(const Sources &sources)
 {
     const QString name = sources.windowManager.toLower();
     if (name.contains(QLatin1String("openbox")))
@@ -285,6 +318,16 @@ std::optional<Competitor> competitor(const Sources &sources)
     if (name.contains(QLatin1String("icewm")))
         return stIceWM(sources);
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<Competitor> competitor(const Sources &sources)
+{
+    std::optional<Competitor> found = stCompetitor(sources);
+    if (found)
+        stAddSettings(*found, sources);
+    return found;
 }
 
 std::optional<Competitor> competitor()

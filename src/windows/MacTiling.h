@@ -32,6 +32,10 @@ struct Competitor
     QString windowManager; // as the user knows it: "Openbox", "Xfwm4", "KWin", "GNOME", "IceWM"
     QString title;         // what it does, in a line
     QString explanation;   // what happens to a dragged window and where to switch it off
+    // Where the setting is changed, when this machine has it: the window manager's settings
+    // program (found installed), else its configuration file; both empty when neither is here.
+    QStringList settingsProgram;
+    QString settingsFile;
 };
 
 // Where the settings are read: the running window manager's name, desktops and openbox file, the

@@ -180,4 +180,54 @@ TEST_F(SystemTilingTest, OtherWindowManagersByTheirDefaultsAndSettings)
     EXPECT_FALSE(SystemTiling::competitor(sources(QString())).has_value());
 }
 
+// Where "Ayarlarda Aç" leads: the window manager's settings program when installed, else the file
+// the setting was read from; nothing for one with neither here.
+TEST_F(SystemTilingTest, SettingsPlaceIsTheProgramWhenInstalledElseTheFile)
+{
+    const QString bin = home() + QStringLiteral("/bin");
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin));
+    write(QStringLiteral(".config/openbox/rc.xml"), openboxRc("<screenEdgeWarpTime>400</screenEdgeWarpTime>"));
+    write(QStringLiteral(".icewm/preferences"), "EdgeSwitch=1\n");
+    auto gnome = sources(QStringLiteral("GNOME Shell"));
+    gnome.mutterEdgeTiling = [] { return std::optional<bool>(true); };
+    struct Case
+    {
+        SystemTiling::Sources sources;
+        QStringList program;
+        QString file;
+    };
+    const QString rc = home() + QStringLiteral("/.config/openbox/rc.xml");
+    const QList<Case> before{
+        {sources(QStringLiteral("Openbox")), {}, rc},
+        {sources(QStringLiteral("Xfwm4")), {}, {}},
+        {sources(QStringLiteral("KWin")), {}, {}},
+        {gnome, {}, {}},
+        {sources(QStringLiteral("IceWM 3.3.1 (Linux/x86_64)")), {}, home() + QStringLiteral("/.icewm/preferences")},
+    };
+    for (const Case &c : before) {
+        const auto found = SystemTiling::competitor(c.sources);
+        ASSERT_TRUE(found.has_value()) << c.sources.windowManager.toStdString();
+        EXPECT_EQ(found->settingsProgram, c.program) << c.sources.windowManager.toStdString();
+        EXPECT_EQ(found->settingsFile, c.file) << c.sources.windowManager.toStdString();
+    }
+    for (const char *program : {"obconf", "xfwm4-tweaks-settings", "systemsettings", "gnome-control-center"}) {
+        write(QStringLiteral("bin/") + QLatin1String(program), "#!/bin/sh\n");
+        QFile::setPermissions(bin + u'/' + QLatin1String(program), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    const QList<Case> installed{
+        {sources(QStringLiteral("Openbox")), {QStringLiteral("obconf")}, rc},
+        {sources(QStringLiteral("Xfwm4")), {QStringLiteral("xfwm4-tweaks-settings")}, {}},
+        {sources(QStringLiteral("KWin")), {QStringLiteral("systemsettings")}, {}},
+        {gnome, {QStringLiteral("gnome-control-center"), QStringLiteral("multitasking")}, {}},
+    };
+    for (const Case &c : installed) {
+        const auto found = SystemTiling::competitor(c.sources);
+        ASSERT_TRUE(found.has_value()) << c.sources.windowManager.toStdString();
+        EXPECT_EQ(found->settingsProgram, c.program) << c.sources.windowManager.toStdString();
+        EXPECT_EQ(found->settingsFile, c.file) << c.sources.windowManager.toStdString();
+    }
+    qputenv("PATH", path);
+}
+
 } // namespace

@@ -5,6 +5,8 @@
 #include "permissions/PermissionHealth.h"
 #include "permissions/views/AccessibilityPermissionCard.h"
 #include "platform/Dialogs.h"
+#include "platform/Workspace.h"
+#include "ui/Buttons.h"
 #include "ui/AdaptiveGrid.h"
 #include "ui/ConflictNotice.h"
 #include "ui/SimulatedDesktopNotice.h"
@@ -74,17 +76,37 @@ MacTilingNotice::MacTilingNotice(SnapService &snap, QWidget *parent) : Panel(18,
     texts->addWidget(m_explanation);
     row->addLayout(texts, 1);
     row->addSpacing(Spacing::s);
-    m_turnOff = new QPushButton(QStringLiteral("Tessaran'inkini Kapat"));
+    auto *buttons = new QVBoxLayout;
+    buttons->setSpacing(6);
+    m_open = Buttons::prominent(QStringLiteral("Ayarlarda Aç"));
+    m_open->setObjectName(QStringLiteral("openTilingSettings"));
+    m_turnOff = Buttons::standard(QStringLiteral("Tessaran'inkini Kapat"));
     m_turnOff->setObjectName(QStringLiteral("turnOffDragToEdge"));
-    row->addWidget(m_turnOff, 0, Qt::AlignRight | Qt::AlignVCenter);
+    buttons->addWidget(m_open, 0, Qt::AlignRight);
+    buttons->addWidget(m_turnOff, 0, Qt::AlignRight);
+    row->addLayout(buttons);
+    row->setAlignment(buttons, Qt::AlignVCenter);
     body()->addLayout(row);
+    connect(m_open, &QPushButton::clicked, this, &MacTilingNotice::openSettings);
     connect(m_turnOff, &QPushButton::clicked, this, [&snap] { snap.setDragToEdge(false); });
+}
+
+void MacTilingNotice::openSettings()
+{
+    if (!m_settingsProgram.isEmpty())
+        Workspace::shared().launch(m_settingsProgram);
+    else if (!m_settingsFile.isEmpty())
+        Workspace::shared().open({m_settingsFile}, QString(), {});
 }
 
 void MacTilingNotice::setCompetitor(const SystemTiling::Competitor &competitor)
 {
     m_title->setText(competitor.title);
     m_explanation->setText(competitor.explanation);
+    m_settingsProgram = competitor.settingsProgram;
+    m_settingsFile = competitor.settingsFile;
+    // Only where the setting can be reached from here.
+    m_open->setVisible(!m_settingsProgram.isEmpty() || !m_settingsFile.isEmpty());
 }
 
 QString MacTilingNotice::titleText() const
@@ -153,7 +175,7 @@ SnapContent::SnapContent(SnapService &snap, ShortcutStore &shortcuts, Permission
     cycleHint->points(11.5).tone(KitLabel::Tone::secondary).wrap();
     cycleRow->addWidget(cycleHint, 1);
     cycleRow->addSpacing(Spacing::s);
-    m_reset = new QPushButton(QStringLiteral("Tüm Kısayolları Sıfırla…"));
+    m_reset = Buttons::standard(QStringLiteral("Tüm Kısayolları Sıfırla…"));
     m_reset->setObjectName(QStringLiteral("resetShortcuts"));
     cycleRow->addWidget(m_reset);
     dragColumn->addLayout(cycleRow);

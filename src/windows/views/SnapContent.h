@@ -32,6 +32,7 @@ public:
     QString titleText() const;
     QString explanationText() const;
     QPushButton *turnOffButton() const { return m_turnOff; }
+    QPushButton *openButton() const { return m_open; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -39,7 +40,12 @@ protected:
 private:
     KitLabel *m_title;
     KitLabel *m_explanation;
+    QPushButton *m_open;
     QPushButton *m_turnOff;
+    QStringList m_settingsProgram;
+    QString m_settingsFile;
+
+    void openSettings();
 };
 
 // The snapping page: notices, permission card, the drag-to-edge switch with the cycle hint and

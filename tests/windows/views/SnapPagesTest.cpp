@@ -12,6 +12,7 @@
 #include "platform/Dispatch.h"
 #include "platform/SystemSettings.h"
 #include "platform/SystemVersion.h"
+#include "platform/Workspace.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimEventTaps.h"
 #include "platform/sim/SimProcessTable.h"
@@ -62,6 +63,20 @@ QImage pageMiniature(SnapAction action, int width = 200, int height = 70)
     painter.end();
     return image;
 }
+
+// Records what the page asks the desktop to open or start.
+class SnapRecordingWorkspace : public Workspace
+{
+public:
+    void open(const QStringList &paths, const QString &, OpenCompletion) override { opened << paths; }
+    std::optional<QString> launch(const QStringList &argv) override
+    {
+        launched << argv.join(u' ');
+        return std::nullopt;
+    }
+    QStringList opened;
+    QStringList launched;
+};
 
 // What Openbox with its edge warp on (as installed) makes the snapping page say.
 std::optional<SystemTiling::Competitor> openboxWithEdgeWarp()
@@ -325,6 +340,32 @@ TEST_F(SnapPageTest, WindowManagersEdgeNoticeNamesItWithTheDragSwitchOnAndNeverM
         EXPECT_FALSE(label->text().contains(QStringLiteral("macOS"))) << label->text().toStdString();
     pageScreenshot(page, QStringLiteral("snap-page-light"));
 
+    // "Ayarlarda Aç" opens where the setting is: the window manager's settings program when it is
+    // installed, else its file; with neither it is not offered.
+    SnapRecordingWorkspace workspace;
+    Workspace::setShared(&workspace);
+    QPushButton *open = page.macTilingNotice()->openButton();
+    ASSERT_TRUE(open->isVisibleTo(&page));
+    EXPECT_EQ(open->text(), "Ayarlarda Aç");
+    EXPECT_EQ(open->property("kitStyle").toString(), "prominent");
+    EXPECT_EQ(page.macTilingNotice()->turnOffButton()->property("kitStyle").toString(), "standard");
+    EXPECT_EQ(page.macTilingNotice()->turnOffButton()->y() - (open->y() + open->height()), 6);
+    QTest::mouseClick(open, Qt::LeftButton);
+    EXPECT_EQ(workspace.opened, QStringList{warp->settingsFile});
+    auto withProgram = *warp;
+    withProgram.settingsProgram = {QStringLiteral("obconf")};
+    SystemTiling::setForTests([withProgram] { return withProgram; });
+    page.refreshOnActivate();
+    QTest::mouseClick(open, Qt::LeftButton);
+    EXPECT_EQ(workspace.launched, QStringList{QStringLiteral("obconf")});
+    EXPECT_EQ(workspace.opened.size(), 1);
+    auto nowhere = *warp;
+    nowhere.settingsFile.clear();
+    SystemTiling::setForTests([nowhere] { return nowhere; });
+    page.refreshOnActivate();
+    EXPECT_FALSE(open->isVisibleTo(&page));
+    Workspace::setShared(nullptr);
+
     QTest::mouseClick(page.macTilingNotice()->turnOffButton(), Qt::LeftButton);
     EXPECT_FALSE(snap->dragToEdge());
     EXPECT_FALSE(page.dragSwitch()->isChecked());
@@ -548,6 +589,7 @@ TEST_F(SnapPageTest, DarkScreenshotOfTheQuitOnClosePage)
 
 TEST_F(SnapPageTest, BothPagesFitTheSmallestWindow)
 {
+    TESSARAN_PAGE_PLATFORM();
     PageSwitch::registerPage(QStringLiteral("snap"), [this](const ModuleDescriptor &, PageContext &) {
         return new SnapContent(*snap, *shortcuts);
     });
@@ -563,7 +605,13 @@ TEST_F(SnapPageTest, BothPagesFitTheSmallestWindow)
     });
     quit->setExceptions({QStringLiteral("com.example.editor")});
     // The window manager's edge warp is on: its notice shows, wrapped whole.
-    const auto warp = openboxWithEdgeWarp();
+    std::optional<SystemTiling::Competitor> warp = openboxWithEdgeWarp();
+    if (PageAudit::platform() == QLatin1String("xcb")) {
+        // What the session's own openbox, as installed, makes the notice say.
+        ASSERT_TRUE(XSession::useOpenboxDefaultConfig());
+        warp = SystemTiling::competitor();
+        EXPECT_TRUE(XSession::useRigConfig());
+    }
     ASSERT_TRUE(warp.has_value());
     SystemTiling::setForTests([warp] { return warp; });
     for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
@@ -573,6 +621,13 @@ TEST_F(SnapPageTest, BothPagesFitTheSmallestWindow)
             state->setModuleEnabled(page, true);
             state->setSelected(page);
             MainWindow window(state.get());
+            // As a user gets there: the window opens at its default size and is made smaller.
+            WindowShots::showSettled(window, QSize(1100, 720), [this] {
+                for (int i = 0; i < 3; ++i) {
+                    clock.runPending();
+                    QCoreApplication::processEvents();
+                }
+            });
             WindowShots::showSettled(window, PageAudit::minimumWindow, [this] {
                 for (int i = 0; i < 3; ++i) {
                     clock.runPending();
@@ -580,6 +635,15 @@ TEST_F(SnapPageTest, BothPagesFitTheSmallestWindow)
                 }
             });
             PageAudit::expectFits(window, page + dark);
+            if (page == QStringLiteral("snap")) {
+                auto *content = window.findChild<SnapContent *>();
+                ASSERT_TRUE(content && content->macTilingNotice()->isVisible());
+                PageAudit::expectKitControls(*content, page + dark);
+            } else {
+                auto *content = window.findChild<RedQuitContent *>();
+                ASSERT_TRUE(content);
+                EXPECT_EQ(content->addButton()->property("kitStyle").toString(), "standard");
+            }
             window.grab().save(WindowShots::path(page + QStringLiteral("-860") + dark + QStringLiteral(".png")));
             WindowShots::showSettled(window, QSize(1100, 720), [this] {
                 for (int i = 0; i < 3; ++i) {
