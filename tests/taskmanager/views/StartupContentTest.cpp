@@ -213,7 +213,7 @@ TEST_F(StartupContentTest, TilesAndOverlayFollowTheScans)
     tab.show(); // asks for an unforced scan
     EXPECT_TRUE(store->scanning());
     EXPECT_EQ(tab.overlayText(), "Başlangıç öğeleri okunuyor…");
-    EXPECT_FALSE(tab.findChild<QToolButton *>("startupRefresh")->isEnabled());
+    EXPECT_FALSE(tab.findChild<QPushButton *>("startupRefresh")->isEnabled());
     ASSERT_TRUE(settle());
     EXPECT_EQ(tab.overlayText(), "");
     EXPECT_EQ(tileValue("startupTotalTile"), "7");
@@ -228,7 +228,7 @@ TEST_F(StartupContentTest, TilesAndOverlayFollowTheScans)
     tab.setQuery(QStringLiteral("nothing-like-this"));
     EXPECT_EQ(tab.overlayText(), "Öğe yok");
     tab.setQuery(QString());
-    tab.findChild<QToolButton *>("startupRefresh")->click(); // a rescan over a filled list
+    tab.findChild<QPushButton *>("startupRefresh")->click(); // a rescan over a filled list
     EXPECT_TRUE(store->scanning());
     EXPECT_EQ(tab.overlayText(), "");
     ASSERT_TRUE(settle());
