@@ -11,7 +11,12 @@ AdaptiveGrid::AdaptiveGrid(int minimumItemWidth, int spacing, QWidget *parent)
 
 int AdaptiveGrid::columnsFor(int width) const
 {
-    return std::max(1, (width + m_gap) / (m_minWidth + m_gap));
+    const int fit = std::max(1, (width + m_gap) / (m_minWidth + m_gap));
+    const int count = int(visibleItems().size());
+    if (!m_fillsRows || count == 0)
+        return fit;
+    const int rows = (count + fit - 1) / fit;
+    return (count + rows - 1) / rows;
 }
 
 QSize AdaptiveGrid::sizeHint() const

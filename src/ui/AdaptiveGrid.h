@@ -12,10 +12,15 @@ public:
     QSize minimumSize() const override;
 
     int columnsFor(int width) const;
+    // Rows that fill the width: no more columns than items, and the items spread evenly over the
+    // rows they need (six where five fit: two rows of three), each column still at least the
+    // minimum width.
+    void setFillsRows(bool on) { m_fillsRows = on; }
 
 private:
     int doLayout(const QRect &rect, bool apply) const override;
 
     int m_minWidth;
     int m_gap;
+    bool m_fillsRows = false;
 };

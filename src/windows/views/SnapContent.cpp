@@ -196,6 +196,7 @@ SnapContent::SnapContent(SnapService &snap, ShortcutStore &shortcuts, Permission
         auto *gridHost = new QWidget;
         gridHost->setObjectName(QStringLiteral("grid"));
         auto *grid = new AdaptiveGrid(128, Spacing::m, gridHost);
+        grid->setFillsRows(true);
         for (SnapAction action : SnapActions::allCases()) {
             if (SnapActions::group(action) != group)
                 continue;

@@ -36,6 +36,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMap>
+#include <climits>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
@@ -265,6 +267,40 @@ TEST_F(SnapPageTest, FiveSectionsOfTilesAndATileMovesTheLastOtherWindow)
     EXPECT_EQ(page.messageLabel()->text(), QStringLiteral("Tek ekran bağlı"));
     QTest::mouseClick(page.tile(SnapAction::maximize)->preview(), Qt::LeftButton);
     EXPECT_FALSE(page.messageLabel()->isVisibleTo(&page));
+}
+
+// Every section's tiles fill the grid's width at any width: columns of at least 128 points, never
+// more than the section has tiles, the tiles spread evenly over the rows they need.
+TEST_F(SnapPageTest, TilesFillTheirSectionsWidth)
+{
+    SnapContent &page = openSnap();
+    for (const int width : {1000, 820, 600, 420, 220}) {
+        page.resize(width, 1400);
+        QCoreApplication::processEvents();
+        for (QWidget *grid : page.findChildren<QWidget *>(QStringLiteral("grid"))) {
+            QMap<int, QList<SnapTile *>> rows;
+            for (SnapTile *tile : grid->findChildren<SnapTile *>())
+                rows[tile->y()].append(tile);
+            int fewest = INT_MAX, most = 0;
+            for (const QList<SnapTile *> &row : std::as_const(rows)) {
+                int right = 0;
+                for (const SnapTile *tile : row) {
+                    EXPECT_GE(tile->width(), 128) << width;
+                    right = std::max(right, tile->geometry().right() + 1);
+                }
+                fewest = std::min(fewest, int(row.size()));
+                most = std::max(most, int(row.size()));
+                if (row.size() == most)
+                    EXPECT_NEAR(right, grid->width(), int(row.size())) << width << " " << grid->parent()->objectName().toStdString();
+            }
+            EXPECT_LE(most - fewest, 1) << width << " " << grid->parent()->objectName().toStdString();
+        }
+    }
+    // Six tiles where five fit: two rows of three.
+    page.resize(780, 1400);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page.tile(SnapAction::nextDisplay)->y(), page.tile(SnapAction::displayLeft)->y());
+    EXPECT_LT(page.tile(SnapAction::nextDisplay)->y(), page.tile(SnapAction::displayDown)->y());
 }
 
 TEST_F(SnapPageTest, ConflictLinesFollowTheShortcuts)
