@@ -89,6 +89,7 @@ protected:
 
 TEST_F(StatusCardShots, EachStateLightAndDark)
 {
+    TESSARAN_PAGE_PLATFORM();
     install("dolphin");
     install("nemo");
     install("thunar");

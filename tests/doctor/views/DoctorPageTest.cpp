@@ -233,6 +233,7 @@ TEST_F(DoctorPageTest, HeaderNarrowsInTwoSteps)
 // minimum size, saved for a person to look at.
 TEST_F(DoctorPageTest, ScreenshotsFromAFakeToolsRun)
 {
+    TESSARAN_PAGE_PLATFORM();
     Dispatch::setMain(nullptr);
     const QString t = scratch() + "/t";
     const QString developer = scratch() + "/Library/Developer/CommandLineTools";

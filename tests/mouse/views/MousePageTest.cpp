@@ -288,6 +288,7 @@ TEST_F(MousePageTest, DefaultThenOwnThenDefaultAgain)
 // minimum size; saved under the temporary folder's "tessaran-shots" for a person to look at.
 TEST_F(MousePageTest, ShotsInTheMainWindow)
 {
+    TESSARAN_PAGE_PLATFORM();
     PrivacyAccess::setListenEventGranted(false);
     desktop.launchApp([] {
         SimDesktop::App app;

@@ -149,6 +149,7 @@ protected:
 
 TEST_F(ProgramsShots, TabsAndSheetLightAndDark)
 {
+    TESSARAN_PAGE_PLATFORM();
     populate();
     AppState &s = makeState();
     s.setModuleEnabled(QStringLiteral("programs"), true);
@@ -213,6 +214,7 @@ TEST_F(ProgramsShots, TabsAndSheetLightAndDark)
 // of a packaged one (the package manager's command and what apt says would go with it).
 TEST_F(ProgramsShots, DesktopApplicationSheets)
 {
+    TESSARAN_PAGE_PLATFORM();
     AppState &s = makeState();
     s.setModuleEnabled(QStringLiteral("programs"), true);
     s.setSelected(QStringLiteral("programs"));
