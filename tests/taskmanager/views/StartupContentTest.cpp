@@ -622,6 +622,10 @@ TEST_F(StartupContentTest, PageShowsTheSharedStoreAndScreenshots)
             auto *tab = window.findChild<StartupContent *>();
             ASSERT_TRUE(tab);
             PageAudit::expectKitControls(*tab, QStringLiteral("startup tab") + dark);
+            // The detail bar's button for no selection too, hidden here.
+            auto *settings = tab->findChild<QPushButton *>(QStringLiteral("detailSettingsButton"));
+            ASSERT_TRUE(settings);
+            EXPECT_EQ(settings->property("kitStyle").toString(), "standard");
             ProgramsTabBar programs;
             auto *reference = programs.findChild<QPushButton *>(QStringLiteral("rescan"));
             auto *rescan = tab->findChild<QAbstractButton *>(QStringLiteral("startupRefresh"));
