@@ -1,5 +1,5 @@
-// The PATH editor as users see it, a window on the X11 run (PageAudit.h): nothing cut when the list
-// is empty.
+// The PATH editor, offscreen and as users see it on the X11 run (PageAudit.h): nothing cut when the
+// list is empty.
 #include "../../support/PageAudit.h"
 #include "../../support/WindowShots.h"
 #include "TempHome.h"
@@ -18,8 +18,6 @@ class PathEditorLayout : public TempHomeTest
 TEST_F(PathEditorLayout, EmptyListHintShowsWhole)
 {
     TESSARAN_PAGE_PLATFORM();
-    if (PageAudit::platform() != QLatin1String("xcb"))
-        GTEST_SKIP() << "looked at on the X11 run";
     for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
         Appearance::apply(mode);
         PathEditorSheet sheet(QStringLiteral("PATH düzenle"), QString(), {}, {}, home(), QStringLiteral("Tamam"),
