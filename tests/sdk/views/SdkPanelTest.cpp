@@ -629,6 +629,7 @@ TEST_F(SdkPanelTest, ProbeFailuresShowUnderTheHeader)
 
 TEST_F(SdkPanelTest, RendersInTheEnvironmentPageLightAndDark)
 {
+    TESSARAN_PAGE_PLATFORM();
     auto world = scannedWorld();
     EnvStore &env = world->env;
     SdkStore &store = world->store;
