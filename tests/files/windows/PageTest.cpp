@@ -68,6 +68,7 @@ TEST_F(FilesWindowsTest, PageFollowsWindowsPinsAndPreferences)
 
 TEST_F(FilesWindowsTest, PageFitsTheSmallestWindow)
 {
+    TESSARAN_PAGE_PLATFORM();
     SimHotKeyRegistrar registrar;
     HotKeys hotKeys(&registrar);
     ShortcutStore shortcuts(nullptr, &hotKeys);
