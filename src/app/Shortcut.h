@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/KeyCodes.h"
+
 #include <QHashFunctions>
 #include <QJsonObject>
 #include <QString>
@@ -16,10 +18,10 @@ struct Shortcut
     quint32 keyCode = 0;
     quint32 modifiers = 0;
 
-    static constexpr quint32 commandMask = 256;
-    static constexpr quint32 shiftMask = 512;
-    static constexpr quint32 optionMask = 2048;
-    static constexpr quint32 controlMask = 4096;
+    static constexpr quint32 commandMask = ModifierMask::command;
+    static constexpr quint32 shiftMask = ModifierMask::shift;
+    static constexpr quint32 optionMask = ModifierMask::option;
+    static constexpr quint32 controlMask = ModifierMask::control;
 
     constexpr Shortcut() = default;
     constexpr Shortcut(quint32 code, quint32 mask) : keyCode(code), modifiers(mask) {}

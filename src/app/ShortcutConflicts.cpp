@@ -2,23 +2,33 @@
 
 #include <algorithm>
 
+namespace {
+
+constexpr quint32 kCmd = ModifierMask::command;
+constexpr quint32 kCtrl = ModifierMask::control;
+constexpr quint32 kShiftCmd = ModifierMask::shift | ModifierMask::command;
+constexpr quint32 kCtrlCmd = ModifierMask::control | ModifierMask::command;
+constexpr quint32 kOptCmd = ModifierMask::option | ModifierMask::command;
+
+} // namespace
+
 namespace ShortcutConflicts {
 
 const QList<SystemShortcut> &systemShortcuts()
 {
     static const QList<SystemShortcut> table = {
-        {{49, 256}, QStringLiteral("Spotlight")},
-        {{48, 256}, QStringLiteral("Uygulama değiştirici")},
-        {{126, 4096}, QStringLiteral("Mission Control")},
-        {{125, 4096}, QStringLiteral("Uygulama pencereleri")},
-        {{123, 4096}, QStringLiteral("Sol masaüstü")},
-        {{124, 4096}, QStringLiteral("Sağ masaüstü")},
-        {{20, 768}, QStringLiteral("Ekran görüntüsü")},
-        {{21, 768}, QStringLiteral("Ekran görüntüsü (seçim)")},
-        {{23, 768}, QStringLiteral("Ekran görüntüsü araçları")},
-        {{12, 4352}, QStringLiteral("Ekranı kilitle")},
-        {{53, 2304}, QStringLiteral("Çıkmaya zorla")},
-        {{3, 4352}, QStringLiteral("Tam ekran")},
+        {{KeyCode::space, kCmd}, QStringLiteral("Spotlight")},
+        {{KeyCode::tab, kCmd}, QStringLiteral("Uygulama değiştirici")},
+        {{KeyCode::up, kCtrl}, QStringLiteral("Mission Control")},
+        {{KeyCode::down, kCtrl}, QStringLiteral("Uygulama pencereleri")},
+        {{KeyCode::left, kCtrl}, QStringLiteral("Sol masaüstü")},
+        {{KeyCode::right, kCtrl}, QStringLiteral("Sağ masaüstü")},
+        {{KeyCode::digit3, kShiftCmd}, QStringLiteral("Ekran görüntüsü")},
+        {{KeyCode::digit4, kShiftCmd}, QStringLiteral("Ekran görüntüsü (seçim)")},
+        {{KeyCode::digit5, kShiftCmd}, QStringLiteral("Ekran görüntüsü araçları")},
+        {{KeyCode::q, kCtrlCmd}, QStringLiteral("Ekranı kilitle")},
+        {{KeyCode::escape, kOptCmd}, QStringLiteral("Çıkmaya zorla")},
+        {{KeyCode::f, kCtrlCmd}, QStringLiteral("Tam ekran")},
     };
     return table;
 }

@@ -25,10 +25,11 @@ QList<QPair<QString, Shortcut>> scTable()
     QList<QPair<QString, Shortcut>> list;
     for (const ModuleShortcut &entry : std::as_const(scModuleShortcuts()))
         list.append({entry.id, entry.shortcut});
-    list.append({QStringLiteral("taskmgr.show"), Shortcut(53, 4608)});
-    list.append({QStringLiteral("files.open"), Shortcut(14, 2304)});
-    list.append({QStringLiteral("alttab.all"), Shortcut(48, 2048)});
-    list.append({QStringLiteral("alttab.app"), Shortcut(50, 2048)});
+    list.append({QStringLiteral("taskmgr.show"),
+                 Shortcut(KeyCode::escape, ModifierMask::control | ModifierMask::shift)});
+    list.append({QStringLiteral("files.open"), Shortcut(KeyCode::e, ModifierMask::option | ModifierMask::command)});
+    list.append({QStringLiteral("alttab.all"), Shortcut(KeyCode::tab, ModifierMask::option)});
+    list.append({QStringLiteral("alttab.app"), Shortcut(KeyCode::grave, ModifierMask::option)});
     return list;
 }
 

@@ -4,6 +4,7 @@
 #include "shell/ModuleList.h"
 
 #include "app/AppState.h"
+#include "app/HotKeyIDs.h"
 #include "app/ModuleIds.h"
 #include "contextmenu/ContextMenuStore.h"
 #include "contextmenu/views/ContextMenuContent.h"
@@ -64,7 +65,7 @@ ModuleDescriptor taskManager()
     m.page = [](AppState &) {
         return new TaskManagerPage(ModuleServices::shared().tasks(), TaskManagerTabState::shared());
     };
-    m.services.firstHotKey = 20;
+    m.services.firstHotKey = HotKeyID::taskManager;
     m.services.hotKeyPressed = [](AppState &state, const QString &) { state.showMain(ModuleIds::taskManager); };
     m.tray = {QStringLiteral("Görev Yöneticisi"), [](AppState &state) { state.showMain(ModuleIds::taskManager); }};
     return m;
@@ -92,7 +93,7 @@ ModuleDescriptor files()
                 windows->closeAll();
         }
     };
-    m.services.firstHotKey = 40;
+    m.services.firstHotKey = HotKeyID::filesOpen;
     m.services.hotKeyPressed = [](AppState &, const QString &) { openFilesWindow(); };
     m.tray = {QStringLiteral("Dosya Yöneticisi'ni aç"), [](AppState &) { openFilesWindow(); }};
     return m;
@@ -148,7 +149,7 @@ ModuleDescriptor snap()
         QObject::connect(&state, &AppState::enabledChanged, content, &SnapContent::refreshShortcuts);
         return content;
     };
-    m.services.firstHotKey = 100;
+    m.services.firstHotKey = HotKeyID::firstSnap;
     m.services.hotKeyPressed = [](AppState &, const QString &shortcutID) {
         if (const auto action = SnapActions::fromRawValue(shortcutID.section(u'.', 1)))
             ModuleServices::shared().snap().perform(*action);

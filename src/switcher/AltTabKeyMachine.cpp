@@ -1,7 +1,7 @@
 #include "switcher/AltTabKeyMachine.h"
 
 AltTabKeyMachine::AltTabKeyMachine(quint32 keyCode, quint32 modifiers)
-    : hold(modifiers & (AltTabModifier::command | AltTabModifier::option | AltTabModifier::control))
+    : hold(modifiers & (ModifierMask::command | ModifierMask::option | ModifierMask::control))
     , trigger(keyCode)
 {
 }
@@ -29,28 +29,28 @@ std::pair<AltTabCommand, bool> AltTabKeyMachine::handle(const AltTabKeyEvent &ev
         break;
     }
     // The trigger steps even when it is one of the keys below.
-    if (event.code == trigger || event.code == AltTabKey::tab)
-        return {AltTabCommand::of(event.modifiers & AltTabModifier::shift ? Kind::previous : Kind::next), true};
+    if (event.code == trigger || event.code == KeyCode::tab)
+        return {AltTabCommand::of(event.modifiers & ModifierMask::shift ? Kind::previous : Kind::next), true};
     switch (event.code) {
-    case AltTabKey::escape:
+    case KeyCode::escape:
         isOpen = false;
         return {AltTabCommand::of(Kind::cancel), true};
-    case AltTabKey::returnKey:
-    case AltTabKey::space:
-    case AltTabKey::keypadEnter:
+    case KeyCode::returnKey:
+    case KeyCode::space:
+    case KeyCode::keypadEnter:
         isOpen = false;
         return {AltTabCommand::of(Kind::commit), true};
-    case AltTabKey::left:
+    case KeyCode::left:
         return {AltTabCommand::move(AltTabDirection::left), true};
-    case AltTabKey::right:
+    case KeyCode::right:
         return {AltTabCommand::move(AltTabDirection::right), true};
-    case AltTabKey::down:
+    case KeyCode::down:
         return {AltTabCommand::move(AltTabDirection::down), true};
-    case AltTabKey::up:
+    case KeyCode::up:
         return {AltTabCommand::move(AltTabDirection::up), true};
-    case AltTabKey::q:
+    case KeyCode::q:
         return {AltTabCommand::of(Kind::quitApp), true};
-    case AltTabKey::w:
+    case KeyCode::w:
         return {AltTabCommand::of(Kind::closeWindow), true};
     default:
         return {AltTabCommand(), true};

@@ -1,31 +1,10 @@
 #pragma once
 
+#include "platform/KeyCodes.h"
+
 #include <QtGlobal>
 
 #include <utility>
-
-// Carbon modifier masks, as global shortcuts carry them.
-namespace AltTabModifier {
-constexpr quint32 command = 256;
-constexpr quint32 shift = 512;
-constexpr quint32 option = 2048;
-constexpr quint32 control = 4096;
-} // namespace AltTabModifier
-
-// Virtual key codes the switcher recognises.
-namespace AltTabKey {
-constexpr quint32 tab = 48;
-constexpr quint32 escape = 53;
-constexpr quint32 returnKey = 36;
-constexpr quint32 keypadEnter = 76;
-constexpr quint32 space = 49;
-constexpr quint32 left = 123;
-constexpr quint32 right = 124;
-constexpr quint32 down = 125;
-constexpr quint32 up = 126;
-constexpr quint32 q = 12;
-constexpr quint32 w = 13;
-} // namespace AltTabKey
 
 struct AltTabKeyEvent
 {

@@ -1,11 +1,13 @@
 #include "switcher/AltTabService.h"
 
 #include "app/Accessibility.h"
+#include "app/HotKeyIDs.h"
 #include "app/HotKeys.h"
 #include "app/ShortcutStore.h"
 #include "platform/Defaults.h"
 #include "platform/Desktop.h"
 #include "platform/Dispatch.h"
+#include "platform/KeyCodes.h"
 #include "switcher/AltTabFilter.h"
 #include "switcher/AltTabNavigator.h"
 #include "switcher/AltTabPanel.h"
@@ -20,7 +22,7 @@ namespace {
 
 const QString kServiceAllID = QStringLiteral("alttab.all");
 const QString kServiceAppID = QStringLiteral("alttab.app");
-const Shortcut kServiceCommandTab(48, Shortcut::commandMask);
+const Shortcut kServiceCommandTab(KeyCode::tab, Shortcut::commandMask);
 
 } // namespace
 
@@ -132,7 +134,8 @@ void AltTabService::apply(bool enabled, QSet<QString> &unavailable)
 
     // A shortcut changed to the Shift variant registered for its old keys would otherwise be
     // refused as taken (by ourselves) until the next apply.
-    for (const auto &[id, reverse] : {std::pair{kServiceAllID, hotKeyAllReverse}, {kServiceAppID, hotKeyAppReverse}}) {
+    for (const auto &[id, reverse] : {std::pair{kServiceAllID, HotKeyID::altTabAllReverse},
+                                      {kServiceAppID, HotKeyID::altTabAppReverse}}) {
         const auto wanted = m_shortcuts.shortcut(id);
         const auto held = m_hotKeys.combination(reverse);
         if (wanted && held && held->first == wanted->keyCode && held->second == wanted->modifiers)
@@ -140,13 +143,13 @@ void AltTabService::apply(bool enabled, QSet<QString> &unavailable)
     }
 
     QPointer<AltTabService> self(this);
-    m_shortcuts.registerShortcut(kServiceAllID, hotKeyAll, trusted, unavailable, [self] {
+    m_shortcuts.registerShortcut(kServiceAllID, HotKeyID::altTabAll, trusted, unavailable, [self] {
         if (!self)
             return;
         if (const auto shortcut = self->m_shortcuts.shortcut(kServiceAllID))
             self->open(AltTabMode::allWindows, *shortcut, false);
     });
-    m_shortcuts.registerShortcut(kServiceAppID, hotKeyApp, trusted, unavailable, [self] {
+    m_shortcuts.registerShortcut(kServiceAppID, HotKeyID::altTabApp, trusted, unavailable, [self] {
         if (!self)
             return;
         if (const auto shortcut = self->m_shortcuts.shortcut(kServiceAppID))
@@ -166,32 +169,33 @@ void AltTabService::apply(bool enabled, QSet<QString> &unavailable)
                 m_hotKeys.unregister(hotKey);
             }
         };
-        registerReverse(kServiceAllID, hotKeyAllReverse, AltTabMode::allWindows);
-        registerReverse(kServiceAppID, hotKeyAppReverse, AltTabMode::sameApp);
+        registerReverse(kServiceAllID, HotKeyID::altTabAllReverse, AltTabMode::allWindows);
+        registerReverse(kServiceAppID, HotKeyID::altTabAppReverse, AltTabMode::sameApp);
 
         const bool takeover = m_options.takeOverCommandTab;
         if (takeover != m_commandTabDisabled)
             setCommandTabDisabled(takeover);
         if (takeover) {
-            m_hotKeys.registerHotKey(hotKeyCommandTab, 48, Shortcut::commandMask, [self] {
+            m_hotKeys.registerHotKey(HotKeyID::commandTab, KeyCode::tab, Shortcut::commandMask, [self] {
                 if (self)
                     self->open(AltTabMode::allWindows, kServiceCommandTab, false);
             });
-            m_hotKeys.registerHotKey(hotKeyShiftCommandTab, 48, Shortcut::commandMask | Shortcut::shiftMask, [self] {
+            const quint32 shiftCommand = Shortcut::commandMask | Shortcut::shiftMask;
+            m_hotKeys.registerHotKey(HotKeyID::shiftCommandTab, KeyCode::tab, shiftCommand, [self] {
                 if (self)
                     self->open(AltTabMode::allWindows, kServiceCommandTab, true);
             });
         } else {
-            m_hotKeys.unregister(hotKeyCommandTab);
-            m_hotKeys.unregister(hotKeyShiftCommandTab);
+            m_hotKeys.unregister(HotKeyID::commandTab);
+            m_hotKeys.unregister(HotKeyID::shiftCommandTab);
         }
     } else {
-        m_hotKeys.unregister(hotKeyAllReverse);
-        m_hotKeys.unregister(hotKeyAppReverse);
+        m_hotKeys.unregister(HotKeyID::altTabAllReverse);
+        m_hotKeys.unregister(HotKeyID::altTabAppReverse);
         if (m_commandTabDisabled)
             setCommandTabDisabled(false);
-        m_hotKeys.unregister(hotKeyCommandTab);
-        m_hotKeys.unregister(hotKeyShiftCommandTab);
+        m_hotKeys.unregister(HotKeyID::commandTab);
+        m_hotKeys.unregister(HotKeyID::shiftCommandTab);
     }
 
     m_tracker.setRunning(trusted);

@@ -47,14 +47,6 @@ public:
         std::function<bool()> isTrusted;     // Accessibility trust
     };
 
-    // Hot-key numbers of the switcher.
-    static constexpr quint32 hotKeyAll = 50;
-    static constexpr quint32 hotKeyApp = 51;
-    static constexpr quint32 hotKeyAllReverse = 52;
-    static constexpr quint32 hotKeyAppReverse = 53;
-    static constexpr quint32 hotKeyCommandTab = 54;
-    static constexpr quint32 hotKeyShiftCommandTab = 55;
-
     static AltTabService &shared();
 
     AltTabService();

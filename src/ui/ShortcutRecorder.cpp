@@ -2,6 +2,7 @@
 
 #include "app/Shortcut.h"
 #include "app/ShortcutStore.h"
+#include "platform/KeyCodes.h"
 #include "ui/KeyCaps.h"
 #include "ui/KitPaint.h"
 #include "ui/Symbols.h"
@@ -10,14 +11,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QToolButton>
-
-namespace {
-
-constexpr quint32 kRecorderEscape = 53;
-constexpr quint32 kRecorderDelete = 51;
-constexpr quint32 kRecorderForwardDelete = 117;
-
-} // namespace
 
 RecorderField::RecorderField(bool small, QWidget *parent)
     : QAbstractButton(parent), m_small(small), m_caps(new KeyCaps({}, small, this))
@@ -159,11 +152,11 @@ bool ShortcutRecorder::handleKey(const KeyDownEvent &event)
         return false;
     const Shortcut shortcut = Shortcut::fromEvent(event);
     if (shortcut.modifiers == 0) {
-        if (shortcut.keyCode == kRecorderEscape) {
+        if (shortcut.keyCode == KeyCode::escape) {
             stopRecording();
             return true;
         }
-        if (shortcut.keyCode == kRecorderDelete || shortcut.keyCode == kRecorderForwardDelete) {
+        if (shortcut.keyCode == KeyCode::deleteKey || shortcut.keyCode == KeyCode::forwardDelete) {
             stopRecording();
             if (m_store)
                 m_store->set(std::nullopt, m_id);

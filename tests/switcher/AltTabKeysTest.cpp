@@ -1,3 +1,4 @@
+#include "platform/KeyCodes.h"
 #include "switcher/AltTabKeyMachine.h"
 #include "switcher/AltTabLayout.h"
 #include "switcher/AltTabNavigator.h"
@@ -36,84 +37,86 @@ AltTabCommand cmd(Kind kind)
 
 TEST(AltTabKeyMachineTest, HoldIsTheShortcutWithoutShift)
 {
-    const AltTabKeyMachine machine(48, AltTabModifier::command | AltTabModifier::shift | AltTabModifier::option);
-    EXPECT_EQ(machine.hold, AltTabModifier::command | AltTabModifier::option);
+    const AltTabKeyMachine machine(KeyCode::tab, ModifierMask::command | ModifierMask::shift | ModifierMask::option);
+    EXPECT_EQ(machine.hold, ModifierMask::command | ModifierMask::option);
     EXPECT_EQ(machine.trigger, 48u);
     EXPECT_TRUE(machine.isOpen);
     EXPECT_TRUE(machine.holdReleased(0));
-    EXPECT_TRUE(machine.holdReleased(AltTabModifier::shift));
-    EXPECT_FALSE(machine.holdReleased(AltTabModifier::option));
-    EXPECT_FALSE(AltTabKeyMachine(48, AltTabModifier::shift).holdReleased(0)); // hold 0 never releases
+    EXPECT_TRUE(machine.holdReleased(ModifierMask::shift));
+    EXPECT_FALSE(machine.holdReleased(ModifierMask::option));
+    EXPECT_FALSE(AltTabKeyMachine(KeyCode::tab, ModifierMask::shift).holdReleased(0)); // hold 0 never releases
 
     struct FakeShortcut
     {
         quint32 keyCode;
         quint32 modifiers;
     };
-    EXPECT_EQ(AltTabKeyMachine(FakeShortcut{50, 2048}), AltTabKeyMachine(50, 2048));
+    EXPECT_EQ(AltTabKeyMachine(FakeShortcut{KeyCode::grave, ModifierMask::option}),
+              AltTabKeyMachine(KeyCode::grave, ModifierMask::option));
 }
 
 TEST(AltTabKeyMachineTest, ScriptedKeyStreams)
 {
-    const quint32 cmdMask = AltTabModifier::command;
-    const quint32 opt = AltTabModifier::option;
-    const quint32 shift = AltTabModifier::shift;
+    const quint32 cmdMask = ModifierMask::command;
+    const quint32 opt = ModifierMask::option;
+    const quint32 shift = ModifierMask::shift;
 
     // Command-Tab held, Tab, Shift-Tab, release: commit passes through, then everything passes.
-    runKeyStream(AltTabKeyMachine(48, cmdMask),
-                 {{Ev::keyDown(48, cmdMask), cmd(Kind::next), true, true},
-                  {Ev::keyUp(48), cmd(Kind::none), false, true},
+    runKeyStream(AltTabKeyMachine(KeyCode::tab, cmdMask),
+                 {{Ev::keyDown(KeyCode::tab, cmdMask), cmd(Kind::next), true, true},
+                  {Ev::keyUp(KeyCode::tab), cmd(Kind::none), false, true},
                   {Ev::flagsChanged(cmdMask | shift), cmd(Kind::none), false, true},
-                  {Ev::keyDown(48, cmdMask | shift), cmd(Kind::previous), true, true},
+                  {Ev::keyDown(KeyCode::tab, cmdMask | shift), cmd(Kind::previous), true, true},
                   {Ev::flagsChanged(0), cmd(Kind::commit), false, false},
-                  {Ev::keyDown(48, 0), cmd(Kind::none), false, false},
+                  {Ev::keyDown(KeyCode::tab, 0), cmd(Kind::none), false, false},
                   {Ev::flagsChanged(cmdMask), cmd(Kind::none), false, false}},
                  "command-tab");
 
     // Option-` : both the trigger and Tab step; letting go of Shift alone changes nothing.
-    runKeyStream(AltTabKeyMachine(50, opt),
-                 {{Ev::keyDown(50, opt), cmd(Kind::next), true, true},
-                  {Ev::keyDown(48, opt), cmd(Kind::next), true, true},
+    runKeyStream(AltTabKeyMachine(KeyCode::grave, opt),
+                 {{Ev::keyDown(KeyCode::grave, opt), cmd(Kind::next), true, true},
+                  {Ev::keyDown(KeyCode::tab, opt), cmd(Kind::next), true, true},
                   {Ev::flagsChanged(opt | shift), cmd(Kind::none), false, true},
                   {Ev::flagsChanged(opt), cmd(Kind::none), false, true},
-                  {Ev::keyDown(123, opt), AltTabCommand::move(AltTabDirection::left), true, true},
-                  {Ev::keyDown(124, opt), AltTabCommand::move(AltTabDirection::right), true, true},
-                  {Ev::keyDown(125, opt), AltTabCommand::move(AltTabDirection::down), true, true},
-                  {Ev::keyDown(126, opt), AltTabCommand::move(AltTabDirection::up), true, true},
-                  {Ev::keyDown(0, opt), cmd(Kind::none), true, true},
-                  {Ev::keyUp(0), cmd(Kind::none), false, true},
-                  {Ev::keyDown(12, opt | cmdMask), cmd(Kind::quitApp), true, true},
-                  {Ev::keyDown(13, 0), cmd(Kind::closeWindow), true, true},
-                  {Ev::keyDown(53, opt), cmd(Kind::cancel), true, false},
-                  {Ev::keyDown(53, opt), cmd(Kind::none), false, false}},
+                  {Ev::keyDown(KeyCode::left, opt), AltTabCommand::move(AltTabDirection::left), true, true},
+                  {Ev::keyDown(KeyCode::right, opt), AltTabCommand::move(AltTabDirection::right), true, true},
+                  {Ev::keyDown(KeyCode::down, opt), AltTabCommand::move(AltTabDirection::down), true, true},
+                  {Ev::keyDown(KeyCode::up, opt), AltTabCommand::move(AltTabDirection::up), true, true},
+                  {Ev::keyDown(KeyCode::a, opt), cmd(Kind::none), true, true},
+                  {Ev::keyUp(KeyCode::a), cmd(Kind::none), false, true},
+                  {Ev::keyDown(KeyCode::q, opt | cmdMask), cmd(Kind::quitApp), true, true},
+                  {Ev::keyDown(KeyCode::w, 0), cmd(Kind::closeWindow), true, true},
+                  {Ev::keyDown(KeyCode::escape, opt), cmd(Kind::cancel), true, false},
+                  {Ev::keyDown(KeyCode::escape, opt), cmd(Kind::none), false, false}},
                  "option-grave");
 
     // Releasing one of two held modifiers keeps it open; releasing both commits.
-    runKeyStream(AltTabKeyMachine(48, cmdMask | opt),
+    runKeyStream(AltTabKeyMachine(KeyCode::tab, cmdMask | opt),
                  {{Ev::flagsChanged(opt), cmd(Kind::none), false, true},
                   {Ev::flagsChanged(shift), cmd(Kind::commit), false, false}},
                  "two held");
 
     // A trigger on Q steps instead of quitting.
-    runKeyStream(AltTabKeyMachine(12, cmdMask), {{Ev::keyDown(12, cmdMask), cmd(Kind::next), true, true}}, "q");
+    runKeyStream(AltTabKeyMachine(KeyCode::q, cmdMask),
+                 {{Ev::keyDown(KeyCode::q, cmdMask), cmd(Kind::next), true, true}}, "q");
 
     for (quint32 key : {36u, 49u, 76u}) {
-        runKeyStream(AltTabKeyMachine(48, opt),
+        runKeyStream(AltTabKeyMachine(KeyCode::tab, opt),
                      {{Ev::keyDown(key, opt), cmd(Kind::commit), true, false},
                       {Ev::flagsChanged(0), cmd(Kind::none), false, false}},
                      "return/space/enter");
     }
 
     // Without a held modifier nothing but the keys closes it.
-    runKeyStream(AltTabKeyMachine(48, shift),
+    runKeyStream(AltTabKeyMachine(KeyCode::tab, shift),
                  {{Ev::flagsChanged(0), cmd(Kind::none), false, true},
-                  {Ev::keyDown(48, shift), cmd(Kind::previous), true, true},
-                  {Ev::keyDown(36, 0), cmd(Kind::commit), true, false}},
+                  {Ev::keyDown(KeyCode::tab, shift), cmd(Kind::previous), true, true},
+                  {Ev::keyDown(KeyCode::returnKey, 0), cmd(Kind::commit), true, false}},
                  "no hold");
 
     AltTabKeyMachine closed(48, opt);
     closed.close();
-    runKeyStream(closed, {{Ev::keyDown(48, opt), cmd(Kind::none), false, false}}, "closed");
+    runKeyStream(closed, {{Ev::keyDown(KeyCode::tab, opt), cmd(Kind::none), false, false}}, "closed");
 }
 
 TEST(AltTabNavigatorTest, SevenCardsInThreeColumns)

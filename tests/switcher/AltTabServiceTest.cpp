@@ -4,6 +4,7 @@
 #include "app/ShortcutStore.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
+#include "platform/KeyCodes.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimEventTaps.h"
 #include "platform/sim/SimHotKeyRegistrar.h"
@@ -152,9 +153,9 @@ TEST_F(AltTabServiceTest, HoldTabTwiceReleaseRaisesAndMovesToFront)
     EXPECT_TRUE(panelVisible());
     EXPECT_EQ(panel->session(), s.session());
 
-    EXPECT_FALSE(taps.keyDown(48, svcOption)); // swallowed
-    EXPECT_TRUE(taps.keyUp(48, svcOption)); // key-ups pass
-    EXPECT_FALSE(taps.keyDown(48, svcOption));
+    EXPECT_FALSE(taps.keyDown(KeyCode::tab, svcOption)); // swallowed
+    EXPECT_TRUE(taps.keyUp(KeyCode::tab, svcOption)); // key-ups pass
+    EXPECT_FALSE(taps.keyDown(KeyCode::tab, svcOption));
     EXPECT_EQ(s.session()->selected(), 3);
     sim.clearActionLog();
 
@@ -207,12 +208,12 @@ TEST_F(AltTabServiceTest, ReleaseBeforeThePanelAppearsAndEscape)
     sim.clearActionLog();
     taps.setFlags(svcOption);
     press(48, Shortcut::optionMask);
-    EXPECT_FALSE(taps.keyDown(53, svcOption));
+    EXPECT_FALSE(taps.keyDown(KeyCode::escape, svcOption));
     EXPECT_FALSE(s.session());
     clock.advance(1);
     EXPECT_FALSE(panel->surface());
     EXPECT_FALSE(sim.actionLog().join(u' ').contains(QStringLiteral("raise")));
-    EXPECT_TRUE(taps.keyDown(53, svcOption)); // the tap is gone: keys reach the application again
+    EXPECT_TRUE(taps.keyDown(KeyCode::escape, svcOption)); // the tap is gone: keys reach the application again
 }
 
 TEST_F(AltTabServiceTest, FirstNavigationKeyShowsThePanelAtOnce)
@@ -220,7 +221,7 @@ TEST_F(AltTabServiceTest, FirstNavigationKeyShowsThePanelAtOnce)
     AltTabService &s = started();
     taps.setFlags(svcOption);
     press(48, Shortcut::optionMask);
-    taps.keyDown(124, svcOption); // right arrow
+    taps.keyDown(KeyCode::right, svcOption);
     EXPECT_TRUE(panelVisible());
     EXPECT_FALSE(s.showPending());
     EXPECT_EQ(s.session()->selected(), 2);
@@ -240,13 +241,13 @@ TEST_F(AltTabServiceTest, ReverseHotKeyAndShiftTab)
     ASSERT_TRUE(s.session());
     EXPECT_EQ(s.session()->selected(), 3);
     EXPECT_EQ(s.machine()->hold, Shortcut::optionMask);
-    taps.keyDown(48, svcOption | svcShift);
+    taps.keyDown(KeyCode::tab, svcOption | svcShift);
     EXPECT_EQ(s.session()->selected(), 2);
     taps.flagsChanged(svcShift); // Option let go while Shift is still down
     EXPECT_TRUE(raised(12));
 
     // A shortcut that holds Shift itself has no reverse variant.
-    shortcuts->set(Shortcut(48, Shortcut::optionMask | Shortcut::shiftMask), QStringLiteral("alttab.all"));
+    shortcuts->set(Shortcut(KeyCode::tab, Shortcut::optionMask | Shortcut::shiftMask), QStringLiteral("alttab.all"));
     unavailable.clear();
     s.apply(true, unavailable);
     EXPECT_TRUE(unavailable.isEmpty()); // not refused because our own Shift variant held the keys
@@ -260,19 +261,19 @@ TEST_F(AltTabServiceTest, QuitAndCloseFromThePanel)
     taps.setFlags(svcOption);
     press(48, Shortcut::optionMask);
     clock.advance(0.07);
-    taps.keyDown(48, svcOption); // 12, an Editor window
-    EXPECT_FALSE(taps.keyDown(12, svcOption));
+    taps.keyDown(KeyCode::tab, svcOption); // 12, an Editor window
+    EXPECT_FALSE(taps.keyDown(KeyCode::q, svcOption));
     EXPECT_FALSE(sim.app(500));
     EXPECT_EQ(sessionIDs(), (QList<quint32>{21, 31}));
     EXPECT_EQ(s.session()->selected(), 1);
 
     sim.window(*sim.handleOfNumber(31))->hasCloseButton = false;
-    EXPECT_FALSE(taps.keyDown(13, svcOption));
+    EXPECT_FALSE(taps.keyDown(KeyCode::w, svcOption));
     EXPECT_EQ(sim.beepCount(), 1);
     EXPECT_EQ(sessionIDs(), (QList<quint32>{21, 31}));
 
     s.session()->setSelected(0);
-    taps.keyDown(13, svcOption);
+    taps.keyDown(KeyCode::w, svcOption);
     EXPECT_FALSE(sim.handleOfNumber(21));
     EXPECT_EQ(sessionIDs(), QList<quint32>{31});
     EXPECT_FALSE(s.mru().ids.contains(21));
@@ -280,7 +281,7 @@ TEST_F(AltTabServiceTest, QuitAndCloseFromThePanel)
 
     // Quitting the application of the last card ends the session without raising anything.
     sim.clearActionLog();
-    taps.keyDown(12, svcOption);
+    taps.keyDown(KeyCode::q, svcOption);
     EXPECT_FALSE(s.session());
     EXPECT_FALSE(sim.actionLog().join(u' ').contains(QStringLiteral("raise")));
     EXPECT_EQ(panel->motion()->phase(), AltTabMotionState::Phase::closingCancel);
@@ -293,7 +294,7 @@ TEST_F(AltTabServiceTest, SameApplicationShortcut)
     press(50, Shortcut::optionMask);
     EXPECT_EQ(sessionIDs(), (QList<quint32>{11, 12}));
     EXPECT_EQ(s.machine()->trigger, 50u);
-    taps.keyDown(50, svcOption);
+    taps.keyDown(KeyCode::grave, svcOption);
     EXPECT_EQ(s.session()->selected(), 0);
 }
 
@@ -303,7 +304,7 @@ TEST_F(AltTabServiceTest, TapSwitchedOffByTimeoutComesBack)
     taps.setFlags(svcOption);
     press(48, Shortcut::optionMask);
     taps.disableAllByTimeout();
-    EXPECT_FALSE(taps.keyDown(48, svcOption));
+    EXPECT_FALSE(taps.keyDown(KeyCode::tab, svcOption));
     EXPECT_EQ(s.session()->selected(), 2);
 }
 
@@ -326,14 +327,14 @@ TEST_F(AltTabServiceTest, HotKeysIgnoredWhileOpenOrOff)
     press(48, Shortcut::optionMask);
     EXPECT_EQ(s.session(), first);
     EXPECT_EQ(taps.tapsCreated(), 1);
-    taps.keyDown(53, svcOption);
+    taps.keyDown(KeyCode::escape, svcOption);
 
     s.apply(false, unavailable);
     EXPECT_FALSE(s.running());
     EXPECT_FALSE(hotKeys->isRegistered(50));
     EXPECT_FALSE(hotKeys->isRegistered(52));
     EXPECT_TRUE(s.mru().ids.isEmpty());
-    s.open(AltTabMode::allWindows, Shortcut(48, Shortcut::optionMask), false);
+    s.open(AltTabMode::allWindows, Shortcut(KeyCode::tab, Shortcut::optionMask), false);
     EXPECT_FALSE(s.session());
 }
 

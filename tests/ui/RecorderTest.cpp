@@ -1,4 +1,5 @@
 #include "UiFixture.h"
+#include "platform/KeyCodes.h"
 #include "ui/KeyCaps.h"
 #include "ui/ShortcutRecorder.h"
 #include "ui/ShortcutSettingRow.h"
@@ -50,12 +51,12 @@ TEST_F(RecorderTest, RecordsAComboAndShowsItsCaps)
     EXPECT_TRUE(rec.resetButton()->isHidden());
 
     // Control-Option-K, through the application's key-down monitors.
-    EXPECT_TRUE(KeyDownMonitor::dispatch(recKey(40, kCtrl | kOpt)));
+    EXPECT_TRUE(KeyDownMonitor::dispatch(recKey(KeyCode::k, kCtrl | kOpt)));
     EXPECT_FALSE(rec.isRecording());
     EXPECT_FALSE(store->recording());
     EXPECT_FALSE(hotKeys->isPaused());
     EXPECT_EQ(store->shortcut(QStringLiteral("files.open")),
-              Shortcut(40, Shortcut::controlMask | Shortcut::optionMask));
+              Shortcut(KeyCode::k, Shortcut::controlMask | Shortcut::optionMask));
     EXPECT_EQ(rec.caps()->keys(),
               (QStringList{QStringLiteral("⌃"), QStringLiteral("⌥"), QStringLiteral("K")}));
     EXPECT_FALSE(rec.resetButton()->isHidden());
@@ -77,10 +78,10 @@ TEST_F(RecorderTest, UnrecordableKeysAnswerWithTheHint)
         quint32 code;
         quint64 flags;
     } refused[] = {
-        {0, 0},       // A
-        {0, kShift},  // Shift-A
-        {53, kShift}, // Shift-Escape is not a cancel
-        {49, 0},      // Space
+        {KeyCode::a, 0},
+        {KeyCode::a, kShift},
+        {KeyCode::escape, kShift}, // Shift-Escape is not a cancel
+        {KeyCode::space, 0},
     };
     for (const auto &k : refused) {
         EXPECT_TRUE(KeyDownMonitor::dispatch(recKey(k.code, k.flags))) << k.code; // consumed all the same
@@ -89,9 +90,9 @@ TEST_F(RecorderTest, UnrecordableKeysAnswerWithTheHint)
     }
     EXPECT_TRUE(store->custom().isEmpty());
     // F6 alone is a shortcut.
-    KeyDownMonitor::dispatch(recKey(97));
+    KeyDownMonitor::dispatch(recKey(KeyCode::f6));
     EXPECT_FALSE(rec.isRecording());
-    EXPECT_EQ(store->shortcut(QStringLiteral("taskmgr.show")), Shortcut(97, 0));
+    EXPECT_EQ(store->shortcut(QStringLiteral("taskmgr.show")), Shortcut(KeyCode::f6, 0));
     // The hint is gone at the next start.
     rec.startRecording();
     EXPECT_EQ(rec.labelText(), QStringLiteral("Tuşlara basın…"));
@@ -103,13 +104,13 @@ TEST_F(RecorderTest, EscapeCancelsAndDeleteRemoves)
     ShortcutRecorder rec(QStringLiteral("files.open"), *store);
     rec.show();
     rec.startRecording();
-    KeyDownMonitor::dispatch(recKey(53));
+    KeyDownMonitor::dispatch(recKey(KeyCode::escape));
     EXPECT_FALSE(rec.isRecording());
     EXPECT_TRUE(store->custom().isEmpty());
     EXPECT_EQ(applies, 0);
 
     rec.startRecording();
-    KeyDownMonitor::dispatch(recKey(51));
+    KeyDownMonitor::dispatch(recKey(KeyCode::deleteKey));
     EXPECT_FALSE(rec.isRecording());
     EXPECT_EQ(store->shortcut(QStringLiteral("files.open")), std::nullopt);
     EXPECT_EQ(rec.label(), ShortcutRecorder::Label::empty);
@@ -121,7 +122,7 @@ TEST_F(RecorderTest, EscapeCancelsAndDeleteRemoves)
     store->set(std::nullopt, QStringLiteral("taskmgr.show"));
     ShortcutRecorder other(QStringLiteral("snap.leftHalf"), *store);
     other.startRecording();
-    KeyDownMonitor::dispatch(recKey(117));
+    KeyDownMonitor::dispatch(recKey(KeyCode::forwardDelete));
     EXPECT_EQ(store->shortcut(QStringLiteral("snap.leftHalf")), std::nullopt);
 }
 
@@ -130,7 +131,7 @@ TEST_F(RecorderTest, RecordingTheDefaultStoresNothing)
     ShortcutRecorder rec(QStringLiteral("files.open"), *store);
     rec.show();
     rec.startRecording();
-    KeyDownMonitor::dispatch(recKey(14, kOpt | kCmd));
+    KeyDownMonitor::dispatch(recKey(KeyCode::e, kOpt | kCmd));
     EXPECT_FALSE(store->custom().contains(QStringLiteral("files.open")));
     EXPECT_TRUE(rec.resetButton()->isHidden());
 }
@@ -151,7 +152,7 @@ TEST_F(RecorderTest, HidingOrDestroyingEndsCaptureAndResumesHotKeys)
     EXPECT_FALSE(hotKeys->isPaused());
     EXPECT_EQ(KeyDownMonitor::count(), 0);
     // Keys no longer go anywhere once nobody records.
-    EXPECT_FALSE(KeyDownMonitor::dispatch(recKey(40, kCtrl | kOpt)));
+    EXPECT_FALSE(KeyDownMonitor::dispatch(recKey(KeyCode::k, kCtrl | kOpt)));
 }
 
 TEST_F(RecorderTest, ClickTogglesCapture)
@@ -174,7 +175,7 @@ TEST_F(RecorderTest, SettingRowShowsClashesInsteadOfItsDetail)
     EXPECT_EQ(row.title(), QStringLiteral("Kısayol"));
     EXPECT_EQ(row.detail(), QStringLiteral("Pencereyi sola yasla"));
     // ⌃⌥← for the file manager as well: it clashes with the left half.
-    store->set(Shortcut(123, Shortcut::controlMask | Shortcut::optionMask), QStringLiteral("files.open"));
+    store->set(Shortcut(KeyCode::left, Shortcut::controlMask | Shortcut::optionMask), QStringLiteral("files.open"));
     EXPECT_EQ(row.detail(), QStringLiteral("Çakışma: Dosya Yöneticisi — yalnız biri çalışır."));
     store->set(std::nullopt, QStringLiteral("files.open"));
     EXPECT_EQ(row.detail(), QStringLiteral("Pencereyi sola yasla"));

@@ -10,6 +10,7 @@
 #include "platform/Defaults.h"
 #include "platform/Dialogs.h"
 #include "platform/Dispatch.h"
+#include "platform/KeyCodes.h"
 #include "platform/SystemSettings.h"
 #include "platform/SystemVersion.h"
 #include "platform/Workspace.h"
@@ -46,6 +47,8 @@
 #include <memory>
 
 namespace {
+
+constexpr quint32 kSnapPagesCtrlOpt = ModifierMask::control | ModifierMask::option;
 
 constexpr qint32 kPageOwnPid = 42;
 constexpr qint32 kPageEditorPid = 500;
@@ -309,7 +312,7 @@ TEST_F(SnapPageTest, ConflictLinesFollowTheShortcuts)
     for (SnapTile *tile : page.tiles())
         EXPECT_FALSE(tile->conflictLine()->isVisibleTo(&page))
             << SnapActions::rawValue(tile->action()).toStdString();
-    shortcuts->set(Shortcut(124, 6144), QStringLiteral("snap.leftHalf"));
+    shortcuts->set(Shortcut(KeyCode::right, kSnapPagesCtrlOpt), QStringLiteral("snap.leftHalf"));
     // One of the two also failed to register ("başka bir uygulama" at the end).
     EXPECT_TRUE(page.tile(SnapAction::leftHalf)
                     ->conflictText()
@@ -335,7 +338,7 @@ TEST_F(SnapPageTest, ResetAsksAndRestoresTheDefaults)
     EXPECT_FALSE(page.resetButton()->isEnabled());
     shortcuts->set(std::nullopt, QStringLiteral("snap.center")); // a removal counts
     EXPECT_TRUE(page.resetButton()->isEnabled());
-    shortcuts->set(Shortcut(0, 6144), QStringLiteral("snap.leftHalf"));
+    shortcuts->set(Shortcut(KeyCode::a, kSnapPagesCtrlOpt), QStringLiteral("snap.leftHalf"));
 
     dialogs.queueAlertAnswer(0); // "Vazgeç"
     QTest::mouseClick(page.resetButton(), Qt::LeftButton);
@@ -352,7 +355,7 @@ TEST_F(SnapPageTest, ResetAsksAndRestoresTheDefaults)
     QTest::mouseClick(page.resetButton(), Qt::LeftButton);
     EXPECT_TRUE(shortcuts->custom().isEmpty());
     EXPECT_FALSE(page.resetButton()->isEnabled());
-    EXPECT_EQ(shortcuts->shortcut(QStringLiteral("snap.center")), Shortcut(8, 6144));
+    EXPECT_EQ(shortcuts->shortcut(QStringLiteral("snap.center")), Shortcut(KeyCode::c, kSnapPagesCtrlOpt));
 }
 
 TEST_F(SnapPageTest, WindowManagersEdgeNoticeNamesItWithTheDragSwitchOnAndNeverMacOS)
@@ -518,7 +521,7 @@ TEST_F(SnapPageTest, DarkScreenshotOfTheSnappingPage)
 {
     Appearance::apply(Appearance::Mode::dark);
     SnapContent &page = openSnap();
-    shortcuts->set(Shortcut(124, 6144), QStringLiteral("snap.leftHalf"));
+    shortcuts->set(Shortcut(KeyCode::right, kSnapPagesCtrlOpt), QStringLiteral("snap.leftHalf"));
     pageScreenshot(page, QStringLiteral("snap-page-dark"));
     EXPECT_TRUE(page.isVisible());
 }
