@@ -1,5 +1,7 @@
 #include "doctor/DoctorCheck.h"
 
+#include "platform/EnumText.h"
+
 namespace DoctorStatuses {
 
 std::optional<DoctorStatus> fromRaw(int raw)
@@ -45,40 +47,37 @@ QString glyph(DoctorStatus status)
 
 } // namespace DoctorStatuses
 
+namespace {
+
+constexpr auto kDoctorLinkNames = std::to_array<EnumText<DoctorLink>>({
+    {DoctorLink::envvars, u"envvars"},
+    {DoctorLink::sdk, u"sdk"},
+    {DoctorLink::programs, u"programs"},
+});
+
+constexpr auto kDoctorLinkTitles = std::to_array<EnumText<DoctorLink>>({
+    {DoctorLink::envvars, u"Ortam Değişkenleri"},
+    {DoctorLink::sdk, u"SDK Sürümleri"},
+    {DoctorLink::programs, u"Programlar"},
+});
+
+} // namespace
+
 namespace DoctorLinks {
 
 std::optional<DoctorLink> fromRaw(const QString &raw)
 {
-    for (DoctorLink link : {DoctorLink::envvars, DoctorLink::sdk, DoctorLink::programs})
-        if (DoctorLinks::raw(link) == raw)
-            return link;
-    return std::nullopt;
+    return EnumTexts::fromText(kDoctorLinkNames, raw);
 }
 
 QString raw(DoctorLink link)
 {
-    switch (link) {
-    case DoctorLink::envvars:
-        return QStringLiteral("envvars");
-    case DoctorLink::sdk:
-        return QStringLiteral("sdk");
-    case DoctorLink::programs:
-        return QStringLiteral("programs");
-    }
-    return {};
+    return EnumTexts::toText(kDoctorLinkNames, link);
 }
 
 QString title(DoctorLink link)
 {
-    switch (link) {
-    case DoctorLink::envvars:
-        return QStringLiteral("Ortam Değişkenleri");
-    case DoctorLink::sdk:
-        return QStringLiteral("SDK Sürümleri");
-    case DoctorLink::programs:
-        return QStringLiteral("Programlar");
-    }
-    return {};
+    return EnumTexts::toText(kDoctorLinkTitles, link);
 }
 
 } // namespace DoctorLinks

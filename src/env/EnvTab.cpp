@@ -1,9 +1,24 @@
 #include "env/EnvTab.h"
 
 #include "env/EnvFlags.h"
+#include "platform/EnumText.h"
 #include "platform/LaunchArgs.h"
 
 namespace {
+
+constexpr auto kEnvTabNames = std::to_array<EnumText<EnvTab>>({
+    {EnvTab::user, u"user"},
+    {EnvTab::system, u"system"},
+    {EnvTab::current, u"current"},
+    {EnvTab::sdk, u"sdk"},
+});
+
+constexpr auto kEnvTabTitles = std::to_array<EnumText<EnvTab>>({
+    {EnvTab::user, u"Kullanıcı"},
+    {EnvTab::system, u"Sistem"},
+    {EnvTab::current, u"Geçerli değerler"},
+    {EnvTab::sdk, u"SDK Sürümleri"},
+});
 
 std::optional<EnvTab> &envTabPendingSlot()
 {
@@ -17,45 +32,22 @@ namespace EnvTabs {
 
 QList<EnvTab> all()
 {
-    return {EnvTab::user, EnvTab::system, EnvTab::current, EnvTab::sdk};
+    return EnumTexts::values(kEnvTabNames);
 }
 
 QString rawValue(EnvTab tab)
 {
-    switch (tab) {
-    case EnvTab::user:
-        return QStringLiteral("user");
-    case EnvTab::system:
-        return QStringLiteral("system");
-    case EnvTab::current:
-        return QStringLiteral("current");
-    case EnvTab::sdk:
-        return QStringLiteral("sdk");
-    }
-    return {};
+    return EnumTexts::toText(kEnvTabNames, tab);
 }
 
 QString title(EnvTab tab)
 {
-    switch (tab) {
-    case EnvTab::user:
-        return QStringLiteral("Kullanıcı");
-    case EnvTab::system:
-        return QStringLiteral("Sistem");
-    case EnvTab::current:
-        return QStringLiteral("Geçerli değerler");
-    case EnvTab::sdk:
-        return QStringLiteral("SDK Sürümleri");
-    }
-    return {};
+    return EnumTexts::toText(kEnvTabTitles, tab);
 }
 
 std::optional<EnvTab> fromRawValue(const QString &raw)
 {
-    for (EnvTab tab : all())
-        if (rawValue(tab) == raw)
-            return tab;
-    return std::nullopt;
+    return EnumTexts::fromText(kEnvTabNames, raw);
 }
 
 EnvTab fromArguments()

@@ -1,5 +1,6 @@
 #include "mouse/MouseSettings.h"
 
+#include "platform/EnumText.h"
 #include "platform/HIDManager.h"
 
 #include <QJsonArray>
@@ -74,20 +75,25 @@ std::optional<MouseDeviceSettings> settingsFromJson(const QJsonValue &value)
 
 } // namespace
 
+namespace {
+
+constexpr auto kPointingKindNames = std::to_array<EnumText<PointingKind>>({
+    {PointingKind::mouse, u"mouse"},
+    {PointingKind::trackpad, u"trackpad"},
+});
+
+} // namespace
+
 namespace PointingKinds {
 
 QString rawValue(PointingKind kind)
 {
-    return kind == PointingKind::mouse ? QStringLiteral("mouse") : QStringLiteral("trackpad");
+    return EnumTexts::toText(kPointingKindNames, kind);
 }
 
 std::optional<PointingKind> fromRaw(const QString &raw)
 {
-    if (raw == QLatin1String("mouse"))
-        return PointingKind::mouse;
-    if (raw == QLatin1String("trackpad"))
-        return PointingKind::trackpad;
-    return std::nullopt;
+    return EnumTexts::fromText(kPointingKindNames, raw);
 }
 
 } // namespace PointingKinds

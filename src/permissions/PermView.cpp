@@ -1,24 +1,36 @@
 #include "permissions/PermView.h"
 
+#include "platform/EnumText.h"
+
+namespace {
+
+constexpr auto kPermViewNames = std::to_array<EnumText<PermView>>({
+    {PermView::app, u"app"},
+    {PermView::service, u"service"},
+});
+
+constexpr auto kPermViewTitles = std::to_array<EnumText<PermView>>({
+    {PermView::app, u"Uygulamaya göre"},
+    {PermView::service, u"İzne göre"},
+});
+
+} // namespace
+
 namespace PermViewInfo {
 
 QString toString(PermView view)
 {
-    return view == PermView::service ? QStringLiteral("service") : QStringLiteral("app");
+    return EnumTexts::toText(kPermViewNames, view);
 }
 
 std::optional<PermView> fromString(const QString &raw)
 {
-    if (raw == QLatin1String("app"))
-        return PermView::app;
-    if (raw == QLatin1String("service"))
-        return PermView::service;
-    return std::nullopt;
+    return EnumTexts::fromText(kPermViewNames, raw);
 }
 
 QString title(PermView view)
 {
-    return view == PermView::service ? QStringLiteral("İzne göre") : QStringLiteral("Uygulamaya göre");
+    return EnumTexts::toText(kPermViewTitles, view);
 }
 
 } // namespace PermViewInfo

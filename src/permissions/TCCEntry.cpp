@@ -1,5 +1,7 @@
 #include "permissions/TCCEntry.h"
 
+#include "platform/EnumText.h"
+
 #include <QHashFunctions>
 #include <array>
 
@@ -44,20 +46,25 @@ int sortPosition(TCCAuth auth)
 
 } // namespace TCCAuthInfo
 
+namespace {
+
+constexpr auto kTCCSourceNames = std::to_array<EnumText<TCCSource>>({
+    {TCCSource::user, u"Kullanıcı"},
+    {TCCSource::system, u"Sistem"},
+});
+
+} // namespace
+
 namespace TCCSourceInfo {
 
 QString toString(TCCSource source)
 {
-    return source == TCCSource::system ? QStringLiteral("Sistem") : QStringLiteral("Kullanıcı");
+    return EnumTexts::toText(kTCCSourceNames, source);
 }
 
 std::optional<TCCSource> fromString(const QString &raw)
 {
-    if (raw == QStringLiteral("Kullanıcı"))
-        return TCCSource::user;
-    if (raw == QStringLiteral("Sistem"))
-        return TCCSource::system;
-    return std::nullopt;
+    return EnumTexts::fromText(kTCCSourceNames, raw);
 }
 
 } // namespace TCCSourceInfo

@@ -1,38 +1,37 @@
 #include "programs/ProgramInfo.h"
 
+#include "platform/EnumText.h"
 #include "programs/ProgramFormat.h"
 
 #include <QCollator>
+
+namespace {
+
+constexpr auto kProgramSourceTitles = std::to_array<EnumText<ProgramSource>>({
+    {ProgramSource::appStore, u"Flatpak"}, // this desktop's store
+    {ProgramSource::homebrew, u"Homebrew"},
+    {ProgramSource::downloaded, u"İndirilen"},
+    {ProgramSource::system, u"Sistem"},
+});
+
+} // namespace
 
 namespace ProgramSources {
 
 QString title(ProgramSource source)
 {
-    switch (source) {
-    case ProgramSource::appStore:
-        return QStringLiteral("Flatpak"); // this desktop's store
-    case ProgramSource::homebrew:
-        return QStringLiteral("Homebrew");
-    case ProgramSource::downloaded:
-        return QStringLiteral("İndirilen");
-    case ProgramSource::system:
-        return QStringLiteral("Sistem");
-    }
-    return {};
+    return EnumTexts::toText(kProgramSourceTitles, source);
 }
 
 QList<ProgramSource> all()
 {
-    return {ProgramSource::appStore, ProgramSource::homebrew, ProgramSource::downloaded,
-            ProgramSource::system};
+    return EnumTexts::values(kProgramSourceTitles);
 }
 
 std::optional<ProgramSource> fromTitle(const QString &text)
 {
-    for (ProgramSource source : all()) {
-        if (title(source) == text)
-            return source;
-    }
+    if (const auto source = EnumTexts::fromText(kProgramSourceTitles, text))
+        return source;
     // Filters saved before the store was Flatpak's.
     if (text == QLatin1String("App Store"))
         return ProgramSource::appStore;

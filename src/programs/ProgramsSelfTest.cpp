@@ -1,6 +1,7 @@
 #include "programs/ProgramsSelfTest.h"
 
 #include "platform/Dispatch.h"
+#include "platform/EnumText.h"
 #include "platform/LaunchArgs.h"
 #include "programs/ProgramFormat.h"
 #include "programs/ProgramRemoval.h"
@@ -214,28 +215,26 @@ void runScenario()
 
 } // namespace
 
+namespace {
+
+constexpr auto kProgramsTabNames = std::to_array<EnumText<ProgramsTab>>({
+    {ProgramsTab::apps, u"apps"},
+    {ProgramsTab::formulae, u"formulae"},
+    {ProgramsTab::orphans, u"orphans"},
+});
+
+} // namespace
+
 namespace ProgramsTabs {
 
 QString rawValue(ProgramsTab tab)
 {
-    switch (tab) {
-    case ProgramsTab::apps:
-        return QStringLiteral("apps");
-    case ProgramsTab::formulae:
-        return QStringLiteral("formulae");
-    case ProgramsTab::orphans:
-        return QStringLiteral("orphans");
-    }
-    return {};
+    return EnumTexts::toText(kProgramsTabNames, tab);
 }
 
 std::optional<ProgramsTab> fromRawValue(const QString &value)
 {
-    for (ProgramsTab tab : {ProgramsTab::apps, ProgramsTab::formulae, ProgramsTab::orphans}) {
-        if (rawValue(tab) == value)
-            return tab;
-    }
-    return std::nullopt;
+    return EnumTexts::fromText(kProgramsTabNames, value);
 }
 
 } // namespace ProgramsTabs

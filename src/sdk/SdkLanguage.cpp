@@ -1,5 +1,7 @@
 #include "sdk/SdkLanguage.h"
 
+#include "platform/EnumText.h"
+
 namespace {
 
 struct SdkLanguageRow
@@ -58,15 +60,25 @@ const SdkLanguageRow &sdkLanguageRow(SdkLanguage lang)
     return rows[int(lang)];
 }
 
-const char *const sdkToolTitles[] = {"Homebrew",   "JavaVirtualMachines",
-                                     "SDKMAN!",    "nvm",
-                                     "fnm",        "Volta",
-                                     "mise",       "asdf",
-                                     "pyenv",      "uv",
-                                     "rbenv",      "RVM",
-                                     "python.org", "Resmi paket",
-                                     "~/sdk",      "Dağıtım paketi",
-                                     "PATH"};
+constexpr auto kSdkToolNames = std::to_array<EnumText<SdkTool>>({
+    {SdkTool::homebrew, u"Homebrew"},
+    {SdkTool::jvm, u"JavaVirtualMachines"},
+    {SdkTool::sdkman, u"SDKMAN!"},
+    {SdkTool::nvm, u"nvm"},
+    {SdkTool::fnm, u"fnm"},
+    {SdkTool::volta, u"Volta"},
+    {SdkTool::mise, u"mise"},
+    {SdkTool::asdf, u"asdf"},
+    {SdkTool::pyenv, u"pyenv"},
+    {SdkTool::uv, u"uv"},
+    {SdkTool::rbenv, u"rbenv"},
+    {SdkTool::rvm, u"RVM"},
+    {SdkTool::framework, u"python.org"},
+    {SdkTool::official, u"Resmi paket"},
+    {SdkTool::goSdk, u"~/sdk"},
+    {SdkTool::package, u"Dağıtım paketi"},
+    {SdkTool::path, u"PATH"},
+});
 
 } // namespace
 
@@ -169,15 +181,12 @@ namespace SdkTools {
 
 QString rawValue(SdkTool tool)
 {
-    return QString::fromUtf8(sdkToolTitles[int(tool)]);
+    return EnumTexts::toText(kSdkToolNames, tool);
 }
 
 std::optional<SdkTool> fromRawValue(const QString &raw)
 {
-    for (int i = 0; i < int(std::size(sdkToolTitles)); ++i)
-        if (QString::fromUtf8(sdkToolTitles[i]) == raw)
-            return SdkTool(i);
-    return std::nullopt;
+    return EnumTexts::fromText(kSdkToolNames, raw);
 }
 
 } // namespace SdkTools

@@ -1,5 +1,6 @@
 #include "shared/NewFileCatalog.h"
 
+#include "platform/EnumText.h"
 #include "shared/OOXML.h"
 
 #include <QByteArray>
@@ -10,42 +11,45 @@ size_t qHash(const AppRef &app, size_t seed)
     return qHashMulti(seed, app.bundleID, app.name);
 }
 
+namespace {
+
+constexpr auto kNewFileGroupNames = std::to_array<EnumText<NewFileGroup>>({
+    {NewFileGroup::basic, u"basic"},
+    {NewFileGroup::office, u"office"},
+    {NewFileGroup::iwork, u"iwork"},
+    {NewFileGroup::code, u"code"},
+});
+
+constexpr auto kNewFileGroupTitles = std::to_array<EnumText<NewFileGroup>>({
+    {NewFileGroup::basic, u"Temel"},
+    {NewFileGroup::office, u"Microsoft Office"},
+    {NewFileGroup::iwork, u"iWork"},
+    {NewFileGroup::code, u"Kod"},
+});
+
+} // namespace
+
 namespace NewFileGroups {
 
 const QList<NewFileGroup> &allCases()
 {
-    static const QList<NewFileGroup> cases{NewFileGroup::basic, NewFileGroup::office, NewFileGroup::iwork, NewFileGroup::code};
+    static const QList<NewFileGroup> cases = EnumTexts::values(kNewFileGroupNames);
     return cases;
 }
 
 QString toString(NewFileGroup group)
 {
-    switch (group) {
-    case NewFileGroup::basic: return QStringLiteral("basic");
-    case NewFileGroup::office: return QStringLiteral("office");
-    case NewFileGroup::iwork: return QStringLiteral("iwork");
-    case NewFileGroup::code: return QStringLiteral("code");
-    }
-    return {};
+    return EnumTexts::toText(kNewFileGroupNames, group);
 }
 
 std::optional<NewFileGroup> fromString(const QString &raw)
 {
-    for (NewFileGroup group : allCases())
-        if (toString(group) == raw)
-            return group;
-    return std::nullopt;
+    return EnumTexts::fromText(kNewFileGroupNames, raw);
 }
 
 QString title(NewFileGroup group)
 {
-    switch (group) {
-    case NewFileGroup::basic: return QStringLiteral("Temel");
-    case NewFileGroup::office: return QStringLiteral("Microsoft Office");
-    case NewFileGroup::iwork: return QStringLiteral("iWork");
-    case NewFileGroup::code: return QStringLiteral("Kod");
-    }
-    return {};
+    return EnumTexts::toText(kNewFileGroupTitles, group);
 }
 
 } // namespace NewFileGroups

@@ -1,33 +1,44 @@
 #include "taskmanager/CPUScale.h"
 
 #include "platform/Defaults.h"
+#include "platform/EnumText.h"
 #include "platform/ProcessTable.h"
 
 #include <algorithm>
 
+namespace {
+
+constexpr auto kCPUScaleNames = std::to_array<EnumText<CPUScale>>({
+    {CPUScale::total, u"total"},
+    {CPUScale::perCore, u"perCore"},
+});
+
+constexpr auto kCPUScaleTitles = std::to_array<EnumText<CPUScale>>({
+    {CPUScale::total, u"Windows usulü (toplam)"},
+    {CPUScale::perCore, u"Mac usulü (çekirdek başına)"},
+});
+
+} // namespace
+
 const QList<CPUScale> &CPUScales::allCases()
 {
-    static const QList<CPUScale> cases{CPUScale::total, CPUScale::perCore};
+    static const QList<CPUScale> cases = EnumTexts::values(kCPUScaleNames);
     return cases;
 }
 
 QString CPUScales::rawValue(CPUScale scale)
 {
-    return scale == CPUScale::total ? QStringLiteral("total") : QStringLiteral("perCore");
+    return EnumTexts::toText(kCPUScaleNames, scale);
 }
 
 QString CPUScales::title(CPUScale scale)
 {
-    return scale == CPUScale::total ? QStringLiteral("Windows usulü (toplam)")
-                                    : QStringLiteral("Mac usulü (çekirdek başına)");
+    return EnumTexts::toText(kCPUScaleTitles, scale);
 }
 
 std::optional<CPUScale> CPUScales::fromRawValue(const QString &raw)
 {
-    for (CPUScale scale : allCases())
-        if (rawValue(scale) == raw)
-            return scale;
-    return std::nullopt;
+    return EnumTexts::fromText(kCPUScaleNames, raw);
 }
 
 CPUScale CPUScales::stored()

@@ -1,30 +1,42 @@
 #include "taskmanager/TaskManagerTabState.h"
 
+#include "platform/EnumText.h"
 #include "platform/LaunchArgs.h"
 #include "taskmanager/TaskManagerFlags.h"
 
+namespace {
+
+constexpr auto kTaskManagerTabNames = std::to_array<EnumText<TaskManagerTab>>({
+    {TaskManagerTab::processes, u"processes"},
+    {TaskManagerTab::startup, u"startup"},
+});
+
+constexpr auto kTaskManagerTabTitles = std::to_array<EnumText<TaskManagerTab>>({
+    {TaskManagerTab::processes, u"İşlemler"},
+    {TaskManagerTab::startup, u"Başlangıç"},
+});
+
+} // namespace
+
 const QList<TaskManagerTab> &TaskManagerTabs::allCases()
 {
-    static const QList<TaskManagerTab> cases{TaskManagerTab::processes, TaskManagerTab::startup};
+    static const QList<TaskManagerTab> cases = EnumTexts::values(kTaskManagerTabNames);
     return cases;
 }
 
 QString TaskManagerTabs::rawValue(TaskManagerTab tab)
 {
-    return tab == TaskManagerTab::startup ? QStringLiteral("startup") : QStringLiteral("processes");
+    return EnumTexts::toText(kTaskManagerTabNames, tab);
 }
 
 std::optional<TaskManagerTab> TaskManagerTabs::fromRawValue(const QString &raw)
 {
-    for (TaskManagerTab tab : allCases())
-        if (rawValue(tab) == raw)
-            return tab;
-    return std::nullopt;
+    return EnumTexts::fromText(kTaskManagerTabNames, raw);
 }
 
 QString TaskManagerTabs::title(TaskManagerTab tab)
 {
-    return tab == TaskManagerTab::startup ? QStringLiteral("Başlangıç") : QStringLiteral("İşlemler");
+    return EnumTexts::toText(kTaskManagerTabTitles, tab);
 }
 
 TaskManagerTab TaskManagerTabState::initialTab(const QStringList &arguments)

@@ -1,32 +1,44 @@
 #include "windows/RedQuitPolicy.h"
 
+#include "platform/EnumText.h"
 #include "shared/AppIdentity.h"
+
+namespace {
+
+constexpr auto kRedQuitTriggerNames = std::to_array<EnumText<RedQuitTrigger>>({
+    {RedQuitTrigger::closeButtonAndShortcut, u"closeButtonAndShortcut"},
+    {RedQuitTrigger::closeButtonOnly, u"closeButtonOnly"},
+});
+
+constexpr auto kRedQuitTriggerTitles = std::to_array<EnumText<RedQuitTrigger>>({
+    {RedQuitTrigger::closeButtonAndShortcut, u"Kırmızı düğme ve ⌘W"},
+    {RedQuitTrigger::closeButtonOnly, u"Yalnız kırmızı düğme"},
+});
+
+} // namespace
 
 namespace RedQuitTriggers {
 
 const QList<RedQuitTrigger> &allCases()
 {
-    static const QList<RedQuitTrigger> cases = {RedQuitTrigger::closeButtonAndShortcut,
-                                                RedQuitTrigger::closeButtonOnly};
+    static const QList<RedQuitTrigger> cases = EnumTexts::values(kRedQuitTriggerNames);
     return cases;
 }
 
 QString rawValue(RedQuitTrigger trigger)
 {
-    return trigger == RedQuitTrigger::closeButtonOnly ? QStringLiteral("closeButtonOnly")
-                                                      : QStringLiteral("closeButtonAndShortcut");
+    return EnumTexts::toText(kRedQuitTriggerNames, trigger);
 }
 
 RedQuitTrigger fromStored(const QString &raw)
 {
-    return raw == QLatin1String("closeButtonOnly") ? RedQuitTrigger::closeButtonOnly
-                                                   : RedQuitTrigger::closeButtonAndShortcut;
+    // Anything not stored by us counts as the default.
+    return EnumTexts::fromText(kRedQuitTriggerNames, raw).value_or(RedQuitTrigger::closeButtonAndShortcut);
 }
 
 QString title(RedQuitTrigger trigger)
 {
-    return trigger == RedQuitTrigger::closeButtonOnly ? QStringLiteral("Yalnız kırmızı düğme")
-                                                      : QStringLiteral("Kırmızı düğme ve ⌘W");
+    return EnumTexts::toText(kRedQuitTriggerTitles, trigger);
 }
 
 } // namespace RedQuitTriggers

@@ -1,26 +1,44 @@
 #include "winkeys/WinLayoutBuildOptions.h"
 
+#include "platform/EnumText.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
+
+namespace {
+
+constexpr auto kMacKeyboardKindNames = std::to_array<EnumText<MacKeyboardKind>>({
+    {MacKeyboardKind::iso, u"iso"},
+    {MacKeyboardKind::ansi, u"ansi"},
+});
+
+constexpr auto kMacKeyboardKindTitles = std::to_array<EnumText<MacKeyboardKind>>({
+    {MacKeyboardKind::iso, u"ISO"},
+    {MacKeyboardKind::ansi, u"ANSI"},
+});
+
+constexpr auto kAltGrModeNames = std::to_array<EnumText<AltGrMode>>({
+    {AltGrMode::bothOptions, u"bothOptions"},
+    {AltGrMode::rightOptionOnly, u"rightOptionOnly"},
+});
+
+} // namespace
 
 namespace MacKeyboardKinds {
 
 QString toString(MacKeyboardKind kind)
 {
-    return kind == MacKeyboardKind::ansi ? QStringLiteral("ansi") : QStringLiteral("iso");
+    return EnumTexts::toText(kMacKeyboardKindNames, kind);
 }
 
 std::optional<MacKeyboardKind> fromString(const QString &raw)
 {
-    for (MacKeyboardKind kind : allCases)
-        if (toString(kind) == raw)
-            return kind;
-    return std::nullopt;
+    return EnumTexts::fromText(kMacKeyboardKindNames, raw);
 }
 
 QString title(MacKeyboardKind kind)
 {
-    return kind == MacKeyboardKind::ansi ? QStringLiteral("ANSI") : QStringLiteral("ISO");
+    return EnumTexts::toText(kMacKeyboardKindTitles, kind);
 }
 
 } // namespace MacKeyboardKinds
@@ -29,16 +47,12 @@ namespace AltGrModes {
 
 QString toString(AltGrMode mode)
 {
-    return mode == AltGrMode::rightOptionOnly ? QStringLiteral("rightOptionOnly")
-                                              : QStringLiteral("bothOptions");
+    return EnumTexts::toText(kAltGrModeNames, mode);
 }
 
 std::optional<AltGrMode> fromString(const QString &raw)
 {
-    for (AltGrMode mode : allCases)
-        if (toString(mode) == raw)
-            return mode;
-    return std::nullopt;
+    return EnumTexts::fromText(kAltGrModeNames, raw);
 }
 
 } // namespace AltGrModes

@@ -1,5 +1,7 @@
 #include "winkeys/WinShortcutOptions.h"
 
+#include "platform/EnumText.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,40 +22,37 @@ WinMods WinMods::fromEventFlags(quint64 flags)
     return WinMods(mods);
 }
 
+namespace {
+
+constexpr auto kWinKeyActionNames = std::to_array<EnumText<WinKeyAction>>({
+    {WinKeyAction::off, u"off"},
+    {WinKeyAction::spotlight, u"spotlight"},
+    {WinKeyAction::launchpad, u"launchpad"},
+});
+
+constexpr auto kWinKeyActionTitles = std::to_array<EnumText<WinKeyAction>>({
+    {WinKeyAction::off, u"Kapalı"},
+    {WinKeyAction::spotlight, u"Spotlight"},
+    {WinKeyAction::launchpad, u"Uygulamalar"},
+});
+
+} // namespace
+
 namespace WinKeyActions {
 
 QString toString(WinKeyAction action)
 {
-    switch (action) {
-    case WinKeyAction::off:
-        break;
-    case WinKeyAction::spotlight:
-        return QStringLiteral("spotlight");
-    case WinKeyAction::launchpad:
-        return QStringLiteral("launchpad");
-    }
-    return QStringLiteral("off");
+    return EnumTexts::toText(kWinKeyActionNames, action);
 }
 
 std::optional<WinKeyAction> fromString(const QString &raw)
 {
-    for (WinKeyAction action : allCases)
-        if (toString(action) == raw)
-            return action;
-    return std::nullopt;
+    return EnumTexts::fromText(kWinKeyActionNames, raw);
 }
 
 QString title(WinKeyAction action)
 {
-    switch (action) {
-    case WinKeyAction::off:
-        break;
-    case WinKeyAction::spotlight:
-        return QStringLiteral("Spotlight");
-    case WinKeyAction::launchpad:
-        return QStringLiteral("Uygulamalar");
-    }
-    return QStringLiteral("Kapalı");
+    return EnumTexts::toText(kWinKeyActionTitles, action);
 }
 
 } // namespace WinKeyActions

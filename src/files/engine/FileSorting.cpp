@@ -1,6 +1,7 @@
 #include "files/engine/FileSorting.h"
 
 #include "files/engine/Parallel.h"
+#include "platform/EnumText.h"
 #include "shared/TurkishText.h"
 
 #include <QHash>
@@ -12,42 +13,44 @@
 #include <limits>
 #include <numeric>
 
+namespace {
+
+constexpr auto kFileSortKeyNames = std::to_array<EnumText<FileSortKey>>({
+    {FileSortKey::name, u"name"},
+    {FileSortKey::date, u"date"},
+    {FileSortKey::kind, u"kind"},
+    {FileSortKey::size, u"size"},
+});
+
+constexpr auto kFileSortKeyTitles = std::to_array<EnumText<FileSortKey>>({
+    {FileSortKey::name, u"Ad"},
+    {FileSortKey::date, u"Değiştirilme tarihi"},
+    {FileSortKey::kind, u"Tür"},
+    {FileSortKey::size, u"Boyut"},
+});
+
+} // namespace
+
 namespace FileSortKeys {
 
 QString rawValue(FileSortKey key)
 {
-    switch (key) {
-    case FileSortKey::name: return QStringLiteral("name");
-    case FileSortKey::date: return QStringLiteral("date");
-    case FileSortKey::kind: return QStringLiteral("kind");
-    case FileSortKey::size: return QStringLiteral("size");
-    }
-    return {};
+    return EnumTexts::toText(kFileSortKeyNames, key);
 }
 
 std::optional<FileSortKey> fromRawValue(const QString &text)
 {
-    for (FileSortKey key : allCases())
-        if (rawValue(key) == text)
-            return key;
-    return std::nullopt;
+    return EnumTexts::fromText(kFileSortKeyNames, text);
 }
 
 QString title(FileSortKey key)
 {
-    switch (key) {
-    case FileSortKey::name: return QStringLiteral("Ad");
-    case FileSortKey::date: return QStringLiteral("Değiştirilme tarihi");
-    case FileSortKey::kind: return QStringLiteral("Tür");
-    case FileSortKey::size: return QStringLiteral("Boyut");
-    }
-    return {};
+    return EnumTexts::toText(kFileSortKeyTitles, key);
 }
 
 const QList<FileSortKey> &allCases()
 {
-    static const QList<FileSortKey> keys = {FileSortKey::name, FileSortKey::date, FileSortKey::kind,
-                                            FileSortKey::size};
+    static const QList<FileSortKey> keys = EnumTexts::values(kFileSortKeyNames);
     return keys;
 }
 
