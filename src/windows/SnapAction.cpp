@@ -1,44 +1,121 @@
 #include "windows/SnapAction.h"
 
+#include "platform/EnumText.h"
+#include "platform/KeyCodes.h"
+
 #include <array>
 
 namespace {
 
+using SnapGroup = SnapActions::Group;
+
+// At most three steps of the repeat-press cycle.
+struct SnapSteps
+{
+    std::array<QRectF, 3> rects{};
+    int count = 0;
+};
+
+constexpr SnapSteps steps()
+{
+    return {};
+}
+constexpr SnapSteps steps(QRectF first)
+{
+    return {{first}, 1};
+}
+constexpr SnapSteps steps(QRectF first, QRectF second, QRectF third)
+{
+    return {{first, second, third}, 3};
+}
+
 struct SnapActionRow
 {
     SnapAction action;
-    const char *raw;
-    const char *title;
-    SnapActions::Group group;
+    const char16_t *raw;
+    const char16_t *title;
+    SnapGroup group;
+    Shortcut shortcut;
+    SnapSteps steps; // x, y, width, height as fractions of the visible frame, y from the top
 };
 
-using SnapGroup = SnapActions::Group;
+constexpr double kThird = 1.0 / 3.0;
+constexpr double kTwoThirds = 2.0 / 3.0;
 
-constexpr std::array<SnapActionRow, 23> kSnapActionRows = {{
-    {SnapAction::leftHalf, "leftHalf", "Sol yarı", SnapGroup::halves},
-    {SnapAction::rightHalf, "rightHalf", "Sağ yarı", SnapGroup::halves},
-    {SnapAction::topHalf, "topHalf", "Üst yarı", SnapGroup::halves},
-    {SnapAction::bottomHalf, "bottomHalf", "Alt yarı", SnapGroup::halves},
-    {SnapAction::topLeft, "topLeft", "Sol üst", SnapGroup::quarters},
-    {SnapAction::topRight, "topRight", "Sağ üst", SnapGroup::quarters},
-    {SnapAction::bottomLeft, "bottomLeft", "Sol alt", SnapGroup::quarters},
-    {SnapAction::bottomRight, "bottomRight", "Sağ alt", SnapGroup::quarters},
-    {SnapAction::firstThird, "firstThird", "İlk üçte bir", SnapGroup::thirds},
-    {SnapAction::centerThird, "centerThird", "Orta üçte bir", SnapGroup::thirds},
-    {SnapAction::lastThird, "lastThird", "Son üçte bir", SnapGroup::thirds},
-    {SnapAction::firstTwoThirds, "firstTwoThirds", "İlk üçte iki", SnapGroup::thirds},
-    {SnapAction::lastTwoThirds, "lastTwoThirds", "Son üçte iki", SnapGroup::thirds},
-    {SnapAction::maximize, "maximize", "Büyüt", SnapGroup::sizing},
-    {SnapAction::center, "center", "Ortala", SnapGroup::sizing},
-    {SnapAction::centerReasonable, "centerReasonable", "Ortala + makul boyut", SnapGroup::sizing},
-    {SnapAction::restore, "restore", "Önceki boyut", SnapGroup::sizing},
-    {SnapAction::nextDisplay, "nextDisplay", "Sonraki ekran", SnapGroup::displays},
-    {SnapAction::previousDisplay, "previousDisplay", "Önceki ekran", SnapGroup::displays},
-    {SnapAction::displayLeft, "displayLeft", "Soldaki ekran", SnapGroup::displays},
-    {SnapAction::displayRight, "displayRight", "Sağdaki ekran", SnapGroup::displays},
-    {SnapAction::displayUp, "displayUp", "Üstteki ekran", SnapGroup::displays},
-    {SnapAction::displayDown, "displayDown", "Alttaki ekran", SnapGroup::displays},
-}};
+constexpr quint32 kCtrlOpt = ModifierMask::control | ModifierMask::option;
+constexpr quint32 kCtrlOptShift = kCtrlOpt | ModifierMask::shift;
+constexpr quint32 kCtrlOptCmd = kCtrlOpt | ModifierMask::command;
+constexpr quint32 kCtrlOptShiftCmd = kCtrlOptCmd | ModifierMask::shift;
+
+// One row per action, in the order of the enumeration (the hot keys are numbered in this order).
+constexpr auto kSnapActionRows = std::to_array<SnapActionRow>({
+    {SnapAction::leftHalf, u"leftHalf", u"Sol yarı", SnapGroup::halves, {KeyCode::left, kCtrlOpt},
+     steps({0, 0, 0.5, 1}, {0, 0, kTwoThirds, 1}, {0, 0, kThird, 1})},
+    {SnapAction::rightHalf, u"rightHalf", u"Sağ yarı", SnapGroup::halves, {KeyCode::right, kCtrlOpt},
+     steps({0.5, 0, 0.5, 1}, {kThird, 0, kTwoThirds, 1}, {kTwoThirds, 0, kThird, 1})},
+    {SnapAction::topHalf, u"topHalf", u"Üst yarı", SnapGroup::halves, {KeyCode::up, kCtrlOptShift},
+     steps({0, 0, 1, 0.5}, {0, 0, 1, kTwoThirds}, {0, 0, 1, kThird})},
+    {SnapAction::bottomHalf, u"bottomHalf", u"Alt yarı", SnapGroup::halves, {KeyCode::down, kCtrlOptShift},
+     steps({0, 0.5, 1, 0.5}, {0, kThird, 1, kTwoThirds}, {0, kTwoThirds, 1, kThird})},
+    {SnapAction::topLeft, u"topLeft", u"Sol üst", SnapGroup::quarters, {KeyCode::u, kCtrlOpt},
+     steps({0, 0, 0.5, 0.5})},
+    {SnapAction::topRight, u"topRight", u"Sağ üst", SnapGroup::quarters, {KeyCode::i, kCtrlOpt},
+     steps({0.5, 0, 0.5, 0.5})},
+    {SnapAction::bottomLeft, u"bottomLeft", u"Sol alt", SnapGroup::quarters, {KeyCode::j, kCtrlOpt},
+     steps({0, 0.5, 0.5, 0.5})},
+    {SnapAction::bottomRight, u"bottomRight", u"Sağ alt", SnapGroup::quarters, {KeyCode::k, kCtrlOpt},
+     steps({0.5, 0.5, 0.5, 0.5})},
+    {SnapAction::firstThird, u"firstThird", u"İlk üçte bir", SnapGroup::thirds, {KeyCode::d, kCtrlOpt},
+     steps({0, 0, kThird, 1})},
+    {SnapAction::centerThird, u"centerThird", u"Orta üçte bir", SnapGroup::thirds, {KeyCode::f, kCtrlOpt},
+     steps({kThird, 0, kThird, 1})},
+    {SnapAction::lastThird, u"lastThird", u"Son üçte bir", SnapGroup::thirds, {KeyCode::g, kCtrlOpt},
+     steps({kTwoThirds, 0, kThird, 1})},
+    {SnapAction::firstTwoThirds, u"firstTwoThirds", u"İlk üçte iki", SnapGroup::thirds, {KeyCode::e, kCtrlOpt},
+     steps({0, 0, kTwoThirds, 1})},
+    {SnapAction::lastTwoThirds, u"lastTwoThirds", u"Son üçte iki", SnapGroup::thirds, {KeyCode::t, kCtrlOpt},
+     steps({kThird, 0, kTwoThirds, 1})},
+    {SnapAction::maximize, u"maximize", u"Büyüt", SnapGroup::sizing, {KeyCode::up, kCtrlOpt},
+     steps({0, 0, 1, 1})},
+    // Only the page's picture: centring keeps the window's size.
+    {SnapAction::center, u"center", u"Ortala", SnapGroup::sizing, {KeyCode::c, kCtrlOpt},
+     steps({0.15, 0.1, 0.7, 0.8})},
+    {SnapAction::centerReasonable, u"centerReasonable", u"Ortala + makul boyut", SnapGroup::sizing,
+     {KeyCode::c, kCtrlOptShift}, steps({0.2, 0.2, 0.6, 0.6})},
+    {SnapAction::restore, u"restore", u"Önceki boyut", SnapGroup::sizing, {KeyCode::down, kCtrlOpt}, steps()},
+    {SnapAction::nextDisplay, u"nextDisplay", u"Sonraki ekran", SnapGroup::displays, {KeyCode::right, kCtrlOptCmd},
+     steps()},
+    {SnapAction::previousDisplay, u"previousDisplay", u"Önceki ekran", SnapGroup::displays,
+     {KeyCode::left, kCtrlOptCmd}, steps()},
+    {SnapAction::displayLeft, u"displayLeft", u"Soldaki ekran", SnapGroup::displays,
+     {KeyCode::left, kCtrlOptShiftCmd}, steps()},
+    {SnapAction::displayRight, u"displayRight", u"Sağdaki ekran", SnapGroup::displays,
+     {KeyCode::right, kCtrlOptShiftCmd}, steps()},
+    {SnapAction::displayUp, u"displayUp", u"Üstteki ekran", SnapGroup::displays, {KeyCode::up, kCtrlOptCmd},
+     steps()},
+    {SnapAction::displayDown, u"displayDown", u"Alttaki ekran", SnapGroup::displays, {KeyCode::down, kCtrlOptCmd},
+     steps()},
+});
+
+constexpr bool snapRowsInOrder()
+{
+    for (size_t i = 0; i < kSnapActionRows.size(); ++i) {
+        if (kSnapActionRows[i].action != SnapAction(i))
+            return false;
+    }
+    return true;
+}
+static_assert(snapRowsInOrder(), "row i of kSnapActionRows must be the action with the value i");
+static_assert(kSnapActionRows.back().action == SnapAction::displayDown,
+              "every action needs a row: a new last action goes here too");
+
+constexpr auto kSnapGroupHeadings = std::to_array<EnumText<SnapGroup>>({
+    {SnapGroup::halves, u"Yarımlar"},
+    {SnapGroup::quarters, u"Çeyrekler"},
+    {SnapGroup::thirds, u"Üçte birler"},
+    {SnapGroup::sizing, u"Büyüt ve ortala"},
+    {SnapGroup::displays, u"Ekranlar arası"},
+});
 
 const SnapActionRow &snapRow(SnapAction action)
 {
@@ -62,13 +139,13 @@ const QList<SnapAction> &allCases()
 
 QString rawValue(SnapAction action)
 {
-    return QString::fromLatin1(snapRow(action).raw);
+    return QStringView(snapRow(action).raw).toString();
 }
 
 std::optional<SnapAction> fromRawValue(const QString &raw)
 {
     for (const auto &row : kSnapActionRows) {
-        if (raw == QLatin1String(row.raw))
+        if (raw == QStringView(row.raw))
             return row.action;
     }
     return std::nullopt;
@@ -76,7 +153,7 @@ std::optional<SnapAction> fromRawValue(const QString &raw)
 
 QString title(SnapAction action)
 {
-    return QString::fromUtf8(snapRow(action).title);
+    return QStringView(snapRow(action).title).toString();
 }
 
 Group group(SnapAction action)
@@ -96,21 +173,18 @@ QString shortcutID(SnapAction action)
 
 Shortcut defaultShortcut(SnapAction action)
 {
-    constexpr quint32 ctrlOpt = 6144;
-    constexpr quint32 ctrlOptShift = 6656;
-    constexpr quint32 ctrlOptCmd = 6400;
-    constexpr quint32 ctrlOptShiftCmd = 6912;
-    static const std::array<Shortcut, 23> table = {{
-        {123, ctrlOpt},      {124, ctrlOpt},         {126, ctrlOptShift},
-        {125, ctrlOptShift}, {32, ctrlOpt},          {34, ctrlOpt},
-        {38, ctrlOpt},       {40, ctrlOpt},          {2, ctrlOpt},
-        {3, ctrlOpt},        {5, ctrlOpt},           {14, ctrlOpt},
-        {17, ctrlOpt},       {126, ctrlOpt},         {8, ctrlOpt},
-        {8, ctrlOptShift},   {125, ctrlOpt},         {124, ctrlOptCmd},
-        {123, ctrlOptCmd},   {123, ctrlOptShiftCmd}, {124, ctrlOptShiftCmd},
-        {126, ctrlOptCmd},   {125, ctrlOptCmd},
-    }};
-    return table[size_t(index(action))];
+    return snapRow(action).shortcut;
+}
+
+const QList<QRectF> &unitRects(SnapAction action)
+{
+    static const QList<QList<QRectF>> lists = [] {
+        QList<QList<QRectF>> all;
+        for (const auto &row : kSnapActionRows)
+            all.append(QList<QRectF>(row.steps.rects.begin(), row.steps.rects.begin() + row.steps.count));
+        return all;
+    }();
+    return lists[index(action)];
 }
 
 QList<ModuleShortcut> moduleShortcuts()
@@ -123,35 +197,18 @@ QList<ModuleShortcut> moduleShortcuts()
 
 const QList<Group> &allGroups()
 {
-    static const QList<Group> groups = {Group::halves, Group::quarters, Group::thirds, Group::sizing,
-                                        Group::displays};
+    static const QList<Group> groups = EnumTexts::values(kSnapGroupHeadings);
     return groups;
 }
 
 QString rawValue(Group group)
 {
-    switch (group) {
-    case Group::halves:
-        return QStringLiteral("Yarımlar");
-    case Group::quarters:
-        return QStringLiteral("Çeyrekler");
-    case Group::thirds:
-        return QStringLiteral("Üçte birler");
-    case Group::sizing:
-        return QStringLiteral("Büyüt ve ortala");
-    case Group::displays:
-        return QStringLiteral("Ekranlar arası");
-    }
-    return {};
+    return EnumTexts::toText(kSnapGroupHeadings, group);
 }
 
 std::optional<Group> groupFromRawValue(const QString &raw)
 {
-    for (Group g : allGroups()) {
-        if (rawValue(g) == raw)
-            return g;
-    }
-    return std::nullopt;
+    return EnumTexts::fromText(kSnapGroupHeadings, raw);
 }
 
 } // namespace SnapActions

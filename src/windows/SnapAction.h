@@ -3,10 +3,13 @@
 #include "app/Shortcut.h"
 
 #include <QList>
+#include <QRectF>
 #include <QString>
 #include <optional>
 
-// The 23 snapping actions, in declaration order; the raw value is the case name.
+// The snapping actions, in declaration order; the raw value is the case name. Everything else an
+// action has (name, title, group, default shortcut, rectangles) is its row in SnapAction.cpp,
+// which the build checks against this order.
 enum class SnapAction
 {
     leftHalf,
@@ -58,6 +61,9 @@ int index(SnapAction action);
 QString shortcutID(SnapAction action);
 // The action's built-in shortcut, e.g. ⌃⌥← for the left half.
 Shortcut defaultShortcut(SnapAction action);
+// The repeat-press steps as unit rectangles (see SnapLayout); empty for "restore" and the
+// display actions.
+const QList<QRectF> &unitRects(SnapAction action);
 // Every action's shortcut for the shortcut table, in the actions' order, labelled
 // "Yaslama: " and the title.
 QList<ModuleShortcut> moduleShortcuts();

@@ -36,41 +36,13 @@ double snapArea(const QRectF &a, const QRectF &b)
     return w > 0 && h > 0 ? w * h : 0;
 }
 
-constexpr double kThird = 1.0 / 3.0;
-constexpr double kTwoThirds = 2.0 / 3.0;
-
 } // namespace
 
 namespace SnapLayout {
 
 const QList<QRectF> &unitRects(SnapAction action)
 {
-    static const QList<QList<QRectF>> table = {
-        {{0, 0, 0.5, 1}, {0, 0, kTwoThirds, 1}, {0, 0, kThird, 1}},                 // leftHalf
-        {{0.5, 0, 0.5, 1}, {kThird, 0, kTwoThirds, 1}, {kTwoThirds, 0, kThird, 1}}, // rightHalf
-        {{0, 0, 1, 0.5}, {0, 0, 1, kTwoThirds}, {0, 0, 1, kThird}},                 // topHalf
-        {{0, 0.5, 1, 0.5}, {0, kThird, 1, kTwoThirds}, {0, kTwoThirds, 1, kThird}}, // bottomHalf
-        {{0, 0, 0.5, 0.5}},                                                         // topLeft
-        {{0.5, 0, 0.5, 0.5}},                                                       // topRight
-        {{0, 0.5, 0.5, 0.5}},                                                       // bottomLeft
-        {{0.5, 0.5, 0.5, 0.5}},                                                     // bottomRight
-        {{0, 0, kThird, 1}},                                                        // firstThird
-        {{kThird, 0, kThird, 1}},                                                   // centerThird
-        {{kTwoThirds, 0, kThird, 1}},                                               // lastThird
-        {{0, 0, kTwoThirds, 1}},                                                    // firstTwoThirds
-        {{kThird, 0, kTwoThirds, 1}},                                               // lastTwoThirds
-        {{0, 0, 1, 1}},                                                             // maximize
-        {{0.15, 0.1, 0.7, 0.8}},                                                    // center
-        {{0.2, 0.2, 0.6, 0.6}},                                                     // centerReasonable
-        {},
-        {},
-        {},
-        {},
-        {},
-        {},
-        {}, // restore, displays
-    };
-    return table[SnapActions::index(action)];
+    return SnapActions::unitRects(action);
 }
 
 QRectF place(const QRectF &unit, const QRectF &visible)

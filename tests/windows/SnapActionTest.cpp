@@ -1,5 +1,7 @@
 #include "windows/SnapAction.h"
 
+#include "platform/KeyCodes.h"
+#include "windows/SnapLayout.h"
 #include "windows/WindowFit.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +47,39 @@ TEST(SnapActionTest, GroupsAndTheirHeadings)
         EXPECT_EQ(SnapActions::groupFromRawValue(headings[i]), SnapActions::allGroups()[i]);
     }
     EXPECT_EQ(SnapActions::groupFromRawValue(QStringLiteral("yarımlar")), std::nullopt);
+}
+
+TEST(SnapActionTest, EveryActionsBuiltInShortcutAndItsNumberOfSteps)
+{
+    constexpr quint32 ctrlOpt = ModifierMask::control | ModifierMask::option;
+    constexpr quint32 ctrlOptShift = ctrlOpt | ModifierMask::shift;
+    constexpr quint32 ctrlOptCmd = ctrlOpt | ModifierMask::command;
+    constexpr quint32 all = ctrlOptCmd | ModifierMask::shift;
+    const struct
+    {
+        Shortcut shortcut;
+        int steps;
+    } expected[] = {
+        {{KeyCode::left, ctrlOpt}, 3},       {{KeyCode::right, ctrlOpt}, 3},   {{KeyCode::up, ctrlOptShift}, 3},
+        {{KeyCode::down, ctrlOptShift}, 3},  {{KeyCode::u, ctrlOpt}, 1},       {{KeyCode::i, ctrlOpt}, 1},
+        {{KeyCode::j, ctrlOpt}, 1},          {{KeyCode::k, ctrlOpt}, 1},       {{KeyCode::d, ctrlOpt}, 1},
+        {{KeyCode::f, ctrlOpt}, 1},          {{KeyCode::g, ctrlOpt}, 1},       {{KeyCode::e, ctrlOpt}, 1},
+        {{KeyCode::t, ctrlOpt}, 1},          {{KeyCode::up, ctrlOpt}, 1},      {{KeyCode::c, ctrlOpt}, 1},
+        {{KeyCode::c, ctrlOptShift}, 1},     {{KeyCode::down, ctrlOpt}, 0},    {{KeyCode::right, ctrlOptCmd}, 0},
+        {{KeyCode::left, ctrlOptCmd}, 0},    {{KeyCode::left, all}, 0},        {{KeyCode::right, all}, 0},
+        {{KeyCode::up, ctrlOptCmd}, 0},      {{KeyCode::down, ctrlOptCmd}, 0},
+    };
+    const auto &actions = SnapActions::allCases();
+    ASSERT_EQ(actions.size(), qsizetype(std::size(expected)));
+    const auto shortcuts = SnapActions::moduleShortcuts();
+    for (int i = 0; i < actions.size(); ++i) {
+        EXPECT_EQ(SnapActions::defaultShortcut(actions[i]), expected[i].shortcut) << i;
+        EXPECT_EQ(SnapLayout::unitRects(actions[i]).size(), expected[i].steps) << i;
+        EXPECT_EQ(shortcuts[i].id, SnapActions::shortcutID(actions[i]));
+        EXPECT_EQ(shortcuts[i].label, QStringLiteral("Yaslama: ") + SnapActions::title(actions[i]));
+    }
+    // The stored form of ⌃⌥← is what earlier versions wrote.
+    EXPECT_EQ(SnapActions::defaultShortcut(SnapAction::leftHalf), Shortcut(123, 6144));
 }
 
 TEST(WindowFitTest, DefaultWindowSizeFromTheVisibleScreen)
