@@ -7,7 +7,6 @@
 #include "ui/ModuleBadge.h"
 #include "ui/ModuleIcon.h"
 #include "ui/PermissionCard.h"
-#include "ui/Pill.h"
 #include "ui/SettingRow.h"
 #include "ui/StatRow.h"
 #include "ui/StatTile.h"
@@ -51,7 +50,7 @@ TEST(Screenshots, KitGallery)
         row->addWidget(new Switch(true, false));
         row->addWidget(new KeyCaps({QStringLiteral("⌃"), QStringLiteral("⇧"), QStringLiteral("esc")}));
         row->addWidget(new KeyCaps({QStringLiteral("⌥"), QStringLiteral("⌘"), QStringLiteral("E")}, true));
-        row->addWidget(new Pill(QStringLiteral("YENİ"), SystemColor::purple()));
+        row->addWidget(Chip::pill(QStringLiteral("YENİ"), SystemColor::purple()));
         row->addWidget(new Chip(QStringLiteral("Yakında"), SystemColor::orange(), QStringLiteral("clock")));
         row->addWidget(
             new Chip(QStringLiteral("Verildi"), SystemColor::green(), QStringLiteral("checkmark")));

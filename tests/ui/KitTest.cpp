@@ -15,6 +15,7 @@
 #include "ui/StatTile.h"
 #include "ui/Switch.h"
 #include "ui/Symbols.h"
+#include "ui/SystemColor.h"
 
 #include <QFileInfo>
 #include <QListWidget>
@@ -30,6 +31,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 #include <limits>
+#include <memory>
 
 TEST(FormatMemory, BinaryUnitsSwitchAtOneThousandMegabytes)
 {
@@ -231,6 +233,22 @@ TEST(KitPermissionCard, OptionalAndRequiredLooks)
     EXPECT_EQ(optional.button()->property("kitStyle").toString(), QStringLiteral("standard"));
     optional.button()->click();
     EXPECT_EQ(pressed, 1);
+}
+
+TEST(KitChip, ChipAndPillLooks)
+{
+    Chip chip(QStringLiteral("Beta"), SystemColor::purple(), QStringLiteral("clock"));
+    Chip plain(QStringLiteral("Beta"), SystemColor::purple());
+    std::unique_ptr<Chip> pill(Chip::pill(QStringLiteral("Beta"), SystemColor::purple()));
+    EXPECT_EQ(chip.look(), Chip::Look::chip);
+    EXPECT_EQ(pill->look(), Chip::Look::pill);
+    EXPECT_TRUE(pill->symbol().isEmpty());
+    // The symbol takes room; the pill is the smaller tag.
+    EXPECT_GT(chip.sizeHint().width(), plain.sizeHint().width());
+    EXPECT_LT(pill->sizeHint().width(), plain.sizeHint().width());
+    EXPECT_LT(pill->sizeHint().height(), plain.sizeHint().height());
+    pill->setColor(SystemColor::green());
+    EXPECT_EQ(pill->color(), SystemColor::green());
 }
 
 TEST(KitConflictNotice, Texts)
