@@ -6,6 +6,7 @@
 #include "permissions/views/AccessibilityPermissionCard.h"
 #include "platform/Dialogs.h"
 #include "platform/Workspace.h"
+#include "shared/ProductName.h"
 #include "ui/Buttons.h"
 #include "ui/AdaptiveGrid.h"
 #include "ui/ConflictNotice.h"
@@ -80,7 +81,7 @@ MacTilingNotice::MacTilingNotice(SnapService &snap, QWidget *parent) : Panel(18,
     buttons->setSpacing(6);
     m_open = Buttons::prominent(QStringLiteral("Ayarlarda Aç"));
     m_open->setObjectName(QStringLiteral("openTilingSettings"));
-    m_turnOff = Buttons::standard(QStringLiteral("Tessaran'inkini Kapat"));
+    m_turnOff = Buttons::standard(ProductName::possessiveOwn() + QStringLiteral(" Kapat"));
     m_turnOff->setObjectName(QStringLiteral("turnOffDragToEdge"));
     buttons->addWidget(m_open, 0, Qt::AlignRight);
     buttons->addWidget(m_turnOff, 0, Qt::AlignRight);
