@@ -8,6 +8,7 @@
 #include "platform/SystemVersion.h"
 #include "platform/x11/X11WindowManager.h"
 #include "shared/ProductName.h"
+#include "windows/SnapTexts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -71,8 +72,8 @@ std::function<std::optional<Competitor>()> &stForTests()
 // How each warning ends: the other way out, switching off our own drag to the edge.
 QString stOrTurnOffOurs()
 {
-    return QStringLiteral("ya da ") + ProductName::genitive() +
-           QStringLiteral(" “Kenara sürükleyince yasla” seçeneğini kapatın.");
+    return QStringLiteral("ya da ") + ProductName::genitive() + QStringLiteral(" “") +
+           SnapTexts::dragToEdge() + QStringLiteral("” seçeneğini kapatın.");
 }
 
 // Another program's settings file, through the bounded reader; nullopt when missing or unreadable.

@@ -5,6 +5,7 @@
 #include "permissions/TCCCatalog.h"
 #include "permissions/views/PermissionsContent.h"
 #include "permissions/views/ServiceIcon.h"
+#include "permissions/views/StalePermissionCard.h"
 #include "platform/SystemSettings.h"
 #include "shared/ProductName.h"
 #include "ui/AdaptiveGrid.h"
@@ -53,7 +54,7 @@ QWidget *fdaOwnRow(const PermissionsStore::OwnPermission &p, const PermissionHea
         (p.id == QLatin1String("kTCCServiceScreenCapture") && health.screenCapture() == PermHealth::stale);
     Chip *chip;
     if (stale) {
-        chip = new Chip(QStringLiteral("Eski sürüme ait"), SystemColor::orange(),
+        chip = new Chip(StalePermissionCard::chipText(), SystemColor::orange(),
                         QStringLiteral("exclamationmark.triangle"));
     } else {
         using S = PermissionsStore::OwnStatus;

@@ -9,6 +9,7 @@
 #include "permissions/views/AuthChip.h"
 #include "permissions/views/PermissionsContent.h"
 #include "permissions/views/ServiceIcon.h"
+#include "permissions/views/StalePermissionCard.h"
 #include "platform/Pasteboard.h"
 #include "platform/SystemSettings.h"
 #include "shared/AppIdentity.h"
@@ -69,7 +70,7 @@ PermissionEntryRow::PermissionEntryRow(PermissionsContent &page, const TCCEntry 
 
     QWidget *chip;
     if (showsStaleChip(page, entry)) {
-        chip = new Chip(QStringLiteral("Eski sürüme ait"), SystemColor::orange(),
+        chip = new Chip(StalePermissionCard::chipText(), SystemColor::orange(),
                         QStringLiteral("exclamationmark.triangle"));
         chip->setToolTip(
             QStringLiteral("Kayıt izinli görünüyor ama macOS bu sürüme erişim vermiyor (imza değişti). "

@@ -49,6 +49,11 @@ StalePermissionCard::StalePermissionCard(const QString &permission, std::functio
     body()->addLayout(row);
 }
 
+QString StalePermissionCard::chipText()
+{
+    return QStringLiteral("Eski sürüme ait");
+}
+
 QString StalePermissionCard::explanation(const QString &permission)
 {
     return QStringLiteral("Ayarlar'da ") + ProductName::genitive() + QLatin1Char(' ') + permission +

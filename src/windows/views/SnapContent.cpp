@@ -21,6 +21,7 @@
 #include "ui/SystemColor.h"
 #include "windows/MacTiling.h"
 #include "windows/SnapService.h"
+#include "windows/SnapTexts.h"
 #include "windows/views/SnapTile.h"
 
 #include <QGuiApplication>
@@ -162,7 +163,7 @@ SnapContent::SnapContent(SnapService &snap, ShortcutStore &shortcuts, Permission
     m_dragSwitch->setCheckable(true);
     m_dragSwitch->setChecked(snap.dragToEdge());
     dragColumn->addWidget(new SettingRow(
-        QStringLiteral("Kenara sürükleyince yasla"),
+        SnapTexts::dragToEdge(),
         QStringLiteral("Pencereyi ekran kenarına sürükle: sol/sağ kenar yarım, köşe çeyrek, üst kenar büyüt. "
                        "Bırakmadan önce yeri gösterilir."),
         m_dragSwitch));
