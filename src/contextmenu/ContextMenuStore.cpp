@@ -163,8 +163,15 @@ void ContextMenuStore::refreshDetection()
         std::any_of(m_terminals.cbegin(), m_terminals.cend(),
                     [&copy](const TerminalApp &t) { return t.bundleID == copy.terminalBundleID; });
     if (!terminalInstalled) {
-        copy.terminalBundleID = fallbackTerminalID;
-        copy.terminalName = kDefaultTerminalName;
+        // The first terminal that is there, so the picker names the one that opens; the system's
+        // default name only when none is found.
+        if (!m_terminals.isEmpty()) {
+            copy.terminalBundleID = m_terminals.first().bundleID;
+            copy.terminalName = m_terminals.first().name;
+        } else {
+            copy.terminalBundleID = fallbackTerminalID;
+            copy.terminalName = kDefaultTerminalName;
+        }
     }
     const Defaults finder(finderID, preferencesFolder());
     const QVariant shown = finder.value(showAllFilesKey);

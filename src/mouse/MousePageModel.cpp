@@ -35,6 +35,17 @@ Tile attributionTile(bool perDevice)
     return {QStringLiteral("Türe göre"), QStringLiteral("Fare / trackpad")};
 }
 
+QString noDeviceText(const QList<PointerDevices::Device> &connected)
+{
+    if (connected.isEmpty())
+        return QStringLiteral("Bağlı fare ya da trackpad bulunamadı.");
+    QStringList names;
+    for (const PointerDevices::Device &device : connected)
+        names << device.name;
+    return QStringLiteral("Bağlı: ") + names.join(QStringLiteral(", ")) +
+           QStringLiteral(". Kartlar yalnız benzetilen cihazlar için gösterilir.");
+}
+
 bool showsInputMonitoringCard(bool trusted, bool inputMonitoring)
 {
     return trusted && !inputMonitoring;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mouse/MouseSettings.h"
+#include "platform/PointerDevices.h"
 
 #include <QList>
 #include <QString>
@@ -21,6 +22,9 @@ Tile transformTile(bool tapActive, bool trusted);
 Tile deviceTile(const QList<PointingDeviceInfo> &devices);
 // "Ayırt etme": by device or by kind.
 Tile attributionTile(bool perDevice);
+// The line of the empty device list: the pointing devices the system lists, which get no card
+// (their events cannot be rewritten here), or that there are none.
+QString noDeviceText(const QList<PointerDevices::Device> &connected);
 // The optional Input Monitoring card only matters once Accessibility is there.
 bool showsInputMonitoringCard(bool trusted, bool inputMonitoring);
 

@@ -7,6 +7,7 @@ namespace {
 
 constexpr int kPrivacyResourceCount = 6;
 
+std::atomic<bool> g_privacyListenEventExists{false};
 std::atomic<bool> g_privacyListenEvent{false};
 std::atomic<int> g_privacyListenRequests{0};
 std::array<std::atomic<int>, kPrivacyResourceCount> g_privacyStatus{};
@@ -19,6 +20,16 @@ std::atomic<int> &privacyStatusSlot(PrivacyAccess::Resource resource)
 } // namespace
 
 namespace PrivacyAccess {
+
+bool listenEventPermissionExists()
+{
+    return g_privacyListenEventExists.load();
+}
+
+void setListenEventPermissionExists(bool exists)
+{
+    g_privacyListenEventExists.store(exists);
+}
 
 bool listenEventGranted()
 {
@@ -53,6 +64,7 @@ void setAuthorizationStatus(Resource resource, int raw)
 
 void reset()
 {
+    g_privacyListenEventExists.store(false);
     g_privacyListenEvent.store(false);
     g_privacyListenRequests.store(0);
     for (auto &slot : g_privacyStatus)

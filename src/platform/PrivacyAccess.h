@@ -5,6 +5,11 @@
 // the answers are simulated: fixed defaults that tests and the simulated world change.
 namespace PrivacyAccess {
 
+// Whether the system has a listen-event (Input Monitoring) permission to ask for at all; this
+// machine has none, so pages do not ask for it. The simulated world can say it does.
+bool listenEventPermissionExists();
+void setListenEventPermissionExists(bool exists);
+
 // CGPreflightListenEventAccess.
 bool listenEventGranted();
 // Asks for the listen-event (Input Monitoring) access; the system shows its prompt once and the
@@ -28,7 +33,8 @@ int authorizationStatus(Resource resource);
 
 void setListenEventGranted(bool granted);
 void setAuthorizationStatus(Resource resource, int raw);
-// Back to the defaults: nothing granted, every status 0 (not determined).
+// Back to the defaults: no listen-event permission, nothing granted, every status 0 (not
+// determined).
 void reset();
 
 } // namespace PrivacyAccess

@@ -8,9 +8,22 @@ namespace {
 QMutex g_settingsMutex;
 QStringList g_openedSettings;
 QStringList g_refusedSettings;
+bool g_settingsAvailable = false;
 } // namespace
 
 namespace SystemSettings {
+
+bool available()
+{
+    QMutexLocker lock(&g_settingsMutex);
+    return g_settingsAvailable;
+}
+
+void setAvailable(bool available)
+{
+    QMutexLocker lock(&g_settingsMutex);
+    g_settingsAvailable = available;
+}
 
 bool open(const QString &url)
 {
@@ -41,6 +54,7 @@ void reset()
     QMutexLocker lock(&g_settingsMutex);
     g_openedSettings.clear();
     g_refusedSettings.clear();
+    g_settingsAvailable = false;
 }
 
 } // namespace SystemSettings

@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/ModuleDescriptor.h"
+#include "shared/ProductName.h"
 #include "shell/ModuleList.h"
 #include "ui/MenuKeys.h"
 
@@ -40,7 +41,8 @@ void MenuBarContent::rebuild()
         return;
     AppState *state = m_state;
 
-    QAction *open = menu->addAction(QStringLiteral("Tessaran'i aç"), state, [state] { state->showMain(); });
+    QAction *open = menu->addAction(ProductName::accusative() + QStringLiteral(" aç"), state,
+                                    [state] { state->showMain(); });
     open->setObjectName(QStringLiteral("menu.open"));
     menu->addSeparator();
     // The entries of the modules that are on: actions that open them, the keyboard's submenu.
@@ -74,7 +76,7 @@ void MenuBarContent::rebuild()
         connect(toggle, &QAction::toggled, state, [state, id](bool on) { state->setModuleEnabled(id, on); });
     }
     menu->addSeparator();
-    QAction *quit = menu->addAction(QStringLiteral("Tessaran'ten çık"), this, [this] {
+    QAction *quit = menu->addAction(ProductName::ablative() + QStringLiteral(" çık"), this, [this] {
         if (m_quit)
             m_quit();
     });

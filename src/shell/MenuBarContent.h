@@ -24,7 +24,7 @@ public:
     QMenu *menu() const { return m_menu.get(); }
     void rebuild();
 
-    // What "Tessaran'ten çık" does; the application's quit by default.
+    // What "Tessaran'dan çık" does; the application's quit by default.
     void setQuitAction(std::function<void()> quit) { m_quit = std::move(quit); }
 
 private:

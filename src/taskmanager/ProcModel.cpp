@@ -437,11 +437,17 @@ std::optional<ProcNode> ProcModel::makeNode(Sample &s, qint32 pid, int depth)
     node.id = pid;
     node.start = r.start;
     node.name = m && m->path ? executableName(*m->path, r.name) : r.name;
-    // Executables named after a version ("2.1.3") say little; their first argument says more.
-    if (!node.name.isEmpty() && node.name.at(0).isNumber() && m) {
+    // Executables named after a version ("2.1.3") say little, nor does the name the kernel gives
+    // a program started from an anonymous memory file ("memfd:sealed-91"): their first argument
+    // says more.
+    const bool memfdName = m && m->path && m->path->startsWith(QLatin1String("/memfd:")) &&
+                           node.name.startsWith(QLatin1String("memfd:"));
+    if (!node.name.isEmpty() && (node.name.at(0).isNumber() || memfdName) && m) {
         loadDetails(pid, *m);
-        if (m->args && !m->args->isEmpty())
-            node.name = lastPathComponent(m->args->first());
+        if (m->args && !m->args->isEmpty()) {
+            if (const QString program = lastPathComponent(m->args->first()); !program.isEmpty())
+                node.name = program;
+        }
     }
 
     if (const auto app = m_apps->find(pid); app != m_apps->end()) {

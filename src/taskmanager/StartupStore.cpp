@@ -15,6 +15,7 @@
 #include "platform/Workspace.h"
 #include "programs/ProgramsStore.h"
 #include "shared/FileExists.h"
+#include "shared/ProductName.h"
 #include "taskmanager/LaunchdDomain.h"
 #include "taskmanager/TaskManagerFlags.h"
 
@@ -476,7 +477,8 @@ void StartupStore::toggle(const StartupItem &item, bool enable, Completion compl
     if (!canToggle(item)) {
         setMessage(!StartupCommands::labelUsable(item.label)
                        ? StartupCommands::invalidLabelText
-                       : QStringLiteral("Bu öğe Tessaran'ten değiştirilemez; Oturum Açma Öğeleri ayarını kullanın."));
+                       : QStringLiteral("Bu öğe ") + ProductName::ablative() +
+                             QStringLiteral(" değiştirilemez; Oturum Açma Öğeleri ayarını kullanın."));
         if (completion)
             completion(false);
         return;

@@ -1,5 +1,6 @@
 #include "taskmanager/TaskModel.h"
 
+#include "app/BrandArtwork.h"
 #include "platform/Desktop.h"
 
 TaskModel::TaskModel(QObject *parent) : TaskModel(nullptr, nullptr, parent) {}
@@ -85,8 +86,15 @@ QImage TaskModel::icon(const ProcNode &node)
         m_bundleIcons.insert(node.kind.bundlePath, image);
         return image;
     }
-    case ProcNode::Kind::Type::app:
-        return m_icons.value(node.id);
+    case ProcNode::Kind::Type::app: {
+        QImage image = m_icons.value(node.id);
+        // This program's own row: its mark, also where the desktop lists no icon for its window.
+        if (image.isNull() && node.id == selfPid()) {
+            static const QImage own = BrandArtwork::image(32);
+            image = own;
+        }
+        return image;
+    }
     case ProcNode::Kind::Type::dev:
     case ProcNode::Kind::Type::process:
         break;

@@ -43,6 +43,21 @@ void framelessPageArea(QScrollArea *area, Qt::ScrollBarPolicy horizontal, Qt::Sc
     area->setVerticalScrollBarPolicy(vertical);
 }
 
+// A page column's content. Its least height is left to the scroll area's height-for-width when
+// its layout has one: the sum of its wrapped texts' least heights (each as if one word wide) is
+// far taller than the column, and the area would scroll on into empty space below it.
+class PageColumnContent : public QWidget
+{
+public:
+    QSize minimumSizeHint() const override
+    {
+        QSize least = QWidget::minimumSizeHint();
+        if (layout() && layout()->hasHeightForWidth())
+            least.setHeight(0);
+        return least;
+    }
+};
+
 } // namespace
 
 void ScrollStyle::setUpPage(QScrollArea *area, Qt::ScrollBarPolicy vertical)
@@ -60,7 +75,7 @@ QVBoxLayout *ScrollStyle::addPageColumn(QWidget *page, QScrollArea *area, const 
     if (how.thinBars)
         apply(area);
     outer->addWidget(area);
-    auto *content = new QWidget;
+    auto *content = new PageColumnContent;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(how.margins);
     column->setSpacing(Spacing::m);

@@ -23,7 +23,8 @@ const QHash<QString, QString> &symbolsTable()
         // module symbols
         {QStringLiteral("chart.bar.xaxis"), QString()},
         {QStringLiteral("folder"), QStringLiteral("folder")},
-        {QStringLiteral("dock.rectangle"), QStringLiteral("user-desktop")},
+        // The theme's desktop is its plain folder, the file manager's mark.
+        {QStringLiteral("dock.rectangle"), QString()},
         {QStringLiteral("rectangle.stack"), QStringLiteral("focus-windows")},
         {QStringLiteral("rectangle.split.2x1"), QStringLiteral("view-dual")},
         {QStringLiteral("computermouse"), QStringLiteral("input-mouse")},
@@ -427,6 +428,17 @@ bool symbolsDraw(QPainter &p, const QString &symbol, const QRectF &r, const QCol
         p.drawRoundedRect(QRectF(pt(0.68, 0.38), QSizeF(bw, r.height() * 0.42)), bw * 0.3, bw * 0.3);
         p.setPen(QPen(color, w * 0.08, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(pt(0.10, 0.88), pt(0.90, 0.88));
+    } else if (symbol == QLatin1String("dock.rectangle")) {
+        // A screen with a bar of small windows along its bottom edge.
+        p.setPen(QPen(color, std::max<qreal>(1.0, w * 0.08)));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(pt(0.08, 0.16), pt(0.92, 0.84)), w * 0.10, w * 0.10);
+        QPainterPath bar;
+        bar.addRoundedRect(QRectF(pt(0.08, 0.62), pt(0.92, 0.84)), w * 0.06, w * 0.06);
+        QPainterPath windows;
+        for (const qreal x : {0.22, 0.43, 0.64})
+            windows.addRect(QRectF(pt(x, 0.68), QSizeF(w * 0.14, r.height() * 0.10)));
+        p.fillPath(bar.subtracted(windows), color);
     } else if (symbol == QLatin1String("dollarsign.square")) {
         p.setPen(QPen(color, w * 0.08));
         p.setBrush(Qt::NoBrush);

@@ -7,6 +7,8 @@
 #include "platform/SettingsFile.h"
 #include "platform/SystemVersion.h"
 #include "platform/x11/X11WindowManager.h"
+#include "shared/ProductName.h"
+#include "windows/SnapTexts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -65,6 +67,13 @@ std::function<std::optional<Competitor>()> &stForTests()
 {
     static std::function<std::optional<Competitor>()> answer;
     return answer;
+}
+
+// How each warning ends: the other way out, switching off our own drag to the edge.
+QString stOrTurnOffOurs()
+{
+    return QStringLiteral("ya da ") + ProductName::genitive() + QStringLiteral(" “") +
+           SnapTexts::dragToEdge() + QStringLiteral("” seçeneğini kapatın.");
 }
 
 // Another program's settings file, through the bounded reader; nullopt when missing or unreadable.
@@ -130,9 +139,10 @@ std::optional<Competitor> stOpenbox(const Sources &sources)
         QStringLiteral("Openbox'ın “screenEdgeWarpTime” ayarı %1 ms: pencereyi ekran kenarına sürükleyip "
                        "bekletince pencere yandaki masaüstüne geçer ve yaslamayla yarışır. Kapatmak için %2 "
                        "dosyasında <mouse> içindeki screenEdgeWarpTime değerini 0 yapıp “openbox --reconfigure” "
-                       "çalıştırın ya da Tessaran'in “Kenara sürükleyince yasla” seçeneğini kapatın.")
-            .arg(warp)
-            .arg(where)};
+                       "çalıştırın ")
+                .arg(warp)
+                .arg(where) +
+            stOrTurnOffOurs()};
 }
 
 std::optional<Competitor> stXfwm(const Sources &sources)
@@ -147,8 +157,8 @@ std::optional<Competitor> stXfwm(const Sources &sources)
         QStringLiteral("Xfwm4'ün “tile_on_move” ayarı açık: pencereyi ekran kenarına sürükleyince iki döşeme "
                        "yarışır. Kapatmak için Pencere Yöneticisi İnce Ayarları › Erişilebilirlik'te ekran "
                        "kenarına taşınan pencereleri döşeme seçeneğini kapatın (xfconf-query -c xfwm4 -p "
-                       "/general/tile_on_move -s false) ya da Tessaran'in “Kenara sürükleyince yasla” "
-                       "seçeneğini kapatın.")};
+                       "/general/tile_on_move -s false) ") +
+            stOrTurnOffOurs()};
 }
 
 std::optional<Competitor> stKWin(const Sources &sources)
@@ -161,8 +171,8 @@ std::optional<Competitor> stKWin(const Sources &sources)
         QStringLiteral("KWin'in “ElectricBorderMaximize” ayarı açık: pencereyi ekranın kenarına sürükleyince iki "
                        "yerleşim yarışır. Kapatmak için Sistem Ayarları › Pencere Yönetimi › Pencere Davranışı › "
                        "Taşıma'da kenarda büyütme ve döşemeyi kapatın (kwinrc, [Windows] "
-                       "ElectricBorderMaximize=false) ya da Tessaran'in “Kenara sürükleyince yasla” "
-                       "seçeneğini kapatın.")};
+                       "ElectricBorderMaximize=false) ") +
+            stOrTurnOffOurs()};
 }
 
 std::optional<Competitor> stMutter(const Sources &sources)
@@ -174,8 +184,8 @@ std::optional<Competitor> stMutter(const Sources &sources)
         QStringLiteral("GNOME"), QStringLiteral("GNOME kenara sürüklenen pencereyi kendisi döşüyor"),
         QStringLiteral("GNOME'un “edge-tiling” ayarı açık: pencereyi ekran kenarına sürükleyince iki döşeme "
                        "yarışır. Kapatmak için Ayarlar › Çoklu Görev'de ekran kenarlarında döşemeyi kapatın "
-                       "(gsettings set org.gnome.mutter edge-tiling false) ya da Tessaran'in “Kenara "
-                       "sürükleyince yasla” seçeneğini kapatın.")};
+                       "(gsettings set org.gnome.mutter edge-tiling false) ") +
+            stOrTurnOffOurs()};
 }
 
 std::optional<Competitor> stIceWM(const Sources &sources)
@@ -196,7 +206,8 @@ std::optional<Competitor> stIceWM(const Sources &sources)
         QStringLiteral("IceWM"), QStringLiteral("IceWM kenarda öbür çalışma alanına geçiyor"),
         QStringLiteral("IceWM'in “EdgeSwitch” ayarı açık: imleç ekran kenarına gelince, pencere sürüklenirken "
                        "de, öbür çalışma alanına geçilir. Kapatmak için IceWM'in preferences dosyasında "
-                       "EdgeSwitch=0 yazın ya da Tessaran'in “Kenara sürükleyince yasla” seçeneğini kapatın.")};
+                       "EdgeSwitch=0 yazın ") +
+            stOrTurnOffOurs()};
 }
 
 std::optional<bool> stGsettingsEdgeTiling()

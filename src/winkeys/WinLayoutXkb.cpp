@@ -3,6 +3,7 @@
 #include "platform/AppPaths.h"
 #include "platform/FileSystem.h"
 #include "platform/SettingsFile.h"
+#include "shared/ProductName.h"
 #include "winkeys/WinLayoutIcon.h"
 #include "winkeys/WinScanMap.h"
 
@@ -596,7 +597,9 @@ std::optional<Failure> install(const QString &root)
     if (old.failure)
         return old.failure;
     if (old.bytes && !isOwnSymbols(QString::fromUtf8(*old.bytes)))
-        return Failure{0, symbols, QStringLiteral("Tessaran'ın yazdığı bir dosya değil; üzerine yazılmadı.")};
+        return Failure{0, symbols,
+                       ProductName::genitive() +
+                           QStringLiteral(" yazdığı bir dosya değil; üzerine yazılmadı.")};
 
     for (const QString &folder : QStringList{QFileInfo(symbols).path(), QFileInfo(rules).path()})
         if (auto failure = failed(FileSystem::makePath(folder), folder))

@@ -34,7 +34,7 @@ TEST_F(MenuBarTest, DefaultSwitchesGiveTheFullMenu)
 {
     MenuBarContent content(makeState());
     EXPECT_EQ(menuTexts(content.menu()), (QStringList{
-                                             QStringLiteral("Tessaran'i aç"),
+                                             QStringLiteral("Tessaran'ı aç"),
                                              QStringLiteral("—"),
                                              QStringLiteral("Görev Yöneticisi"),
                                              QStringLiteral("Dosya Yöneticisi'ni aç"),
@@ -52,7 +52,7 @@ TEST_F(MenuBarTest, DefaultSwitchesGiveTheFullMenu)
                                              QStringLiteral("Ortam Sağlığı [x]"),
                                              QStringLiteral("Ortam Değişkenleri [x]"),
                                              QStringLiteral("—"),
-                                             QStringLiteral("Tessaran'ten çık"),
+                                             QStringLiteral("Tessaran'dan çık"),
                                          }));
 }
 

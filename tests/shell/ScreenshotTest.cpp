@@ -71,7 +71,7 @@ TEST(Screenshots, KitGallery)
         v->addLayout(meters);
         v->addWidget(new PermissionCard(
             QStringLiteral("Erişilebilirlik izni gerekli"),
-            QStringLiteral("Pencereleri taşımak için Tessaran'e Erişilebilirlik izni verin.")));
+            QStringLiteral("Pencereleri taşımak için Tessaran'a Erişilebilirlik izni verin.")));
         v->addWidget(new PermissionCard(QStringLiteral("Ekran Kaydı"),
                                         QStringLiteral("Küçük resimler için gerekir."),
                                         QStringLiteral("Ayarları Aç"), true));

@@ -268,7 +268,7 @@ TEST_F(StartupStoreTest, OnlyTheUsersOwnAgentsSwitch)
     std::optional<bool> answer;
     store->toggle(sync, false, [&answer](bool ok) { answer = ok; });
     EXPECT_EQ(answer, false) << "refused at once";
-    EXPECT_EQ(store->message(), "Bu öğe Tessaran'ten değiştirilemez; Oturum Açma Öğeleri ayarını kullanın.");
+    EXPECT_EQ(store->message(), "Bu öğe Tessaran'dan değiştirilemez; Oturum Açma Öğeleri ayarını kullanın.");
     settle();
     EXPECT_TRUE(argv().isEmpty());
 

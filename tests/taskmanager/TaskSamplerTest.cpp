@@ -276,12 +276,16 @@ TEST_F(TaskSamplerTest, ThisProgramIsAnApplicationWhileRegular)
     m.sample();
     ASSERT_EQ(ids(m.snapshot().apps), QList<qint32>{4242});
     EXPECT_TRUE(m.snapshot().background.isEmpty());
+    // The desktop knows no icon of this program's window: the row shows its mark all the same.
+    const QImage icon = m.icon(m.snapshot().apps[0]);
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.size(), QSize(32, 32));
     AppActivation::set(AppActivation::Policy::accessory);
     m.sample();
     EXPECT_TRUE(m.snapshot().apps.isEmpty());
 }
 
-TEST_F(TaskSamplerTest, ProgramsFromMemoryFilesAreNamedByTheKernel)
+TEST_F(TaskSamplerTest, ProgramsFromMemoryFilesAndRemovedFilesAreNamedWell)
 {
     Proc memfd = proc(700, 1, "/memfd:runner (deleted)");
     memfd.name = "runner-main";
@@ -289,11 +293,23 @@ TEST_F(TaskSamplerTest, ProgramsFromMemoryFilesAreNamedByTheKernel)
     Proc removed = proc(701, 1, "/Users/me/bin/old-tool (deleted)");
     removed.name = "old-tool";
     table.add(removed);
+    // The kernel names a program from a memory file after the file: its command line says more.
+    Proc sealed = proc(702, 1, "/memfd:sealed-91173221a7ea (deleted)");
+    sealed.name = "memfd:sealed-91";
+    sealed.args = QStringList{"line_io_tools/binary_backend", "--uid", "0"};
+    table.add(sealed);
+    Proc bare = proc(703, 1, "/memfd:sealed-7 (deleted)");
+    bare.name = "memfd:sealed-7";
+    bare.args = QStringList{""};
+    table.add(bare);
     TaskModel &m = makeModel();
     m.sample();
-    ASSERT_EQ(ids(m.snapshot().background), (QList<qint32>{700, 701}));
+    ASSERT_EQ(ids(m.snapshot().background), (QList<qint32>{700, 701, 702, 703}));
     EXPECT_EQ(m.snapshot().background[0].name, "runner-main");
     EXPECT_EQ(m.snapshot().background[1].name, "old-tool");
+    EXPECT_EQ(m.snapshot().background[2].name, "binary_backend");
+    EXPECT_EQ(m.snapshot().background[3].name, "memfd:sealed-7")
+        << "an empty command line keeps the kernel's name";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // the kit draws, never the placeholder square.
 #include "platform/IconTheme.h"
 #include "platform/Workspace.h"
+#include "shell/ModuleList.h"
 #include "ui/Symbols.h"
 
 #include <QDirIterator>
@@ -93,6 +94,22 @@ TEST(SymbolNames, EveryNameInTheCodeHasAPicture)
 }
 
 } // namespace
+
+// Each module's mark in the sidebar and the overview is its own picture: the theme draws some
+// places alike (its desktop folder is its plain folder), and the taskbar is not the file manager.
+TEST(SymbolNames, EveryModuleHasAPictureOfItsOwn)
+{
+    QHash<QString, QString> seen; // picture's bytes -> module
+    for (const ModuleDescriptor &module : ModuleList::all()) {
+        const QImage image = Symbols::pixmap(module.symbol, Qt::black, 24).toImage();
+        const QString key = QString::fromLatin1(
+            QByteArray(reinterpret_cast<const char *>(image.constBits()), int(image.sizeInBytes()))
+                .toBase64());
+        EXPECT_FALSE(seen.contains(key))
+            << module.id.toStdString() << " looks like " << seen.value(key).toStdString();
+        seen.insert(key, module.id);
+    }
+}
 
 TEST(SymbolNames, InformationIsNotTheBulbOfAdvice)
 {

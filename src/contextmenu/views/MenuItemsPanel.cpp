@@ -24,6 +24,10 @@
 
 namespace {
 
+// The panel's own inset, of its header and its footer; the items' switches end where the
+// footer's switch does.
+constexpr int kItemsPanelInset = 18;
+
 QFrame *itemsPanelDivider()
 {
     auto *line = new QFrame;
@@ -44,7 +48,7 @@ public:
         const ContextMenuConfig &config = store.config();
         setObjectName(QStringLiteral("contextmenu.item.") + ContextMenuItemKinds::toString(entry.kind));
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(Spacing::s, 0, Spacing::s, 0);
+        row->setContentsMargins(Spacing::s, 0, kItemsPanelInset, 0);
         row->setSpacing(Spacing::s + 4);
         auto *grip = new QLabel;
         grip->setPixmap(
@@ -117,7 +121,7 @@ MenuItemsPanel::MenuItemsPanel(ContextMenuStore &store, int rowHeight, QWidget *
 {
     setObjectName(QStringLiteral("contextmenu.items"));
     auto *header = new QHBoxLayout;
-    header->setContentsMargins(18, Spacing::s + 2, 18, Spacing::s + 2);
+    header->setContentsMargins(kItemsPanelInset, Spacing::s + 2, kItemsPanelInset, Spacing::s + 2);
     auto *title = new KitLabel(QStringLiteral("Menü öğeleri"));
     title->points(13, QFont::DemiBold);
     auto *hint = new KitLabel(QStringLiteral("Sürükleyerek sırala"));
@@ -151,7 +155,7 @@ MenuItemsPanel::MenuItemsPanel(ContextMenuStore &store, int rowHeight, QWidget *
 
     auto *footer = new QWidget;
     auto *footerLayout = new QVBoxLayout(footer);
-    footerLayout->setContentsMargins(18, 18, 18, 18);
+    footerLayout->setContentsMargins(kItemsPanelInset, kItemsPanelInset, kItemsPanelInset, kItemsPanelInset);
     footerLayout->setSpacing(Spacing::s + 4);
     m_terminal->setObjectName(QStringLiteral("contextmenu.terminal"));
     m_terminal->setSizeAdjustPolicy(QComboBox::AdjustToContents);

@@ -7,12 +7,15 @@
 #include "mouse/views/DeviceCard.h"
 #include "permissions/PermissionHealth.h"
 #include "permissions/views/AccessibilityPermissionCard.h"
+#include "platform/PointerDevices.h"
+#include "platform/PrivacyAccess.h"
 #include "ui/ConflictNotice.h"
 #include "ui/KitLabel.h"
 #include "ui/Panel.h"
 #include "ui/PermissionCard.h"
 #include "ui/RunningAppsWatcher.h"
 #include "ui/ScrollStyle.h"
+#include "ui/SimulationNote.h"
 #include "ui/Spacing.h"
 #include "ui/StatRow.h"
 #include "ui/StatTile.h"
@@ -47,7 +50,13 @@ MouseContent::MouseContent(MouseService &service, std::function<void()> applySta
     setObjectName(ModuleIds::mouse);
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("mouseScroll"));
-    QVBoxLayout *stack = ScrollStyle::addPageColumn(this, m_scroll);
+    ScrollStyle::PageColumn column;
+    column.vertical = Qt::ScrollBarAsNeeded;
+    QVBoxLayout *stack = ScrollStyle::addPageColumn(this, m_scroll, column);
+
+    stack->addWidget(new SimulationNote(QStringLiteral(
+        "Benzetim: Linux bir programın başka programların kaydırma ve tuş olaylarını değiştirmesine "
+        "izin vermez; buradaki cihazlar ve ayarlar benzetilen oturumda çalışır.")));
 
     m_conflictNotice = new ConflictNotice({}, QStringLiteral("Kaydırma yönü ve hız ayarları"));
     m_conflictNotice->setObjectName(QStringLiteral("conflictNotice"));
@@ -96,9 +105,10 @@ MouseContent::MouseContent(MouseService &service, std::function<void()> applySta
     emptyRow->setSpacing(Spacing::s + 4);
     emptyRow->addStretch(1);
     emptyRow->addWidget(mouseSymbol(QStringLiteral("computermouse"), 18, this));
-    auto *emptyText = new KitLabel(QStringLiteral("Bağlı fare ya da trackpad bulunamadı."));
-    emptyText->tone(KitLabel::Tone::secondary);
-    emptyRow->addWidget(emptyText);
+    m_emptyText = new KitLabel;
+    m_emptyText->setObjectName(QStringLiteral("noDeviceText"));
+    m_emptyText->tone(KitLabel::Tone::secondary).wrap();
+    emptyRow->addWidget(m_emptyText);
     emptyRow->addStretch(1);
     static_cast<Panel *>(m_empty)->addWidget(emptyBox);
     stack->addWidget(m_empty);
@@ -162,6 +172,7 @@ void MouseContent::onAppActive()
 {
     m_trusted = Accessibility::isTrusted();
     m_inputMonitoring = MouseService::inputMonitoringGranted();
+    m_emptyText->setText(MousePageModel::noDeviceText(PointerDevices::connected()));
     refreshStatus();
     if (m_applyState)
         m_applyState();
@@ -176,7 +187,9 @@ void MouseContent::setConflicts(const QStringList &names)
 
 void MouseContent::refreshStatus()
 {
-    m_inputCard->setVisible(MousePageModel::showsInputMonitoringCard(m_trusted, m_inputMonitoring));
+    // A permission this system does not have is never asked for.
+    m_inputCard->setVisible(PrivacyAccess::listenEventPermissionExists() &&
+                            MousePageModel::showsInputMonitoringCard(m_trusted, m_inputMonitoring));
     const auto show = [](StatTile *tile, const MousePageModel::Tile &text) {
         tile->setValue(text.value);
         tile->setDetail(text.detail);
@@ -221,5 +234,6 @@ void MouseContent::rebuildCards()
         gone->deleteLater();
     }
     m_empty->setVisible(m_service.devices().isEmpty());
+    m_emptyText->setText(MousePageModel::noDeviceText(PointerDevices::connected()));
     refreshStatus();
 }

@@ -8,6 +8,7 @@
 class ConflictNotice;
 class DeviceCard;
 class MouseService;
+class KitLabel;
 class PermissionCard;
 class PermissionHealth;
 class QScrollArea;
@@ -66,5 +67,6 @@ private:
     StatTile *m_deviceTile = nullptr;
     StatTile *m_attributionTile = nullptr;
     QWidget *m_empty = nullptr;
+    KitLabel *m_emptyText = nullptr;
     QVBoxLayout *m_cardList = nullptr;
 };

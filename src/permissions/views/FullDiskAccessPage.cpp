@@ -5,12 +5,16 @@
 #include "permissions/TCCCatalog.h"
 #include "permissions/views/PermissionsContent.h"
 #include "permissions/views/ServiceIcon.h"
+#include "permissions/views/StalePermissionCard.h"
+#include "platform/SystemSettings.h"
+#include "shared/ProductName.h"
 #include "ui/AdaptiveGrid.h"
 #include "ui/Buttons.h"
 #include "ui/Chip.h"
 #include "ui/KitLabel.h"
 #include "ui/Panel.h"
 #include "ui/ScrollStyle.h"
+#include "ui/SimulationNote.h"
 #include "ui/Spacing.h"
 #include "ui/Symbols.h"
 #include "ui/SystemColor.h"
@@ -50,7 +54,7 @@ QWidget *fdaOwnRow(const PermissionsStore::OwnPermission &p, const PermissionHea
         (p.id == QLatin1String("kTCCServiceScreenCapture") && health.screenCapture() == PermHealth::stale);
     Chip *chip;
     if (stale) {
-        chip = new Chip(QStringLiteral("Eski sürüme ait"), SystemColor::orange(),
+        chip = new Chip(StalePermissionCard::chipText(), SystemColor::orange(),
                         QStringLiteral("exclamationmark.triangle"));
     } else {
         using S = PermissionsStore::OwnStatus;
@@ -71,11 +75,16 @@ QWidget *fdaOwnRow(const PermissionsStore::OwnPermission &p, const PermissionHea
     }
     chip->setObjectName(QStringLiteral("ownStatus"));
     h->addWidget(chip, 0, Qt::AlignVCenter);
-    auto *open = Buttons::plain(QString());
-    open->setIcon(Symbols::icon(QStringLiteral("arrow.up.forward.app"), SystemColor::secondaryLabel(), 14));
-    open->setToolTip(QStringLiteral("Ayarlarda aç"));
-    QObject::connect(open, &QPushButton::clicked, row, [info] { PermissionsStore::openSettings(info); });
-    h->addWidget(open, 0, Qt::AlignVCenter);
+    // Without a settings application the link would lead nowhere.
+    if (SystemSettings::available()) {
+        auto *open = Buttons::plain(QString());
+        open->setObjectName(QStringLiteral("openSettings"));
+        open->setIcon(
+            Symbols::icon(QStringLiteral("arrow.up.forward.app"), SystemColor::secondaryLabel(), 14));
+        open->setToolTip(QStringLiteral("Ayarlarda aç"));
+        QObject::connect(open, &QPushButton::clicked, row, [info] { PermissionsStore::openSettings(info); });
+        h->addWidget(open, 0, Qt::AlignVCenter);
+    }
     return row;
 }
 
@@ -92,7 +101,7 @@ FullDiskAccessPage::FullDiskAccessPage(PermissionsContent &page, QWidget *parent
     : QScrollArea(parent), m_page(page)
 {
     setObjectName(QStringLiteral("fullDiskAccessPage"));
-    ScrollStyle::setUpPage(this, Qt::ScrollBarAlwaysOn);
+    ScrollStyle::setUpPage(this, Qt::ScrollBarAsNeeded);
 
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
@@ -113,16 +122,15 @@ FullDiskAccessPage::FullDiskAccessPage(PermissionsContent &page, QWidget *parent
     row->addWidget(lock, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(6);
-    auto *title =
-        new KitLabel(QStringLiteral("Bütün uygulamaların izinlerini görmek için Tam Disk Erişimi gerekiyor"));
+    auto *title = new KitLabel(QStringLiteral("Bu sistemde uygulama izinleri listesi yok"));
+    title->setObjectName(QStringLiteral("fullDiskAccessTitle"));
     title->points(13.5, QFont::DemiBold).wrap();
     texts->addWidget(title);
-    auto *explanation =
-        new KitLabel(QStringLiteral("macOS izin listesini (TCC veritabanı) korumalı bir klasörde tutar. "
-                                    "Tessaran bu listeyi yalnız okur; hiçbir "
-                                    "izni veremez ya da değiştiremez. İzni Ayarlar › Gizlilik ve Güvenlik › "
-                                    "Tam Disk Erişimi'nden Tessaran'i "
-                                    "açarak verirsin; geri dönünce liste kendiliğinden okunur."));
+    // Linux keeps no privacy database: the list can only be read from a file given to the page.
+    auto *explanation = new KitLabel(
+        QStringLiteral("Linux uygulama izinlerini macOS'taki gibi bir veritabanında (TCC) tutmaz; bu yüzden "
+                       "liste boş kalır ve buradan hiçbir izin verilip değiştirilemez."));
+    explanation->setObjectName(QStringLiteral("fullDiskAccessExplanation"));
     explanation->points(11.5).tone(KitLabel::Tone::secondary).wrap();
     texts->addWidget(explanation);
     texts->addSpacing(2);
@@ -138,16 +146,24 @@ FullDiskAccessPage::FullDiskAccessPage(PermissionsContent &page, QWidget *parent
     row->addLayout(texts, 1);
     prompt->body()->addLayout(row);
     v->addWidget(prompt);
+    if (!SystemSettings::available())
+        m_open->hide();
     connect(m_open, &QPushButton::clicked, this, [] { PermissionsStore::openFullDiskAccessSettings(); });
     connect(m_retry, &QPushButton::clicked, this, [this] { m_page.store().reload(); });
 
-    v->addWidget(fdaHeading(QStringLiteral("Tessaran'in kendi izinleri")));
+    v->addWidget(fdaHeading(ProductName::genitive() + QStringLiteral(" kendi izinleri")));
+    v->addWidget(new SimulationNote(QStringLiteral(
+        "Benzetim: Linux bu izinleri sormaz; aşağıdaki durumlar programın kendi benzetimidir.")));
     auto *own = new ::Panel(0);
     own->setObjectName(QStringLiteral("ownPermissions"));
     m_ownRows = qobject_cast<QVBoxLayout *>(own->body());
     v->addWidget(own);
 
-    v->addWidget(fdaHeading(QStringLiteral("İzin sayfaları")));
+    // Links to the settings' privacy panes, only where a settings application shows them.
+    auto *panesHeading = fdaHeading(QStringLiteral("İzin sayfaları"));
+    if (!SystemSettings::available())
+        panesHeading->hide();
+    v->addWidget(panesHeading);
     auto *tiles = new QWidget;
     tiles->setObjectName(QStringLiteral("settingsTiles"));
     auto *grid = new AdaptiveGrid(170, Spacing::s, tiles);
@@ -155,6 +171,8 @@ FullDiskAccessPage::FullDiskAccessPage(PermissionsContent &page, QWidget *parent
         if (info.primary)
             grid->addWidget(new PermissionSettingsTile(info.id));
     }
+    if (!SystemSettings::available())
+        tiles->hide();
     v->addWidget(tiles);
     v->addStretch(1);
     setWidget(content);

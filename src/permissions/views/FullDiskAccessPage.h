@@ -6,8 +6,9 @@ class PermissionsContent;
 class QPushButton;
 class QVBoxLayout;
 
-// The face of the permissions page without Full Disk Access: why the list needs it and a way to
-// the setting, the program's own permissions, and links to the main privacy panes.
+// The face of the permissions page without a privacy database to read: why the list is empty,
+// the program's own (simulated) permissions, and, where a settings application exists, the way to
+// its Full Disk Access pane and links to the main privacy panes.
 class FullDiskAccessPage : public QScrollArea
 {
     Q_OBJECT

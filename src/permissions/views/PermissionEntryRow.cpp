@@ -9,8 +9,11 @@
 #include "permissions/views/AuthChip.h"
 #include "permissions/views/PermissionsContent.h"
 #include "permissions/views/ServiceIcon.h"
+#include "permissions/views/StalePermissionCard.h"
 #include "platform/Pasteboard.h"
+#include "platform/SystemSettings.h"
 #include "shared/AppIdentity.h"
+#include "shared/ProductName.h"
 #include "ui/Chip.h"
 #include "ui/KitLabel.h"
 #include "ui/Symbols.h"
@@ -67,11 +70,12 @@ PermissionEntryRow::PermissionEntryRow(PermissionsContent &page, const TCCEntry 
 
     QWidget *chip;
     if (showsStaleChip(page, entry)) {
-        chip = new Chip(QStringLiteral("Eski sürüme ait"), SystemColor::orange(),
+        chip = new Chip(StalePermissionCard::chipText(), SystemColor::orange(),
                         QStringLiteral("exclamationmark.triangle"));
         chip->setToolTip(
             QStringLiteral("Kayıt izinli görünüyor ama macOS bu sürüme erişim vermiyor (imza değişti). "
-                           "Ayarlar'da Tessaran'i kaldırıp yeniden ekleyin."));
+                           "Ayarlar'da ") +
+            ProductName::accusative() + QStringLiteral(" kaldırıp yeniden ekleyin."));
         chip->setObjectName(QStringLiteral("staleChip"));
     } else {
         chip = new AuthChip(entry.auth);
@@ -130,7 +134,9 @@ void PermissionEntryRow::buildMenu(const TCCServiceInfo &info)
 {
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("entryMenu"));
-    m_menu->addAction(QStringLiteral("Ayarlarda Aç"), this, [info] { PermissionsStore::openSettings(info); });
+    if (SystemSettings::available())
+        m_menu->addAction(QStringLiteral("Ayarlarda Aç"), this,
+                          [info] { PermissionsStore::openSettings(info); });
     if (const auto argv = TCCCommands::resetArguments(m_entry)) {
         const QStringList command = *argv;
         const PendingReset reset =

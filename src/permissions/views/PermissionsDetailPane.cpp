@@ -7,6 +7,7 @@
 #include "permissions/views/PermissionEntryRow.h"
 #include "permissions/views/PermissionsContent.h"
 #include "permissions/views/ServiceIcon.h"
+#include "platform/SystemSettings.h"
 #include "ui/Buttons.h"
 #include "ui/KitLabel.h"
 #include "ui/Panel.h"
@@ -175,6 +176,8 @@ QWidget *PermissionsDetailPane::serviceDetail(const TCCServiceInfo &info, const 
             : QStringLiteral(
                   "Bu sayfanın bağlantısı bu macOS'ta doğrulanmadı; genel Gizlilik sayfası açılabilir."));
     connect(link, &QPushButton::clicked, this, [info] { PermissionsStore::openSettings(info); });
+    if (!SystemSettings::available())
+        link->hide();
     auto *content = new QWidget;
     QVBoxLayout *v =
         detailPageLayout(content, new ServiceIcon(info, 40), new KitLabel(info.title), why, link);

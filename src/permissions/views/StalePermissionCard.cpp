@@ -1,6 +1,7 @@
 #include "permissions/views/StalePermissionCard.h"
 
 #include "app/Accessibility.h"
+#include "shared/ProductName.h"
 #include "ui/Buttons.h"
 #include "ui/KitLabel.h"
 #include "ui/Spacing.h"
@@ -48,9 +49,16 @@ StalePermissionCard::StalePermissionCard(const QString &permission, std::functio
     body()->addLayout(row);
 }
 
+QString StalePermissionCard::chipText()
+{
+    return QStringLiteral("Eski sürüme ait");
+}
+
 QString StalePermissionCard::explanation(const QString &permission)
 {
-    return QStringLiteral("Ayarlar'da Tessaran'in ") + permission +
+    return QStringLiteral("Ayarlar'da ") + ProductName::genitive() + QLatin1Char(' ') + permission +
            QStringLiteral(" izni açık görünüyor ama macOS bu sürümü tanımıyor (uygulamanın imzası değişti). "
-                          "Ayarlar'da Tessaran'i listeden kaldırın (−), sonra yeniden ekleyin (+) ve açın.");
+                          "Ayarlar'da ") +
+           ProductName::accusative() +
+           QStringLiteral(" listeden kaldırın (−), sonra yeniden ekleyin (+) ve açın.");
 }

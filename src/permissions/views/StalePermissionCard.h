@@ -17,6 +17,8 @@ public:
                                  std::function<void()> action = {}, QWidget *parent = nullptr);
 
     static QString explanation(const QString &permission);
+    // The chip that marks such a grant in the lists.
+    static QString chipText();
     QPushButton *button() const { return m_button; }
 
 private:

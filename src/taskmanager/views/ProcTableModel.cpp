@@ -238,8 +238,13 @@ QVariant ProcTableModel::data(const QModelIndex &index, int role) const
 
 QVariant ProcTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 5)
+    if (orientation != Qt::Horizontal || section < 0 || section >= 5)
+        return {};
+    if (role == Qt::DisplayRole)
         return columnTitles().at(section);
+    // Leading, as every table of the page kit (the style would centre them).
+    if (role == Qt::TextAlignmentRole)
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
     return {};
 }
 

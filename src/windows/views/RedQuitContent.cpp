@@ -7,10 +7,13 @@
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
+#include "shared/AppIdentity.h"
+#include "shared/ProductName.h"
 #include "ui/Buttons.h"
 #include "ui/KitLabel.h"
 #include "ui/Panel.h"
 #include "ui/ScrollStyle.h"
+#include "ui/SimulatedDesktopNotice.h"
 #include "ui/Spacing.h"
 #include "ui/Symbols.h"
 #include "ui/SystemColor.h"
@@ -88,6 +91,8 @@ ExceptionRow::ExceptionRow(const QString &bundleID, const std::optional<QString>
 
 QString ExceptionRow::displayName(const QString &bundleID, Desktop &desktop)
 {
+    if (bundleID == AppIdentity::bundleID())
+        return ProductName::plain();
     const std::optional<QString> path = desktop.applicationPath(bundleID);
     if (!path)
         return bundleID;
@@ -103,7 +108,10 @@ RedQuitContent::RedQuitContent(RedQuitService &service, std::function<void()> ap
     setObjectName(ModuleIds::redQuit);
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("redquitScroll"));
-    QVBoxLayout *stack = ScrollStyle::addPageColumn(this, scroll);
+    ScrollStyle::PageColumn column;
+    column.vertical = Qt::ScrollBarAsNeeded;
+    QVBoxLayout *stack = ScrollStyle::addPageColumn(this, scroll, column);
+    stack->addWidget(new SimulatedDesktopNotice);
 
     stack->addWidget(new AccessibilityPermissionCard(
         QStringLiteral(
@@ -222,8 +230,11 @@ void RedQuitContent::rebuildRows()
             w->deleteLater();
         delete item;
     }
-    m_list->addWidget(
-        new ExceptionRow(finderBundleID, QStringLiteral("Her zaman · Finder çıkamaz"), {}, m_desktop));
+    // The one application that always stays here is this program itself; there is no Finder.
+    m_list->addWidget(new ExceptionRow(AppIdentity::bundleID(),
+                                       QStringLiteral("Her zaman · ") + ProductName::plain() +
+                                           QStringLiteral(" kendini kapatmaz"),
+                                       {}, m_desktop));
     for (const QString &id : m_service.exceptions()) {
         m_list->addWidget(Panel::rowDivider(52));
         m_list->addWidget(new ExceptionRow(

@@ -45,8 +45,6 @@ class RedQuitContent : public QWidget
     Q_OBJECT
 
 public:
-    static inline const QString finderBundleID = QStringLiteral("com.apple.finder");
-
     // `desktop` nullptr: Desktop::shared().
     RedQuitContent(RedQuitService &service, std::function<void()> applySwitches, PermissionHealth *health = nullptr,
                    Desktop *desktop = nullptr, QWidget *parent = nullptr);

@@ -6,6 +6,7 @@
 #include "permissions/views/AccessibilityPermissionCard.h"
 #include "platform/Dialogs.h"
 #include "platform/Workspace.h"
+#include "shared/ProductName.h"
 #include "ui/Buttons.h"
 #include "ui/AdaptiveGrid.h"
 #include "ui/ConflictNotice.h"
@@ -20,6 +21,7 @@
 #include "ui/SystemColor.h"
 #include "windows/MacTiling.h"
 #include "windows/SnapService.h"
+#include "windows/SnapTexts.h"
 #include "windows/views/SnapTile.h"
 
 #include <QGuiApplication>
@@ -80,7 +82,7 @@ MacTilingNotice::MacTilingNotice(SnapService &snap, QWidget *parent) : Panel(18,
     buttons->setSpacing(6);
     m_open = Buttons::prominent(QStringLiteral("Ayarlarda Aç"));
     m_open->setObjectName(QStringLiteral("openTilingSettings"));
-    m_turnOff = Buttons::standard(QStringLiteral("Tessaran'inkini Kapat"));
+    m_turnOff = Buttons::standard(ProductName::possessiveOwn() + QStringLiteral(" Kapat"));
     m_turnOff->setObjectName(QStringLiteral("turnOffDragToEdge"));
     buttons->addWidget(m_open, 0, Qt::AlignRight);
     buttons->addWidget(m_turnOff, 0, Qt::AlignRight);
@@ -161,7 +163,7 @@ SnapContent::SnapContent(SnapService &snap, ShortcutStore &shortcuts, Permission
     m_dragSwitch->setCheckable(true);
     m_dragSwitch->setChecked(snap.dragToEdge());
     dragColumn->addWidget(new SettingRow(
-        QStringLiteral("Kenara sürükleyince yasla"),
+        SnapTexts::dragToEdge(),
         QStringLiteral("Pencereyi ekran kenarına sürükle: sol/sağ kenar yarım, köşe çeyrek, üst kenar büyüt. "
                        "Bırakmadan önce yeri gösterilir."),
         m_dragSwitch));

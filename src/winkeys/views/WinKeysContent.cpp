@@ -9,6 +9,7 @@
 #include "platform/FileSystem.h"
 #include "platform/LaunchArgs.h"
 #include "shared/AppLookup.h"
+#include "shared/ProductName.h"
 #include "ui/AppPickerMenu.h"
 #include "ui/Buttons.h"
 #include "ui/Chip.h"
@@ -537,7 +538,8 @@ void WinKeysContent::confirmUninstall()
     alert.messageText = QStringLiteral("Windows klavye düzenleri kaldırılsın mı?");
     alert.informativeText =
         QStringLiteral("Seçiliyse önce önceki düzene dönülür. symbols/tessaran silinir, rules/evdev.xml'den "
-                       "yalnız Tessaran'ın girdisi çıkar; dosyadaki sizin düzenleriniz kalır.");
+                       "yalnız ") +
+        ProductName::genitive() + QStringLiteral(" girdisi çıkar; dosyadaki sizin düzenleriniz kalır.");
     alert.buttons = {QStringLiteral("Kaldır"), QStringLiteral("Vazgeç")};
     if (Dialogs::shared().runAlert(alert) == 0)
         m_service.uninstall();

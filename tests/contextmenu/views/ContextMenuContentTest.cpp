@@ -140,6 +140,20 @@ TEST_F(ContextMenuContentTest, ItemRowsFollowEveryChangeOfWidth)
     EXPECT_TRUE(cut);
 }
 
+// The items' switches stand in one column with the switch below the list.
+TEST_F(ContextMenuContentTest, ItemSwitchesLineUpWithTheSwitchBelow)
+{
+    ContextMenuContent &content = showPage();
+    MenuItemsPanel *panel = content.itemsPanel();
+    QWidget *rename = panel->renameSwitch();
+    const int right = rename->mapTo(panel, QPoint(rename->width(), 0)).x();
+    const QList<Switch *> switches = panel->list()->findChildren<Switch *>(QStringLiteral("switch"));
+    ASSERT_FALSE(switches.isEmpty());
+    for (Switch *toggle : switches)
+        EXPECT_EQ(toggle->mapTo(panel, QPoint(toggle->width(), 0)).x(), right)
+            << toggle->parentWidget()->objectName().toStdString();
+}
+
 TEST_F(ContextMenuContentTest, EmptyTerminalPickerSaysSo)
 {
     workspace.installed.clear();
@@ -151,6 +165,24 @@ TEST_F(ContextMenuContentTest, EmptyTerminalPickerSaysSo)
     EXPECT_EQ(picker->currentIndex(), -1);
     EXPECT_EQ(picker->placeholderText(), QStringLiteral("Terminal bulunamadı"));
     EXPECT_FALSE(picker->isEnabled());
+}
+
+// None of the known terminals, but a terminal's desktop entry: the picker names it, and it is the
+// one "Terminal'de Aç" starts.
+TEST_F(ContextMenuContentTest, TerminalPickerNamesTheInstalledTerminal)
+{
+    workspace.installed.clear();
+    writeFile(
+        home() + QStringLiteral("/.local/share/applications/debian-xterm.desktop"),
+        "[Desktop Entry]\nType=Application\nName=XTerm\nExec=xterm\nCategories=System;TerminalEmulator;\n");
+    store = std::make_unique<ContextMenuStore>(home());
+    ContextMenuContent &content = showPage();
+    QComboBox *picker = content.itemsPanel()->terminalPicker();
+    ASSERT_EQ(store->terminals().size(), 1);
+    EXPECT_TRUE(picker->isEnabled());
+    EXPECT_EQ(picker->currentText(), QStringLiteral("XTerm"));
+    EXPECT_EQ(onDisk().terminalBundleID, QStringLiteral("debian-xterm.desktop"));
+    EXPECT_EQ(onDisk().terminalName, QStringLiteral("XTerm"));
 }
 
 TEST_F(ContextMenuContentTest, SwitchesAndPickerWriteTheConfiguration)

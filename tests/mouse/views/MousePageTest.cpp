@@ -1,5 +1,6 @@
 #include "../../shell/LoggedModules.h"
 #include "../../support/PageAudit.h"
+#include "../../support/ScrollAudit.h"
 #include "../../support/WindowShots.h"
 #include "../MouseWorld.h"
 #include "app/HotKeys.h"
@@ -31,6 +32,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -113,6 +115,56 @@ TEST_F(MousePageTest, NoDeviceShowsTheEmptyPanelAndZero)
     EXPECT_EQ(content.deviceTile()->detail(), QString());
 }
 
+// The texts of a widget's labels, joined.
+static QString mousePageTexts(const QWidget *widget)
+{
+    QStringList texts;
+    for (const QLabel *label : widget->findChildren<QLabel *>())
+        if (label->isVisibleTo(widget) && !label->text().isEmpty())
+            texts << label->text();
+    return texts.join(u'\n');
+}
+
+// What is simulated here says so; the empty list names the pointing devices the kernel lists
+// (or that there are none, after looking), and no permission this system lacks is asked for.
+TEST_F(MousePageTest, TheEmptyListLooksAtTheSystemAndNothingMissingIsAskedFor)
+{
+    PrivacyAccess::setListenEventGranted(false); // the state in which the card used to ask
+    {
+        MouseContent &content = open(true);
+        EXPECT_FALSE(shown(content.inputMonitoringCard()));
+        EXPECT_EQ(mousePageTexts(content.emptyPanel()),
+                  QStringLiteral("Bağlı fare ya da trackpad bulunamadı."));
+        const QString texts = mousePageTexts(&content);
+        EXPECT_TRUE(texts.contains(QStringLiteral("Benzetim: Linux"))) << texts.toStdString();
+        EXPECT_FALSE(texts.contains(QStringLiteral("Girdi İzleme"))) << texts.toStdString();
+        page.reset();
+        service.reset();
+    }
+    writeFile(root() + QStringLiteral("/proc/bus/input/devices"),
+              "I: Bus=0011 Vendor=0001 Product=0001 Version=ab41\n"
+              "N: Name=\"AT Translated Set 2 keyboard\"\n"
+              "H: Handlers=sysrq kbd leds event0 \n"
+              "B: EV=120013\n"
+              "\n"
+              "I: Bus=0003 Vendor=046d Product=c077 Version=0111\n"
+              "N: Name=\"Logitech USB Optical Mouse\"\n"
+              "H: Handlers=mouse0 event3 \n"
+              "B: EV=17\n"
+              "B: REL=1943\n"
+              "\n"
+              "I: Bus=0011 Vendor=0002 Product=0007 Version=01b1\n"
+              "N: Name=\"SynPS/2 Synaptics TouchPad\"\n"
+              "H: Handlers=mouse1 event4 \n"
+              "B: ABS=660800011000003\n");
+    MouseContent &content = open(true);
+    ScrollAudit::expectScrollsOnlyItsContent(*content.scrollArea(), QStringLiteral("mouse, no device"));
+    EXPECT_TRUE(shown(content.emptyPanel())) << "no simulated device, so no card";
+    EXPECT_EQ(mousePageTexts(content.emptyPanel()),
+              QStringLiteral("Bağlı: Logitech USB Optical Mouse, SynPS/2 Synaptics TouchPad. Kartlar yalnız "
+                             "benzetilen cihazlar için gösterilir."));
+}
+
 TEST_F(MousePageTest, OneCardPerDeviceIdenticalMiceIncluded)
 {
     MouseContent &content = open();
@@ -164,6 +216,7 @@ TEST_F(MousePageTest, PermissionStatesDecideCardsAndTiles)
          "Türe göre"},
         {"everything", true, true, true, false, "Etkin", "Yalnız kaydırma ve yan tuşlar", "Cihaz başına"},
     };
+    PrivacyAccess::setListenEventPermissionExists(true);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         AccessibilityTrust::setTrusted(c.trusted);
@@ -180,6 +233,7 @@ TEST_F(MousePageTest, PermissionStatesDecideCardsAndTiles)
 
 TEST_F(MousePageTest, ActivationReadsPermissionsAgainAndApplies)
 {
+    PrivacyAccess::setListenEventPermissionExists(true);
     PrivacyAccess::setListenEventGranted(false);
     MouseContent &content = open(true);
     ASSERT_TRUE(shown(content.inputMonitoringCard()));
@@ -327,6 +381,9 @@ TEST_F(MousePageTest, ShotsInTheMainWindow)
                 settle();
                 if (size == PageAudit::minimumWindow && scroll == 0)
                     PageAudit::expectFits(window, QStringLiteral("mouse"));
+                if (scroll == 0)
+                    ScrollAudit::expectScrollsOnlyItsContent(*content->scrollArea(),
+                                                             QStringLiteral("mouse at %1").arg(size.width()));
                 const QImage image = window.grab().toImage();
                 ASSERT_EQ(image.size(), size);
                 image.save(

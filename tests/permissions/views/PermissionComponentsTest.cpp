@@ -76,7 +76,7 @@ TEST_F(PermissionCardsTest, AccessibilityCardFollowsTheHealth)
     auto *stale = qobject_cast<StalePermissionCard *>(card.card());
     ASSERT_NE(stale, nullptr);
     EXPECT_TRUE(
-        stale->findChild<QLabel *>("staleMessage")->text().contains("Tessaran'in Erişilebilirlik izni"));
+        stale->findChild<QLabel *>("staleMessage")->text().contains("Tessaran'ın Erişilebilirlik izni"));
     const int prompts = AccessibilityTrust::promptCount();
     stale->button()->click();
     EXPECT_EQ(AccessibilityTrust::promptCount(), prompts) << "no trust prompt for a stale grant";
@@ -114,8 +114,8 @@ TEST(StalePermissionCard, ExplanationNamesThePermission)
 {
     EXPECT_EQ(
         StalePermissionCard::explanation("Ekran ve Sistem Sesi Kaydı"),
-        "Ayarlar'da Tessaran'in Ekran ve Sistem Sesi Kaydı izni açık görünüyor ama macOS bu sürümü tanımıyor "
-        "(uygulamanın imzası değişti). Ayarlar'da Tessaran'i listeden kaldırın (−), sonra yeniden ekleyin "
+        "Ayarlar'da Tessaran'ın Ekran ve Sistem Sesi Kaydı izni açık görünüyor ama macOS bu sürümü tanımıyor "
+        "(uygulamanın imzası değişti). Ayarlar'da Tessaran'ı listeden kaldırın (−), sonra yeniden ekleyin "
         "(+) "
         "ve açın.");
     int ran = 0;

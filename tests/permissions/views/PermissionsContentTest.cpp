@@ -161,6 +161,7 @@ TEST_F(PermissionsContentTest, LaunchFlagEdgeCases)
 
 TEST_F(PermissionsContentTest, RowsMenusAndChips)
 {
+    SystemSettings::setAvailable(true);
     useFixtureDatabase();
     makeStoreAndHealth();
     // The program's own granted Accessibility record while its grant is stale.
@@ -265,8 +266,38 @@ TEST_F(PermissionsContentTest, ResetAskedConfirmedAndSentAsADryRun)
     EXPECT_FALSE(page->messageBar()->isVisible());
 }
 
+// Here no settings application and no privacy database exist: the page says what is simulated and
+// offers no button that would lead nowhere.
+TEST_F(PermissionsContentTest, WithoutADatabaseThePageSaysWhatIsSimulated)
+{
+    auto page = openPage();
+    FullDiskAccessPage *face = page->fullDiskAccessPage();
+    ASSERT_TRUE(face->isVisible());
+    bool saysWhy = false;
+    for (QLabel *label : face->findChildren<QLabel *>()) {
+        saysWhy = saysWhy || (label->isVisible() && label->text().contains("Linux"));
+        EXPECT_FALSE(label->text().contains("Gizlilik ve Güvenlik")) << label->text().toStdString();
+        EXPECT_FALSE(label->text().contains("Tam Disk Erişimi'nden")) << label->text().toStdString();
+    }
+    EXPECT_TRUE(saysWhy) << "the empty list says why";
+    // The own permissions are simulated, and one line says so.
+    const QList<QLabel *> notes = face->findChildren<QLabel *>("simulationText");
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_TRUE(notes.first()->isVisible());
+    EXPECT_TRUE(notes.first()->text().startsWith("Benzetim: ")) << notes.first()->text().toStdString();
+    EXPECT_EQ(face->findChildren<QWidget *>(QRegularExpression("^ownRow_")).size(), 10);
+    EXPECT_TRUE(face->findChildren<QPushButton *>("openSettings").isEmpty());
+    // No way to settings panes that do not exist.
+    EXPECT_FALSE(face->openButton()->isVisible());
+    for (QWidget *tile : face->findChildren<QWidget *>(QRegularExpression("^settingsTile_")))
+        EXPECT_FALSE(tile->isVisible()) << tile->objectName().toStdString();
+    EXPECT_TRUE(face->retryButton()->isVisible());
+    EXPECT_TRUE(SystemSettings::openedURLs().isEmpty());
+}
+
 TEST_F(PermissionsContentTest, WithoutFullDiskAccess)
 {
+    SystemSettings::setAvailable(true);
     auto page = openPage();
     EXPECT_FALSE(store->fullDiskAccess());
     EXPECT_TRUE(page->fullDiskAccessPage()->isVisible());

@@ -17,6 +17,7 @@
 #include "ui/SystemColor.h"
 
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -116,6 +117,18 @@ TEST_F(TaskManagerContentTest, TilesFollowTheModel)
     EXPECT_EQ(count->value(), "1 · 5");
     EXPECT_EQ(count->detail(), "Sayfa açıkken ölçülür");
     EXPECT_EQ(cpu->title(), "İşlemci kullanımı");
+}
+
+// The processes table's headers lead, as the startup table's do ("Ad" included).
+TEST_F(TaskManagerContentTest, HeadersLeadLikeTheStartupTable)
+{
+    QHeaderView *header = content->table()->horizontalHeader();
+    for (int section = 0; section < header->count(); ++section) {
+        const QVariant own = header->model()->headerData(section, Qt::Horizontal, Qt::TextAlignmentRole);
+        const int alignment = own.isValid() ? own.toInt() : int(header->defaultAlignment());
+        EXPECT_EQ(alignment, int(Qt::AlignLeft | Qt::AlignVCenter))
+            << header->model()->headerData(section, Qt::Horizontal).toString().toStdString();
+    }
 }
 
 TEST_F(TaskManagerContentTest, ActionBarFollowsTheSelection)

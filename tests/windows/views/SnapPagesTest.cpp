@@ -1,5 +1,6 @@
 #include "../../shell/LoggedModules.h"
 #include "../../support/PageAudit.h"
+#include "../../support/ScrollAudit.h"
 #include "../../support/SimApps.h"
 #include "../../support/TempHome.h"
 #include "../../support/WindowShots.h"
@@ -18,6 +19,7 @@
 #include "platform/sim/SimEventTaps.h"
 #include "platform/sim/SimProcessTable.h"
 #include "platform/sim/SimHotKeyRegistrar.h"
+#include "shared/AppIdentity.h"
 #include "ui/Appearance.h"
 #include "ui/ConflictNotice.h"
 #include "ui/KitLabel.h"
@@ -41,6 +43,8 @@
 #include <climits>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -528,18 +532,21 @@ TEST_F(SnapPageTest, DarkScreenshotOfTheSnappingPage)
 
 // --- quit-on-close page ---
 
-TEST_F(SnapPageTest, ExceptionsListStartsWithFinderAlone)
+// There is no Finder here: the one application that always stays is this program itself.
+TEST_F(SnapPageTest, ExceptionsListStartsWithThisProgramAlone)
 {
-    sim.addInstalledApp(QStringLiteral("com.apple.finder"),
-                        QStringLiteral("/System/Library/CoreServices/Finder.app"));
     RedQuitContent &page = openQuit();
     const QList<ExceptionRow *> rows = page.rows();
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0]->bundleID(), QStringLiteral("com.apple.finder"));
-    EXPECT_EQ(rows[0]->name(), QStringLiteral("Finder"));
+    EXPECT_EQ(rows[0]->bundleID(), AppIdentity::bundleID());
+    EXPECT_EQ(rows[0]->name(), QStringLiteral("Tessaran"));
     EXPECT_EQ(rows[0]->removeButton(), nullptr);
     EXPECT_EQ(rows[0]->findChild<KitLabel *>(QStringLiteral("note"))->text(),
-              QStringLiteral("Her zaman · Finder çıkamaz"));
+              QStringLiteral("Her zaman · Tessaran kendini kapatmaz"));
+    for (const QLabel *label : page.findChildren<QLabel *>())
+        EXPECT_FALSE(label->text().contains(QStringLiteral("Finder")) ||
+                     label->text().contains(QStringLiteral("com.apple")))
+            << label->text().toStdString();
     EXPECT_FALSE(page.lastActionRow()->isVisibleTo(&page));
     EXPECT_EQ(page.triggerPicker()->currentText(), QStringLiteral("Kırmızı düğme ve ⌘W"));
     page.triggerPicker()->setCurrentIndex(1);
@@ -624,6 +631,47 @@ TEST_F(SnapPageTest, DarkScreenshotOfTheQuitOnClosePage)
     quit->setExceptions({QStringLiteral("com.example.editor")});
     pageScreenshot(page, QStringLiteral("redquit-page-dark"));
     EXPECT_TRUE(page.isVisible());
+}
+
+// Short as it is, the quit-on-close page shows no scroll bar, at either size, with or without
+// exceptions; with many it scrolls to its last row and no further.
+TEST_F(SnapPageTest, QuitPageScrollsOnlyItsContent)
+{
+    RedQuitService::Environment env;
+    env.desktop = &sim;
+    env.events = &taps;
+    env.defaults = defaults.get();
+    env.dryRun = true;
+    env.writeError = [](const QByteArray &) {};
+    quit = std::make_unique<RedQuitService>(env);
+    PageSwitch::registerPage(QStringLiteral("redquit"), [this](const ModuleDescriptor &, PageContext &) {
+        return new RedQuitContent(*quit, [] {}, nullptr, &sim);
+    });
+    state->setModuleEnabled(QStringLiteral("redquit"), true);
+    state->setSelected(QStringLiteral("redquit"));
+    QStringList many;
+    for (int i = 0; i < 24; ++i)
+        many << QStringLiteral("com.example.app%1").arg(i);
+    for (const QStringList &exceptions : {QStringList{}, QStringList{QStringLiteral("com.example.editor")}, many}) {
+        quit->setExceptions(exceptions);
+        for (const QSize size : {PageAudit::minimumWindow, QSize(1100, 720)}) {
+            MainWindow window(state.get());
+            WindowShots::showSettled(window, size, [this] {
+                for (int i = 0; i < 3; ++i) {
+                    clock.runPending();
+                    QCoreApplication::processEvents();
+                }
+            });
+            auto *scroll = window.findChild<QScrollArea *>(QStringLiteral("redquitScroll"));
+            ASSERT_NE(scroll, nullptr);
+            ScrollAudit::expectScrollsOnlyItsContent(
+                *scroll, QStringLiteral("redquit %1 exceptions at %2").arg(exceptions.size()).arg(size.width()));
+            if (exceptions.size() > 1)
+                EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+            window.close();
+        }
+    }
+    PageSwitch::resetPages();
 }
 
 TEST_F(SnapPageTest, BothPagesFitTheSmallestWindow)
