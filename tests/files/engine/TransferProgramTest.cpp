@@ -226,6 +226,9 @@ TEST_F(TransferProgramTest, CommandLineUsageErrorsTouchNothing)
         EXPECT_EQ(run.exitCode, 2) << arguments.join(' ').toStdString();
         EXPECT_TRUE(run.out.isEmpty());
         EXPECT_FALSE(run.err.trimmed().isEmpty());
+        if (arguments.contains("belki")) {
+            EXPECT_TRUE(run.err.contains("--files-conflict replace, skip ya da keepBoth olmalı")) << run.err.toStdString();
+        }
     }
     EXPECT_TRUE(QFileInfo::exists(dir + "/a.txt"));
     EXPECT_TRUE(QDir(dir + "/to").isEmpty());

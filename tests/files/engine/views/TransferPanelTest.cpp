@@ -74,14 +74,14 @@ protected:
     {
         TempHomeTest::SetUp();
         Dispatch::setMain(&clock);
-        TransferJob::presetConflictChoice = ConflictChoice::keepBoth;
+        TransferCenter::shared().setConflictDelegate(std::make_shared<PresetConflictAnswer>(ConflictChoice::keepBoth));
         QDir().mkpath(scratch() + "/to");
         writeFile(scratch() + "/f.txt", "data");
     }
     void TearDown() override
     {
         advanceUntilIdle();
-        TransferJob::presetConflictChoice.reset();
+        TransferCenter::shared().setConflictDelegate(nullptr);
         Dispatch::setMain(nullptr);
         TempHomeTest::TearDown();
     }
