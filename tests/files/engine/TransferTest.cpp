@@ -1,4 +1,5 @@
 #include "files/engine/FileOps.h"
+#include "TestWait.h"
 #include "files/engine/FilesClipboard.h"
 #include "files/engine/FilesUndo.h"
 #include "files/engine/TransferCenter.h"
@@ -46,12 +47,7 @@ protected:
     // Waits until the center has ended every job (the end runs on the main queue).
     static void waitForJobs()
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (!TransferCenter::shared().jobs().isEmpty() && timer.elapsed() < 10000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(1);
-        }
+        TestWait::until([] { return TransferCenter::shared().jobs().isEmpty(); });
     }
     QUrl url(const QString &name) const { return QUrl::fromLocalFile(dir + "/" + name); }
     static QByteArray readFile(const QString &path)
@@ -542,12 +538,12 @@ struct CountingPanelHost : TransferPanelHost
 // jobs' threads).
 void advanceUntilIdle(Dispatch::ManualScheduler &clock, double step)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!TransferCenter::shared().jobs().isEmpty() && timer.elapsed() < 10000) {
-        clock.advance(step);
-        QThread::msleep(1);
-    }
+    TestWait::stepUntil(
+        [&] {
+            clock.advance(step);
+            QThread::msleep(1);
+        },
+        [] { return TransferCenter::shared().jobs().isEmpty(); });
 }
 
 } // namespace

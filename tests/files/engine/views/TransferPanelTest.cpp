@@ -1,4 +1,5 @@
 #include "files/engine/FileFormat.h"
+#include "TestWait.h"
 #include "files/engine/TransferCenter.h"
 #include "files/engine/TransferJob.h"
 #include "files/engine/views/TransferPanelView.h"
@@ -98,12 +99,12 @@ protected:
     }
     void advanceUntil(const std::function<bool()> &done)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < 10000) {
-            clock.advance(0.1);
-            QThread::msleep(1);
-        }
+        TestWait::stepUntil(
+            [this] {
+                clock.advance(0.1);
+                QThread::msleep(1);
+            },
+            done);
     }
     void advanceUntilIdle()
     {
