@@ -477,7 +477,7 @@ TEST_F(TransferTest, ConflictDialogButtonsAndItsCloseNeverReplaces)
     // Closed with the box on: this and every later conflict of the job are skipped.
     writeFile(dir + "/b.txt", "new");
     writeFile(dir + "/to/b.txt", "old");
-    dialogs.queueAlertAnswer(alert.closeButton);
+    dialogs.queueAlertAnswer(Dialogs::closedAnswer);
     dialogs.queueCheckBoxAnswer(true);
     FileOps::shared().transfer({url("a.txt"), url("b.txt")}, url("to"), TransferKind::copy);
     waitForJobs();
