@@ -4,6 +4,7 @@
 #include "contextmenu/ExtensionCommandGate.h"
 #include "files/engine/FilesTransferCommand.h"
 #include "files/engine/TransferCenter.h"
+#include "files/engine/views/ConflictPrompt.h"
 #include "files/engine/views/TransferPanelView.h"
 #include "files/windows/FilesWindows.h"
 #include "platform/Defaults.h"
@@ -71,6 +72,8 @@ extern "C" __attribute__((visibility("default"))) int tessaran_windowed_main(int
     TessaranApp tessaran;
     QtDialogs dialogs(&ApplicationChooser::run);
     Dialogs::setShared(&dialogs);
+    // Every windowed run asks the user about name conflicts; a self-test sets its preset over it.
+    ConflictPrompt::install();
     // A flag that prints or tests and then ends the process runs without the main window, the
     // tray, the windows' hooks and the command channel: a print run beside a running copy must
     // not take that copy's channel over.

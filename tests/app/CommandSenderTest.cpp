@@ -1,6 +1,7 @@
 #include "app/CommandSender.h"
 
 #include "../support/TempHome.h"
+#include "../support/TestWait.h"
 #include "platform/CodeIdentity.h"
 #include "platform/CommandChannel.h"
 #include "platform/Process.h"
@@ -345,11 +346,8 @@ TEST_F(CommandSenderTest, ExecAfterConnectIsRefused)
     ASSERT_EQ(::write(go[1], "g", 1), 1);
     // The line is complete only after the exec, so the check sees the sealed extension running.
     const QString target = QFileInfo(exeOf(app)).canonicalFilePath();
-    while (QFileInfo(QStringLiteral("/proc/%1/exe").arg(child)).canonicalFilePath() != target &&
-           clock.elapsed() < 10000)
-        ::usleep(1000);
-    while (!verdict && clock.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    TestWait::untilPaused([&] { return QFileInfo(QStringLiteral("/proc/%1/exe").arg(child)).canonicalFilePath() == target; });
+    TestWait::until([&] { return verdict.has_value(); });
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     ::close(go[0]);
@@ -408,10 +406,7 @@ TEST_F(CommandSenderTest, AUrlThroughTheChannelFromTheSealedExtension)
     auto client = Process::spawn({exeOf(app), {}, environment, {}, false}, &error);
     ASSERT_TRUE(client) << error.toStdString();
 
-    QElapsedTimer clock;
-    clock.start();
-    while (!client->poll() && clock.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    TestWait::until([&] { return client->poll(); }, 20000);
     ASSERT_TRUE(client->hasExited());
     EXPECT_EQ(client->terminationStatus(), 0);
     EXPECT_EQ(received, url);

@@ -1,6 +1,7 @@
 // The built application on a temporary home, driven from outside as the Finder extension would.
 #include "QtPrint.h"
 #include "TempHome.h"
+#include "TestWait.h"
 #include "platform/CommandChannel.h"
 #include "platform/FileSystem.h"
 #include "platform/PropertyList.h"
@@ -56,14 +57,7 @@ protected:
         return env;
     }
 
-    static bool waitFor(const std::function<bool()> &done, int ms = 15000)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done() && clock.elapsed() < ms)
-            ::usleep(20000);
-        return done();
-    }
+    static bool waitFor(const std::function<bool()> &done, int ms = 15000) { return TestWait::untilPaused(done, ms); }
 
     void startApp()
     {

@@ -1,6 +1,7 @@
 #include "FakeWorkspace.h"
 #include "QtPrint.h"
 #include "TempHome.h"
+#include "TestWait.h"
 #include "contextmenu/ContextMenuStore.h"
 #include "files/engine/FileWindowRegistry.h"
 #include "platform/AccessibilityTrust.h"
@@ -200,14 +201,7 @@ TEST_F(CommandExecutionTest, BlankDocumentScriptText)
 class BlankDocumentTest : public CommandExecutionTest
 {
 protected:
-    template <typename Pred> bool spinUntil(Pred done)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done() && clock.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
-    }
+    template <typename Pred> bool spinUntil(Pred done) { return TestWait::until(done); }
 };
 
 TEST_F(BlankDocumentTest, FirstRequestMakesTheBlankDocumentOnceAndCopiesIt)

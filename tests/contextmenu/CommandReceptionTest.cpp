@@ -1,5 +1,6 @@
 #include "QtPrint.h"
 #include "TempHome.h"
+#include "TestWait.h"
 #include "app/SessionToken.h"
 #include "contextmenu/ExtensionCommandGate.h"
 #include "platform/Dialogs.h"
@@ -290,10 +291,7 @@ TEST(CommandReceptionChannelTest, CommandFromAnotherProgramIsRefusedAndLogged)
         sendError = CommandChannel::send(QStringLiteral("quorrendel://cut?path=/etc/passwd&t=x"), socket);
         sent = true;
     });
-    QElapsedTimer clock;
-    clock.start();
-    while (!sent && clock.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    TestWait::until([&] { return sent.load(); });
     client.join();
     EXPECT_FALSE(sendError);
     QCoreApplication::processEvents();

@@ -4,6 +4,7 @@
 #include "FakeWorkspace.h"
 #include "QtPrint.h"
 #include "TempHome.h"
+#include "TestWait.h"
 #include "platform/Bundle.h"
 #include "platform/Defaults.h"
 #include "platform/FileSystem.h"
@@ -337,14 +338,7 @@ protected:
         ContextMenuStoreTest::TearDown();
     }
 
-    template <typename Pred> static bool spinUntil(Pred done)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done() && clock.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
-    }
+    template <typename Pred> static bool spinUntil(Pred done) { return TestWait::until(done); }
     // Every queued write done and its answer delivered.
     static void settle(ContextMenuStore &store)
     {

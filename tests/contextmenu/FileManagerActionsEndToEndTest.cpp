@@ -1,6 +1,7 @@
 // Each written action run as its file manager runs it: the field codes filled in with awkward
 // paths, the line split by the file manager's own rules, the extension started with what results.
 #include "TempHome.h"
+#include "TestWait.h"
 #include "contextmenu/FileManagerActions.h"
 #include "platform/AppPaths.h"
 #include "platform/CommandChannel.h"
@@ -71,23 +72,17 @@ RawRun runRaw(const Args &argv, const QByteArray &cwd, const Args &extraEnv = {}
     ::close(pipeFds[1]);
     ::fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
     RawRun run;
-    QElapsedTimer clock;
-    clock.start();
     int status = 0;
-    while (true) {
+    const auto ended = [&] {
         char buffer[4096];
         const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
         if (n > 0 && run.errors.size() < 64 * 1024)
             run.errors.append(buffer, n);
-        if (::waitpid(pid, &status, WNOHANG) == pid)
-            break;
-        if (clock.elapsed() > 30000) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            break;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        ::usleep(5000);
+        return ::waitpid(pid, &status, WNOHANG) == pid;
+    };
+    if (!TestWait::until(ended, 30000)) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
     }
     ::close(pipeFds[0]);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -2,6 +2,7 @@
 #include "platform/Process.h"
 
 #include "TempHome.h"
+#include "TestWait.h"
 
 #include <QElapsedTimer>
 
@@ -92,13 +93,7 @@ TEST_F(RunCapturingOutputTest, HungToolIsEndedAtTheTimeOut)
         const qsizetype close = line.lastIndexOf(')');
         return close < 0 || line.mid(close + 2, 1) == "Z";
     };
-    bool gone = false;
-    for (int i = 0; i < 100 && !gone; ++i) {
-        gone = dead();
-        if (!gone)
-            ::usleep(10000);
-    }
-    EXPECT_TRUE(gone);
+    EXPECT_TRUE(TestWait::untilPaused(dead));
 }
 
 TEST_F(RunCapturingOutputTest, OutputOfAToolThatLeavesABackgroundChildIsStillReturned)

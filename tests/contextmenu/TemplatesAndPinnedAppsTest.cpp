@@ -1,6 +1,7 @@
 #include "FakeWorkspace.h"
 #include "QtPrint.h"
 #include "TempHome.h"
+#include "TestWait.h"
 #include "contextmenu/ContextMenuStore.h"
 #include "platform/Dialogs.h"
 #include "platform/Dispatch.h"
@@ -111,11 +112,7 @@ TEST_F(TemplatesAndPinnedAppsTest, DeleteMovesToTheTrash)
     store->reloadTemplates();
     ASSERT_EQ(names().size(), 1);
     store->deleteTemplate(QStringLiteral("Eski.txt"));
-    QElapsedTimer clock;
-    clock.start();
-    while (!names().isEmpty() && clock.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_TRUE(names().isEmpty());
+    EXPECT_TRUE(TestWait::until([&] { return names().isEmpty(); }));
     const QString trash = home() + QStringLiteral("/.local/share/Trash");
     QFile trashed(trash + QStringLiteral("/files/Eski.txt"));
     ASSERT_TRUE(trashed.open(QIODevice::ReadOnly));
@@ -128,10 +125,7 @@ TEST_F(TemplatesAndPinnedAppsTest, DeleteMovesToTheTrash)
 
     // Gone already: reported, the list reloaded.
     store->deleteTemplate(QStringLiteral("Eski.txt"));
-    clock.restart();
-    while (!store->lastError() && clock.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_TRUE(store->lastError());
+    ASSERT_TRUE(TestWait::until([&] { return store->lastError().has_value(); }));
     EXPECT_TRUE(store->lastError()->startsWith(QStringLiteral("Silinemedi: ")));
 }
 

@@ -1,6 +1,7 @@
 #include "doctor/DoctorStore.h"
 
 #include "TempHome.h"
+#include "TestWait.h"
 #include "platform/Dispatch.h"
 #include "platform/LaunchArgs.h"
 #include "platform/LoginShell.h"
@@ -54,11 +55,7 @@ protected:
 
     bool pumpUntil(const std::function<bool()> &done, int ms = 30000)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
+        return TestWait::until(done, ms);
     }
 
     QString tool(const QString &name, const QByteArray &body)

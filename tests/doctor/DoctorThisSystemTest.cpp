@@ -3,6 +3,7 @@
 #include "doctor/DoctorStore.h"
 
 #include "TempHome.h"
+#include "TestWait.h"
 #include "platform/SystemInfo.h"
 #include "platform/ToolPaths.h"
 
@@ -72,11 +73,7 @@ protected:
                              "(1)-release (x86_64-pc-linux-gnu)'; echo 'Copyright'; exit 0; }\n" + records +
                              "exit 0\n"));
         store.run();
-        QElapsedTimer timer;
-        timer.start();
-        while (store.running() && timer.elapsed() < 60000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_FALSE(store.running());
+        ASSERT_TRUE(TestWait::until([&] { return !store.running(); }, 60000));
     }
 };
 

@@ -1,6 +1,7 @@
 // The store's reach outside the user's files: the system PATH files, the administrator command,
 // the login-shell capture and the .env exchange.
 #include "TempHome.h"
+#include "TestWait.h"
 #include "env/EnvStore.h"
 #include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
@@ -20,10 +21,7 @@ namespace {
 
 bool envOutsideWait(const std::function<bool()> &done, int ms = 15000)
 {
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    return TestWait::until(done, ms);
 }
 
 QByteArray envOutsideRead(const QString &path)

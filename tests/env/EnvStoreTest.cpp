@@ -1,6 +1,7 @@
 #include "env/EnvStore.h"
 
 #include "TempHome.h"
+#include "TestWait.h"
 #include "platform/FileSystem.h"
 #include "platform/LaunchArgs.h"
 #include "platform/ToolPaths.h"
@@ -31,10 +32,7 @@ int envStoreMode(const QString &path)
 
 bool envStoreWaitUntil(const std::function<bool()> &done)
 {
-    QDeadlineTimer deadline(15000);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    return TestWait::until(done, 15000);
 }
 
 class EnvStoreTest : public TempHomeTest

@@ -1,5 +1,6 @@
 // The login PATH read from the system's files, each folder with the file that added it.
 #include "TempHome.h"
+#include "TestWait.h"
 #include "env/EnvScript.h"
 #include "env/EnvStore.h"
 #include "env/SystemPath.h"
@@ -152,9 +153,7 @@ TEST_F(SystemPathTest, OwnFileIsWrittenThroughTheAdministratorAndReadBack)
                               QStringLiteral("~/bin"), QStringLiteral("/opt/$HOME/`id`/\"q\"\\b")};
     EnvStore store(home(), false);
     store.applySystemPath(folders);
-    QDeadlineTimer deadline(15000);
-    while (!store.message() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    TestWait::until([&] { return store.message().has_value(); }, 15000);
     EXPECT_EQ(store.message(), QStringLiteral("/etc/profile.d/tessaran.sh güncellendi."));
     EXPECT_EQ(store.tessaranSystemPaths(),
               (QStringList{"/opt/my tools", "/opt/it's", home() + "/bin", "/opt/$HOME/`id`/\"q\"\\b"}));

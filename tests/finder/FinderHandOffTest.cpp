@@ -1,4 +1,5 @@
 #include "FinderFixture.h"
+#include "TestWait.h"
 
 #include "finder/FinderSync.h"
 #include "platform/CommandChannel.h"
@@ -199,12 +200,12 @@ protected:
         else
             process.start(program, programArgs);
         EXPECT_TRUE(process.waitForStarted(10000));
-        QElapsedTimer clock;
-        clock.start();
-        while (process.state() != QProcess::NotRunning && clock.elapsed() < 30000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            process.waitForFinished(10);
-        }
+        TestWait::stepUntil(
+            [&] {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                process.waitForFinished(10);
+            },
+            [&] { return process.state() == QProcess::NotRunning; }, 30000);
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
                 QString::fromUtf8(process.readAllStandardError())};
     }

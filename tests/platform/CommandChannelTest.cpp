@@ -1,6 +1,7 @@
 #include "platform/CommandChannel.h"
 
 #include "../support/TempHome.h"
+#include "../support/TestWait.h"
 #include "platform/Dispatch.h"
 
 #include <QCoreApplication>
@@ -49,10 +50,7 @@ protected:
             client();
             done = true;
         });
-        QElapsedTimer clock;
-        clock.start();
-        while (!done && clock.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        TestWait::until([&] { return done.load(); });
         thread.join();
         return done;
     }

@@ -1,4 +1,5 @@
 #include "platform/Dispatch.h"
+#include "TestWait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -60,11 +61,7 @@ TEST(DispatchTest, RealMainQueueRunsOnTheLoop)
 {
     bool ran = false;
     Dispatch::mainAfter(0.01, [&] { ran = true; });
-    QElapsedTimer t;
-    t.start();
-    while (!ran && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_TRUE(ran);
+    EXPECT_TRUE(TestWait::until([&] { return ran; }));
 }
 
 TEST(SerialQueueTest, RunsInOrderOffTheCallingThread)

@@ -1,4 +1,5 @@
 #include "ProgramsFixture.h"
+#include "TestWait.h"
 #include "TempHome.h"
 #include "platform/Dispatch.h"
 #include "platform/StaticCode.h"
@@ -54,12 +55,7 @@ protected:
     }
     void waitForBrew(ProgramsStore &store, double seconds = 10)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (store.brew().kind == ProgramsStore::BrewState::loading && timer.elapsed() < seconds * 1000) {
-            QCoreApplication::processEvents();
-            QThread::msleep(5);
-        }
+        TestWait::until([&] { return store.brew().kind != ProgramsStore::BrewState::loading; }, int(seconds * 1000));
     }
 };
 
@@ -120,10 +116,7 @@ TEST_F(BrewStoreTest, QueriesPublishStatesAndRecords)
     app(root() + "/Applications", "Firefox", "org.mozilla.firefox");
     auto store = storeWithBrew(kBrewByArguments);
     store->refresh(true);
-    QElapsedTimer timer;
-    timer.start();
-    while ((store->scanning() || store->apps().isEmpty()) && timer.elapsed() < 10000)
-        QCoreApplication::processEvents();
+    TestWait::until([&] { return !store->scanning() && !store->apps().isEmpty(); });
     store->refreshBrew(); // while loading: no second query
     waitForBrew(*store);
     EXPECT_EQ(store->brew().kind, ProgramsStore::BrewState::ready);

@@ -1,4 +1,5 @@
 #include "programs/DesktopApps.h"
+#include "TestWait.h"
 
 #include "ProgramsFixture.h"
 #include "TempHome.h"
@@ -338,12 +339,7 @@ TEST_F(DesktopAppsTest, StoreSizesAndSignaturesOfEntries)
     lines.close();
     ProgramsStore store(ProgramsRoots::testRoots(fixture.R));
     store.refresh(true);
-    QElapsedTimer timer;
-    timer.start();
-    while ((store.scanning() || store.sizing() || store.apps().isEmpty()) && timer.elapsed() < 30000) {
-        QCoreApplication::processEvents();
-        QThread::msleep(5);
-    }
+    TestWait::until([&] { return !store.scanning() && !store.sizing() && !store.apps().isEmpty(); }, 30000);
     ASSERT_FALSE(store.sizing());
     const QString editor = fixture.R + "/usr/share/applications/editor.desktop";
     const QString own = fixture.userEntry;

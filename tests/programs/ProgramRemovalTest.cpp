@@ -1,4 +1,5 @@
 #include "programs/ProgramRemoval.h"
+#include "TestWait.h"
 
 #include "ProgramsFixture.h"
 #include "TempHome.h"
@@ -300,12 +301,7 @@ TEST_F(ProgramRemovalTest, PackageRemovalRunsThroughPkexecThenTrashesLeftovers)
     plan.app = packaged();
     plan.command = ProgramRemoval::commandLine(plan.app);
     plan.leftovers = {LeftoverItem{config, "Ayarlar", false, true, "program adı"}};
-    auto waitForMessage = [&] {
-        for (int i = 0; i < 500 && !standard.message(); ++i) {
-            QCoreApplication::processEvents();
-            QThread::msleep(10);
-        }
-    };
+    auto waitForMessage = [&] { TestWait::until([&] { return standard.message().has_value(); }); };
 
     // The password dialog dismissed: nothing else happens.
     file(status, "126");

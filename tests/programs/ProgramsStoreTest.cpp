@@ -1,4 +1,5 @@
 #include "programs/ProgramsStore.h"
+#include "TestWait.h"
 
 #include "ProgramsFixture.h"
 #include "TempHome.h"
@@ -340,12 +341,7 @@ TEST_F(ProgramsStoreTest, AdminRemoval)
     Dispatch::setMain(nullptr);      // the script runs on a global queue and answers on the real loop
     ProgramsStore standard(ProgramsRoots::standard(home()));
     // The script runs on a global queue; its answer comes back on the real loop.
-    auto waitForMessage = [&] {
-        for (int i = 0; i < 200 && !standard.message(); ++i) {
-            QCoreApplication::processEvents();
-            QThread::msleep(10);
-        }
-    };
+    auto waitForMessage = [&] { TestWait::until([&] { return standard.message().has_value(); }); };
     standard.removeAdminItems({cache, deep, pref});
     waitForMessage();
     EXPECT_EQ(standard.message(), "Sistem artıkları Çöp Sepeti'ne taşındı.");

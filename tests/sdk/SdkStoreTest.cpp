@@ -1,4 +1,5 @@
 #include "sdk/SdkStore.h"
+#include "TestWait.h"
 
 #include "TempHome.h"
 #include "env/EnvStore.h"
@@ -25,11 +26,7 @@ protected:
     // Runs the main queue until the condition holds (the jobs post their results there).
     bool pumpUntil(const std::function<bool()> &done, int ms = 15000)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
+        return TestWait::until(done, ms);
     }
     // The account's login shell, which the probe starts.
     void fakeShell(const QByteArray &body)

@@ -13,23 +13,17 @@
 #include "ui/Switch.h"
 #include "ui/SystemColor.h"
 
+#include "../support/PageAudit.h"
+#include "../support/WindowShots.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
-namespace {
-
-QString shotPath(const QString &name)
-{
-    const QString dir = QDir::temp().filePath(QStringLiteral("tessaran-shots"));
-    QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + name;
-}
-
-} // namespace
-
+// Every kit control on one page, light and dark: it fits, and the picture saved for a person to
+// look at shows more than one flat colour.
 TEST(Screenshots, KitGallery)
 {
     for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
@@ -81,10 +75,11 @@ TEST(Screenshots, KitGallery)
                                     new Switch(true)));
         page.resize(900, 720);
         page.show();
+        const QString name = mode == Appearance::Mode::dark ? QStringLiteral("kit-dark") : QStringLiteral("kit");
         const QImage img = page.grab().toImage();
-        EXPECT_FALSE(img.isNull());
-        img.save(shotPath(mode == Appearance::Mode::dark ? QStringLiteral("kit-dark.png")
-                                                         : QStringLiteral("kit.png")));
+        WindowShots::expectDrawn(img, page.size(), name); // as tall as the controls need
+        PageAudit::expectFits(page, name);
+        img.save(WindowShots::path(name + QStringLiteral(".png")));
     }
     Appearance::apply(Appearance::Mode::light);
 }
@@ -114,10 +109,11 @@ TEST_F(MainScreenshots, MainWindowPages)
             window.resize(1100, 720);
             window.show();
             QApplication::processEvents();
+            const QString name = QStringLiteral("main-") + page + suffix;
             const QImage img = window.grab().toImage();
-            ASSERT_FALSE(img.isNull());
-            EXPECT_EQ(img.size(), QSize(1100, 720));
-            img.save(shotPath(QStringLiteral("main-") + page + suffix + QStringLiteral(".png")));
+            WindowShots::expectDrawn(img, QSize(1100, 720), name);
+            PageAudit::expectFits(window, name);
+            img.save(WindowShots::path(name + QStringLiteral(".png")));
             window.close();
         }
     }
@@ -128,7 +124,9 @@ TEST_F(MainScreenshots, MainWindowPages)
     tall.resize(1100, 1500);
     tall.show();
     QApplication::processEvents();
-    tall.grab().toImage().save(shotPath(QStringLiteral("overview-full.png")));
+    const QImage full = tall.grab().toImage();
+    WindowShots::expectDrawn(full, QSize(1100, 1500), QStringLiteral("overview-full"));
+    full.save(WindowShots::path(QStringLiteral("overview-full.png")));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "TestWait.h"
 
 #include "platform/AccessibilityTrust.h"
 #include "platform/Defaults.h"
@@ -115,15 +116,13 @@ bool TempHomeTest::endApplication(QProcess &process, int timeoutMs)
 
 bool TempHomeTest::waitUntil(const std::function<bool()> &done, int timeoutMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs) {
-        // Waiting in an event loop lets a started program's pipes drain, so it never blocks on them.
+    // Waiting in an event loop lets a started program's pipes drain, so it never blocks on them.
+    const auto turn = [] {
         QEventLoop loop;
         QTimer::singleShot(50, &loop, &QEventLoop::quit);
         loop.exec();
-    }
-    return done();
+    };
+    return TestWait::stepUntil(turn, done, timeoutMs);
 }
 
 TempHomeTest::ProgramRun TempHomeTest::runApplication(const QStringList &arguments, int timeoutMs,

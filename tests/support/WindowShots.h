@@ -1,25 +1,46 @@
 #pragma once
 
-#include <QDir>
-#include <QGuiApplication>
+#include "ShotsFolder.h"
+
+#include <QHash>
+#include <QImage>
 #include <QSize>
 #include <QString>
 #include <QWidget>
 
-// Screenshots of windows, saved under the temporary folder's "tessaran-shots" for a person to look at.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+
+// Screenshots of windows, saved for a person to look at (ShotsFolder.h says where).
 namespace WindowShots {
 
-// Where a screenshot called `name` is saved; the folder is made on the way. TESSARAN_SHOTS names
-// another folder, so that runs side by side keep their pictures apart.
-inline QString path(const QString &name)
+// The share of the image's pixels that differ from its most common colour (0 for an empty image).
+inline double drawnShare(const QImage &image)
 {
-    const QString dir = qEnvironmentVariableIsEmpty("TESSARAN_SHOTS")
-                            ? QDir::temp().filePath(QStringLiteral("tessaran-shots"))
-                            : qEnvironmentVariable("TESSARAN_SHOTS");
-    QDir().mkpath(dir);
-    // The X11 run of a test keeps its pictures beside the offscreen ones.
-    const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
-    return dir + QLatin1Char('/') + (x11 ? QStringLiteral("x11-") : QString()) + name;
+    if (image.isNull())
+        return 0;
+    const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
+    QHash<QRgb, qint64> counts;
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x)
+            ++counts[line[x]];
+    }
+    qint64 most = 0;
+    for (const qint64 count : std::as_const(counts))
+        most = std::max(most, count);
+    const qint64 all = qint64(pixels.width()) * pixels.height();
+    return double(all - most) / double(all);
+}
+
+// A picture worth looking at: drawn at `size` and not one flat colour (at least a thousandth of
+// it differs from the background).
+inline void expectDrawn(const QImage &image, QSize size, const QString &what)
+{
+    EXPECT_EQ(image.size(), size) << what.toStdString();
+    EXPECT_GT(drawnShare(image), 0.001) << what.toStdString() << ": one flat colour";
 }
 
 // Shows `window` at `size`, settled: the offscreen screen fits a window as it appears, so it is

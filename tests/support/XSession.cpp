@@ -1,4 +1,5 @@
 #include "XSession.h"
+#include "TestWait.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -557,15 +558,7 @@ QByteArray run(const QString &program, const QStringList &arguments, int *status
 
 bool waitUntil(const std::function<bool()> &done, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (true) {
-        if (done())
-            return true;
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
+    return TestWait::until(done, timeoutMs);
 }
 
 QList<WmctrlWindow> wmctrlWindows()

@@ -1,4 +1,5 @@
 #include "../support/TempHome.h"
+#include "../support/TestWait.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -25,12 +26,12 @@ protected:
         app.start();
         EXPECT_TRUE(app.waitForStarted(10000));
         QByteArray errors;
-        QElapsedTimer clock;
-        clock.start();
-        while (!errors.contains(lastLine) && clock.elapsed() < 20000 && app.state() == QProcess::Running) {
-            app.waitForReadyRead(200);
-            errors += app.readAllStandardError();
-        }
+        TestWait::stepUntil(
+            [&] {
+                app.waitForReadyRead(200);
+                errors += app.readAllStandardError();
+            },
+            [&] { return errors.contains(lastLine) || app.state() != QProcess::Running; }, 20000);
         running = app.state() == QProcess::Running;
         app.terminate();
         if (!app.waitForFinished(10000)) {

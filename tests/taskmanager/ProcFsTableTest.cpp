@@ -1,6 +1,7 @@
 #include "platform/ProcFsTable.h"
 
 #include "../support/TempHome.h"
+#include "../support/TestWait.h"
 #include "platform/Dispatch.h"
 #include "platform/sim/SimDesktop.h"
 #include "taskmanager/TaskModel.h"
@@ -26,18 +27,14 @@ namespace {
 // Children of `parent` in the process table, polled for a few seconds at most.
 QList<qint32> waitForChildren(ProcFsTable &table, qint32 parent, int count)
 {
-    QElapsedTimer clock;
-    clock.start();
     QList<qint32> found;
-    while (clock.elapsed() < 5000) {
+    TestWait::untilPaused([&] {
         found.clear();
         for (qint32 pid : table.allPids())
             if (const auto info = table.shortInfo(pid); info && info->ppid == parent)
                 found << pid;
-        if (found.size() >= count)
-            break;
-        QThread::msleep(10);
-    }
+        return found.size() >= count;
+    });
     return found;
 }
 
@@ -52,14 +49,7 @@ bool endedOrZombie(qint32 pid)
 
 bool waitEnded(qint32 pid)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 3000) {
-        if (endedOrZombie(pid))
-            return true;
-        QThread::msleep(10);
-    }
-    return false;
+    return TestWait::untilPaused([pid] { return endedOrZombie(pid); });
 }
 
 class ProcFsTableTest : public TempHomeTest
@@ -105,12 +95,10 @@ TEST_F(ProcFsTableTest, ReadsAShellAndItsChild)
     const qint32 sleepPid = kids.first();
     strays << sleepPid;
     // The child is listed from its fork on, while it is still a copy of bash becoming sleep.
-    QElapsedTimer exec;
-    exec.start();
-    for (auto info = table.fullInfo(sleepPid);
-         (!info || info->name != "sleep" || info->residentBytes == 0) && exec.elapsed() < 5000;
-         info = table.fullInfo(sleepPid))
-        QThread::msleep(10);
+    TestWait::untilPaused([&] {
+        const auto info = table.fullInfo(sleepPid);
+        return info && info->name == "sleep" && info->residentBytes != 0;
+    });
 
     const QList<qint32> all = table.allPids();
     EXPECT_TRUE(all.contains(bashPid));
@@ -272,11 +260,7 @@ TEST_F(ProcFsTableTest, EndingATreeSignalsChildrenFirstAndOnlyThoseProcesses)
     const QList<qint32> kids = waitForChildren(table, rootPid, 2);
     ASSERT_EQ(kids.size(), 2);
     // Wait for the second child to have become the ignoring sleep.
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 3000 &&
-           !(table.fullInfo(kids[0])->name == "sleep" && table.fullInfo(kids[1])->name == "sleep"))
-        QThread::msleep(10);
+    TestWait::untilPaused([&] { return table.fullInfo(kids[0])->name == "sleep" && table.fullInfo(kids[1])->name == "sleep"; });
     strays << kids;
     const qint32 ending = table.arguments(kids[0]).value_or(QStringList()).contains("33") ? kids[0] : kids[1];
     const qint32 ignoring = ending == kids[0] ? kids[1] : kids[0];

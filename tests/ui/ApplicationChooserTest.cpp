@@ -3,6 +3,8 @@
 #include "ui/ApplicationChooser.h"
 
 #include "TempHome.h"
+#include "PageAudit.h"
+#include "WindowShots.h"
 #include "ui/Appearance.h"
 #include "platform/Dialogs.h"
 #include "platform/IconTheme.h"
@@ -163,7 +165,8 @@ TEST_F(ApplicationChooserTest, TheApplicationsDialogsAnswerWithTheChosenEntries)
     Dialogs::setShared(nullptr);
 }
 
-// The chooser as users see it, light and dark, with a filter typed.
+// The chooser as users see it, light and dark, with a filter typed: it fits, and the picture saved
+// for a person to look at shows more than one flat colour.
 TEST_F(ApplicationChooserTest, Screenshots)
 {
     entry(dirs.dataHome, QStringLiteral("org.example.Notes.desktop"),
@@ -172,8 +175,6 @@ TEST_F(ApplicationChooserTest, Screenshots)
           "Name=Dosyalar\nExec=/bin/true %U\nIcon=system-file-manager\n");
     // As the application does at start: the installed theme names the icons.
     IconTheme::installForProcess();
-    const QString dir = QDir::temp().filePath(QStringLiteral("tessaran-shots"));
-    QDir().mkpath(dir);
     Dialogs::ApplicationPanel panel;
     panel.title = QStringLiteral("Birlikte aç");
     panel.message = QStringLiteral("“rapor.txt” hangi uygulamayla açılsın?");
@@ -185,11 +186,13 @@ TEST_F(ApplicationChooserTest, Screenshots)
             chooser.show();
             chooser.setFilter(filter);
             QTest::qWait(20);
+            const QString name = QStringLiteral("chooser%1%2").arg(
+                filter.isEmpty() ? QString() : QStringLiteral("-filtered"),
+                mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString());
             const QImage image = chooser.grab().toImage();
-            EXPECT_FALSE(image.isNull());
-            image.save(dir + QStringLiteral("/chooser%1%2.png")
-                                 .arg(filter.isEmpty() ? QString() : QStringLiteral("-filtered"),
-                                      mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString()));
+            WindowShots::expectDrawn(image, chooser.size(), name);
+            PageAudit::expectFits(chooser, name);
+            image.save(WindowShots::path(name + QStringLiteral(".png")));
         }
     }
     Appearance::apply(Appearance::Mode::light);

@@ -67,13 +67,12 @@ std::optional<int> runIfRequested(int argc, char **argv)
         if (arg == FilesFlags::throttle.text()) {
             throttle = true;
         } else if (arg == FilesFlags::conflict.text() && i + 1 < at) {
-            const QString value = QString::fromLocal8Bit(argv[++i]);
-            conflict = value == QLatin1String("replace")    ? std::optional(ConflictChoice::replace)
-                       : value == QLatin1String("skip")     ? std::optional(ConflictChoice::skip)
-                       : value == QLatin1String("keepBoth") ? std::optional(ConflictChoice::keepBoth)
-                                                            : std::nullopt;
+            conflict = ConflictChoices::fromRawValue(QString::fromLocal8Bit(argv[++i]));
             if (!conflict) {
-                std::fprintf(stderr, "Tessaran: --files-conflict replace, skip ya da keepBoth olmalı\n");
+                QStringList names = ConflictChoices::rawValues();
+                const QString last = names.takeLast();
+                std::fprintf(stderr, "Tessaran: --files-conflict %s ya da %s olmalı\n",
+                             names.join(QStringLiteral(", ")).toUtf8().constData(), last.toUtf8().constData());
                 return 2;
             }
         }
@@ -95,7 +94,6 @@ std::optional<int> runIfRequested(int argc, char **argv)
         sources.append(FileSystem::urlFromNative(ftcAbsolute(argv[i])));
 
     TransferJob::setThrottle(throttle);
-    TransferJob::presetConflictChoice = conflict;
     FileOps::errorCapture = QStringList();
     if (::pipe2(g_ftcWake, O_CLOEXEC | O_NONBLOCK) != 0) {
         std::perror("Tessaran: pipe2");
@@ -108,6 +106,8 @@ std::optional<int> runIfRequested(int argc, char **argv)
         ::sigaction(sig, &action, nullptr);
 
     auto job = std::make_shared<TransferJob>(sources, destination, *kind);
+    // Nobody to ask: every conflict takes the preset.
+    job->conflicts = std::make_shared<PresetConflictAnswer>(*conflict);
     QElapsedTimer clock;
     clock.start();
     // Woken by the job's end and by a signal, never by a timer of its own.

@@ -39,6 +39,8 @@ QString TransferCenter::errorMessage(const QStringList &errors)
 
 void TransferCenter::add(std::shared_ptr<TransferJob> job)
 {
+    if (!job->conflicts)
+        job->conflicts = m_conflicts;
     if (!m_started) {
         m_started = true;
         m_start0 = Dispatch::now();

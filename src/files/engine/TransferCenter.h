@@ -32,6 +32,11 @@ public:
     static TransferCenter &shared();
     static void setPanelHost(TransferPanelHost *host); // not owned; nullptr: no panel
 
+    // Who answers the name conflicts of the jobs added from now on (a job may bring its own);
+    // none: they are skipped.
+    void setConflictDelegate(std::shared_ptr<ConflictDelegate> delegate) { m_conflicts = std::move(delegate); }
+    const std::shared_ptr<ConflictDelegate> &conflictDelegate() const { return m_conflicts; }
+
     const QList<std::shared_ptr<TransferJob>> &jobs() const { return m_jobs; }
     qint64 tick() const { return m_tick; }
     void add(std::shared_ptr<TransferJob> job);
@@ -57,6 +62,7 @@ private:
     void finish(const std::shared_ptr<TransferJob> &job);
 
     QList<std::shared_ptr<TransferJob>> m_jobs;
+    std::shared_ptr<ConflictDelegate> m_conflicts;
     QHash<QUuid, SpeedMeter> m_meters;
     qint64 m_tick = 0;
     bool m_timerRunning = false;

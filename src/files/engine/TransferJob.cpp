@@ -2,7 +2,6 @@
 
 #include "files/engine/ConflictNaming.h"
 #include "shared/FileErrorText.h"
-#include "files/engine/FileFormat.h"
 #include "files/engine/FileOps.h"
 #include "files/engine/FilesFlags.h"
 #include "files/engine/PathResolver.h"
@@ -17,7 +16,6 @@
 #include "platform/TreeWalk.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QThread>
@@ -30,8 +28,6 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
-
-std::optional<ConflictChoice> TransferJob::presetConflictChoice;
 
 namespace {
 
@@ -577,25 +573,24 @@ void TransferJob::run()
 
 ConflictChoice TransferJob::askConflict(const Path &source, const Path &destination, bool bothFolders)
 {
-    const PromptFunction custom = promptFunction;
+    const std::shared_ptr<ConflictDelegate> delegate = conflicts;
     // Never from the main thread: waiting there for the main queue would wait for itself.
-    if (promptsClosed() || (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()))
+    if (!delegate || promptsClosed()
+        || (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()))
         return ConflictChoice::skip;
     auto promise = std::make_shared<std::promise<ConflictAnswer>>();
     std::future<ConflictAnswer> answer = promise->get_future();
-    Dispatch::mainAsync([promise, custom, source, destination, bothFolders] {
-        // Alerts never nest: another job's prompt or alert is closed first.
-        Dialogs::whenNoModal(nullptr, [promise, custom, source, destination, bothFolders] {
-            if (promptsClosed())
-                promise->set_value(ConflictAnswer{});
-            else if (custom)
-                promise->set_value(custom(tjDisplay(source), tjDisplay(destination), bothFolders));
-            else
-                promise->set_value(ConflictPrompt::ask(source, destination, bothFolders));
+    const ConflictQuestion question{source, destination, bothFolders};
+    Dispatch::mainAsync([promise, delegate, question] {
+        // Questions never nest: another job's question or alert is closed first.
+        Dialogs::whenNoModal(nullptr, [promise, delegate, question] {
+            promise->set_value(promptsClosed() ? ConflictAnswer{} : delegate->answer(question));
         });
     });
+    if (questionQueued)
+        questionQueued();
     const ConflictAnswer got = answer.get();
-    // A prompt closed by the quit answers nothing.
+    // A question closed by the quit answers nothing.
     if (promptsClosed())
         return ConflictChoice::skip;
     if (got.applyToRest)
@@ -611,10 +606,9 @@ void TransferJob::transferItem(const Path &source, Path target, bool sameVolume,
     bool replacing = false;
     if (tjExists(target)) {
         const bool existingIsFolder = isDirectory(target);
+        const std::optional<ConflictChoice> preset = conflicts ? conflicts->preset() : std::nullopt;
         const ConflictChoice choice =
-            policy ? *policy
-                   : (presetConflictChoice ? *presetConflictChoice
-                                           : askConflict(source, target, sourceIsFolder && existingIsFolder));
+            policy ? *policy : (preset ? *preset : askConflict(source, target, sourceIsFolder && existingIsFolder));
         switch (choice) {
         case ConflictChoice::replace: {
             // Reached through a link to its own folder, "the existing item" is the source itself.
@@ -1093,55 +1087,3 @@ void TransferJob::mergeFolder(const Path &source, const Path &into, bool sameVol
     }
 }
 
-namespace ConflictPrompt {
-
-QString detailLine(const QString &path, const QString &label)
-{
-    return detailLine(QFile::encodeName(path), label);
-}
-
-QString detailLine(const QByteArray &path, const QString &label)
-{
-    struct stat st {};
-    const bool readable = ::stat(path.constData(), &st) == 0;
-    const QString sizeText = readable && S_ISDIR(st.st_mode) ? QStringLiteral("klasör")
-                                                              : FileFormat::size(readable ? qint64(st.st_size) : 0);
-    const QString dateText =
-        readable ? FileFormat::date(QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec)) : QStringLiteral("—");
-    return label + QStringLiteral(": ") + sizeText + QStringLiteral(", değiştirilme ") + dateText + QStringLiteral(" — ")
-           + tjDisplay(tjParent(path));
-}
-
-ConflictAnswer ask(const QString &source, const QString &destination, bool bothFolders)
-{
-    return ask(QFile::encodeName(source), QFile::encodeName(destination), bothFolders);
-}
-
-ConflictAnswer ask(const QByteArray &source, const QByteArray &destination, bool bothFolders)
-{
-    Dialogs::Alert alert;
-    alert.messageText = QStringLiteral("Hedefte “") + tjName(destination)
-                        + (bothFolders ? QStringLiteral("” adlı bir klasör zaten var") : QStringLiteral("” adlı bir öğe zaten var"));
-    alert.informativeText =
-        (bothFolders ? QStringLiteral("Birleştirirseniz iki klasörün içeriği bir araya gelir; aynı adlı dosyalar için yeniden sorulur.")
-                     : QStringLiteral("Değiştirirseniz hedefteki öğe Çöp Sepeti'ne taşınır."))
-        + QStringLiteral("\n\n") + detailLine(source, QStringLiteral("Kaynak")) + QLatin1Char('\n')
-        + detailLine(destination, QStringLiteral("Hedef"));
-    alert.buttons = {bothFolders ? QStringLiteral("Birleştir") : QStringLiteral("Değiştir"), QStringLiteral("Atla"),
-                     QStringLiteral("İkisini de Tut")};
-    alert.style = Dialogs::AlertStyle::informational;
-    alert.checkBoxTitle = QStringLiteral("Kalan çakışmalara da uygula");
-    alert.closeButton = 1; // closed without a button (Escape, the quit): "Atla"
-    // The arriving item's own icon, as the file lists draw it.
-    alert.icon = TransferJob::isDirectory(source) ? QStringLiteral("folder") : QStringLiteral("text-x-generic");
-    alert.iconFile = tjDisplay(source);
-    const Dialogs::AlertResult result = Dialogs::shared().runAlertWithCheckBox(alert);
-    ConflictAnswer answer;
-    answer.choice = result.button == 0 ? ConflictChoice::replace
-                    : result.button == 2 ? ConflictChoice::keepBoth
-                                         : ConflictChoice::skip;
-    answer.applyToRest = result.checkBoxChecked;
-    return answer;
-}
-
-} // namespace ConflictPrompt

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/engine/ConflictQuestion.h"
 #include "files/engine/FileUndoRecord.h"
 #include "files/engine/TransferDecision.h"
 #include "platform/CopyFile.h"
@@ -15,31 +16,9 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
-
-enum class ConflictChoice
-{
-    replace,
-    skip,
-    keepBoth
-};
-
-// The user's answer to one conflict.
-struct ConflictAnswer
-{
-    ConflictChoice choice = ConflictChoice::skip;
-    bool applyToRest = false;
-};
-
-// The name-conflict question, asked on the main thread through Dialogs.
-namespace ConflictPrompt {
-ConflictAnswer ask(const QString &source, const QString &destination, bool bothFolders);
-// By the items' bytes (their names need not be valid UTF-8).
-ConflictAnswer ask(const QByteArray &source, const QByteArray &destination, bool bothFolders);
-QString detailLine(const QString &path, const QString &label);
-QString detailLine(const QByteArray &path, const QString &label);
-} // namespace ConflictPrompt
 
 // One copy or move of items into one folder, on a thread of its own.
 class TransferJob
@@ -55,7 +34,6 @@ public:
         QString phase;
     };
     using VolumeIdFunction = std::function<std::optional<quint64>(const QString &path)>;
-    using PromptFunction = std::function<ConflictAnswer(const QString &source, const QString &destination, bool bothFolders)>;
 
     TransferJob(QList<QUrl> sources, QUrl destination, TransferKind kind);
     // A move of each item to a path of its own (an undo puts items back under their old names,
@@ -91,7 +69,10 @@ public:
 
     static bool throttle();
     static void setThrottle(bool on);
-    static std::optional<ConflictChoice> presetConflictChoice;
+
+    // Answers the name conflicts; none: every conflict is skipped. Set before the job starts
+    // (TransferCenter::add gives its own to a job without one).
+    std::shared_ptr<ConflictDelegate> conflicts;
 
     // Written by the job's thread, read at its end on the main thread.
     bool finished = false;
@@ -106,7 +87,7 @@ public:
 
     // Seams for tests.
     VolumeIdFunction volumeIdFunction;
-    PromptFunction promptFunction;
+    std::function<void()> questionQueued; // on the job's thread, once its question waits for the main thread
     std::function<int(qint64 copied)> copyFault; // CopyFile::Options::fault of every file
     std::function<void(const QByteArray &source, CopyFile::Options &)> copyOptionsHook; // last say on each file's options
     std::function<void()> beforeRemovals; // before a batch of moved sources is removed

@@ -31,17 +31,21 @@ void selfTestCancelJobs()
     TransferCenter::shared().cancelAll();
 }
 
-// The engine's answer for name conflicts during transfers ("" asks again) and its slow mode.
+// The program's own answerer of name conflicts, while a scenario's preset stands in for it.
+std::optional<std::shared_ptr<ConflictDelegate>> g_selfTestAsking;
+
+// The answer to name conflicts during transfers ("" asks again, as the program does).
 void selfTestPreset(const QString &answer)
 {
-    if (answer == QLatin1String("replace"))
-        TransferJob::presetConflictChoice = ConflictChoice::replace;
-    else if (answer == QLatin1String("skip"))
-        TransferJob::presetConflictChoice = ConflictChoice::skip;
-    else if (answer == QLatin1String("keepBoth"))
-        TransferJob::presetConflictChoice = ConflictChoice::keepBoth;
-    else
-        TransferJob::presetConflictChoice.reset();
+    TransferCenter &center = TransferCenter::shared();
+    if (!g_selfTestAsking)
+        g_selfTestAsking = center.conflictDelegate();
+    if (const std::optional<ConflictChoice> choice = ConflictChoices::fromRawValue(answer)) {
+        center.setConflictDelegate(std::make_shared<PresetConflictAnswer>(*choice));
+    } else {
+        center.setConflictDelegate(*g_selfTestAsking);
+        g_selfTestAsking.reset();
+    }
 }
 
 void selfTestThrottle(bool on)

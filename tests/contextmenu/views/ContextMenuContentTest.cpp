@@ -3,6 +3,7 @@
 #include "../FakeWorkspace.h"
 #include "../QtPrint.h"
 #include "TempHome.h"
+#include "TestWait.h"
 #include "contextmenu/ContextMenuStore.h"
 #include "contextmenu/views/ExtensionStatusCard.h"
 #include "contextmenu/views/MenuItemsPanel.h"
@@ -62,14 +63,7 @@ protected:
         QApplication::processEvents();
         return *page;
     }
-    static bool spinUntil(const std::function<bool()> &done)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done() && clock.elapsed() < 10000)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
-    }
+    static bool spinUntil(const std::function<bool()> &done) { return TestWait::until(done); }
     Switch *itemSwitch(const QString &kind) const
     {
         QWidget *row = page->findChild<QWidget *>(QStringLiteral("contextmenu.item.") + kind);

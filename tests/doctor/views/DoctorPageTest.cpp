@@ -1,4 +1,5 @@
 #include "../../support/PageAudit.h"
+#include "../../support/TestWait.h"
 #include "../../support/WindowShots.h"
 #include "../../ui/UiFixture.h"
 #include "doctor/DoctorStore.h"
@@ -266,11 +267,7 @@ TEST_F(DoctorPageTest, ScreenshotsFromAFakeToolsRun)
 
     DoctorStore real;
     real.run();
-    QElapsedTimer timer;
-    timer.start();
-    while (real.running() && timer.elapsed() < 30000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_FALSE(real.running());
+    ASSERT_TRUE(TestWait::until([&] { return !real.running(); }, 30000));
     real.setMessage(QStringLiteral("Komut kopyalandı: brew upgrade"));
 
     PageSwitch::registerPage(QStringLiteral("doctor"), [&](const ModuleDescriptor &, PageContext &context) {

@@ -1,4 +1,6 @@
 #include "TempHome.h"
+#include "PageAudit.h"
+#include "WindowShots.h"
 #include "XSession.h"
 #include "env/EnvStore.h"
 #include "env/EnvTab.h"
@@ -726,6 +728,9 @@ TEST_F(EnvViewsTest, SystemTabShowsEmptySourcesAndQuietDetails)
     EXPECT_EQ(detail->font().pointSizeF(), KitPaint::font(11).pointSizeF());
 }
 
+// Each tab at the page's width in the default and the smallest window, the sheets and a short
+// current-values panel, light and dark: the pages fit, and every picture saved for a person to
+// look at shows more than one flat colour.
 TEST_F(EnvViewsTest, PageRendersLightAndDark)
 {
     writeFile(root() + QStringLiteral("/etc/paths"), "/usr/local/bin\n/usr/bin\n/bin\n");
@@ -746,15 +751,13 @@ TEST_F(EnvViewsTest, PageRendersLightAndDark)
     SystemInfo::setAccountShell(QStringLiteral("/bin/bash"));
     store.loadCurrent();
     XSession::waitUntil([&] { return !store.loadingCurrent(); }, 30000);
-    const QString dir = QDir::temp().filePath(QStringLiteral("tessaran-shots"));
-    QDir().mkpath(dir);
     const auto save = [&](QWidget &w, const QString &name, Appearance::Mode mode) {
         for (int i = 0; i < 3; ++i)
             QApplication::processEvents();
+        const QString shot = name + (mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString());
         const QImage image = w.grab().toImage();
-        ASSERT_FALSE(image.isNull());
-        image.save(dir + QLatin1Char('/') + name +
-                   (mode == Appearance::Mode::dark ? QStringLiteral("-dark.png") : QStringLiteral(".png")));
+        WindowShots::expectDrawn(image, w.size(), shot);
+        image.save(WindowShots::path(shot + QStringLiteral(".png")));
     };
     for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
         Appearance::apply(mode);
@@ -766,8 +769,9 @@ TEST_F(EnvViewsTest, PageRendersLightAndDark)
                 page.setAutoFillBackground(true);
                 page.resize(size);
                 page.show();
-                save(page, QStringLiteral("env-%1-%2").arg(EnvTabs::rawValue(tab)).arg(size.width() + 240),
-                     mode);
+                const QString name = QStringLiteral("env-%1-%2").arg(EnvTabs::rawValue(tab)).arg(size.width() + 240);
+                save(page, name, mode);
+                PageAudit::expectFits(page, name);
             }
         }
         for (const QStringList &entries :

@@ -1,4 +1,5 @@
 #include "files/engine/FileItem.h"
+#include "TestWait.h"
 #include "files/engine/IconCache.h"
 #include "platform/AliasFile.h"
 #include "platform/Dispatch.h"
@@ -30,13 +31,8 @@ protected:
     // Runs the event loop until `done` holds (bounded).
     static void pumpUntil(const std::function<bool()> &done)
     {
-        QElapsedTimer timer;
-        timer.start();
         // Generous: the first read parses the type database, slow under a sanitizer on a busy machine.
-        while (!done() && timer.elapsed() < 30000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(1);
-        }
+        TestWait::until(done, 30000);
     }
 
     QString folder() const { return scratch() + QStringLiteral("/list"); }

@@ -165,6 +165,7 @@ protected:
         for (const QByteArray &source : sources)
             urls.append(FileSystem::urlFromNative(source));
         TransferJob job(urls, FileSystem::urlFromNative(to), kind);
+        job.conflicts = TransferCenter::shared().conflictDelegate(); // answered as the center's jobs are
         if (prepare)
             prepare(job);
         job.run();
@@ -205,7 +206,7 @@ TEST_F(RealVolumeTest, ReplacingAnItemWithItselfThroughALinkIsRefused)
     make("a/f.txt", "data");
     make("a/sub/g.txt", "gg");
     ASSERT_EQ(::symlink("a", QByteArray(dir + "/l").constData()), 0);
-    TransferJob::presetConflictChoice = ConflictChoice::replace;
+    presetAnswer(ConflictChoice::replace);
     for (const Case &c : cases) {
         const QStringList errors = run(c.kind, {dir + "/a/" + c.item}, dir + "/l");
         EXPECT_EQ(errors, QStringList{"“" + QString::fromLatin1(c.item) + "” kendisiyle değiştirilemez."})
@@ -243,7 +244,7 @@ TEST_F(RealVolumeTest, AnAttributeTheDestinationRefusesIsAnErrorOfTheItem)
     ASSERT_EQ(::unlink(QByteArray(volume + "/f.bin").constData()), 0);
     ASSERT_TRUE(rvWrite(volume + "/büyük.bin", "old"));
     const QByteArray huge = make("büyük.bin", QByteArray(16 << 20, 'h'));
-    TransferJob::presetConflictChoice = ConflictChoice::replace;
+    presetAnswer(ConflictChoice::replace);
     const QStringList full = run(TransferKind::copy, {huge}, volume);
     EXPECT_EQ(full, QStringList{"“büyük.bin” kopyalanamadı: Diskte yeterli boş alan yok."});
     EXPECT_EQ(rvRead(volume + "/büyük.bin"), "old");
@@ -255,7 +256,7 @@ TEST_F(RealVolumeTest, AFailedReplacePutsTheOldItemBackAndNamesTheItem)
 {
     make("to/büyük.bin", "old");
     const QByteArray source = make("büyük.bin", QByteArray(3 << 20, 'n'));
-    TransferJob::presetConflictChoice = ConflictChoice::replace;
+    presetAnswer(ConflictChoice::replace);
     const auto full = [](TransferJob &job) { job.copyFault = [](qint64 copied) { return copied >= (1 << 20) ? ENOSPC : 0; }; };
     for (const TransferKind kind : {TransferKind::copy, TransferKind::move}) {
         const QStringList errors = run(kind, {source}, dir + "/to", [&](TransferJob &job) {
@@ -447,7 +448,7 @@ TEST_F(RealVolumeTest, AReplacedItemGoesToTheTrashNamingWhereItWas)
         {"move folder over file", TransferKind::move, true, false, true},
         {"move file over folder", TransferKind::move, false, true, true},
     };
-    TransferJob::presetConflictChoice = ConflictChoice::replace;
+    presetAnswer(ConflictChoice::replace);
     const QString trash = FileSystem::homeTrashFolder();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -485,7 +486,7 @@ TEST_F(RealVolumeTest, AFailedReplaceOfAFolderOrWithoutLinksLeavesTheOldItemInPl
         {"file over file", false, false, true},
         {"file over file, no link", false, false, false},
     };
-    TransferJob::presetConflictChoice = ConflictChoice::replace;
+    presetAnswer(ConflictChoice::replace);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         QDir(QFile::decodeName(dir)).removeRecursively();

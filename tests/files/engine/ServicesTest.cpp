@@ -1,4 +1,5 @@
 #include "files/engine/FilesClipboard.h"
+#include "TestWait.h"
 #include "files/engine/FolderWatcher.h"
 #include "files/engine/Places.h"
 #include "files/engine/VolumeStore.h"
@@ -59,13 +60,7 @@ void svPumpFor(int ms)
 template <typename Done>
 bool svPumpUntil(Done done)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 30000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return done();
+    return TestWait::until(done, 30000);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The built program: the command-line transfer, and a quit during a copy of the windows.
 #include "TempHome.h"
+#include "TestWait.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -64,10 +65,9 @@ QStringList tptEverything(const QString &folder)
 // final one comes only with the last byte), then sends TERM.
 bool terminateOnceCreated(QProcess &program, const QString &folder)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (tptEverything(folder).isEmpty() && timer.elapsed() < 20000 && !program.waitForFinished(5)) {
-    }
+    bool finished = false;
+    TestWait::stepUntil([&] { finished = program.waitForFinished(5); },
+                        [&] { return finished || !tptEverything(folder).isEmpty(); }, 20000);
     if (tptEverything(folder).isEmpty())
         return false;
     ::kill(pid_t(program.processId()), SIGTERM);
@@ -226,6 +226,9 @@ TEST_F(TransferProgramTest, CommandLineUsageErrorsTouchNothing)
         EXPECT_EQ(run.exitCode, 2) << arguments.join(' ').toStdString();
         EXPECT_TRUE(run.out.isEmpty());
         EXPECT_FALSE(run.err.trimmed().isEmpty());
+        if (arguments.contains("belki")) {
+            EXPECT_TRUE(run.err.contains("--files-conflict replace, skip ya da keepBoth olmalı")) << run.err.toStdString();
+        }
     }
     EXPECT_TRUE(QFileInfo::exists(dir + "/a.txt"));
     EXPECT_TRUE(QDir(dir + "/to").isEmpty());

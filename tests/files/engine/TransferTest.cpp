@@ -1,4 +1,5 @@
 #include "files/engine/FileOps.h"
+#include "TestWait.h"
 #include "files/engine/FilesClipboard.h"
 #include "files/engine/FilesUndo.h"
 #include "files/engine/TransferCenter.h"
@@ -46,14 +47,14 @@ protected:
     // Waits until the center has ended every job (the end runs on the main queue).
     static void waitForJobs()
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (!TransferCenter::shared().jobs().isEmpty() && timer.elapsed() < 10000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(1);
-        }
+        TestWait::until([] { return TransferCenter::shared().jobs().isEmpty(); });
     }
     QUrl url(const QString &name) const { return QUrl::fromLocalFile(dir + "/" + name); }
+    static QByteArray readFile(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+    }
     bool has(const QString &name) const { return QFileInfo::exists(dir + "/" + name) || QFileInfo(dir + "/" + name).isSymLink(); }
 
     QString dir;
@@ -70,13 +71,13 @@ TEST_F(TransferTest, CopiesIntoTheirOwnFolderAndKeepBoth)
     EXPECT_TRUE(has("Rapor - Kopya (2).pdf"));
 
     writeFile(dir + "/in/Rapor.pdf", "other");
-    TransferJob::presetConflictChoice = ConflictChoice::keepBoth;
+    presetAnswer(ConflictChoice::keepBoth);
     FileOps::shared().transfer({url("Rapor.pdf")}, url("in"), TransferKind::copy);
     waitForJobs();
     EXPECT_TRUE(has("in/Rapor (2).pdf"));
     EXPECT_EQ(QFile(dir + "/in/Rapor.pdf").size(), 5);
 
-    TransferJob::presetConflictChoice = ConflictChoice::skip;
+    presetAnswer(ConflictChoice::skip);
     FileOps::shared().transfer({url("Rapor.pdf")}, url("in"), TransferKind::copy);
     waitForJobs();
     EXPECT_FALSE(has("in/Rapor (3).pdf"));
@@ -94,7 +95,7 @@ TEST_F(TransferTest, MergesFoldersAndRefusesIntoItselfAlsoThroughALink)
     writeFile(dir + "/src/A/deep/y.txt", "y");
     writeFile(dir + "/dst/A/x.txt", "old");
     writeFile(dir + "/dst/A/keep.txt", "k");
-    TransferJob::presetConflictChoice = ConflictChoice::replace;
+    presetAnswer(ConflictChoice::replace);
     FileOps::shared().transfer({url("src/A")}, url("dst"), TransferKind::copy);
     waitForJobs();
     EXPECT_EQ(QFile(dir + "/dst/A/x.txt").size(), 5); // the old one went to the Trash
@@ -145,9 +146,9 @@ TEST_F(TransferTest, PlacementsGoToTheirOwnPathsAndNeverReplace)
         QFile file(dir + "/" + name);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
     };
-    TransferJob::presetConflictChoice = ConflictChoice::replace;
     TransferJob job(QList<FileUndoRecord::Pair>{{bytes("far/a.txt"), bytes("two/eski.txt")},
                                                 {bytes("far/b.txt"), bytes("one/taken.txt")}});
+    job.conflicts = std::make_shared<PresetConflictAnswer>(ConflictChoice::replace);
     job.volumeIdFunction = [](const QString &path) -> std::optional<quint64> { return path.contains("/far") ? 2 : 1; };
     EXPECT_EQ(job.kind, TransferKind::move);
     EXPECT_EQ(job.title(), "2 öğe taşınıyor");
@@ -361,36 +362,54 @@ TEST_F(TransferTest, MetadataMatchesCpA)
     EXPECT_EQ(QFileInfo(dir + "/ourlink").symLinkTarget(), dir + "/file"); // the relative target, kept as written
 }
 
-// The question is asked on the main thread; an answer "for the rest" becomes the job's policy,
-// which wins over a preset set meanwhile. Without the box, every conflict asks again.
-TEST_F(TransferTest, PromptFromTheJobThreadBecomesThePolicyBeforeThePreset)
+namespace {
+
+// Answers through a function, on the main thread, and counts what it was asked.
+struct FunctionConflictDelegate : ConflictDelegate
+{
+    explicit FunctionConflictDelegate(std::function<ConflictAnswer(const ConflictQuestion &)> fn)
+        : answerFn(std::move(fn))
+    {
+    }
+    ConflictAnswer answer(const ConflictQuestion &question) override
+    {
+        asked.append(question);
+        return answerFn(question);
+    }
+    std::function<ConflictAnswer(const ConflictQuestion &)> answerFn;
+    QList<ConflictQuestion> asked;
+};
+
+} // namespace
+
+// The question is asked on the main thread through the job's delegate; an answer "for the rest"
+// becomes the job's policy, and no later conflict of the job is asked. Without the box, every
+// conflict asks again.
+TEST_F(TransferTest, QuestionFromTheJobThreadGoesToTheDelegateAndBecomesThePolicy)
 {
     writeFile(dir + "/src/A/x.txt", "new x");
+    writeFile(dir + "/src/A/y.txt", "new y");
     writeFile(dir + "/dst/A/x.txt", "old");
-    dialogs.queueAlertAnswer(0); // "Birleştir"
-    dialogs.queueCheckBoxAnswer(true);
-    auto job = std::make_shared<TransferJob>(QList<QUrl>{url("src/A")}, url("dst"), TransferKind::copy);
+    writeFile(dir + "/dst/A/y.txt", "old");
     bool onMain = false;
-    job->promptFunction = [&](const QString &source, const QString &destination, bool bothFolders) {
+    auto delegate = std::make_shared<FunctionConflictDelegate>([&](const ConflictQuestion &) {
         onMain = QThread::currentThread() == QCoreApplication::instance()->thread();
-        const ConflictAnswer answer = ConflictPrompt::ask(source, destination, bothFolders);
-        TransferJob::presetConflictChoice = ConflictChoice::skip;
-        return answer;
-    };
+        return ConflictAnswer{ConflictChoice::replace, true}; // "Birleştir", box on
+    });
+    auto job = std::make_shared<TransferJob>(QList<QUrl>{url("src/A")}, url("dst"), TransferKind::copy);
+    job->conflicts = delegate;
     TransferCenter::shared().add(job);
     waitForJobs();
-    ASSERT_EQ(dialogs.alerts().size(), 1);
-    const Dialogs::Alert &folders = dialogs.alerts().first();
-    EXPECT_EQ(folders.messageText, "Hedefte “A” adlı bir klasör zaten var");
-    EXPECT_EQ(folders.buttons, (QStringList{"Birleştir", "Atla", "İkisini de Tut"}));
-    EXPECT_EQ(folders.checkBoxTitle, "Kalan çakışmalara da uygula");
-    EXPECT_EQ(folders.closeButton, 1); // closed without a button: "Atla"
+    ASSERT_EQ(delegate->asked.size(), 1);
+    EXPECT_EQ(delegate->asked.first().source, QFile::encodeName(dir + "/src/A"));
+    EXPECT_EQ(delegate->asked.first().destination, QFile::encodeName(dir + "/dst/A"));
+    EXPECT_TRUE(delegate->asked.first().bothFolders);
     EXPECT_TRUE(onMain);
     EXPECT_EQ(job->policy, ConflictChoice::replace);
-    EXPECT_EQ(QFile(dir + "/dst/A/x.txt").size(), 5); // replaced by the policy, not skipped by the preset
+    EXPECT_EQ(readFile(dir + "/dst/A/x.txt"), "new x"); // replaced by the policy, not asked again
+    EXPECT_EQ(readFile(dir + "/dst/A/y.txt"), "new y");
 
-    TransferJob::presetConflictChoice.reset();
-    dialogs.clear();
+    // The windowed run's dialog, box off: the file inside is asked again.
     writeFile(dir + "/src/B/x.txt", "new x");
     writeFile(dir + "/dst/B/x.txt", "old");
     dialogs.queueAlertAnswer(0); // "Birleştir", box off
@@ -399,11 +418,83 @@ TEST_F(TransferTest, PromptFromTheJobThreadBecomesThePolicyBeforeThePreset)
     TransferCenter::shared().add(again);
     waitForJobs();
     ASSERT_EQ(dialogs.alerts().size(), 2);
+    const Dialogs::Alert &folders = dialogs.alerts().first();
+    EXPECT_EQ(folders.messageText, "Hedefte “B” adlı bir klasör zaten var");
+    EXPECT_EQ(folders.buttons, (QStringList{"Birleştir", "Atla", "İkisini de Tut"}));
+    EXPECT_EQ(folders.checkBoxTitle, "Kalan çakışmalara da uygula");
     EXPECT_EQ(dialogs.alerts().at(1).messageText, "Hedefte “x.txt” adlı bir öğe zaten var");
     EXPECT_EQ(dialogs.alerts().at(1).buttons.first(), "Değiştir");
     EXPECT_FALSE(again->policy.has_value());
-    EXPECT_EQ(QFile(dir + "/dst/B/x.txt").size(), 3);
+    EXPECT_EQ(readFile(dir + "/dst/B/x.txt"), "old");
     EXPECT_EQ(again->snapshot().doneBytes, 5); // a skipped file counts as done
+}
+
+// A job's own answer for the rest wins over its delegate's preset; without a delegate a conflict
+// is skipped, never replaced.
+TEST_F(TransferTest, PolicyBeforePresetAndNoDelegateSkips)
+{
+    writeFile(dir + "/a.txt", "new");
+    writeFile(dir + "/to/a.txt", "old");
+    TransferJob kept({url("a.txt")}, url("to"), TransferKind::copy);
+    kept.policy = ConflictChoice::keepBoth;
+    kept.conflicts = std::make_shared<PresetConflictAnswer>(ConflictChoice::replace);
+    kept.run();
+    EXPECT_EQ(readFile(dir + "/to/a.txt"), "old");
+    EXPECT_EQ(readFile(dir + "/to/a (2).txt"), "new");
+
+    TransferJob alone({url("a.txt")}, url("to"), TransferKind::copy);
+    alone.run();
+    EXPECT_EQ(readFile(dir + "/to/a.txt"), "old");
+    EXPECT_TRUE(alone.errors.isEmpty());
+}
+
+// The dialog of a windowed run: its buttons in their order, and an alert closed without a button
+// (Escape, the window's close, the quit) or by a response it does not know never replaces.
+TEST_F(TransferTest, ConflictDialogButtonsAndItsCloseNeverReplaces)
+{
+    writeFile(dir + "/a.txt", "new");
+    writeFile(dir + "/to/a.txt", "old");
+    const ConflictQuestion files{QFile::encodeName(dir + "/a.txt"), QFile::encodeName(dir + "/to/a.txt"), false};
+    const Dialogs::Alert alert = ConflictPrompt::alert(files);
+    EXPECT_EQ(alert.buttons, (QStringList{"Değiştir", "Atla", "İkisini de Tut"}));
+    ASSERT_GE(alert.closeButton, 0);
+    EXPECT_EQ(alert.buttons.value(alert.closeButton), "Atla");
+    const struct
+    {
+        int button;
+        ConflictChoice choice;
+    } cases[] = {{0, ConflictChoice::replace}, {1, ConflictChoice::skip}, {2, ConflictChoice::keepBoth},
+                 {alert.closeButton, ConflictChoice::skip}, {-1, ConflictChoice::skip}, {3, ConflictChoice::skip}};
+    for (const auto &c : cases) {
+        for (const bool box : {false, true}) {
+            const ConflictAnswer answer = ConflictPrompt::answerFor({c.button, box});
+            EXPECT_EQ(answer.choice, c.choice) << c.button;
+            EXPECT_EQ(answer.applyToRest, box) << c.button;
+        }
+    }
+    EXPECT_EQ(ConflictPrompt::detailLine(QFile::encodeName(dir + "/yok"), "Kaynak"), "Kaynak: 0 bayt, değiştirilme — — " + dir);
+
+    // Closed with the box on: this and every later conflict of the job are skipped.
+    writeFile(dir + "/b.txt", "new");
+    writeFile(dir + "/to/b.txt", "old");
+    dialogs.queueAlertAnswer(Dialogs::closedAnswer);
+    dialogs.queueCheckBoxAnswer(true);
+    FileOps::shared().transfer({url("a.txt"), url("b.txt")}, url("to"), TransferKind::copy);
+    waitForJobs();
+    EXPECT_EQ(dialogs.alerts().size(), 1);
+    EXPECT_EQ(readFile(dir + "/to/a.txt"), "old");
+    EXPECT_EQ(readFile(dir + "/to/b.txt"), "old");
+    EXPECT_TRUE(QDir(FileSystem::homeTrashFolder() + "/files").isEmpty());
+}
+
+// One text form of the answers serves the command line, the self-test and the tests.
+TEST_F(TransferTest, ConflictChoiceTexts)
+{
+    EXPECT_EQ(ConflictChoices::rawValues(), (QStringList{"replace", "skip", "keepBoth"}));
+    for (const ConflictChoice choice : {ConflictChoice::replace, ConflictChoice::skip, ConflictChoice::keepBoth})
+        EXPECT_EQ(ConflictChoices::fromRawValue(ConflictChoices::rawValue(choice)), choice);
+    for (const char *wrong : {"", "Replace", "keep-both", "ask"})
+        EXPECT_EQ(ConflictChoices::fromRawValue(QString::fromLatin1(wrong)), std::nullopt) << wrong;
 }
 
 // Quitting cancels the running jobs, answers a question still waiting "skip" without asking, and
@@ -413,25 +504,22 @@ TEST_F(TransferTest, QuitCancelsJobsAndAnswersAWaitingPromptSkip)
     writeFile(dir + "/a.txt", "new");
     writeFile(dir + "/b.txt", "bbb");
     writeFile(dir + "/to/a.txt", "old");
-    int asked = 0;
+    auto delegate = std::make_shared<FunctionConflictDelegate>(
+        [](const ConflictQuestion &) { return ConflictAnswer{ConflictChoice::replace, true}; });
     auto job = std::make_shared<TransferJob>(QList<QUrl>{url("a.txt"), url("b.txt")}, url("to"), TransferKind::copy);
-    job->promptFunction = [&](const QString &, const QString &, bool) {
-        ++asked;
-        return ConflictAnswer{ConflictChoice::replace, true};
-    };
-    TransferCenter::shared().add(job);
+    job->conflicts = delegate;
     // Counted, then at the conflict: its question waits on the main queue, which nobody runs yet.
-    QElapsedTimer timer;
-    timer.start();
-    while (job->snapshot().totalFiles != 2 && timer.elapsed() < 5000)
-        QThread::msleep(1);
-    QThread::msleep(100);
+    std::promise<void> queued;
+    std::future<void> questionWaits = queued.get_future();
+    job->questionQueued = [&queued] { queued.set_value(); };
+    TransferCenter::shared().add(job);
+    ASSERT_EQ(questionWaits.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     TransferCenter::shared().finishForQuit();
     EXPECT_TRUE(TransferCenter::shared().jobs().isEmpty());
     EXPECT_TRUE(job->finished);
     EXPECT_TRUE(job->isCancelled());
-    EXPECT_EQ(asked, 0);
-    EXPECT_EQ(QFile(dir + "/to/a.txt").size(), 3);
+    EXPECT_TRUE(delegate->asked.isEmpty());
+    EXPECT_EQ(readFile(dir + "/to/a.txt"), "old");
     EXPECT_FALSE(has("to/b.txt"));
     EXPECT_FALSE(TransferJob::promptsClosed()); // over once the jobs have ended
 }
@@ -450,12 +538,12 @@ struct CountingPanelHost : TransferPanelHost
 // jobs' threads).
 void advanceUntilIdle(Dispatch::ManualScheduler &clock, double step)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!TransferCenter::shared().jobs().isEmpty() && timer.elapsed() < 10000) {
-        clock.advance(step);
-        QThread::msleep(1);
-    }
+    TestWait::stepUntil(
+        [&] {
+            clock.advance(step);
+            QThread::msleep(1);
+        },
+        [] { return TransferCenter::shared().jobs().isEmpty(); });
 }
 
 } // namespace
@@ -492,7 +580,7 @@ TEST_F(TransferTest, CenterOnTheManualClock)
 
     // A job that ends within half a second never brings up the panel.
     auto quick = std::make_shared<TransferJob>(QList<QUrl>{url("f.txt")}, url("to"), TransferKind::copy);
-    TransferJob::presetConflictChoice = ConflictChoice::keepBoth;
+    presetAnswer(ConflictChoice::keepBoth);
     center.add(quick);
     advanceUntilIdle(clock, 0.001);
     clock.advance(1.0);

@@ -74,7 +74,6 @@ protected:
     {
         TempHomeTest::SetUp();
         Dialogs::setShared(&dialogs);
-        TransferJob::presetConflictChoice = ConflictChoice::skip;
         dir = scratch() + QStringLiteral("/v");
         QDir().mkpath(dir);
     }
@@ -84,7 +83,6 @@ protected:
         for (const QString &point : std::as_const(mounted))
             if (vnRun(QStringLiteral("fusermount"), {QStringLiteral("-u"), point}) != 0)
                 vnRun(QStringLiteral("umount"), {QStringLiteral("-l"), point});
-        TransferJob::presetConflictChoice.reset();
         Dialogs::setShared(nullptr);
         TempHomeTest::TearDown();
     }
@@ -94,6 +92,7 @@ protected:
         for (const QString &source : sources)
             urls.append(QUrl::fromLocalFile(source));
         TransferJob job(urls, QUrl::fromLocalFile(to), TransferKind::copy);
+        job.conflicts = std::make_shared<PresetConflictAnswer>(ConflictChoice::skip);
         job.run();
         return job.errors;
     }

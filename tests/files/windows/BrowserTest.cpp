@@ -1,4 +1,5 @@
 #include "DeepTree.h"
+#include "TestWait.h"
 #include "FilesWindowsFixture.h"
 #include "ManualThumbnails.h"
 #include "shared/FileError.h"
@@ -41,11 +42,7 @@ QStringList browserTestNames(const QList<FileItemPtr> &items)
 // machine can take longer than five.
 template <typename F> bool browserTestWait(F done)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    return TestWait::until(done, 30000);
 }
 
 } // namespace

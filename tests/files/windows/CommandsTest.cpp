@@ -1,4 +1,5 @@
 #include "FilesWindowsFixture.h"
+#include "TestWait.h"
 #include "files/engine/FileOps.h"
 #include "files/windows/BrowserRules.h"
 #include "platform/KeyDownMonitor.h"
@@ -26,11 +27,7 @@ QStringList commandsTestTitles(const QMenu *menu)
 
 template <typename F> bool commandsTestWait(F done)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    return TestWait::until(done, 5000);
 }
 
 // A workspace whose applications for a file a test sets.

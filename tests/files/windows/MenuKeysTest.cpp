@@ -1,4 +1,5 @@
 #include "../../support/WindowShots.h"
+#include "../../support/TestWait.h"
 #include "FilesWindowsFixture.h"
 #include "files/windows/PropertiesWindow.h"
 #include "ui/Appearance.h"
@@ -137,12 +138,12 @@ TEST_F(FilesWindowsTest, MenuHintsAreKeysThatWorkInTheWindow)
     auto run = [&](const std::function<QString()> &probe, const std::function<void()> &how) {
         const QString before = probe();
         how();
-        QElapsedTimer timer;
-        timer.start();
-        while (probe() == before && timer.elapsed() < 5000) {
-            scheduler.runPending();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
+        TestWait::stepUntil(
+            [&] {
+                scheduler.runPending();
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            },
+            [&] { return probe() != before; }, 5000);
         return std::pair(before, probe());
     };
 

@@ -1,4 +1,5 @@
 #include "FilesWindowsFixture.h"
+#include "TestWait.h"
 #include "files/engine/FileItem.h"
 #include "files/windows/FilesSidebar.h"
 #include "files/windows/PreviewViewController.h"
@@ -16,11 +17,7 @@ namespace {
 
 template <typename F> bool sidePanelsWait(F done)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    return TestWait::until(done, 5000);
 }
 
 QStringList sidePanelsTitles(const SidebarNodePtr &header)

@@ -3,6 +3,7 @@
 // symbols of the menus.
 #include "../../shell/LoggedModules.h"
 #include "../../support/WindowShots.h"
+#include "../../support/TestWait.h"
 #include "FilesWindowsFixture.h"
 #include "ManualThumbnails.h"
 #include "app/AppState.h"
@@ -82,10 +83,7 @@ int lookRowOf(const QList<FileItemPtr> &items, const QString &name)
 // Until the panel's totals, counted on another thread, have come, and it is laid out with them.
 void lookSettle(PropertiesWindow *panel)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (panel->model()->isComputing() && clock.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    TestWait::until([&] { return !panel->model()->isComputing(); }, 30000);
     for (int pass = 0; pass < 2; ++pass) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();

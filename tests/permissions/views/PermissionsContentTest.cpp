@@ -1,6 +1,8 @@
 #include "permissions/views/PermissionsContent.h"
 
 #include "PermissionsPageFixture.h"
+#include "PageAudit.h"
+#include "WindowShots.h"
 #include "permissions/TCCCommands.h"
 #include "permissions/views/FullDiskAccessPage.h"
 #include "permissions/views/PermissionEntryRow.h"
@@ -321,8 +323,17 @@ TEST_F(PermissionsContentTest, WithoutFullDiskAccess)
     EXPECT_TRUE(page->listPane()->emptyText()->isVisible());
 }
 
+// Each state, light and dark: the page fits, and the picture saved for a person to look at shows
+// more than one flat colour.
 TEST_F(PermissionsContentTest, Screenshots)
 {
+    const auto shoot = [this](PermissionsContent &page, const QString &name) {
+        settle();
+        const QImage image = page.grab().toImage();
+        WindowShots::expectDrawn(image, page.size(), name);
+        PageAudit::expectFits(page, name);
+        image.save(WindowShots::path(name + ".png"));
+    };
     for (const auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
         Appearance::apply(mode);
         const QString suffix = mode == Appearance::Mode::dark ? "-dark" : "";
@@ -331,7 +342,7 @@ TEST_F(PermissionsContentTest, Screenshots)
         health.reset();
         {
             auto page = openPage(QSize(860, 760));
-            page->grab().save(shotPath("permissions-nofda" + suffix + ".png"));
+            shoot(*page, "permissions-nofda" + suffix);
         }
         useFixtureDatabase();
         store.reset();
@@ -341,11 +352,11 @@ TEST_F(PermissionsContentTest, Screenshots)
         auto page = openPage(QSize(860, 560));
         page->setAppSel("com.example.zoom");
         store->setMessage("Deneme kipi: komut çalıştırılmadı — tccutil reset Camera com.example.zoom");
-        page->grab().save(shotPath("permissions-apps" + suffix + ".png"));
+        shoot(*page, "permissions-apps" + suffix);
         page->setView(PermView::service);
         page->setServiceSel("kTCCServiceAccessibility");
         page->toolbar()->appleBox()->click();
-        page->grab().save(shotPath("permissions-services" + suffix + ".png"));
+        shoot(*page, "permissions-services" + suffix);
         taps.setTapCreationFails(false);
     }
     Appearance::apply(Appearance::Mode::light);

@@ -74,10 +74,3 @@ void PermissionsPageTest::settle()
         QCoreApplication::processEvents();
     }
 }
-
-QString PermissionsPageTest::shotPath(const QString &name)
-{
-    const QString dir = QDir::temp().filePath(QStringLiteral("tessaran-shots"));
-    QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + name;
-}

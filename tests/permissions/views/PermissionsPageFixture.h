@@ -24,7 +24,6 @@ protected:
     void makeStoreAndHealth();
     // Lets queued work (reads, publishing, deferred actions) run.
     void settle();
-    static QString shotPath(const QString &name);
 
     ScriptedDialogs dialogs;
     std::unique_ptr<PermissionsStore> store;

@@ -3,6 +3,7 @@
 // edge, the file and task manager shortcuts, a shortcut another client holds, and a kill while
 // the keyboard is held.
 #include "XSession.h"
+#include "ShotsFolder.h"
 
 #include "platform/Defaults.h"
 #include "shared/AppIdentity.h"
@@ -493,10 +494,8 @@ TEST_P(X11KeysEveryWM, WithoutACompositorThePanelIsOpaqueAndItsCornersShowTheWin
         return c != white && c != QColor(0, 0, 0);
     })) << "the panel is not drawn";
     // For a person to look at, beside the windows' screenshots.
-    const QString shots = QDir::temp().filePath(QStringLiteral("tessaran-shots"));
-    QDir().mkpath(shots);
-    shot.save(shots + QStringLiteral("/switcher-panel-no-compositor-") + XSession::windowManagerName(GetParam()) +
-              QStringLiteral(".png"));
+    shot.save(WindowShots::path(QStringLiteral("switcher-panel-no-compositor-") + XSession::windowManagerName(GetParam()) +
+                                QStringLiteral(".png")));
     // The band round the panel and the rounded corners show the white window, not black.
     for (const QPoint at : {QPoint(1, 1), QPoint(margin / 2, panel.height() / 2), QPoint(panel.width() - 2, 1),
                             QPoint(margin + 1, margin + 1), QPoint(panel.width() - margin - 2, panel.height() - margin - 2)})

@@ -1,6 +1,7 @@
 // The X11 session's keys on a private Xvfb, driven by XTEST through xdotool (an independent
 // driver) and judged by a second client of the same server.
 #include "X11TestDisplay.h"
+#include "TestWait.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -83,24 +84,22 @@ public:
     // Waits for the next key press or release the grab brings; {type, keycode, state}.
     std::optional<std::tuple<quint8, quint8, quint16>> nextKey(int limitMs = 10000)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < limitMs) {
-            if (xcb_generic_event_t *event = xcb_poll_for_event(m_conn)) {
+        std::optional<std::tuple<quint8, quint8, quint16>> key;
+        const auto arrived = [&] {
+            while (xcb_generic_event_t *event = xcb_poll_for_event(m_conn)) {
                 const quint8 type = event->response_type & 0x7f;
-                std::optional<std::tuple<quint8, quint8, quint16>> key;
                 if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
                     const auto *press = reinterpret_cast<xcb_key_press_event_t *>(event);
                     key = std::make_tuple(type, press->detail, press->state);
                 }
                 std::free(event);
                 if (key)
-                    return key;
-                continue;
+                    return true;
             }
-            QThread::msleep(2);
-        }
-        return std::nullopt;
+            return false;
+        };
+        TestWait::untilPaused(arrived, limitMs);
+        return key;
     }
 
 private:

@@ -1,4 +1,5 @@
 #include "../ProgramsFixture.h"
+#include "TestWait.h"
 #include "TempHome.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
@@ -678,12 +679,7 @@ TEST_F(ProgramsPageTest, FailedBrewQuery)
     store = std::make_unique<ProgramsStore>(ProgramsRoots::standard(home()));
     store->setWorkExecutor([this](std::function<void()> fn) { work.append(std::move(fn)); });
     open({"--programs-tab", "formulae"});
-    QElapsedTimer timer;
-    timer.start();
-    while (store->brew().kind == ProgramsStore::BrewState::loading && timer.elapsed() < 10000) {
-        settle();
-        QThread::msleep(5);
-    }
+    TestWait::stepUntil([&] { settle(); }, [&] { return store->brew().kind != ProgramsStore::BrewState::loading; });
     ASSERT_EQ(store->brew().kind, ProgramsStore::BrewState::failed);
     EXPECT_EQ(page->findChild<StatTile *>("brewTile")->value(), "Hata");
     EXPECT_EQ(page->findChild<StatTile *>("brewTile")->detail(), store->brew().message);
@@ -817,13 +813,9 @@ esac
     store = std::make_unique<ProgramsStore>(ProgramsRoots::standard(home()));
     store->setWorkExecutor([this](std::function<void()> fn) { work.append(std::move(fn)); });
     open({"--programs-tab", "formulae"});
-    QElapsedTimer timer;
-    timer.start();
-    while ((store->brew().kind == ProgramsStore::BrewState::loading || store->sizing() || !work.isEmpty()) &&
-           timer.elapsed() < 10000) {
-        settle();
-        QThread::msleep(5);
-    }
+    TestWait::stepUntil([&] { settle(); }, [&] {
+        return store->brew().kind != ProgramsStore::BrewState::loading && !store->sizing() && work.isEmpty();
+    });
     ASSERT_EQ(store->brew().kind, ProgramsStore::BrewState::ready);
     // This home has no privacy database: nothing to ask access to, so no card.
     EXPECT_TRUE(store->fullDiskAccess());

@@ -2,6 +2,8 @@
 // window size, with a populated world; saved under the temporary folder's "tessaran-shots" for a
 // person to look at.
 #include "../../support/PageAudit.h"
+#include "../../support/WindowShots.h"
+#include "../../support/TestWait.h"
 #include "../../ui/UiFixture.h"
 #include "../ProgramsFixture.h"
 #include "platform/FileSystem.h"
@@ -38,9 +40,7 @@ class ProgramsShots : public UiTest
 protected:
     static QString shotPath(const QString &name)
     {
-        const QString dir = QDir::temp().filePath(QStringLiteral("tessaran-shots"));
-        QDir().mkpath(dir);
-        return dir + QLatin1Char('/') + name;
+        return WindowShots::path(name);
     }
 
     // Applications of every source, leftovers and orphans, a brew with casks and formulae.
@@ -120,17 +120,16 @@ protected:
     // Runs the store's background work and the main queue until nothing is left to do.
     void settle(ProgramsStore &store)
     {
-        QElapsedTimer timer;
-        timer.start();
         int quiet = 0;
-        while (timer.elapsed() < 20000 && quiet < 5) {
+        const auto pass = [&] {
             scheduler.runPending();
             QApplication::processEvents();
             const bool busy = store.scanning() || store.sizing() || store.orphanScanning() ||
                               store.brew().kind == ProgramsStore::BrewState::loading || store.preparing();
             quiet = busy ? 0 : quiet + 1;
             QThread::msleep(10);
-        }
+        };
+        TestWait::stepUntil(pass, [&] { return quiet >= 5; }, 20000);
     }
 
     QImage shoot(MainWindow &window, QSize size, ProgramsStore &store)

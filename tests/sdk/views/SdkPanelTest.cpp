@@ -1,4 +1,5 @@
 #include "sdk/views/SdkPanel.h"
+#include "TestWait.h"
 
 #include "../../support/PageAudit.h"
 #include "../../support/WindowShots.h"
@@ -77,15 +78,12 @@ protected:
     // Runs the manual main queue and the event loop until the condition holds.
     bool pumpUntil(const std::function<bool()> &done, int ms = 15000)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < ms) {
+        const auto pump = [this] {
             scheduler.runPending();
             QApplication::processEvents(QEventLoop::AllEvents, 20);
-            if (done())
-                return true;
-        }
-        return done();
+        };
+        pump();
+        return TestWait::stepUntil(pump, done, ms);
     }
     void settle()
     {

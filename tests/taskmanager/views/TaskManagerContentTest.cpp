@@ -1,6 +1,8 @@
 #include "taskmanager/views/TaskManagerContent.h"
 
 #include "../../support/TempHome.h"
+#include "../../support/PageAudit.h"
+#include "../../support/WindowShots.h"
 #include "platform/AppActivation.h"
 #include "platform/Dialogs.h"
 #include "platform/Dispatch.h"
@@ -371,6 +373,8 @@ TEST_F(TaskManagerContentTest, PageSwitchesTabsThroughTheSharedState)
     EXPECT_TRUE(page.findChild<QPushButton *>("tab_processes")->isChecked());
 }
 
+// Light and dark, two rows open and one selected: the page fits, and the picture saved for a
+// person to look at shows more than one flat colour.
 TEST_F(TaskManagerContentTest, Screenshots)
 {
     for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
@@ -385,11 +389,11 @@ TEST_F(TaskManagerContentTest, Screenshots)
         tab->setSelection(QStringLiteral("p101"));
         page.setAutoFillBackground(true);
         page.show();
-        const QString dir = QDir::temp().filePath("tessaran-shots");
-        QDir().mkpath(dir);
+        const QString name = mode == Appearance::Mode::light ? "taskmgr-light" : "taskmgr-dark";
         const QImage shot = page.grab().toImage();
-        EXPECT_FALSE(shot.isNull());
-        shot.save(dir + (mode == Appearance::Mode::light ? "/taskmgr-light.png" : "/taskmgr-dark.png"));
+        WindowShots::expectDrawn(shot, QSize(860, 620), name);
+        PageAudit::expectFits(page, name);
+        shot.save(WindowShots::path(name + ".png"));
     }
     Appearance::apply(Appearance::Mode::light);
 }

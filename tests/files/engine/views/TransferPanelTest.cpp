@@ -1,15 +1,22 @@
 #include "files/engine/FileFormat.h"
+#include "TestWait.h"
 #include "files/engine/TransferCenter.h"
 #include "files/engine/TransferJob.h"
+#include "files/engine/views/ConflictPrompt.h"
 #include "files/engine/views/TransferPanelView.h"
 #include "platform/Dispatch.h"
+#include "platform/views/QtDialogs.h"
 #include "ui/KitLabel.h"
 
 #include "TempHome.h"
 
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QTemporaryDir>
 #include <QFrame>
 #include <QMessageBox>
 #include <QTimer>
@@ -74,14 +81,14 @@ protected:
     {
         TempHomeTest::SetUp();
         Dispatch::setMain(&clock);
-        TransferJob::presetConflictChoice = ConflictChoice::keepBoth;
+        TransferCenter::shared().setConflictDelegate(std::make_shared<PresetConflictAnswer>(ConflictChoice::keepBoth));
         QDir().mkpath(scratch() + "/to");
         writeFile(scratch() + "/f.txt", "data");
     }
     void TearDown() override
     {
         advanceUntilIdle();
-        TransferJob::presetConflictChoice.reset();
+        TransferCenter::shared().setConflictDelegate(nullptr);
         Dispatch::setMain(nullptr);
         TempHomeTest::TearDown();
     }
@@ -98,12 +105,12 @@ protected:
     }
     void advanceUntil(const std::function<bool()> &done)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < 10000) {
-            clock.advance(0.1);
-            QThread::msleep(1);
-        }
+        TestWait::stepUntil(
+            [this] {
+                clock.advance(0.1);
+                QThread::msleep(1);
+            },
+            done);
     }
     void advanceUntilIdle()
     {
@@ -211,4 +218,44 @@ TEST_F(TransferPanelTest, ThePanelNeverCoversAnOpenQuestion)
     EXPECT_FALSE(panelWasActive);
     ASSERT_FALSE(order.raised.isEmpty());
     EXPECT_EQ(order.raised.last(), "question") << order.raised.join(' ').toStdString();
+}
+
+// The windowed run's conflict question on the real message box: Escape and the window's close
+// answer "Atla", never a replace, even with the box for the rest ticked.
+TEST(ConflictPromptDialogTest, EscapeAndCloseSkip)
+{
+    QTemporaryDir dir;
+    const QByteArray arriving = QFile::encodeName(dir.path() + "/a/Rapor.pdf");
+    const QByteArray existing = QFile::encodeName(dir.path() + "/b/Rapor.pdf");
+    QDir().mkpath(dir.path() + "/a");
+    QDir().mkpath(dir.path() + "/b");
+    for (const QByteArray &path : {arriving, existing}) {
+        QFile file(QFile::decodeName(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    QtDialogs real;
+    Dialogs::setShared(&real);
+    const auto answerAfter = [&](const std::function<void(QMessageBox *)> &act) {
+        bool acted = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); box && !acted) {
+                acted = true;
+                if (box->checkBox())
+                    box->checkBox()->setChecked(true);
+                act(box);
+            }
+        });
+        poll.start(10);
+        return ConflictPrompt().answer({arriving, existing, false});
+    };
+    const ConflictAnswer escaped = answerAfter([](QMessageBox *box) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(box, &press);
+    });
+    EXPECT_EQ(escaped.choice, ConflictChoice::skip);
+    const ConflictAnswer closed = answerAfter([](QMessageBox *box) { box->close(); });
+    EXPECT_EQ(closed.choice, ConflictChoice::skip);
+    Dialogs::setShared(nullptr);
 }
