@@ -1,6 +1,7 @@
 #include "programs/views/ProgramsTabBar.h"
 
 #include "programs/views/ProgramsWidgets.h"
+#include "ui/PopUpButton.h"
 #include "ui/SearchField.h"
 #include "ui/Segmented.h"
 #include "ui/Spacing.h"
@@ -51,7 +52,7 @@ ProgramsTabBar::ProgramsTabBar(QWidget *parent) : WrappingBar(parent)
     auto *controls = new QHBoxLayout(m_controls);
     controls->setContentsMargins(0, 0, 0, 0);
     controls->setSpacing(Spacing::s);
-    m_source = new QComboBox;
+    m_source = new PopUpButton;
     m_source->setObjectName(QStringLiteral("sourceFilter"));
     m_source->addItem(QStringLiteral("Tüm kaynaklar"));
     m_source->insertSeparator(1);

@@ -12,6 +12,7 @@
 #include "ui/Buttons.h"
 #include "ui/KitLabel.h"
 #include "ui/Panel.h"
+#include "ui/PopUpButton.h"
 #include "ui/ScrollStyle.h"
 #include "ui/SimulatedDesktopNotice.h"
 #include "ui/Spacing.h"
@@ -136,7 +137,7 @@ RedQuitContent::RedQuitContent(RedQuitService &service, std::function<void()> ap
     explanation->points(11).tone(KitLabel::Tone::secondary).wrap();
     titles->addWidget(explanation);
     pickerRow->addLayout(titles, 1);
-    m_trigger = new QComboBox;
+    m_trigger = new PopUpButton;
     m_trigger->setObjectName(QStringLiteral("triggerPicker"));
     m_trigger->setAccessibleName(QStringLiteral("Ne zaman çıksın"));
     m_trigger->setSizeAdjustPolicy(QComboBox::AdjustToContents);

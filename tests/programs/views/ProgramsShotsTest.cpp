@@ -165,8 +165,10 @@ TEST_F(ProgramsShots, TabsAndSheetLightAndDark)
                     MainWindow window(&s);
                     const QImage img = shoot(window, size, store);
                     ASSERT_EQ(img.size(), size);
-                    if (size == PageAudit::minimumWindow)
+                    if (size == PageAudit::minimumWindow) {
                         PageAudit::expectFits(window, QStringLiteral("programs ") + tab + dark);
+                        PageAudit::expectKitControls(window, QStringLiteral("programs ") + tab + dark);
+                    }
                     img.save(shotPath(
                         QStringLiteral("programs-%1-%2%3.png").arg(tab).arg(size.width()).arg(dark)));
                     window.close();

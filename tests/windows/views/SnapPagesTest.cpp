@@ -730,6 +730,7 @@ TEST_F(SnapPageTest, BothPagesFitTheSmallestWindow)
                 auto *content = window.findChild<RedQuitContent *>();
                 ASSERT_TRUE(content);
                 EXPECT_EQ(content->addButton()->property("kitStyle").toString(), "standard");
+                PageAudit::expectKitControls(*content, page + dark);
             }
             window.grab().save(WindowShots::path(page + QStringLiteral("-860") + dark + QStringLiteral(".png")));
             WindowShots::showSettled(window, QSize(1100, 720), [this] {
