@@ -148,7 +148,7 @@ protected:
 
     StartupContent &makeContent(bool show = true)
     {
-        content = std::make_unique<StartupContent>(*store);
+        content = std::make_unique<StartupContent>(*store, reveals, dialogs);
         content->resize(900, 640);
         if (show) {
             content->show();
@@ -507,7 +507,7 @@ TEST_F(StartupContentTest, StartupSelectPicksTheFirstScannedLabelOnce)
         store->setHome(home());
         store->loadLegacyItems();
         ASSERT_TRUE(QTest::qWaitFor([this] { return store->legacyState().kind == StartupStore::LegacyState::loaded; }));
-        content = std::make_unique<StartupContent>(*store);
+        content = std::make_unique<StartupContent>(*store, reveals, dialogs);
         content->setSelectArgument(c.value);
         content->show();
         ASSERT_TRUE(settle());

@@ -7,6 +7,7 @@
 #include "app/AppState.h"
 #include "app/HotKeys.h"
 #include "app/ShortcutStore.h"
+#include "permissions/PermissionHealth.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/Defaults.h"
 #include "platform/Dialogs.h"
@@ -182,7 +183,7 @@ protected:
     }
     SnapContent &openSnap()
     {
-        snapPage = std::make_unique<SnapContent>(*snap, *shortcuts);
+        snapPage = std::make_unique<SnapContent>(*snap, *shortcuts, dialogs, PermissionHealth::shared());
         QObject::connect(state.get(), &AppState::enabledChanged, snapPage.get(), &SnapContent::refreshShortcuts);
         snapPage->resize(900, 1400);
         snapPage->show();
@@ -200,7 +201,8 @@ protected:
             env.writeError = [](const QByteArray &) {};
             quit = std::make_unique<RedQuitService>(env);
         }
-        quitPage = std::make_unique<RedQuitContent>(*quit, [this] { state->apply(); }, nullptr, &sim);
+        quitPage = std::make_unique<RedQuitContent>(
+            *quit, [this] { state->apply(); }, dialogs, PermissionHealth::shared(), &sim);
         quitPage->resize(760, 700);
         quitPage->show();
         QCoreApplication::processEvents();
@@ -678,7 +680,7 @@ TEST_F(SnapPageTest, BothPagesFitTheSmallestWindow)
 {
     TESSARAN_PAGE_PLATFORM();
     PageSwitch::registerPage(QStringLiteral("snap"), [this](const ModuleDescriptor &, PageContext &) {
-        return new SnapContent(*snap, *shortcuts);
+        return new SnapContent(*snap, *shortcuts, dialogs, PermissionHealth::shared());
     });
     RedQuitService::Environment env;
     env.desktop = &sim;
@@ -688,7 +690,8 @@ TEST_F(SnapPageTest, BothPagesFitTheSmallestWindow)
     env.writeError = [](const QByteArray &) {};
     quit = std::make_unique<RedQuitService>(env);
     PageSwitch::registerPage(QStringLiteral("redquit"), [this](const ModuleDescriptor &, PageContext &) {
-        return new RedQuitContent(*quit, [] {}, nullptr, &sim);
+        return new RedQuitContent(
+            *quit, [] {}, dialogs, PermissionHealth::shared(), &sim);
     });
     quit->setExceptions({QStringLiteral("com.example.editor")});
     // The window manager's edge warp is on: its notice shows, wrapped whole.
