@@ -62,7 +62,6 @@ protected:
     {
         UiTest::SetUp();
         Dialogs::setShared(&dialogs);
-        Workspace::setShared(&workspace);
         EnvTabRequest::setPending(std::nullopt);
         ToolPaths::set(QStringLiteral("java_home"), scratch() + QStringLiteral("/none"));
         ToolPaths::set(QStringLiteral("launchctl"), scratch() + QStringLiteral("/none"));
@@ -70,7 +69,6 @@ protected:
     void TearDown() override
     {
         Dialogs::setShared(nullptr);
-        Workspace::setShared(nullptr);
         EnvTabRequest::setPending(std::nullopt);
         UiTest::TearDown();
     }

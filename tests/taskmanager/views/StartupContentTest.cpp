@@ -78,7 +78,6 @@ protected:
         // The store's background queue posts its results from another thread: the real main
         // queue takes them, and the tests wait for them.
         Dispatch::setMain(nullptr);
-        Dialogs::setShared(&dialogs);
         Workspace::setShared(&reveals);
         SystemSettings::reset();
         LaunchArgs::set({QStringLiteral("Tessaran")});
@@ -122,7 +121,6 @@ protected:
         store.reset();
         AppleScript::setRunner({});
         Workspace::setShared(nullptr);
-        Dialogs::setShared(nullptr);
         Appearance::apply(Appearance::Mode::light);
         UiTest::TearDown();
     }

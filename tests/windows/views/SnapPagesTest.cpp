@@ -126,7 +126,6 @@ protected:
         TempHomeTest::SetUp();
         Dispatch::setMain(&clock);
         Desktop::setShared(&sim);
-        Dialogs::setShared(&dialogs);
         SystemSettings::reset();
         sim.setOwnPid(kPageOwnPid);
         taps.setOwnPid(kPageOwnPid);
@@ -170,7 +169,6 @@ protected:
         snap.reset();
         state.reset();
         Desktop::setShared(nullptr);
-        Dialogs::setShared(nullptr);
         Dispatch::setMain(nullptr);
         SystemVersion::reset();
         SystemSettings::reset();
