@@ -645,7 +645,8 @@ TEST_F(SnapPageTest, QuitPageScrollsOnlyItsContent)
     env.writeError = [](const QByteArray &) {};
     quit = std::make_unique<RedQuitService>(env);
     PageSwitch::registerPage(QStringLiteral("redquit"), [this](const ModuleDescriptor &, PageContext &) {
-        return new RedQuitContent(*quit, [] {}, nullptr, &sim);
+        return new RedQuitContent(
+            *quit, [] {}, dialogs, PermissionHealth::shared(), &sim);
     });
     state->setModuleEnabled(QStringLiteral("redquit"), true);
     state->setSelected(QStringLiteral("redquit"));
