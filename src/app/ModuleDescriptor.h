@@ -10,6 +10,7 @@
 #include <functional>
 
 class AppState;
+struct PageContext;
 class QMenu;
 class QWidget;
 
@@ -53,8 +54,9 @@ struct ModuleDescriptor
     QStringList comingHighlights;
 
     // The module's page; the page frame wraps it. Empty: the coming-soon page for a module that
-    // is not ready, the "not built yet" page otherwise.
-    std::function<QWidget *(AppState &state)> page;
+    // is not ready, the "not built yet" page otherwise. The context (shell/PageSwitch.h) carries
+    // the state and the system facilities the shell hands the page.
+    std::function<QWidget *(const PageContext &context)> page;
 
     struct Services
     {

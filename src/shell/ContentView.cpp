@@ -28,7 +28,8 @@ ContentView::ContentView(AppState *state, QWidget *parent)
     m_sidebar = new Sidebar(*m_state);
     m_sidebar->setMinimumWidth(220);
     m_sidebar->setMaximumWidth(300);
-    m_detail = new DetailView(*m_state, m_tasks);
+    m_detail = new DetailView(*m_state, m_tasks, ModuleServices::shared().workspace(),
+                              ModuleServices::shared().dialogs());
     split->addWidget(m_sidebar);
     split->addWidget(m_detail);
     split->setStretchFactor(0, 0);

@@ -15,8 +15,10 @@
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
 
-DetailView::DetailView(AppState &state, TaskModel &tasks, QWidget *parent)
-    : QWidget(parent), m_state(&state), m_tasks(tasks), m_layout(new QVBoxLayout(this))
+DetailView::DetailView(AppState &state, TaskModel &tasks, Workspace &workspace, Dialogs &dialogs,
+                       QWidget *parent)
+    : QWidget(parent), m_state(&state), m_tasks(tasks), m_workspace(workspace), m_dialogs(dialogs),
+      m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("detail"));
     setMinimumSize(640, 560);
@@ -41,7 +43,7 @@ void DetailView::showSelected()
     if (id == ModuleIds::overview) {
         page = new OverviewPage(*m_state);
     } else if (const auto module = ModuleList::find(id)) {
-        PageContext context{*m_state, m_tasks};
+        PageContext context{*m_state, m_tasks, m_workspace, m_dialogs};
         page = new ModulePage(*module, *m_state, PageSwitch::page(*module, context));
     }
     if (!page)

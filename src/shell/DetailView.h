@@ -5,7 +5,9 @@
 
 class AppState;
 class QVBoxLayout;
+class Dialogs;
 class TaskModel;
+class Workspace;
 
 // The right column of the main window: the page whose id is AppState::selected. A change of
 // page replaces the page (it is built anew) and fades it in.
@@ -14,7 +16,8 @@ class DetailView : public QWidget
     Q_OBJECT
 
 public:
-    DetailView(AppState &state, TaskModel &tasks, QWidget *parent = nullptr);
+    DetailView(AppState &state, TaskModel &tasks, Workspace &workspace, Dialogs &dialogs,
+               QWidget *parent = nullptr);
 
     QWidget *currentPage() const { return m_page; }
     QString currentPageID() const { return m_pageID; }
@@ -24,6 +27,8 @@ private:
 
     QPointer<AppState> m_state;
     TaskModel &m_tasks;
+    Workspace &m_workspace;
+    Dialogs &m_dialogs;
     QVBoxLayout *m_layout;
     QPointer<QWidget> m_page;
     QString m_pageID;

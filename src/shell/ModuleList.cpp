@@ -24,6 +24,7 @@
 #include "sdk/SdkStore.h"
 #include "sdk/views/SdkPanel.h"
 #include "shell/ModuleServices.h"
+#include "shell/PageSwitch.h"
 #include "switcher/AltTabService.h"
 #include "switcher/views/AltTabContent.h"
 #include "taskmanager/TaskManagerTabState.h"
@@ -62,8 +63,9 @@ ModuleDescriptor taskManager()
     m.tint = ModuleTint::green;
     m.defaultOn = true;
     m.shortcutID = QStringLiteral("taskmgr.show");
-    m.page = [](AppState &) {
-        return new TaskManagerPage(ModuleServices::shared().tasks(), TaskManagerTabState::shared());
+    m.page = [](const PageContext &context) {
+        return new TaskManagerPage(context.tasks, TaskManagerTabState::shared(), context.workspace,
+                                   context.dialogs);
     };
     m.services.firstHotKey = HotKeyID::taskManager;
     m.services.hotKeyPressed = [](AppState &state, const QString &) { state.showMain(ModuleIds::taskManager); };
@@ -85,7 +87,7 @@ ModuleDescriptor files()
     m.comingHighlights = {QStringLiteral("Windows Gezgini düzeni ve yazılabilir adres çubuğu"),
                           QStringLiteral("Enter ile aç, F2 ile yeniden adlandır, Backspace ile geri"),
                           QStringLiteral("Kes-yapıştır, sekmeler, sağ tıkta 'Yeni → Metin Belgesi'")};
-    m.page = [](AppState &) { return new FilesPageContent; };
+    m.page = [](const PageContext &) { return new FilesPageContent; };
     m.services.follow = [](bool on) {
         ContextMenuStore::shared().setFilesAvailable(on);
         if (!on) {
@@ -128,7 +130,10 @@ ModuleDescriptor altTab()
     m.comingHighlights = {QStringLiteral("Uygulama değil, pencere bazlı geçiş"),
                           QStringLiteral("Küçük canlı önizlemeler"),
                           QStringLiteral("⌥Tab ile Windows'taki Alt+Tab alışkanlığı")};
-    m.page = [](AppState &state) { return new AltTabContent(AltTabService::shared(), reapply(state)); };
+    m.page = [](const PageContext &context) {
+        return new AltTabContent(AltTabService::shared(), reapply(context.state), ShortcutStore::shared(),
+                                 PermissionHealth::shared());
+    };
     // The switcher registers its keys itself (with their ⇧ variants and the takeover of ⌘Tab).
     m.services.ownHotKeys = [](bool on, QSet<QString> &failed) { AltTabService::shared().apply(on, failed); };
     return m;
@@ -144,9 +149,10 @@ ModuleDescriptor snap()
     m.description = QStringLiteral("Kısayolla ya da kenara sürükleyerek yarım, çeyrek, üçte bir.");
     m.tint = ModuleTint::teal;
     m.defaultOn = true;
-    m.page = [](AppState &state) {
-        auto *content = new SnapContent(ModuleServices::shared().snap(), ShortcutStore::shared());
-        QObject::connect(&state, &AppState::enabledChanged, content, &SnapContent::refreshShortcuts);
+    m.page = [](const PageContext &context) {
+        auto *content = new SnapContent(ModuleServices::shared().snap(), ShortcutStore::shared(),
+                                        context.dialogs, PermissionHealth::shared());
+        QObject::connect(&context.state, &AppState::enabledChanged, content, &SnapContent::refreshShortcuts);
         return content;
     };
     m.services.firstHotKey = HotKeyID::firstSnap;
@@ -169,7 +175,10 @@ ModuleDescriptor mouse()
     m.summary = QStringLiteral("Cihaz başına kaydırma yönü, hız, ivme, yan tuşlar");
     m.description = QStringLiteral("Fare ve trackpad için ayrı kaydırma, hız, ivme ve yan tuşlar.");
     m.tint = ModuleTint::blue;
-    m.page = [](AppState &state) { return new MouseContent(ModuleServices::shared().mouse(), reapply(state)); };
+    m.page = [](const PageContext &context) {
+        return new MouseContent(ModuleServices::shared().mouse(), reapply(context.state),
+                                PermissionHealth::shared());
+    };
     m.services.follow = [](bool on) { ModuleServices::shared().mouse().setWanted(on); };
     return m;
 }
@@ -203,7 +212,10 @@ ModuleDescriptor winKeys()
     m.comingHighlights = {QStringLiteral("Ctrl ve Cmd tuşlarını yer değiştirme"),
                           QStringLiteral("Home/End ile satır başı ve sonu"),
                           QStringLiteral("Windows Türkçe Q yerleşimi (@, #, AltGr)")};
-    m.page = [](AppState &state) { return new WinKeysContent(WinKeysService::shared(), reapply(state)); };
+    m.page = [](const PageContext &context) {
+        return new WinKeysContent(WinKeysService::shared(), reapply(context.state), context.dialogs,
+                                  PermissionHealth::shared());
+    };
     m.services.follow = [](bool on) { WinKeysService::shared().setWanted(on); };
     m.tray.submenu = [](QWidget *parent) -> QMenu * { return new WinKeysMenu(WinKeysService::shared(), parent); };
     return m;
@@ -218,8 +230,9 @@ ModuleDescriptor redQuit()
     m.summary = QStringLiteral("Son pencere kapanınca uygulama çıksın (Windows gibi)");
     m.description = QStringLiteral("Son penceresi kapanan uygulama tamamen çıkar (Windows gibi).");
     m.tint = ModuleTint::red;
-    m.page = [](AppState &state) {
-        return new RedQuitContent(ModuleServices::shared().redQuit(), reapply(state));
+    m.page = [](const PageContext &context) {
+        return new RedQuitContent(ModuleServices::shared().redQuit(), reapply(context.state), context.dialogs,
+                                  PermissionHealth::shared());
     };
     m.services.follow = [](bool on) { ModuleServices::shared().redQuit().setEnabled(on); };
     return m;
@@ -236,7 +249,9 @@ ModuleDescriptor contextMenu()
         "Finder'da Windows gibi sağ tık: Yeni ▸ dosya türleri, Birlikte Aç, Terminal'de Aç, Kes/Taşı.");
     m.tint = ModuleTint::cyan;
     m.defaultOn = true;
-    m.page = [](AppState &) { return new ContextMenuContent(ContextMenuStore::shared()); };
+    m.page = [](const PageContext &context) {
+        return new ContextMenuContent(ContextMenuStore::shared(), context.dialogs);
+    };
     m.services.follow = [](bool on) { ContextMenuStore::shared().setMenuEnabled(on); };
     return m;
 }
@@ -252,7 +267,9 @@ ModuleDescriptor programs()
                                    "uygulamalar, boyut, kaldırma ve artık temizliği.");
     m.tint = ModuleTint::indigo;
     m.defaultOn = true;
-    m.page = [](AppState &) { return new ProgramsContent(ProgramsStore::shared()); };
+    m.page = [](const PageContext &context) {
+        return new ProgramsContent(ProgramsStore::shared(), context.workspace, context.dialogs);
+    };
     return m;
 }
 
@@ -267,8 +284,9 @@ ModuleDescriptor permissions()
                                    "kameraya, ekrana, dosyalara erişebiliyor.");
     m.tint = ModuleTint::blue;
     m.defaultOn = true;
-    m.page = [](AppState &) {
-        return new PermissionsContent(PermissionsStore::shared(), PermissionHealth::shared());
+    m.page = [](const PageContext &context) {
+        return new PermissionsContent(PermissionsStore::shared(), PermissionHealth::shared(),
+                                      context.dialogs);
     };
     return m;
 }
@@ -284,8 +302,10 @@ ModuleDescriptor doctor()
                                    "kopyalanabilir düzeltme.");
     m.tint = ModuleTint::pink;
     m.defaultOn = true;
-    m.page = [](AppState &state) {
-        return new DoctorContent(DoctorStore::shared(), [&state](const QString &page) { state.setSelected(page); });
+    m.page = [](const PageContext &context) {
+        AppState *state = &context.state;
+        return new DoctorContent(DoctorStore::shared(),
+                                 [state](const QString &page) { state->setSelected(page); });
     };
     return m;
 }
@@ -302,8 +322,12 @@ ModuleDescriptor envVars()
     m.tint = ModuleTint::mint;
     m.defaultOn = true;
     // The environment page hosts the SDK panel, a module above it: it gets the panel's factory.
-    m.page = [](AppState &) {
-        return new EnvContent(EnvStore::shared(), [](EnvStore &env) { return new SdkPanel(env, SdkStore::shared()); });
+    m.page = [](const PageContext &context) {
+        Workspace *workspace = &context.workspace;
+        Dialogs *dialogs = &context.dialogs;
+        return new EnvContent(EnvStore::shared(), *dialogs, [workspace, dialogs](EnvStore &env) {
+            return new SdkPanel(env, SdkStore::shared(), *workspace, *dialogs);
+        });
     };
     return m;
 }

@@ -2,6 +2,8 @@
 
 #include "app/ShortcutStore.h"
 #include "mouse/MouseService.h"
+#include "platform/Dialogs.h"
+#include "platform/Workspace.h"
 #include "shell/ModuleList.h"
 #include "taskmanager/TaskModel.h"
 #include "windows/RedQuitService.h"
@@ -14,6 +16,16 @@ ModuleServices::ModuleServices()
 }
 
 ModuleServices::~ModuleServices() = default;
+
+Workspace &ModuleServices::workspace() const
+{
+    return Workspace::shared();
+}
+
+Dialogs &ModuleServices::dialogs() const
+{
+    return Dialogs::shared();
+}
 
 ModuleServices &ModuleServices::shared()
 {

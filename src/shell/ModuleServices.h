@@ -8,6 +8,8 @@ class MouseService;
 class RedQuitService;
 class SnapService;
 class TaskModel;
+class Workspace;
+class Dialogs;
 
 // The module services the application runs, owned here so that the application state names no
 // module: the shell creates them, and the descriptors of ModuleList reach them through here.
@@ -23,6 +25,10 @@ public:
     SnapService &snap() const { return *m_snap; }
     RedQuitService &redQuit() const { return *m_redQuit; }
     MouseService &mouse() const { return *m_mouse; }
+    // The system facilities the pages and stores are handed: the installed ones, looked up at
+    // each call, since the windowed program installs its dialogs after the services start.
+    Workspace &workspace() const;
+    Dialogs &dialogs() const;
 
     // Puts the modules' built-in shortcuts (the snapping actions) into the shortcut table.
     static void installModuleShortcuts();

@@ -13,7 +13,7 @@ void fillFromDescriptors(QHash<QString, PageFactory> &table)
     for (const ModuleDescriptor &module : ModuleList::all()) {
         if (module.page)
             table.insert(module.id, [page = module.page](const ModuleDescriptor &, PageContext &context) {
-                return page(context.state);
+                return page(context);
             });
     }
 }

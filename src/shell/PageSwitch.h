@@ -6,16 +6,21 @@
 #include <functional>
 
 class AppState;
+class Dialogs;
 class QWidget;
 class TaskModel;
+class Workspace;
 
-// What a page factory gets: the application state and the services it owns. Stores that are
-// shared instances (PermissionsStore::shared(), ...) the factory takes itself; a page never owns
-// the store it shows.
+// What a page factory gets: the application state, the services it owns and the system
+// facilities a page asks through, composed once by the shell. Stores that are shared instances
+// (PermissionsStore::shared(), ...) the factory takes itself; a page never owns the store it
+// shows.
 struct PageContext
 {
     AppState &state;
     TaskModel &tasks;
+    Workspace &workspace;
+    Dialogs &dialogs;
 };
 
 // Builds the page of one module; the module page frame wraps it.

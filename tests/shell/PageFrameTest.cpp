@@ -28,7 +28,8 @@ protected:
     {
         const auto module = ModuleList::find(id);
         EXPECT_TRUE(module.has_value());
-        PageContext context{*state, ModuleServices::shared().tasks()};
+        ModuleServices &services = ModuleServices::shared();
+        PageContext context{*state, services.tasks(), services.workspace(), services.dialogs()};
         auto *page = new ModulePage(*module, *state, PageSwitch::page(*module, context));
         owned.reset(page);
         page->resize(900, 640);

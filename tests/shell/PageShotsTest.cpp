@@ -50,9 +50,10 @@ TEST_F(PageShots, BuiltPagesAtDefaultAndMinimumSize)
     PermissionHealth health;
     health.setUtilityQueue(inline_);
     health.setExitHandler([](int) {});
-    PageSwitch::registerPage(QStringLiteral("permissions"), [&](const ModuleDescriptor &, PageContext &) {
-        return new PermissionsContent(permissions, health);
-    });
+    PageSwitch::registerPage(QStringLiteral("permissions"),
+                             [&](const ModuleDescriptor &, PageContext &context) {
+                                 return new PermissionsContent(permissions, health, context.dialogs);
+                             });
 
     AppState &s = makeState();
     s.setModuleEnabled(QStringLiteral("alttab"), true);

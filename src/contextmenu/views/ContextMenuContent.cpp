@@ -15,10 +15,10 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 
-ContextMenuContent::ContextMenuContent(ContextMenuStore &store, QWidget *parent)
+ContextMenuContent::ContextMenuContent(ContextMenuStore &store, Dialogs &dialogs, QWidget *parent)
     : QWidget(parent), m_store(store), m_status(new ExtensionStatusCard(store)),
       m_items(new MenuItemsPanel(store, 46)), m_preview(new MenuPreviewPanel(store)),
-      m_types(new NewTypesPanel(store)), m_templates(new TemplatesPanel(store)),
+      m_types(new NewTypesPanel(store)), m_templates(new TemplatesPanel(store, dialogs)),
       m_pinned(new PinnedAppsPanel(store)), m_pair(new QBoxLayout(QBoxLayout::TopToBottom))
 {
     setObjectName(QStringLiteral("contextmenu.page"));

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class ContextMenuStore;
+class Dialogs;
 class ExtensionStatusCard;
 class MenuItemsPanel;
 class MenuPreviewPanel;
@@ -19,7 +20,7 @@ class ContextMenuContent : public QWidget
     Q_OBJECT
 
 public:
-    explicit ContextMenuContent(ContextMenuStore &store, QWidget *parent = nullptr);
+    ContextMenuContent(ContextMenuStore &store, Dialogs &dialogs, QWidget *parent = nullptr);
 
     static constexpr int itemsMinimumWidth = 380;
     static constexpr int previewWidth = 450;

@@ -30,7 +30,8 @@ QLabel *templateIcon(const UserTemplate &item, int size)
 
 } // namespace
 
-TemplatesPanel::TemplatesPanel(ContextMenuStore &store, QWidget *parent) : Panel(18, parent), m_store(store)
+TemplatesPanel::TemplatesPanel(ContextMenuStore &store, Dialogs &dialogs, QWidget *parent)
+    : Panel(18, parent), m_store(store), m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("contextmenu.templates"));
     QHBoxLayout *heading =
@@ -173,6 +174,6 @@ void TemplatesPanel::confirmDelete(const UserTemplate &item)
     Dialogs::Alert alert;
     alert.messageText = ContextMenuPageModel::trashQuestion(item);
     alert.buttons = {QStringLiteral("Çöp Sepeti'ne Taşı"), QStringLiteral("Vazgeç")};
-    if (Dialogs::shared().runAlert(alert) == 0)
+    if (m_dialogs.runAlert(alert) == 0)
         m_store.deleteTemplate(item.fileName);
 }

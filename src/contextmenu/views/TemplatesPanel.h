@@ -6,6 +6,7 @@
 #include <optional>
 
 class ContextMenuStore;
+class Dialogs;
 class QLineEdit;
 class QVBoxLayout;
 
@@ -16,7 +17,7 @@ class TemplatesPanel : public Panel
     Q_OBJECT
 
 public:
-    explicit TemplatesPanel(ContextMenuStore &store, QWidget *parent = nullptr);
+    TemplatesPanel(ContextMenuStore &store, Dialogs &dialogs, QWidget *parent = nullptr);
 
     void refresh();
     void startRename(const UserTemplate &item);
@@ -33,6 +34,7 @@ private:
     void dropRows();
 
     ContextMenuStore &m_store;
+    Dialogs &m_dialogs;
     QWidget *m_rows = nullptr;
     QLineEdit *m_field = nullptr;
     std::optional<UserTemplate> m_renaming;

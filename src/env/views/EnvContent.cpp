@@ -46,8 +46,8 @@ QScrollArea *envScrolled(QWidget *content, QWidget *parent)
 
 } // namespace
 
-EnvContent::EnvContent(EnvStore &store, const SdkPanelFactory &sdkPanel, QWidget *parent)
-    : QWidget(parent), m_store(store), m_tab(EnvTabRequest::initialTab()),
+EnvContent::EnvContent(EnvStore &store, Dialogs &dialogs, const SdkPanelFactory &sdkPanel, QWidget *parent)
+    : QWidget(parent), m_store(store), m_dialogs(dialogs), m_tab(EnvTabRequest::initialTab()),
       m_pathEditorOnShow(EnvTabRequest::openPathEditor())
 {
     setObjectName(QStringLiteral("envContent"));
@@ -234,6 +234,7 @@ void EnvContent::openPathEditor()
         QStringLiteral("PATH düzenle"),
         QStringLiteral("Kullanıcı girişleri sistem PATH'inin önüne eklenir; listedeki sıra arama sırasıdır."),
         m_store.config().path, m_store.systemPathEntries(), m_store.homePath(), QStringLiteral("Tamam"),
+        m_dialogs,
         [this](const QStringList &list) { m_store.update([&list](EnvConfig &c) { c.path = list; }); }, this);
     m_pathSheet->setAttribute(Qt::WA_DeleteOnClose);
     m_pathSheet->open();
@@ -247,7 +248,7 @@ void EnvContent::openSystemEditor()
         QStringLiteral("Sistem PATH'i (/etc/profile.d/tessaran.sh)"),
         QStringLiteral("Kaydedince macOS yönetici parolası sorar. Bütün kullanıcılar için geçerlidir."),
         m_store.tessaranSystemPaths(), m_store.systemPaths(), m_store.homePath(),
-        QStringLiteral("Yönetici Olarak Kaydet"),
+        QStringLiteral("Yönetici Olarak Kaydet"), m_dialogs,
         [this](const QStringList &list) { m_store.applySystemPath(list); }, this);
     m_pathSheet->setAttribute(Qt::WA_DeleteOnClose);
     m_pathSheet->open();
@@ -263,7 +264,7 @@ void EnvContent::editVariable(const EnvVar &var)
             others.append(v.name);
     const QUuid id = var.id;
     m_varSheet = new VarEditorSheet(
-        QStringLiteral("Değişkeni düzenle"), var, others,
+        QStringLiteral("Değişkeni düzenle"), var, others, m_dialogs,
         [this, id](const EnvVar &edited) {
             m_store.update([&](EnvConfig &c) {
                 for (EnvVar &v : c.vars) {
@@ -284,7 +285,7 @@ void EnvContent::addVariable()
     if (m_varSheet)
         return;
     m_varSheet = new VarEditorSheet(
-        QStringLiteral("Yeni kullanıcı değişkeni"), std::nullopt, m_store.config().names(),
+        QStringLiteral("Yeni kullanıcı değişkeni"), std::nullopt, m_store.config().names(), m_dialogs,
         [this](const EnvVar &added) {
             m_store.update([&](EnvConfig &c) { c.vars.append(added); });
             setSelection(added.id);
@@ -301,7 +302,7 @@ void EnvContent::askToDelete(const EnvVar &var)
     alert.informativeText =
         QStringLiteral("Açık Terminal pencereleri eski değeri yeniden açılana kadar görür.");
     alert.buttons = {QStringLiteral("Sil"), QStringLiteral("Vazgeç")};
-    if (Dialogs::shared().runAlert(alert) != 0)
+    if (m_dialogs.runAlert(alert) != 0)
         return;
     const QUuid id = var.id;
     m_store.update([id](EnvConfig &c) { c.vars.removeIf([id](const EnvVar &v) { return v.id == id; }); });

@@ -12,6 +12,7 @@
 #include <optional>
 
 class CurrentEnvPanel;
+class Dialogs;
 class EnvStore;
 class EnvSystemTab;
 class EnvUserTab;
@@ -32,7 +33,8 @@ public:
     // environment store), so whoever builds the page hands the panel in; without it the tab is empty.
     using SdkPanelFactory = std::function<QWidget *(EnvStore &)>;
 
-    explicit EnvContent(EnvStore &store, const SdkPanelFactory &sdkPanel = {}, QWidget *parent = nullptr);
+    EnvContent(EnvStore &store, Dialogs &dialogs, const SdkPanelFactory &sdkPanel = {},
+               QWidget *parent = nullptr);
 
     EnvStore &store() const { return m_store; }
     EnvTab tab() const { return m_tab; }
@@ -71,6 +73,7 @@ private:
     void fitHeader();
 
     EnvStore &m_store;
+    Dialogs &m_dialogs;
     EnvTab m_tab;
     bool m_hideValues = false;
     std::optional<QUuid> m_selection;

@@ -97,8 +97,9 @@ public:
 
 PathEditorSheet::PathEditorSheet(const QString &title, const QString &note, const QStringList &entries,
                                  const QStringList &system, const QString &home, const QString &saveTitle,
-                                 std::function<void(const QStringList &)> onSave, QWidget *parent)
-    : QDialog(parent), m_system(system), m_home(home), m_onSave(std::move(onSave))
+                                 Dialogs &dialogs, std::function<void(const QStringList &)> onSave,
+                                 QWidget *parent)
+    : QDialog(parent), m_system(system), m_home(home), m_dialogs(dialogs), m_onSave(std::move(onSave))
 {
     setObjectName(QStringLiteral("pathEditorSheet"));
     setWindowTitle(title);
@@ -344,7 +345,7 @@ void PathEditorSheet::browse()
     panel.canChooseFiles = false;
     panel.allowsMultipleSelection = true;
     panel.prompt = QStringLiteral("Ekle");
-    const std::optional<QStringList> chosen = Dialogs::shared().runOpenPanel(panel);
+    const std::optional<QStringList> chosen = m_dialogs.runOpenPanel(panel);
     if (!chosen)
         return;
     for (const QString &path : *chosen)

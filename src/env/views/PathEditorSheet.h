@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class Dialogs;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -36,7 +37,8 @@ public:
 
     PathEditorSheet(const QString &title, const QString &note, const QStringList &entries,
                     const QStringList &system, const QString &home, const QString &saveTitle,
-                    std::function<void(const QStringList &)> onSave, QWidget *parent = nullptr);
+                    Dialogs &dialogs, std::function<void(const QStringList &)> onSave,
+                    QWidget *parent = nullptr);
 
     const QList<Row> &entries() const { return m_rows; }
     std::optional<QUuid> selection() const { return m_selection; }
@@ -73,6 +75,7 @@ private:
 
     QStringList m_system;
     QString m_home;
+    Dialogs &m_dialogs;
     std::function<void(const QStringList &)> m_onSave;
     QList<Row> m_rows;
     std::optional<QUuid> m_selection;

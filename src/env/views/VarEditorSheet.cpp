@@ -67,9 +67,9 @@ void CodeValueEditor::insertFromMimeData(const QMimeData *source)
 }
 
 VarEditorSheet::VarEditorSheet(const QString &title, const std::optional<EnvVar> &original,
-                               const QStringList &others, std::function<void(const EnvVar &)> onSave,
-                               QWidget *parent)
-    : QDialog(parent), m_original(original), m_others(others), m_onSave(std::move(onSave))
+                               const QStringList &others, Dialogs &dialogs,
+                               std::function<void(const EnvVar &)> onSave, QWidget *parent)
+    : QDialog(parent), m_original(original), m_others(others), m_dialogs(dialogs), m_onSave(std::move(onSave))
 {
     setObjectName(QStringLiteral("varEditorSheet"));
     setWindowTitle(title);
@@ -189,7 +189,7 @@ void VarEditorSheet::chooseFolder()
     Dialogs::OpenPanel panel;
     panel.canChooseDirectories = true;
     panel.canChooseFiles = false;
-    const std::optional<QStringList> chosen = Dialogs::shared().runOpenPanel(panel);
+    const std::optional<QStringList> chosen = m_dialogs.runOpenPanel(panel);
     if (chosen && !chosen->isEmpty())
         m_value->setText(chosen->first());
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class Dialogs;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -42,7 +43,7 @@ class VarEditorSheet : public QDialog
 
 public:
     VarEditorSheet(const QString &title, const std::optional<EnvVar> &original, const QStringList &others,
-                   std::function<void(const EnvVar &)> onSave, QWidget *parent = nullptr);
+                   Dialogs &dialogs, std::function<void(const EnvVar &)> onSave, QWidget *parent = nullptr);
 
     std::optional<QString> problem() const;
     void load();
@@ -61,6 +62,7 @@ private:
 
     std::optional<EnvVar> m_original;
     QStringList m_others;
+    Dialogs &m_dialogs;
     std::function<void(const EnvVar &)> m_onSave;
     QLineEdit *m_nameField;
     QLabel *m_problem;

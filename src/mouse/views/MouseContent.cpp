@@ -39,13 +39,10 @@ QLabel *mouseSymbol(const QString &symbol, qreal points, QWidget *context)
 
 } // namespace
 
-MouseContent::MouseContent(MouseService &service, std::function<void()> applyState, PermissionHealth *health,
+MouseContent::MouseContent(MouseService &service, std::function<void()> applyState, PermissionHealth &health,
                            QWidget *parent)
-    : QWidget(parent)
-    , m_service(service)
-    , m_applyState(std::move(applyState))
-    , m_trusted(Accessibility::isTrusted())
-    , m_inputMonitoring(MouseService::inputMonitoringGranted())
+    : QWidget(parent), m_service(service), m_applyState(std::move(applyState)),
+      m_trusted(Accessibility::isTrusted()), m_inputMonitoring(MouseService::inputMonitoringGranted())
 {
     setObjectName(ModuleIds::mouse);
     m_scroll = new QScrollArea;
@@ -64,9 +61,10 @@ MouseContent::MouseContent(MouseService &service, std::function<void()> applySta
     stack->addWidget(m_conflictNotice);
 
     stack->addWidget(new AccessibilityPermissionCard(
-        QStringLiteral("Kaydırma ve yan tuş olaylarını dönüştürmek için macOS bu izni istiyor. İzin verilene kadar "
-                       "modül hiçbir olayı dinlemez."),
-        health ? health : &PermissionHealth::shared()));
+        QStringLiteral(
+            "Kaydırma ve yan tuş olaylarını dönüştürmek için macOS bu izni istiyor. İzin verilene kadar "
+            "modül hiçbir olayı dinlemez."),
+        health));
 
     m_inputCard = new PermissionCard(
         QStringLiteral("Girdi İzleme"),

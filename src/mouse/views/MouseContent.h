@@ -25,7 +25,7 @@ class MouseContent : public QWidget
 public:
     // `applyState` re-applies the module switches (the application's apply()); the page calls it
     // whenever the application becomes active, so a permission granted meanwhile takes effect.
-    MouseContent(MouseService &service, std::function<void()> applyState, PermissionHealth *health = nullptr,
+    MouseContent(MouseService &service, std::function<void()> applyState, PermissionHealth &health,
                  QWidget *parent = nullptr);
     ~MouseContent() override;
 

@@ -8,10 +8,9 @@
 #include <QGuiApplication>
 #include <QVBoxLayout>
 
-AccessibilityPermissionCard::AccessibilityPermissionCard(const QString &message, PermissionHealth *health,
+AccessibilityPermissionCard::AccessibilityPermissionCard(const QString &message, PermissionHealth &health,
                                                          QWidget *parent)
-    : QWidget(parent), m_message(message), m_health(health ? health : &PermissionHealth::shared()),
-      m_layout(new QVBoxLayout(this))
+    : QWidget(parent), m_message(message), m_health(&health), m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("accessibilityPermissionCard"));
     m_layout->setContentsMargins(0, 0, 0, 0);

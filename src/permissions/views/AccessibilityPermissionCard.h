@@ -14,8 +14,7 @@ class AccessibilityPermissionCard : public QWidget
     Q_OBJECT
 
 public:
-    explicit AccessibilityPermissionCard(const QString &message, PermissionHealth *health = nullptr,
-                                         QWidget *parent = nullptr);
+    AccessibilityPermissionCard(const QString &message, PermissionHealth &health, QWidget *parent = nullptr);
 
     // The text of the request card for the health's current state.
     QString shownMessage() const;

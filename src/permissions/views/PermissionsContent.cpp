@@ -21,9 +21,10 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-PermissionsContent::PermissionsContent(PermissionsStore &store, PermissionHealth &health, QWidget *parent)
-    : QWidget(parent), m_store(store), m_health(health), m_view(launchView()), m_appSel(launchSelection()),
-      m_serviceSel(launchService())
+PermissionsContent::PermissionsContent(PermissionsStore &store, PermissionHealth &health, Dialogs &dialogs,
+                                       QWidget *parent)
+    : QWidget(parent), m_store(store), m_health(health), m_dialogs(dialogs), m_view(launchView()),
+      m_appSel(launchSelection()), m_serviceSel(launchService())
 {
     setObjectName(QStringLiteral("permissionsContent"));
     auto *page = new QVBoxLayout(this);
@@ -163,7 +164,7 @@ void PermissionsContent::setPending(const PendingReset &reset)
     alert.informativeText = reset.confirmationMessage();
     alert.buttons = {PendingReset::confirmButton, PendingReset::cancelButton};
     alert.style = Dialogs::AlertStyle::warning;
-    const int answer = Dialogs::shared().runAlert(alert);
+    const int answer = m_dialogs.runAlert(alert);
     // Whatever ends the question clears it; only the first button runs the reset.
     const PendingReset chosen = *m_pending;
     m_pending.reset();

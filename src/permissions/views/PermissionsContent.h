@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <optional>
 
+class Dialogs;
 class FullDiskAccessPage;
 class PermissionHealth;
 class PermissionsDetailPane;
@@ -27,7 +28,8 @@ class PermissionsContent : public QWidget
     Q_OBJECT
 
 public:
-    PermissionsContent(PermissionsStore &store, PermissionHealth &health, QWidget *parent = nullptr);
+    PermissionsContent(PermissionsStore &store, PermissionHealth &health, Dialogs &dialogs,
+                       QWidget *parent = nullptr);
 
     // From "--perm-view" and "--perm-select".
     static PermView launchView();
@@ -74,6 +76,7 @@ private:
 
     PermissionsStore &m_store;
     PermissionHealth &m_health;
+    Dialogs &m_dialogs;
     PermView m_view;
     QString m_query;
     bool m_showApple = false;

@@ -93,8 +93,9 @@ const ColumnLayout kColumns[] = {
 
 } // namespace
 
-ProgramsAppsTab::ProgramsAppsTab(ProgramsStore &store, ProgramsViewState &state, QWidget *parent)
-    : ProgramsTabFrame(parent), m_store(store), m_state(state)
+ProgramsAppsTab::ProgramsAppsTab(ProgramsStore &store, ProgramsViewState &state, Workspace &workspace,
+                                 QWidget *parent)
+    : ProgramsTabFrame(parent), m_store(store), m_state(state), m_workspace(workspace)
 {
     setObjectName(QStringLiteral("appsTab"));
     QStringList titles;
@@ -119,8 +120,8 @@ ProgramsAppsTab::ProgramsAppsTab(ProgramsStore &store, ProgramsViewState &state,
         m_state.selection = item->data(0, kPathRole).toString();
         refreshBar();
     });
-    connect(m_table, &QTreeWidget::itemDoubleClicked, this, [](QTreeWidgetItem *item) {
-        ProgramActions::revealInFinder(item->data(0, kPathRole).toString());
+    connect(m_table, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
+        ProgramActions::revealInFinder(m_workspace, item->data(0, kPathRole).toString());
     });
     connect(m_table, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         QTreeWidgetItem *item = m_table->itemAt(pos);
@@ -183,7 +184,7 @@ ProgramsAppsTab::ProgramsAppsTab(ProgramsStore &store, ProgramsViewState &state,
     m_reveal->setObjectName(QStringLiteral("revealChosen"));
     connect(m_reveal, &QPushButton::clicked, this, [this] {
         if (const auto app = selectedApp())
-            ProgramActions::revealInFinder(app->path);
+            ProgramActions::revealInFinder(m_workspace, app->path);
     });
     chosen->addWidget(m_reveal);
     m_preparing = new ProgramsSpinner;
@@ -306,9 +307,10 @@ QMenu *ProgramsAppsTab::rowMenu(const QString &path, QWidget *parent)
     const ProgramInfo app = *found;
     auto *menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("appMenu"));
-    menu->addAction(QStringLiteral("Aç"), menu, [path = app.path] { ProgramActions::openApplication(path); });
+    menu->addAction(QStringLiteral("Aç"), menu,
+                    [ws = &m_workspace, path = app.path] { ProgramActions::openApplication(*ws, path); });
     menu->addAction(QStringLiteral("Finder'da Göster"), menu,
-                    [path = app.path] { ProgramActions::revealInFinder(path); });
+                    [ws = &m_workspace, path = app.path] { ProgramActions::revealInFinder(*ws, path); });
     if (app.bundleID)
         menu->addAction(QStringLiteral("Paket Kimliğini Kopyala"), menu,
                         [id = *app.bundleID] { ProgramActions::copyStringToPasteboard(id); });

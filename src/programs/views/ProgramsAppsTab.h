@@ -9,6 +9,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QTreeWidget;
+class Workspace;
 
 // The applications tab: the sortable table of the store's applications under the page's search
 // and source filter, and the bar with the count hint or the selected application.
@@ -17,7 +18,8 @@ class ProgramsAppsTab : public ProgramsTabFrame
     Q_OBJECT
 
 public:
-    ProgramsAppsTab(ProgramsStore &store, ProgramsViewState &state, QWidget *parent = nullptr);
+    ProgramsAppsTab(ProgramsStore &store, ProgramsViewState &state, Workspace &workspace,
+                    QWidget *parent = nullptr);
 
     void refresh();
     QTreeWidget *table() const { return m_table; }
@@ -33,6 +35,7 @@ private:
 
     ProgramsStore &m_store;
     ProgramsViewState &m_state;
+    Workspace &m_workspace;
     QList<ProgramsPageModel::ProgramRow> m_rows;
     QTreeWidget *m_table = nullptr;
     TableOverlay *m_overlay = nullptr;

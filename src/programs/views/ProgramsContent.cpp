@@ -22,7 +22,9 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-ProgramsContent::ProgramsContent(ProgramsStore &store, QWidget *parent) : QWidget(parent), m_store(store)
+ProgramsContent::ProgramsContent(ProgramsStore &store, Workspace &workspace, Dialogs &dialogs,
+                                 QWidget *parent)
+    : QWidget(parent), m_store(store), m_workspace(workspace), m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("programsContent"));
     m_state.tab = ProgramsSelfTest::launchTab();
@@ -74,9 +76,9 @@ ProgramsContent::ProgramsContent(ProgramsStore &store, QWidget *parent) : QWidge
     layout->addWidget(m_notice);
 
     m_pages = new QStackedWidget(this);
-    m_apps = new ProgramsAppsTab(m_store, m_state);
+    m_apps = new ProgramsAppsTab(m_store, m_state, m_workspace);
     m_formulae = new ProgramsFormulaeTab(m_store, m_state);
-    m_orphans = new ProgramsOrphansTab(m_store, m_state);
+    m_orphans = new ProgramsOrphansTab(m_store, m_state, m_workspace, m_dialogs);
     m_pages->addWidget(m_apps);
     m_pages->addWidget(m_formulae);
     m_pages->addWidget(m_orphans);
@@ -208,7 +210,7 @@ void ProgramsContent::presentSheet()
 {
     if (m_sheet)
         m_sheet->deleteLater();
-    m_sheet = new UninstallSheet(m_store, *m_store.plan(), this);
+    m_sheet = new UninstallSheet(m_store, *m_store.plan(), m_workspace, this);
     connect(m_sheet, &QDialog::finished, this, [this, sheet = m_sheet] {
         if (sheet)
             sheet->deleteLater();

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class Dialogs;
 class KitLabel;
 class QPushButton;
 class PermissionCard;
@@ -16,6 +17,7 @@ class ProgramsTabBar;
 class QStackedWidget;
 class StatTile;
 class UninstallSheet;
+class Workspace;
 
 // The page of the installed-programs module: statistics, the Full Disk Access card, the tabs
 // (applications, Homebrew formulae, orphans) with their controls, the test-mode notice, the
@@ -25,7 +27,7 @@ class ProgramsContent : public QWidget
     Q_OBJECT
 
 public:
-    explicit ProgramsContent(ProgramsStore &store, QWidget *parent = nullptr);
+    ProgramsContent(ProgramsStore &store, Workspace &workspace, Dialogs &dialogs, QWidget *parent = nullptr);
     ~ProgramsContent() override;
 
     const ProgramsViewState &state() const { return m_state; }
@@ -50,6 +52,8 @@ private:
     void presentSheet();
 
     ProgramsStore &m_store;
+    Workspace &m_workspace;
+    Dialogs &m_dialogs;
     ProgramsViewState m_state;
     QList<OrphanGroup> m_lastOrphans;
     qsizetype m_appCount = -1;

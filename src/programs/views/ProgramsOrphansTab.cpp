@@ -20,7 +20,8 @@
 #include <QVBoxLayout>
 
 OrphanGroupRow::OrphanGroupRow(const OrphanGroup &group, const QString &home, std::optional<qint64> size,
-                               bool ticked, bool expanded, bool alternate, QWidget *parent)
+                               bool ticked, bool expanded, bool alternate, Workspace &workspace,
+                               QWidget *parent)
     : QWidget(parent), m_id(group.id), m_alternate(alternate)
 {
     setObjectName(QStringLiteral("orphanRow"));
@@ -89,7 +90,8 @@ OrphanGroupRow::OrphanGroupRow(const OrphanGroup &group, const QString &home, st
         auto *reveal = ProgramsWidgets::symbolButton(QStringLiteral("arrow.right.circle"),
                                                      QStringLiteral("Finder'da göster"), 10);
         reveal->setObjectName(QStringLiteral("revealOrphanItem"));
-        connect(reveal, &QPushButton::clicked, this, [p = item.path] { ProgramActions::revealInFinder(p); });
+        connect(reveal, &QPushButton::clicked, this,
+                [ws = &workspace, p = item.path] { ProgramActions::revealInFinder(*ws, p); });
         row->addWidget(reveal);
         details->addLayout(row);
     }
@@ -108,8 +110,9 @@ void OrphanGroupRow::paintEvent(QPaintEvent *)
     p.drawRoundedRect(QRectF(rect()), 6, 6);
 }
 
-ProgramsOrphansTab::ProgramsOrphansTab(ProgramsStore &store, ProgramsViewState &state, QWidget *parent)
-    : Panel(0, parent), m_store(store), m_state(state)
+ProgramsOrphansTab::ProgramsOrphansTab(ProgramsStore &store, ProgramsViewState &state, Workspace &workspace,
+                                       Dialogs &dialogs, QWidget *parent)
+    : Panel(0, parent), m_store(store), m_state(state), m_workspace(workspace), m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("orphansTab"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -234,7 +237,7 @@ void ProgramsOrphansTab::rebuildList()
             group, m_store.roots().home,
             size == m_store.orphanSizes().constEnd() ? std::nullopt : std::optional<qint64>(*size),
             m_state.orphanSelection.contains(group.id), m_state.orphanExpanded.contains(group.id),
-            index % 2 == 1, m_listHolder);
+            index % 2 == 1, m_workspace, m_listHolder);
         connect(row, &OrphanGroupRow::tickToggled, this, [this, id = group.id](bool on) {
             if (on)
                 m_state.orphanSelection.insert(id);
@@ -275,7 +278,7 @@ void ProgramsOrphansTab::confirm()
         ProgramFormat::bytes(bytes) + QStringLiteral(" · Silinmez; Çöp Sepeti'nden geri alınabilir.");
     alert.buttons = {QStringLiteral("Çöp Sepeti'ne Taşı"), QStringLiteral("Vazgeç")};
     alert.window = this;
-    if (Dialogs::shared().runAlert(alert) != 0)
+    if (m_dialogs.runAlert(alert) != 0)
         return;
     m_store.removeOrphans(chosen);
 }

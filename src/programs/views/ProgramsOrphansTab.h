@@ -3,6 +3,7 @@
 #include "programs/views/ProgramsViewState.h"
 #include "ui/Panel.h"
 
+class Dialogs;
 class KitLabel;
 class ProgramsStore;
 class QCheckBox;
@@ -10,6 +11,7 @@ class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
+class Workspace;
 
 // One group of the orphans list: tick, chevron, id and categories, certainty and size; expanded,
 // its reason and items with a reveal button each.
@@ -19,7 +21,7 @@ class OrphanGroupRow : public QWidget
 
 public:
     OrphanGroupRow(const OrphanGroup &group, const QString &home, std::optional<qint64> size, bool ticked,
-                   bool expanded, bool alternate, QWidget *parent = nullptr);
+                   bool expanded, bool alternate, Workspace &workspace, QWidget *parent = nullptr);
 
     const QString &id() const { return m_id; }
     QCheckBox *checkBox() const { return m_check; }
@@ -48,7 +50,8 @@ class ProgramsOrphansTab : public Panel
     Q_OBJECT
 
 public:
-    ProgramsOrphansTab(ProgramsStore &store, ProgramsViewState &state, QWidget *parent = nullptr);
+    ProgramsOrphansTab(ProgramsStore &store, ProgramsViewState &state, Workspace &workspace, Dialogs &dialogs,
+                       QWidget *parent = nullptr);
 
     void refresh();
     QList<OrphanGroupRow *> rows() const;
@@ -64,6 +67,8 @@ private:
 
     ProgramsStore &m_store;
     ProgramsViewState &m_state;
+    Workspace &m_workspace;
+    Dialogs &m_dialogs;
     QStackedWidget *m_area = nullptr;
     KitLabel *m_emptyText = nullptr;
     QScrollArea *m_scroll = nullptr;

@@ -146,14 +146,14 @@ void copyCaskUninstallCommand(const QString &token)
     copyStringToPasteboard(ProgramCommands::caskUninstall(token));
 }
 
-void openApplication(const QString &path)
+void openApplication(Workspace &workspace, const QString &path)
 {
-    Workspace::shared().openApplication(path);
+    workspace.openApplication(path);
 }
 
-void revealInFinder(const QString &path)
+void revealInFinder(Workspace &workspace, const QString &path)
 {
-    Workspace::shared().activateFileViewerSelecting({path});
+    workspace.activateFileViewerSelecting({path});
 }
 
 } // namespace ProgramActions

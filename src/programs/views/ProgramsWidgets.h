@@ -13,6 +13,7 @@ class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QVBoxLayout;
+class Workspace;
 
 // Small pieces the programs page, its tabs and the uninstall sheet share.
 namespace ProgramsWidgets {
@@ -44,8 +45,8 @@ namespace ProgramActions {
 void copyStringToPasteboard(const QString &text);
 // "brew uninstall --cask TOKEN" on the pasteboard.
 void copyCaskUninstallCommand(const QString &token);
-void openApplication(const QString &path);
-void revealInFinder(const QString &path);
+void openApplication(Workspace &workspace, const QString &path);
+void revealInFinder(Workspace &workspace, const QString &path);
 } // namespace ProgramActions
 
 // A small indeterminate progress indicator: an arc turning while it is shown.

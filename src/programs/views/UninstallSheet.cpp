@@ -65,8 +65,8 @@ QPushButton *smallButton(const QString &title)
 } // namespace
 
 UninstallSheet::UninstallSheet(ProgramsStore &store, const ProgramsStore::UninstallPlan &plan,
-                               QWidget *parent)
-    : QDialog(parent), m_store(store), m_plan(plan)
+                               Workspace &workspace, QWidget *parent)
+    : QDialog(parent), m_store(store), m_plan(plan), m_workspace(workspace)
 {
     setObjectName(QStringLiteral("uninstallSheet"));
     setWindowModality(Qt::WindowModal);
@@ -277,7 +277,8 @@ QWidget *UninstallSheet::row(const QString &name, bool certain, const QString &r
     line->addWidget(size);
     QPushButton *reveal = ProgramsWidgets::symbolButton(QStringLiteral("arrow.right.circle"),
                                                         QStringLiteral("Dosya yöneticisinde göster"), 13);
-    connect(reveal, &QPushButton::clicked, this, [path] { ProgramActions::revealInFinder(path); });
+    connect(reveal, &QPushButton::clicked, this,
+            [this, path] { ProgramActions::revealInFinder(m_workspace, path); });
     line->addWidget(reveal);
     return holder;
 }

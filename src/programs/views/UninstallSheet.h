@@ -11,6 +11,7 @@ class QCheckBox;
 class QPushButton;
 class QWidget;
 class ProgramsSpinner;
+class Workspace;
 
 // What an uninstall will move: the application, its leftovers in the user's folders to tick, and
 // the section for the leftovers in system folders that need an administrator. Window-modal.
@@ -19,7 +20,8 @@ class UninstallSheet : public QDialog
     Q_OBJECT
 
 public:
-    UninstallSheet(ProgramsStore &store, const ProgramsStore::UninstallPlan &plan, QWidget *parent = nullptr);
+    UninstallSheet(ProgramsStore &store, const ProgramsStore::UninstallPlan &plan, Workspace &workspace,
+                   QWidget *parent = nullptr);
 
     const ProgramsStore::UninstallPlan &plan() const { return m_plan; }
     const QSet<QString> &selected() const { return m_selected; }
@@ -49,6 +51,7 @@ private:
 
     ProgramsStore &m_store;
     const ProgramsStore::UninstallPlan m_plan;
+    Workspace &m_workspace;
     QSet<QString> m_selected;
     std::optional<RunningApplication> m_running;
     bool m_working = false;

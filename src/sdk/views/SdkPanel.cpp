@@ -75,8 +75,8 @@ QWidget *sdkNoteLine(const QString &symbol, const QColor &color, KitLabel::Tone 
 
 } // namespace
 
-SdkPanel::SdkPanel(EnvStore &env, SdkStore &store, QWidget *parent)
-    : QWidget(parent), m_env(env), m_store(store)
+SdkPanel::SdkPanel(EnvStore &env, SdkStore &store, Workspace &workspace, Dialogs &dialogs, QWidget *parent)
+    : QWidget(parent), m_env(env), m_store(store), m_workspace(workspace), m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("sdkPanel"));
     auto *outer = new QVBoxLayout(this);
@@ -164,7 +164,7 @@ void SdkPanel::pickFolder(const SdkInstall &install)
     chooser.prompt = QStringLiteral("Yaz");
     chooser.message =
         name + QStringLiteral(" bu klasöre yazılacak (") + install.version + QStringLiteral(").");
-    const std::optional<QStringList> chosen = Dialogs::shared().runOpenPanel(chooser);
+    const std::optional<QStringList> chosen = m_dialogs.runOpenPanel(chooser);
     if (!chosen || chosen->isEmpty() || chosen->first().isEmpty())
         return;
     const QString folder = chosen->first();
@@ -178,7 +178,7 @@ void SdkPanel::pickFolder(const SdkInstall &install)
     question.messageText = name + QStringLiteral(" zaten var; üzerine yazılsın mı?");
     question.buttons = {QStringLiteral("Üzerine Yaz"), QStringLiteral("Vazgeç")};
     question.window = this;
-    const int answer = Dialogs::shared().runAlert(question);
+    const int answer = m_dialogs.runAlert(question);
     // Any other way out of the question (Escape, closing it) leaves the file as it is.
     const auto pending = std::exchange(m_pendingFile, std::nullopt);
     if (answer == 0 && pending)
@@ -193,7 +193,7 @@ void SdkPanel::copy(const QString &text)
 
 void SdkPanel::reveal(const SdkInstall &install)
 {
-    Workspace::shared().activateFileViewerSelecting({install.home});
+    m_workspace.activateFileViewerSelecting({install.home});
 }
 
 void SdkPanel::showEvent(QShowEvent *event)

@@ -7,9 +7,11 @@
 #include <optional>
 #include <utility>
 
+class Dialogs;
 class EnvStore;
 class QVBoxLayout;
 class SdkStore;
+class Workspace;
 
 // The SDK versions, shown as a tab of the environment page: one card per language with its
 // installs, the default chosen by clicking a row, what the login shell runs, version files,
@@ -20,7 +22,8 @@ class SdkPanel : public QWidget
     Q_OBJECT
 
 public:
-    SdkPanel(EnvStore &env, SdkStore &store, QWidget *parent = nullptr);
+    SdkPanel(EnvStore &env, SdkStore &store, Workspace &workspace, Dialogs &dialogs,
+             QWidget *parent = nullptr);
 
     EnvStore &env() const { return m_env; }
     SdkStore &store() const { return m_store; }
@@ -72,6 +75,8 @@ private:
 
     EnvStore &m_env;
     SdkStore &m_store;
+    Workspace &m_workspace;
+    Dialogs &m_dialogs;
     std::optional<std::pair<SdkInstall, QString>> m_pendingFile;
     QVBoxLayout *m_column;
     QWidget *m_body = nullptr;

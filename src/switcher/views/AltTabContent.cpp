@@ -96,15 +96,10 @@ const QList<QPair<QStringList, QString>> &AltTabContent::panelKeys()
     return keys;
 }
 
-AltTabContent::AltTabContent(AltTabService &service, std::function<void()> applySwitches, ShortcutStore *shortcuts,
-                             PermissionHealth *health, QWidget *parent)
-    : QWidget(parent)
-    , m_service(service)
-    , m_applySwitches(std::move(applySwitches))
-    , m_shortcuts(shortcuts ? *shortcuts : ShortcutStore::shared())
-    , m_health(health ? *health : PermissionHealth::shared())
-    , m_trusted(Accessibility::isTrusted())
-    , m_screenRecording(AltTabPreviews::isAllowed())
+AltTabContent::AltTabContent(AltTabService &service, std::function<void()> applySwitches,
+                             ShortcutStore &shortcuts, PermissionHealth &health, QWidget *parent)
+    : QWidget(parent), m_service(service), m_applySwitches(std::move(applySwitches)), m_shortcuts(shortcuts),
+      m_health(health), m_trusted(Accessibility::isTrusted()), m_screenRecording(AltTabPreviews::isAllowed())
 {
     setObjectName(ModuleIds::altTab);
     m_scroll = new QScrollArea;
@@ -120,9 +115,10 @@ AltTabContent::AltTabContent(AltTabService &service, std::function<void()> apply
     stack->addWidget(m_conflictNotice);
     stack->addWidget(new SimulatedDesktopNotice);
     stack->addWidget(new AccessibilityPermissionCard(
-        QStringLiteral("Pencereleri listelemek, öne getirmek ve ⌥ basılıyken Tab/ok tuşlarını almak için. İzin "
-                       "verilene kadar modül kurulmaz: kısayol kayıtlı değil, hiçbir olay dinlenmez."),
-        &m_health));
+        QStringLiteral(
+            "Pencereleri listelemek, öne getirmek ve ⌥ basılıyken Tab/ok tuşlarını almak için. İzin "
+            "verilene kadar modül kurulmaz: kısayol kayıtlı değil, hiçbir olay dinlenmez."),
+        m_health));
     auto *screenCard = new QWidget;
     m_screenCardBox = new QVBoxLayout(screenCard);
     m_screenCardBox->setContentsMargins(0, 0, 0, 0);

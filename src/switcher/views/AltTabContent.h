@@ -47,8 +47,8 @@ class AltTabContent : public QWidget
     Q_OBJECT
 
 public:
-    AltTabContent(AltTabService &service, std::function<void()> applySwitches, ShortcutStore *shortcuts = nullptr,
-                  PermissionHealth *health = nullptr, QWidget *parent = nullptr);
+    AltTabContent(AltTabService &service, std::function<void()> applySwitches, ShortcutStore &shortcuts,
+                  PermissionHealth &health, QWidget *parent = nullptr);
 
     // Outside window switchers that fight for the same keys: bundle identifier to name.
     static const QHash<QString, QString> &conflictingApps();

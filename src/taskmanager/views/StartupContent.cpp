@@ -170,8 +170,9 @@ const std::optional<QString> &StartupContent::selectArgument()
     return value;
 }
 
-StartupContent::StartupContent(StartupStore &store, QWidget *parent)
-    : QWidget(parent), m_store(store), m_selectArgument(selectArgument()), m_seenItems(store.items())
+StartupContent::StartupContent(StartupStore &store, Workspace &workspace, Dialogs &dialogs, QWidget *parent)
+    : QWidget(parent), m_store(store), m_workspace(workspace), m_dialogs(dialogs),
+      m_selectArgument(selectArgument()), m_seenItems(store.items())
 {
     setObjectName(QStringLiteral("startupContent"));
     auto *v = new QVBoxLayout(this);
@@ -292,7 +293,7 @@ StartupContent::StartupContent(StartupStore &store, QWidget *parent)
     connect(header, &QHeaderView::sectionClicked, this, [this](int section) { sortBy(StartupColumn(section)); });
     panelBox->addWidget(m_table, 1);
     panelBox->addWidget(Panel::rowDivider(0));
-    m_detailBar = new StartupDetailBar(store);
+    m_detailBar = new StartupDetailBar(store, workspace);
     m_detailBar->setRequestDisable([this](const StartupItem &item) { requestDisable(item); });
     panelBox->addWidget(m_detailBar);
     new StartupPanelEdge(panel);
@@ -582,7 +583,7 @@ void StartupContent::confirmPending()
     alert.buttons = {QStringLiteral("Devre Dışı Bırak"), QStringLiteral("Vazgeç")};
     alert.window = window();
     alert.sheetOnKeyWindow = true;
-    const int answer = Dialogs::shared().runAlert(alert);
+    const int answer = m_dialogs.runAlert(alert);
     m_pending.reset();
     if (answer == 0)
         m_store.toggle(item, false);
@@ -613,12 +614,14 @@ QMenu *StartupContent::buildContextMenu(const QString &id, QWidget *parent)
             menu->addAction(title, this, [this, item] { requestDisable(item); });
             break;
         case StartupMenuEntry::revealPlist:
-            menu->addAction(title, this,
-                            [path = *item.plistPath] { Workspace::shared().activateFileViewerSelecting({path}); });
+            menu->addAction(title, this, [this, path = *item.plistPath] {
+                m_workspace.activateFileViewerSelecting({path});
+            });
             break;
         case StartupMenuEntry::revealOwner:
-            menu->addAction(title, this,
-                            [path = *item.ownerAppPath] { Workspace::shared().activateFileViewerSelecting({path}); });
+            menu->addAction(title, this, [this, path = *item.ownerAppPath] {
+                m_workspace.activateFileViewerSelecting({path});
+            });
             break;
         case StartupMenuEntry::copyLabel:
             menu->addAction(title, this, [label = item.label] {
@@ -657,5 +660,5 @@ void StartupContent::activate(const QString &id)
     if (!item)
         return;
     if (const auto path = StartupRows::revealPath(*item))
-        Workspace::shared().activateFileViewerSelecting({*path});
+        m_workspace.activateFileViewerSelecting({*path});
 }

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <optional>
 
+class Dialogs;
 class KitLabel;
 class QComboBox;
 class QMenu;
@@ -17,6 +18,7 @@ class StartupDetailBar;
 class StartupStore;
 class StartupTableModel;
 class StatTile;
+class Workspace;
 
 // The startup tab: tiles, title with kind picker, search, refresh and menu, the table with its
 // detail bar, and the result banner. It keeps only what the user is doing (search, filter,
@@ -26,7 +28,7 @@ class StartupContent : public QWidget
     Q_OBJECT
 
 public:
-    explicit StartupContent(StartupStore &store, QWidget *parent = nullptr);
+    StartupContent(StartupStore &store, Workspace &workspace, Dialogs &dialogs, QWidget *parent = nullptr);
     ~StartupContent() override;
 
     QList<StartupRow> rows() const;
@@ -81,6 +83,8 @@ private:
     std::optional<StartupItem> itemWithId(const QString &id) const;
 
     StartupStore &m_store;
+    Workspace &m_workspace;
+    Dialogs &m_dialogs;
     QString m_query;
     std::optional<StartupKind> m_kindFilter;
     std::optional<QString> m_selection;

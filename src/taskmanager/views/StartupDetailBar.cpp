@@ -17,7 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-StartupDetailBar::StartupDetailBar(StartupStore &store, QWidget *parent) : QWidget(parent), m_store(store)
+StartupDetailBar::StartupDetailBar(StartupStore &store, Workspace &workspace, QWidget *parent)
+    : QWidget(parent), m_store(store), m_workspace(workspace)
 {
     setObjectName(QStringLiteral("startupDetailBar"));
     auto *h = new QHBoxLayout(this);
@@ -93,7 +94,7 @@ StartupDetailBar::StartupDetailBar(StartupStore &store, QWidget *parent) : QWidg
     m_reveal->setToolTip(QStringLiteral("Plist'i Finder'da göster"));
     connect(m_reveal, &QToolButton::clicked, this, [this] {
         if (m_item && m_item->plistPath)
-            Workspace::shared().activateFileViewerSelecting({*m_item->plistPath});
+            m_workspace.activateFileViewerSelecting({*m_item->plistPath});
     });
     sel->addWidget(m_reveal);
     m_action = Buttons::standard(QString());

@@ -13,6 +13,7 @@ class QPushButton;
 class QToolButton;
 class StartupIcon;
 class StartupStore;
+class Workspace;
 
 // The bar under the startup table: the selected item with its actions, or, with nothing
 // selected, a hint (or the state of the old login-item query) and the settings button.
@@ -21,7 +22,7 @@ class StartupDetailBar : public QWidget
     Q_OBJECT
 
 public:
-    explicit StartupDetailBar(StartupStore &store, QWidget *parent = nullptr);
+    StartupDetailBar(StartupStore &store, Workspace &workspace, QWidget *parent = nullptr);
 
     // "Devre Dışı Bırak…" asks the tab to confirm.
     void setRequestDisable(std::function<void(const StartupItem &)> request) { m_requestDisable = std::move(request); }
@@ -39,6 +40,7 @@ private:
     void act();
 
     StartupStore &m_store;
+    Workspace &m_workspace;
     std::function<void(const StartupItem &)> m_requestDisable;
     std::optional<StartupItem> m_item;
     QWidget *m_empty;

@@ -45,7 +45,9 @@ const std::optional<QStringList> &TaskManagerContent::debugExpand()
     return pieces;
 }
 
-TaskManagerContent::TaskManagerContent(TaskModel &tasks, QWidget *parent) : QWidget(parent), m_tasks(tasks)
+TaskManagerContent::TaskManagerContent(TaskModel &tasks, Workspace &workspace, Dialogs &dialogs,
+                                       QWidget *parent)
+    : QWidget(parent), m_tasks(tasks), m_workspace(workspace), m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("taskManagerContent"));
     auto *v = new QVBoxLayout(this);
@@ -328,11 +330,11 @@ QMenu *TaskManagerContent::buildContextMenu(const QString &rowID, QWidget *paren
         });
     if (node.cwd)
         menu->addAction(QStringLiteral("Klasörü Finder'da Göster"), this,
-                        [cwd = *node.cwd] { Workspace::shared().activateFileViewerSelecting({cwd}); });
+                        [this, cwd = *node.cwd] { m_workspace.activateFileViewerSelecting({cwd}); });
     for (qsizetype i = 0; i < node.ports.size() && i < 3; ++i) {
         const quint16 port = node.ports.at(i);
         menu->addAction(QStringLiteral("localhost:") + QString::number(port) + QStringLiteral(" Adresini Aç"),
-                        this, [port] { openLocalhost(port); });
+                        this, [this, port] { openLocalhost(port); });
     }
     menu->addAction(QStringLiteral("PID'i Kopyala"), this, [id = node.id] {
         Pasteboard::general().clearContents();
@@ -358,7 +360,7 @@ void TaskManagerContent::openLocalhost(quint16 port)
     const QString text = QStringLiteral("http://localhost:") + QString::number(port);
     if (!QUrl(text).isValid())
         return;
-    Workspace::shared().openURL(text, true, {});
+    m_workspace.openURL(text, true, {});
 }
 
 QString TaskManagerContent::treeTitle(const ProcNode &node)
@@ -383,7 +385,7 @@ void TaskManagerContent::confirmTree()
     alert.informativeText =
         QStringLiteral("Kaydedilmemiş işler kaybolabilir. Korumalı süreçlere dokunulmaz.");
     alert.buttons = {QStringLiteral("Süreç Ağacını Sonlandır"), QStringLiteral("Vazgeç")};
-    const int answer = Dialogs::shared().runAlert(alert);
+    const int answer = m_dialogs.runAlert(alert);
     m_pendingTree.reset();
     // The start time kept with the node: a process that took the pid meanwhile is left alone.
     if (answer == 0)

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <optional>
 
+class Dialogs;
 class KitLabel;
 class ProcCellDelegate;
 class ProcIconView;
@@ -16,6 +17,7 @@ class QTableView;
 class SearchField;
 class StatTile;
 class TaskModel;
+class Workspace;
 
 // The processes tab: tiles, title row with search, the process table and the action bar for
 // the selected process. It shows what the model publishes and never samples by itself.
@@ -24,7 +26,7 @@ class TaskManagerContent : public QWidget
     Q_OBJECT
 
 public:
-    explicit TaskManagerContent(TaskModel &tasks, QWidget *parent = nullptr);
+    TaskManagerContent(TaskModel &tasks, Workspace &workspace, Dialogs &dialogs, QWidget *parent = nullptr);
     ~TaskManagerContent() override;
 
     ProcRows &rowState() { return m_rows; }
@@ -44,7 +46,7 @@ public:
     void requestTree(const ProcNode &node);
     const std::optional<ProcNode> &pendingTree() const { return m_pendingTree; }
     static QString treeTitle(const ProcNode &node);
-    static void openLocalhost(quint16 port);
+    void openLocalhost(quint16 port);
 
     // "--expand" of the launch arguments, read once per process.
     static const std::optional<QStringList> &debugExpand();
@@ -60,6 +62,8 @@ private:
     void showContextMenu(const QPoint &pos);
 
     TaskModel &m_tasks;
+    Workspace &m_workspace;
+    Dialogs &m_dialogs;
     ProcRows m_rows;
     std::optional<QString> m_selection;
     std::optional<ProcNode> m_pendingTree;

@@ -11,9 +11,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TaskManagerPage::TaskManagerPage(TaskModel &tasks, TaskManagerTabState &tabState, QWidget *parent)
-    : QWidget(parent), m_tasks(tasks), m_tabState(tabState), m_buttons(new QButtonGroup(this)),
-      m_layout(new QVBoxLayout(this))
+TaskManagerPage::TaskManagerPage(TaskModel &tasks, TaskManagerTabState &tabState, Workspace &workspace,
+                                 Dialogs &dialogs, QWidget *parent)
+    : QWidget(parent), m_tasks(tasks), m_tabState(tabState), m_workspace(workspace), m_dialogs(dialogs),
+      m_buttons(new QButtonGroup(this)), m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("taskManagerPage"));
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -50,11 +51,11 @@ void TaskManagerPage::showTab(TaskManagerTab tab)
         m_content->hide();
     }
     if (tab == TaskManagerTab::processes) {
-        m_content = new TaskManagerContent(m_tasks);
+        m_content = new TaskManagerContent(m_tasks, m_workspace, m_dialogs);
     } else if (m_startupFactory) {
         m_content = m_startupFactory();
     } else {
-        m_content = new StartupContent(StartupStore::shared());
+        m_content = new StartupContent(StartupStore::shared(), m_workspace, m_dialogs);
     }
     m_layout->addWidget(m_content, 1);
 }

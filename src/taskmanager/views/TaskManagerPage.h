@@ -5,9 +5,11 @@
 #include <QWidget>
 #include <functional>
 
+class Dialogs;
 class QButtonGroup;
 class QVBoxLayout;
 class TaskModel;
+class Workspace;
 
 // The task-manager page: a segmented control over the processes and startup tabs. Only the
 // chosen tab's view exists; the tab itself lives in the shared tab state, which the main window
@@ -19,7 +21,8 @@ class TaskManagerPage : public QWidget
 public:
     using TabFactory = std::function<QWidget *()>;
 
-    TaskManagerPage(TaskModel &tasks, TaskManagerTabState &tabState, QWidget *parent = nullptr);
+    TaskManagerPage(TaskModel &tasks, TaskManagerTabState &tabState, Workspace &workspace, Dialogs &dialogs,
+                    QWidget *parent = nullptr);
 
     // What the startup tab shows in place of the shared store's tab (tests).
     void setStartupFactory(TabFactory factory);
@@ -30,6 +33,8 @@ private:
 
     TaskModel &m_tasks;
     TaskManagerTabState &m_tabState;
+    Workspace &m_workspace;
+    Dialogs &m_dialogs;
     TabFactory m_startupFactory;
     QButtonGroup *m_buttons;
     QVBoxLayout *m_layout;

@@ -102,9 +102,10 @@ QString ExceptionRow::displayName(const QString &bundleID, Desktop &desktop)
     return name;
 }
 
-RedQuitContent::RedQuitContent(RedQuitService &service, std::function<void()> applySwitches, PermissionHealth *health,
-                               Desktop *desktop, QWidget *parent)
-    : QWidget(parent), m_service(service), m_applySwitches(std::move(applySwitches)), m_desktop(desktop ? *desktop : Desktop::shared())
+RedQuitContent::RedQuitContent(RedQuitService &service, std::function<void()> applySwitches, Dialogs &dialogs,
+                               PermissionHealth &health, Desktop *desktop, QWidget *parent)
+    : QWidget(parent), m_service(service), m_applySwitches(std::move(applySwitches)), m_dialogs(dialogs),
+      m_desktop(desktop ? *desktop : Desktop::shared())
 {
     setObjectName(ModuleIds::redQuit);
     auto *scroll = new QScrollArea;
@@ -118,7 +119,7 @@ RedQuitContent::RedQuitContent(RedQuitService &service, std::function<void()> ap
         QStringLiteral(
             "Başka uygulamaların pencerelerinin kapandığını görmek için macOS bu izni istiyor. İzin "
             "verilene kadar modül hiçbir şey yapmaz."),
-        health ? health : &PermissionHealth::shared()));
+        health));
 
     // When to quit.
     auto *triggerPanel = new Panel;
@@ -264,7 +265,7 @@ void RedQuitContent::addExceptions()
     panel.canChooseFiles = true;
     panel.canChooseDirectories = false;
     panel.allowsMultipleSelection = true;
-    const std::optional<QStringList> chosen = Dialogs::shared().runOpenPanel(panel);
+    const std::optional<QStringList> chosen = m_dialogs.runOpenPanel(panel);
     if (!chosen)
         return;
     for (const QString &path : *chosen) {

@@ -7,6 +7,7 @@
 #include <optional>
 
 class Desktop;
+class Dialogs;
 class KitLabel;
 class PermissionHealth;
 class QComboBox;
@@ -46,8 +47,8 @@ class RedQuitContent : public QWidget
 
 public:
     // `desktop` nullptr: Desktop::shared().
-    RedQuitContent(RedQuitService &service, std::function<void()> applySwitches, PermissionHealth *health = nullptr,
-                   Desktop *desktop = nullptr, QWidget *parent = nullptr);
+    RedQuitContent(RedQuitService &service, std::function<void()> applySwitches, Dialogs &dialogs,
+                   PermissionHealth &health, Desktop *desktop = nullptr, QWidget *parent = nullptr);
 
     // "Uygulama Ekle…": chooses applications and adds their bundle identifiers.
     void addExceptions();
@@ -69,6 +70,7 @@ private:
 
     RedQuitService &m_service;
     std::function<void()> m_applySwitches;
+    Dialogs &m_dialogs;
     Desktop &m_desktop;
     QComboBox *m_trigger = nullptr;
     QPushButton *m_add = nullptr;

@@ -131,8 +131,10 @@ void MacTilingNotice::resizeEvent(QResizeEvent *event)
         setMinimumHeight(needed);
 }
 
-SnapContent::SnapContent(SnapService &snap, ShortcutStore &shortcuts, PermissionHealth *health, QWidget *parent)
-    : QWidget(parent), m_snap(snap), m_shortcuts(shortcuts), m_systemTiling(SystemTiling::competitor())
+SnapContent::SnapContent(SnapService &snap, ShortcutStore &shortcuts, Dialogs &dialogs,
+                         PermissionHealth &health, QWidget *parent)
+    : QWidget(parent), m_snap(snap), m_shortcuts(shortcuts), m_dialogs(dialogs),
+      m_systemTiling(SystemTiling::competitor())
 {
     setObjectName(ModuleIds::snap);
     m_scroll = new QScrollArea;
@@ -149,7 +151,7 @@ SnapContent::SnapContent(SnapService &snap, ShortcutStore &shortcuts, Permission
         QStringLiteral(
             "Başka uygulamaların pencerelerini taşımak için macOS bu izni istiyor: Sistem Ayarları › "
             "Gizlilik ve Güvenlik › Erişilebilirlik."),
-        health ? health : &PermissionHealth::shared()));
+        health));
 
     // The drag panel.
     auto *dragPanel = new Panel;
@@ -298,7 +300,7 @@ void SnapContent::confirmReset()
     alert.informativeText =
         QStringLiteral("Değiştirdiğiniz ya da kaldırdığınız bütün yaslama kısayolları ilk hâline döner.");
     alert.buttons = {QStringLiteral("Vazgeç"), QStringLiteral("Sıfırla")};
-    if (Dialogs::shared().runAlert(alert) == 1)
+    if (m_dialogs.runAlert(alert) == 1)
         m_shortcuts.reset(QStringLiteral("snap."));
 }
 

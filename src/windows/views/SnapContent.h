@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class ConflictNotice;
+class Dialogs;
 class KitLabel;
 class PermissionHealth;
 class QPushButton;
@@ -58,8 +59,8 @@ public:
     static inline const QString conflictWhat =
         QStringLiteral("Pencere yaslama kısayolları ve kenara sürükleme");
 
-    SnapContent(SnapService &snap, ShortcutStore &shortcuts,
-            PermissionHealth *health = nullptr, QWidget *parent = nullptr);
+    SnapContent(SnapService &snap, ShortcutStore &shortcuts, Dialogs &dialogs, PermissionHealth &health,
+                QWidget *parent = nullptr);
 
     SnapTile *tile(SnapAction action) const;
     const QList<SnapTile *> &tiles() const { return m_tiles; }
@@ -89,6 +90,7 @@ private:
 
     SnapService &m_snap;
     ShortcutStore &m_shortcuts;
+    Dialogs &m_dialogs;
     QStringList m_conflicts;
     std::optional<SystemTiling::Competitor> m_systemTiling;
 

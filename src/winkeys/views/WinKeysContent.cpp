@@ -100,8 +100,10 @@ void wkClear(QLayout *layout)
 
 } // namespace
 
-WinKeysContent::WinKeysContent(WinKeysService &service, std::function<void()> applySwitches, QWidget *parent)
-    : QWidget(parent), m_service(service), m_applySwitches(std::move(applySwitches))
+WinKeysContent::WinKeysContent(WinKeysService &service, std::function<void()> applySwitches, Dialogs &dialogs,
+                               PermissionHealth &health, QWidget *parent)
+    : QWidget(parent), m_service(service), m_applySwitches(std::move(applySwitches)), m_dialogs(dialogs),
+      m_health(health)
 {
     setObjectName(ModuleIds::winKeys);
     m_scroll = new QScrollArea;
@@ -412,8 +414,10 @@ QWidget *WinKeysContent::shortcutsBlock()
     auto *box = new QWidget;
     QVBoxLayout *column = leadingStack(box);
     column->setAlignment(Qt::Alignment());
-    auto *card = new AccessibilityPermissionCard(QStringLiteral(
-        "Tuşları dönüştürmek için. İzin verilene ve bir seçenek açılana kadar hiçbir tuş dinlenmez."));
+    auto *card = new AccessibilityPermissionCard(
+        QStringLiteral(
+            "Tuşları dönüştürmek için. İzin verilene ve bir seçenek açılana kadar hiçbir tuş dinlenmez."),
+        m_health);
     column->addWidget(card);
     auto *simulated = new KitLabel(QStringLiteral(
         "Bu seçenekler şimdilik yalnız denenir, tuşlara uygulanmaz: X11, bir programın başka programların "
@@ -541,7 +545,7 @@ void WinKeysContent::confirmUninstall()
                        "yalnız ") +
         ProductName::genitive() + QStringLiteral(" girdisi çıkar; dosyadaki sizin düzenleriniz kalır.");
     alert.buttons = {QStringLiteral("Kaldır"), QStringLiteral("Vazgeç")};
-    if (Dialogs::shared().runAlert(alert) == 0)
+    if (m_dialogs.runAlert(alert) == 0)
         m_service.uninstall();
 }
 

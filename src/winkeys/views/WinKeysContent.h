@@ -12,7 +12,9 @@
 #include <utility>
 
 class Chip;
+class Dialogs;
 class KitLabel;
+class PermissionHealth;
 class QButtonGroup;
 class QComboBox;
 class QGridLayout;
@@ -33,7 +35,8 @@ class WinKeysContent : public QWidget
     Q_OBJECT
 
 public:
-    WinKeysContent(WinKeysService &service, std::function<void()> applySwitches, QWidget *parent = nullptr);
+    WinKeysContent(WinKeysService &service, std::function<void()> applySwitches, Dialogs &dialogs,
+                   PermissionHealth &health, QWidget *parent = nullptr);
     ~WinKeysContent() override;
 
     static const QHash<QString, QString> &knownAppNames();
@@ -91,6 +94,8 @@ private:
 
     WinKeysService &m_service;
     std::function<void()> m_applySwitches;
+    Dialogs &m_dialogs;
+    PermissionHealth &m_health;
     WinLayoutID m_preview = WinLayoutID::turkishQ;
     bool m_altGrLatched = false;
     bool m_optionHeld = false;

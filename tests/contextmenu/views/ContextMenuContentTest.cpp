@@ -57,7 +57,7 @@ protected:
 
     ContextMenuContent &showPage(int width = 1000, int height = 1600)
     {
-        page = std::make_unique<ContextMenuContent>(*store);
+        page = std::make_unique<ContextMenuContent>(*store, dialogs);
         page->resize(width, height);
         page->show();
         QApplication::processEvents();

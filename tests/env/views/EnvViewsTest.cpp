@@ -89,7 +89,7 @@ TEST_F(EnvViewsTest, TabComesFromTheRequestThenTheArguments)
 
     EnvStore store(home(), true);
     EnvTabRequest::setPending(EnvTab::current);
-    EnvContent page(store);
+    EnvContent page(store, dialogs);
     EXPECT_EQ(page.tab(), EnvTab::current);
     EXPECT_FALSE(EnvTabRequest::pending());
 }
@@ -168,7 +168,7 @@ TEST_F(EnvViewsTest, UserRowsMaskValuesAndWarnAboutMissingFolders)
 TEST_F(EnvViewsTest, PageListsEditsDeletesAndAppliesInDryRun)
 {
     EnvStore store(home(), true);
-    EnvContent page(store);
+    EnvContent page(store, dialogs);
     page.resize(900, 700);
     page.show();
     EnvUserTab *tab = page.userTab();
@@ -256,7 +256,7 @@ TEST_F(EnvViewsTest, VariableSheetChecksLive)
         {QString(), QStringLiteral("a") + QChar(0), QString(), false},
     };
     for (const Case &c : cases) {
-        VarEditorSheet sheet(QStringLiteral("Yeni"), std::nullopt, {QStringLiteral("GOPATH")}, {});
+        VarEditorSheet sheet(QStringLiteral("Yeni"), std::nullopt, {QStringLiteral("GOPATH")}, dialogs, {});
         sheet.nameField()->setText(c.name);
         sheet.valueEditor()->setPlainText(c.value);
         EXPECT_EQ(sheet.shownProblem(), c.shown) << c.name.toStdString();
@@ -265,7 +265,7 @@ TEST_F(EnvViewsTest, VariableSheetChecksLive)
 
     std::optional<EnvVar> saved;
     const EnvVar original(QStringLiteral("A"), QStringLiteral("1"));
-    VarEditorSheet edit(QStringLiteral("Değişkeni düzenle"), original, {},
+    VarEditorSheet edit(QStringLiteral("Değişkeni düzenle"), original, {}, dialogs,
                         [&](const EnvVar &v) { saved = v; });
     EXPECT_EQ(edit.nameField()->text(), QStringLiteral("A"));
     dialogs.queuePanelAnswer(std::nullopt);
@@ -279,7 +279,8 @@ TEST_F(EnvViewsTest, VariableSheetChecksLive)
     EXPECT_EQ(saved->value, QStringLiteral("/opt/my tools"));
 
     saved.reset();
-    VarEditorSheet cancelled(QStringLiteral("Yeni"), std::nullopt, {}, [&](const EnvVar &v) { saved = v; });
+    VarEditorSheet cancelled(QStringLiteral("Yeni"), std::nullopt, {}, dialogs,
+                             [&](const EnvVar &v) { saved = v; });
     cancelled.nameField()->setText(QStringLiteral("B"));
     cancelled.cancel();
     EXPECT_FALSE(saved);
@@ -293,7 +294,8 @@ TEST_F(EnvViewsTest, VariableSheetKeepsTheValueUntilItIsEdited)
                           QStringLiteral("d") + QChar(0x2029) + QStringLiteral("e\r\nf");
     const EnvVar original(QStringLiteral("ODD"), value);
     std::optional<EnvVar> saved;
-    VarEditorSheet sheet(QStringLiteral("Değişkeni düzenle"), original, {}, [&](const EnvVar &v) { saved = v; });
+    VarEditorSheet sheet(QStringLiteral("Değişkeni düzenle"), original, {}, dialogs,
+                         [&](const EnvVar &v) { saved = v; });
     EXPECT_EQ(sheet.valueEditor()->text(), value);
     sheet.okButton()->click();
     ASSERT_TRUE(saved);
@@ -301,7 +303,8 @@ TEST_F(EnvViewsTest, VariableSheetKeepsTheValueUntilItIsEdited)
 
     // Typing makes the shown text the value; undoing the typing brings the exact value back.
     saved.reset();
-    VarEditorSheet edited(QStringLiteral("Değişkeni düzenle"), original, {}, [&](const EnvVar &v) { saved = v; });
+    VarEditorSheet edited(QStringLiteral("Değişkeni düzenle"), original, {}, dialogs,
+                          [&](const EnvVar &v) { saved = v; });
     CodeValueEditor *editor = edited.valueEditor();
     editor->moveCursor(QTextCursor::End);
     editor->insertPlainText(QStringLiteral("!"));
@@ -320,7 +323,7 @@ TEST_F(EnvViewsTest, PathSheetActionsPreviewAndSummary)
     const QString ada = QStringLiteral("/Users/ada");
     std::optional<QStringList> saved;
     PathEditorSheet sheet(QStringLiteral("PATH düzenle"), QString(), {}, {}, ada, QStringLiteral("Tamam"),
-                          [&](const QStringList &l) { saved = l; });
+                          dialogs, [&](const QStringList &l) { saved = l; });
     EXPECT_EQ(sheet.previewText(), QStringLiteral("—"));
     EXPECT_EQ(sheet.summary(), QString());
     for (const QString &b : {QStringLiteral("Düzenle"), QStringLiteral("Sil"), QStringLiteral("Yukarı"),
@@ -375,7 +378,7 @@ TEST_F(EnvViewsTest, PathSheetActionsPreviewAndSummary)
     PathEditorSheet merged(
         QString(), QString(),
         {QStringLiteral("~/go/bin"), QStringLiteral("/opt/homebrew/bin"), QStringLiteral("~")},
-        {QStringLiteral("/usr/bin"), QStringLiteral("/opt/homebrew/bin")}, ada, QString(), {});
+        {QStringLiteral("/usr/bin"), QStringLiteral("/opt/homebrew/bin")}, ada, QString(), dialogs, {});
     EXPECT_EQ(merged.preview(),
               (QList<PathEditorSheet::PreviewPart>{{QStringLiteral("~/go/bin"), true},
                                                    {QStringLiteral("/opt/homebrew/bin"), true},
@@ -385,8 +388,9 @@ TEST_F(EnvViewsTest, PathSheetActionsPreviewAndSummary)
 
 TEST_F(EnvViewsTest, PathSheetOpensWithNoRowChosen)
 {
-    PathEditorSheet sheet(QStringLiteral("PATH düzenle"), QString(), {QStringLiteral("/a"), QStringLiteral("/b")}, {},
-                          QStringLiteral("/Users/ada"), QStringLiteral("Tamam"), [](const QStringList &) {});
+    PathEditorSheet sheet(QStringLiteral("PATH düzenle"), QString(),
+                          {QStringLiteral("/a"), QStringLiteral("/b")}, {}, QStringLiteral("/Users/ada"),
+                          QStringLiteral("Tamam"), dialogs, [](const QStringList &) {});
     sheet.show();
     sheet.activateWindow();
     for (QWidget *w : sheet.findChildren<QListWidget *>())
@@ -422,7 +426,7 @@ TEST_F(EnvViewsTest, PathSheetHintOverAnEmptyListIsWhole)
         ASSERT_EQ(QGuiApplication::platformName(), platform);
     }
     PathEditorSheet sheet(QStringLiteral("PATH düzenle"), QStringLiteral("Not"), {}, {}, home(),
-                          QStringLiteral("Tamam"), [](const QStringList &) {});
+                          QStringLiteral("Tamam"), dialogs, [](const QStringList &) {});
     sheet.show();
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents();
@@ -450,7 +454,7 @@ TEST_F(EnvViewsTest, PathSheetWritesMissingFoldersQuietly)
 {
     const QString missing = scratch() + QStringLiteral("/nope");
     PathEditorSheet sheet(QStringLiteral("PATH düzenle"), QString(), {home(), missing}, {}, home(),
-                          QStringLiteral("Tamam"), [](const QStringList &) {});
+                          QStringLiteral("Tamam"), dialogs, [](const QStringList &) {});
     sheet.show();
     QApplication::processEvents();
     QMap<QString, QColor> colours;
@@ -484,7 +488,7 @@ TEST_F(EnvViewsTest, LayoutChecksHoldOnX11)
 TEST_F(EnvViewsTest, PageAndSheetsUseTheKitsControls)
 {
     EnvStore store(home(), true);
-    EnvContent page(store);
+    EnvContent page(store, dialogs);
     page.resize(860, 720);
     page.show();
     const auto kitButtons = [](const QWidget &root, const char *what) {
@@ -559,7 +563,7 @@ TEST_F(EnvViewsTest, SystemGroupsMarkWithinThemselves)
     writeFile(root() + QStringLiteral("/etc/paths.d/tessaran"), "/usr/bin\n");
     SystemInfo::setAccountShell(QStringLiteral("/bin/bash"));
     EnvStore store(home(), true);
-    EnvContent page(store);
+    EnvContent page(store, dialogs);
     page.setTab(EnvTab::system);
     page.resize(900, 700);
     page.show();
@@ -591,7 +595,7 @@ TEST_F(EnvViewsTest, HeaderKeepsItsControlsApartAtEveryWidth)
     // Inside the window, as the main window holds it: a page takes the width it is given.
     QWidget window;
     window.resize(900, 600);
-    EnvContent page(store, {}, &window);
+    EnvContent page(store, dialogs, {}, &window);
     window.show();
     const auto *picker = page.findChild<QWidget *>(QStringLiteral("envTabs"));
     const auto *eye = page.findChild<QPushButton *>(QStringLiteral("envEye"));
@@ -627,7 +631,7 @@ TEST_F(EnvViewsTest, UserListFitsANarrowPage)
     });
     QWidget window;
     window.resize(900, 600);
-    EnvContent page(store, {}, &window);
+    EnvContent page(store, dialogs, {}, &window);
     window.show();
     page.setGeometry(0, 0, 556, 600);
     for (int i = 0; i < 3; ++i)
@@ -696,7 +700,7 @@ TEST_F(EnvViewsTest, SystemTabShowsEmptySourcesAndQuietDetails)
     {
         // No file gives the login shell a PATH: the panel says so.
         EnvStore bare(home(), true);
-        EnvContent page(bare);
+        EnvContent page(bare, dialogs);
         page.setTab(EnvTab::system);
         page.show();
         EXPECT_TRUE(page.systemTab()->groups().isEmpty());
@@ -709,7 +713,7 @@ TEST_F(EnvViewsTest, SystemTabShowsEmptySourcesAndQuietDetails)
     writeFile(root() + QStringLiteral("/etc/paths"), "/usr/bin\n");
     writeFile(root() + QStringLiteral("/etc/paths.d/empty"), "# nothing\n");
     EnvStore store(home(), true);
-    EnvContent page(store);
+    EnvContent page(store, dialogs);
     page.setTab(EnvTab::system);
     page.resize(860, 720);
     page.show();
@@ -764,7 +768,7 @@ TEST_F(EnvViewsTest, PageRendersLightAndDark)
         // The page's area in a 1100 × 720 and an 860 × 560 window (the sidebar takes 240).
         for (const QSize size : {QSize(860, 720), QSize(620, 560)}) {
             for (EnvTab tab : {EnvTab::user, EnvTab::system, EnvTab::current}) {
-                EnvContent page(store);
+                EnvContent page(store, dialogs);
                 page.setTab(tab);
                 page.setAutoFillBackground(true);
                 page.resize(size);
@@ -782,7 +786,7 @@ TEST_F(EnvViewsTest, PageRendersLightAndDark)
                 QStringLiteral("Kullanıcı girişleri sistem PATH'inin önüne eklenir; listedeki "
                                "sıra arama sırasıdır."),
                 entries, {QStringLiteral("/usr/bin"), QStringLiteral("/bin")}, home(),
-                QStringLiteral("Tamam"), [](const QStringList &) {});
+                QStringLiteral("Tamam"), dialogs, [](const QStringList &) {});
             sheet.setAutoFillBackground(true);
             sheet.show();
             if (!entries.isEmpty())
@@ -801,7 +805,7 @@ TEST_F(EnvViewsTest, PageRendersLightAndDark)
             panel.show();
             save(panel, QStringLiteral("env-current-short"), mode);
         }
-        VarEditorSheet variable(QStringLiteral("Yeni kullanıcı değişkeni"), std::nullopt, {},
+        VarEditorSheet variable(QStringLiteral("Yeni kullanıcı değişkeni"), std::nullopt, {}, dialogs,
                                 [](const EnvVar &) {});
         variable.setAutoFillBackground(true);
         variable.show();

@@ -4,6 +4,7 @@
 #include "../../support/WindowShots.h"
 #include "TempHome.h"
 #include "env/views/PathEditorSheet.h"
+#include "platform/Dialogs.h"
 #include "ui/Appearance.h"
 
 #include <QApplication>
@@ -13,6 +14,8 @@ namespace {
 
 class PathEditorLayout : public TempHomeTest
 {
+protected:
+    ScriptedDialogs dialogs;
 };
 
 TEST_F(PathEditorLayout, EmptyListHintShowsWhole)
@@ -20,8 +23,8 @@ TEST_F(PathEditorLayout, EmptyListHintShowsWhole)
     TESSARAN_PAGE_PLATFORM();
     for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
         Appearance::apply(mode);
-        PathEditorSheet sheet(QStringLiteral("PATH düzenle"), QString(), {}, {}, home(), QStringLiteral("Tamam"),
-                              [](const QStringList &) {});
+        PathEditorSheet sheet(QStringLiteral("PATH düzenle"), QString(), {}, {}, home(),
+                              QStringLiteral("Tamam"), dialogs, [](const QStringList &) {});
         sheet.show();
         for (int pass = 0; pass < 3; ++pass)
             QApplication::processEvents();

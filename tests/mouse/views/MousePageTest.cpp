@@ -64,7 +64,8 @@ protected:
     {
         service = std::make_unique<MouseService>();
         service->setWanted(moduleOn);
-        page = std::make_unique<MouseContent>(*service, [this] { ++applied; }, &health);
+        page = std::make_unique<MouseContent>(
+            *service, [this] { ++applied; }, health);
         page->resize(760, 1400);
         page->show();
         settle();

@@ -30,7 +30,7 @@ TEST_F(PermissionCardsTest, AccessibilityCardFollowsTheHealth)
     auto *stack = new QVBoxLayout(&page);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(16);
-    auto *cardPointer = new AccessibilityPermissionCard(message, health.get());
+    auto *cardPointer = new AccessibilityPermissionCard(message, *health);
     AccessibilityPermissionCard &card = *cardPointer;
     stack->addWidget(cardPointer);
     auto *tiles = new QLabel(QStringLiteral("tiles"));
@@ -88,7 +88,7 @@ TEST_F(PermissionCardsTest, AccessibilityCardRefreshesOnAppearAndOnActivation)
     // With the permission working the card is hidden, so the page's appearance stands for it.
     QWidget page;
     auto *stack = new QVBoxLayout(&page);
-    stack->addWidget(new AccessibilityPermissionCard(QStringLiteral("x"), health.get()));
+    stack->addWidget(new AccessibilityPermissionCard(QStringLiteral("x"), *health));
     page.show();
     settle();
     // The first window may also activate the application, which forces a second look.

@@ -33,7 +33,7 @@ protected:
     {
         if (!store)
             makeStoreAndHealth();
-        auto page = std::make_unique<PermissionsContent>(*store, *health);
+        auto page = std::make_unique<PermissionsContent>(*store, *health, dialogs);
         page->resize(size);
         page->show();
         settle();

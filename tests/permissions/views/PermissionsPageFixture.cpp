@@ -10,14 +10,12 @@
 void PermissionsPageTest::SetUp()
 {
     PermissionsWorldTest::SetUp();
-    Dialogs::setShared(&dialogs);
 }
 
 void PermissionsPageTest::TearDown()
 {
     health.reset();
     store.reset();
-    Dialogs::setShared(nullptr);
     PermissionsWorldTest::TearDown();
 }
 

@@ -72,7 +72,6 @@ protected:
         page.reset();
         store.reset();
         Desktop::setShared(nullptr);
-        Dialogs::setShared(nullptr);
         Workspace::setShared(nullptr);
         TempHomeTest::TearDown();
     }
@@ -88,7 +87,7 @@ protected:
     void open(const QStringList &args = {}, QSize size = QSize(900, 700))
     {
         LaunchArgs::set(QStringList{"Tessaran", "--programs-root", R} + args);
-        page = std::make_unique<ProgramsContent>(*store);
+        page = std::make_unique<ProgramsContent>(*store, workspace, dialogs);
         page->resize(size);
         page->show();
         settle();
@@ -114,6 +113,7 @@ protected:
     Dispatch::ManualScheduler clock;
     SimDesktop desktop;
     RecordingWorkspace workspace;
+    ScriptedDialogs dialogs;
     QList<std::function<void()>> work;
     QString R;
     SelfTestLayout layout;
@@ -647,7 +647,7 @@ TEST_F(ProgramsPageTest, ApplicationsTableMenusAndBar)
 TEST_F(ProgramsPageTest, FirstScanShowsItsProgress)
 {
     LaunchArgs::set({"Tessaran", "--programs-root", R});
-    page = std::make_unique<ProgramsContent>(*store);
+    page = std::make_unique<ProgramsContent>(*store, workspace, dialogs);
     page->show(); // the first scan starts and has listed nothing yet
     EXPECT_TRUE(store->scanning());
     EXPECT_EQ(page->appsTab()->overlay()->overlay(),
@@ -781,8 +781,6 @@ TEST_F(ProgramsPageTest, OrphansTabScansTicksExpandsAndMoves)
     QFile::remove(layout.uncertainOrphanItems[0]); // a changed list ticks the certain groups again
     settle();
     EXPECT_EQ(page->orphanSelection().size(), 2);
-    ScriptedDialogs dialogs;
-    Dialogs::setShared(&dialogs);
     dialogs.queueAlertAnswer(1); // "Vazgeç"
     tab->moveButton()->click();
     settle();

@@ -9,6 +9,7 @@
 #include "platform/FileSystem.h"
 #include "platform/LaunchArgs.h"
 #include "platform/ToolPaths.h"
+#include "platform/Workspace.h"
 #include "programs/ProgramsStore.h"
 #include "programs/views/ProgramsContent.h"
 #include "programs/views/ProgramsOrphansTab.h"
@@ -262,7 +263,8 @@ TEST_F(ProgramsShots, DesktopApplicationSheets)
                 store.preparePlan(app);
                 settle(store);
                 ASSERT_TRUE(store.plan());
-                UninstallSheet sheet(store, *store.plan(), &window);
+                Workspace workspace;
+                UninstallSheet sheet(store, *store.plan(), workspace, &window);
                 sheet.show();
                 settle(store);
                 EXPECT_LE(sheet.height(), window.height());

@@ -62,7 +62,6 @@ protected:
     {
         UiTest::SetUp();
         Dialogs::setShared(&dialogs);
-        Workspace::setShared(&workspace);
         EnvTabRequest::setPending(std::nullopt);
         ToolPaths::set(QStringLiteral("java_home"), scratch() + QStringLiteral("/none"));
         ToolPaths::set(QStringLiteral("launchctl"), scratch() + QStringLiteral("/none"));
@@ -70,7 +69,6 @@ protected:
     void TearDown() override
     {
         Dialogs::setShared(nullptr);
-        Workspace::setShared(nullptr);
         EnvTabRequest::setPending(std::nullopt);
         UiTest::TearDown();
     }
@@ -279,7 +277,7 @@ TEST_F(SdkPanelTest, HomeIsShortenedOnlyAtAPathBoundary)
     auto world = scannedWorld();
     EnvStore &env = world->env;
     SdkStore &store = world->store;
-    SdkPanel panel(env, store);
+    SdkPanel panel(env, store, workspace, dialogs);
     panel.redraw();
     const QList<QWidget *> node = rows(card(panel, QStringLiteral("node")));
     ASSERT_EQ(node.size(), 3);
@@ -297,7 +295,7 @@ TEST_F(SdkPanelTest, FreshPanelScansAndShowsProgress)
     SystemInfo::setAccountShell(writeScript(scratch() + QStringLiteral("/zsh"), "sleep 0.2\n"));
     EnvStore env(home(), true);
     SdkStore store(env);
-    SdkPanel panel(env, store);
+    SdkPanel panel(env, store, workspace, dialogs);
     for (const QString &lang : {QStringLiteral("java"), QStringLiteral("node"), QStringLiteral("python"),
                                 QStringLiteral("go"), QStringLiteral("ruby"), QStringLiteral("dotnet")})
         EXPECT_EQ(texts(card(panel, lang), QStringLiteral("sdkEmpty")),
@@ -336,7 +334,7 @@ TEST_F(SdkPanelTest, RowsChipsDefaultsAndCommands)
     auto world = scannedWorld();
     EnvStore &env = world->env;
     SdkStore &store = world->store;
-    SdkPanel panel(env, store);
+    SdkPanel panel(env, store, workspace, dialogs);
     panel.resize(1000, 900);
     panel.show();
     settle();
@@ -453,7 +451,7 @@ TEST_F(SdkPanelTest, FolderFlowThroughScriptedDialogs)
     auto world = scannedWorld();
     EnvStore &env = world->env;
     SdkStore &store = world->store;
-    SdkPanel panel(env, store);
+    SdkPanel panel(env, store, workspace, dialogs);
     panel.show();
     settle();
     const SdkInstall node = store.installs(SdkLanguage::node).at(1);
@@ -545,7 +543,7 @@ TEST_F(SdkPanelTest, FolderFlowThroughScriptedDialogs)
 TEST_F(SdkPanelTest, DanglingVersionFileIsAskedAbout)
 {
     auto world = scannedWorld();
-    SdkPanel panel(world->env, world->store);
+    SdkPanel panel(world->env, world->store, workspace, dialogs);
     panel.show();
     settle();
     const SdkInstall node = world->store.installs(SdkLanguage::node).at(1);
@@ -591,7 +589,7 @@ TEST_F(SdkPanelTest, ProbeFailuresShowUnderTheHeader)
     auto world = scannedWorld(false);
     EnvStore &env = world->env;
     SdkStore &store = world->store;
-    SdkPanel panel(env, store);
+    SdkPanel panel(env, store, workspace, dialogs);
     panel.show();
     settle();
     // The shell never started: the error under the header, and no chip claims anything is missing.
@@ -636,7 +634,8 @@ TEST_F(SdkPanelTest, RendersInTheEnvironmentPageLightAndDark)
     store.setDefault(store.installs(SdkLanguage::node).value(1), SdkLanguage::node);
     store.setMessage(QStringLiteral("Kopyalandı: brew install go"));
     PageSwitch::registerPage(QStringLiteral("envvars"), [&](const ModuleDescriptor &, PageContext &) {
-        return new EnvContent(env, [&](EnvStore &e) { return new SdkPanel(e, store); });
+        return new EnvContent(env, dialogs,
+                              [&](EnvStore &e) { return new SdkPanel(e, store, workspace, dialogs); });
     });
     AppState &s = makeState();
     for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
@@ -673,7 +672,7 @@ TEST_F(SdkPanelTest, RendersInTheEnvironmentPageLightAndDark)
             window.close();
         }
         // The whole column, for the cards below the fold.
-        SdkPanel column(env, store);
+        SdkPanel column(env, store, workspace, dialogs);
         column.resize(820, 1900);
         column.show();
         settle();

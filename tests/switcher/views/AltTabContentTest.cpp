@@ -5,6 +5,7 @@
 #include "app/AppState.h"
 #include "app/HotKeys.h"
 #include "app/ShortcutStore.h"
+#include "permissions/PermissionHealth.h"
 #include "platform/DesktopChoice.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/Defaults.h"
@@ -79,7 +80,8 @@ protected:
     }
     AltTabContent &open()
     {
-        page = std::make_unique<AltTabContent>(*service, [this] { state.apply(); }, shortcuts.get());
+        page = std::make_unique<AltTabContent>(
+            *service, [this] { state.apply(); }, *shortcuts, PermissionHealth::shared());
         page->resize(760, 900);
         page->show();
         return *page;

@@ -78,7 +78,6 @@ protected:
         // The store's background queue posts its results from another thread: the real main
         // queue takes them, and the tests wait for them.
         Dispatch::setMain(nullptr);
-        Dialogs::setShared(&dialogs);
         Workspace::setShared(&reveals);
         SystemSettings::reset();
         LaunchArgs::set({QStringLiteral("Tessaran")});
@@ -122,7 +121,6 @@ protected:
         store.reset();
         AppleScript::setRunner({});
         Workspace::setShared(nullptr);
-        Dialogs::setShared(nullptr);
         Appearance::apply(Appearance::Mode::light);
         UiTest::TearDown();
     }
@@ -148,7 +146,7 @@ protected:
 
     StartupContent &makeContent(bool show = true)
     {
-        content = std::make_unique<StartupContent>(*store);
+        content = std::make_unique<StartupContent>(*store, reveals, dialogs);
         content->resize(900, 640);
         if (show) {
             content->show();
@@ -507,7 +505,7 @@ TEST_F(StartupContentTest, StartupSelectPicksTheFirstScannedLabelOnce)
         store->setHome(home());
         store->loadLegacyItems();
         ASSERT_TRUE(QTest::qWaitFor([this] { return store->legacyState().kind == StartupStore::LegacyState::loaded; }));
-        content = std::make_unique<StartupContent>(*store);
+        content = std::make_unique<StartupContent>(*store, reveals, dialogs);
         content->setSelectArgument(c.value);
         content->show();
         ASSERT_TRUE(settle());

@@ -65,7 +65,6 @@ protected:
     {
         TempHomeTest::SetUp();
         Dispatch::setMain(&clock);
-        Dialogs::setShared(&dialogs);
         AppActivation::set(AppActivation::Policy::accessory);
         table.setCurrentPid(700);
         table.setPhysicalMemory(16ULL << 30);
@@ -86,7 +85,7 @@ protected:
         table.add(viewProc(700, 1, "/opt/Tessaran.app/Contents/MacOS/Tessaran", 90));
         model = std::make_unique<TaskModel>(&table, &desktop);
         model->sample();
-        content = std::make_unique<TaskManagerContent>(*model);
+        content = std::make_unique<TaskManagerContent>(*model, workspace, dialogs);
         content->resize(900, 600);
     }
 
@@ -94,8 +93,6 @@ protected:
     {
         content.reset();
         model.reset();
-        Dialogs::setShared(nullptr);
-        Workspace::shared().setSchemeHandler(QStringLiteral("http"), {});
         TempHomeTest::TearDown();
     }
 
@@ -104,6 +101,7 @@ protected:
 
     Dispatch::ManualScheduler clock;
     ScriptedDialogs dialogs;
+    Workspace workspace;
     SimProcessTable table;
     SimDesktop desktop;
     std::unique_ptr<TaskModel> model;
@@ -195,7 +193,7 @@ TEST_F(TaskManagerContentTest, ContextMenusPerRow)
     EXPECT_EQ(Pasteboard::general().string(), "101");
 
     QStringList opened;
-    Workspace::shared().setSchemeHandler(QStringLiteral("http"), [&opened](const QString &url, bool) {
+    workspace.setSchemeHandler(QStringLiteral("http"), [&opened](const QString &url, bool) {
         opened << url;
         return std::optional<FileSystem::Error>();
     });
@@ -362,7 +360,7 @@ TEST(TaskManagerTabTest, InitialTabFromTheLaunchArguments)
 TEST_F(TaskManagerContentTest, PageSwitchesTabsThroughTheSharedState)
 {
     TaskManagerTabState state;
-    TaskManagerPage page(*model, state);
+    TaskManagerPage page(*model, state, workspace, dialogs);
     EXPECT_TRUE(qobject_cast<TaskManagerContent *>(page.currentContent()));
     page.findChild<QPushButton *>("tab_startup")->click();
     EXPECT_EQ(state.tab(), TaskManagerTab::startup);
@@ -380,7 +378,7 @@ TEST_F(TaskManagerContentTest, Screenshots)
     for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
         Appearance::apply(mode);
         TaskManagerTabState state;
-        TaskManagerPage page(*model, state);
+        TaskManagerPage page(*model, state, workspace, dialogs);
         page.resize(860, 620);
         auto *tab = qobject_cast<TaskManagerContent *>(page.currentContent());
         tab->rowState().toggle("p100");

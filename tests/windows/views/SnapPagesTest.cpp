@@ -7,6 +7,7 @@
 #include "app/AppState.h"
 #include "app/HotKeys.h"
 #include "app/ShortcutStore.h"
+#include "permissions/PermissionHealth.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/Defaults.h"
 #include "platform/Dialogs.h"
@@ -125,7 +126,6 @@ protected:
         TempHomeTest::SetUp();
         Dispatch::setMain(&clock);
         Desktop::setShared(&sim);
-        Dialogs::setShared(&dialogs);
         SystemSettings::reset();
         sim.setOwnPid(kPageOwnPid);
         taps.setOwnPid(kPageOwnPid);
@@ -169,7 +169,6 @@ protected:
         snap.reset();
         state.reset();
         Desktop::setShared(nullptr);
-        Dialogs::setShared(nullptr);
         Dispatch::setMain(nullptr);
         SystemVersion::reset();
         SystemSettings::reset();
@@ -182,7 +181,7 @@ protected:
     }
     SnapContent &openSnap()
     {
-        snapPage = std::make_unique<SnapContent>(*snap, *shortcuts);
+        snapPage = std::make_unique<SnapContent>(*snap, *shortcuts, dialogs, PermissionHealth::shared());
         QObject::connect(state.get(), &AppState::enabledChanged, snapPage.get(), &SnapContent::refreshShortcuts);
         snapPage->resize(900, 1400);
         snapPage->show();
@@ -200,7 +199,8 @@ protected:
             env.writeError = [](const QByteArray &) {};
             quit = std::make_unique<RedQuitService>(env);
         }
-        quitPage = std::make_unique<RedQuitContent>(*quit, [this] { state->apply(); }, nullptr, &sim);
+        quitPage = std::make_unique<RedQuitContent>(
+            *quit, [this] { state->apply(); }, dialogs, PermissionHealth::shared(), &sim);
         quitPage->resize(760, 700);
         quitPage->show();
         QCoreApplication::processEvents();
@@ -645,7 +645,8 @@ TEST_F(SnapPageTest, QuitPageScrollsOnlyItsContent)
     env.writeError = [](const QByteArray &) {};
     quit = std::make_unique<RedQuitService>(env);
     PageSwitch::registerPage(QStringLiteral("redquit"), [this](const ModuleDescriptor &, PageContext &) {
-        return new RedQuitContent(*quit, [] {}, nullptr, &sim);
+        return new RedQuitContent(
+            *quit, [] {}, dialogs, PermissionHealth::shared(), &sim);
     });
     state->setModuleEnabled(QStringLiteral("redquit"), true);
     state->setSelected(QStringLiteral("redquit"));
@@ -678,7 +679,7 @@ TEST_F(SnapPageTest, BothPagesFitTheSmallestWindow)
 {
     TESSARAN_PAGE_PLATFORM();
     PageSwitch::registerPage(QStringLiteral("snap"), [this](const ModuleDescriptor &, PageContext &) {
-        return new SnapContent(*snap, *shortcuts);
+        return new SnapContent(*snap, *shortcuts, dialogs, PermissionHealth::shared());
     });
     RedQuitService::Environment env;
     env.desktop = &sim;
@@ -688,7 +689,8 @@ TEST_F(SnapPageTest, BothPagesFitTheSmallestWindow)
     env.writeError = [](const QByteArray &) {};
     quit = std::make_unique<RedQuitService>(env);
     PageSwitch::registerPage(QStringLiteral("redquit"), [this](const ModuleDescriptor &, PageContext &) {
-        return new RedQuitContent(*quit, [] {}, nullptr, &sim);
+        return new RedQuitContent(
+            *quit, [] {}, dialogs, PermissionHealth::shared(), &sim);
     });
     quit->setExceptions({QStringLiteral("com.example.editor")});
     // The window manager's edge warp is on: its notice shows, wrapped whole.

@@ -3,6 +3,7 @@
 #include "../../support/PageAudit.h"
 #include "../../support/WindowShots.h"
 #include "../../ui/UiFixture.h"
+#include "permissions/PermissionHealth.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/Dialogs.h"
 #include "platform/LaunchArgs.h"
@@ -55,7 +56,8 @@ protected:
     {
         service = std::make_unique<WinKeysService>();
         AppState &state = makeState();
-        page = std::make_unique<WinKeysContent>(*service, [&state] { state.apply(); });
+        page = std::make_unique<WinKeysContent>(
+            *service, [&state] { state.apply(); }, dialogs, PermissionHealth::shared());
         page->resize(width, height);
         page->show();
         scheduler.runPending();
@@ -352,7 +354,8 @@ TEST_F(WinKeysContentTest, PageFitsTheSmallestWindowAndPickersShowTheChoice)
     WinKeysService *keys = service.get();
     PageSwitch::registerPage(QStringLiteral("keys"), [keys](const ModuleDescriptor &, PageContext &context) {
         AppState &state = context.state;
-        return new WinKeysContent(*keys, [&state] { state.apply(); });
+        return new WinKeysContent(
+            *keys, [&state] { state.apply(); }, context.dialogs, PermissionHealth::shared());
     });
     AppState &s = makeState();
     s.setModuleEnabled(QStringLiteral("keys"), true);

@@ -4,7 +4,9 @@
 #include "../../support/WindowShots.h"
 #include "../../ui/UiFixture.h"
 #include "XSession.h"
+#include "permissions/PermissionHealth.h"
 #include "platform/AppPaths.h"
+#include "platform/Dialogs.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimEventTaps.h"
 #include "platform/x11/X11KeyboardSources.h"
@@ -79,13 +81,15 @@ protected:
 
     SimDesktop desktop;
     SimEventTaps taps;
+    ScriptedDialogs dialogs;
     std::unique_ptr<X11KeyboardSources> sources;
     std::unique_ptr<WinKeysService> service;
 };
 
 TEST_F(WinKeysSessionPageTest, PageAddsOurLayoutToTheSessionAndShowsTheCurrentOne)
 {
-    WinKeysContent page(*service, [] {});
+    WinKeysContent page(
+        *service, [] {}, dialogs, PermissionHealth::shared());
     page.resize(1000, 700);
     page.show();
     scheduler.runPending();
@@ -119,7 +123,8 @@ TEST_F(WinKeysSessionPageTest, InstallingIntoAFullSessionSaysWhichLayoutsWereNot
     const QString xkb = AppPaths::configHome() + QStringLiteral("/xkb");
     ASSERT_TRUE(QFile::remove(xkb + QStringLiteral("/symbols/tessaran")));
     ASSERT_TRUE(QFile::remove(xkb + QStringLiteral("/rules/evdev.xml")));
-    WinKeysContent page(*service, [] {});
+    WinKeysContent page(
+        *service, [] {}, dialogs, PermissionHealth::shared());
     page.resize(1000, 700);
     page.show();
     scheduler.runPending();
@@ -147,7 +152,8 @@ TEST_F(WinKeysSessionPageTest, Screenshots)
     WinKeysService *keys = service.get();
     PageSwitch::registerPage(QStringLiteral("keys"), [keys](const ModuleDescriptor &, PageContext &context) {
         AppState &state = context.state;
-        return new WinKeysContent(*keys, [&state] { state.apply(); });
+        return new WinKeysContent(
+            *keys, [&state] { state.apply(); }, context.dialogs, PermissionHealth::shared());
     });
     ASSERT_TRUE(service->enable(WinLayoutID::turkishQ));
     ASSERT_TRUE(settle([this] { return !sources->busy(); }));
