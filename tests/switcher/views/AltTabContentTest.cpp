@@ -163,7 +163,7 @@ TEST_F(AltTabContentTest, WithoutAWindowManagerTheStatusSaysTheKeysActOnlyOnTheS
             LaunchArgs::set({"Tessaran"});
         }
     } forget;
-    AltTabContent &content = open();
+    open();
     QSet<QString> unavailable;
     service->apply(true, unavailable);
     EXPECT_EQ(tile("statusTile")->value(), QStringLiteral("Yalnız simülasyonda"));
