@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <stdio.h> // renameat2
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -190,15 +191,26 @@ std::optional<FileSystem::Error> CommandChannel::start(Handler handler)
         }
     }
 
+    // Bound and listening under a name of its own first, then moved into place: a client that
+    // sees the socket appear must not be refused in between.
+    const QByteArray pending = name + ".pending-" + QByteArray::number(::getpid());
+    const auto pendingAddress = channelAddress(folderFd, pending);
+    if (!pendingAddress) {
+        channelClose(folderFd);
+        return channelError(ENAMETOOLONG);
+    }
+    ::unlinkat(folderFd, pending.constData(), 0);
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr *>(&*address), sizeof *address) != 0 ||
-        ::listen(fd, maxConnections) != 0) {
-        const int code = errno;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr *>(&*pendingAddress), sizeof *pendingAddress) != 0 ||
+        ::listen(fd, maxConnections) != 0 || ::fchmodat(folderFd, pending.constData(), 0600, 0) != 0 ||
+        ::renameat2(folderFd, pending.constData(), folderFd, name.constData(), RENAME_NOREPLACE) != 0) {
+        // Another instance that took the name meanwhile keeps it, as a bind would have said.
+        const int code = errno == EEXIST ? EADDRINUSE : errno;
+        ::unlinkat(folderFd, pending.constData(), 0);
         channelClose(fd);
         channelClose(folderFd);
         return channelError(code);
     }
-    ::fchmodat(folderFd, name.constData(), 0600, 0);
     if (::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
         m_socketInode = st.st_ino;
 

@@ -131,6 +131,41 @@ TEST_F(CommandChannelTest, OneListenerAtATimeAndStaleSocketsAreTakenOver)
     EXPECT_EQ(count, 1);
 }
 
+// A client that finds the socket the moment it appears (an extension started with the
+// application) must find it answering: the name is never there before the channel listens.
+TEST_F(CommandChannelTest, TheSocketAppearsOnlyOnceItListens)
+{
+    const QByteArray path = QFile::encodeName(socketPath());
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), qsizetype(sizeof address.sun_path));
+    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+    std::atomic<bool> stop = false;
+    std::atomic<int> refused = 0;
+    std::thread watcher([&] {
+        while (!stop) {
+            struct stat st
+            {
+            };
+            if (::stat(path.constData(), &st) != 0)
+                continue;
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 &&
+                errno == ECONNREFUSED)
+                ++refused;
+            ::close(fd);
+        }
+    });
+    for (int i = 0; i < 300; ++i) {
+        CommandChannel channel;
+        ASSERT_FALSE(channel.start([](const CommandChannel::Request &) {}));
+        channel.stop();
+    }
+    stop = true;
+    watcher.join();
+    EXPECT_EQ(refused.load(), 0);
+}
+
 TEST_F(CommandChannelTest, ClientRefusesAFolderOthersCanWriteInto)
 {
     CommandChannel channel;
