@@ -1,7 +1,9 @@
 #include "platform/Desktop.h"
 
+#include "platform/IconTheme.h"
 #include "platform/sim/SimDesktop.h"
 
+#include <QPainter>
 #include <atomic>
 #include <cmath>
 
@@ -354,4 +356,24 @@ bool mouseInRect(const QPointF &point, const QRectF &rect)
 {
     return point.x() >= rect.left() && point.x() < rect.left() + rect.width() && point.y() > rect.top()
            && point.y() <= rect.top() + rect.height();
+}
+
+QImage Desktop::genericApplicationIcon() const
+{
+    static const QImage icon = [] {
+        QImage image = IconTheme::image(QString::fromLatin1(IconTheme::genericApplication), 64);
+        if (!image.isNull())
+            return image;
+        image = QImage(64, 64, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x9a, 0xa3, 0xad));
+        painter.drawRoundedRect(QRectF(6, 6, 52, 52), 12, 12);
+        painter.setBrush(QColor(0xf4, 0xf5, 0xf7));
+        painter.drawRoundedRect(QRectF(18, 18, 28, 28), 5, 5);
+        return image;
+    }();
+    return icon;
 }

@@ -150,7 +150,8 @@ public:
     // Where the application with this bundle identifier is installed.
     virtual std::optional<QString> applicationPath(const QString &bundleID) const = 0;
     virtual QImage iconForFile(const QString &path) const = 0;
-    virtual QImage genericApplicationIcon() const = 0;
+    // The installed icon theme's generic application icon; a drawn one only without the theme.
+    QImage genericApplicationIcon() const;
     // The file manager's name for a path, as the user's settings show it.
     virtual QString displayNameAtPath(const QString &path) const = 0;
     virtual bool openURL(const QUrl &url) = 0;

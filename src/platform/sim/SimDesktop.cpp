@@ -564,27 +564,6 @@ QImage SimDesktop::iconForFile(const QString &path) const
     return genericApplicationIcon();
 }
 
-QImage SimDesktop::genericApplicationIcon() const
-{
-    static const QImage icon = [] {
-        // The installed icon theme's generic application icon; a drawn one only without the theme.
-        QImage image = IconTheme::image(QString::fromLatin1(IconTheme::genericApplication), 64);
-        if (!image.isNull())
-            return image;
-        image = QImage(64, 64, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0x9a, 0xa3, 0xad));
-        painter.drawRoundedRect(QRectF(6, 6, 52, 52), 12, 12);
-        painter.setBrush(QColor(0xf4, 0xf5, 0xf7));
-        painter.drawRoundedRect(QRectF(18, 18, 28, 28), 5, 5);
-        return image;
-    }();
-    return icon;
-}
-
 QString SimDesktop::displayNameAtPath(const QString &path) const
 {
     return QFileInfo(path).fileName();

@@ -110,7 +110,6 @@ public:
     bool terminateApplication(qint32 pid) override;
     std::optional<QString> applicationPath(const QString &bundleID) const override;
     QImage iconForFile(const QString &path) const override;
-    QImage genericApplicationIcon() const override;
     QString displayNameAtPath(const QString &path) const override;
     bool openURL(const QUrl &url) override;
     QVariant windowList(quint32 options, quint32 relativeToWindow) const override;

@@ -313,24 +313,6 @@ QImage X11Desktop::iconForFile(const QString &path) const
     return genericApplicationIcon();
 }
 
-QImage X11Desktop::genericApplicationIcon() const
-{
-    static const QImage icon = [] {
-        QImage image = IconTheme::image(QString::fromLatin1(IconTheme::genericApplication), 64);
-        if (!image.isNull())
-            return image;
-        image = QImage(64, 64, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0x9a, 0xa3, 0xad));
-        painter.drawRoundedRect(QRectF(6, 6, 52, 52), 12, 12);
-        return image;
-    }();
-    return icon;
-}
-
 QString X11Desktop::displayNameAtPath(const QString &path) const
 {
     if (const X11DesktopEntries::Entry *entry = m_entries->byPath(path))
