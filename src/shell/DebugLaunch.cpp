@@ -3,7 +3,7 @@
 #include "platform/Dispatch.h"
 #include "platform/LaunchArgs.h"
 #include "shell/ShellFlags.h"
-#include "windows/WindowFit.h"
+#include "snapping/WindowFit.h"
 
 #include <QApplication>
 #include <QScreen>

@@ -13,7 +13,7 @@
 #include "switcher/AltTabFlags.h"
 #include "taskmanager/TaskManagerFlags.h"
 #include "ui/UiFlags.h"
-#include "windows/RedQuitFlags.h"
+#include "quitonclose/RedQuitFlags.h"
 #include "winkeys/WinKeysFlags.h"
 
 namespace LaunchFlagTable {

@@ -4,7 +4,7 @@
 #include "app/MenuBarIcon.h"
 #include "platform/AppActivation.h"
 #include "shell/ContentView.h"
-#include "windows/WindowFit.h"
+#include "snapping/WindowFit.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

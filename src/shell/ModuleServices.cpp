@@ -6,8 +6,8 @@
 #include "platform/Workspace.h"
 #include "shell/ModuleList.h"
 #include "taskmanager/TaskModel.h"
-#include "windows/RedQuitService.h"
-#include "windows/SnapService.h"
+#include "quitonclose/RedQuitService.h"
+#include "snapping/SnapService.h"
 
 ModuleServices::ModuleServices()
     : m_tasks(std::make_unique<TaskModel>()), m_snap(std::make_unique<SnapService>()),

@@ -25,7 +25,7 @@
 #include "switcher/views/AltTabPanelWindow.h"
 #include "ui/Appearance.h"
 #include "ui/QtTurkish.h"
-#include "windows/views/SnapPreviewWindow.h"
+#include "snapping/views/SnapPreviewWindow.h"
 
 #include <QApplication>
 #include <QStyleFactory>

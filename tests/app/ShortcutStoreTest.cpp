@@ -7,7 +7,7 @@
 #include "platform/Defaults.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/sim/SimHotKeyRegistrar.h"
-#include "windows/SnapAction.h"
+#include "snapping/SnapAction.h"
 
 #include <gmock/gmock.h>
 

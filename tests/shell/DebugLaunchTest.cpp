@@ -1,7 +1,7 @@
 #include "../ui/UiFixture.h"
 #include "platform/LaunchArgs.h"
 #include "shell/MainWindow.h"
-#include "windows/WindowFit.h"
+#include "snapping/WindowFit.h"
 
 #include <QApplication>
 #include <QScreen>

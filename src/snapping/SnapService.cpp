@@ -1,0 +1,334 @@
+#include "snapping/SnapService.h"
+
+#include "app/Accessibility.h"
+#include "platform/Defaults.h"
+#include "platform/Dispatch.h"
+#include "platform/EventTaps.h"
+
+#include <QPointer>
+#include <cmath>
+
+namespace {
+
+QList<QRectF> snapScreenFrames(const QList<ScreenInfo> &screens)
+{
+    QList<QRectF> frames;
+    for (const ScreenInfo &screen : screens)
+        frames.append(screen.frame);
+    return frames;
+}
+
+} // namespace
+
+SnapService::SnapService(QObject *parent) : SnapService(Environment{}, parent) {}
+
+SnapService::SnapService(Environment environment, QObject *parent)
+    : QObject(parent), m_env(std::move(environment)), m_preview(m_env.previewSurface, m_env.reduceMotion)
+{
+    const QVariant stored = (m_env.defaults ? *m_env.defaults : Defaults::standard()).value(dragToEdgeKey);
+    m_dragToEdge = stored.typeId() == QMetaType::Bool ? stored.toBool() : true;
+}
+
+SnapService::~SnapService()
+{
+    QObject::disconnect(m_activationObserver);
+    if (m_dragMonitor)
+        m_dragMonitor->remove();
+}
+
+Desktop &SnapService::desktop() const
+{
+    return m_env.desktop ? *m_env.desktop : Desktop::shared();
+}
+
+bool SnapService::trusted() const
+{
+    return m_env.isTrusted ? m_env.isTrusted() : Accessibility::isTrusted();
+}
+
+double SnapService::primaryMaxY() const
+{
+    const QList<ScreenInfo> screens = desktop().screens();
+    return screens.isEmpty() ? 0 : screens.first().frame.y() + screens.first().frame.height();
+}
+
+void SnapService::setLastMessage(std::optional<QString> message)
+{
+    if (m_lastMessage == message)
+        return;
+    m_lastMessage = std::move(message);
+    Q_EMIT lastMessageChanged();
+}
+
+void SnapService::setDragToEdge(bool on)
+{
+    (m_env.defaults ? *m_env.defaults : Defaults::standard()).setValue(dragToEdgeKey, on);
+    const bool changed = m_dragToEdge != on;
+    m_dragToEdge = on;
+    updateDragMonitor();
+    if (changed)
+        Q_EMIT dragToEdgeChanged(on);
+}
+
+void SnapService::setRunning(bool running)
+{
+    if (running != m_running) {
+        m_running = running;
+        if (running) {
+            const QPointer<SnapService> weak(this);
+            m_activationObserver = connect(&desktop(), &Desktop::applicationActivated, this,
+                                           [weak](const RunningApplication &app) {
+                                               if (weak)
+                                                   weak->onActivated(app);
+                                           });
+        } else {
+            QObject::disconnect(m_activationObserver);
+            m_activationObserver = {};
+            m_previous.clear();
+            m_cycle = SnapCycle();
+        }
+    }
+    updateDragMonitor();
+}
+
+void SnapService::onActivated(const RunningApplication &app)
+{
+    if (app.pid != desktop().ownPid())
+        m_lastExternalPID = app.pid;
+}
+
+std::optional<QRectF> SnapService::frame(const AXElement &window) const
+{
+    const std::optional<QRectF> frame = desktop().windowFrame(window);
+    if (!frame)
+        return std::nullopt;
+    return SnapLayout::flip(*frame, primaryMaxY());
+}
+
+void SnapService::setFrame(const QRectF &frame, const AXElement &window)
+{
+    const QRectF ax = SnapLayout::flip(frame, primaryMaxY());
+    // Twice, because an application may adjust the size after the move or the other way round.
+    desktop().setWindowFrame(window, ax);
+    desktop().setWindowFrame(window, ax);
+}
+
+QString SnapService::windowKey(const AXElement &window)
+{
+    return QString::number(window.pid()) + u'-' + QString::number(window.hashValue());
+}
+
+void SnapService::perform(SnapAction action)
+{
+    if (!trusted()) {
+        if (m_env.prompt)
+            m_env.prompt();
+        else
+            Accessibility::prompt();
+        return;
+    }
+    Desktop &d = desktop();
+    std::optional<qint32> pid = d.frontmostApplicationPid();
+    if (!pid)
+        return;
+    if (*pid == d.ownPid()) {
+        pid = m_lastExternalPID;
+        if (!pid)
+            return;
+    }
+    const std::optional<AXElement> window = d.focusedApplicationWindow(*pid);
+    if (!window)
+        return;
+    const std::optional<QRectF> current = frame(*window);
+    if (!current)
+        return;
+    const QList<ScreenInfo> screens = d.screens();
+    const QList<QRectF> frames = snapScreenFrames(screens);
+    const std::optional<int> index = SnapLayout::screenIndex(*current, frames);
+    if (!index)
+        return;
+    const QRectF visible = screens[*index].visibleFrame;
+    const QString key = windowKey(*window);
+
+    QRectF target;
+    std::optional<int> display;
+    bool displayAction = false;
+    switch (action) {
+    case SnapAction::restore: {
+        const auto saved = m_previous.constFind(key);
+        if (saved == m_previous.constEnd()) {
+            setLastMessage(QStringLiteral("Geri dönülecek önceki boyut yok"));
+            return;
+        }
+        const QRectF back = *saved;
+        m_previous.remove(key);
+        setFrame(back, *window);
+        m_cycle = SnapCycle();
+        return;
+    }
+    case SnapAction::nextDisplay:
+    case SnapAction::previousDisplay:
+        display = SnapLayout::cycleDisplay(*index, frames, action == SnapAction::nextDisplay);
+        displayAction = true;
+        break;
+    case SnapAction::displayLeft:
+        display = SnapLayout::neighbor(*index, frames, SnapLayout::Direction::left);
+        displayAction = true;
+        break;
+    case SnapAction::displayRight:
+        display = SnapLayout::neighbor(*index, frames, SnapLayout::Direction::right);
+        displayAction = true;
+        break;
+    case SnapAction::displayUp:
+        display = SnapLayout::neighbor(*index, frames, SnapLayout::Direction::up);
+        displayAction = true;
+        break;
+    case SnapAction::displayDown:
+        display = SnapLayout::neighbor(*index, frames, SnapLayout::Direction::down);
+        displayAction = true;
+        break;
+    case SnapAction::center:
+        target = SnapLayout::centered(*current, visible);
+        break;
+    default: {
+        const int step = m_cycle.next(action, *current);
+        target = SnapLayout::place(SnapLayout::unitRects(action)[step], visible);
+        break;
+    }
+    }
+    if (displayAction) {
+        if (!display) {
+            setLastMessage(screens.size() > 1 ? QStringLiteral("O yönde ekran yok")
+                                              : QStringLiteral("Tek ekran bağlı"));
+            return;
+        }
+        target = SnapLayout::move(*current, visible, screens[*display].visibleFrame);
+    }
+
+    // The frame from before a run of snaps stays the one "restore" returns to.
+    if (!m_previous.contains(key) || !m_cycle.lastFrame ||
+        !SnapLayout::nearlyEqual(*current, *m_cycle.lastFrame, 3))
+        m_previous.insert(key, *current);
+    setFrame(target, *window);
+    m_cycle.lastFrame = frame(*window).value_or(target);
+    if (displayAction || action == SnapAction::center)
+        m_cycle.lastAction.reset();
+    setLastMessage(std::nullopt);
+}
+
+void SnapService::showPreviewDemo()
+{
+    const std::optional<int> main = desktop().mainScreenIndex();
+    const QList<ScreenInfo> screens = desktop().screens();
+    if (!main || *main < 0 || *main >= screens.size())
+        return;
+    m_preview.show(
+        SnapLayout::place(SnapLayout::unitRects(SnapAction::leftHalf).first(), screens[*main].visibleFrame));
+}
+
+void SnapService::updateDragMonitor()
+{
+    if (m_running && m_dragToEdge && trusted()) {
+        if (m_dragMonitor)
+            return;
+        SessionEventStream &events = m_env.events ? *m_env.events : SessionEventStream::shared();
+        const QPointer<SnapService> weak(this);
+        m_dragMonitor = events.addGlobalMonitor(SessionEventStream::maskBit(SessionEvent::leftMouseDragged) |
+                                                    SessionEventStream::maskBit(SessionEvent::leftMouseUp),
+                                                [weak](const SessionEvent &event) {
+                                                    if (weak)
+                                                        weak->handleDrag(event);
+                                                });
+        return;
+    }
+    if (!m_dragMonitor)
+        return;
+    m_dragMonitor->remove();
+    m_dragMonitor.reset();
+    m_drag.reset();
+    m_preview.hide();
+}
+
+std::optional<AXElement> SnapService::window(const QPointF &at)
+{
+    return desktop().windowAt(QPointF(at.x(), primaryMaxY() - at.y()));
+}
+
+std::optional<ScreenInfo> SnapService::screen(const QPointF &containing) const
+{
+    for (const ScreenInfo &screen : desktop().screens()) {
+        if (mouseInRect(containing, screen.frame))
+            return screen;
+    }
+    return std::nullopt;
+}
+
+void SnapService::handleDrag(const SessionEvent &event)
+{
+    const QPointF p = desktop().mouseLocation();
+    if (event.type == SessionEvent::leftMouseUp) {
+        const std::optional<DragState> drag = m_drag;
+        m_drag.reset();
+        m_preview.hide();
+        if (!drag || !drag->window || !drag->moved || !drag->zone)
+            return;
+        const std::optional<ScreenInfo> under = screen(p);
+        if (!under)
+            return;
+        const SnapAction zone = *drag->zone;
+        const AXElement window = *drag->window;
+        const QString key = windowKey(window);
+        if (!m_previous.contains(key) && drag->start)
+            m_previous.insert(key, *drag->start);
+        const QRectF target = SnapLayout::place(SnapLayout::unitRects(zone).first(), under->visibleFrame);
+        // After the event has been handled, as the window server expects.
+        Dispatch::mainAsync(this, [this, window, target, zone] {
+            setFrame(target, window);
+            SnapCycle cycle;
+            cycle.lastAction = zone;
+            cycle.lastFrame = frame(window).value_or(target);
+            m_cycle = cycle;
+        });
+        return;
+    }
+    if (event.type != SessionEvent::leftMouseDragged)
+        return;
+
+    if (!m_drag) {
+        DragState begun;
+        begun.window = window(p);
+        if (begun.window)
+            begun.start = frame(*begun.window);
+        m_drag = begun;
+        return;
+    }
+    DragState &drag = *m_drag;
+    if (!drag.window || !drag.start)
+        return;
+    ++drag.events;
+    if (!drag.moved) {
+        if (drag.events % 4 == 0) {
+            if (const std::optional<QRectF> now = frame(*drag.window)) {
+                const QRectF &start = *drag.start;
+                if (std::abs(now->width() - start.width()) > 1 ||
+                    std::abs(now->height() - start.height()) > 1)
+                    drag.window.reset(); // a resize, never a snap
+                else if (std::abs(now->x() - start.x()) > 2 || std::abs(now->y() - start.y()) > 2)
+                    drag.moved = true;
+            }
+        }
+        if (!drag.moved)
+            return;
+    }
+    const std::optional<ScreenInfo> under = screen(p);
+    const std::optional<SnapAction> zone = under ? SnapLayout::zone(p, under->frame) : std::nullopt;
+    if (zone) {
+        if (zone == drag.zone)
+            return;
+        drag.zone = zone;
+        m_preview.show(SnapLayout::place(SnapLayout::unitRects(*zone).first(), under->visibleFrame));
+    } else if (drag.zone) {
+        drag.zone.reset();
+        m_preview.hide();
+    }
+}

@@ -1,0 +1,233 @@
+#include "snapping/MacTiling.h"
+
+#include "../support/TempHome.h"
+#include "platform/Defaults.h"
+#include "platform/SystemVersion.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MacTilingTest, ValueAndSystemVersionTable)
+{
+    struct Case
+    {
+        std::optional<QVariant> value;
+        int os;
+        bool on;
+    };
+    const Case cases[] = {
+        {QVariant(true), 14, false},
+        {std::nullopt, 14, false},
+        {std::nullopt, 15, true},
+        {QVariant(), 15, true},
+        {QVariant(false), 15, false},
+        {QVariant(true), 16, true},
+        {QVariant(QStringLiteral("NO")), 15, false},
+        {QVariant(QStringLiteral("False")), 15, false},
+        {QVariant(QStringLiteral("0")), 15, false},
+        {QVariant(QString()), 15, false},
+        {QVariant(QStringLiteral("yes")), 15, true},
+        {QVariant(0), 15, false},
+        {QVariant(1), 15, true},
+        {QVariant(2.5), 15, true},
+        {QVariant(QVariantList{1}), 15, true},
+        {QVariant(QByteArray("x")), 15, true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MacTiling::isOn(c.value, c.os), c.on)
+            << (c.value ? c.value->toString().toStdString() : "none") << " " << c.os;
+}
+
+class MacTilingHomeTest : public TempHomeTest
+{
+protected:
+    void TearDown() override
+    {
+        SystemVersion::reset();
+        TempHomeTest::TearDown();
+    }
+};
+
+TEST_F(MacTilingHomeTest, ReadsTheWindowManagersPreferencesAfresh)
+{
+    EXPECT_TRUE(MacTiling::isOn()); // no preferences file on a fresh home
+    // The window manager's own file, not one of the suite's.
+    Defaults windowManager(MacTiling::domain, home() + QStringLiteral("/Library/Preferences"));
+    windowManager.setValue(MacTiling::key, false);
+    EXPECT_FALSE(MacTiling::isOn());
+    Defaults ours(MacTiling::domain);
+    ours.setValue(MacTiling::key, true);
+    EXPECT_FALSE(MacTiling::isOn());
+    windowManager.setValue(MacTiling::key, QStringLiteral("yes"));
+    EXPECT_TRUE(MacTiling::isOn());
+    SystemVersion::setMajor(14);
+    EXPECT_FALSE(MacTiling::isOn());
+}
+
+TEST(SnapConflictsTest, KnownWindowManagers)
+{
+    const auto &apps = SnapConflicts::knownApps();
+    EXPECT_EQ(apps.size(), 4);
+    EXPECT_EQ(apps.value(QStringLiteral("com.crowdcafe.windowmagnet")), QStringLiteral("Magnet"));
+    EXPECT_EQ(apps.value(QStringLiteral("com.knollsoft.Rectangle")), QStringLiteral("Rectangle"));
+}
+
+} // namespace
+
+namespace {
+
+// Each window manager's setting as its own file holds it, and what the page is told.
+class SystemTilingTest : public TempHomeTest
+{
+protected:
+    void write(const QString &relative, const QByteArray &bytes)
+    {
+        const QString path = home() + u'/' + relative;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    SystemTiling::Sources sources(const QString &wm, int desktops = 4)
+    {
+        SystemTiling::Sources s;
+        s.windowManager = wm;
+        s.desktops = desktops;
+        s.configHome = home() + QStringLiteral("/.config");
+        s.configDirs = {home() + QStringLiteral("/etc-xdg")};
+        s.icewmFolders = {home() + QStringLiteral("/.icewm")};
+        return s;
+    }
+    static QByteArray openboxRc(const QByteArray &mouse)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
+               "<desktops><number>4</number></desktops>\n<mouse><dragThreshold>1</dragThreshold>" +
+               mouse + "</mouse>\n</openbox_config>\n";
+    }
+};
+
+TEST_F(SystemTilingTest, SettingsAreReadFromTheirFiles)
+{
+    EXPECT_EQ(SystemTiling::openboxEdgeWarpTime(openboxRc("<screenEdgeWarpTime>400</screenEdgeWarpTime>")), 400);
+    EXPECT_EQ(SystemTiling::openboxEdgeWarpTime(openboxRc("<screenEdgeWarpTime> 0 </screenEdgeWarpTime>")), 0);
+    EXPECT_EQ(SystemTiling::openboxEdgeWarpTime(openboxRc("")), std::nullopt);
+    EXPECT_EQ(SystemTiling::openboxEdgeWarpTime("<openbox_config><mouse><screenEdgeWarpTime>4"), std::nullopt);
+    EXPECT_EQ(SystemTiling::xfwmTileOnMove(R"(<channel name="xfwm4" version="1.0"><property name="general" type="empty">
+      <property name="tile_on_move" type="bool" value="false"/></property></channel>)"),
+              false);
+    EXPECT_EQ(SystemTiling::xfwmTileOnMove(R"(<channel name="xfwm4"><property name="general" type="empty"/></channel>)"),
+              std::nullopt);
+    EXPECT_EQ(SystemTiling::kwinElectricBorderMaximize("[Compositing]\nElectricBorderMaximize=false\n[Windows]\n"
+                                                       "ElectricBorderMaximize=true\n"),
+              true);
+    EXPECT_EQ(SystemTiling::kwinElectricBorderMaximize("[Windows]\nElectricBorderMaximize = false\n"), false);
+    EXPECT_EQ(SystemTiling::kwinElectricBorderMaximize("[Compositing]\nElectricBorderMaximize=false\n"), std::nullopt);
+    EXPECT_EQ(SystemTiling::icewmEdgeSwitch("# EdgeSwitch=1\nEdgeSwitch=\"1\"\n"), true);
+    EXPECT_EQ(SystemTiling::icewmEdgeSwitch("# EdgeSwitch=1\n"), std::nullopt);
+}
+
+TEST_F(SystemTilingTest, OpenboxCompetesOnlyWithAnEdgeWarpAndDesktopsToWarpTo)
+{
+    // The installed default (no file of the user's): 400 ms, four desktops.
+    write(QStringLiteral("etc-xdg/openbox/rc.xml"), openboxRc("<screenEdgeWarpTime>400</screenEdgeWarpTime>"));
+    const auto installed = SystemTiling::competitor(sources(QStringLiteral("Openbox")));
+    ASSERT_TRUE(installed.has_value());
+    EXPECT_EQ(installed->windowManager, QStringLiteral("Openbox"));
+    EXPECT_TRUE(installed->explanation.contains(QStringLiteral("400 ms")));
+    // Named as the user would type it.
+    EXPECT_TRUE(installed->explanation.contains(QStringLiteral("~/etc-xdg/openbox/rc.xml")))
+        << installed->explanation.toStdString();
+    EXPECT_FALSE(installed->explanation.contains(QStringLiteral("macOS")));
+    // One desktop: nowhere to warp to.
+    EXPECT_FALSE(SystemTiling::competitor(sources(QStringLiteral("Openbox"), 1)).has_value());
+    // The user's file comes first; 0 switches the warp off.
+    write(QStringLiteral(".config/openbox/rc.xml"), openboxRc("<screenEdgeWarpTime>0</screenEdgeWarpTime>"));
+    EXPECT_FALSE(SystemTiling::competitor(sources(QStringLiteral("Openbox"))).has_value());
+    // The file openbox says it read wins over both; unset is openbox's own 400.
+    write(QStringLiteral("chosen.xml"), openboxRc(""));
+    auto chosen = sources(QStringLiteral("Openbox"));
+    chosen.openboxConfig = home() + QStringLiteral("/chosen.xml");
+    ASSERT_TRUE(SystemTiling::competitor(chosen).has_value());
+    EXPECT_TRUE(SystemTiling::competitor(chosen)->explanation.contains(QStringLiteral("~/chosen.xml")));
+}
+
+TEST_F(SystemTilingTest, OtherWindowManagersByTheirDefaultsAndSettings)
+{
+    // Xfwm4 and KWin tile by default; their files can switch it off.
+    EXPECT_EQ(SystemTiling::competitor(sources(QStringLiteral("Xfwm4")))->windowManager, QStringLiteral("Xfwm4"));
+    write(QStringLiteral(".config/xfce4/xfconf/xfce-perchannel-xml/xfwm4.xml"),
+          R"(<channel name="xfwm4"><property name="general" type="empty"><property name="tile_on_move" type="bool" value="false"/></property></channel>)");
+    EXPECT_FALSE(SystemTiling::competitor(sources(QStringLiteral("Xfwm4"))).has_value());
+    EXPECT_EQ(SystemTiling::competitor(sources(QStringLiteral("KWin")))->windowManager, QStringLiteral("KWin"));
+    write(QStringLiteral(".config/kwinrc"), "[Windows]\nElectricBorderMaximize=false\n");
+    EXPECT_FALSE(SystemTiling::competitor(sources(QStringLiteral("KWin"))).has_value());
+    // GNOME only when its setting can be read.
+    auto gnome = sources(QStringLiteral("GNOME Shell"));
+    EXPECT_FALSE(SystemTiling::competitor(gnome).has_value());
+    gnome.mutterEdgeTiling = [] { return std::optional<bool>(true); };
+    EXPECT_EQ(SystemTiling::competitor(gnome)->windowManager, QStringLiteral("GNOME"));
+    // IceWM switches workspaces at the edge only when asked to; unknown managers say nothing.
+    EXPECT_FALSE(SystemTiling::competitor(sources(QStringLiteral("IceWM 3.3.1 (Linux/x86_64)"))).has_value());
+    write(QStringLiteral(".icewm/preferences"), "EdgeSwitch=1\n");
+    EXPECT_EQ(SystemTiling::competitor(sources(QStringLiteral("IceWM 3.3.1 (Linux/x86_64)")))->windowManager,
+              QStringLiteral("IceWM"));
+    EXPECT_FALSE(SystemTiling::competitor(sources(QStringLiteral("Fluxbox"))).has_value());
+    EXPECT_FALSE(SystemTiling::competitor(sources(QString())).has_value());
+}
+
+// Where "Ayarlarda Aç" leads: the window manager's settings program when installed, else the file
+// the setting was read from; nothing for one with neither here.
+TEST_F(SystemTilingTest, SettingsPlaceIsTheProgramWhenInstalledElseTheFile)
+{
+    const QString bin = home() + QStringLiteral("/bin");
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin));
+    write(QStringLiteral(".config/openbox/rc.xml"), openboxRc("<screenEdgeWarpTime>400</screenEdgeWarpTime>"));
+    write(QStringLiteral(".icewm/preferences"), "EdgeSwitch=1\n");
+    auto gnome = sources(QStringLiteral("GNOME Shell"));
+    gnome.mutterEdgeTiling = [] { return std::optional<bool>(true); };
+    struct Case
+    {
+        SystemTiling::Sources sources;
+        QStringList program;
+        QString file;
+    };
+    const QString rc = home() + QStringLiteral("/.config/openbox/rc.xml");
+    const QList<Case> before{
+        {sources(QStringLiteral("Openbox")), {}, rc},
+        {sources(QStringLiteral("Xfwm4")), {}, {}},
+        {sources(QStringLiteral("KWin")), {}, {}},
+        {gnome, {}, {}},
+        {sources(QStringLiteral("IceWM 3.3.1 (Linux/x86_64)")), {}, home() + QStringLiteral("/.icewm/preferences")},
+    };
+    for (const Case &c : before) {
+        const auto found = SystemTiling::competitor(c.sources);
+        ASSERT_TRUE(found.has_value()) << c.sources.windowManager.toStdString();
+        EXPECT_EQ(found->settingsProgram, c.program) << c.sources.windowManager.toStdString();
+        EXPECT_EQ(found->settingsFile, c.file) << c.sources.windowManager.toStdString();
+    }
+    for (const char *program : {"obconf", "xfwm4-tweaks-settings", "systemsettings", "gnome-control-center"}) {
+        write(QStringLiteral("bin/") + QLatin1String(program), "#!/bin/sh\n");
+        QFile::setPermissions(bin + u'/' + QLatin1String(program), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    const QList<Case> installed{
+        {sources(QStringLiteral("Openbox")), {QStringLiteral("obconf")}, rc},
+        {sources(QStringLiteral("Xfwm4")), {QStringLiteral("xfwm4-tweaks-settings")}, {}},
+        {sources(QStringLiteral("KWin")), {QStringLiteral("systemsettings")}, {}},
+        {gnome, {QStringLiteral("gnome-control-center"), QStringLiteral("multitasking")}, {}},
+    };
+    for (const Case &c : installed) {
+        const auto found = SystemTiling::competitor(c.sources);
+        ASSERT_TRUE(found.has_value()) << c.sources.windowManager.toStdString();
+        EXPECT_EQ(found->settingsProgram, c.program) << c.sources.windowManager.toStdString();
+        EXPECT_EQ(found->settingsFile, c.file) << c.sources.windowManager.toStdString();
+    }
+    qputenv("PATH", path);
+}
+
+} // namespace

@@ -1,0 +1,278 @@
+// Quit-on-close and snapping on a real X11 desktop.
+#include "TempHome.h"
+#include "XSession.h"
+
+#include "platform/Defaults.h"
+#include "platform/sim/SimEventTaps.h"
+#include "platform/x11/X11Desktop.h"
+#include "platform/x11/X11WindowManager.h"
+#include "snapping/MacTiling.h"
+#include "quitonclose/RedQuitService.h"
+#include "snapping/SnapService.h"
+
+#include <QCoreApplication>
+
+#include <memory>
+
+class WindowsX11Test : public TempHomeTest
+{
+protected:
+    // The window manager the test runs under; the parameterised fixture below names each.
+    virtual XSession::WindowManager windowManager() const { return XSession::WindowManager::openbox; }
+
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        TESSARAN_REQUIRE_X11_UNDER(windowManager());
+        QString why;
+        desktop = X11Desktop::open(&why);
+        ASSERT_TRUE(desktop) << why.toStdString();
+        defaults = std::make_unique<Defaults>(QStringLiteral("test.windows.x11"));
+    }
+
+    bool listed(quint32 id)
+    {
+        return XSession::waitUntil([&] { return desktop->windowInfo(id).has_value(); });
+    }
+
+    // Quit-on-close on this desktop, switched on and really quitting.
+    std::unique_ptr<RedQuitService> startService()
+    {
+        RedQuitService::Environment env;
+        env.desktop = desktop.get();
+        env.events = &taps;
+        env.defaults = defaults.get();
+        env.isTrusted = [] { return true; };
+        env.dryRun = false;
+        auto service = std::make_unique<RedQuitService>(env);
+        service->setEnabled(true);
+        return service;
+    }
+
+    std::unique_ptr<X11Desktop> desktop;
+    SimEventTaps taps;
+    std::unique_ptr<Defaults> defaults;
+};
+
+class WindowsEveryWM : public WindowsX11Test, public ::testing::WithParamInterface<XSession::WindowManager>
+{
+protected:
+    XSession::WindowManager windowManager() const override { return GetParam(); }
+};
+TESSARAN_UNDER_EVERY_WINDOW_MANAGER(WindowsEveryWM);
+
+TEST_P(WindowsEveryWM, ClosingTheLastWindowEndsTheApplicationAndNotBefore)
+{
+    XSession::Client twoWindows({.windowClass = QStringLiteral("Cift"), .titles = {QStringLiteral("A"), QStringLiteral("B")}});
+    XSession::Client other({.windowClass = QStringLiteral("Tek"), .titles = {QStringLiteral("C")}});
+    ASSERT_TRUE(twoWindows.waitReady());
+    ASSERT_TRUE(other.waitReady());
+    for (quint32 id : twoWindows.windows() + other.windows())
+        ASSERT_TRUE(listed(id));
+
+    const auto running = startService();
+    RedQuitService &service = *running;
+    ASSERT_TRUE(service.running());
+
+    // The user closes one of two windows (as the window manager's close button does).
+    XSession::run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), QString::number(twoWindows.windows()[0])});
+    ASSERT_TRUE(twoWindows.waitClosed(twoWindows.windows()[0]));
+    // Well past the half second of the check: a window is left, so it keeps running.
+    XSession::waitUntil([] { return false; }, 1500);
+    EXPECT_TRUE(twoWindows.running());
+
+    XSession::run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), QString::number(twoWindows.windows()[1])});
+    EXPECT_TRUE(twoWindows.waitFinished());
+    EXPECT_TRUE(XSession::waitUntil([&] { return service.lastAction().has_value(); }));
+    EXPECT_EQ(service.lastAction().value_or(QString()), QStringLiteral("Cift son penceresi kapanınca çıkarıldı"));
+    EXPECT_TRUE(other.running());
+}
+
+// An editor whose last document window closed keeps a tool window open: quitting it asks that
+// window to close (the editor may ask about unsaved work) instead of ending the process.
+TEST_P(WindowsEveryWM, QuitOnCloseAsksTheApplicationInsteadOfEndingIt)
+{
+    XSession::Client editor({.windowClass = QStringLiteral("Duzenleyici"),
+                             .titles = {QStringLiteral("Araçlar")},
+                             .extra = {QStringLiteral("--asks"), QStringLiteral("--window"), QStringLiteral("Belge"),
+                                       QStringLiteral("--type"), QStringLiteral("utility")}});
+    ASSERT_TRUE(editor.waitReady());
+    const quint32 document = editor.windows()[0];
+    const quint32 tools = editor.windows()[1];
+    ASSERT_TRUE(listed(document));
+    ASSERT_TRUE(listed(tools));
+    ASSERT_TRUE(desktop->windowInfo(document)->standard);
+    ASSERT_FALSE(desktop->windowInfo(tools)->standard);
+    // The desktop tells of both windows before the service watches: a window it never told of
+    // would not be told of as destroyed either.
+    QCoreApplication::processEvents();
+
+    const auto running = startService();
+    RedQuitService &service = *running;
+    ASSERT_TRUE(service.running());
+
+    // The editor closes its document window itself (its close button asks, as the editor does).
+    editor.send(QStringLiteral("close %1").arg(document, 0, 16));
+    ASSERT_TRUE(editor.waitClosed(document));
+    EXPECT_TRUE(editor.waitAsked(tools));
+    EXPECT_EQ(XSession::closeRequestsHeard(tools), 1);
+    EXPECT_TRUE(editor.running());
+    EXPECT_EQ(service.lastAction().value_or(QString()), QStringLiteral("Duzenleyici son penceresi kapanınca çıkarıldı"));
+}
+
+TEST_P(WindowsEveryWM, SnapActionsPlaceTheFrontmostWindowsOuterFrameInTheWorkAreaLeftByAPanel)
+{
+    // A panel at the top reserves 40 pixels (IceWM's own taskbar keeps more at the bottom).
+    XSession::Client panel({.windowClass = QStringLiteral("Panel"), .titles = {QStringLiteral("Panel")},
+                            .extra = {QStringLiteral("--type"), QStringLiteral("dock"), QStringLiteral("--strut-top"),
+                                      QStringLiteral("40"), QStringLiteral("--geometry"), QStringLiteral("1920x40+0+0")}});
+    ASSERT_TRUE(panel.waitReady());
+    QRect area;
+    ASSERT_TRUE(XSession::waitUntil([&] { return (area = XSession::workArea()).top() == 40; }))
+        << "work area " << area.x() << "," << area.y() << " " << area.width() << "x" << area.height();
+    XSession::Client client({.titles = {QStringLiteral("Yaslanan")},
+                             .extra = {QStringLiteral("--geometry"), QStringLiteral("500x400+200+150")}});
+    ASSERT_TRUE(client.waitReady());
+    const quint32 id = client.windows()[0];
+    ASSERT_TRUE(listed(id));
+    ASSERT_TRUE(XSession::waitUntil([&] { return desktop->frontmostApplicationPid() == qint32(client.pid()); }));
+    const QRect before = XSession::judgedFrame(id);
+
+    SnapService::Environment env;
+    env.desktop = desktop.get();
+    env.events = &taps;
+    env.defaults = defaults.get();
+    env.isTrusted = [] { return true; };
+    env.prompt = [] {};
+    SnapService snap(env);
+    snap.setRunning(true);
+
+    // The left half, then two thirds, then a third; a quarter; and back.
+    const int x = area.x(), y = area.y(), w = area.width(), h = area.height();
+    // Each edge within a pixel: an odd work area rounds its halves and thirds.
+    const auto placed = [id](const QRect &expected) {
+        const QRect frame = XSession::judgedFrame(id);
+        const bool near = std::abs(frame.left() - expected.left()) <= 1 && std::abs(frame.top() - expected.top()) <= 1
+                          && std::abs(frame.right() - expected.right()) <= 1
+                          && std::abs(frame.bottom() - expected.bottom()) <= 1;
+        return near ? ::testing::AssertionSuccess()
+                    : ::testing::AssertionFailure() << "frame " << frame.x() << "," << frame.y() << " " << frame.width()
+                                                    << "x" << frame.height() << ", expected " << expected.x() << ","
+                                                    << expected.y() << " " << expected.width() << "x" << expected.height();
+    };
+    snap.perform(SnapAction::leftHalf);
+    EXPECT_TRUE(placed(QRect(x, y, w / 2, h)));
+    snap.perform(SnapAction::leftHalf);
+    EXPECT_TRUE(placed(QRect(x, y, w * 2 / 3, h)));
+    snap.perform(SnapAction::leftHalf);
+    EXPECT_TRUE(placed(QRect(x, y, w / 3, h)));
+    snap.perform(SnapAction::bottomRight);
+    EXPECT_TRUE(placed(QRect(x + w / 2, y + h / 2, w - w / 2, h - h / 2)));
+    snap.perform(SnapAction::restore);
+    EXPECT_EQ(XSession::judgedFrame(id), before);
+    EXPECT_FALSE(snap.lastMessage().has_value());
+}
+
+namespace {
+
+// The root's _NET_WORKAREA as xprop reads it (the first desktop's).
+QRect judgedWorkArea()
+{
+    const QByteArray out = XSession::run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")});
+    const QStringList numbers = QString::fromLatin1(out.mid(out.indexOf('=') + 1)).split(u',');
+    if (numbers.size() < 4)
+        return {};
+    return QRect(numbers[0].trimmed().toInt(), numbers[1].trimmed().toInt(), numbers[2].trimmed().toInt(),
+                 numbers[3].trimmed().toInt());
+}
+
+} // namespace
+
+// Fluxbox takes a move without a size as a resize to the frame's height, and keeps its toolbar
+// at the bottom out of its work area: every snap still places the outer frame exactly.
+TEST_F(WindowsX11Test, SnapActionsAreExactOnFluxboxWithItsToolbar)
+{
+    ASSERT_TRUE(XSession::setFluxbox(true)) << XSession::failure().toStdString();
+    struct Restore
+    {
+        ~Restore() { XSession::setFluxbox(false); }
+    } restore;
+    QString why;
+    desktop = X11Desktop::open(&why);
+    ASSERT_TRUE(desktop) << why.toStdString();
+    ASSERT_EQ(desktop->windowManagerName(), QStringLiteral("Fluxbox"));
+
+    XSession::Client client({.titles = {QStringLiteral("Yaslanan")},
+                             .extra = {QStringLiteral("--geometry"), QStringLiteral("500x400+200+150")}});
+    ASSERT_TRUE(client.waitReady());
+    const quint32 id = client.windows()[0];
+    ASSERT_TRUE(listed(id));
+    XSession::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(id)});
+    ASSERT_TRUE(XSession::waitUntil([&] { return desktop->frontmostApplicationPid() == qint32(client.pid()); }));
+    const QRect area = judgedWorkArea();
+    ASSERT_TRUE(area.isValid());
+    ASSERT_LT(area.height(), 1200) << "the toolbar keeps its strip";
+
+    SnapService::Environment env;
+    env.desktop = desktop.get();
+    env.events = &taps;
+    env.defaults = defaults.get();
+    env.isTrusted = [] { return true; };
+    env.prompt = [] {};
+    SnapService snap(env);
+    snap.setRunning(true);
+
+    const int w = area.width(), h = area.height(), x = area.x(), y = area.y();
+    const struct
+    {
+        SnapAction action;
+        QRect frame;
+    } cases[] = {
+        {SnapAction::leftHalf, QRect(x, y, w / 2, h)},
+        {SnapAction::bottomRight, QRect(x + w / 2, y + h / 2, w / 2, h / 2)},
+        {SnapAction::topHalf, QRect(x, y, w, h / 2)},
+        {SnapAction::maximize, area},
+        {SnapAction::lastThird, QRect(x + 2 * w / 3, y, w / 3, h)},
+    };
+    for (const auto &c : cases) {
+        snap.perform(c.action);
+        EXPECT_EQ(XSession::judgedFrame(id), c.frame) << SnapActions::rawValue(c.action).toStdString();
+    }
+}
+
+TEST_P(WindowsEveryWM, TheWindowManagersOwnEdgeBehaviourIsReadFromTheRunningOne)
+{
+    if (GetParam() == XSession::WindowManager::icewm) {
+        // The rig's IceWM switches no workspace at a screen edge: nothing competes, nothing is said.
+        EXPECT_FALSE(SystemTiling::competitor().has_value());
+        return;
+    }
+    struct Restore
+    {
+        ~Restore() { XSession::useRigConfig(); }
+    } restore;
+    // Openbox as installed: four desktops and a window held at an edge warps to the next one.
+    ASSERT_TRUE(XSession::useOpenboxDefaultConfig()) << XSession::failure().toStdString();
+    const auto installed = SystemTiling::competitor();
+    const auto wm = X11WindowManager::running();
+    ASSERT_TRUE(installed.has_value()) << (wm ? wm->name.toStdString() + " desktops " + std::to_string(wm->desktops)
+                                              : std::string("no window manager"));
+    EXPECT_EQ(installed->windowManager, QStringLiteral("Openbox"));
+    EXPECT_TRUE(installed->explanation.contains(QStringLiteral("screenEdgeWarpTime"))) << installed->explanation.toStdString();
+    EXPECT_TRUE(installed->explanation.contains(QStringLiteral("/etc/xdg/openbox/rc.xml")))
+        << installed->explanation.toStdString();
+    EXPECT_FALSE(installed->explanation.contains(QStringLiteral("macOS")));
+
+    // The warp switched off in the file openbox reads: nothing competes.
+    ASSERT_TRUE(XSession::setOpenboxConfig(R"(<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <desktops><number>4</number></desktops>
+  <keyboard></keyboard>
+  <mouse><screenEdgeWarpTime>0</screenEdgeWarpTime></mouse>
+</openbox_config>
+)"));
+    EXPECT_FALSE(SystemTiling::competitor().has_value());
+    // The rig's own: one desktop, nowhere to warp to.
+    ASSERT_TRUE(XSession::useRigConfig());
+    EXPECT_FALSE(SystemTiling::competitor().has_value());
+}
