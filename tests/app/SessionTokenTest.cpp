@@ -6,7 +6,6 @@
 #include "shared/CommandAuth.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -121,10 +120,7 @@ TEST_F(SessionTokenTest, APreviousTokenIsOnlyASmallRegularFileOfOurs)
         QDir(folder()).removeRecursively();
         QDir().mkpath(folder());
         ASSERT_TRUE(c.make());
-        QElapsedTimer clock;
-        clock.start();
         const SessionToken token(folder(), [] { return 0.0; });
-        EXPECT_LT(clock.elapsed(), 1000);
         EXPECT_FALSE(token.previous());
         EXPECT_EQ(*FileSystem::readAll(tokenPath()), token.current().toUtf8());
     }

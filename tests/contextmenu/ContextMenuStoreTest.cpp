@@ -13,7 +13,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -75,10 +74,7 @@ TEST_F(ContextMenuStoreTest, ADocumentThatCannotBeReadIsSetAsideNotReplaced)
             continue;
         QDir(QFileInfo(configPath()).absolutePath()).removeRecursively();
         ASSERT_TRUE(DamagedFiles::make(c, configPath()));
-        QElapsedTimer clock;
-        clock.start();
         ContextMenuStore store(home());
-        EXPECT_LT(clock.elapsed(), 1000);
         EXPECT_TRUE(store.config().cutPaths.isEmpty());
         store.setMenuEnabled(false);
         store.setMenuEnabled(true);

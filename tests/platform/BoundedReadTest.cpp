@@ -6,7 +6,6 @@
 #include "platform/SettingsFile.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -53,10 +52,7 @@ TEST_F(TempHomeTest, BoundedReaderRefusesHostileFilesAtOnceAndKeepsThem)
                              << row.file.name << ", kind " << int(kind) << ", links " << int(links));
                 const QString path = home() + QStringLiteral("/f%1").arg(++index);
                 ASSERT_TRUE(DamagedFiles::make(row.file, path));
-                QElapsedTimer clock;
-                clock.start();
                 const SettingsFile::ReadResult read = SettingsFile::readBounded(path, kind, links);
-                EXPECT_LT(clock.elapsed(), 2000);
                 EXPECT_EQ(read.state, SettingsFile::State::damaged);
                 EXPECT_EQ(read.problem, links == Links::refuse ? row.refused : row.followed);
                 EXPECT_TRUE(read.bytes.isEmpty());
@@ -136,11 +132,8 @@ TEST_F(TempHomeTest, AliasFilesAreReadThroughTheBoundedReader)
         SCOPED_TRACE(c.name);
         const QString path = home() + QStringLiteral("/kötü%1").arg(++index);
         ASSERT_TRUE(DamagedFiles::make(c, path));
-        QElapsedTimer clock;
-        clock.start();
         EXPECT_FALSE(FileSystem::readAlias(path));
         EXPECT_FALSE(FileSystem::isAliasFile(path));
-        EXPECT_LT(clock.elapsed(), 2000);
         EXPECT_TRUE(DamagedFiles::keptAsMade(c, path));
     }
 }

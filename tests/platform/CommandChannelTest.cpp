@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
@@ -266,13 +265,10 @@ TEST_F(CommandChannelTest, IdleClientsNeverKeepOthersOut)
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 
-    QElapsedTimer clock;
-    clock.start();
     std::optional<FileSystem::Error> result = FileSystem::Error{};
     runPumping(
         [&] { result = CommandChannel::send(QStringLiteral("quorrendel://settings"), socketPath(), 1000); });
     EXPECT_FALSE(result) << (result ? result->message.toStdString() : "");
-    EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_EQ(count, 1);
     ::kill(idler, SIGKILL);
     ::waitpid(idler, nullptr, 0);

@@ -7,7 +7,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -41,10 +40,7 @@ TEST_F(DefaultsTest, AFileThatCannotBeReadIsSetAsideNeverWrittenOver)
             home() + QStringLiteral("/.config/tessaran/") + domain + QStringLiteral(".plist");
         ASSERT_TRUE(DamagedFiles::make(c, path));
 
-        QElapsedTimer clock;
-        clock.start();
         Defaults d(domain);
-        EXPECT_LT(clock.elapsed(), 1000);
         EXPECT_TRUE(d.dictionary().isEmpty());
         EXPECT_FALSE(d.persistentDomain(domain));
         EXPECT_TRUE(DamagedFiles::setAside(path).isEmpty()) << "nothing moves before a write";

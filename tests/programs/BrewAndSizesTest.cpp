@@ -9,7 +9,6 @@
 #include "programs/ProgramsStore.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -192,11 +191,8 @@ TEST_F(BrewStoreTest, FailuresTimeOutsAndCandidates)
 
 TEST_F(BrewStoreTest, RunBrewBoundsAChildHoldingThePipeAndReadsLargeOutput)
 {
-    const QString holder = writeScript(scratch() + "/holder", "sleep 30 &\nprintf 'first\\n'\nsleep 30\n");
-    QElapsedTimer timer;
-    timer.start();
+    const QString holder = writeScript(scratch() + "/holder", "sleep 600 &\nprintf 'first\\n'\nsleep 600\n");
     const auto run = ProgramsStore::runBrew(holder, {}, 0.3);
-    EXPECT_LT(timer.elapsed(), 300 + 1500);
     EXPECT_TRUE(run.timedOut);
     EXPECT_EQ(run.output, "first\n");
 

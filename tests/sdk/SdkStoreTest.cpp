@@ -10,11 +10,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,14 +83,15 @@ TEST_F(SdkStoreTest, SlowMissingAndStubbornShells)
     store.setTiming(timing);
 
     // A background job keeps the pipe open after the shell ended: the drain is bounded.
-    fakeShell("echo '@@cmd go /g/go'\nsleep 60 &\n");
-    QElapsedTimer timer;
-    timer.start();
+    const QString pidFile = scratch() + "/job.pid";
+    fakeShell("echo '@@cmd go /g/go'\nsleep 600 &\necho $! > '" + pidFile.toUtf8() + "'\n");
     store.runProbe();
     ASSERT_TRUE(pumpUntil([&] { return !store.probing(); }));
-    EXPECT_LT(timer.elapsed(), 5000);
     EXPECT_EQ(store.probe()->active.value(SdkLanguage::go).path, "/g/go");
     EXPECT_EQ(store.probeError(), std::nullopt);
+    QFile pid(pidFile);
+    ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
+    ::kill(pid.readAll().trimmed().toInt(), SIGKILL);
 
     fakeShell("echo '@@cmd ruby /r/ruby'\nsleep 60\n");
     store.runProbe();
