@@ -52,4 +52,15 @@ QList<E> values(const std::array<EnumText<E>, N> &table)
     return list;
 }
 
+// The texts in the table's order.
+template <typename E, std::size_t N>
+QList<QString> texts(const std::array<EnumText<E>, N> &table)
+{
+    QList<QString> list;
+    list.reserve(qsizetype(N));
+    for (const auto &row : table)
+        list.append(QStringView(row.text).toString());
+    return list;
+}
+
 } // namespace EnumTexts

@@ -1,15 +1,15 @@
 #include "files/engine/ConflictQuestion.h"
 
-#include <array>
-#include <utility>
+#include "platform/EnumText.h"
 
 namespace {
 
-constexpr std::array<std::pair<ConflictChoice, const char *>, 3> cqNames{{
-    {ConflictChoice::replace, "replace"},
-    {ConflictChoice::skip, "skip"},
-    {ConflictChoice::keepBoth, "keepBoth"},
-}};
+// Also the command line's values of --files-conflict, in this order.
+constexpr auto kConflictChoiceNames = std::to_array<EnumText<ConflictChoice>>({
+    {ConflictChoice::replace, u"replace"},
+    {ConflictChoice::skip, u"skip"},
+    {ConflictChoice::keepBoth, u"keepBoth"},
+});
 
 } // namespace
 
@@ -17,26 +17,17 @@ namespace ConflictChoices {
 
 QString rawValue(ConflictChoice choice)
 {
-    for (const auto &[value, name] : cqNames)
-        if (value == choice)
-            return QLatin1String(name);
-    return {};
+    return EnumTexts::toText(kConflictChoiceNames, choice);
 }
 
 std::optional<ConflictChoice> fromRawValue(const QString &text)
 {
-    for (const auto &[value, name] : cqNames)
-        if (text == QLatin1String(name))
-            return value;
-    return std::nullopt;
+    return EnumTexts::fromText(kConflictChoiceNames, text);
 }
 
 QStringList rawValues()
 {
-    QStringList names;
-    for (const auto &entry : cqNames)
-        names.append(QLatin1String(entry.second));
-    return names;
+    return EnumTexts::texts(kConflictChoiceNames);
 }
 
 } // namespace ConflictChoices
