@@ -14,6 +14,8 @@ grep -q '^libQt6Core\.so' <<<"$needed" || fail "Qt Core is not in the NEEDED lis
 if bad=$(grep -E '^lib(Qt6Gui|Qt6Widgets|Qt6DBus|Qt6OpenGL|xcb|X11|xkbcommon|fontconfig|freetype|GL|EGL|OpenGL)' <<<"$needed"); then
   fail "the executable loads window libraries: $(tr '\n' ' ' <<<"$bad")"
 fi
+# Nor libplist: the executable only reads property lists, with the project's own reader.
+! grep -q '^libplist' <<<"$needed" || fail "the executable loads libplist, which only writing needs"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
