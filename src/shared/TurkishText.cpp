@@ -61,6 +61,20 @@ QString fold(const QString &text)
     return out;
 }
 
+void foldInto(const QString &text, QString &out)
+{
+    out.resize(text.size());
+    char16_t *to = reinterpret_cast<char16_t *>(out.data());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 128) {
+            out = slowFold(text);
+            return;
+        }
+        *to++ = asciiFolds.unit[u];
+    }
+}
+
 QString trimBlanks(const QString &text)
 {
     qsizetype start = 0;

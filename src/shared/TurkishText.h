@@ -15,6 +15,9 @@ namespace TurkishText {
 QString lower(const QString &text);
 // Case- and diacritic-insensitive form in tr_TR: lower case, decomposed, marks dropped.
 QString fold(const QString &text);
+// The same into a caller's buffer: an ASCII text folds with no allocation once the buffer is
+// large enough and its own, for callers that fold many names in a row.
+void foldInto(const QString &text, QString &out);
 // The text without spaces and tabs at both ends (other white space stays).
 QString trimBlanks(const QString &text);
 // The user-perceived characters of a text, in order.

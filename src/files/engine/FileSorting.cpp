@@ -341,7 +341,10 @@ bool Query::matches(const QString &name) const
 {
     if (m_empty)
         return true;
-    const QString folded = TurkishText::fold(name);
+    // A search tests every name it walks past: each thread folds them into one buffer.
+    thread_local QString buffer;
+    TurkishText::foldInto(name, buffer);
+    const QString &folded = buffer;
     if (!m_wildcard)
         return folded.contains(m_folded);
     if (m_simple && nfSimple(folded))

@@ -22,6 +22,24 @@ double deepSearchRealClock()
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
+// A name in the walk's one buffer: an ASCII name (nearly all of them) widened in place with no
+// allocation while the buffer is not shared; any other name as the file system's decoding reads it.
+void deepSearchDecode(QString &into, const char *raw)
+{
+    qsizetype length = 0;
+    bool ascii = true;
+    for (const char *c = raw; *c; ++c, ++length)
+        ascii = ascii && static_cast<unsigned char>(*c) < 0x80;
+    if (!ascii) {
+        into = QFile::decodeName(raw);
+        return;
+    }
+    into.resize(length);
+    char16_t *to = reinterpret_cast<char16_t *>(into.data());
+    for (qsizetype i = 0; i < length; ++i)
+        to[i] = char16_t(static_cast<unsigned char>(raw[i]));
+}
+
 // Deliveries come from the walk's thread: always the real main loop, whatever scheduler a test
 // installed for timers.
 void deepSearchMain(std::function<void()> fn)
@@ -129,6 +147,7 @@ DeepSearch::Outcome DeepSearch::walk(const QString &root, const QString &query, 
     const NameFilter::Query filter(query);
     QString prefix;
     QString location;
+    QString name;
     const auto checkNow = [&] {
         sinceCheck = 0;
         if (stopped()) {
@@ -155,7 +174,7 @@ DeepSearch::Outcome DeepSearch::walk(const QString &root, const QString &query, 
             return TreeWalk::Next::stop;
         if (!includeHidden && raw[0] == '.')
             return TreeWalk::Next::skip;
-        const QString name = QFile::decodeName(raw);
+        deepSearchDecode(name, raw);
         const TreeWalk::Next next =
             isFolder && !ContentTypes::isPackageName(name) ? TreeWalk::Next::go : TreeWalk::Next::skip;
         if (filter.matches(name)) {

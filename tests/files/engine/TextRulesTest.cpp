@@ -189,6 +189,13 @@ TEST(NameFilterTest, Matches)
     for (char16_t c = 1; c < 128; ++c)
         ascii += QChar(c);
     EXPECT_EQ(TurkishText::fold(ascii + QStringLiteral("é")), TurkishText::fold(ascii) + QStringLiteral("e"));
+    // One buffer for many texts in a row, long and short, beyond ASCII and back: each as alone.
+    QString buffer;
+    for (const QString &text : QStringList{ascii + QStringLiteral("é"), QStringLiteral("I"), QString(),
+                                            QStringLiteral("MUSIC Söğüt"), ascii, QStringLiteral("ab")}) {
+        TurkishText::foldInto(text, buffer);
+        EXPECT_EQ(buffer, TurkishText::fold(text)) << text.toStdString();
+    }
 }
 
 TEST(TypeSelectTest, WrapsFromStart)

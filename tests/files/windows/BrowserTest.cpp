@@ -16,6 +16,8 @@
 #include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTest>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -490,6 +492,23 @@ TEST_F(FilesWindowsTest, DeepSearchWalk)
     const auto missing = run(root + QStringLiteral("/yok"), "x", false);
     EXPECT_TRUE(missing.first.isEmpty());
     EXPECT_EQ(missing.second, 1);
+
+    // Names long and short one after another, one not ASCII and one not UTF-8 at all: every item
+    // keeps its own name, decoded as the file system's names are.
+    const QString names = mkdir(QStringLiteral("adlar"));
+    QStringList expected{QStringLiteral("uzun-bir-rapor-adı.txt"), QStringLiteral("r.txt"),
+                         QStringLiteral("rapor-ortanca.txt"), QStringLiteral("RAPOR.TXT"),
+                         QStringLiteral("a-much-longer-ascii-report-name.txt")};
+    for (const QString &name : expected)
+        writeFile(names + QLatin1Char('/') + name, "x");
+    const QByteArray broken = QByteArray("bozuk-\xff-rapor.txt");
+    const QByteArray brokenPath = QFile::encodeName(names) + '/' + broken;
+    const int fd = ::open(brokenPath.constData(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    expected << QFile::decodeName(broken);
+    expected.sort();
+    EXPECT_EQ(run(names, "*.txt", false).first, expected);
 }
 
 // Deeper than the walk keeps folders open: every level is still listed, packages stay closed,
