@@ -18,6 +18,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -46,8 +47,8 @@ void benchTouch(const QString &path)
 }
 
 // A program (ours in a print run, or a peer), on a home of its own, as a user's shell would
-// start it.
-double benchProgram(const QString &path, const QStringList &arguments, const QString &home)
+// start it; without `display`, on no display at all.
+double benchProgram(const QString &path, const QStringList &arguments, const QString &home, bool display = true)
 {
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -55,6 +56,9 @@ double benchProgram(const QString &path, const QStringList &arguments, const QSt
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (!display)
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QLatin1String(name));
     program.setProcessEnvironment(env);
     program.setStandardOutputFile(QStringLiteral("/dev/null"));
     QElapsedTimer timer;
@@ -224,6 +228,84 @@ double benchMedian(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// The whole program: "--files-search-print" on 10,000 entries, start to end, against find; and
+// the least any command of the executable costs, "--version", against one rename by `mv`.
+void benchPrint(const QString &base)
+{
+    // Each side runs this many times, alternating, and the medians are compared.
+    constexpr int rounds = 20;
+    const QString small = base + QStringLiteral("/small");
+    for (int folder = 0; folder < 100; ++folder) {
+        const QString path = small + QStringLiteral("/k%1/a%2").arg(folder / 10).arg(folder);
+        QDir().mkpath(path);
+        for (int i = 0; i < 100; ++i)
+            benchTouch(path + (i == 0 ? QStringLiteral("/Rapor-%1.md").arg(folder) : QStringLiteral("/not-%1.txt").arg(i)));
+    }
+    const QString home = base + QStringLiteral("/home");
+    QDir().mkpath(home);
+    const QString program = QStringLiteral(TESSARAN_BUILD_DIR "/Tessaran.app/Contents/MacOS/Tessaran");
+    const QStringList printArgs{QStringLiteral("--files-search-print"), small, QStringLiteral("rapor*")};
+    const QStringList findArgs{small, QStringLiteral("-name"), QStringLiteral(".*"), QStringLiteral("-prune"),
+                               QStringLiteral("-o"), QStringLiteral("-iname"), QStringLiteral("rapor*"),
+                               QStringLiteral("-print")};
+    // Each side started directly, not through a shell: whole process against whole process. The
+    // floors: our executable alone, printing the search of an empty folder; our program with its
+    // windowed library loaded, ended at once by the library's refusal to open windows on no
+    // display; and bare Qt programs that load the core library only, or the widget library too,
+    // and end. The rename goes there and back, so each round starts from the same file.
+    const QString empty = base + QStringLiteral("/empty");
+    QDir().mkpath(empty);
+    const QString there = base + QStringLiteral("/rename-a");
+    const QString back = base + QStringLiteral("/rename-b");
+    benchTouch(there);
+    struct Side
+    {
+        const char *name;
+        QString program;
+        QStringList arguments;
+        std::vector<double> times;
+        bool display = true;
+    };
+    std::vector<Side> sides{
+        {"print", program, printArgs, {}},
+        {"find", QStringLiteral("find"), findArgs, {}},
+        {"loaded", program, {QStringLiteral("--select"), QStringLiteral("files")}, {}, false},
+        {"alone", program, {QStringLiteral("--files-search-print"), empty, QStringLiteral("rapor*")}, {}},
+        {"qtcore", QStringLiteral(TESSARAN_BENCH_DIR "/bench_floor_qt_core"), {}, {}},
+        {"qtwidgets", QStringLiteral(TESSARAN_BENCH_DIR "/bench_floor_qt_widgets"), {}, {}},
+        {"version", program, {QStringLiteral("--version")}, {}},
+        {"mv", QStringLiteral("mv"), {there, back}, {}},
+        {"mv back", QStringLiteral("mv"), {back, there}, {}},
+    };
+    for (Side &side : sides) // each side's files in the page cache
+        benchProgram(side.program, side.arguments, home, side.display);
+    for (int round = 0; round < rounds; ++round)
+        for (Side &side : sides)
+            side.times.push_back(benchProgram(side.program, side.arguments, home, side.display));
+    double load[1] = {-1};
+    getloadavg(load, 1);
+    const double printTime = benchMedian(sides[0].times);
+    const double printFind = benchMedian(sides[1].times);
+    std::printf("--files-search-print, whole process, 10,000 entries (medians of %d, load %.1f): %.4f s; find %.4f s "
+                "(ratio %.2f, limit 1.3)\n",
+                rounds, load[0], printTime, printFind, printTime / printFind);
+    std::printf("  floors against find: our executable alone (empty folder) %.4f s (ratio %.2f); with its windowed "
+                "library loaded %.4f s (ratio %.2f); bare Qt Core program %.4f s (ratio %.2f); bare program linked "
+                "to Qt Widgets %.4f s (ratio %.2f)\n",
+                benchMedian(sides[3].times), benchMedian(sides[3].times) / printFind, benchMedian(sides[2].times),
+                benchMedian(sides[2].times) / printFind, benchMedian(sides[4].times),
+                benchMedian(sides[4].times) / printFind, benchMedian(sides[5].times),
+                benchMedian(sides[5].times) / printFind);
+    std::vector<double> renames = sides[7].times;
+    renames.insert(renames.end(), sides[8].times.begin(), sides[8].times.end());
+    const double rename = benchMedian(renames);
+    const double version = benchMedian(sides[6].times);
+    std::printf("--version, whole process, against one rename by mv (medians of %d, load %.1f): %.4f s; mv %.4f s "
+                "(ratio %.2f); bare Qt Core program %.4f s (ratio %.2f)\n",
+                rounds, load[0], version, rename, version / rename, benchMedian(sides[4].times),
+                benchMedian(sides[4].times) / rename);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -235,6 +317,11 @@ int main(int argc, char **argv)
     // "--million" runs the million-entry case alone.
     if (argc == 2 && std::string(argv[1]) == "--million") {
         benchMillion(dir.path());
+        return 0;
+    }
+    // "--print" runs the whole-program print and start-up case alone.
+    if (argc == 2 && std::string(argv[1]) == "--print") {
+        benchPrint(dir.path());
         return 0;
     }
     // Each side runs this many times, alternating, and the medians are compared: the machine is
@@ -346,60 +433,7 @@ int main(int argc, char **argv)
     std::printf("deep tree, 100 levels (medians of %d): %d matches in %.4f s; find %.4f s (ratio %.2f, limit 1.3)\n",
                 rounds * 2, deepFound, deepTime, deepFind, deepTime / deepFind);
 
-    // The whole program: "--files-search-print" on 10,000 entries, start to end, against find.
-    const QString small = dir.path() + QStringLiteral("/small");
-    for (int folder = 0; folder < 100; ++folder) {
-        const QString path = small + QStringLiteral("/k%1/a%2").arg(folder / 10).arg(folder);
-        QDir().mkpath(path);
-        for (int i = 0; i < 100; ++i)
-            benchTouch(path + (i == 0 ? QStringLiteral("/Rapor-%1.md").arg(folder) : QStringLiteral("/not-%1.txt").arg(i)));
-    }
-    const QString home = dir.path() + QStringLiteral("/home");
-    QDir().mkpath(home);
-    const QString program = QStringLiteral(TESSARAN_BUILD_DIR "/Tessaran.app/Contents/MacOS/Tessaran");
-    const QStringList printArgs{QStringLiteral("--files-search-print"), small, QStringLiteral("rapor*")};
-    const QStringList findArgs{small, QStringLiteral("-name"), QStringLiteral(".*"), QStringLiteral("-prune"),
-                               QStringLiteral("-o"), QStringLiteral("-iname"), QStringLiteral("rapor*"),
-                               QStringLiteral("-print")};
-    // Each side started directly, not through a shell: whole process against whole process. The
-    // floors: our executable alone, printing the search of an empty folder; our program with its
-    // windowed library loaded, ended at once by a flag that library refuses before anything else;
-    // and bare Qt programs that load the core library only, or the widget library too, and end.
-    const QString empty = dir.path() + QStringLiteral("/empty");
-    QDir().mkpath(empty);
-    struct Side
-    {
-        const char *name;
-        QString program;
-        QStringList arguments;
-        std::vector<double> times;
-    };
-    std::vector<Side> sides{
-        {"print", program, printArgs, {}},
-        {"find", QStringLiteral("find"), findArgs, {}},
-        {"loaded", program, {QStringLiteral("--files-transfer")}, {}},
-        {"alone", program, {QStringLiteral("--files-search-print"), empty, QStringLiteral("rapor*")}, {}},
-        {"qtcore", QStringLiteral(TESSARAN_BENCH_DIR "/bench_floor_qt_core"), {}, {}},
-        {"qtwidgets", QStringLiteral(TESSARAN_BENCH_DIR "/bench_floor_qt_widgets"), {}, {}},
-    };
-    for (Side &side : sides) // each side's files in the page cache
-        benchProgram(side.program, side.arguments, home);
-    for (int round = 0; round < rounds * 4; ++round)
-        for (Side &side : sides)
-            side.times.push_back(benchProgram(side.program, side.arguments, home));
-    const double printTime = benchMedian(sides[0].times);
-    const double printFind = benchMedian(sides[1].times);
-    std::printf("--files-search-print, whole process, 10,000 entries (medians of %d): %.4f s; find %.4f s "
-                "(ratio %.2f, limit 1.5)\n",
-                rounds * 4, printTime, printFind, printTime / printFind);
-    std::printf("  floors against find: our executable alone (empty folder) %.4f s (ratio %.2f); with its windowed "
-                "library loaded %.4f s (ratio %.2f); bare Qt Core program %.4f s (ratio %.2f); bare program linked "
-                "to Qt Widgets %.4f s (ratio %.2f)\n",
-                benchMedian(sides[3].times), benchMedian(sides[3].times) / printFind, benchMedian(sides[2].times),
-                benchMedian(sides[2].times) / printFind, benchMedian(sides[4].times),
-                benchMedian(sides[4].times) / printFind, benchMedian(sides[5].times),
-                benchMedian(sides[5].times) / printFind);
-
+    benchPrint(dir.path());
     benchMillion(dir.path());
     return 0;
 }
