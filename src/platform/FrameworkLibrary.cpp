@@ -21,7 +21,9 @@ std::string path(const char *fileName)
 void *entry(const char *fileName, const char *entryName, const char *what, const char *whatIn)
 {
     const std::string where = path(fileName);
-    void *library = where.empty() ? nullptr : ::dlopen(where.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Bound as called: the libraries are linked with nothing left undefined, and binding all of
+    // their calls at once (Xlib's, Qt's) costs a short print more than its work.
+    void *library = where.empty() ? nullptr : ::dlopen(where.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!library) {
         const char *why = where.empty() ? "programın kendi yolu okunamadı" : ::dlerror();
         std::fprintf(stderr, "Tessaran: %s yüklenemedi (%s): %s\n", what,
