@@ -1,11 +1,13 @@
-// The real desktop under Xvfb and openbox with 60 client windows:
-//  - one window list plus application list, against `wmctrl -l -G -p` run as a process on the same
-//    windows (the tool a user would run): as the program meets it (read again only after the window
-//    manager said something changed) and cold (everything read again);
+// The real desktop under Xvfb and openbox with client windows:
+//  - the whole `--desktop-print` process against `wmctrl -lpG` on the same 50 windows, the two run
+//    in turn, as a user runs them (wall and CPU time of each, the median of the pairs' ratios);
+//  - one window list plus application list on 60 windows, against `wmctrl -l -G -p` run as a
+//    process on the same windows (the tool a user would run): as the program meets it (read again
+//    only after the window manager said something changed) and cold (everything read again);
 //  - one thumbnail of a 1280 × 800 window, captured and scaled to a switcher card;
 //  - the CPU time the idle program spends on that desktop in 60 s (`--idle <seconds>` to change):
 //    the desktop alone in this process, and the whole application started on that session.
-// Targets: list ≤ 0.5 × wmctrl, thumbnail median < 15 ms, idle CPU < 0.1 s.
+// Targets: print ≤ 1.5 × wmctrl, list ≤ 0.5 × wmctrl, thumbnail median < 15 ms, idle CPU < 0.1 s.
 #include "XSession.h"
 
 #include "platform/x11/X11Desktop.h"
@@ -24,6 +26,8 @@
 #include <ctime>
 #include <fcntl.h>
 #include <memory>
+#include <string>
+#include <sys/resource.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,33 +65,55 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// One `wmctrl -l -G -p`, its output read to the end; seconds of wall time.
-double runWmctrl(size_t *bytes)
+struct ProcessRun
 {
+    double wall = 0; // seconds
+    double cpu = 0;  // user plus system seconds of the process
+    size_t bytes = 0;
+    int status = -1;
+};
+
+// One whole process, its output read to the end (standard error left as it is).
+ProcessRun runProcess(std::vector<std::string> arguments)
+{
+    ProcessRun run;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
-        return 0;
+        return run;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    char program[] = "wmctrl";
-    char a1[] = "-l", a2[] = "-G", a3[] = "-p";
-    char *argv[] = {program, a1, a2, a3, nullptr};
+    std::vector<char *> argv;
+    for (std::string &argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
     const double start = wallNow();
     pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, "wmctrl", &actions, nullptr, argv, environ);
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
-    size_t total = 0;
     char buffer[65536];
     ssize_t n;
     while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
-        total += size_t(n);
+        run.bytes += size_t(n);
     ::close(fds[0]);
-    if (rc == 0)
-        ::waitpid(pid, nullptr, 0);
-    *bytes = total;
-    return wallNow() - start;
+    rusage usage{};
+    int status = 0;
+    if (rc == 0 && ::wait4(pid, &status, 0, &usage) == pid) {
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+                  + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+    run.wall = wallNow() - start;
+    return run;
+}
+
+// One `wmctrl -l -G -p`; seconds of wall time.
+double runWmctrl(size_t *bytes)
+{
+    const ProcessRun run = runProcess({"wmctrl", "-l", "-G", "-p"});
+    *bytes = run.bytes;
+    return run.wall;
 }
 
 // User plus system time of a process, from its stat line; negative when it cannot be read.
@@ -130,29 +156,75 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    // 60 windows: 20 applications with three windows each but the last with two (every fourth
-    // without _NET_WM_PID), and one large window for the thumbnail, painted in one colour.
+    // 50 windows first: 17 applications with three windows each but the last with two (every
+    // fourth without _NET_WM_PID); then 60: three more applications and one large window for the
+    // thumbnail, painted in one colour.
     std::vector<std::unique_ptr<XSession::Client>> clients;
-    for (int a = 0; a < 20; ++a) {
-        XSession::Client::Options options;
-        options.windowClass = QStringLiteral("Uygulama%1").arg(a);
-        options.titles = {QStringLiteral("Belge %1-1").arg(a), QStringLiteral("Belge %1-2").arg(a)};
-        if (a < 19)
-            options.titles.append(QStringLiteral("Belge %1-3").arg(a));
-        options.setPid = a % 4 != 0;
-        clients.push_back(std::make_unique<XSession::Client>(options));
+    const auto openApplications = [&clients](int from, int to) {
+        for (int a = from; a < to; ++a) {
+            XSession::Client::Options options;
+            options.windowClass = QStringLiteral("Uygulama%1").arg(a);
+            options.titles = {QStringLiteral("Belge %1-1").arg(a), QStringLiteral("Belge %1-2").arg(a)};
+            if (a != 16)
+                options.titles.append(QStringLiteral("Belge %1-3").arg(a));
+            options.setPid = a % 4 != 0;
+            clients.push_back(std::make_unique<XSession::Client>(options));
+        }
+    };
+    const auto waitForClients = [&clients](int windows) {
+        for (auto &client : clients) {
+            if (!client->waitReady(60000))
+                return false;
+        }
+        return XSession::waitUntil([windows] { return XSession::wmctrlWindows().size() == windows; }, 60000);
+    };
+    openApplications(0, 17);
+    if (!waitForClients(50)) {
+        std::fprintf(stderr, "bench_desktop_list: the 50 windows did not show\n");
+        return 1;
     }
+    XSession::waitUntil([] { return false; }, 500);
+    {
+        // The whole processes in turn, so that a change of the machine's load meets both.
+        const int pairs = 11;
+        std::vector<double> ourWall, ourCpu, peerWall, peerCpu, wallRatio, cpuRatio;
+        size_t ourBytes = 0;
+        for (int i = 0; i < pairs; ++i) {
+            const ProcessRun ours = runProcess({TESSARAN_APPLICATION, "--desktop-print"});
+            const ProcessRun peer = runProcess({"wmctrl", "-lpG"});
+            if (ours.status != 0 || peer.status != 0) {
+                std::fprintf(stderr, "bench_desktop_list: --desktop-print exit %d, wmctrl exit %d\n", ours.status,
+                             peer.status);
+                return 1;
+            }
+            ourBytes = ours.bytes;
+            ourWall.push_back(ours.wall);
+            ourCpu.push_back(ours.cpu);
+            peerWall.push_back(peer.wall);
+            peerCpu.push_back(peer.cpu);
+            wallRatio.push_back(peer.wall > 0 ? ours.wall / peer.wall : 0);
+            cpuRatio.push_back(peer.cpu > 0 ? ours.cpu / peer.cpu : 0);
+        }
+        std::printf("--desktop-print, 50 windows, whole process (%d pairs in turn, %zu bytes printed):\n", pairs,
+                    ourBytes);
+        std::printf("  --desktop-print:               median %8.3f ms wall, %8.3f ms CPU\n",
+                    median(ourWall) * 1e3, median(ourCpu) * 1e3);
+        std::printf("  wmctrl -lpG:                   median %8.3f ms wall, %8.3f ms CPU\n",
+                    median(peerWall) * 1e3, median(peerCpu) * 1e3);
+        std::printf("  ratio (median of the pairs):   wall %.3f, CPU %.3f (target <= 1.5)\n", median(wallRatio),
+                    median(cpuRatio));
+    }
+
+    openApplications(17, 20);
     XSession::Client::Options large;
     large.windowClass = QStringLiteral("Buyuk");
     large.titles = {QStringLiteral("Büyük pencere")};
     large.extra = {QStringLiteral("--geometry"), QStringLiteral("1280x800+300+200"), QStringLiteral("--color"),
                    QStringLiteral("3a6ea5")};
     clients.push_back(std::make_unique<XSession::Client>(large));
-    for (auto &client : clients) {
-        if (!client->waitReady(60000)) {
-            std::fprintf(stderr, "bench_desktop_list: a client did not show its windows\n");
-            return 1;
-        }
+    if (!waitForClients(60)) {
+        std::fprintf(stderr, "bench_desktop_list: a client did not show its windows\n");
+        return 1;
     }
     const quint32 largeWindow = clients.back()->windows().value(0);
 

@@ -5,6 +5,7 @@
 #include "platform/Log.h"
 #include "platform/PlatformFlags.h"
 #include "platform/x11/X11Desktop.h"
+#include "platform/x11/X11DesktopPrint.h"
 #include "platform/x11/X11InputSession.h"
 
 #include <memory>
@@ -21,12 +22,9 @@ X11Desktop *openReal(QString *why)
 {
     if (g_real)
         return g_real;
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        *why = qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-                   ? QStringLiteral("ekran yok (DISPLAY tanımlı değil)")
-                   : QStringLiteral("X ekranı olmayan bir Wayland oturumu (DISPLAY tanımlı değil)");
+    *why = X11WindowList::displayMissing();
+    if (!why->isEmpty())
         return nullptr;
-    }
     std::unique_ptr<X11Desktop> desktop = X11Desktop::open(why);
     if (!desktop)
         return nullptr;
@@ -76,29 +74,7 @@ bool showsSimulationNotice()
 
 int print(std::FILE *out, std::FILE *errors)
 {
-    QString why;
-    X11Desktop *desktop = LaunchArgs::value(PlatformFlags::desktop) == QLatin1String("sim") ? nullptr : openReal(&why);
-    if (!desktop) {
-        if (why.isEmpty())
-            why = QStringLiteral("--desktop sim istendi");
-        std::fprintf(errors, "Gerçek masaüstü açılamadı: %s\n", why.toUtf8().constData());
-        return 1;
-    }
-    for (const X11Desktop::Window &w : desktop->windows()) {
-        QString name = desktop->applicationName(w.pid);
-        if (name.isEmpty())
-            name = QStringLiteral("?");
-        // Names and titles are the clients' own text: joined, never used as a format.
-        const QString line = QString::asprintf("0x%08x %d ", w.id, w.pid) + name
-                             + QString::asprintf(" %d,%d %dx%d %d ", w.frame.x(), w.frame.y(), w.frame.width(),
-                                                 w.frame.height(), w.minimized ? 1 : 0)
-                             + w.title + QLatin1Char('\n');
-        const QByteArray bytes = line.toUtf8();
-        std::fputs(bytes.constData(), out);
-    }
-    std::fprintf(out, "etkin: 0x%08x\n", desktop->activeWindow());
-    std::fflush(out);
-    return 0;
+    return X11DesktopPrint::print(out, errors, LaunchArgs::value(PlatformFlags::desktop) == QLatin1String("sim"));
 }
 
 void resetForTests()

@@ -24,8 +24,6 @@ struct LaunchFlag
     {
         no,  // in the windowed program
         yes, // on Qt Core alone, in the executable itself
-        // on Qt Core unless a real desktop may be chosen, whose windows need the windowed program
-        withoutRealDesktop,
     };
 
     const char *name;

@@ -11,7 +11,8 @@ inline constexpr LaunchFlag desktop{.name = "--desktop",
                                     .help = "gerçek masaüstü açılabilse de benzetilmiş masaüstünde çalışır"};
 inline constexpr LaunchFlag desktopPrint{.name = "--desktop-print",
                                          .help = "masaüstünün pencerelerini önden arkaya yazdırır ve çıkar",
-                                         .printsAndEnds = true};
+                                         .printsAndEnds = true,
+                                         .core = LaunchFlag::Core::yes};
 inline constexpr LaunchFlag toolPath{
     .name = "--tool-path",
     .count = 1,

@@ -3,11 +3,12 @@
 #include "app/AppVersion.h"
 #include "files/engine/FilesFlags.h"
 #include "files/windows/FilesDebug.h"
-#include "platform/DesktopChoice.h"
 #include "platform/Dispatch.h"
 #include "platform/LaunchArgs.h"
 #include "platform/Log.h"
+#include "platform/PlatformFlags.h"
 #include "platform/QuitSignals.h"
+#include "platform/SessionWindows.h"
 #include "platform/ToolPaths.h"
 #include "shared/AppIdentity.h"
 #include "shell/LaunchFlagTable.h"
@@ -18,6 +19,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -28,18 +30,12 @@ void write(FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
-bool printsOnCore(const LaunchFlag &flag)
+// The task print's model on the session's desktop: its windows sort processes into applications.
+class SessionTasks final : public ProcModel
 {
-    switch (flag.core) {
-    case LaunchFlag::Core::no:
-        return false;
-    case LaunchFlag::Core::yes:
-        return true;
-    case LaunchFlag::Core::withoutRealDesktop:
-        return !DesktopChoice::realMayBeChosen();
-    }
-    return false;
-}
+protected:
+    std::map<qint32, QString> regularApplications() override { return SessionWindows::applications(); }
+};
 
 bool asked(const CoreLaunch::Step &step, const std::vector<const LaunchFlag *> &prints)
 {
@@ -91,19 +87,24 @@ bool isCorePrintRun()
 {
     const std::vector<const LaunchFlag *> prints = askedPrints();
     return !prints.empty() && std::all_of(prints.begin(), prints.end(),
-                                          [](const LaunchFlag *flag) { return printsOnCore(*flag); });
+                                          [](const LaunchFlag *flag) { return flag->core == LaunchFlag::Core::yes; });
 }
 
 std::vector<Step> coreSteps()
 {
     return {
-        // On the session's own desktop the windows sort processes into applications, which
-        // needs the windowed program; without one there are none to sort by.
+        // Answered first, as the windowed program does.
+        {{&PlatformFlags::desktopPrint},
+         [] {
+             if (LaunchArgs::has(PlatformFlags::desktopPrint))
+                 std::exit(SessionWindows::print());
+         },
+         true},
         {{&TaskManagerFlags::print},
          [] {
              if (!LaunchArgs::has(TaskManagerFlags::print))
                  return;
-             static ProcModel *const tasks = new ProcModel;
+             static ProcModel *const tasks = new SessionTasks;
              tasks->runPrintIfRequested();
          }},
         {{&FilesFlags::searchPrint}, [] { FilesDebug::runSearchPrintIfRequested(); }, true},

@@ -9,7 +9,7 @@ inline constexpr LaunchFlag print{
     .name = "--taskmgr-print",
     .help = "iki işlem örneği alır, işlemleri ve ağaçları sekmeyle ayrılmış satırlarla yazdırır, çıkar",
     .printsAndEnds = true,
-    .core = LaunchFlag::Core::withoutRealDesktop};
+    .core = LaunchFlag::Core::yes};
 inline constexpr LaunchFlag expand{
     .name = "--expand",
     .count = 1,

@@ -265,11 +265,12 @@ TEST_F(MainWindowTest, PrintRunsAreTheFlagsTheirHooksActOn)
         EXPECT_EQ(TessaranApp::isPrintRun(), printRun) << args.join(' ').toStdString();
         EXPECT_EQ(TessaranApp::isCorePrintRun(), corePrint) << args.join(' ').toStdString();
     }
-    // With a display the task print may list the session's applications by their windows: that
-    // needs the windowed program, unless the simulated desktop is asked for.
+    // With a display too: the prints that read the session's windows read them without widgets.
     qputenv("DISPLAY", ":97");
     const std::tuple<QStringList, bool> onDisplay[] = {
-        {{"T", "--taskmgr-print"}, false},
+        {{"T", "--taskmgr-print"}, true},
+        {{"T", "--desktop-print"}, true},
+        {{"T", "--desktop-print", "--doctor-print"}, false},
         {{"T", "--taskmgr-print", "--desktop", "sim"}, true},
         {{"T", "--files-search-print", "/tmp", "*.txt"}, true},
     };

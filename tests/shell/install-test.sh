@@ -82,11 +82,16 @@ ln -s "$prefix/bin/tessaran" "$scratch/elsewhere/tessaran"
 (cd "$scratch/elsewhere" && ./tessaran --files-search-print "$scratch/tree" '*.txt') >"$scratch/out" 2>"$scratch/err" \
   || fail "the launcher's search print: $(cat "$scratch/err")"
 [ "$(cat "$scratch/out")" = "$(printf 'a b/bir.txt\nderin arama: 1 sonuç')" ] || fail "search print: $(cat "$scratch/out")"
-# A windowed flag loads the installed bundle's library: it answers that there is no display.
+# The desktop print loads the installed bundle's X11 library, a windowed flag its windowed one:
+# each answers that there is no display.
 status=0
-QT_QPA_PLATFORM=offscreen "$prefix/bin/tessaran" --desktop-print >"$scratch/out" 2>&1 || status=$?
+"$prefix/bin/tessaran" --desktop-print >"$scratch/out" 2>&1 || status=$?
 [ "$status" -eq 1 ] && grep -q 'Gerçek masaüstü açılamadı' "$scratch/out" \
   || fail "--desktop-print through the launcher: exit $status, $(cat "$scratch/out")"
+status=0
+env -u QT_QPA_PLATFORM "$prefix/bin/tessaran" --select doctor >"$scratch/out" 2>&1 || status=$?
+[ "$status" -eq 1 ] && grep -q 'Tessaran: ekran bulunamadı' "$scratch/out" \
+  || fail "a windowed flag through the launcher: exit $status, $(cat "$scratch/out")"
 
 # The installed extension's digest is the one sealed beside it ...
 [ "$(sha256sum "$appex/Contents/MacOS/TessaranFinder" | cut -d' ' -f1)" = "$(tr -d '[:space:]' <"$appex/Contents/CodeDigest")" ] \

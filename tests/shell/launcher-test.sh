@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The executable loads no window library: its NEEDED list names Qt Core but none of Qt Gui, Qt
 # Widgets, Qt DBus, xcb, fontconfig or GL. Without its windowed library it says why and exits 1,
-# with the library a windowed flag runs through it, and a core print runs without it.
+# with the library a windowed flag runs through it, and a core print runs without it. The X11
+# library that the window prints load brings xcb but none of the window libraries either.
 #   launcher-test.sh <build folder>
 set -euo pipefail
 build="$1"
@@ -16,6 +17,13 @@ if bad=$(grep -E '^lib(Qt6Gui|Qt6Widgets|Qt6DBus|Qt6OpenGL|xcb|X11|xkbcommon|fon
 fi
 # Nor libplist: the executable only reads property lists, with the project's own reader.
 ! grep -q '^libplist' <<<"$needed" || fail "the executable loads libplist, which only writing needs"
+
+x11lib="$build/Tessaran.app/Contents/Frameworks/libTessaranX11.so"
+x11needed=$(readelf -d "$x11lib" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+grep -q '^libxcb\.so' <<<"$x11needed" || fail "xcb is not in the X11 library's NEEDED list: $x11needed"
+if bad=$(grep -E '^lib(Qt6Gui|Qt6Widgets|Qt6DBus|Qt6OpenGL|fontconfig|freetype|GL|EGL|OpenGL)' <<<"$x11needed"); then
+  fail "the X11 library loads window libraries: $(tr '\n' ' ' <<<"$bad")"
+fi
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -44,9 +52,17 @@ status=0
   || fail "the search print failed without the windowed library: $(cat "$scratch/err")"
 [ "$(cat "$scratch/out")" = "$(printf 'a/bir.txt\nderin arama: 1 sonuç')" ] || fail "search print: $(cat "$scratch/out")"
 
-# A windowed flag goes through the library: the desktop print answers that there is no display.
+# The desktop print runs without it too, through the X11 library: no display, so no desktop.
+mkdir -p "$scratch/Copy.app/Contents/Frameworks"
+cp "$x11lib" "$scratch/Copy.app/Contents/Frameworks/"
 status=0
-QT_QPA_PLATFORM=offscreen "$exe" --desktop-print >"$scratch/out" 2>"$scratch/err" || status=$?
-[ "$status" -eq 1 ] && grep -q 'Gerçek masaüstü açılamadı' "$scratch/err" \
-  || fail "--desktop-print through the library: exit $status, $(cat "$scratch/err")"
+"$scratch/Copy.app/Contents/MacOS/Tessaran" --desktop-print >"$scratch/out" 2>"$scratch/err" || status=$?
+[ "$status" -eq 1 ] && [ "$(cat "$scratch/err")" = 'Gerçek masaüstü açılamadı: ekran yok (DISPLAY tanımlı değil)' ] \
+  || fail "--desktop-print without the windowed library: exit $status, $(cat "$scratch/err")"
+
+# A windowed flag goes through the library: without a display it says so.
+status=0
+env -u QT_QPA_PLATFORM "$exe" --select doctor >"$scratch/out" 2>"$scratch/err" || status=$?
+[ "$status" -eq 1 ] && grep -q 'Tessaran: ekran bulunamadı' "$scratch/err" \
+  || fail "a windowed flag through the library: exit $status, $(cat "$scratch/err")"
 echo "launcher: NEEDED $(tr '\n' ' ' <<<"$needed")"

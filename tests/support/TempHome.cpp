@@ -98,7 +98,9 @@ std::unique_ptr<QProcess> TempHomeTest::startApplication(const QStringList &argu
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
     env.insert(environment);
     process->setProcessEnvironment(env);
-    process->start(QStringLiteral(TESSARAN_BUILD_DIR "/Tessaran.app/Contents/MacOS/Tessaran"), arguments);
+    process->start(m_application.isEmpty() ? QStringLiteral(TESSARAN_BUILD_DIR "/Tessaran.app/Contents/MacOS/Tessaran")
+                                           : m_application,
+                   arguments);
     return process;
 }
 

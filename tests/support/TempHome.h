@@ -39,6 +39,8 @@ protected:
     // its environment.
     ProgramRun runApplication(const QStringList &arguments, int timeoutMs = 60000,
                               const QProcessEnvironment &extra = QProcessEnvironment());
+    // Later runs start this executable (a copy of the bundle's, say) in place of the built one.
+    void useApplication(const QString &executable) { m_application = executable; }
     // The same start for a program that keeps running; the caller ends it with endApplication.
     // `environment` adds to or replaces the variables set here (QT_QPA_PLATFORM=xcb, say).
     std::unique_ptr<QProcess> startApplication(const QStringList &arguments,
@@ -53,6 +55,7 @@ private:
     QString m_home;
     QString m_root;
     QString m_runtime;
+    QString m_application;
 };
 
 namespace TestSupport {

@@ -13,7 +13,6 @@
 
 #include <xcb/composite.h>
 #include <xcb/render.h>
-#include <xcb/res.h>
 
 #include <unistd.h>
 
@@ -22,8 +21,7 @@ using namespace X11DesktopParts;
 // --- opening ---
 
 X11Desktop::X11Desktop()
-    : m_atoms(std::make_unique<Atoms>())
-    , m_entries(std::make_unique<X11DesktopEntries>())
+    : m_entries(std::make_unique<X11DesktopEntries>())
     , m_procs(std::make_unique<ProcFsTable>())
     , m_backend(std::make_shared<Backend>(this))
 {
@@ -54,52 +52,15 @@ std::unique_ptr<X11Desktop> X11Desktop::open(QString *why, const QByteArray &dis
 
 bool X11Desktop::connectTo(const QByteArray &display, QString *why)
 {
-    m_x = std::make_unique<XcbConnection>(display);
-    if (!m_x->isValid()) {
-        *why = m_x->error();
+    m_list = X11WindowList::open(why, display);
+    if (!m_list)
         return false;
-    }
+    m_x = &m_list->connection();
+    m_atoms = &m_list->atoms();
+    m_wmName = m_list->windowManagerName();
     xcb_connection_t *c = m_x->get();
     const xcb_window_t root = m_x->root();
-    Atoms &a = *m_atoms;
-    xcb_intern_atom_cookie_t *cookies = xcb_ewmh_init_atoms(c, &a.ewmh);
-    if (!cookies || !xcb_ewmh_init_atoms_replies(&a.ewmh, cookies, nullptr)) {
-        *why = QStringLiteral("ekranın atomları okunamadı");
-        return false;
-    }
-    a.ewmhReady = true;
-    a.wmDeleteWindow = m_x->atom("WM_DELETE_WINDOW");
-    a.wmChangeState = m_x->atom("WM_CHANGE_STATE");
-    a.opacity = m_x->atom("_NET_WM_WINDOW_OPACITY");
-    a.stamp = m_x->atom("_TESSARAN_TIME");
-    a.compoundText = m_x->atom("COMPOUND_TEXT");
-    m_compoundText = std::make_unique<X11CompoundText>(display);
 
-    // The window manager announces itself: the root names a check window that names itself.
-    auto checkOf = [&](xcb_window_t w) -> xcb_window_t {
-        auto reply = xcbReply(xcb_get_property_reply(
-            c, xcb_get_property(c, 0, w, a.ewmh._NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW, 0, 1), nullptr));
-        return cardinalOf(reply.get()).value_or(XCB_WINDOW_NONE);
-    };
-    const xcb_window_t check = checkOf(root);
-    if (check == XCB_WINDOW_NONE || checkOf(check) != check) {
-        *why = QStringLiteral("ekranda kendini duyuran (EWMH) bir pencere yöneticisi yok");
-        return false;
-    }
-    auto name = xcbReply(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, check, a.ewmh._NET_WM_NAME, a.ewmh.UTF8_STRING, 0, 64), nullptr));
-    m_wmName = textOf(name.get(), a.ewmh.UTF8_STRING);
-    auto supported = xcbReply(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, root, a.ewmh._NET_SUPPORTED, XCB_ATOM_ATOM, 0, 1024), nullptr));
-    for (quint32 atom : cardinalsOf(supported.get()))
-        a.supported.insert(atom);
-
-    // Who owns a window, from the server (X-Resource 1.2).
-    const xcb_query_extension_reply_t *res = xcb_get_extension_data(c, &xcb_res_id);
-    if (res && res->present) {
-        auto version = xcbReply(xcb_res_query_version_reply(c, xcb_res_query_version(c, 1, 2), nullptr));
-        m_resExtension = version && (version->server_major > 1 || (version->server_major == 1 && version->server_minor >= 2));
-    }
     // Window pictures: every top-level window drawn off screen, so covered windows draw too.
     const xcb_query_extension_reply_t *composite = xcb_get_extension_data(c, &xcb_composite_id);
     if (composite && composite->present) {
@@ -236,11 +197,11 @@ void X11Desktop::handleEvent(const void *raw) const
         return;
     case XCB_DESTROY_NOTIFY:
         m_popups.remove(reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window);
-        m_frames.clear();
+        m_list->frames().clear();
         m_dirty = true;
         return;
     case XCB_REPARENT_NOTIFY:
-        m_frames.clear();
+        m_list->frames().clear();
         m_dirty = true;
         return;
     case XCB_MAP_NOTIFY: {

@@ -2,6 +2,8 @@
 
 #include "platform/AXObserverSet.h"
 #include "platform/Desktop.h"
+#include "platform/x11/X11Applications.h"
+#include "platform/x11/X11WindowList.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -18,7 +20,6 @@
 
 class ProcFsTable;
 class QSocketNotifier;
-class X11CompoundText;
 class X11DesktopEntries;
 class XcbConnection;
 
@@ -39,42 +40,16 @@ class XcbConnection;
 // caller's element was made for, and that this process is still the one that was seen (its start
 // time). Properties a client sets are read bounded: titles, classes, icons and lists.
 //
-// In parts: the connection, its events and the cached state (X11Desktop.cpp), reading the state
-// (X11DesktopState.cpp), applications (X11DesktopApps.cpp), windows and what is done to them
+// In parts: the connection, its events and the cached state (X11Desktop.cpp), taking in the state
+// the window list read (X11DesktopState.cpp), applications (X11DesktopApps.cpp), windows and what is done to them
 // (X11DesktopActions.cpp), and window pictures (X11DesktopCapture.cpp).
 class X11Desktop final : public Desktop
 {
     Q_OBJECT
 
 public:
-    // One client window as the window manager publishes it.
-    struct Window
-    {
-        quint32 id = 0;
-        qint32 pid = 0;        // the owner: the server's answer, else the client's own claim
-        qint32 claimedPid = 0; // _NET_WM_PID; 0 when unset
-        qint32 serverPid = 0;  // the X resource extension's client pid; 0 when unknown
-        QString title;         // at most titleLimit characters, control characters blanked; decoded from
-                               // UTF8_STRING, COMPOUND_TEXT or STRING as the property says
-        QString instanceName;  // WM_CLASS
-        QString className;
-        QRect frame;           // outer frame, root coordinates
-        QRect client;          // the client area, root coordinates
-        QMargins extents;      // _NET_FRAME_EXTENTS
-        bool extentsKnown = false; // the window manager has set _NET_FRAME_EXTENTS
-        bool minimized = false;
-        bool skipTaskbar = false;
-        bool above = false;
-        bool sticky = false;
-        bool standard = false; // a normal window of its own (not transient) shown in the taskbar
-        QString type;          // "normal", "dialog", "utility", "dock", "desktop", …
-        quint32 workspace = 0; // _NET_WM_DESKTOP; 0xFFFFFFFF on all
-        bool deleteProtocol = false;
-        double alpha = 1.0;
-        quint32 transientFor = 0;
-    };
-
-    static constexpr int titleLimit = 1024;
+    using Window = X11WindowList::Window;
+    static constexpr int titleLimit = X11WindowList::titleLimit;
     static constexpr int iconLimit = 256;
 
     // Opens the session's desktop: nullptr, with the reason in *why, when no display can be
@@ -132,8 +107,8 @@ public:
 private:
     class Backend;
     friend class Backend;
-    struct Atoms;
-    struct ClientRequests;
+    using Atoms = X11WindowList::Atoms;
+    using State = X11WindowList::State;
 
     struct App
     {
@@ -150,16 +125,6 @@ private:
         bool announced = false;
     };
 
-    struct State
-    {
-        std::vector<Window> windows; // front to back
-        quint32 active = 0;
-        quint32 currentDesktop = 0;
-        QRect workArea;
-        QRect root;
-        QList<QRect> struts; // screen edges the docks keep for themselves
-    };
-
     X11Desktop();
     bool connectTo(const QByteArray &display, QString *why);
 
@@ -170,11 +135,6 @@ private:
     // Reads the state again when an event said it changed.
     void ensureCurrent() const;
     void refresh();
-    // The root's part of the state; the clients, front to back.
-    QList<quint32> readRoot(State &state) const;
-    ClientRequests askClient(quint32 id) const;
-    // None when the window went away meanwhile; a dock's struts go into the state.
-    std::optional<Window> readClient(quint32 id, const ClientRequests &requests, State &state) const;
     // Makes the state read the current one, and watches and adopts what is new in it.
     void adopt(State state, bool structural);
     // Tells observers and listeners what changed since they last heard.
@@ -188,13 +148,11 @@ private:
     const App *app(qint32 pid) const;
     void addApplication(const Window &window);
     void applicationEnded(qint32 pid);
-    void fillApplication(App &app, const Window &window) const;
+    void fillApplication(App &app, const Window &window, const X11Applications::Found &found) const;
     RunningApplication ownApplication() const;
     QImage windowIcon(quint32 id) const;
     quint32 focusedWindowOf(qint32 pid) const;
     quint32 frameOf(quint32 id) const;
-    // Front to back as the server stacks the windows' frames.
-    void orderByServerStacking(QList<quint32> &ids) const;
     bool canClose(const Window &w) const;
 
     bool stillSame(quint32 id, qint32 pid);
@@ -206,10 +164,10 @@ private:
 
     void notify(qint32 pid, quint64 registeredOn, quint64 elementNode, const QString &notification);
 
-    std::unique_ptr<XcbConnection> m_x;
-    std::unique_ptr<Atoms> m_atoms;
+    std::unique_ptr<X11WindowList> m_list;
+    XcbConnection *m_x = nullptr; // the list's
+    Atoms *m_atoms = nullptr;
     std::unique_ptr<X11DesktopEntries> m_entries;
-    std::unique_ptr<X11CompoundText> m_compoundText; // older clients' titles (WM_NAME)
     std::unique_ptr<ProcFsTable> m_procs;
     std::shared_ptr<Backend> m_backend;
     QSocketNotifier *m_notifier = nullptr;
@@ -219,7 +177,6 @@ private:
     quint32 m_rgb24 = 0;  // RENDER's picture formats of 24- and 32-bit windows
     quint32 m_argb32 = 0;
     bool m_convolution = false;
-    mutable QHash<quint32, quint32> m_frames; // client → the window manager's frame
     mutable QSet<quint32> m_popups;           // override-redirect windows seen mapped
     // The last activation asked for.
     struct Activation
@@ -230,7 +187,6 @@ private:
     Activation m_lastActivation;
     static constexpr int repeatMs = 100;
     QSet<quint32> m_watched;                  // clients whose property changes we hear
-    bool m_resExtension = false;
 
     mutable State m_state;
     mutable bool m_dirty = true;

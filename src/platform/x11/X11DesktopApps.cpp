@@ -1,10 +1,10 @@
 #include "platform/x11/X11DesktopParts.h"
 
 #include "platform/AppActivation.h"
-#include "platform/Bundle.h"
 #include "platform/IconTheme.h"
 #include "platform/ProcFsTable.h"
 #include "platform/Workspace.h"
+#include "platform/x11/X11Applications.h"
 #include "platform/x11/X11DesktopEntries.h"
 
 #include <QCoreApplication>
@@ -14,7 +14,6 @@
 
 #include <cstring>
 
-#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace X11DesktopParts;
@@ -36,55 +35,33 @@ const X11Desktop::App *X11Desktop::app(qint32 pid) const
 void X11Desktop::addApplication(const Window &window)
 {
     const qint32 pid = window.pid;
-    if (pid <= 0 || pid == ownPid())
+    std::optional<X11Applications::Found> found = X11Applications::find(window, *m_procs, *m_entries);
+    if (!found)
         return;
-    // The descriptor pins the process: its end wakes us, and a pid taken over later is not it.
-    const int pidfd = int(::syscall(SYS_pidfd_open, pid, 0));
-    if (pidfd < 0)
-        return;
-    const auto info = m_procs->fullInfo(pid);
-    if (!info) {
-        ::close(pidfd);
-        return;
-    }
     App &record = m_apps[pid];
     record.pid = pid;
-    record.startMicros = info->startMicros;
-    record.uid = info->uid;
-    record.pidfd = pidfd;
-    record.exitNotifier = new QSocketNotifier(qintptr(pidfd), QSocketNotifier::Read);
+    record.startMicros = found->startMicros;
+    record.uid = found->uid;
+    record.pidfd = found->pidfd;
+    // Its end wakes us.
+    record.exitNotifier = new QSocketNotifier(qintptr(found->pidfd), QSocketNotifier::Read);
     QObject::connect(record.exitNotifier, &QSocketNotifier::activated, this, [this, pid] { applicationEnded(pid); });
-    fillApplication(record, window);
+    fillApplication(record, window, *found);
 }
 
-void X11Desktop::fillApplication(App &record, const Window &window) const
+void X11Desktop::fillApplication(App &record, const Window &window, const X11Applications::Found &found) const
 {
     RunningApplication &info = record.info;
     info.pid = record.pid;
     info.activationPolicy = ActivationPolicy::Regular;
-    const QString executable = QFileInfo(m_procs->executablePath(record.pid).value_or(QString())).fileName();
-    if (const X11DesktopEntries::Entry *entry = m_entries->match(window.className, window.instanceName, executable)) {
-        info.localizedName = entry->name;
-        info.bundleID = entry->id;
-        info.bundlePath = entry->path;
-        record.desktopFile = entry->path;
-        info.icon = X11DesktopEntries::icon(entry->icon, 64);
-    } else {
-        const QString name = !window.className.isEmpty() ? window.className : executable;
-        if (!name.isEmpty())
-            info.localizedName = name;
-        if (!window.className.isEmpty())
-            info.bundleID = window.className;
-    }
+    info.localizedName = found.name;
+    info.bundleID = found.bundleID;
+    info.bundlePath = found.bundlePath;
+    record.desktopFile = found.bundlePath.value_or(QString());
+    if (!found.iconName.isEmpty())
+        info.icon = X11DesktopEntries::icon(found.iconName, 64);
     if (info.icon.isNull())
         info.icon = windowIcon(window.id);
-    // Another copy of this program is this program: whatever spares our own bundle spares it.
-    if (runsOwnExecutable(record.pid)) {
-        const RunningApplication own = ownApplication();
-        if (own.bundleID)
-            info.bundleID = own.bundleID;
-        info.localizedName = own.localizedName;
-    }
 }
 
 void X11Desktop::applicationEnded(qint32 pid)
@@ -106,10 +83,8 @@ RunningApplication X11Desktop::ownApplication() const
 {
     RunningApplication own;
     own.pid = ownPid();
-    const QString name = QCoreApplication::applicationName();
-    own.localizedName = name.isEmpty() ? QStringLiteral("Tessaran") : name;
-    if (const auto &bundle = Bundle::main(); bundle && !bundle->identifier().isEmpty())
-        own.bundleID = bundle->identifier();
+    own.localizedName = X11Applications::ownName();
+    own.bundleID = X11Applications::ownBundleID();
     own.activationPolicy = AppActivation::current() == AppActivation::Policy::regular ? ActivationPolicy::Regular
                                                                                        : ActivationPolicy::Accessory;
     return own;

@@ -35,12 +35,12 @@ QImage X11Desktop::grabWindow(quint32 id, QSize size) const
     if (!w || w->minimized || m_failed)
         return {};
     xcb_connection_t *c = m_x->get();
-    xcb_window_t frame = m_frames.value(id);
+    xcb_window_t frame = m_list->frames().value(id);
     if (!frame) {
         frame = frameOf(id);
         if (!frame)
             return {};
-        m_frames.insert(id, frame);
+        m_list->frames().insert(id, frame);
     }
     auto geometry = xcbReply(xcb_get_geometry_reply(c, xcb_get_geometry(c, frame), nullptr));
     if (!geometry || geometry->width == 0 || geometry->height == 0 || (geometry->depth != 24 && geometry->depth != 32))

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <QHash>
-#include <QImage>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 #include <vector>
+
+class QImage;
 
 // The installed applications' desktop entries, as far as the X11 desktop needs them: to put a
 // name, an icon and an identifier on a running application's windows. Entries are read through
@@ -34,7 +35,8 @@ public:
 
     // One entry's text; nullopt when it is not an application that may be listed.
     static std::optional<Entry> parse(const QByteArray &bytes, const QString &id, const QString &path);
-    // The entry's icon, `pixels` square; null when none can be found.
+    // The entry's icon, `pixels` square; null when none can be found (X11DesktopEntryIcon.cpp:
+    // the entries themselves need no picture library).
     static QImage icon(const QString &icon, int pixels);
 
 private:

@@ -1,0 +1,372 @@
+#include "platform/x11/X11WindowList.h"
+
+#include "platform/x11/X11Properties.h"
+
+#include <QSet>
+
+#include <xcb/res.h>
+
+#include <algorithm>
+
+using namespace X11Properties;
+
+// The requests for one client's properties, all sent before the first answer is read.
+struct X11WindowList::ClientRequests
+{
+    xcb_get_property_cookie_t netName, name, pid, wmClass, netState, type, desktop, extents, protocols, transient,
+        opacity, strut, legacyStrut;
+    xcb_get_geometry_cookie_t geometry;
+    xcb_translate_coordinates_cookie_t position;
+    xcb_res_query_client_ids_cookie_t owner;
+};
+
+namespace {
+
+QString windowTypeName(const xcb_ewmh_connection_t &e, xcb_atom_t type)
+{
+    if (type == e._NET_WM_WINDOW_TYPE_NORMAL) return QStringLiteral("normal");
+    if (type == e._NET_WM_WINDOW_TYPE_DIALOG) return QStringLiteral("dialog");
+    if (type == e._NET_WM_WINDOW_TYPE_UTILITY) return QStringLiteral("utility");
+    if (type == e._NET_WM_WINDOW_TYPE_TOOLBAR) return QStringLiteral("toolbar");
+    if (type == e._NET_WM_WINDOW_TYPE_MENU) return QStringLiteral("menu");
+    if (type == e._NET_WM_WINDOW_TYPE_SPLASH) return QStringLiteral("splash");
+    if (type == e._NET_WM_WINDOW_TYPE_DOCK) return QStringLiteral("dock");
+    if (type == e._NET_WM_WINDOW_TYPE_DESKTOP) return QStringLiteral("desktop");
+    if (type == e._NET_WM_WINDOW_TYPE_NOTIFICATION) return QStringLiteral("notification");
+    if (type == e._NET_WM_WINDOW_TYPE_DROPDOWN_MENU) return QStringLiteral("dropdown");
+    if (type == e._NET_WM_WINDOW_TYPE_POPUP_MENU) return QStringLiteral("popup");
+    if (type == e._NET_WM_WINDOW_TYPE_TOOLTIP) return QStringLiteral("tooltip");
+    if (type == e._NET_WM_WINDOW_TYPE_COMBO) return QStringLiteral("combo");
+    if (type == e._NET_WM_WINDOW_TYPE_DND) return QStringLiteral("dnd");
+    return {};
+}
+
+} // namespace
+
+X11WindowList::X11WindowList()
+    : m_atoms(std::make_unique<Atoms>())
+{
+}
+
+X11WindowList::~X11WindowList() = default;
+
+QString X11WindowList::displayMissing()
+{
+    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+        return {};
+    return qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+               ? QStringLiteral("ekran yok (DISPLAY tanımlı değil)")
+               : QStringLiteral("X ekranı olmayan bir Wayland oturumu (DISPLAY tanımlı değil)");
+}
+
+std::unique_ptr<X11WindowList> X11WindowList::open(QString *why, const QByteArray &display)
+{
+    std::unique_ptr<X11WindowList> list(new X11WindowList);
+    return list->connectTo(display, why) ? std::move(list) : nullptr;
+}
+
+bool X11WindowList::connectTo(const QByteArray &display, QString *why)
+{
+    m_x = std::make_unique<XcbConnection>(display);
+    if (!m_x->isValid()) {
+        *why = m_x->error();
+        return false;
+    }
+    xcb_connection_t *c = m_x->get();
+    const xcb_window_t root = m_x->root();
+    Atoms &a = *m_atoms;
+    xcb_intern_atom_cookie_t *cookies = xcb_ewmh_init_atoms(c, &a.ewmh);
+    if (!cookies || !xcb_ewmh_init_atoms_replies(&a.ewmh, cookies, nullptr)) {
+        *why = QStringLiteral("ekranın atomları okunamadı");
+        return false;
+    }
+    a.ewmhReady = true;
+    a.wmDeleteWindow = m_x->atom("WM_DELETE_WINDOW");
+    a.wmChangeState = m_x->atom("WM_CHANGE_STATE");
+    a.opacity = m_x->atom("_NET_WM_WINDOW_OPACITY");
+    a.stamp = m_x->atom("_TESSARAN_TIME");
+    a.compoundText = m_x->atom("COMPOUND_TEXT");
+    m_compoundText = std::make_unique<X11CompoundText>(display);
+
+    // The window manager announces itself: the root names a check window that names itself.
+    auto checkOf = [&](xcb_window_t w) -> xcb_window_t {
+        auto reply = xcbReply(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, w, a.ewmh._NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW, 0, 1), nullptr));
+        return cardinalOf(reply.get()).value_or(XCB_WINDOW_NONE);
+    };
+    const xcb_window_t check = checkOf(root);
+    if (check == XCB_WINDOW_NONE || checkOf(check) != check) {
+        *why = QStringLiteral("ekranda kendini duyuran (EWMH) bir pencere yöneticisi yok");
+        return false;
+    }
+    auto name = xcbReply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, check, a.ewmh._NET_WM_NAME, a.ewmh.UTF8_STRING, 0, 64), nullptr));
+    m_wmName = textOf(name.get(), a.ewmh.UTF8_STRING);
+    auto supported = xcbReply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, root, a.ewmh._NET_SUPPORTED, XCB_ATOM_ATOM, 0, 1024), nullptr));
+    for (quint32 atom : cardinalsOf(supported.get()))
+        a.supported.insert(atom);
+
+    // Who owns a window, from the server (X-Resource 1.2).
+    const xcb_query_extension_reply_t *res = xcb_get_extension_data(c, &xcb_res_id);
+    if (res && res->present) {
+        auto version = xcbReply(xcb_res_query_version_reply(c, xcb_res_query_version(c, 1, 2), nullptr));
+        m_resExtension = version && (version->server_major > 1 || (version->server_major == 1 && version->server_minor >= 2));
+    }
+    return true;
+}
+
+X11WindowList::State X11WindowList::read()
+{
+    State state;
+    const QList<quint32> ids = readRoot(state);
+    // One round trip for all clients: every request goes out before the first answer is read.
+    std::vector<ClientRequests> requests;
+    requests.reserve(size_t(ids.size()));
+    for (quint32 id : ids)
+        requests.push_back(askClient(id));
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (std::optional<Window> w = readClient(ids[i], requests[size_t(i)], state))
+            state.windows.push_back(std::move(*w));
+    }
+    return state;
+}
+
+QList<quint32> X11WindowList::readRoot(State &state) const
+{
+    xcb_connection_t *c = m_x->get();
+    const xcb_window_t root = m_x->root();
+    const Atoms &a = *m_atoms;
+    const auto property = [c](xcb_window_t w, xcb_atom_t atom, xcb_atom_t type, uint32_t longs) {
+        return xcb_get_property(c, 0, w, atom, type, 0, longs);
+    };
+
+    auto stackingC = property(root, a.ewmh._NET_CLIENT_LIST_STACKING, XCB_ATOM_WINDOW, maxClients);
+    auto listC = property(root, a.ewmh._NET_CLIENT_LIST, XCB_ATOM_WINDOW, maxClients);
+    auto activeC = property(root, a.ewmh._NET_ACTIVE_WINDOW, XCB_ATOM_WINDOW, 1);
+    auto desktopC = property(root, a.ewmh._NET_CURRENT_DESKTOP, XCB_ATOM_CARDINAL, 1);
+    auto workC = property(root, a.ewmh._NET_WORKAREA, XCB_ATOM_CARDINAL, 4 * 64);
+    auto rootC = xcb_get_geometry(c, root);
+
+    auto stacking = xcbReply(xcb_get_property_reply(c, stackingC, nullptr));
+    auto list = xcbReply(xcb_get_property_reply(c, listC, nullptr));
+    QList<quint32> ids = cardinalsOf(stacking.get());
+    if (ids.isEmpty())
+        ids = cardinalsOf(list.get()); // no stacking order published: the mapping order
+    std::reverse(ids.begin(), ids.end());
+    // Duplicates would list a window twice.
+    QSet<quint32> seen;
+    ids.erase(std::remove_if(ids.begin(), ids.end(),
+                             [&](quint32 id) {
+                                 if (id == 0 || seen.contains(id))
+                                     return true;
+                                 seen.insert(id);
+                                 return false;
+                             }),
+              ids.end());
+    orderByServerStacking(ids);
+
+    state.active = cardinalOf(xcbReply(xcb_get_property_reply(c, activeC, nullptr)).get()).value_or(0);
+    state.currentDesktop = cardinalOf(xcbReply(xcb_get_property_reply(c, desktopC, nullptr)).get()).value_or(0);
+    const QList<quint32> work = cardinalsOf(xcbReply(xcb_get_property_reply(c, workC, nullptr)).get());
+    if (auto geometry = xcbReply(xcb_get_geometry_reply(c, rootC, nullptr)))
+        state.root = QRect(0, 0, geometry->width, geometry->height);
+    const qsizetype at = qsizetype(state.currentDesktop) * 4;
+    if (at + 3 < work.size())
+        state.workArea = QRect(int(work[at]), int(work[at + 1]), int(work[at + 2]), int(work[at + 3]));
+    else if (work.size() >= 4)
+        state.workArea = QRect(int(work[0]), int(work[1]), int(work[2]), int(work[3]));
+    else
+        state.workArea = state.root;
+    return ids;
+}
+
+X11WindowList::ClientRequests X11WindowList::askClient(quint32 id) const
+{
+    xcb_connection_t *c = m_x->get();
+    const xcb_window_t root = m_x->root();
+    const Atoms &a = *m_atoms;
+    const auto property = [c](xcb_window_t w, xcb_atom_t atom, xcb_atom_t type, uint32_t longs) {
+        return xcb_get_property(c, 0, w, atom, type, 0, longs);
+    };
+    const xcb_window_t w = id;
+    ClientRequests k{};
+    k.netName = property(w, a.ewmh._NET_WM_NAME, a.ewmh.UTF8_STRING, titleBytes / 4);
+    k.name = property(w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, titleBytes / 4);
+    k.pid = property(w, a.ewmh._NET_WM_PID, XCB_ATOM_CARDINAL, 1);
+    k.wmClass = property(w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 128);
+    k.netState = property(w, a.ewmh._NET_WM_STATE, XCB_ATOM_ATOM, 32);
+    k.type = property(w, a.ewmh._NET_WM_WINDOW_TYPE, XCB_ATOM_ATOM, 16);
+    k.desktop = property(w, a.ewmh._NET_WM_DESKTOP, XCB_ATOM_CARDINAL, 1);
+    k.extents = property(w, a.ewmh._NET_FRAME_EXTENTS, XCB_ATOM_CARDINAL, 4);
+    k.protocols = property(w, a.ewmh.WM_PROTOCOLS, XCB_ATOM_ATOM, 32);
+    k.transient = property(w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 1);
+    k.opacity = property(w, a.opacity, XCB_ATOM_CARDINAL, 1);
+    k.strut = property(w, a.ewmh._NET_WM_STRUT_PARTIAL, XCB_ATOM_CARDINAL, 12);
+    k.legacyStrut = property(w, a.ewmh._NET_WM_STRUT, XCB_ATOM_CARDINAL, 4);
+    k.geometry = xcb_get_geometry(c, w);
+    k.position = xcb_translate_coordinates(c, w, root, 0, 0);
+    if (m_resExtension) {
+        xcb_res_client_id_spec_t wanted{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+        k.owner = xcb_res_query_client_ids(c, 1, &wanted);
+    }
+    return k;
+}
+
+std::optional<X11WindowList::Window> X11WindowList::readClient(quint32 id, const ClientRequests &k, State &state) const
+{
+    xcb_connection_t *c = m_x->get();
+    const Atoms &a = *m_atoms;
+    auto netName = xcbReply(xcb_get_property_reply(c, k.netName, nullptr));
+    auto name = xcbReply(xcb_get_property_reply(c, k.name, nullptr));
+    auto pid = xcbReply(xcb_get_property_reply(c, k.pid, nullptr));
+    auto wmClass = xcbReply(xcb_get_property_reply(c, k.wmClass, nullptr));
+    auto netState = xcbReply(xcb_get_property_reply(c, k.netState, nullptr));
+    auto type = xcbReply(xcb_get_property_reply(c, k.type, nullptr));
+    auto desktop = xcbReply(xcb_get_property_reply(c, k.desktop, nullptr));
+    auto extents = xcbReply(xcb_get_property_reply(c, k.extents, nullptr));
+    auto protocols = xcbReply(xcb_get_property_reply(c, k.protocols, nullptr));
+    auto transient = xcbReply(xcb_get_property_reply(c, k.transient, nullptr));
+    auto opacity = xcbReply(xcb_get_property_reply(c, k.opacity, nullptr));
+    auto strut = xcbReply(xcb_get_property_reply(c, k.strut, nullptr));
+    auto legacyStrut = xcbReply(xcb_get_property_reply(c, k.legacyStrut, nullptr));
+    auto geometry = xcbReply(xcb_get_geometry_reply(c, k.geometry, nullptr));
+    auto position = xcbReply(xcb_translate_coordinates_reply(c, k.position, nullptr));
+    XcbReply<xcb_res_query_client_ids_reply_t> owner(nullptr, &std::free);
+    if (m_resExtension)
+        owner = xcbReply(xcb_res_query_client_ids_reply(c, k.owner, nullptr));
+    if (!geometry || !position)
+        return std::nullopt; // gone while we asked
+
+    Window w;
+    w.id = id;
+    w.title = textOf(netName.get(), a.ewmh.UTF8_STRING);
+    if (w.title.isEmpty() && (!netName || netName->type == XCB_ATOM_NONE))
+        w.title = textOf(name.get(), a.ewmh.UTF8_STRING, m_compoundText.get(), a.compoundText);
+    w.claimedPid = qint32(cardinalOf(pid.get()).value_or(0));
+    if (w.claimedPid < 0)
+        w.claimedPid = 0;
+    if (owner) {
+        xcb_res_client_id_value_iterator_t it = xcb_res_query_client_ids_ids_iterator(owner.get());
+        for (; it.rem; xcb_res_client_id_value_next(&it)) {
+            // The value starts with the client id it answers (which parts were asked).
+            [[maybe_unused]] const auto &[clientId, valueLength] = *it.data;
+            if ((clientId.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID)
+                && xcb_res_client_id_value_value_length(it.data) >= 1) {
+                w.serverPid = qint32(*xcb_res_client_id_value_value(it.data));
+                break;
+            }
+        }
+    }
+    // The server knows who made the window; a client's own claim counts only without it.
+    w.pid = w.serverPid > 0 ? w.serverPid : w.claimedPid;
+    if (wmClass && wmClass->format == 8) {
+        const QByteArray bytes(static_cast<const char *>(xcb_get_property_value(wmClass.get())),
+                               xcb_get_property_value_length(wmClass.get()));
+        const QList<QByteArray> parts = bytes.split('\0');
+        w.instanceName = QString::fromLocal8Bit(parts.value(0)).left(256);
+        w.className = QString::fromLocal8Bit(parts.value(1)).left(256);
+    }
+    for (quint32 atom : cardinalsOf(netState.get())) {
+        if (atom == a.ewmh._NET_WM_STATE_HIDDEN)
+            w.minimized = true;
+        else if (atom == a.ewmh._NET_WM_STATE_SKIP_TASKBAR)
+            w.skipTaskbar = true;
+        else if (atom == a.ewmh._NET_WM_STATE_ABOVE)
+            w.above = true;
+        else if (atom == a.ewmh._NET_WM_STATE_STICKY)
+            w.sticky = true;
+    }
+    w.transientFor = cardinalOf(transient.get()).value_or(0);
+    for (quint32 atom : cardinalsOf(type.get())) {
+        w.type = windowTypeName(a.ewmh, atom);
+        if (!w.type.isEmpty())
+            break;
+    }
+    if (w.type.isEmpty())
+        w.type = w.transientFor ? QStringLiteral("dialog") : QStringLiteral("normal");
+    // A dialog, or any window that belongs to another (WM_TRANSIENT_FOR), is part of its
+    // main window, whatever type it claims: window managers differ on listing them.
+    w.standard = w.type == QLatin1String("normal") && !w.transientFor && !w.skipTaskbar;
+    w.workspace = cardinalOf(desktop.get()).value_or(state.currentDesktop);
+    for (quint32 atom : cardinalsOf(protocols.get())) {
+        if (atom == a.wmDeleteWindow)
+            w.deleteProtocol = true;
+    }
+    if (const auto o = cardinalOf(opacity.get()))
+        w.alpha = double(*o) / double(0xFFFFFFFFu);
+    const QList<quint32> e = cardinalsOf(extents.get());
+    const int left = e.size() == 4 ? int(std::min<quint32>(e[0], 4096)) : 0;
+    const int right = e.size() == 4 ? int(std::min<quint32>(e[1], 4096)) : 0;
+    const int top = e.size() == 4 ? int(std::min<quint32>(e[2], 4096)) : 0;
+    const int bottom = e.size() == 4 ? int(std::min<quint32>(e[3], 4096)) : 0;
+    w.extents = QMargins(left, top, right, bottom);
+    w.extentsKnown = e.size() == 4;
+    const int border = geometry->border_width;
+    w.client = QRect(position->dst_x, position->dst_y, geometry->width, geometry->height);
+    w.frame = w.client.marginsAdded(QMargins(left + border, top + border, right + border, bottom + border));
+    // The older _NET_WM_STRUT counts where a dock sets only that.
+    QList<quint32> s = cardinalsOf(strut.get());
+    if (s.size() < 4)
+        s = cardinalsOf(legacyStrut.get());
+    if (s.size() >= 4 && state.root.isValid()) {
+        const QRect r = state.root;
+        if (s[0] > 0)
+            state.struts.append(QRect(0, 0, int(s[0]), r.height()));
+        if (s[1] > 0)
+            state.struts.append(QRect(r.width() - int(s[1]), 0, int(s[1]), r.height()));
+        if (s[2] > 0)
+            state.struts.append(QRect(0, 0, r.width(), int(s[2])));
+        if (s[3] > 0)
+            state.struts.append(QRect(0, r.height() - int(s[3]), r.width(), int(s[3])));
+    }
+    return w;
+}
+
+void X11WindowList::orderByServerStacking(QList<quint32> &ids) const
+{
+    // Some window managers publish the stacking list from before a raise (IceWM updates it when
+    // the focus moves, ahead of the restack). The server's own order of the frames is the truth.
+    xcb_connection_t *c = m_x->get();
+    const xcb_window_t root = m_x->root();
+    auto rootTreeC = xcb_query_tree(c, root);
+    // The frames not known yet: up the tree one level for all of them at a time.
+    QHash<quint32, xcb_window_t> climbing;
+    for (quint32 id : std::as_const(ids)) {
+        if (!m_frames.contains(id))
+            climbing.insert(id, id);
+    }
+    for (int depth = 0; depth < 16 && !climbing.isEmpty(); ++depth) {
+        std::vector<std::pair<quint32, xcb_query_tree_cookie_t>> asked;
+        asked.reserve(size_t(climbing.size()));
+        for (auto it = climbing.cbegin(); it != climbing.cend(); ++it)
+            asked.emplace_back(it.key(), xcb_query_tree(c, it.value()));
+        for (const auto &[id, cookie] : asked) {
+            auto tree = xcbReply(xcb_query_tree_reply(c, cookie, nullptr));
+            if (!tree || tree->parent == XCB_WINDOW_NONE) {
+                climbing.remove(id); // gone: its place stays the published one
+            } else if (tree->parent == tree->root) {
+                m_frames.insert(id, climbing.value(id));
+                climbing.remove(id);
+            } else {
+                climbing.insert(id, tree->parent);
+            }
+        }
+    }
+    auto rootTree = xcbReply(xcb_query_tree_reply(c, rootTreeC, nullptr));
+    if (!rootTree)
+        return;
+    // The root's children are bottom to top.
+    const xcb_window_t *children = xcb_query_tree_children(rootTree.get());
+    const int count = xcb_query_tree_children_length(rootTree.get());
+    QHash<xcb_window_t, int> height;
+    height.reserve(count);
+    for (int i = 0; i < count; ++i)
+        height.insert(children[i], i);
+    for (quint32 id : std::as_const(ids)) {
+        if (!height.contains(m_frames.value(id, XCB_WINDOW_NONE)))
+            return; // a window not framed as expected: the published order as it is
+    }
+    std::stable_sort(ids.begin(), ids.end(),
+                     [&](quint32 a, quint32 b) { return height.value(m_frames.value(a)) > height.value(m_frames.value(b)); });
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMargins>
+#include <QRect>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class X11CompoundText;
+class XcbConnection;
+
+// The client windows of an X11 session as its window manager publishes them (EWMH and ICCCM),
+// read over a connection of our own in one round trip for all clients. Qt Core and xcb only: the
+// desktop builds on it, and so do the prints that run without the window libraries.
+class X11WindowList
+{
+public:
+    // One client window as the window manager publishes it.
+    struct Window
+    {
+        quint32 id = 0;
+        qint32 pid = 0;        // the owner: the server's answer, else the client's own claim
+        qint32 claimedPid = 0; // _NET_WM_PID; 0 when unset
+        qint32 serverPid = 0;  // the X resource extension's client pid; 0 when unknown
+        QString title;         // at most titleLimit characters, control characters blanked; decoded from
+                               // UTF8_STRING, COMPOUND_TEXT or STRING as the property says
+        QString instanceName;  // WM_CLASS
+        QString className;
+        QRect frame;           // outer frame, root coordinates
+        QRect client;          // the client area, root coordinates
+        QMargins extents;      // _NET_FRAME_EXTENTS
+        bool extentsKnown = false; // the window manager has set _NET_FRAME_EXTENTS
+        bool minimized = false;
+        bool skipTaskbar = false;
+        bool above = false;
+        bool sticky = false;
+        bool standard = false; // a normal window of its own (not transient) shown in the taskbar
+        QString type;          // "normal", "dialog", "utility", "dock", "desktop", …
+        quint32 workspace = 0; // _NET_WM_DESKTOP; 0xFFFFFFFF on all
+        bool deleteProtocol = false;
+        double alpha = 1.0;
+        quint32 transientFor = 0;
+    };
+
+    struct State
+    {
+        std::vector<Window> windows; // front to back
+        quint32 active = 0;
+        quint32 currentDesktop = 0;
+        QRect workArea;
+        QRect root;
+        QList<QRect> struts; // screen edges the docks keep for themselves
+    };
+
+    struct Atoms;
+
+    static constexpr int titleLimit = 1024;
+
+    // Why no X display can be asked for (DISPLAY unset, a Wayland session without X); empty when
+    // one is named.
+    static QString displayMissing();
+    // Opens the display named (DISPLAY when empty): nullptr, with the reason in *why, when it
+    // cannot be opened or its window manager does not announce itself as EWMH asks.
+    static std::unique_ptr<X11WindowList> open(QString *why, const QByteArray &display = {});
+    ~X11WindowList();
+    X11WindowList(const X11WindowList &) = delete;
+    X11WindowList &operator=(const X11WindowList &) = delete;
+
+    // Everything read again from the server, front to back as the server stacks the frames.
+    State read();
+
+    XcbConnection &connection() const { return *m_x; }
+    Atoms &atoms() const { return *m_atoms; }
+    QString windowManagerName() const { return m_wmName; }
+    // Each client's frame (the window manager's child of the root), as far as it is known;
+    // forget them when windows are reparented or destroyed.
+    QHash<quint32, quint32> &frames() const { return m_frames; }
+
+private:
+    struct ClientRequests;
+
+    X11WindowList();
+    bool connectTo(const QByteArray &display, QString *why);
+    // The root's part of the state; the clients, front to back.
+    QList<quint32> readRoot(State &state) const;
+    ClientRequests askClient(quint32 id) const;
+    // None when the window went away meanwhile; a dock's struts go into the state.
+    std::optional<Window> readClient(quint32 id, const ClientRequests &requests, State &state) const;
+    // Front to back as the server stacks the windows' frames.
+    void orderByServerStacking(QList<quint32> &ids) const;
+
+    std::unique_ptr<XcbConnection> m_x;
+    std::unique_ptr<Atoms> m_atoms;
+    std::unique_ptr<X11CompoundText> m_compoundText; // older clients' titles (WM_NAME)
+    QString m_wmName;
+    bool m_resExtension = false;
+    mutable QHash<quint32, quint32> m_frames; // client → the window manager's frame
+};
