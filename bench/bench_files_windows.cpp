@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -85,6 +87,16 @@ double benchProcessCpu()
            + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// Time this thread has spent runnable but waiting for a core, in seconds (the scheduler's own
+// count): on a loaded machine the timer's lateness holds this as well as the thread's work.
+double benchThreadRunWait()
+{
+    QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    return stat.readAll().split(' ').value(1).toDouble() / 1e9;
+}
+
 // Peak resident memory of this process, in MiB.
 double benchPeakMiB()
 {
@@ -117,10 +129,24 @@ int benchMillionChild(const QString &folder)
     QCoreApplication::processEvents();
 
     // How long the main thread could not answer: a timer wants to run every 10 ms; each turn that
-    // comes late adds its lateness to the busy time, and the longest gap is the longest stall.
+    // comes late adds its lateness to the busy time, and the longest gap is the longest stall. On a
+    // loaded machine a turn is also late while the thread waits for a core, which the scheduler
+    // counts apart: busy less that wait is the main thread's own share, what its work held it.
+    struct Mark
+    {
+        double busy = 0;
+        double cpu = 0;
+        double wait = 0;
+        double wall = 0;
+    };
+    QElapsedTimer wall;
     QElapsedTimer tick;
     double longestStall = 0;
     double busy = 0;
+    const auto mark = [&] { return Mark{busy, benchThreadCpu(), benchThreadRunWait(), double(wall.nsecsElapsed()) / 1e9}; };
+    // The moment the read's rows reach the main thread, seen at the first turn after it.
+    std::function<bool()> readArrived;
+    std::optional<Mark> arrived;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(10);
@@ -129,6 +155,8 @@ int benchMillionChild(const QString &folder)
         longestStall = std::max(longestStall, gap);
         busy += std::max(0.0, gap - 0.010);
         tick.restart();
+        if (!arrived && readArrived && readArrived())
+            arrived = mark();
     });
     const auto settle = [&](auto done) {
         // Waits for events (the ticker wakes it), not spinning: the main thread's time is its work.
@@ -138,18 +166,17 @@ int benchMillionChild(const QString &folder)
         QCoreApplication::processEvents();
     };
 
-    QElapsedTimer wall;
     wall.start();
     const double cpu0 = benchProcessCpu();
-    const double main0 = benchThreadCpu();
+    const Mark start = mark();
     tick.start();
     ticker.start();
+    readArrived = [&] { return browser.all().size() == millionEntries; };
     browser.show(folder, {});
     settle([&] { return !browser.isLoading() && browser.shown().size() == millionEntries; });
-    const double readWall = double(wall.nsecsElapsed()) / 1e9;
-    const double readMain = benchThreadCpu() - main0;
-    const double readBusy = busy;
-    const double readCores = (benchProcessCpu() - cpu0) / readWall;
+    const Mark shown = mark();
+    const Mark read = arrived.value_or(shown);
+    const double readCores = (benchProcessCpu() - cpu0) / shown.wall;
     const double readStall = longestStall;
     const double peak = benchPeakMiB();
 
@@ -157,28 +184,37 @@ int benchMillionChild(const QString &folder)
     browser.selectItem(millionEntries / 2);
     const QString chosen = browser.selectedPaths().value(0);
     longestStall = 0;
-    busy = 0;
     wall.restart();
-    const double sortMain0 = benchThreadCpu();
+    const Mark sortStart = mark();
     tick.restart();
     browser.setSort(FileSortKey::date, false);
     settle([&] { return !browser.isLoading() && browser.selectedPaths() == QStringList{chosen}; });
     browser.setSort(FileSortKey::name, true);
     settle([&] { return !browser.isLoading() && browser.selectedItems().size() == 1
                         && browser.selectedIndexes().value(0) == millionEntries / 2; });
-    const double sortWall = double(wall.nsecsElapsed()) / 1e9;
-    const double sortMain = benchThreadCpu() - sortMain0;
+    const Mark sortEnd = mark();
     const double sortStall = longestStall;
-    const double sortBusy = busy;
     ticker.stop();
     const double peakAll = benchPeakMiB();
-    std::printf("1,000,000 entries in the browser: shown after %.2f s using %.1f cores; main thread busy %.3f s "
-                "(limit 0.5; its CPU time %.3f s), longest stall %.3f s; peak memory %.0f MiB after the read, "
-                "%.0f MiB in all (limit 400; %.0f MiB before the read)\n",
-                readWall, readCores, readBusy, readMain, readStall, peak, peakAll, baseMiB);
-    std::printf("1,000,000 entries, by date and back by name: %.2f s, main thread busy %.3f s (its CPU time %.3f s), "
-                "longest stall %.3f s\n",
-                sortWall, sortBusy, sortMain, sortStall);
+    double load[1] = {-1};
+    getloadavg(load, 1);
+    // The main thread's share: late turns less the wait for a core.
+    const auto own = [](const Mark &from, const Mark &to) {
+        return std::max(to.cpu - from.cpu, (to.busy - from.busy) - (to.wait - from.wait));
+    };
+    std::printf("1,000,000 entries in the browser at load %.1f: read in %.2f s, shown after %.2f s using %.1f cores\n"
+                "  main thread after the read (rows taken, model reset, first paint): its share %.3f s (limit 0.5; "
+                "CPU %.3f s), late turns %.3f s of which %.3f s waiting for a core\n"
+                "  main thread during the read: its share %.3f s (CPU %.3f s), late turns %.3f s of which %.3f s "
+                "waiting for a core; longest stall %.3f s\n"
+                "  peak memory %.0f MiB after the read, %.0f MiB in all (limit 380; %.0f MiB before the read)\n",
+                load[0], read.wall, shown.wall, readCores, own(read, shown), shown.cpu - read.cpu, shown.busy - read.busy,
+                shown.wait - read.wait, own(start, read), read.cpu - start.cpu, read.busy - start.busy,
+                read.wait - start.wait, readStall, peak, peakAll, baseMiB);
+    std::printf("1,000,000 entries, by date and back by name: %.2f s, main thread's share %.3f s (CPU %.3f s), late "
+                "turns %.3f s of which %.3f s waiting for a core, longest stall %.3f s\n",
+                sortEnd.wall, own(sortStart, sortEnd), sortEnd.cpu - sortStart.cpu, sortEnd.busy - sortStart.busy,
+                sortEnd.wait - sortStart.wait, sortStall);
     std::fflush(stdout);
     return 0;
 }
