@@ -22,7 +22,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <malloc.h>
 #include <sys/stat.h>
 
 namespace {
@@ -130,8 +129,10 @@ std::optional<FileItem::Values> fiReadValues(int folder, const char *entry, cons
 // all on the threads, its numbers following those of the buckets before it.
 void fiRankNames(FileItemPtr *items, size_t count, size_t threads)
 {
-    static std::atomic<quint64> rankSets{0};
-    const quint64 set = ++rankSets;
+    static std::atomic<quint32> rankSets{0};
+    quint32 set = ++rankSets;
+    if (set == 0) // 0 is no read's
+        set = ++rankSets;
     constexpr size_t block = 8192;
     const auto keyLess = [](const QCollatorSortKey &a, const QCollatorSortKey &b) { return a.compare(b) < 0; };
     const size_t buckets = std::max<size_t>(1, count / block);
@@ -205,7 +206,7 @@ void fiRankNames(FileItemPtr *items, size_t count, size_t threads)
                 if (k > 0 && keys[place[k - 1]].compare(keys[place[k]]) != 0)
                     ++rank;
                 first[k] = was[place[k]];
-                items[first[k]]->nameRank = rank;
+                items[first[k]]->nameRank = qint32(rank);
             }
         } else {
             const auto less = [&](int x, int y) { return names.compare(items[x]->name, items[y]->name) < 0; };
@@ -213,7 +214,7 @@ void fiRankNames(FileItemPtr *items, size_t count, size_t threads)
             for (size_t k = 0; k < n; ++k) {
                 if (k > 0 && names.compare(items[first[k - 1]]->name, items[first[k]]->name) != 0)
                     ++rank;
-                items[first[k]]->nameRank = rank;
+                items[first[k]]->nameRank = qint32(rank);
             }
         }
         distinct[b] = rank + 1;
@@ -225,20 +226,10 @@ void fiRankNames(FileItemPtr *items, size_t count, size_t threads)
     Parallel::run(buckets, threads, [&](size_t b) {
         for (size_t k = bucketBegin[b]; k < bucketBegin[b + 1]; ++k) {
             FileItem &item = *items[order[k]];
-            item.nameRank += base[b];
+            item.nameRank = qint32(item.nameRank + base[b]);
             item.rankSet = set;
         }
     });
-}
-
-// Glibc lifts its threshold for mapping a block to the size of each mapped block freed, so
-// whether the tens of MiB a large read and its sorts make and free come from fresh mappings or
-// from the heap depends on what the process did before, and the peak with it. Pinned at the
-// ceiling it reaches anyway, they come from the heap, which malloc_trim gives back.
-void fiPinMappingThreshold()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { ::mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024); });
 }
 
 } // namespace
@@ -272,11 +263,11 @@ FileItem::FileItem(const QUrl &itemUrl, const std::optional<Values> &values)
 }
 
 FileItem::FileItem(const QUrl &itemUrl, const QString &itemName, const std::optional<Values> &values)
-    : FileItem(QString(), itemName, QUrl(), values)
+    : FileItem(FolderPtr(), itemName, QUrl(), values)
 {
     const QString whole = itemUrl.toLocalFile();
     const qsizetype slash = whole.lastIndexOf(QLatin1Char('/'));
-    m_folder = slash >= 0 ? whole.left(slash + 1) : QString();
+    m_folder = FolderPtr(new Folder(slash >= 0 ? whole.left(slash + 1) : QString()));
     // The compact form only where it makes the same URL again.
     if (slash < 0 || whole.mid(slash + 1) != name || QUrl::fromLocalFile(whole) != itemUrl)
         m_exact = itemUrl;
@@ -284,7 +275,13 @@ FileItem::FileItem(const QUrl &itemUrl, const QString &itemName, const std::opti
 
 FileItem::FileItem(const QString &folderPrefix, const QString &itemName, const QUrl &exact,
                    const std::optional<Values> &values)
-    : name(itemName), m_folder(folderPrefix), m_exact(exact)
+    : FileItem(FolderPtr(new Folder(folderPrefix)), itemName, exact, values)
+{
+}
+
+FileItem::FileItem(const FolderPtr &folder, const QString &itemName, const QUrl &exact,
+                   const std::optional<Values> &values)
+    : name(itemName), m_folder(folder), m_exact(exact)
 {
     static const Values none;
     const Values &v = values ? *values : none;
@@ -308,23 +305,23 @@ FileItem::FileItem(const QUrl &itemUrl)
 
 QUrl FileItem::url() const
 {
-    return m_exact.isEmpty() ? QUrl::fromLocalFile(m_folder + name) : m_exact;
+    return m_exact.isEmpty() ? QUrl::fromLocalFile(folderPrefix() + name) : m_exact;
 }
 
 QString FileItem::path() const
 {
-    return m_exact.isEmpty() ? m_folder + name : m_exact.toLocalFile();
+    return m_exact.isEmpty() ? folderPrefix() + name : m_exact.toLocalFile();
 }
 
 QByteArray FileItem::nativePath() const
 {
-    return m_exact.isEmpty() ? QFile::encodeName(m_folder + name) : FileSystem::nativePath(m_exact);
+    return m_exact.isEmpty() ? QFile::encodeName(folderPrefix() + name) : FileSystem::nativePath(m_exact);
 }
 
 bool FileItem::operator==(const FileItem &other) const
 {
     if (m_exact.isEmpty() && other.m_exact.isEmpty())
-        return name == other.name && m_folder == other.m_folder;
+        return name == other.name && (m_folder == other.m_folder || folderPrefix() == other.folderPrefix());
     return url() == other.url();
 }
 
@@ -370,6 +367,7 @@ Result readNow(const QUrl &folder)
         // The batch's own copy of the folder's path, shared by its items only: a million items
         // do not all count references on one text.
         const QString folderPrefix(prefix.constData(), prefix.size());
+        const FileItem::FolderPtr folder(new FileItem::Folder(folderPrefix));
         batch.items.resize(batch.starts.size());
         for (size_t i = 0; i < batch.starts.size(); ++i) {
             const char *raw = batch.names.data() + batch.starts[i];
@@ -380,7 +378,7 @@ Result readNow(const QUrl &folder)
                                    ? QUrl()
                                    : FileSystem::urlFromNative(nativePrefix + bytes);
             batch.items[i] = std::make_shared<FileItem>(
-                folderPrefix, name, exact, fiReadValues(folderFd, raw, [&] { return folderPrefix + name; }, name));
+                folder, name, exact, fiReadValues(folderFd, raw, [&] { return folderPrefix + name; }, name));
         }
         std::vector<char>().swap(batch.names);
         std::vector<quint32>().swap(batch.starts);
@@ -431,7 +429,6 @@ Result readNow(const QUrl &folder)
         current.starts.push_back(quint32(current.names.size()));
         current.names.insert(current.names.end(), n, n + std::strlen(n) + 1);
         if (current.starts.size() == batchSize) {
-            fiPinMappingThreshold();
             publish();
             // One more helper for each full batch, up to one fewer than the cores: this thread
             // reads on, then helps.
@@ -476,17 +473,14 @@ Result readNow(const QUrl &folder)
     });
     batches.clear();
     fiRankNames(out, count, threads);
-    // The names, keys and orders of a large read were freed on several threads, whose pools keep
-    // the pages: they go back now, before the folder's list is sorted.
-    if (threads > 1)
-        ::malloc_trim(0);
     return items;
 }
 
 void read(const QUrl &folder, Completion completion)
 {
     Dispatch::globalAsync([folder, completion = std::move(completion)] {
-        auto result = std::make_shared<Result>(readNow(folder));
+        auto result = std::make_shared<Result>();
+        Parallel::behindWindow([&] { *result = readNow(folder); });
         Dispatch::mainAsync([completion, result] { completion(*result); });
     });
 }

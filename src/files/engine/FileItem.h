@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QSharedData>
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -41,6 +42,15 @@ public:
                                             const QString &name);
     };
 
+    // The folder an entry was read in, its path ending in "/": one for the entries of a read, each
+    // holding it in a single pointer (a million items keep no string handle each).
+    struct Folder : QSharedData
+    {
+        explicit Folder(const QString &path) : prefix(path) {}
+        const QString prefix;
+    };
+    using FolderPtr = QExplicitlySharedDataPointer<Folder>;
+
     FileItem(const QUrl &url, const std::optional<Values> &values);
     // When the caller already has the entry's name (the last component of the URL's path).
     FileItem(const QUrl &url, const QString &name, const std::optional<Values> &values);
@@ -49,6 +59,8 @@ public:
     // entries of one read; `exact` is the URL only where the path does not lead back to the
     // name's bytes (else empty).
     FileItem(const QString &folderPrefix, const QString &name, const QUrl &exact, const std::optional<Values> &values);
+    // The same with a folder shared by the entries of one read.
+    FileItem(const FolderPtr &folder, const QString &name, const QUrl &exact, const std::optional<Values> &values);
 
     static const QDateTime &distantPast();
 
@@ -63,9 +75,9 @@ public:
     std::optional<QDateTime> created;
     QString kind;
     std::optional<QString> contentType;
-    std::optional<QString> location; // set by the recursive search only
-    qint64 nameRank = -1;            // the name's place among the entries of one folder read
-    quint64 rankSet = 0;             // that read; 0 when the item was not made by one
+    QString location;     // set by the recursive search only; empty (absent) for items read from a folder
+    qint32 nameRank = -1; // the name's place among the entries of one folder read
+    quint32 rankSet = 0;  // that read; 0 when the item was not made by one
 
     // Made when asked for: a folder of a million entries keeps one path string, not a URL each.
     QUrl url() const;
@@ -80,7 +92,9 @@ public:
     bool operator==(const FileItem &other) const;
 
 private:
-    QString m_folder; // the parent's path ending in "/"
+    QString folderPrefix() const { return m_folder ? m_folder->prefix : QString(); }
+
+    FolderPtr m_folder; // the parent's path ending in "/"
     QUrl m_exact;     // set only for names (or folders) that are no UTF-8
 };
 

@@ -6,12 +6,35 @@
 #include <thread>
 #include <vector>
 
+#include <malloc.h>
+#include <mutex>
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace Parallel {
 
 size_t threadsFor(size_t count, size_t perThread)
 {
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
     return std::clamp<size_t>(count / std::max<size_t>(1, perThread), 1, cores);
+}
+
+void behindWindow(const std::function<void()> &work)
+{
+    // Blocks of a MiB or more get mappings of their own, whatever the process freed before (glibc
+    // would otherwise lift the threshold to each mapped block freed): the lists and orders of a
+    // large folder go back to the system as soon as they are freed, and nothing sweeps the heaps
+    // afterwards; a sweep holds each heap's lock, the window thread's too, while it runs.
+    static std::once_flag once;
+    std::call_once(once, [] { ::mallopt(M_MMAP_THRESHOLD, 1024 * 1024); });
+    // The window's thread answers first: under load it would otherwise queue for a core behind
+    // this work's threads, all of equal standing. A thread's nice value passes to the threads it
+    // starts, and raising it needs no privilege (lowering it again would, hence a thread of its own).
+    std::thread worker([&] {
+        ::setpriority(PRIO_PROCESS, id_t(::gettid()), 10);
+        work();
+    });
+    worker.join();
 }
 
 void run(size_t count, size_t threads, const std::function<void(size_t)> &work)

@@ -9,6 +9,9 @@ namespace Parallel {
 // Threads worth starting for `count` entries at `perThread` entries each: at least 1, at most
 // the cores.
 size_t threadsFor(size_t count, size_t perThread);
+// Runs `work` on a thread of its own, and every thread it starts, behind the rest of the program
+// (the window's thread above all) for a core; returns when it is done.
+void behindWindow(const std::function<void()> &work);
 // Runs `count` pieces of work on `threads` threads (the caller's among them), each taking the
 // next piece left; returns when all are done.
 void run(size_t count, size_t threads, const std::function<void(size_t)> &work);

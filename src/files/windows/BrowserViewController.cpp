@@ -4,6 +4,7 @@
 #include "files/engine/FileOps.h"
 #include "files/engine/FilesClipboard.h"
 #include "files/engine/FolderWatcher.h"
+#include "files/engine/Parallel.h"
 #include "files/engine/Places.h"
 #include "files/engine/TransferDecision.h"
 #include "files/windows/BrowserRules.h"
@@ -29,7 +30,6 @@
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
-#include <malloc.h>
 #include <sys/stat.h>
 
 namespace {
@@ -80,6 +80,23 @@ int browserHiddenCount(const QList<FileItemPtr> &items)
     for (const FileItemPtr &item : items)
         hidden += item->isHidden ? 1 : 0;
     return hidden;
+}
+
+// The rows of `items` that hold `paths`, in order. Rows are first matched by name, so that only a
+// few paths are made for a large folder; reads the items only, so a sort's thread can do it.
+QList<int> browserRowsOf(const QList<FileItemPtr> &items, const QStringList &paths)
+{
+    QSet<QString> wanted;
+    QSet<QString> names;
+    for (const QString &path : paths) {
+        wanted.insert(browserStandard(path));
+        names.insert(browserStandard(path).section(QLatin1Char('/'), -1));
+    }
+    QList<int> rows;
+    for (int row = 0; !wanted.isEmpty() && row < items.size(); ++row)
+        if (names.contains(items[row]->name) && wanted.contains(browserStandard(items[row]->path())))
+            rows.append(row);
+    return rows;
 }
 
 // A large list's items are let go on another thread: freeing a million of them takes a while.
@@ -425,28 +442,41 @@ void BrowserViewController::applyFilter(const std::optional<QStringList> &select
                            hidden = FilesPrefs::showHidden(), key = FilesPrefs::sortKey(),
                            ascending = FilesPrefs::sortAscending(), selection, scroll,
                            applied = std::move(applied)]() mutable {
-        auto shown = std::make_shared<QList<FileItemPtr>>(BrowserRules::shown(all, deep, query, hidden, key, ascending));
+        auto shown = std::make_shared<QList<FileItemPtr>>();
+        QList<int> rows;
+        Parallel::behindWindow([&] {
+            *shown = BrowserRules::shown(all, deep, query, hidden, key, ascending);
+            // The selection's new rows are found here too: looking through a million rows would
+            // hold the window.
+            rows = browserRowsOf(*shown, selection);
+        });
         const int hiddenCount = browserHiddenCount(all);
-        Dispatch::mainAsync([weak, request, shown, hiddenCount, selection, scroll, applied] {
+        Dispatch::mainAsync([weak, request, shown, hiddenCount, rows, scroll, applied] {
             if (!weak || weak->m_sortRequest != request)
                 return;
             weak->m_sorting = false;
             // A rename in progress keeps its row; its end sorts again.
             if (weak->m_renaming)
                 return;
-            weak->applyShown(std::move(*shown), hiddenCount, selection, scroll);
+            weak->applyShown(std::move(*shown), hiddenCount, rows, scroll);
             if (applied)
                 applied();
         });
-        // The copies of the lists go here, not on the main thread, and the sort's pages go back.
+        // The copies of the lists go here, not on the main thread.
         all.clear();
         deep.reset();
-        ::malloc_trim(0);
     });
     updateMessage();
 }
 
 void BrowserViewController::applyShown(QList<FileItemPtr> shown, int hiddenCount, const QStringList &selection,
+                                       bool scroll)
+{
+    const QList<int> rows = browserRowsOf(shown, selection);
+    applyShown(std::move(shown), hiddenCount, rows, scroll);
+}
+
+void BrowserViewController::applyShown(QList<FileItemPtr> shown, int hiddenCount, const QList<int> &selection,
                                        bool scroll)
 {
     m_hiddenCount = hiddenCount;
@@ -455,7 +485,7 @@ void BrowserViewController::applyShown(QList<FileItemPtr> shown, int hiddenCount
         m_table->setColumnHidden(locationColumn, !m_deepResults);
     m_model->reset();
     browserRelease(std::move(old));
-    this->select(selection, scroll);
+    selectRows(selection, scroll);
     updateMessage();
     updateStatus();
 }
@@ -506,22 +536,15 @@ QStringList BrowserViewController::selectedPaths() const
 
 void BrowserViewController::select(const QStringList &paths, bool scroll)
 {
-    QSet<QString> wanted;
-    // Rows are first matched by name, so that only a few paths are made for a large folder.
-    QSet<QString> names;
-    for (const QString &path : paths) {
-        wanted.insert(browserStandard(path));
-        names.insert(browserStandard(path).section(QLatin1Char('/'), -1));
-    }
+    selectRows(browserRowsOf(m_shown, paths), scroll);
+}
+
+void BrowserViewController::selectRows(const QList<int> &rows, bool scroll)
+{
     QItemSelection selection;
-    int lowest = -1;
-    for (int row = 0; !wanted.isEmpty() && row < m_shown.size(); ++row) {
-        if (!names.contains(m_shown[row]->name) || !wanted.contains(browserStandard(m_shown[row]->path())))
-            continue;
+    for (int row : rows)
         selection.select(m_model->index(row, 0), m_model->index(row, columnCount - 1));
-        if (lowest < 0)
-            lowest = row;
-    }
+    const int lowest = rows.isEmpty() ? -1 : rows.first();
     {
         const QSignalBlocker block(m_selection);
         m_selection->select(selection, QItemSelectionModel::ClearAndSelect);

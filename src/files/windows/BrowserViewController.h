@@ -154,6 +154,9 @@ private:
                          const QStringList &restore, bool scrollToTop);
     void filesDidChange(const QList<QUrl> &urls);
     void applyShown(QList<FileItemPtr> shown, int hiddenCount, const QStringList &selection, bool scroll);
+    // The same with the selection's rows in `shown` already found.
+    void applyShown(QList<FileItemPtr> shown, int hiddenCount, const QList<int> &selection, bool scroll);
+    void selectRows(const QList<int> &rows, bool scroll);
     void setAll(QList<FileItemPtr> all);
     void updateMessage();
     void updateStatus();

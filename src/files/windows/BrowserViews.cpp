@@ -110,7 +110,7 @@ QVariant BrowserModel::data(const QModelIndex &index, int role) const
         case BrowserViewController::nameColumn:
             return item.displayName(FilesPrefs::showExtensions());
         case BrowserViewController::locationColumn:
-            return item.location.value_or(QString());
+            return item.location;
         case BrowserViewController::dateColumn:
             return item.modified == FileItem::distantPast() || !item.modified.isValid()
                        ? QString()

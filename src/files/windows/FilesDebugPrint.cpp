@@ -23,7 +23,7 @@ void runSearchPrintIfRequested()
             QStringList lines;
             lines.reserve(items.size());
             for (const FileItemPtr &item : items) {
-                const QString location = item->location.value_or(QStringLiteral("."));
+                const QString location = item->location.isEmpty() ? QStringLiteral(".") : item->location;
                 lines << (location == QLatin1String(".") ? item->name : location + QLatin1Char('/') + item->name);
             }
             if (!lines.isEmpty())

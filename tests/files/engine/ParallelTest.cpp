@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 // Growing a list through the threads keeps what it held and gives every new element its empty
 // value, also where the storage grown into held older values (capacity kept from a larger size)
@@ -36,4 +41,25 @@ TEST(ParallelTest, ResizeKeepsWhatWasThereAndEmptiesTheRest)
         // No reference was lost or made up.
         EXPECT_EQ(size_t(item.use_count()), 1 + std::min(c.shrunkTo, c.after));
     }
+}
+
+// Background work runs behind the thread that hands it over, and so does every thread it starts:
+// a window's thread waiting on it is not left queueing for a core behind it. The caller keeps its
+// own standing.
+TEST(ParallelTest, BehindWindowYieldsToTheCaller)
+{
+    const auto niceness = [] { return ::getpriority(PRIO_PROCESS, id_t(::gettid())); };
+    const int own = niceness();
+    int worker = own;
+    int started = own;
+    pid_t workerThread = ::gettid();
+    Parallel::behindWindow([&] {
+        worker = niceness();
+        workerThread = ::gettid();
+        std::thread([&] { started = niceness(); }).join();
+    });
+    EXPECT_NE(workerThread, ::gettid());
+    EXPECT_GE(worker, std::max(own, 10));
+    EXPECT_EQ(started, worker);
+    EXPECT_EQ(niceness(), own);
 }

@@ -458,8 +458,8 @@ TEST_F(FilesWindowsTest, DeepSearchWalk)
         int finals = 0;
         search->onBatch = [&](const QList<FileItemPtr> &items, bool finished) {
             for (const FileItemPtr &item : items)
-                found.append(*item->location == QLatin1String(".") ? item->name
-                                                                   : *item->location + '/' + item->name);
+                found.append(item->location == QLatin1String(".") ? item->name
+                                                                   : item->location + '/' + item->name);
             finals += finished ? 1 : 0;
         };
         search->start();
@@ -471,9 +471,9 @@ TEST_F(FilesWindowsTest, DeepSearchWalk)
         DeepSearch::runNow(QUrl::fromLocalFile(from), query, hidden, false,
                            [&](const QList<FileItemPtr> &items, bool finished) {
                                for (const FileItemPtr &item : items)
-                                   now.append(*item->location == QLatin1String(".")
+                                   now.append(item->location == QLatin1String(".")
                                                   ? item->name
-                                                  : *item->location + '/' + item->name);
+                                                  : item->location + '/' + item->name);
                                nowFinals += finished ? 1 : 0;
                            });
         now.sort();
@@ -541,8 +541,8 @@ TEST_F(FilesWindowsTest, DeepSearchVeryDeepTree)
     bool finished = false;
     search->onBatch = [&](const QList<FileItemPtr> &items, bool last) {
         for (const FileItemPtr &item : items) {
-            found << *item->location + '/' + item->name;
-            EXPECT_EQ(item->url().toLocalFile(), root + '/' + *item->location + '/' + item->name);
+            found << item->location + '/' + item->name;
+            EXPECT_EQ(item->url().toLocalFile(), root + '/' + item->location + '/' + item->name);
             EXPECT_FALSE(item->isDirectory);
         }
         finished = last;
