@@ -4,6 +4,7 @@
 #include "files/windows/BrowserRules.h"
 #include "files/windows/BrowserViewController.h"
 #include "files/windows/DeepSearch.h"
+#include "files/windows/FilesWindows.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -121,7 +122,7 @@ int benchMillionChild(const QString &folder)
     const double baseMiB = benchPeakMiB();
     QWidget window;
     window.resize(1100, 720);
-    BrowserViewController browser;
+    BrowserViewController browser(FilesWindows::shared().services());
     browser.view()->setParent(&window);
     browser.view()->resize(1100, 720);
     browser.setSort(FileSortKey::name, true);

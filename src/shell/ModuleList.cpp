@@ -6,6 +6,7 @@
 #include "app/AppState.h"
 #include "app/HotKeyIDs.h"
 #include "app/ModuleIds.h"
+#include "app/ShortcutStore.h"
 #include "contextmenu/ContextMenuStore.h"
 #include "contextmenu/views/ContextMenuContent.h"
 #include "doctor/DoctorStore.h"
@@ -13,7 +14,9 @@
 #include "env/EnvStore.h"
 #include "env/views/EnvContent.h"
 #include "files/engine/FileWindowRegistry.h"
+#include "files/engine/Places.h"
 #include "files/windows/FilesPageContent.h"
+#include "files/windows/FilesWindows.h"
 #include "mouse/MouseService.h"
 #include "mouse/views/MouseContent.h"
 #include "permissions/PermissionHealth.h"
@@ -87,7 +90,9 @@ ModuleDescriptor files()
     m.comingHighlights = {QStringLiteral("Windows Gezgini düzeni ve yazılabilir adres çubuğu"),
                           QStringLiteral("Enter ile aç, F2 ile yeniden adlandır, Backspace ile geri"),
                           QStringLiteral("Kes-yapıştır, sekmeler, sağ tıkta 'Yeni → Metin Belgesi'")};
-    m.page = [](const PageContext &) { return new FilesPageContent; };
+    m.page = [](const PageContext &) {
+        return new FilesPageContent(FilesWindows::shared(), QuickAccessStore::shared(), ShortcutStore::shared());
+    };
     m.services.follow = [](bool on) {
         ContextMenuStore::shared().setFilesAvailable(on);
         if (!on) {

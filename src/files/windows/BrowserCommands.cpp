@@ -148,7 +148,7 @@ QMenu *BrowserViewController::contextMenu(bool onItem)
                             });
             browserMenuItem(
                 menu, QStringLiteral("Yeni pencerede aç"), QStringLiteral("macwindow.badge.plus"), {},
-                [path] { FilesWindows::shared().open(std::optional<QString>(path), {}, nullptr); });
+                [&windows = m_services.windows, path] { windows.open(std::optional<QString>(path), {}, nullptr); });
         }
         if (single && !folder)
             menu->addMenu(openWithMenu(single, menu));
@@ -179,7 +179,7 @@ QMenu *BrowserViewController::contextMenu(bool onItem)
                     QList<QUrl> urls;
                     for (const FileItemPtr &item : weak->selectedItems())
                         urls.append(item->url());
-                    FileOps::shared().makeAliases(urls, weak->m_view ? weak->m_view->window() : nullptr);
+                    weak->m_services.fileOps.makeAliases(urls, weak->m_view ? weak->m_view->window() : nullptr);
                 }
             });
         browserMenuItem(menu, QStringLiteral("Yeniden adlandır"), QStringLiteral("pencil"),
@@ -202,16 +202,16 @@ QMenu *BrowserViewController::contextMenu(bool onItem)
             });
         if (folder) {
             const QUrl url = single->url();
-            const bool pinned = QuickAccessStore::shared().isPinned(url);
+            QuickAccessStore &quickAccess = m_services.quickAccess;
+            const bool pinned = quickAccess.isPinned(url);
             browserMenuItem(menu,
                             pinned ? QStringLiteral("Hızlı Erişim'den kaldır")
                                    : QStringLiteral("Hızlı Erişim'e sabitle"),
-                            QStringLiteral("pin"), {}, [url] {
-                                QuickAccessStore &store = QuickAccessStore::shared();
-                                if (store.isPinned(url))
-                                    store.unpin(url.toLocalFile());
+                            QStringLiteral("pin"), {}, [&quickAccess, url] {
+                                if (quickAccess.isPinned(url))
+                                    quickAccess.unpin(url.toLocalFile());
                                 else
-                                    store.pin({url});
+                                    quickAccess.pin({url});
                             });
         }
     }
@@ -222,7 +222,7 @@ QMenu *BrowserViewController::contextMenu(bool onItem)
         const QString target =
             items.size() == 1 && items.first()->isDirectory ? items.first()->path() : weak->m_folder;
         if (!target.isEmpty())
-            FilesWindowController::openTerminal(target);
+            FilesWindowController::openTerminal(weak->m_services.workspace, target);
     });
     browserMenuItem(menu, QStringLiteral("Finder'da göster"), QStringLiteral("macwindow"), {}, [weak] {
         if (!weak)
@@ -230,7 +230,7 @@ QMenu *BrowserViewController::contextMenu(bool onItem)
         QStringList paths = weak->selectedPaths();
         if (paths.isEmpty() && !weak->m_folder.isEmpty())
             paths = {weak->m_folder};
-        Workspace::shared().activateFileViewerSelecting(paths);
+        weak->m_services.workspace.activateFileViewerSelecting(paths);
     });
     menu->addSeparator();
     browserMenuItem(menu, QStringLiteral("Özellikler"), QStringLiteral("info.circle"), QStringLiteral("⌘I"),
@@ -247,7 +247,7 @@ QMenu *BrowserViewController::openWithMenu(const FileItemPtr &item, QWidget *par
     auto *menu = new QMenu(QStringLiteral("Birlikte aç"), parent);
     menu->setIcon(Symbols::icon(QStringLiteral("square.on.square"), browserMenuTint(parent)));
     menu->menuAction()->setProperty("title", QStringLiteral("Birlikte aç"));
-    Workspace &workspace = Workspace::shared();
+    Workspace &workspace = m_services.workspace;
     const QString path = item->path();
     const QStringList all = workspace.applicationsToOpen(path);
     std::optional<QString> defaultApp = workspace.defaultApplication(path);
@@ -261,7 +261,7 @@ QMenu *BrowserViewController::openWithMenu(const FileItemPtr &item, QWidget *par
         const QString app = apps[i];
         QAction *entry = browserMenuItem(menu, title, {}, {}, [weak, app] {
             if (weak)
-                Workspace::shared().open(weak->selectedPaths(), app, {});
+                weak->m_services.workspace.open(weak->selectedPaths(), app, {});
         });
         entry->setData(app);
         entry->setIcon(workspace.applicationIcon(app));
@@ -282,9 +282,11 @@ QMenu *BrowserViewController::openWithMenu(const FileItemPtr &item, QWidget *par
         panel.message = QStringLiteral("“") +
                         (paths.isEmpty() ? QString() : QFileInfo(paths.first()).fileName()) +
                         QStringLiteral("” hangi uygulamayla açılsın?");
-        const std::optional<QStringList> chosen = Dialogs::shared().runApplicationPanel(panel);
+        // The window may close while the panel is up: what is needed after it is taken now.
+        Workspace &workspace = weak->m_services.workspace;
+        const std::optional<QStringList> chosen = weak->m_services.dialogs.runApplicationPanel(panel);
         if (chosen && !chosen->isEmpty())
-            Workspace::shared().open(paths, chosen->first(), {});
+            workspace.open(paths, chosen->first(), {});
     });
     return menu;
 }
@@ -364,7 +366,7 @@ void BrowserViewController::trashSelection()
 {
     const QList<FileItemPtr> items = selectedItems();
     if (items.isEmpty()) {
-        Desktop::shared().beep();
+        m_services.desktop.beep();
         return;
     }
     if (const std::optional<int> next =
@@ -373,7 +375,7 @@ void BrowserViewController::trashSelection()
     QList<QUrl> urls;
     for (const FileItemPtr &item : items)
         urls.append(item->url());
-    FileOps::shared().trash(urls, m_view ? m_view->window() : nullptr);
+    m_services.fileOps.trash(urls, m_view ? m_view->window() : nullptr);
 }
 
 void BrowserViewController::showProperties()
@@ -391,7 +393,7 @@ void BrowserViewController::newItem(FileOps::NewKind kind)
     if (m_folder.isEmpty())
         return;
     const std::optional<QUrl> created =
-        FileOps::shared().newItem(kind, QUrl::fromLocalFile(m_folder), m_view ? m_view->window() : nullptr);
+        m_services.fileOps.newItem(kind, QUrl::fromLocalFile(m_folder), m_view ? m_view->window() : nullptr);
     if (!created)
         return;
     if (!m_query.isEmpty()) {
@@ -434,7 +436,7 @@ void BrowserViewController::copySelection(bool cut)
     for (const FileItemPtr &item : selectedItems())
         urls.append(item->url());
     if (urls.isEmpty()) {
-        Desktop::shared().beep();
+        m_services.desktop.beep();
         return;
     }
     FilesClipboard::write(urls, cut);
@@ -452,10 +454,10 @@ void BrowserViewController::paste(const std::optional<QString> &into, bool force
         return;
     const FilesClipboard::Contents contents = FilesClipboard::read();
     if (contents.urls.isEmpty()) {
-        Desktop::shared().beep();
+        m_services.desktop.beep();
         return;
     }
-    FileOps::shared().transfer(contents.urls, QUrl::fromLocalFile(*into),
+    m_services.fileOps.transfer(contents.urls, QUrl::fromLocalFile(*into),
                                contents.isCut || forceMove ? TransferKind::move : TransferKind::copy,
                                m_view ? m_view->window() : nullptr);
 }
@@ -478,7 +480,7 @@ void BrowserViewController::beginRename(const std::optional<QString> &path)
             break;
         }
     if (row < 0) {
-        Desktop::shared().beep();
+        m_services.desktop.beep();
         return;
     }
     select({target}, true);
@@ -534,7 +536,7 @@ void BrowserViewController::endRename(bool cancel)
     if (!cancel && name.normalized(QString::NormalizationForm_C) !=
                        item->name.normalized(QString::NormalizationForm_C)) {
         if (const std::optional<QUrl> url =
-                FileOps::shared().rename(item->url(), name, m_view ? m_view->window() : nullptr)) {
+                m_services.fileOps.rename(item->url(), name, m_view ? m_view->window() : nullptr)) {
             m_pendingSelect = {url->toLocalFile()};
             reload(false, false);
             renamed = true;
@@ -570,6 +572,6 @@ bool BrowserViewController::typeSelect(const QString &characters)
     if (const std::optional<int> match = TypeSelect::match(m_typeBuffer, names, from))
         selectItem(*match);
     else
-        Desktop::shared().beep();
+        m_services.desktop.beep();
     return true;
 }

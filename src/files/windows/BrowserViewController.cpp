@@ -125,8 +125,8 @@ void BrowserViewController::readFolderAt(const QUrl &folder,
         DirectoryReader::read(folder, std::move(completion));
 }
 
-BrowserViewController::BrowserViewController(QObject *parent)
-    : QObject(parent), m_mode(browserModeName(FilesPrefs::viewMode()))
+BrowserViewController::BrowserViewController(const FilesServices &services, QObject *parent)
+    : QObject(parent), m_services(services), m_mode(browserModeName(FilesPrefs::viewMode()))
 {
     m_model = new BrowserModel(this);
     m_selection = new QItemSelectionModel(m_model, this);
@@ -208,7 +208,7 @@ void BrowserViewController::buildView()
     });
     m_stack->addWidget(m_table);
 
-    m_collection = new IconsCollectionView(lists);
+    m_collection = new IconsCollectionView(m_services.thumbnails, lists);
     m_collection->browser = this;
     m_collection->setModel(m_model);
     m_collection->setSelectionModel(m_selection);
@@ -614,7 +614,7 @@ void BrowserViewController::open(const FileItemPtr &item, bool newTab)
                            FileOps::defaultErrorTitle, m_view ? m_view->window() : nullptr);
         return;
     }
-    if (QFileInfo(path).isDir() && !Workspace::shared().isFilePackage(path)) {
+    if (QFileInfo(path).isDir() && !m_services.workspace.isFilePackage(path)) {
         if (!controller)
             return;
         if (newTab)
@@ -624,13 +624,13 @@ void BrowserViewController::open(const FileItemPtr &item, bool newTab)
         return;
     }
     // Files, packages and link targets that are files open in their applications.
-    Workspace &workspace = Workspace::shared();
+    Workspace &workspace = m_services.workspace;
     if (path.endsWith(QLatin1String(".app")) && workspace.isFilePackage(path))
         workspace.openApplication(path);
     else if (const std::optional<QString> app = workspace.defaultApplication(path))
         workspace.open({path}, *app, {});
     else
-        Desktop::shared().beep();
+        m_services.desktop.beep();
 }
 
 void BrowserViewController::focusList()
@@ -840,7 +840,7 @@ bool BrowserViewController::performDrop(const QList<QUrl> &urls, const QString &
     const int operation = dropOperation(urls, destination, sourceMask);
     if (operation == 0)
         return false;
-    FileOps::shared().transfer(urls, QUrl::fromLocalFile(destination),
+    m_services.fileOps.transfer(urls, QUrl::fromLocalFile(destination),
                                operation == BrowserRules::dragMove ? TransferKind::move : TransferKind::copy,
                                m_view ? m_view->window() : nullptr);
     return true;

@@ -4,6 +4,7 @@
 #include "files/engine/FileItem.h"
 #include "files/engine/FileOps.h"
 #include "files/engine/FileSorting.h"
+#include "files/windows/FilesServices.h"
 
 #include <QAbstractTableModel>
 #include <QLineEdit>
@@ -51,7 +52,7 @@ public:
         columnCount
     };
 
-    explicit BrowserViewController(QObject *parent = nullptr);
+    BrowserViewController(const FilesServices &services, QObject *parent = nullptr);
     ~BrowserViewController() override;
 
     QPointer<FilesWindowController> controller;
@@ -86,6 +87,7 @@ public:
 
     // "details" or "icons"; a different value switches the presentation at once.
     QString mode() const { return m_mode; }
+    const FilesServices &services() const { return m_services; }
     void setMode(const QString &mode);
 
     QList<int> selectedIndexes() const;
@@ -175,6 +177,7 @@ private:
     QString m_query;
     std::optional<QList<FileItemPtr>> m_deepResults;
     std::shared_ptr<DeepSearch> m_deepSearch;
+    FilesServices m_services;
     QString m_mode;
     QStringList m_pendingSelect;
     bool m_renaming = false;

@@ -126,7 +126,7 @@ QVariant BrowserModel::data(const QModelIndex &index, int role) const
         if (index.column() == BrowserViewController::nameColumn) {
             if (m_browser->mode() == QLatin1String("icons"))
                 if (const std::optional<QImage> thumb =
-                        ThumbnailCache::shared().cachedImage(item, BrowserViewController::thumbnailSize))
+                        m_browser->services().thumbnails.cachedImage(item, BrowserViewController::thumbnailSize))
                     return QIcon(QPixmap::fromImage(*thumb));
             return IconCache::icon(item);
         }
@@ -409,7 +409,8 @@ void DetailsTableView::dropEvent(QDropEvent *event)
     BrowserDropTarget::drop(this, browser, event);
 }
 
-IconsCollectionView::IconsCollectionView(QWidget *parent) : QListView(parent)
+IconsCollectionView::IconsCollectionView(ThumbnailCache &thumbnails, QWidget *parent)
+    : QListView(parent), m_thumbnails(thumbnails)
 {
     setObjectName(QStringLiteral("files.icons"));
     setViewMode(QListView::IconMode);
@@ -438,7 +439,7 @@ IconsCollectionView::IconsCollectionView(QWidget *parent) : QListView(parent)
 IconsCollectionView::~IconsCollectionView()
 {
     for (const FileItemPtr &item : std::as_const(m_thumbnailCells))
-        ThumbnailCache::shared().cancel(*item, BrowserViewController::thumbnailSize);
+        m_thumbnails.cancel(*item, BrowserViewController::thumbnailSize);
 }
 
 void IconsCollectionView::setModel(QAbstractItemModel *model)
@@ -501,7 +502,7 @@ void IconsCollectionView::refreshThumbnails()
     constexpr int size = BrowserViewController::thumbnailSize;
     for (auto it = m_thumbnailCells.cbegin(); it != m_thumbnailCells.cend(); ++it)
         if (!onScreen.contains(it.key()) || onScreen.value(it.key())->modified != it.value()->modified)
-            ThumbnailCache::shared().cancel(*it.value(), size);
+            m_thumbnails.cancel(*it.value(), size);
     const QHash<QString, FileItemPtr> before = std::exchange(m_thumbnailCells, onScreen);
     const qreal scale = window() && window()->windowHandle() ? devicePixelRatioF() : 2.0;
     for (auto it = onScreen.cbegin(); it != onScreen.cend(); ++it) {
@@ -512,7 +513,7 @@ void IconsCollectionView::refreshThumbnails()
         // shown drops it (the cache keeps it for later).
         const QPointer<IconsCollectionView> self(this);
         const QUrl url = it.value()->url();
-        ThumbnailCache::shared().thumbnail(*it.value(), size, scale, [self, url](const QImage &) {
+        m_thumbnails.thumbnail(*it.value(), size, scale, [self, url](const QImage &) {
             if (!self || !self->browser || !self->model())
                 return;
             const QList<FileItemPtr> &items = self->browser->shown();

@@ -10,6 +10,7 @@
 #include <QTableView>
 
 class BrowserViewController;
+class ThumbnailCache;
 
 // The rows of both presentations: the browser's shown entries, five columns.
 class BrowserModel : public QAbstractTableModel
@@ -98,7 +99,7 @@ class IconsCollectionView : public QListView
     Q_OBJECT
 
 public:
-    explicit IconsCollectionView(QWidget *parent = nullptr);
+    explicit IconsCollectionView(ThumbnailCache &thumbnails, QWidget *parent = nullptr);
     ~IconsCollectionView() override;
     QPointer<BrowserViewController> browser;
 
@@ -124,6 +125,7 @@ protected:
 private:
     void scheduleThumbnails();
 
+    ThumbnailCache &m_thumbnails;
     QHash<QString, FileItemPtr> m_thumbnailCells; // path -> the file its cell shows
     bool m_thumbnailsScheduled = false;
 };

@@ -43,7 +43,9 @@ const QList<std::pair<QString, QString>> &filesPageStartChoices()
 
 } // namespace
 
-FilesPageContent::FilesPageContent(QWidget *parent) : QWidget(parent)
+FilesPageContent::FilesPageContent(FilesWindows &windows, QuickAccessStore &quickAccess, ShortcutStore &shortcuts,
+                                   QWidget *parent)
+    : QWidget(parent), m_windows(windows), m_quickAccess(quickAccess)
 {
     setObjectName(QStringLiteral("files.pageContent"));
     QVBoxLayout *layout = ScrollStyle::addPageColumn(
@@ -56,11 +58,11 @@ FilesPageContent::FilesPageContent(QWidget *parent) : QWidget(parent)
     // Counts.
     auto *stats = new StatRow;
     m_windowsTile =
-        new StatTile(QStringLiteral("Açık pencere"), QString::number(FilesWindows::shared().count()),
+        new StatTile(QStringLiteral("Açık pencere"), QString::number(m_windows.count()),
                      QStringLiteral("Sekmeler: ⌘T · Ctrl+T"));
     m_pinsTile =
         new StatTile(QStringLiteral("Hızlı Erişim"),
-                     QString::number(QuickAccessStore::shared().paths().size()) + QStringLiteral(" klasör"),
+                     QString::number(m_quickAccess.paths().size()) + QStringLiteral(" klasör"),
                      QStringLiteral("Klasörü kenar çubuğuna sürükleyin"));
     auto *background = new StatTile(QStringLiteral("Arka plan"), QStringLiteral("Yok"),
                                     QStringLiteral("Pencere kapalıyken hiçbir şey çalışmaz"));
@@ -90,7 +92,7 @@ FilesPageContent::FilesPageContent(QWidget *parent) : QWidget(parent)
     QPushButton *open = Buttons::prominent(QStringLiteral("Dosya Yöneticisi'ni Aç"));
     Buttons::setSymbol(open, QStringLiteral("folder"), Qt::white, 14);
     open->setObjectName(QStringLiteral("files.pageOpen"));
-    connect(open, &QPushButton::clicked, this, [] { FilesWindows::shared().openNew(); });
+    connect(open, &QPushButton::clicked, this, [this] { m_windows.openNew(); });
     head->addWidget(open);
     auto *headWidget = new QWidget;
     headWidget->setLayout(head);
@@ -98,7 +100,7 @@ FilesPageContent::FilesPageContent(QWidget *parent) : QWidget(parent)
     module->addWidget(Panel::rowDivider(0));
     module->addWidget(new ShortcutSettingRow(QStringLiteral("files.open"),
                                              QStringLiteral("Win+E gibi: her uygulamadan yeni pencere açar."),
-                                             &ShortcutStore::shared()));
+                                             &shortcuts));
     layout->addWidget(module);
 
     // Preferences.
@@ -198,11 +200,11 @@ FilesPageContent::FilesPageContent(QWidget *parent) : QWidget(parent)
     layout->addStretch();
 
     refreshPreferences();
-    connect(&FilesWindows::shared(), &FilesWindows::didChange, this,
-            [this] { m_windowsTile->setValue(QString::number(FilesWindows::shared().count())); });
+    connect(&m_windows, &FilesWindows::didChange, this,
+            [this] { m_windowsTile->setValue(QString::number(m_windows.count())); });
     m_tokens.append(NotificationCenter::defaultCenter().addObserver(
         QuickAccessStore::didChangeNotification, this, [this](const QVariant &) {
-            m_pinsTile->setValue(QString::number(QuickAccessStore::shared().paths().size()) +
+            m_pinsTile->setValue(QString::number(m_quickAccess.paths().size()) +
                                  QStringLiteral(" klasör"));
         }));
     connect(&Defaults::standard(), &Defaults::changed, this,

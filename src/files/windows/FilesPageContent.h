@@ -2,20 +2,25 @@
 
 #include <QWidget>
 
+class FilesWindows;
 class QButtonGroup;
 class QComboBox;
+class QuickAccessStore;
+class ShortcutStore;
 class StatTile;
 class SwitchToggle;
 
 // The file manager's page in the main window: open windows and quick-access folders counted,
 // a button that opens a window, the "files.open" shortcut, the four preferences and the table
-// of the window's keys. It owns no store: everything goes through the defaults and notices.
+// of the window's keys. It owns no store: it shows the registry and the quick-access store it is
+// handed, and the preferences through the defaults and notices.
 class FilesPageContent : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit FilesPageContent(QWidget *parent = nullptr);
+    FilesPageContent(FilesWindows &windows, QuickAccessStore &quickAccess, ShortcutStore &shortcuts,
+                     QWidget *parent = nullptr);
     ~FilesPageContent() override;
 
     StatTile *windowsTile() const { return m_windowsTile; }
@@ -28,6 +33,8 @@ public:
 private:
     void refreshPreferences();
 
+    FilesWindows &m_windows;
+    QuickAccessStore &m_quickAccess;
     StatTile *m_windowsTile = nullptr;
     StatTile *m_pinsTile = nullptr;
     QComboBox *m_start = nullptr;

@@ -38,12 +38,12 @@ QString sidebarStandard(const QUrl &url)
     return QDir::cleanPath(url.toLocalFile());
 }
 
-bool sidebarFoldersOnly(const QList<QUrl> &urls)
+bool sidebarFoldersOnly(Workspace &workspace, const QList<QUrl> &urls)
 {
     for (const QUrl &url : urls) {
         const QString path = url.toLocalFile();
         const QFileInfo info(path);
-        if (!info.exists() || !info.isDir() || Workspace::shared().isFilePackage(path))
+        if (!info.exists() || !info.isDir() || workspace.isFilePackage(path))
             return false;
     }
     return true;
@@ -341,7 +341,10 @@ void SidebarOutlineView::dropEvent(QDropEvent *event)
         event->ignore();
 }
 
-SidebarViewController::SidebarViewController(QObject *parent) : QObject(parent) {}
+SidebarViewController::SidebarViewController(const FilesServices &services, QObject *parent)
+    : QObject(parent), m_services(services)
+{
+}
 
 SidebarViewController::~SidebarViewController()
 {
@@ -395,7 +398,7 @@ void SidebarViewController::reload()
     if (!m_outline)
         return;
     const std::optional<QStringList> override = FilesDebug::pins();
-    const QStringList paths = override ? *override : QuickAccessStore::shared().paths();
+    const QStringList paths = override ? *override : m_services.quickAccess.paths();
     m_quick->children.clear();
     for (const QString &path : paths) {
         auto node = std::make_shared<SidebarNode>();
@@ -423,7 +426,7 @@ void SidebarViewController::reload()
         m_places->children.append(node);
     }
     m_mac->children.clear();
-    for (const VolumeInfo &volume : VolumeStore::shared().volumes()) {
+    for (const VolumeInfo &volume : m_services.volumes.volumes()) {
         auto node = std::make_shared<SidebarNode>();
         node->kind = SidebarNode::Kind::volume;
         node->title = volume.name;
@@ -562,6 +565,8 @@ QMenu *SidebarViewController::menu(QTreeWidgetItem *row, QWidget *parent)
     auto *menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("files.sidebarMenu"));
     QPointer<SidebarViewController> weak(this);
+    QuickAccessStore &quickAccess = m_services.quickAccess;
+    Workspace &workspace = m_services.workspace;
     auto add = [menu](const QString &title, std::function<void()> action) {
         QAction *item = menu->addAction(title);
         QObject::connect(item, &QAction::triggered, menu, std::move(action));
@@ -575,12 +580,12 @@ QMenu *SidebarViewController::menu(QTreeWidgetItem *row, QWidget *parent)
             weak->controller->openInNewTab(path);
     });
     add(QStringLiteral("Yeni pencerede aç"),
-        [path] { FilesWindows::shared().open(std::optional<QString>(path), {}, nullptr); });
+        [&windows = m_services.windows, path] { windows.open(std::optional<QString>(path), {}, nullptr); });
     menu->addSeparator();
     if (node->kind == SidebarNode::Kind::pin)
-        add(QStringLiteral("Hızlı Erişim'den kaldır"), [path] { QuickAccessStore::shared().unpin(path); });
-    else if (!QuickAccessStore::shared().isPinned(url))
-        add(QStringLiteral("Hızlı Erişim'e sabitle"), [url] { QuickAccessStore::shared().pin({url}); });
+        add(QStringLiteral("Hızlı Erişim'den kaldır"), [&quickAccess, path] { quickAccess.unpin(path); });
+    else if (!quickAccess.isPinned(url))
+        add(QStringLiteral("Hızlı Erişim'e sabitle"), [&quickAccess, url] { quickAccess.pin({url}); });
     if (node->kind == SidebarNode::Kind::volume && node->volume && SidebarRules::canEject(*node->volume)) {
         const VolumeInfo volume = *node->volume;
         add(QStringLiteral("Çıkar"), [weak, volume] {
@@ -594,9 +599,9 @@ QMenu *SidebarViewController::menu(QTreeWidgetItem *row, QWidget *parent)
                 weak->controller->browser()->paste(path, false);
         });
     menu->addSeparator();
-    add(QStringLiteral("Terminal'de aç"), [path] { FilesWindowController::openTerminal(path); });
-    add(QStringLiteral("Finder'da göster"),
-        [path] { Workspace::shared().activateFileViewerSelecting({path}); });
+    add(QStringLiteral("Terminal'de aç"),
+        [&workspace, path] { FilesWindowController::openTerminal(workspace, path); });
+    add(QStringLiteral("Finder'da göster"), [&workspace, path] { workspace.activateFileViewerSelecting({path}); });
     add(QStringLiteral("Özellikler"), [url] { PropertiesWindow::show({url}); });
     return menu;
 }
@@ -604,7 +609,7 @@ QMenu *SidebarViewController::menu(QTreeWidgetItem *row, QWidget *parent)
 void SidebarViewController::eject(const VolumeInfo &volume)
 {
     QPointer<SidebarViewController> weak(this);
-    VolumeStore::shared().eject(volume, [weak](const std::optional<QString> &error) {
+    m_services.volumes.eject(volume, [weak](const std::optional<QString> &error) {
         if (!error)
             return;
         QWidget *window = weak && weak->m_outline ? weak->m_outline->window() : nullptr;
@@ -621,7 +626,7 @@ SidebarRules::DropResult SidebarViewController::validateDrop(const QList<QUrl> &
     drop.urls = urls;
     drop.pinDrag = pinDrag;
     drop.childIndex = childIndex;
-    drop.foldersOnly = sidebarFoldersOnly(urls);
+    drop.foldersOnly = sidebarFoldersOnly(m_services.workspace, urls);
     if (!target) {
         drop.target = Drop::Target::none;
     } else if (target == m_quick) {
@@ -659,17 +664,17 @@ bool SidebarViewController::acceptDrop(const QList<QUrl> &urls, bool pinDrag, co
     if (result.operation == 0 || !target)
         return false;
     if (result.retargetToQuick) {
-        QuickAccessStore::shared().pin(urls, result.quickIndex);
+        m_services.quickAccess.pin(urls, result.quickIndex);
         return true;
     }
     if (target == m_quick) {
-        QuickAccessStore::shared().pin(urls, childIndex);
+        m_services.quickAccess.pin(urls, childIndex);
         return true;
     }
     if (!target->url)
         return false;
     QWidget *window = m_outline ? m_outline->window() : nullptr;
-    FileOps::shared().transfer(urls, *target->url,
+    m_services.fileOps.transfer(urls, *target->url,
                                result.operation == 16 ? TransferKind::move : TransferKind::copy, window);
     return true;
 }
@@ -680,7 +685,7 @@ void SidebarViewController::pinDragEnded(const QString &path, bool accepted, con
     if (accepted || !window)
         return;
     if (!window->frameGeometry().contains(globalEnd))
-        QuickAccessStore::shared().unpin(path);
+        m_services.quickAccess.unpin(path);
 }
 
 void SidebarViewController::stopObserving()

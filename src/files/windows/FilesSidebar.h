@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/windows/FilesServices.h"
 #include "files/engine/VolumeStore.h"
 
 #include <QList>
@@ -148,7 +149,7 @@ class SidebarViewController : public QObject
 public:
     static inline const QString pinType = QStringLiteral("com.zelvantoria.quorrendel.files.pin");
 
-    explicit SidebarViewController(QObject *parent = nullptr);
+    SidebarViewController(const FilesServices &services, QObject *parent = nullptr);
     ~SidebarViewController() override;
 
     QPointer<FilesWindowController> controller;
@@ -185,6 +186,7 @@ private:
     void selectionChanged();
     SidebarNodePtr makeHeader(const QString &title);
 
+    FilesServices m_services;
     QPointer<SidebarOutlineView> m_outline;
     QList<SidebarNodePtr> m_roots;
     SidebarNodePtr m_quick;

@@ -388,10 +388,10 @@ bool FilesWindow::performKeyEquivalent(const KeyDownEvent &event, bool editing)
         controller->goUp();
         break;
     case Action::newTab:
-        FilesWindows::shared().open(controller->current(), {}, controller);
+        controller->services().windows.open(controller->current(), {}, controller);
         break;
     case Action::newWindow:
-        FilesWindows::shared().open(controller->current(), {}, nullptr);
+        controller->services().windows.open(controller->current(), {}, nullptr);
         break;
     case Action::close:
         performClose();
@@ -425,13 +425,13 @@ bool FilesWindow::performKeyEquivalent(const KeyDownEvent &event, bool editing)
         if (FilesUndo::manager().canUndo())
             FilesUndo::manager().undo();
         else
-            Desktop::shared().beep();
+            controller->services().desktop.beep();
         break;
     case Action::redo:
         if (FilesUndo::manager().canRedo())
             FilesUndo::manager().redo();
         else
-            Desktop::shared().beep();
+            controller->services().desktop.beep();
         break;
     case Action::open:
         browser->openSelection(false);

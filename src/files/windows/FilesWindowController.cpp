@@ -76,8 +76,10 @@ QAction *filesToolbarButton(QToolBar *toolbar, const QString &id, const QString 
 
 } // namespace
 
-FilesWindowController::FilesWindowController(const QString &folder, const QStringList &select)
-    : m_browser(new BrowserViewController(this)), m_sidebar(new SidebarViewController(this)),
+FilesWindowController::FilesWindowController(const FilesServices &services, const QString &folder,
+                                             const QStringList &select)
+    : m_services(services), m_browser(new BrowserViewController(services, this)),
+      m_sidebar(new SidebarViewController(services, this)),
       m_preview(new PreviewViewController(this)), m_current(filesStandardized(folder))
 {
     m_window = new FilesWindow;
@@ -252,7 +254,7 @@ void FilesWindowController::showTarget(const QString &target, const QStringList 
 void FilesWindowController::goBack()
 {
     if (m_back.isEmpty()) {
-        Desktop::shared().beep();
+        m_services.desktop.beep();
         return;
     }
     const QString target = m_back.takeLast();
@@ -267,7 +269,7 @@ void FilesWindowController::goBack()
 void FilesWindowController::goForward()
 {
     if (m_forward.isEmpty()) {
-        Desktop::shared().beep();
+        m_services.desktop.beep();
         return;
     }
     const QString target = m_forward.takeLast();
@@ -279,7 +281,7 @@ void FilesWindowController::goForward()
 void FilesWindowController::goUp()
 {
     if (m_current == QLatin1String("/")) {
-        Desktop::shared().beep();
+        m_services.desktop.beep();
         return;
     }
     navigate(filesParentPath(m_current), true, {m_current});
@@ -306,7 +308,7 @@ bool FilesWindowController::openTyped(const QString &text)
     if (!resolved)
         return false;
     if (QFileInfo::exists(*resolved)) {
-        Workspace &workspace = Workspace::shared();
+        Workspace &workspace = m_services.workspace;
         if (workspace.isFilePackage(*resolved)) {
             // An application starts; another package opens in its own application.
             if (resolved->endsWith(QLatin1String(".app")))
@@ -325,23 +327,23 @@ bool FilesWindowController::openTyped(const QString &text)
     alert.informativeText = QStringLiteral(
         "Yazımı denetleyip yeniden deneyin. ~, $HOME ve %USERPROFILE% gibi kısaltmalar kullanılabilir.");
     alert.buttons = {QStringLiteral("Tamam")};
-    Dialogs::shared().runAlert(alert);
+    m_services.dialogs.runAlert(alert);
     return false;
 }
 
 void FilesWindowController::openInNewTab(const QString &folder)
 {
-    FilesWindows::shared().open(folder, {}, this);
+    m_services.windows.open(folder, {}, this);
 }
 
 void FilesWindowController::newTab()
 {
-    FilesWindows::shared().open(m_current, {}, this);
+    m_services.windows.open(m_current, {}, this);
 }
 
 void FilesWindowController::newWindow()
 {
-    FilesWindows::shared().open(m_current, {}, nullptr);
+    m_services.windows.open(m_current, {}, nullptr);
 }
 
 void FilesWindowController::focusAddressBar()
@@ -400,9 +402,8 @@ void FilesWindowController::volumeWillUnmount(const QString &devicePath)
         navigate(FileSystem::homeFolder(), true, {});
 }
 
-void FilesWindowController::openTerminal(const QString &folder)
+void FilesWindowController::openTerminal(Workspace &workspace, const QString &folder)
 {
-    Workspace &workspace = Workspace::shared();
     if (const std::optional<QString> terminal = workspace.urlForApplication(QStringLiteral("com.apple.Terminal"))) {
         // The folder is one argument of the terminal's own start, never shell text.
         workspace.open({folder}, *terminal, {});
@@ -448,5 +449,5 @@ void FilesWindowController::windowWillClose()
     for (quint64 token : std::as_const(m_tokens))
         NotificationCenter::defaultCenter().removeObserver(token);
     m_tokens.clear();
-    FilesWindows::shared().controllerDidClose(this);
+    m_services.windows.controllerDidClose(this);
 }

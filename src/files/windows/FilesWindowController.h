@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/windows/FilesServices.h"
 #include "platform/Volumes.h"
 
 #include <QList>
@@ -19,6 +20,7 @@ class QLineEdit;
 class QSplitter;
 class QToolBar;
 class SidebarViewController;
+class Workspace;
 
 // Drives one file-manager window (a tab is a window of its own): builds the window, the
 // split of sidebar, browser and preview, the toolbar with the address bar and the search field,
@@ -32,10 +34,11 @@ public:
     // Posted before a volume leaves, with {"NSDevicePath": mount path} as its object.
     static inline const QString &willUnmountNotification = Volumes::willUnmountNotification;
 
-    FilesWindowController(const QString &folder, const QStringList &select);
+    FilesWindowController(const FilesServices &services, const QString &folder, const QStringList &select);
     ~FilesWindowController() override;
 
     FilesWindow *window() const;
+    const FilesServices &services() const { return m_services; }
     BrowserViewController *browser() const { return m_browser; }
     SidebarViewController *sidebar() const { return m_sidebar; }
     PreviewViewController *preview() const { return m_preview; }
@@ -73,7 +76,7 @@ public:
     // The volume mounted at `devicePath` is about to leave.
     void volumeWillUnmount(const QString &devicePath);
 
-    static void openTerminal(const QString &folder);
+    static void openTerminal(Workspace &workspace, const QString &folder);
 
     // The window is closing: parts torn down, observers removed, the registry told.
     void windowWillClose();
@@ -86,6 +89,7 @@ private:
     void buildToolbar();
     void showTarget(const QString &target, const QStringList &select);
 
+    FilesServices m_services;
     QPointer<FilesWindow> m_window;
     BrowserViewController *m_browser = nullptr;
     SidebarViewController *m_sidebar = nullptr;

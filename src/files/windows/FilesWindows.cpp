@@ -1,10 +1,15 @@
 #include "files/windows/FilesWindows.h"
 
+#include "files/engine/FileOps.h"
+#include "files/engine/IconCache.h"
 #include "files/engine/Places.h"
 #include "files/engine/VolumeStore.h"
 #include "files/windows/FilesWindow.h"
 #include "files/windows/FilesWindowController.h"
 #include "platform/AppActivation.h"
+#include "platform/Desktop.h"
+#include "platform/Dialogs.h"
+#include "platform/Workspace.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -27,6 +32,18 @@ FilesWindows &FilesWindows::shared()
     return *registry;
 }
 
+FilesServices FilesWindows::services()
+{
+    return {*this,
+            FileOps::shared(),
+            QuickAccessStore::shared(),
+            VolumeStore::shared(),
+            ThumbnailCache::shared(),
+            Desktop::shared(),
+            Workspace::shared(),
+            Dialogs::shared()};
+}
+
 void FilesWindows::setVolumeTracking(std::function<void(bool)> hook)
 {
     g_filesVolumeTracking = std::move(hook);
@@ -41,7 +58,7 @@ FilesWindowController *FilesWindows::open(const std::optional<QString> &folder, 
     else
         VolumeStore::shared().setActive(true);
     const QString target = folder && !folder->isEmpty() ? *folder : FilesPrefs::startURL().toLocalFile();
-    auto *controller = new FilesWindowController(target, select);
+    auto *controller = new FilesWindowController(services(), target, select);
     m_controllers.append(controller);
 
     FilesWindow *window = controller->window();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/engine/FileWindowRegistry.h"
+#include "files/windows/FilesServices.h"
 
 #include <QList>
 #include <QObject>
@@ -31,6 +32,10 @@ public:
     bool hasWindows() const override { return !m_controllers.isEmpty(); }
     int count() const override { return int(m_controllers.size()); }
     const QList<FilesWindowController *> &controllers() const { return m_controllers; }
+
+    // What the windows it opens are handed: this registry and the program's own services and
+    // facilities, as they are when the window opens (a test may have installed its own).
+    FilesServices services();
 
     // The close path of a window: its controller leaves the registry.
     void controllerDidClose(FilesWindowController *controller);

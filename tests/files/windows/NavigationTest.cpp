@@ -173,12 +173,12 @@ TEST_F(FilesWindowsTest, ViewModeAndPreviewPane)
 TEST_F(FilesWindowsTest, TerminalGetsTheFolderAsOneArgument)
 {
     const QString odd = mkdir(QStringLiteral("a b \"c\" $HOME 'd'"));
-    FilesWindowController::openTerminal(odd);
+    FilesWindowController::openTerminal(workspace, odd);
     EXPECT_TRUE(workspace.opened.isEmpty()); // no Terminal: nothing, no message
 
     workspace.installed.insert(QStringLiteral("com.apple.Terminal"),
                                QStringLiteral("/Applications/Terminal.app"));
-    FilesWindowController::openTerminal(odd);
+    FilesWindowController::openTerminal(workspace, odd);
     ASSERT_EQ(workspace.opened.size(), 1);
     EXPECT_EQ(workspace.opened.first(), (QStringList{odd, QStringLiteral("/Applications/Terminal.app")}));
     EXPECT_TRUE(dialogs.alerts().isEmpty());

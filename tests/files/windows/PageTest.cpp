@@ -5,7 +5,9 @@
 #include "app/AppState.h"
 #include "app/HotKeys.h"
 #include "app/ShortcutStore.h"
+#include "files/engine/Places.h"
 #include "files/windows/FilesPageContent.h"
+#include "files/windows/FilesWindows.h"
 #include "platform/Defaults.h"
 #include "platform/NotificationCenter.h"
 #include "platform/sim/SimHotKeyRegistrar.h"
@@ -21,7 +23,7 @@
 
 TEST_F(FilesWindowsTest, PageFollowsWindowsPinsAndPreferences)
 {
-    FilesPageContent page;
+    FilesPageContent page(FilesWindows::shared(), QuickAccessStore::shared(), ShortcutStore::shared());
     EXPECT_EQ(page.windowsTile()->value(), QStringLiteral("0"));
     EXPECT_EQ(page.pinsTile()->value(), QStringLiteral("0 klasör"));
 

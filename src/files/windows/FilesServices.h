@@ -1,0 +1,26 @@
+#pragma once
+
+class Desktop;
+class Dialogs;
+class FileOps;
+class FilesWindows;
+class QuickAccessStore;
+class ThumbnailCache;
+class VolumeStore;
+class Workspace;
+
+// What a file-manager window reaches outside itself: the registry it opens windows through, the
+// file operations, the stores its sidebar and icons show, and the system's facilities. The
+// registry composes it when it opens a window and hands it down; nothing below reaches for a
+// process-wide instance, so a test can hand a window its own.
+struct FilesServices
+{
+    FilesWindows &windows;
+    FileOps &fileOps;
+    QuickAccessStore &quickAccess;
+    VolumeStore &volumes;
+    ThumbnailCache &thumbnails;
+    Desktop &desktop;
+    Workspace &workspace;
+    Dialogs &dialogs;
+};
