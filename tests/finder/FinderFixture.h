@@ -6,6 +6,7 @@
 #include "shared/UserTemplates.h"
 
 #include <QDir>
+#include <QFile>
 
 // A home with a ContextMenu.json, templates and fake application bundles, and a work folder.
 class FinderFixture : public TempHomeTest
@@ -15,6 +16,21 @@ protected:
     {
         TempHomeTest::SetUp();
         QDir().mkpath(work());
+        // The extension's last fallback for the application's folder lies under TMPDIR: a copy of
+        // the program running on this machine must not answer in the test's place.
+        m_hadTemporary = qEnvironmentVariableIsSet("TMPDIR");
+        m_temporary = qgetenv("TMPDIR");
+        const QString temporary = root() + QStringLiteral("/tmp");
+        QDir().mkpath(temporary);
+        qputenv("TMPDIR", QFile::encodeName(temporary));
+    }
+    void TearDown() override
+    {
+        if (!m_hadTemporary)
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_temporary);
+        TempHomeTest::TearDown();
     }
 
     QString work() const { return home() + QStringLiteral("/İş"); }
@@ -60,4 +76,8 @@ protected:
         config.terminalName = QStringLiteral("iTerm");
         return config;
     }
+
+private:
+    bool m_hadTemporary = false;
+    QByteArray m_temporary;
 };
