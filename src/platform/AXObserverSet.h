@@ -63,6 +63,10 @@ public:
     // To the observers of `pid` registered for the notification on the node `registeredOn`;
     // `element` is what the notification is about.
     void notify(qint32 pid, quint64 registeredOn, const AXElement &element, const QString &notification);
+    // A window event of `pid`'s window `window` (numbered `windowNode`), to the observers registered
+    // where it is heard: on the application for a new window and a change of focus, on the window
+    // itself for its going away.
+    void notify(qint32 pid, WindowEvent event, quint64 windowNode, const AXElement &window);
     int size() const { return int(m_observers.size()); }
 
 private:
