@@ -72,7 +72,7 @@ qint32 SimDesktop::Backend::pid(quint64 node) const
         return 0;
     if (AXNode::isApplication(node))
         return AXNode::pidOfApplication(node);
-    auto it = desktop->findSlot(AXNode::windowOf(node));
+    auto it = desktop->findSlot(AXNode::idOf(node));
     return it == desktop->m_slots.end() ? 0 : it->window.pid;
 }
 
@@ -109,7 +109,7 @@ AXError SimDesktop::Backend::copyAttribute(quint64 node, const QString &attribut
     }
 
     const bool closeButton = AXNode::isCloseButton(node);
-    auto it = d.findSlot(AXNode::windowOf(node));
+    auto it = d.findSlot(AXNode::idOf(node));
     if (it == d.m_slots.end() || it->raw)
         return AXError::InvalidUIElement;
     const Window &window = it->window;
@@ -134,7 +134,7 @@ AXError SimDesktop::Backend::copyAttribute(quint64 node, const QString &attribut
     facts.main = window.main;
     facts.frame = d.accessibilityFrame(window);
     if (window.hasCloseButton)
-        facts.closeButton = AXElement(d.m_backend, AXNode::closeButtonOf(it->handle));
+        facts.closeButton = AXElement(d.m_backend, AXNode::closeButtonOf(AXNode::window(window.pid, quint32(it->handle))));
     return AXFacts::read(facts, attribute, value);
 }
 
@@ -165,7 +165,7 @@ AXError SimDesktop::Backend::setAttribute(quint64 node, const QString &attribute
     }
     if (AXNode::isCloseButton(node))
         return AXError::AttributeUnsupported;
-    auto it = d.findSlot(node);
+    auto it = d.findSlot(AXNode::idOf(node));
     Window &window = it->window;
     const QString label = simWindowLabel(window, it->handle);
     if (attribute == AXAttribute::minimized && isBool) {
@@ -207,7 +207,7 @@ AXError SimDesktop::Backend::performAction(quint64 node, const QString &action, 
     if (!desktop || AXNode::isApplication(node))
         return desktop ? AXError::ActionUnsupported : AXError::InvalidUIElement;
     SimDesktop &d = *desktop;
-    const quint64 handle = AXNode::windowOf(node);
+    const quint64 handle = AXNode::idOf(node);
     auto it = d.findSlot(handle);
     if (it == d.m_slots.end() || it->raw)
         return AXError::InvalidUIElement;
@@ -237,7 +237,7 @@ AXError SimDesktop::Backend::windowNumber(quint64 node, quint32 *number)
 {
     if (!desktop || (AXNode::isApplication(node) || AXNode::isCloseButton(node)))
         return AXError::IllegalArgument;
-    auto it = desktop->findSlot(node);
+    auto it = desktop->findSlot(AXNode::idOf(node));
     if (it == desktop->m_slots.end() || it->raw)
         return AXError::InvalidUIElement;
     if (!it->window.numberKnownToAccessibility)
@@ -334,7 +334,8 @@ quint64 SimDesktop::openWindow(const Window &window)
     slot.handle = m_nextHandle++;
     slot.window = window;
     m_slots.insert(m_slots.begin(), slot);
-    m_observers.notify(window.pid, WindowEvent::created, slot.handle, windowElement(slot.handle));
+    const AXElement element = windowElement(slot.handle);
+    m_observers.notify(window.pid, WindowEvent::created, element.node(), element);
     return slot.handle;
 }
 
@@ -346,7 +347,7 @@ void SimDesktop::closeWindow(quint64 handle)
     const qint32 pid = w->pid;
     const AXElement element = windowElement(handle);
     removeWindow(handle);
-    m_observers.notify(pid, WindowEvent::destroyed, handle, element);
+    m_observers.notify(pid, WindowEvent::destroyed, element.node(), element);
 }
 
 void SimDesktop::addRawWindowRecord(const QVariant &record)
@@ -401,7 +402,8 @@ QList<quint32> SimDesktop::windowOrder() const
 
 AXElement SimDesktop::windowElement(quint64 handle)
 {
-    return AXElement(m_backend, handle);
+    const Window *w = window(handle);
+    return AXElement(m_backend, AXNode::window(w ? w->pid : 0, quint32(handle)));
 }
 
 void SimDesktop::focusWindow(quint64 handle)
@@ -410,7 +412,8 @@ void SimDesktop::focusWindow(quint64 handle)
     if (!w)
         return;
     m_focused[w->pid] = handle;
-    m_observers.notify(w->pid, WindowEvent::focusChanged, handle, windowElement(handle));
+    const AXElement element = windowElement(handle);
+    m_observers.notify(w->pid, WindowEvent::focusChanged, element.node(), element);
 }
 
 std::optional<quint64> SimDesktop::focusedWindow(qint32 pid) const

@@ -298,7 +298,7 @@ quint32 X11Desktop::activeWindow() const
 
 void X11Desktop::notify(qint32 pid, WindowEvent event, quint32 id)
 {
-    const quint64 node = windowNode(pid, id);
+    const quint64 node = AXNode::window(pid, id);
     m_observers.notify(pid, event, node, AXElement(m_backend, node));
 }
 

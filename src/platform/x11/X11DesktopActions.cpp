@@ -96,7 +96,7 @@ bool X11Desktop::knowsApplication(qint32 pid) const
 
 AXElement X11Desktop::windowElement(const Window &w) const
 {
-    return AXElement(m_backend, windowNode(w.pid, w.id));
+    return AXElement(m_backend, AXNode::window(w.pid, w.id));
 }
 
 QList<AXElement> X11Desktop::windowElementsOf(qint32 pid) const
@@ -148,7 +148,7 @@ AXWindowFacts X11Desktop::windowFacts(const Window &window) const
     facts.focused = m_state.active == w.id;
     facts.frame = QRectF(w.frame);
     if (canClose(w))
-        facts.closeButton = AXElement(m_backend, AXNode::closeButtonOf(windowNode(w.pid, w.id)));
+        facts.closeButton = AXElement(m_backend, AXNode::closeButtonOf(AXNode::window(w.pid, w.id)));
     return facts;
 }
 
@@ -281,7 +281,7 @@ AXError X11Desktop::Backend::copyAttribute(quint64 node, const QString &attribut
         return AXError::InvalidUIElement;
     X11Desktop &d = *desktop;
     if (AXNode::isApplication(node)) {
-        const std::optional<AXApplicationFacts> facts = d.applicationFacts(pidOfNode(node));
+        const std::optional<AXApplicationFacts> facts = d.applicationFacts(AXNode::pidOf(node));
         return facts ? AXFacts::read(*facts, attribute, value) : AXError::InvalidUIElement;
     }
     const Window *w = windowOf(AXNode::windowOf(node));
@@ -299,7 +299,7 @@ AXError X11Desktop::Backend::setAttribute(quint64 node, const QString &attribute
         return AXError::InvalidUIElement;
     X11Desktop &d = *desktop;
     const bool isBool = value.typeId() == QMetaType::Bool;
-    const qint32 pid = pidOfNode(node);
+    const qint32 pid = AXNode::pidOf(node);
     if (AXNode::isApplication(node)) {
         if (!d.app(pid))
             return AXError::InvalidUIElement;
@@ -368,7 +368,7 @@ AXError X11Desktop::Backend::windowNumber(quint64 node, quint32 *number)
         return AXError::IllegalArgument;
     if (!windowOf(node))
         return AXError::InvalidUIElement;
-    *number = idOfNode(node);
+    *number = AXNode::idOf(node);
     return AXError::Success;
 }
 
@@ -380,7 +380,7 @@ AXElement X11Desktop::createApplicationElement(qint32 pid)
 AXElement X11Desktop::elementOfWindow(quint32 id)
 {
     const Window *w = find(id);
-    return w ? AXElement(m_backend, windowNode(w->pid, id)) : AXElement();
+    return w ? AXElement(m_backend, AXNode::window(w->pid, id)) : AXElement();
 }
 
 std::shared_ptr<AXObserver> X11Desktop::createObserver(qint32 pid, AXObserver::Callback callback)
