@@ -20,6 +20,11 @@ quint64 AXElement::node() const
     return m_d ? m_d->node : 0;
 }
 
+bool AXElement::belongsTo(const AXBackend *backend) const
+{
+    return m_d && backend && m_d->backend.lock().get() == backend;
+}
+
 quint64 AXElement::hashValue() const
 {
     // A fixed odd multiplier scatters the node numbers; 0 stays the hash of no element.
@@ -84,4 +89,26 @@ bool operator==(const AXElement &a, const AXElement &b)
     if (!a.m_d || !b.m_d)
         return !a.m_d && !b.m_d;
     return a.m_d->node == b.m_d->node && a.m_d->backend.lock() == b.m_d->backend.lock();
+}
+
+const QString &AXNotification::of(WindowEvent event)
+{
+    switch (event) {
+    case WindowEvent::created:
+        return windowCreated;
+    case WindowEvent::destroyed:
+        return elementDestroyed;
+    case WindowEvent::focusChanged:
+        break;
+    }
+    return focusedWindowChanged;
+}
+
+std::optional<WindowEvent> AXNotification::eventNamed(const QString &notification)
+{
+    for (WindowEvent event : {WindowEvent::created, WindowEvent::destroyed, WindowEvent::focusChanged}) {
+        if (notification == of(event))
+            return event;
+    }
+    return std::nullopt;
 }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Other applications' elements: an application, one of its windows, or a window's close button.
 // Each desktop answers them its own way: the X11 desktop from the window manager's published
@@ -71,10 +72,21 @@ inline const QString raise = QStringLiteral("AXRaise");
 inline const QString press = QStringLiteral("AXPress");
 } // namespace AXAction
 
+// What a window observer hears of.
+enum class WindowEvent {
+    created,      // the application opened a window (heard on the application)
+    destroyed,    // the window went away (heard on the window)
+    focusChanged, // another window of the application has the focus (heard on the application)
+};
+
 namespace AXNotification {
 inline const QString windowCreated = QStringLiteral("AXWindowCreated");
 inline const QString elementDestroyed = QStringLiteral("AXUIElementDestroyed");
 inline const QString focusedWindowChanged = QStringLiteral("AXFocusedWindowChanged");
+
+// The tree's name of a window event, and the event a name stands for.
+const QString &of(WindowEvent event);
+std::optional<WindowEvent> eventNamed(const QString &notification);
 } // namespace AXNotification
 
 // What an element reference talks to; each desktop implements it.
@@ -100,6 +112,8 @@ public:
     bool isNull() const { return !m_d; }
     qint32 pid() const;
     quint64 node() const;
+    // Whether the element was made by this backend (a desktop answers only its own elements).
+    bool belongsTo(const AXBackend *backend) const;
     // The element's hash (as CFHash gives it): equal for equal elements, stable while it exists.
     quint64 hashValue() const;
 

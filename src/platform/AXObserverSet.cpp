@@ -80,3 +80,9 @@ void AXObserverSet::notify(qint32 pid, quint64 registeredOn, const AXElement &el
             observer->callback(element, notification);
     }
 }
+
+void AXObserverSet::notify(qint32 pid, WindowEvent event, quint64 windowNode, const AXElement &window)
+{
+    const quint64 registeredOn = event == WindowEvent::destroyed ? windowNode : AXNode::application(pid);
+    notify(pid, registeredOn, window, AXNotification::of(event));
+}

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-// How a desktop numbers its elements: an application's node carries its pid, a close button's is
-// its window's with one more bit, anything else is a window as the desktop numbers it.
+// How the desktops number their elements: an application's node carries its pid, a window's its
+// owner's pid and the desktop's number of it, a close button's is its window's with one more bit.
 namespace AXNode {
 
 constexpr quint64 applicationBit = quint64(1) << 62;
@@ -43,6 +43,27 @@ constexpr quint64 windowOf(quint64 node)
     return node & ~closeButtonBit;
 }
 
+// A window's node carries its owner's pid above the desktop's number of the window.
+constexpr quint64 windowPidMask = (quint64(1) << 29) - 1;
+static_assert((windowPidMask << 32) < closeButtonBit, "a window's pid must stay below the flag bits");
+
+constexpr quint64 window(qint32 pid, quint32 id)
+{
+    return ((quint64(quint32(pid)) & windowPidMask) << 32) | id;
+}
+
+// The pid of an application, window or close-button node.
+constexpr qint32 pidOf(quint64 node)
+{
+    return isApplication(node) ? pidOfApplication(node) : qint32((node >> 32) & windowPidMask);
+}
+
+// The window number of a window or close-button node.
+constexpr quint32 idOf(quint64 node)
+{
+    return quint32(node & 0xFFFFFFFFu);
+}
+
 } // namespace AXNode
 
 // The observers one desktop made and the delivery of its notifications to them. An observer hears
@@ -63,6 +84,10 @@ public:
     // To the observers of `pid` registered for the notification on the node `registeredOn`;
     // `element` is what the notification is about.
     void notify(qint32 pid, quint64 registeredOn, const AXElement &element, const QString &notification);
+    // A window event of `pid`'s window `window` (numbered `windowNode`), to the observers registered
+    // where it is heard: on the application for a new window and a change of focus, on the window
+    // itself for its going away.
+    void notify(qint32 pid, WindowEvent event, quint64 windowNode, const AXElement &window);
     int size() const { return int(m_observers.size()); }
 
 private:

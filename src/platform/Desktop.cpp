@@ -64,30 +64,6 @@ std::optional<AXElement> axElementValue(const QVariant &value)
     return element;
 }
 
-std::optional<WindowEvent> windowEventNamed(const QString &notification)
-{
-    if (notification == AXNotification::windowCreated)
-        return WindowEvent::created;
-    if (notification == AXNotification::elementDestroyed)
-        return WindowEvent::destroyed;
-    if (notification == AXNotification::focusedWindowChanged)
-        return WindowEvent::focusChanged;
-    return std::nullopt;
-}
-
-const QString &windowEventName(WindowEvent event)
-{
-    switch (event) {
-    case WindowEvent::created:
-        return AXNotification::windowCreated;
-    case WindowEvent::destroyed:
-        return AXNotification::elementDestroyed;
-    case WindowEvent::focusChanged:
-        break;
-    }
-    return AXNotification::focusedWindowChanged;
-}
-
 } // namespace
 
 WindowObserver::WindowObserver(std::shared_ptr<AXObserver> observer, AXElement application)
@@ -103,22 +79,22 @@ qint32 WindowObserver::pid() const
 
 AXError WindowObserver::watch(WindowEvent event)
 {
-    return m_observer->addNotification(m_application, windowEventName(event));
+    return m_observer->addNotification(m_application, AXNotification::of(event));
 }
 
 AXError WindowObserver::unwatch(WindowEvent event)
 {
-    return m_observer->removeNotification(m_application, windowEventName(event));
+    return m_observer->removeNotification(m_application, AXNotification::of(event));
 }
 
 AXError WindowObserver::watch(const AXElement &window, WindowEvent event)
 {
-    return m_observer->addNotification(window, windowEventName(event));
+    return m_observer->addNotification(window, AXNotification::of(event));
 }
 
 AXError WindowObserver::unwatch(const AXElement &window, WindowEvent event)
 {
-    return m_observer->removeNotification(window, windowEventName(event));
+    return m_observer->removeNotification(window, AXNotification::of(event));
 }
 
 void WindowObserver::setScheduled(bool scheduled)
@@ -334,7 +310,7 @@ std::shared_ptr<WindowObserver> Desktop::observeWindows(qint32 pid, WindowObserv
 {
     std::shared_ptr<AXObserver> observer =
         createObserver(pid, [callback = std::move(callback)](const AXElement &element, const QString &notification) {
-            const std::optional<WindowEvent> event = windowEventNamed(notification);
+            const std::optional<WindowEvent> event = AXNotification::eventNamed(notification);
             if (event && callback)
                 callback(element, *event);
         });
@@ -350,6 +326,19 @@ AXError Desktop::copyElementAtPosition(const QPointF &position, AXElement *eleme
     Q_UNUSED(position);
     Q_UNUSED(element);
     return AXError::NoValue;
+}
+
+void Desktop::setSymbolicHotKeyEnabled(int hotKey, bool enabled)
+{
+    if (enabled)
+        m_disabledSymbolicHotKeys.erase(hotKey);
+    else
+        m_disabledSymbolicHotKeys.insert(hotKey);
+}
+
+bool Desktop::isSymbolicHotKeyEnabled(int hotKey) const
+{
+    return !m_disabledSymbolicHotKeys.count(hotKey);
 }
 
 bool mouseInRect(const QPointF &point, const QRectF &rect)

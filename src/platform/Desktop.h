@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 
 // The desktop of other applications: the workspace's running applications and their notices,
 // the list of windows, the applications' own windows with what can be done to them, screens and
@@ -81,13 +82,6 @@ enum class WindowKind {
     standard, // a document window of its own
     other,    // a dialog, a panel, or a window that does not say
     noAnswer, // the application did not answer in time
-};
-
-// What a window observer hears of.
-enum class WindowEvent {
-    created,      // the application opened a window (heard on the application)
-    destroyed,    // the window went away (heard on the window)
-    focusChanged, // another window of the application has the focus (heard on the application)
 };
 
 // The window notices of one application. Watching starts only once the observer is scheduled;
@@ -160,13 +154,15 @@ public:
     // Front to back; a record that does not read as a window is left out.
     virtual QList<WindowInfo> windowInfos(quint32 options) const;
     // The records underneath: loosely typed (QVariantMap with the window-server keys, front to
-    // back), or anything else when the call fails. Only windowInfos() reads them.
+    // back), or anything else when the call fails, as the simulated world scripts them. Only the
+    // default windowInfos() reads them; the X11 desktop lists its own state directly.
     virtual QVariant windowList(quint32 options, quint32 relativeToWindow) const = 0;
 
     // --- the applications' windows ---
     // A window is an element of its application; `timeout` is how long a request may wait for the
-    // application, in seconds (0 for the system's default). These calls read and write the
-    // element tree below, each name and value decoded here once.
+    // application, in seconds (0 for the system's default). By default these calls read and
+    // write the element tree below, each name and value decoded here once; the X11 desktop
+    // answers them from its own state, and an element of another desktop names no window there.
     // The application's windows; none when it does not answer with a list of windows.
     virtual std::optional<QList<AXElement>> applicationWindows(qint32 pid, float timeout = 0);
     // The window that has the application's focus; none when it has none or does not answer.
@@ -222,15 +218,19 @@ public:
                                     std::function<void(QImage)> completion) = 0;
 
     // --- system keys and sounds ---
-    // Symbolic hot keys 1 and 2 are the system application switcher's Command-Tab keys.
-    virtual void setSymbolicHotKeyEnabled(int hotKey, bool enabled) = 0;
-    virtual bool isSymbolicHotKeyEnabled(int hotKey) const = 0;
+    // Symbolic hot keys 1 and 2 are the system application switcher's Command-Tab keys. Only
+    // remembered: no Linux session has a system switcher of its own to stand aside.
+    virtual void setSymbolicHotKeyEnabled(int hotKey, bool enabled);
+    bool isSymbolicHotKeyEnabled(int hotKey) const;
     virtual void beep() = 0;
 
 Q_SIGNALS:
     void applicationLaunched(const RunningApplication &app);
     void applicationActivated(const RunningApplication &app);
     void applicationTerminated(const RunningApplication &app);
+
+private:
+    std::set<int> m_disabledSymbolicHotKeys;
 };
 
 Q_DECLARE_METATYPE(RunningApplication)

@@ -1,5 +1,6 @@
 #include "platform/sim/SimDesktop.h"
 
+#include "platform/AXFacts.h"
 #include "platform/AXObserverSet.h"
 #include "platform/IconTheme.h"
 #include "platform/Workspace.h"
@@ -71,7 +72,7 @@ qint32 SimDesktop::Backend::pid(quint64 node) const
         return 0;
     if (AXNode::isApplication(node))
         return AXNode::pidOfApplication(node);
-    auto it = desktop->findSlot(AXNode::windowOf(node));
+    auto it = desktop->findSlot(AXNode::idOf(node));
     return it == desktop->m_slots.end() ? 0 : it->window.pid;
 }
 
@@ -86,55 +87,37 @@ AXError SimDesktop::Backend::copyAttribute(quint64 node, const QString &attribut
         if (answered != AXError::Success)
             return answered;
         const App *app = d.app(appPid);
-        if (attribute == AXAttribute::role) {
-            *value = AXRole::application;
-        } else if (attribute == AXAttribute::title) {
-            *value = app->name.value_or(QString());
-        } else if (attribute == AXAttribute::windows) {
+        if (attribute == AXAttribute::windows) {
             if (app->windowsError != AXError::Success)
                 return app->windowsError;
             if (app->windowsAnswer.isValid()) {
                 *value = app->windowsAnswer;
                 return AXError::Success;
             }
-            QVariantList windows;
-            for (const Slot &slot : d.m_slots) {
-                if (!slot.raw && slot.window.pid == appPid && slot.window.inAccessibility)
-                    windows.append(QVariant::fromValue(d.windowElement(slot.handle)));
-            }
-            *value = windows;
-        } else if (attribute == AXAttribute::focusedWindow) {
-            const auto focused = d.focusedWindow(appPid);
-            if (!focused)
-                return AXError::NoValue;
-            *value = QVariant::fromValue(d.windowElement(*focused));
-        } else if (attribute == AXAttribute::frontmost) {
-            *value = d.m_frontmost == appPid;
-        } else if (attribute == AXAttribute::hidden) {
-            *value = app->hidden;
-        } else {
-            return AXError::AttributeUnsupported;
         }
-        return AXError::Success;
+        AXApplicationFacts facts;
+        facts.title = app->name.value_or(QString());
+        for (const Slot &slot : d.m_slots) {
+            if (!slot.raw && slot.window.pid == appPid && slot.window.inAccessibility)
+                facts.windows.append(d.windowElement(slot.handle));
+        }
+        if (const auto focused = d.focusedWindow(appPid))
+            facts.focusedWindow = d.windowElement(*focused);
+        facts.frontmost = d.m_frontmost == appPid;
+        facts.hidden = app->hidden;
+        return AXFacts::read(facts, attribute, value);
     }
 
     const bool closeButton = AXNode::isCloseButton(node);
-    auto it = d.findSlot(AXNode::windowOf(node));
+    auto it = d.findSlot(AXNode::idOf(node));
     if (it == d.m_slots.end() || it->raw)
         return AXError::InvalidUIElement;
     const Window &window = it->window;
     const AXError answered = answer(window.pid, timeout);
     if (answered != AXError::Success)
         return answered;
-    if (closeButton) {
-        if (attribute == AXAttribute::role)
-            *value = AXRole::button;
-        else if (attribute == AXAttribute::subrole)
-            *value = AXRole::closeButton;
-        else
-            return AXError::AttributeUnsupported;
-        return AXError::Success;
-    }
+    if (closeButton)
+        return AXFacts::readCloseButton(attribute, value);
     if (window.accessibilityErrors.contains(attribute))
         return window.accessibilityErrors.value(attribute);
     if (window.accessibilityOverrides.contains(attribute)) {
@@ -144,29 +127,15 @@ AXError SimDesktop::Backend::copyAttribute(quint64 node, const QString &attribut
         *value = scripted;
         return AXError::Success;
     }
-    const QRectF frame = d.accessibilityFrame(window);
-    if (attribute == AXAttribute::role) {
-        *value = AXRole::window;
-    } else if (attribute == AXAttribute::subrole) {
-        *value = window.subrole;
-    } else if (attribute == AXAttribute::title) {
-        *value = window.title;
-    } else if (attribute == AXAttribute::minimized) {
-        *value = window.minimized;
-    } else if (attribute == AXAttribute::main) {
-        *value = window.main;
-    } else if (attribute == AXAttribute::position) {
-        *value = frame.topLeft();
-    } else if (attribute == AXAttribute::size) {
-        *value = frame.size();
-    } else if (attribute == AXAttribute::closeButton) {
-        if (!window.hasCloseButton)
-            return AXError::NoValue;
-        *value = QVariant::fromValue(AXElement(d.m_backend, AXNode::closeButtonOf(it->handle)));
-    } else {
-        return AXError::AttributeUnsupported;
-    }
-    return AXError::Success;
+    AXWindowFacts facts;
+    facts.subrole = window.subrole;
+    facts.title = window.title;
+    facts.minimized = window.minimized;
+    facts.main = window.main;
+    facts.frame = d.accessibilityFrame(window);
+    if (window.hasCloseButton)
+        facts.closeButton = AXElement(d.m_backend, AXNode::closeButtonOf(AXNode::window(window.pid, quint32(it->handle))));
+    return AXFacts::read(facts, attribute, value);
 }
 
 AXError SimDesktop::Backend::setAttribute(quint64 node, const QString &attribute, const QVariant &value, float timeout)
@@ -182,21 +151,21 @@ AXError SimDesktop::Backend::setAttribute(quint64 node, const QString &attribute
         return answered;
     const bool isBool = value.typeId() == QMetaType::Bool;
     if (AXNode::isApplication(node)) {
-        if (attribute == AXAttribute::frontmost && isBool) {
-            if (value.toBool())
+        AXFacts::ApplicationWrite write;
+        if (const AXError decoded = AXFacts::decodeApplicationWrite(attribute, value, &write); decoded != AXError::Success)
+            return decoded;
+        if (write.what == AXFacts::ApplicationWrite::What::frontmost) {
+            if (write.on)
                 d.m_frontmost = owner;
-            d.log(QStringLiteral("frontmost %1 %2").arg(owner).arg(value.toBool() ? "true" : "false"));
-            return AXError::Success;
+            d.log(QStringLiteral("frontmost %1 %2").arg(owner).arg(write.on ? "true" : "false"));
+        } else {
+            d.app(owner)->hidden = write.on;
         }
-        if (attribute == AXAttribute::hidden && isBool) {
-            d.app(owner)->hidden = value.toBool();
-            return AXError::Success;
-        }
-        return isBool ? AXError::AttributeUnsupported : AXError::IllegalArgument;
+        return AXError::Success;
     }
     if (AXNode::isCloseButton(node))
         return AXError::AttributeUnsupported;
-    auto it = d.findSlot(node);
+    auto it = d.findSlot(AXNode::idOf(node));
     Window &window = it->window;
     const QString label = simWindowLabel(window, it->handle);
     if (attribute == AXAttribute::minimized && isBool) {
@@ -238,7 +207,7 @@ AXError SimDesktop::Backend::performAction(quint64 node, const QString &action, 
     if (!desktop || AXNode::isApplication(node))
         return desktop ? AXError::ActionUnsupported : AXError::InvalidUIElement;
     SimDesktop &d = *desktop;
-    const quint64 handle = AXNode::windowOf(node);
+    const quint64 handle = AXNode::idOf(node);
     auto it = d.findSlot(handle);
     if (it == d.m_slots.end() || it->raw)
         return AXError::InvalidUIElement;
@@ -268,7 +237,7 @@ AXError SimDesktop::Backend::windowNumber(quint64 node, quint32 *number)
 {
     if (!desktop || (AXNode::isApplication(node) || AXNode::isCloseButton(node)))
         return AXError::IllegalArgument;
-    auto it = desktop->findSlot(node);
+    auto it = desktop->findSlot(AXNode::idOf(node));
     if (it == desktop->m_slots.end() || it->raw)
         return AXError::InvalidUIElement;
     if (!it->window.numberKnownToAccessibility)
@@ -365,7 +334,8 @@ quint64 SimDesktop::openWindow(const Window &window)
     slot.handle = m_nextHandle++;
     slot.window = window;
     m_slots.insert(m_slots.begin(), slot);
-    notifyObservers(window.pid, windowElement(slot.handle), AXNotification::windowCreated);
+    const AXElement element = windowElement(slot.handle);
+    m_observers.notify(window.pid, WindowEvent::created, element.node(), element);
     return slot.handle;
 }
 
@@ -377,7 +347,7 @@ void SimDesktop::closeWindow(quint64 handle)
     const qint32 pid = w->pid;
     const AXElement element = windowElement(handle);
     removeWindow(handle);
-    notifyObservers(pid, handle, element, AXNotification::elementDestroyed);
+    m_observers.notify(pid, WindowEvent::destroyed, element.node(), element);
 }
 
 void SimDesktop::addRawWindowRecord(const QVariant &record)
@@ -432,7 +402,8 @@ QList<quint32> SimDesktop::windowOrder() const
 
 AXElement SimDesktop::windowElement(quint64 handle)
 {
-    return AXElement(m_backend, handle);
+    const Window *w = window(handle);
+    return AXElement(m_backend, AXNode::window(w ? w->pid : 0, quint32(handle)));
 }
 
 void SimDesktop::focusWindow(quint64 handle)
@@ -441,7 +412,8 @@ void SimDesktop::focusWindow(quint64 handle)
     if (!w)
         return;
     m_focused[w->pid] = handle;
-    notifyObservers(w->pid, windowElement(handle), AXNotification::focusedWindowChanged);
+    const AXElement element = windowElement(handle);
+    m_observers.notify(w->pid, WindowEvent::focusChanged, element.node(), element);
 }
 
 std::optional<quint64> SimDesktop::focusedWindow(qint32 pid) const
@@ -462,16 +434,6 @@ void SimDesktop::moveWindowToFront(quint64 handle)
     m_slots.insert(m_slots.begin(), slot);
     if (!slot.raw)
         focusWindow(handle);
-}
-
-void SimDesktop::notifyObservers(qint32 pid, const AXElement &element, const QString &notification)
-{
-    notifyObservers(pid, AXNode::application(pid), element, notification);
-}
-
-void SimDesktop::notifyObservers(qint32 pid, quint64 registeredOn, const AXElement &element, const QString &notification)
-{
-    m_observers.notify(pid, registeredOn, element, notification);
 }
 
 int SimDesktop::observerCount() const
@@ -806,13 +768,5 @@ QImage SimDesktop::drawWindow(quint64 handle, const QSize &size) const
 void SimDesktop::setSymbolicHotKeyEnabled(int hotKey, bool enabled)
 {
     log(QStringLiteral("symbolic hot key %1 %2").arg(hotKey).arg(enabled ? "on" : "off"));
-    if (enabled)
-        m_disabledSymbolicHotKeys.erase(hotKey);
-    else
-        m_disabledSymbolicHotKeys.insert(hotKey);
-}
-
-bool SimDesktop::isSymbolicHotKeyEnabled(int hotKey) const
-{
-    return !m_disabledSymbolicHotKeys.count(hotKey);
+    Desktop::setSymbolicHotKeyEnabled(hotKey, enabled);
 }

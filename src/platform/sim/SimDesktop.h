@@ -7,7 +7,6 @@
 #include <QStringList>
 
 #include <map>
-#include <set>
 #include <vector>
 
 // A deterministic desktop in memory. Tests and demo flags add applications, windows, screens and
@@ -168,7 +167,6 @@ public:
     void captureWindowImage(quint32 windowID, const CaptureConfiguration &configuration,
                             std::function<void(QImage)> completion) override;
     void setSymbolicHotKeyEnabled(int hotKey, bool enabled) override;
-    bool isSymbolicHotKeyEnabled(int hotKey) const override;
     void beep() override { ++m_beeps; }
 
     // A picture of the window as the capture service would take it.
@@ -189,9 +187,6 @@ private:
     std::vector<Slot>::iterator findSlot(quint64 handle);
     bool isOnScreen(const Window &window) const;
     QRectF accessibilityFrame(const Window &window) const;
-    void notifyObservers(qint32 pid, const AXElement &element, const QString &notification);
-    // To the observers registered on `registeredOn` itself.
-    void notifyObservers(qint32 pid, quint64 registeredOn, const AXElement &element, const QString &notification);
     AXElement windowElement(quint64 handle);
     void moveWindowToFront(quint64 handle);
     void log(const QString &line) { m_log.append(line); }
@@ -215,7 +210,6 @@ private:
     bool m_manualCapture = false;
     std::vector<std::function<void(std::optional<ShareableContent>)>> m_pendingContent;
     std::vector<std::tuple<quint32, CaptureConfiguration, std::function<void(QImage)>>> m_pendingCaptures;
-    std::set<int> m_disabledSymbolicHotKeys;
     QStringList m_log;
     double m_blocked = 0;
     int m_beeps = 0;

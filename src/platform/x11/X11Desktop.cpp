@@ -296,9 +296,10 @@ quint32 X11Desktop::activeWindow() const
 }
 
 
-void X11Desktop::notify(qint32 pid, quint64 registeredOn, quint64 elementNode, const QString &notification)
+void X11Desktop::notify(qint32 pid, WindowEvent event, quint32 id)
 {
-    m_observers.notify(pid, registeredOn, AXElement(m_backend, elementNode), notification);
+    const quint64 node = AXNode::window(pid, id);
+    m_observers.notify(pid, event, node, AXElement(m_backend, node));
 }
 
 void X11Desktop::announce()
@@ -346,13 +347,11 @@ void X11Desktop::announce()
         if (const App *a = app(pid))
             Q_EMIT applicationLaunched(a->info);
     }
-    for (const auto &[id, pid] : destroyed) {
-        const quint64 node = windowNode(pid, id);
-        notify(pid, node, node, AXNotification::elementDestroyed);
-    }
+    for (const auto &[id, pid] : destroyed)
+        notify(pid, WindowEvent::destroyed, id);
     for (quint32 id : created) {
         const qint32 pid = owners.value(id);
-        notify(pid, AXNode::application(pid), windowNode(pid, id), AXNotification::windowCreated);
+        notify(pid, WindowEvent::created, id);
     }
     if (frontmostChanged && frontmost) {
         if (*frontmost == ownPid()) {
@@ -366,7 +365,7 @@ void X11Desktop::announce()
     if (activeChanged && state.active) {
         const qint32 pid = owners.value(state.active);
         if (pid > 0)
-            notify(pid, AXNode::application(pid), windowNode(pid, state.active), AXNotification::focusedWindowChanged);
+            notify(pid, WindowEvent::focusChanged, state.active);
     }
 }
 
@@ -456,21 +455,7 @@ QPointF X11Desktop::mouseLocation() const
 }
 
 
-// --- system keys and sounds ---
-
-void X11Desktop::setSymbolicHotKeyEnabled(int hotKey, bool enabled)
-{
-    // X11 has no system switcher of its own to stand aside.
-    if (enabled)
-        m_disabledSymbolicHotKeys.erase(hotKey);
-    else
-        m_disabledSymbolicHotKeys.insert(hotKey);
-}
-
-bool X11Desktop::isSymbolicHotKeyEnabled(int hotKey) const
-{
-    return !m_disabledSymbolicHotKeys.count(hotKey);
-}
+// --- sounds ---
 
 void X11Desktop::beep()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AXFacts.h"
 #include "platform/AXObserverSet.h"
 #include "platform/Desktop.h"
 #include "platform/x11/X11Applications.h"
@@ -15,7 +16,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <vector>
 
 class ProcFsTable;
@@ -39,6 +39,9 @@ class XcbConnection;
 // Every action first checks that the window is still there, still owned by the process the
 // caller's element was made for, and that this process is still the one that was seen (its start
 // time). Properties a client sets are read bounded: titles, classes, icons and lists.
+//
+// The typed window calls of Desktop are answered from the cached state; the element tree, for
+// callers that still read attributes by name, is made of the same answers (AXFacts.h).
 //
 // In parts: the connection, its events and the cached state (X11Desktop.cpp), taking in the state
 // the window list read (X11DesktopState.cpp), applications (X11DesktopApps.cpp), windows and what is done to them
@@ -87,7 +90,22 @@ public:
     QImage iconForFile(const QString &path) const override;
     QString displayNameAtPath(const QString &path) const override;
     bool openURL(const QUrl &url) override;
+    QList<WindowInfo> windowInfos(quint32 options) const override;
     QVariant windowList(quint32 options, quint32 relativeToWindow) const override;
+    std::optional<QList<AXElement>> applicationWindows(qint32 pid, float timeout = 0) override;
+    std::optional<AXElement> focusedApplicationWindow(qint32 pid, float timeout = 0) override;
+    std::optional<AXElement> windowAt(const QPointF &position) override;
+    WindowKind windowKind(const AXElement &window) override;
+    std::optional<quint32> windowID(const AXElement &window) override;
+    bool isWindowMinimised(const AXElement &window) override;
+    std::optional<QString> windowTitle(const AXElement &window) override;
+    std::optional<QRectF> windowFrame(const AXElement &window) override;
+    void setWindowFrame(const AXElement &window, const QRectF &frame) override;
+    void setWindowMinimised(const AXElement &window, bool minimised) override;
+    void makeMainWindow(const AXElement &window) override;
+    void raiseWindow(const AXElement &window) override;
+    bool pressClose(const AXElement &window) override;
+    void bringApplicationToFront(qint32 pid, float timeout = 0) override;
     AXElement createApplicationElement(qint32 pid) override;
     std::shared_ptr<AXObserver> createObserver(qint32 pid, AXObserver::Callback callback) override;
     AXError copyElementAtPosition(const QPointF &position, AXElement *element) override;
@@ -100,8 +118,6 @@ public:
                                  std::function<void(std::optional<ShareableContent>)> completion) override;
     void captureWindowImage(quint32 windowID, const CaptureConfiguration &configuration,
                             std::function<void(QImage)> completion) override;
-    void setSymbolicHotKeyEnabled(int hotKey, bool enabled) override;
-    bool isSymbolicHotKeyEnabled(int hotKey) const override;
     void beep() override;
 
 private:
@@ -143,6 +159,18 @@ private:
     void scheduleAnnounce() const;
 
     const Window *find(quint32 id) const;
+    // The window an element of ours names, while it is still there with the same owner; none for
+    // an application, a close button or another desktop's element.
+    const Window *windowOf(const AXElement &window) const;
+    const Window *windowAtPoint(const QPointF &position) const;
+    // A listed application, or this program.
+    bool knowsApplication(qint32 pid) const;
+    AXElement windowElement(const Window &w) const;
+    QList<AXElement> windowElementsOf(qint32 pid) const;
+    std::optional<AXElement> focusedElementOf(qint32 pid) const;
+    // What the element tree answers; none for an application not known.
+    std::optional<AXApplicationFacts> applicationFacts(qint32 pid) const;
+    AXWindowFacts windowFacts(const Window &window) const;
     bool isOnScreen(const Window &w) const;
     App *app(qint32 pid);
     const App *app(qint32 pid) const;
@@ -161,8 +189,9 @@ private:
     bool setMinimized(quint32 id, qint32 pid, bool minimized, bool wait);
     bool moveResize(quint32 id, qint32 pid, std::optional<QPoint> position, std::optional<QSize> size);
     bool closeWindow(quint32 id, qint32 pid);
+    void makeMain(quint32 id, qint32 pid);
 
-    void notify(qint32 pid, quint64 registeredOn, quint64 elementNode, const QString &notification);
+    void notify(qint32 pid, WindowEvent event, quint32 id);
 
     std::unique_ptr<X11WindowList> m_list;
     XcbConnection *m_x = nullptr; // the list's
@@ -215,5 +244,4 @@ private:
 
     std::map<qint32, App> m_apps;
     AXObserverSet m_observers;
-    std::set<int> m_disabledSymbolicHotKeys;
 };

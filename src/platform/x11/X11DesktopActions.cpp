@@ -1,5 +1,7 @@
 #include "platform/x11/X11DesktopParts.h"
 
+#include "platform/AXFacts.h"
+
 #include "platform/Log.h"
 #include "platform/ProcFsTable.h"
 
@@ -19,47 +21,254 @@ bool X11Desktop::isOnScreen(const Window &w) const
     return w.sticky || w.workspace == 0xFFFFFFFFu || w.workspace == m_state.currentDesktop;
 }
 
-QVariant X11Desktop::windowList(quint32 options, quint32 relativeToWindow) const
+namespace {
+
+// The window list's layers: docks, panels and menus float above ordinary windows.
+qint64 layerOf(const X11Desktop::Window &w)
 {
-    Q_UNUSED(relativeToWindow);
+    if (w.type == QLatin1String("desktop"))
+        return -2147483623;
+    if (w.type == QLatin1String("dock"))
+        return 20;
+    if (w.type == QLatin1String("notification"))
+        return 23;
+    if (w.type == QLatin1String("dialog") || w.transientFor)
+        return 8; // a modal panel's level: never taken for a document window
+    if (w.above || w.type != QLatin1String("normal"))
+        return 3;
+    return 0;
+}
+
+} // namespace
+
+QList<WindowInfo> X11Desktop::windowInfos(quint32 options) const
+{
     ensureCurrent();
+    QList<WindowInfo> list;
     if (m_failed)
-        return {};
-    QVariantList list;
+        return list;
     for (const Window &w : m_state.windows) {
         if ((options & listOptionExcludeDesktopElements) && w.type == QLatin1String("desktop"))
             continue;
         const bool onScreen = isOnScreen(w);
         if ((options & listOptionOnScreenOnly) && !onScreen)
             continue;
-        int layer = 0;
-        if (w.type == QLatin1String("desktop"))
-            layer = -2147483623;
-        else if (w.type == QLatin1String("dock"))
-            layer = 20;
-        else if (w.type == QLatin1String("notification"))
-            layer = 23;
-        else if (w.type == QLatin1String("dialog") || w.transientFor)
-            layer = 8; // a modal panel's level: never taken for a document window
-        else if (w.above || w.type != QLatin1String("normal"))
-            layer = 3;
+        list.append(WindowInfo{w.id, w.pid, QRectF(w.frame), w.title, layerOf(w), w.alpha, onScreen});
+    }
+    return list;
+}
+
+QVariant X11Desktop::windowList(quint32 options, quint32 relativeToWindow) const
+{
+    Q_UNUSED(relativeToWindow);
+    const QList<WindowInfo> infos = windowInfos(options);
+    if (m_failed)
+        return {};
+    QVariantList list;
+    for (const WindowInfo &info : infos) {
         QVariantMap record;
-        record.insert(QStringLiteral("kCGWindowLayer"), layer);
-        record.insert(QStringLiteral("kCGWindowNumber"), w.id);
-        record.insert(QStringLiteral("kCGWindowOwnerPID"), w.pid);
-        const QString owner = w.pid == ownPid() ? ownApplication().localizedName.value_or(QString())
-                              : app(w.pid)     ? app(w.pid)->info.localizedName.value_or(QString())
-                                               : w.className;
+        record.insert(QStringLiteral("kCGWindowLayer"), int(info.layer));
+        record.insert(QStringLiteral("kCGWindowNumber"), info.id);
+        record.insert(QStringLiteral("kCGWindowOwnerPID"), info.pid);
+        const QString owner = info.pid == ownPid() ? ownApplication().localizedName.value_or(QString())
+                              : app(info.pid)     ? app(info.pid)->info.localizedName.value_or(QString())
+                                                  : find(info.id)->className;
         if (!owner.isEmpty())
             record.insert(QStringLiteral("kCGWindowOwnerName"), owner);
-        record.insert(QStringLiteral("kCGWindowBounds"), boundsOf(w.frame));
-        record.insert(QStringLiteral("kCGWindowAlpha"), w.alpha);
-        record.insert(QStringLiteral("kCGWindowName"), w.title);
-        if (onScreen)
+        record.insert(QStringLiteral("kCGWindowBounds"), boundsOf(info.frame.toRect()));
+        record.insert(QStringLiteral("kCGWindowAlpha"), info.alpha);
+        record.insert(QStringLiteral("kCGWindowName"), info.title.value_or(QString()));
+        if (info.onScreen)
             record.insert(QStringLiteral("kCGWindowIsOnscreen"), true);
         list.append(record);
     }
     return list;
+}
+
+
+// --- the applications' windows, answered from the cached state ---
+
+bool X11Desktop::knowsApplication(qint32 pid) const
+{
+    ensureCurrent();
+    return app(pid) || pid == ownPid();
+}
+
+AXElement X11Desktop::windowElement(const Window &w) const
+{
+    return AXElement(m_backend, AXNode::window(w.pid, w.id));
+}
+
+QList<AXElement> X11Desktop::windowElementsOf(qint32 pid) const
+{
+    QList<AXElement> windows;
+    for (const Window &w : m_state.windows) {
+        if (w.pid == pid)
+            windows.append(windowElement(w));
+    }
+    return windows;
+}
+
+std::optional<AXElement> X11Desktop::focusedElementOf(qint32 pid) const
+{
+    const Window *focused = find(focusedWindowOf(pid));
+    return focused ? std::optional<AXElement>(windowElement(*focused)) : std::nullopt;
+}
+
+std::optional<AXApplicationFacts> X11Desktop::applicationFacts(qint32 pid) const
+{
+    if (!knowsApplication(pid))
+        return std::nullopt;
+    const App *a = app(pid);
+    AXApplicationFacts facts;
+    facts.title = (pid == ownPid() ? ownApplication() : a->info).localizedName.value_or(QString());
+    facts.windows = windowElementsOf(pid);
+    facts.focusedWindow = focusedElementOf(pid);
+    facts.answersMainWindow = true;
+    facts.frontmost = frontmostApplicationPid() == pid;
+    facts.hidden = a && a->hidden;
+    return facts;
+}
+
+AXWindowFacts X11Desktop::windowFacts(const Window &window) const
+{
+    const Window w = window; // reading the focus may read the state again
+    AXWindowFacts facts;
+    if (w.standard)
+        facts.subrole = AXRole::standardWindow;
+    else if (w.type == QLatin1String("dialog") || w.transientFor)
+        facts.subrole = AXRole::dialog;
+    else if (w.type == QLatin1String("utility") || w.type == QLatin1String("toolbar"))
+        facts.subrole = AXRole::floatingWindow;
+    else
+        facts.subrole = AXRole::unknown;
+    facts.title = w.title;
+    facts.minimized = w.minimized;
+    facts.main = focusedWindowOf(w.pid) == w.id;
+    facts.focused = m_state.active == w.id;
+    facts.frame = QRectF(w.frame);
+    if (canClose(w))
+        facts.closeButton = AXElement(m_backend, AXNode::closeButtonOf(AXNode::window(w.pid, w.id)));
+    return facts;
+}
+
+const X11Desktop::Window *X11Desktop::windowOf(const AXElement &window) const
+{
+    if (!window.belongsTo(m_backend.get()) || AXNode::isCloseButton(window.node()))
+        return nullptr;
+    return m_backend->windowOf(window.node());
+}
+
+const X11Desktop::Window *X11Desktop::windowAtPoint(const QPointF &position) const
+{
+    ensureCurrent();
+    for (const Window &w : m_state.windows) {
+        if (isOnScreen(w) && w.type != QLatin1String("desktop") && QRectF(w.frame).contains(position))
+            return &w;
+    }
+    return nullptr;
+}
+
+std::optional<QList<AXElement>> X11Desktop::applicationWindows(qint32 pid, float timeout)
+{
+    Q_UNUSED(timeout);
+    if (!knowsApplication(pid))
+        return std::nullopt;
+    return windowElementsOf(pid);
+}
+
+std::optional<AXElement> X11Desktop::focusedApplicationWindow(qint32 pid, float timeout)
+{
+    Q_UNUSED(timeout);
+    if (!knowsApplication(pid))
+        return std::nullopt;
+    return focusedElementOf(pid);
+}
+
+std::optional<AXElement> X11Desktop::windowAt(const QPointF &position)
+{
+    const Window *w = windowAtPoint(position);
+    return w ? std::optional<AXElement>(windowElement(*w)) : std::nullopt;
+}
+
+WindowKind X11Desktop::windowKind(const AXElement &window)
+{
+    const Window *w = windowOf(window);
+    return w && w->standard ? WindowKind::standard : WindowKind::other;
+}
+
+std::optional<quint32> X11Desktop::windowID(const AXElement &window)
+{
+    const Window *w = windowOf(window);
+    return w ? std::optional<quint32>(w->id) : std::nullopt;
+}
+
+bool X11Desktop::isWindowMinimised(const AXElement &window)
+{
+    const Window *w = windowOf(window);
+    return w && w->minimized;
+}
+
+std::optional<QString> X11Desktop::windowTitle(const AXElement &window)
+{
+    const Window *w = windowOf(window);
+    return w ? std::optional<QString>(w->title) : std::nullopt;
+}
+
+std::optional<QRectF> X11Desktop::windowFrame(const AXElement &window)
+{
+    const Window *w = windowOf(window);
+    return w ? std::optional<QRectF>(QRectF(w->frame)) : std::nullopt;
+}
+
+void X11Desktop::setWindowFrame(const AXElement &window, const QRectF &frame)
+{
+    const Window *w = windowOf(window);
+    if (!w)
+        return;
+    const quint32 id = w->id;
+    const qint32 pid = w->pid;
+    // Two requests, the size first: the move then places the frame of the new size.
+    moveResize(id, pid, std::nullopt, frame.size().toSize());
+    if (windowOf(window))
+        moveResize(id, pid, frame.topLeft().toPoint(), std::nullopt);
+}
+
+void X11Desktop::setWindowMinimised(const AXElement &window, bool minimised)
+{
+    if (const Window *w = windowOf(window))
+        setMinimized(w->id, w->pid, minimised, true);
+}
+
+void X11Desktop::makeMainWindow(const AXElement &window)
+{
+    if (const Window *w = windowOf(window))
+        makeMain(w->id, w->pid);
+}
+
+void X11Desktop::makeMain(quint32 id, qint32 pid)
+{
+    if (App *a = app(pid))
+        a->focused = id;
+}
+
+void X11Desktop::raiseWindow(const AXElement &window)
+{
+    if (const Window *w = windowOf(window))
+        activateWindow(w->id, w->pid);
+}
+
+bool X11Desktop::pressClose(const AXElement &window)
+{
+    const Window *w = windowOf(window);
+    return w && canClose(*w) && closeWindow(w->id, w->pid);
+}
+
+void X11Desktop::bringApplicationToFront(qint32 pid, float timeout)
+{
+    Q_UNUSED(timeout);
+    if (app(pid))
+        activateApplication(pid, 0);
 }
 
 
@@ -72,81 +281,15 @@ AXError X11Desktop::Backend::copyAttribute(quint64 node, const QString &attribut
         return AXError::InvalidUIElement;
     X11Desktop &d = *desktop;
     if (AXNode::isApplication(node)) {
-        const qint32 pid = pidOfNode(node);
-        d.ensureCurrent();
-        const bool own = pid == d.ownPid();
-        const App *a = d.app(pid);
-        if (!a && !own)
-            return AXError::InvalidUIElement;
-        if (attribute == AXAttribute::role) {
-            *value = AXRole::application;
-        } else if (attribute == AXAttribute::title) {
-            *value = own ? d.ownApplication().localizedName.value_or(QString()) : a->info.localizedName.value_or(QString());
-        } else if (attribute == AXAttribute::windows) {
-            QVariantList windows;
-            for (const Window &w : d.m_state.windows) {
-                if (w.pid == pid)
-                    windows.append(QVariant::fromValue(AXElement(d.m_backend, windowNode(pid, w.id))));
-            }
-            *value = windows;
-        } else if (attribute == AXAttribute::focusedWindow || attribute == AXAttribute::mainWindow) {
-            const quint32 focused = d.focusedWindowOf(pid);
-            if (!focused)
-                return AXError::NoValue;
-            *value = QVariant::fromValue(AXElement(d.m_backend, windowNode(pid, focused)));
-        } else if (attribute == AXAttribute::frontmost) {
-            *value = d.frontmostApplicationPid() == pid;
-        } else if (attribute == AXAttribute::hidden) {
-            *value = a && a->hidden;
-        } else {
-            return AXError::AttributeUnsupported;
-        }
-        return AXError::Success;
+        const std::optional<AXApplicationFacts> facts = d.applicationFacts(AXNode::pidOf(node));
+        return facts ? AXFacts::read(*facts, attribute, value) : AXError::InvalidUIElement;
     }
-
     const Window *w = windowOf(AXNode::windowOf(node));
     if (!w)
         return AXError::InvalidUIElement;
-    if (AXNode::isCloseButton(node)) {
-        if (attribute == AXAttribute::role)
-            *value = AXRole::button;
-        else if (attribute == AXAttribute::subrole)
-            *value = AXRole::closeButton;
-        else
-            return AXError::AttributeUnsupported;
-        return AXError::Success;
-    }
-    if (attribute == AXAttribute::role) {
-        *value = AXRole::window;
-    } else if (attribute == AXAttribute::subrole) {
-        if (w->standard)
-            *value = AXRole::standardWindow;
-        else if (w->type == QLatin1String("dialog") || w->transientFor)
-            *value = AXRole::dialog;
-        else if (w->type == QLatin1String("utility") || w->type == QLatin1String("toolbar"))
-            *value = AXRole::floatingWindow;
-        else
-            *value = AXRole::unknown;
-    } else if (attribute == AXAttribute::title) {
-        *value = w->title;
-    } else if (attribute == AXAttribute::minimized) {
-        *value = w->minimized;
-    } else if (attribute == AXAttribute::main) {
-        *value = d.focusedWindowOf(w->pid) == w->id;
-    } else if (attribute == AXAttribute::focused) {
-        *value = d.m_state.active == w->id;
-    } else if (attribute == AXAttribute::position) {
-        *value = QPointF(w->frame.topLeft());
-    } else if (attribute == AXAttribute::size) {
-        *value = QSizeF(w->frame.size());
-    } else if (attribute == AXAttribute::closeButton) {
-        if (!d.canClose(*w))
-            return AXError::NoValue;
-        *value = QVariant::fromValue(AXElement(d.m_backend, AXNode::closeButtonOf(node)));
-    } else {
-        return AXError::AttributeUnsupported;
-    }
-    return AXError::Success;
+    if (AXNode::isCloseButton(node))
+        return AXFacts::readCloseButton(attribute, value);
+    return AXFacts::read(d.windowFacts(*w), attribute, value);
 }
 
 AXError X11Desktop::Backend::setAttribute(quint64 node, const QString &attribute, const QVariant &value, float timeout)
@@ -156,20 +299,20 @@ AXError X11Desktop::Backend::setAttribute(quint64 node, const QString &attribute
         return AXError::InvalidUIElement;
     X11Desktop &d = *desktop;
     const bool isBool = value.typeId() == QMetaType::Bool;
-    const qint32 pid = pidOfNode(node);
+    const qint32 pid = AXNode::pidOf(node);
     if (AXNode::isApplication(node)) {
         if (!d.app(pid))
             return AXError::InvalidUIElement;
-        if (attribute == AXAttribute::frontmost && isBool) {
-            if (value.toBool())
+        AXFacts::ApplicationWrite write;
+        if (const AXError decoded = AXFacts::decodeApplicationWrite(attribute, value, &write); decoded != AXError::Success)
+            return decoded;
+        if (write.what == AXFacts::ApplicationWrite::What::frontmost) {
+            if (write.on)
                 d.activateApplication(pid, 0);
-            return AXError::Success;
+        } else {
+            write.on ? d.hideApplication(pid) : d.unhideApplication(pid);
         }
-        if (attribute == AXAttribute::hidden && isBool) {
-            value.toBool() ? d.hideApplication(pid) : d.unhideApplication(pid);
-            return AXError::Success;
-        }
-        return isBool ? AXError::AttributeUnsupported : AXError::IllegalArgument;
+        return AXError::Success;
     }
     if (AXNode::isCloseButton(node))
         return AXError::AttributeUnsupported;
@@ -180,10 +323,8 @@ AXError X11Desktop::Backend::setAttribute(quint64 node, const QString &attribute
     if (attribute == AXAttribute::minimized && isBool)
         return d.setMinimized(id, pid, value.toBool(), true) ? AXError::Success : AXError::CannotComplete;
     if (attribute == AXAttribute::main && isBool) {
-        if (value.toBool()) {
-            if (App *a = d.app(pid))
-                a->focused = id;
-        }
+        if (value.toBool())
+            d.makeMain(id, pid);
         return AXError::Success;
     }
     if (attribute == AXAttribute::focused && isBool) {
@@ -227,7 +368,7 @@ AXError X11Desktop::Backend::windowNumber(quint64 node, quint32 *number)
         return AXError::IllegalArgument;
     if (!windowOf(node))
         return AXError::InvalidUIElement;
-    *number = idOfNode(node);
+    *number = AXNode::idOf(node);
     return AXError::Success;
 }
 
@@ -239,7 +380,7 @@ AXElement X11Desktop::createApplicationElement(qint32 pid)
 AXElement X11Desktop::elementOfWindow(quint32 id)
 {
     const Window *w = find(id);
-    return w ? AXElement(m_backend, windowNode(w->pid, id)) : AXElement();
+    return w ? AXElement(m_backend, AXNode::window(w->pid, id)) : AXElement();
 }
 
 std::shared_ptr<AXObserver> X11Desktop::createObserver(qint32 pid, AXObserver::Callback callback)
@@ -257,16 +398,11 @@ std::shared_ptr<AXObserver> X11Desktop::createObserver(qint32 pid, AXObserver::C
 
 AXError X11Desktop::copyElementAtPosition(const QPointF &position, AXElement *element)
 {
-    ensureCurrent();
-    for (const Window &w : m_state.windows) {
-        if (!isOnScreen(w) || w.type == QLatin1String("desktop"))
-            continue;
-        if (QRectF(w.frame).contains(position)) {
-            *element = AXElement(m_backend, windowNode(w.pid, w.id));
-            return AXError::Success;
-        }
-    }
-    return AXError::NoValue;
+    const Window *w = windowAtPoint(position);
+    if (!w)
+        return AXError::NoValue;
+    *element = windowElement(*w);
+    return AXError::Success;
 }
 
 

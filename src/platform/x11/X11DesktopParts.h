@@ -1,8 +1,7 @@
 #pragma once
 
-// What the parts of X11Desktop share: the numbering of window elements, the element backend, and
-// the window list's bounds, property decoding and atoms (X11Properties.h). Only the X11Desktop*.cpp
-// files include this.
+// What the parts of X11Desktop share: the element backend, and the window list's bounds, property
+// decoding and atoms (X11Properties.h). Only the X11Desktop*.cpp files include this.
 
 #include "platform/AXObserverSet.h"
 #include "platform/x11/X11Desktop.h"
@@ -22,31 +21,12 @@ namespace X11DesktopParts {
 
 using namespace X11Properties;
 
-// A window's node carries its owner's pid above its id, below AXNode's flag bits.
-constexpr quint64 pidMask = (quint64(1) << 29) - 1;
 // Bounds on what a client or the window manager can make us read (besides those of X11Properties).
 constexpr int maxIconsInProperty = 32;
 // How long a move, a resize or a state change may take to show.
 constexpr int settleMs = 300;
 // How long an activation may take to show (a change of desktop first, on some window managers).
 constexpr int activateMs = 500;
-
-inline quint64 windowNode(qint32 pid, quint32 id)
-{
-    return ((quint64(quint32(pid)) & pidMask) << 32) | id;
-}
-
-inline qint32 pidOfNode(quint64 node)
-{
-    if (AXNode::isApplication(node))
-        return AXNode::pidOfApplication(node);
-    return qint32((node >> 32) & pidMask);
-}
-
-inline quint32 idOfNode(quint64 node)
-{
-    return quint32(node & 0xFFFFFFFFu);
-}
 
 inline QVariantMap boundsOf(const QRect &r)
 {
@@ -77,7 +57,7 @@ public:
     AXError setAttribute(quint64 node, const QString &attribute, const QVariant &value, float timeout) override;
     AXError performAction(quint64 node, const QString &action, float timeout) override;
     AXError windowNumber(quint64 node, quint32 *number) override;
-    qint32 pid(quint64 node) const override { return X11DesktopParts::pidOfNode(node); }
+    qint32 pid(quint64 node) const override { return AXNode::pidOf(node); }
 
     // The window behind a window or close-button node, when it is still the window the element
     // was made for (same id, same owner).
@@ -86,8 +66,8 @@ public:
         if (!desktop || AXNode::isApplication(node))
             return nullptr;
         desktop->ensureCurrent();
-        const Window *w = desktop->find(X11DesktopParts::idOfNode(node));
-        return w && w->pid == X11DesktopParts::pidOfNode(node) ? w : nullptr;
+        const Window *w = desktop->find(AXNode::idOf(node));
+        return w && w->pid == AXNode::pidOf(node) ? w : nullptr;
     }
 
     X11Desktop *desktop;

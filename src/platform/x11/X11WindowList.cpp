@@ -213,103 +213,125 @@ X11WindowList::ClientRequests X11WindowList::askClient(quint32 id) const
     return k;
 }
 
-std::optional<X11WindowList::Window> X11WindowList::readClient(quint32 id, const ClientRequests &k, State &state) const
+// The answers to one client's requests, read in the order they were asked, and the parts of the
+// window each one makes.
+struct X11WindowList::ClientReplies
 {
-    xcb_connection_t *c = m_x->get();
-    const Atoms &a = *m_atoms;
-    auto netName = xcbReply(xcb_get_property_reply(c, k.netName, nullptr));
-    auto name = xcbReply(xcb_get_property_reply(c, k.name, nullptr));
-    auto pid = xcbReply(xcb_get_property_reply(c, k.pid, nullptr));
-    auto wmClass = xcbReply(xcb_get_property_reply(c, k.wmClass, nullptr));
-    auto netState = xcbReply(xcb_get_property_reply(c, k.netState, nullptr));
-    auto type = xcbReply(xcb_get_property_reply(c, k.type, nullptr));
-    auto desktop = xcbReply(xcb_get_property_reply(c, k.desktop, nullptr));
-    auto extents = xcbReply(xcb_get_property_reply(c, k.extents, nullptr));
-    auto protocols = xcbReply(xcb_get_property_reply(c, k.protocols, nullptr));
-    auto transient = xcbReply(xcb_get_property_reply(c, k.transient, nullptr));
-    auto opacity = xcbReply(xcb_get_property_reply(c, k.opacity, nullptr));
-    auto strut = xcbReply(xcb_get_property_reply(c, k.strut, nullptr));
-    auto legacyStrut = xcbReply(xcb_get_property_reply(c, k.legacyStrut, nullptr));
-    auto geometry = xcbReply(xcb_get_geometry_reply(c, k.geometry, nullptr));
-    auto position = xcbReply(xcb_translate_coordinates_reply(c, k.position, nullptr));
-    XcbReply<xcb_res_query_client_ids_reply_t> owner(nullptr, &std::free);
-    if (m_resExtension)
-        owner = xcbReply(xcb_res_query_client_ids_reply(c, k.owner, nullptr));
-    if (!geometry || !position)
-        return std::nullopt; // gone while we asked
+    ClientReplies(xcb_connection_t *c, const ClientRequests &k, bool resExtension)
+        : netName(xcbReply(xcb_get_property_reply(c, k.netName, nullptr)))
+        , name(xcbReply(xcb_get_property_reply(c, k.name, nullptr)))
+        , pid(xcbReply(xcb_get_property_reply(c, k.pid, nullptr)))
+        , wmClass(xcbReply(xcb_get_property_reply(c, k.wmClass, nullptr)))
+        , netState(xcbReply(xcb_get_property_reply(c, k.netState, nullptr)))
+        , type(xcbReply(xcb_get_property_reply(c, k.type, nullptr)))
+        , desktop(xcbReply(xcb_get_property_reply(c, k.desktop, nullptr)))
+        , extents(xcbReply(xcb_get_property_reply(c, k.extents, nullptr)))
+        , protocols(xcbReply(xcb_get_property_reply(c, k.protocols, nullptr)))
+        , transient(xcbReply(xcb_get_property_reply(c, k.transient, nullptr)))
+        , opacity(xcbReply(xcb_get_property_reply(c, k.opacity, nullptr)))
+        , strut(xcbReply(xcb_get_property_reply(c, k.strut, nullptr)))
+        , legacyStrut(xcbReply(xcb_get_property_reply(c, k.legacyStrut, nullptr)))
+        , geometry(xcbReply(xcb_get_geometry_reply(c, k.geometry, nullptr)))
+        , position(xcbReply(xcb_translate_coordinates_reply(c, k.position, nullptr)))
+        , owner(resExtension ? xcbReply(xcb_res_query_client_ids_reply(c, k.owner, nullptr))
+                             : XcbReply<xcb_res_query_client_ids_reply_t>(nullptr, &std::free))
+    {
+    }
 
-    Window w;
-    w.id = id;
-    w.title = textOf(netName.get(), a.ewmh.UTF8_STRING);
-    if (w.title.isEmpty() && (!netName || netName->type == XCB_ATOM_NONE))
-        w.title = textOf(name.get(), a.ewmh.UTF8_STRING, m_compoundText.get(), a.compoundText);
-    w.claimedPid = qint32(cardinalOf(pid.get()).value_or(0));
-    if (w.claimedPid < 0)
-        w.claimedPid = 0;
-    if (owner) {
-        xcb_res_client_id_value_iterator_t it = xcb_res_query_client_ids_ids_iterator(owner.get());
-        for (; it.rem; xcb_res_client_id_value_next(&it)) {
-            // The value starts with the client id it answers (which parts were asked).
-            [[maybe_unused]] const auto &[clientId, valueLength] = *it.data;
-            if ((clientId.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID)
-                && xcb_res_client_id_value_value_length(it.data) >= 1) {
-                w.serverPid = qint32(*xcb_res_client_id_value_value(it.data));
-                break;
+    // Without its geometry the window went away while we asked.
+    bool stillThere() const { return geometry && position; }
+
+    // _NET_WM_NAME, else WM_NAME in whatever encoding it says.
+    void readTitle(Window &w, const Atoms &a, X11CompoundText *compound) const
+    {
+        w.title = textOf(netName.get(), a.ewmh.UTF8_STRING);
+        if (w.title.isEmpty() && (!netName || netName->type == XCB_ATOM_NONE))
+            w.title = textOf(name.get(), a.ewmh.UTF8_STRING, compound, a.compoundText);
+    }
+
+    void readOwner(Window &w) const
+    {
+        w.claimedPid = std::max<qint32>(0, qint32(cardinalOf(pid.get()).value_or(0)));
+        if (owner) {
+            xcb_res_client_id_value_iterator_t it = xcb_res_query_client_ids_ids_iterator(owner.get());
+            for (; it.rem; xcb_res_client_id_value_next(&it)) {
+                // The value starts with the client id it answers (which parts were asked).
+                [[maybe_unused]] const auto &[clientId, valueLength] = *it.data;
+                if ((clientId.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID)
+                    && xcb_res_client_id_value_value_length(it.data) >= 1) {
+                    w.serverPid = qint32(*xcb_res_client_id_value_value(it.data));
+                    break;
+                }
             }
         }
+        // The server knows who made the window; a client's own claim counts only without it.
+        w.pid = w.serverPid > 0 ? w.serverPid : w.claimedPid;
     }
-    // The server knows who made the window; a client's own claim counts only without it.
-    w.pid = w.serverPid > 0 ? w.serverPid : w.claimedPid;
-    if (wmClass && wmClass->format == 8) {
+
+    void readClass(Window &w) const
+    {
+        if (!wmClass || wmClass->format != 8)
+            return;
         const QByteArray bytes(static_cast<const char *>(xcb_get_property_value(wmClass.get())),
                                xcb_get_property_value_length(wmClass.get()));
         const QList<QByteArray> parts = bytes.split('\0');
         w.instanceName = QString::fromLocal8Bit(parts.value(0)).left(256);
         w.className = QString::fromLocal8Bit(parts.value(1)).left(256);
     }
-    for (quint32 atom : cardinalsOf(netState.get())) {
-        if (atom == a.ewmh._NET_WM_STATE_HIDDEN)
-            w.minimized = true;
-        else if (atom == a.ewmh._NET_WM_STATE_SKIP_TASKBAR)
-            w.skipTaskbar = true;
-        else if (atom == a.ewmh._NET_WM_STATE_ABOVE)
-            w.above = true;
-        else if (atom == a.ewmh._NET_WM_STATE_STICKY)
-            w.sticky = true;
+
+    // What the window is (its type, whether it stands on its own) and how it is shown.
+    void readKind(Window &w, const Atoms &a, quint32 currentDesktop) const
+    {
+        for (quint32 atom : cardinalsOf(netState.get())) {
+            if (atom == a.ewmh._NET_WM_STATE_HIDDEN)
+                w.minimized = true;
+            else if (atom == a.ewmh._NET_WM_STATE_SKIP_TASKBAR)
+                w.skipTaskbar = true;
+            else if (atom == a.ewmh._NET_WM_STATE_ABOVE)
+                w.above = true;
+            else if (atom == a.ewmh._NET_WM_STATE_STICKY)
+                w.sticky = true;
+        }
+        w.transientFor = cardinalOf(transient.get()).value_or(0);
+        for (quint32 atom : cardinalsOf(type.get())) {
+            w.type = windowTypeName(a.ewmh, atom);
+            if (!w.type.isEmpty())
+                break;
+        }
+        if (w.type.isEmpty())
+            w.type = w.transientFor ? QStringLiteral("dialog") : QStringLiteral("normal");
+        // A dialog, or any window that belongs to another (WM_TRANSIENT_FOR), is part of its
+        // main window, whatever type it claims: window managers differ on listing them.
+        w.standard = w.type == QLatin1String("normal") && !w.transientFor && !w.skipTaskbar;
+        w.workspace = cardinalOf(desktop.get()).value_or(currentDesktop);
+        for (quint32 atom : cardinalsOf(protocols.get())) {
+            if (atom == a.wmDeleteWindow)
+                w.deleteProtocol = true;
+        }
+        if (const auto o = cardinalOf(opacity.get()))
+            w.alpha = double(*o) / double(0xFFFFFFFFu);
     }
-    w.transientFor = cardinalOf(transient.get()).value_or(0);
-    for (quint32 atom : cardinalsOf(type.get())) {
-        w.type = windowTypeName(a.ewmh, atom);
-        if (!w.type.isEmpty())
-            break;
+
+    // The client area, and the outer frame around it as the window manager's extents say.
+    void readFrame(Window &w) const
+    {
+        const QList<quint32> e = cardinalsOf(extents.get());
+        w.extentsKnown = e.size() == 4;
+        const auto side = [&](int i) { return w.extentsKnown ? int(std::min<quint32>(e[i], 4096)) : 0; };
+        w.extents = QMargins(side(0), side(2), side(1), side(3));
+        const int border = geometry->border_width;
+        w.client = QRect(position->dst_x, position->dst_y, geometry->width, geometry->height);
+        w.frame = w.client.marginsAdded(w.extents + QMargins(border, border, border, border));
     }
-    if (w.type.isEmpty())
-        w.type = w.transientFor ? QStringLiteral("dialog") : QStringLiteral("normal");
-    // A dialog, or any window that belongs to another (WM_TRANSIENT_FOR), is part of its
-    // main window, whatever type it claims: window managers differ on listing them.
-    w.standard = w.type == QLatin1String("normal") && !w.transientFor && !w.skipTaskbar;
-    w.workspace = cardinalOf(desktop.get()).value_or(state.currentDesktop);
-    for (quint32 atom : cardinalsOf(protocols.get())) {
-        if (atom == a.wmDeleteWindow)
-            w.deleteProtocol = true;
-    }
-    if (const auto o = cardinalOf(opacity.get()))
-        w.alpha = double(*o) / double(0xFFFFFFFFu);
-    const QList<quint32> e = cardinalsOf(extents.get());
-    const int left = e.size() == 4 ? int(std::min<quint32>(e[0], 4096)) : 0;
-    const int right = e.size() == 4 ? int(std::min<quint32>(e[1], 4096)) : 0;
-    const int top = e.size() == 4 ? int(std::min<quint32>(e[2], 4096)) : 0;
-    const int bottom = e.size() == 4 ? int(std::min<quint32>(e[3], 4096)) : 0;
-    w.extents = QMargins(left, top, right, bottom);
-    w.extentsKnown = e.size() == 4;
-    const int border = geometry->border_width;
-    w.client = QRect(position->dst_x, position->dst_y, geometry->width, geometry->height);
-    w.frame = w.client.marginsAdded(QMargins(left + border, top + border, right + border, bottom + border));
-    // The older _NET_WM_STRUT counts where a dock sets only that.
-    QList<quint32> s = cardinalsOf(strut.get());
-    if (s.size() < 4)
-        s = cardinalsOf(legacyStrut.get());
-    if (s.size() >= 4 && state.root.isValid()) {
+
+    // A dock's screen edges; the older _NET_WM_STRUT counts where a dock sets only that.
+    void addStruts(State &state) const
+    {
+        QList<quint32> s = cardinalsOf(strut.get());
+        if (s.size() < 4)
+            s = cardinalsOf(legacyStrut.get());
+        if (s.size() < 4 || !state.root.isValid())
+            return;
         const QRect r = state.root;
         if (s[0] > 0)
             state.struts.append(QRect(0, 0, int(s[0]), r.height()));
@@ -320,6 +342,27 @@ std::optional<X11WindowList::Window> X11WindowList::readClient(quint32 id, const
         if (s[3] > 0)
             state.struts.append(QRect(0, r.height() - int(s[3]), r.width(), int(s[3])));
     }
+
+    XcbReply<xcb_get_property_reply_t> netName, name, pid, wmClass, netState, type, desktop, extents, protocols,
+        transient, opacity, strut, legacyStrut;
+    XcbReply<xcb_get_geometry_reply_t> geometry;
+    XcbReply<xcb_translate_coordinates_reply_t> position;
+    XcbReply<xcb_res_query_client_ids_reply_t> owner;
+};
+
+std::optional<X11WindowList::Window> X11WindowList::readClient(quint32 id, const ClientRequests &k, State &state) const
+{
+    const ClientReplies replies(m_x->get(), k, m_resExtension);
+    if (!replies.stillThere())
+        return std::nullopt;
+    Window w;
+    w.id = id;
+    replies.readTitle(w, *m_atoms, m_compoundText.get());
+    replies.readOwner(w);
+    replies.readClass(w);
+    replies.readKind(w, *m_atoms, state.currentDesktop);
+    replies.readFrame(w);
+    replies.addStruts(state);
     return w;
 }
 

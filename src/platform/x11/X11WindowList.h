@@ -82,6 +82,7 @@ public:
 
 private:
     struct ClientRequests;
+    struct ClientReplies;
 
     X11WindowList();
     bool connectTo(const QByteArray &display, QString *why);

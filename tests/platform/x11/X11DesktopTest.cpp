@@ -1,6 +1,7 @@
 // The real desktop of an X11 session, judged by wmctrl, xdotool, xwininfo and xprop.
 #include "XSession.h"
 
+#include "platform/sim/SimDesktop.h"
 #include "platform/x11/X11Desktop.h"
 
 #include <QColor>
@@ -607,6 +608,150 @@ TEST_P(X11DesktopEveryWM, CoveredWindowsAreCapturedAndTheVisibleFrameLeavesOutDo
     })) << screens.value(0).visibleFrame.height();
     // A dock is no application and not a standard window.
     EXPECT_FALSE(desktop->runningApplication(qint32(dock.pid())).has_value());
+}
+
+// The typed calls answer from the cached state what the element tree answers by name: each is
+// held against the tree's reading (Desktop's own implementation) for every kind of element.
+TEST_P(X11DesktopEveryWM, TypedReadsAgreeWithTheElementTree)
+{
+    Client client({.titles = {QStringLiteral("Belge"), QStringLiteral("Küçük")}});
+    Client dialog({.windowClass = QStringLiteral("Sorucu"), .titles = {QStringLiteral("Soru")},
+                   .extra = {QStringLiteral("--type"), QStringLiteral("dialog")}});
+    Client dock({.windowClass = QStringLiteral("Rihtim"), .titles = {QStringLiteral("Rıhtım")},
+                 .extra = {QStringLiteral("--type"), QStringLiteral("dock"), QStringLiteral("--strut-top"),
+                           QStringLiteral("24"), QStringLiteral("--geometry"), QStringLiteral("200x24+0+0")}});
+    ASSERT_TRUE(client.waitReady());
+    ASSERT_TRUE(dialog.waitReady());
+    ASSERT_TRUE(dock.waitReady());
+    const quint32 minimised = client.windows()[1];
+    for (quint32 id : {client.windows()[0], minimised, dialog.windows()[0], dock.windows()[0]})
+        ASSERT_TRUE(listed(id));
+    ASSERT_EQ(element(minimised).setAttributeValue(QStringLiteral("AXMinimized"), true), AXError::Success);
+    ASSERT_TRUE(XSession::waitUntil([&] { return desktop->windowInfo(minimised)->minimized; }));
+
+    const auto same = [](const QList<WindowInfo> &a, const QList<WindowInfo> &b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const WindowInfo &x, const WindowInfo &y) {
+            return x.id == y.id && x.pid == y.pid && x.frame == y.frame && x.title == y.title && x.layer == y.layer
+                   && x.alpha == y.alpha && x.onScreen == y.onScreen;
+        });
+    };
+    for (quint32 options : {0u, Desktop::listOptionOnScreenOnly, Desktop::listOptionExcludeDesktopElements,
+                            Desktop::listOptionOnScreenOnly | Desktop::listOptionExcludeDesktopElements}) {
+        // The window manager may still be placing windows: the two reads agree once it is done.
+        EXPECT_TRUE(XSession::waitUntil([&] { return same(desktop->windowInfos(options), desktop->Desktop::windowInfos(options)); }))
+            << options;
+        const QList<WindowInfo> typed = desktop->windowInfos(options);
+        EXPECT_EQ(std::count_if(typed.begin(), typed.end(), [&](const WindowInfo &w) { return w.id == minimised; }),
+                  options & Desktop::listOptionOnScreenOnly ? 0 : 1);
+    }
+    const QList<WindowInfo> all = desktop->windowInfos(0);
+    const auto info = [&](quint32 id) { return *std::find_if(all.begin(), all.end(), [&](auto &w) { return w.id == id; }); };
+    EXPECT_EQ(info(client.windows()[0]).layer, 0);
+    EXPECT_EQ(info(dock.windows()[0]).layer, 20);
+    EXPECT_EQ(info(dialog.windows()[0]).layer, 8);
+    EXPECT_EQ(info(client.windows()[0]).title, QStringLiteral("Belge"));
+
+    // Windows, a close button, an application, another desktop's window and no element at all.
+    QList<AXElement> elements;
+    for (quint32 id : {client.windows()[0], minimised, dialog.windows()[0], dock.windows()[0]})
+        elements.append(element(id));
+    QVariant button;
+    ASSERT_EQ(elements[0].copyAttributeValue(QStringLiteral("AXCloseButton"), &button), AXError::Success);
+    elements.append(button.value<AXElement>());
+    elements.append(desktop->createApplicationElement(qint32(client.pid())));
+    SimDesktop other;
+    other.addApp({.pid = qint32(client.pid())});
+    elements.append(other.elementOfWindow(other.addWindow({.number = client.windows()[0], .pid = qint32(client.pid())})));
+    elements.append(AXElement());
+    for (qsizetype i = 0; i < elements.size(); ++i) {
+        const AXElement &e = elements[i];
+        if (i >= 5) {
+            // Not ours: the element tree of the other desktop answers, the typed calls do not.
+            EXPECT_FALSE(desktop->windowFrame(e)) << i;
+            EXPECT_FALSE(desktop->windowID(e)) << i;
+            continue;
+        }
+        EXPECT_EQ(desktop->windowKind(e), desktop->Desktop::windowKind(e)) << i;
+        EXPECT_EQ(desktop->windowID(e), desktop->Desktop::windowID(e)) << i;
+        EXPECT_EQ(desktop->isWindowMinimised(e), desktop->Desktop::isWindowMinimised(e)) << i;
+        EXPECT_EQ(desktop->windowTitle(e), desktop->Desktop::windowTitle(e)) << i;
+        EXPECT_TRUE(XSession::waitUntil([&] { return desktop->windowFrame(e) == desktop->Desktop::windowFrame(e); })) << i;
+    }
+    EXPECT_EQ(desktop->windowKind(elements[0]), WindowKind::standard);
+    EXPECT_EQ(desktop->windowKind(elements[2]), WindowKind::other);
+    EXPECT_TRUE(desktop->isWindowMinimised(elements[1]));
+    EXPECT_EQ(desktop->windowFrame(elements[0])->toRect(), XSession::judgedFrame(client.windows()[0]));
+
+    for (qint32 pid : {qint32(client.pid()), qint32(dialog.pid()), desktop->ownPid(), 999999}) {
+        EXPECT_EQ(desktop->applicationWindows(pid), desktop->Desktop::applicationWindows(pid)) << pid;
+        EXPECT_EQ(desktop->focusedApplicationWindow(pid), desktop->Desktop::focusedApplicationWindow(pid)) << pid;
+    }
+    EXPECT_EQ(desktop->applicationWindows(qint32(client.pid()))->size(), 2);
+    EXPECT_FALSE(desktop->applicationWindows(999999));
+    const QPointF inside = QRectF(info(client.windows()[0]).frame).center();
+    EXPECT_EQ(desktop->windowAt(inside), desktop->Desktop::windowAt(inside));
+    EXPECT_EQ(desktop->windowAt(QPointF(-50, -50)), std::nullopt);
+}
+
+// What the typed requests ask reaches the window manager, as its judges see it.
+TEST_P(X11DesktopEveryWM, TypedRequestsReachTheWindowManager)
+{
+    Client client({.titles = {QStringLiteral("Arka"), QStringLiteral("Ön")}});
+    ASSERT_TRUE(client.waitReady());
+    const qint32 pid = qint32(client.pid());
+    const quint32 back = client.windows()[0];
+    const quint32 front = client.windows()[1];
+    ASSERT_TRUE(XSession::waitUntil([&] { return XSession::activeWindow() == front; }));
+    const AXElement backWindow = element(back);
+    const AXElement frontWindow = element(front);
+
+    const QRect area = XSession::workArea();
+    const QRect asked(area.x(), area.y(), area.width() / 2, area.height() / 2);
+    // Twice, as the snapping service writes a frame.
+    desktop->setWindowFrame(backWindow, QRectF(asked));
+    desktop->setWindowFrame(backWindow, QRectF(asked));
+    EXPECT_EQ(desktop->windowFrame(backWindow)->toRect(), asked); // the request waited for the window manager
+    EXPECT_TRUE(XSession::waitUntil([&] { return XSession::judgedFrame(back) == asked; }));
+
+    desktop->raiseWindow(backWindow);
+    EXPECT_TRUE(XSession::waitUntil([&] { return XSession::activeWindow() == back; }));
+    EXPECT_EQ(desktop->focusedApplicationWindow(pid), backWindow);
+
+    desktop->setWindowMinimised(frontWindow, true);
+    EXPECT_TRUE(XSession::windowState(front).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")));
+    EXPECT_TRUE(desktop->isWindowMinimised(frontWindow));
+    desktop->setWindowMinimised(frontWindow, false);
+    EXPECT_TRUE(XSession::waitUntil([&] { return !XSession::windowState(front).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")); }));
+
+    // The window made main is the one the application's activation brings.
+    ASSERT_TRUE(XSession::waitUntil([&] { return XSession::activeWindow() == front; }));
+    desktop->makeMainWindow(backWindow);
+    desktop->bringApplicationToFront(pid);
+    EXPECT_TRUE(XSession::waitUntil([&] { return XSession::activeWindow() == back; }));
+
+    // The observer hears by event; the close button ends the window; then nothing reaches it.
+    QList<std::pair<WindowEvent, std::optional<quint32>>> heard;
+    const auto observer = desktop->observeWindows(pid, [&](const AXElement &window, WindowEvent event) {
+        heard.append({event, desktop->windowID(window)});
+    });
+    ASSERT_TRUE(observer);
+    ASSERT_EQ(observer->watch(WindowEvent::created), AXError::Success);
+    ASSERT_EQ(observer->watch(backWindow, WindowEvent::destroyed), AXError::Success);
+    observer->setScheduled(true);
+    const quint32 third = client.send(QStringLiteral("open Üçüncü"));
+    ASSERT_NE(third, 0u);
+    EXPECT_TRUE(XSession::waitUntil([&] { return heard.contains(std::pair{WindowEvent::created, std::optional(third)}); }));
+
+    ASSERT_TRUE(desktop->pressClose(backWindow));
+    EXPECT_TRUE(client.waitClosed(back));
+    EXPECT_TRUE(XSession::waitUntil([&] {
+        return std::any_of(heard.begin(), heard.end(), [](auto &h) { return h.first == WindowEvent::destroyed; });
+    }));
+    EXPECT_TRUE(XSession::waitUntil([&] { return !desktop->windowInfo(back); }));
+    EXPECT_FALSE(desktop->pressClose(backWindow));
+    EXPECT_FALSE(desktop->windowFrame(backWindow));
+    desktop->setWindowFrame(backWindow, QRectF(0, 0, 100, 100));
+    EXPECT_TRUE(client.running());
 }
 
 TEST(X11DesktopOpenTest, NoDisplayGivesAReason)
