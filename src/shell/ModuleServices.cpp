@@ -2,6 +2,7 @@
 
 #include "app/ShortcutStore.h"
 #include "mouse/MouseService.h"
+#include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/Workspace.h"
 #include "shell/ModuleList.h"
@@ -25,6 +26,11 @@ Workspace &ModuleServices::workspace() const
 Dialogs &ModuleServices::dialogs() const
 {
     return Dialogs::shared();
+}
+
+Desktop &ModuleServices::desktop() const
+{
+    return Desktop::shared();
 }
 
 ModuleServices &ModuleServices::shared()

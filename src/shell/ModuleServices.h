@@ -8,6 +8,7 @@ class MouseService;
 class RedQuitService;
 class SnapService;
 class TaskModel;
+class Desktop;
 class Workspace;
 class Dialogs;
 
@@ -29,6 +30,8 @@ public:
     // each call, since the windowed program installs its dialogs after the services start.
     Workspace &workspace() const;
     Dialogs &dialogs() const;
+    // The desktop the services and pages act on: the one chosen at start (DesktopChoice).
+    Desktop &desktop() const;
 
     // Puts the modules' built-in shortcuts (the snapping actions) into the shortcut table.
     static void installModuleShortcuts();

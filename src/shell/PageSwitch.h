@@ -6,6 +6,7 @@
 #include <functional>
 
 class AppState;
+class Desktop;
 class Dialogs;
 class QWidget;
 class TaskModel;
@@ -21,6 +22,7 @@ struct PageContext
     TaskModel &tasks;
     Workspace &workspace;
     Dialogs &dialogs;
+    Desktop &desktop;
 };
 
 // Builds the page of one module; the module page frame wraps it.
