@@ -4,6 +4,7 @@
 #include "mouse/MouseService.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
+#include "platform/ProcessTable.h"
 #include "platform/Workspace.h"
 #include "shell/ModuleList.h"
 #include "taskmanager/TaskModel.h"
@@ -11,7 +12,8 @@
 #include "snapping/SnapService.h"
 
 ModuleServices::ModuleServices()
-    : m_tasks(std::make_unique<TaskModel>()), m_snap(std::make_unique<SnapService>()),
+    : m_tasks(std::make_unique<TaskModel>(ProcessTable::shared(), Desktop::shared())),
+      m_snap(std::make_unique<SnapService>()),
       m_redQuit(std::make_unique<RedQuitService>()), m_mouse(std::make_unique<MouseService>())
 {
 }

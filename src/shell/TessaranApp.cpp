@@ -16,10 +16,12 @@
 #include "permissions/PermissionHealth.h"
 #include "permissions/PermissionsFlags.h"
 #include "platform/Defaults.h"
+#include "platform/Desktop.h"
 #include "platform/DesktopChoice.h"
 #include "platform/Dispatch.h"
 #include "platform/LaunchArgs.h"
 #include "platform/LibraryMigration.h"
+#include "platform/ProcessTable.h"
 #include "platform/ToolPaths.h"
 #include "platform/x11/X11TrayWatch.h"
 #include "programs/ProgramsFlags.h"
@@ -78,7 +80,7 @@ std::vector<TessaranApp::Step> TessaranApp::launchSteps()
              // mouse) are not needed for a print. The desktop is chosen first (a no-op when main
              // already chose it), so the windows of a real session sort processes into applications.
              DesktopChoice::chooseAtStart();
-             static TaskModel *const tasks = new TaskModel;
+             static TaskModel *const tasks = new TaskModel(ProcessTable::shared(), Desktop::shared());
              tasks->runPrintIfRequested();
          }},
         {{}, [] { EnvStore::migrateAgentsAtLaunch(); }},
