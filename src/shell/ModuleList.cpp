@@ -150,8 +150,9 @@ ModuleDescriptor snap()
     m.tint = ModuleTint::teal;
     m.defaultOn = true;
     m.page = [](const PageContext &context) {
-        auto *content = new SnapContent(ModuleServices::shared().snap(), ShortcutStore::shared(),
-                                        context.dialogs, PermissionHealth::shared());
+        auto *content =
+            new SnapContent(ModuleServices::shared().snap(), ShortcutStore::shared(), context.dialogs,
+                            PermissionHealth::shared(), context.workspace, context.desktop);
         QObject::connect(&context.state, &AppState::enabledChanged, content, &SnapContent::refreshShortcuts);
         return content;
     };
@@ -177,7 +178,7 @@ ModuleDescriptor mouse()
     m.tint = ModuleTint::blue;
     m.page = [](const PageContext &context) {
         return new MouseContent(ModuleServices::shared().mouse(), reapply(context.state),
-                                PermissionHealth::shared());
+                                PermissionHealth::shared(), context.desktop);
     };
     m.services.follow = [](bool on) { ModuleServices::shared().mouse().setWanted(on); };
     return m;
@@ -232,7 +233,7 @@ ModuleDescriptor redQuit()
     m.tint = ModuleTint::red;
     m.page = [](const PageContext &context) {
         return new RedQuitContent(ModuleServices::shared().redQuit(), reapply(context.state), context.dialogs,
-                                  PermissionHealth::shared());
+                                  PermissionHealth::shared(), context.desktop);
     };
     m.services.follow = [](bool on) { ModuleServices::shared().redQuit().setEnabled(on); };
     return m;

@@ -6,15 +6,15 @@
 #include "platform/Dialogs.h"
 #include "platform/ProcessTable.h"
 #include "platform/Workspace.h"
-#include "shell/ModuleList.h"
-#include "taskmanager/TaskModel.h"
 #include "quitonclose/RedQuitService.h"
+#include "shell/ModuleList.h"
 #include "snapping/SnapService.h"
+#include "taskmanager/TaskModel.h"
 
-ModuleServices::ModuleServices()
-    : m_tasks(std::make_unique<TaskModel>(ProcessTable::shared(), Desktop::shared())),
-      m_snap(std::make_unique<SnapService>()),
-      m_redQuit(std::make_unique<RedQuitService>()), m_mouse(std::make_unique<MouseService>())
+ModuleServices::ModuleServices(Desktop &desktop)
+    : m_tasks(std::make_unique<TaskModel>(ProcessTable::shared(), desktop)),
+      m_snap(std::make_unique<SnapService>(desktop)), m_redQuit(std::make_unique<RedQuitService>(desktop)),
+      m_mouse(std::make_unique<MouseService>()), m_desktop(desktop)
 {
 }
 
@@ -39,7 +39,8 @@ ModuleServices &ModuleServices::shared()
 {
     static ModuleServices *services = [] {
         installModuleShortcuts();
-        auto *made = new ModuleServices;
+        // The desktop chosen at start (main chooses it before anything builds the services).
+        auto *made = new ModuleServices(Desktop::shared());
         AppState::shared().setModules(ModuleList::inServiceOrder());
         return made;
     }();

@@ -37,10 +37,11 @@ public:
     static void installModuleShortcuts();
 
 private:
-    ModuleServices();
+    explicit ModuleServices(Desktop &desktop);
 
     std::unique_ptr<TaskModel> m_tasks;
     std::unique_ptr<SnapService> m_snap;
     std::unique_ptr<RedQuitService> m_redQuit;
     std::unique_ptr<MouseService> m_mouse;
+    Desktop &m_desktop;
 };

@@ -8,6 +8,7 @@
 #include "files/engine/views/TransferPanelView.h"
 #include "files/windows/FilesWindows.h"
 #include "platform/Defaults.h"
+#include "platform/Desktop.h"
 #include "platform/DesktopChoice.h"
 #include "platform/IconTheme.h"
 #include "platform/LaunchArgs.h"
@@ -82,7 +83,7 @@ extern "C" __attribute__((visibility("default"))) int tessaran_windowed_main(int
 
     FileWindowRegistry::install(&FilesWindows::shared());
     AltTabPanelWindow::install();
-    SnapPreviewWindow::install();
+    SnapPreviewWindow::install(Desktop::shared());
     TransferPanelWindow::install();
     AltTabDebug::setAppearanceHook(&DebugLaunch::applyAppearance);
     // Modules reach the application core only through what is wired here.
