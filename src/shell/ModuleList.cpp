@@ -132,7 +132,7 @@ ModuleDescriptor altTab()
                           QStringLiteral("⌥Tab ile Windows'taki Alt+Tab alışkanlığı")};
     m.page = [](const PageContext &context) {
         return new AltTabContent(AltTabService::shared(), reapply(context.state), ShortcutStore::shared(),
-                                 PermissionHealth::shared());
+                                 context.dialogs, PermissionHealth::shared(), context.desktop);
     };
     // The switcher registers its keys itself (with their ⇧ variants and the takeover of ⌘Tab).
     m.services.ownHotKeys = [](bool on, QSet<QString> &failed) { AltTabService::shared().apply(on, failed); };
@@ -214,11 +214,13 @@ ModuleDescriptor winKeys()
                           QStringLiteral("Home/End ile satır başı ve sonu"),
                           QStringLiteral("Windows Türkçe Q yerleşimi (@, #, AltGr)")};
     m.page = [](const PageContext &context) {
-        return new WinKeysContent(WinKeysService::shared(), reapply(context.state), context.dialogs,
-                                  PermissionHealth::shared());
+        return new WinKeysContent(ModuleServices::shared().winKeys(), reapply(context.state), context.dialogs,
+                                  PermissionHealth::shared(), context.desktop);
     };
-    m.services.follow = [](bool on) { WinKeysService::shared().setWanted(on); };
-    m.tray.submenu = [](QWidget *parent) -> QMenu * { return new WinKeysMenu(WinKeysService::shared(), parent); };
+    m.services.follow = [](bool on) { ModuleServices::shared().winKeys().setWanted(on); };
+    m.tray.submenu = [](QWidget *parent) -> QMenu * {
+        return new WinKeysMenu(ModuleServices::shared().winKeys(), parent);
+    };
     return m;
 }
 

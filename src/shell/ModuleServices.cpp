@@ -10,6 +10,7 @@
 #include "shell/ModuleList.h"
 #include "snapping/SnapService.h"
 #include "taskmanager/TaskModel.h"
+#include "winkeys/WinKeysService.h"
 
 ModuleServices::ModuleServices(Desktop &desktop)
     : m_tasks(std::make_unique<TaskModel>(ProcessTable::shared(), desktop)),
@@ -19,6 +20,13 @@ ModuleServices::ModuleServices(Desktop &desktop)
 }
 
 ModuleServices::~ModuleServices() = default;
+
+WinKeysService &ModuleServices::winKeys() const
+{
+    if (!m_winKeys)
+        m_winKeys = std::make_unique<WinKeysService>(m_desktop, Workspace::shared());
+    return *m_winKeys;
+}
 
 Workspace &ModuleServices::workspace() const
 {

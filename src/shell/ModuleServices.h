@@ -7,6 +7,7 @@
 class MouseService;
 class RedQuitService;
 class SnapService;
+class WinKeysService;
 class TaskModel;
 class Desktop;
 class Workspace;
@@ -26,6 +27,9 @@ public:
     SnapService &snap() const { return *m_snap; }
     RedQuitService &redQuit() const { return *m_redQuit; }
     MouseService &mouse() const { return *m_mouse; }
+    // Built at its first use: the keyboard layouts it reads are in place only once the
+    // windows show (the simulated ones are seeded then).
+    WinKeysService &winKeys() const;
     // The system facilities the pages and stores are handed: the installed ones, looked up at
     // each call, since the windowed program installs its dialogs after the services start.
     Workspace &workspace() const;
@@ -44,4 +48,5 @@ private:
     std::unique_ptr<RedQuitService> m_redQuit;
     std::unique_ptr<MouseService> m_mouse;
     Desktop &m_desktop;
+    mutable std::unique_ptr<WinKeysService> m_winKeys;
 };

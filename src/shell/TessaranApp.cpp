@@ -36,6 +36,9 @@
 #include "shell/MenuBarContent.h"
 #include "switcher/AltTabDebug.h"
 #include "switcher/AltTabFlags.h"
+#include "switcher/AltTabPanel.h"
+#include "switcher/AltTabPreviews.h"
+#include "switcher/AltTabService.h"
 #include "taskmanager/StartupPrint.h"
 #include "taskmanager/StartupSelfTest.h"
 #include "taskmanager/TaskManagerFlags.h"
@@ -90,7 +93,14 @@ std::vector<TessaranApp::Step> TessaranApp::launchSteps()
         {{&FilesFlags::selfTest}, [] { FilesSelfTest::runIfRequested(); }},
         {{&FilesFlags::keyTest}, [] { FilesKeyTest::runIfRequested(); }},
         {{&FilesFlags::searchPrint}, [] { FilesDebug::runSearchPrintIfRequested(); }, true},
-        {{&AltTabFlags::demo}, [] { AltTabDebug::runIfRequested(); }},
+        {{&AltTabFlags::demo},
+         [] {
+             // The switcher's service, panel and previews are built only for a demo.
+             if (LaunchArgs::has(AltTabFlags::demo))
+                 AltTabDebug::runIfRequested(
+                     AltTabService::shared().options(),
+                     {Desktop::shared(), AltTabPanel::shared(), AltTabPreviews::shared()});
+         }},
         {{&ProgramsFlags::orphansPrint, &ProgramsFlags::selfTest},
          [] { ProgramsSelfTest::runFromCommandLine(); }},
         {{&ProgramsFlags::print}, [] { ProgramsPrint::runIfRequested(); }},

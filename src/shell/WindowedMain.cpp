@@ -82,8 +82,9 @@ extern "C" __attribute__((visibility("default"))) int tessaran_windowed_main(int
         return app.exec();
 
     FileWindowRegistry::install(&FilesWindows::shared());
-    AltTabPanelWindow::install();
-    SnapPreviewWindow::install(Desktop::shared());
+    Desktop &desktop = Desktop::shared();
+    AltTabPanelWindow::install(desktop);
+    SnapPreviewWindow::install(desktop);
     TransferPanelWindow::install();
     AltTabDebug::setAppearanceHook(&DebugLaunch::applyAppearance);
     // Modules reach the application core only through what is wired here.
