@@ -1,5 +1,5 @@
 // The modules of the suite, one descriptor each: texts, colour, switch default, shortcut, page,
-// services and menu-bar entry. Stores that are shared instances (PermissionsStore::shared(), …)
+// services and menu-bar entry. Stores that are shared instances (ProgramsStore::shared(), …)
 // are taken at the call, never when the list is built, so that listing the modules starts none.
 #include "shell/ModuleList.h"
 
@@ -271,7 +271,8 @@ ModuleDescriptor programs()
     m.tint = ModuleTint::indigo;
     m.defaultOn = true;
     m.page = [](const PageContext &context) {
-        return new ProgramsContent(ProgramsStore::shared(), context.workspace, context.dialogs);
+        return new ProgramsContent(ProgramsStore::shared(), context.workspace, context.dialogs,
+                                   context.desktop);
     };
     return m;
 }
@@ -288,7 +289,7 @@ ModuleDescriptor permissions()
     m.tint = ModuleTint::blue;
     m.defaultOn = true;
     m.page = [](const PageContext &context) {
-        return new PermissionsContent(PermissionsStore::shared(), PermissionHealth::shared(),
+        return new PermissionsContent(ModuleServices::shared().permissions(), PermissionHealth::shared(),
                                       context.dialogs);
     };
     return m;

@@ -2,6 +2,7 @@
 
 #include "app/ShortcutStore.h"
 #include "mouse/MouseService.h"
+#include "permissions/PermissionsStore.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/ProcessTable.h"
@@ -26,6 +27,13 @@ WinKeysService &ModuleServices::winKeys() const
     if (!m_winKeys)
         m_winKeys = std::make_unique<WinKeysService>(m_desktop, Workspace::shared());
     return *m_winKeys;
+}
+
+PermissionsStore &ModuleServices::permissions() const
+{
+    if (!m_permissions)
+        m_permissions = std::make_unique<PermissionsStore>(m_desktop);
+    return *m_permissions;
 }
 
 Workspace &ModuleServices::workspace() const

@@ -5,6 +5,7 @@
 #include <memory>
 
 class MouseService;
+class PermissionsStore;
 class RedQuitService;
 class SnapService;
 class WinKeysService;
@@ -30,6 +31,8 @@ public:
     // Built at its first use: the keyboard layouts it reads are in place only once the
     // windows show (the simulated ones are seeded then).
     WinKeysService &winKeys() const;
+    // Built when the permissions page first shows.
+    PermissionsStore &permissions() const;
     // The system facilities the pages and stores are handed: the installed ones, looked up at
     // each call, since the windowed program installs its dialogs after the services start.
     Workspace &workspace() const;
@@ -49,4 +52,5 @@ private:
     std::unique_ptr<MouseService> m_mouse;
     Desktop &m_desktop;
     mutable std::unique_ptr<WinKeysService> m_winKeys;
+    mutable std::unique_ptr<PermissionsStore> m_permissions;
 };
