@@ -124,14 +124,14 @@ int main(int argc, char **argv)
     const int runs = 30;
     ProcFsTable table;
     SimDesktop desktop;
-    TaskModel steadyModel(&table, &desktop);
+    TaskModel steadyModel(table, desktop);
     steadyModel.sample(); // caches filled, as after the first sample of a session
 
     runPs(3); // warm the page cache for ps too
     const Cost ps = runPs(runs);
     const Cost steady = measure(runs, [&] { steadyModel.sample(); });
     const Cost cold = measure(runs, [&] {
-        TaskModel fresh(&table, &desktop);
+        TaskModel fresh(table, desktop);
         fresh.sample();
     });
 

@@ -84,10 +84,10 @@ const QMap<QString, QString> &MouseService::conflictingApps()
     return apps;
 }
 
-QStringList MouseService::runningConflicts() const
+QStringList MouseService::runningConflicts(const Desktop &desktop)
 {
     QStringList names;
-    for (const RunningApplication &app : Desktop::shared().runningApplications())
+    for (const RunningApplication &app : desktop.runningApplications())
         if (app.bundleID && conflictingApps().contains(*app.bundleID))
             names << conflictingApps().value(*app.bundleID);
     std::sort(names.begin(), names.end());

@@ -15,6 +15,7 @@
 #include <optional>
 
 class Defaults;
+class Desktop;
 
 // The running mouse and trackpad module: while it is on and trusted for Accessibility, a tap on
 // the session's scroll and extra-button events rewrites scrolling per device, glides a notch's
@@ -40,7 +41,7 @@ public:
 
     // Other utilities that change scrolling too: bundle identifier to the name shown.
     static const QMap<QString, QString> &conflictingApps();
-    QStringList runningConflicts() const;
+    static QStringList runningConflicts(const Desktop &desktop);
 
     const QList<PointingDeviceInfo> &devices() const { return m_devices; }
     bool tapActive() const { return m_tapActive; }

@@ -31,15 +31,10 @@ PermissionsStore::OwnStatus storeGrantedOrDenied(bool granted)
 
 } // namespace
 
-PermissionsStore::PermissionsStore(QObject *parent)
-    : QObject(parent), m_utility(&Dispatch::globalAsync), m_userInitiated(&Dispatch::globalAsync)
+PermissionsStore::PermissionsStore(Desktop &desktop, QObject *parent)
+    : QObject(parent), m_utility(&Dispatch::globalAsync), m_desktop(desktop),
+      m_userInitiated(&Dispatch::globalAsync)
 {
-}
-
-PermissionsStore &PermissionsStore::shared()
-{
-    static PermissionsStore *instance = new PermissionsStore();
-    return *instance;
 }
 
 QString PermissionsStore::label(OwnStatus status)
@@ -127,7 +122,7 @@ void PermissionsStore::refreshOwn()
         {QStringLiteral("kTCCServiceAccessibility"), storeGrantedOrDenied(AccessibilityTrust::isTrusted()),
          QStringLiteral("Pencere Yaslama, Alt-Tab, Kırmızı Tuşla Çık, Windows Klavyesi kısayolları")},
         {QStringLiteral("kTCCServiceScreenCapture"),
-         storeGrantedOrDenied(Desktop::shared().preflightScreenCaptureAccess()),
+         storeGrantedOrDenied(m_desktop.preflightScreenCaptureAccess()),
          QStringLiteral("Alt-Tab pencere önizlemeleri (isteğe bağlı)")},
         {QStringLiteral("kTCCServiceListenEvent"), storeGrantedOrDenied(PrivacyAccess::listenEventGranted()),
          unused},
@@ -212,7 +207,7 @@ std::optional<QString> PermissionsStore::appURL(const QString &bundleID)
 {
     if (const auto it = m_appURLs.constFind(bundleID); it != m_appURLs.constEnd())
         return *it;
-    const std::optional<QString> found = Desktop::shared().applicationPath(bundleID);
+    const std::optional<QString> found = m_desktop.applicationPath(bundleID);
     m_appURLs.insert(bundleID, found);
     return found;
 }
@@ -225,7 +220,7 @@ QString PermissionsStore::displayName(const QString &client)
     if (client.startsWith(QLatin1Char('/'))) {
         name = QFileInfo(client).fileName();
     } else if (const auto app = appURL(client)) {
-        name = AppDisplayName::fromBundleName(Desktop::shared().displayNameAtPath(*app));
+        name = AppDisplayName::fromBundleName(m_desktop.displayNameAtPath(*app));
     } else {
         name = client;
     }
@@ -255,7 +250,7 @@ QImage PermissionsStore::icon(const QString &client)
     }
     if (!QFileInfo::exists(path))
         return {};
-    QImage image = Desktop::shared().iconForFile(path);
+    QImage image = m_desktop.iconForFile(path);
     if (image.isNull())
         return {};
     image = image.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+class Desktop;
+
 // The store behind the permissions page: the rows of the user and system privacy databases, the
 // program's own permissions, whether the databases can be read at all, the outcome of the last
 // reset, and caches of the clients' names, icons and locations. Published state changes on the
@@ -40,8 +42,8 @@ public:
 
     using Executor = std::function<void(std::function<void()>)>;
 
-    explicit PermissionsStore(QObject *parent = nullptr);
-    static PermissionsStore &shared();
+    // `desktop` finds the clients' applications, names and icons.
+    explicit PermissionsStore(Desktop &desktop, QObject *parent = nullptr);
 
     const QList<TCCEntry> &entries() const { return m_entries; }
     bool loading() const { return m_loading; }
@@ -115,5 +117,6 @@ private:
     QHash<QString, QImage> m_icons;
     QHash<QString, std::optional<QString>> m_appURLs;
     Executor m_utility;
+    Desktop &m_desktop;
     Executor m_userInitiated;
 };

@@ -946,7 +946,7 @@ void ProgramsStore::removeAdminItems(const QStringList &requested)
 
 // --- icons and running copies ---
 
-QImage ProgramsStore::icon(const QString &path)
+QImage ProgramsStore::icon(const QString &path, const Desktop &desktop)
 {
     const auto found = m_icons.constFind(path);
     if (found != m_icons.constEnd())
@@ -971,15 +971,16 @@ QImage ProgramsStore::icon(const QString &path)
         break;
     }
     if (image.isNull())
-        image = Desktop::shared().iconForFile(path);
+        image = desktop.iconForFile(path);
     m_icons.insert(path, image);
     return image;
 }
 
-std::optional<RunningApplication> ProgramsStore::runningApplication(const ProgramInfo &app) const
+std::optional<RunningApplication> ProgramsStore::runningApplication(const ProgramInfo &app,
+                                                                    const Desktop &desktop) const
 {
     const QString wanted = QDir::cleanPath(QDir(app.path).absolutePath());
-    for (const RunningApplication &running : Desktop::shared().runningApplications()) {
+    for (const RunningApplication &running : desktop.runningApplications()) {
         if (running.bundlePath && QDir::cleanPath(QDir(*running.bundlePath).absolutePath()) == wanted)
             return running;
         // A test copy is never taken for the real application running on the machine.

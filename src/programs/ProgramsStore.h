@@ -19,6 +19,7 @@
 namespace Dispatch {
 class SerialQueue;
 }
+class Desktop;
 struct RunningApplication;
 
 // The one store of the programs page: applications, sizes, last use, developers, Homebrew,
@@ -188,11 +189,12 @@ public:
     static std::function<bool(const QString &)> ownedNames(const QList<ProgramInfo> &apps,
                                                            const ProgramsRoots &roots);
 
-    // The icon of the item at `path`, asked of the desktop once per path and kept.
-    QImage icon(const QString &path);
-    // The first running instance of the application: same bundle path, else (not under test
-    // roots) the same bundle identifier.
-    std::optional<RunningApplication> runningApplication(const ProgramInfo &app) const;
+    // The icon of the item at `path`, asked of `desktop` once per path and kept.
+    QImage icon(const QString &path, const Desktop &desktop);
+    // The first running instance of the application on `desktop`: same bundle path, else (not
+    // under test roots) the same bundle identifier.
+    std::optional<RunningApplication> runningApplication(const ProgramInfo &app,
+                                                         const Desktop &desktop) const;
     static std::optional<QString> launchProgram(const QString &plist);
 
     // Tests: where queued work runs (default: the store's serial queue), how items move.

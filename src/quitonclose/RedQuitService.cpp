@@ -89,10 +89,13 @@ void AppWatcher::handle(const AXElement &element, WindowEvent event)
 
 // --- RedQuitService ---
 
-RedQuitService::RedQuitService(QObject *parent) : RedQuitService(Environment{}, parent) {}
+RedQuitService::RedQuitService(Desktop &desktop, QObject *parent)
+    : RedQuitService(desktop, Environment{}, parent)
+{
+}
 
-RedQuitService::RedQuitService(Environment environment, QObject *parent)
-    : QObject(parent), m_env(std::move(environment))
+RedQuitService::RedQuitService(Desktop &desktop, Environment environment, QObject *parent)
+    : QObject(parent), m_desktop(desktop), m_env(std::move(environment))
 {
     const Defaults &store = defaults();
     const QVariant stored = store.value(exceptionsKey);
@@ -118,11 +121,6 @@ bool RedQuitService::dryRunFlag()
 {
     static const bool flag = LaunchArgs::has(RedQuitFlags::dryRun);
     return flag;
-}
-
-Desktop &RedQuitService::desktop() const
-{
-    return m_env.desktop ? *m_env.desktop : Desktop::shared();
 }
 
 Defaults &RedQuitService::defaults() const

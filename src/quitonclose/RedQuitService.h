@@ -60,7 +60,6 @@ public:
 
     struct Environment
     {
-        Desktop *desktop = nullptr;           // nullptr: Desktop::shared()
         SessionEventStream *events = nullptr; // nullptr: SessionEventStream::shared()
         Defaults *defaults = nullptr;         // nullptr: the standard user defaults
         std::function<bool()> isTrusted;      // default: Accessibility::isTrusted
@@ -68,8 +67,8 @@ public:
         std::function<void(const QByteArray &)> writeError; // default: standard error
     };
 
-    explicit RedQuitService(QObject *parent = nullptr);
-    explicit RedQuitService(Environment environment, QObject *parent = nullptr);
+    explicit RedQuitService(Desktop &desktop, QObject *parent = nullptr);
+    RedQuitService(Desktop &desktop, Environment environment, QObject *parent = nullptr);
     ~RedQuitService() override;
 
     // "--redquit-dry-run" among the launch arguments, read once.
@@ -96,7 +95,7 @@ Q_SIGNALS:
 
 private:
     friend class AppWatcher;
-    Desktop &desktop() const;
+    Desktop &desktop() const { return m_desktop; }
     Defaults &defaults() const;
     void watch(const RunningApplication &app);
     void appLaunched(const RunningApplication &app);
@@ -105,6 +104,7 @@ private:
     void runCheck(AppWatcher &watcher, CloseCause cause);
     CloseCause currentCause() const;
 
+    Desktop &m_desktop;
     Environment m_env;
     bool m_running = false;
     std::optional<QString> m_lastAction;

@@ -8,10 +8,10 @@
 
 // Other applications by bundle identifier, for settings pages: names, icons and the running
 // applications a user can pick from.
-QString appDisplayName(const QString &bundleID, const Desktop &desktop = Desktop::shared());
-QImage appIcon(const QString &bundleID, const Desktop &desktop = Desktop::shared());
+QString appDisplayName(const QString &bundleID, const Desktop &desktop);
+QImage appIcon(const QString &bundleID, const Desktop &desktop);
 // Regular applications with a bundle identifier, other than this program, sorted by name.
-QList<RunningApplication> regularRunningApps(const Desktop &desktop = Desktop::shared());
+QList<RunningApplication> regularRunningApps(const Desktop &desktop);
 // By name as the file manager orders names (case-insensitive, numbers by value); stable; an
 // application without a name sorts as the empty text.
 void sortRunningAppsByName(QList<RunningApplication> &apps);

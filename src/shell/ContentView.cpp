@@ -28,8 +28,9 @@ ContentView::ContentView(AppState *state, QWidget *parent)
     m_sidebar = new Sidebar(*m_state);
     m_sidebar->setMinimumWidth(220);
     m_sidebar->setMaximumWidth(300);
-    m_detail = new DetailView(*m_state, m_tasks, ModuleServices::shared().workspace(),
-                              ModuleServices::shared().dialogs());
+    ModuleServices &services = ModuleServices::shared();
+    m_detail =
+        new DetailView(*m_state, m_tasks, services.workspace(), services.dialogs(), services.desktop());
     split->addWidget(m_sidebar);
     split->addWidget(m_detail);
     split->setStretchFactor(0, 0);

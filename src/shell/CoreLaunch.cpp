@@ -7,6 +7,7 @@
 #include "platform/LaunchArgs.h"
 #include "platform/Log.h"
 #include "platform/PlatformFlags.h"
+#include "platform/ProcessTable.h"
 #include "platform/QuitSignals.h"
 #include "platform/SessionWindows.h"
 #include "platform/ToolPaths.h"
@@ -33,6 +34,9 @@ void write(FILE *stream, const QString &text)
 // The task print's model on the session's desktop: its windows sort processes into applications.
 class SessionTasks final : public ProcModel
 {
+public:
+    using ProcModel::ProcModel;
+
 protected:
     std::map<qint32, QString> regularApplications() override { return SessionWindows::applications(); }
 };
@@ -104,7 +108,7 @@ std::vector<Step> coreSteps()
          [] {
              if (!LaunchArgs::has(TaskManagerFlags::print))
                  return;
-             static ProcModel *const tasks = new SessionTasks;
+             static ProcModel *const tasks = new SessionTasks(ProcessTable::shared());
              tasks->runPrintIfRequested();
          }},
         {{&FilesFlags::searchPrint}, [] { FilesDebug::runSearchPrintIfRequested(); }, true},

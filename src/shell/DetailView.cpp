@@ -16,9 +16,9 @@
 #include <QVBoxLayout>
 
 DetailView::DetailView(AppState &state, TaskModel &tasks, Workspace &workspace, Dialogs &dialogs,
-                       QWidget *parent)
+                       Desktop &desktop, QWidget *parent)
     : QWidget(parent), m_state(&state), m_tasks(tasks), m_workspace(workspace), m_dialogs(dialogs),
-      m_layout(new QVBoxLayout(this))
+      m_desktop(desktop), m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("detail"));
     setMinimumSize(640, 560);
@@ -43,7 +43,7 @@ void DetailView::showSelected()
     if (id == ModuleIds::overview) {
         page = new OverviewPage(*m_state);
     } else if (const auto module = ModuleList::find(id)) {
-        PageContext context{*m_state, m_tasks, m_workspace, m_dialogs};
+        PageContext context{*m_state, m_tasks, m_workspace, m_dialogs, m_desktop};
         page = new ModulePage(*module, *m_state, PageSwitch::page(*module, context));
     }
     if (!page)

@@ -5,6 +5,7 @@
 
 class AppState;
 class QVBoxLayout;
+class Desktop;
 class Dialogs;
 class TaskModel;
 class Workspace;
@@ -16,7 +17,7 @@ class DetailView : public QWidget
     Q_OBJECT
 
 public:
-    DetailView(AppState &state, TaskModel &tasks, Workspace &workspace, Dialogs &dialogs,
+    DetailView(AppState &state, TaskModel &tasks, Workspace &workspace, Dialogs &dialogs, Desktop &desktop,
                QWidget *parent = nullptr);
 
     QWidget *currentPage() const { return m_page; }
@@ -29,6 +30,7 @@ private:
     TaskModel &m_tasks;
     Workspace &m_workspace;
     Dialogs &m_dialogs;
+    Desktop &m_desktop;
     QVBoxLayout *m_layout;
     QPointer<QWidget> m_page;
     QString m_pageID;

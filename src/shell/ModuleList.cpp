@@ -1,5 +1,5 @@
 // The modules of the suite, one descriptor each: texts, colour, switch default, shortcut, page,
-// services and menu-bar entry. Stores that are shared instances (PermissionsStore::shared(), …)
+// services and menu-bar entry. Stores that are shared instances (ProgramsStore::shared(), …)
 // are taken at the call, never when the list is built, so that listing the modules starts none.
 #include "shell/ModuleList.h"
 
@@ -137,7 +137,7 @@ ModuleDescriptor altTab()
                           QStringLiteral("⌥Tab ile Windows'taki Alt+Tab alışkanlığı")};
     m.page = [](const PageContext &context) {
         return new AltTabContent(AltTabService::shared(), reapply(context.state), ShortcutStore::shared(),
-                                 PermissionHealth::shared());
+                                 context.dialogs, PermissionHealth::shared(), context.desktop);
     };
     // The switcher registers its keys itself (with their ⇧ variants and the takeover of ⌘Tab).
     m.services.ownHotKeys = [](bool on, QSet<QString> &failed) { AltTabService::shared().apply(on, failed); };
@@ -155,8 +155,9 @@ ModuleDescriptor snap()
     m.tint = ModuleTint::teal;
     m.defaultOn = true;
     m.page = [](const PageContext &context) {
-        auto *content = new SnapContent(ModuleServices::shared().snap(), ShortcutStore::shared(),
-                                        context.dialogs, PermissionHealth::shared());
+        auto *content =
+            new SnapContent(ModuleServices::shared().snap(), ShortcutStore::shared(), context.dialogs,
+                            PermissionHealth::shared(), context.workspace, context.desktop);
         QObject::connect(&context.state, &AppState::enabledChanged, content, &SnapContent::refreshShortcuts);
         return content;
     };
@@ -182,7 +183,7 @@ ModuleDescriptor mouse()
     m.tint = ModuleTint::blue;
     m.page = [](const PageContext &context) {
         return new MouseContent(ModuleServices::shared().mouse(), reapply(context.state),
-                                PermissionHealth::shared());
+                                PermissionHealth::shared(), context.desktop);
     };
     m.services.follow = [](bool on) { ModuleServices::shared().mouse().setWanted(on); };
     return m;
@@ -218,11 +219,13 @@ ModuleDescriptor winKeys()
                           QStringLiteral("Home/End ile satır başı ve sonu"),
                           QStringLiteral("Windows Türkçe Q yerleşimi (@, #, AltGr)")};
     m.page = [](const PageContext &context) {
-        return new WinKeysContent(WinKeysService::shared(), reapply(context.state), context.dialogs,
-                                  PermissionHealth::shared());
+        return new WinKeysContent(ModuleServices::shared().winKeys(), reapply(context.state), context.dialogs,
+                                  PermissionHealth::shared(), context.desktop);
     };
-    m.services.follow = [](bool on) { WinKeysService::shared().setWanted(on); };
-    m.tray.submenu = [](QWidget *parent) -> QMenu * { return new WinKeysMenu(WinKeysService::shared(), parent); };
+    m.services.follow = [](bool on) { ModuleServices::shared().winKeys().setWanted(on); };
+    m.tray.submenu = [](QWidget *parent) -> QMenu * {
+        return new WinKeysMenu(ModuleServices::shared().winKeys(), parent);
+    };
     return m;
 }
 
@@ -237,7 +240,7 @@ ModuleDescriptor redQuit()
     m.tint = ModuleTint::red;
     m.page = [](const PageContext &context) {
         return new RedQuitContent(ModuleServices::shared().redQuit(), reapply(context.state), context.dialogs,
-                                  PermissionHealth::shared());
+                                  PermissionHealth::shared(), context.desktop);
     };
     m.services.follow = [](bool on) { ModuleServices::shared().redQuit().setEnabled(on); };
     return m;
@@ -273,7 +276,8 @@ ModuleDescriptor programs()
     m.tint = ModuleTint::indigo;
     m.defaultOn = true;
     m.page = [](const PageContext &context) {
-        return new ProgramsContent(ProgramsStore::shared(), context.workspace, context.dialogs);
+        return new ProgramsContent(ProgramsStore::shared(), context.workspace, context.dialogs,
+                                   context.desktop);
     };
     return m;
 }
@@ -290,7 +294,7 @@ ModuleDescriptor permissions()
     m.tint = ModuleTint::blue;
     m.defaultOn = true;
     m.page = [](const PageContext &context) {
-        return new PermissionsContent(PermissionsStore::shared(), PermissionHealth::shared(),
+        return new PermissionsContent(ModuleServices::shared().permissions(), PermissionHealth::shared(),
                                       context.dialogs);
     };
     return m;

@@ -2,20 +2,39 @@
 
 #include "app/ShortcutStore.h"
 #include "mouse/MouseService.h"
+#include "permissions/PermissionsStore.h"
+#include "platform/Desktop.h"
 #include "platform/Dialogs.h"
+#include "platform/ProcessTable.h"
 #include "platform/Workspace.h"
-#include "shell/ModuleList.h"
-#include "taskmanager/TaskModel.h"
 #include "quitonclose/RedQuitService.h"
+#include "shell/ModuleList.h"
 #include "snapping/SnapService.h"
+#include "taskmanager/TaskModel.h"
+#include "winkeys/WinKeysService.h"
 
-ModuleServices::ModuleServices()
-    : m_tasks(std::make_unique<TaskModel>()), m_snap(std::make_unique<SnapService>()),
-      m_redQuit(std::make_unique<RedQuitService>()), m_mouse(std::make_unique<MouseService>())
+ModuleServices::ModuleServices(Desktop &desktop)
+    : m_tasks(std::make_unique<TaskModel>(ProcessTable::shared(), desktop)),
+      m_snap(std::make_unique<SnapService>(desktop)), m_redQuit(std::make_unique<RedQuitService>(desktop)),
+      m_mouse(std::make_unique<MouseService>()), m_desktop(desktop)
 {
 }
 
 ModuleServices::~ModuleServices() = default;
+
+WinKeysService &ModuleServices::winKeys() const
+{
+    if (!m_winKeys)
+        m_winKeys = std::make_unique<WinKeysService>(m_desktop, Workspace::shared());
+    return *m_winKeys;
+}
+
+PermissionsStore &ModuleServices::permissions() const
+{
+    if (!m_permissions)
+        m_permissions = std::make_unique<PermissionsStore>(m_desktop);
+    return *m_permissions;
+}
 
 Workspace &ModuleServices::workspace() const
 {
@@ -27,11 +46,17 @@ Dialogs &ModuleServices::dialogs() const
     return Dialogs::shared();
 }
 
+Desktop &ModuleServices::desktop() const
+{
+    return Desktop::shared();
+}
+
 ModuleServices &ModuleServices::shared()
 {
     static ModuleServices *services = [] {
         installModuleShortcuts();
-        auto *made = new ModuleServices;
+        // The desktop chosen at start (main chooses it before anything builds the services).
+        auto *made = new ModuleServices(Desktop::shared());
         AppState::shared().setModules(ModuleList::inServiceOrder());
         return made;
     }();

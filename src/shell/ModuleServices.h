@@ -5,9 +5,12 @@
 #include <memory>
 
 class MouseService;
+class PermissionsStore;
 class RedQuitService;
 class SnapService;
+class WinKeysService;
 class TaskModel;
+class Desktop;
 class Workspace;
 class Dialogs;
 
@@ -25,19 +28,29 @@ public:
     SnapService &snap() const { return *m_snap; }
     RedQuitService &redQuit() const { return *m_redQuit; }
     MouseService &mouse() const { return *m_mouse; }
+    // Built at its first use: the keyboard layouts it reads are in place only once the
+    // windows show (the simulated ones are seeded then).
+    WinKeysService &winKeys() const;
+    // Built when the permissions page first shows.
+    PermissionsStore &permissions() const;
     // The system facilities the pages and stores are handed: the installed ones, looked up at
     // each call, since the windowed program installs its dialogs after the services start.
     Workspace &workspace() const;
     Dialogs &dialogs() const;
+    // The desktop the services and pages act on: the one chosen at start (DesktopChoice).
+    Desktop &desktop() const;
 
     // Puts the modules' built-in shortcuts (the snapping actions) into the shortcut table.
     static void installModuleShortcuts();
 
 private:
-    ModuleServices();
+    explicit ModuleServices(Desktop &desktop);
 
     std::unique_ptr<TaskModel> m_tasks;
     std::unique_ptr<SnapService> m_snap;
     std::unique_ptr<RedQuitService> m_redQuit;
     std::unique_ptr<MouseService> m_mouse;
+    Desktop &m_desktop;
+    mutable std::unique_ptr<WinKeysService> m_winKeys;
+    mutable std::unique_ptr<PermissionsStore> m_permissions;
 };

@@ -6,6 +6,7 @@
 #include <functional>
 
 class AppState;
+class Desktop;
 class Dialogs;
 class QWidget;
 class TaskModel;
@@ -13,7 +14,7 @@ class Workspace;
 
 // What a page factory gets: the application state, the services it owns and the system
 // facilities a page asks through, composed once by the shell. Stores that are shared instances
-// (PermissionsStore::shared(), ...) the factory takes itself; a page never owns the store it
+// (ProgramsStore::shared(), ...) the factory takes itself; a page never owns the store it
 // shows.
 struct PageContext
 {
@@ -21,6 +22,7 @@ struct PageContext
     TaskModel &tasks;
     Workspace &workspace;
     Dialogs &dialogs;
+    Desktop &desktop;
 };
 
 // Builds the page of one module; the module page frame wraps it.

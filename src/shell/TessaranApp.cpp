@@ -16,10 +16,12 @@
 #include "permissions/PermissionHealth.h"
 #include "permissions/PermissionsFlags.h"
 #include "platform/Defaults.h"
+#include "platform/Desktop.h"
 #include "platform/DesktopChoice.h"
 #include "platform/Dispatch.h"
 #include "platform/LaunchArgs.h"
 #include "platform/LibraryMigration.h"
+#include "platform/ProcessTable.h"
 #include "platform/ToolPaths.h"
 #include "platform/x11/X11TrayWatch.h"
 #include "programs/ProgramsFlags.h"
@@ -34,6 +36,9 @@
 #include "shell/MenuBarContent.h"
 #include "switcher/AltTabDebug.h"
 #include "switcher/AltTabFlags.h"
+#include "switcher/AltTabPanel.h"
+#include "switcher/AltTabPreviews.h"
+#include "switcher/AltTabService.h"
 #include "taskmanager/StartupPrint.h"
 #include "taskmanager/StartupSelfTest.h"
 #include "taskmanager/TaskManagerFlags.h"
@@ -78,7 +83,7 @@ std::vector<TessaranApp::Step> TessaranApp::launchSteps()
              // mouse) are not needed for a print. The desktop is chosen first (a no-op when main
              // already chose it), so the windows of a real session sort processes into applications.
              DesktopChoice::chooseAtStart();
-             static TaskModel *const tasks = new TaskModel;
+             static TaskModel *const tasks = new TaskModel(ProcessTable::shared(), Desktop::shared());
              tasks->runPrintIfRequested();
          }},
         {{}, [] { EnvStore::migrateAgentsAtLaunch(); }},
@@ -88,7 +93,14 @@ std::vector<TessaranApp::Step> TessaranApp::launchSteps()
         {{&FilesFlags::selfTest}, [] { FilesSelfTest::runIfRequested(); }},
         {{&FilesFlags::keyTest}, [] { FilesKeyTest::runIfRequested(); }},
         {{&FilesFlags::searchPrint}, [] { FilesDebug::runSearchPrintIfRequested(); }, true},
-        {{&AltTabFlags::demo}, [] { AltTabDebug::runIfRequested(); }},
+        {{&AltTabFlags::demo},
+         [] {
+             // The switcher's service, panel and previews are built only for a demo.
+             if (LaunchArgs::has(AltTabFlags::demo))
+                 AltTabDebug::runIfRequested(
+                     AltTabService::shared().options(),
+                     {Desktop::shared(), AltTabPanel::shared(), AltTabPreviews::shared()});
+         }},
         {{&ProgramsFlags::orphansPrint, &ProgramsFlags::selfTest},
          [] { ProgramsSelfTest::runFromCommandLine(); }},
         {{&ProgramsFlags::print}, [] { ProgramsPrint::runIfRequested(); }},

@@ -8,6 +8,7 @@
 #include "files/engine/views/TransferPanelView.h"
 #include "files/windows/FilesWindows.h"
 #include "platform/Defaults.h"
+#include "platform/Desktop.h"
 #include "platform/DesktopChoice.h"
 #include "platform/IconTheme.h"
 #include "platform/LaunchArgs.h"
@@ -81,8 +82,9 @@ extern "C" __attribute__((visibility("default"))) int tessaran_windowed_main(int
         return app.exec();
 
     FileWindowRegistry::install(&FilesWindows::shared());
-    AltTabPanelWindow::install();
-    SnapPreviewWindow::install();
+    Desktop &desktop = Desktop::shared();
+    AltTabPanelWindow::install(desktop);
+    SnapPreviewWindow::install(desktop);
     TransferPanelWindow::install();
     AltTabDebug::setAppearanceHook(&DebugLaunch::applyAppearance);
     // Modules reach the application core only through what is wired here.

@@ -386,7 +386,7 @@ const QMap<QString, QString> &knownApps()
     return apps;
 }
 
-QStringList runningByName()
+QStringList runningByName(const Desktop &desktop)
 {
     QSet<QString> wanted;
     for (const QString &name : knownApps())
@@ -404,7 +404,7 @@ QStringList runningByName()
         if (const auto info = processes.shortInfo(pid))
             note(info->name);
     }
-    for (const RunningApplication &app : Desktop::shared().runningApplications()) {
+    for (const RunningApplication &app : desktop.runningApplications()) {
         note(app.bundleID.value_or(QString()));
         note(app.localizedName.value_or(QString()));
     }

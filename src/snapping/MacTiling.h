@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+class Desktop;
+
 // Whether the system's own tiling of windows dragged to a screen edge is on, which competes with
 // our drag to edge.
 namespace MacTiling {
@@ -69,6 +71,6 @@ std::optional<bool> icewmEdgeSwitch(const QByteArray &preferences);
 namespace SnapConflicts {
 const QMap<QString, QString> &knownApps();
 // Those of them running here under their name: a process of that name (/proc), or a running
-// application whose desktop entry or name is it. Sorted.
-QStringList runningByName();
+// application of `desktop` whose desktop entry or name is it. Sorted.
+QStringList runningByName(const Desktop &desktop);
 } // namespace SnapConflicts

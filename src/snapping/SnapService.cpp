@@ -20,10 +20,11 @@ QList<QRectF> snapScreenFrames(const QList<ScreenInfo> &screens)
 
 } // namespace
 
-SnapService::SnapService(QObject *parent) : SnapService(Environment{}, parent) {}
+SnapService::SnapService(Desktop &desktop, QObject *parent) : SnapService(desktop, Environment{}, parent) {}
 
-SnapService::SnapService(Environment environment, QObject *parent)
-    : QObject(parent), m_env(std::move(environment)), m_preview(m_env.previewSurface, m_env.reduceMotion)
+SnapService::SnapService(Desktop &desktop, Environment environment, QObject *parent)
+    : QObject(parent), m_desktop(desktop), m_env(std::move(environment)),
+      m_preview(m_env.previewSurface, m_env.reduceMotion)
 {
     const QVariant stored = (m_env.defaults ? *m_env.defaults : Defaults::standard()).value(dragToEdgeKey);
     m_dragToEdge = stored.typeId() == QMetaType::Bool ? stored.toBool() : true;
@@ -34,11 +35,6 @@ SnapService::~SnapService()
     QObject::disconnect(m_activationObserver);
     if (m_dragMonitor)
         m_dragMonitor->remove();
-}
-
-Desktop &SnapService::desktop() const
-{
-    return m_env.desktop ? *m_env.desktop : Desktop::shared();
 }
 
 bool SnapService::trusted() const

@@ -32,7 +32,6 @@ public:
 
     struct Environment
     {
-        Desktop *desktop = nullptr;           // nullptr: Desktop::shared()
         SessionEventStream *events = nullptr; // nullptr: SessionEventStream::shared()
         Defaults *defaults = nullptr;         // nullptr: the standard user defaults
         std::function<bool()> isTrusted;      // Accessibility trust; default: Accessibility::isTrusted
@@ -51,8 +50,8 @@ public:
         std::optional<SnapAction> zone;
     };
 
-    explicit SnapService(QObject *parent = nullptr);
-    explicit SnapService(Environment environment, QObject *parent = nullptr);
+    explicit SnapService(Desktop &desktop, QObject *parent = nullptr);
+    SnapService(Desktop &desktop, Environment environment, QObject *parent = nullptr);
     ~SnapService() override;
 
     bool dragToEdge() const { return m_dragToEdge; }
@@ -86,17 +85,20 @@ public:
     std::optional<AXElement> window(const QPointF &at);
     std::optional<ScreenInfo> screen(const QPointF &containing) const;
 
+    // The desktop whose windows it moves.
+    Desktop &desktop() const { return m_desktop; }
+
 Q_SIGNALS:
     void dragToEdgeChanged(bool on);
     void lastMessageChanged();
 
 private:
-    Desktop &desktop() const;
     bool trusted() const;
     double primaryMaxY() const;
     void setLastMessage(std::optional<QString> message);
     void onActivated(const RunningApplication &app);
 
+    Desktop &m_desktop;
     Environment m_env;
     bool m_dragToEdge = true;
     std::optional<QString> m_lastMessage;

@@ -9,14 +9,12 @@
 #include "switcher/AltTabMock.h"
 #include "switcher/AltTabPanel.h"
 #include "switcher/AltTabPreviews.h"
-#include "switcher/AltTabService.h"
 #include "switcher/AltTabSession.h"
 #include "switcher/AltTabWindowList.h"
 
 #include <QHash>
 #include <QPointer>
 #include <QRegularExpression>
-
 #include <cmath>
 #include <cstdio>
 
@@ -92,7 +90,7 @@ void schedule(const LaunchFlag &flag, std::function<void()> action, const QStrin
     Dispatch::mainAfter(std::max(0.0, *seconds), std::move(action));
 }
 
-void runIfRequested()
+void runIfRequested(const AltTabOptions &stored, const Context &context)
 {
     const QStringList arguments = LaunchArgs::all();
     const qsizetype at = arguments.indexOf(AltTabFlags::demo.text());
@@ -101,20 +99,20 @@ void runIfRequested()
     QString scenario = QStringLiteral("fake");
     if (at + 1 < arguments.size() && !arguments.at(at + 1).startsWith(QLatin1String("--")))
         scenario = arguments.at(at + 1);
-    const AltTabOptions options = demoOptions(AltTabService::shared().options(), arguments);
+    const AltTabOptions options = demoOptions(stored, arguments);
     const int select = selectionNumber(arguments);
-    Dispatch::mainAfter(1.2, [scenario, options, select, arguments] {
+    Dispatch::mainAfter(1.2, [scenario, options, select, arguments, context] {
         // The demo's session lives as long as the panel shows it.
-        run(scenario, options, select, arguments);
+        run(scenario, options, select, arguments, context);
     });
 }
 
 std::shared_ptr<AltTabSession> run(const QString &scenario, const AltTabOptions &options, int select,
                                    const QStringList &arguments, const Context &context)
 {
-    Desktop &desktop = context.desktop ? *context.desktop : Desktop::shared();
-    AltTabPanel &panel = context.panel ? *context.panel : AltTabPanel::shared();
-    AltTabPreviews &previews = context.previews ? *context.previews : AltTabPreviews::shared();
+    Desktop &desktop = context.desktop;
+    AltTabPanel &panel = context.panel;
+    AltTabPreviews &previews = context.previews;
     const auto writeError = context.writeError ? context.writeError : std::function(&debugWriteStderr);
     const bool real = scenario == QLatin1String("real");
     if (debugAppearanceHook())

@@ -17,19 +17,20 @@ class Desktop;
 // with sample (or real) windows, stepped and closed after given delays, reported on standard error.
 namespace AltTabDebug {
 
-// What a demo works with; null members take the program's shared ones.
+// What a demo works with: the program's desktop, panel and previews, or a test's own.
 struct Context
 {
-    Desktop *desktop = nullptr;
-    AltTabPanel *panel = nullptr;
-    AltTabPreviews *previews = nullptr;
-    std::function<void(const QByteArray &)> writeError; // standard error by default
-    std::function<bool()> isTrusted;                   // Accessibility trust by default
+    Desktop &desktop;
+    AltTabPanel &panel;
+    AltTabPreviews &previews;
+    std::function<void(const QByteArray &)> writeError = {}; // standard error by default
+    std::function<bool()> isTrusted = {};                    // Accessibility trust by default
 };
 
 // The widget side's handling of "--appearance", run first when a demo starts.
 void setAppearanceHook(std::function<void()> hook);
-void runIfRequested();
+// `stored`: the switcher's options as the user set them, which the demo's flags change.
+void runIfRequested(const AltTabOptions &stored, const Context &context);
 // The demo's settings from the launch arguments, starting from `base`.
 AltTabOptions demoOptions(const AltTabOptions &base, const QStringList &arguments);
 int selectionNumber(const QStringList &arguments);
@@ -37,6 +38,6 @@ int selectionNumber(const QStringList &arguments);
 void schedule(const QString &flag, std::function<void()> action, const QStringList &arguments);
 // The demo itself; returns the session shown, or nothing when there were no windows.
 std::shared_ptr<AltTabSession> run(const QString &scenario, const AltTabOptions &options, int select,
-                                   const QStringList &arguments, const Context &context = {});
+                                   const QStringList &arguments, const Context &context);
 
 } // namespace AltTabDebug

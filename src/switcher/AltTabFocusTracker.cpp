@@ -11,11 +11,6 @@ AltTabFocusTracker::AltTabFocusTracker(Desktop &desktop, QObject *parent)
 {
 }
 
-AltTabFocusTracker::AltTabFocusTracker()
-    : AltTabFocusTracker(Desktop::shared())
-{
-}
-
 AltTabFocusTracker::~AltTabFocusTracker()
 {
     // The observers' callbacks point at this tracker; none may outlive it.

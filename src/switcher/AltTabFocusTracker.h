@@ -22,7 +22,6 @@ class AltTabFocusTracker : public QObject
 
 public:
     explicit AltTabFocusTracker(Desktop &desktop, QObject *parent = nullptr);
-    AltTabFocusTracker();
     ~AltTabFocusTracker() override;
 
     std::function<void(quint32)> onFocus;

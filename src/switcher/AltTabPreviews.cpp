@@ -24,21 +24,11 @@ bool AltTabPreviews::isAllowed(const Desktop &desktop)
     return desktop.preflightScreenCaptureAccess();
 }
 
-bool AltTabPreviews::isAllowed()
-{
-    return isAllowed(Desktop::shared());
-}
-
 void AltTabPreviews::requestAccess(Desktop &desktop)
 {
     if (desktop.requestScreenCaptureAccess())
         return;
     desktop.openURL(QUrl(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_ScreenCapture")));
-}
-
-void AltTabPreviews::requestAccess()
-{
-    requestAccess(Desktop::shared());
 }
 
 QImage AltTabPreviews::cached(quint32 id) const

@@ -26,9 +26,7 @@ public:
     static constexpr int cacheCapacity = 60;
 
     static bool isAllowed(const Desktop &desktop);
-    static bool isAllowed();
     static void requestAccess(Desktop &desktop);
-    static void requestAccess();
 
     QImage cached(quint32 id) const;
     // The completion runs on the main thread, only when an image was captured.

@@ -28,27 +28,26 @@ const Shortcut kServiceCommandTab(KeyCode::tab, Shortcut::commandMask);
 
 AltTabService &AltTabService::shared()
 {
-    static AltTabService *const service = new AltTabService;
+    static AltTabService *const service = new AltTabService(Desktop::shared());
     return *service;
 }
 
-AltTabService::AltTabService()
-    : AltTabService(Environment())
+AltTabService::AltTabService(Desktop &desktop, QObject *parent)
+    : AltTabService(desktop, Environment{}, parent)
 {
 }
 
-AltTabService::AltTabService(Environment environment, QObject *parent)
-    : QObject(parent)
-    , m_desktop(environment.desktop ? *environment.desktop : Desktop::shared())
-    , m_events(environment.events ? *environment.events : SessionEventStream::shared())
-    , m_shortcuts(environment.shortcuts ? *environment.shortcuts : ShortcutStore::shared())
-    , m_hotKeys(environment.hotKeys ? *environment.hotKeys : HotKeys::shared())
-    , m_panel(environment.panel ? *environment.panel : AltTabPanel::shared())
-    , m_previews(environment.previews ? *environment.previews : AltTabPreviews::shared())
-    , m_defaults(environment.defaults)
-    , m_applyAppState(std::move(environment.applyAppState))
-    , m_isTrusted(environment.isTrusted ? environment.isTrusted : std::function<bool()>(&Accessibility::isTrusted))
-    , m_tracker(m_desktop)
+AltTabService::AltTabService(Desktop &desktop, Environment environment, QObject *parent)
+    : QObject(parent), m_desktop(desktop),
+      m_events(environment.events ? *environment.events : SessionEventStream::shared()),
+      m_shortcuts(environment.shortcuts ? *environment.shortcuts : ShortcutStore::shared()),
+      m_hotKeys(environment.hotKeys ? *environment.hotKeys : HotKeys::shared()),
+      m_panel(environment.panel ? *environment.panel : AltTabPanel::shared()),
+      m_previews(environment.previews ? *environment.previews : AltTabPreviews::shared()),
+      m_defaults(environment.defaults), m_applyAppState(std::move(environment.applyAppState)),
+      m_isTrusted(environment.isTrusted ? environment.isTrusted
+                                        : std::function<bool()>(&Accessibility::isTrusted)),
+      m_tracker(m_desktop)
 {
     Defaults &store = m_defaults ? *m_defaults : Defaults::standard();
     const QVariant stored = store.value(optionsKey);

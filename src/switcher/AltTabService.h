@@ -36,7 +36,6 @@ public:
     // What the service works with; every null member takes the program's shared one.
     struct Environment
     {
-        Desktop *desktop = nullptr;
         SessionEventStream *events = nullptr;
         ShortcutStore *shortcuts = nullptr;
         HotKeys *hotKeys = nullptr;
@@ -49,8 +48,8 @@ public:
 
     static AltTabService &shared();
 
-    AltTabService();
-    explicit AltTabService(Environment environment, QObject *parent = nullptr);
+    explicit AltTabService(Desktop &desktop, QObject *parent = nullptr);
+    AltTabService(Desktop &desktop, Environment environment, QObject *parent = nullptr);
     ~AltTabService() override;
 
     const AltTabOptions &options() const { return m_options; }

@@ -26,11 +26,6 @@ AltTabSession::AltTabSession(QList<AltTabEntry> entries, AltTabOptions options, 
     }
 }
 
-AltTabSession::AltTabSession(QList<AltTabEntry> entries, AltTabOptions options, int selected)
-    : AltTabSession(std::move(entries), std::move(options), selected, Desktop::shared(), AltTabPreviews::shared())
-{
-}
-
 void AltTabSession::setEntries(QList<AltTabEntry> entries)
 {
     m_entries = std::move(entries);

@@ -22,7 +22,6 @@ class AltTabSession : public QObject
 public:
     AltTabSession(QList<AltTabEntry> entries, AltTabOptions options, int selected, Desktop &desktop,
                   AltTabPreviews &previews, QObject *parent = nullptr);
-    AltTabSession(QList<AltTabEntry> entries, AltTabOptions options, int selected);
 
     const QList<AltTabEntry> &entries() const { return m_entries; }
     void setEntries(QList<AltTabEntry> entries);

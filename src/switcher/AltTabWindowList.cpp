@@ -24,11 +24,6 @@ struct CGInfo
 
 namespace AltTabWindowList {
 
-QList<AltTabEntry> entries(bool useAX, bool allSpaces)
-{
-    return entries(useAX, allSpaces, Desktop::shared());
-}
-
 QList<AltTabEntry> entries(bool useAX, bool allSpaces, Desktop &desktop)
 {
     // 1. Regular applications other than this program; the first of a pid wins.

@@ -12,7 +12,6 @@ namespace AltTabWindowList {
 constexpr float axTimeout = 0.25f;
 
 QList<AltTabEntry> entries(bool useAX, bool allSpaces, Desktop &desktop);
-QList<AltTabEntry> entries(bool useAX, bool allSpaces);
 
 std::optional<qint64> mouseScreenIndex(const Desktop &desktop);
 // The screen that shows a rectangle in window-server coordinates (by its centre).

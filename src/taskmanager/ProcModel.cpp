@@ -85,8 +85,7 @@ const QStringList &ProcModel::systemPrefixes()
     return prefixes;
 }
 
-ProcModel::ProcModel(ProcessTable *table, QObject *parent)
-    : QObject(parent), m_table(table ? table : &ProcessTable::shared())
+ProcModel::ProcModel(ProcessTable &table, QObject *parent) : QObject(parent), m_table(&table)
 {
     m_totalMemory = m_table->physicalMemory();
     m_me = m_table->currentUid();

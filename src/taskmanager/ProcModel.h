@@ -51,8 +51,8 @@ public:
     static constexpr quint64 portsTTL = 10'000'000'000ULL;
     static const QStringList &systemPrefixes();
 
-    // The table is not owned; nullptr means the shared one.
-    explicit ProcModel(ProcessTable *table = nullptr, QObject *parent = nullptr);
+    // The table is not owned.
+    explicit ProcModel(ProcessTable &table, QObject *parent = nullptr);
     ~ProcModel() override;
 
     const ProcSnapshot &snapshot() const { return m_snapshot; }

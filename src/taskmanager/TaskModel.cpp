@@ -3,10 +3,8 @@
 #include "app/BrandArtwork.h"
 #include "platform/Desktop.h"
 
-TaskModel::TaskModel(QObject *parent) : TaskModel(nullptr, nullptr, parent) {}
-
-TaskModel::TaskModel(ProcessTable *table, Desktop *desktop, QObject *parent)
-    : ProcModel(table, parent), m_desktop(desktop ? desktop : &Desktop::shared())
+TaskModel::TaskModel(ProcessTable &table, Desktop &desktop, QObject *parent)
+    : ProcModel(table, parent), m_desktop(&desktop)
 {
 }
 

@@ -15,9 +15,8 @@ class TaskModel : public ProcModel
     Q_OBJECT
 
 public:
-    explicit TaskModel(QObject *parent = nullptr);
-    // Tables and desktops are not owned; nullptr means the shared ones.
-    TaskModel(ProcessTable *table, Desktop *desktop, QObject *parent = nullptr);
+    // Neither the table nor the desktop is owned.
+    TaskModel(ProcessTable &table, Desktop &desktop, QObject *parent = nullptr);
     ~TaskModel() override;
 
     // `start` is the start time of the process as the caller saw it (ProcNode::start): nothing

@@ -26,12 +26,13 @@ QToolButton *appPickerButton(const QString &name)
     return button;
 }
 
-void fillAppPickerMenu(QMenu *menu, const QStringList &listed, const QString &otherPrompt, QObject *context,
+void fillAppPickerMenu(QMenu *menu, const QStringList &listed, const QString &otherPrompt, Desktop &desktop,
+                       Dialogs &dialogs, QObject *context,
                        const std::function<void(const QString &bundleID)> &add)
 {
     menu->clear();
     QList<RunningApplication> candidates;
-    for (const RunningApplication &app : regularRunningApps())
+    for (const RunningApplication &app : regularRunningApps(desktop))
         if (app.bundleID && !listed.contains(*app.bundleID))
             candidates.append(app);
     if (!candidates.isEmpty()) {
@@ -39,28 +40,28 @@ void fillAppPickerMenu(QMenu *menu, const QStringList &listed, const QString &ot
         for (const RunningApplication &app : std::as_const(candidates)) {
             const qint32 pid = app.pid;
             menu->addAction(app.localizedName.value_or(app.bundleID.value_or(QStringLiteral("?"))), context,
-                            [pid, add] {
+                            [pid, add, running = &desktop] {
                                 // The menu may be older than the process behind the entry.
-                                const auto current = Desktop::shared().runningApplication(pid);
+                                const auto current = running->runningApplication(pid);
                                 if (current && current->bundleID)
                                     add(*current->bundleID);
                             });
         }
     }
     menu->addSeparator();
-    menu->addAction(QStringLiteral("Diğer…"), context, [otherPrompt, add] {
-        if (const auto bundleID = chooseApplicationBundleID(otherPrompt))
+    menu->addAction(QStringLiteral("Diğer…"), context, [otherPrompt, add, asking = &dialogs] {
+        if (const auto bundleID = chooseApplicationBundleID(otherPrompt, *asking))
             add(*bundleID);
     });
 }
 
-std::optional<QString> chooseApplicationBundleID(const QString &prompt)
+std::optional<QString> chooseApplicationBundleID(const QString &prompt, Dialogs &dialogs)
 {
     Dialogs::OpenPanel panel;
     panel.allowedContentTypes = {QStringLiteral("public.application")};
     panel.directory = FileSystem::systemPath(QStringLiteral("/Applications"));
     panel.prompt = prompt;
-    const auto chosen = Dialogs::shared().runOpenPanel(panel);
+    const auto chosen = dialogs.runOpenPanel(panel);
     if (!chosen || chosen->isEmpty())
         return std::nullopt;
     const auto bundle = Bundle::atPath(chosen->first());

@@ -7,12 +7,12 @@
 #include <QWidget>
 #include <algorithm>
 
-RunningAppsWatcher::RunningAppsWatcher(QWidget *view, QMap<QString, QString> bundleIDs,
+RunningAppsWatcher::RunningAppsWatcher(QWidget *view, Desktop &desktop, QMap<QString, QString> bundleIDs,
                                        std::function<void(const QStringList &)> running)
-    : QObject(view), m_view(view), m_bundleIDs(std::move(bundleIDs)), m_running(std::move(running))
+    : QObject(view), m_view(view), m_desktop(desktop), m_bundleIDs(std::move(bundleIDs)),
+      m_running(std::move(running))
 {
     view->installEventFilter(this);
-    Desktop &desktop = Desktop::shared();
     connect(&desktop, &Desktop::applicationLaunched, this, [this] { refresh(); });
     connect(&desktop, &Desktop::applicationTerminated, this, [this] { refresh(); });
     if (view->isVisible())
@@ -37,7 +37,7 @@ void RunningAppsWatcher::refresh()
     if (!m_view || !m_view->isVisible() || !m_running)
         return;
     QStringList ids;
-    for (const RunningApplication &app : Desktop::shared().runningApplications())
+    for (const RunningApplication &app : m_desktop.runningApplications())
         if (app.bundleID)
             ids << *app.bundleID;
     m_running(runningNames(m_bundleIDs, ids));

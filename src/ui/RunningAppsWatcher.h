@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <functional>
 
+class Desktop;
 class QWidget;
 
 // Keeps a page's list of running conflicting applications current: the display names of the
@@ -17,7 +18,7 @@ class RunningAppsWatcher : public QObject
 
 public:
     // `bundleIDs` maps a bundle identifier to the name shown; `running` receives the list.
-    RunningAppsWatcher(QWidget *view, QMap<QString, QString> bundleIDs,
+    RunningAppsWatcher(QWidget *view, Desktop &desktop, QMap<QString, QString> bundleIDs,
                        std::function<void(const QStringList &)> running);
 
     void refresh();
@@ -30,6 +31,7 @@ protected:
 
 private:
     QPointer<QWidget> m_view;
+    Desktop &m_desktop;
     QMap<QString, QString> m_bundleIDs;
     std::function<void(const QStringList &)> m_running;
 };

@@ -36,9 +36,8 @@ QString xkbFailureText(const QString &prefix, const WinLayoutXkb::Failure &failu
            QStringLiteral("” ") + failure.reason;
 }
 
-std::optional<QString> frontmostBundleID()
+std::optional<QString> frontmostBundleID(const Desktop &desktop)
 {
-    Desktop &desktop = Desktop::shared();
     const auto pid = desktop.frontmostApplicationPid();
     if (!pid)
         return std::nullopt;
@@ -58,8 +57,9 @@ QSet<WinShortcutLogic::Combo> activeShortcutCombos()
 
 } // namespace
 
-WinKeysService::WinKeysService(Defaults *defaults, QObject *parent)
-    : QObject(parent), m_defaults(defaults), m_activeShortcuts(activeShortcutCombos)
+WinKeysService::WinKeysService(Desktop &desktop, Workspace &workspace, Defaults *defaults, QObject *parent)
+    : QObject(parent), m_desktop(desktop), m_workspace(workspace), m_defaults(defaults),
+      m_activeShortcuts(activeShortcutCombos)
 {
     const QStringList args = LaunchArgs::all();
     const qsizetype flag = args.indexOf(WinKeysFlags::folder.text(), 1);
@@ -86,12 +86,6 @@ WinKeysService::WinKeysService(Defaults *defaults, QObject *parent)
 WinKeysService::~WinKeysService()
 {
     tearDownTap();
-}
-
-WinKeysService &WinKeysService::shared()
-{
-    static WinKeysService *service = new WinKeysService;
-    return *service;
 }
 
 void WinKeysService::setActiveShortcuts(std::function<QSet<WinShortcutLogic::Combo>()> provider)
@@ -164,8 +158,8 @@ void WinKeysService::createTap(bool flags)
     m_tap = tap;
     m_tap->setScheduled(true);
     m_tap->enable(true);
-    m_frontApp = frontmostBundleID();
-    m_activationObserver = connect(&Desktop::shared(), &Desktop::applicationActivated, this,
+    m_frontApp = frontmostBundleID(m_desktop);
+    m_activationObserver = connect(&m_desktop, &Desktop::applicationActivated, this,
                                    [this](const RunningApplication &app) { m_frontApp = app.bundleID; });
     m_tapHasFlags = flags;
     m_tapActive = true;
@@ -283,7 +277,7 @@ void WinKeysService::uninstall()
 void WinKeysService::revealInFinder()
 {
     const QString symbols = WinLayoutXkb::symbolsPath(m_folder);
-    Workspace::shared().activateFileViewerSelecting({FileSystem::exists(symbols) ? symbols : m_folder});
+    m_workspace.activateFileViewerSelecting({FileSystem::exists(symbols) ? symbols : m_folder});
 }
 
 std::optional<InputSource> WinKeysService::inputSource(const QString &id, bool includeAllInstalled) const
@@ -470,7 +464,7 @@ bool WinKeysService::openKeyboardSettings()
     const auto command = keyboardSettingsCommand();
     if (!command)
         return false;
-    if (const auto error = Workspace::shared().launch(*command)) {
+    if (const auto error = m_workspace.launch(*command)) {
         m_lastError = *error;
         Q_EMIT changed();
         return false;
@@ -565,7 +559,7 @@ void WinKeysService::performWinKeyAction()
         for (const char *app : {"/System/Applications/Apps.app", "/System/Applications/Launchpad.app"}) {
             const QString path = FileSystem::systemPath(QString::fromLatin1(app));
             if (FileSystem::exists(path)) {
-                Workspace::shared().openApplication(path);
+                m_workspace.openApplication(path);
                 return;
             }
         }

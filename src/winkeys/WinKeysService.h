@@ -18,6 +18,8 @@
 #include <optional>
 
 class Defaults;
+class Desktop;
+class Workspace;
 
 // Windows keyboard layouts and Windows-style shortcuts: the settings, the installed XKB files, the
 // input sources of its layouts and the shortcut tap. One per process; everything on the main
@@ -37,11 +39,11 @@ public:
     // An X11 keymap holds four groups at most.
     static constexpr int sessionLayoutLimit = 4;
 
-    // `defaults` nullptr: the standard user defaults.
-    explicit WinKeysService(Defaults *defaults = nullptr, QObject *parent = nullptr);
+    // `desktop` tells which application is in front; `workspace` opens the keyboard settings and
+    // the layout's folder. `defaults` nullptr: the standard user defaults.
+    WinKeysService(Desktop &desktop, Workspace &workspace, Defaults *defaults = nullptr,
+                   QObject *parent = nullptr);
     ~WinKeysService() override;
-
-    static WinKeysService &shared();
 
     // The application's own global shortcuts in force; the tap leaves them alone.
     void setActiveShortcuts(std::function<QSet<WinShortcutLogic::Combo>()> provider);
@@ -112,6 +114,8 @@ private:
     // Says which layouts the session did not take and why; `added` were taken just now.
     void noteRefused(const QList<WinLayoutID> &refused, int added);
 
+    Desktop &m_desktop;
+    Workspace &m_workspace;
     Defaults *m_defaults;
     std::function<QSet<WinShortcutLogic::Combo>()> m_activeShortcuts;
     WinShortcutOptions m_options;

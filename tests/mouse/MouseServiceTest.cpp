@@ -485,5 +485,5 @@ TEST_F(MouseServiceTest, InputMonitoringRequestsAndConflicts)
             app.bundleID = QString::fromLatin1(id);
         desktop.addApp(app);
     }
-    EXPECT_EQ(service->runningConflicts(), (QStringList{"Mos", "Scroll Reverser"}));
+    EXPECT_EQ(MouseService::runningConflicts(desktop), (QStringList{"Mos", "Scroll Reverser"}));
 }

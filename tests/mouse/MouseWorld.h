@@ -23,7 +23,6 @@ protected:
         SessionEventStream::setShared(&taps);
         HIDSystem::setShared(&hid);
         HIDEventSystem::setShared(&hid);
-        Desktop::setShared(&desktop);
         PrivacyAccess::reset();
         SystemSettings::reset();
         InputSources::reset();
@@ -33,7 +32,6 @@ protected:
     {
         InputSources::reset();
         PrivacyAccess::reset();
-        Desktop::setShared(nullptr);
         HIDEventSystem::setShared(nullptr);
         HIDSystem::setShared(nullptr);
         SessionEventStream::setShared(nullptr);

@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         PermissionsTest::SetUp();
-        store = std::make_unique<PermissionsStore>();
+        store = std::make_unique<PermissionsStore>(desktop);
         store->setUtilityQueue(reads.executor());
         store->setUserInitiatedQueue(resets.executor());
     }
@@ -282,7 +282,7 @@ TEST_F(PermissionsStoreTest, ResetsThroughAFakeTccutil)
         ToolPaths::set("tccutil", tool);
         const auto argv = TCCCommands::resetAllArguments("com.example.app");
         ASSERT_TRUE(argv);
-        PermissionsStore fresh;
+        PermissionsStore fresh(desktop);
         fresh.setUtilityQueue(reads.executor());
         fresh.setUserInitiatedQueue([](std::function<void()> fn) { fn(); });
         fresh.reset(*argv, "Example izinleri");

@@ -96,7 +96,6 @@ protected:
     RedQuitService::Environment plainEnvironment()
     {
         RedQuitService::Environment env;
-        env.desktop = &sim;
         env.events = &taps;
         env.defaults = defaults.get();
         env.isTrusted = [] { return true; };
@@ -105,13 +104,12 @@ protected:
     RedQuitService &make(bool dryRun = false)
     {
         RedQuitService::Environment env;
-        env.desktop = &sim;
         env.events = &taps;
         env.defaults = defaults.get();
         env.isTrusted = [this] { return trusted; };
         env.dryRun = dryRun;
         env.writeError = [this](const QByteArray &line) { errors += line; };
-        service = std::make_unique<RedQuitService>(env);
+        service = std::make_unique<RedQuitService>(sim, env);
         service->setEnabled(true);
         return *service;
     }
@@ -258,12 +256,12 @@ TEST_F(RedQuitServiceTest, ExceptionsApplyWithoutRestartAndPersist)
 
     quit.setExceptions({QStringLiteral("a"), QStringLiteral("b")});
     quit.setTrigger(RedQuitTrigger::closeButtonOnly);
-    RedQuitService reread(plainEnvironment());
+    RedQuitService reread(sim, plainEnvironment());
     EXPECT_EQ(reread.exceptions(), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_EQ(reread.trigger(), RedQuitTrigger::closeButtonOnly);
     defaults->setValue(RedQuitService::triggerKey, QStringLiteral("closebuttononly"));
     defaults->setValue(RedQuitService::exceptionsKey, 5);
-    RedQuitService lenient(plainEnvironment());
+    RedQuitService lenient(sim, plainEnvironment());
     EXPECT_EQ(lenient.trigger(), RedQuitTrigger::closeButtonAndShortcut);
     EXPECT_TRUE(lenient.exceptions().isEmpty());
 }

@@ -29,7 +29,8 @@ protected:
         const auto module = ModuleList::find(id);
         EXPECT_TRUE(module.has_value());
         ModuleServices &services = ModuleServices::shared();
-        PageContext context{*state, services.tasks(), services.workspace(), services.dialogs()};
+        PageContext context{*state, services.tasks(), services.workspace(), services.dialogs(),
+                            services.desktop()};
         auto *page = new ModulePage(*module, *state, PageSwitch::page(*module, context));
         owned.reset(page);
         page->resize(900, 640);

@@ -6,6 +6,7 @@
 #include "permissions/PermissionHealth.h"
 #include "permissions/PermissionsStore.h"
 #include "permissions/views/PermissionsContent.h"
+#include "platform/Desktop.h"
 #include "platform/LaunchArgs.h"
 #include "shell/MainWindow.h"
 
@@ -44,7 +45,7 @@ TEST_F(PageShots, BuiltPagesAtDefaultAndMinimumSize)
     TESSARAN_PAGE_PLATFORM();
     LaunchArgs::set({QStringLiteral("Tessaran"), QStringLiteral("--tcc-db"), privacyDatabase()});
     const auto inline_ = [](std::function<void()> fn) { fn(); };
-    PermissionsStore permissions;
+    PermissionsStore permissions(Desktop::shared());
     permissions.setUtilityQueue(inline_);
     permissions.setUserInitiatedQueue(inline_);
     PermissionHealth health;

@@ -56,7 +56,6 @@ protected:
     SnapService::Environment plainEnvironment()
     {
         SnapService::Environment env;
-        env.desktop = &sim;
         env.events = &taps;
         env.defaults = defaults.get();
         env.isTrusted = [] { return true; };
@@ -66,12 +65,11 @@ protected:
     SnapService &make()
     {
         SnapService::Environment env;
-        env.desktop = &sim;
         env.events = &taps;
         env.defaults = defaults.get();
         env.isTrusted = [this] { return trusted; };
         env.prompt = [this] { ++prompts; };
-        service = std::make_unique<SnapService>(env);
+        service = std::make_unique<SnapService>(sim, env);
         return *service;
     }
 
@@ -183,7 +181,7 @@ TEST_F(SnapServiceTest, WithThisProgramInFrontTheLastOtherApplicationIsUsed)
     EXPECT_EQ(frameOf(window), QRectF(720, 0, 720, 875));
 
     // Nothing seen since the start: nothing moves, no message.
-    SnapService other(plainEnvironment());
+    SnapService other(sim, plainEnvironment());
     other.perform(SnapAction::leftHalf);
     EXPECT_EQ(frameOf(window), QRectF(720, 0, 720, 875));
     EXPECT_EQ(other.lastMessage(), std::nullopt);
@@ -379,7 +377,7 @@ TEST_F(SnapDragTest, PreviewDemoShowsTheLeftHalfOfTheMainScreen)
     snap.showPreviewDemo();
     EXPECT_EQ(shown(), QRectF(6, 6, 708, 863));
     sim.clearScreens();
-    SnapService none(plainEnvironment());
+    SnapService none(sim, plainEnvironment());
     none.showPreviewDemo();
     EXPECT_EQ(none.preview().surface(), nullptr);
 }

@@ -31,11 +31,6 @@ protected:
         TempHomeTest::SetUp();
         Dispatch::setMain(&clock);
         sim.addScreen(QRectF(0, 0, 1440, 900));
-        context.desktop = &sim;
-        context.panel = &panel;
-        context.previews = &previews;
-        context.writeError = [this](const QByteArray &bytes) { errors += bytes; };
-        context.isTrusted = [] { return true; };
     }
     void TearDown() override
     {
@@ -47,8 +42,9 @@ protected:
     SimDesktop sim;
     AltTabPreviews previews{sim};
     AltTabPanel panel{sim};
-    AltTabDebug::Context context;
     QByteArray errors;
+    AltTabDebug::Context context{sim, panel, previews, [this](const QByteArray &bytes) { errors += bytes; },
+                                 [] { return true; }};
 };
 
 TEST_F(AltTabDebugTest, FlagsReadAsTheyShould)
@@ -159,9 +155,9 @@ TEST_F(AltTabDebugTest, SampleWindowsAndLaunchHook)
     EXPECT_LT(AltTabMock::thumbnail(AltTabMock::Style::terminal).pixelColor(600, 300).lightness(), 60);
     EXPECT_GT(AltTabMock::thumbnail(AltTabMock::Style::document).pixelColor(600, 300).lightness(), 240);
 
-    AltTabDebug::runIfRequested(); // no flag
+    AltTabDebug::runIfRequested(AltTabOptions(), context); // no flag
     EXPECT_EQ(clock.pendingCount(), 0u);
     LaunchArgs::set(dbgArgs({"--alttab-demo"}));
-    AltTabDebug::runIfRequested();
+    AltTabDebug::runIfRequested(AltTabOptions(), context);
     EXPECT_EQ(clock.pendingCount(), 1u);
 }

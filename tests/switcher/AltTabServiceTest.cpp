@@ -76,7 +76,6 @@ protected:
     AltTabService &make()
     {
         AltTabService::Environment env;
-        env.desktop = &sim;
         env.events = &taps;
         env.shortcuts = shortcuts.get();
         env.hotKeys = hotKeys.get();
@@ -89,7 +88,7 @@ protected:
                 service->apply(true, unavailable);
         };
         env.isTrusted = [this] { return trusted; };
-        service = std::make_unique<AltTabService>(env);
+        service = std::make_unique<AltTabService>(sim, env);
         return *service;
     }
     AltTabService &started()

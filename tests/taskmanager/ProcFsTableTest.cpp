@@ -266,7 +266,7 @@ TEST_F(ProcFsTableTest, EndingATreeSignalsChildrenFirstAndOnlyThoseProcesses)
     const qint32 ignoring = ending == kids[0] ? kids[1] : kids[0];
 
     SimDesktop desktop;
-    TaskModel model(&table, &desktop);
+    TaskModel model(table, desktop);
     model.sample();
     ASSERT_TRUE(model.node(rootPid));
     EXPECT_EQ(model.node(rootPid)->descendantCount(), 2);

@@ -22,7 +22,7 @@ protected:
         Dispatch::setMain(&clock);
         AppActivation::set(AppActivation::Policy::accessory);
         table.setCurrentPid(99999);
-        model = std::make_unique<TaskModel>(&table, &desktop);
+        model = std::make_unique<TaskModel>(table, desktop);
     }
     void TearDown() override
     {
@@ -119,7 +119,7 @@ TEST_F(TaskLifecycleTest, ApplicationLaunchesRebuildTheApplicationList)
 TEST_F(TaskLifecycleTest, EndingRespectsProtectionAndEndsChildrenFirst)
 {
     table.setCurrentPid(203);
-    model = std::make_unique<TaskModel>(&table, &desktop);
+    model = std::make_unique<TaskModel>(table, desktop);
     table.add(proc(1, 0, "/sbin/launchd", 0));
     table.add(proc(200, 1, "/Users/me/bin/server"));
     table.add(proc(201, 200, "/Users/me/bin/worker"));

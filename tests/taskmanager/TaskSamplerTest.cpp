@@ -35,7 +35,7 @@ protected:
 
     TaskModel &makeModel()
     {
-        model = std::make_unique<TaskModel>(&table, &desktop);
+        model = std::make_unique<TaskModel>(table, desktop);
         return *model;
     }
 

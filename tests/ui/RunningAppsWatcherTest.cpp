@@ -11,16 +11,6 @@ namespace {
 class RunningAppsWatcherTest : public TempHomeTest
 {
 protected:
-    void SetUp() override
-    {
-        TempHomeTest::SetUp();
-        Desktop::setShared(&desktop);
-    }
-    void TearDown() override
-    {
-        Desktop::setShared(nullptr);
-        TempHomeTest::TearDown();
-    }
     SimDesktop desktop;
 };
 
@@ -36,7 +26,7 @@ TEST_F(RunningAppsWatcherTest, FollowsLaunchesAndQuitsWhileOnScreen)
     QStringList running{QStringLiteral("stale")};
     int writes = 0;
     new RunningAppsWatcher(
-        &view,
+        &view, desktop,
         {{QStringLiteral("com.knollsoft.Rectangle"), QStringLiteral("Rectangle")},
          {QStringLiteral("com.hegenberg.BetterSnapTool"), QStringLiteral("BetterSnapTool")}},
         [&](const QStringList &names) {

@@ -52,9 +52,7 @@ protected:
         TempHomeTest::SetUp();
         InputSources::reset();
         SystemSettings::reset();
-        Desktop::setShared(&desktop);
         SessionEventStream::setShared(&taps);
-        Workspace::setShared(&workspace);
         Dispatch::setMain(&clock);
         AccessibilityTrust::setTrusted(true);
         WinKeysSimulation::seedMacLayouts();
@@ -62,16 +60,14 @@ protected:
     void TearDown() override
     {
         Dispatch::setMain(nullptr);
-        Workspace::setShared(nullptr);
         SessionEventStream::setShared(nullptr);
-        Desktop::setShared(nullptr);
         InputSources::reset();
         TempHomeTest::TearDown();
     }
 
     std::unique_ptr<WinKeysService> makeService()
     {
-        auto service = std::make_unique<WinKeysService>();
+        auto service = std::make_unique<WinKeysService>(desktop, workspace);
         service->setActiveShortcuts([this] { return active; });
         return service;
     }

@@ -40,7 +40,7 @@ QLabel *mouseSymbol(const QString &symbol, qreal points, QWidget *context)
 } // namespace
 
 MouseContent::MouseContent(MouseService &service, std::function<void()> applyState, PermissionHealth &health,
-                           QWidget *parent)
+                           Desktop &desktop, QWidget *parent)
     : QWidget(parent), m_service(service), m_applyState(std::move(applyState)),
       m_trusted(Accessibility::isTrusted()), m_inputMonitoring(MouseService::inputMonitoringGranted())
 {
@@ -130,7 +130,7 @@ MouseContent::MouseContent(MouseService &service, std::function<void()> applySta
     stack->addLayout(noteRow);
     stack->addStretch(1);
 
-    new RunningAppsWatcher(m_scroll, MouseService::conflictingApps(),
+    new RunningAppsWatcher(m_scroll, desktop, MouseService::conflictingApps(),
                            [this](const QStringList &names) { setConflicts(names); });
     connect(&m_service, &MouseService::devicesChanged, this, &MouseContent::rebuildCards);
     connect(&m_service, &MouseService::stateChanged, this, &MouseContent::refreshStatus);

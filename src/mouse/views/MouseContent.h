@@ -6,6 +6,7 @@
 #include <functional>
 
 class ConflictNotice;
+class Desktop;
 class DeviceCard;
 class MouseService;
 class KitLabel;
@@ -26,7 +27,7 @@ public:
     // `applyState` re-applies the module switches (the application's apply()); the page calls it
     // whenever the application becomes active, so a permission granted meanwhile takes effect.
     MouseContent(MouseService &service, std::function<void()> applyState, PermissionHealth &health,
-                 QWidget *parent = nullptr);
+                 Desktop &desktop, QWidget *parent = nullptr);
     ~MouseContent() override;
 
     bool trusted() const { return m_trusted; }

@@ -94,8 +94,8 @@ const ColumnLayout kColumns[] = {
 } // namespace
 
 ProgramsAppsTab::ProgramsAppsTab(ProgramsStore &store, ProgramsViewState &state, Workspace &workspace,
-                                 QWidget *parent)
-    : ProgramsTabFrame(parent), m_store(store), m_state(state), m_workspace(workspace)
+                                 Desktop &desktop, QWidget *parent)
+    : ProgramsTabFrame(parent), m_store(store), m_state(state), m_workspace(workspace), m_desktop(desktop)
 {
     setObjectName(QStringLiteral("appsTab"));
     QStringList titles;
@@ -237,7 +237,7 @@ void ProgramsAppsTab::rebuildTable()
         QTreeWidgetItem *item = sync.item(i);
         if (sync.isNew()) {
             item->setData(0, kProtectedRole, row.info.isProtected);
-            item->setIcon(0, QIcon(QPixmap::fromImage(m_store.icon(row.info.path))));
+            item->setIcon(0, QIcon(QPixmap::fromImage(m_store.icon(row.info.path, m_desktop))));
             item->setToolTip(0, row.info.isProtected ? QStringLiteral("Sistem uygulaması — kaldırılamaz")
                                                      : QString());
             item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
@@ -281,7 +281,7 @@ void ProgramsAppsTab::refreshBar()
         m_hintSpinner->setVisible(m_store.sizing());
         return;
     }
-    m_icon->setPixmap(QPixmap::fromImage(m_store.icon(app->path)));
+    m_icon->setPixmap(QPixmap::fromImage(m_store.icon(app->path, m_desktop)));
     m_name->setText(app->name);
     m_detail->setText(app->bundleID.value_or(app->path));
     m_detail->setToolTip(app->bundleID.value_or(app->path));

@@ -3,6 +3,7 @@
 #include "programs/views/ProgramsViewState.h"
 #include "programs/views/ProgramsWidgets.h"
 
+class Desktop;
 class KitLabel;
 class ProgramsStore;
 class QLabel;
@@ -18,7 +19,7 @@ class ProgramsAppsTab : public ProgramsTabFrame
     Q_OBJECT
 
 public:
-    ProgramsAppsTab(ProgramsStore &store, ProgramsViewState &state, Workspace &workspace,
+    ProgramsAppsTab(ProgramsStore &store, ProgramsViewState &state, Workspace &workspace, Desktop &desktop,
                     QWidget *parent = nullptr);
 
     void refresh();
@@ -36,6 +37,7 @@ private:
     ProgramsStore &m_store;
     ProgramsViewState &m_state;
     Workspace &m_workspace;
+    Desktop &m_desktop;
     QList<ProgramsPageModel::ProgramRow> m_rows;
     QTreeWidget *m_table = nullptr;
     TableOverlay *m_overlay = nullptr;

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class Desktop;
 class Dialogs;
 class KitLabel;
 class QPushButton;
@@ -27,7 +28,8 @@ class ProgramsContent : public QWidget
     Q_OBJECT
 
 public:
-    ProgramsContent(ProgramsStore &store, Workspace &workspace, Dialogs &dialogs, QWidget *parent = nullptr);
+    ProgramsContent(ProgramsStore &store, Workspace &workspace, Dialogs &dialogs, Desktop &desktop,
+                    QWidget *parent = nullptr);
     ~ProgramsContent() override;
 
     const ProgramsViewState &state() const { return m_state; }
@@ -54,6 +56,7 @@ private:
     ProgramsStore &m_store;
     Workspace &m_workspace;
     Dialogs &m_dialogs;
+    Desktop &m_desktop;
     ProgramsViewState m_state;
     QList<OrphanGroup> m_lastOrphans;
     qsizetype m_appCount = -1;

@@ -65,8 +65,8 @@ QPushButton *smallButton(const QString &title)
 } // namespace
 
 UninstallSheet::UninstallSheet(ProgramsStore &store, const ProgramsStore::UninstallPlan &plan,
-                               Workspace &workspace, QWidget *parent)
-    : QDialog(parent), m_store(store), m_plan(plan), m_workspace(workspace)
+                               Workspace &workspace, Desktop &desktop, QWidget *parent)
+    : QDialog(parent), m_store(store), m_plan(plan), m_workspace(workspace), m_desktop(desktop)
 {
     setObjectName(QStringLiteral("uninstallSheet"));
     setWindowModality(Qt::WindowModal);
@@ -89,7 +89,7 @@ UninstallSheet::UninstallSheet(ProgramsStore &store, const ProgramsStore::Uninst
         QStringLiteral("Uygulamadan Çık"), [this] {
             // A normal quit request: the application may ask about unsaved work first.
             if (m_running)
-                Desktop::shared().terminateApplication(m_running->pid);
+                m_desktop.terminateApplication(m_running->pid);
         });
     m_runningNotice->setObjectName(QStringLiteral("runningNotice"));
     layout->addWidget(m_runningNotice);
@@ -134,9 +134,9 @@ UninstallSheet::UninstallSheet(ProgramsStore &store, const ProgramsStore::Uninst
     m_move->setDefault(true);
 
     connect(&m_store, &ProgramsStore::changed, this, &UninstallSheet::refresh);
-    connect(&Desktop::shared(), &Desktop::applicationLaunched, this, &UninstallSheet::updateRunning);
+    connect(&m_desktop, &Desktop::applicationLaunched, this, &UninstallSheet::updateRunning);
     // The quitting application leaves the list after its notice has gone out.
-    connect(&Desktop::shared(), &Desktop::applicationTerminated, this, [this] {
+    connect(&m_desktop, &Desktop::applicationTerminated, this, [this] {
         QMetaObject::invokeMethod(this, &UninstallSheet::updateRunning, Qt::QueuedConnection);
     });
     updateRunning();
@@ -183,7 +183,7 @@ void UninstallSheet::showEvent(QShowEvent *event)
 
 void UninstallSheet::updateRunning()
 {
-    m_running = m_store.runningApplication(m_plan.app);
+    m_running = m_store.runningApplication(m_plan.app, m_desktop);
     refresh();
 }
 
@@ -196,7 +196,7 @@ QWidget *UninstallSheet::header()
     auto *icon = new QLabel;
     icon->setFixedSize(48, 48);
     icon->setScaledContents(true);
-    icon->setPixmap(QPixmap::fromImage(m_store.icon(m_plan.app.path)));
+    icon->setPixmap(QPixmap::fromImage(m_store.icon(m_plan.app.path, m_desktop)));
     row->addWidget(icon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);

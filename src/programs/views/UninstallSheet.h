@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QSet>
 
+class Desktop;
 class KitLabel;
 class QCheckBox;
 class QPushButton;
@@ -21,7 +22,7 @@ class UninstallSheet : public QDialog
 
 public:
     UninstallSheet(ProgramsStore &store, const ProgramsStore::UninstallPlan &plan, Workspace &workspace,
-                   QWidget *parent = nullptr);
+                   Desktop &desktop, QWidget *parent = nullptr);
 
     const ProgramsStore::UninstallPlan &plan() const { return m_plan; }
     const QSet<QString> &selected() const { return m_selected; }
@@ -52,6 +53,7 @@ private:
     ProgramsStore &m_store;
     const ProgramsStore::UninstallPlan m_plan;
     Workspace &m_workspace;
+    Desktop &m_desktop;
     QSet<QString> m_selected;
     std::optional<RunningApplication> m_running;
     bool m_working = false;

@@ -103,9 +103,9 @@ QString ExceptionRow::displayName(const QString &bundleID, Desktop &desktop)
 }
 
 RedQuitContent::RedQuitContent(RedQuitService &service, std::function<void()> applySwitches, Dialogs &dialogs,
-                               PermissionHealth &health, Desktop *desktop, QWidget *parent)
+                               PermissionHealth &health, Desktop &desktop, QWidget *parent)
     : QWidget(parent), m_service(service), m_applySwitches(std::move(applySwitches)), m_dialogs(dialogs),
-      m_desktop(desktop ? *desktop : Desktop::shared())
+      m_desktop(desktop)
 {
     setObjectName(ModuleIds::redQuit);
     auto *scroll = new QScrollArea;

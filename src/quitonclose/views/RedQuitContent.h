@@ -46,9 +46,8 @@ class RedQuitContent : public QWidget
     Q_OBJECT
 
 public:
-    // `desktop` nullptr: Desktop::shared().
     RedQuitContent(RedQuitService &service, std::function<void()> applySwitches, Dialogs &dialogs,
-                   PermissionHealth &health, Desktop *desktop = nullptr, QWidget *parent = nullptr);
+                   PermissionHealth &health, Desktop &desktop, QWidget *parent = nullptr);
 
     // "Uygulama Ekle…": chooses applications and adds their bundle identifiers.
     void addExceptions();

@@ -57,7 +57,8 @@ QWidget *snapLabelRow(const QString &symbol, KitLabel *text, QWidget *context)
 
 } // namespace
 
-MacTilingNotice::MacTilingNotice(SnapService &snap, QWidget *parent) : Panel(18, parent)
+MacTilingNotice::MacTilingNotice(SnapService &snap, Workspace &workspace, QWidget *parent)
+    : Panel(18, parent), m_workspace(workspace)
 {
     setObjectName(QStringLiteral("macTilingNotice"));
     auto *row = new QHBoxLayout;
@@ -96,9 +97,9 @@ MacTilingNotice::MacTilingNotice(SnapService &snap, QWidget *parent) : Panel(18,
 void MacTilingNotice::openSettings()
 {
     if (!m_settingsProgram.isEmpty())
-        Workspace::shared().launch(m_settingsProgram);
+        m_workspace.launch(m_settingsProgram);
     else if (!m_settingsFile.isEmpty())
-        Workspace::shared().open({m_settingsFile}, QString(), {});
+        m_workspace.open({m_settingsFile}, QString(), {});
 }
 
 void MacTilingNotice::setCompetitor(const SystemTiling::Competitor &competitor)
@@ -132,7 +133,7 @@ void MacTilingNotice::resizeEvent(QResizeEvent *event)
 }
 
 SnapContent::SnapContent(SnapService &snap, ShortcutStore &shortcuts, Dialogs &dialogs,
-                         PermissionHealth &health, QWidget *parent)
+                         PermissionHealth &health, Workspace &workspace, Desktop &desktop, QWidget *parent)
     : QWidget(parent), m_snap(snap), m_shortcuts(shortcuts), m_dialogs(dialogs),
       m_systemTiling(SystemTiling::competitor())
 {
@@ -145,7 +146,7 @@ SnapContent::SnapContent(SnapService &snap, ShortcutStore &shortcuts, Dialogs &d
     m_conflictNotice->hide();
     stack->addWidget(m_conflictNotice);
     stack->addWidget(new SimulatedDesktopNotice);
-    m_macTilingNotice = new MacTilingNotice(snap);
+    m_macTilingNotice = new MacTilingNotice(snap, workspace);
     stack->addWidget(m_macTilingNotice);
     stack->addWidget(new AccessibilityPermissionCard(
         QStringLiteral(
@@ -246,16 +247,18 @@ SnapContent::SnapContent(SnapService &snap, ShortcutStore &shortcuts, Dialogs &d
         if (appState == Qt::ApplicationActive && isVisible())
             refreshOnActivate();
     });
-    new RunningAppsWatcher(m_scroll, SnapConflicts::knownApps(), [this](const QStringList &names) {
-        // Here the helpers have no bundle: their processes and desktop entries are found by name.
-        QStringList all = names;
-        for (const QString &name : SnapConflicts::runningByName())
-            if (!all.contains(name))
-                all << name;
-        std::sort(all.begin(), all.end());
-        m_conflicts = all;
-        refreshNotices();
-    });
+    new RunningAppsWatcher(m_scroll, desktop, SnapConflicts::knownApps(),
+                           [this, running = &desktop](const QStringList &names) {
+                               // Here the helpers have no bundle: their processes and desktop entries are
+                               // found by name.
+                               QStringList all = names;
+                               for (const QString &name : SnapConflicts::runningByName(*running))
+                                   if (!all.contains(name))
+                                       all << name;
+                               std::sort(all.begin(), all.end());
+                               m_conflicts = all;
+                               refreshNotices();
+                           });
     refreshShortcuts();
     refreshNotices();
     refreshMessage();

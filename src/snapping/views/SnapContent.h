@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class ConflictNotice;
+class Desktop;
 class Dialogs;
 class KitLabel;
 class PermissionHealth;
@@ -19,6 +20,7 @@ class ShortcutStore;
 class SnapService;
 class SnapTile;
 class SwitchToggle;
+class Workspace;
 
 // The warning that the window manager's own edge behaviour competes with our drag to edge: what
 // it does and where to switch it off.
@@ -27,7 +29,7 @@ class MacTilingNotice : public Panel
     Q_OBJECT
 
 public:
-    explicit MacTilingNotice(SnapService &snap, QWidget *parent = nullptr);
+    MacTilingNotice(SnapService &snap, Workspace &workspace, QWidget *parent = nullptr);
 
     void setCompetitor(const SystemTiling::Competitor &competitor);
     QString titleText() const;
@@ -45,6 +47,7 @@ private:
     QPushButton *m_turnOff;
     QStringList m_settingsProgram;
     QString m_settingsFile;
+    Workspace &m_workspace;
 
     void openSettings();
 };
@@ -59,8 +62,9 @@ public:
     static inline const QString conflictWhat =
         QStringLiteral("Pencere yaslama kısayolları ve kenara sürükleme");
 
+    // `workspace` opens the window manager's settings; `desktop` tells which competing helpers run.
     SnapContent(SnapService &snap, ShortcutStore &shortcuts, Dialogs &dialogs, PermissionHealth &health,
-                QWidget *parent = nullptr);
+                Workspace &workspace, Desktop &desktop, QWidget *parent = nullptr);
 
     SnapTile *tile(SnapAction action) const;
     const QList<SnapTile *> &tiles() const { return m_tiles; }

@@ -86,9 +86,9 @@ SnapPreviewWindow::~SnapPreviewWindow()
     stopAnimations();
 }
 
-void SnapPreviewWindow::install()
+void SnapPreviewWindow::install(Desktop &desktop)
 {
-    SnapPreview::setSharedSurfaceFactory([] { return std::make_unique<SnapPreviewWindow>(); });
+    SnapPreview::setSharedSurfaceFactory([&desktop] { return std::make_unique<SnapPreviewWindow>(desktop); });
     SnapPreview::setSharedReduceMotion(&Appearance::reduceMotion);
 }
 

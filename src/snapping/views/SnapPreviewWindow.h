@@ -34,11 +34,11 @@ class SnapPreviewWindow : public QWidget, public SnapPreviewSurface
     Q_OBJECT
 
 public:
-    explicit SnapPreviewWindow(Desktop &desktop = Desktop::shared());
+    explicit SnapPreviewWindow(Desktop &desktop);
     ~SnapPreviewWindow() override;
 
-    // Makes this the window of every preview.
-    static void install();
+    // Makes this, on `desktop`, the window of every preview.
+    static void install(Desktop &desktop);
 
     void animateIn(const QRectF &start, const QRectF &frame, double seconds) override;
     void fadeOut(double seconds) override;

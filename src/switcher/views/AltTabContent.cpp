@@ -97,9 +97,11 @@ const QList<QPair<QStringList, QString>> &AltTabContent::panelKeys()
 }
 
 AltTabContent::AltTabContent(AltTabService &service, std::function<void()> applySwitches,
-                             ShortcutStore &shortcuts, PermissionHealth &health, QWidget *parent)
+                             ShortcutStore &shortcuts, Dialogs &dialogs, PermissionHealth &health,
+                             Desktop &desktop, QWidget *parent)
     : QWidget(parent), m_service(service), m_applySwitches(std::move(applySwitches)), m_shortcuts(shortcuts),
-      m_health(health), m_trusted(Accessibility::isTrusted()), m_screenRecording(AltTabPreviews::isAllowed())
+      m_dialogs(dialogs), m_health(health), m_desktop(desktop), m_trusted(Accessibility::isTrusted()),
+      m_screenRecording(AltTabPreviews::isAllowed(desktop))
 {
     setObjectName(ModuleIds::altTab);
     m_scroll = new QScrollArea;
@@ -259,8 +261,8 @@ AltTabContent::AltTabContent(AltTabService &service, std::function<void()> apply
     connect(&m_service, &AltTabService::optionsChanged, this, &AltTabContent::refreshFromOptions);
     connect(&m_service, &AltTabService::runningChanged, this, &AltTabContent::refreshFromOptions);
     connect(&m_health, &PermissionHealth::screenCaptureChanged, this, &AltTabContent::rebuildScreenRecordingCard);
-    connect(&Desktop::shared(), &Desktop::applicationLaunched, this, &AltTabContent::refreshConflicts);
-    connect(&Desktop::shared(), &Desktop::applicationTerminated, this, &AltTabContent::refreshConflicts);
+    connect(&m_desktop, &Desktop::applicationLaunched, this, &AltTabContent::refreshConflicts);
+    connect(&m_desktop, &Desktop::applicationTerminated, this, &AltTabContent::refreshConflicts);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
             refreshPermissions();
@@ -373,10 +375,11 @@ void AltTabContent::rebuildScreenRecordingCard()
     if (m_health.screenCapture() == PermHealth::stale) {
         card = new StalePermissionCard(QStringLiteral("Ekran Kaydı"), [] { PermissionHealth::openScreenCaptureSettings(); });
     } else if (!m_screenRecording) {
-        card = new PermissionCard(QStringLiteral("Ekran Kaydı"),
-                                  QStringLiteral("Kartlarda pencere önizlemesi ve başka masaüstlerindeki pencerelerin "
-                                                 "başlığı için. İzin yoksa büyük uygulama simgesi ve başlık gösterilir."),
-                                  QStringLiteral("İzin Ver"), true, [] { AltTabPreviews::requestAccess(); });
+        card = new PermissionCard(
+            QStringLiteral("Ekran Kaydı"),
+            QStringLiteral("Kartlarda pencere önizlemesi ve başka masaüstlerindeki pencerelerin "
+                           "başlığı için. İzin yoksa büyük uygulama simgesi ve başlık gösterilir."),
+            QStringLiteral("İzin Ver"), true, [this] { AltTabPreviews::requestAccess(m_desktop); });
     }
     if (card) {
         card->setObjectName(QStringLiteral("screenRecordingCard"));
@@ -409,11 +412,12 @@ void AltTabContent::rebuildExcluded()
         line->setSpacing(Spacing::s + 2);
         auto *icon = new QLabel;
         icon->setFixedSize(22, 22);
-        icon->setPixmap(QPixmap::fromImage(appIcon(bundleID).scaled(22, 22, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        icon->setPixmap(QPixmap::fromImage(
+            appIcon(bundleID, m_desktop).scaled(22, 22, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
         line->addWidget(icon);
         auto *names = new QVBoxLayout;
         names->setSpacing(1);
-        auto *name = new KitLabel(appDisplayName(bundleID));
+        auto *name = new KitLabel(appDisplayName(bundleID, m_desktop));
         names->addWidget(name);
         auto *identifier = new KitLabel(bundleID);
         identifier->points(10.5).tone(KitLabel::Tone::tertiary);
@@ -436,20 +440,20 @@ void AltTabContent::rebuildExcluded()
 
 void AltTabContent::refreshRunningApps()
 {
-    fillAppPickerMenu(m_addMenu, m_service.options().excluded, QStringLiteral("Hariç Tut"), this,
-                      [this](const QString &bundleID) { m_service.excludeApp(bundleID); });
+    fillAppPickerMenu(m_addMenu, m_service.options().excluded, QStringLiteral("Hariç Tut"), m_desktop,
+                      m_dialogs, this, [this](const QString &bundleID) { m_service.excludeApp(bundleID); });
 }
 
 void AltTabContent::chooseOtherApp()
 {
-    if (const auto bundleID = chooseApplicationBundleID(QStringLiteral("Hariç Tut")))
+    if (const auto bundleID = chooseApplicationBundleID(QStringLiteral("Hariç Tut"), m_dialogs))
         m_service.excludeApp(*bundleID);
 }
 
 void AltTabContent::refreshConflicts()
 {
     QStringList names;
-    const QList<RunningApplication> apps = Desktop::shared().runningApplications();
+    const QList<RunningApplication> apps = m_desktop.runningApplications();
     for (auto it = conflictingApps().cbegin(); it != conflictingApps().cend(); ++it) {
         const bool running = std::any_of(apps.begin(), apps.end(),
                                          [&](const RunningApplication &a) { return a.bundleID == it.key(); });
@@ -465,7 +469,7 @@ void AltTabContent::refreshConflicts()
 void AltTabContent::refreshPermissions()
 {
     m_trusted = Accessibility::isTrusted();
-    m_screenRecording = AltTabPreviews::isAllowed();
+    m_screenRecording = AltTabPreviews::isAllowed(m_desktop);
     // A permission granted meanwhile starts the switcher now.
     if (m_applySwitches)
         m_applySwitches();

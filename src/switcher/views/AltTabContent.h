@@ -10,6 +10,8 @@
 class AltTabSample;
 class AltTabService;
 class ConflictNotice;
+class Desktop;
+class Dialogs;
 class KitLabel;
 class PermissionHealth;
 class QButtonGroup;
@@ -48,7 +50,7 @@ class AltTabContent : public QWidget
 
 public:
     AltTabContent(AltTabService &service, std::function<void()> applySwitches, ShortcutStore &shortcuts,
-                  PermissionHealth &health, QWidget *parent = nullptr);
+                  Dialogs &dialogs, PermissionHealth &health, Desktop &desktop, QWidget *parent = nullptr);
 
     // Outside window switchers that fight for the same keys: bundle identifier to name.
     static const QHash<QString, QString> &conflictingApps();
@@ -82,7 +84,9 @@ private:
     AltTabService &m_service;
     std::function<void()> m_applySwitches;
     ShortcutStore &m_shortcuts;
+    Dialogs &m_dialogs;
     PermissionHealth &m_health;
+    Desktop &m_desktop;
     bool m_trusted;
     bool m_screenRecording;
     QStringList m_conflicts;

@@ -32,9 +32,9 @@ void AltTabPanelWindow::updateShape()
         m_view->setOpaque(m_opaque);
 }
 
-void AltTabPanelWindow::install()
+void AltTabPanelWindow::install(Desktop &desktop)
 {
-    AltTabPanel::setSharedSurfaceFactory([] { return std::make_unique<AltTabPanelWindow>(); });
+    AltTabPanel::setSharedSurfaceFactory([&desktop] { return std::make_unique<AltTabPanelWindow>(desktop); });
 }
 
 void AltTabPanelWindow::setReduceMotion(bool reduce)

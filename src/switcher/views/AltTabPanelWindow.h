@@ -15,10 +15,10 @@ class AltTabPanelWindow final : public QWidget, public AltTabPanelSurface
     Q_OBJECT
 
 public:
-    explicit AltTabPanelWindow(Desktop &desktop = Desktop::shared());
+    explicit AltTabPanelWindow(Desktop &desktop);
 
-    // Makes this the window of the shared panel.
-    static void install();
+    // Makes this, on `desktop`, the window of the shared panel.
+    static void install(Desktop &desktop);
 
     void setContent(std::shared_ptr<AltTabSession> session, std::shared_ptr<AltTabMotionState> motion,
                     const QSizeF &panelSize) override;

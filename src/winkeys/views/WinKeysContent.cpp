@@ -101,9 +101,9 @@ void wkClear(QLayout *layout)
 } // namespace
 
 WinKeysContent::WinKeysContent(WinKeysService &service, std::function<void()> applySwitches, Dialogs &dialogs,
-                               PermissionHealth &health, QWidget *parent)
+                               PermissionHealth &health, Desktop &desktop, QWidget *parent)
     : QWidget(parent), m_service(service), m_applySwitches(std::move(applySwitches)), m_dialogs(dialogs),
-      m_health(health)
+      m_health(health), m_desktop(desktop)
 {
     setObjectName(ModuleIds::winKeys);
     m_scroll = new QScrollArea;
@@ -517,13 +517,13 @@ QWidget *WinKeysContent::exceptionsBlock()
 
 void WinKeysContent::loadRunningApps()
 {
-    fillAppPickerMenu(m_addMenu, m_service.options().exceptions, QStringLiteral("Ekle"), this,
-                      [this](const QString &bundleID) { addException(bundleID); });
+    fillAppPickerMenu(m_addMenu, m_service.options().exceptions, QStringLiteral("Ekle"), m_desktop, m_dialogs,
+                      this, [this](const QString &bundleID) { addException(bundleID); });
 }
 
 void WinKeysContent::addFromApplicationsFolder()
 {
-    if (const auto bundleID = chooseApplicationBundleID(QStringLiteral("Ekle")))
+    if (const auto bundleID = chooseApplicationBundleID(QStringLiteral("Ekle"), m_dialogs))
         addException(*bundleID);
 }
 
@@ -806,19 +806,19 @@ void WinKeysContent::refreshExceptions()
         auto *line = new QHBoxLayout(cell);
         line->setContentsMargins(8, 4, 8, 4);
         line->setSpacing(6);
-        const bool installed = Desktop::shared().applicationPath(bundleID).has_value();
+        const bool installed = m_desktop.applicationPath(bundleID).has_value();
         auto *icon = new QLabel;
         icon->setFixedSize(18, 18);
         if (installed)
             icon->setPixmap(QPixmap::fromImage(
-                appIcon(bundleID).scaled(18, 18, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+                appIcon(bundleID, m_desktop).scaled(18, 18, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
         else
             icon->setPixmap(Symbols::pixmap(QStringLiteral("terminal"),
                                             palette().color(QPalette::PlaceholderText), 12,
                                             devicePixelRatioF()));
         line->addWidget(icon);
-        auto *name =
-            new KitLabel(installed ? appDisplayName(bundleID) : knownAppNames().value(bundleID, bundleID));
+        auto *name = new KitLabel(installed ? appDisplayName(bundleID, m_desktop)
+                                            : knownAppNames().value(bundleID, bundleID));
         if (!installed)
             name->tone(KitLabel::Tone::secondary);
         name->setToolTip(installed ? bundleID : bundleID + QStringLiteral(" — bu Mac'te kurulu değil"));

@@ -12,6 +12,7 @@
 #include <utility>
 
 class Chip;
+class Desktop;
 class Dialogs;
 class KitLabel;
 class PermissionHealth;
@@ -36,7 +37,7 @@ class WinKeysContent : public QWidget
 
 public:
     WinKeysContent(WinKeysService &service, std::function<void()> applySwitches, Dialogs &dialogs,
-                   PermissionHealth &health, QWidget *parent = nullptr);
+                   PermissionHealth &health, Desktop &desktop, QWidget *parent = nullptr);
     ~WinKeysContent() override;
 
     static const QHash<QString, QString> &knownAppNames();
@@ -96,6 +97,7 @@ private:
     std::function<void()> m_applySwitches;
     Dialogs &m_dialogs;
     PermissionHealth &m_health;
+    Desktop &m_desktop;
     WinLayoutID m_preview = WinLayoutID::turkishQ;
     bool m_altGrLatched = false;
     bool m_optionHeld = false;

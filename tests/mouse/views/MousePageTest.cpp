@@ -65,7 +65,7 @@ protected:
         service = std::make_unique<MouseService>();
         service->setWanted(moduleOn);
         page = std::make_unique<MouseContent>(
-            *service, [this] { ++applied; }, health);
+            *service, [this] { ++applied; }, health, desktop);
         page->resize(760, 1400);
         page->show();
         settle();

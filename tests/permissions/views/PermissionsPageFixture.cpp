@@ -56,7 +56,7 @@ QString PermissionsPageTest::useFixtureDatabase(const QStringList &extraArgs)
 void PermissionsPageTest::makeStoreAndHealth()
 {
     const auto inline_ = [](std::function<void()> fn) { fn(); };
-    store = std::make_unique<PermissionsStore>();
+    store = std::make_unique<PermissionsStore>(desktop);
     store->setUtilityQueue(inline_);
     store->setUserInitiatedQueue(inline_);
     health = std::make_unique<PermissionHealth>();

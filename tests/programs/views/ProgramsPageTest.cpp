@@ -60,7 +60,6 @@ protected:
     {
         TempHomeTest::SetUp();
         Dispatch::setMain(&clock);
-        Desktop::setShared(&desktop);
         Workspace::setShared(&workspace);
         R = scratch() + "/R";
         layout = selfTestRoot(R);
@@ -71,7 +70,6 @@ protected:
     {
         page.reset();
         store.reset();
-        Desktop::setShared(nullptr);
         Workspace::setShared(nullptr);
         TempHomeTest::TearDown();
     }
@@ -87,7 +85,7 @@ protected:
     void open(const QStringList &args = {}, QSize size = QSize(900, 700))
     {
         LaunchArgs::set(QStringList{"Tessaran", "--programs-root", R} + args);
-        page = std::make_unique<ProgramsContent>(*store, workspace, dialogs);
+        page = std::make_unique<ProgramsContent>(*store, workspace, dialogs, desktop);
         page->resize(size);
         page->show();
         settle();
@@ -647,7 +645,7 @@ TEST_F(ProgramsPageTest, ApplicationsTableMenusAndBar)
 TEST_F(ProgramsPageTest, FirstScanShowsItsProgress)
 {
     LaunchArgs::set({"Tessaran", "--programs-root", R});
-    page = std::make_unique<ProgramsContent>(*store, workspace, dialogs);
+    page = std::make_unique<ProgramsContent>(*store, workspace, dialogs, desktop);
     page->show(); // the first scan starts and has listed nothing yet
     EXPECT_TRUE(store->scanning());
     EXPECT_EQ(page->appsTab()->overlay()->overlay(),

@@ -10,6 +10,7 @@
 #include "platform/LaunchArgs.h"
 #include "platform/ToolPaths.h"
 #include "platform/Workspace.h"
+#include "platform/sim/SimDesktop.h"
 #include "programs/ProgramsStore.h"
 #include "programs/views/ProgramsContent.h"
 #include "programs/views/ProgramsOrphansTab.h"
@@ -264,7 +265,8 @@ TEST_F(ProgramsShots, DesktopApplicationSheets)
                 settle(store);
                 ASSERT_TRUE(store.plan());
                 Workspace workspace;
-                UninstallSheet sheet(store, *store.plan(), workspace, &window);
+                SimDesktop desktop;
+                UninstallSheet sheet(store, *store.plan(), workspace, desktop, &window);
                 sheet.show();
                 settle(store);
                 EXPECT_LE(sheet.height(), window.height());

@@ -153,12 +153,11 @@ protected:
         };
         state->setModules(modules);
         SnapService::Environment env;
-        env.desktop = &sim;
         env.events = &taps;
         env.defaults = defaults.get();
         env.isTrusted = [] { return true; };
         env.prompt = [] {};
-        snap = std::make_unique<SnapService>(env);
+        snap = std::make_unique<SnapService>(sim, env);
     }
     void TearDown() override
     {
@@ -181,7 +180,8 @@ protected:
     }
     SnapContent &openSnap()
     {
-        snapPage = std::make_unique<SnapContent>(*snap, *shortcuts, dialogs, PermissionHealth::shared());
+        snapPage = std::make_unique<SnapContent>(*snap, *shortcuts, dialogs, PermissionHealth::shared(),
+                                                 workspace, sim);
         QObject::connect(state.get(), &AppState::enabledChanged, snapPage.get(), &SnapContent::refreshShortcuts);
         snapPage->resize(900, 1400);
         snapPage->show();
@@ -192,15 +192,14 @@ protected:
     {
         if (!quit) {
             RedQuitService::Environment env;
-            env.desktop = &sim;
             env.events = &taps;
             env.defaults = defaults.get();
             env.dryRun = true;
             env.writeError = [](const QByteArray &) {};
-            quit = std::make_unique<RedQuitService>(env);
+            quit = std::make_unique<RedQuitService>(sim, env);
         }
         quitPage = std::make_unique<RedQuitContent>(
-            *quit, [this] { state->apply(); }, dialogs, PermissionHealth::shared(), &sim);
+            *quit, [this] { state->apply(); }, dialogs, PermissionHealth::shared(), sim);
         quitPage->resize(760, 700);
         quitPage->show();
         QCoreApplication::processEvents();
@@ -229,6 +228,7 @@ protected:
     SimDesktop sim;
     SimEventTaps taps;
     ScriptedDialogs dialogs;
+    SnapRecordingWorkspace workspace;
     SimHotKeyRegistrar registrar;
     std::unique_ptr<Defaults> defaults;
     std::unique_ptr<HotKeys> hotKeys;
@@ -385,8 +385,6 @@ TEST_F(SnapPageTest, WindowManagersEdgeNoticeNamesItWithTheDragSwitchOnAndNeverM
 
     // "Ayarlarda Aç" opens where the setting is: the window manager's settings program when it is
     // installed, else its file; with neither it is not offered.
-    SnapRecordingWorkspace workspace;
-    Workspace::setShared(&workspace);
     QPushButton *open = page.macTilingNotice()->openButton();
     ASSERT_TRUE(open->isVisibleTo(&page));
     EXPECT_EQ(open->text(), "Ayarlarda Aç");
@@ -407,7 +405,6 @@ TEST_F(SnapPageTest, WindowManagersEdgeNoticeNamesItWithTheDragSwitchOnAndNeverM
     SystemTiling::setForTests([nowhere] { return nowhere; });
     page.refreshOnActivate();
     EXPECT_FALSE(open->isVisibleTo(&page));
-    Workspace::setShared(nullptr);
 
     QTest::mouseClick(page.macTilingNotice()->turnOffButton(), Qt::LeftButton);
     EXPECT_FALSE(snap->dragToEdge());
@@ -638,15 +635,14 @@ TEST_F(SnapPageTest, DarkScreenshotOfTheQuitOnClosePage)
 TEST_F(SnapPageTest, QuitPageScrollsOnlyItsContent)
 {
     RedQuitService::Environment env;
-    env.desktop = &sim;
     env.events = &taps;
     env.defaults = defaults.get();
     env.dryRun = true;
     env.writeError = [](const QByteArray &) {};
-    quit = std::make_unique<RedQuitService>(env);
+    quit = std::make_unique<RedQuitService>(sim, env);
     PageSwitch::registerPage(QStringLiteral("redquit"), [this](const ModuleDescriptor &, PageContext &) {
         return new RedQuitContent(
-            *quit, [] {}, dialogs, PermissionHealth::shared(), &sim);
+            *quit, [] {}, dialogs, PermissionHealth::shared(), sim);
     });
     state->setModuleEnabled(QStringLiteral("redquit"), true);
     state->setSelected(QStringLiteral("redquit"));
@@ -679,18 +675,17 @@ TEST_F(SnapPageTest, BothPagesFitTheSmallestWindow)
 {
     TESSARAN_PAGE_PLATFORM();
     PageSwitch::registerPage(QStringLiteral("snap"), [this](const ModuleDescriptor &, PageContext &) {
-        return new SnapContent(*snap, *shortcuts, dialogs, PermissionHealth::shared());
+        return new SnapContent(*snap, *shortcuts, dialogs, PermissionHealth::shared(), workspace, sim);
     });
     RedQuitService::Environment env;
-    env.desktop = &sim;
     env.events = &taps;
     env.defaults = defaults.get();
     env.dryRun = true;
     env.writeError = [](const QByteArray &) {};
-    quit = std::make_unique<RedQuitService>(env);
+    quit = std::make_unique<RedQuitService>(sim, env);
     PageSwitch::registerPage(QStringLiteral("redquit"), [this](const ModuleDescriptor &, PageContext &) {
         return new RedQuitContent(
-            *quit, [] {}, dialogs, PermissionHealth::shared(), &sim);
+            *quit, [] {}, dialogs, PermissionHealth::shared(), sim);
     });
     quit->setExceptions({QStringLiteral("com.example.editor")});
     // The window manager's edge warp is on: its notice shows, wrapped whole.

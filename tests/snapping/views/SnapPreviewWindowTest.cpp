@@ -55,7 +55,8 @@ TEST(SnapPreviewWindowTest, TheShapeIsATintedRoundedPaneWithBrightEdges)
 
 TEST(SnapPreviewWindowTest, TheInstalledWindowServesEveryPreview)
 {
-    SnapPreviewWindow::install();
+    SimDesktop sim;
+    SnapPreviewWindow::install(sim);
     SnapPreview preview;
     preview.show(QRectF(0, 0, 720, 875));
     auto *window = dynamic_cast<SnapPreviewWindow *>(preview.surface());

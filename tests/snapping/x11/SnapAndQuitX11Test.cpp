@@ -39,12 +39,11 @@ protected:
     std::unique_ptr<RedQuitService> startService()
     {
         RedQuitService::Environment env;
-        env.desktop = desktop.get();
         env.events = &taps;
         env.defaults = defaults.get();
         env.isTrusted = [] { return true; };
         env.dryRun = false;
-        auto service = std::make_unique<RedQuitService>(env);
+        auto service = std::make_unique<RedQuitService>(*desktop, env);
         service->setEnabled(true);
         return service;
     }
@@ -139,12 +138,11 @@ TEST_P(WindowsEveryWM, SnapActionsPlaceTheFrontmostWindowsOuterFrameInTheWorkAre
     const QRect before = XSession::judgedFrame(id);
 
     SnapService::Environment env;
-    env.desktop = desktop.get();
     env.events = &taps;
     env.defaults = defaults.get();
     env.isTrusted = [] { return true; };
     env.prompt = [] {};
-    SnapService snap(env);
+    SnapService snap(*desktop, env);
     snap.setRunning(true);
 
     // The left half, then two thirds, then a third; a quarter; and back.
@@ -214,12 +212,11 @@ TEST_F(WindowsX11Test, SnapActionsAreExactOnFluxboxWithItsToolbar)
     ASSERT_LT(area.height(), 1200) << "the toolbar keeps its strip";
 
     SnapService::Environment env;
-    env.desktop = desktop.get();
     env.events = &taps;
     env.defaults = defaults.get();
     env.isTrusted = [] { return true; };
     env.prompt = [] {};
-    SnapService snap(env);
+    SnapService snap(*desktop, env);
     snap.setRunning(true);
 
     const int w = area.width(), h = area.height(), x = area.x(), y = area.y();

@@ -38,8 +38,6 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        Desktop::setShared(&sim);
-        Dialogs::setShared(&dialogs);
         sim.setOwnPid(42);
         sim.addScreen(QRectF(0, 0, 1440, 900));
         addApp(500, QStringLiteral("Notlar"), QStringLiteral("com.example.notes"));
@@ -49,21 +47,18 @@ protected:
         shortcuts = std::make_unique<ShortcutStore>(defaults.get(), hotKeys.get());
         shortcuts->setModuleQuery([](const QString &) { return true; });
         shortcuts->setApplyHook([] {});
-        service = std::make_unique<AltTabService>(environment([] { return true; }));
+        service = std::make_unique<AltTabService>(sim, environment([] { return true; }));
     }
     void TearDown() override
     {
         page.reset();
         service.reset();
-        Desktop::setShared(nullptr);
-        Dialogs::setShared(nullptr);
         TempHomeTest::TearDown();
     }
     // The service's world: this fixture's simulations, with the trust answer given.
     AltTabService::Environment environment(std::function<bool()> isTrusted)
     {
         AltTabService::Environment env;
-        env.desktop = &sim;
         env.events = &taps;
         env.shortcuts = shortcuts.get();
         env.hotKeys = hotKeys.get();
@@ -81,7 +76,7 @@ protected:
     AltTabContent &open()
     {
         page = std::make_unique<AltTabContent>(
-            *service, [this] { state.apply(); }, *shortcuts, PermissionHealth::shared());
+            *service, [this] { state.apply(); }, *shortcuts, dialogs, PermissionHealth::shared(), sim);
         page->resize(760, 900);
         page->show();
         return *page;
@@ -281,7 +276,7 @@ TEST_F(AltTabContentTest, ScrollsToTheExcludedSectionWhenAsked)
 TEST_F(AltTabContentTest, PermissionGrantedWhileOpenIsSeenOnReactivation)
 {
     bool trusted = false;
-    service = std::make_unique<AltTabService>(environment([&trusted] { return trusted; }));
+    service = std::make_unique<AltTabService>(sim, environment([&trusted] { return trusted; }));
     // Every other service call does nothing.
     QStringList ignored;
     QList<ModuleDescriptor> modules = loggedModules(ignored);

@@ -231,10 +231,7 @@ TEST_F(AltTabPanelViewTest, IconsOnlyCards)
 
 TEST_F(AltTabPanelViewTest, DemoPanelWithSampleWindows)
 {
-    AltTabDebug::Context context;
-    context.desktop = &sim;
-    context.panel = &panel;
-    context.previews = &previews;
+    AltTabDebug::Context context{sim, panel, previews};
     QByteArray errors;
     context.writeError = [&errors](const QByteArray &bytes) { errors += bytes; };
     const auto session = AltTabDebug::run(QStringLiteral("fake"), AltTabOptions(), 1, {}, context);

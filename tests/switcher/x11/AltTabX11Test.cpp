@@ -66,7 +66,6 @@ protected:
     AltTabService &started()
     {
         AltTabService::Environment env;
-        env.desktop = desktop.get();
         env.events = &taps;
         env.shortcuts = shortcuts.get();
         env.hotKeys = hotKeys.get();
@@ -75,7 +74,7 @@ protected:
         env.defaults = defaults.get();
         env.applyAppState = [] {};
         env.isTrusted = [] { return true; };
-        service = std::make_unique<AltTabService>(env);
+        service = std::make_unique<AltTabService>(*desktop, env);
         service->apply(true, unavailable);
         return *service;
     }

@@ -83,7 +83,7 @@ protected:
         table.add(viewProc(102, 101, "/Users/me/bin/esbuild", 10));
         table.add(viewProc(412, 1, "/Users/me/bin/worker", 50));
         table.add(viewProc(700, 1, "/opt/Tessaran.app/Contents/MacOS/Tessaran", 90));
-        model = std::make_unique<TaskModel>(&table, &desktop);
+        model = std::make_unique<TaskModel>(table, desktop);
         model->sample();
         content = std::make_unique<TaskManagerContent>(*model, workspace, dialogs);
         content->resize(900, 600);

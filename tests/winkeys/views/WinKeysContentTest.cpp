@@ -3,15 +3,17 @@
 #include "../../support/PageAudit.h"
 #include "../../support/WindowShots.h"
 #include "../../ui/UiFixture.h"
+#include "../WinKeysTestSupport.h"
 #include "permissions/PermissionHealth.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/Dialogs.h"
 #include "platform/LaunchArgs.h"
+#include "platform/Workspace.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimEventTaps.h"
+#include "shell/MainWindow.h"
 #include "ui/Chip.h"
 #include "ui/KitLabel.h"
-#include "shell/MainWindow.h"
 #include "ui/SettingRow.h"
 #include "ui/StatTile.h"
 #include "ui/SystemColor.h"
@@ -19,15 +21,14 @@
 #include "winkeys/WinKeysSimulation.h"
 #include "winkeys/WinLayoutXkb.h"
 #include "winkeys/views/WinKeyboardView.h"
-#include "../WinKeysTestSupport.h"
 
 #include <QApplication>
-#include <cmath>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <cmath>
 
 namespace {
 
@@ -39,14 +40,12 @@ protected:
         UiTest::SetUp();
         Desktop::setShared(&desktop);
         SessionEventStream::setShared(&taps);
-        Dialogs::setShared(&dialogs);
         WinKeysSimulation::seedMacLayouts();
     }
     void TearDown() override
     {
         page.reset();
         service.reset();
-        Dialogs::setShared(nullptr);
         SessionEventStream::setShared(nullptr);
         Desktop::setShared(nullptr);
         InputSources::reset();
@@ -54,10 +53,10 @@ protected:
     }
     WinKeysContent &show(int width = 900, int height = 700)
     {
-        service = std::make_unique<WinKeysService>();
+        service = std::make_unique<WinKeysService>(desktop, workspace);
         AppState &state = makeState();
         page = std::make_unique<WinKeysContent>(
-            *service, [&state] { state.apply(); }, dialogs, PermissionHealth::shared());
+            *service, [&state] { state.apply(); }, dialogs, PermissionHealth::shared(), desktop);
         page->resize(width, height);
         page->show();
         scheduler.runPending();
@@ -75,6 +74,7 @@ protected:
     }
 
     SimDesktop desktop;
+    Workspace workspace;
     SimEventTaps taps;
     ScriptedDialogs dialogs;
     std::unique_ptr<WinKeysService> service;
@@ -350,12 +350,12 @@ qreal winKeysContrast(const QColor &a, const QColor &b)
 TEST_F(WinKeysContentTest, PageFitsTheSmallestWindowAndPickersShowTheChoice)
 {
     TESSARAN_PAGE_PLATFORM();
-    service = std::make_unique<WinKeysService>();
+    service = std::make_unique<WinKeysService>(desktop, workspace);
     WinKeysService *keys = service.get();
     PageSwitch::registerPage(QStringLiteral("keys"), [keys](const ModuleDescriptor &, PageContext &context) {
         AppState &state = context.state;
         return new WinKeysContent(
-            *keys, [&state] { state.apply(); }, context.dialogs, PermissionHealth::shared());
+            *keys, [&state] { state.apply(); }, context.dialogs, PermissionHealth::shared(), context.desktop);
     });
     AppState &s = makeState();
     s.setModuleEnabled(QStringLiteral("keys"), true);

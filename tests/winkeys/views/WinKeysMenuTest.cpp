@@ -2,6 +2,7 @@
 
 #include "TempHome.h"
 #include "platform/KeyboardLayout.h"
+#include "platform/Workspace.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimEventTaps.h"
 #include "winkeys/WinKeysService.h"
@@ -15,15 +16,13 @@ protected:
     {
         TempHomeTest::SetUp();
         InputSources::reset();
-        Desktop::setShared(&desktop);
         SessionEventStream::setShared(&taps);
-        service = std::make_unique<WinKeysService>();
+        service = std::make_unique<WinKeysService>(desktop, workspace);
     }
     void TearDown() override
     {
         service.reset();
         SessionEventStream::setShared(nullptr);
-        Desktop::setShared(nullptr);
         InputSources::reset();
         TempHomeTest::TearDown();
     }
@@ -36,6 +35,7 @@ protected:
     }
 
     SimDesktop desktop;
+    Workspace workspace;
     SimEventTaps taps;
     std::unique_ptr<WinKeysService> service;
 };

@@ -7,6 +7,7 @@
 #include "permissions/PermissionHealth.h"
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
+#include "platform/Workspace.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimEventTaps.h"
 #include "platform/x11/X11KeyboardSources.h"
@@ -58,7 +59,7 @@ protected:
         ASSERT_TRUE(sources);
         ASSERT_TRUE(sources->select(QStringLiteral("us")));
         InputSources::setSystem(sources.get());
-        service = std::make_unique<WinKeysService>();
+        service = std::make_unique<WinKeysService>(desktop, workspace);
     }
     void TearDown() override
     {
@@ -80,6 +81,7 @@ protected:
     }
 
     SimDesktop desktop;
+    Workspace workspace;
     SimEventTaps taps;
     ScriptedDialogs dialogs;
     std::unique_ptr<X11KeyboardSources> sources;
@@ -89,7 +91,7 @@ protected:
 TEST_F(WinKeysSessionPageTest, PageAddsOurLayoutToTheSessionAndShowsTheCurrentOne)
 {
     WinKeysContent page(
-        *service, [] {}, dialogs, PermissionHealth::shared());
+        *service, [] {}, dialogs, PermissionHealth::shared(), desktop);
     page.resize(1000, 700);
     page.show();
     scheduler.runPending();
@@ -124,7 +126,7 @@ TEST_F(WinKeysSessionPageTest, InstallingIntoAFullSessionSaysWhichLayoutsWereNot
     ASSERT_TRUE(QFile::remove(xkb + QStringLiteral("/symbols/tessaran")));
     ASSERT_TRUE(QFile::remove(xkb + QStringLiteral("/rules/evdev.xml")));
     WinKeysContent page(
-        *service, [] {}, dialogs, PermissionHealth::shared());
+        *service, [] {}, dialogs, PermissionHealth::shared(), desktop);
     page.resize(1000, 700);
     page.show();
     scheduler.runPending();
@@ -153,7 +155,7 @@ TEST_F(WinKeysSessionPageTest, Screenshots)
     PageSwitch::registerPage(QStringLiteral("keys"), [keys](const ModuleDescriptor &, PageContext &context) {
         AppState &state = context.state;
         return new WinKeysContent(
-            *keys, [&state] { state.apply(); }, context.dialogs, PermissionHealth::shared());
+            *keys, [&state] { state.apply(); }, context.dialogs, PermissionHealth::shared(), context.desktop);
     });
     ASSERT_TRUE(service->enable(WinLayoutID::turkishQ));
     ASSERT_TRUE(settle([this] { return !sources->busy(); }));

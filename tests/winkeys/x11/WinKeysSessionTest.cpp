@@ -7,6 +7,8 @@
 #include "platform/Defaults.h"
 #include "platform/InputSourceSystem.h"
 #include "platform/ParsedKeylayout.h"
+#include "platform/Workspace.h"
+#include "platform/sim/SimDesktop.h"
 #include "platform/x11/X11KeyboardSources.h"
 #include "winkeys/WinKeysService.h"
 #include "winkeys/views/WinKeysMenu.h"
@@ -118,7 +120,7 @@ protected:
         ASSERT_TRUE(
             sources->select(QStringLiteral("us"))); // setxkbmap keeps the group an earlier test locked
         InputSources::setSystem(sources.get());
-        service = std::make_unique<WinKeysService>();
+        service = std::make_unique<WinKeysService>(desktop, workspace);
     }
     void TearDown() override
     {
@@ -142,6 +144,8 @@ protected:
         ASSERT_TRUE(service->enabled().contains(WinLayoutID::turkishQ));
     }
 
+    SimDesktop desktop;
+    Workspace workspace;
     std::unique_ptr<X11KeyboardSources> sources;
     std::unique_ptr<WinKeysService> service;
 };
