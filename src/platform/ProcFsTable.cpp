@@ -162,6 +162,7 @@ QList<qint32> ProcFsTable::allPids()
             pids.append(qint32(pid));
     }
     ::closedir(dir);
+    m_lists = true;
     if (!m_statFds.isEmpty()) {
         const QSet<qint32> listed(pids.cbegin(), pids.cend());
         m_statFds.removeIf([&listed](QHash<qint32, int>::iterator it) {
@@ -238,7 +239,7 @@ ssize_t ProcFsTable::readStat(qint32 pid, char *buf, size_t capacity) const
     do
         n = ::read(fd, buf, capacity);
     while (n < 0 && errno == EINTR);
-    if (n <= 0 || n >= ssize_t(capacity) || m_statFds.size() >= maxOpenStats)
+    if (n <= 0 || n >= ssize_t(capacity) || !m_lists || m_statFds.size() >= maxOpenStats)
         ::close(fd);
     else
         m_statFds.insert(pid, fd);

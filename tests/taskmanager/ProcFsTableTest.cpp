@@ -127,8 +127,9 @@ TEST_F(ProcFsTableTest, ReadsAShellAndItsChild)
     }
 }
 
-// Stat files stay open from sample to sample: a process that ended reads as gone, not as its last
-// line, and its file is closed once a listing no longer names it.
+// A table that lists processes keeps their stat files open from sample to sample: a process that
+// ended reads as gone, not as its last line, and its file is closed once a listing no longer
+// names it.
 TEST_F(ProcFsTableTest, KeptStatFilesFollowTheirProcessAndCloseAfterIt)
 {
     QProcess *sleeper = start("/bin/sleep", {"33"});
@@ -144,6 +145,11 @@ TEST_F(ProcFsTableTest, KeptStatFilesFollowTheirProcessAndCloseAfterIt)
         }
         return count;
     };
+    // A table that never lists keeps nothing open.
+    ASSERT_TRUE(table.fullInfo(pid));
+    EXPECT_EQ(openFiles(), 0);
+
+    table.allPids();
     ASSERT_TRUE(table.fullInfo(pid));
     EXPECT_EQ(openFiles(), 1);
     const quint64 cpuBefore = table.fullInfo(pid)->cpuNanos;
