@@ -1,8 +1,12 @@
-// The processes tab left open, against `top -d 2` over the same 60 s: the built program shows the
+// The processes tab left open, against `top -d 2` over the same minute: the built program shows the
 // task manager (offscreen, the window taken as visible) while top samples beside it; both sides'
 // CPU time and wake-ups (context switches of all their threads) are read from /proc over the same
-// minute, after both have settled. Runs at 250 and at 2,000 processes (sleepers are started to
-// reach the count). Target: our CPU at most 1.0× top's.
+// window, after both have settled. Each round starts both afresh; the medians of the rounds give
+// the ratios. Runs at 250 and at 2,000 processes (sleepers are started to reach the count).
+// Targets: our CPU and our wake-ups at most 1.0× top's.
+//
+//   bench_taskmgr_idle [--seconds N] [--rounds N] [--app PROGRAM] [PROCESSES...]
+//   (60 s, 3 rounds, the built program, 250 and 2000 processes)
 #include "BenchChildren.h"
 
 #include <QByteArray>
@@ -17,6 +21,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -25,6 +30,8 @@
 #include <vector>
 
 namespace {
+
+QByteArray g_program = TESSARAN_BUILD_DIR "/Tessaran.app/Contents/MacOS/Tessaran";
 
 struct Usage
 {
@@ -72,8 +79,29 @@ int processCount()
     return int(QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[1-9]*")}, QDir::Dirs).size());
 }
 
-// One minute side by side at `target` processes; false when the count could not be reached.
-bool measureAt(int target, const QString &home)
+struct Round
+{
+    int processes = 0;
+    double appCpu = 0, topCpu = 0;       // seconds over the window
+    double appWakeups = 0, topWakeups = 0; // per second
+};
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+double ratio(double ours, double theirs)
+{
+    return theirs > 0 ? ours / theirs : 0;
+}
+
+// One window side by side at `target` processes.
+Round measureOnce(int target, const QString &home, int seconds)
 {
     std::vector<pid_t> sleepers;
     while (processCount() < target) {
@@ -90,15 +118,13 @@ bool measureAt(int target, const QString &home)
     env.push_back("XDG_CONFIG_HOME=" + QFile::encodeName(home) + "/.config");
     env.push_back("XDG_DATA_HOME=" + QFile::encodeName(home) + "/.local/share");
     env.push_back("QT_QPA_PLATFORM=offscreen");
-    const pid_t app = benchSpawnQuiet({TESSARAN_BUILD_DIR "/Tessaran.app/Contents/MacOS/Tessaran", "--select", "taskmgr",
-                             "--assume-visible"},
-                            env);
+    const pid_t app = benchSpawnQuiet({g_program, "--select", "taskmgr", "--assume-visible"}, env);
     const pid_t top = benchSpawnQuiet({"top", "-b", "-d", "2"}, benchEnvironmentWith({}));
     // Both settle (start-up, first samples) before the minute is counted.
     std::this_thread::sleep_for(std::chrono::seconds(8));
     const int count = processCount();
     const Usage app0 = usageOf(app), top0 = usageOf(top);
-    std::this_thread::sleep_for(std::chrono::seconds(60));
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const Usage app1 = usageOf(app), top1 = usageOf(top);
     benchStop(app);
     benchStop(top);
@@ -107,14 +133,42 @@ bool measureAt(int target, const QString &home)
     for (pid_t pid : sleepers)
         ::waitpid(pid, nullptr, 0);
 
-    const double appCpu = app1.cpu - app0.cpu;
-    const double topCpu = top1.cpu - top0.cpu;
-    const double ratio = topCpu > 0 ? appCpu / topCpu : 0;
-    std::printf("%d processes: processes tab cpu %.2f s (%.2f %% of a core, %.1f wake-ups/s); top -d 2 cpu %.2f s "
-                "(%.1f wake-ups/s); ratio %.2f (target <= 1.00) %s\n",
-                count, appCpu, appCpu / 60 * 100, wakeupsPerSecond(app0, app1, 60), topCpu,
-                wakeupsPerSecond(top0, top1, 60), ratio, ratio <= 1.0 ? "OK" : "FAIL");
-    return count >= target * 9 / 10;
+    Round round;
+    round.processes = count;
+    round.appCpu = app1.cpu - app0.cpu;
+    round.topCpu = top1.cpu - top0.cpu;
+    round.appWakeups = wakeupsPerSecond(app0, app1, seconds);
+    round.topWakeups = wakeupsPerSecond(top0, top1, seconds);
+    std::printf("  %d processes: processes tab cpu %.2f s, %.1f wake-ups/s; top -d 2 cpu %.2f s, %.1f wake-ups/s\n",
+                count, round.appCpu, round.appWakeups, round.topCpu, round.topWakeups);
+    std::fflush(stdout);
+    return round;
+}
+
+// The rounds at `target` processes and their medians; false when the count could not be reached.
+bool measureAt(int target, const QString &home, int seconds, int rounds)
+{
+    std::vector<double> appCpu, topCpu, appWakeups, topWakeups, cpuRatios, wakeupRatios;
+    int reached = 0;
+    for (int i = 0; i < rounds; ++i) {
+        const Round r = measureOnce(target, home, seconds);
+        reached = std::max(reached, r.processes);
+        appCpu.push_back(r.appCpu);
+        topCpu.push_back(r.topCpu);
+        appWakeups.push_back(r.appWakeups);
+        topWakeups.push_back(r.topWakeups);
+        cpuRatios.push_back(ratio(r.appCpu, r.topCpu));
+        wakeupRatios.push_back(ratio(r.appWakeups, r.topWakeups));
+    }
+    const double cpu = median(cpuRatios), wakeups = median(wakeupRatios);
+    std::printf("%d processes, %d s x %d (medians): processes tab cpu %.2f s (%.2f %% of a core), %.1f wake-ups/s; "
+                "top -d 2 cpu %.2f s, %.1f wake-ups/s\n"
+                "  cpu ratio %.2f (target <= 1.00) %s; wake-up ratio %.2f (target <= 1.00) %s\n",
+                reached, seconds, rounds, median(appCpu), median(appCpu) / seconds * 100, median(appWakeups),
+                median(topCpu), median(topWakeups), cpu, cpu <= 1.0 ? "OK" : "FAIL", wakeups,
+                wakeups <= 1.0 ? "OK" : "FAIL");
+    std::fflush(stdout);
+    return reached >= target * 9 / 10;
 }
 
 } // namespace
@@ -123,12 +177,22 @@ int main(int argc, char **argv)
 {
     QTemporaryDir dir(QStringLiteral("/tmp/bench-taskmgr-idle-XXXXXX"));
     std::vector<int> targets;
-    for (int i = 1; i < argc; ++i)
-        targets.push_back(std::atoi(argv[i]));
+    int seconds = 60, rounds = 3;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--seconds" && i + 1 < argc)
+            seconds = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--app" && i + 1 < argc)
+            g_program = argv[++i];
+        else if (arg == "--rounds" && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
+        else
+            targets.push_back(std::atoi(argv[i]));
+    }
     if (targets.empty())
         targets = {250, 2000};
     bool reached = true;
     for (int target : targets)
-        reached = measureAt(target, dir.path()) && reached;
+        reached = measureAt(target, dir.path(), seconds, rounds) && reached;
     return reached ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "platform/ProcFsTable.h"
 
 #include <QFile>
+#include <QSet>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -56,24 +57,6 @@ quint64 meminfoKiB(const QByteArray &meminfo, const char *key)
     while (*p == ' ' || *p == ':')
         ++p;
     return std::strtoull(p, nullptr, 10);
-}
-
-// As above, relative to the /proc folder, in one read: /proc files this small come whole.
-ssize_t readProcFileAt(int procFd, const char *path, char *buf, size_t capacity)
-{
-    const int fd = ::openat(procFd, path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    ssize_t n;
-    do
-        n = ::read(fd, buf, capacity);
-    while (n < 0 && errno == EINTR);
-    if (n == ssize_t(capacity)) {
-        ::close(fd);
-        return -1;
-    }
-    ::close(fd);
-    return n;
 }
 
 } // namespace
@@ -157,6 +140,8 @@ ProcFsTable::ProcFsTable(QObject *parent) : ProcessTable(parent)
 
 ProcFsTable::~ProcFsTable()
 {
+    for (const int fd : std::as_const(m_statFds))
+        ::close(fd);
     if (m_procFd >= 0)
         ::close(m_procFd);
 }
@@ -177,6 +162,16 @@ QList<qint32> ProcFsTable::allPids()
             pids.append(qint32(pid));
     }
     ::closedir(dir);
+    m_lists = true;
+    if (!m_statFds.isEmpty()) {
+        const QSet<qint32> listed(pids.cbegin(), pids.cend());
+        m_statFds.removeIf([&listed](QHash<qint32, int>::iterator it) {
+            if (listed.contains(it.key()))
+                return false;
+            ::close(it.value());
+            return true;
+        });
+    }
     return pids;
 }
 
@@ -222,12 +217,40 @@ std::optional<ProcFsTable::Stat> ProcFsTable::parseStat(const char *data, size_t
     return stat;
 }
 
+ssize_t ProcFsTable::readStat(qint32 pid, char *buf, size_t capacity) const
+{
+    if (const auto it = m_statFds.constFind(pid); it != m_statFds.constEnd()) {
+        ssize_t n;
+        do
+            n = ::pread(*it, buf, capacity, 0);
+        while (n < 0 && errno == EINTR);
+        if (n > 0 && n < ssize_t(capacity))
+            return n;
+        // The process ended: its file fails from then on, also once the id names another one.
+        ::close(*it);
+        m_statFds.remove(pid);
+    }
+    char path[32];
+    std::snprintf(path, sizeof path, "%d/stat", pid);
+    const int fd = ::openat(m_procFd, path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    ssize_t n;
+    do
+        n = ::read(fd, buf, capacity);
+    while (n < 0 && errno == EINTR);
+    if (n <= 0 || n >= ssize_t(capacity) || !m_lists || m_statFds.size() >= maxOpenStats)
+        ::close(fd);
+    else
+        m_statFds.insert(pid, fd);
+    return n >= ssize_t(capacity) ? -1 : n;
+}
+
 std::optional<ProcFsTable::Read> ProcFsTable::read(qint32 pid) const
 {
     char path[32];
     char buf[4096];
-    std::snprintf(path, sizeof path, "%d/stat", pid);
-    const ssize_t n = readProcFileAt(m_procFd, path, buf, sizeof buf);
+    const ssize_t n = readStat(pid, buf, sizeof buf);
     if (n <= 0)
         return std::nullopt;
     auto stat = parseStat(buf, size_t(n));

@@ -56,6 +56,8 @@ private:
         quint32 uid = 0;
     };
     std::optional<Read> read(qint32 pid) const;
+    // One process's stat line into `buf`; its length, or -1.
+    ssize_t readStat(qint32 pid, char *buf, size_t capacity) const;
     quint64 startMicros(quint64 startTicks) const;
     const QHash<quint64, quint16> &listeningFor(qint32 pid);
 
@@ -65,6 +67,13 @@ private:
     quint64 m_bootMicros = 0;
     long m_ticksPerSecond = 100;
     quint64 m_pageSize = 4096;
+    // Stat files kept open from sample to sample, by process id: a read from their start gives
+    // the line anew without the path lookup an open costs. Only in a table that lists processes
+    // (one asked about single processes keeps none), up to a few hundred; those of processes no
+    // longer listed are closed by the next listing.
+    static constexpr qsizetype maxOpenStats = 512;
+    bool m_lists = false;
+    mutable QHash<qint32, int> m_statFds;
     // Per network namespace, read at most once per sample.
     QHash<QByteArray, QHash<quint64, quint16>> m_listening;
 };

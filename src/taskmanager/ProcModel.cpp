@@ -293,6 +293,20 @@ void ProcModel::loadDetails(qint32 pid, Meta &meta)
     meta.cwd = m_table->workingDirectory(pid);
 }
 
+// Every process of every sample asks: the answer stays while its names do.
+std::optional<DevKind> ProcModel::devKind(Meta &meta, const QString &name, const QString &kernelName)
+{
+    if (!meta.devChecked || meta.devName != name || meta.devKernelName != kernelName) {
+        meta.devChecked = true;
+        meta.devName = name;
+        meta.devKernelName = kernelName;
+        meta.dev = DevKinds::detect(name);
+        if (!meta.dev)
+            meta.dev = DevKinds::detect(kernelName);
+    }
+    return meta.dev;
+}
+
 // --- sampling ---
 
 void ProcModel::rebuildApps()
@@ -459,10 +473,7 @@ std::optional<ProcNode> ProcModel::makeNode(Sample &s, qint32 pid, int depth)
 
     const bool mine = r.uid == m_me;
     if (m && mine && node.kind.type != ProcNode::Kind::Type::app) {
-        auto tool = DevKinds::detect(node.name);
-        if (!tool)
-            tool = DevKinds::detect(r.name);
-        if (tool) {
+        if (const auto tool = devKind(*m, node.name, r.name)) {
             node.kind = ProcNode::Kind::makeDev(*tool);
             loadDetails(pid, *m);
             if (m->args)

@@ -46,6 +46,10 @@ public:
         QList<quint16> ports;
         quint64 portsAt = 0; // uptime ns of the last port read; 0: never
         bool argsLoaded = false;
+        // The developer tool the names below were found to be; asked again when a name changes.
+        bool devChecked = false;
+        QString devName, devKernelName;
+        std::optional<DevKind> dev;
     };
 
     static constexpr quint64 portsTTL = 10'000'000'000ULL;
@@ -108,6 +112,7 @@ private:
     struct Sample;
     std::shared_ptr<Meta> meta(qint32 pid, const Sample &sample);
     void loadDetails(qint32 pid, Meta &meta);
+    static std::optional<DevKind> devKind(Meta &meta, const QString &name, const QString &kernelName);
     std::optional<ProcNode> makeNode(Sample &sample, qint32 pid, int depth);
     void rebuildApps();
 

@@ -127,6 +127,43 @@ TEST_F(ProcFsTableTest, ReadsAShellAndItsChild)
     }
 }
 
+// A table that lists processes keeps their stat files open from sample to sample: a process that
+// ended reads as gone, not as its last line, and its file is closed once a listing no longer
+// names it.
+TEST_F(ProcFsTableTest, KeptStatFilesFollowTheirProcessAndCloseAfterIt)
+{
+    QProcess *sleeper = start("/bin/sleep", {"33"});
+    const qint32 pid = qint32(sleeper->processId());
+    // This program's open files that are the process's stat file.
+    auto openFiles = [pid] {
+        const QDir fds(QStringLiteral("/proc/self/fd"));
+        int count = 0;
+        for (const QString &fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            char target[64] = {};
+            const ssize_t n = ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target - 1);
+            count += n > 0 && QByteArray(target, n) == QStringLiteral("/proc/%1/stat").arg(pid).toUtf8();
+        }
+        return count;
+    };
+    // A table that never lists keeps nothing open.
+    ASSERT_TRUE(table.fullInfo(pid));
+    EXPECT_EQ(openFiles(), 0);
+
+    table.allPids();
+    ASSERT_TRUE(table.fullInfo(pid));
+    EXPECT_EQ(openFiles(), 1);
+    const quint64 cpuBefore = table.fullInfo(pid)->cpuNanos;
+    EXPECT_EQ(openFiles(), 1); // read again through the same file
+    EXPECT_GE(table.fullInfo(pid)->cpuNanos, cpuBefore);
+
+    sleeper->kill();
+    ASSERT_TRUE(sleeper->waitForFinished(5000));
+    EXPECT_FALSE(table.fullInfo(pid));
+    EXPECT_FALSE(table.shortInfo(pid));
+    table.allPids();
+    EXPECT_EQ(openFiles(), 0);
+}
+
 TEST_F(ProcFsTableTest, NamesWithParenthesesAndBlanks)
 {
     const QString odd = scratch() + "/x) 9 (y";

@@ -18,7 +18,10 @@
 #include "ui/StatTile.h"
 #include "ui/SystemColor.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QPaintEvent>
+#include <QScrollBar>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -301,6 +304,117 @@ TEST_F(TaskManagerContentTest, RowsChangeInPlace)
     EXPECT_TRUE(table.setRows({row("x"), row("x")}));
     EXPECT_EQ(resets, 1);
     EXPECT_EQ(ids(), (QStringList{"x", "x"}));
+}
+
+// What each sample repaints. The table is open with more rows than fit; only what shows something
+// new may paint again: a changed figure its own cell, a row that came, went or moved the rows
+// whose place now shows another process, never the whole table, its header or the tiles.
+class TaskManagerRepaintTest : public TaskManagerContentTest
+{
+protected:
+    void SetUp() override
+    {
+        TaskManagerContentTest::SetUp();
+        for (qint32 pid = 1000; pid < 1040; ++pid)
+            table.add(viewProc(pid, 1, QStringLiteral("/Users/me/bin/job%1").arg(pid), 200 - quint64(pid - 1000) * 4));
+        model->sample();
+        content->show();
+        content->activateWindow();
+        settle();
+        for (QWidget *w : {content->table()->viewport(), header(),
+                           static_cast<QWidget *>(content->table()->verticalScrollBar()),
+                           content->findChild<QWidget *>("memoryTile"), content->findChild<QWidget *>("countTile")})
+            w->installEventFilter(&recorder);
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 4; ++i)
+            QApplication::processEvents();
+    }
+
+    QWidget *header() const { return content->table()->horizontalHeader()->viewport(); }
+
+    // A new sample of the fake table; the paints it caused.
+    void sampleAndSettle()
+    {
+        recorder.painted.clear();
+        clock.advance(2);
+        model->sample();
+        settle();
+    }
+
+    // Rows of the viewport the paints touched, by row number.
+    QSet<int> paintedRows() const
+    {
+        QSet<int> rows;
+        QTableView *view = content->table();
+        const QRegion region = recorder.painted.value(view->viewport());
+        for (const QRect &r : region)
+            for (int y = r.top(); y <= r.bottom(); y += view->verticalHeader()->defaultSectionSize() / 2)
+                if (const int row = view->rowAt(y); row >= 0)
+                    rows.insert(row);
+        return rows;
+    }
+
+    ProcTableModel *rows() const { return qobject_cast<ProcTableModel *>(content->table()->model()); }
+
+    int rowOf(const QString &id) const
+    {
+        for (int r = 0; r < int(rows()->rows().size()); ++r)
+            if (rows()->rows().at(r).id == id)
+                return r;
+        return -1;
+    }
+    int rowOf(qint32 pid) const { return rowOf(QStringLiteral("p%1").arg(pid)); }
+
+    struct Recorder : QObject
+    {
+        QHash<QObject *, QRegion> painted;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted[watched] += static_cast<QPaintEvent *>(event)->region();
+            return false;
+        }
+    } recorder;
+};
+
+TEST_F(TaskManagerRepaintTest, ASampleRepaintsOnlyWhatItChanged)
+{
+    QTableView *view = content->table();
+    const int lastShown = view->rowAt(view->viewport()->height() - 1);
+    ASSERT_GT(lastShown, 5);
+    ASSERT_LT(lastShown, rows()->rowCount() - 3); // some rows lie below the view
+
+    // Nothing new: nothing paints.
+    sampleAndSettle();
+    EXPECT_TRUE(recorder.painted.isEmpty()) << recorder.painted.size();
+
+    // One figure: its cell, and the group row that adds it up.
+    table.find(1003)->memory += 1048576;
+    sampleAndSettle();
+    EXPECT_EQ(paintedRows(), (QSet<int>{rowOf(1003), rowOf(QStringLiteral("g:bg"))}));
+    const QRect memoryCell = view->visualRect(rows()->index(rowOf(1003), 4));
+    EXPECT_TRUE(memoryCell.contains(recorder.painted.value(view->viewport()).boundingRect().bottomRight()));
+    EXPECT_FALSE(recorder.painted.contains(header()));
+    EXPECT_FALSE(recorder.painted.contains(content->findChild<QWidget *>("countTile")));
+
+    // A process starts and one ends below the view: no row in view shows anything else.
+    table.add(viewProc(2000, 1, QStringLiteral("/Users/me/bin/late"), 1));
+    table.remove(1039);
+    sampleAndSettle();
+    const int group = rowOf(QStringLiteral("g:bg"));
+    EXPECT_EQ(paintedRows(), QSet<int>{group});
+    EXPECT_FALSE(recorder.painted.contains(header()));
+
+    // Two neighbours trade places: their two rows repaint, the others stay.
+    table.find(1005)->memory += 5 * 1048576;
+    sampleAndSettle();
+    const int upper = rowOf(1005);
+    EXPECT_EQ(rowOf(1004), upper + 1);
+    EXPECT_EQ(paintedRows(), (QSet<int>{group, upper, upper + 1}));
+    EXPECT_FALSE(recorder.painted.contains(header()));
 }
 
 TEST(ProcCellsTest, CpuCellsAndBars)
