@@ -8,6 +8,7 @@ namespace DoctorFlags {
 inline constexpr LaunchFlag print{
     .name = "--doctor-print",
     .help = "sistem denetimlerini bir kez çalıştırır, Markdown raporunu yazdırır ve çıkar",
-    .printsAndEnds = true};
+    .printsAndEnds = true,
+    .core = LaunchFlag::Core::yes};
 
 } // namespace DoctorFlags

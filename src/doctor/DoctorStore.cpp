@@ -61,6 +61,12 @@ DoctorStore &DoctorStore::shared()
     return *store;
 }
 
+void DoctorStore::runPrintIfRequested()
+{
+    if (LaunchArgs::has(DoctorFlags::print))
+        shared().refreshIfStale();
+}
+
 void DoctorStore::publish()
 {
     Q_EMIT changed();

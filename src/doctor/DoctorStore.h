@@ -60,6 +60,9 @@ public:
 
     // Runs unless the last run finished less than 60 seconds ago.
     void refreshIfStale();
+    // The launch hook of "--doctor-print": a run of the shared store, whose end prints the report
+    // and ends the process. Only an argument equal to the flag counts.
+    static void runPrintIfRequested();
     // Starts a run unless one is in progress.
     void run();
     // "brew doctor", unless it is running already.

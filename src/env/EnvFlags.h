@@ -24,6 +24,7 @@ inline constexpr LaunchFlag print{
     .valueText = "system|current|apps",
     .help = "sistem PATH'ini (klasör, dosya), giriş kabuğunun ya da uygulamaların ortamını (AD=değer) satır "
             "satır yazdırır, çıkar",
-    .printsAndEnds = true};
+    .printsAndEnds = true,
+    .core = LaunchFlag::Core::yes};
 
 } // namespace EnvFlags

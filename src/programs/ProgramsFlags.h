@@ -19,7 +19,8 @@ inline constexpr LaunchFlag orphansPrint{.name = "--programs-orphans-print",
 inline constexpr LaunchFlag print{
     .name = "--programs-print",
     .help = "uygulamaları sekmeyle ayrılmış satırlarla (ad, kimlik, kaynak, paket, sürüm) yazdırır, çıkar",
-    .printsAndEnds = true};
+    .printsAndEnds = true,
+    .core = LaunchFlag::Core::yes};
 inline constexpr LaunchFlag tab{.name = "--programs-tab",
                                 .count = 1,
                                 .valueText = "apps|formulae|orphans",

@@ -1,10 +1,8 @@
 #include "programs/ProgramsPrint.h"
 
-#include "platform/FileSystem.h"
 #include "platform/LaunchArgs.h"
 #include "programs/ProgramScan.h"
 #include "programs/ProgramsFlags.h"
-#include "programs/ProgramsStore.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,11 +37,8 @@ void runIfRequested()
 {
     if (!LaunchArgs::has(ProgramsFlags::print))
         return;
-    const auto testRoot = ProgramsStore::programsTestRoot();
-    const ProgramsRoots roots =
-        testRoot ? ProgramsRoots::testRoots(*testRoot) : ProgramsRoots::standard(FileSystem::homeFolder());
     QByteArray out;
-    for (const QString &line : lines(ProgramScan::scan(roots)))
+    for (const QString &line : lines(ProgramScan::scan(ProgramsRoots::forLaunch())))
         out += line.toUtf8() + '\n';
     std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
     std::fflush(stdout);

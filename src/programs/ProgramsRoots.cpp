@@ -2,6 +2,8 @@
 
 #include "platform/DesktopEntry.h"
 #include "platform/FileSystem.h"
+#include "platform/LaunchArgs.h"
+#include "programs/ProgramsFlags.h"
 
 #include <QDir>
 
@@ -38,6 +40,20 @@ ProgramsRoots ProgramsRoots::standard(const QString &home)
     roots.flatpakUserDir = roots.dataHome + QStringLiteral("/flatpak");
     roots.flatpakSystemDir = FileSystem::systemPath(QStringLiteral("/var/lib/flatpak"));
     return roots;
+}
+
+ProgramsRoots ProgramsRoots::forLaunch()
+{
+    const std::optional<QString> testRoot = launchTestRoot();
+    return testRoot ? testRoots(*testRoot) : standard(FileSystem::homeFolder());
+}
+
+std::optional<QString> ProgramsRoots::launchTestRoot()
+{
+    const auto value = LaunchArgs::value(ProgramsFlags::root);
+    if (!value)
+        return std::nullopt;
+    return QDir::cleanPath(QDir::current().absoluteFilePath(*value));
 }
 
 ProgramsRoots ProgramsRoots::testRoots(const QString &folder)

@@ -35,6 +35,10 @@ struct ProgramsRoots
     // entries in folder/home/.local/share and folder/usr/{local/,}share, dpkg and Flatpak under
     // folder. Only the desktop's name comes from the environment. Nothing is created on disk.
     static ProgramsRoots testRoots(const QString &folder);
+    // The process's roots: test roots under "--programs-root DIR", else the user's folders.
+    static ProgramsRoots forLaunch();
+    // The folder after the first "--programs-root" (absolute), when one follows it.
+    static std::optional<QString> launchTestRoot();
 
     bool operator==(const ProgramsRoots &) const = default;
 };

@@ -6,7 +6,6 @@
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
 #include "platform/IconTheme.h"
-#include "platform/LaunchArgs.h"
 #include "platform/Metadata.h"
 #include "platform/PrivilegedRunner.h"
 #include "platform/Process.h"
@@ -24,7 +23,6 @@
 #include "programs/ProgramRemoval.h"
 #include "programs/ProgramScan.h"
 #include "programs/ProgramTrash.h"
-#include "programs/ProgramsFlags.h"
 #include "platform/Trash.h"
 
 #include <QDir>
@@ -107,23 +105,11 @@ ProgramsStore::~ProgramsStore()
     ++*m_generation; // a running pass stops at its next check
 }
 
-std::optional<QString> ProgramsStore::programsTestRoot()
-{
-    const auto value = LaunchArgs::value(ProgramsFlags::root);
-    if (!value)
-        return std::nullopt;
-    return QDir::cleanPath(QDir::current().absoluteFilePath(*value));
-}
-
 ProgramsStore &ProgramsStore::shared()
 {
     if (g_programsStoreOverride)
         return *g_programsStoreOverride;
-    static ProgramsStore *store = [] {
-        const auto testRoot = programsTestRoot();
-        return new ProgramsStore(testRoot ? ProgramsRoots::testRoots(*testRoot)
-                                          : ProgramsRoots::standard(FileSystem::homeFolder()));
-    }();
+    static ProgramsStore *store = new ProgramsStore(ProgramsRoots::forLaunch());
     return *store;
 }
 

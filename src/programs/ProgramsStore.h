@@ -94,11 +94,9 @@ public:
     explicit ProgramsStore(ProgramsRoots roots, QObject *parent = nullptr);
     ~ProgramsStore() override;
 
-    // The store of the process: test roots under "--programs-root DIR", else the user's folders.
+    // The store of the process, over ProgramsRoots::forLaunch().
     static ProgramsStore &shared();
     static void setShared(ProgramsStore *store); // tests; nullptr restores the default
-    // The folder after the first "--programs-root" (absolute), when one follows it.
-    static std::optional<QString> programsTestRoot();
 
     const ProgramsRoots &roots() const { return m_roots; }
     bool isTestMode() const { return m_roots.isTestRoot(); }

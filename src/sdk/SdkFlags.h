@@ -10,6 +10,7 @@ inline constexpr LaunchFlag selfTest{
     .count = 1,
     .valueText = "<klasör>",
     .help = "(--env-home ile) SDK sürümlerini tarar, varsayılanları ve sürüm dosyalarını yazar, çıkar",
-    .printsAndEnds = true};
+    .printsAndEnds = true,
+    .core = LaunchFlag::Core::yes};
 
 } // namespace SdkFlags

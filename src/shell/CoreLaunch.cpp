@@ -1,6 +1,10 @@
 #include "shell/CoreLaunch.h"
 
 #include "app/AppVersion.h"
+#include "doctor/DoctorFlags.h"
+#include "doctor/DoctorStore.h"
+#include "env/EnvFlags.h"
+#include "env/EnvPrint.h"
 #include "files/engine/FilesFlags.h"
 #include "files/windows/FilesDebug.h"
 #include "platform/Dispatch.h"
@@ -11,6 +15,10 @@
 #include "platform/QuitSignals.h"
 #include "platform/SessionWindows.h"
 #include "platform/ToolPaths.h"
+#include "programs/ProgramsFlags.h"
+#include "programs/ProgramsPrint.h"
+#include "sdk/SdkFlags.h"
+#include "sdk/SdkSelfTest.h"
 #include "shared/AppIdentity.h"
 #include "shell/LaunchFlagTable.h"
 #include "shell/ShellFlags.h"
@@ -111,7 +119,11 @@ std::vector<Step> coreSteps()
              static ProcModel *const tasks = new SessionTasks(ProcessTable::shared());
              tasks->runPrintIfRequested();
          }},
+        {{&EnvFlags::print}, [] { EnvPrint::runIfRequested(); }},
         {{&FilesFlags::searchPrint}, [] { FilesDebug::runSearchPrintIfRequested(); }, true},
+        {{&ProgramsFlags::print}, [] { ProgramsPrint::runIfRequested(); }},
+        {{&SdkFlags::selfTest}, [] { SdkSelfTest::runIfRequested(); }},
+        {{&DoctorFlags::print}, [] { DoctorStore::runPrintIfRequested(); }},
     };
 }
 

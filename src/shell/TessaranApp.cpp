@@ -109,12 +109,7 @@ std::vector<TessaranApp::Step> TessaranApp::launchSteps()
         {{&TaskManagerFlags::startupPrint}, [] { StartupPrint::runIfRequested(); }},
         {{&ContextMenuFlags::registerPrint, &ContextMenuFlags::unregister},
          [] { ContextMenuCommandLine::runIfRequested(); }},
-        {{&DoctorFlags::print},
-         [] {
-             // Only an argument equal to the flag counts.
-             if (LaunchArgs::has(DoctorFlags::print))
-                 DoctorStore::shared().refreshIfStale();
-         }},
+        {{&DoctorFlags::print}, [] { DoctorStore::runPrintIfRequested(); }},
     };
 }
 

@@ -241,18 +241,23 @@ TEST_F(MainWindowTest, PrintRunsAreTheFlagsTheirHooksActOn)
     const std::tuple<QStringList, bool, bool> cases[] = {
         {{"T"}, false, false},
         {{"T", "--taskmgr-print"}, true, true},
-        {{"T", "--doctor-print"}, true, false},
+        {{"T", "--doctor-print"}, true, true},
         {{"T", "--doctor-print=1"}, false, false},
         {{"T", "--perm-health-print"}, false, false},
         {{"T", "--perm-health-print", "/tmp/x"}, true, false},
         {{"T", "--files-search-print", "/tmp"}, false, false},
         {{"T", "--files-search-print", "/tmp", "*.txt"}, true, true},
         {{"T", "--files-search-print", "/tmp", "*.txt", "--taskmgr-print"}, true, true},
-        {{"T", "--taskmgr-print", "--doctor-print"}, true, false},
+        {{"T", "--taskmgr-print", "--doctor-print"}, true, true},
+        // One print that needs the windowed program takes the others along.
+        {{"T", "--doctor-print", "--startup-print"}, true, false},
+        {{"T", "--env-print", "system"}, true, true},
+        {{"T", "--env-print"}, false, false},
+        {{"T", "--programs-print"}, true, true},
         {{"T", "--programs-orphans-print"}, true, false},
         {{"T", "--programs-selftest"}, true, false},
         {{"T", "--sdk-selftest"}, false, false},
-        {{"T", "--sdk-selftest", "/tmp/s"}, true, false},
+        {{"T", "--sdk-selftest", "/tmp/s"}, true, true},
         {{"T", "--startup-selftest"}, true, false},
         {{"T", "--startup-print"}, true, false},
         {{"T", "--files-open", "/tmp"}, false, false},
@@ -270,9 +275,11 @@ TEST_F(MainWindowTest, PrintRunsAreTheFlagsTheirHooksActOn)
     const std::tuple<QStringList, bool> onDisplay[] = {
         {{"T", "--taskmgr-print"}, true},
         {{"T", "--desktop-print"}, true},
-        {{"T", "--desktop-print", "--doctor-print"}, false},
+        {{"T", "--desktop-print", "--startup-print"}, false},
         {{"T", "--taskmgr-print", "--desktop", "sim"}, true},
         {{"T", "--files-search-print", "/tmp", "*.txt"}, true},
+        {{"T", "--doctor-print"}, true},
+        {{"T", "--env-print", "apps"}, true},
     };
     for (const auto &[args, corePrint] : onDisplay) {
         LaunchArgs::set(args);

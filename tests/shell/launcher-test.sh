@@ -52,6 +52,41 @@ status=0
   || fail "the search print failed without the windowed library: $(cat "$scratch/err")"
 [ "$(cat "$scratch/out")" = "$(printf 'a/bir.txt\nderin arama: 1 sonuç')" ] || fail "search print: $(cat "$scratch/out")"
 
+# The environment, SDK and system-check prints need no windowed library either.
+copy="$scratch/Copy.app/Contents/MacOS/Tessaran"
+printf '#!/bin/sh\nprintf "HOME=/h\\nMANAGED=1\\n"\n' >"$scratch/systemctl"
+chmod +x "$scratch/systemctl"
+"$copy" --tool-path "systemctl=$scratch/systemctl" --env-print apps >"$scratch/out" 2>"$scratch/err" \
+  || fail "--env-print apps without the windowed library: $(cat "$scratch/err")"
+[ "$(cat "$scratch/out")" = "$(printf 'HOME=/h\nMANAGED=1')" ] || fail "--env-print apps: $(cat "$scratch/out")"
+status=0
+"$copy" --env-print launchd >"$scratch/out" 2>"$scratch/err" || status=$?
+[ "$status" -eq 2 ] && grep -q 'env-print: system, current ya da apps' "$scratch/err" \
+  || fail "--env-print launchd: exit $status, $(cat "$scratch/err")"
+fixture="$scratch/envhome"
+mkdir -p "$fixture/.nvm/versions/node/v20.11.0/bin" "$scratch/sdk"
+printf '#!/bin/sh\necho v20.11.0\n' >"$fixture/.nvm/versions/node/v20.11.0/bin/node"
+chmod +x "$fixture/.nvm/versions/node/v20.11.0/bin/node"
+for name in .zshrc .bash_profile .profile; do
+  echo 'export PATH="$HOME/.nvm/versions/node/v20.11.0/bin:$PATH"' >"$fixture/$name"
+done
+"$copy" --env-home "$fixture" --sdk-selftest "$scratch/sdk" >"$scratch/out" 2>"$scratch/err" \
+  || fail "--sdk-selftest without the windowed library: $(cat "$scratch/err")"
+grep -qF "[sdk-selftest] etkin node: $fixture/.nvm/versions/node/v20.11.0/bin/node v20.11.0 → 20.11.0" "$scratch/out" \
+  || fail "--sdk-selftest: $(cat "$scratch/out")"
+"$copy" --doctor-print >"$scratch/out" 2>"$scratch/err" \
+  || fail "--doctor-print without the windowed library: $(cat "$scratch/err")"
+[ "$(head -n 1 "$scratch/out")" = "## Geliştirici ortam sağlığı" ] || fail "--doctor-print: $(cat "$scratch/out")"
+root="$scratch/programs"
+mkdir -p "$root/home/.local/share/applications" "$root/home/Programlar"
+touch "$root/home/Programlar/deneme"
+printf '[Desktop Entry]\nType=Application\nName=Deneme\nExec=%s\n' "$root/home/Programlar/deneme" \
+  >"$root/home/.local/share/applications/com.ornek.deneme.desktop"
+"$copy" --programs-print --programs-root "$root" >"$scratch/out" 2>"$scratch/err" \
+  || fail "--programs-print without the windowed library: $(cat "$scratch/err")"
+[ "$(cat "$scratch/out")" = "$(printf 'Deneme\tcom.ornek.deneme\tİndirilen\t-\t-')" ] \
+  || fail "--programs-print: $(cat "$scratch/out")"
+
 # The desktop print runs without it too, through the X11 library: no display, so no desktop.
 mkdir -p "$scratch/Copy.app/Contents/Frameworks"
 cp "$x11lib" "$scratch/Copy.app/Contents/Frameworks/"
