@@ -146,6 +146,7 @@ DeepSearch::Outcome DeepSearch::walk(const QString &root, const QString &query, 
     const QString rootPrefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
     const NameFilter::Query filter(query);
     QString prefix;
+    FileItem::FolderPtr folderOfItems; // shared by the matches of one folder
     QString location;
     QString name;
     const auto checkNow = [&] {
@@ -166,6 +167,7 @@ DeepSearch::Outcome DeepSearch::walk(const QString &root, const QString &query, 
             return false;
         const QString relative = QFile::decodeName(folder.relative);
         prefix = relative.isEmpty() ? rootPrefix : rootPrefix + relative + QLatin1Char('/');
+        folderOfItems.reset();
         location = relative.isEmpty() ? QStringLiteral(".") : relative;
         return true;
     };
@@ -179,8 +181,11 @@ DeepSearch::Outcome DeepSearch::walk(const QString &root, const QString &query, 
             isFolder && !ContentTypes::isPackageName(name) ? TreeWalk::Next::go : TreeWalk::Next::skip;
         if (filter.matches(name)) {
             const QString path = prefix + name;
+            if (!folderOfItems)
+                folderOfItems = FileItem::FolderPtr(new FileItem::Folder(prefix));
+            // The item's URL is the path's, as it was when made from it: no URL built per match.
             auto item = std::make_shared<FileItem>(
-                QUrl::fromLocalFile(path), name,
+                folderOfItems, name, QUrl(),
                 namesOnly ? std::nullopt : FileItem::Values::readAt(folder.fd, raw, path, name));
             item->location = location;
             pending.append(item);
