@@ -4,8 +4,6 @@
 #include "shared/FileErrorText.h"
 #include "files/engine/FileOps.h"
 #include "files/engine/FilesFlags.h"
-#include "files/engine/PathResolver.h"
-#include "files/engine/Places.h"
 #include "platform/CopyFile.h"
 #include "platform/CopyItem.h"
 #include "platform/Dialogs.h"
@@ -414,11 +412,6 @@ QString TransferJob::title() const
     if (sources.size() == 1)
         return QStringLiteral("“") + tjName(FileSystem::nativePath(sources.first())) + QStringLiteral("” ") + verb;
     return QString::number(sources.size()) + QStringLiteral(" öğe ") + verb;
-}
-
-QString TransferJob::destinationText() const
-{
-    return QStringLiteral("Hedef: ") + Places::displayName(destination);
 }
 
 void TransferJob::measure(const Path &path, qint64 &bytes, qint64 &files, bool stoppable)
