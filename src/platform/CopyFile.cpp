@@ -32,21 +32,30 @@ constexpr int cfRandomLength = 6;
 // which belongs to where an item lies and not to the item, may stay behind.
 int cfCopyXattrs(int from, int to, const char *fromPath, const char *toPath, bool *any = nullptr)
 {
-    std::vector<char> names(4096);
-    ssize_t n = from >= 0 ? ::flistxattr(from, names.data(), names.size()) : ::llistxattr(fromPath, names.data(), names.size());
+    const auto list = [&](char *buffer, size_t size) {
+        return from >= 0 ? ::flistxattr(from, buffer, size) : ::llistxattr(fromPath, buffer, size);
+    };
+    // Most items have none: listing them takes no allocation.
+    char first[512];
+    std::vector<char> more;
+    const char *names = first;
+    ssize_t n = list(first, sizeof first);
     if (n < 0 && errno == ERANGE) {
-        const ssize_t want = from >= 0 ? ::flistxattr(from, nullptr, 0) : ::llistxattr(fromPath, nullptr, 0);
+        const ssize_t want = list(nullptr, 0);
         if (want <= 0)
             return 0;
-        names.resize(size_t(want));
-        n = from >= 0 ? ::flistxattr(from, names.data(), names.size()) : ::llistxattr(fromPath, names.data(), names.size());
+        more.resize(size_t(want));
+        n = list(more.data(), more.size());
+        names = more.data();
     }
     if (any)
         *any = n > 0;
+    if (n <= 0)
+        return 0;
     int failure = 0;
     std::vector<char> value(256);
     for (ssize_t i = 0; i < n;) {
-        const char *name = names.data() + i;
+        const char *name = names + i;
         i += ssize_t(strlen(name)) + 1;
         ssize_t size = from >= 0 ? ::fgetxattr(from, name, value.data(), value.size())
                                  : ::lgetxattr(fromPath, name, value.data(), value.size());

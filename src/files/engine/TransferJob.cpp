@@ -980,13 +980,14 @@ bool TransferJob::copyItem(const Path &source, const Path &target, bool forMove)
             std::lock_guard lock(m_lock);
             m_fileBytes = 0;
         }
-        const QString quoted = QStringLiteral("“") + tjName(source) + QStringLiteral("”");
+        // Only a failure names the file: no text is made for each file copied.
+        const auto quoted = [&source]() -> QString { return QStringLiteral("“") + tjName(source) + QStringLiteral("”"); };
         if (result.error) {
             // CopyFile removed what it created; an item that was there (EEXIST) is not ours.
             if (result.sourceChanged)
-                errors.append(quoted + QStringLiteral(" kopyalanırken değişti; tutarlı bir kopyası alınamadı."));
+                errors.append(quoted() + QStringLiteral(" kopyalanırken değişti; tutarlı bir kopyası alınamadı."));
             else if (result.destinationShort)
-                errors.append(quoted + QStringLiteral(" hedefe eksiksiz yazılamadı; kopyası silindi."));
+                errors.append(quoted() + QStringLiteral(" hedefe eksiksiz yazılamadı; kopyası silindi."));
             else if (!isCancelled() && result.error != ECANCELED)
                 addError(kind == TransferKind::copy ? QStringLiteral("kopyalanamadı") : QStringLiteral("taşınamadı"),
                          result.error, source);
@@ -996,13 +997,13 @@ bool TransferJob::copyItem(const Path &source, const Path &target, bool forMove)
             m_linkedCopies.insert(key, target);
         if (result.attributeError) {
             // The data is there, its attributes are not: the item failed, a move keeps its source.
-            errors.append(quoted + QStringLiteral(": öznitelikler kopyalanamadı (") + FileSystem::errorText(result.attributeError)
+            errors.append(quoted() + QStringLiteral(": öznitelikler kopyalanamadı (") + FileSystem::errorText(result.attributeError)
                           + QStringLiteral(")"));
             return false;
         }
         if (forMove && result.ownerError) {
             // Arrived as the user's own: fine for a copy, not for the only one left.
-            errors.append(quoted + QStringLiteral(": sahibi korunamadı; kaynak silinmedi."));
+            errors.append(quoted() + QStringLiteral(": sahibi korunamadı; kaynak silinmedi."));
             return false;
         }
         {
