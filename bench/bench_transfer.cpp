@@ -2,12 +2,24 @@
 // destination: one 1 GiB file (target: at least 0.95 of cp's throughput) and 10,000 files of
 // 1–8 KiB in 100 folders (target: at most 1.1 of cp's time). `dd` with direct I/O on the large
 // file gives the disk's own limit.
-// Then the whole program against the system tools, medians of alternating runs: a move from
-// memory (/dev/shm) to the disk against `mv` (20,000 small files; a tree 100 deep; target: at most
-// 1.2), and a copy of 20,000 small files against `cp -a` (target: at most 1.0).
-// "--ratios-only" runs only these last cases.
+// Then what users run: the whole program against the system tools, started and reaped here
+// (posix_spawn, wait4), the two alternating run by run, each on a fresh destination made and
+// synced outside the timing; medians of 9 runs of each and their ratio, with the load:
+// - a copy of one 1 GiB file against `cp -a` (at most 1.0),
+// - a copy of 20,000 files of 1–4 KiB in 100 folders against `cp -a` (at most 1.0),
+// - a move of one folder on the same volume, a rename, against `mv` (at most 1.5),
+// - a move from memory (/dev/shm) to the disk against `mv`: 20,000 small files, and a tree 100
+//   deep (at most 1.2).
+// Limits of these figures: they are wall times of whole processes, start-up included, on the
+// page cache (sources read before; nothing is synced after a copy, by either side, so the disk's
+// own speed is not in them); they hold for the volume of the bench's folder (under /tmp, or
+// TESSARAN_BENCH_ROOT), which may be memory on other machines; on a loaded machine both sides
+// wait for the processors, and the CPU seconds (user + system) printed beside say what each
+// used; a ratio under 1.1 is within the spread of one run at a load over 4.
+// "--ratios-only" runs only these whole-process cases.
 #include "files/engine/TransferJob.h"
 
+#include "BenchChildren.h"
 #include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -24,6 +36,8 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -125,18 +139,31 @@ void benchMakeTree(const QString &root, bool deep)
     }
 }
 
-double benchRun(const QString &program, const QStringList &arguments)
+struct BenchTimes
 {
+    double wall = 0;
+    double cpu = 0; // user + system of the child
+};
+
+// One whole process, its output discarded: its wall time from start to reaping and its CPU time.
+BenchTimes benchRun(const QString &program, const QStringList &arguments)
+{
+    std::vector<QByteArray> args{QFile::encodeName(program)};
+    for (const QString &argument : arguments)
+        args.push_back(QFile::encodeName(argument));
     QElapsedTimer timer;
     timer.start();
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(program, arguments);
-    process.waitForFinished(-1);
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    if (process.exitCode() != 0)
-        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), process.readAllStandardOutput().constData());
-    return seconds;
+    const pid_t pid = benchSpawnQuiet(args, benchEnvironmentWith({}));
+    int status = 0;
+    struct rusage usage {};
+    if (pid > 0)
+        ::wait4(pid, &status, 0, &usage);
+    BenchTimes times;
+    times.wall = double(timer.nsecsElapsed()) / 1e9;
+    times.cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    if (pid <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        std::fprintf(stderr, "%s %s failed (status %d)\n", qPrintable(program), qPrintable(arguments.join(' ')), status);
+    return times;
 }
 
 double benchMedian(std::vector<double> values)
@@ -145,58 +172,113 @@ double benchMedian(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// Alternating runs of the tool and of the program, each on a fresh source and destination made
-// outside the timing; the median of each and their ratio.
-void benchRatio(const char *what, double target, int runs, const std::function<void()> &prepare,
-                const std::function<double()> &tool, const std::function<double()> &ours, const char *toolName)
+QByteArray benchLoad()
 {
-    std::vector<double> theirs;
-    std::vector<double> mine;
-    for (int i = 0; i < runs; ++i) {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    // The 1, 5 and 15 minute averages.
+    return file.open(QIODevice::ReadOnly) ? file.readLine(64).split(' ').mid(0, 3).join(' ') : QByteArray("?");
+}
+
+constexpr int benchRuns = 9;
+
+// The tool and the program in turn, each after `prepare` (outside the timing); the median of
+// each, their ratio and the load before and after.
+void benchRatio(const char *what, double target, const std::function<void()> &prepare, const std::function<BenchTimes()> &tool,
+                const std::function<BenchTimes()> &ours, const char *toolName)
+{
+    const QByteArray loadBefore = benchLoad();
+    std::vector<double> theirs, mine, theirCpu, myCpu;
+    for (int i = 0; i < benchRuns; ++i) {
         prepare();
-        theirs.push_back(tool());
+        const BenchTimes t = tool();
         prepare();
-        mine.push_back(ours());
+        const BenchTimes o = ours();
+        theirs.push_back(t.wall);
+        theirCpu.push_back(t.cpu);
+        mine.push_back(o.wall);
+        myCpu.push_back(o.cpu);
     }
     const double t = benchMedian(theirs);
     const double o = benchMedian(mine);
-    std::printf("%s: Tessaran %.3f s, %s %.3f s (time ratio %.3f, at most %.1f)\n", what, o, toolName, t, o / t, target);
+    std::printf("%s: Tessaran %.3f s (CPU %.3f s), %s %.3f s (CPU %.3f s): time ratio %.3f, at most %.1f; medians of %d, "
+                "load %s -> %s\n",
+                what, o, benchMedian(myCpu), toolName, t, benchMedian(theirCpu), o / t, target, benchRuns, loadBefore.constData(),
+                benchLoad().constData());
     std::fflush(stdout);
 }
 
-void benchRatios(const QString &diskRoot)
+void benchEmpty(const QString &folder)
 {
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    ::sync();
+}
+
+void benchRatios(const QString &root, const QString &big)
+{
+    const QString copies = root + QStringLiteral("/copies");
+    const QStringList cpArgs{QStringLiteral("-a")};
+    const auto cp = [&](const QString &source) {
+        return benchRun(QStringLiteral("cp"), cpArgs + QStringList{source, copies + QLatin1Char('/')});
+    };
+    const auto copy = [&](const QString &source) {
+        return benchRun(benchProgram, {QStringLiteral("--files-transfer"), QStringLiteral("copy"), copies, source});
+    };
+    // The sources are read once before, so both sides copy from the page cache.
+    benchEmpty(copies);
+    cp(big);
+    benchRatio("copy of one 1 GiB file", 1.0, [&] { benchEmpty(copies); }, [&] { return cp(big); }, [&] { return copy(big); },
+               "cp -a");
+
+    const QString small = root + QStringLiteral("/small20k");
+    QDir(small).removeRecursively();
+    benchMakeTree(small, false);
+    benchEmpty(copies);
+    cp(small);
+    benchRatio("copy of 20,000 small files", 1.0, [&] { benchEmpty(copies); }, [&] { return cp(small); },
+               [&] { return copy(small); }, "cp -a");
+    QDir(copies).removeRecursively();
+
+    // One folder renamed into another folder of the same volume, and put back outside the timing.
+    const QString moved = root + QStringLiteral("/moved");
+    QDir().mkpath(moved);
+    const auto putBack = [&] {
+        if (QFileInfo::exists(moved + QStringLiteral("/small20k")))
+            QDir().rename(moved + QStringLiteral("/small20k"), small);
+        ::sync();
+    };
+    benchRatio("move of one folder on the same volume", 1.5, putBack,
+               [&] { return benchRun(QStringLiteral("mv"), {small, moved + QLatin1Char('/')}); },
+               [&] { return benchRun(benchProgram, {QStringLiteral("--files-transfer"), QStringLiteral("move"), moved, small}); },
+               "mv");
+    putBack();
+    QDir(small).removeRecursively();
+    QDir(moved).removeRecursively();
+
     QTemporaryDir memory(QStringLiteral("/dev/shm/bench-move-XXXXXX"));
     const QString source = memory.path() + QStringLiteral("/tree");
-    const QString destination = diskRoot + QStringLiteral("/moved");
+    const QString destination = root + QStringLiteral("/moved");
     for (const bool deep : {false, true}) {
         const auto prepare = [&] {
             QDir(source).removeRecursively();
-            QDir(destination).removeRecursively();
-            QDir().mkpath(destination);
             benchMakeTree(source, deep);
-            ::sync();
+            benchEmpty(destination);
         };
-        benchRatio(deep ? "move across file systems, a tree 100 deep" : "move across file systems, 20,000 small files",
-                   1.2, 5, prepare, [&] { return benchRun(QStringLiteral("mv"), {source, destination + QLatin1Char('/')}); },
+        benchRatio(deep ? "move across file systems, a tree 100 deep" : "move across file systems, 20,000 small files", 1.2,
+                   prepare, [&] { return benchRun(QStringLiteral("mv"), {source, destination + QLatin1Char('/')}); },
                    [&] {
                        return benchRun(benchProgram, {QStringLiteral("--files-transfer"), QStringLiteral("move"), destination, source});
                    },
                    "mv");
     }
-    const QString small = diskRoot + QStringLiteral("/small20k");
-    QDir(small).removeRecursively();
-    benchMakeTree(small, false);
-    const QString copies = diskRoot + QStringLiteral("/copies");
-    const auto fresh = [&] {
-        QDir(copies).removeRecursively();
-        QDir().mkpath(copies);
-        ::sync();
-    };
-    benchRatio("copy of 20,000 small files", 1.0, 5, fresh,
-               [&] { return benchRun(QStringLiteral("cp"), {QStringLiteral("-a"), small, copies + QLatin1Char('/')}); },
-               [&] { return benchRun(benchProgram, {QStringLiteral("--files-transfer"), QStringLiteral("copy"), copies, small}); },
-               "cp -a");
+    QDir(destination).removeRecursively();
+}
+
+// The bench's own folder: under /tmp unless TESSARAN_BENCH_ROOT names another.
+QString benchRootParent()
+{
+    const QString given = qEnvironmentVariable("TESSARAN_BENCH_ROOT");
+    return given.isEmpty() ? QStringLiteral("/tmp") : given;
 }
 
 } // namespace
@@ -204,15 +286,14 @@ void benchRatios(const QString &diskRoot)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    QTemporaryDir dir(benchRootParent() + QStringLiteral("/bench-transfer-XXXXXX"));
+    g_root = dir.path();
     if (app.arguments().contains(QStringLiteral("--ratios-only"))) {
-        QTemporaryDir dir(QStringLiteral("/var/tmp/bench-transfer-XXXXXX"));
-        benchRatios(dir.path());
+        benchMakeSources();
+        benchRatios(g_root, benchBig());
         return 0;
     }
     benchmark::Initialize(&argc, argv);
-    // On the disk (/tmp may be in memory elsewhere).
-    QTemporaryDir dir(QStringLiteral("/var/tmp/bench-transfer-XXXXXX"));
-    g_root = dir.path();
     benchMakeSources();
 
     // cp, then ours, for each fixture: both read the same cached sources.
@@ -252,6 +333,6 @@ int main(int argc, char **argv)
     else
         std::printf("disk limit: dd with direct I/O failed here (status %d)\n", dd);
     std::fflush(stdout);
-    benchRatios(g_root);
+    benchRatios(g_root, benchBig());
     return 0;
 }

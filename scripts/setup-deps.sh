@@ -13,8 +13,9 @@ packages=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev libgl
           tk
           # A system tray (XEmbed) for the tray icon's test.
           trayer
-          # Judges of the file engine: extended attributes, real volumes (a FAT image through FUSE).
-          attr e2fsprogs mount coreutils dosfstools fusefat fuse
+          # Judges of the file engine: extended attributes, real volumes (a FAT image through FUSE),
+          # the system calls of a copy.
+          attr e2fsprogs mount coreutils dosfstools fusefat fuse strace
           # The executable's library list (readelf).
           binutils
           # Judges of an install: the desktop entry, the AppStream metainfo and the icons.

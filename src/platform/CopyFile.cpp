@@ -32,21 +32,30 @@ constexpr int cfRandomLength = 6;
 // which belongs to where an item lies and not to the item, may stay behind.
 int cfCopyXattrs(int from, int to, const char *fromPath, const char *toPath, bool *any = nullptr)
 {
-    std::vector<char> names(4096);
-    ssize_t n = from >= 0 ? ::flistxattr(from, names.data(), names.size()) : ::llistxattr(fromPath, names.data(), names.size());
+    const auto list = [&](char *buffer, size_t size) {
+        return from >= 0 ? ::flistxattr(from, buffer, size) : ::llistxattr(fromPath, buffer, size);
+    };
+    // Most items have none: listing them takes no allocation.
+    char first[512];
+    std::vector<char> more;
+    const char *names = first;
+    ssize_t n = list(first, sizeof first);
     if (n < 0 && errno == ERANGE) {
-        const ssize_t want = from >= 0 ? ::flistxattr(from, nullptr, 0) : ::llistxattr(fromPath, nullptr, 0);
+        const ssize_t want = list(nullptr, 0);
         if (want <= 0)
             return 0;
-        names.resize(size_t(want));
-        n = from >= 0 ? ::flistxattr(from, names.data(), names.size()) : ::llistxattr(fromPath, names.data(), names.size());
+        more.resize(size_t(want));
+        n = list(more.data(), more.size());
+        names = more.data();
     }
     if (any)
         *any = n > 0;
+    if (n <= 0)
+        return 0;
     int failure = 0;
     std::vector<char> value(256);
     for (ssize_t i = 0; i < n;) {
-        const char *name = names.data() + i;
+        const char *name = names + i;
         i += ssize_t(strlen(name)) + 1;
         ssize_t size = from >= 0 ? ::fgetxattr(from, name, value.data(), value.size())
                                  : ::lgetxattr(fromPath, name, value.data(), value.size());
@@ -228,8 +237,16 @@ int cfCopyData(int in, int out, const CopyFile::Options &options, const struct s
     bool useRange = true;
     // Fewer blocks than the size needs: the file has holes, and only its data is copied.
     const bool sparse = st.st_size > 0 && qint64(st.st_blocks) * 512 < qint64(st.st_size);
-    if (!sparse)
-        return cfCopyRange(in, out, options, 0, -1, copied, useRange);
+    if (!sparse) {
+        // Read ahead as for one sequential reader, as `cp` asks.
+        if (st.st_size > (qint64(128) << 10))
+            ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
+        // Up to the size it had: no further call only to meet the end. A file that grew or was
+        // rewritten meanwhile is found changed afterwards and copied again. A fault seam keeps
+        // that last call, the point where tests fail a copy that fits in one block.
+        const off_t end = st.st_size > 0 && !options.fault ? off_t(st.st_size) : -1;
+        return cfCopyRange(in, out, options, 0, end, copied, useRange);
+    }
     // A hole counts as done; with a block size asked for (the slow mode), block by block.
     const auto skipHole = [&](off_t from, off_t to) {
         const qint64 step = options.blockSize > 0 ? options.blockSize : qint64(to - from);
@@ -433,13 +450,16 @@ static Result copyAttempt(const QByteArray &from, const QByteArray &to, const Op
         return cfFailure(errno);
     QByteArray temporary;
     int out = -1;
+    struct stat made {};
+    bool madeKnown = false;
     if (unnamed) {
         // With the final permission bits: nobody can open it by a name before it is whole.
         out = ::open(cfFolderOf(to).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, st.st_mode & 0777);
-        struct stat unnamedStat {};
-        if (out >= 0 && ::fstat(out, &unnamedStat) == 0 && cfLinkless(unnamedStat.st_dev)) {
+        madeKnown = out >= 0 && ::fstat(out, &made) == 0;
+        if (madeKnown && cfLinkless(made.st_dev)) {
             ::close(out);
             out = -1;
+            madeKnown = false;
         }
     }
     const bool isUnnamed = out >= 0;
@@ -456,10 +476,10 @@ static Result copyAttempt(const QByteArray &from, const QByteArray &to, const Op
         ::close(in);
         return cfFailure(error);
     }
-    struct stat made {};
-    const bool madeKnown = ::fstat(out, &made) == 0;
-    if (!isUnnamed)
+    if (!isUnnamed) {
+        madeKnown = ::fstat(out, &made) == 0;
         cfLock(out);
+    }
     Result result;
     if (options.flags & data)
         result.error = cfCopyData(in, out, options, st, madeKnown ? made.st_dev : 0);

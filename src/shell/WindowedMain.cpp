@@ -2,7 +2,6 @@
 #include "app/AppState.h"
 #include "contextmenu/ContextMenuStore.h"
 #include "contextmenu/ExtensionCommandGate.h"
-#include "files/engine/FilesTransferCommand.h"
 #include "files/engine/TransferCenter.h"
 #include "files/engine/views/ConflictPrompt.h"
 #include "files/engine/views/TransferPanelView.h"
@@ -36,9 +35,6 @@
 // its one exported entry takes the command line as the launcher got it.
 extern "C" __attribute__((visibility("default"))) int tessaran_windowed_main(int argc, char **argv)
 {
-    // A transfer from the command line needs no display and no windows.
-    if (const auto code = FilesTransferCommand::runIfRequested(argc, argv))
-        return *code;
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         std::fprintf(stderr,

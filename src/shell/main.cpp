@@ -1,7 +1,7 @@
 // The program's executable: the prints that need neither display nor widgets run here on Qt Core
 // alone; every other run goes to the windowed program, a library loaded only then, so a print
 // does not pay for loading the window libraries.
-#include "files/engine/FilesFlags.h"
+#include "files/engine/FilesTransferCommand.h"
 #include "platform/FrameworkLibrary.h"
 #include "platform/LaunchArgs.h"
 #include "shell/CoreLaunch.h"
@@ -29,9 +29,10 @@ int main(int argc, char **argv)
     // Usage, version and a wrong command line are answered here: no window, no display needed.
     if (const std::optional<int> status = CoreLaunch::answerCommandLine(given))
         return *status;
-    // A transfer from the command line is the windowed program's (its engine shares the file
-    // manager's jobs).
-    if (!LaunchArgs::has(FilesFlags::transfer) && CoreLaunch::isCorePrintRun())
+    // A transfer from the command line runs the file manager's job engine here, without windows.
+    if (const std::optional<int> status = FilesTransferCommand::runIfRequested(argc, argv))
+        return *status;
+    if (CoreLaunch::isCorePrintRun())
         return CoreLaunch::runCorePrint(argc, argv, CoreLaunch::coreSteps());
     return runWindowed(argc, argv);
 }

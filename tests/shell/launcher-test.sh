@@ -87,6 +87,22 @@ printf '[Desktop Entry]\nType=Application\nName=Deneme\nExec=%s\n' "$root/home/P
 [ "$(cat "$scratch/out")" = "$(printf 'Deneme\tcom.ornek.deneme\tİndirilen\t-\t-')" ] \
   || fail "--programs-print: $(cat "$scratch/out")"
 
+# So does a transfer from the command line: a copy, a second copy whose name is taken (skipped by
+# the preset answer), and a move on the same volume.
+mkdir -p "$scratch/to" "$scratch/moved"
+"$copy" --files-transfer copy "$scratch/to" "$scratch/tree/a" >"$scratch/out" 2>"$scratch/err" \
+  || fail "the transfer failed without the windowed library: $(cat "$scratch/err")"
+grep -Eq '^files-transfer copy items=2/2 bytes=0/0 errors=0 cancelled=0 seconds=[0-9]+\.[0-9]{3}$' "$scratch/out" \
+  || fail "transfer summary: $(cat "$scratch/out")"
+[ -f "$scratch/to/a/bir.txt" ] || fail "the copy is not there"
+"$copy" --files-transfer copy "$scratch/to" "$scratch/tree/a" >"$scratch/out" 2>"$scratch/err" \
+  || fail "a skipped conflict failed: $(cat "$scratch/err")"
+grep -q '^files-transfer copy items=2/2 .* errors=0 cancelled=0 ' "$scratch/out" || fail "skip: $(cat "$scratch/out")"
+"$copy" --files-transfer move "$scratch/moved" "$scratch/to/a" >"$scratch/out" 2>"$scratch/err" \
+  || fail "the move failed without the windowed library: $(cat "$scratch/err")"
+grep -q '^files-transfer move items=1/1 bytes=0/0 errors=0 cancelled=0 ' "$scratch/out" || fail "move: $(cat "$scratch/out")"
+[ -f "$scratch/moved/a/bir.txt" ] && [ ! -e "$scratch/to/a" ] || fail "the folder was not moved"
+
 # The desktop print runs without it too, through the X11 library: no display, so no desktop.
 mkdir -p "$scratch/Copy.app/Contents/Frameworks"
 cp "$x11lib" "$scratch/Copy.app/Contents/Frameworks/"

@@ -1,8 +1,6 @@
 #include "files/engine/FilesTransferCommand.h"
 
-#include "files/engine/FileOps.h"
 #include "files/engine/FilesFlags.h"
-#include "files/engine/TransferCenter.h"
 #include "files/engine/TransferJob.h"
 #include "platform/Dispatch.h"
 
@@ -94,7 +92,6 @@ std::optional<int> runIfRequested(int argc, char **argv)
         sources.append(FileSystem::urlFromNative(ftcAbsolute(argv[i])));
 
     TransferJob::setThrottle(throttle);
-    FileOps::errorCapture = QStringList();
     if (::pipe2(g_ftcWake, O_CLOEXEC | O_NONBLOCK) != 0) {
         std::perror("Tessaran: pipe2");
         return 1;
@@ -119,13 +116,10 @@ std::optional<int> runIfRequested(int argc, char **argv)
         }
         job->cancel(); // "İptal"
     });
-    QObject::connect(&TransferCenter::shared(), &TransferCenter::changed, &loop, [&] {
-        if (TransferCenter::shared().jobs().isEmpty())
-            loop.quit();
-    });
-    TransferCenter::shared().add(job);
-    if (!TransferCenter::shared().jobs().isEmpty())
-        loop.exec();
+    // Started without the transfer center: its end of a job (undo, the cut, the change notice,
+    // the alert, the panel and its timer) has no reader in a run without windows.
+    job->start([&loop] { loop.quit(); });
+    loop.exec();
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     const TransferJob::Snapshot s = job->snapshot();
     for (const QString &line : job->errors)

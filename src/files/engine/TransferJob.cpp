@@ -4,8 +4,6 @@
 #include "shared/FileErrorText.h"
 #include "files/engine/FileOps.h"
 #include "files/engine/FilesFlags.h"
-#include "files/engine/PathResolver.h"
-#include "files/engine/Places.h"
 #include "platform/CopyFile.h"
 #include "platform/CopyItem.h"
 #include "platform/Dialogs.h"
@@ -414,11 +412,6 @@ QString TransferJob::title() const
     if (sources.size() == 1)
         return QStringLiteral("“") + tjName(FileSystem::nativePath(sources.first())) + QStringLiteral("” ") + verb;
     return QString::number(sources.size()) + QStringLiteral(" öğe ") + verb;
-}
-
-QString TransferJob::destinationText() const
-{
-    return QStringLiteral("Hedef: ") + Places::displayName(destination);
 }
 
 void TransferJob::measure(const Path &path, qint64 &bytes, qint64 &files, bool stoppable)
@@ -987,13 +980,14 @@ bool TransferJob::copyItem(const Path &source, const Path &target, bool forMove)
             std::lock_guard lock(m_lock);
             m_fileBytes = 0;
         }
-        const QString quoted = QStringLiteral("“") + tjName(source) + QStringLiteral("”");
+        // Only a failure names the file: no text is made for each file copied.
+        const auto quoted = [&source]() -> QString { return QStringLiteral("“") + tjName(source) + QStringLiteral("”"); };
         if (result.error) {
             // CopyFile removed what it created; an item that was there (EEXIST) is not ours.
             if (result.sourceChanged)
-                errors.append(quoted + QStringLiteral(" kopyalanırken değişti; tutarlı bir kopyası alınamadı."));
+                errors.append(quoted() + QStringLiteral(" kopyalanırken değişti; tutarlı bir kopyası alınamadı."));
             else if (result.destinationShort)
-                errors.append(quoted + QStringLiteral(" hedefe eksiksiz yazılamadı; kopyası silindi."));
+                errors.append(quoted() + QStringLiteral(" hedefe eksiksiz yazılamadı; kopyası silindi."));
             else if (!isCancelled() && result.error != ECANCELED)
                 addError(kind == TransferKind::copy ? QStringLiteral("kopyalanamadı") : QStringLiteral("taşınamadı"),
                          result.error, source);
@@ -1003,13 +997,13 @@ bool TransferJob::copyItem(const Path &source, const Path &target, bool forMove)
             m_linkedCopies.insert(key, target);
         if (result.attributeError) {
             // The data is there, its attributes are not: the item failed, a move keeps its source.
-            errors.append(quoted + QStringLiteral(": öznitelikler kopyalanamadı (") + FileSystem::errorText(result.attributeError)
+            errors.append(quoted() + QStringLiteral(": öznitelikler kopyalanamadı (") + FileSystem::errorText(result.attributeError)
                           + QStringLiteral(")"));
             return false;
         }
         if (forMove && result.ownerError) {
             // Arrived as the user's own: fine for a copy, not for the only one left.
-            errors.append(quoted + QStringLiteral(": sahibi korunamadı; kaynak silinmedi."));
+            errors.append(quoted() + QStringLiteral(": sahibi korunamadı; kaynak silinmedi."));
             return false;
         }
         {

@@ -13,6 +13,7 @@
 #include <QDirIterator>
 #include <QMap>
 #include <QSet>
+#include <QStandardPaths>
 
 #include <csignal>
 #include <sys/stat.h>
@@ -347,4 +348,56 @@ TEST_F(TransferProgramTest, AKilledReplaceAlwaysLeavesTheOldOrTheNewUnderTheName
         ASSERT_EQ(trashed.size(), 1) << trashed.join(' ').toStdString();
         EXPECT_EQ(tptTree(trash + "/files/" + trashed.first()), oldTree);
     }
+}
+
+// What a copy asks of the kernel, counted by strace on two copies that differ by 100 small files
+// (what starting the program costs falls out): one call for each file's data (a small file is not
+// asked again only to meet its end), at most five looks at each, and no syncing at all (`cp -a`
+// syncs nothing either; a copy stays whole by its temporary name).
+TEST_F(TransferProgramTest, CommandLineCopyAsksTheKernelLittlePerFile)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty())
+        GTEST_SKIP() << "strace is not installed";
+    const auto calls = [&](const QString &name, int files) {
+        for (int i = 0; i < files; ++i)
+            writeFile(dir + QStringLiteral("/%1/d%2/f%3.dat").arg(name).arg(i % 4).arg(i), QByteArray(1000 + i * 37, char('a' + i % 26)));
+        writeFile(dir + "/" + name + "/large.bin", QByteArray(3 << 20, 'L'));
+        const QString counts = scratch() + "/strace-" + name + ".txt";
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home());
+        program.setProcessEnvironment(environment);
+        program.start(strace, {"-f", "-qq", "-c", "-o", counts, "-e",
+                               "trace=copy_file_range,fsync,fdatasync,syncfs,sync,sync_file_range,newfstatat,fstat,lstat,stat,statx",
+                               tessaranProgram, "--files-transfer", "copy", dir + "/to", dir + "/" + name});
+        QMap<QString, qint64> counted;
+        if (!program.waitForFinished(60000) || program.exitCode() != 0) {
+            ADD_FAILURE() << program.readAllStandardError().constData();
+            return counted;
+        }
+        EXPECT_EQ(tptTree(dir + "/to/" + name), tptTree(dir + "/" + name));
+        QFile table(counts);
+        if (!table.open(QIODevice::ReadOnly))
+            return counted;
+        for (const QByteArray &line : table.readAll().split('\n')) {
+            // "% time  seconds  usecs/call  calls  [errors]  syscall"
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            bool number = false;
+            const qint64 n = fields.size() >= 5 ? fields[3].toLongLong(&number) : 0;
+            if (number && fields.last() != "total")
+                counted[QString::fromLatin1(fields.last())] += n;
+        }
+        const qint64 looks = counted.value("newfstatat") + counted.value("fstat") + counted.value("lstat")
+                             + counted.value("stat") + counted.value("statx");
+        counted["looks"] = looks;
+        return counted;
+    };
+    const QMap<QString, qint64> fewer = calls("fewer", 100);
+    const QMap<QString, qint64> more = calls("more", 200);
+    ASSERT_FALSE(fewer.value("copy_file_range") == 0 || more.value("copy_file_range") == 0) << "no counts read from strace";
+    EXPECT_EQ(more.value("copy_file_range") - fewer.value("copy_file_range"), 100);
+    EXPECT_LE(more.value("looks") - fewer.value("looks"), 5 * 100);
+    for (const char *sync : {"fsync", "fdatasync", "syncfs", "sync", "sync_file_range"})
+        EXPECT_EQ(more.value(sync) + fewer.value(sync), 0) << sync;
 }

@@ -1,0 +1,9 @@
+#include "files/engine/Places.h"
+#include "files/engine/TransferJob.h"
+
+// Named as the sidebar names the folder: the file manager's places are no part of the engine
+// that a command-line copy runs.
+QString TransferJob::destinationText() const
+{
+    return QStringLiteral("Hedef: ") + Places::displayName(destination);
+}
