@@ -8,12 +8,12 @@
 #include "permissions/PermissionsFlags.h"
 #include "platform/PlatformFlags.h"
 #include "programs/ProgramsFlags.h"
+#include "quitonclose/RedQuitFlags.h"
 #include "sdk/SdkFlags.h"
 #include "shell/ShellFlags.h"
 #include "switcher/AltTabFlags.h"
 #include "taskmanager/TaskManagerFlags.h"
 #include "ui/UiFlags.h"
-#include "quitonclose/RedQuitFlags.h"
 #include "winkeys/WinKeysFlags.h"
 
 namespace LaunchFlagTable {

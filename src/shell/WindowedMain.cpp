@@ -15,17 +15,17 @@
 #include "platform/PlatformFlags.h"
 #include "platform/QuitSignals.h"
 #include "platform/views/QtDialogs.h"
-#include "ui/ApplicationChooser.h"
 #include "shared/AppIdentity.h"
 #include "shell/DebugLaunch.h"
 #include "shell/ModuleServices.h"
 #include "shell/TessaranApp.h"
+#include "snapping/views/SnapPreviewWindow.h"
 #include "switcher/AltTabDebug.h"
 #include "switcher/AltTabService.h"
 #include "switcher/views/AltTabPanelWindow.h"
 #include "ui/Appearance.h"
+#include "ui/ApplicationChooser.h"
 #include "ui/QtTurkish.h"
-#include "snapping/views/SnapPreviewWindow.h"
 
 #include <QApplication>
 #include <QStyleFactory>

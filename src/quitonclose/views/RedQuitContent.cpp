@@ -7,6 +7,7 @@
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
+#include "quitonclose/RedQuitService.h"
 #include "shared/AppIdentity.h"
 #include "shared/ProductName.h"
 #include "ui/Buttons.h"
@@ -19,7 +20,6 @@
 #include "ui/Symbols.h"
 #include "ui/SystemColor.h"
 #include "ui/TessaranIcon.h"
-#include "quitonclose/RedQuitService.h"
 
 #include <QComboBox>
 #include <QGuiApplication>

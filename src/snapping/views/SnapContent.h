@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/Panel.h"
 #include "snapping/MacTiling.h"
 #include "snapping/SnapAction.h"
+#include "ui/Panel.h"
 
 #include <QList>
 #include <QPointer>

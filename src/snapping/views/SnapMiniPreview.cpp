@@ -1,8 +1,8 @@
 #include "snapping/views/SnapMiniPreview.h"
 
+#include "snapping/SnapLayout.h"
 #include "ui/Symbols.h"
 #include "ui/SystemColor.h"
-#include "snapping/SnapLayout.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>

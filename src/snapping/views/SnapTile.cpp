@@ -1,12 +1,12 @@
 #include "snapping/views/SnapTile.h"
 
+#include "snapping/views/SnapMiniPreview.h"
 #include "ui/Appearance.h"
 #include "ui/KitLabel.h"
 #include "ui/ShortcutRecorder.h"
 #include "ui/Spacing.h"
 #include "ui/Symbols.h"
 #include "ui/SystemColor.h"
-#include "snapping/views/SnapMiniPreview.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

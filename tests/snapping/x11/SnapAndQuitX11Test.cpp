@@ -6,8 +6,8 @@
 #include "platform/sim/SimEventTaps.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11WindowManager.h"
-#include "snapping/MacTiling.h"
 #include "quitonclose/RedQuitService.h"
+#include "snapping/MacTiling.h"
 #include "snapping/SnapService.h"
 
 #include <QCoreApplication>
