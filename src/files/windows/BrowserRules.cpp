@@ -34,11 +34,11 @@ QList<FileItemPtr> shown(const QList<FileItemPtr> &all, const std::optional<QLis
     const NameFilter::Query filter(filtered ? query : QString());
     const size_t count = size_t(from.size());
     const size_t threads = Parallel::threadsFor(count, 32768);
+    // Without a hidden row or a filter every row passes in its place, and no list of places is
+    // made (four bytes a row of a million-row folder, at the peak of its first sort).
+    bool everyRow = showHidden && !filtered;
     std::vector<int> passing;
-    if (showHidden && !filtered) {
-        Parallel::resize(passing, count, threads);
-        std::iota(passing.begin(), passing.end(), 0);
-    } else {
+    if (!everyRow) {
         // A large list is looked through in slices on the threads: each marks its rows and counts
         // them, then writes their places where its count says.
         std::vector<char> passes(count);
@@ -52,18 +52,22 @@ QList<FileItemPtr> shown(const QList<FileItemPtr> &all, const std::optional<QLis
             }
         });
         std::partial_sum(passed.begin(), passed.end(), passed.begin());
-        Parallel::resize(passing, passed[threads], threads);
-        Parallel::run(threads, threads, [&](size_t s) {
-            size_t at = passed[s];
-            for (size_t i = bound(s); i < bound(s + 1); ++i)
-                if (passes[i])
-                    passing[at++] = int(i);
-        });
+        everyRow = passed[threads] == count;
+        if (!everyRow) {
+            Parallel::resize(passing, passed[threads], threads);
+            Parallel::run(threads, threads, [&](size_t s) {
+                size_t at = passed[s];
+                for (size_t i = bound(s); i < bound(s + 1); ++i)
+                    if (passes[i])
+                        passing[at++] = int(i);
+            });
+        }
     }
+    const auto place = [&](size_t i) { return everyRow ? qsizetype(i) : qsizetype(passing[i]); };
     const std::vector<int> order = FileSorting::sortedOrder(
-        passing.size(),
+        everyRow ? count : passing.size(),
         [&](size_t i) {
-            const FileItem &item = *from[passing[i]];
+            const FileItem &item = *from[place(i)];
             return FileSorting::SortFields{item.isDirectory, item.isDirectory ? -1 : item.size, &item.modified,
                                            &item.name,        &item.kind,
                                            item.nameRank,     item.rankSet};
@@ -75,7 +79,7 @@ QList<FileItemPtr> shown(const QList<FileItemPtr> &all, const std::optional<QLis
     FileItemPtr *out = result.data();
     Parallel::slices(order.size(), threads, [&](size_t begin, size_t end) {
         for (size_t k = begin; k < end; ++k)
-            out[k] = from[passing[size_t(order[k])]];
+            out[k] = from[place(size_t(order[k]))];
     });
     return result;
 }
