@@ -367,6 +367,10 @@ TEST_F(TransferProgramTest, CommandLineCopyAsksTheKernelLittlePerFile)
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), home());
+        // A sanitizer build's leak check cannot run under a tracer; the calls counted are the same.
+        const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           sanitizer + (sanitizer.isEmpty() ? "" : ":") + QStringLiteral("detect_leaks=0"));
         program.setProcessEnvironment(environment);
         program.start(strace, {"-f", "-qq", "-c", "-o", counts, "-e",
                                "trace=copy_file_range,fsync,fdatasync,syncfs,sync,sync_file_range,newfstatat,fstat,lstat,stat,statx",
