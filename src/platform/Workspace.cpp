@@ -1,5 +1,6 @@
 #include "platform/Workspace.h"
 
+#include "platform/ApplicationFolders.h"
 #include "platform/Bundle.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
@@ -217,34 +218,17 @@ void Workspace::setShared(Workspace *workspace)
 
 QStringList Workspace::applicationFolders() const
 {
-    return {FileSystem::systemPath(QStringLiteral("/Applications")),
-            FileSystem::systemPath(QStringLiteral("/Applications/Utilities")),
-            FileSystem::systemPath(QStringLiteral("/System/Applications")),
-            FileSystem::systemPath(QStringLiteral("/System/Applications/Utilities")),
-            FileSystem::homePath(QStringLiteral("Applications"))};
+    return ApplicationFolders::standard();
 }
 
 QStringList Workspace::installedApplications() const
 {
-    QStringList apps;
-    for (const QString &folder : applicationFolders()) {
-        const QDir dir(folder);
-        const QStringList names =
-            dir.entryList({QStringLiteral("*.app")}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-        for (const QString &name : names)
-            apps.append(dir.filePath(name));
-    }
-    return apps;
+    return ApplicationFolders::bundles(applicationFolders());
 }
 
 std::optional<QString> Workspace::urlForApplication(const QString &bundleID) const
 {
-    if (bundleID.isEmpty())
-        return std::nullopt;
-    for (const QString &path : installedApplications())
-        if (const auto bundle = Bundle::atPath(path); bundle && bundle->identifier() == bundleID)
-            return bundle->path();
-    return std::nullopt;
+    return ApplicationFolders::find(installedApplications(), bundleID);
 }
 
 QList<Workspace::RunningApp> Workspace::runningApplications(const QString &bundleID) const

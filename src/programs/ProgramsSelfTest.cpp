@@ -78,9 +78,8 @@ void selfTestTimeout(const char *what)
     programsExit(1);
 }
 
-void printOrphans()
+void printOrphans(ProgramsStore &store)
 {
-    ProgramsStore &store = ProgramsStore::shared();
     auto listingTimeout = [] {
         printLine(QStringLiteral("zaman aşımı"), stderr);
         programsExit(1);
@@ -115,9 +114,8 @@ void printOrphans()
             listingTimeout);
 }
 
-void runScenario()
+void runScenario(ProgramsStore &store)
 {
-    ProgramsStore &store = ProgramsStore::shared();
     if (!store.isTestMode()) {
         printLine(QStringLiteral("selftest yalnız --programs-root ile"));
         programsExit(2);
@@ -241,12 +239,12 @@ std::optional<ProgramsTab> fromRawValue(const QString &value)
 
 namespace ProgramsSelfTest {
 
-void runFromCommandLine()
+void runFromCommandLine(const std::function<ProgramsStore &()> &store)
 {
     if (LaunchArgs::has(ProgramsFlags::orphansPrint))
-        printOrphans();
+        printOrphans(store());
     else if (LaunchArgs::has(ProgramsFlags::selfTest))
-        runScenario();
+        runScenario(store());
 }
 
 ProgramsTab launchTab()

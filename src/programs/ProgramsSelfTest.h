@@ -2,6 +2,8 @@
 
 #include "programs/ProgramsTab.h"
 
+class ProgramsStore;
+
 #include <QString>
 #include <functional>
 #include <optional>
@@ -12,7 +14,8 @@
 namespace ProgramsSelfTest {
 
 // Starts the orphan listing or the scenario when their flag is given; both end the process.
-void runFromCommandLine();
+// `store` gives the store of the process, and is called only then.
+void runFromCommandLine(const std::function<ProgramsStore &()> &store);
 
 ProgramsTab launchTab();
 std::optional<QString> launchUninstallBundleID();

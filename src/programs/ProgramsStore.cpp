@@ -1,11 +1,9 @@
 #include "programs/ProgramsStore.h"
 
 #include "platform/AppPaths.h"
-#include "platform/Desktop.h"
 #include "platform/DesktopEntry.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
-#include "platform/IconTheme.h"
 #include "platform/Metadata.h"
 #include "platform/PrivilegedRunner.h"
 #include "platform/Process.h"
@@ -13,9 +11,9 @@
 #include "platform/StaticCode.h"
 #include "platform/SystemSettings.h"
 #include "platform/ToolPaths.h"
-#include "platform/Workspace.h"
 #include "programs/BrewParse.h"
 #include "programs/DesktopApps.h"
+#include "programs/InstalledApplications.h"
 #include "programs/LeftoverScan.h"
 #include "programs/OrphanScan.h"
 #include "programs/ProgramCommands.h"
@@ -39,9 +37,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-ProgramsStore *g_programsStoreOverride = nullptr;
-
 
 bool isInside(const QString &path, const QString &folder)
 {
@@ -91,8 +86,8 @@ QString programsSystemRoot(const ProgramsRoots &roots)
 
 } // namespace
 
-ProgramsStore::ProgramsStore(ProgramsRoots roots, QObject *parent)
-    : QObject(parent), m_roots(std::move(roots)),
+ProgramsStore::ProgramsStore(ProgramsRoots roots, const InstalledApplications &applications, QObject *parent)
+    : QObject(parent), m_roots(std::move(roots)), m_applications(applications),
       m_generation(std::make_shared<std::atomic<quint64>>(0)),
       m_work(std::make_unique<Dispatch::SerialQueue>(QStringLiteral("tessaran.programs"))),
       m_mover(&defaultProgramsMover)
@@ -103,19 +98,6 @@ ProgramsStore::ProgramsStore(ProgramsRoots roots, QObject *parent)
 ProgramsStore::~ProgramsStore()
 {
     ++*m_generation; // a running pass stops at its next check
-}
-
-ProgramsStore &ProgramsStore::shared()
-{
-    if (g_programsStoreOverride)
-        return *g_programsStoreOverride;
-    static ProgramsStore *store = new ProgramsStore(ProgramsRoots::forLaunch());
-    return *store;
-}
-
-void ProgramsStore::setShared(ProgramsStore *store)
-{
-    g_programsStoreOverride = store;
 }
 
 void ProgramsStore::setWorkExecutor(Executor executor)
@@ -930,60 +912,7 @@ void ProgramsStore::removeAdminItems(const QStringList &requested)
     });
 }
 
-// --- icons and running copies ---
-
-QImage ProgramsStore::icon(const QString &path, const Desktop &desktop)
-{
-    const auto found = m_icons.constFind(path);
-    if (found != m_icons.constEnd())
-        return *found;
-    QImage image;
-    // An entry's own icon by its name (or file), when the desktop does not know the entry.
-    for (const ProgramInfo &app : std::as_const(m_apps)) {
-        if (app.path != path || app.iconName.isEmpty())
-            continue;
-        if (!app.iconName.startsWith(QLatin1Char('/')))
-            image = IconTheme::image(app.iconName, 64);
-        const QString file = app.iconName.startsWith(QLatin1Char('/'))
-                                 ? app.iconName
-                                 : DesktopApps::iconFile(app.iconName, m_roots);
-        if (image.isNull() && !file.isEmpty()) {
-            if (const auto bytes = ProgramScan::readSmallFile(file)) {
-                image = QImage::fromData(*bytes);
-                if (!image.isNull())
-                    image = image.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            }
-        }
-        break;
-    }
-    if (image.isNull())
-        image = desktop.iconForFile(path);
-    m_icons.insert(path, image);
-    return image;
-}
-
-std::optional<RunningApplication> ProgramsStore::runningApplication(const ProgramInfo &app,
-                                                                    const Desktop &desktop) const
-{
-    const QString wanted = QDir::cleanPath(QDir(app.path).absolutePath());
-    for (const RunningApplication &running : desktop.runningApplications()) {
-        if (running.bundlePath && QDir::cleanPath(QDir(*running.bundlePath).absolutePath()) == wanted)
-            return running;
-        // A test copy is never taken for the real application running on the machine.
-        if (app.bundleID && running.bundleID == app.bundleID && !m_roots.isTestRoot())
-            return running;
-    }
-    return std::nullopt;
-}
-
 // --- orphans ---
-
-bool ProgramsStore::isRegisteredApp(const QString &bundleID, bool testMode)
-{
-    if (testMode)
-        return false;
-    return Workspace::shared().urlForApplication(bundleID).has_value();
-}
 
 std::optional<QString> ProgramsStore::launchProgram(const QString &plist)
 {
@@ -1019,8 +948,9 @@ void ProgramsStore::scanOrphans()
     const QSet<QString> installedNow = installedBundleIDs();
     const ProgramsRoots roots = m_roots;
     const std::function<bool(const QString &)> owned = ownedNames(m_apps, m_roots);
+    const InstalledApplications *applications = &m_applications;
     QPointer<ProgramsStore> self(this);
-    runOnWork([self, testMode, fullDiskAccess, installedNow, roots, owned] {
+    runOnWork([self, testMode, fullDiskAccess, installedNow, roots, owned, applications] {
         QSet<QString> installed = installedNow;
         if (installed.isEmpty()) {
             for (const ProgramInfo &app : ProgramScan::scan(roots)) {
@@ -1029,7 +959,10 @@ void ProgramsStore::scanOrphans()
             }
         }
         OrphanScan::Functions functions;
-        functions.isRegistered = [testMode](const QString &id) { return isRegisteredApp(id, testMode); };
+        // A test copy's identifier says nothing about what the machine has installed.
+        functions.isRegistered = [testMode, applications](const QString &id) {
+            return !testMode && applications->has(id);
+        };
         functions.launchProgram = &ProgramsStore::launchProgram;
         functions.exists = &ProgramScan::exists;
         functions.list = &ProgramsStore::listFolder;

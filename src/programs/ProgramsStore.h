@@ -8,7 +8,6 @@
 
 #include <QDateTime>
 #include <QHash>
-#include <QImage>
 #include <QObject>
 #include <QSet>
 #include <atomic>
@@ -19,8 +18,7 @@
 namespace Dispatch {
 class SerialQueue;
 }
-class Desktop;
-struct RunningApplication;
+class InstalledApplications;
 
 // The one store of the programs page: applications, sizes, last use, developers, Homebrew,
 // orphans, the uninstall plan being prepared and the result messages. Published state changes
@@ -91,12 +89,9 @@ public:
         QString trashed;
     };
 
-    explicit ProgramsStore(ProgramsRoots roots, QObject *parent = nullptr);
+    // `applications` outlives the store: the orphan scan asks it on the store's queue.
+    ProgramsStore(ProgramsRoots roots, const InstalledApplications &applications, QObject *parent = nullptr);
     ~ProgramsStore() override;
-
-    // The store of the process, over ProgramsRoots::forLaunch().
-    static ProgramsStore &shared();
-    static void setShared(ProgramsStore *store); // tests; nullptr restores the default
 
     const ProgramsRoots &roots() const { return m_roots; }
     bool isTestMode() const { return m_roots.isTestRoot(); }
@@ -180,19 +175,12 @@ public:
 
     void scanOrphans();
     void removeOrphans(const QSet<QString> &ids, Completion completion = {});
-    static bool isRegisteredApp(const QString &bundleID, bool testMode);
     // Whether a name is an installed program's, package's or Flatpak's: the
     // applications' own names, then dpkg's list, the Flatpaks and the programs on the path under
     // the roots. For the orphan scan; the package list is read at the first question.
     static std::function<bool(const QString &)> ownedNames(const QList<ProgramInfo> &apps,
                                                            const ProgramsRoots &roots);
 
-    // The icon of the item at `path`, asked of `desktop` once per path and kept.
-    QImage icon(const QString &path, const Desktop &desktop);
-    // The first running instance of the application on `desktop`: same bundle path, else (not
-    // under test roots) the same bundle identifier.
-    std::optional<RunningApplication> runningApplication(const ProgramInfo &app,
-                                                         const Desktop &desktop) const;
     static std::optional<QString> launchProgram(const QString &plist);
 
     // Tests: where queued work runs (default: the store's serial queue), how items move.
@@ -220,6 +208,7 @@ private:
     void finishUninstall(const QString &name, int moved, const QStringList &failed);
 
     const ProgramsRoots m_roots;
+    const InstalledApplications &m_applications;
     QList<ProgramInfo> m_apps;
     QHash<QString, qint64> m_sizes;
     QHash<QString, QDateTime> m_lastUsed;
@@ -245,7 +234,6 @@ private:
     std::optional<QDateTime> m_lastScan;
     double m_lastScanClock = 0;
     QHash<QString, qint64> m_sizeCache;
-    QHash<QString, QImage> m_icons;
     QList<MovedItem> m_lastRemoval;
 
     std::unique_ptr<Dispatch::SerialQueue> m_work;

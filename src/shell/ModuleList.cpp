@@ -1,5 +1,5 @@
 // The modules of the suite, one descriptor each: texts, colour, switch default, shortcut, page,
-// services and menu-bar entry. Stores that are shared instances (ProgramsStore::shared(), …)
+// services and menu-bar entry. Stores that are shared instances (DoctorStore::shared(), …)
 // are taken at the call, never when the list is built, so that listing the modules starts none.
 #include "shell/ModuleList.h"
 
@@ -276,7 +276,7 @@ ModuleDescriptor programs()
     m.tint = ModuleTint::indigo;
     m.defaultOn = true;
     m.page = [](const PageContext &context) {
-        return new ProgramsContent(ProgramsStore::shared(), context.workspace, context.dialogs,
+        return new ProgramsContent(ModuleServices::shared().programs(), context.workspace, context.dialogs,
                                    context.desktop);
     };
     return m;

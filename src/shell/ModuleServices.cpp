@@ -7,6 +7,8 @@
 #include "platform/Dialogs.h"
 #include "platform/ProcessTable.h"
 #include "platform/Workspace.h"
+#include "programs/ProgramsStore.h"
+#include "programs/views/WorkspaceApplications.h"
 #include "quitonclose/RedQuitService.h"
 #include "shell/ModuleList.h"
 #include "snapping/SnapService.h"
@@ -34,6 +36,15 @@ PermissionsStore &ModuleServices::permissions() const
     if (!m_permissions)
         m_permissions = std::make_unique<PermissionsStore>(m_desktop);
     return *m_permissions;
+}
+
+ProgramsStore &ModuleServices::programs() const
+{
+    if (!m_programs) {
+        m_installed = std::make_unique<WorkspaceApplications>(workspace());
+        m_programs = std::make_unique<ProgramsStore>(ProgramsRoots::forLaunch(), *m_installed);
+    }
+    return *m_programs;
 }
 
 Workspace &ModuleServices::workspace() const

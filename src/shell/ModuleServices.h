@@ -5,7 +5,9 @@
 #include <memory>
 
 class MouseService;
+class InstalledApplications;
 class PermissionsStore;
+class ProgramsStore;
 class RedQuitService;
 class SnapService;
 class WinKeysService;
@@ -33,6 +35,9 @@ public:
     WinKeysService &winKeys() const;
     // Built when the permissions page first shows.
     PermissionsStore &permissions() const;
+    // Built when the programs page first shows: the store of the launch's roots, which asks the
+    // workspace which applications are installed.
+    ProgramsStore &programs() const;
     // The system facilities the pages and stores are handed: the installed ones, looked up at
     // each call, since the windowed program installs its dialogs after the services start.
     Workspace &workspace() const;
@@ -53,4 +58,6 @@ private:
     Desktop &m_desktop;
     mutable std::unique_ptr<WinKeysService> m_winKeys;
     mutable std::unique_ptr<PermissionsStore> m_permissions;
+    mutable std::unique_ptr<InstalledApplications> m_installed;
+    mutable std::unique_ptr<ProgramsStore> m_programs;
 };

@@ -23,10 +23,13 @@
 #include "platform/LibraryMigration.h"
 #include "platform/ProcessTable.h"
 #include "platform/ToolPaths.h"
+#include "platform/Workspace.h"
 #include "platform/x11/X11TrayWatch.h"
 #include "programs/ProgramsFlags.h"
 #include "programs/ProgramsPrint.h"
 #include "programs/ProgramsSelfTest.h"
+#include "programs/ProgramsStore.h"
+#include "programs/views/WorkspaceApplications.h"
 #include "sdk/SdkFlags.h"
 #include "sdk/SdkSelfTest.h"
 #include "shared/AppIdentity.h"
@@ -102,7 +105,15 @@ std::vector<TessaranApp::Step> TessaranApp::launchSteps()
                      {Desktop::shared(), AltTabPanel::shared(), AltTabPreviews::shared()});
          }},
         {{&ProgramsFlags::orphansPrint, &ProgramsFlags::selfTest},
-         [] { ProgramsSelfTest::runFromCommandLine(); }},
+         [] {
+             // Both flags print and end, so no page shares the store: one of its own, as the
+             // task print's model.
+             ProgramsSelfTest::runFromCommandLine([]() -> ProgramsStore & {
+                 static const WorkspaceApplications installed(Workspace::shared());
+                 static ProgramsStore *const store = new ProgramsStore(ProgramsRoots::forLaunch(), installed);
+                 return *store;
+             });
+         }},
         {{&ProgramsFlags::print}, [] { ProgramsPrint::runIfRequested(); }},
         {{&SdkFlags::selfTest}, [] { SdkSelfTest::runIfRequested(); }},
         {{&TaskManagerFlags::startupSelfTest}, [] { StartupSelfTest::runFromCommandLine(); }},

@@ -48,7 +48,7 @@ protected:
         ToolPaths::set("brew",
                        script.isEmpty() ? scratch() + "/none" : writeScript(scratch() + "/bin/brew", script));
         ToolPaths::set("brew-local", scratch() + "/none-local");
-        auto store = std::make_unique<ProgramsStore>(ProgramsRoots::standard(home()));
+        auto store = std::make_unique<ProgramsStore>(ProgramsRoots::standard(home()), noApplications());
         store->setBrewTimeoutScale(timeoutScale);
         return store;
     }
@@ -169,7 +169,7 @@ TEST_F(BrewStoreTest, FailuresTimeOutsAndCandidates)
 
     // A brew that cannot start.
     ToolPaths::set("brew", writeFile(scratch() + "/bad/brew", "#!/no/such/interpreter\n", 0755));
-    ProgramsStore broken(ProgramsRoots::standard(home()));
+    ProgramsStore broken(ProgramsRoots::standard(home()), noApplications());
     broken.refreshBrew();
     waitForBrew(broken);
     EXPECT_EQ(broken.brew(),
@@ -179,12 +179,12 @@ TEST_F(BrewStoreTest, FailuresTimeOutsAndCandidates)
     const QString local = writeScript(scratch() + "/usr/local/bin/brew", "exit 0\n");
     ToolPaths::set("brew", scratch() + "/none");
     ToolPaths::set("brew-local", local);
-    ProgramsStore second(ProgramsRoots::standard(home()));
+    ProgramsStore second(ProgramsRoots::standard(home()), noApplications());
     EXPECT_EQ(second.brewPath(), local);
     EXPECT_EQ(second.cellarURL(), scratch() + "/usr/local/Cellar");
     ToolPaths::set("brew", writeScript(scratch() + "/opt/homebrew/bin/brew", "exit 0\n"));
     EXPECT_EQ(second.brewPath(), scratch() + "/opt/homebrew/bin/brew");
-    ProgramsStore test(ProgramsRoots::testRoots(scratch() + "/R"));
+    ProgramsStore test(ProgramsRoots::testRoots(scratch() + "/R"), noApplications());
     EXPECT_EQ(test.brewPath(), std::nullopt);
     EXPECT_EQ(test.cellarURL(), std::nullopt);
 }
@@ -213,7 +213,7 @@ TEST_F(BrewStoreTest, SizesPassScenarios)
     const QString piped = app(R + "/Applications", "Boru|Adı", "com.ornek.boru");
     const QString cacheFile = R + "/program-sizes.json";
     auto make = [&] {
-        auto store = std::make_unique<ProgramsStore>(ProgramsRoots::testRoots(R));
+        auto store = std::make_unique<ProgramsStore>(ProgramsRoots::testRoots(R), noApplications());
         store->setWorkExecutor(work.executor());
         return store;
     };
@@ -237,7 +237,8 @@ TEST_F(BrewStoreTest, SizesPassScenarios)
 
     // Nothing to size: no pass, no file.
     {
-        auto empty = std::make_unique<ProgramsStore>(ProgramsRoots::testRoots(scratch() + "/empty"));
+        auto empty =
+            std::make_unique<ProgramsStore>(ProgramsRoots::testRoots(scratch() + "/empty"), noApplications());
         empty->setWorkExecutor(work.executor());
         empty->startSizing();
         EXPECT_FALSE(empty->sizing());

@@ -337,7 +337,7 @@ TEST_F(DesktopAppsTest, StoreSizesAndSignaturesOfEntries)
     ASSERT_TRUE(lines.open(QIODevice::Append));
     lines.write("/usr/share/applications/editor-yeni.desktop\n");
     lines.close();
-    ProgramsStore store(ProgramsRoots::testRoots(fixture.R));
+    ProgramsStore store(ProgramsRoots::testRoots(fixture.R), noApplications());
     store.refresh(true);
     TestWait::until([&] { return !store.scanning() && !store.sizing() && !store.apps().isEmpty(); }, 30000);
     ASSERT_FALSE(store.sizing());

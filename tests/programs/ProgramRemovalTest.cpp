@@ -57,7 +57,7 @@ protected:
     }
     ProgramsStore &testStore()
     {
-        store = std::make_unique<ProgramsStore>(ProgramsRoots::testRoots(R));
+        store = std::make_unique<ProgramsStore>(ProgramsRoots::testRoots(R), noApplications());
         store->setWorkExecutor(work.executor());
         return *store;
     }
@@ -216,7 +216,7 @@ TEST_F(ProgramRemovalTest, UserEntryGoesToTheTrashWithItsLeftoversAndComesBack)
 TEST_F(ProgramRemovalTest, UndoFromTheFreedesktopTrashNeverReplaces)
 {
     // The user's folders: the freedesktop Trash of the (test) home, with info files.
-    store = std::make_unique<ProgramsStore>(ProgramsRoots::standard(home()));
+    store = std::make_unique<ProgramsStore>(ProgramsRoots::standard(home()), noApplications());
     store->setWorkExecutor(work.executor());
     const ProgramInfo app = userEntry(home());
     ProgramsStore::UninstallPlan plan;
@@ -295,7 +295,7 @@ TEST_F(ProgramRemovalTest, PackageRemovalRunsThroughPkexecThenTrashesLeftovers)
                    writeScript(scratch() + "/pkexec", "printf '%s\\n' \"$*\" >> '" + pkexecLog.toUtf8() +
                                                           "'\nexit $(cat '" + status.toUtf8() + "')\n"));
     Dispatch::setMain(nullptr); // the command runs on a global queue; answers come on the real loop
-    ProgramsStore standard(ProgramsRoots::standard(home()));
+    ProgramsStore standard(ProgramsRoots::standard(home()), noApplications());
     const QString config = folder(home() + "/.config/ornek");
     ProgramsStore::UninstallPlan plan;
     plan.app = packaged();

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "programs/InstalledApplications.h"
+
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
+#include <atomic>
 
 // Lays out program roots for tests: bundles, receipts, Library entries and launch agents.
 namespace ProgramsFixture {
@@ -56,5 +60,24 @@ struct LinuxSelfTestLayout
     QStringList packageFiles;
 };
 LinuxSelfTestLayout linuxSelfTestRoot(const QString &root);
+
+// The installed applications a store is given: these identifiers, and how often it asked.
+struct KnownApplications final : InstalledApplications
+{
+    explicit KnownApplications(QSet<QString> ids = {}) : ids(std::move(ids)) {}
+    bool has(const QString &bundleID) const override
+    {
+        ++asked;
+        return ids.contains(bundleID);
+    }
+    QSet<QString> ids;
+    mutable std::atomic<int> asked{0};
+};
+// None installed: what a machine without application bundles answers.
+inline const InstalledApplications &noApplications()
+{
+    static const KnownApplications none;
+    return none;
+}
 
 } // namespace ProgramsFixture

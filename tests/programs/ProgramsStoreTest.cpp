@@ -51,7 +51,7 @@ protected:
         Dispatch::setMain(&clock);
         R = scratch() + "/R";
         layout = selfTestRoot(R);
-        store = std::make_unique<ProgramsStore>(ProgramsRoots::testRoots(R));
+        store = std::make_unique<ProgramsStore>(ProgramsRoots::testRoots(R), noApplications());
         store->setWorkExecutor(work.executor());
     }
     void TearDown() override
@@ -132,7 +132,7 @@ TEST_F(ProgramsStoreTest, RefreshThrottleAndScanGeneration)
     settle();
 
     // An empty list is scanned again at once.
-    ProgramsStore empty(ProgramsRoots::testRoots(scratch() + "/empty"));
+    ProgramsStore empty(ProgramsRoots::testRoots(scratch() + "/empty"), noApplications());
     empty.setWorkExecutor(work.executor());
     empty.refresh(true);
     settle();
@@ -170,7 +170,7 @@ TEST_F(ProgramsStoreTest, ContainersAreNotMeasuredWithoutFullDiskAccess)
     // A privacy database that cannot be listed (a file where its folder should be; root reads any
     // folder): no Full Disk Access.
     file(R + "/home/Library/Application Support/com.apple.TCC", "");
-    ProgramsStore standard(ProgramsRoots::standard(R + "/home"));
+    ProgramsStore standard(ProgramsRoots::standard(R + "/home"), noApplications());
     standard.setWorkExecutor(work.executor());
     standard.refresh(true);
     EXPECT_FALSE(standard.fullDiskAccess());
@@ -302,7 +302,7 @@ TEST_F(ProgramsStoreTest, TestRootsKeepMovesInside)
 TEST_F(ProgramsStoreTest, StandardRootsUseTheFreedesktopTrash)
 {
     const QString bundle = app(root() + "/Applications", "Gercek", "com.ornek.gercek");
-    ProgramsStore standard(ProgramsRoots::standard(home()));
+    ProgramsStore standard(ProgramsRoots::standard(home()), noApplications());
     standard.setWorkExecutor(work.executor());
     std::optional<int> moved;
     standard.uninstall({ProgramScan::read(bundle, false)}, {},
@@ -339,7 +339,7 @@ TEST_F(ProgramsStoreTest, AdminRemoval)
     ToolPaths::set("pkexec", pkexec);
     PrivilegedRunner::setRunner({}); // the default runner goes through pkexec
     Dispatch::setMain(nullptr);      // the script runs on a global queue and answers on the real loop
-    ProgramsStore standard(ProgramsRoots::standard(home()));
+    ProgramsStore standard(ProgramsRoots::standard(home()), noApplications());
     // The script runs on a global queue; its answer comes back on the real loop.
     auto waitForMessage = [&] { TestWait::until([&] { return standard.message().has_value(); }); };
     standard.removeAdminItems({cache, deep, pref});
@@ -415,6 +415,32 @@ TEST_F(ProgramsStoreTest, OrphansScanOnceAndRemove)
     EXPECT_EQ(store->orphanSizes().size(), 3);
 }
 
+// The orphan scan keeps the leftovers of an application the workspace knows, and asks it only
+// about the machine's own folders, never under test roots.
+TEST_F(ProgramsStoreTest, OrphansAskTheGivenApplicationsOnlyOutsideTestRoots)
+{
+    auto orphanIDs = [this](const ProgramsRoots &roots, const InstalledApplications &applications) {
+        ProgramsStore store(roots, applications);
+        store.setWorkExecutor(work.executor());
+        store.scanOrphans();
+        settle();
+        EXPECT_TRUE(store.orphansScanned());
+        QStringList ids;
+        for (const OrphanGroup &group : store.orphans())
+            ids << group.id;
+        return ids;
+    };
+    KnownApplications none;
+    KnownApplications known({"com.eski.uygulama"});
+    EXPECT_TRUE(orphanIDs(ProgramsRoots::standard(R + "/home"), none).contains("com.eski.uygulama"));
+    EXPECT_GT(none.asked, 0);
+    EXPECT_FALSE(orphanIDs(ProgramsRoots::standard(R + "/home"), known).contains("com.eski.uygulama"));
+    const int askedOutside = known.asked;
+    EXPECT_GT(askedOutside, 0);
+    EXPECT_TRUE(orphanIDs(ProgramsRoots::testRoots(R), known).contains("com.eski.uygulama"));
+    EXPECT_EQ(known.asked, askedOutside);
+}
+
 TEST_F(ProgramsStoreTest, SignaturesProbeAndLaunchPrograms)
 {
     using Info = StaticCode::SigningInformation;
@@ -461,5 +487,4 @@ TEST_F(ProgramsStoreTest, SignaturesProbeAndLaunchPrograms)
     EXPECT_EQ(ProgramsStore::launchProgram(argsOnly), "/b");
     EXPECT_EQ(ProgramsStore::launchProgram(mixed), std::nullopt);
     EXPECT_EQ(ProgramsStore::launchProgram(scratch() + "/none.plist"), std::nullopt);
-    EXPECT_FALSE(ProgramsStore::isRegisteredApp("com.ornek.deneme", true));
 }

@@ -95,7 +95,8 @@ const ColumnLayout kColumns[] = {
 
 ProgramsAppsTab::ProgramsAppsTab(ProgramsStore &store, ProgramsViewState &state, Workspace &workspace,
                                  Desktop &desktop, QWidget *parent)
-    : ProgramsTabFrame(parent), m_store(store), m_state(state), m_workspace(workspace), m_desktop(desktop)
+    : ProgramsTabFrame(parent), m_store(store), m_state(state), m_workspace(workspace),
+      m_icons(store, desktop)
 {
     setObjectName(QStringLiteral("appsTab"));
     QStringList titles;
@@ -237,7 +238,7 @@ void ProgramsAppsTab::rebuildTable()
         QTreeWidgetItem *item = sync.item(i);
         if (sync.isNew()) {
             item->setData(0, kProtectedRole, row.info.isProtected);
-            item->setIcon(0, QIcon(QPixmap::fromImage(m_store.icon(row.info.path, m_desktop))));
+            item->setIcon(0, QIcon(QPixmap::fromImage(m_icons.icon(row.info.path))));
             item->setToolTip(0, row.info.isProtected ? QStringLiteral("Sistem uygulaması — kaldırılamaz")
                                                      : QString());
             item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
@@ -281,7 +282,7 @@ void ProgramsAppsTab::refreshBar()
         m_hintSpinner->setVisible(m_store.sizing());
         return;
     }
-    m_icon->setPixmap(QPixmap::fromImage(m_store.icon(app->path, m_desktop)));
+    m_icon->setPixmap(QPixmap::fromImage(m_icons.icon(app->path)));
     m_name->setText(app->name);
     m_detail->setText(app->bundleID.value_or(app->path));
     m_detail->setToolTip(app->bundleID.value_or(app->path));

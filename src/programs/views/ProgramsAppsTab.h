@@ -1,5 +1,6 @@
 #pragma once
 
+#include "programs/views/ProgramIcons.h"
 #include "programs/views/ProgramsViewState.h"
 #include "programs/views/ProgramsWidgets.h"
 
@@ -37,7 +38,7 @@ private:
     ProgramsStore &m_store;
     ProgramsViewState &m_state;
     Workspace &m_workspace;
-    Desktop &m_desktop;
+    ProgramIcons m_icons;
     QList<ProgramsPageModel::ProgramRow> m_rows;
     QTreeWidget *m_table = nullptr;
     TableOverlay *m_overlay = nullptr;

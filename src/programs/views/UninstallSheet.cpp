@@ -7,6 +7,7 @@
 #include "programs/ProgramRemoval.h"
 #include "programs/ProgramScan.h"
 #include "programs/ProgramsPageModel.h"
+#include "programs/views/ProgramIcons.h"
 #include "programs/views/ProgramsWidgets.h"
 #include "ui/Buttons.h"
 #include "ui/Chip.h"
@@ -17,6 +18,7 @@
 #include "ui/SystemColor.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -60,6 +62,22 @@ QPushButton *smallButton(const QString &title)
     button->setFont(KitPaint::font(11));
     button->setStyleSheet(button->styleSheet() + QStringLiteral("QPushButton { padding: 2px 8px; }"));
     return button;
+}
+
+// The first running instance of the application: same bundle path, else (not under test roots)
+// the same bundle identifier.
+std::optional<RunningApplication> runningCopy(const ProgramInfo &app, const ProgramsRoots &roots,
+                                              const Desktop &desktop)
+{
+    const QString wanted = QDir::cleanPath(QDir(app.path).absolutePath());
+    for (const RunningApplication &running : desktop.runningApplications()) {
+        if (running.bundlePath && QDir::cleanPath(QDir(*running.bundlePath).absolutePath()) == wanted)
+            return running;
+        // A test copy is never taken for the real application running on the machine.
+        if (app.bundleID && running.bundleID == app.bundleID && !roots.isTestRoot())
+            return running;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -183,7 +201,7 @@ void UninstallSheet::showEvent(QShowEvent *event)
 
 void UninstallSheet::updateRunning()
 {
-    m_running = m_store.runningApplication(m_plan.app, m_desktop);
+    m_running = runningCopy(m_plan.app, m_store.roots(), m_desktop);
     refresh();
 }
 
@@ -196,7 +214,7 @@ QWidget *UninstallSheet::header()
     auto *icon = new QLabel;
     icon->setFixedSize(48, 48);
     icon->setScaledContents(true);
-    icon->setPixmap(QPixmap::fromImage(m_store.icon(m_plan.app.path, m_desktop)));
+    icon->setPixmap(QPixmap::fromImage(ProgramIcons(m_store, m_desktop).icon(m_plan.app.path)));
     row->addWidget(icon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);

@@ -63,7 +63,7 @@ protected:
         Workspace::setShared(&workspace);
         R = scratch() + "/R";
         layout = selfTestRoot(R);
-        store = std::make_unique<ProgramsStore>(ProgramsRoots::testRoots(R));
+        store = std::make_unique<ProgramsStore>(ProgramsRoots::testRoots(R), noApplications());
         store->setWorkExecutor([this](std::function<void()> fn) { work.append(std::move(fn)); });
     }
     void TearDown() override
@@ -674,7 +674,7 @@ TEST_F(ProgramsPageTest, FailedBrewQuery)
 {
     ToolPaths::set("brew", writeScript(scratch() + "/brew/bin/brew", "exit 3\n"));
     ToolPaths::set("brew-local", scratch() + "/none-local");
-    store = std::make_unique<ProgramsStore>(ProgramsRoots::standard(home()));
+    store = std::make_unique<ProgramsStore>(ProgramsRoots::standard(home()), noApplications());
     store->setWorkExecutor([this](std::function<void()> fn) { work.append(std::move(fn)); });
     open({"--programs-tab", "formulae"});
     TestWait::stepUntil([&] { settle(); }, [&] { return store->brew().kind != ProgramsStore::BrewState::loading; });
@@ -806,7 +806,7 @@ esac
 )"));
     ToolPaths::set("brew-local", scratch() + "/none-local");
     file(scratch() + "/brew/Cellar/git/2.43.0/bin/git", QByteArray(5000, 'g'));
-    store = std::make_unique<ProgramsStore>(ProgramsRoots::standard(home()));
+    store = std::make_unique<ProgramsStore>(ProgramsRoots::standard(home()), noApplications());
     store->setWorkExecutor([this](std::function<void()> fn) { work.append(std::move(fn)); });
     open({"--programs-tab", "formulae"});
     TestWait::stepUntil([&] { settle(); }, [&] {

@@ -6,6 +6,7 @@
 #include "../../support/TestWait.h"
 #include "../../ui/UiFixture.h"
 #include "../ProgramsFixture.h"
+#include "app/ModuleIds.h"
 #include "platform/FileSystem.h"
 #include "platform/LaunchArgs.h"
 #include "platform/ToolPaths.h"
@@ -16,6 +17,7 @@
 #include "programs/views/ProgramsOrphansTab.h"
 #include "programs/views/UninstallSheet.h"
 #include "shell/MainWindow.h"
+#include "shell/PageSwitch.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,6 +38,19 @@ case "$*" in
   "leaves") printf 'git\npython@3.12\nnode\nPyQt\n' ;;
 esac
 )";
+
+// The main window's programs page shows this store while it lives.
+struct ShownStore
+{
+    explicit ShownStore(ProgramsStore &store)
+    {
+        PageSwitch::registerPage(
+            ModuleIds::programs, [&store](const ModuleDescriptor &, PageContext &context) {
+                return new ProgramsContent(store, context.workspace, context.dialogs, context.desktop);
+            });
+    }
+    ~ShownStore() { PageSwitch::resetPages(); }
+};
 
 class ProgramsShots : public UiTest
 {
@@ -159,8 +174,8 @@ TEST_F(ProgramsShots, TabsAndSheetLightAndDark)
         Appearance::apply(mode);
         const QString dark = mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString();
         {
-            ProgramsStore store(ProgramsRoots::standard(home()));
-            ProgramsStore::setShared(&store);
+            ProgramsStore store(ProgramsRoots::standard(home()), noApplications());
+            const ShownStore shown(store);
             for (const QSize size : {QSize(1100, 720), QSize(860, 560)}) {
                 for (const QString tab : {"apps", "formulae", "orphans"}) {
                     LaunchArgs::set({"Tessaran", "--programs-tab", tab});
@@ -176,13 +191,12 @@ TEST_F(ProgramsShots, TabsAndSheetLightAndDark)
                     window.close();
                 }
             }
-            ProgramsStore::setShared(nullptr);
         }
         {
             const QString R = scratch() + "/R" + dark;
             selfTestRoot(R);
-            ProgramsStore store(ProgramsRoots::testRoots(R));
-            ProgramsStore::setShared(&store);
+            ProgramsStore store(ProgramsRoots::testRoots(R), noApplications());
+            const ShownStore shown(store);
             LaunchArgs::set({"Tessaran", "--programs-root", R, "--programs-uninstall", "com.ornek.deneme"});
             MainWindow window(&s);
             const QImage img = shoot(window, QSize(860, 560), store);
@@ -207,7 +221,6 @@ TEST_F(ProgramsShots, TabsAndSheetLightAndDark)
             settle(store);
             window.grab().save(shotPath(QStringLiteral("programs-orphans-open-860%1.png").arg(dark)));
             window.close();
-            ProgramsStore::setShared(nullptr);
         }
     }
     Appearance::apply(Appearance::Mode::light);
@@ -252,8 +265,8 @@ TEST_F(ProgramsShots, DesktopApplicationSheets)
         packaged.executable = "libreoffice";
         folder(H + "/.config/libreoffice");
 
-        ProgramsStore store(ProgramsRoots::testRoots(R));
-        ProgramsStore::setShared(&store);
+        ProgramsStore store(ProgramsRoots::testRoots(R), noApplications());
+        const ShownStore shown(store);
         for (const QSize size : {QSize(1100, 720), QSize(860, 560)}) {
             LaunchArgs::set({"Tessaran", "--programs-root", R});
             MainWindow window(&s);
@@ -277,7 +290,6 @@ TEST_F(ProgramsShots, DesktopApplicationSheets)
             }
             window.close();
         }
-        ProgramsStore::setShared(nullptr);
     }
     Appearance::apply(Appearance::Mode::light);
 }
@@ -302,8 +314,8 @@ TEST_F(ProgramsShots, ThisMachinesApplications)
     for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
         Appearance::apply(mode);
         const QString dark = mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString();
-        ProgramsStore store(roots);
-        ProgramsStore::setShared(&store);
+        ProgramsStore store(roots, noApplications());
+        const ShownStore shown(store);
         for (const QSize size : {QSize(1100, 720), QSize(860, 560)}) {
             LaunchArgs::set({"Tessaran", "--programs-tab", "apps"});
             MainWindow window(&s);
@@ -313,7 +325,6 @@ TEST_F(ProgramsShots, ThisMachinesApplications)
             img.save(shotPath(QStringLiteral("programs-machine-%1%2.png").arg(size.width()).arg(dark)));
             window.close();
         }
-        ProgramsStore::setShared(nullptr);
     }
     Appearance::apply(Appearance::Mode::light);
 }
