@@ -12,10 +12,12 @@ inline constexpr LaunchFlag root{.name = "--programs-root",
 inline constexpr LaunchFlag selfTest{
     .name = "--programs-selftest",
     .help = "(--programs-root ile) tarar, sınama uygulamasını kaldırır, öksüzleri siler ve çıkar",
-    .printsAndEnds = true};
+    .printsAndEnds = true,
+    .core = LaunchFlag::Core::yes};
 inline constexpr LaunchFlag orphansPrint{.name = "--programs-orphans-print",
                                          .help = "öksüz artık gruplarını listeler ve çıkar",
-                                         .printsAndEnds = true};
+                                         .printsAndEnds = true,
+                                         .core = LaunchFlag::Core::yes};
 inline constexpr LaunchFlag print{
     .name = "--programs-print",
     .help = "uygulamaları sekmeyle ayrılmış satırlarla (ad, kimlik, kaynak, paket, sürüm) yazdırır, çıkar",

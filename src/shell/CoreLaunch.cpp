@@ -15,8 +15,11 @@
 #include "platform/QuitSignals.h"
 #include "platform/SessionWindows.h"
 #include "platform/ToolPaths.h"
+#include "programs/InstalledApplications.h"
 #include "programs/ProgramsFlags.h"
 #include "programs/ProgramsPrint.h"
+#include "programs/ProgramsSelfTest.h"
+#include "programs/ProgramsStore.h"
 #include "sdk/SdkFlags.h"
 #include "sdk/SdkSelfTest.h"
 #include "shared/AppIdentity.h"
@@ -121,6 +124,15 @@ std::vector<Step> coreSteps()
          }},
         {{&EnvFlags::print}, [] { EnvPrint::runIfRequested(); }},
         {{&FilesFlags::searchPrint}, [] { FilesDebug::runSearchPrintIfRequested(); }, true},
+        {{&ProgramsFlags::orphansPrint, &ProgramsFlags::selfTest},
+         [] {
+             ProgramsSelfTest::runFromCommandLine([]() -> ProgramsStore & {
+                 // No workspace here: the application folders answer as its default does.
+                 static const FolderApplications installed;
+                 static ProgramsStore *const store = new ProgramsStore(ProgramsRoots::forLaunch(), installed);
+                 return *store;
+             });
+         }},
         {{&ProgramsFlags::print}, [] { ProgramsPrint::runIfRequested(); }},
         {{&SdkFlags::selfTest}, [] { SdkSelfTest::runIfRequested(); }},
         {{&DoctorFlags::print}, [] { DoctorStore::runPrintIfRequested(); }},

@@ -86,6 +86,33 @@ printf '[Desktop Entry]\nType=Application\nName=Deneme\nExec=%s\n' "$root/home/P
   || fail "--programs-print without the windowed library: $(cat "$scratch/err")"
 [ "$(cat "$scratch/out")" = "$(printf 'Deneme\tcom.ornek.deneme\tİndirilen\t-\t-')" ] \
   || fail "--programs-print: $(cat "$scratch/out")"
+# The orphan listing and the self-test of the programs store too: a leftover of a program that is
+# gone, listed; then the scenario removes the test application and that leftover.
+mkdir -p "$root/home/.config/com.eski.uygulama" "$root/home/.local/share/com.eski.uygulama"
+echo ayar >"$root/home/.config/com.eski.uygulama/ayar"
+echo veri >"$root/home/.local/share/com.eski.uygulama/veri"
+"$copy" --programs-root "$root" --programs-orphans-print >"$scratch/out" 2>"$scratch/err" \
+  || fail "--programs-orphans-print without the windowed library: $(cat "$scratch/err")"
+# The size counts the file system's blocks.
+grep -qxE 'EMİN  com\.eski\.uygulama \[Ayarlar, Uygulama verisi\] [0-9]+ KB' "$scratch/out" \
+  || fail "--programs-orphans-print: $(cat "$scratch/out")"
+status=0
+"$copy" --programs-selftest >"$scratch/out" 2>"$scratch/err" || status=$?
+[ "$status" -eq 2 ] && [ "$(cat "$scratch/out")" = 'selftest yalnız --programs-root ile' ] \
+  || fail "--programs-selftest without a root: exit $status, $(cat "$scratch/out") $(cat "$scratch/err")"
+"$copy" --programs-root "$root" --programs-selftest >"$scratch/out" 2>"$scratch/err" \
+  || fail "--programs-selftest without the windowed library: $(cat "$scratch/out") $(cat "$scratch/err")"
+expected="[programs-selftest] uygulama: 1 — Deneme[İndirilen]
+[programs-selftest] artık: 0 (kesin kullanıcı 0, yönetici 0)
+[programs-selftest] yönetici komutu (çalıştırılmadı): sudo /bin/sh -c ''
+[programs-selftest] paket kaldırma komutu (çalıştırılmadı): -
+[programs-selftest] Çöp'e taşınan: 2, hata: []
+[programs-selftest] uygulama hâlâ var mı: false
+[programs-selftest] sahipsiz: com.eski.uygulama(emin, 2)
+[programs-selftest] sahipsizden Çöp'e: 2"
+[ "$(cat "$scratch/out")" = "$expected" ] || fail "--programs-selftest: $(cat "$scratch/out")"
+[ -e "$root/Trash/com.ornek.deneme.desktop" ] && [ ! -e "$root/home/.config/com.eski.uygulama" ] \
+  || fail "--programs-selftest moved: $(ls "$root/Trash" 2>&1)"
 
 # So does a transfer from the command line: a copy, a second copy whose name is taken (skipped by
 # the preset answer), and a move on the same volume.
