@@ -12,8 +12,12 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QUrl>
+#include <cstring>
 #include <mutex>
+#include <string_view>
 #include <sys/stat.h>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -149,8 +153,14 @@ QList<DpkgPackage> DpkgDatabase::parseStatus(const QByteArray &status)
         current = DpkgPackage();
         state.clear();
     };
-    for (const QByteArray &raw : status.split('\n')) {
-        QByteArray line = raw;
+    // Lines are looked at in place: most are descriptions and dependencies, never kept.
+    const QByteArrayView all(status);
+    for (qsizetype start = 0; start <= all.size();) {
+        qsizetype end = all.indexOf('\n', start);
+        if (end < 0)
+            end = all.size();
+        QByteArrayView line = all.sliced(start, end - start);
+        start = end + 1;
         if (line.endsWith('\r'))
             line.chop(1);
         if (line.trimmed().isEmpty()) {
@@ -162,20 +172,20 @@ QList<DpkgPackage> DpkgDatabase::parseStatus(const QByteArray &status)
         const qsizetype colon = line.indexOf(':');
         if (colon <= 0)
             continue;
-        const QByteArray key = line.left(colon);
-        const QString value = QString::fromUtf8(line.mid(colon + 1)).trimmed();
+        const QByteArrayView key = line.first(colon);
+        const auto value = [line, colon] { return QString::fromUtf8(line.sliced(colon + 1)).trimmed(); };
         if (key == "Package")
-            current.name = value;
+            current.name = value();
         else if (key == "Architecture")
-            current.arch = value;
+            current.arch = value();
         else if (key == "Version")
-            current.version = value;
+            current.version = value();
         else if (key == "Priority")
-            current.priority = value;
+            current.priority = value();
         else if (key == "Essential")
-            current.essential = value == QLatin1String("yes");
+            current.essential = value() == QLatin1String("yes");
         else if (key == "Status")
-            state = value;
+            state = value();
     }
     finish();
     return installed;
@@ -219,6 +229,23 @@ QHash<QString, QString> DpkgDatabase::owners(const QSet<QString> &paths) const
     QHash<QString, QString> found;
     if (paths.isEmpty())
         return found;
+    // The lists name some 100,000 paths: compared as bytes, not one decoded text each, the pass
+    // costs hardly more than its reading. A path whose bytes would not give it back (not valid in
+    // the file-name encoding) keeps the comparison of decoded lines.
+    std::vector<QByteArray> encoded;
+    encoded.reserve(size_t(paths.size()));
+    std::unordered_map<std::string_view, QString> wanted;
+    std::vector<bool> wantedLength; // a line of another length is no wanted path: not even hashed
+    bool byBytes = true;
+    for (const QString &path : paths) {
+        encoded.push_back(QFile::encodeName(path));
+        if (size_t(encoded.back().size()) >= wantedLength.size())
+            wantedLength.resize(size_t(encoded.back().size()) + 1);
+        wantedLength[size_t(encoded.back().size())] = true;
+        byBytes = byBytes && !path.contains(QChar::ReplacementCharacter) &&
+                  QFile::decodeName(encoded.back()) == path;
+        wanted.emplace(std::string_view(encoded.back().constData(), size_t(encoded.back().size())), path);
+    }
     const QString info = appsJoin(m_dir, QStringLiteral("info"));
     QStringList names = ProgramScan::list(info).value_or(QStringList());
     names.sort();
@@ -231,9 +258,27 @@ QHash<QString, QString> DpkgDatabase::owners(const QSet<QString> &paths) const
         listFiles[appsPackageOf(listName)] << file;
         if (found.size() == paths.size())
             continue; // every owner known: only the names of the lists are still wanted
-        for (const QString &path : listedPaths(file).value_or(QStringList())) {
-            if (paths.contains(path) && !found.contains(path))
-                found.insert(path, listName);
+        if (!byBytes) {
+            for (const QString &path : listedPaths(file).value_or(QStringList())) {
+                if (paths.contains(path) && !found.contains(path))
+                    found.insert(path, listName);
+            }
+            continue;
+        }
+        const std::optional<QByteArray> bytes = appsRead(file, kAppsListLimit);
+        if (!bytes)
+            continue;
+        for (qsizetype start = 0; start < bytes->size();) {
+            const char *begin = bytes->constData() + start;
+            const void *newline = std::memchr(begin, '\n', size_t(bytes->size() - start));
+            const qsizetype length =
+                newline ? static_cast<const char *>(newline) - begin : bytes->size() - start;
+            start += length + 1;
+            if (length == 0 || size_t(length) >= wantedLength.size() || !wantedLength[size_t(length)])
+                continue;
+            const auto path = wanted.find(std::string_view(begin, size_t(length)));
+            if (path != wanted.end() && !found.contains(path->second))
+                found.insert(path->second, listName);
         }
     }
     QMutexLocker lock(&g_listsLock);

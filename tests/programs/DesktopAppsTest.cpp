@@ -221,6 +221,16 @@ TEST_F(DesktopAppsTest, StatusKeepsInstalledPackagesOnly)
     EXPECT_EQ(packages[1].name, "d");
     EXPECT_EQ(packages[1].version, "4");
     EXPECT_TRUE(packages[1].isSystem()); // required
+
+    // A continuation line is no field, a line of blanks ends a paragraph, and the last line needs
+    // no line break.
+    const auto more = DesktopApps::DpkgDatabase::parseStatus(
+        "Package: e\nDescription: x\n Package: nicht\nStatus: install ok installed\n \t\n"
+        "Package:  f \nStatus: install ok installed\nVersion: 6");
+    ASSERT_EQ(more.size(), 2);
+    EXPECT_EQ(more[0].name, "e");
+    EXPECT_EQ(more[1].name, "f");
+    EXPECT_EQ(more[1].version, "6");
 }
 
 TEST_F(DesktopAppsTest, SizesOfPackagesFlatpaksAndOwnPrograms)
@@ -383,6 +393,39 @@ TEST_F(DesktopAppsTest, PrintListsEachApplicationOnItsLine)
                              "Yerel\tyerel\tİndirilen\t-\t-",
                          }))
         << run.lines.join('\n').toStdString();
+}
+
+// A list names a path only on a line of its own, whole; the first list in name order owns it.
+TEST_F(DesktopAppsTest, OwnersAreWholeLinesOfTheFirstList)
+{
+    const QString dpkg = scratch() + "/dpkg";
+    const QString apps = "/usr/share/applications/";
+    file(dpkg + "/status", "");
+    file(dpkg + "/info/a.list", "/usr\n" + apps.toUtf8() + "x.desktop\n");
+    file(dpkg + "/info/b.list", apps.toUtf8() + "x.desktop\n" + apps.toUtf8() + "ikinci.desktop\n");
+    // The last line without its line break, a name beyond ASCII.
+    file(dpkg + "/info/c:amd64.list", "\n\n" + apps.toUtf8() + "çay.desktop");
+    // Longer and shorter lines, and one with a carriage return, are other paths.
+    file(dpkg + "/info/d.list",
+         apps.toUtf8() + "y.desktop.bak\n" + apps.toUtf8() + "y.deskto\n" + apps.toUtf8() + "y.desktop\r\n");
+    // Bytes that are no text in the file-name encoding are compared as they decode.
+    file(dpkg + "/info/e.list", apps.toUtf8() + "\xff.desktop\n");
+    file(dpkg + "/info/f.list.bak", apps.toUtf8() + "z.desktop\n");
+    const QString strange = apps + QChar::ReplacementCharacter + ".desktop";
+    const struct
+    {
+        QStringList wanted;
+        QHash<QString, QString> owners;
+    } cases[] = {
+        {{apps + "x.desktop", apps + "ikinci.desktop", apps + "çay.desktop"},
+         {{apps + "x.desktop", "a"}, {apps + "ikinci.desktop", "b"}, {apps + "çay.desktop", "c:amd64"}}},
+        {{apps + "y.desktop", apps + "z.desktop", ""}, {}},
+        {{strange, apps + "x.desktop"}, {{strange, "e"}, {apps + "x.desktop", "a"}}},
+    };
+    const DesktopApps::DpkgDatabase database(dpkg);
+    for (const auto &c : cases)
+        EXPECT_EQ(database.owners(QSet<QString>(c.wanted.begin(), c.wanted.end())), c.owners)
+            << c.wanted.join(' ').toStdString();
 }
 
 // Our owners of this machine's desktop entries agree with dpkg's own answer.
