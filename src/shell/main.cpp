@@ -1,38 +1,26 @@
-// The program's executable: the prints that need neither display nor widgets run here on Qt Core
-// alone; every other run goes to the windowed program, a library loaded only then, so a print
-// does not pay for loading the window libraries.
-#include "files/engine/FilesTransferCommand.h"
+// The program's executable. It links neither Qt nor the C++ library, whose loading alone costs a
+// short command several times its work: a move on one volume from the command line is done here
+// (PlainMove); every other run goes to the core program, a library on Qt Core that runs the prints
+// needing neither display nor widgets and loads the windowed program for the rest.
 #include "platform/FrameworkLibrary.h"
-#include "platform/LaunchArgs.h"
-#include "shell/CoreLaunch.h"
-
-#include <QStringList>
-
-namespace {
-
-int runWindowed(int argc, char **argv)
-{
-    using Entry = int (*)(int, char **);
-    const auto entry = reinterpret_cast<Entry>(FrameworkLibrary::entry(
-        "libTessaranWindows.so", "tessaran_windowed_main", "pencereli program", "pencereli programda"));
-    return entry ? entry(argc, argv) : 1;
-}
-
-} // namespace
+#include "shell/PlainMove.h"
 
 int main(int argc, char **argv)
 {
-    QStringList given;
-    for (int i = 0; i < argc; ++i)
-        given << QString::fromLocal8Bit(argv[i]);
-    LaunchArgs::set(given);
-    // Usage, version and a wrong command line are answered here: no window, no display needed.
-    if (const std::optional<int> status = CoreLaunch::answerCommandLine(given))
-        return *status;
-    // A transfer from the command line runs the file manager's job engine here, without windows.
-    if (const std::optional<int> status = FilesTransferCommand::runIfRequested(argc, argv))
-        return *status;
-    if (CoreLaunch::isCorePrintRun())
-        return CoreLaunch::runCorePrint(argc, argv, CoreLaunch::coreSteps());
-    return runWindowed(argc, argv);
+    PlainMove::HandOff handOff;
+    const int status = PlainMove::run(argc, argv, handOff);
+    if (status >= 0)
+        return status;
+    if (handOff.moved > 0) {
+        // The job takes the sources not moved yet, after the flag, the kind and the destination.
+        int at = 4;
+        for (int i = handOff.firstLeft; i < argc; ++i)
+            argv[at++] = argv[i];
+        argv[at] = nullptr;
+        argc = at;
+    }
+    using Entry = int (*)(int, char **, const PlainMove::HandOff *);
+    const auto entry = reinterpret_cast<Entry>(FrameworkLibrary::entry(
+        "libTessaranCore.so", "tessaran_core_main", "çekirdek program", "çekirdek programda"));
+    return entry ? entry(argc, argv, &handOff) : 1;
 }

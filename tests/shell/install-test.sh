@@ -30,8 +30,9 @@ icons="$prefix/share/icons/hicolor"
 for f in "$prefix/bin/tessaran" "$bundle/Contents/MacOS/Tessaran" "$appex/Contents/MacOS/TessaranFinder"; do
   [ -f "$f" ] && [ -x "$f" ] || fail "not an executable file: $f"
 done
-for f in "$bundle/Contents/Info.plist" "$bundle/Contents/Frameworks/libTessaranWindows.so" \
-  "$appex/Contents/Info.plist" "$appex/Contents/CodeDigest" "$entry" "$metainfo" "$icons/scalable/apps/$id.svg"; do
+for f in "$bundle/Contents/Info.plist" "$bundle/Contents/Frameworks/libTessaranCore.so" \
+  "$bundle/Contents/Frameworks/libTessaranWindows.so" "$appex/Contents/Info.plist" "$appex/Contents/CodeDigest" \
+  "$entry" "$metainfo" "$icons/scalable/apps/$id.svg"; do
   [ -f "$f" ] || fail "missing: $f"
 done
 [ -d "$bundle/Contents/Resources" ] || fail "missing: $bundle/Contents/Resources"

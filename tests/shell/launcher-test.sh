@@ -1,25 +1,32 @@
 #!/usr/bin/env bash
-# The executable loads no window library: its NEEDED list names Qt Core but none of Qt Gui, Qt
-# Widgets, Qt DBus, xcb, fontconfig or GL. Without its windowed library it says why and exits 1,
-# with the library a windowed flag runs through it, and a core print runs without it. The X11
-# library that the window prints load brings xcb but none of the window libraries either.
+# The executable loads neither Qt nor the C++ library: a move on one volume runs on it alone,
+# every other run loads the core program (Qt Core, and none of Qt Gui, Qt Widgets, Qt DBus, xcb,
+# fontconfig or GL). Without its windowed library the core says why and exits 1, with the library
+# a windowed flag runs through it, and a core print runs without it. The X11 library that the
+# window prints load brings xcb but none of the window libraries either.
 #   launcher-test.sh <build folder>
 set -euo pipefail
 build="$1"
 exe="$build/Tessaran.app/Contents/MacOS/Tessaran"
+corelib="$build/Tessaran.app/Contents/Frameworks/libTessaranCore.so"
 fail() { echo "FAIL: $*" >&2; exit 1; }
+neededOf() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; }
 
-needed=$(readelf -d "$exe" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+needed=$(neededOf "$exe")
 [ -n "$needed" ] || fail "no NEEDED entries read from $exe"
-grep -q '^libQt6Core\.so' <<<"$needed" || fail "Qt Core is not in the NEEDED list: $needed"
-if bad=$(grep -E '^lib(Qt6Gui|Qt6Widgets|Qt6DBus|Qt6OpenGL|xcb|X11|xkbcommon|fontconfig|freetype|GL|EGL|OpenGL)' <<<"$needed"); then
-  fail "the executable loads window libraries: $(tr '\n' ' ' <<<"$bad")"
+if bad=$(grep -E '^lib(Qt6|stdc\+\+|icu)' <<<"$needed"); then
+  fail "the executable loads Qt or the C++ library: $(tr '\n' ' ' <<<"$bad")"
 fi
-# Nor libplist: the executable only reads property lists, with the project's own reader.
-! grep -q '^libplist' <<<"$needed" || fail "the executable loads libplist, which only writing needs"
+coreneeded=$(neededOf "$corelib")
+grep -q '^libQt6Core\.so' <<<"$coreneeded" || fail "Qt Core is not in the core program's NEEDED list: $coreneeded"
+if bad=$(grep -E '^lib(Qt6Gui|Qt6Widgets|Qt6DBus|Qt6OpenGL|xcb|X11|xkbcommon|fontconfig|freetype|GL|EGL|OpenGL)' <<<"$coreneeded"); then
+  fail "the core program loads window libraries: $(tr '\n' ' ' <<<"$bad")"
+fi
+# Nor libplist: the core only reads property lists, with the project's own reader.
+! grep -q '^libplist' <<<"$coreneeded" || fail "the core program loads libplist, which only writing needs"
 
 x11lib="$build/Tessaran.app/Contents/Frameworks/libTessaranX11.so"
-x11needed=$(readelf -d "$x11lib" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+x11needed=$(neededOf "$x11lib")
 grep -q '^libxcb\.so' <<<"$x11needed" || fail "xcb is not in the X11 library's NEEDED list: $x11needed"
 if bad=$(grep -E '^lib(Qt6Gui|Qt6Widgets|Qt6DBus|Qt6OpenGL|fontconfig|freetype|GL|EGL|OpenGL)' <<<"$x11needed"); then
   fail "the X11 library loads window libraries: $(tr '\n' ' ' <<<"$bad")"
@@ -32,9 +39,32 @@ mkdir -p "$HOME" "$scratch/tree/a"
 touch "$scratch/tree/a/bir.txt" "$scratch/tree/iki.log"
 unset DISPLAY WAYLAND_DISPLAY
 
-# A copy of the bundle without its windowed library.
-mkdir -p "$scratch/Copy.app/Contents/MacOS"
+# The executable alone: a move on one volume is renamed without loading Qt or the C++ library
+# (the loader's own list of what it loaded), and only that; anything else needs the core program.
+mkdir -p "$scratch/Copy.app/Contents/MacOS" "$scratch/alone/a" "$scratch/alone/to"
 cp "$exe" "$scratch/Copy.app/Contents/MacOS/Tessaran"
+touch "$scratch/alone/a/bir.txt" "$scratch/alone/iki.txt"
+LD_DEBUG=libs "$scratch/Copy.app/Contents/MacOS/Tessaran" --files-transfer move "$scratch/alone/to" "$scratch/alone/a" \
+  "$scratch/alone/iki.txt" >"$scratch/out" 2>"$scratch/err" || fail "a plain move on the executable alone: $(grep -v '^ *[0-9]*:' "$scratch/err")"
+grep -Eq '^files-transfer move items=2/2 bytes=0/0 errors=0 cancelled=0 seconds=[0-9]+[.,][0-9]{3}$' "$scratch/out" \
+  || fail "plain move summary: $(cat "$scratch/out")"
+[ -f "$scratch/alone/to/a/bir.txt" ] && [ -f "$scratch/alone/to/iki.txt" ] && [ ! -e "$scratch/alone/a" ] \
+  || fail "the plain move did not move both items"
+grep -q 'calling init: .*/libc\.so' "$scratch/err" || fail "LD_DEBUG=libs shows no loading: $(head -c 300 "$scratch/err")"
+if bad=$(grep -E 'calling init: .*/lib(Qt6|stdc\+\+|icu|TessaranCore)' "$scratch/err"); then
+  fail "a plain move loaded: $bad"
+fi
+touch "$scratch/alone/a2"
+status=0
+"$scratch/Copy.app/Contents/MacOS/Tessaran" --files-transfer move "$scratch/alone/to" "$scratch/alone/a2" "$scratch/alone/a2" \
+  >"$scratch/out" 2>"$scratch/err" || status=$?
+[ "$status" -eq 1 ] && grep -q 'Tessaran: çekirdek program yüklenemedi .*libTessaranCore.so' "$scratch/err" \
+  || fail "a move for the job without the core program: exit $status, $(cat "$scratch/err")"
+[ -f "$scratch/alone/a2" ] || fail "a move for the job touched its sources before the core program loaded"
+
+# A copy of the bundle without its windowed library.
+mkdir -p "$scratch/Copy.app/Contents/Frameworks"
+cp "$corelib" "$scratch/Copy.app/Contents/Frameworks/"
 status=0
 QT_QPA_PLATFORM=offscreen "$scratch/Copy.app/Contents/MacOS/Tessaran" --select doctor >"$scratch/out" 2>"$scratch/err" || status=$?
 [ "$status" -eq 1 ] || fail "a missing windowed library exited $status, not 1"

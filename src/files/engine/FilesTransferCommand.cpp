@@ -47,7 +47,7 @@ QByteArray ftcAbsolute(const char *argument)
 
 namespace FilesTransferCommand {
 
-std::optional<int> runIfRequested(int argc, char **argv)
+std::optional<int> runIfRequested(int argc, char **argv, Before before)
 {
     int at = -1;
     for (int i = 1; i < argc; ++i)
@@ -120,12 +120,13 @@ std::optional<int> runIfRequested(int argc, char **argv)
     // the alert, the panel and its timer) has no reader in a run without windows.
     job->start([&loop] { loop.quit(); });
     loop.exec();
-    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    const double seconds = before.seconds + double(clock.nsecsElapsed()) / 1e9;
     const TransferJob::Snapshot s = job->snapshot();
     for (const QString &line : job->errors)
         std::printf("%s\n", line.toUtf8().constData());
     std::printf("files-transfer %s items=%lld/%lld bytes=%lld/%lld errors=%lld cancelled=%d seconds=%.3f\n",
-                TransferKinds::rawValue(*kind).toUtf8().constData(), qlonglong(s.doneFiles), qlonglong(s.totalFiles),
+                TransferKinds::rawValue(*kind).toUtf8().constData(), qlonglong(before.items + s.doneFiles),
+                qlonglong(before.items + s.totalFiles),
                 qlonglong(s.doneBytes), qlonglong(s.totalBytes), qlonglong(job->errors.size()),
                 job->isCancelled() ? 1 : 0, seconds);
     std::fflush(stdout);

@@ -14,8 +14,11 @@
 #include <QMap>
 #include <QSet>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <csignal>
+#include <functional>
+#include <unistd.h>
 #include <sys/stat.h>
 
 namespace {
@@ -29,9 +32,11 @@ struct TessaranRun
     QString err;
 };
 
-void startTessaran(QProcess &program, const QStringList &arguments, const QString &home)
+void startTessaran(QProcess &program, const QStringList &arguments, const QString &home,
+                   const QProcessEnvironment &extra = {})
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(extra);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("HOME"), home);
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
@@ -49,10 +54,10 @@ TessaranRun finishTessaran(QProcess &program)
             QString::fromUtf8(program.readAllStandardError())};
 }
 
-TessaranRun runTessaran(const QStringList &arguments, const QString &home)
+TessaranRun runTessaran(const QStringList &arguments, const QString &home, const QProcessEnvironment &extra = {})
 {
     QProcess program;
-    startTessaran(program, arguments, home);
+    startTessaran(program, arguments, home, extra);
     return finishTessaran(program);
 }
 
@@ -404,4 +409,186 @@ TEST_F(TransferProgramTest, CommandLineCopyAsksTheKernelLittlePerFile)
     EXPECT_LE(more.value("looks") - fewer.value("looks"), 5 * 100);
     for (const char *sync : {"fsync", "fdatasync", "syncfs", "sync", "sync_file_range"})
         EXPECT_EQ(more.value(sync) + fewer.value(sync), 0) << sync;
+}
+
+namespace {
+
+// Everything under `root` by path: "/" for a folder, "->" and the target for a link, else the
+// file's digest. Links are never followed.
+QMap<QString, QByteArray> pmTree(const QString &root)
+{
+    QMap<QString, QByteArray> tree;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        QByteArray what;
+        if (info.isSymLink()) {
+            char target[4096];
+            const ssize_t size = ::readlink(QFile::encodeName(path).constData(), target, sizeof target);
+            what = "->" + QByteArray(target, size > 0 ? int(size) : 0);
+        } else if (info.isDir()) {
+            what = "/";
+        } else {
+            QFile file(path);
+            what = file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1) : "?";
+        }
+        tree.insert(path.mid(root.size()), what);
+    }
+    return tree;
+}
+
+QString pmMaskSeconds(QString line)
+{
+    return line.replace(QRegularExpression(QStringLiteral(R"( seconds=\d+[.,]\d{3}$)")), QStringLiteral(" seconds=…"));
+}
+
+} // namespace
+
+// A move on the command line, judged three ways on three copies of one tree: as given (a plain
+// same-volume move is renamed before the job is loaded), forced through the job (a flag before
+// "--files-transfer"), and by `mv`. The trees must agree with mv's, and the output and status with
+// the job's, line for line.
+TEST_F(TransferProgramTest, CommandLineMoveAgreesWithTheJobAndWithMv)
+{
+    const QString mv = QStandardPaths::findExecutable(QStringLiteral("mv"));
+    ASSERT_FALSE(mv.isEmpty());
+    QTemporaryDir farDir(QStringLiteral("/dev/shm/tessaran-move-XXXXXX"));
+    ASSERT_TRUE(farDir.isValid());
+    struct Case
+    {
+        const char *what;
+        // Builds one copy: `here` on the scratch volume, `far` on another where /dev/shm is one.
+        std::function<void(const QString &here, const QString &far)> make;
+        QStringList sources; // relative to `here`; "@far/…" to `far`
+        QString destination;
+        QStringList flags;   // before "--files-transfer", for both of our runs
+        QStringList mvFlags; // "-n": a taken name stays, as the job's default answer leaves it
+        bool plain = false;  // renamed without loading the job
+    };
+    const auto file = [this](const QString &path, const QByteArray &bytes) { writeFile(path, bytes); };
+    const auto folderA = [&](const QString &root) {
+        file(root + "/src/a/1.txt", "1");
+        file(root + "/src/a/d/2.txt", "22");
+        QDir().mkpath(root + "/src/a/boş");
+    };
+    const Case cases[] = {
+        {"one folder on the same volume", [&](const QString &h, const QString &) { folderA(h); QDir().mkpath(h + "/to"); },
+         {"src/a"}, "to", {}, {}, true},
+        {"several items, a link among them",
+         [&](const QString &h, const QString &) {
+             folderA(h);
+             file(h + "/src/ş.txt", "ş");
+             QFile::link("ş.txt", h + "/src/bağ");
+             QFile::link("yok", h + "/src/kırık");
+             QDir().mkpath(h + "/to");
+         },
+         {"src/a", "src/ş.txt", "src/bağ", "src/kırık"}, "to", {}, {}, true},
+        {"one name taken: it stays, the others move",
+         [&](const QString &h, const QString &) {
+             folderA(h);
+             file(h + "/src/b.txt", "new");
+             file(h + "/src/c.txt", "c");
+             file(h + "/to/b.txt", "old");
+         },
+         {"src/a", "src/b.txt", "src/c.txt"}, "to", {}, {"-n"}},
+        {"a taken name replaced on request",
+         [&](const QString &h, const QString &) {
+             file(h + "/src/b.txt", "new");
+             file(h + "/to/b.txt", "old");
+         },
+         {"src/b.txt"}, "to", {"--files-conflict", "replace"}, {}},
+        {"from another volume",
+         [&](const QString &h, const QString &f) {
+             folderA(f);
+             file(f + "/src/b.txt", "b");
+             QDir().mkpath(h + "/to");
+         },
+         {"@far/src/a", "@far/src/b.txt"}, "to", {}, {}},
+        {"a missing source among others",
+         [&](const QString &h, const QString &) {
+             folderA(h);
+             file(h + "/src/b.txt", "b");
+             QDir().mkpath(h + "/to");
+         },
+         {"src/a", "src/yok", "src/b.txt"}, "to", {}, {}},
+        {"an item already in the destination",
+         [&](const QString &h, const QString &) {
+             folderA(h);
+             file(h + "/to/c.txt", "c");
+         },
+         {"to/c.txt", "src/a"}, "to", {}, {}},
+        {"the same source twice", [&](const QString &h, const QString &) { folderA(h); QDir().mkpath(h + "/to"); },
+         {"src/a", "src/a"}, "to", {}, {}},
+        {"a source inside another one given before it",
+         [&](const QString &h, const QString &) { folderA(h); QDir().mkpath(h + "/to"); }, {"src/a", "src/a/1.txt"}, "to", {}, {}},
+        // The first item is renamed before the second turns out to hold the destination (reached
+        // through a link): the job takes over for the rest and counts the first as its own.
+        {"the destination inside a later source, through a link",
+         [&](const QString &h, const QString &) {
+             folderA(h);
+             file(h + "/src/b.txt", "b");
+             QFile::link("src/a/d", h + "/to");
+         },
+         {"src/b.txt", "src/a"}, "to", {}, {}},
+        {"a destination that is a file",
+         [&](const QString &h, const QString &) {
+             file(h + "/src/b.txt", "b");
+             file(h + "/to", "file");
+         },
+         {"src/b.txt"}, "to", {}, {}},
+    };
+    int index = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString base = scratch() + QStringLiteral("/pm%1").arg(index);
+        const QString farBase = farDir.path() + QStringLiteral("/pm%1").arg(index++);
+        const auto here = [&](const char *copy) -> QString { return base + "/" + copy; };
+        const auto far = [&](const char *copy) -> QString { return farBase + "/" + copy; };
+        const auto arguments = [&](const char *copy) {
+            QStringList list;
+            for (const QString &source : c.sources)
+                list << (source.startsWith("@far/") ? QString(far(copy) + source.mid(4)) : QString(here(copy) + "/" + source));
+            return list;
+        };
+        for (const char *copy : {"given", "job", "mv"}) {
+            QDir().mkpath(here(copy));
+            QDir().mkpath(far(copy));
+            c.make(here(copy), far(copy));
+        }
+        const QStringList jobFlags = c.flags.isEmpty() ? QStringList{"--files-conflict", "skip"} : c.flags;
+        // The loader's own record of what it loaded, apart from the output.
+        const QString loads = base + "/loads";
+        QDir().mkpath(loads);
+        QProcessEnvironment loader;
+        loader.insert("LD_DEBUG", "libs");
+        loader.insert("LD_DEBUG_OUTPUT", loads + "/ld");
+        const TessaranRun given = runTessaran(
+            c.flags + QStringList{"--files-transfer", "move", here("given") + "/" + c.destination} + arguments("given"), home(), loader);
+        QByteArray loaded;
+        for (const QString &name : QDir(loads).entryList(QDir::Files)) {
+            QFile log(loads + "/" + name);
+            if (log.open(QIODevice::ReadOnly))
+                loaded += log.readAll();
+        }
+        ASSERT_TRUE(loaded.contains("libc.so")) << "no loader record";
+        EXPECT_EQ(!loaded.contains("libTessaranCore.so"), c.plain);
+        EXPECT_EQ(loaded.contains("libQt6Core.so"), !c.plain);
+        const TessaranRun job =
+            runTessaran(jobFlags + QStringList{"--files-transfer", "move", here("job") + "/" + c.destination} + arguments("job"), home());
+        QProcess tool;
+        tool.start(mv, c.mvFlags + arguments("mv") + QStringList{here("mv") + "/" + c.destination + "/"});
+        ASSERT_TRUE(tool.waitForFinished(30000));
+
+        EXPECT_EQ(given.exitCode, job.exitCode);
+        EXPECT_EQ(given.err.toStdString(), job.err.toStdString());
+        ASSERT_EQ(given.out.size(), job.out.size()) << given.out.join('\n').toStdString();
+        for (qsizetype i = 0; i < given.out.size(); ++i)
+            EXPECT_EQ(pmMaskSeconds(given.out[i]).toStdString(),
+                      pmMaskSeconds(job.out[i]).replace(here("job"), here("given")).toStdString());
+        EXPECT_EQ(pmTree(here("given")), pmTree(here("mv")));
+        EXPECT_EQ(pmTree(here("job")), pmTree(here("mv")));
+        EXPECT_EQ(pmTree(far("given")), pmTree(far("mv")));
+        EXPECT_EQ(pmTree(far("job")), pmTree(far("mv")));
+    }
 }

@@ -1,4 +1,4 @@
-// The prints that read the session's windows run in the executable, on Qt Core and the bundle's
+// The prints that read the session's windows run in the core program, on Qt Core and the bundle's
 // X11 library: a copy of the bundle without its windowed library answers them, and neither loads
 // Qt Gui.
 #include "TempHome.h"
@@ -19,7 +19,7 @@ protected:
         const QString built = QStringLiteral(TESSARAN_BUILD_DIR "/Tessaran.app/Contents");
         ASSERT_TRUE(QDir().mkpath(copy + QStringLiteral("/MacOS")));
         ASSERT_TRUE(QDir().mkpath(copy + QStringLiteral("/Frameworks")));
-        for (const char *part : {"/MacOS/Tessaran", "/Frameworks/libTessaranX11.so"})
+        for (const char *part : {"/MacOS/Tessaran", "/Frameworks/libTessaranCore.so", "/Frameworks/libTessaranX11.so"})
             ASSERT_TRUE(QFile::copy(built + QLatin1String(part), copy + QLatin1String(part))) << part;
         useApplication(copy + QStringLiteral("/MacOS/Tessaran"));
     }
