@@ -4,7 +4,8 @@
 // file gives the disk's own limit.
 // Then what users run: the whole program against the system tools, started and reaped here
 // (posix_spawn, wait4), the two alternating run by run, each on a fresh destination made and
-// synced outside the timing; medians of 9 runs of each and their ratio, with the load:
+// synced outside the timing; medians of 9 runs of each (41 for the rename) and their ratio, with
+// the load:
 // - a copy of one 1 GiB file against `cp -a` (at most 1.0),
 // - a copy of 20,000 files of 1–4 KiB in 100 folders against `cp -a` (at most 1.0),
 // - a move of one folder on the same volume, a rename, against `mv` (at most 1.5),
@@ -184,11 +185,11 @@ constexpr int benchRuns = 9;
 // The tool and the program in turn, each after `prepare` (outside the timing); the median of
 // each, their ratio and the load before and after.
 void benchRatio(const char *what, double target, const std::function<void()> &prepare, const std::function<BenchTimes()> &tool,
-                const std::function<BenchTimes()> &ours, const char *toolName)
+                const std::function<BenchTimes()> &ours, const char *toolName, int runs = benchRuns)
 {
     const QByteArray loadBefore = benchLoad();
     std::vector<double> theirs, mine, theirCpu, myCpu;
-    for (int i = 0; i < benchRuns; ++i) {
+    for (int i = 0; i < runs; ++i) {
         prepare();
         const BenchTimes t = tool();
         prepare();
@@ -202,7 +203,7 @@ void benchRatio(const char *what, double target, const std::function<void()> &pr
     const double o = benchMedian(mine);
     std::printf("%s: Tessaran %.3f s (CPU %.3f s), %s %.3f s (CPU %.3f s): time ratio %.3f, at most %.1f; medians of %d, "
                 "load %s -> %s\n",
-                what, o, benchMedian(myCpu), toolName, t, benchMedian(theirCpu), o / t, target, benchRuns, loadBefore.constData(),
+                what, o, benchMedian(myCpu), toolName, t, benchMedian(theirCpu), o / t, target, runs, loadBefore.constData(),
                 benchLoad().constData());
     std::fflush(stdout);
 }
@@ -239,7 +240,8 @@ void benchRatios(const QString &root, const QString &big)
                [&] { return copy(small); }, "cp -a");
     QDir(copies).removeRecursively();
 
-    // One folder renamed into another folder of the same volume, and put back outside the timing.
+    // One folder renamed into another folder of the same volume, and put back outside the timing;
+    // a few milliseconds a run, so more runs than the copies for a steady median.
     const QString moved = root + QStringLiteral("/moved");
     QDir().mkpath(moved);
     const auto putBack = [&] {
@@ -250,7 +252,7 @@ void benchRatios(const QString &root, const QString &big)
     benchRatio("move of one folder on the same volume", 1.5, putBack,
                [&] { return benchRun(QStringLiteral("mv"), {small, moved + QLatin1Char('/')}); },
                [&] { return benchRun(benchProgram, {QStringLiteral("--files-transfer"), QStringLiteral("move"), moved, small}); },
-               "mv");
+               "mv", 41);
     putBack();
     QDir(small).removeRecursively();
     QDir(moved).removeRecursively();
