@@ -51,7 +51,10 @@ grep -Eq '^files-transfer move items=2/2 bytes=0/0 errors=0 cancelled=0 seconds=
 [ -f "$scratch/alone/to/a/bir.txt" ] && [ -f "$scratch/alone/to/iki.txt" ] && [ ! -e "$scratch/alone/a" ] \
   || fail "the plain move did not move both items"
 grep -q 'calling init: .*/libc\.so' "$scratch/err" || fail "LD_DEBUG=libs shows no loading: $(head -c 300 "$scratch/err")"
-if bad=$(grep -E 'calling init: .*/lib(Qt6|stdc\+\+|icu|TessaranCore)' "$scratch/err"); then
+# A sanitizer's runtime brings the C++ library itself.
+notloaded='Qt6|stdc\+\+|icu|TessaranCore'
+grep -qE '^lib(asan|ubsan)' <<<"$needed" && notloaded='Qt6|icu|TessaranCore'
+if bad=$(grep -E "calling init: .*/lib($notloaded)" "$scratch/err"); then
   fail "a plain move loaded: $bad"
 fi
 touch "$scratch/alone/a2"
