@@ -97,7 +97,7 @@ struct PmItem
 
 void pmFree(PmItem *items, int count, char *destination)
 {
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; items && i < count; ++i) {
         std::free(items[i].source);
         std::free(items[i].target);
     }
