@@ -252,10 +252,14 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        // The bundle without Contents/Frameworks: a run that loads the windowed program fails.
+        // The bundle with its core program but without the windowed one: a run that loads the
+        // windowed program fails.
         const QString built = QStringLiteral(TESSARAN_BUILD_DIR "/Tessaran.app/Contents");
         const QString copy = home() + QStringLiteral("/Kopya.app/Contents");
         ASSERT_TRUE(QDir().mkpath(copy + QStringLiteral("/MacOS")));
+        ASSERT_TRUE(QDir().mkpath(copy + QStringLiteral("/Frameworks")));
+        ASSERT_TRUE(QFile::copy(built + QStringLiteral("/Frameworks/libTessaranCore.so"),
+                                copy + QStringLiteral("/Frameworks/libTessaranCore.so")));
         ASSERT_TRUE(QFile::copy(built + QStringLiteral("/Info.plist"), copy + QStringLiteral("/Info.plist")));
         ASSERT_TRUE(
             QFile::copy(built + QStringLiteral("/MacOS/Tessaran"), copy + QStringLiteral("/MacOS/Tessaran")));
