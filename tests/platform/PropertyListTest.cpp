@@ -224,6 +224,65 @@ TEST(PropertyList, HostileXmlInputNeverAborts)
     }
 }
 
+// The XML we write is what the system's encoder makes of it, byte for byte: the settings files keep
+// their layout (indentation, base64 lines that shorten with depth, the forms of reals and dates).
+TEST(PropertyList, XmlIsWrittenAsTheSystemEncoderWritesIt)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 300; ++i)
+        bytes.append(char(i * 7));
+    QVariant deep = bytes;
+    QVariantList depths;
+    for (int depth = 0; depth < 11; ++depth) {
+        depths.append(deep);
+        deep = QVariantList{deep};
+    }
+    const struct
+    {
+        const char *name;
+        QVariant value;
+    } cases[] = {
+        {"an empty dictionary", QVariantMap{}},
+        {"an empty array", QVariantList{}},
+        {"Booleans and integers",
+         QVariantMap{{QStringLiteral("yes"), true},
+                     {QStringLiteral("no"), false},
+                     {QStringLiteral("int"), 42},
+                     {QStringLiteral("negative"), qlonglong(-5)},
+                     {QStringLiteral("large"), qlonglong(1) << 40},
+                     {QStringLiteral("unsigned"), QVariant::fromValue(4000000000u)}}},
+        {"reals",
+         QVariantList{0.0, -0.0, 3.0, -3.0, 0.1, 0.5, 1e15, 1e17, 1e-300, 1e300, 1.5e-7, -2.5, 123456.789,
+                      9.3e18, 1.5f}},
+        {"text to escape", QStringLiteral("a<b>&c\"d'e\tx\r\ny Şğüİı")},
+        {"keys to escape", QVariantMap{{QStringLiteral("k&<>"), QString()}}},
+        {"data at every depth", depths},
+        {"empty data", QByteArray()},
+        {"dates", QVariantList{QDateTime::fromMSecsSinceEpoch(1700000000123LL, Qt::UTC),
+                               QDateTime::fromMSecsSinceEpoch(-5500, Qt::UTC),
+                               QDateTime::fromMSecsSinceEpoch(978307200000LL - 1500, Qt::UTC)}},
+        {"nested",
+         QVariantMap{{QStringLiteral("list"), QVariantList{QVariantMap{}, QVariantList{},
+                                                           QStringList{QStringLiteral("p"), QStringLiteral("q")},
+                                                           QVariantMap{{QStringLiteral("z"), 1}}}}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto ours = PropertyList::toXml(c.value);
+        ASSERT_TRUE(ours);
+        plist_t node = nullptr;
+        plist_from_xml(ours->constData(), uint32_t(ours->size()), &node);
+        ASSERT_TRUE(node);
+        char *xml = nullptr;
+        uint32_t length = 0;
+        plist_to_xml(node, &xml, &length);
+        plist_free(node);
+        ASSERT_TRUE(xml);
+        EXPECT_EQ(*ours, QByteArray(xml, qsizetype(length)));
+        plist_to_xml_free(xml);
+    }
+}
+
 // What the system's own encoder writes in binary form reads back as the value it was made from.
 TEST(PropertyList, BinaryFromTheSystemEncoderReadsBack)
 {
