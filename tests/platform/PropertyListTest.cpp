@@ -224,6 +224,26 @@ TEST(PropertyList, HostileXmlInputNeverAborts)
     }
 }
 
+// The system's encoder (libplist) writing our XML again, in XML or binary form; empty when it
+// cannot read it.
+QByteArray systemEncoded(const QByteArray &xml, bool binary)
+{
+    plist_t node = nullptr;
+    plist_from_xml(xml.constData(), uint32_t(xml.size()), &node);
+    if (!node)
+        return {};
+    char *out = nullptr;
+    uint32_t length = 0;
+    if (binary)
+        plist_to_bin(node, &out, &length);
+    else
+        plist_to_xml(node, &out, &length);
+    plist_free(node);
+    const QByteArray bytes = out ? QByteArray(out, qsizetype(length)) : QByteArray();
+    binary ? plist_to_bin_free(out) : plist_to_xml_free(out);
+    return bytes;
+}
+
 // The XML we write is what the system's encoder makes of it, byte for byte: the settings files keep
 // their layout (indentation, base64 lines that shorten with depth, the forms of reals and dates).
 TEST(PropertyList, XmlIsWrittenAsTheSystemEncoderWritesIt)
@@ -270,16 +290,7 @@ TEST(PropertyList, XmlIsWrittenAsTheSystemEncoderWritesIt)
         SCOPED_TRACE(c.name);
         const auto ours = PropertyList::toXml(c.value);
         ASSERT_TRUE(ours);
-        plist_t node = nullptr;
-        plist_from_xml(ours->constData(), uint32_t(ours->size()), &node);
-        ASSERT_TRUE(node);
-        char *xml = nullptr;
-        uint32_t length = 0;
-        plist_to_xml(node, &xml, &length);
-        plist_free(node);
-        ASSERT_TRUE(xml);
-        EXPECT_EQ(*ours, QByteArray(xml, qsizetype(length)));
-        plist_to_xml_free(xml);
+        EXPECT_EQ(*ours, systemEncoded(*ours, false));
     }
 }
 
@@ -302,16 +313,8 @@ TEST(PropertyList, BinaryFromTheSystemEncoderReadsBack)
     };
     const auto xml = PropertyList::toXml(value);
     ASSERT_TRUE(xml);
-    plist_t node = nullptr;
-    plist_from_xml(xml->constData(), uint32_t(xml->size()), &node);
-    ASSERT_TRUE(node);
-    char *bin = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(node, &bin, &length);
-    plist_free(node);
-    ASSERT_TRUE(bin);
-    const QByteArray binary(bin, qsizetype(length));
-    plist_to_bin_free(bin);
+    const QByteArray binary = systemEncoded(*xml, true);
+    ASSERT_FALSE(binary.isEmpty());
 
     for (const QByteArray &bytes : {*xml, binary}) {
         const auto back = PropertyList::parse(bytes);
