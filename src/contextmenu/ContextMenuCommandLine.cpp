@@ -1,11 +1,10 @@
 #include "contextmenu/ContextMenuCommandLine.h"
 
 #include "contextmenu/ContextMenuFlags.h"
-#include "contextmenu/ContextMenuStore.h"
+#include "contextmenu/ContextMenuConfigStore.h"
 #include "platform/LaunchArgs.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -40,9 +39,9 @@ QStringList lines(const QList<WrittenActions> &written)
     return out;
 }
 
-int registerPrint(ContextMenuStore &store)
+int registerPrint(ContextMenuConfigStore &store)
 {
-    const std::optional<ContextMenuStore::Registration> done = store.registerNow();
+    const std::optional<ContextMenuConfigStore::Registration> done = store.registerNow();
     if (!done) {
         write(stderr, {store.lastError().value_or(QString())});
         return 1;
@@ -52,18 +51,20 @@ int registerPrint(ContextMenuStore &store)
     return done->result.errors.isEmpty() ? 0 : 1;
 }
 
-int unregister(ContextMenuStore &store)
+int unregister(ContextMenuConfigStore &store)
 {
     store.unregisterNow();
     return 0;
 }
 
-void runIfRequested()
+bool isRequested()
 {
-    if (LaunchArgs::has(ContextMenuFlags::registerPrint))
-        std::exit(registerPrint(ContextMenuStore::shared()));
-    if (LaunchArgs::has(ContextMenuFlags::unregister))
-        std::exit(unregister(ContextMenuStore::shared()));
+    return LaunchArgs::has(ContextMenuFlags::registerPrint) || LaunchArgs::has(ContextMenuFlags::unregister);
+}
+
+int run(ContextMenuConfigStore &store)
+{
+    return LaunchArgs::has(ContextMenuFlags::registerPrint) ? registerPrint(store) : unregister(store);
 }
 
 } // namespace ContextMenuCommandLine

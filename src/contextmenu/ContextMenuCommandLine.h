@@ -5,7 +5,7 @@
 #include <QList>
 #include <QStringList>
 
-class ContextMenuStore;
+class ContextMenuConfigStore;
 
 // "--contextmenu-register-print" registers as the page's button does and prints one
 // tab-separated line per file written (file manager, path, number of actions);
@@ -14,9 +14,11 @@ namespace ContextMenuCommandLine {
 
 QStringList lines(const QList<WrittenActions> &written);
 // The exit status; what went wrong goes to standard error.
-int registerPrint(ContextMenuStore &store);
-int unregister(ContextMenuStore &store);
-// Does nothing without one of the flags; otherwise runs it on the shared store and ends.
-void runIfRequested();
+int registerPrint(ContextMenuConfigStore &store);
+int unregister(ContextMenuConfigStore &store);
+// The command line asks for one of the flags.
+bool isRequested();
+// Runs the flag asked for on the store; the exit status.
+int run(ContextMenuConfigStore &store);
 
 } // namespace ContextMenuCommandLine

@@ -30,10 +30,9 @@ namespace {
 const QString kExecFinderApp = QStringLiteral("/System/Library/CoreServices/Finder.app");
 const QString kExecAlertTitle = QStringLiteral("Sağ Tık Menüsü");
 
-std::optional<Workspace::RunningApp> execFinderProcess()
+std::optional<Workspace::RunningApp> execFinderProcess(const Workspace &workspace)
 {
-    const QList<Workspace::RunningApp> finders =
-        Workspace::shared().runningApplications(ContextMenuStore::finderID);
+    const QList<Workspace::RunningApp> finders = workspace.runningApplications(ContextMenuStore::finderID);
     if (finders.isEmpty())
         return std::nullopt;
     return finders.first();
@@ -75,10 +74,10 @@ std::optional<FileSystem::Error> execMoveItem(const QString &from, const QString
 
 // A desktop entry named by its file must be one of the installed applications: a command never
 // runs the Exec line of a file placed elsewhere.
-bool execOutsideApplicationFolders(const QString &app)
+bool execOutsideApplicationFolders(const QString &app, const Workspace &workspace)
 {
     return app.startsWith(QLatin1Char('/')) && app.endsWith(QLatin1String(".desktop")) &&
-           DesktopEntry::idForPath(app, Workspace::shared().xdgDirs()).isEmpty();
+           DesktopEntry::idForPath(app, workspace.xdgDirs()).isEmpty();
 }
 
 } // namespace
@@ -92,23 +91,23 @@ void ContextMenuStore::execute(const ContextCommand &command)
     case ContextCommand::Kind::OpenWith:
         if (!command.app())
             chooseApplicationAndOpen(command.paths());
-        else if (execOutsideApplicationFolders(*command.app()))
+        else if (execOutsideApplicationFolders(*command.app(), m_workspace))
             report(QStringLiteral("Açılamadı: Uygulama bulunamadı: ") + *command.app());
         else
             open(command.paths(), *command.app());
         return;
     case ContextCommand::Kind::Terminal: {
-        Workspace &workspace = Workspace::shared();
-        std::optional<QString> app = workspace.urlForApplication(m_config.terminalBundleID);
+        const ContextMenuConfig &config = this->config();
+        std::optional<QString> app = m_workspace.urlForApplication(config.terminalBundleID);
         if (!app)
-            app = workspace.urlForApplication(fallbackTerminalID);
+            app = m_workspace.urlForApplication(fallbackTerminalID);
         if (app) {
             open({command.dir()}, *app);
             return;
         }
         // The chosen terminal's desktop entry, else the user's terminal; the folder is its
         // working directory.
-        if (const std::optional<QString> error = workspace.openTerminal(command.dir(), m_config.terminalBundleID))
+        if (const std::optional<QString> error = m_workspace.openTerminal(command.dir(), config.terminalBundleID))
             Log::info(QStringLiteral("contextmenu"), *error);
         return;
     }
@@ -116,9 +115,9 @@ void ContextMenuStore::execute(const ContextCommand &command)
         openInFiles(command.paths());
         return;
     case ContextCommand::Kind::VSCode:
-        if (!m_config.vscodePath)
+        if (!config().vscodePath)
             return;
-        open(command.paths(), *m_config.vscodePath);
+        open(command.paths(), *config().vscodePath);
         return;
     case ContextCommand::Kind::CopyPath: {
         Pasteboard &board = Pasteboard::general();
@@ -145,7 +144,7 @@ void ContextMenuStore::execute(const ContextCommand &command)
 
 QString ContextMenuStore::blankDocumentPath(const QString &ext) const
 {
-    return AppPaths::cacheDir(m_home) + QStringLiteral("/iWork/Boş.") + ext;
+    return AppPaths::cacheDir(home()) + QStringLiteral("/iWork/Boş.") + ext;
 }
 
 void ContextMenuStore::createNew(const QString &typeID, const QString &folder, bool reveal)
@@ -231,12 +230,14 @@ void ContextMenuStore::runBlankDocumentScript(const QString &script, const QStri
 
 void ContextMenuStore::revealCreated(const QString &path)
 {
-    Workspace::shared().activateFileViewerSelecting({path});
-    if (!m_config.renameAfterCreate || !AccessibilityTrust::isTrusted())
+    m_workspace.activateFileViewerSelecting({path});
+    if (!config().renameAfterCreate || !AccessibilityTrust::isTrusted())
         return;
     // Finder needs a moment to select the new item before Return starts its renaming.
-    Dispatch::mainAfter(renameDelay, [] {
-        const std::optional<Workspace::RunningApp> finder = execFinderProcess();
+    Dispatch::mainAfter(renameDelay, [guard = QPointer<ContextMenuStore>(this)] {
+        if (!guard)
+            return;
+        const std::optional<Workspace::RunningApp> finder = execFinderProcess(guard->m_workspace);
         if (!finder || !finder->active)
             return;
         execPostKeystroke(finder->pid, keyReturn, 0);
@@ -246,7 +247,7 @@ void ContextMenuStore::revealCreated(const QString &path)
 void ContextMenuStore::open(const QStringList &paths, const QString &application)
 {
     QPointer<ContextMenuStore> guard(this);
-    Workspace::shared().open(paths, application, [guard](const std::optional<QString> &error) {
+    m_workspace.open(paths, application, [guard](const std::optional<QString> &error) {
         if (!error)
             return;
         const QString message = QStringLiteral("Açılamadı: ") + *error;
@@ -262,18 +263,18 @@ void ContextMenuStore::chooseApplicationAndOpen(const QStringList &paths)
     Dialogs::ApplicationPanel panel;
     panel.title = QStringLiteral("Birlikte aç");
     panel.prompt = QStringLiteral("Aç");
-    const std::optional<QStringList> chosen = Dialogs::shared().runApplicationPanel(panel);
+    const std::optional<QStringList> chosen = m_dialogs.runApplicationPanel(panel);
     if (!chosen || chosen->isEmpty())
         return;
     open(paths, chosen->first());
 }
 
-std::optional<ContextMenuStore::FilesTarget> ContextMenuStore::filesTarget(const QStringList &paths)
+std::optional<ContextMenuStore::FilesTarget> ContextMenuStore::filesTarget(const QStringList &paths) const
 {
     if (paths.isEmpty())
         return std::nullopt;
     const QString first = CutPaste::standardizePath(paths.first());
-    if (paths.size() == 1 && FileSystem::isDirectory(first) && !Workspace::shared().isFilePackage(first))
+    if (paths.size() == 1 && FileSystem::isDirectory(first) && !m_workspace.isFilePackage(first))
         return FilesTarget{first, {}};
     const QString parent = execParentPath(first);
     if (!FileSystem::exists(parent))
@@ -301,7 +302,7 @@ void ContextMenuStore::openInFiles(const QStringList &paths)
 
 void ContextMenuStore::paste(const QString &folder)
 {
-    const QStringList cut = m_config.cutPaths;
+    const QStringList cut = config().cutPaths;
     const std::vector<MoveStep> steps =
         CutPaste::plan(cut, folder, [](const QString &path) { return FileSystem::exists(path); });
     QStringList moved;
@@ -327,27 +328,28 @@ void ContextMenuStore::paste(const QString &folder)
     }
     updateConfig([&remaining](ContextMenuConfig &c) { c.cutPaths = remaining; });
     if (!moved.isEmpty())
-        Workspace::shared().activateFileViewerSelecting(moved);
+        m_workspace.activateFileViewerSelecting(moved);
     if (!failedNames.isEmpty())
         report(QStringLiteral("Taşınamadı: ") + failedNames.join(QStringLiteral(", ")));
 }
 
 void ContextMenuStore::setHidden(bool show)
 {
-    const std::optional<Workspace::RunningApp> finder = execFinderProcess();
+    const std::optional<Workspace::RunningApp> finder = execFinderProcess(m_workspace);
     if (AccessibilityTrust::isTrusted() && finder && finder->active) {
         // The keystroke switches Finder's display over, whatever it shows now: send it only when
         // the display is not already what was asked for.
-        if (m_config.hiddenShown != show)
+        if (config().hiddenShown != show)
             execPostKeystroke(finder->pid, keyPeriod,
                               KeystrokePoster::flagCommand | KeystrokePoster::flagShift);
     } else {
         Defaults finderPrefs(finderID, preferencesFolder());
         finderPrefs.setValue(showAllFilesKey, show);
         if (finder) {
-            Workspace::shared().terminate(finder->pid);
-            Dispatch::mainAfter(finderRelaunchDelay, [] {
-                Workspace::shared().openApplication(FileSystem::systemPath(kExecFinderApp));
+            m_workspace.terminate(finder->pid);
+            Dispatch::mainAfter(finderRelaunchDelay, [guard = QPointer<ContextMenuStore>(this)] {
+                if (guard)
+                    guard->m_workspace.openApplication(FileSystem::systemPath(kExecFinderApp));
             });
         }
     }
@@ -360,5 +362,5 @@ void ContextMenuStore::report(const QString &message)
     Dialogs::Alert alert;
     alert.messageText = kExecAlertTitle;
     alert.informativeText = message;
-    Dialogs::shared().runAlert(alert);
+    m_dialogs.runAlert(alert);
 }

@@ -19,7 +19,7 @@ void ContextMenuStore::addTemplates()
     panel.allowsMultipleSelection = true;
     panel.canChooseFiles = true;
     panel.canChooseDirectories = false;
-    const std::optional<QStringList> chosen = Dialogs::shared().runOpenPanel(panel);
+    const std::optional<QStringList> chosen = m_dialogs.runOpenPanel(panel);
     if (!chosen)
         return;
     for (const QString &file : *chosen) {
@@ -53,7 +53,7 @@ void ContextMenuStore::renameTemplate(const QString &fileName, const QString &ti
 void ContextMenuStore::deleteTemplate(const QString &fileName)
 {
     QPointer<ContextMenuStore> guard(this);
-    Workspace::shared().recycle({templatesDirectory() + QLatin1Char('/') + fileName},
+    m_workspace.recycle({templatesDirectory() + QLatin1Char('/') + fileName},
                                 [guard](const std::optional<QString> &error) {
                                     Dispatch::mainAsync([guard, error] {
                                         if (!guard)
@@ -69,7 +69,7 @@ void ContextMenuStore::revealTemplatesFolder()
 {
     const QString folder = templatesDirectory();
     FileSystem::makePath(folder);
-    Workspace::shared().openURL(QUrl::fromLocalFile(folder).toString(), true, {});
+    m_workspace.openURL(QUrl::fromLocalFile(folder).toString(), true, {});
 }
 
 void ContextMenuStore::addPinnedApps()
@@ -78,17 +78,18 @@ void ContextMenuStore::addPinnedApps()
     panel.title = QStringLiteral("Birlikte Aç menüsüne program ekle");
     panel.prompt = QStringLiteral("Ekle");
     panel.allowsMultipleSelection = true;
-    const std::optional<QStringList> chosen = Dialogs::shared().runApplicationPanel(panel);
+    const std::optional<QStringList> chosen = m_dialogs.runApplicationPanel(panel);
     if (!chosen)
         return;
     for (const QString &path : *chosen) {
-        const bool pinned = std::any_of(m_config.pinnedApps.cbegin(), m_config.pinnedApps.cend(),
+        const QList<PinnedApp> &pinnedApps = config().pinnedApps;
+        const bool pinned = std::any_of(pinnedApps.cbegin(), pinnedApps.cend(),
                                         [&path](const PinnedApp &app) { return app.path == path; });
         if (pinned)
             continue;
         const QString name = path.endsWith(QLatin1String(".desktop"))
-                                 ? Workspace::shared().applicationName(path)
-                                 : AppDisplayName::fromBundleName(Workspace::shared().displayName(path));
+                                 ? m_workspace.applicationName(path)
+                                 : AppDisplayName::fromBundleName(m_workspace.displayName(path));
         updateConfig([&path, &name](ContextMenuConfig &c) { c.pinnedApps.append(PinnedApp{path, name}); });
     }
 }

@@ -3,8 +3,6 @@
 #include "app/CommandLog.h"
 #include "app/CommandSender.h"
 #include "app/ModuleIds.h"
-#include "app/SessionToken.h"
-#include "contextmenu/ContextMenuStore.h"
 #include "platform/Dialogs.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
@@ -18,31 +16,12 @@ const QString kVerdictSeparator = QStringLiteral(" \u2014 ");
 
 } // namespace
 
-ExtensionCommandGate &ExtensionCommandGate::shared()
-{
-    static ExtensionCommandGate *gate = new ExtensionCommandGate;
-    return *gate;
-}
-
 ExtensionCommandGate::ExtensionCommandGate(Services services, QObject *parent)
     : QObject(parent), m_services(std::move(services))
 {
 }
 
 ExtensionCommandGate::~ExtensionCommandGate() = default;
-
-ExtensionCommandGate::Services ExtensionCommandGate::defaultServices()
-{
-    return Services{
-        [] { SessionToken::shared(); },
-        [](const std::optional<QString> &token) { return SessionToken::shared().accepts(token); },
-        [](const CommandChannel::Peer &peer) { return CommandSender::shared().verify(peer); },
-        [](const QString &) { return false; },
-        [](const QString &line) { CommandLog::log(line); },
-        [](const ContextCommand &command) { ContextMenuStore::shared().execute(command); },
-        [](const QString &message) { ContextMenuStore::shared().report(message); },
-    };
-}
 
 void ExtensionCommandGate::applicationWillFinishLaunching(const QString &socketPath)
 {

@@ -31,18 +31,10 @@ public:
         std::function<void(const QString &message)> report; // tells the user why nothing happened
     };
 
-    static ExtensionCommandGate &shared();
-
-    explicit ExtensionCommandGate(Services services = defaultServices(), QObject *parent = nullptr);
+    // The shell composes the services: the session token, the sender check, the application's
+    // module switches, the command log and the context-menu store.
+    explicit ExtensionCommandGate(Services services, QObject *parent = nullptr);
     ~ExtensionCommandGate() override;
-
-    // The module check is the application's: until it is wired every module counts as off,
-    // so no command runs.
-    static Services defaultServices();
-    void setModuleCheck(std::function<bool(const QString &moduleID)> isEnabled)
-    {
-        m_services.isEnabled = std::move(isEnabled);
-    }
 
     // Creates this launch's session token, then starts listening for commands. The handler is
     // installed again once the event loop runs (launching has then finished), so a command that

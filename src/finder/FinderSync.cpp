@@ -29,8 +29,9 @@ QString fsEnvHome()
 
 } // namespace
 
-FinderSync::FinderSync(QObject *parent)
+FinderSync::FinderSync(Workspace &workspace, QObject *parent)
     : QObject(parent)
+    , m_workspace(workspace)
     , m_home(realHome())
 {
     // Menus are offered everywhere.
@@ -100,9 +101,9 @@ std::optional<FinderSync::Image> FinderSync::fileTypeIcon(const std::optional<QS
         const auto type = Workspace::typeForExtension(*ext);
         if (!type)
             return std::nullopt;
-        image = Workspace::shared().iconForContentType(*type);
+        image = m_workspace.iconForContentType(*type);
     } else {
-        image = Workspace::shared().iconForFolder();
+        image = m_workspace.iconForFolder();
     }
     image.size = QSize(16, 16);
     m_icons.insert(key, image);
@@ -116,7 +117,7 @@ std::optional<FinderSync::Image> FinderSync::appIcon(const std::optional<QString
     const QString key = QStringLiteral("app:") + *path;
     if (const auto it = m_icons.constFind(key); it != m_icons.constEnd())
         return *it;
-    Image image = Workspace::shared().iconForFile(*path);
+    Image image = m_workspace.iconForFile(*path);
     image.size = QSize(16, 16);
     m_icons.insert(key, image);
     return image;
@@ -139,7 +140,7 @@ QStringList FinderSync::openable(const QStringList &selection) const
     QStringList files;
     for (const QString &path : selection) {
         const bool folder = FileSystem::isDirectory(path);
-        if (!folder || (Workspace::shared().isFilePackage(path) && !path.endsWith(QLatin1String(".app"))))
+        if (!folder || (m_workspace.isFilePackage(path) && !path.endsWith(QLatin1String(".app"))))
             files.append(path);
     }
     return files;
@@ -167,7 +168,7 @@ std::shared_ptr<FinderSync::Menu> FinderSync::openWithMenu(const QStringList &fi
 {
     auto menu = std::make_shared<Menu>();
     menu->title = QStringLiteral("Birlikte Aç");
-    const Workspace &workspace = Workspace::shared();
+    const Workspace &workspace = m_workspace;
     // Only the first file decides which applications are offered; every command sends all files.
     const QString url = files.first();
     const std::optional<QString> defaultApp = workspace.defaultApplication(url);
@@ -344,7 +345,7 @@ bool FinderSync::run(int tag)
     const std::optional<QString> token = readToken();
     const QString url = command.urlText(token);
     bool handedOff = false;
-    Workspace::shared().openURL(url, activates, [&handedOff, token](const std::optional<FileSystem::Error> &error) {
+    m_workspace.openURL(url, activates, [&handedOff, token](const std::optional<FileSystem::Error> &error) {
         handedOff = !error;
         openCompletion(error, token);
     });

@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QObject>
 
+class Workspace;
+
 #include <ctime>
 #include <optional>
 #include <utility>
@@ -21,7 +23,9 @@ public:
     using Menu = FinderSyncHost::Menu;
     using MenuItem = FinderSyncHost::MenuItem;
 
-    explicit FinderSync(QObject *parent = nullptr);
+    // Icons, the applications that open a file and the hand-off of command URLs go through
+    // `workspace`.
+    explicit FinderSync(Workspace &workspace, QObject *parent = nullptr);
 
     // The user's real home: the password database's, unless HOME names another (tests do).
     static QString realHome();
@@ -69,6 +73,7 @@ private:
     std::shared_ptr<Menu> newMenu(const ContextMenuConfig &config, const QString &folder);
     QStringList openable(const QStringList &selection) const;
 
+    Workspace &m_workspace;
     QString m_home;
     std::optional<Cached> m_cached;
     QList<ContextCommand> m_pending;

@@ -176,7 +176,8 @@ int main(int argc, char **argv)
     controller.selectedItemURLs = args->selection;
     controller.targetedURL = args->target;
 
-    FinderSync extension;
+    Workspace workspace;
+    FinderSync extension(workspace);
     // Everything the extension reaches through the home folder is the real home's.
     FileSystem::setHomeFolder(extension.home());
     Log::setSubsystem(AppIdentity::finderExtensionID);
@@ -184,7 +185,7 @@ int main(int argc, char **argv)
     // The application's URLs go through its command channel, as the system would deliver them.
     // The file manager that started us may have given another environment than the
     // application's: the socket is looked for in every place the application may have chosen.
-    Workspace::shared().setSchemeHandler(AppIdentity::urlScheme, [](const QString &url, bool) {
+    workspace.setSchemeHandler(AppIdentity::urlScheme, [](const QString &url, bool) {
         return CommandChannel::send(url, CommandChannel::findSocket());
     });
 

@@ -3,15 +3,21 @@
 #include "platform/PropertyListReader.h"
 
 #include <QDateTime>
-#include <plist/plist.h>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <ctime>
 
+// The XML form written by hand, in the layout the settings files have always had (tabs, base64
+// lines that shorten with depth): on Qt Core alone, so the executable's command-line runs can save preferences
+// without loading a property-list library.
 namespace {
 
 // Apple's reference date, 2001-01-01 00:00:00 UTC, as Unix seconds.
 constexpr qint64 kPlistEpochOffset = 978307200;
 
 // XML 1.0 has no way to write control characters other than tab, line feed and carriage
-// return; libplist would put them in raw and no reader accepts the file.
+// return; no reader accepts a file that holds one.
 bool xmlCanCarry(const QString &text)
 {
     for (QChar c : text) {
@@ -35,84 +41,168 @@ struct WriteBudget
     }
 };
 
-plist_t variantToPlistNode(const QVariant &value, int depth, WriteBudget *budget, bool *ok)
+void indent(QByteArray &out, int depth)
+{
+    out.append(depth, '\t');
+}
+
+void appendEscaped(QByteArray &out, const QString &text)
+{
+    for (const char c : text.toUtf8()) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+void element(QByteArray &out, int depth, const char *tag, const QByteArray &text)
+{
+    indent(out, depth);
+    out += '<';
+    out += tag;
+    out += '>';
+    out += text;
+    out += "</";
+    out += tag;
+    out += ">\n";
+}
+
+QByteArray realText(double value)
+{
+    if (value == 0)
+        return QByteArrayLiteral("0.0");
+    if (std::isnan(value))
+        return QByteArrayLiteral("nan");
+    if (std::isinf(value))
+        return value > 0 ? QByteArrayLiteral("+infinity") : QByteArrayLiteral("-infinity");
+    // As printf's "%.17g" in the C locale, whatever locale the process runs in.
+    char text[64];
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 17).ptr;
+    return QByteArray(text, end - text);
+}
+
+QByteArray dateText(const QDateTime &date)
+{
+    // Seconds since the reference date as a 32-bit count and the microseconds beside them, then
+    // cut toward zero: what the files have always held.
+    const qint64 ms = date.toMSecsSinceEpoch() - kPlistEpochOffset * 1000;
+    qint64 sec = ms / 1000;
+    qint64 rem = ms % 1000;
+    if (rem < 0) {
+        rem += 1000;
+        sec -= 1;
+    }
+    const double since = double(static_cast<qint32>(sec)) + double(rem * 1000) / 1000000.0;
+    const std::time_t when = std::time_t(since) + kPlistEpochOffset;
+    std::tm parts{};
+    gmtime_r(&when, &parts);
+    char text[64];
+    const size_t size = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    return QByteArray(text, qsizetype(size));
+}
+
+bool writeNode(QByteArray &out, const QVariant &value, int depth, WriteBudget *budget)
 {
     if (depth > PropertyListReader::maxDepth || ++budget->values > PropertyListReader::maxValues ||
-        !budget->spend(PropertyListReader::outputCost(depth, PropertyListReader::payloadBytes(value)))) {
-        *ok = false;
-        return nullptr;
-    }
+        !budget->spend(PropertyListReader::outputCost(depth, PropertyListReader::payloadBytes(value))))
+        return false;
     switch (value.metaType().id()) {
     case QMetaType::Bool:
-        return plist_new_bool(value.toBool());
+        indent(out, depth);
+        out += value.toBool() ? "<true/>\n" : "<false/>\n";
+        return true;
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
     case QMetaType::ULongLong:
     case QMetaType::Short:
     case QMetaType::UShort:
-        return plist_new_uint(static_cast<uint64_t>(value.toLongLong()));
+        element(out, depth, "integer", QByteArray::number(value.toLongLong()));
+        return true;
     case QMetaType::Double:
     case QMetaType::Float:
-        return plist_new_real(value.toDouble());
+        element(out, depth, "real", realText(value.toDouble()));
+        return true;
     case QMetaType::QString: {
         const QString text = value.toString();
-        if (!xmlCanCarry(text)) {
-            *ok = false;
-            return nullptr;
-        }
-        return plist_new_string(text.toUtf8().constData());
+        if (!xmlCanCarry(text))
+            return false;
+        indent(out, depth);
+        out += "<string>";
+        appendEscaped(out, text);
+        out += "</string>\n";
+        return true;
     }
     case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
-        return plist_new_data(bytes.constData(), static_cast<uint64_t>(bytes.size()));
-    }
-    case QMetaType::QDateTime: {
-        const qint64 ms = value.toDateTime().toMSecsSinceEpoch() - kPlistEpochOffset * 1000;
-        qint64 sec = ms / 1000;
-        qint64 rem = ms % 1000;
-        if (rem < 0) {
-            rem += 1000;
-            sec -= 1;
+        const QByteArray base64 = value.toByteArray().toBase64();
+        indent(out, depth);
+        out += "<data>\n";
+        // Lines get shorter as they go deeper, down to a floor: 76 columns with tabs of eight.
+        const int tabs = std::min(depth, 8);
+        const qsizetype line = 76 - 8 * tabs;
+        for (qsizetype at = 0; at < base64.size(); at += line) {
+            indent(out, tabs);
+            out += base64.mid(at, line);
+            out += '\n';
         }
-        return plist_new_date(static_cast<int32_t>(sec), static_cast<int32_t>(rem * 1000));
+        indent(out, depth);
+        out += "</data>\n";
+        return true;
     }
+    case QMetaType::QDateTime:
+        element(out, depth, "date", dateText(value.toDateTime()));
+        return true;
     case QMetaType::QVariantList:
     case QMetaType::QStringList: {
-        plist_t array = plist_new_array();
-        for (const QVariant &item : value.toList()) {
-            plist_t child = variantToPlistNode(item, depth + 1, budget, ok);
-            if (!*ok) {
-                if (child)
-                    plist_free(child);
-                break;
-            }
-            plist_array_append_item(array, child);
+        const QVariantList items = value.toList();
+        indent(out, depth);
+        if (items.isEmpty()) {
+            out += "<array/>\n";
+            return true;
         }
-        return array;
+        out += "<array>\n";
+        for (const QVariant &item : items)
+            if (!writeNode(out, item, depth + 1, budget))
+                return false;
+        indent(out, depth);
+        out += "</array>\n";
+        return true;
     }
     case QMetaType::QVariantMap: {
-        plist_t dict = plist_new_dict();
         const QVariantMap map = value.toMap();
+        indent(out, depth);
+        if (map.isEmpty()) {
+            out += "<dict/>\n";
+            return true;
+        }
+        out += "<dict>\n";
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
             if (!xmlCanCarry(it.key()) || !budget->spend(PropertyListReader::outputCost(
-                                              depth + 1, PropertyListReader::utf8Bytes(it.key())))) {
-                *ok = false;
-                break;
-            }
-            plist_t child = variantToPlistNode(it.value(), depth + 1, budget, ok);
-            if (!*ok) {
-                if (child)
-                    plist_free(child);
-                break;
-            }
-            plist_dict_set_item(dict, it.key().toUtf8().constData(), child);
+                                              depth + 1, PropertyListReader::utf8Bytes(it.key()))))
+                return false;
+            indent(out, depth + 1);
+            out += "<key>";
+            appendEscaped(out, it.key());
+            out += "</key>\n";
+            if (!writeNode(out, it.value(), depth + 1, budget))
+                return false;
         }
-        return dict;
+        indent(out, depth);
+        out += "</dict>\n";
+        return true;
     }
     default:
-        *ok = false;
-        return nullptr;
+        return false;
     }
 }
 
@@ -122,22 +212,14 @@ namespace PropertyList {
 
 std::optional<QByteArray> toXml(const QVariant &value)
 {
-    bool ok = true;
+    QByteArray out = QByteArrayLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+        "<plist version=\"1.0\">\n");
     WriteBudget budget;
-    plist_t root = variantToPlistNode(value, 0, &budget, &ok);
-    if (!root || !ok) {
-        if (root)
-            plist_free(root);
+    if (!writeNode(out, value, 0, &budget))
         return std::nullopt;
-    }
-    char *xml = nullptr;
-    uint32_t len = 0;
-    plist_to_xml(root, &xml, &len);
-    plist_free(root);
-    if (!xml)
-        return std::nullopt;
-    QByteArray out(xml, static_cast<qsizetype>(len));
-    plist_to_xml_free(xml);
+    out += "</plist>\n";
     return out;
 }
 

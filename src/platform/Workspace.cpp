@@ -1,6 +1,5 @@
 #include "platform/Workspace.h"
 
-#include "platform/ApplicationFolders.h"
 #include "platform/Bundle.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
@@ -216,21 +215,6 @@ void Workspace::setShared(Workspace *workspace)
     g_workspaceOverride.store(workspace);
 }
 
-QStringList Workspace::applicationFolders() const
-{
-    return ApplicationFolders::standard();
-}
-
-QStringList Workspace::installedApplications() const
-{
-    return ApplicationFolders::bundles(applicationFolders());
-}
-
-std::optional<QString> Workspace::urlForApplication(const QString &bundleID) const
-{
-    return ApplicationFolders::find(installedApplications(), bundleID);
-}
-
 QList<Workspace::RunningApp> Workspace::runningApplications(const QString &bundleID) const
 {
     // Other applications come from the simulated desktop; this program is always there.
@@ -392,18 +376,6 @@ QStringList Workspace::terminalCommand()
         if (!findExecutable(name).isEmpty())
             return {name};
     return {};
-}
-
-QList<DesktopEntry> Workspace::installedTerminals() const
-{
-    QList<DesktopEntry> terminals;
-    for (const DesktopEntry &e : DesktopEntry::all(xdgDirs()))
-        if (e.categories.contains(QStringLiteral("TerminalEmulator")) && e.isUsable())
-            terminals.append(e);
-    std::sort(terminals.begin(), terminals.end(), [](const DesktopEntry &a, const DesktopEntry &b) {
-        return QString::localeAwareCompare(a.name, b.name) < 0;
-    });
-    return terminals;
 }
 
 std::optional<QString> Workspace::openTerminal(const QString &folder, const QString &terminalID)

@@ -4,6 +4,7 @@
 #include "platform/DesktopEntry.h"
 #include "platform/FileSystem.h"
 #include "platform/FinderSyncHost.h"
+#include "platform/InstalledApps.h"
 
 #include <QHash>
 #include <QIcon>
@@ -18,22 +19,15 @@
 // opens) or a ".app" bundle with an Info.plist in one of the application folders, whose declared
 // document types (CFBundleDocumentTypes: CFBundleTypeExtensions, LSHandlerRank) say which files
 // it opens. Desktop entries come first wherever both answer.
-class Workspace
+class Workspace : public InstalledApps
 {
 public:
-    virtual ~Workspace() = default;
-
     // The process-wide workspace; tests may install their own (nullptr restores the default).
     static Workspace &shared();
     static void setShared(Workspace *workspace);
 
-    // "/Applications", its "Utilities", "/System/Applications" and its "Utilities" under the
-    // system root, then "Applications" in the home folder.
-    virtual QStringList applicationFolders() const;
-    // Every application bundle in those folders, one level deep, in folder order.
-    virtual QStringList installedApplications() const;
-    // The path of the first application with this bundle identifier (exact match).
-    virtual std::optional<QString> urlForApplication(const QString &bundleID) const;
+    // The application folders, their bundles and desktop entries, and the installed terminals
+    // are InstalledApps'.
 
     // A running application as the workspace lists it.
     struct RunningApp
@@ -51,9 +45,6 @@ public:
     virtual QList<RunningApp> runningApplications(const QString &bundleID) const;
     // Asks a running application to quit; false when none has that pid.
     virtual bool terminate(qint32 pid);
-
-    // The search folders of desktop entries and associations.
-    virtual XdgDirs xdgDirs() const { return XdgDirs::current(); }
 
     using OpenCompletion = std::function<void(const std::optional<QString> &error)>;
     // Opens the items with an application, without a shell. A desktop entry's Exec line is
@@ -83,8 +74,6 @@ public:
     // The folder is the terminal's working directory, never an argument or shell text. The error
     // text when no terminal could be started.
     virtual std::optional<QString> openTerminal(const QString &folder, const QString &terminalID = {});
-    // Installed terminals: the usable desktop entries of the TerminalEmulator category, by name.
-    QList<DesktopEntry> installedTerminals() const;
     // The program (and its own arguments) of the user's terminal; empty when none is found.
     static QStringList terminalCommand();
     // Moves the items to the Trash on a background queue; `completion` (on that queue) gets the

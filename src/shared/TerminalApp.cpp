@@ -1,11 +1,11 @@
 #include "shared/TerminalApp.h"
 
-#include "platform/Workspace.h"
+#include "platform/InstalledApps.h"
 
-QList<TerminalApp> TerminalApp::installedEntries()
+QList<TerminalApp> TerminalApp::installedEntries(const InstalledApps &apps)
 {
     QList<TerminalApp> list;
-    for (const DesktopEntry &entry : Workspace::shared().installedTerminals())
+    for (const DesktopEntry &entry : apps.installedTerminals())
         list.append({entry.id, entry.name.isEmpty() ? entry.id : entry.name});
     return list;
 }

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+class InstalledApps;
+
 // A terminal the user can choose for the "open in terminal" item.
 struct TerminalApp
 {
@@ -16,5 +18,5 @@ struct TerminalApp
     static const QList<TerminalApp> &known();
     // The installed terminals' desktop entries (category TerminalEmulator), by name; the ID is
     // the desktop file ID.
-    static QList<TerminalApp> installedEntries();
+    static QList<TerminalApp> installedEntries(const InstalledApps &apps);
 };

@@ -1,6 +1,7 @@
 #include "shell/CoreLaunch.h"
 
 #include "app/AppVersion.h"
+#include "contextmenu/ContextMenuFlags.h"
 #include "doctor/DoctorFlags.h"
 #include "doctor/DoctorStore.h"
 #include "env/EnvFlags.h"
@@ -23,6 +24,7 @@
 #include "sdk/SdkFlags.h"
 #include "sdk/SdkSelfTest.h"
 #include "shared/AppIdentity.h"
+#include "shell/ContextMenuLaunch.h"
 #include "shell/LaunchFlagTable.h"
 #include "shell/ShellFlags.h"
 #include "taskmanager/ProcModel.h"
@@ -135,6 +137,8 @@ std::vector<Step> coreSteps()
          }},
         {{&ProgramsFlags::print}, [] { ProgramsPrint::runIfRequested(); }},
         {{&SdkFlags::selfTest}, [] { SdkSelfTest::runIfRequested(); }},
+        {{&ContextMenuFlags::registerPrint, &ContextMenuFlags::unregister},
+         [] { ContextMenuLaunch::runIfRequested(false); }},
         {{&DoctorFlags::print}, [] { DoctorStore::runPrintIfRequested(); }},
     };
 }

@@ -94,7 +94,7 @@ ModuleDescriptor files()
         return new FilesPageContent(FilesWindows::shared(), QuickAccessStore::shared(), ShortcutStore::shared());
     };
     m.services.follow = [](bool on) {
-        ContextMenuStore::shared().setFilesAvailable(on);
+        ModuleServices::shared().contextMenu().setFilesAvailable(on);
         if (!on) {
             if (FileWindowRegistry *windows = FileWindowRegistry::installed())
                 windows->closeAll();
@@ -258,9 +258,9 @@ ModuleDescriptor contextMenu()
     m.tint = ModuleTint::cyan;
     m.defaultOn = true;
     m.page = [](const PageContext &context) {
-        return new ContextMenuContent(ContextMenuStore::shared(), context.dialogs);
+        return new ContextMenuContent(ModuleServices::shared().contextMenu(), context.dialogs);
     };
-    m.services.follow = [](bool on) { ContextMenuStore::shared().setMenuEnabled(on); };
+    m.services.follow = [](bool on) { ModuleServices::shared().contextMenu().setMenuEnabled(on); };
     return m;
 }
 

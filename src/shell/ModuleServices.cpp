@@ -1,10 +1,16 @@
 #include "shell/ModuleServices.h"
 
+#include "app/CommandLog.h"
+#include "app/CommandSender.h"
+#include "app/SessionToken.h"
 #include "app/ShortcutStore.h"
+#include "contextmenu/ContextMenuStore.h"
+#include "contextmenu/ExtensionCommandGate.h"
 #include "mouse/MouseService.h"
 #include "permissions/PermissionsStore.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
+#include "platform/FileSystem.h"
 #include "platform/ProcessTable.h"
 #include "platform/Workspace.h"
 #include "programs/ProgramsStore.h"
@@ -45,6 +51,30 @@ ProgramsStore &ModuleServices::programs() const
         m_programs = std::make_unique<ProgramsStore>(ProgramsRoots::forLaunch(), *m_installed);
     }
     return *m_programs;
+}
+
+ContextMenuStore &ModuleServices::contextMenu() const
+{
+    if (!m_contextMenu)
+        m_contextMenu = std::make_unique<ContextMenuStore>(FileSystem::homeFolder(), workspace(), dialogs());
+    return *m_contextMenu;
+}
+
+ExtensionCommandGate &ModuleServices::commandGate() const
+{
+    if (!m_commandGate) {
+        ContextMenuStore &store = contextMenu();
+        m_commandGate = std::make_unique<ExtensionCommandGate>(ExtensionCommandGate::Services{
+            [] { SessionToken::shared(); },
+            [](const std::optional<QString> &token) { return SessionToken::shared().accepts(token); },
+            [](const CommandChannel::Peer &peer) { return CommandSender::shared().verify(peer); },
+            [](const QString &moduleID) { return AppState::shared().isEnabled(moduleID); },
+            [](const QString &line) { CommandLog::log(line); },
+            [&store](const ContextCommand &command) { store.execute(command); },
+            [&store](const QString &message) { store.report(message); },
+        });
+    }
+    return *m_commandGate;
 }
 
 Workspace &ModuleServices::workspace() const

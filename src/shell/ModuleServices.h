@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class ContextMenuStore;
+class ExtensionCommandGate;
 class MouseService;
 class InstalledApplications;
 class PermissionsStore;
@@ -38,6 +40,11 @@ public:
     // Built when the programs page first shows: the store of the launch's roots, which asks the
     // workspace which applications are installed.
     ProgramsStore &programs() const;
+    // The context menu's one store, for the current user's home folder, and the gate of the
+    // extension's commands that execute on it; built at first use, with the facilities
+    // installed then.
+    ContextMenuStore &contextMenu() const;
+    ExtensionCommandGate &commandGate() const;
     // The system facilities the pages and stores are handed: the installed ones, looked up at
     // each call, since the windowed program installs its dialogs after the services start.
     Workspace &workspace() const;
@@ -60,4 +67,6 @@ private:
     mutable std::unique_ptr<PermissionsStore> m_permissions;
     mutable std::unique_ptr<InstalledApplications> m_installed;
     mutable std::unique_ptr<ProgramsStore> m_programs;
+    mutable std::unique_ptr<ContextMenuStore> m_contextMenu;
+    mutable std::unique_ptr<ExtensionCommandGate> m_commandGate;
 };

@@ -2,7 +2,6 @@
 
 #include "app/AppState.h"
 #include "app/MenuBarIcon.h"
-#include "contextmenu/ContextMenuCommandLine.h"
 #include "contextmenu/ContextMenuFlags.h"
 #include "doctor/DoctorFlags.h"
 #include "doctor/DoctorStore.h"
@@ -34,6 +33,7 @@
 #include "sdk/SdkSelfTest.h"
 #include "shared/AppIdentity.h"
 #include "shared/PrefsMigration.h"
+#include "shell/ContextMenuLaunch.h"
 #include "shell/DebugLaunch.h"
 #include "shell/MainWindow.h"
 #include "shell/MenuBarContent.h"
@@ -119,7 +119,7 @@ std::vector<TessaranApp::Step> TessaranApp::launchSteps()
         {{&TaskManagerFlags::startupSelfTest}, [] { StartupSelfTest::runFromCommandLine(); }},
         {{&TaskManagerFlags::startupPrint}, [] { StartupPrint::runIfRequested(); }},
         {{&ContextMenuFlags::registerPrint, &ContextMenuFlags::unregister},
-         [] { ContextMenuCommandLine::runIfRequested(); }},
+         [] { ContextMenuLaunch::runIfRequested(true); }},
         {{&DoctorFlags::print}, [] { DoctorStore::runPrintIfRequested(); }},
     };
 }

@@ -84,21 +84,19 @@ extern "C" __attribute__((visibility("default"))) int tessaran_windowed_main(int
     TransferPanelWindow::install();
     AltTabDebug::setAppearanceHook(&DebugLaunch::applyAppearance);
     // Modules reach the application core only through what is wired here.
-    ModuleServices::shared();
+    ModuleServices &services = ModuleServices::shared();
     AppState &state = AppState::shared();
-    const auto isEnabled = [&state](const QString &moduleID) { return state.isEnabled(moduleID); };
-    ContextMenuStore::shared().setAppHooks(
-        {isEnabled, [&state](const QString &page) { state.showMain(page); }});
-    ExtensionCommandGate::shared().setModuleCheck(isEnabled);
+    services.contextMenu().setAppHooks({[&state](const QString &moduleID) { return state.isEnabled(moduleID); },
+                                        [&state](const QString &page) { state.showMain(page); }});
     AltTabService::shared().setApplyAppState([&state] { state.apply(); });
     // The session token and the command channel, before any command can arrive.
-    ExtensionCommandGate::shared().applicationWillFinishLaunching();
+    services.commandGate().applicationWillFinishLaunching();
 
     tessaran.showScenes();
     const int status = app.exec();
     // Quitting (menu, TERM, INT, HUP) leaves no copy half done: running jobs are cancelled and
     // their ends awaited.
     TransferCenter::shared().finishForQuit();
-    ContextMenuStore::shared().finishForQuit();
+    services.contextMenu().finishForQuit();
     return status;
 }

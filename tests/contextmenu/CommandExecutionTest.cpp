@@ -28,10 +28,9 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        Dialogs::setShared(&dialogs);
         KeystrokePoster::reset();
         AppleScript::reset();
-        store = std::make_unique<ContextMenuStore>(home());
+        store = std::make_unique<ContextMenuStore>(home(), workspace, dialogs);
         store->setAppHooks({[this](const QString &id) { return !modulesOff.contains(id); },
                             [this](const QString &page) { shownPages.append(page); }});
         folder = scratch() + QStringLiteral("/Hedef");
@@ -40,7 +39,6 @@ protected:
     void TearDown() override
     {
         store.reset();
-        Dialogs::setShared(nullptr);
         KeystrokePoster::reset();
         AppleScript::reset();
         TempHomeTest::TearDown();
@@ -531,7 +529,7 @@ TEST_F(CommandExecutionTest, FileManagerTarget)
         {"nothing", {}, std::nullopt},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(ContextMenuStore::filesTarget(c.paths), c.expected) << c.name;
+        EXPECT_EQ(store->filesTarget(c.paths), c.expected) << c.name;
 }
 
 } // namespace

@@ -274,7 +274,8 @@ TEST(CommandReceptionChannelTest, CommandFromAnotherProgramIsRefusedAndLogged)
     ASSERT_TRUE(dir.isValid());
     QStringList lines;
     QList<ContextCommand> executed;
-    ExtensionCommandGate::Services s = ExtensionCommandGate::defaultServices();
+    ExtensionCommandGate::Services s;
+    s.verifySender = [](const CommandChannel::Peer &peer) { return CommandSender::shared().verify(peer); };
     s.startSession = [] {};
     s.tokenAccepts = [](const std::optional<QString> &) { return true; };
     s.isEnabled = [](const QString &) { return true; };

@@ -51,6 +51,7 @@ protected:
     }
 
     FakeWorkspace workspace;
+    ScriptedDialogs dialogs;
 };
 
 TEST_F(ContextMenuStoreTest, ADocumentThatCannotBeReadIsSetAsideNotReplaced)
@@ -74,7 +75,7 @@ TEST_F(ContextMenuStoreTest, ADocumentThatCannotBeReadIsSetAsideNotReplaced)
             continue;
         QDir(QFileInfo(configPath()).absolutePath()).removeRecursively();
         ASSERT_TRUE(DamagedFiles::make(c, configPath()));
-        ContextMenuStore store(home());
+        ContextMenuStore store(home(), workspace, dialogs);
         EXPECT_TRUE(store.config().cutPaths.isEmpty());
         store.setMenuEnabled(false);
         store.setMenuEnabled(true);
@@ -89,7 +90,7 @@ TEST_F(ContextMenuStoreTest, ADocumentThatCannotBeReadIsSetAsideNotReplaced)
 TEST_F(ContextMenuStoreTest, FirstLaunchWritesTheDerivedDocument)
 {
     ASSERT_FALSE(QFile::exists(configPath()));
-    ContextMenuStore store(home());
+    ContextMenuStore store(home(), workspace, dialogs);
     ASSERT_TRUE(QFile::exists(configPath()));
     const ContextMenuConfig saved = onDisk();
     EXPECT_EQ(saved, store.config());
@@ -104,7 +105,7 @@ TEST_F(ContextMenuStoreTest, FirstLaunchWritesTheDerivedDocument)
 
 TEST_F(ContextMenuStoreTest, OnlyRealChangesTouchTheFile)
 {
-    ContextMenuStore store(home());
+    ContextMenuStore store(home(), workspace, dialogs);
     removeConfig();
 
     store.setMenuEnabled(true); // already on
@@ -129,7 +130,7 @@ TEST_F(ContextMenuStoreTest, OnlyRealChangesTouchTheFile)
 
 TEST_F(ContextMenuStoreTest, ItemSwitchOfAKindNotInTheListChangesNothing)
 {
-    ContextMenuStore store(home());
+    ContextMenuStore store(home(), workspace, dialogs);
     ContextMenuConfig without = store.config();
     without.items.removeIf([](const ContextMenuEntry &e) { return e.kind == ContextMenuItemKind::terminal; });
     store.setConfig(without);
@@ -156,7 +157,7 @@ TEST_F(ContextMenuStoreTest, DerivationFollowsTheMachine)
                                QStringLiteral("/System/Applications/Utilities/Terminal.app"));
     setFinderPreference(QStringLiteral("YES")); // text, not a boolean: ignored
 
-    ContextMenuStore store(home());
+    ContextMenuStore store(home(), workspace, dialogs);
     EXPECT_EQ(store.config().terminalBundleID, QStringLiteral("com.apple.Terminal"));
     EXPECT_EQ(store.config().terminalName, QStringLiteral("Terminal"));
     EXPECT_EQ(store.config().vscodePath, std::nullopt);
@@ -184,7 +185,7 @@ TEST_F(ContextMenuStoreTest, NewSubmenuEntries)
 {
     workspace.installed.insert(QStringLiteral("com.microsoft.VSCode"),
                                QStringLiteral("/Applications/Visual Studio Code.app"));
-    ContextMenuStore store(home());
+    ContextMenuStore store(home(), workspace, dialogs);
     struct Case
     {
         const char *name;
@@ -227,7 +228,7 @@ TEST_F(ContextMenuStoreTest, NewSubmenuEntries)
 
 TEST_F(ContextMenuStoreTest, NewTypeSwitches)
 {
-    ContextMenuStore store(home());
+    ContextMenuStore store(home(), workspace, dialogs);
     const DetectedType txt = detectedType(store, QStringLiteral("txt"));
     const DetectedType pages = detectedType(store, QStringLiteral("pages"));
     ASSERT_TRUE(txt.available);
@@ -257,7 +258,7 @@ TEST_F(ContextMenuStoreTest, TerminalChoiceIsSaved)
 {
     workspace.installed.insert(QStringLiteral("com.googlecode.iterm2"),
                                QStringLiteral("/Applications/iTerm.app"));
-    ContextMenuStore store(home());
+    ContextMenuStore store(home(), workspace, dialogs);
     store.setTerminal(QStringLiteral("com.googlecode.iterm2"), QStringLiteral("iTerm"));
     EXPECT_EQ(onDisk().terminalBundleID, QStringLiteral("com.googlecode.iterm2"));
     EXPECT_EQ(onDisk().terminalName, QStringLiteral("iTerm"));
@@ -267,7 +268,7 @@ TEST_F(ContextMenuStoreTest, UnwritableSupportFolderIsReportedAndRetried)
 {
     // A file where the support folder should be.
     writeFile(home() + QStringLiteral("/.local/share/tessaran"), "kein Ordner");
-    ContextMenuStore store(home());
+    ContextMenuStore store(home(), workspace, dialogs);
     ASSERT_TRUE(store.lastError());
     EXPECT_TRUE(store.lastError()->startsWith(QStringLiteral("Ayar dosyası yazılamadı: ")))
         << store.lastError()->toStdString();
@@ -281,7 +282,7 @@ TEST_F(ContextMenuStoreTest, UnwritableSupportFolderIsReportedAndRetried)
 TEST_F(ContextMenuStoreTest, UnreadableDocumentFallsBackToTheDefaultsAndIsRewritten)
 {
     writeFile(configPath(), "{ kaputt");
-    ContextMenuStore store(home());
+    ContextMenuStore store(home(), workspace, dialogs);
     EXPECT_TRUE(store.config().enabled);
     EXPECT_EQ(onDisk(), store.config());
     EXPECT_FALSE(store.lastError());
@@ -293,7 +294,7 @@ TEST_F(ContextMenuStoreTest, TemplatesAreListed)
     writeFile(templates + QStringLiteral("/Şablon 10.txt"), "a");
     writeFile(templates + QStringLiteral("/Şablon 2.txt"), "b");
     writeFile(templates + QStringLiteral("/.DS_Store"), "c");
-    ContextMenuStore store(home());
+    ContextMenuStore store(home(), workspace, dialogs);
     ASSERT_EQ(store.templates().size(), 2);
     EXPECT_EQ(store.templates().at(0).fileName, QStringLiteral("Şablon 2.txt"));
     writeFile(templates + QStringLiteral("/Ahşap.md"), "d");
@@ -372,7 +373,7 @@ protected:
 
 TEST_F(ExtensionRegistrationTest, RegisteringWritesTheFileManagersFoundAndTheCardFollows)
 {
-    ContextMenuStore store(home());
+    ContextMenuStore store(home(), workspace, dialogs);
     EXPECT_EQ(store.extensionState(), FinderExtensionState::unknown); // not asked at creation
     EXPECT_EQ(store.extensionBundleURL(), extension);
     int published = 0;
@@ -394,7 +395,7 @@ TEST_F(ExtensionRegistrationTest, RegisteringWritesTheFileManagersFoundAndTheCar
 // them, switched on writes them back; a file manager never registered is left alone.
 TEST_F(ExtensionRegistrationTest, ChangesAndTheModuleSwitchFollowTheRegistration)
 {
-    ContextMenuStore store(home());
+    ContextMenuStore store(home(), workspace, dialogs);
     ASSERT_TRUE(store.registerNow());
     // Nemo came after the registration: found, but not registered.
     writeScript(scratch() + QStringLiteral("/bin/nemo"), "exit 0\n");
@@ -424,7 +425,7 @@ TEST_F(ExtensionRegistrationTest, ChangesAndTheModuleSwitchFollowTheRegistration
     store.setMenuEnabled(false);
     settle(store);
     {
-        ContextMenuStore next(home());
+        ContextMenuStore next(home(), workspace, dialogs);
         next.setMenuEnabled(true);
         settle(next);
         EXPECT_EQ(onDiskStates(next.config()), states("registered", "registered"));
@@ -436,14 +437,14 @@ TEST_F(ExtensionRegistrationTest, ChangesAndTheModuleSwitchFollowTheRegistration
 TEST_F(ExtensionRegistrationTest, ActionsOfAnOlderDocumentAreStale)
 {
     {
-        ContextMenuStore first(home());
+        ContextMenuStore first(home(), workspace, dialogs);
         ASSERT_TRUE(first.registerNow());
     }
     ContextMenuConfig changed = onDisk();
     changed.items[0].enabled = !changed.items[0].enabled;
     writeConfig(changed);
 
-    ContextMenuStore store(home());
+    ContextMenuStore store(home(), workspace, dialogs);
     ASSERT_EQ(store.config(), changed); // nothing to derive: no save, no rewrite
     store.refreshExtensionState();
     settle(store);
@@ -458,7 +459,7 @@ TEST_F(ExtensionRegistrationTest, ActionsOfAnOlderDocumentAreStale)
 
 TEST_F(ExtensionRegistrationTest, UnregisteringRemovesAndForgets)
 {
-    ContextMenuStore store(home());
+    ContextMenuStore store(home(), workspace, dialogs);
     ASSERT_TRUE(store.registerNow());
     store.unregisterNow();
     EXPECT_EQ(onDiskStates(store.config()), states("notRegistered", "notRegistered"));
@@ -475,7 +476,7 @@ TEST_F(ExtensionRegistrationTest, UnregisteringRemovesAndForgets)
 TEST_F(ExtensionRegistrationTest, WithoutTheExtensionNothingIsWritten)
 {
     Bundle::setMain(std::nullopt);
-    ContextMenuStore store(home());
+    ContextMenuStore store(home(), workspace, dialogs);
     store.registerExtension();
     EXPECT_EQ(store.lastError(),
               QStringLiteral("Uzantı paketi bulunamadı (uygulama Tessaran.app içinden çalışmalı)."));

@@ -5,13 +5,11 @@
 #include <QMap>
 #include <mutex>
 
-// A workspace whose installed and running applications a test sets, recording every request.
+// A workspace whose installed and running applications a test sets, recording every request;
+// handed to the store under test.
 class FakeWorkspace final : public Workspace
 {
 public:
-    FakeWorkspace() { Workspace::setShared(this); }
-    ~FakeWorkspace() override { Workspace::setShared(nullptr); }
-
     struct Opened
     {
         QStringList paths;

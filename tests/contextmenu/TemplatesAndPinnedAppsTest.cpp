@@ -24,14 +24,12 @@ protected:
         TempHomeTest::SetUp();
         m_savedDataHome = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", QFile::encodeName(home() + QStringLiteral("/.local/share")));
-        Dialogs::setShared(&dialogs);
-        store = std::make_unique<ContextMenuStore>(home());
+        store = std::make_unique<ContextMenuStore>(home(), workspace, dialogs);
         templates = home() + QStringLiteral("/.local/share/tessaran/Templates");
     }
     void TearDown() override
     {
         store.reset();
-        Dialogs::setShared(nullptr);
         qputenv("XDG_DATA_HOME", m_savedDataHome);
         TempHomeTest::TearDown();
     }
@@ -162,10 +160,14 @@ TEST_F(TemplatesAndPinnedAppsTest, RevealCreatesTheFolderAndOpensItInTheFolderAp
     Dispatch::ManualScheduler scheduler;
     Dispatch::setMain(&scheduler);
     QStringList told;
+    // A failure no caller awaits is told by the process's workspace, which the store's is in the
+    // program.
+    Workspace::setShared(&workspace);
     workspace.setFailureReporter([&told](const QString &text) { told.append(text); });
     QFile::remove(folders);
     store->revealTemplatesFolder();
     scheduler.runPending();
+    Workspace::setShared(nullptr);
     EXPECT_EQ(told, QStringList{QStringLiteral("Klasörleri açacak bir dosya yöneticisi yok.")});
     EXPECT_EQ(workspace.opened.size(), 1);
 }

@@ -2,6 +2,7 @@
 
 #include "../support/TempHome.h"
 
+#include "platform/Workspace.h"
 #include "shared/ContextMenuConfig.h"
 #include "shared/UserTemplates.h"
 
@@ -32,6 +33,9 @@ protected:
             qputenv("TMPDIR", m_temporary);
         TempHomeTest::TearDown();
     }
+
+    // The extension's workspace: icons, applications and the hand-off of its URLs.
+    Workspace workspace;
 
     QString work() const { return home() + QStringLiteral("/İş"); }
     QString support() const { return ContextMenuConfig::supportDirectory(home()); }

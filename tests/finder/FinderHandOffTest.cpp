@@ -42,14 +42,14 @@ protected:
     {
         FinderFixture::SetUp();
         Dispatch::setMain(&m_scheduler);
-        Workspace::shared().setSchemeHandler(AppIdentity::urlScheme, [this](const QString &url, bool activates) {
+        workspace.setSchemeHandler(AppIdentity::urlScheme, [this](const QString &url, bool activates) {
             m_opened.append({url, activates});
             return m_failure;
         });
     }
     void TearDown() override
     {
-        Workspace::shared().setSchemeHandler(AppIdentity::urlScheme, {});
+        workspace.setSchemeHandler(AppIdentity::urlScheme, {});
         fhSelect({}, std::nullopt);
         FinderFixture::TearDown();
     }
@@ -73,7 +73,7 @@ TEST_F(FinderHandOffTest, SendsTheCommandWithTheCurrentToken)
     config.newEntries = {{QStringLiteral("txt"), QStringLiteral("Metin Belgesi"), QStringLiteral("doc.text"), QStringLiteral("txt"), false}};
     writeConfig(config);
     writeToken(fhToken.toUtf8() + "\n");
-    FinderSync sync;
+    FinderSync sync(workspace);
     fhSelect({}, work());
     const FinderSyncHost::Menu menu = sync.menuForMenuKind(1);
 
@@ -109,7 +109,7 @@ TEST_F(FinderHandOffTest, OnlyOtherFilesAndSettingsBringTheAppForward)
     config.cutPaths = {QStringLiteral("/tmp/a")};
     config.vscodePath = QStringLiteral("/Applications/Code.app");
     writeConfig(config);
-    FinderSync sync;
+    FinderSync sync(workspace);
     fhSelect({doc}, work());
     const FinderSyncHost::Menu menu = sync.menuForMenuKind(0);
     struct Case { QString path; bool activates; };
@@ -138,7 +138,7 @@ TEST_F(FinderHandOffTest, AFailedOpenIsLoggedWithoutTheToken)
 {
     writeConfig(ContextMenuConfig());
     writeToken(fhToken.toUtf8());
-    FinderSync sync;
+    FinderSync sync(workspace);
     fhSelect({}, work());
     const FinderSyncHost::Menu menu = sync.menuForMenuKind(1);
     m_failure = FileSystem::Error{ECONNREFUSED, QStringLiteral("quorrendel://hidden?show=1&t=") + fhToken + QStringLiteral(" açılamadı")};

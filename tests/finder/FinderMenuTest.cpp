@@ -61,7 +61,7 @@ TEST_F(FinderMenuTest, EachKindFromAFixtureHome)
     const QString file = writeFile(work() + QStringLiteral("/rapor.txt"), "x");
     const QString other = writeFile(work() + QStringLiteral("/ek.txt"), "x");
 
-    FinderSync sync;
+    FinderSync sync(workspace);
     EXPECT_EQ(sync.home(), home());
 
     fmSelect({}, work());
@@ -117,7 +117,7 @@ TEST_F(FinderMenuTest, SwitchedOffGivesEmptyMenus)
     config.enabled = false;
     writeConfig(config);
     fmSelect({work()}, work());
-    FinderSync sync;
+    FinderSync sync(workspace);
     for (int kind = 0; kind <= 3; ++kind) {
         EXPECT_TRUE(sync.menuForMenuKind(kind).items.isEmpty()) << kind;
         EXPECT_TRUE(sync.pending().isEmpty());
@@ -134,7 +134,7 @@ TEST_F(FinderMenuTest, ItemOrderSwitchesAndConditions)
     config.hiddenShown = true;
     config.cutPaths = {QStringLiteral("/tmp/a")};
     writeConfig(config);
-    FinderSync sync;
+    FinderSync sync(workspace);
 
     // One plain folder: it is the folder; not openable; no "Yeni" in the items menu.
     const QString sub = work() + QStringLiteral("/alt");
@@ -170,7 +170,7 @@ TEST_F(FinderMenuTest, NewSubmenuEdges)
 {
     ContextMenuConfig config;
     writeConfig(config);
-    FinderSync sync;
+    FinderSync sync(workspace);
     fmSelect({}, work());
     EXPECT_FALSE(fmRender(sync, Kind::contextualMenuForContainer).contains(QStringLiteral("Yeni")));
     addTemplate(QStringLiteral("Teklif.docx"));
@@ -194,7 +194,7 @@ TEST_F(FinderMenuTest, OpenWithLimitsDefaultAndPinned)
                          {apps.at(0), QStringLiteral("Birinci")},              // offered and shown: once only
                          {QStringLiteral("/opt/Başka.app"), QStringLiteral("Başka")}};
     writeConfig(config);
-    FinderSync sync;
+    FinderSync sync(workspace);
     fmSelect({doc}, work());
     const FinderSyncHost::Menu menu = sync.menuForMenuKind(0);
     ASSERT_EQ(menu.items.first().title, QStringLiteral("Birlikte Aç"));
@@ -222,7 +222,7 @@ TEST_F(FinderMenuTest, OpenWithWithoutADefault)
     addApp(QStringLiteral("Yan"), QStringLiteral("com.example.yan"), {QStringLiteral("tessaranfixture")}, QStringLiteral("Alternate"));
     addApp(QStringLiteral("Her Şey"), QStringLiteral("com.example.any"), {QStringLiteral("*")});
     writeConfig(ContextMenuConfig());
-    FinderSync sync;
+    FinderSync sync(workspace);
     fmSelect({doc}, work());
     const FinderSyncHost::Menu menu = sync.menuForMenuKind(0);
     EXPECT_EQ(FinderSyncHost::render(*menu.items.first().submenu),
@@ -234,7 +234,7 @@ TEST_F(FinderMenuTest, ConfigurationIsDecodedOncePerModificationDate)
     writeConfig(ContextMenuConfig());
     const QString file = support() + QStringLiteral("/ContextMenu.json");
     fmTouch(file, 1700000000);
-    FinderSync sync;
+    FinderSync sync(workspace);
     m_scheduler.runPending(); // the warm-up
     EXPECT_EQ(sync.configLoads(), 1);
     EXPECT_TRUE(sync.icons().contains(QStringLiteral("sym:eye.slash")));
@@ -260,7 +260,7 @@ TEST_F(FinderMenuTest, ConfigurationIsDecodedOncePerModificationDate)
 
 TEST_F(FinderMenuTest, ImagesAreCached)
 {
-    FinderSync sync;
+    FinderSync sync(workspace);
     EXPECT_FALSE(sync.symbolImage(QStringLiteral("no.such.symbol")).has_value());
     EXPECT_FALSE(sync.icons().contains(QStringLiteral("sym:no.such.symbol")));
     ASSERT_TRUE(sync.fileTypeIcon(std::nullopt).has_value());

@@ -224,6 +224,76 @@ TEST(PropertyList, HostileXmlInputNeverAborts)
     }
 }
 
+// The system's encoder (libplist) writing our XML again, in XML or binary form; empty when it
+// cannot read it.
+QByteArray systemEncoded(const QByteArray &xml, bool binary)
+{
+    plist_t node = nullptr;
+    plist_from_xml(xml.constData(), uint32_t(xml.size()), &node);
+    if (!node)
+        return {};
+    char *out = nullptr;
+    uint32_t length = 0;
+    if (binary)
+        plist_to_bin(node, &out, &length);
+    else
+        plist_to_xml(node, &out, &length);
+    plist_free(node);
+    const QByteArray bytes = out ? QByteArray(out, qsizetype(length)) : QByteArray();
+    binary ? plist_to_bin_free(out) : plist_to_xml_free(out);
+    return bytes;
+}
+
+// The XML we write is what the system's encoder makes of it, byte for byte: the settings files keep
+// their layout (indentation, base64 lines that shorten with depth, the forms of reals and dates).
+TEST(PropertyList, XmlIsWrittenAsTheSystemEncoderWritesIt)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 300; ++i)
+        bytes.append(char(i * 7));
+    QVariant deep = bytes;
+    QVariantList depths;
+    for (int depth = 0; depth < 11; ++depth) {
+        depths.append(deep);
+        deep = QVariantList{deep};
+    }
+    const struct
+    {
+        const char *name;
+        QVariant value;
+    } cases[] = {
+        {"an empty dictionary", QVariantMap{}},
+        {"an empty array", QVariantList{}},
+        {"Booleans and integers",
+         QVariantMap{{QStringLiteral("yes"), true},
+                     {QStringLiteral("no"), false},
+                     {QStringLiteral("int"), 42},
+                     {QStringLiteral("negative"), qlonglong(-5)},
+                     {QStringLiteral("large"), qlonglong(1) << 40},
+                     {QStringLiteral("unsigned"), QVariant::fromValue(4000000000u)}}},
+        {"reals",
+         QVariantList{0.0, -0.0, 3.0, -3.0, 0.1, 0.5, 1e15, 1e17, 1e-300, 1e300, 1.5e-7, -2.5, 123456.789,
+                      9.3e18, 1.5f}},
+        {"text to escape", QStringLiteral("a<b>&c\"d'e\tx\r\ny Şğüİı")},
+        {"keys to escape", QVariantMap{{QStringLiteral("k&<>"), QString()}}},
+        {"data at every depth", depths},
+        {"empty data", QByteArray()},
+        {"dates", QVariantList{QDateTime::fromMSecsSinceEpoch(1700000000123LL, Qt::UTC),
+                               QDateTime::fromMSecsSinceEpoch(-5500, Qt::UTC),
+                               QDateTime::fromMSecsSinceEpoch(978307200000LL - 1500, Qt::UTC)}},
+        {"nested",
+         QVariantMap{{QStringLiteral("list"), QVariantList{QVariantMap{}, QVariantList{},
+                                                           QStringList{QStringLiteral("p"), QStringLiteral("q")},
+                                                           QVariantMap{{QStringLiteral("z"), 1}}}}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto ours = PropertyList::toXml(c.value);
+        ASSERT_TRUE(ours);
+        EXPECT_EQ(*ours, systemEncoded(*ours, false));
+    }
+}
+
 // What the system's own encoder writes in binary form reads back as the value it was made from.
 TEST(PropertyList, BinaryFromTheSystemEncoderReadsBack)
 {
@@ -243,16 +313,8 @@ TEST(PropertyList, BinaryFromTheSystemEncoderReadsBack)
     };
     const auto xml = PropertyList::toXml(value);
     ASSERT_TRUE(xml);
-    plist_t node = nullptr;
-    plist_from_xml(xml->constData(), uint32_t(xml->size()), &node);
-    ASSERT_TRUE(node);
-    char *bin = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(node, &bin, &length);
-    plist_free(node);
-    ASSERT_TRUE(bin);
-    const QByteArray binary(bin, qsizetype(length));
-    plist_to_bin_free(bin);
+    const QByteArray binary = systemEncoded(*xml, true);
+    ASSERT_FALSE(binary.isEmpty());
 
     for (const QByteArray &bytes : {*xml, binary}) {
         const auto back = PropertyList::parse(bytes);

@@ -4,6 +4,7 @@
 #include "LoggedModules.h"
 #include "contextmenu/ContextMenuStore.h"
 #include "files/engine/FileWindowRegistry.h"
+#include "shell/ModuleServices.h"
 #include "app/HotKeys.h"
 #include "app/ShortcutStore.h"
 #include "platform/KeyboardLayout.h"
@@ -91,10 +92,10 @@ TEST_F(ModuleServiceTest, FilesOffWithdrawsTheMenuItemAndClosesTheWindowsOnlyThe
     FileWindowRegistry::install(&windows);
     const ModuleDescriptor files = moduleWithID("files");
     files.services.follow(false);
-    EXPECT_FALSE(ContextMenuStore::shared().config().filesAvailable);
+    EXPECT_FALSE(ModuleServices::shared().contextMenu().config().filesAvailable);
     EXPECT_EQ(windows.calls, QStringList{QStringLiteral("closeAll")});
     files.services.follow(true);
-    EXPECT_TRUE(ContextMenuStore::shared().config().filesAvailable);
+    EXPECT_TRUE(ModuleServices::shared().contextMenu().config().filesAvailable);
     EXPECT_EQ(windows.calls, QStringList{QStringLiteral("closeAll")}) << "switching on closes nothing";
 }
 

@@ -147,6 +147,34 @@ expected="[programs-selftest] uygulama: 1 — Deneme[İndirilen]
 [ -e "$root/Trash/com.ornek.deneme.desktop" ] && [ ! -e "$root/home/.config/com.eski.uygulama" ] \
   || fail "--programs-selftest moved: $(ls "$root/Trash" 2>&1)"
 
+# And the context menu's registration: without the extension in the bundle it says so; with it,
+# the actions for the file managers found (Nemo here) start the bundle's extension, and go again.
+fm="$scratch/fm"
+appex="$scratch/Copy.app/Contents/PlugIns/TessaranFinder.appex/Contents/MacOS"
+mkdir -p "$fm/home" "$fm/bin"
+cp "$build/Tessaran.app/Contents/Info.plist" "$scratch/Copy.app/Contents/"
+printf '#!/bin/sh\n' >"$fm/bin/nemo"
+chmod +x "$fm/bin/nemo"
+fmenv=(env HOME="$fm/home" XDG_CONFIG_HOME="$fm/home/.config" XDG_DATA_HOME="$fm/home/.local/share"
+  XDG_DATA_DIRS="$fm/share" PATH="$fm/bin")
+status=0
+"${fmenv[@]}" "$copy" --contextmenu-register-print >"$scratch/out" 2>"$scratch/err" || status=$?
+[ "$status" -eq 1 ] && [ "$(cat "$scratch/err")" = 'Uzantı paketi bulunamadı (uygulama Tessaran.app içinden çalışmalı).' ] \
+  || fail "--contextmenu-register-print without the extension: exit $status, $(cat "$scratch/err")"
+mkdir -p "$appex"
+cp "$fm/bin/nemo" "$appex/TessaranFinder"
+"${fmenv[@]}" "$copy" --contextmenu-register-print >"$scratch/out" 2>"$scratch/err" \
+  || fail "--contextmenu-register-print without the windowed library: $(cat "$scratch/err")"
+actions="$fm/home/.local/share/nemo/actions"
+[ "$(wc -l <"$scratch/out")" -gt 1 ] && ! grep -v -P "^Nemo\t\Q$actions\E/tessaran-[^/]*\.nemo_action\t1$" "$scratch/out" \
+  || fail "--contextmenu-register-print: $(cat "$scratch/out")"
+grep -qF "$appex/TessaranFinder" "$(head -n 1 "$scratch/out" | cut -f 2)" || fail "the action does not start the extension"
+grep -q '<string>nemo</string>' "$fm/home/.config/tessaran/"*.plist || fail "the registration is not remembered"
+"${fmenv[@]}" "$copy" --contextmenu-unregister >"$scratch/out" 2>"$scratch/err" \
+  || fail "--contextmenu-unregister without the windowed library: $(cat "$scratch/err")"
+[ -z "$(ls -A "$actions")" ] && ! grep -q '<string>nemo</string>' "$fm/home/.config/tessaran/"*.plist \
+  || fail "--contextmenu-unregister left $(ls "$actions")"
+
 # So does a transfer from the command line: a copy, a second copy whose name is taken (skipped by
 # the preset answer), and a move on the same volume.
 mkdir -p "$scratch/to" "$scratch/moved"

@@ -44,7 +44,7 @@ protected:
                                    QStringLiteral("/Applications/iTerm.app"));
         workspace.installed.insert(QStringLiteral("com.microsoft.Word"),
                                    QStringLiteral("/Applications/Microsoft Word.app"));
-        store = std::make_unique<ContextMenuStore>(home());
+        store = std::make_unique<ContextMenuStore>(home(), workspace, dialogs);
     }
     void TearDown() override
     {
@@ -151,7 +151,7 @@ TEST_F(ContextMenuContentTest, ItemSwitchesLineUpWithTheSwitchBelow)
 TEST_F(ContextMenuContentTest, EmptyTerminalPickerSaysSo)
 {
     workspace.installed.clear();
-    store = std::make_unique<ContextMenuStore>(home());
+    store = std::make_unique<ContextMenuStore>(home(), workspace, dialogs);
     ContextMenuContent &content = showPage();
     QComboBox *picker = content.itemsPanel()->terminalPicker();
     ASSERT_TRUE(store->terminals().isEmpty());
@@ -169,7 +169,7 @@ TEST_F(ContextMenuContentTest, TerminalPickerNamesTheInstalledTerminal)
     writeFile(
         home() + QStringLiteral("/.local/share/applications/debian-xterm.desktop"),
         "[Desktop Entry]\nType=Application\nName=XTerm\nExec=xterm\nCategories=System;TerminalEmulator;\n");
-    store = std::make_unique<ContextMenuStore>(home());
+    store = std::make_unique<ContextMenuStore>(home(), workspace, dialogs);
     ContextMenuContent &content = showPage();
     QComboBox *picker = content.itemsPanel()->terminalPicker();
     ASSERT_EQ(store->terminals().size(), 1);

@@ -4,11 +4,14 @@
 #include "../../support/PageAudit.h"
 #include "../../support/WindowShots.h"
 #include "../../ui/UiFixture.h"
+#include "platform/Workspace.h"
+#include "app/ModuleIds.h"
 #include "contextmenu/ContextMenuStore.h"
 #include "contextmenu/views/ContextMenuContent.h"
 #include "contextmenu/views/ExtensionStatusCard.h"
 #include "platform/Bundle.h"
 #include "shell/MainWindow.h"
+#include "shell/PageSwitch.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -35,7 +38,7 @@ protected:
     }
     void TearDown() override
     {
-        ContextMenuStore::setShared(nullptr);
+        PageSwitch::resetPages();
         Bundle::setMain(m_savedMain);
         qputenv("PATH", m_savedPath);
         UiTest::TearDown();
@@ -57,7 +60,9 @@ protected:
     // One state: each size, light and dark.
     void shoot(const QString &name, ContextMenuStore &store, const QString &title, bool deliver = true)
     {
-        ContextMenuStore::setShared(&store);
+        PageSwitch::registerPage(ModuleIds::contextMenu, [&store](const ModuleDescriptor &, PageContext &context) {
+            return new ContextMenuContent(store, context.dialogs);
+        });
         AppState &s = makeState();
         s.setModuleEnabled(QStringLiteral("contextmenu"), true);
         s.setSelected(QStringLiteral("contextmenu"));
@@ -80,9 +85,11 @@ protected:
             }
         }
         Appearance::apply(Appearance::Mode::light);
-        ContextMenuStore::setShared(nullptr);
+        PageSwitch::resetPages();
     }
 
+    Workspace workspace;
+    ScriptedDialogs dialogs;
     std::optional<Bundle> m_savedMain = Bundle::main();
     QByteArray m_savedPath;
 };
@@ -94,22 +101,22 @@ TEST_F(StatusCardShots, EachStateLightAndDark)
     install("nemo");
     install("thunar");
     {
-        ContextMenuStore store(home());
+        ContextMenuStore store(home(), workspace, dialogs);
         shoot(QStringLiteral("unknown"), store, QStringLiteral("Dosya yöneticisi eylemleri denetleniyor…"), false);
     }
     {
-        ContextMenuStore store(home());
+        ContextMenuStore store(home(), workspace, dialogs);
         shoot(QStringLiteral("notregistered"), store, QStringLiteral("Dosya yöneticisi eylemleri kayıtlı değil"));
     }
     {
-        ContextMenuStore store(home());
+        ContextMenuStore store(home(), workspace, dialogs);
         ASSERT_TRUE(store.registerNow());
         shoot(QStringLiteral("registered"), store, QStringLiteral("Dosya yöneticisi eylemleri kayıtlı"));
     }
     {
         // Dolphin and Thunar hold the actions of an older document; Nemo none.
         {
-            ContextMenuStore first(home());
+            ContextMenuStore first(home(), workspace, dialogs);
             first.unregisterNow();
             QFile::remove(scratch() + "/bin/nemo");
             ASSERT_TRUE(first.registerNow());
@@ -120,12 +127,12 @@ TEST_F(StatusCardShots, EachStateLightAndDark)
         ContextMenuConfig now = ContextMenuConfig::load(file);
         now.items[1].enabled = !now.items[1].enabled;
         writeFile(file, now.encoded());
-        ContextMenuStore store(home());
+        ContextMenuStore store(home(), workspace, dialogs);
         shoot(QStringLiteral("stale"), store, QStringLiteral("Dosya yöneticisi eylemleri güncel değil"));
         EXPECT_EQ(store.extensionState(), FinderExtensionState::stale);
     }
     {
-        ContextMenuStore store(home());
+        ContextMenuStore store(home(), workspace, dialogs);
         store.unregisterNow();
         for (const char *program : {"dolphin", "nemo", "thunar"})
             QFile::remove(scratch() + "/bin/" + program);

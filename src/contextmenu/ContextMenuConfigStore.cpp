@@ -1,0 +1,445 @@
+#include "contextmenu/ContextMenuConfigStore.h"
+
+#include "platform/Defaults.h"
+#include "platform/Dispatch.h"
+#include "platform/FileSystem.h"
+#include "platform/InstalledApps.h"
+#include "shared/AppIdentity.h"
+#include "shared/NewFileCatalog.h"
+
+#include <QPointer>
+#include <algorithm>
+
+namespace {
+
+const QString kDefaultTerminalName = QStringLiteral("Terminal");
+const QString kEditorBundleID = QStringLiteral("com.microsoft.VSCode");
+// The formats registered, by their ids, in the application's preferences.
+const QString kRegisteredKey = QStringLiteral("ContextMenuFileManagers");
+
+} // namespace
+
+QString toString(FinderExtensionState state)
+{
+    switch (state) {
+    case FinderExtensionState::unknown:
+        return QStringLiteral("unknown");
+    case FinderExtensionState::notRegistered:
+        return QStringLiteral("notRegistered");
+    case FinderExtensionState::stale:
+        return QStringLiteral("stale");
+    case FinderExtensionState::enabled:
+        return QStringLiteral("enabled");
+    }
+    return QString();
+}
+
+ContextMenuConfigStore::ContextMenuConfigStore(QString home, const InstalledApps &apps, QObject *parent)
+    : QObject(parent), m_home(std::move(home)), m_apps(apps),
+      m_configFile(configPath(), QStringLiteral("contextmenu")),
+      m_actionsQueue(std::make_unique<Dispatch::SerialQueue>(QStringLiteral("contextmenu.actions"))),
+      m_rewriteGeneration(std::make_shared<std::atomic<quint64>>(0))
+{
+    // Loading is not a change of the document: nothing is saved here.
+    m_config = ContextMenuConfig::load(m_configFile);
+    refreshDetection();
+    m_templates = UserTemplates::list(templatesDirectory());
+}
+
+// The queue finishes what was queued before the store goes; its results find no store.
+ContextMenuConfigStore::~ContextMenuConfigStore() = default;
+
+void ContextMenuConfigStore::finishForQuit()
+{
+    if (m_actionsQueue)
+        m_actionsQueue->sync([] {});
+}
+
+QString ContextMenuConfigStore::supportDirectory() const
+{
+    return ContextMenuConfig::supportDirectory(m_home);
+}
+
+QString ContextMenuConfigStore::preferencesFolder() const
+{
+    return Defaults::otherProgramsFolder(m_home);
+}
+
+QString ContextMenuConfigStore::configPath() const
+{
+    return supportDirectory() + QLatin1Char('/') + ContextMenuConfig::fileName();
+}
+
+QString ContextMenuConfigStore::templatesDirectory() const
+{
+    return UserTemplates::directory(m_home);
+}
+
+void ContextMenuConfigStore::setConfig(const ContextMenuConfig &config)
+{
+    if (config == m_config)
+        return;
+    m_config = config;
+    Q_EMIT changed();
+    save();
+    rewriteActions();
+}
+
+void ContextMenuConfigStore::updateConfig(const std::function<void(ContextMenuConfig &)> &change)
+{
+    ContextMenuConfig copy = m_config;
+    change(copy);
+    setConfig(copy);
+}
+
+void ContextMenuConfigStore::save()
+{
+    const QString folder = supportDirectory();
+    if (auto error = FileSystem::makePath(folder)) {
+        setLastError(QStringLiteral("Ayar dosyası yazılamadı: ") + error->message);
+        return;
+    }
+    const QByteArray data = m_config.encoded();
+    // An encoder failure gives no data; the last good file is better than an empty one.
+    if (data.isEmpty())
+        return;
+    if (auto error = m_configFile.prepareWrite()) {
+        setLastError(QStringLiteral("Ayar dosyası yazılamadı: ") + error->message);
+        return;
+    }
+    if (auto error = FileSystem::atomicWrite(configPath(), data))
+        setLastError(QStringLiteral("Ayar dosyası yazılamadı: ") + error->message);
+}
+
+std::optional<QString> ContextMenuConfigStore::installedAppURL(const QString &bundleID, const InstalledApps &apps)
+{
+    std::optional<QString> path = apps.urlForApplication(bundleID);
+    // An application inside a hidden folder (the Trash for one) does not count.
+    if (path && path->contains(QStringLiteral("/.")))
+        return std::nullopt;
+    return path;
+}
+
+bool ContextMenuConfigStore::isInstalled(const QString &bundleID, const InstalledApps &apps)
+{
+    return installedAppURL(bundleID, apps).has_value();
+}
+
+void ContextMenuConfigStore::refreshDetection()
+{
+    QList<DetectedType> detected =
+        NewFileDetection::detect(NewFileCatalog::all(), [this](const QString &bundleID) {
+            return isInstalled(bundleID, m_apps);
+        });
+    QList<TerminalApp> terminals;
+    for (const TerminalApp &terminal : TerminalApp::known()) {
+        if (isInstalled(terminal.bundleID, m_apps))
+            terminals.append(terminal);
+    }
+    terminals += TerminalApp::installedEntries(m_apps);
+    setDetected(std::move(detected), std::move(terminals));
+
+    ContextMenuConfig copy = m_config;
+    copy.vscodePath = installedAppURL(kEditorBundleID, m_apps);
+    const bool terminalInstalled =
+        std::any_of(m_terminals.cbegin(), m_terminals.cend(),
+                    [&copy](const TerminalApp &t) { return t.bundleID == copy.terminalBundleID; });
+    if (!terminalInstalled) {
+        // The first terminal that is there, so the picker names the one that opens; the system's
+        // default name only when none is found.
+        if (!m_terminals.isEmpty()) {
+            copy.terminalBundleID = m_terminals.first().bundleID;
+            copy.terminalName = m_terminals.first().name;
+        } else {
+            copy.terminalBundleID = fallbackTerminalID;
+            copy.terminalName = kDefaultTerminalName;
+        }
+    }
+    const Defaults finder(finderID, preferencesFolder());
+    const QVariant shown = finder.value(showAllFilesKey);
+    if (shown.typeId() == QMetaType::Bool)
+        copy.hiddenShown = shown.toBool();
+    copy.newEntries = newEntries(copy);
+    setConfig(copy);
+}
+
+void ContextMenuConfigStore::reloadTemplates()
+{
+    m_templates = UserTemplates::list(templatesDirectory());
+    Q_EMIT changed();
+}
+
+void ContextMenuConfigStore::setMenuEnabled(bool enabled)
+{
+    if (m_config.enabled == enabled)
+        return;
+    updateConfig([enabled](ContextMenuConfig &c) { c.enabled = enabled; });
+}
+
+void ContextMenuConfigStore::setFilesAvailable(bool available)
+{
+    if (m_config.filesAvailable == available)
+        return;
+    updateConfig([available](ContextMenuConfig &c) { c.filesAvailable = available; });
+}
+
+void ContextMenuConfigStore::setItem(ContextMenuItemKind kind, bool enabled)
+{
+    const auto it = std::find_if(m_config.items.cbegin(), m_config.items.cend(),
+                                 [kind](const ContextMenuEntry &e) { return e.kind == kind; });
+    if (it == m_config.items.cend())
+        return;
+    const qsizetype index = it - m_config.items.cbegin();
+    updateConfig([index, enabled](ContextMenuConfig &c) { c.items[index].enabled = enabled; });
+}
+
+void ContextMenuConfigStore::setTerminal(const QString &bundleID, const QString &name)
+{
+    updateConfig([&bundleID](ContextMenuConfig &c) { c.terminalBundleID = bundleID; });
+    updateConfig([&name](ContextMenuConfig &c) { c.terminalName = name; });
+}
+
+bool ContextMenuConfigStore::isNewTypeEnabled(const DetectedType &type) const
+{
+    if (type.available)
+        return !m_config.disabledNewTypes.contains(type.type.id);
+    return m_config.forcedNewTypes.contains(type.type.id);
+}
+
+void ContextMenuConfigStore::setNewType(const DetectedType &type, bool enabled)
+{
+    ContextMenuConfig copy = m_config;
+    const QString &id = type.type.id;
+    if (type.available) {
+        copy.disabledNewTypes.removeAll(id);
+        if (!enabled)
+            copy.disabledNewTypes.append(id);
+    } else {
+        copy.forcedNewTypes.removeAll(id);
+        if (enabled)
+            copy.forcedNewTypes.append(id);
+    }
+    copy.newEntries = newEntries(copy);
+    setConfig(copy);
+}
+
+QList<MenuNewEntry> ContextMenuConfigStore::newEntries(const ContextMenuConfig &config) const
+{
+    QList<MenuNewEntry> entries;
+    std::optional<NewFileGroup> lastGroup;
+    for (const DetectedType &d : m_detected) {
+        const NewFileType &type = d.type;
+        if (!d.available && !config.forcedNewTypes.contains(type.id))
+            continue;
+        if (config.disabledNewTypes.contains(type.id))
+            continue;
+        MenuNewEntry entry;
+        entry.id = type.id;
+        entry.title = type.title;
+        entry.symbol = type.symbol;
+        entry.ext = type.ext.value_or(QStringLiteral("folder"));
+        entry.separatorBefore = lastGroup.has_value() && *lastGroup != type.group;
+        entries.append(entry);
+        lastGroup = type.group;
+    }
+    return entries;
+}
+
+void ContextMenuConfigStore::setDetected(QList<DetectedType> detected, QList<TerminalApp> terminals)
+{
+    m_detected = std::move(detected);
+    m_terminals = std::move(terminals);
+    Q_EMIT changed();
+}
+
+void ContextMenuConfigStore::setLastError(const QString &message)
+{
+    m_lastError = message;
+    Q_EMIT changed();
+}
+
+void ContextMenuConfigStore::setExtensionState(FinderExtensionState state)
+{
+    // Published even when unchanged: the page redraws on every answer.
+    m_extensionState = state;
+    Q_EMIT changed();
+}
+
+// --- Finder extension registration ---
+
+const QString &ContextMenuConfigStore::extensionID()
+{
+    static const QString id = AppIdentity::finderExtensionID;
+    return id;
+}
+
+std::optional<QString> ContextMenuConfigStore::extensionBundleURL() const
+{
+    return FileManagerActions::extensionExecutable();
+}
+
+QList<FileManagerFormat> ContextMenuConfigStore::registeredFormats() const
+{
+    const QStringList ids = Defaults::standard().value(kRegisteredKey).toStringList();
+    QList<FileManagerFormat> formats;
+    for (FileManagerFormat format : FileManagerActions::allFormats)
+        if (ids.contains(FileManagerActions::formatId(format)))
+            formats.append(format);
+    return formats;
+}
+
+void ContextMenuConfigStore::setRegisteredFormats(const QList<FileManagerFormat> &formats)
+{
+    if (formats == registeredFormats())
+        return;
+    QStringList ids;
+    for (FileManagerFormat format : formats)
+        ids.append(FileManagerActions::formatId(format));
+    if (ids.isEmpty())
+        Defaults::standard().remove(kRegisteredKey);
+    else
+        Defaults::standard().setValue(kRegisteredKey, ids);
+}
+
+QList<FileManagerStatus> ContextMenuConfigStore::queryFileManagers(const ContextMenuConfig &config,
+                                                             const std::optional<QString> &extensionPath)
+{
+    QList<FileManagerStatus> out;
+    for (const FileManagerInfo &info : FileManagerActions::fileManagers()) {
+        FileManagerStatus status{info, ActionsState::notRegistered};
+        status.state = FileManagerActions::state(info.format, config, extensionPath.value_or(QString()));
+        // A file manager that is gone matters only while our files for it are still there.
+        if (info.present || status.state != ActionsState::notRegistered)
+            out.append(status);
+    }
+    return out;
+}
+
+FinderExtensionState ContextMenuConfigStore::overallState(const QList<FileManagerStatus> &fileManagers)
+{
+    qsizetype registered = 0;
+    qsizetype ours = 0;
+    for (const FileManagerStatus &status : fileManagers) {
+        registered += status.state == ActionsState::registered;
+        ours += status.state != ActionsState::notRegistered;
+    }
+    if (ours == 0)
+        return FinderExtensionState::notRegistered;
+    return registered == fileManagers.size() ? FinderExtensionState::enabled : FinderExtensionState::stale;
+}
+
+void ContextMenuConfigStore::setFileManagers(QList<FileManagerStatus> fileManagers)
+{
+    m_fileManagers = std::move(fileManagers);
+    // Published even when unchanged: the page redraws on every answer.
+    setExtensionState(overallState(m_fileManagers));
+}
+
+void ContextMenuConfigStore::refreshExtensionState()
+{
+    // On the actions' queue: an answer never overtakes a write queued before it.
+    m_actionsQueue->async(
+        [config = m_config, path = extensionBundleURL(), guard = QPointer<ContextMenuConfigStore>(this)] {
+            QList<FileManagerStatus> states = queryFileManagers(config, path);
+            Dispatch::mainAsync([guard, states = std::move(states)]() mutable {
+                if (guard)
+                    guard->setFileManagers(std::move(states));
+            });
+        });
+}
+
+namespace {
+
+ContextMenuConfigStore::Registration registerFormats(const ContextMenuConfig &config, const QString &extensionPath)
+{
+    ContextMenuConfigStore::Registration done;
+    done.formats = FileManagerActions::presentFormats();
+    done.result = FileManagerActions::write(config, extensionPath, done.formats);
+    done.fileManagers = ContextMenuConfigStore::queryFileManagers(config, extensionPath);
+    return done;
+}
+
+} // namespace
+
+void ContextMenuConfigStore::registerExtension()
+{
+    const std::optional<QString> path = extensionBundleURL();
+    if (!path) {
+        setLastError(QStringLiteral("Uzantı paketi bulunamadı (uygulama Tessaran.app içinden çalışmalı)."));
+        return;
+    }
+    m_actionsQueue->async([config = m_config, path = *path, guard = QPointer<ContextMenuConfigStore>(this)] {
+        Registration done = registerFormats(config, path);
+        Dispatch::mainAsync([guard, done = std::move(done)]() mutable {
+            if (!guard)
+                return;
+            guard->setRegisteredFormats(done.formats);
+            if (!done.result.errors.isEmpty())
+                guard->setLastError(done.result.errors.join(QLatin1Char('\n')));
+            guard->setFileManagers(std::move(done.fileManagers));
+        });
+    });
+}
+
+std::optional<ContextMenuConfigStore::Registration> ContextMenuConfigStore::registerNow()
+{
+    const std::optional<QString> path = extensionBundleURL();
+    if (!path) {
+        setLastError(QStringLiteral("Uzantı paketi bulunamadı (uygulama Tessaran.app içinden çalışmalı)."));
+        return std::nullopt;
+    }
+    Registration done;
+    m_actionsQueue->sync([&] { done = registerFormats(m_config, *path); });
+    setRegisteredFormats(done.formats);
+    if (!done.result.errors.isEmpty())
+        setLastError(done.result.errors.join(QLatin1Char('\n')));
+    setFileManagers(done.fileManagers);
+    return done;
+}
+
+QStringList ContextMenuConfigStore::unregisterNow()
+{
+    QStringList removed;
+    m_actionsQueue->sync(
+        [&removed] { removed = FileManagerActions::remove(FileManagerActions::allFormats); });
+    setRegisteredFormats({});
+    setFileManagers(queryFileManagers(m_config, extensionBundleURL()));
+    return removed;
+}
+
+void ContextMenuConfigStore::rewriteActions()
+{
+    const std::optional<QString> path = extensionBundleURL();
+    if (!path)
+        return;
+    const quint64 generation = ++*m_rewriteGeneration;
+    m_actionsQueue->async([config = m_config, path = *path, registered = registeredFormats(),
+                           latest = m_rewriteGeneration, generation,
+                           guard = QPointer<ContextMenuConfigStore>(this)] {
+        if (latest->load() != generation)
+            return;
+        // The formats registered, and any that holds our actions all the same (registered by
+        // another copy, or before the preference was kept): stale actions are worse than none.
+        QList<FileManagerFormat> formats;
+        for (FileManagerFormat format : FileManagerActions::allFormats)
+            if (registered.contains(format) ||
+                FileManagerActions::state(format, config, path) != ActionsState::notRegistered)
+                formats.append(format);
+        if (formats.isEmpty())
+            return;
+        const WriteResult result = FileManagerActions::write(config, path, formats);
+        QList<FileManagerStatus> states = queryFileManagers(config, path);
+        Dispatch::mainAsync([guard, errors = result.errors, states = std::move(states)]() mutable {
+            if (!guard)
+                return;
+            if (!errors.isEmpty())
+                guard->setLastError(errors.join(QLatin1Char('\n')));
+            guard->setFileManagers(std::move(states));
+        });
+    });
+}
+
+void ContextMenuConfigStore::waitForActions()
+{
+    m_actionsQueue->sync([] {});
+}

@@ -1,0 +1,147 @@
+#pragma once
+
+#include "contextmenu/FileManagerActions.h"
+#include "contextmenu/FinderExtensionState.h"
+#include "platform/SettingsFile.h"
+#include "shared/ContextMenuConfig.h"
+#include "shared/NewFileDetection.h"
+#include "shared/TerminalApp.h"
+#include "shared/UserTemplates.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class InstalledApps;
+namespace Dispatch {
+class SerialQueue;
+}
+
+// The configuration document the extension reads from "ContextMenu.json" (saved on every real
+// change and only then), what this machine has installed, the user's templates and the
+// extension's registration: the part of the context-menu store that opens nothing and asks
+// nothing, so the command line runs it on Qt Core alone. Main thread only.
+class ContextMenuConfigStore : public QObject
+{
+    Q_OBJECT
+
+public:
+    ContextMenuConfigStore(QString home, const InstalledApps &apps, QObject *parent = nullptr);
+    ~ContextMenuConfigStore() override;
+
+    // --- state ---
+    const ContextMenuConfig &config() const { return m_config; }
+    const QList<DetectedType> &detected() const { return m_detected; }
+    const QList<UserTemplate> &templates() const { return m_templates; }
+    const QList<TerminalApp> &terminals() const { return m_terminals; }
+    FinderExtensionState extensionState() const { return m_extensionState; }
+    // The file managers found, and any other that still holds our actions; empty until the
+    // first query has finished.
+    const QList<FileManagerStatus> &fileManagers() const { return m_fileManagers; }
+    const std::optional<QString> &lastError() const { return m_lastError; }
+    const QString &home() const { return m_home; }
+
+    QString supportDirectory() const;
+    QString configPath() const;
+    QString templatesDirectory() const;
+
+    // The configuration write: saves when the document differs from the one before.
+    void setConfig(const ContextMenuConfig &config);
+    void updateConfig(const std::function<void(ContextMenuConfig &)> &change);
+
+    void save();
+    void refreshDetection();
+    void reloadTemplates();
+
+    void setMenuEnabled(bool enabled);
+    void setFilesAvailable(bool available);
+    void setItem(ContextMenuItemKind kind, bool enabled);
+    void setTerminal(const QString &bundleID, const QString &name);
+    bool isNewTypeEnabled(const DetectedType &type) const;
+    void setNewType(const DetectedType &type, bool enabled);
+    QList<MenuNewEntry> newEntries(const ContextMenuConfig &config) const;
+
+    // An installed application: not in a hidden folder (the Trash for one).
+    static std::optional<QString> installedAppURL(const QString &bundleID, const InstalledApps &apps);
+    static bool isInstalled(const QString &bundleID, const InstalledApps &apps);
+
+    // --- Finder extension registration ---
+    // Linux has no extension host: registering writes the configured menu as actions for the
+    // file managers found, each starting the extension binary with the selection. Every change
+    // of the document rewrites them in the file managers that hold them; a document switched
+    // off removes them, and the formats registered are remembered so switching it on again
+    // writes them back. The file work runs on the store's own queue, in order.
+    static const QString &extensionID();
+    // The extension binary (TessaranFinder) of the running application, when it is on disk.
+    std::optional<QString> extensionBundleURL() const;
+    void refreshExtensionState();
+    void registerExtension();
+
+    struct Registration
+    {
+        QList<FileManagerFormat> formats; // those found, now remembered
+        WriteResult result;
+        QList<FileManagerStatus> fileManagers;
+    };
+    // What "Uzantıyı Kaydet" does, on the calling thread: writes the actions for every file
+    // manager found and remembers those formats. For the command line.
+    std::optional<Registration> registerNow();
+    // Removes our actions from every format and forgets the registration; the paths touched.
+    QStringList unregisterNow();
+    // The formats the user registered (kept in the application's preferences).
+    QList<FileManagerFormat> registeredFormats() const;
+
+    // The state of every format, and the overall state of those shown. Blocking.
+    static QList<FileManagerStatus> queryFileManagers(const ContextMenuConfig &config,
+                                                      const std::optional<QString> &extensionPath);
+    static FinderExtensionState overallState(const QList<FileManagerStatus> &fileManagers);
+    // Waits until the queued file work has finished (its results are still to be delivered on
+    // the main thread). Tests and the command line only.
+    void waitForActions();
+    // Waits for the action files being written: the process must not end under a write, nor
+    // tear down what the writer still reads.
+    void finishForQuit();
+
+    // Finder's preference domain and its key for showing hidden files: read on detection,
+    // written by setHidden.
+    inline static const QString finderID = QStringLiteral("com.apple.finder");
+    inline static const QString showAllFilesKey = QStringLiteral("AppleShowAllFiles");
+    // The terminal every Mac has, for when the chosen one is gone.
+    inline static const QString fallbackTerminalID = QStringLiteral("com.apple.Terminal");
+
+Q_SIGNALS:
+    // After any published field changed.
+    void changed();
+
+protected:
+    void setLastError(const QString &message);
+    // The folder of this home's preference files, where Finder's are.
+    QString preferencesFolder() const;
+
+private:
+    void setDetected(QList<DetectedType> detected, QList<TerminalApp> terminals);
+    void setExtensionState(FinderExtensionState state);
+    void setFileManagers(QList<FileManagerStatus> fileManagers);
+    void setRegisteredFormats(const QList<FileManagerFormat> &formats);
+    // After a saved change: the actions follow the document.
+    void rewriteActions();
+
+    QString m_home;
+    const InstalledApps &m_apps;
+    ContextMenuConfig m_config;
+    SettingsFile m_configFile; // set aside before the first save when it could not be read
+    QList<DetectedType> m_detected;
+    QList<UserTemplate> m_templates;
+    QList<TerminalApp> m_terminals;
+    FinderExtensionState m_extensionState = FinderExtensionState::unknown;
+    std::optional<QString> m_lastError;
+    QList<FileManagerStatus> m_fileManagers;
+    std::unique_ptr<Dispatch::SerialQueue> m_actionsQueue;
+    // Rewrites queued behind a newer one have nothing left to do.
+    std::shared_ptr<std::atomic<quint64>> m_rewriteGeneration;
+};
