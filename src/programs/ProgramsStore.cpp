@@ -13,7 +13,7 @@
 #include "platform/ToolPaths.h"
 #include "programs/BrewParse.h"
 #include "programs/DesktopApps.h"
-#include "programs/InstalledApplications.h"
+#include "platform/InstalledApps.h"
 #include "programs/LeftoverScan.h"
 #include "programs/OrphanScan.h"
 #include "programs/ProgramCommands.h"
@@ -86,7 +86,7 @@ QString programsSystemRoot(const ProgramsRoots &roots)
 
 } // namespace
 
-ProgramsStore::ProgramsStore(ProgramsRoots roots, const InstalledApplications &applications, QObject *parent)
+ProgramsStore::ProgramsStore(ProgramsRoots roots, const InstalledApps &applications, QObject *parent)
     : QObject(parent), m_roots(std::move(roots)), m_applications(applications),
       m_generation(std::make_shared<std::atomic<quint64>>(0)),
       m_work(std::make_unique<Dispatch::SerialQueue>(QStringLiteral("tessaran.programs"))),
@@ -948,7 +948,7 @@ void ProgramsStore::scanOrphans()
     const QSet<QString> installedNow = installedBundleIDs();
     const ProgramsRoots roots = m_roots;
     const std::function<bool(const QString &)> owned = ownedNames(m_apps, m_roots);
-    const InstalledApplications *applications = &m_applications;
+    const InstalledApps *applications = &m_applications;
     QPointer<ProgramsStore> self(this);
     runOnWork([self, testMode, fullDiskAccess, installedNow, roots, owned, applications] {
         QSet<QString> installed = installedNow;
@@ -961,7 +961,7 @@ void ProgramsStore::scanOrphans()
         OrphanScan::Functions functions;
         // A test copy's identifier says nothing about what the machine has installed.
         functions.isRegistered = [testMode, applications](const QString &id) {
-            return !testMode && applications->has(id);
+            return !testMode && applications->urlForApplication(id).has_value();
         };
         functions.launchProgram = &ProgramsStore::launchProgram;
         functions.exists = &ProgramScan::exists;

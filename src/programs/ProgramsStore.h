@@ -18,7 +18,7 @@
 namespace Dispatch {
 class SerialQueue;
 }
-class InstalledApplications;
+class InstalledApps;
 
 // The one store of the programs page: applications, sizes, last use, developers, Homebrew,
 // orphans, the uninstall plan being prepared and the result messages. Published state changes
@@ -90,7 +90,7 @@ public:
     };
 
     // `applications` outlives the store: the orphan scan asks it on the store's queue.
-    ProgramsStore(ProgramsRoots roots, const InstalledApplications &applications, QObject *parent = nullptr);
+    ProgramsStore(ProgramsRoots roots, const InstalledApps &applications, QObject *parent = nullptr);
     ~ProgramsStore() override;
 
     const ProgramsRoots &roots() const { return m_roots; }
@@ -208,7 +208,7 @@ private:
     void finishUninstall(const QString &name, int moved, const QStringList &failed);
 
     const ProgramsRoots m_roots;
-    const InstalledApplications &m_applications;
+    const InstalledApps &m_applications;
     QList<ProgramInfo> m_apps;
     QHash<QString, qint64> m_sizes;
     QHash<QString, QDateTime> m_lastUsed;

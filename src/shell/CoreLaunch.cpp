@@ -16,7 +16,7 @@
 #include "platform/QuitSignals.h"
 #include "platform/SessionWindows.h"
 #include "platform/ToolPaths.h"
-#include "programs/InstalledApplications.h"
+#include "platform/InstalledApps.h"
 #include "programs/ProgramsFlags.h"
 #include "programs/ProgramsPrint.h"
 #include "programs/ProgramsSelfTest.h"
@@ -130,7 +130,7 @@ std::vector<Step> coreSteps()
          [] {
              ProgramsSelfTest::runFromCommandLine([]() -> ProgramsStore & {
                  // No workspace here: the application folders answer as its default does.
-                 static const FolderApplications installed;
+                 static const InstalledApps installed;
                  static ProgramsStore *const store = new ProgramsStore(ProgramsRoots::forLaunch(), installed);
                  return *store;
              });

@@ -14,7 +14,6 @@
 #include "platform/ProcessTable.h"
 #include "platform/Workspace.h"
 #include "programs/ProgramsStore.h"
-#include "programs/views/WorkspaceApplications.h"
 #include "quitonclose/RedQuitService.h"
 #include "shell/ModuleList.h"
 #include "snapping/SnapService.h"
@@ -46,10 +45,8 @@ PermissionsStore &ModuleServices::permissions() const
 
 ProgramsStore &ModuleServices::programs() const
 {
-    if (!m_programs) {
-        m_installed = std::make_unique<WorkspaceApplications>(workspace());
-        m_programs = std::make_unique<ProgramsStore>(ProgramsRoots::forLaunch(), *m_installed);
-    }
+    if (!m_programs)
+        m_programs = std::make_unique<ProgramsStore>(ProgramsRoots::forLaunch(), workspace());
     return *m_programs;
 }
 

@@ -7,7 +7,6 @@
 class ContextMenuStore;
 class ExtensionCommandGate;
 class MouseService;
-class InstalledApplications;
 class PermissionsStore;
 class ProgramsStore;
 class RedQuitService;
@@ -65,7 +64,6 @@ private:
     Desktop &m_desktop;
     mutable std::unique_ptr<WinKeysService> m_winKeys;
     mutable std::unique_ptr<PermissionsStore> m_permissions;
-    mutable std::unique_ptr<InstalledApplications> m_installed;
     mutable std::unique_ptr<ProgramsStore> m_programs;
     mutable std::unique_ptr<ContextMenuStore> m_contextMenu;
     mutable std::unique_ptr<ExtensionCommandGate> m_commandGate;

@@ -28,7 +28,6 @@
 #include "programs/ProgramsPrint.h"
 #include "programs/ProgramsSelfTest.h"
 #include "programs/ProgramsStore.h"
-#include "programs/views/WorkspaceApplications.h"
 #include "sdk/SdkFlags.h"
 #include "sdk/SdkSelfTest.h"
 #include "shared/AppIdentity.h"
@@ -109,8 +108,8 @@ std::vector<TessaranApp::Step> TessaranApp::launchSteps()
              // Both flags print and end, so no page shares the store: one of its own, as the
              // task print's model.
              ProgramsSelfTest::runFromCommandLine([]() -> ProgramsStore & {
-                 static const WorkspaceApplications installed(Workspace::shared());
-                 static ProgramsStore *const store = new ProgramsStore(ProgramsRoots::forLaunch(), installed);
+                 static ProgramsStore *const store =
+                     new ProgramsStore(ProgramsRoots::forLaunch(), Workspace::shared());
                  return *store;
              });
          }},

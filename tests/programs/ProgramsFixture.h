@@ -1,6 +1,6 @@
 #pragma once
 
-#include "programs/InstalledApplications.h"
+#include "platform/InstalledApps.h"
 
 #include <QByteArray>
 #include <QSet>
@@ -62,19 +62,21 @@ struct LinuxSelfTestLayout
 LinuxSelfTestLayout linuxSelfTestRoot(const QString &root);
 
 // The installed applications a store is given: these identifiers, and how often it asked.
-struct KnownApplications final : InstalledApplications
+struct KnownApplications final : InstalledApps
 {
     explicit KnownApplications(QSet<QString> ids = {}) : ids(std::move(ids)) {}
-    bool has(const QString &bundleID) const override
+    std::optional<QString> urlForApplication(const QString &bundleID) const override
     {
         ++asked;
-        return ids.contains(bundleID);
+        if (!ids.contains(bundleID))
+            return std::nullopt;
+        return QStringLiteral("/Applications/") + bundleID + QStringLiteral(".app");
     }
     QSet<QString> ids;
     mutable std::atomic<int> asked{0};
 };
 // None installed: what a machine without application bundles answers.
-inline const InstalledApplications &noApplications()
+inline const InstalledApps &noApplications()
 {
     static const KnownApplications none;
     return none;

@@ -419,7 +419,7 @@ TEST_F(ProgramsStoreTest, OrphansScanOnceAndRemove)
 // about the machine's own folders, never under test roots.
 TEST_F(ProgramsStoreTest, OrphansAskTheGivenApplicationsOnlyOutsideTestRoots)
 {
-    auto orphanIDs = [this](const ProgramsRoots &roots, const InstalledApplications &applications) {
+    auto orphanIDs = [this](const ProgramsRoots &roots, const InstalledApps &applications) {
         ProgramsStore store(roots, applications);
         store.setWorkExecutor(work.executor());
         store.scanOrphans();
