@@ -318,13 +318,21 @@ QByteArray cfFolderOf(const QByteArray &to)
     return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : to.left(slash);
 }
 
-// 0, EEXIST when the name is taken (nothing was made), or another errno.
-int cfLinkUnnamed(int fd, const QByteArray &to)
+// The last component of a path, in place.
+const char *cfLastName(const QByteArray &path)
+{
+    return path.constData() + path.lastIndexOf('/') + 1;
+}
+
+// 0, EEXIST when the name is taken (nothing was made), or another errno. `folder`: the opened
+// folder of `to`, or AT_FDCWD.
+int cfLinkUnnamed(int fd, const QByteArray &to, int folder)
 {
     if (FileSystem::linklessVolume())
         return EPERM;
+    const char *name = folder == AT_FDCWD ? to.constData() : cfLastName(to);
     if (!g_linkThroughProc) {
-        if (::linkat(fd, "", AT_FDCWD, to.constData(), AT_EMPTY_PATH) == 0)
+        if (::linkat(fd, "", folder, name, AT_EMPTY_PATH) == 0)
             return 0;
         // Without CAP_DAC_READ_SEARCH the kernel answers ENOENT; the /proc name needs no privilege.
         if (errno != ENOENT && errno != EPERM)
@@ -334,9 +342,9 @@ int cfLinkUnnamed(int fd, const QByteArray &to)
             return ENOENT;
         g_linkThroughProc = true;
     }
-    char name[64];
-    std::snprintf(name, sizeof name, "/proc/self/fd/%d", fd);
-    if (::linkat(AT_FDCWD, name, AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW) == 0)
+    char procName[64];
+    std::snprintf(procName, sizeof procName, "/proc/self/fd/%d", fd);
+    if (::linkat(AT_FDCWD, procName, folder, name, AT_SYMLINK_FOLLOW) == 0)
         return 0;
     const int error = errno;
     if (error == ENOENT && ::access("/proc/self/fd", X_OK) != 0) {
@@ -441,20 +449,34 @@ static Result copyAttempt(const QByteArray &from, const QByteArray &to, const Op
 
     // A large file is refused before any byte is written; the final rename or link refuses again,
     // race-free, and for a small one that is all it takes.
-    const bool unnamed = (options.flags & exclusive) && st.st_size <= cfUnnamedUpTo && !g_unnamedOff && !t_cfNamedOnly;
+    const bool direct = options.flags & unseenFolder;
+    const bool unnamed =
+        !direct && (options.flags & exclusive) && st.st_size <= cfUnnamedUpTo && !g_unnamedOff && !t_cfNamedOnly;
     struct stat there {};
-    if ((options.flags & exclusive) && !unnamed && ::lstat(to.constData(), &there) == 0)
+    if ((options.flags & exclusive) && !unnamed && !direct && ::lstat(to.constData(), &there) == 0)
         return cfFailure(EEXIST);
-    const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int fromFolder = options.fromFolder >= 0 ? options.fromFolder : AT_FDCWD;
+    const int toFolder = options.toFolder >= 0 ? options.toFolder : AT_FDCWD;
+    const int in = ::openat(fromFolder, fromFolder == AT_FDCWD ? from.constData() : cfLastName(from), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (in < 0)
         return cfFailure(errno);
     QByteArray temporary;
     int out = -1;
     struct stat made {};
     bool madeKnown = false;
-    if (unnamed) {
+    if (direct) {
+        out = ::openat(toFolder, toFolder == AT_FDCWD ? to.constData() : cfLastName(to),
+                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 0777);
+        if (out < 0) {
+            const int error = FileSystem::nameRefusal(to, errno);
+            ::close(in);
+            return cfFailure(error);
+        }
+        madeKnown = ::fstat(out, &made) == 0;
+    } else if (unnamed) {
         // With the final permission bits: nobody can open it by a name before it is whole.
-        out = ::open(cfFolderOf(to).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, st.st_mode & 0777);
+        out = toFolder == AT_FDCWD ? ::open(cfFolderOf(to).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, st.st_mode & 0777)
+                                   : ::openat(toFolder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, st.st_mode & 0777);
         madeKnown = out >= 0 && ::fstat(out, &made) == 0;
         if (madeKnown && cfLinkless(made.st_dev)) {
             ::close(out);
@@ -462,7 +484,7 @@ static Result copyAttempt(const QByteArray &from, const QByteArray &to, const Op
             madeKnown = false;
         }
     }
-    const bool isUnnamed = out >= 0;
+    const bool isUnnamed = !direct && out >= 0;
     // No O_TMPFILE on this volume, or an error the named temporary reports as well.
     for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
         temporary = cfTemporaryPath(to);
@@ -476,7 +498,7 @@ static Result copyAttempt(const QByteArray &from, const QByteArray &to, const Op
         ::close(in);
         return cfFailure(error);
     }
-    if (!isUnnamed) {
+    if (!isUnnamed && !direct) {
         madeKnown = ::fstat(out, &made) == 0;
         cfLock(out);
     }
@@ -493,7 +515,7 @@ static Result copyAttempt(const QByteArray &from, const QByteArray &to, const Op
     }
     if (!result.error && (options.flags & metadata)) {
         const CfMetadata applied =
-            cfApplyMetadata(out, from.constData(), to.constData(), st, in, isUnnamed && madeKnown ? &made : nullptr, &options);
+            cfApplyMetadata(out, from.constData(), to.constData(), st, in, (isUnnamed || direct) && madeKnown ? &made : nullptr, &options);
         result.attributeError = applied.failure;
         result.ownerError = applied.owner;
     }
@@ -515,10 +537,10 @@ static Result copyAttempt(const QByteArray &from, const QByteArray &to, const Op
         result.source = FileSystem::Stamp::of(after);
     ::close(in);
     // Renamed while still open (and locked): a clean-up never takes it for a dead copy's.
-    bool renamed = false;
-    if (!result.error) {
+    bool renamed = direct; // made under its name
+    if (!result.error && !direct) {
         if (isUnnamed) {
-            result.error = cfLinkUnnamed(out, to);
+            result.error = cfLinkUnnamed(out, to, toFolder);
             renamed = !result.error;
             if (result.error == EOPNOTSUPP && g_unnamedOff) {
                 ::close(out);
@@ -550,7 +572,7 @@ static Result copyAttempt(const QByteArray &from, const QByteArray &to, const Op
         // Ours either way: the temporary, or the file just renamed or linked from it. An unnamed
         // one that was never linked is gone with its descriptor.
         if (renamed)
-            ::unlink(to.constData());
+            ::unlinkat(toFolder, toFolder == AT_FDCWD ? to.constData() : cfLastName(to), 0);
         else if (!isUnnamed)
             ::unlink(temporary.constData());
         result.attributeError = 0;

@@ -25,6 +25,9 @@ enum Flag
     exclusive = 4,
     noFollow = 8,
     clone = 16,
+    // The destination's folder is the caller's own and seen by nobody yet (a folder copied whole
+    // under a hidden name before it takes its own): a file is made under its name there at once.
+    unseenFolder = 32,
     all = data | metadata,
 };
 
@@ -35,6 +38,11 @@ struct Options
     bool sync = false;    // fsync before the rename
     // The caller's own stat of `from` (lstat with noFollow), taken just before: not read again.
     const struct ::stat *sourceStat = nullptr;
+    // The opened folders that hold `from` and `to` (-1: none): a file's data is opened, made and
+    // linked in through them by its last name, without a walk of the whole path each time. The
+    // paths still name the items for everything else.
+    int fromFolder = -1;
+    int toFolder = -1;
     // After every block, with the bytes copied so far; false stops the copy (ECANCELED).
     std::function<bool(qint64 copied)> status;
     // Fault seam for tests: called before each block with the bytes copied so far; a non-zero

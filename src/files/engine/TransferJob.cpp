@@ -18,6 +18,7 @@
 #include <QRandomGenerator>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -53,6 +54,15 @@ QString tjName(const Path &path)
 {
     return QFile::decodeName(tjNameBytes(path));
 }
+
+// The last component, in place (no copy): for calls relative to the opened parent folder.
+const char *tjLastName(const Path &path)
+{
+    return path.constData() + path.lastIndexOf('/') + 1;
+}
+
+// Folders of a copy held open, each with its source, for the calls of their entries.
+constexpr int tjFolderDepthKeptOpen = 64;
 
 Path tjParent(const Path &path)
 {
@@ -222,6 +232,26 @@ void tjStagingDone(TjStaging &staging)
     FileSystem::removeTree(staging.folder);
     ::close(staging.fd); // the lock goes last
     staging = {};
+}
+
+// A folder built under a hidden name into its final one, never over an item that took the name
+// meanwhile: 0 or the errno. Without a no-replace rename on the volume, an empty folder of ours
+// takes the name first and the built one replaces it, which fails if anything entered it.
+int tjPlaceFolder(const Path &built, const Path &target)
+{
+    if (!FileSystem::linklessVolume()) {
+        if (::renameat2(AT_FDCWD, built.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+            return 0;
+        if (errno != EINVAL && errno != ENOSYS)
+            return errno;
+    }
+    if (::mkdir(target.constData(), 0700) != 0)
+        return errno;
+    if (::rename(built.constData(), target.constData()) == 0)
+        return 0;
+    const int error = errno == ENOTEMPTY ? EEXIST : errno;
+    ::rmdir(target.constData()); // ours, and only while it is empty
+    return error;
 }
 
 // What dead jobs' replacements left in `folder`: unlocked staging folders.
@@ -481,24 +511,49 @@ void TransferJob::run()
         const std::optional<quint64> targetVolume = volumeOf(tjParent(target));
         work.push_back({source, targetVolume && sourceVolume && *targetVolume == *sourceVolume, target});
     }
-    qint64 bytes = 0;
-    qint64 files = 0;
-    for (const Entry &entry : work) {
-        if (kind == TransferKind::move && entry.sameVolume)
-            continue;
-        if (isCancelled())
-            return;
-        measure(entry.source, bytes, files, true);
-    }
-    for (const Entry &entry : work)
-        if (kind == TransferKind::move && entry.sameVolume)
-            ++files;
+    // The totals are counted beside the transfer and shown once known: the copy does not wait
+    // for a walk of its whole tree first. A cancel during the count leaves them unset.
+    const auto count = [this, &work] {
+        if (countingStarted)
+            countingStarted();
+        qint64 bytes = 0;
+        qint64 files = 0;
+        bool whole = true;
+        for (const Entry &entry : work) {
+            if (kind == TransferKind::move && entry.sameVolume) {
+                ++files; // moved whole by one rename
+                continue;
+            }
+            if (isCancelled()) {
+                whole = false;
+                break;
+            }
+            measure(entry.source, bytes, files, true);
+        }
+        {
+            std::lock_guard lock(m_lock);
+            if (whole && !m_cancelled) {
+                m_totalBytes = bytes;
+                m_totalFiles = files;
+                m_phase.clear();
+            }
+        }
+        m_counted = true;
+    };
+    m_counted = false;
+    if (std::any_of(work.begin(), work.end(), [&](const Entry &entry) { return !(kind == TransferKind::move && entry.sameVolume); }))
+        m_counter = std::thread(count);
+    else
+        count();
+    struct Joined
     {
-        std::lock_guard lock(m_lock);
-        m_totalBytes = bytes;
-        m_totalFiles = files;
-        m_phase.clear();
-    }
+        std::thread &thread;
+        ~Joined()
+        {
+            if (thread.joinable())
+                thread.join();
+        }
+    } joined{m_counter};
     std::optional<quint64> syncedVolume = destVolume;
     for (const Entry &entry : work) {
         if (isCancelled())
@@ -676,7 +731,7 @@ void TransferJob::transferItem(const Path &source, Path target, bool sameVolume,
         prepareFolder(tjParent(target));
     const bool forMove = kind == TransferKind::move;
     m_copiedForMove.clear();
-    if (!(replacing ? replaceItem(source, target, false, forMove) : copyItem(source, target, forMove)))
+    if (!(replacing ? replaceItem(source, target, false, forMove) : copyWhole(source, target, forMove)))
         return;
     if (kind == TransferKind::copy) {
         created.append(target);
@@ -865,6 +920,12 @@ void TransferJob::flushRemovals(bool force)
         return;
     if (!force && m_removals.size() < tjRemovalBatchEntries && m_removalBytes < tjRemovalBatchBytes)
         return;
+    // The count walks these sources: none goes before it is done.
+    if (m_counter.joinable()) {
+        if (!force && !m_counted)
+            return;
+        m_counter.join();
+    }
     if (beforeRemovals)
         beforeRemovals();
     // One syncfs for the whole batch in place of an fsync per file.
@@ -932,12 +993,55 @@ void TransferJob::flushRemovals(bool force)
     m_removalBytes = 0;
 }
 
-bool TransferJob::copyItem(const Path &source, const Path &target, bool forMove)
+TransferJob::Path TransferJob::shown(const Path &path) const
+{
+    if (m_unseenBuilt.isEmpty())
+        return path;
+    if (path == tjParent(m_unseenBuilt))
+        return tjParent(m_unseenTarget); // the hidden folder beside it
+    if (!tjSameOrInside(path, m_unseenBuilt))
+        return path;
+    return m_unseenTarget + path.mid(m_unseenBuilt.size());
+}
+
+bool TransferJob::copyWhole(const Path &source, const Path &target, bool forMove)
+{
+    if (!m_unseenBuilt.isEmpty() || !isDirectory(source))
+        return copyItem(source, target, forMove);
+    int error = 0;
+    TjStaging staging = tjStagingMake(target, error);
+    if (!staging)
+        return copyItem(source, target, forMove); // built in place, as where a hidden name is refused
+    const Path built = staging.folder + tjStagingItem;
+    m_unseenBuilt = built;
+    m_unseenTarget = target;
+    bool ok = copyItem(source, built, forMove);
+    m_unseenBuilt.clear();
+    m_unseenTarget.clear();
+    // What failed inside is reported and missing; the rest arrives, as a folder built in place
+    // would keep it. A cancel removed it all.
+    if (!isCancelled() && tjExists(built)) {
+        if (const int placed = tjPlaceFolder(built, target)) {
+            addError(kind == TransferKind::copy ? QStringLiteral("kopyalanamadı") : QStringLiteral("taşınamadı"), placed, target);
+            ok = false;
+        } else {
+            for (auto it = m_linkedCopies.begin(); it != m_linkedCopies.end(); ++it)
+                if (tjSameOrInside(*it, built))
+                    *it = target + it->mid(built.size());
+        }
+    }
+    tjStagingDone(staging);
+    return ok;
+}
+
+bool TransferJob::copyItem(const Path &source, const Path &target, bool forMove, int sourceFolder, int targetFolder)
 {
     if (isCancelled())
         return false;
     struct stat st {};
-    const bool known = ::lstat(source.constData(), &st) == 0;
+    const bool known = (sourceFolder >= 0 ? ::fstatat(sourceFolder, tjLastName(source), &st, AT_SYMLINK_NOFOLLOW)
+                                          : ::lstat(source.constData(), &st))
+                       == 0;
     if (!known || !S_ISDIR(st.st_mode)) {
         {
             std::lock_guard lock(m_lock);
@@ -960,10 +1064,13 @@ bool TransferJob::copyItem(const Path &source, const Path &target, bool forMove)
         }
         const bool slow = throttle();
         CopyFile::Options options;
-        options.flags = CopyFile::all | CopyFile::exclusive | CopyFile::noFollow | (slow ? 0 : CopyFile::clone);
+        options.flags = CopyFile::all | CopyFile::exclusive | CopyFile::noFollow | (slow ? 0 : CopyFile::clone)
+                        | (m_unseenBuilt.isEmpty() ? 0 : CopyFile::unseenFolder);
         options.blockSize = slow ? 1048576 : 0;
         options.fault = copyFault;
         options.sourceStat = known ? &st : nullptr;
+        options.fromFolder = sourceFolder;
+        options.toFolder = targetFolder;
         options.status = [this, slow](qint64 copied) {
             {
                 std::lock_guard lock(m_lock);
@@ -1020,9 +1127,10 @@ bool TransferJob::copyItem(const Path &source, const Path &target, bool forMove)
     if (::mkdir(target.constData(), 0700) != 0) {
         // A name the volume cannot store is the folder's own fault, not its parent's.
         if (const int code = FileSystem::nameRefusal(target, errno); code == EILSEQ)
-            errors.append(FileErrorText::message(FileError::posixDomain, code, tjDisplay(target)));
+            errors.append(FileErrorText::message(FileError::posixDomain, code, tjDisplay(shown(target))));
         else
-            errors.append(FileErrorText::message(FileError::writing(code, tjDisplay(tjParent(target))), tjDisplay(tjParent(target))));
+            errors.append(FileErrorText::message(FileError::writing(code, tjDisplay(shown(tjParent(target)))),
+                                                 tjDisplay(shown(tjParent(target)))));
         return false;
     }
     const qsizetype mark = m_copiedForMove.size();
@@ -1033,16 +1141,45 @@ bool TransferJob::copyItem(const Path &source, const Path &target, bool forMove)
         errors.append(FileErrorText::message(FileError::cocoaDomain, FileError::readNoPermission, tjDisplay(source)));
         return false;
     }
+    // Its entries are reached through the two opened folders, down to a depth that keeps the
+    // descriptors held well within the process's limit; deeper, by their paths.
+    int from = -1;
+    int into = -1;
+    if (m_folderDepth < tjFolderDepthKeptOpen) {
+        from = sourceFolder >= 0 ? ::openat(sourceFolder, tjLastName(source), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                                 : ::open(source.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        into = targetFolder >= 0 ? ::openat(targetFolder, tjLastName(target), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                                 : ::open(target.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (from < 0 || into < 0) {
+            if (from >= 0)
+                ::close(from);
+            if (into >= 0)
+                ::close(into);
+            from = into = -1;
+        }
+    }
+    const bool held = from >= 0;
+    if (held)
+        ++m_folderDepth;
+    const auto release = [&] {
+        if (!held)
+            return;
+        --m_folderDepth;
+        ::close(from);
+        ::close(into);
+    };
     bool ok = true;
     for (const Path &name : *names) {
-        if (!copyItem(tjJoin(source, name), tjJoin(target, name), forMove))
+        if (!copyItem(tjJoin(source, name), tjJoin(target, name), forMove, from, into))
             ok = false;
         if (isCancelled()) {
+            release();
             FileSystem::removeTree(target);
             m_copiedForMove.resize(mark);
             return false;
         }
     }
+    release();
     int ownerError = 0;
     if (const int attributes = CopyFile::copyMetadata(source, target, &ownerError)) {
         errors.append(QStringLiteral("“") + tjName(source) + QStringLiteral("”: öznitelikler kopyalanamadı (")

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 // One copy or move of items into one folder, on a thread of its own.
 class TransferJob
@@ -91,6 +92,7 @@ public:
     std::function<int(qint64 copied)> copyFault; // CopyFile::Options::fault of every file
     std::function<void(const QByteArray &source, CopyFile::Options &)> copyOptionsHook; // last say on each file's options
     std::function<void()> beforeRemovals; // before a batch of moved sources is removed
+    std::function<void()> countingStarted; // on the thread that counts the totals, before it counts
     bool trashByLink = true; // false: as on a volume without hard links
 
 
@@ -98,7 +100,12 @@ private:
     using Path = QByteArray; // names are bytes, every system call gets them as they are
     void measure(const Path &path, qint64 &bytes, qint64 &files, bool stoppable);
     void transferItem(const Path &source, Path destination, bool sameVolume, bool topLevel);
-    bool copyItem(const Path &source, const Path &destination, bool forMove);
+    // A folder is copied whole under a hidden name beside its final one, its files made there at
+    // once, and takes its name only then, never over an item that took the name meanwhile; any
+    // other item goes to copyItem.
+    bool copyWhole(const Path &source, const Path &destination, bool forMove);
+    // `sourceFolder`, `targetFolder`: the opened folders that hold the two (-1: reached by path).
+    bool copyItem(const Path &source, const Path &destination, bool forMove, int sourceFolder = -1, int targetFolder = -1);
     // `replace` of an item that is not a pair of folders: the name holds the old item or the whole
     // new one at every moment, and the old one ends in the Trash. False (reported) when it failed;
     // the old item is then where it was and not in the Trash.
@@ -151,4 +158,12 @@ private:
     Path m_destinationVolume; // any path on the destination volume, for syncfs
     QSet<Path> m_preparedFolders;
     QHash<QPair<quint64, quint64>, Path> m_linkedCopies; // (device, inode) of a multi-link file: its copy
+    int m_folderDepth = 0; // folders of the copy that hold their descriptors open now
+    // While a folder is built under its hidden name: that path, and the name it will take (for
+    // the paths that error lines show).
+    Path m_unseenBuilt;
+    Path m_unseenTarget;
+    Path shown(const Path &path) const;
+    std::thread m_counter; // counts the totals while the transfer runs
+    std::atomic<bool> m_counted{false};
 };

@@ -255,6 +255,36 @@ TEST_F(TransferProgramTest, CommandLineTermCancelsMidFile)
     EXPECT_EQ(QFileInfo(big).size(), qint64(48) << 20);
 }
 
+// A folder copy killed half-way leaves nothing under the folder's name; the next copy into the
+// same place clears what the dead one left and arrives whole.
+TEST_F(TransferProgramTest, AKilledFolderCopyLeavesNoNameAndTheNextOneClearsItsRest)
+{
+    writeFile(dir + "/tree/first.txt", "1");
+    writeFile(dir + "/tree/sub/big.bin", QByteArray(24 << 20, 'x'));
+    writeFile(dir + "/tree/sub/last.txt", "2");
+    QProcess program;
+    startTessaran(program, {"--files-throttle", "--files-transfer", "copy", dir + "/to", dir + "/tree"}, home());
+    // Killed while the large file is being written.
+    const auto writing = [&] {
+        for (const QString &name : tptEverything(dir + "/to"))
+            if (QFileInfo(dir + "/to/" + name + "/item/sub/big.bin").size() > 0 || QFileInfo(dir + "/to/" + name + "/sub/big.bin").size() > 0)
+                return true;
+        return false;
+    };
+    bool finished = false;
+    TestWait::stepUntil([&] { finished = program.waitForFinished(5); }, [&] { return finished || writing(); }, 20000);
+    ASSERT_TRUE(writing());
+    tptKill(program);
+    const QStringList left = tptEverything(dir + "/to");
+    EXPECT_FALSE(left.isEmpty());
+    for (const QString &name : left)
+        EXPECT_TRUE(name.startsWith('.')) << name.toStdString();
+    const TessaranRun again = runTessaran({"--files-transfer", "copy", dir + "/to", dir + "/tree"}, home());
+    EXPECT_EQ(again.exitCode, 0) << again.out.join('\n').toStdString();
+    EXPECT_EQ(tptEverything(dir + "/to"), QStringList{"tree"});
+    EXPECT_EQ(tptTree(dir + "/to/tree"), tptTree(dir + "/tree"));
+}
+
 // Quitting the application while a copy of the windows runs cancels it and waits for its end.
 TEST_F(TransferProgramTest, QuitDuringACopyLeavesNoPartialFile)
 {
@@ -355,10 +385,12 @@ TEST_F(TransferProgramTest, AKilledReplaceAlwaysLeavesTheOldOrTheNewUnderTheName
     }
 }
 
-// What a copy asks of the kernel, counted by strace on two copies that differ by 100 small files
-// (what starting the program costs falls out): one call for each file's data (a small file is not
-// asked again only to meet its end), at most five looks at each, and no syncing at all (`cp -a`
-// syncs nothing either; a copy stays whole by its temporary name).
+// What a copy asks of the kernel, traced by strace on two copies that differ by 100 small files
+// (what starting the program costs falls out): per file one open of the source, one of the new
+// file, made under its name inside the folder that takes its own name only when whole (no link or
+// rename per file), one call for its data (not asked again only to meet its end), at most five
+// looks at it, each call by the name inside an opened folder (no walk of the whole path per
+// file), and no syncing at all (`cp -a` syncs nothing either).
 TEST_F(TransferProgramTest, CommandLineCopyAsksTheKernelLittlePerFile)
 {
     const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
@@ -368,7 +400,7 @@ TEST_F(TransferProgramTest, CommandLineCopyAsksTheKernelLittlePerFile)
         for (int i = 0; i < files; ++i)
             writeFile(dir + QStringLiteral("/%1/d%2/f%3.dat").arg(name).arg(i % 4).arg(i), QByteArray(1000 + i * 37, char('a' + i % 26)));
         writeFile(dir + "/" + name + "/large.bin", QByteArray(3 << 20, 'L'));
-        const QString counts = scratch() + "/strace-" + name + ".txt";
+        const QString trace = scratch() + "/strace-" + name + ".txt";
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), home());
@@ -377,8 +409,9 @@ TEST_F(TransferProgramTest, CommandLineCopyAsksTheKernelLittlePerFile)
         environment.insert(QStringLiteral("ASAN_OPTIONS"),
                            sanitizer + (sanitizer.isEmpty() ? "" : ":") + QStringLiteral("detect_leaks=0"));
         program.setProcessEnvironment(environment);
-        program.start(strace, {"-f", "-qq", "-c", "-o", counts, "-e",
-                               "trace=copy_file_range,fsync,fdatasync,syncfs,sync,sync_file_range,newfstatat,fstat,lstat,stat,statx",
+        program.start(strace, {"-f", "-qq", "-s", "4096", "-o", trace, "-e",
+                               "trace=copy_file_range,fsync,fdatasync,syncfs,sync,sync_file_range,newfstatat,fstat,lstat,stat,"
+                               "statx,open,openat,link,linkat,rename,renameat,renameat2",
                                tessaranProgram, "--files-transfer", "copy", dir + "/to", dir + "/" + name});
         QMap<QString, qint64> counted;
         if (!program.waitForFinished(60000) || program.exitCode() != 0) {
@@ -386,27 +419,36 @@ TEST_F(TransferProgramTest, CommandLineCopyAsksTheKernelLittlePerFile)
             return counted;
         }
         EXPECT_EQ(tptTree(dir + "/to/" + name), tptTree(dir + "/" + name));
-        QFile table(counts);
+        QFile table(trace);
         if (!table.open(QIODevice::ReadOnly))
             return counted;
+        // "1234  openat(5, \"f3.dat\", ...) = 7", or its start "... <unfinished ...>"
+        static const QRegularExpression call(QStringLiteral("^(?:\\[pid +)?\\d+\\]? +(\\w+)\\((.*)"));
+        const QByteArray source = QFile::encodeName("\"" + dir + "/" + name + "/");
+        const QByteArray target = QFile::encodeName("\"" + dir + "/to/" + name + "/");
         for (const QByteArray &line : table.readAll().split('\n')) {
-            // "% time  seconds  usecs/call  calls  [errors]  syscall"
-            const QList<QByteArray> fields = line.simplified().split(' ');
-            bool number = false;
-            const qint64 n = fields.size() >= 5 ? fields[3].toLongLong(&number) : 0;
-            if (number && fields.last() != "total")
-                counted[QString::fromLatin1(fields.last())] += n;
+            const QRegularExpressionMatch match = call.match(QString::fromUtf8(line));
+            if (!match.hasMatch())
+                continue;
+            counted[match.captured(1)] += 1;
+            if (line.contains(source) || line.contains(target))
+                counted["whole paths"] += 1;
         }
-        const qint64 looks = counted.value("newfstatat") + counted.value("fstat") + counted.value("lstat")
-                             + counted.value("stat") + counted.value("statx");
-        counted["looks"] = looks;
+        counted["looks"] = counted.value("newfstatat") + counted.value("fstat") + counted.value("lstat")
+                           + counted.value("stat") + counted.value("statx");
+        counted["opens"] = counted.value("open") + counted.value("openat");
+        counted["names"] = counted.value("link") + counted.value("linkat") + counted.value("rename") + counted.value("renameat")
+                           + counted.value("renameat2");
         return counted;
     };
     const QMap<QString, qint64> fewer = calls("fewer", 100);
     const QMap<QString, qint64> more = calls("more", 200);
-    ASSERT_FALSE(fewer.value("copy_file_range") == 0 || more.value("copy_file_range") == 0) << "no counts read from strace";
+    ASSERT_FALSE(fewer.value("copy_file_range") == 0 || more.value("copy_file_range") == 0) << "no calls read from strace";
     EXPECT_EQ(more.value("copy_file_range") - fewer.value("copy_file_range"), 100);
+    EXPECT_EQ(more.value("opens") - fewer.value("opens"), 2 * 100);
+    EXPECT_EQ(more.value("names") - fewer.value("names"), 0);
     EXPECT_LE(more.value("looks") - fewer.value("looks"), 5 * 100);
+    EXPECT_LE(more.value("whole paths") - fewer.value("whole paths"), 10);
     for (const char *sync : {"fsync", "fdatasync", "syncfs", "sync", "sync_file_range"})
         EXPECT_EQ(more.value(sync) + fewer.value(sync), 0) << sync;
 }

@@ -133,6 +133,28 @@ TEST_F(TransferTest, MoveAcrossVolumesAndUndo)
     EXPECT_TRUE(has("a/sub/two.txt"));
 }
 
+// The totals are counted while the copy runs; a move across volumes removes no source before
+// they are known, so however late the count, it counts what there was.
+TEST_F(TransferTest, AMoveRemovesItsSourcesOnlyOnceCounted)
+{
+    writeFile(dir + "/a/one.txt", "1");
+    writeFile(dir + "/a/sub/two.txt", "22");
+    QDir().mkpath(dir + "/to");
+    TransferJob job({url("a")}, url("to"), TransferKind::move);
+    job.volumeIdFunction = [](const QString &path) -> std::optional<quint64> { return path.endsWith("/to") ? 1 : 2; };
+    // The count starts only once the copy is whole.
+    job.countingStarted = [&] { EXPECT_TRUE(TestWait::untilPaused([&] { return has("to/a/sub/two.txt"); })); };
+    std::optional<TransferJob::Snapshot> atRemoval;
+    job.beforeRemovals = [&] { atRemoval = job.snapshot(); };
+    job.run();
+    ASSERT_TRUE(atRemoval);
+    EXPECT_EQ(atRemoval->totalFiles, 4); // a, one.txt, sub, two.txt
+    EXPECT_EQ(atRemoval->totalBytes, 3);
+    EXPECT_TRUE(job.errors.isEmpty()) << job.errors.join('\n').toStdString();
+    EXPECT_FALSE(has("a"));
+    EXPECT_EQ(job.snapshot().doneFiles, 4);
+}
+
 // A move of each item to a path of its own, as an undo asks: the name may differ from the
 // source's, and a path that is taken is reported and never replaced, whatever the preset answer.
 TEST_F(TransferTest, PlacementsGoToTheirOwnPathsAndNeverReplace)
@@ -249,6 +271,83 @@ TEST_F(TransferTest, ASmallFileLeavesNothingBehindWhenItFails)
     QFile copied(dir + "/out/small");
     ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
     EXPECT_EQ(copied.readAll(), QByteArray(4096, 's'));
+}
+
+// A copied folder takes its name only once everything in it is there: while its files are copied
+// the name is free, a file that fails half-way is missing from it (and named), a name another
+// program takes meanwhile keeps that program's item, and a cancel leaves nothing; no hidden rest
+// stays in the destination after any of them.
+TEST_F(TransferTest, AFolderTakesItsNameOnlyWholeAndNeverOverAnotherItem)
+{
+    writeFile(dir + "/tree/a.txt", "a");
+    writeFile(dir + "/tree/sub/b.bin", QByteArray(8192, 'b'));
+    writeFile(dir + "/tree/sub/c.txt", "c");
+    const auto everything = [&] {
+        return QDir(dir + "/to").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    };
+    struct Case
+    {
+        const char *what;
+        // Runs before each file's copy, with the job and the file's source path.
+        std::function<void(TransferJob &, const QByteArray &, CopyFile::Options &)> during;
+        QStringList arrived; // under to/tree
+        QString foreign;     // to/tree as another program left it; empty: none
+        int errors;
+    };
+    const Case cases[] = {
+        {"whole", {}, {"a.txt", "sub/b.bin", "sub/c.txt"}, {}, 0},
+        {"a file fails half-way",
+         [](TransferJob &, const QByteArray &source, CopyFile::Options &options) {
+             if (source.endsWith("b.bin")) {
+                 options.blockSize = 1024;
+                 options.fault = [](qint64 copied) { return copied >= 4096 ? EIO : 0; };
+             }
+         },
+         {"a.txt", "sub/c.txt"}, {}, 1},
+        {"the name is taken meanwhile",
+         [&](TransferJob &, const QByteArray &source, CopyFile::Options &) {
+             if (source.endsWith("c.txt"))
+                 writeFile(dir + "/to/tree", "theirs");
+         },
+         {}, "theirs", 1},
+        {"cancelled", [](TransferJob &job, const QByteArray &source, CopyFile::Options &) {
+             if (source.endsWith("c.txt"))
+                 job.cancel();
+         },
+         {}, {}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(dir + "/to").removeRecursively();
+        QDir().mkpath(dir + "/to");
+        TransferJob job({url("tree")}, url("to"), TransferKind::copy);
+        bool seenEarly = false;
+        job.copyOptionsHook = [&](const QByteArray &source, CopyFile::Options &options) {
+            seenEarly = seenEarly || (c.foreign.isEmpty() && has("to/tree"));
+            if (c.during)
+                c.during(job, source, options);
+        };
+        job.run();
+        EXPECT_FALSE(seenEarly) << "the name was there before the folder was whole";
+        EXPECT_EQ(job.errors.size(), c.errors) << job.errors.join('\n').toStdString();
+        if (!c.foreign.isEmpty()) {
+            EXPECT_EQ(readFile(dir + "/to/tree"), c.foreign.toUtf8());
+            EXPECT_EQ(everything(), QStringList{"tree"});
+            EXPECT_TRUE(job.created.isEmpty());
+            continue;
+        }
+        QStringList arrived;
+        for (const QString &name : {"a.txt", "sub/b.bin", "sub/c.txt"})
+            if (has("to/tree/" + name)) {
+                arrived.append(name);
+                EXPECT_EQ(readFile(dir + "/to/tree/" + name), readFile(dir + "/tree/" + name)) << name.toStdString();
+            }
+        EXPECT_EQ(arrived, c.arrived);
+        EXPECT_EQ(everything(), c.arrived.isEmpty() ? QStringList() : QStringList{"tree"});
+        if (!c.arrived.isEmpty())
+            EXPECT_EQ(QDir(dir + "/to/tree/sub").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(),
+                      c.arrived.size() - 1);
+    }
 }
 
 // The new file's owner and mode come from the source also where the folder or the umask would
