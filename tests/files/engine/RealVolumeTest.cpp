@@ -352,6 +352,9 @@ TEST_F(RealVolumeTest, HardLinksAndHolesAsCpA)
 {
     const QByteArray a = make("set/a", "linked");
     ASSERT_EQ(::link(a.constData(), QByteArray(dir + "/set/b").constData()), 0);
+    // A third name in another folder of the same copy: linked across the two as well.
+    make("other/x", "x");
+    ASSERT_EQ(::link(a.constData(), QByteArray(dir + "/other/c").constData()), 0);
     const QByteArray sparse = dir + "/set/sparse";
     {
         const int fd = ::open(sparse.constData(), O_WRONLY | O_CREAT, 0644);
@@ -368,15 +371,17 @@ TEST_F(RealVolumeTest, HardLinksAndHolesAsCpA)
 
     QDir().mkpath(QFile::decodeName(dir + "/ours"));
     QDir().mkpath(QFile::decodeName(dir + "/theirs"));
-    EXPECT_TRUE(run(TransferKind::copy, {dir + "/set"}, dir + "/ours").isEmpty());
+    EXPECT_TRUE(run(TransferKind::copy, {dir + "/set", dir + "/other"}, dir + "/ours").isEmpty());
     ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), QFile::decodeName(dir + "/set"),
-                                                       QFile::decodeName(dir + "/theirs/")}),
+                                                       QFile::decodeName(dir + "/other"), QFile::decodeName(dir + "/theirs/")}),
               0);
-    struct stat oa {}, ob {}, ta {}, os {}, ts {};
+    struct stat oa {}, ob {}, oc {}, ta {}, os {}, ts {};
     ASSERT_EQ(::stat(QByteArray(dir + "/ours/set/a").constData(), &oa), 0);
     ASSERT_EQ(::stat(QByteArray(dir + "/ours/set/b").constData(), &ob), 0);
+    ASSERT_EQ(::stat(QByteArray(dir + "/ours/other/c").constData(), &oc), 0);
     ASSERT_EQ(::stat(QByteArray(dir + "/theirs/set/a").constData(), &ta), 0);
     EXPECT_EQ(oa.st_ino, ob.st_ino);
+    EXPECT_EQ(oa.st_ino, oc.st_ino);
     EXPECT_EQ(oa.st_nlink, ta.st_nlink);
     ASSERT_EQ(::stat(QByteArray(dir + "/ours/set/sparse").constData(), &os), 0);
     ASSERT_EQ(::stat(QByteArray(dir + "/theirs/set/sparse").constData(), &ts), 0);

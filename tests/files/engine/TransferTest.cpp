@@ -134,25 +134,31 @@ TEST_F(TransferTest, MoveAcrossVolumesAndUndo)
 }
 
 // The totals are counted while the copy runs; a move across volumes removes no source before
-// they are known, so however late the count, it counts what there was.
+// they are known (its first batch of removals included), so however late the count, it counts
+// what there was.
 TEST_F(TransferTest, AMoveRemovesItsSourcesOnlyOnceCounted)
 {
-    writeFile(dir + "/a/one.txt", "1");
-    writeFile(dir + "/a/sub/two.txt", "22");
+    const int batch = 4096; // entries after which a move removes what it has copied so far
+    for (int i = 0; i < batch; ++i)
+        writeFile(dir + QStringLiteral("/a/f%1").arg(i), "1");
+    writeFile(dir + "/b.txt", "22");
     QDir().mkpath(dir + "/to");
-    TransferJob job({url("a")}, url("to"), TransferKind::move);
+    TransferJob job({url("a"), url("b.txt")}, url("to"), TransferKind::move);
     job.volumeIdFunction = [](const QString &path) -> std::optional<quint64> { return path.endsWith("/to") ? 1 : 2; };
-    // The count starts only once the copy is whole.
-    job.countingStarted = [&] { EXPECT_TRUE(TestWait::untilPaused([&] { return has("to/a/sub/two.txt"); })); };
+    // The count starts only once the second item has arrived.
+    job.countingStarted = [&] { EXPECT_TRUE(TestWait::untilPaused([&] { return has("to/b.txt"); })); };
     std::optional<TransferJob::Snapshot> atRemoval;
-    job.beforeRemovals = [&] { atRemoval = job.snapshot(); };
+    job.beforeRemovals = [&] {
+        if (!atRemoval)
+            atRemoval = job.snapshot();
+    };
     job.run();
     ASSERT_TRUE(atRemoval);
-    EXPECT_EQ(atRemoval->totalFiles, 4); // a, one.txt, sub, two.txt
-    EXPECT_EQ(atRemoval->totalBytes, 3);
+    EXPECT_EQ(atRemoval->totalFiles, batch + 2);
+    EXPECT_EQ(atRemoval->totalBytes, batch + 2);
     EXPECT_TRUE(job.errors.isEmpty()) << job.errors.join('\n').toStdString();
     EXPECT_FALSE(has("a"));
-    EXPECT_EQ(job.snapshot().doneFiles, 4);
+    EXPECT_EQ(job.snapshot().doneFiles, batch + 2);
 }
 
 // A move of each item to a path of its own, as an undo asks: the name may differ from the
