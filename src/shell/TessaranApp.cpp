@@ -92,7 +92,7 @@ std::vector<TessaranApp::Step> TessaranApp::launchSteps()
         {{}, [] { EnvStore::migrateAgentsAtLaunch(); }},
         {{&EnvFlags::print}, [] { EnvPrint::runIfRequested(); }},
         {{&PermissionsFlags::healthPrint}, [] { PermissionHealth::runPrintIfRequested(); }},
-        // The file manager is built only for a run that asks for it.
+        // A print or self-test run builds the file manager only when it asks for it.
         {{&FilesFlags::open},
          [] {
              if (LaunchArgs::has(FilesFlags::open))

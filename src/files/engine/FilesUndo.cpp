@@ -8,7 +8,6 @@
 #include "platform/Trash.h"
 
 #include <QFile>
-#include <QPointer>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -58,11 +57,7 @@ void FilesUndo::conclude(const QString &title, const QList<FileUndoRecord::Pair>
     FileOps::postDidChange(changed);
     if (!errors.isEmpty()) {
         const QString text = errors.join(QLatin1Char('\n'));
-        const QPointer<QObject> alive(&m_transfers);
-        Dispatch::mainAsync([this, alive, text] {
-            if (alive)
-                m_ops.showError(text, QStringLiteral("Geri alınamadı"));
-        });
+        Dispatch::mainAsync(&m_alive, [this, text] { m_ops.showError(text, QStringLiteral("Geri alınamadı")); });
     }
 }
 

@@ -3,6 +3,7 @@
 #include "files/engine/FileUndoRecord.h"
 #include "platform/UndoManager.h"
 
+#include <QObject>
 #include <QStringList>
 
 #include <optional>
@@ -33,4 +34,5 @@ private:
     FileOps &m_ops;
     TransferCenter &m_transfers;
     UndoManager m_manager{levels};
+    QObject m_alive; // a later alert is shown only while this lives
 };
