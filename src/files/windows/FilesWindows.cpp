@@ -12,8 +12,6 @@
 #include <QWidget>
 
 namespace {
-std::function<void(bool)> g_filesVolumeTracking;
-
 bool filesMainWindowVisible()
 {
     for (QWidget *widget : QApplication::topLevelWidgets())
@@ -41,17 +39,12 @@ FilesServices FilesWindows::services()
             m_dialogs};
 }
 
-void FilesWindows::setVolumeTracking(std::function<void(bool)> hook)
-{
-    g_filesVolumeTracking = std::move(hook);
-}
-
 FilesWindowController *FilesWindows::open(const std::optional<QString> &folder, const QStringList &select,
                                           FilesWindowController *tabbedWith)
 {
     AppActivation::set(AppActivation::Policy::regular);
-    if (g_filesVolumeTracking)
-        g_filesVolumeTracking(true);
+    if (m_volumeTracking)
+        m_volumeTracking(true);
     else
         m_engine.volumes().setActive(true);
     const QString target = folder && !folder->isEmpty() ? *folder : FilesPrefs::startURL().toLocalFile();
@@ -99,8 +92,8 @@ void FilesWindows::controllerDidClose(FilesWindowController *controller)
 {
     m_controllers.removeAll(controller);
     if (m_controllers.isEmpty()) {
-        if (g_filesVolumeTracking)
-            g_filesVolumeTracking(false);
+        if (m_volumeTracking)
+            m_volumeTracking(false);
         else
             m_engine.volumes().setActive(false);
         if (!filesMainWindowVisible())

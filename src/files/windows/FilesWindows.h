@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class Desktop;
@@ -45,8 +46,9 @@ public:
     // The close path of a window: its controller leaves the registry.
     void controllerDidClose(FilesWindowController *controller);
 
-    // Volume tracking is on while a window is open; tests watch it through this hook.
-    static void setVolumeTracking(std::function<void(bool)> hook);
+    // Volume tracking is on while a window is open; a test watches it through this hook, which
+    // then stands in for the engine's volume store.
+    void setVolumeTracking(std::function<void(bool)> hook) { m_volumeTracking = std::move(hook); }
 
 Q_SIGNALS:
     // "TessaranFilesWindowsDidChange": after every opening and every closing.
@@ -58,4 +60,5 @@ private:
     Workspace &m_workspace;
     Dialogs &m_dialogs;
     QList<FilesWindowController *> m_controllers;
+    std::function<void(bool)> m_volumeTracking;
 };

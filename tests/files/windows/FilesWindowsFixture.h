@@ -57,7 +57,7 @@ protected:
         // Folders are read at once on the calling thread, so tests see the list right away.
         BrowserViewController::setReader(
             [](const QUrl &folder, auto completion) { completion(DirectoryReader::readNow(folder)); });
-        FilesWindows::setVolumeTracking([](bool) {});
+        windows.setVolumeTracking([](bool) {});
     }
 
     void TearDown() override
@@ -65,7 +65,6 @@ protected:
         windows.closeAll();
         flush();
         BrowserViewController::setReader(nullptr);
-        FilesWindows::setVolumeTracking({});
         Workspace::setShared(nullptr);
         Dialogs::setShared(nullptr);
         Desktop::setShared(nullptr);

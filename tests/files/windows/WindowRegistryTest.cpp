@@ -97,11 +97,11 @@ TEST_F(FilesWindowsTest, TabPartnerGoneOpensSeparately)
 TEST_F(FilesWindowsTest, VolumeTrackingWhileWindowsAreOpen)
 {
     QList<bool> calls;
-    FilesWindows::setVolumeTracking([&calls](bool on) { calls.append(on); });
+    windows.setVolumeTracking([&calls](bool on) { calls.append(on); });
     openAt(home());
     openAt(home());
     windows.closeAll();
     flush();
-    FilesWindows::setVolumeTracking({});
+    windows.setVolumeTracking([](bool) {});
     EXPECT_EQ(calls, (QList<bool>{true, true, false}));
 }
