@@ -4,7 +4,12 @@
 #include "files/windows/BrowserRules.h"
 #include "files/windows/BrowserViewController.h"
 #include "files/windows/DeepSearch.h"
+#include "files/engine/FilesEngine.h"
 #include "files/windows/FilesWindows.h"
+#include "platform/Desktop.h"
+#include "platform/Dialogs.h"
+#include "platform/Thumbnails.h"
+#include "platform/Workspace.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -122,7 +127,9 @@ int benchMillionChild(const QString &folder)
     const double baseMiB = benchPeakMiB();
     QWidget window;
     window.resize(1100, 720);
-    BrowserViewController browser(FilesWindows::shared().services());
+    FilesEngine engine(Dialogs::shared(), ThumbnailGenerator::shared());
+    FilesWindows windows(engine, Desktop::shared(), Workspace::shared(), Dialogs::shared());
+    BrowserViewController browser(windows.services());
     browser.view()->setParent(&window);
     browser.view()->resize(1100, 720);
     browser.setSort(FileSortKey::name, true);

@@ -14,7 +14,7 @@
 #include "env/EnvStore.h"
 #include "env/views/EnvContent.h"
 #include "files/engine/FileWindowRegistry.h"
-#include "files/engine/Places.h"
+#include "files/engine/FilesEngine.h"
 #include "files/windows/FilesPageContent.h"
 #include "files/windows/FilesWindows.h"
 #include "mouse/MouseService.h"
@@ -28,6 +28,7 @@
 #include "quitonclose/views/RedQuitContent.h"
 #include "sdk/SdkStore.h"
 #include "sdk/views/SdkPanel.h"
+#include "shell/FilesComposition.h"
 #include "shell/ModuleServices.h"
 #include "shell/PageSwitch.h"
 #include "snapping/SnapAction.h"
@@ -91,7 +92,8 @@ ModuleDescriptor files()
                           QStringLiteral("Enter ile aç, F2 ile yeniden adlandır, Backspace ile geri"),
                           QStringLiteral("Kes-yapıştır, sekmeler, sağ tıkta 'Yeni → Metin Belgesi'")};
     m.page = [](const PageContext &) {
-        return new FilesPageContent(FilesWindows::shared(), QuickAccessStore::shared(), ShortcutStore::shared());
+        return new FilesPageContent(FilesComposition::windows(), FilesComposition::engine().quickAccess(),
+                                    ShortcutStore::shared());
     };
     m.services.follow = [](bool on) {
         ModuleServices::shared().contextMenu().setFilesAvailable(on);

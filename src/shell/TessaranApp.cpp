@@ -34,6 +34,7 @@
 #include "shared/PrefsMigration.h"
 #include "shell/ContextMenuLaunch.h"
 #include "shell/DebugLaunch.h"
+#include "shell/FilesComposition.h"
 #include "shell/MainWindow.h"
 #include "shell/MenuBarContent.h"
 #include "switcher/AltTabDebug.h"
@@ -91,9 +92,22 @@ std::vector<TessaranApp::Step> TessaranApp::launchSteps()
         {{}, [] { EnvStore::migrateAgentsAtLaunch(); }},
         {{&EnvFlags::print}, [] { EnvPrint::runIfRequested(); }},
         {{&PermissionsFlags::healthPrint}, [] { PermissionHealth::runPrintIfRequested(); }},
-        {{&FilesFlags::open}, [] { FilesDebug::runOpenArgument(); }},
-        {{&FilesFlags::selfTest}, [] { FilesSelfTest::runIfRequested(); }},
-        {{&FilesFlags::keyTest}, [] { FilesKeyTest::runIfRequested(); }},
+        // A print or self-test run builds the file manager only when it asks for it.
+        {{&FilesFlags::open},
+         [] {
+             if (LaunchArgs::has(FilesFlags::open))
+                 FilesDebug::runOpenArgument(FilesComposition::windows());
+         }},
+        {{&FilesFlags::selfTest},
+         [] {
+             if (LaunchArgs::has(FilesFlags::selfTest))
+                 FilesSelfTest::runIfRequested(FilesComposition::engine());
+         }},
+        {{&FilesFlags::keyTest},
+         [] {
+             if (LaunchArgs::has(FilesFlags::keyTest))
+                 FilesKeyTest::runIfRequested(FilesComposition::windows());
+         }},
         {{&FilesFlags::searchPrint}, [] { FilesDebug::runSearchPrintIfRequested(); }, true},
         {{&AltTabFlags::demo},
          [] {

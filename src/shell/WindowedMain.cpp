@@ -2,8 +2,7 @@
 #include "app/AppState.h"
 #include "contextmenu/ContextMenuStore.h"
 #include "contextmenu/ExtensionCommandGate.h"
-#include "files/engine/TransferCenter.h"
-#include "files/engine/views/ConflictPrompt.h"
+#include "files/engine/FilesEngine.h"
 #include "files/engine/views/TransferPanelView.h"
 #include "files/windows/FilesWindows.h"
 #include "platform/Defaults.h"
@@ -14,9 +13,11 @@
 #include "platform/Log.h"
 #include "platform/PlatformFlags.h"
 #include "platform/QuitSignals.h"
+#include "platform/Workspace.h"
 #include "platform/views/QtDialogs.h"
 #include "shared/AppIdentity.h"
 #include "shell/DebugLaunch.h"
+#include "shell/FilesComposition.h"
 #include "shell/ModuleServices.h"
 #include "shell/TessaranApp.h"
 #include "snapping/views/SnapPreviewWindow.h"
@@ -68,20 +69,21 @@ extern "C" __attribute__((visibility("default"))) int tessaran_windowed_main(int
     Defaults::setStandardDomain(AppIdentity::bundleID());
     TessaranApp tessaran;
     QtDialogs dialogs(&ApplicationChooser::run);
+    // Every windowed run asks the user about name conflicts through these dialogs (the file
+    // manager's engine is built after this); a self-test sets its preset over it.
     Dialogs::setShared(&dialogs);
-    // Every windowed run asks the user about name conflicts; a self-test sets its preset over it.
-    ConflictPrompt::install();
     // A flag that prints or tests and then ends the process runs without the main window, the
     // tray, the windows' hooks and the command channel: a print run beside a running copy must
     // not take that copy's channel over.
     if (TessaranApp::isPrintRun())
         return app.exec();
 
-    FileWindowRegistry::install(&FilesWindows::shared());
+    FileWindowRegistry::install(&FilesComposition::windows());
     Desktop &desktop = Desktop::shared();
     AltTabPanelWindow::install(desktop);
     SnapPreviewWindow::install(desktop);
-    TransferPanelWindow::install();
+    FilesEngine &files = FilesComposition::engine();
+    TransferPanelWindow::install(files.transfers(), files.volumes(), Workspace::shared());
     AltTabDebug::setAppearanceHook(&DebugLaunch::applyAppearance);
     // Modules reach the application core only through what is wired here.
     ModuleServices &services = ModuleServices::shared();
@@ -96,7 +98,7 @@ extern "C" __attribute__((visibility("default"))) int tessaran_windowed_main(int
     const int status = app.exec();
     // Quitting (menu, TERM, INT, HUP) leaves no copy half done: running jobs are cancelled and
     // their ends awaited.
-    TransferCenter::shared().finishForQuit();
+    FilesComposition::engine().transfers().finishForQuit();
     services.contextMenu().finishForQuit();
     return status;
 }

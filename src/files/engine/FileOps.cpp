@@ -55,7 +55,7 @@ void FileOps::showError(const QString &message, const QString &title, QObject *w
     alert.style = Dialogs::AlertStyle::warning;
     alert.window = window;
     alert.sheetOnKeyWindow = true;
-    Dialogs::shared().runAlert(alert);
+    m_dialogs.runAlert(alert);
 }
 
 std::optional<QUrl> FileOps::rename(const QUrl &url, const QString &name, QObject *window)
@@ -78,7 +78,7 @@ std::optional<QUrl> FileOps::rename(const QUrl &url, const QString &name, QObjec
         showError(FileErrorText::message(*error, refusedName ? QFile::decodeName(target) : from), defaultErrorTitle, window);
         return std::nullopt;
     }
-    FilesUndo::registerRecord(FileUndoRecord::rename(source, target));
+    m_undo.registerRecord(FileUndoRecord::rename(source, target));
     const QUrl result = FileSystem::urlFromNative(target);
     postDidChange({result});
     return result;
@@ -107,9 +107,9 @@ void FileOps::trash(const QList<QUrl> &urls, QObject *window)
                 trashed.append({path, result.nativePath});
             }
         }
-        Dispatch::mainAsync([this, trashed, withoutTrash, errors, requestWindow] {
+        Dispatch::mainAsync(&m_alive, [this, trashed, withoutTrash, errors, requestWindow] {
             if (!trashed.isEmpty())
-                FilesUndo::registerRecord(FileUndoRecord::trash(trashed));
+                m_undo.registerRecord(FileUndoRecord::trash(trashed));
             postDidChange({});
             if (!errors.isEmpty())
                 showError(errors.join(QLatin1Char('\n')), QStringLiteral("Çöp Sepeti'ne taşınamadı"), requestWindow);
@@ -131,16 +131,16 @@ void FileOps::offerDeletion(const QList<QByteArray> &paths, QObject *window)
     alert.style = Dialogs::AlertStyle::warning;
     alert.window = window;
     // Escape and closing the alert answer "Vazgeç" (the close answer), never the deletion.
-    if (Dialogs::shared().runAlert(alert) != 1)
+    if (m_dialogs.runAlert(alert) != 1)
         return;
     const QPointer<QObject> requestWindow(window);
-    m_queue.async([paths, requestWindow] {
+    m_queue.async([this, paths, requestWindow] {
         QStringList errors;
         for (const QByteArray &path : paths)
             if (const auto error = FileSystem::removeTree(path))
                 errors.append(FileErrorText::message(FileError::writing(error->code, QFile::decodeName(path)),
                                                      QFile::decodeName(path)));
-        Dispatch::mainAsync([errors, requestWindow] {
+        Dispatch::mainAsync(&m_alive, [this, errors, requestWindow] {
             postDidChange({});
             if (!errors.isEmpty())
                 showError(errors.join(QLatin1Char('\n')), defaultErrorTitle, requestWindow);
@@ -170,7 +170,7 @@ std::optional<QUrl> FileOps::newItem(NewKind kind, const QUrl &folderUrl, QObjec
         showError(FileErrorText::message(*error, path), defaultErrorTitle, window);
         return std::nullopt;
     }
-    FilesUndo::registerRecord(FileUndoRecord::create({QFile::encodeName(path)}));
+    m_undo.registerRecord(FileUndoRecord::create({QFile::encodeName(path)}));
     return QUrl::fromLocalFile(path);
 }
 
@@ -203,7 +203,7 @@ void FileOps::makeAliases(const QList<QUrl> &urls, QObject *window)
         createdUrls.append(QUrl::fromLocalFile(p));
     }
     if (!createdPaths.isEmpty())
-        FilesUndo::registerRecord(FileUndoRecord::create(createdPaths));
+        m_undo.registerRecord(FileUndoRecord::create(createdPaths));
     postDidChange(createdUrls);
     if (!errors.isEmpty())
         showError(errors.join(QLatin1Char('\n')), defaultErrorTitle, window);

@@ -14,12 +14,20 @@
 #include <functional>
 #include <optional>
 
+class Dialogs;
+class FilesUndo;
+class TransferCenter;
+
 // Every change the file-manager windows make to files: rename, Trash (and deletion after
 // confirmation where there is no Trash), new items, aliases and transfers, each undoable.
-// Called on the main thread; `window` is the request's window (a widget) or none.
+// Called on the main thread; `window` is the request's window (a widget) or none. Alerts go
+// through `dialogs`, transfers to `transfers`, and every change is recorded in `undo`; none of
+// them is used while the operations are composed.
 class FileOps
 {
 public:
+    FileOps(Dialogs &dialogs, TransferCenter &transfers, FilesUndo &undo);
+
     enum class NewKind
     {
         folder,
@@ -31,9 +39,7 @@ public:
     static inline const QString defaultErrorTitle = QStringLiteral("İşlem tamamlanamadı");
 
     // While set, showError appends its message here instead of showing an alert.
-    static std::optional<QStringList> errorCapture;
-
-    static FileOps &shared();
+    std::optional<QStringList> errorCapture;
 
     std::optional<QUrl> rename(const QUrl &url, const QString &name, QObject *window = nullptr);
     void trash(const QList<QUrl> &urls, QObject *window = nullptr);
@@ -42,7 +48,7 @@ public:
     // Copies or moves on a job of the transfer center.
     void transfer(const QList<QUrl> &sources, const QUrl &destination, TransferKind kind, QObject *window = nullptr);
 
-    static void showError(const QString &message, const QString &title = defaultErrorTitle, QObject *window = nullptr);
+    void showError(const QString &message, const QString &title = defaultErrorTitle, QObject *window = nullptr);
     // Renames without replacing anything; a case-only change of one item's name is allowed.
     // Does not cross volumes (EXDEV).
     static std::optional<FileError> moveItem(const QString &from, const QString &to);
@@ -62,9 +68,12 @@ public:
     FileSystem::Trashed moveToTrash(const QByteArray &path) const;
 
 private:
-    FileOps();
     void offerDeletion(const QList<QByteArray> &paths, QObject *window);
 
+    Dialogs &m_dialogs;
+    TransferCenter &m_transfers;
+    FilesUndo &m_undo;
+    QObject m_alive; // results of the queue reach the main thread only while this lives
     Dispatch::SerialQueue m_queue;
     TrashFunction m_trash;
 };

@@ -11,8 +11,6 @@
 // What the transfer job uses of the file operations: built with it into the executable, whose
 // command-line copy and move run on Qt Core alone.
 
-std::optional<QStringList> FileOps::errorCapture;
-
 namespace {
 
 bool foSameItem(const QByteArray &a, const QByteArray &b)
@@ -25,15 +23,9 @@ bool foSameItem(const QByteArray &a, const QByteArray &b)
 
 } // namespace
 
-FileOps::FileOps()
-    : m_queue(QStringLiteral("tessaran.files.ops"))
+FileOps::FileOps(Dialogs &dialogs, TransferCenter &transfers, FilesUndo &undo)
+    : m_dialogs(dialogs), m_transfers(transfers), m_undo(undo), m_queue(QStringLiteral("tessaran.files.ops"))
 {
-}
-
-FileOps &FileOps::shared()
-{
-    static FileOps *ops = new FileOps; // lives until the process ends
-    return *ops;
 }
 
 void FileOps::waitUntilIdle()

@@ -13,5 +13,5 @@ void FileOps::transfer(const QList<QUrl> &sources, const QUrl &destination, Tran
             kept.append(url);
     if (kept.isEmpty())
         return;
-    TransferCenter::shared().add(std::make_shared<TransferJob>(kept, destination, kind));
+    m_transfers.add(std::make_shared<TransferJob>(kept, destination, kind));
 }

@@ -14,8 +14,6 @@
 
 namespace {
 
-UndoManager *g_undoManager = nullptr;
-
 QByteArray fuParent(const QByteArray &path)
 {
     const qsizetype slash = path.lastIndexOf('/');
@@ -28,16 +26,23 @@ bool fuGone(const QByteArray &path)
     return ::lstat(path.constData(), &st) != 0 && errno == ENOENT;
 }
 
+} // namespace
+
+FilesUndo::FilesUndo(FileOps &ops, TransferCenter &transfers)
+    : m_ops(ops), m_transfers(transfers)
+{
+}
+
 // The end of a replay once every step is done: the inverse of what succeeded (through the
 // ticket when the replay's undo or redo has returned meanwhile), the change notice, one alert.
-void fuConclude(const QString &title, const QList<FileUndoRecord::Pair> &redo, const QStringList &errors,
-                std::optional<quint64> ticket)
+void FilesUndo::conclude(const QString &title, const QList<FileUndoRecord::Pair> &redo, const QStringList &errors,
+                         std::optional<quint64> ticket)
 {
-    UndoManager &manager = FilesUndo::manager();
+    UndoManager &manager = m_manager;
     UndoManager::Action inverse;
     if (!redo.isEmpty()) {
         const FileUndoRecord record = FileUndoRecord::move(redo);
-        inverse = [record] { FilesUndo::replay(record); };
+        inverse = [this, record] { replay(record); };
     }
     if (ticket && *ticket) {
         manager.completeInverse(*ticket, std::move(inverse), title);
@@ -52,36 +57,19 @@ void fuConclude(const QString &title, const QList<FileUndoRecord::Pair> &redo, c
     FileOps::postDidChange(changed);
     if (!errors.isEmpty()) {
         const QString text = errors.join(QLatin1Char('\n'));
-        Dispatch::mainAsync([text] { FileOps::showError(text, QStringLiteral("Geri alınamadı")); });
+        Dispatch::mainAsync(&m_alive, [this, text] { m_ops.showError(text, QStringLiteral("Geri alınamadı")); });
     }
 }
 
-} // namespace
-
-namespace FilesUndo {
-
-UndoManager &manager()
+void FilesUndo::registerRecord(const FileUndoRecord &record)
 {
-    if (!g_undoManager)
-        g_undoManager = new UndoManager(levels);
-    return *g_undoManager;
+    m_manager.registerUndo([this, record] { replay(record); });
+    m_manager.setActionName(record.title());
 }
 
-void reset()
+void FilesUndo::replay(const FileUndoRecord &record)
 {
-    delete g_undoManager;
-    g_undoManager = nullptr;
-}
-
-void registerRecord(const FileUndoRecord &record)
-{
-    manager().registerUndo([record] { replay(record); });
-    manager().setActionName(record.title());
-}
-
-void replay(const FileUndoRecord &record)
-{
-    FileOps &ops = FileOps::shared();
+    FileOps &ops = m_ops;
     QList<FileUndoRecord::Pair> redo;
     QList<FileUndoRecord::Pair> acrossVolumes;
     QStringList errors;
@@ -116,24 +104,22 @@ void replay(const FileUndoRecord &record)
     }
     const QString title = record.title();
     if (acrossVolumes.isEmpty()) {
-        fuConclude(title, redo, errors, std::nullopt);
+        conclude(title, redo, errors, std::nullopt);
         return;
     }
     // Across volumes the transfer engine moves the items back like any move: every attribute,
     // link and hole kept, off this thread, in the transfer panel, sources removed after a sync.
     // The inverse waits in its place in the history until the job has ended.
-    const quint64 ticket = manager().deferInverse();
+    const quint64 ticket = m_manager.deferInverse();
     auto job = std::make_shared<TransferJob>(acrossVolumes);
-    job->ending = [title, redo, errors, ticket](TransferJob &done) {
+    job->ending = [this, title, redo, errors, ticket](TransferJob &done) {
         QList<FileUndoRecord::Pair> all = redo;
         for (const FileUndoRecord::Pair &pair : std::as_const(done.undoPairs)) {
             if (fuGone(pair.from))
                 FileSystem::forgetTrashed(pair.from);
             all.append(pair);
         }
-        fuConclude(title, all, errors + done.errors, ticket);
+        conclude(title, all, errors + done.errors, ticket);
     };
-    TransferCenter::shared().add(job);
+    m_transfers.add(job);
 }
-
-} // namespace FilesUndo

@@ -3,17 +3,36 @@
 #include "files/engine/FileUndoRecord.h"
 #include "platform/UndoManager.h"
 
+#include <QObject>
+#include <QStringList>
+
+#include <optional>
+
+class FileOps;
+class TransferCenter;
+
 // The one undo history of all file operations, 30 levels deep. Main thread.
-namespace FilesUndo {
+class FilesUndo
+{
+public:
+    static constexpr int levels = 30;
 
-inline constexpr int levels = 30;
+    // A replay trashes through `ops` (its Trash seam) and moves back across volumes on a job of
+    // `transfers`; neither is used before the first replay.
+    FilesUndo(FileOps &ops, TransferCenter &transfers);
 
-UndoManager &manager();
-// Registers the record's undo under its title.
-void registerRecord(const FileUndoRecord &record);
-// Performs the inverse of the record and registers the inverse of what succeeded.
-void replay(const FileUndoRecord &record);
-// A fresh history (tests).
-void reset();
+    UndoManager &manager() { return m_manager; }
+    // Registers the record's undo under its title.
+    void registerRecord(const FileUndoRecord &record);
+    // Performs the inverse of the record and registers the inverse of what succeeded.
+    void replay(const FileUndoRecord &record);
 
-} // namespace FilesUndo
+private:
+    void conclude(const QString &title, const QList<FileUndoRecord::Pair> &redo, const QStringList &errors,
+                  std::optional<quint64> ticket);
+
+    FileOps &m_ops;
+    TransferCenter &m_transfers;
+    UndoManager m_manager{levels};
+    QObject m_alive; // a later alert is shown only while this lives
+};

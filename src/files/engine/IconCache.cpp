@@ -40,7 +40,7 @@ QString key(const FileItem &item)
     return QStringLiteral("p:") + item.path();
 }
 
-QIcon icon(const FileItem &item)
+QIcon icon(const FileItem &item, const Workspace &workspace)
 {
     const QString k = key(item);
     IcStore &store = icStore();
@@ -49,7 +49,7 @@ QIcon icon(const FileItem &item)
         if (const QIcon *hit = store.cache.object(k))
             return *hit;
     }
-    const Workspace &ws = Workspace::shared();
+    const Workspace &ws = workspace;
     QIcon fetched;
     if (k == QLatin1String("dir"))
         fetched = ws.drawnIconForFolder();
@@ -78,18 +78,12 @@ struct ThumbnailCache::State
     QSet<QString> failed;
 };
 
-ThumbnailCache::ThumbnailCache()
-    : m_state(std::make_shared<State>())
+ThumbnailCache::ThumbnailCache(ThumbnailGenerator &generator)
+    : m_generator(generator), m_state(std::make_shared<State>())
 {
 }
 
 ThumbnailCache::~ThumbnailCache() = default;
-
-ThumbnailCache &ThumbnailCache::shared()
-{
-    static ThumbnailCache *cache = new ThumbnailCache; // lives until the process ends
-    return *cache;
-}
 
 std::optional<QString> ThumbnailCache::key(const FileItem &item, double size)
 {
@@ -129,7 +123,7 @@ void ThumbnailCache::thumbnail(const FileItem &item, double size, double scale, 
     const std::weak_ptr<State> weak = m_state;
     const QString keyText = *k;
     auto slot = std::make_shared<std::shared_ptr<ThumbnailGenerator::Request>>();
-    auto request = ThumbnailGenerator::shared().generate(
+    auto request = m_generator.generate(
         item.path(), size, scale, [weak, keyText, slot, completion](const QImage &image) {
             Dispatch::mainAsync([weak, keyText, slot, completion, image] {
                 const std::shared_ptr<State> state = weak.lock();

@@ -10,14 +10,17 @@
 #include <memory>
 #include <optional>
 
+class ThumbnailGenerator;
+class Workspace;
+
 // One shared icon per look (every folder, every file of a content type); own icons only for
-// packages, aliases, links and untyped files. Icons come from the installed Workspace.
+// packages, aliases, links and untyped files. Icons come from the given Workspace.
 namespace IconCache {
 
 inline constexpr int countLimit = 2000;
 
 QString key(const FileItem &item);
-QIcon icon(const FileItem &item);
+QIcon icon(const FileItem &item, const Workspace &workspace);
 // Empties the cache (tests install another workspace).
 void reset();
 
@@ -31,10 +34,8 @@ public:
     static inline constexpr int countLimit = 600;
     using Completion = std::function<void(const QImage &image)>;
 
-    ThumbnailCache();
+    explicit ThumbnailCache(ThumbnailGenerator &generator);
     ~ThumbnailCache();
-
-    static ThumbnailCache &shared();
 
     // nullopt for a non-finite edge: such a size names no thumbnail.
     static std::optional<QString> key(const FileItem &item, double size);
@@ -48,5 +49,6 @@ public:
 
 private:
     struct State;
+    ThumbnailGenerator &m_generator;
     std::shared_ptr<State> m_state;
 };

@@ -61,28 +61,24 @@ QString symbol(const QUrl &url)
     return QStringLiteral("folder");
 }
 
-QString displayName(const QUrl &url)
+QString displayName(const QUrl &url, const VolumeStore &volumes, const Workspace &workspace)
 {
     const QString p = plStandardPath(url);
     const QString h = QDir::cleanPath(FileSystem::homeFolder());
     if (p == h)
         return QStringLiteral("Ev");
     if (p == QLatin1String("/"))
-        return VolumeStore::shared().rootVolumeName();
+        return volumes.rootVolumeName();
     const QString last = p.section(QLatin1Char('/'), -1);
     if (p.section(QLatin1Char('/'), 0, -2) == h)
         return Breadcrumbs::localizedFolderName(last, h, UserDirs::current());
-    const QMap<QString, QString> volumes = VolumeStore::shared().volumeNamesByPath();
-    if (volumes.contains(p))
-        return volumes.value(p);
-    return Workspace::shared().displayName(p);
+    const QMap<QString, QString> named = volumes.volumeNamesByPath();
+    if (named.contains(p))
+        return named.value(p);
+    return workspace.displayName(p);
 }
 
 } // namespace Places
-
-namespace {
-QuickAccessStore *g_quickAccess = nullptr;
-}
 
 QuickAccessStore::QuickAccessStore()
 {
@@ -100,19 +96,6 @@ QuickAccessStore::QuickAccessStore()
         if (allTexts)
             m_paths = paths;
     }
-}
-
-QuickAccessStore &QuickAccessStore::shared()
-{
-    if (!g_quickAccess)
-        g_quickAccess = new QuickAccessStore;
-    return *g_quickAccess;
-}
-
-void QuickAccessStore::resetShared()
-{
-    delete g_quickAccess;
-    g_quickAccess = nullptr;
 }
 
 void QuickAccessStore::pin(const QList<QUrl> &urls, std::optional<int> at)

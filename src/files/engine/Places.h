@@ -7,6 +7,9 @@
 #include <QStringList>
 #include <QUrl>
 
+class VolumeStore;
+class Workspace;
+
 struct PlaceInfo
 {
     QString title;
@@ -19,7 +22,8 @@ struct PlaceInfo
 namespace Places {
 // Ev, the standard home folders that have a symbol, then Uygulamalar.
 QList<PlaceInfo> all();
-QString displayName(const QUrl &url);
+// Ev, the root's and mounted volumes' names from `volumes`, else the system's name.
+QString displayName(const QUrl &url, const VolumeStore &volumes, const Workspace &workspace);
 QString symbol(const QUrl &url);
 } // namespace Places
 
@@ -31,8 +35,6 @@ public:
     static inline const QString didChangeNotification = QStringLiteral("TessaranFilesQuickAccessDidChange");
 
     QuickAccessStore(); // reads the standard defaults
-    static QuickAccessStore &shared();
-    static void resetShared(); // tests: the next shared() reads again
 
     const QStringList &paths() const { return m_paths; }
     void pin(const QList<QUrl> &urls, std::optional<int> at = std::nullopt);

@@ -14,19 +14,16 @@
 
 #include <limits>
 
-namespace {
-TransferPanelHost *g_panelHost = nullptr;
+TransferCenter::TransferCenter(FileOps &ops, FilesUndo &undo)
+    : m_ops(ops), m_undo(undo)
+{
 }
 
-TransferCenter &TransferCenter::shared()
-{
-    static TransferCenter *center = new TransferCenter; // lives until the process ends
-    return *center;
-}
+TransferCenter::~TransferCenter() = default;
 
-void TransferCenter::setPanelHost(TransferPanelHost *host)
+void TransferCenter::setPanelHost(std::unique_ptr<TransferPanelHost> host)
 {
-    g_panelHost = host;
+    m_panelHost = std::move(host);
 }
 
 QString TransferCenter::errorMessage(const QStringList &errors)
@@ -41,6 +38,8 @@ void TransferCenter::add(std::shared_ptr<TransferJob> job)
 {
     if (!job->conflicts)
         job->conflicts = m_conflicts;
+    if (!job->trash)
+        job->trash = [&ops = m_ops](const QByteArray &path) { return ops.moveToTrash(path); };
     if (!m_started) {
         m_started = true;
         m_start0 = Dispatch::now();
@@ -128,8 +127,8 @@ void TransferCenter::showPanel(const std::shared_ptr<TransferJob> &job)
 {
     if (job->finished)
         return;
-    if (g_panelHost)
-        g_panelHost->show();
+    if (m_panelHost)
+        m_panelHost->show();
 }
 
 void TransferCenter::endJob(const std::shared_ptr<TransferJob> &job)
@@ -141,9 +140,9 @@ void TransferCenter::endJob(const std::shared_ptr<TransferJob> &job)
         return;
     }
     if (!job->undoPairs.isEmpty())
-        FilesUndo::registerRecord(FileUndoRecord::move(job->undoPairs));
+        m_undo.registerRecord(FileUndoRecord::move(job->undoPairs));
     if (!job->created.isEmpty())
-        FilesUndo::registerRecord(FileUndoRecord::create(job->created));
+        m_undo.registerRecord(FileUndoRecord::create(job->created));
     if (job->kind == TransferKind::move)
         FilesClipboard::clearCut();
     FileOps::postDidChange(job->lastCreated);
@@ -161,7 +160,7 @@ void TransferCenter::endJob(const std::shared_ptr<TransferJob> &job)
         if (self->m_quitting) // nobody is left to read an alert
             Log::error(QStringLiteral("files"), title + QStringLiteral(": ") + job->errors.join(QStringLiteral("; ")));
         else
-            FileOps::showError(errorMessage(job->errors), title);
+            self->m_ops.showError(errorMessage(job->errors), title);
         self->finish(job);
     });
 }
@@ -173,8 +172,8 @@ void TransferCenter::finish(const std::shared_ptr<TransferJob> &job)
     if (m_jobs.isEmpty()) {
         m_timerRunning = false;
         ++m_timerGeneration;
-        if (g_panelHost)
-            g_panelHost->hide();
+        if (m_panelHost)
+            m_panelHost->hide();
     }
     Q_EMIT changed();
 }

@@ -9,6 +9,9 @@
 
 #include <memory>
 
+class FileOps;
+class FilesUndo;
+
 // What the center needs of the transfer panel, which lives in the widget layer.
 class TransferPanelHost
 {
@@ -20,6 +23,7 @@ public:
 
 // The running copy and move jobs: starts them, meters them, shows the panel after 0.5 s and ends
 // them on the main thread (undo, cut cleared after a move, change notice, one error alert).
+// A job's Trash is `ops`'s, its undo goes to `undo`, and its alert through `ops`.
 class TransferCenter : public QObject
 {
     Q_OBJECT
@@ -29,8 +33,10 @@ public:
     static constexpr double panelDelay = 0.5;
     static constexpr int maxErrorLines = 8;
 
-    static TransferCenter &shared();
-    static void setPanelHost(TransferPanelHost *host); // not owned; nullptr: no panel
+    TransferCenter(FileOps &ops, FilesUndo &undo);
+    ~TransferCenter() override;
+
+    void setPanelHost(std::unique_ptr<TransferPanelHost> host); // nullptr: no panel
 
     // Who answers the name conflicts of the jobs added from now on (a job may bring its own);
     // none: they are skipped.
@@ -61,6 +67,9 @@ private:
     void endJob(const std::shared_ptr<TransferJob> &job);
     void finish(const std::shared_ptr<TransferJob> &job);
 
+    FileOps &m_ops;
+    FilesUndo &m_undo;
+    std::unique_ptr<TransferPanelHost> m_panelHost;
     QList<std::shared_ptr<TransferJob>> m_jobs;
     std::shared_ptr<ConflictDelegate> m_conflicts;
     QHash<QUuid, SpeedMeter> m_meters;

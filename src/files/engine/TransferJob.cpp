@@ -900,7 +900,7 @@ bool TransferJob::replaceItem(const Path &source, const Path &target, bool sameV
     }
     // No swap on this volume: the old item leaves for the Trash just before the new one takes its
     // name, the one moment the name is free.
-    const FileSystem::Trashed trashed = FileOps::shared().moveToTrash(target);
+    const FileSystem::Trashed trashed = trash ? trash(target) : FileSystem::moveToTrash(target);
     if (trashed.error) {
         trashFailed(*trashed.error);
         return finish(false);

@@ -4,6 +4,7 @@
 #include "files/engine/FileUndoRecord.h"
 #include "files/engine/TransferDecision.h"
 #include "platform/CopyFile.h"
+#include "platform/Trash.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -20,6 +21,9 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+
+class VolumeStore;
+class Workspace;
 
 // One copy or move of items into one folder, on a thread of its own.
 class TransferJob
@@ -54,7 +58,7 @@ public:
     bool isCancelled() const;
     Snapshot snapshot() const;
     QString title() const;
-    QString destinationText() const;
+    QString destinationText(const VolumeStore &volumes, const Workspace &workspace) const;
 
     static bool isDirectory(const QString &path); // lstat: a link is never a folder
     static bool isDirectory(const QByteArray &path);
@@ -74,6 +78,9 @@ public:
     // Answers the name conflicts; none: every conflict is skipped. Set before the job starts
     // (TransferCenter::add gives its own to a job without one).
     std::shared_ptr<ConflictDelegate> conflicts;
+    // Where a replaced item goes on a volume that cannot swap two names, on the job's thread;
+    // none: the Trash of FileSystem (TransferCenter::add gives its own to a job without one).
+    std::function<FileSystem::Trashed(const QByteArray &path)> trash;
 
     // Written by the job's thread, read at its end on the main thread.
     bool finished = false;

@@ -3,7 +3,7 @@
 
 // Named as the sidebar names the folder: the file manager's places are no part of the engine
 // that a command-line copy runs.
-QString TransferJob::destinationText() const
+QString TransferJob::destinationText(const VolumeStore &volumes, const Workspace &workspace) const
 {
-    return QStringLiteral("Hedef: ") + Places::displayName(destination);
+    return QStringLiteral("Hedef: ") + Places::displayName(destination, volumes, workspace);
 }

@@ -40,12 +40,6 @@ VolumeStore::~VolumeStore()
     *m_alive = false;
 }
 
-VolumeStore &VolumeStore::shared()
-{
-    static VolumeStore *store = new VolumeStore; // lives until the process ends
-    return *store;
-}
-
 QList<VolumeInfo> VolumeStore::volumesFrom(const QList<Volumes::Values> &values)
 {
     QList<VolumeInfo> out;

@@ -42,8 +42,6 @@ public:
     VolumeStore();
     ~VolumeStore();
 
-    static VolumeStore &shared();
-
     const QList<VolumeInfo> &volumes() const { return m_volumes; }
     void setActive(bool active);
     bool isActive() const { return m_monitor != nullptr || m_activeWithoutMonitor; }

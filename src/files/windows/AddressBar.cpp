@@ -92,7 +92,7 @@ void CrumbButton::restyle()
                       .arg(text.name(QColor::HexArgb), back.name(QColor::HexArgb)));
 }
 
-AddressBar::AddressBar(QWidget *parent) : QWidget(parent)
+AddressBar::AddressBar(const VolumeStore &volumes, QWidget *parent) : QWidget(parent), m_volumes(volumes)
 {
     setObjectName(QStringLiteral("files.addressBar"));
     setFixedHeight(28);
@@ -179,7 +179,7 @@ void AddressBar::setURL(const QString &folder)
 {
     m_url = folder;
     const QString home = FileSystem::homeFolder();
-    const VolumeStore &volumes = VolumeStore::shared();
+    const VolumeStore &volumes = m_volumes;
     m_crumbs = Breadcrumbs::crumbs(folder, home, volumes.rootVolumeName(), volumes.volumeNamesByPath(),
                                    UserDirs::current());
     const QString rootPath = m_crumbs.isEmpty() ? QStringLiteral("/") : m_crumbs.first().path;

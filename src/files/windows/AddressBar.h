@@ -45,12 +45,15 @@ private:
 // icon of its root, leading crumbs folded into an overflow menu when they do not fit, and a
 // text field for typed addresses with folder completion on Tab. It knows nothing of
 // navigation; it reports through the callbacks its window installs.
+class VolumeStore;
+
 class AddressBar : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit AddressBar(QWidget *parent = nullptr);
+    // Volume crumbs take their names from `volumes`.
+    explicit AddressBar(const VolumeStore &volumes, QWidget *parent = nullptr);
 
     std::function<bool(const QString &typed)> onNavigate;
     std::function<void(const QString &folder)> onCrumb;
@@ -90,6 +93,7 @@ private:
     void applyColors();
     void crumbTapped(int index);
 
+    const VolumeStore &m_volumes;
     QWidget *m_crumbsRow = nullptr;
     QHBoxLayout *m_crumbsLayout = nullptr;
     QLineEdit *m_field = nullptr;

@@ -385,7 +385,7 @@ void BrowserViewController::showProperties()
         urls.append(item->url());
     if (urls.isEmpty() && !m_folder.isEmpty())
         urls.append(QUrl::fromLocalFile(m_folder));
-    PropertiesWindow::show(urls);
+    PropertiesWindow::show(urls, m_services.volumes, m_services.workspace);
 }
 
 void BrowserViewController::newItem(FileOps::NewKind kind)

@@ -610,7 +610,7 @@ void BrowserViewController::open(const FileItemPtr &item, bool newTab)
             path = target;
     }
     if (!QFileInfo::exists(path)) {
-        FileOps::showError(FileErrorText::message(FileError::cocoaDomain, FileError::noSuchFile, path),
+        m_services.fileOps.showError(FileErrorText::message(FileError::cocoaDomain, FileError::noSuchFile, path),
                            FileOps::defaultErrorTitle, m_view ? m_view->window() : nullptr);
         return;
     }

@@ -128,7 +128,7 @@ QVariant BrowserModel::data(const QModelIndex &index, int role) const
                 if (const std::optional<QImage> thumb =
                         m_browser->services().thumbnails.cachedImage(item, BrowserViewController::thumbnailSize))
                     return QIcon(QPixmap::fromImage(*thumb));
-            return IconCache::icon(item);
+            return IconCache::icon(item, m_browser->services().workspace);
         }
         return {};
     case Qt::TextAlignmentRole:

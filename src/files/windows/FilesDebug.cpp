@@ -37,20 +37,19 @@ std::optional<QStringList> pins()
     return value->first().split(QLatin1Char(':'), Qt::SkipEmptyParts);
 }
 
-void runOpenArgument()
+void runOpenArgument(FilesWindows &windows)
 {
     const std::optional<QStringList> path = LaunchArgs::values(FilesFlags::open);
     if (!path)
         return;
     const QString value = path->first();
-    Dispatch::mainAfter(0.8, [value] { openWindow(value); });
+    Dispatch::mainAfter(0.8, [&windows, value] { openWindow(windows, value); });
 }
 
-FilesWindowController *openWindow(const QString &path)
+FilesWindowController *openWindow(FilesWindows &windows, const QString &path)
 {
     WindowFlags::applyAppearance();
-    FilesWindowController *controller =
-        FilesWindows::shared().open(std::optional<QString>(path), {}, nullptr);
+    FilesWindowController *controller = windows.open(std::optional<QString>(path), {}, nullptr);
     if (const std::optional<QStringList> view = LaunchArgs::values(FilesFlags::view))
         controller->setViewMode(view->first() == QLatin1String("icons") ? QStringLiteral("icons")
                                                                         : QStringLiteral("details"),
@@ -87,8 +86,8 @@ void applyItemFlags(FilesWindowController *controller, const QString &path)
     if (LaunchArgs::has(FilesFlags::props))
         controller->browser()->showProperties();
     if (const std::optional<QStringList> copy = LaunchArgs::values(FilesFlags::copy))
-        FileOps::shared().transfer({QUrl::fromLocalFile(copy->at(0))}, QUrl::fromLocalFile(copy->at(1)),
-                                   TransferKind::copy, controller->window());
+        controller->services().fileOps.transfer({QUrl::fromLocalFile(copy->at(0))}, QUrl::fromLocalFile(copy->at(1)),
+                                                 TransferKind::copy, controller->window());
     if (const std::optional<QStringList> menu = LaunchArgs::values(FilesFlags::menu)) {
         QPointer<FilesWindowController> keep(controller);
         const bool onItem = menu->first() == QLatin1String("item");

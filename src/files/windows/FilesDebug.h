@@ -5,6 +5,7 @@
 #include <optional>
 
 class FilesWindowController;
+class FilesWindows;
 
 // The file manager's launch flags (FilesFlags): a window brought into a known state shortly
 // after launch (folder, appearance, view, preview, size, then selection, properties, a copy and
@@ -17,9 +18,9 @@ namespace FilesDebug {
 std::optional<QStringList> pins();
 
 // The launch block's entry: stage 1 at 0.8 s when "--files-open" has a value.
-void runOpenArgument();
+void runOpenArgument(FilesWindows &windows);
 // Stage 1: appearance, window, view, preview, size; schedules stage 2 at 0.6 s.
-FilesWindowController *openWindow(const QString &path);
+FilesWindowController *openWindow(FilesWindows &windows, const QString &path);
 // Stage 2: selection, properties, copy; schedules stage 3 at 0.4 s.
 void applyItemFlags(FilesWindowController *controller, const QString &path);
 // Stage 3: the context menu of the selection or of the background.

@@ -1,8 +1,7 @@
 #include "files/windows/FilesKeyTest.h"
 
-#include "files/engine/FileOps.h"
+#include "files/engine/FilesEngine.h"
 #include "files/engine/FilesFlags.h"
-#include "files/engine/TransferCenter.h"
 #include "files/windows/BrowserViewController.h"
 #include "files/windows/DeepSearch.h"
 #include "files/windows/FilesSelfTest.h"
@@ -68,6 +67,7 @@ Qt::Key keyTestQtKey(quint32 keyCode)
 
 struct KeyTestRun
 {
+    FilesWindows &windows;
     QString scratch;
     QPointer<FilesWindowController> controller;
     QList<FilesSelfTest::Scenario> steps;
@@ -91,12 +91,13 @@ void keyTestStep(std::shared_ptr<KeyTestRun> run, int index)
 // the check waits for the engine as the file self-test does, up to the same limit.
 void keyTestAwaitJobs(std::shared_ptr<KeyTestRun> run, int index, double started)
 {
-    if (!TransferCenter::shared().jobs().isEmpty() && Dispatch::now() - started < FilesSelfTest::waitLimit) {
+    FilesEngine &engine = run->windows.engine();
+    if (!engine.transfers().jobs().isEmpty() && Dispatch::now() - started < FilesSelfTest::waitLimit) {
         Dispatch::mainAfter(0.4, [run, index, started] { keyTestAwaitJobs(run, index, started); });
         return;
     }
-    FileOps::shared().waitUntilIdle();
-    Dispatch::mainAsync([run, index] {
+    engine.fileOps().waitUntilIdle();
+    Dispatch::mainAsync([run, index, &engine] {
         const FilesSelfTest::Scenario &step = run->steps[index];
         const bool passed = step.check();
         if (!passed)
@@ -108,7 +109,7 @@ void keyTestAwaitJobs(std::shared_ptr<KeyTestRun> run, int index, double started
             line = QStringLiteral("✗ ") + step.name + QStringLiteral("  (klasör: ") + folder +
                    QStringLiteral(", yanıtlayan: ") + responder(run->controller) +
                    QStringLiteral(", hatalar: ") +
-                   FilesSelfTestSupport::quotedList(FileOps::errorCapture.value_or(QStringList())) +
+                   FilesSelfTestSupport::quotedList(engine.fileOps().errorCapture.value_or(QStringList())) +
                    QLatin1Char(')');
         }
         FilesSelfTestSupport::printLine(line);
@@ -280,7 +281,7 @@ QList<FilesSelfTest::Scenario> keyTestSteps(std::shared_ptr<KeyTestRun> run)
          [=] { return c() && !c()->browser()->isDeepSearchActive() && c()->browser()->query().isEmpty(); }},
         {"⌘T yeni sekme", [=] { key(17, "t", keyTestCommand); },
          [=] {
-             return c() && FilesWindows::shared().count() == 2 && c()->window()->tabbedWindows().size() == 2;
+             return c() && run->windows.count() == 2 && c()->window()->tabbedWindows().size() == 2;
          }},
     };
 }
@@ -320,23 +321,22 @@ void press(FilesWindowController *controller, quint32 keyCode, const QString &ch
     QCoreApplication::sendEvent(focus, &key);
 }
 
-void run(const QString &scratch)
+void run(FilesWindows &windows, const QString &scratch)
 {
-    FileOps::errorCapture = QStringList();
-    auto state = std::make_shared<KeyTestRun>();
-    state->scratch = scratch;
+    windows.engine().fileOps().errorCapture = QStringList();
+    auto state = std::make_shared<KeyTestRun>(KeyTestRun{windows, scratch, {}, {}, 0});
     state->steps = keyTestSteps(state);
     Dispatch::mainAfter(0.5, [state] {
-        state->controller = FilesWindows::shared().open(std::optional<QString>(state->scratch), {}, nullptr);
+        state->controller = state->windows.open(std::optional<QString>(state->scratch), {}, nullptr);
         state->controller->setViewMode(QStringLiteral("details"), false);
         Dispatch::mainAfter(1.0, [state] { keyTestStep(state, 0); });
     });
 }
 
-void runIfRequested()
+void runIfRequested(FilesWindows &windows)
 {
     if (const std::optional<QString> scratch = FilesSelfTestSupport::requestedScratch(FilesFlags::keyTest))
-        run(*scratch);
+        run(windows, *scratch);
 }
 
 } // namespace FilesKeyTest

@@ -4,14 +4,16 @@
 #include <cstdint>
 
 class FilesWindowController;
+class FilesWindows;
 struct KeyDownEvent;
 
 // "--files-keytest DIR": a window on a scratch folder under /tmp, 24 steps of synthesised keys
 // and a few direct calls, one result line each, "KLAVYE SINAMASI: n/24 geçti", exit 0, 1 or 2.
 namespace FilesKeyTest {
 
-void runIfRequested();
-void run(const QString &scratch);
+// The window opens through `windows`, and the steps wait for its engine's jobs.
+void runIfRequested(FilesWindows &windows);
+void run(FilesWindows &windows, const QString &scratch);
 
 // One key press: offered to the window's key equivalents when its flags are exactly ⌥ or hold
 // ⌘ or ⌃, else (or when not taken) delivered to the focused widget.

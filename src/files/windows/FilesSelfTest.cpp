@@ -1,10 +1,8 @@
 #include "files/windows/FilesSelfTest.h"
 
 #include "files/engine/FileItem.h"
-#include "files/engine/FileOps.h"
+#include "files/engine/FilesEngine.h"
 #include "files/engine/FilesFlags.h"
-#include "files/engine/FilesUndo.h"
-#include "files/engine/TransferCenter.h"
 #include "files/engine/TransferJob.h"
 #include "files/windows/FilesSelfTestSupport.h"
 #include "platform/Dispatch.h"
@@ -20,24 +18,12 @@ namespace FilesSelfTest {
 
 namespace {
 
-// What a scenario waits for: jobs of the transfer centre still running.
-bool selfTestJobsRunning()
-{
-    return !TransferCenter::shared().jobs().isEmpty();
-}
-
-void selfTestCancelJobs()
-{
-    TransferCenter::shared().cancelAll();
-}
-
 // The program's own answerer of name conflicts, while a scenario's preset stands in for it.
 std::optional<std::shared_ptr<ConflictDelegate>> g_selfTestAsking;
 
 // The answer to name conflicts during transfers ("" asks again, as the program does).
-void selfTestPreset(const QString &answer)
+void selfTestPreset(TransferCenter &center, const QString &answer)
 {
-    TransferCenter &center = TransferCenter::shared();
     if (!g_selfTestAsking)
         g_selfTestAsking = center.conflictDelegate();
     if (const std::optional<ConflictChoice> choice = ConflictChoices::fromRawValue(answer)) {
@@ -63,6 +49,7 @@ qint64 selfTestSize(const QString &path)
 
 struct SelfTestRun
 {
+    FilesEngine &engine;
     QString scratch;
     QList<Scenario> scenarios;
     int failures = 0;
@@ -77,17 +64,18 @@ void selfTestFinish(std::shared_ptr<SelfTestRun> run, int index, bool timedOut)
     if (!passed)
         ++run->failures;
     FilesSelfTestSupport::printLine(FilesSelfTestSupport::resultLine(
-        passed, scenario.name, FileOps::errorCapture.value_or(QStringList())));
-    selfTestPreset(QString());
+        passed, scenario.name, run->engine.fileOps().errorCapture.value_or(QStringList())));
+    selfTestPreset(run->engine.transfers(), QString());
     selfTestStep(run, index + 1);
 }
 
 void selfTestWait(std::shared_ptr<SelfTestRun> run, int index, double started)
 {
     Dispatch::mainAfter(0.4, [run, index, started] {
-        if (selfTestJobsRunning()) {
+        // What a scenario waits for: jobs of the transfer centre still running.
+        if (!run->engine.transfers().jobs().isEmpty()) {
             if (Dispatch::now() - started >= waitLimit) {
-                selfTestCancelJobs();
+                run->engine.transfers().cancelAll();
                 selfTestFinish(run, index, true);
                 return;
             }
@@ -96,7 +84,7 @@ void selfTestWait(std::shared_ptr<SelfTestRun> run, int index, double started)
         }
         // What the operations queue still holds (a Trash) finishes, and its results reach the
         // main queue, before the check looks.
-        FileOps::shared().waitUntilIdle();
+        run->engine.fileOps().waitUntilIdle();
         Dispatch::mainAsync([run, index] { selfTestFinish(run, index, false); });
     });
 }
@@ -114,19 +102,22 @@ void selfTestStep(std::shared_ptr<SelfTestRun> run, int index)
 
 } // namespace
 
-QList<Scenario> scenarios(const QString &s)
+QList<Scenario> scenarios(FilesEngine &engine, const QString &s)
 {
+    // Pointers: the scenarios copy what they use, and these are to be shared, not copied.
+    FileOps &ops = engine.fileOps();
+    TransferCenter *const center = &engine.transfers();
+    UndoManager *const undo = &engine.undo().manager();
     auto p = [s](const QString &relative) -> QString { return s + QLatin1Char('/') + relative; };
     auto u = [p](const QString &relative) { return QUrl::fromLocalFile(p(relative)); };
     auto exists = [p](const QString &relative) {
         return QFileInfo::exists(p(relative)) || QFileInfo(p(relative)).isSymLink();
     };
-    auto copy = [u](const QString &from, const QString &into) {
-        FileOps::shared().transfer({u(from)}, u(into), TransferKind::copy);
+    auto copy = [u, &ops](const QString &from, const QString &into) {
+        ops.transfer({u(from)}, u(into), TransferKind::copy);
     };
-    auto lastError = [](const QString &part) {
-        return FileOps::errorCapture && !FileOps::errorCapture->isEmpty() &&
-               FileOps::errorCapture->last().contains(part);
+    auto lastError = [&ops](const QString &part) {
+        return ops.errorCapture && !ops.errorCapture->isEmpty() && ops.errorCapture->last().contains(part);
     };
     auto write = [p](const QString &relative, const QByteArray &text) {
         FileSystem::atomicWrite(p(relative), text);
@@ -134,28 +125,27 @@ QList<Scenario> scenarios(const QString &s)
     auto text = [p](const QString &relative) -> std::optional<QByteArray> {
         return FileSystem::readAll(p(relative));
     };
-    FileOps &ops = FileOps::shared();
     return {
         {"kopyala → Hedef", [=] { copy("dosya1.txt", "Hedef"); },
          [=] { return exists("Hedef/dosya1.txt") && exists("dosya1.txt"); }},
         {"çakışma: ikisini de tut",
          [=] {
-             selfTestPreset("keepBoth");
+             selfTestPreset(*center, "keepBoth");
              copy("dosya1.txt", "Hedef");
          },
          [=] { return exists("Hedef/dosya1 (2).txt"); }},
         {"aynı klasöre kopya",
-         [=] { FileOps::shared().transfer({u("dosya1.txt")}, QUrl::fromLocalFile(s), TransferKind::copy); },
+         [=, &ops] { ops.transfer({u("dosya1.txt")}, QUrl::fromLocalFile(s), TransferKind::copy); },
          [=] { return exists("dosya1 - Kopya.txt"); }},
         {"taşı (aynı birim)", [=, &ops] { ops.transfer({u("dosya2.txt")}, u("Hedef"), TransferKind::move); },
          [=] { return exists("Hedef/dosya2.txt") && !exists("dosya2.txt"); }},
-        {"taşımayı geri al", [] { FilesUndo::manager().undo(); },
+        {"taşımayı geri al", [undo] { undo->undo(); },
          [=] { return exists("dosya2.txt") && !exists("Hedef/dosya2.txt"); }},
-        {"yinele", [] { FilesUndo::manager().redo(); },
+        {"yinele", [undo] { undo->redo(); },
          [=] { return exists("Hedef/dosya2.txt") && !exists("dosya2.txt"); }},
         {"yeniden adlandır", [=, &ops] { ops.rename(u("dosya10.txt"), QStringLiteral("on.txt")); },
          [=] { return exists("on.txt") && !exists("dosya10.txt"); }},
-        {"adı geri al", [] { FilesUndo::manager().undo(); },
+        {"adı geri al", [undo] { undo->undo(); },
          [=] { return exists("dosya10.txt") && !exists("on.txt"); }},
         {"büyük/küçük harf adı", [=, &ops] { ops.rename(u("Notlar.txt"), QStringLiteral("NOTLAR.txt")); },
          [=] {
@@ -169,7 +159,7 @@ QList<Scenario> scenarios(const QString &s)
          [=, &ops] { ops.rename(u("dosya21.txt"), QStringLiteral("README.md")); },
          [=] { return exists("dosya21.txt"); }},
         {"Çöp'e at", [=, &ops] { ops.trash({u("dosya21.txt")}); }, [=] { return !exists("dosya21.txt"); }},
-        {"Çöp'ü geri al", [] { FilesUndo::manager().undo(); }, [=] { return exists("dosya21.txt"); }},
+        {"Çöp'ü geri al", [undo] { undo->undo(); }, [=] { return exists("dosya21.txt"); }},
         {"yeni klasör", [=, &ops] { ops.newItem(FileOps::NewKind::folder, QUrl::fromLocalFile(s)); },
          [=] { return exists("Yeni Klasör"); }},
         {"yeni klasör (2)", [=, &ops] { ops.newItem(FileOps::NewKind::folder, QUrl::fromLocalFile(s)); },
@@ -180,7 +170,7 @@ QList<Scenario> scenarios(const QString &s)
              ops.newItem(FileOps::NewKind::markdown, QUrl::fromLocalFile(s));
          },
          [=] { return exists("Yeni Metin Belgesi.txt") && exists("Yeni Markdown Belgesi.md"); }},
-        {"oluşturmayı geri al (Çöp)", [] { FilesUndo::manager().undo(); },
+        {"oluşturmayı geri al (Çöp)", [undo] { undo->undo(); },
          [=] { return !exists("Yeni Markdown Belgesi.md"); }},
         {"kısayol (takma ad)", [=, &ops] { ops.makeAliases({u("README.md")}); },
          [=] {
@@ -194,14 +184,14 @@ QList<Scenario> scenarios(const QString &s)
         {"klasör birleştir (değiştir)",
          [=] {
              write("Projeler/Mobil/yeni.txt", "yeni");
-             selfTestPreset("replace");
+             selfTestPreset(*center, "replace");
              copy("Projeler", "Hedef");
          },
          [=] { return exists("Hedef/Projeler/Mobil/yeni.txt") && exists("Hedef/Projeler/Web/index.html"); }},
         {"dosya değiştir (eski Çöp'e)",
          [=] {
              write("Hedef/dosya1.txt", QByteArray("farklı içerik"));
-             selfTestPreset("replace");
+             selfTestPreset(*center, "replace");
              copy("dosya1.txt", "Hedef");
          },
          [=] { return text("Hedef/dosya1.txt") == text("dosya1.txt"); }},
@@ -212,25 +202,23 @@ QList<Scenario> scenarios(const QString &s)
              selfTestThrottle(true);
              QDir().mkpath(p("Hedef/iptal"));
              copy("Büyük/video-arşiv.bin", "Hedef/iptal");
-             Dispatch::mainAfter(1.2, [] { selfTestCancelJobs(); });
+             Dispatch::mainAfter(1.2, [center] { center->cancelAll(); });
          },
          [=] { return !exists("Hedef/iptal/video-arşiv.bin"); }},
     };
 }
 
-void run(const QString &scratch)
+void run(FilesEngine &engine, const QString &scratch)
 {
-    FileOps::errorCapture = QStringList();
-    auto state = std::make_shared<SelfTestRun>();
-    state->scratch = scratch;
-    state->scenarios = scenarios(scratch);
+    engine.fileOps().errorCapture = QStringList();
+    auto state = std::make_shared<SelfTestRun>(SelfTestRun{engine, scratch, scenarios(engine, scratch)});
     Dispatch::mainAfter(1.0, [state] { selfTestStep(state, 0); });
 }
 
-void runIfRequested()
+void runIfRequested(FilesEngine &engine)
 {
     if (const std::optional<QString> scratch = FilesSelfTestSupport::requestedScratch(FilesFlags::selfTest))
-        run(*scratch);
+        run(engine, *scratch);
 }
 
 } // namespace FilesSelfTest

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <functional>
 
+class FilesEngine;
+
 // "--files-selftest DIR": 24 scenarios of the file engine run in a scratch folder under /tmp,
 // one result line each, a summary line, and the exit code (0 all passed, 1 a failure, 2 the
 // folder refused).
@@ -20,9 +22,10 @@ struct Scenario
 // fails, so a job that never ends cannot hold the run.
 inline constexpr double waitLimit = 120;
 
-void runIfRequested();
+// The scenarios work on `engine`'s operations, transfers and undo history.
+void runIfRequested(FilesEngine &engine);
 // The run itself, for a scratch folder already accepted.
-void run(const QString &scratch);
-QList<Scenario> scenarios(const QString &scratch);
+void run(FilesEngine &engine, const QString &scratch);
+QList<Scenario> scenarios(FilesEngine &engine, const QString &scratch);
 
 } // namespace FilesSelfTest

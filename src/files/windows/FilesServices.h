@@ -3,6 +3,7 @@
 class Desktop;
 class Dialogs;
 class FileOps;
+class FilesUndo;
 class FilesWindows;
 class QuickAccessStore;
 class ThumbnailCache;
@@ -11,12 +12,13 @@ class Workspace;
 
 // What a file-manager window reaches outside itself: the registry it opens windows through, the
 // file operations, the stores its sidebar and icons show, and the system's facilities. The
-// registry composes it when it opens a window and hands it down; nothing below reaches for a
-// process-wide instance, so a test can hand a window its own.
+// registry composes it from what it was built with when it opens a window and hands it down;
+// nothing below reaches for a process-wide instance, so a test can hand a window its own.
 struct FilesServices
 {
     FilesWindows &windows;
     FileOps &fileOps;
+    FilesUndo &undo;
     QuickAccessStore &quickAccess;
     VolumeStore &volumes;
     ThumbnailCache &thumbnails;

@@ -404,7 +404,7 @@ void SidebarViewController::reload()
         auto node = std::make_shared<SidebarNode>();
         node->kind = SidebarNode::Kind::pin;
         node->url = QUrl::fromLocalFile(path);
-        node->title = Places::displayName(*node->url);
+        node->title = Places::displayName(*node->url, m_services.volumes, m_services.workspace);
         const QString symbol = Places::symbol(*node->url);
         node->symbol = symbol == QLatin1String("folder") ? QStringLiteral("pin") : symbol;
         m_quick->children.append(node);
@@ -602,18 +602,20 @@ QMenu *SidebarViewController::menu(QTreeWidgetItem *row, QWidget *parent)
     add(QStringLiteral("Terminal'de aç"),
         [&workspace, path] { FilesWindowController::openTerminal(workspace, path); });
     add(QStringLiteral("Finder'da göster"), [&workspace, path] { workspace.activateFileViewerSelecting({path}); });
-    add(QStringLiteral("Özellikler"), [url] { PropertiesWindow::show({url}); });
+    add(QStringLiteral("Özellikler"), [url, &volumes = m_services.volumes, &workspace] {
+        PropertiesWindow::show({url}, volumes, workspace);
+    });
     return menu;
 }
 
 void SidebarViewController::eject(const VolumeInfo &volume)
 {
     QPointer<SidebarViewController> weak(this);
-    m_services.volumes.eject(volume, [weak](const std::optional<QString> &error) {
+    m_services.volumes.eject(volume, [weak, &ops = m_services.fileOps](const std::optional<QString> &error) {
         if (!error)
             return;
         QWidget *window = weak && weak->m_outline ? weak->m_outline->window() : nullptr;
-        FileOps::showError(*error, QStringLiteral("Disk çıkarılamadı"), window);
+        ops.showError(*error, QStringLiteral("Disk çıkarılamadı"), window);
     });
 }
 

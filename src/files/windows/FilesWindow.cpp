@@ -422,14 +422,14 @@ bool FilesWindow::performKeyEquivalent(const KeyDownEvent &event, bool editing)
         browser->selectAllItems();
         break;
     case Action::undo:
-        if (FilesUndo::manager().canUndo())
-            FilesUndo::manager().undo();
+        if (controller->services().undo.manager().canUndo())
+            controller->services().undo.manager().undo();
         else
             controller->services().desktop.beep();
         break;
     case Action::redo:
-        if (FilesUndo::manager().canRedo())
-            FilesUndo::manager().redo();
+        if (controller->services().undo.manager().canRedo())
+            controller->services().undo.manager().redo();
         else
             controller->services().desktop.beep();
         break;

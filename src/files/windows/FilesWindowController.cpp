@@ -80,7 +80,7 @@ FilesWindowController::FilesWindowController(const FilesServices &services, cons
                                              const QStringList &select)
     : m_services(services), m_browser(new BrowserViewController(services, this)),
       m_sidebar(new SidebarViewController(services, this)),
-      m_preview(new PreviewViewController(this)), m_current(filesStandardized(folder))
+      m_preview(new PreviewViewController(services.workspace, this)), m_current(filesStandardized(folder))
 {
     m_window = new FilesWindow;
     m_window->filesController = this;
@@ -123,7 +123,7 @@ FilesWindowController::FilesWindowController(const FilesServices &services, cons
 
     m_window->host()->restoreFrame();
 
-    m_address = new AddressBar;
+    m_address = new AddressBar(m_services.volumes);
     m_search = new QLineEdit;
     buildToolbar();
 
@@ -290,7 +290,7 @@ void FilesWindowController::goUp()
 void FilesWindowController::updateChrome()
 {
     if (m_window)
-        m_window->setTitle(Places::displayName(QUrl::fromLocalFile(m_current)));
+        m_window->setTitle(Places::displayName(QUrl::fromLocalFile(m_current), m_services.volumes, m_services.workspace));
     m_address->setURL(m_current);
     m_sidebar->highlight(m_current);
     m_backItem->setEnabled(!m_back.isEmpty());

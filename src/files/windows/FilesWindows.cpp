@@ -1,9 +1,6 @@
 #include "files/windows/FilesWindows.h"
 
-#include "files/engine/FileOps.h"
-#include "files/engine/IconCache.h"
-#include "files/engine/Places.h"
-#include "files/engine/VolumeStore.h"
+#include "files/engine/FilesEngine.h"
 #include "files/windows/FilesWindow.h"
 #include "files/windows/FilesWindowController.h"
 #include "platform/AppActivation.h"
@@ -15,8 +12,6 @@
 #include <QWidget>
 
 namespace {
-std::function<void(bool)> g_filesVolumeTracking;
-
 bool filesMainWindowVisible()
 {
     for (QWidget *widget : QApplication::topLevelWidgets())
@@ -26,37 +21,32 @@ bool filesMainWindowVisible()
 }
 } // namespace
 
-FilesWindows &FilesWindows::shared()
+FilesWindows::FilesWindows(FilesEngine &engine, Desktop &desktop, Workspace &workspace, Dialogs &dialogs)
+    : m_engine(engine), m_desktop(desktop), m_workspace(workspace), m_dialogs(dialogs)
 {
-    static FilesWindows *registry = new FilesWindows;
-    return *registry;
 }
 
 FilesServices FilesWindows::services()
 {
     return {*this,
-            FileOps::shared(),
-            QuickAccessStore::shared(),
-            VolumeStore::shared(),
-            ThumbnailCache::shared(),
-            Desktop::shared(),
-            Workspace::shared(),
-            Dialogs::shared()};
-}
-
-void FilesWindows::setVolumeTracking(std::function<void(bool)> hook)
-{
-    g_filesVolumeTracking = std::move(hook);
+            m_engine.fileOps(),
+            m_engine.undo(),
+            m_engine.quickAccess(),
+            m_engine.volumes(),
+            m_engine.thumbnails(),
+            m_desktop,
+            m_workspace,
+            m_dialogs};
 }
 
 FilesWindowController *FilesWindows::open(const std::optional<QString> &folder, const QStringList &select,
                                           FilesWindowController *tabbedWith)
 {
     AppActivation::set(AppActivation::Policy::regular);
-    if (g_filesVolumeTracking)
-        g_filesVolumeTracking(true);
+    if (m_volumeTracking)
+        m_volumeTracking(true);
     else
-        VolumeStore::shared().setActive(true);
+        m_engine.volumes().setActive(true);
     const QString target = folder && !folder->isEmpty() ? *folder : FilesPrefs::startURL().toLocalFile();
     auto *controller = new FilesWindowController(services(), target, select);
     m_controllers.append(controller);
@@ -102,10 +92,10 @@ void FilesWindows::controllerDidClose(FilesWindowController *controller)
 {
     m_controllers.removeAll(controller);
     if (m_controllers.isEmpty()) {
-        if (g_filesVolumeTracking)
-            g_filesVolumeTracking(false);
+        if (m_volumeTracking)
+            m_volumeTracking(false);
         else
-            VolumeStore::shared().setActive(false);
+            m_engine.volumes().setActive(false);
         if (!filesMainWindowVisible())
             AppActivation::set(AppActivation::Policy::accessory);
     }

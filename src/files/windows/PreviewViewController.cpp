@@ -10,7 +10,10 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-PreviewViewController::PreviewViewController(QObject *parent) : QObject(parent) {}
+PreviewViewController::PreviewViewController(const Workspace &workspace, QObject *parent)
+    : QObject(parent), m_workspace(workspace)
+{
+}
 
 PreviewViewController::~PreviewViewController()
 {
@@ -112,7 +115,7 @@ void PreviewViewController::render(const QList<FileItemPtr> &items)
         showInfo(placeholder, QIcon(), QString());
     } else if (items.size() == 1) {
         const FileItemPtr &item = items.first();
-        showInfo(item->name, IconCache::icon(*item),
+        showInfo(item->name, IconCache::icon(*item, m_workspace),
                  QStringLiteral("Klasör · ") + FileFormat::date(item->modified));
     } else {
         qint64 total = 0;

@@ -13,6 +13,8 @@ class QWidget;
 
 // The preview pane of one window: a single file previewed in place; nothing, one folder or
 // several items described by an icon, a title and a detail line. Renders are debounced.
+class Workspace;
+
 class PreviewViewController : public QObject
 {
     Q_OBJECT
@@ -21,7 +23,8 @@ public:
     static constexpr double debounce = 0.12;
     static inline const QString placeholder = QStringLiteral("Önizleme için bir dosya seçin.");
 
-    explicit PreviewViewController(QObject *parent = nullptr);
+    // Icons come from `workspace`.
+    explicit PreviewViewController(const Workspace &workspace, QObject *parent = nullptr);
     ~PreviewViewController() override;
 
     QWidget *view();
@@ -41,6 +44,7 @@ public:
 private:
     void showInfo(const QString &title, const QIcon &icon, const QString &detail);
 
+    const Workspace &m_workspace;
     QPointer<QWidget> m_view;
     QWidget *m_info = nullptr;
     QLabel *m_icon = nullptr;

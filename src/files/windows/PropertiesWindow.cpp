@@ -68,10 +68,10 @@ QLabel *propertiesLabel(const QString &text, int pixels, bool semibold, bool sec
 }
 
 // The item's own name; the root folder has none, so it goes by its volume's name.
-QString propertiesItemName(const QString &path)
+QString propertiesItemName(const QString &path, const VolumeStore &volumes)
 {
     if (QDir::cleanPath(path) == QLatin1String("/"))
-        return VolumeStore::shared().rootVolumeName();
+        return volumes.rootVolumeName();
     return QFileInfo(path).fileName();
 }
 
@@ -176,7 +176,7 @@ void PropertiesModel::computeTotals(QList<QUrl> urls, QPointer<PropertiesModel> 
     });
 }
 
-std::optional<PropertiesAttributes> PropertiesModel::readAttributes(const QString &path)
+std::optional<PropertiesAttributes> PropertiesModel::readAttributes(const QString &path, const Workspace &workspace)
 {
     struct statx sx
     {
@@ -218,7 +218,7 @@ std::optional<PropertiesAttributes> PropertiesModel::readAttributes(const QStrin
             ::close(fd);
         }
     }
-    a.isPackage = Workspace::shared().isFilePackage(path);
+    a.isPackage = workspace.isFilePackage(path);
     // The list's own description (Turkish, "Belge" when there is none), never the MIME database's
     // English comment of the process's locale ("unknown").
     if (const auto values = FileItem::Values::read(path))
@@ -231,12 +231,14 @@ void PropertiesModel::setReader(Reader reader)
     g_propertiesReader = std::move(reader);
 }
 
-std::optional<PropertiesAttributes> PropertiesModel::attributes(const QString &path)
+std::optional<PropertiesAttributes> PropertiesModel::attributes(const QString &path, const Workspace &workspace)
 {
-    return g_propertiesReader ? g_propertiesReader(path) : readAttributes(path);
+    return g_propertiesReader ? g_propertiesReader(path) : readAttributes(path, workspace);
 }
 
-PropertiesView::PropertiesView(PropertiesModel *model, QWidget *parent) : QWidget(parent), m_model(model)
+PropertiesView::PropertiesView(PropertiesModel *model, const VolumeStore &volumes, const Workspace &workspace,
+                               QWidget *parent)
+    : QWidget(parent), m_model(model), m_volumes(volumes), m_workspace(workspace)
 {
     setFixedWidth(380);
     auto *layout = new QVBoxLayout(this);
@@ -291,9 +293,9 @@ void PropertiesView::rebuild()
     const QString first = urls.value(0).toLocalFile();
     const bool folder = single && propertiesIsDirectory(first);
     const std::optional<PropertiesAttributes> attributes =
-        single ? PropertiesModel::attributes(first) : std::nullopt;
+        single ? PropertiesModel::attributes(first, m_workspace) : std::nullopt;
 
-    m_name->setText(single ? propertiesItemName(first)
+    m_name->setText(single ? propertiesItemName(first, m_volumes)
                            : QString::number(urls.size()) + QStringLiteral(" öğe"));
     if (!single)
         m_kind->setText(QStringLiteral("Birden çok öğe"));
@@ -303,7 +305,7 @@ void PropertiesView::rebuild()
         m_kind->setText(attributes && !attributes->typeDescription.isEmpty() ? attributes->typeDescription
                                                                              : QStringLiteral("Belge"));
     // The list's own icon for the item (and its folder icon for several), so both agree.
-    const QIcon icon = single ? IconCache::icon(FileItem(urls.first())) : Workspace::shared().drawnIconForFolder();
+    const QIcon icon = single ? IconCache::icon(FileItem(urls.first()), m_workspace) : m_workspace.drawnIconForFolder();
     m_icon->setPixmap(icon.pixmap(48, 48));
 
     m_rows.clear();
@@ -390,18 +392,18 @@ void PropertiesView::rebuild()
     }
 }
 
-QString PropertiesWindow::title(const QList<QUrl> &urls)
+QString PropertiesWindow::title(const QList<QUrl> &urls, const VolumeStore &volumes)
 {
     if (urls.size() == 1)
-        return propertiesItemName(urls.first().toLocalFile()) + QStringLiteral(" Özellikleri");
+        return propertiesItemName(urls.first().toLocalFile(), volumes) + QStringLiteral(" Özellikleri");
     return QString::number(urls.size()) + QStringLiteral(" Öğenin Özellikleri");
 }
 
-void PropertiesWindow::show(const QList<QUrl> &urls)
+void PropertiesWindow::show(const QList<QUrl> &urls, const VolumeStore &volumes, const Workspace &workspace)
 {
     if (urls.isEmpty())
         return;
-    auto *window = new PropertiesWindow(urls);
+    auto *window = new PropertiesWindow(urls, volumes, workspace);
     g_propertiesOpen.append(window);
     window->adjustSize();
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -419,13 +421,13 @@ QList<PropertiesWindow *> PropertiesWindow::open()
     return g_propertiesOpen;
 }
 
-PropertiesWindow::PropertiesWindow(const QList<QUrl> &urls)
+PropertiesWindow::PropertiesWindow(const QList<QUrl> &urls, const VolumeStore &volumes, const Workspace &workspace)
     : QWidget(nullptr, Qt::Tool), m_model(new PropertiesModel(urls, this)),
-      m_view(new PropertiesView(m_model, this))
+      m_view(new PropertiesView(m_model, volumes, workspace, this))
 {
     setObjectName(QStringLiteral("files.properties"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(title(urls));
+    setWindowTitle(title(urls, volumes));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);

@@ -17,6 +17,9 @@ class QVBoxLayout;
 
 // What the panel reads of one item beyond its size: dates, owner, mode and flags. Tests
 // replace the reader to pose as hidden, locked or read-only items.
+class VolumeStore;
+class Workspace;
+
 struct PropertiesAttributes
 {
     std::optional<QDateTime> created;
@@ -54,9 +57,10 @@ public:
     bool isCancelled() const;
 
     using Reader = std::function<std::optional<PropertiesAttributes>(const QString &path)>;
-    static std::optional<PropertiesAttributes> readAttributes(const QString &path);
+    // Packages are told by `workspace`.
+    static std::optional<PropertiesAttributes> readAttributes(const QString &path, const Workspace &workspace);
     static void setReader(Reader reader); // nullptr restores the real one
-    static std::optional<PropertiesAttributes> attributes(const QString &path);
+    static std::optional<PropertiesAttributes> attributes(const QString &path, const Workspace &workspace);
 
 Q_SIGNALS:
     void changed();
@@ -85,7 +89,9 @@ class PropertiesView : public QWidget
     Q_OBJECT
 
 public:
-    explicit PropertiesView(PropertiesModel *model, QWidget *parent = nullptr);
+    // The root folder is named from `volumes`; icons and packages come from `workspace`.
+    PropertiesView(PropertiesModel *model, const VolumeStore &volumes, const Workspace &workspace,
+                   QWidget *parent = nullptr);
 
     // The label and value of every grid row, in order ("—" rows are dividers).
     QList<std::pair<QString, QString>> rows() const { return m_rows; }
@@ -97,6 +103,8 @@ private:
     void rebuild();
 
     PropertiesModel *m_model;
+    const VolumeStore &m_volumes;
+    const Workspace &m_workspace;
     QWidget *m_body = nullptr;
     QLabel *m_name = nullptr;
     QLabel *m_kind = nullptr;
@@ -110,10 +118,10 @@ class PropertiesWindow : public QWidget
     Q_OBJECT
 
 public:
-    static void show(const QList<QUrl> &urls);
+    static void show(const QList<QUrl> &urls, const VolumeStore &volumes, const Workspace &workspace);
     // A copy: closing a window removes it from the list being walked.
     static QList<PropertiesWindow *> open();
-    static QString title(const QList<QUrl> &urls);
+    static QString title(const QList<QUrl> &urls, const VolumeStore &volumes);
 
     PropertiesModel *model() const { return m_model; }
     PropertiesView *view() const { return m_view; }
@@ -122,7 +130,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    explicit PropertiesWindow(const QList<QUrl> &urls);
+    PropertiesWindow(const QList<QUrl> &urls, const VolumeStore &volumes, const Workspace &workspace);
 
     PropertiesModel *m_model;
     PropertiesView *m_view;

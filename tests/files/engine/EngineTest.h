@@ -1,41 +1,37 @@
 #pragma once
 
 #include "TempHome.h"
-#include "files/engine/FileOps.h"
-#include "files/engine/FilesUndo.h"
-#include "files/engine/TransferCenter.h"
+#include "files/engine/FilesEngine.h"
 #include "files/engine/TransferJob.h"
 #include "files/engine/views/ConflictPrompt.h"
 #include "platform/Dialogs.h"
+#include "platform/Thumbnails.h"
 
 #include <QStringList>
 
-// What every transfer test starts from and leaves behind: scripted alerts, an empty undo history,
-// captured errors and name conflicts asked through the scripted alerts, as a windowed run asks.
+// What every transfer test starts from: an engine of its own on scripted alerts, captured
+// errors and name conflicts asked through the scripted alerts, as a windowed run asks.
 class EngineTest : public TempHomeTest
 {
 protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        Dialogs::setShared(&dialogs);
-        FilesUndo::reset();
-        FileOps::errorCapture = QStringList();
-        ConflictPrompt::install();
-    }
-    void TearDown() override
-    {
-        TransferCenter::shared().setConflictDelegate(nullptr);
-        FileOps::errorCapture.reset();
-        Dialogs::setShared(nullptr);
-        TempHomeTest::TearDown();
+        ops().errorCapture = QStringList();
+        center().setConflictDelegate(std::make_shared<ConflictPrompt>(dialogs));
     }
 
+    FileOps &ops() { return files.fileOps(); }
+    TransferCenter &center() { return files.transfers(); }
+    UndoManager &undo() { return files.undo().manager(); }
+
     // Every conflict of the jobs the center starts from now on takes `choice` without asking.
-    static void presetAnswer(ConflictChoice choice)
+    void presetAnswer(ConflictChoice choice)
     {
-        TransferCenter::shared().setConflictDelegate(std::make_shared<PresetConflictAnswer>(choice));
+        center().setConflictDelegate(std::make_shared<PresetConflictAnswer>(choice));
     }
 
     ScriptedDialogs dialogs;
+    ThumbnailGenerator thumbnails;
+    FilesEngine files{dialogs, thumbnails};
 };

@@ -241,7 +241,6 @@ public:
 TEST_F(FileItemTest, IconCacheSharesIconsByLook)
 {
     CountingWorkspace ws;
-    Workspace::setShared(&ws);
     IconCache::reset();
     const QString dir = folder();
     QDir().mkpath(dir + "/d1");
@@ -251,17 +250,16 @@ TEST_F(FileItemTest, IconCacheSharesIconsByLook)
     writeFile(dir + "/b.txt", "b");
     ASSERT_EQ(::symlink("d1", QFile::encodeName(dir + "/link").constData()), 0);
     for (const char *name : {"d1", "d2", "a.txt", "b.txt"})
-        IconCache::icon(FileItem(QUrl::fromLocalFile(dir + "/" + name)));
+        IconCache::icon(FileItem(QUrl::fromLocalFile(dir + "/" + name)), ws);
     EXPECT_EQ(ws.fetches, 2);
     const FileItem app(QUrl::fromLocalFile(dir + "/X.app"));
     const FileItem link(QUrl::fromLocalFile(dir + "/link"));
     EXPECT_EQ(IconCache::key(app), "p:" + dir + "/X.app");
     EXPECT_EQ(IconCache::key(link), "p:" + dir + "/link");
-    IconCache::icon(app);
-    IconCache::icon(link);
-    IconCache::icon(link);
+    IconCache::icon(app, ws);
+    IconCache::icon(link, ws);
+    IconCache::icon(link, ws);
     EXPECT_EQ(ws.fetches, 4);
-    Workspace::setShared(nullptr);
     IconCache::reset();
 }
 
@@ -270,8 +268,7 @@ TEST_F(FileItemTest, ThumbnailRequestsOncePerKeyAndRemembersFailures)
     Dispatch::ManualScheduler scheduler;
     Dispatch::setMain(&scheduler);
     ManualThumbnails generator;
-    ThumbnailGenerator::setShared(&generator);
-    ThumbnailCache cache;
+    ThumbnailCache cache(generator);
 
     const QString a = writeFile(folder() + "/a.png", "x");
     const QString b = writeFile(folder() + "/b.png", "x");
@@ -325,7 +322,6 @@ TEST_F(FileItemTest, ThumbnailRequestsOncePerKeyAndRemembersFailures)
     EXPECT_FALSE(cache.hasFailed(*ThumbnailCache::key(changedB, 64)));
     EXPECT_EQ(cache.inflightCount(), 0);
 
-    ThumbnailGenerator::setShared(nullptr);
     Dispatch::setMain(nullptr);
 }
 
@@ -336,7 +332,8 @@ TEST_F(FileItemTest, RealPngThumbnail)
     QImage big(400, 200, QImage::Format_RGB32);
     big.fill(Qt::blue);
     ASSERT_TRUE(big.save(path));
-    ThumbnailCache cache;
+    ThumbnailGenerator generator;
+    ThumbnailCache cache(generator);
     const FileItem item{QUrl::fromLocalFile(path)};
     std::optional<QImage> got;
     cache.thumbnail(item, 64, 2, [&](const QImage &image) { got = image; });

@@ -1,9 +1,9 @@
-#include "files/engine/FileOps.h"
-#include "files/engine/FilesUndo.h"
+#include "files/engine/FilesEngine.h"
 #include "platform/AliasFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Thumbnails.h"
 #include "platform/Trash.h"
 
 #include "TempHome.h"
@@ -27,10 +27,6 @@ protected:
     {
         TempHomeTest::SetUp();
         Dispatch::setMain(&scheduler);
-        Dialogs::setShared(&dialogs);
-        FilesUndo::reset();
-        FileOps::errorCapture.reset();
-        FileOps::shared().setTrashFunction({});
         token = NotificationCenter::defaultCenter().addObserver(FileOps::didChangeNotification, nullptr,
                                                                 [this](const QVariant &o) {
                                                                     changes.append(FileOps::changedURLs(o));
@@ -41,26 +37,27 @@ protected:
     void TearDown() override
     {
         NotificationCenter::defaultCenter().removeObserver(token);
-        FileOps::shared().setTrashFunction({});
-        FileOps::errorCapture.reset();
-        FilesUndo::reset();
-        Dialogs::setShared(nullptr);
+        // What the operations queued finishes while the scheduler is still there.
+        ops().waitUntilIdle();
         Dispatch::setMain(nullptr);
         TempHomeTest::TearDown();
     }
     // Lets queued Trash work finish and its main-queue half run.
     void settle()
     {
-        FileOps::shared().waitUntilIdle();
+        ops().waitUntilIdle();
         scheduler.runPending();
     }
-    UndoManager &undo() { return FilesUndo::manager(); }
+    FileOps &ops() { return files.fileOps(); }
+    UndoManager &undo() { return files.undo().manager(); }
     QUrl url(const QString &name) const { return QUrl::fromLocalFile(dir + "/" + name); }
     QByteArray bytes(const QString &name) const { return QFile::encodeName(dir + "/" + name); }
     bool has(const QString &name) const { return QFileInfo::exists(dir + "/" + name); }
 
     Dispatch::ManualScheduler scheduler;
     ScriptedDialogs dialogs;
+    ThumbnailGenerator thumbnails;
+    FilesEngine files{dialogs, thumbnails};
     NotificationCenter::Token token = 0;
     QList<QList<QUrl>> changes;
     QString dir;
@@ -69,10 +66,10 @@ protected:
 TEST_F(FileOpsTest, RenameUndoRedo)
 {
     writeFile(dir + "/a.txt", "a");
-    EXPECT_EQ(FileOps::shared().rename(url("a.txt"), "a.txt"), url("a.txt"));
+    EXPECT_EQ(ops().rename(url("a.txt"), "a.txt"), url("a.txt"));
     EXPECT_FALSE(undo().canUndo());
 
-    EXPECT_EQ(FileOps::shared().rename(url("a.txt"), "b.txt"), url("b.txt"));
+    EXPECT_EQ(ops().rename(url("a.txt"), "b.txt"), url("b.txt"));
     EXPECT_EQ(changes.last(), QList<QUrl>{url("b.txt")});
     scheduler.runPending();
     EXPECT_EQ(undo().undoActionName(), "Yeniden Adlandırma");
@@ -86,10 +83,10 @@ TEST_F(FileOpsTest, RenameUndoRedo)
 
     // Refusals: a taken name, and names the rules reject, under one title each.
     writeFile(dir + "/c.txt", "c");
-    FileOps::errorCapture = QStringList();
-    EXPECT_EQ(FileOps::shared().rename(url("b.txt"), "c.txt"), std::nullopt);
-    EXPECT_EQ(FileOps::shared().rename(url("b.txt"), "x/y"), std::nullopt);
-    EXPECT_EQ(*FileOps::errorCapture,
+    ops().errorCapture = QStringList();
+    EXPECT_EQ(ops().rename(url("b.txt"), "c.txt"), std::nullopt);
+    EXPECT_EQ(ops().rename(url("b.txt"), "x/y"), std::nullopt);
+    EXPECT_EQ(*ops().errorCapture,
               (QStringList{"Aynı adla bir öğe zaten var.", "Ad “/” karakterini içeremez."}));
     EXPECT_TRUE(has("b.txt"));
     EXPECT_EQ(QFile(dir + "/c.txt").size(), 1);
@@ -109,7 +106,7 @@ TEST_F(FileOpsTest, CaseOnlyRenameNeverReplacesAnotherItem)
 
     // Alone, the case change goes through and undoes.
     QFile::remove(dir + "/A.txt");
-    EXPECT_EQ(FileOps::shared().rename(url("a.txt"), "A.txt"), url("A.txt"));
+    EXPECT_EQ(ops().rename(url("a.txt"), "A.txt"), url("A.txt"));
     EXPECT_TRUE(has("A.txt"));
     undo().undo();
     EXPECT_TRUE(has("a.txt"));
@@ -121,7 +118,7 @@ TEST_F(FileOpsTest, TrashThreeAndUndoLastFirstRecreatingParents)
     writeFile(dir + "/one/x.txt", "1");
     writeFile(dir + "/two/y.txt", "2");
     writeFile(dir + "/z.txt", "3");
-    FileOps::shared().trash({url("one/x.txt"), url("two/y.txt"), url("z.txt")});
+    ops().trash({url("one/x.txt"), url("two/y.txt"), url("z.txt")});
     settle();
     EXPECT_FALSE(has("one/x.txt"));
     EXPECT_EQ(changes.last(), QList<QUrl>{});
@@ -153,11 +150,11 @@ TEST_F(FileOpsTest, NewFolderUndoneIntoTheTrashAndRedone)
 {
     QDir().mkpath(dir + "/Yeni Klasör");
     QDir().mkpath(dir + "/Yeni Klasör (2)");
-    const auto made = FileOps::shared().newItem(FileOps::NewKind::folder, QUrl::fromLocalFile(dir));
+    const auto made = ops().newItem(FileOps::NewKind::folder, QUrl::fromLocalFile(dir));
     ASSERT_EQ(made, url("Yeni Klasör (3)"));
     EXPECT_TRUE(changes.isEmpty()); // the window selects it itself
     scheduler.runPending();         // the next action is a step of its own
-    const auto text = FileOps::shared().newItem(FileOps::NewKind::text, QUrl::fromLocalFile(dir));
+    const auto text = ops().newItem(FileOps::NewKind::text, QUrl::fromLocalFile(dir));
     EXPECT_EQ(text, url("Yeni Metin Belgesi.txt"));
     scheduler.runPending();
     undo().undo(); // the text document
@@ -174,17 +171,17 @@ TEST_F(FileOpsTest, BlockedStepReportsOneLineAndRedoCoversTheRest)
 {
     writeFile(dir + "/sub/a", "a");
     writeFile(dir + "/sub/b", "b");
-    FilesUndo::registerRecord(FileUndoRecord::move({{bytes("a"), bytes("sub/a")}, {bytes("b"), bytes("sub/b")}}));
+    files.undo().registerRecord(FileUndoRecord::move({{bytes("a"), bytes("sub/a")}, {bytes("b"), bytes("sub/b")}}));
     scheduler.runPending();
     writeFile(dir + "/a", "someone else"); // takes a's old name
-    FileOps::errorCapture = QStringList();
+    ops().errorCapture = QStringList();
     undo().undo();
     scheduler.runPending();
     EXPECT_TRUE(has("b"));
     EXPECT_TRUE(has("sub/a"));
     EXPECT_EQ(QFile(dir + "/a").size(), 12);
-    ASSERT_EQ(FileOps::errorCapture->size(), 1);
-    EXPECT_EQ(FileOps::errorCapture->first(), "Aynı adla bir öğe zaten var.");
+    ASSERT_EQ(ops().errorCapture->size(), 1);
+    EXPECT_EQ(ops().errorCapture->first(), "Aynı adla bir öğe zaten var.");
     EXPECT_EQ(undo().redoActionName(), "Taşıma");
     undo().redo();
     EXPECT_TRUE(has("sub/b"));
@@ -194,13 +191,13 @@ TEST_F(FileOpsTest, BlockedStepReportsOneLineAndRedoCoversTheRest)
 
 TEST_F(FileOpsTest, AnUndoWhoseEveryStepFailsRegistersNothing)
 {
-    FileOps::errorCapture = QStringList();
-    FilesUndo::registerRecord(FileUndoRecord::move({{bytes("gone1"), bytes("missing1")}}));
+    ops().errorCapture = QStringList();
+    files.undo().registerRecord(FileUndoRecord::move({{bytes("gone1"), bytes("missing1")}}));
     scheduler.runPending();
     undo().undo();
     EXPECT_FALSE(undo().canRedo());
     scheduler.runPending();
-    EXPECT_EQ(FileOps::errorCapture->size(), 1);
+    EXPECT_EQ(ops().errorCapture->size(), 1);
 }
 
 TEST_F(FileOpsTest, NoTrashAsksAndCancelKeepsTheItem)
@@ -208,7 +205,7 @@ TEST_F(FileOpsTest, NoTrashAsksAndCancelKeepsTheItem)
     writeFile(dir + "/keep.txt", "k");
     writeFile(dir + "/go.txt", "g");
     writeFile(dir + "/del.txt", "d");
-    FileOps::shared().setTrashFunction([](const QString &path) {
+    ops().setTrashFunction([](const QString &path) {
         if (path.endsWith("keep.txt") || path.endsWith("del.txt")) {
             FileSystem::Trashed none;
             none.error = FileSystem::Error{EACCES, "no trash"};
@@ -218,7 +215,7 @@ TEST_F(FileOpsTest, NoTrashAsksAndCancelKeepsTheItem)
         return FileSystem::moveToTrash(path);
     });
     dialogs.queueAlertAnswer(0); // Vazgeç
-    FileOps::shared().trash({url("keep.txt"), url("go.txt")});
+    ops().trash({url("keep.txt"), url("go.txt")});
     settle();
     ASSERT_EQ(dialogs.alerts().size(), 1);
     const Dialogs::Alert alert = dialogs.alerts().first();
@@ -230,7 +227,7 @@ TEST_F(FileOpsTest, NoTrashAsksAndCancelKeepsTheItem)
     EXPECT_EQ(undo().undoActionName(), "Çöp Sepeti'ne Taşıma");
 
     dialogs.queueAlertAnswer(1); // Kalıcı Olarak Sil
-    FileOps::shared().trash({url("keep.txt"), url("del.txt")});
+    ops().trash({url("keep.txt"), url("del.txt")});
     settle();
     settle();
     EXPECT_EQ(dialogs.alerts().last().messageText, "2 öğe kalıcı olarak silinsin mi?");
@@ -238,7 +235,7 @@ TEST_F(FileOpsTest, NoTrashAsksAndCancelKeepsTheItem)
     EXPECT_FALSE(has("del.txt"));
 
     const int posts = changes.size();
-    FileOps::shared().trash({});
+    ops().trash({});
     settle();
     EXPECT_EQ(changes.size(), posts);
 }
@@ -248,13 +245,13 @@ TEST_F(FileOpsTest, AliasesAndTheirNames)
     writeFile(dir + "/Rapor.pdf", "pdf");
     QDir().mkpath(dir + "/Projeler");
     QDir().mkpath(dir + "/Uygulama.app");
-    FileOps::shared().makeAliases({url("Rapor.pdf"), url("Projeler"), url("Uygulama.app")});
+    ops().makeAliases({url("Rapor.pdf"), url("Projeler"), url("Uygulama.app")});
     EXPECT_TRUE(has("Rapor - Kısayol"));
     EXPECT_TRUE(has("Projeler - Kısayol"));
     EXPECT_TRUE(has("Uygulama.app - Kısayol"));
     EXPECT_EQ(changes.last().size(), 3);
     EXPECT_EQ(FileSystem::resolveAlias(dir + "/Rapor - Kısayol"), dir + "/Rapor.pdf");
-    FileOps::shared().makeAliases({url("Rapor.pdf")});
+    ops().makeAliases({url("Rapor.pdf")});
     EXPECT_TRUE(has("Rapor - Kısayol (2)"));
     scheduler.runPending();
     EXPECT_EQ(undo().undoActionName(), "Oluşturma");
@@ -264,14 +261,14 @@ TEST_F(FileOpsTest, AliasesAndTheirNames)
 
 TEST_F(FileOpsTest, ErrorCaptureTakesMessagesAndAlertsOtherwise)
 {
-    FileOps::showError("bir", "Başlık");
+    ops().showError("bir", "Başlık");
     ASSERT_EQ(dialogs.alerts().size(), 1);
     EXPECT_EQ(dialogs.alerts().first().messageText, "Başlık");
     EXPECT_EQ(dialogs.alerts().first().informativeText, "bir");
     EXPECT_EQ(dialogs.alerts().first().buttons, QStringList{"Tamam"});
-    FileOps::errorCapture = QStringList();
-    FileOps::showError("iki");
-    EXPECT_EQ(*FileOps::errorCapture, QStringList{"iki"});
+    ops().errorCapture = QStringList();
+    ops().showError("iki");
+    EXPECT_EQ(*ops().errorCapture, QStringList{"iki"});
     EXPECT_EQ(dialogs.alerts().size(), 1);
 }
 
@@ -279,7 +276,7 @@ TEST_F(FileOpsTest, ThirtyOneActionsKeepThirty)
 {
     writeFile(dir + "/f0", "x");
     for (int i = 0; i < 31; ++i) {
-        FileOps::shared().rename(url(QStringLiteral("f%1").arg(i)), QStringLiteral("f%1").arg(i + 1));
+        ops().rename(url(QStringLiteral("f%1").arg(i)), QStringLiteral("f%1").arg(i + 1));
         scheduler.runPending();
     }
     int undone = 0;

@@ -146,7 +146,7 @@ protected:
     {
         if (!mounted.isEmpty())
             QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), mounted});
-        FileOps::shared().setTrashFunction({});
+        ops().setTrashFunction({});
         FileSystem::removeTree(dir); // by bytes: QDir cannot reach a name that is no UTF-8
         EngineTest::TearDown();
     }
@@ -165,7 +165,9 @@ protected:
         for (const QByteArray &source : sources)
             urls.append(FileSystem::urlFromNative(source));
         TransferJob job(urls, FileSystem::urlFromNative(to), kind);
-        job.conflicts = TransferCenter::shared().conflictDelegate(); // answered as the center's jobs are
+        // Answered and trashed as the center's jobs are.
+        job.conflicts = center().conflictDelegate();
+        job.trash = [this](const QByteArray &path) { return ops().moveToTrash(path); };
         if (prepare)
             prepare(job);
         job.run();
@@ -294,16 +296,16 @@ TEST_F(RealVolumeTest, NamesThatAreNotUtf8KeepTheirBytes)
     EXPECT_EQ(rvRead(dir + "/dst/" + latin), "latin-1");
     EXPECT_EQ(rvRead(dir + "/src/caf\xef\xbf\xbd.txt"), "twin");
 
-    const auto renamed = FileOps::shared().rename(FileSystem::urlFromNative(dir + "/dst/" + latin), QStringLiteral("kahve.txt"));
+    const auto renamed = ops().rename(FileSystem::urlFromNative(dir + "/dst/" + latin), QStringLiteral("kahve.txt"));
     ASSERT_TRUE(renamed);
     EXPECT_EQ(rvRead(dir + "/dst/kahve.txt"), "latin-1");
 
-    FileOps::shared().trash({item->url()});
-    FileOps::shared().waitUntilIdle();
+    ops().trash({item->url()});
+    ops().waitUntilIdle();
     QCoreApplication::processEvents();
     EXPECT_FALSE(rvExists(dir + "/src/" + latin));
     EXPECT_TRUE(rvNames(rvBytes(FileSystem::homeTrashFolder()) + "/files").contains(latin));
-    EXPECT_TRUE(FileOps::errorCapture->isEmpty()) << FileOps::errorCapture->join('\n').toStdString();
+    EXPECT_TRUE(ops().errorCapture->isEmpty()) << ops().errorCapture->join('\n').toStdString();
 
     // The command line: the argument's bytes, not their text, pick the item.
     make("src/x\xff", "ff");
@@ -407,16 +409,16 @@ TEST_F(RealVolumeTest, HardLinksAndHolesAsCpA)
 TEST_F(RealVolumeTest, EscapeOnThePermanentDeletionQuestionKeepsTheFile)
 {
     const QByteArray file = make("kalsın.txt", "k");
-    FileOps::shared().setTrashFunction([](const QString &) {
+    ops().setTrashFunction([](const QString &) {
         FileSystem::Trashed none{{}, FileSystem::Error{EXDEV, {}}};
         none.noTrash = true;
         return none;
     });
     const auto trashAndWait = [&] {
-        FileOps::shared().trash({FileSystem::urlFromNative(file)});
-        FileOps::shared().waitUntilIdle();
+        ops().trash({FileSystem::urlFromNative(file)});
+        ops().waitUntilIdle();
         waitUntil([&] { QCoreApplication::processEvents(); return !dialogs.alerts().isEmpty(); }, 10000);
-        FileOps::shared().waitUntilIdle();
+        ops().waitUntilIdle();
         QCoreApplication::processEvents();
     };
     dialogs.queueAlertAnswer(Dialogs::closedAnswer);
@@ -575,14 +577,14 @@ TEST_F(RealVolumeTest, UndoOfAMoveAcrossVolumesGoesThroughTheTransferJob)
     const struct timeval old[2] = {{1000000000, 0}, {1000000000, 0}};
     ASSERT_EQ(::utimes(a.constData(), old), 0);
 
-    FilesUndo::registerRecord(FileUndoRecord::move({{dir + "/near/set", there + "/set"}, {dir + "/near/" + latin, there + "/" + latin}}));
-    FilesUndo::manager().closeGroup();
-    FilesUndo::manager().undo();
+    files.undo().registerRecord(FileUndoRecord::move({{dir + "/near/set", there + "/set"}, {dir + "/near/" + latin, there + "/" + latin}}));
+    undo().closeGroup();
+    undo().undo();
     // A job of the transfer panel, not work on this thread; its redo waits for its end.
-    ASSERT_EQ(TransferCenter::shared().jobs().size(), 1);
-    EXPECT_EQ(TransferCenter::shared().jobs().first()->kind, TransferKind::move);
-    EXPECT_FALSE(FilesUndo::manager().canRedo());
-    ASSERT_TRUE(waitUntil([] { return TransferCenter::shared().jobs().isEmpty(); }, 120000));
+    ASSERT_EQ(center().jobs().size(), 1);
+    EXPECT_EQ(center().jobs().first()->kind, TransferKind::move);
+    EXPECT_FALSE(undo().canRedo());
+    ASSERT_TRUE(waitUntil([this] { return center().jobs().isEmpty(); }, 120000));
 
     const QByteArray back = dir + "/near/set";
     struct stat sa {}, sb {}, ss {}, sp {}, sd {};
@@ -609,17 +611,17 @@ TEST_F(RealVolumeTest, UndoOfAMoveAcrossVolumesGoesThroughTheTransferJob)
     EXPECT_EQ(rvRead(back + "/" + latin), "latin in set");
     EXPECT_EQ(rvRead(dir + "/near/" + latin), "latin on top");
     EXPECT_TRUE(rvNames(there).isEmpty()) << rvNames(there).join(' ').constData();
-    EXPECT_TRUE(FileOps::errorCapture->isEmpty()) << FileOps::errorCapture->join('\n').toStdString();
+    EXPECT_TRUE(ops().errorCapture->isEmpty()) << ops().errorCapture->join('\n').toStdString();
 
     // The redo goes the same way.
-    ASSERT_TRUE(FilesUndo::manager().canRedo());
-    EXPECT_EQ(FilesUndo::manager().redoActionName(), "Taşıma");
-    FilesUndo::manager().redo();
-    ASSERT_TRUE(waitUntil([] { return TransferCenter::shared().jobs().isEmpty(); }, 120000));
+    ASSERT_TRUE(undo().canRedo());
+    EXPECT_EQ(undo().redoActionName(), "Taşıma");
+    undo().redo();
+    ASSERT_TRUE(waitUntil([this] { return center().jobs().isEmpty(); }, 120000));
     EXPECT_EQ(rvRead(there + "/" + latin), "latin on top");
     EXPECT_EQ(rvRead(there + "/set/b"), "linked");
     EXPECT_FALSE(rvExists(back));
-    EXPECT_TRUE(FilesUndo::manager().canUndo());
+    EXPECT_TRUE(undo().canUndo());
 }
 
 // Undo and redo of a rename and of a move to the Trash by the names' bytes: a twin named with the
@@ -629,25 +631,25 @@ TEST_F(RealVolumeTest, UndoKeepsNamesThatAreNotUtf8)
     const QByteArray latin = "caf\xe9.txt";
     make("u/" + latin, "latin-1");
     make("u/caf\xef\xbf\xbd.txt", "twin");
-    ASSERT_TRUE(FileOps::shared().rename(FileSystem::urlFromNative(dir + "/u/" + latin), QStringLiteral("kahve.txt")));
-    FilesUndo::manager().closeGroup();
-    FilesUndo::manager().undo();
+    ASSERT_TRUE(ops().rename(FileSystem::urlFromNative(dir + "/u/" + latin), QStringLiteral("kahve.txt")));
+    undo().closeGroup();
+    undo().undo();
     EXPECT_EQ(rvRead(dir + "/u/" + latin), "latin-1");
     EXPECT_FALSE(rvExists(dir + "/u/kahve.txt"));
-    FilesUndo::manager().redo();
+    undo().redo();
     EXPECT_EQ(rvRead(dir + "/u/kahve.txt"), "latin-1");
-    FilesUndo::manager().undo();
+    undo().undo();
     EXPECT_EQ(rvRead(dir + "/u/" + latin), "latin-1");
 
-    FileOps::shared().trash({FileSystem::urlFromNative(dir + "/u/" + latin)});
-    FileOps::shared().waitUntilIdle();
-    ASSERT_TRUE(waitUntil([&] { return !rvExists(dir + "/u/" + latin) && FilesUndo::manager().canUndo(); }, 10000));
-    FilesUndo::manager().closeGroup();
-    FilesUndo::manager().undo();
+    ops().trash({FileSystem::urlFromNative(dir + "/u/" + latin)});
+    ops().waitUntilIdle();
+    ASSERT_TRUE(waitUntil([&] { return !rvExists(dir + "/u/" + latin) && undo().canUndo(); }, 10000));
+    undo().closeGroup();
+    undo().undo();
     EXPECT_EQ(rvRead(dir + "/u/" + latin), "latin-1");
     EXPECT_EQ(rvRead(dir + "/u/caf\xef\xbf\xbd.txt"), "twin");
     EXPECT_TRUE(homeTrash().isEmpty()) << homeTrash().join(' ').toStdString();
     EXPECT_TRUE(rvNames(rvBytes(FileSystem::homeTrashFolder()) + "/info").isEmpty()); // its info file went with it
     QCoreApplication::processEvents();
-    EXPECT_TRUE(FileOps::errorCapture->isEmpty()) << FileOps::errorCapture->join('\n').toStdString();
+    EXPECT_TRUE(ops().errorCapture->isEmpty()) << ops().errorCapture->join('\n').toStdString();
 }

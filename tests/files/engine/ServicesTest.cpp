@@ -9,6 +9,7 @@
 #include "platform/Pasteboard.h"
 #include "platform/ToolPaths.h"
 #include "platform/UndoManager.h"
+#include "platform/Workspace.h"
 
 #include "TempHome.h"
 
@@ -374,8 +375,7 @@ TEST_F(ServicesTest, PreferencesAndQuickAccess)
 
     // Quick access: a non-list value starts empty; equal lists write and post nothing.
     d.setValue(QuickAccessStore::key, "nope");
-    QuickAccessStore::resetShared();
-    QuickAccessStore &qa = QuickAccessStore::shared();
+    QuickAccessStore qa;
     EXPECT_TRUE(qa.paths().isEmpty());
     PostCounter posts(QuickAccessStore::didChangeNotification);
     qa.pin({QUrl::fromLocalFile("/a"), QUrl::fromLocalFile("/b"), QUrl::fromLocalFile("/a")});
@@ -388,14 +388,28 @@ TEST_F(ServicesTest, PreferencesAndQuickAccess)
     EXPECT_EQ(posts.count, 2);
     EXPECT_TRUE(qa.isPinned(QUrl::fromLocalFile("/a")));
     Defaults::resetStandard();
-    QuickAccessStore::resetShared();
-    EXPECT_EQ(QuickAccessStore::shared().paths(), (QStringList{"/b", "/a"}));
-    QuickAccessStore::resetShared();
+    EXPECT_EQ(QuickAccessStore().paths(), (QStringList{"/b", "/a"}));
 }
+
+namespace {
+
+// Names every other folder in guillemets, so a test sees which workspace named it.
+class NamingWorkspace final : public Workspace
+{
+public:
+    QString displayName(const QString &path) const override { return "«" + path.section('/', -1) + "»"; }
+};
+
+} // namespace
 
 TEST_F(ServicesTest, PlacesNamesAndSymbols)
 {
     const QString home = FileSystem::homeFolder();
+    VolumeStore volumes;
+    NamingWorkspace workspace;
+    const auto displayName = [&](const QString &path) {
+        return Places::displayName(QUrl::fromLocalFile(path), volumes, workspace);
+    };
     const auto titles = [] {
         QStringList out;
         for (const PlaceInfo &p : Places::all())
@@ -407,10 +421,27 @@ TEST_F(ServicesTest, PlacesNamesAndSymbols)
     QDir().mkpath(root() + "/Applications");
     EXPECT_EQ(titles().last(), "Uygulamalar");
     EXPECT_EQ(Places::all().last().url, QUrl::fromLocalFile(root() + "/Applications"));
-    EXPECT_EQ(Places::displayName(QUrl::fromLocalFile(home)), "Ev");
-    EXPECT_EQ(Places::displayName(QUrl::fromLocalFile(home + "/Downloads/")), "İndirilenler");
-    EXPECT_EQ(Places::displayName(QUrl::fromLocalFile(home + "/Kendi")), "Kendi");
-    EXPECT_EQ(Places::displayName(QUrl::fromLocalFile("/")), VolumeStore::shared().rootVolumeName());
+    EXPECT_EQ(displayName(home), "Ev");
+    EXPECT_EQ(displayName(home + "/Downloads/"), "İndirilenler");
+    EXPECT_EQ(displayName(home + "/Kendi"), "Kendi");
+    EXPECT_EQ(displayName("/"), "Dosya Sistemi");
+    EXPECT_EQ(displayName("/media/Bellek"), "«Bellek»");
+    // The root and the mounted volumes go by the names of the store given, once it has scanned.
+    Dispatch::setMain(nullptr); // scans post from worker threads
+    Volumes::Values root;
+    root.path = "/";
+    root.name = "Sistem";
+    root.isRootFileSystem = true;
+    Volumes::Values stick;
+    stick.path = "/media/Bellek";
+    stick.name = "Bellek";
+    stick.isRemovable = true;
+    stick.isEjectable = true;
+    volumes.setScanner([&] { return QList<Volumes::Values>{root, stick}; });
+    volumes.rescan();
+    ASSERT_TRUE(svPumpUntil([&] { return !volumes.volumes().isEmpty(); }));
+    EXPECT_EQ(displayName("/"), "Sistem");
+    EXPECT_EQ(displayName("/media/Bellek"), "Bellek");
     EXPECT_EQ(Places::symbol(QUrl::fromLocalFile(home)), "house");
     EXPECT_EQ(Places::symbol(QUrl::fromLocalFile(home + "/Kendi")), "folder");
 }
@@ -435,8 +466,10 @@ TEST_F(ServicesTest, PlacesFollowTheUsersFolderSettings)
                                                       {"İndirilenler", home + "/İndirilenler"},
                                                       {"Resimler", home + "/Pictures"}, // relative: ignored
                                                       {"Filmler", home + "/Videolar"}}));
-    EXPECT_EQ(Places::displayName(QUrl::fromLocalFile(home + "/Videolar")), "Filmler");
-    EXPECT_EQ(Places::displayName(QUrl::fromLocalFile(home + "/Movies")), "Movies");
+    const VolumeStore volumes;
+    const NamingWorkspace workspace;
+    EXPECT_EQ(Places::displayName(QUrl::fromLocalFile(home + "/Videolar"), volumes, workspace), "Filmler");
+    EXPECT_EQ(Places::displayName(QUrl::fromLocalFile(home + "/Movies"), volumes, workspace), "Movies");
     EXPECT_EQ(Places::symbol(QUrl::fromLocalFile(home + "/Belgeler")), "doc");
     Defaults::standard().setValue(FilesPrefs::startFolderKey, QStringLiteral("downloads"));
     EXPECT_EQ(FilesPrefs::startURL(), QUrl::fromLocalFile(home + "/İndirilenler"));

@@ -45,9 +45,9 @@ protected:
         EngineTest::TearDown();
     }
     // Waits until the center has ended every job (the end runs on the main queue).
-    static void waitForJobs()
+    void waitForJobs()
     {
-        TestWait::until([] { return TransferCenter::shared().jobs().isEmpty(); });
+        TestWait::until([this] { return center().jobs().isEmpty(); });
     }
     QUrl url(const QString &name) const { return QUrl::fromLocalFile(dir + "/" + name); }
     static QByteArray readFile(const QString &path)
@@ -63,28 +63,28 @@ protected:
 TEST_F(TransferTest, CopiesIntoTheirOwnFolderAndKeepBoth)
 {
     writeFile(dir + "/Rapor.pdf", "pdf");
-    FileOps::shared().transfer({url("Rapor.pdf")}, QUrl::fromLocalFile(dir), TransferKind::copy);
+    ops().transfer({url("Rapor.pdf")}, QUrl::fromLocalFile(dir), TransferKind::copy);
     waitForJobs();
-    FileOps::shared().transfer({url("Rapor.pdf")}, QUrl::fromLocalFile(dir), TransferKind::copy);
+    ops().transfer({url("Rapor.pdf")}, QUrl::fromLocalFile(dir), TransferKind::copy);
     waitForJobs();
     EXPECT_TRUE(has("Rapor - Kopya.pdf"));
     EXPECT_TRUE(has("Rapor - Kopya (2).pdf"));
 
     writeFile(dir + "/in/Rapor.pdf", "other");
     presetAnswer(ConflictChoice::keepBoth);
-    FileOps::shared().transfer({url("Rapor.pdf")}, url("in"), TransferKind::copy);
+    ops().transfer({url("Rapor.pdf")}, url("in"), TransferKind::copy);
     waitForJobs();
     EXPECT_TRUE(has("in/Rapor (2).pdf"));
     EXPECT_EQ(QFile(dir + "/in/Rapor.pdf").size(), 5);
 
     presetAnswer(ConflictChoice::skip);
-    FileOps::shared().transfer({url("Rapor.pdf")}, url("in"), TransferKind::copy);
+    ops().transfer({url("Rapor.pdf")}, url("in"), TransferKind::copy);
     waitForJobs();
     EXPECT_FALSE(has("in/Rapor (3).pdf"));
-    EXPECT_TRUE(FileOps::errorCapture->isEmpty());
+    EXPECT_TRUE(ops().errorCapture->isEmpty());
 
     // Moving into the folder that holds it does nothing.
-    FileOps::shared().transfer({url("Rapor.pdf")}, QUrl::fromLocalFile(dir), TransferKind::move);
+    ops().transfer({url("Rapor.pdf")}, QUrl::fromLocalFile(dir), TransferKind::move);
     waitForJobs();
     EXPECT_TRUE(has("Rapor.pdf"));
 }
@@ -96,7 +96,7 @@ TEST_F(TransferTest, MergesFoldersAndRefusesIntoItselfAlsoThroughALink)
     writeFile(dir + "/dst/A/x.txt", "old");
     writeFile(dir + "/dst/A/keep.txt", "k");
     presetAnswer(ConflictChoice::replace);
-    FileOps::shared().transfer({url("src/A")}, url("dst"), TransferKind::copy);
+    ops().transfer({url("src/A")}, url("dst"), TransferKind::copy);
     waitForJobs();
     EXPECT_EQ(QFile(dir + "/dst/A/x.txt").size(), 5); // the old one went to the Trash
     EXPECT_TRUE(has("dst/A/keep.txt"));
@@ -104,10 +104,10 @@ TEST_F(TransferTest, MergesFoldersAndRefusesIntoItselfAlsoThroughALink)
 
     // A destination that a link leads back into the source.
     ASSERT_EQ(::symlink(QFile::encodeName(dir + "/src").constData(), QFile::encodeName(dir + "/back").constData()), 0);
-    FileOps::shared().transfer({url("src")}, url("back/A"), TransferKind::copy);
+    ops().transfer({url("src")}, url("back/A"), TransferKind::copy);
     waitForJobs();
-    ASSERT_EQ(FileOps::errorCapture->size(), 1);
-    EXPECT_TRUE(FileOps::errorCapture->first().contains("kendi içine"));
+    ASSERT_EQ(ops().errorCapture->size(), 1);
+    EXPECT_TRUE(ops().errorCapture->first().contains("kendi içine"));
     EXPECT_FALSE(has("src/A/src"));
 }
 
@@ -122,14 +122,14 @@ TEST_F(TransferTest, MoveAcrossVolumesAndUndo)
         ++calls;
         return path.endsWith("/to") ? 1 : 2; // the destination is another volume
     };
-    TransferCenter::shared().add(job);
+    center().add(job);
     waitForJobs();
     EXPECT_GT(calls, 0);
     EXPECT_TRUE(has("to/a/sub/two.txt"));
     EXPECT_FALSE(has("a"));
     EXPECT_EQ(job->undoPairs.size(), 1);
-    FilesUndo::manager().closeGroup();
-    FilesUndo::manager().undo();
+    undo().closeGroup();
+    undo().undo();
     EXPECT_TRUE(has("a/sub/two.txt"));
 }
 
@@ -225,8 +225,8 @@ TEST_F(TransferTest, CancelDuringCountingAndTitles)
         eleven.append(QString::number(i));
     EXPECT_EQ(TransferCenter::errorMessage(eleven), "1\n2\n3\n4\n5\n6\n7\n8\n… ve 3 hata daha");
     EXPECT_EQ(TransferCenter::errorMessage(eleven.mid(0, 8)), "1\n2\n3\n4\n5\n6\n7\n8");
-    EXPECT_TRUE(std::isinf(TransferCenter::shared().remaining(job)));
-    EXPECT_EQ(TransferCenter::shared().speed(job), 0.0);
+    EXPECT_TRUE(std::isinf(center().remaining(job)));
+    EXPECT_EQ(center().speed(job), 0.0);
 }
 
 TEST_F(TransferTest, CopyFileFaultsLeaveNoPartialAndSpareForeignFiles)
@@ -503,7 +503,7 @@ TEST_F(TransferTest, QuestionFromTheJobThreadGoesToTheDelegateAndBecomesThePolic
     });
     auto job = std::make_shared<TransferJob>(QList<QUrl>{url("src/A")}, url("dst"), TransferKind::copy);
     job->conflicts = delegate;
-    TransferCenter::shared().add(job);
+    center().add(job);
     waitForJobs();
     ASSERT_EQ(delegate->asked.size(), 1);
     EXPECT_EQ(delegate->asked.first().source, QFile::encodeName(dir + "/src/A"));
@@ -520,7 +520,7 @@ TEST_F(TransferTest, QuestionFromTheJobThreadGoesToTheDelegateAndBecomesThePolic
     dialogs.queueAlertAnswer(0); // "Birleştir", box off
     dialogs.queueAlertAnswer(1); // "Atla" for the file inside
     auto again = std::make_shared<TransferJob>(QList<QUrl>{url("src/B")}, url("dst"), TransferKind::copy);
-    TransferCenter::shared().add(again);
+    center().add(again);
     waitForJobs();
     ASSERT_EQ(dialogs.alerts().size(), 2);
     const Dialogs::Alert &folders = dialogs.alerts().first();
@@ -584,7 +584,7 @@ TEST_F(TransferTest, ConflictDialogButtonsAndItsCloseNeverReplaces)
     writeFile(dir + "/to/b.txt", "old");
     dialogs.queueAlertAnswer(Dialogs::closedAnswer);
     dialogs.queueCheckBoxAnswer(true);
-    FileOps::shared().transfer({url("a.txt"), url("b.txt")}, url("to"), TransferKind::copy);
+    ops().transfer({url("a.txt"), url("b.txt")}, url("to"), TransferKind::copy);
     waitForJobs();
     EXPECT_EQ(dialogs.alerts().size(), 1);
     EXPECT_EQ(readFile(dir + "/to/a.txt"), "old");
@@ -617,10 +617,10 @@ TEST_F(TransferTest, QuitCancelsJobsAndAnswersAWaitingPromptSkip)
     std::promise<void> queued;
     std::future<void> questionWaits = queued.get_future();
     job->questionQueued = [&queued] { queued.set_value(); };
-    TransferCenter::shared().add(job);
+    center().add(job);
     ASSERT_EQ(questionWaits.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-    TransferCenter::shared().finishForQuit();
-    EXPECT_TRUE(TransferCenter::shared().jobs().isEmpty());
+    center().finishForQuit();
+    EXPECT_TRUE(center().jobs().isEmpty());
     EXPECT_TRUE(job->finished);
     EXPECT_TRUE(job->isCancelled());
     EXPECT_TRUE(delegate->asked.isEmpty());
@@ -641,14 +641,14 @@ struct CountingPanelHost : TransferPanelHost
 
 // Advances the manual clock in small steps until the center has no job (the ends arrive from the
 // jobs' threads).
-void advanceUntilIdle(Dispatch::ManualScheduler &clock, double step)
+void advanceUntilIdle(Dispatch::ManualScheduler &clock, const TransferCenter &center, double step)
 {
     TestWait::stepUntil(
         [&] {
             clock.advance(step);
             QThread::msleep(1);
         },
-        [] { return TransferCenter::shared().jobs().isEmpty(); });
+        [&] { return center.jobs().isEmpty(); });
 }
 
 } // namespace
@@ -657,9 +657,10 @@ TEST_F(TransferTest, CenterOnTheManualClock)
 {
     Dispatch::ManualScheduler clock;
     Dispatch::setMain(&clock);
-    CountingPanelHost host;
-    TransferCenter::setPanelHost(&host);
-    TransferCenter &center = TransferCenter::shared();
+    TransferCenter &center = files.transfers();
+    auto panel = std::make_unique<CountingPanelHost>();
+    const CountingPanelHost &host = *panel;
+    center.setPanelHost(std::move(panel));
     writeFile(dir + "/f.txt", "x");
     QDir().mkpath(dir + "/to");
 
@@ -679,7 +680,7 @@ TEST_F(TransferTest, CenterOnTheManualClock)
     clock.advance(0.1);
     EXPECT_EQ(host.shown, 1);
     release.set_value();
-    advanceUntilIdle(clock, 0.1);
+    advanceUntilIdle(clock, center, 0.1);
     EXPECT_EQ(host.hidden, 1);
     EXPECT_TRUE(has("to/f.txt"));
 
@@ -687,7 +688,7 @@ TEST_F(TransferTest, CenterOnTheManualClock)
     auto quick = std::make_shared<TransferJob>(QList<QUrl>{url("f.txt")}, url("to"), TransferKind::copy);
     presetAnswer(ConflictChoice::keepBoth);
     center.add(quick);
-    advanceUntilIdle(clock, 0.001);
+    advanceUntilIdle(clock, center, 0.001);
     clock.advance(1.0);
     EXPECT_EQ(host.shown, 1);
     EXPECT_TRUE(has("to/f (2).txt"));
@@ -698,9 +699,9 @@ TEST_F(TransferTest, CenterOnTheManualClock)
         missing.append(url(QStringLiteral("yok-%1").arg(i)));
     auto failing = std::make_shared<TransferJob>(missing, url("to"), TransferKind::copy);
     center.add(failing);
-    advanceUntilIdle(clock, 0.1);
-    ASSERT_EQ(FileOps::errorCapture->size(), 1);
-    const QStringList lines = FileOps::errorCapture->first().split('\n');
+    advanceUntilIdle(clock, center, 0.1);
+    ASSERT_EQ(ops().errorCapture->size(), 1);
+    const QStringList lines = ops().errorCapture->first().split('\n');
     ASSERT_EQ(lines.size(), 9);
     EXPECT_EQ(lines.last(), "… ve 3 hata daha");
 
@@ -714,13 +715,13 @@ TEST_F(TransferTest, CenterOnTheManualClock)
     auto cancelled = std::make_shared<TransferJob>(QList<QUrl>{url("f.txt")}, url("to"), TransferKind::move);
     cancelled->cancel();
     center.add(cancelled);
-    advanceUntilIdle(clock, 0.1);
+    advanceUntilIdle(clock, center, 0.1);
     NotificationCenter::defaultCenter().removeObserver(token);
     EXPECT_FALSE(FilesClipboard::isCut(url("f.txt")));
     ASSERT_TRUE(announced.has_value());
     EXPECT_TRUE(announced->value<QList<QUrl>>().isEmpty());
     EXPECT_TRUE(has("f.txt"));
 
-    TransferCenter::setPanelHost(nullptr);
+    center.setPanelHost(nullptr);
     Dispatch::setMain(nullptr);
 }

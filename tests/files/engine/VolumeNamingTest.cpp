@@ -1,10 +1,11 @@
 // Volumes without RENAME_NOREPLACE and without hard links: through a seam that answers as FAT
 // through FUSE does, and on a real FAT image mounted with fusefat, judged by `cp -a`.
-#include "files/engine/FileOps.h"
+#include "files/engine/FilesEngine.h"
 #include "files/engine/TransferJob.h"
 #include "platform/CopyFile.h"
 #include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
+#include "platform/Thumbnails.h"
 
 #include "TempHome.h"
 
@@ -230,11 +231,14 @@ TEST_F(VolumeNamingTest, FatThroughFuseTakesWhatCpTakesAndNamesWhatItRefuses)
     EXPECT_FALSE(vnHasTemporary(ours));
 
     // A rename in the window: to a free name it works, to a name FAT refuses it says so.
-    FileOps::errorCapture = QStringList();
-    EXPECT_TRUE(FileOps::shared().rename(QUrl::fromLocalFile(ours + "/a.txt"), QStringLiteral("b.txt"), nullptr));
+    ScriptedDialogs dialogs;
+    ThumbnailGenerator thumbnails;
+    FilesEngine files(dialogs, thumbnails);
+    FileOps &ops = files.fileOps();
+    ops.errorCapture = QStringList();
+    EXPECT_TRUE(ops.rename(QUrl::fromLocalFile(ours + "/a.txt"), QStringLiteral("b.txt"), nullptr));
     EXPECT_EQ(vnRead(ours + "/b.txt"), "a.txt");
-    EXPECT_FALSE(FileOps::shared().rename(QUrl::fromLocalFile(ours + "/b.txt"), QStringLiteral("soru?.txt"), nullptr));
-    EXPECT_EQ(FileOps::errorCapture, QStringList{vnInvalidName(QStringLiteral("soru?.txt"))});
+    EXPECT_FALSE(ops.rename(QUrl::fromLocalFile(ours + "/b.txt"), QStringLiteral("soru?.txt"), nullptr));
+    EXPECT_EQ(ops.errorCapture, QStringList{vnInvalidName(QStringLiteral("soru?.txt"))});
     EXPECT_EQ(vnRead(ours + "/b.txt"), "a.txt");
-    FileOps::errorCapture.reset();
 }

@@ -81,7 +81,7 @@ TEST_F(FilesWindowsTest, AddressBarCrumbsEditingAndOverflow)
     EXPECT_TRUE(bar->crumbButtons().last()->isLast());
 
     // Narrow: crumbs fold from the left; the menu lists the nearest folded first.
-    AddressBar narrow;
+    AddressBar narrow(files.volumes());
     QString picked;
     narrow.onCrumb = [&picked](const QString &path) { picked = path; };
     narrow.setURL(deep);

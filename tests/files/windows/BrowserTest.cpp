@@ -608,8 +608,6 @@ TEST_F(FilesWindowsTest, DeepSearchLimitAndCancel)
 
 TEST_F(FilesWindowsTest, GridCellsShowThumbnailsWhileOnScreen)
 {
-    ManualThumbnails thumbnails;
-    ThumbnailGenerator::setShared(&thumbnails);
     const QString folder = mkdir(QStringLiteral("resimler"));
     writeFile(folder + QStringLiteral("/deniz.png"), "png");
     writeFile(folder + QStringLiteral("/dağ.png"), "png");
@@ -636,5 +634,4 @@ TEST_F(FilesWindowsTest, GridCellsShowThumbnailsWhileOnScreen)
     ASSERT_TRUE(browserTestWait([&] { return grid->thumbnailCells().isEmpty(); }));
     EXPECT_TRUE(thumbnails.find("dağ.png")->cancelled);
     EXPECT_FALSE(thumbnails.find("deniz.png")->cancelled);
-    ThumbnailGenerator::setShared(nullptr);
 }

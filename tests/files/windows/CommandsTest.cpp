@@ -95,7 +95,7 @@ TEST_F(FilesWindowsTest, ContextMenus)
                            "Buraya yapıştır (kapalı)", "—", "Kısayol oluştur", "Yeniden adlandır", "Sil", "—",
                            "Yolu kopyala", "Hızlı Erişim'e sabitle", "Terminal'de aç", "Finder'da göster",
                            "—", "Özellikler"}));
-    QuickAccessStore::shared().pin({QUrl::fromLocalFile(folder + QStringLiteral("/Klasör"))});
+    files.quickAccess().pin({QUrl::fromLocalFile(folder + QStringLiteral("/Klasör"))});
     menu.reset(browser->contextMenu(true));
     EXPECT_TRUE(commandsTestTitles(menu.get()).contains(QStringLiteral("Hızlı Erişim'den kaldır")));
 
@@ -140,8 +140,9 @@ TEST_F(FilesWindowsTest, OpenWithMenu)
 {
     CommandsWorkspace apps;
     Workspace::setShared(&apps);
+    FilesWindows own(files, desktop, apps, dialogs); // its windows open with `apps`
     const QString file = writeFile(home() + QStringLiteral("/not.txt"), "x");
-    FilesWindowController *w = openAt(home(), {file});
+    FilesWindowController *w = own.open(std::optional<QString>(home()), {file}, nullptr);
     BrowserViewController *browser = w->browser();
     const FileItemPtr item = browser->selectedItems().value(0);
     ASSERT_TRUE(item);
@@ -177,12 +178,14 @@ TEST_F(FilesWindowsTest, OpenWithMenu)
     apps.defaultApp.reset();
     menu.reset(browser->openWithMenu(item, nullptr));
     EXPECT_EQ(commandsTestTitles(menu.get()), QStringList{"Başka bir uygulama seç…"});
+    own.closeAll();
+    flush();
     Workspace::setShared(&workspace);
 }
 
 TEST_F(FilesWindowsTest, InlineRename)
 {
-    FileOps::errorCapture = QStringList();
+    files.fileOps().errorCapture = QStringList();
     const QString folder = mkdir(QStringLiteral("ad"));
     writeFile(folder + QStringLiteral("/Rapor 2024.docx"), "r");
     writeFile(folder + QStringLiteral("/README"), "r");
@@ -219,22 +222,22 @@ TEST_F(FilesWindowsTest, InlineRename)
     rename("Rapor.docx", "");
     EXPECT_TRUE(exists("Rapor.docx"));
     EXPECT_FALSE(exists(".docx"));
-    ASSERT_FALSE(FileOps::errorCapture->isEmpty());
-    EXPECT_EQ(FileOps::errorCapture->last(), QStringLiteral("Ad boş olamaz."));
+    ASSERT_FALSE(files.fileOps().errorCapture->isEmpty());
+    EXPECT_EQ(files.fileOps().errorCapture->last(), QStringLiteral("Ad boş olamaz."));
     FilesPrefs::setShowExtensions(true);
 
     // A folder: the whole name. Escape and an unchanged Return touch nothing.
     EXPECT_EQ(rename("Proje 2.0", "Başka", Qt::Key_Escape), QStringLiteral("Proje 2.0|Proje 2.0"));
     EXPECT_TRUE(exists("Proje 2.0"));
-    const qsizetype errors = FileOps::errorCapture->size();
+    const qsizetype errors = files.fileOps().errorCapture->size();
     rename("Proje 2.0", QString());
-    EXPECT_EQ(FileOps::errorCapture->size(), errors);
+    EXPECT_EQ(files.fileOps().errorCapture->size(), errors);
     EXPECT_FALSE(browser->isRenaming());
 
     // An existing name: the engine refuses, both stay.
     rename("README", "Var.txt");
     EXPECT_TRUE(exists("README"));
-    EXPECT_EQ(FileOps::errorCapture->size(), errors + 1);
+    EXPECT_EQ(files.fileOps().errorCapture->size(), errors + 1);
 
     // A second rename during the first commits the first on its own entry.
     browser->beginRename(folder + QStringLiteral("/README"));
@@ -244,7 +247,7 @@ TEST_F(FilesWindowsTest, InlineRename)
     EXPECT_TRUE(browser->isRenaming());
     QTest::keyClick(browser->renameEditor(), Qt::Key_Escape);
     EXPECT_TRUE(exists("Var.txt"));
-    FileOps::errorCapture.reset();
+    files.fileOps().errorCapture.reset();
 }
 
 TEST_F(FilesWindowsTest, TypeSelectInTheGrid)

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "ManualThumbnails.h"
 #include "TempHome.h"
 #include "files/engine/FileItem.h"
 #include "files/engine/FilesClipboard.h"
-#include "files/engine/FilesUndo.h"
-#include "files/engine/Places.h"
+#include "files/engine/FilesEngine.h"
 #include "files/windows/BrowserViewController.h"
 #include "files/windows/FilesWindow.h"
 #include "files/windows/FilesWindowController.h"
@@ -39,7 +39,8 @@ public:
 };
 
 // A temporary home, a manual main queue, a simulated desktop that counts beeps, scripted
-// dialogs and a recording workspace; every window is closed after each test.
+// dialogs, a recording workspace and thumbnails answered by hand, and a file-manager engine and
+// window registry of the test's own on them; every window is closed after each test.
 class FilesWindowsTest : public TempHomeTest
 {
 protected:
@@ -51,22 +52,19 @@ protected:
         Dialogs::setShared(&dialogs);
         Workspace::setShared(&workspace);
         AppActivation::set(AppActivation::Policy::accessory);
-        QuickAccessStore::resetShared();
         FilesClipboard::reset();
         Pasteboard::general().clearContents();
-        FilesUndo::reset();
         // Folders are read at once on the calling thread, so tests see the list right away.
         BrowserViewController::setReader(
             [](const QUrl &folder, auto completion) { completion(DirectoryReader::readNow(folder)); });
-        FilesWindows::setVolumeTracking([](bool) {});
+        windows.setVolumeTracking([](bool) {});
     }
 
     void TearDown() override
     {
-        FilesWindows::shared().closeAll();
+        windows.closeAll();
         flush();
         BrowserViewController::setReader(nullptr);
-        FilesWindows::setVolumeTracking({});
         Workspace::setShared(nullptr);
         Dialogs::setShared(nullptr);
         Desktop::setShared(nullptr);
@@ -89,11 +87,14 @@ protected:
 
     FilesWindowController *openAt(const QString &folder, const QStringList &select = {})
     {
-        return FilesWindows::shared().open(std::optional<QString>(folder), select, nullptr);
+        return windows.open(std::optional<QString>(folder), select, nullptr);
     }
 
     Dispatch::ManualScheduler scheduler;
     SimDesktop desktop;
     ScriptedDialogs dialogs;
     FilesRecordingWorkspace workspace;
+    ManualThumbnails thumbnails;
+    FilesEngine files{dialogs, thumbnails};
+    FilesWindows windows{files, desktop, workspace, dialogs};
 };

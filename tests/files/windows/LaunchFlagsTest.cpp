@@ -57,12 +57,12 @@ TEST_F(FilesWindowsTest, OpenFlagStages)
     writeFile(folder + QStringLiteral("/a.txt"), "a");
     LaunchArgs::set({"Tessaran", "--files-open", folder, "--files-view", "Icons", "--files-preview",
                      "--files-size", "100", "900", "--files-select", "a.txt"});
-    FilesDebug::runOpenArgument();
+    FilesDebug::runOpenArgument(windows);
     scheduler.advance(0.79);
-    EXPECT_EQ(FilesWindows::shared().count(), 0);
+    EXPECT_EQ(windows.count(), 0);
     scheduler.advance(0.02);
-    ASSERT_EQ(FilesWindows::shared().count(), 1);
-    FilesWindowController *w = FilesWindows::shared().controllers().first();
+    ASSERT_EQ(windows.count(), 1);
+    FilesWindowController *w = windows.controllers().first();
     EXPECT_EQ(w->current(), folder);
     EXPECT_EQ(w->browser()->mode(), QStringLiteral("details")); // "Icons" is not "icons"
     EXPECT_TRUE(w->isPreviewVisible());
@@ -84,7 +84,7 @@ TEST_F(FilesWindowsTest, SizeFlagIgnoresWhatIsNoNumber)
     for (const QStringList &size : {QStringList{"inf", "700"}, QStringList{"nan", "700"},
                                     QStringList{"9x", "700"}, QStringList{" 900", "700"}}) {
         LaunchArgs::set(QStringList{"Tessaran", "--files-size"} + size);
-        FilesWindowController *w = FilesDebug::openWindow(home());
+        FilesWindowController *w = FilesDebug::openWindow(windows, home());
         EXPECT_EQ(w->window()->host()->geometry().size(), QSize(1060, 660)) << size.join(' ').toStdString();
         w->window()->performClose();
         flush();

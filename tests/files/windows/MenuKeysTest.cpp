@@ -77,13 +77,14 @@ TEST_F(FilesWindowsTest, MenuHintsAreKeysThatWorkInTheWindow)
     const QString folder = home() + QStringLiteral("/menü");
     MenuKeysWorkspace opener;
     Workspace::setShared(&opener);
+    FilesWindows own(files, desktop, opener, dialogs); // its windows open with `opener`
     const QString outside = writeFile(home() + QStringLiteral("/dış.txt"), "d");
     auto at = [&](const QString &name) -> QString { return folder + QLatin1Char('/') + name; };
     BrowserViewController *browser = nullptr;
     FilesWindowController *window = nullptr;
 
     auto fresh = [&](MenuKind kind, const QString &mode) {
-        FilesWindows::shared().closeAll();
+        own.closeAll();
         for (PropertiesWindow *open : PropertiesWindow::open())
             open->close();
         flush();
@@ -100,7 +101,7 @@ TEST_F(FilesWindowsTest, MenuHintsAreKeysThatWorkInTheWindow)
         const QStringList select = kind == MenuKind::file     ? QStringList{at(QStringLiteral("a.txt"))}
                                    : kind == MenuKind::folder ? QStringList{at(QStringLiteral("Klasör"))}
                                                               : QStringList{};
-        window = openAt(folder, select);
+        window = own.open(std::optional<QString>(folder), select, nullptr);
         browser = window->browser();
         window->setViewMode(mode, true);
         window->window()->makeKeyAndOrderFront();
@@ -185,7 +186,7 @@ TEST_F(FilesWindowsTest, MenuHintsAreKeysThatWorkInTheWindow)
     }
     EXPECT_TRUE(checked.contains(QStringLiteral("Kopyala")));
     EXPECT_TRUE(checked.contains(QStringLiteral("Gizli dosyaları göster")));
-    FilesWindows::shared().closeAll();
+    own.closeAll();
     for (PropertiesWindow *open : PropertiesWindow::open())
         open->close();
     flush();
@@ -201,7 +202,7 @@ TEST_F(FilesWindowsTest, ToolbarTipsNameKeysThatWork)
     FilesWindowController *w = nullptr;
     // Each button from a state where it has something to do: back and forward with history.
     auto fresh = [&](const QString &button) {
-        FilesWindows::shared().closeAll();
+        windows.closeAll();
         flush();
         FilesPrefs::setPreviewPane(false);
         w = openAt(button == QLatin1String("files.up") ? inner : folder);
@@ -255,7 +256,7 @@ TEST_F(FilesWindowsTest, ToolbarTipsNameKeysThatWork)
             EXPECT_EQ(probe(), byButton);
         }
     }
-    FilesWindows::shared().closeAll();
+    windows.closeAll();
 }
 
 // The context menus over the window, light and dark, for a person to look at.
@@ -312,7 +313,7 @@ TEST_F(FilesWindowsTest, MenuShots)
                     sub->hide();
                 menu->hide();
             }
-            FilesWindows::shared().closeAll();
+            windows.closeAll();
             flush();
         }
     }

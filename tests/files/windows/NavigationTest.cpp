@@ -199,11 +199,11 @@ TEST_F(FilesWindowsTest, AliasesLeadToTheirTarget)
     w->browser()->select({alias}, false);
     w->browser()->openSelection(false);
     EXPECT_EQ(w->current(), target);
-    FileOps::errorCapture = QStringList();
+    files.fileOps().errorCapture = QStringList();
     const FileItemPtr gone = std::make_shared<FileItem>(
         QUrl::fromLocalFile(home() + QStringLiteral("/yok.txt")), FileItem::Values{});
     w->browser()->open(gone, false);
-    ASSERT_EQ(FileOps::errorCapture->size(), 1);
-    EXPECT_TRUE(FileOps::errorCapture->first().contains(QStringLiteral("yok.txt")));
-    FileOps::errorCapture.reset();
+    ASSERT_EQ(files.fileOps().errorCapture->size(), 1);
+    EXPECT_TRUE(files.fileOps().errorCapture->first().contains(QStringLiteral("yok.txt")));
+    files.fileOps().errorCapture.reset();
 }

@@ -23,7 +23,7 @@
 
 TEST_F(FilesWindowsTest, PageFollowsWindowsPinsAndPreferences)
 {
-    FilesPageContent page(FilesWindows::shared(), QuickAccessStore::shared(), ShortcutStore::shared());
+    FilesPageContent page(windows, files.quickAccess(), ShortcutStore::shared());
     EXPECT_EQ(page.windowsTile()->value(), QStringLiteral("0"));
     EXPECT_EQ(page.pinsTile()->value(), QStringLiteral("0 klasör"));
 
@@ -42,7 +42,7 @@ TEST_F(FilesWindowsTest, PageFollowsWindowsPinsAndPreferences)
     w->window()->performClose();
     flush();
     EXPECT_EQ(page.windowsTile()->value(), QStringLiteral("0"));
-    QuickAccessStore::shared().pin({QUrl::fromLocalFile(home())});
+    files.quickAccess().pin({QUrl::fromLocalFile(home())});
     EXPECT_EQ(page.pinsTile()->value(), QStringLiteral("1 klasör"));
 
     // One notice per switch change; none for the view or the start folder.

@@ -66,14 +66,14 @@ TEST_F(FilesWindowsTest, SidebarSectionsAndHighlight)
     EXPECT_EQ(roots[0]->children.first()->kind, SidebarNode::Kind::placeholder);
 
     // A folder both pinned and a place: the pin row is selected.
-    QuickAccessStore::shared().pin({QUrl::fromLocalFile(docs), QUrl::fromLocalFile(project)});
+    files.quickAccess().pin({QUrl::fromLocalFile(docs), QUrl::fromLocalFile(project)});
     ASSERT_EQ(roots[0]->children.size(), 2);
     EXPECT_EQ(roots[0]->children[1]->symbol, QStringLiteral("pin"));
     w->navigate(docs);
     EXPECT_EQ(sidebar->selectedNode(), roots[0]->children[0]);
     // A rebuild keeps the selection and does not navigate.
     const qsizetype history = w->backList().size();
-    QuickAccessStore::shared().pin({QUrl::fromLocalFile(home())}, 0);
+    files.quickAccess().pin({QUrl::fromLocalFile(home())}, 0);
     EXPECT_EQ(sidebar->selectedNode(), roots[0]->children[1]);
     EXPECT_EQ(w->backList().size(), history);
     // A folder with no row selects none.
@@ -86,7 +86,7 @@ TEST_F(FilesWindowsTest, SidebarSectionsAndHighlight)
     LaunchArgs::set({"Tessaran", "--files-pins", project + ":"});
     sidebar->reload();
     EXPECT_EQ(sidePanelsTitles(sidebar->roots()[0]), QStringList{"Proje"});
-    EXPECT_EQ(QuickAccessStore::shared().paths().size(), 3);
+    EXPECT_EQ(files.quickAccess().paths().size(), 3);
 }
 
 // The sections keep their model and say what is true on this system: the root file system under
@@ -94,7 +94,7 @@ TEST_F(FilesWindowsTest, SidebarSectionsAndHighlight)
 // properties panel alike; no Applications place where there is no such folder.
 TEST_F(FilesWindowsTest, SidebarDevicesAndPlacesOfThisSystem)
 {
-    VolumeStore &volumes = VolumeStore::shared();
+    VolumeStore &volumes = files.volumes();
     const auto scan = [&](const QList<Volumes::Values> &values) {
         volumes.setScanner([values] { return values; });
         volumes.rescan();
@@ -121,10 +121,10 @@ TEST_F(FilesWindowsTest, SidebarDevicesAndPlacesOfThisSystem)
 
     const auto rootNames = [&] {
         PropertiesModel model({QUrl::fromLocalFile(QStringLiteral("/"))});
-        PropertiesView view(&model);
+        PropertiesView view(&model, files.volumes(), workspace);
         w->address()->setURL(QStringLiteral("/"));
         return QStringList{sidePanelsTitles(sidebar->roots()[2]).value(0), w->address()->crumbs().value(0).title,
-                           view.name(), PropertiesWindow::title({QUrl::fromLocalFile(QStringLiteral("/"))})};
+                           view.name(), PropertiesWindow::title({QUrl::fromLocalFile(QStringLiteral("/"))}, files.volumes())};
     };
     Volumes::Values system;
     system.path = QStringLiteral("/");
@@ -167,7 +167,7 @@ TEST_F(FilesWindowsTest, SidebarClicksAndMenus)
 {
     const QString docs = mkdir(QStringLiteral("Documents"));
     const QString project = mkdir(QStringLiteral("Proje"));
-    QuickAccessStore::shared().pin({QUrl::fromLocalFile(project)});
+    files.quickAccess().pin({QUrl::fromLocalFile(project)});
     FilesWindowController *w = openAt(home());
     SidebarViewController *sidebar = w->sidebar();
     const SidebarNodePtr pin = sidebar->roots()[0]->children[0];
@@ -178,8 +178,8 @@ TEST_F(FilesWindowsTest, SidebarClicksAndMenus)
     w->navigate(home());
     sidebar->rowClicked(pinRow, true);
     EXPECT_EQ(w->current(), home());
-    EXPECT_EQ(FilesWindows::shared().count(), 2);
-    EXPECT_EQ(FilesWindows::shared().controllers().last()->current(), project);
+    EXPECT_EQ(windows.count(), 2);
+    EXPECT_EQ(windows.controllers().last()->current(), project);
     // A plain click navigates.
     sidebar->rowClicked(pinRow, false);
     EXPECT_EQ(w->current(), project);
@@ -190,7 +190,7 @@ TEST_F(FilesWindowsTest, SidebarClicksAndMenus)
     EXPECT_EQ(sidePanelsMenu(sidebar->menu(sidebar->itemOf(sidebar->roots()[0]), nullptr)),
               QStringList{"(menü yok)"});
     // A place already pinned has no pin item; one not pinned has it.
-    QuickAccessStore::shared().pin({QUrl::fromLocalFile(home())});
+    files.quickAccess().pin({QUrl::fromLocalFile(home())});
     const SidebarNodePtr homePlace = sidebar->roots()[1]->children[0];
     EXPECT_FALSE(sidePanelsMenu(sidebar->menu(sidebar->itemOf(homePlace), nullptr))
                      .contains("Hızlı Erişim'e sabitle"));
@@ -242,7 +242,7 @@ TEST_F(FilesWindowsTest, SidebarPinDrops)
     QStringList pins;
     for (const char *name : {"A", "B", "C"})
         pins.append(mkdir(QString::fromLatin1(name)));
-    QuickAccessStore::shared().pin(
+    files.quickAccess().pin(
         {QUrl::fromLocalFile(pins[0]), QUrl::fromLocalFile(pins[1]), QUrl::fromLocalFile(pins[2])});
     FilesWindowController *w = openAt(home());
     SidebarViewController *sidebar = w->sidebar();
@@ -262,9 +262,9 @@ TEST_F(FilesWindowsTest, SidebarPinDrops)
     // A pin drag ending with no operation outside the window unpins; inside it stays.
     QWidget *window = sidebar->outline()->window();
     sidebar->pinDragEnded(pins[0], false, window->frameGeometry().center());
-    EXPECT_EQ(QuickAccessStore::shared().paths().size(), 3);
+    EXPECT_EQ(files.quickAccess().paths().size(), 3);
     sidebar->pinDragEnded(pins[0], false, window->frameGeometry().bottomRight() + QPoint(50, 50));
-    EXPECT_EQ(QuickAccessStore::shared().paths(), (QStringList{pins[1], pins[2]}));
+    EXPECT_EQ(files.quickAccess().paths(), (QStringList{pins[1], pins[2]}));
 }
 
 TEST(VolumeRows, BarAndCell)
@@ -305,7 +305,7 @@ TEST_F(FilesWindowsTest, PropertiesOnRealFiles)
         return sidePanelsWait([&] { return !window->model()->isComputing(); });
     };
 
-    PropertiesWindow::show({QUrl::fromLocalFile(small)});
+    PropertiesWindow::show({QUrl::fromLocalFile(small)}, files.volumes(), workspace);
     PropertiesWindow *one = PropertiesWindow::open().last();
     EXPECT_EQ(one->windowTitle(), QStringLiteral("k.txt Özellikleri"));
     EXPECT_EQ(rows(one).value("Boyut"), QStringLiteral("0 bayt …"));
@@ -322,28 +322,28 @@ TEST_F(FilesWindowsTest, PropertiesOnRealFiles)
     EXPECT_NE(one->view()->kind(), QStringLiteral("Belge"));
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    PropertiesWindow::show({QUrl::fromLocalFile(edge)});
+    PropertiesWindow::show({QUrl::fromLocalFile(edge)}, files.volumes(), workspace);
     ASSERT_TRUE(finished(PropertiesWindow::open().last()));
     QLocale::setDefault(before);
     EXPECT_EQ(PropertiesWindow::open().last()->view()->kind(), QStringLiteral("Belge"));
     EXPECT_TRUE(rows(PropertiesWindow::open().last()).value("Boyut").endsWith(QStringLiteral(" (1.000 bayt)")));
 
     // A folder: its contents without itself; the link inside is a file, never followed.
-    PropertiesWindow::show({QUrl::fromLocalFile(folder)});
+    PropertiesWindow::show({QUrl::fromLocalFile(folder)}, files.volumes(), workspace);
     PropertiesWindow *dir = PropertiesWindow::open().last();
     EXPECT_EQ(dir->view()->kind(), QStringLiteral("Klasör"));
     ASSERT_TRUE(finished(dir));
     EXPECT_EQ(rows(dir).value("İçerik"), QStringLiteral("4 dosya, 1 klasör"));
 
     // A link to a folder as the single item: one file of the link's own size.
-    PropertiesWindow::show({QUrl::fromLocalFile(scratch() + QStringLiteral("/bağ"))});
+    PropertiesWindow::show({QUrl::fromLocalFile(scratch() + QStringLiteral("/bağ"))}, files.volumes(), workspace);
     PropertiesWindow *link = PropertiesWindow::open().last();
     ASSERT_TRUE(finished(link));
     EXPECT_FALSE(rows(link).contains("İçerik"));
 
     // Three items.
     PropertiesWindow::show(
-        {QUrl::fromLocalFile(small), QUrl::fromLocalFile(edge), QUrl::fromLocalFile(folder)});
+        {QUrl::fromLocalFile(small), QUrl::fromLocalFile(edge), QUrl::fromLocalFile(folder)}, files.volumes(), workspace);
     PropertiesWindow *three = PropertiesWindow::open().last();
     EXPECT_EQ(three->windowTitle(), QStringLiteral("3 Öğenin Özellikleri"));
     EXPECT_EQ(three->view()->name(), QStringLiteral("3 öğe"));
@@ -353,20 +353,20 @@ TEST_F(FilesWindowsTest, PropertiesOnRealFiles)
     EXPECT_FALSE(rows(three).contains("İzinler"));
 
     // Attributes through a reader that poses as a hidden, locked, read-only file.
-    PropertiesModel::setReader([](const QString &path) {
-        std::optional<PropertiesAttributes> a = PropertiesModel::readAttributes(path);
+    PropertiesModel::setReader([this](const QString &path) {
+        std::optional<PropertiesAttributes> a = PropertiesModel::readAttributes(path, workspace);
         a->hidden = true;
         a->immutable = true;
         a->writable = false;
         return a;
     });
-    PropertiesWindow::show({QUrl::fromLocalFile(small)});
+    PropertiesWindow::show({QUrl::fromLocalFile(small)}, files.volumes(), workspace);
     EXPECT_EQ(rows(PropertiesWindow::open().last()).value("Öznitelikler"),
               QStringLiteral("Gizli, Salt okunur, Kilitli"));
     PropertiesModel::setReader(nullptr);
 
     // Closing while counting publishes nothing more.
-    PropertiesWindow::show({QUrl::fromLocalFile(folder)});
+    PropertiesWindow::show({QUrl::fromLocalFile(folder)}, files.volumes(), workspace);
     PropertiesWindow *closing = PropertiesWindow::open().last();
     QPointer<PropertiesModel> model = closing->model();
     closing->close();

@@ -95,8 +95,6 @@ void lookSettle(PropertiesWindow *panel)
 TEST_F(FilesWindowsTest, GridCellsAlignPicturesAndNames)
 {
     Appearance::apply(Appearance::Mode::light);
-    ManualThumbnails thumbnails;
-    ThumbnailGenerator::setShared(&thumbnails);
     const QString folder = mkdir(QStringLiteral("hizalama"));
     writeFile(folder + QStringLiteral("/Kaya.png"), "png");
     writeFile(folder + QStringLiteral("/Kama.png"), "png");
@@ -160,7 +158,6 @@ TEST_F(FilesWindowsTest, GridCellsAlignPicturesAndNames)
     EXPECT_TRUE(long_[1].contains(QChar(0x2026)) && long_[1].endsWith(QStringLiteral(".png"))) << long_[1].toStdString();
     for (const QString &line : long_)
         EXPECT_LE(QFontMetrics(font).horizontalAdvance(line), width);
-    ThumbnailGenerator::setShared(nullptr);
 }
 
 TEST_F(FilesWindowsTest, ListFillsItsPane)
@@ -188,7 +185,7 @@ TEST_F(FilesWindowsTest, ListFillsItsPane)
                                     QPoint(shot.width() / 2, shot.height() - 2)})
                 EXPECT_EQ(shot.pixelColor(at), base) << at.x() << "," << at.y();
         }
-        FilesWindows::shared().closeAll();
+        windows.closeAll();
         flush();
     }
     Appearance::apply(Appearance::Mode::light);
@@ -232,7 +229,7 @@ TEST_F(FilesWindowsTest, SidebarHeadersLineUpWithTheirRows)
             EXPECT_EQ(shot.pixelColor(rect.right() - 2, rect.center().y()), background) << i;
             EXPECT_EQ(shot.pixelColor(rect.left() + 1, rect.center().y()), background) << i;
         }
-        FilesWindows::shared().closeAll();
+        windows.closeAll();
         flush();
     }
     Appearance::apply(Appearance::Mode::light);
@@ -297,7 +294,7 @@ TEST_F(FilesWindowsTest, PropertiesShowTheListsIconAndDatesOnOneLine)
     const QIcon listIcon = w->browser()->table()->model()->index(row, 0).data(Qt::DecorationRole).value<QIcon>();
     ASSERT_FALSE(listIcon.pixmap(48, 48).isNull());
 
-    PropertiesWindow::show({QUrl::fromLocalFile(photo)});
+    PropertiesWindow::show({QUrl::fromLocalFile(photo)}, files.volumes(), workspace);
     ASSERT_FALSE(PropertiesWindow::open().isEmpty());
     PropertiesWindow *panel = PropertiesWindow::open().last();
     lookSettle(panel);
@@ -368,8 +365,6 @@ TEST_F(FilesWindowsTest, WindowShots)
 {
     IconTheme::installForProcess();
     IconCache::reset();
-    ManualThumbnails thumbnails;
-    ThumbnailGenerator::setShared(&thumbnails);
     const QString folder = mkdir(QStringLiteral("Resimler"));
     mkdir(QStringLiteral("Resimler/Projeler"));
     mkdir(QStringLiteral("Resimler/Eski fotoğraflar"));
@@ -409,15 +404,14 @@ TEST_F(FilesWindowsTest, WindowShots)
                 EXPECT_TRUE(host->grab().save(
                     WindowShots::path(QStringLiteral("files-window-%1-%2%3.png").arg(view).arg(size.width()).arg(dark))));
             }
-            PropertiesWindow::show({QUrl::fromLocalFile(wide)});
+            PropertiesWindow::show({QUrl::fromLocalFile(wide)}, files.volumes(), workspace);
             PropertiesWindow *panel = PropertiesWindow::open().last();
             lookSettle(panel);
             EXPECT_TRUE(panel->grab().save(WindowShots::path(QStringLiteral("files-properties-%1%2.png").arg(size.width()).arg(dark))));
             panel->close();
-            FilesWindows::shared().closeAll();
+            windows.closeAll();
             flush();
         }
     }
     Appearance::apply(Appearance::Mode::light);
-    ThumbnailGenerator::setShared(nullptr);
 }

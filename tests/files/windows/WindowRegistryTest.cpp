@@ -16,7 +16,6 @@ QPoint filesTestTopLeft(FilesWindowController *controller)
 
 TEST_F(FilesWindowsTest, OpensCascadesAndTabs)
 {
-    FilesWindows &windows = FilesWindows::shared();
     QSignalSpy changes(&windows, &FilesWindows::didChange);
     const QString docs = mkdir(QStringLiteral("Documents"));
 
@@ -90,7 +89,7 @@ TEST_F(FilesWindowsTest, TabPartnerGoneOpensSeparately)
     first->window()->performClose();
     flush();
     ASSERT_TRUE(gone.isNull());
-    FilesWindowController *third = FilesWindows::shared().open(home(), {}, first);
+    FilesWindowController *third = windows.open(home(), {}, first);
     EXPECT_NE(third->window()->host(), second->window()->host());
     EXPECT_EQ(filesTestTopLeft(third), filesTestTopLeft(second) + QPoint(22, 22));
 }
@@ -98,11 +97,11 @@ TEST_F(FilesWindowsTest, TabPartnerGoneOpensSeparately)
 TEST_F(FilesWindowsTest, VolumeTrackingWhileWindowsAreOpen)
 {
     QList<bool> calls;
-    FilesWindows::setVolumeTracking([&calls](bool on) { calls.append(on); });
+    windows.setVolumeTracking([&calls](bool on) { calls.append(on); });
     openAt(home());
     openAt(home());
-    FilesWindows::shared().closeAll();
+    windows.closeAll();
     flush();
-    FilesWindows::setVolumeTracking({});
+    windows.setVolumeTracking([](bool) {});
     EXPECT_EQ(calls, (QList<bool>{true, true, false}));
 }

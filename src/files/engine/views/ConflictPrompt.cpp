@@ -1,7 +1,6 @@
 #include "files/engine/views/ConflictPrompt.h"
 
 #include "files/engine/FileFormat.h"
-#include "files/engine/TransferCenter.h"
 #include "files/engine/TransferJob.h"
 
 #include <QDateTime>
@@ -34,7 +33,7 @@ QByteArray cpParent(const QByteArray &path)
 
 ConflictAnswer ConflictPrompt::answer(const ConflictQuestion &question)
 {
-    return answerFor(Dialogs::shared().runAlertWithCheckBox(alert(question)));
+    return answerFor(m_dialogs.runAlertWithCheckBox(alert(question)));
 }
 
 Dialogs::Alert ConflictPrompt::alert(const ConflictQuestion &question)
@@ -80,9 +79,4 @@ QString ConflictPrompt::detailLine(const QByteArray &path, const QString &label)
         readable ? FileFormat::date(QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec)) : QStringLiteral("—");
     return label + QStringLiteral(": ") + sizeText + QStringLiteral(", değiştirilme ") + dateText + QStringLiteral(" — ")
            + QFile::decodeName(cpParent(path));
-}
-
-void ConflictPrompt::install()
-{
-    TransferCenter::shared().setConflictDelegate(std::make_shared<ConflictPrompt>());
 }

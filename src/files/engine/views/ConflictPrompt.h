@@ -11,6 +11,8 @@
 class ConflictPrompt final : public ConflictDelegate
 {
 public:
+    explicit ConflictPrompt(Dialogs &dialogs) : m_dialogs(dialogs) {}
+
     ConflictAnswer answer(const ConflictQuestion &question) override;
 
     static Dialogs::Alert alert(const ConflictQuestion &question);
@@ -20,6 +22,6 @@ public:
     // "Kaynak: 1,5 MB, değiştirilme 5.03.2025 14:07 — /folder"
     static QString detailLine(const QByteArray &path, const QString &label);
 
-    // Makes it the transfer center's delegate.
-    static void install();
+private:
+    Dialogs &m_dialogs;
 };

@@ -25,14 +25,18 @@ namespace {
 constexpr int panelWidth = 460;
 const QString panelFrameKey = QStringLiteral("TessaranFilesTransfer");
 
-// Created at the first showing; lives as long as the process, as the center does.
+// The window is created at the first showing and lives as long as the center.
 class TransferPanelHostImpl final : public TransferPanelHost
 {
 public:
+    TransferPanelHostImpl(TransferCenter &center, const VolumeStore &volumes, const Workspace &workspace)
+        : m_center(center), m_volumes(volumes), m_workspace(workspace)
+    {
+    }
     void show() override
     {
         if (!m_window)
-            m_window = new TransferPanelWindow(TransferCenter::shared());
+            m_window = std::make_unique<TransferPanelWindow>(m_center, m_volumes, m_workspace);
         m_window->present();
     }
     void hide() override
@@ -42,12 +46,16 @@ public:
     }
 
 private:
-    TransferPanelWindow *m_window = nullptr;
+    TransferCenter &m_center;
+    const VolumeStore &m_volumes;
+    const Workspace &m_workspace;
+    std::unique_ptr<TransferPanelWindow> m_window;
 };
 
 } // namespace
 
-TransferRow::TransferRow(std::shared_ptr<TransferJob> job, TransferCenter &center, QWidget *parent)
+TransferRow::TransferRow(std::shared_ptr<TransferJob> job, TransferCenter &center, const QString &destination,
+                         QWidget *parent)
     : QWidget(parent), m_job(std::move(job)), m_center(center)
 {
     setObjectName(QStringLiteral("transferRow"));
@@ -63,11 +71,11 @@ TransferRow::TransferRow(std::shared_ptr<TransferJob> job, TransferCenter &cente
     auto *title = new KitLabel(m_job->title());
     title->points(13, QFont::DemiBold).cutInMiddle();
     title->setObjectName(QStringLiteral("transferTitle"));
-    auto *destination = new KitLabel(m_job->destinationText());
-    destination->points(11).tone(KitLabel::Tone::secondary).cutInMiddle();
-    destination->setObjectName(QStringLiteral("transferDestination"));
+    auto *destinationLabel = new KitLabel(destination);
+    destinationLabel->points(11).tone(KitLabel::Tone::secondary).cutInMiddle();
+    destinationLabel->setObjectName(QStringLiteral("transferDestination"));
     names->addWidget(title);
-    names->addWidget(destination);
+    names->addWidget(destinationLabel);
     heading->addLayout(names, 1);
     m_status = new KitLabel;
     m_status->points(11.5).tone(KitLabel::Tone::secondary).tabularDigits();
@@ -159,8 +167,9 @@ void TransferRow::refresh()
     m_counts->setText(t.counts);
 }
 
-TransferPanelView::TransferPanelView(TransferCenter &center, QWidget *parent)
-    : QWidget(parent), m_center(center), m_layout(new QVBoxLayout(this))
+TransferPanelView::TransferPanelView(TransferCenter &center, const VolumeStore &volumes, const Workspace &workspace,
+                                     QWidget *parent)
+    : QWidget(parent), m_center(center), m_volumes(volumes), m_workspace(workspace), m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("transferPanel"));
     m_layout->setContentsMargins(Spacing::m + 4, Spacing::m + 4, Spacing::m + 4, Spacing::m + 4);
@@ -201,7 +210,7 @@ void TransferPanelView::sync()
             if (old->job()->id == job->id)
                 row = old;
         if (!row)
-            row = new TransferRow(job, m_center, this);
+            row = new TransferRow(job, m_center, job->destinationText(m_volumes, m_workspace), this);
         else
             row->refresh();
         if (!rows.isEmpty()) {
@@ -220,9 +229,9 @@ void TransferPanelView::sync()
     adjustSize();
 }
 
-TransferPanelWindow::TransferPanelWindow(TransferCenter &center)
+TransferPanelWindow::TransferPanelWindow(TransferCenter &center, const VolumeStore &volumes, const Workspace &workspace)
     : QWidget(nullptr, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowDoesNotAcceptFocus),
-      m_view(new TransferPanelView(center, this))
+      m_view(new TransferPanelView(center, volumes, workspace, this))
 {
     setObjectName(QStringLiteral("transferPanelWindow"));
     setWindowTitle(QStringLiteral("Dosya İşlemleri"));
@@ -273,8 +282,7 @@ void TransferPanelWindow::closeEvent(QCloseEvent *event)
     hide();
 }
 
-void TransferPanelWindow::install()
+void TransferPanelWindow::install(TransferCenter &center, const VolumeStore &volumes, const Workspace &workspace)
 {
-    static TransferPanelHostImpl host;
-    TransferCenter::setPanelHost(&host);
+    center.setPanelHost(std::make_unique<TransferPanelHostImpl>(center, volumes, workspace));
 }

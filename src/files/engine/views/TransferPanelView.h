@@ -9,6 +9,8 @@
 #include <memory>
 
 class KitLabel;
+class VolumeStore;
+class Workspace;
 class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
@@ -32,7 +34,9 @@ public:
         QString counts;
     };
 
-    TransferRow(std::shared_ptr<TransferJob> job, TransferCenter &center, QWidget *parent = nullptr);
+    // `destination`: the text under the title ("Hedef: …").
+    TransferRow(std::shared_ptr<TransferJob> job, TransferCenter &center, const QString &destination,
+                QWidget *parent = nullptr);
 
     const std::shared_ptr<TransferJob> &job() const { return m_job; }
     void refresh();
@@ -52,13 +56,15 @@ private:
 };
 
 // The panel's content: one row per job of the center, in its order, with a divider between
-// two rows; 460 points wide, as tall as its rows. Rows follow the center's tick.
+// two rows; 460 points wide, as tall as its rows. Rows follow the center's tick; destinations
+// are named as the sidebar names them, from `volumes` and `workspace`.
 class TransferPanelView : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit TransferPanelView(TransferCenter &center, QWidget *parent = nullptr);
+    TransferPanelView(TransferCenter &center, const VolumeStore &volumes, const Workspace &workspace,
+                      QWidget *parent = nullptr);
 
     QList<TransferRow *> rows() const { return m_rows; }
 
@@ -66,6 +72,8 @@ private:
     void sync();
 
     TransferCenter &m_center;
+    const VolumeStore &m_volumes;
+    const Workspace &m_workspace;
     QVBoxLayout *m_layout;
     QList<TransferRow *> m_rows;
 };
@@ -77,13 +85,13 @@ class TransferPanelWindow : public QWidget
     Q_OBJECT
 
 public:
-    explicit TransferPanelWindow(TransferCenter &center);
+    TransferPanelWindow(TransferCenter &center, const VolumeStore &volumes, const Workspace &workspace);
 
     TransferPanelView *view() const { return m_view; }
     void present(); // in front, without focus
 
     // Makes a window of this kind the center's panel, created at its first showing.
-    static void install();
+    static void install(TransferCenter &center, const VolumeStore &volumes, const Workspace &workspace);
 
 protected:
     void moveEvent(QMoveEvent *event) override;

@@ -1,10 +1,12 @@
 #include "files/engine/FileFormat.h"
 #include "TestWait.h"
-#include "files/engine/TransferCenter.h"
+#include "files/engine/FilesEngine.h"
 #include "files/engine/TransferJob.h"
 #include "files/engine/views/ConflictPrompt.h"
 #include "files/engine/views/TransferPanelView.h"
 #include "platform/Dispatch.h"
+#include "platform/Thumbnails.h"
+#include "platform/Workspace.h"
 #include "platform/views/QtDialogs.h"
 #include "ui/KitLabel.h"
 
@@ -81,14 +83,13 @@ protected:
     {
         TempHomeTest::SetUp();
         Dispatch::setMain(&clock);
-        TransferCenter::shared().setConflictDelegate(std::make_shared<PresetConflictAnswer>(ConflictChoice::keepBoth));
+        files.transfers().setConflictDelegate(std::make_shared<PresetConflictAnswer>(ConflictChoice::keepBoth));
         QDir().mkpath(scratch() + "/to");
         writeFile(scratch() + "/f.txt", "data");
     }
     void TearDown() override
     {
         advanceUntilIdle();
-        TransferCenter::shared().setConflictDelegate(nullptr);
         Dispatch::setMain(nullptr);
         TempHomeTest::TearDown();
     }
@@ -114,16 +115,20 @@ protected:
     }
     void advanceUntilIdle()
     {
-        advanceUntil([] { return TransferCenter::shared().jobs().isEmpty(); });
+        advanceUntil([this] { return files.transfers().jobs().isEmpty(); });
     }
 
     Dispatch::ManualScheduler clock;
+    ScriptedDialogs dialogs;
+    ThumbnailGenerator thumbnails;
+    FilesEngine files{dialogs, thumbnails};
+    Workspace workspace;
 };
 
 TEST_F(TransferPanelTest, OneRowPerJobWithDividersAndItsOwnCancel)
 {
-    TransferCenter &center = TransferCenter::shared();
-    TransferPanelView view(center);
+    TransferCenter &center = files.transfers();
+    TransferPanelView view(center, files.volumes(), workspace);
     std::promise<void> first;
     std::promise<void> rest;
     const std::shared_future<void> restReleased = rest.get_future().share();
@@ -167,11 +172,11 @@ TEST_F(TransferPanelTest, OneRowPerJobWithDividersAndItsOwnCancel)
 
 TEST_F(TransferPanelTest, WindowShowsWithoutFocusAndOnlyHidesWhenClosed)
 {
-    TransferCenter &center = TransferCenter::shared();
+    TransferCenter &center = files.transfers();
     std::promise<void> release;
     const auto job = heldJob(release.get_future().share());
     center.add(job);
-    TransferPanelWindow window(center);
+    TransferPanelWindow window(center, files.volumes(), workspace);
     window.present();
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.windowTitle(), "Dosya İşlemleri");
@@ -199,7 +204,7 @@ TEST_F(TransferPanelTest, ThePanelNeverCoversAnOpenQuestion)
             return false;
         }
     } order;
-    TransferPanelWindow window(TransferCenter::shared());
+    TransferPanelWindow window(files.transfers(), files.volumes(), workspace);
     window.setObjectName("panel");
     QMessageBox question(QMessageBox::Information, "Hedefte “f.txt” adlı bir öğe zaten var", "", QMessageBox::NoButton);
     question.setObjectName("question");
@@ -235,7 +240,6 @@ TEST(ConflictPromptDialogTest, EscapeAndCloseSkip)
         file.write("x");
     }
     QtDialogs real;
-    Dialogs::setShared(&real);
     const auto answerAfter = [&](const std::function<void(QMessageBox *)> &act) {
         bool acted = false;
         QTimer poll;
@@ -248,7 +252,7 @@ TEST(ConflictPromptDialogTest, EscapeAndCloseSkip)
             }
         });
         poll.start(10);
-        return ConflictPrompt().answer({arriving, existing, false});
+        return ConflictPrompt(real).answer({arriving, existing, false});
     };
     const ConflictAnswer escaped = answerAfter([](QMessageBox *box) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -257,5 +261,4 @@ TEST(ConflictPromptDialogTest, EscapeAndCloseSkip)
     EXPECT_EQ(escaped.choice, ConflictChoice::skip);
     const ConflictAnswer closed = answerAfter([](QMessageBox *box) { box->close(); });
     EXPECT_EQ(closed.choice, ConflictChoice::skip);
-    Dialogs::setShared(nullptr);
 }
