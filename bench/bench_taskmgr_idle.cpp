@@ -1,12 +1,16 @@
 // The processes tab left open, against `top -d 2` over the same minute: the built program shows the
-// task manager (offscreen, the window taken as visible) while top samples beside it; both sides'
-// CPU time and wake-ups (context switches of all their threads) are read from /proc over the same
-// window, after both have settled. Each round starts both afresh; the medians of the rounds give
-// the ratios. Runs at 250 and at 2,000 processes (sleepers are started to reach the count).
+// task manager while top samples beside it; both sides' CPU time and wake-ups (context switches
+// of all their threads) are read from /proc over the same window, after both have settled. Each
+// round starts both afresh; the medians of the rounds give the ratios. Runs at 250 and at 2,000
+// processes (sleepers are started to reach the count).
+// The window is on an X display of its own (Xvfb with a window manager), as users run it, so the
+// display connection's wake-ups count; "--offscreen" measures without a display server instead.
+// Both processes' threads are read several times a second, so a thread that ends within the
+// window (an idle pool thread expiring) still counts with what it did until then.
 // Targets: our CPU and our wake-ups at most 1.0× top's.
 //
-//   bench_taskmgr_idle [--seconds N] [--rounds N] [--app PROGRAM] [PROCESSES...]
-//   (60 s, 3 rounds, the built program, 250 and 2000 processes)
+//   bench_taskmgr_idle [--seconds N] [--rounds N] [--app PROGRAM] [--offscreen] [PROCESSES...]
+//   (60 s, 3 rounds, the built program, an X display, 250 and 2000 processes)
 #include "BenchChildren.h"
 
 #include <QByteArray>
@@ -21,6 +25,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <fcntl.h>
 #include <spawn.h>
@@ -33,46 +38,128 @@ namespace {
 
 QByteArray g_program = TESSARAN_BUILD_DIR "/Tessaran.app/Contents/MacOS/Tessaran";
 
-struct Usage
+// CPU time and context switches of one process, all of its threads, over a window.
+class Usage
 {
-    double cpu = 0; // seconds
-    // Context switches per thread: a thread that ends within the minute (an idle pool thread
-    // expiring) must not make the sum go backwards.
-    QHash<QString, quint64> wakeups;
-};
+public:
+    explicit Usage(pid_t pid) : m_pid(pid) {}
 
-// Wake-ups between two readings: threads seen at the end, counted from their first reading or
-// from 0 when they started in between.
-double wakeupsPerSecond(const Usage &before, const Usage &after, double seconds)
-{
-    quint64 total = 0;
-    for (auto it = after.wakeups.cbegin(); it != after.wakeups.cend(); ++it)
-        total += it.value() - std::min(it.value(), before.wakeups.value(it.key(), 0));
-    return double(total) / seconds;
-}
+    // The first reading opens the window; later ones move its end.
+    void read()
+    {
+        m_cpu = cpuSeconds();
+        if (!m_started)
+            m_cpuStart = m_cpu;
+        const QDir tasks(QStringLiteral("/proc/%1/task").arg(m_pid));
+        for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const std::optional<quint64> switches = contextSwitches(tasks.filePath(task));
+            if (!switches)
+                continue;
+            // A thread first seen after the window opened started within it, from 0.
+            if (!m_first.contains(task))
+                m_first.insert(task, m_started ? 0 : *switches);
+            m_last[task] = std::max(m_last.value(task), *switches);
+        }
+        m_started = true;
+    }
 
-Usage usageOf(pid_t pid)
-{
-    Usage usage;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (stat.open(QIODevice::ReadOnly)) {
+    double cpu() const { return m_cpu - m_cpuStart; }
+    // Every thread seen, also those that ended before the last reading.
+    quint64 wakeups() const
+    {
+        quint64 total = 0;
+        for (auto it = m_last.cbegin(); it != m_last.cend(); ++it)
+            total += it.value() - std::min(it.value(), m_first.value(it.key()));
+        return total;
+    }
+
+private:
+    double cpuSeconds() const
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(m_pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return m_cpu;
         const QByteArray text = stat.readAll();
         const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        // utime and stime are fields 14 and 15; the list starts at field 3.
-        if (fields.size() > 13)
-            usage.cpu = double(fields[11].toULongLong() + fields[12].toULongLong()) / double(sysconf(_SC_CLK_TCK));
+        // utime and stime are fields 14 and 15; the list starts at field 3. Ended threads count.
+        if (fields.size() <= 13)
+            return m_cpu;
+        return double(fields[11].toULongLong() + fields[12].toULongLong()) / double(sysconf(_SC_CLK_TCK));
     }
-    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile status(tasks.filePath(task) + QStringLiteral("/status"));
+
+    static std::optional<quint64> contextSwitches(const QString &taskDir)
+    {
+        QFile status(taskDir + QStringLiteral("/status"));
         if (!status.open(QIODevice::ReadOnly))
-            continue;
+            return std::nullopt;
+        quint64 total = 0;
         for (const QByteArray &line : status.readAll().split('\n'))
             if (line.startsWith("voluntary_ctxt_switches") || line.startsWith("nonvoluntary_ctxt_switches"))
-                usage.wakeups[task] += line.mid(line.indexOf(':') + 1).trimmed().toULongLong();
+                total += line.mid(line.indexOf(':') + 1).trimmed().toULongLong();
+        return total;
     }
-    return usage;
+
+    pid_t m_pid;
+    bool m_started = false;
+    double m_cpuStart = 0, m_cpu = 0;
+    QHash<QString, quint64> m_first, m_last;
+};
+
+bool onPath(const char *program)
+{
+    const QByteArray path = qgetenv("PATH");
+    for (const QByteArray &dir : path.split(':'))
+        if (!dir.isEmpty() && ::access(QByteArray(dir + '/' + program).constData(), X_OK) == 0)
+            return true;
+    return false;
 }
+
+// An X display of the bench's own with a window manager on it, ended with the object.
+class Display
+{
+public:
+    bool start()
+    {
+        for (int n = 90; n < 100 && m_server <= 0; ++n) {
+            const QByteArray socket = "/tmp/.X11-unix/X" + QByteArray::number(n);
+            if (::access(socket.constData(), F_OK) == 0)
+                continue;
+            m_name = ":" + QByteArray::number(n);
+            m_server = benchSpawnQuiet({"Xvfb", m_name, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"},
+                                       benchEnvironmentWith({}));
+            for (int i = 0; i < 100 && m_server > 0 && ::access(socket.constData(), F_OK) != 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (::access(socket.constData(), F_OK) != 0) {
+                benchStop(m_server);
+                m_server = -1;
+            }
+        }
+        if (m_server <= 0)
+            return false;
+        for (const char *wm : {"openbox", "icewm", "fluxbox"})
+            if (onPath(wm)) {
+                m_manager = benchSpawnQuiet({wm}, benchEnvironmentWith({"DISPLAY=" + m_name}));
+                m_managerName = wm;
+                break;
+            }
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        return true;
+    }
+    ~Display()
+    {
+        benchStop(m_manager);
+        benchStop(m_server);
+    }
+    const QByteArray &name() const { return m_name; }
+    const char *manager() const { return m_managerName; }
+
+private:
+    pid_t m_server = -1, m_manager = -1;
+    QByteArray m_name;
+    const char *m_managerName = "none";
+};
+
+QByteArray g_display; // empty: offscreen
 
 int processCount()
 {
@@ -117,15 +204,29 @@ Round measureOnce(int target, const QString &home, int seconds)
     env.push_back("HOME=" + QFile::encodeName(home));
     env.push_back("XDG_CONFIG_HOME=" + QFile::encodeName(home) + "/.config");
     env.push_back("XDG_DATA_HOME=" + QFile::encodeName(home) + "/.local/share");
-    env.push_back("QT_QPA_PLATFORM=offscreen");
+    if (g_display.isEmpty()) {
+        env.push_back("QT_QPA_PLATFORM=offscreen");
+    } else {
+        env.erase(std::remove_if(env.begin(), env.end(), [](const QByteArray &e) { return e.startsWith("DISPLAY="); }),
+                  env.end());
+        env.push_back("QT_QPA_PLATFORM=xcb");
+        env.push_back("DISPLAY=" + g_display);
+    }
     const pid_t app = benchSpawnQuiet({g_program, "--select", "taskmgr", "--assume-visible"}, env);
     const pid_t top = benchSpawnQuiet({"top", "-b", "-d", "2"}, benchEnvironmentWith({}));
     // Both settle (start-up, first samples) before the minute is counted.
     std::this_thread::sleep_for(std::chrono::seconds(8));
     const int count = processCount();
-    const Usage app0 = usageOf(app), top0 = usageOf(top);
-    std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    const Usage app1 = usageOf(app), top1 = usageOf(top);
+    Usage appUsage(app), topUsage(top);
+    appUsage.read();
+    topUsage.read();
+    // Read both several times a second: threads that end within the window keep their counts.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_until(std::min(end, std::chrono::steady_clock::now() + std::chrono::milliseconds(200)));
+        appUsage.read();
+        topUsage.read();
+    }
     benchStop(app);
     benchStop(top);
     for (pid_t pid : sleepers)
@@ -135,10 +236,10 @@ Round measureOnce(int target, const QString &home, int seconds)
 
     Round round;
     round.processes = count;
-    round.appCpu = app1.cpu - app0.cpu;
-    round.topCpu = top1.cpu - top0.cpu;
-    round.appWakeups = wakeupsPerSecond(app0, app1, seconds);
-    round.topWakeups = wakeupsPerSecond(top0, top1, seconds);
+    round.appCpu = appUsage.cpu();
+    round.topCpu = topUsage.cpu();
+    round.appWakeups = double(appUsage.wakeups()) / seconds;
+    round.topWakeups = double(topUsage.wakeups()) / seconds;
     std::printf("  %d processes: processes tab cpu %.2f s, %.1f wake-ups/s; top -d 2 cpu %.2f s, %.1f wake-ups/s\n",
                 count, round.appCpu, round.appWakeups, round.topCpu, round.topWakeups);
     std::fflush(stdout);
@@ -178,12 +279,15 @@ int main(int argc, char **argv)
     QTemporaryDir dir(QStringLiteral("/tmp/bench-taskmgr-idle-XXXXXX"));
     std::vector<int> targets;
     int seconds = 60, rounds = 3;
+    bool offscreen = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--seconds" && i + 1 < argc)
             seconds = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--app" && i + 1 < argc)
             g_program = argv[++i];
+        else if (arg == "--offscreen")
+            offscreen = true;
         else if (arg == "--rounds" && i + 1 < argc)
             rounds = std::max(1, std::atoi(argv[++i]));
         else
@@ -191,6 +295,13 @@ int main(int argc, char **argv)
     }
     if (targets.empty())
         targets = {250, 2000};
+    Display display;
+    if (!offscreen && onPath("Xvfb") && display.start()) {
+        g_display = display.name();
+        std::printf("on X display %s (Xvfb, window manager %s)\n", g_display.constData(), display.manager());
+    } else {
+        std::printf("offscreen (no display server)\n");
+    }
     bool reached = true;
     for (int target : targets)
         reached = measureAt(target, dir.path(), seconds, rounds) && reached;

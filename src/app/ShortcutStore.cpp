@@ -8,7 +8,6 @@
 #include "platform/Log.h"
 
 #include <QPointer>
-#include <QTimer>
 
 #include <cmath>
 
@@ -214,14 +213,9 @@ void ShortcutStore::setUnavailable(const QSet<QString> &ids)
 void ShortcutStore::followRefusals()
 {
     const bool wanted = !m_unavailable.isEmpty() && hotKeys().refusalsMayEnd();
-    if (wanted && !m_retry) {
-        m_retry = new QTimer(this);
-        m_retry->setInterval(retryIntervalMs);
-        connect(m_retry, &QTimer::timeout, this, &ShortcutStore::retryRefused);
-    }
     if (wanted) {
-        if (!m_retry->isActive())
-            m_retry->start();
+        if (!m_retry.isActive())
+            scheduleRetry();
         const QPointer<ShortcutStore> self(this);
         hotKeys().setHoldersChangedHandler([self] {
             // Not inside the system's event dispatch: a retry registers hot keys.
@@ -230,10 +224,25 @@ void ShortcutStore::followRefusals()
                     self->retryRefused();
             });
         });
-    } else if (m_retry) {
+    } else {
         // Idle again: no timer wakes the program while nothing is refused.
-        m_retry->stop();
+        m_retry.stop();
     }
+}
+
+void ShortcutStore::scheduleRetry()
+{
+    // The retry can wait: it rides along with the next wake the program has anyway (the task
+    // page's sample, say) and wakes it by itself only when nothing else did for a while.
+    const double seconds = retryIntervalMs / 1000.0;
+    m_retry.start(
+        seconds,
+        [this] {
+            retryRefused();
+            if (!m_unavailable.isEmpty() && !m_retry.isActive() && hotKeys().refusalsMayEnd())
+                scheduleRetry();
+        },
+        seconds);
 }
 
 void ShortcutStore::retryRefused()

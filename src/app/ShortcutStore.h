@@ -2,6 +2,7 @@
 
 #include "app/HotKeys.h"
 #include "app/Shortcut.h"
+#include "platform/Dispatch.h"
 
 #include <QList>
 #include <QMap>
@@ -13,7 +14,6 @@
 #include <optional>
 
 class Defaults;
-class QTimer;
 
 // The application's global shortcuts: built-in defaults, the user's changes (kept under
 // "customShortcuts"), registration as hot keys, the ids the system refused, and clash texts.
@@ -70,8 +70,9 @@ public:
     void registerShortcut(const QString &id, quint32 hotKeyID, bool enabled, QSet<QString> &failed,
                           HotKeys::Handler handler);
     // Tries the refused shortcuts again and drops those now registered from `unavailable`. While
-    // any is refused and its holder may let go, this runs every few seconds and whenever the
-    // system says the holders changed (a new window manager).
+    // any is refused and its holder may let go, this runs every few seconds (with a wake the
+    // program has anyway where there is one) and whenever the system says the holders changed
+    // (a new window manager).
     void retryRefused();
     static constexpr int retryIntervalMs = 3000;
 
@@ -93,6 +94,7 @@ private:
     bool isModuleEnabled(const QString &moduleID) const;
     void reapply();
     void followRefusals();
+    void scheduleRetry();
 
     Defaults *m_defaults;
     HotKeys *m_hotKeys;
@@ -101,6 +103,6 @@ private:
     CustomMap m_custom;
     QSet<QString> m_unavailable;
     QMap<QString, quint32> m_hotKeyNumbers;
-    QTimer *m_retry = nullptr;
+    Dispatch::MainTimer m_retry;
     bool m_recording = false;
 };

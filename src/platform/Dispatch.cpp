@@ -8,17 +8,24 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cmath>
+#include <utility>
 #include <future>
 
 namespace {
 
 std::atomic<Dispatch::Scheduler *> g_installed{nullptr};
+std::atomic<quint64> g_timerIds{0};
 
+// Never destroyed: objects that outlive main() may still stop their timers.
 Dispatch::RealScheduler &realScheduler()
 {
-    static Dispatch::RealScheduler scheduler;
-    return scheduler;
+    static auto *scheduler = new Dispatch::RealScheduler;
+    return *scheduler;
 }
+
+// A timer counts as due this close to its time: Qt rounds to milliseconds.
+constexpr double dueSlack = 0.002;
 
 const QElapsedTimer &monotonicOrigin()
 {
@@ -52,11 +59,77 @@ void RealScheduler::postAfter(double seconds, std::function<void()> fn)
     QCoreApplication *app = QCoreApplication::instance();
     if (!app)
         return;
-    const int ms = seconds <= 0 ? 0 : static_cast<int>(seconds * 1000.0 + 0.5);
-    // Timers belong to the thread that starts them, so start it on the main thread.
+    // The timers live on the main thread; the delay counts from there.
     QMetaObject::invokeMethod(
-        app, [ms, fn = std::move(fn)]() mutable { QTimer::singleShot(ms, QCoreApplication::instance(), std::move(fn)); },
+        app, [this, seconds, fn = std::move(fn)]() mutable { postTimer(seconds, 0, std::move(fn)); },
         Qt::QueuedConnection);
+}
+
+quint64 RealScheduler::postTimer(double seconds, double leeway, std::function<void()> fn)
+{
+    const quint64 id = ++g_timerIds;
+    const double due = now() + std::max(0.0, seconds);
+    m_timers.emplace(id, Entry{due, due + std::max(0.0, leeway), std::move(fn)});
+    arm();
+    return id;
+}
+
+void RealScheduler::cancelTimer(quint64 id)
+{
+    if (m_timers.erase(id))
+        arm();
+}
+
+void RealScheduler::arm()
+{
+    if (m_timers.empty()) {
+        if (auto *timer = qobject_cast<QTimer *>(m_qtTimer.data()))
+            timer->stop();
+        return;
+    }
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    auto *timer = qobject_cast<QTimer *>(m_qtTimer.data());
+    if (!timer) {
+        timer = new QTimer(app);
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(timer, &QTimer::timeout, app, [this] { fire(); });
+        m_qtTimer = timer;
+    }
+    double deadline = m_timers.begin()->second.deadline;
+    for (const auto &[id, entry] : m_timers)
+        deadline = std::min(deadline, entry.deadline);
+    const double wait = std::max(0.0, deadline - now());
+    timer->start(static_cast<int>(std::ceil(wait * 1000.0)));
+}
+
+void RealScheduler::fire()
+{
+    // Everything due runs in this one wake, in the order it fell due.
+    for (;;) {
+        const double at = now() + dueSlack;
+        auto next = m_timers.end();
+        for (auto it = m_timers.begin(); it != m_timers.end(); ++it)
+            if (it->second.due <= at && (next == m_timers.end() || it->second.due < next->second.due))
+                next = it;
+        if (next == m_timers.end())
+            break;
+        std::function<void()> fn = std::move(next->second.fn);
+        m_timers.erase(next);
+        // Set for the rest before running: a nested event loop in `fn` must not stall them.
+        arm();
+        fn();
+    }
+    arm();
+}
+
+ManualScheduler::~ManualScheduler()
+{
+    // A test that forgot to put the real queue back must not leave a dangling one behind.
+    Scheduler *self = this;
+    g_installed.compare_exchange_strong(self, nullptr);
 }
 
 double ManualScheduler::now() const
@@ -71,22 +144,60 @@ size_t ManualScheduler::pendingCount() const
     return m_tasks.size();
 }
 
-void ManualScheduler::postAfter(double seconds, std::function<void()> fn)
+int ManualScheduler::wakeCount() const
 {
     std::lock_guard lock(m_mutex);
-    m_tasks.emplace(std::make_pair(m_now + std::max(0.0, seconds), m_sequence++), std::move(fn));
+    return m_wakes;
+}
+
+void ManualScheduler::postAfter(double seconds, std::function<void()> fn)
+{
+    postTimer(seconds, 0, std::move(fn));
+}
+
+quint64 ManualScheduler::postTimer(double seconds, double leeway, std::function<void()> fn)
+{
+    const quint64 id = ++g_timerIds;
+    std::lock_guard lock(m_mutex);
+    const double due = m_now + std::max(0.0, seconds);
+    m_tasks.emplace(id, Entry{due, due + std::max(0.0, leeway), std::move(fn)});
+    return id;
+}
+
+void ManualScheduler::cancelTimer(quint64 id)
+{
+    std::lock_guard lock(m_mutex);
+    m_tasks.erase(id);
 }
 
 void ManualScheduler::advance(double seconds)
 {
     std::unique_lock lock(m_mutex);
     const double target = m_now + std::max(0.0, seconds);
-    while (!m_tasks.empty() && m_tasks.begin()->first.first <= target) {
-        auto node = m_tasks.extract(m_tasks.begin());
-        m_now = std::max(m_now, node.key().first);
-        lock.unlock();
-        node.mapped()();
-        lock.lock();
+    for (;;) {
+        // The next wake: the earliest deadline.
+        auto first = m_tasks.end();
+        for (auto it = m_tasks.begin(); it != m_tasks.end(); ++it)
+            if (first == m_tasks.end() || it->second.deadline < first->second.deadline)
+                first = it;
+        if (first == m_tasks.end() || first->second.deadline > target)
+            break;
+        m_now = std::max(m_now, first->second.deadline);
+        ++m_wakes;
+        // Everything due by then runs in this wake, in time order, also what it posts for now.
+        for (;;) {
+            auto next = m_tasks.end();
+            for (auto it = m_tasks.begin(); it != m_tasks.end(); ++it)
+                if (it->second.due <= m_now && (next == m_tasks.end() || it->second.due < next->second.due))
+                    next = it;
+            if (next == m_tasks.end())
+                break;
+            std::function<void()> fn = std::move(next->second.fn);
+            m_tasks.erase(next);
+            lock.unlock();
+            fn();
+            lock.lock();
+        }
     }
     m_now = target;
 }
@@ -118,6 +229,21 @@ void mainAfter(QObject *context, double seconds, std::function<void()> fn)
         if (guard)
             fn();
     });
+}
+
+void MainTimer::start(double seconds, std::function<void()> fn, double leeway)
+{
+    stop();
+    m_id = main().postTimer(seconds, leeway, [this, fn = std::move(fn)] {
+        m_id = 0;
+        fn();
+    });
+}
+
+void MainTimer::stop()
+{
+    if (m_id != 0)
+        main().cancelTimer(std::exchange(m_id, 0));
 }
 
 SerialQueue::SerialQueue(QString label)

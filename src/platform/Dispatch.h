@@ -25,6 +25,12 @@ public:
     // Runs `fn` on the main thread on a later turn of the loop.
     virtual void post(std::function<void()> fn) = 0;
     virtual void postAfter(double seconds, std::function<void()> fn) = 0;
+    // A timer that can be cancelled, posted from the main thread. It falls due after `seconds`
+    // and runs at the first wake of the main queue from then on, at the latest `leeway` seconds
+    // later: work that can wait rides along with work that cannot, and the program wakes once
+    // for both. Ids are unique across schedulers; cancelling an unknown id does nothing.
+    virtual quint64 postTimer(double seconds, double leeway, std::function<void()> fn) = 0;
+    virtual void cancelTimer(quint64 id) = 0;
 };
 
 // The Qt event loop of the main thread.
@@ -34,6 +40,23 @@ public:
     double now() const override;
     void post(std::function<void()> fn) override;
     void postAfter(double seconds, std::function<void()> fn) override;
+    quint64 postTimer(double seconds, double leeway, std::function<void()> fn) override;
+    void cancelTimer(quint64 id) override;
+
+private:
+    struct Entry
+    {
+        double due = 0;
+        double deadline = 0;
+        std::function<void()> fn;
+    };
+    void fire();
+    void arm();
+
+    // Main thread only: every timer of the main queue, behind one Qt timer set for the earliest
+    // deadline.
+    std::map<quint64, Entry> m_timers;
+    QPointer<QObject> m_qtTimer;
 };
 
 // A deterministic scheduler for tests: time moves only through advance(). Background queues may
@@ -42,20 +65,32 @@ class ManualScheduler final : public Scheduler
 {
 public:
     double now() const override;
+    ~ManualScheduler() override;
     void post(std::function<void()> fn) override { postAfter(0, std::move(fn)); }
     void postAfter(double seconds, std::function<void()> fn) override;
+    quint64 postTimer(double seconds, double leeway, std::function<void()> fn) override;
+    void cancelTimer(quint64 id) override;
 
     // Moves time forward, running every task that falls due on the way, in time order.
     void advance(double seconds);
     // Runs the tasks due now (and those they post for now).
     void runPending() { advance(0); }
     size_t pendingCount() const;
+    // How often the main queue would have woken: the instants at which something ran.
+    int wakeCount() const;
 
 private:
+    struct Entry
+    {
+        double due = 0;
+        double deadline = 0;
+        std::function<void()> fn;
+    };
+
     mutable std::mutex m_mutex;
     double m_now = 1000.0;
-    quint64 m_sequence = 0;
-    std::multimap<std::pair<double, quint64>, std::function<void()>> m_tasks;
+    int m_wakes = 0;
+    std::map<quint64, Entry> m_tasks; // by id, which is also the order of posting
 };
 
 Scheduler &main();
@@ -69,6 +104,25 @@ inline void mainAfter(double seconds, std::function<void()> fn) { main().postAft
 // As above, but nothing runs once `context` is gone.
 void mainAsync(QObject *context, std::function<void()> fn);
 void mainAfter(QObject *context, double seconds, std::function<void()> fn);
+
+// A one-shot timer of the main thread that can be stopped: a stopped or restarted timer leaves
+// nothing behind that would wake the program for nothing. `leeway` lets it wait that much longer
+// for a wake that happens anyway (see Scheduler::postTimer). Main thread only.
+class MainTimer
+{
+public:
+    MainTimer() = default;
+    ~MainTimer() { stop(); }
+    MainTimer(const MainTimer &) = delete;
+    MainTimer &operator=(const MainTimer &) = delete;
+
+    void start(double seconds, std::function<void()> fn, double leeway = 0);
+    void stop();
+    bool isActive() const { return m_id != 0; }
+
+private:
+    quint64 m_id = 0;
+};
 
 // Runs blocks one at a time, in order, on a thread of its own.
 class SerialQueue

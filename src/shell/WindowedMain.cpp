@@ -30,6 +30,7 @@
 
 #include <QApplication>
 #include <QStyleFactory>
+#include <QThreadPool>
 #include <cstdio>
 
 // The windowed program, loaded by the launcher (main.cpp) for every run that is not a core print:
@@ -49,6 +50,9 @@ extern "C" __attribute__((visibility("default"))) int tessaran_windowed_main(int
     LaunchArgs::set(QCoreApplication::arguments());
     QApplication::setApplicationName(AppIdentity::productName);
     QApplication::setQuitOnLastWindowClosed(false);
+    // Idle pool threads wait without a time-out: each expiring thread would wake the program once
+    // more for nothing, and the painter's large fills start them again soon after.
+    QThreadPool::globalInstance()->setExpiryTimeout(-1);
     // One look on every desktop; the kit paints the rest itself.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     Appearance::apply(Appearance::Mode::light);

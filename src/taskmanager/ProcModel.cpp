@@ -215,8 +215,7 @@ void ProcModel::setRunning(bool running)
         sample();
         schedule();
     } else {
-        m_timerActive = false;
-        ++m_timerGeneration;
+        m_timer.stop();
         observeApplications(false);
         m_apps.reset();
     }
@@ -241,23 +240,20 @@ void ProcModel::setForeground(bool front)
 
 void ProcModel::schedule()
 {
-    const quint64 generation = ++m_timerGeneration;
     const double seconds = interval(m_foreground, m_table->lowPowerMode());
     if (seconds != m_interval) {
         m_interval = seconds;
         Q_EMIT intervalChanged(seconds);
     }
-    m_timerActive = true;
-    // A repeating timer on the main queue; a newer schedule() or stopping retires this one.
-    auto tick = std::make_shared<std::function<void()>>();
-    *tick = [this, generation, seconds, weakTick = std::weak_ptr<std::function<void()>>(tick)] {
-        if (generation != m_timerGeneration || !m_timerActive)
-            return;
-        sample();
-        if (auto again = weakTick.lock())
-            Dispatch::mainAfter(this, seconds, [again] { (*again)(); });
-    };
-    Dispatch::mainAfter(this, seconds, [tick] { (*tick)(); });
+    // Replaces the running timer: a timer left behind would wake the program only to find it
+    // had nothing to do.
+    m_timer.start(seconds, [this] { tick(); });
+}
+
+void ProcModel::tick()
+{
+    sample();
+    m_timer.start(m_interval, [this] { tick(); });
 }
 
 void ProcModel::refreshSoon()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AppActivation.h"
+#include "platform/Dispatch.h"
 #include "taskmanager/ProcNode.h"
 
 #include <QHash>
@@ -115,6 +116,7 @@ private:
     static std::optional<DevKind> devKind(Meta &meta, const QString &name, const QString &kernelName);
     std::optional<ProcNode> makeNode(Sample &sample, qint32 pid, int depth);
     void rebuildApps();
+    void tick();
 
     ProcessTable *m_table;
     ProcSnapshot m_snapshot;
@@ -129,8 +131,7 @@ private:
     AppActivation::Policy m_appsPolicy = AppActivation::Policy::accessory; // when m_apps was built
     QHash<qint32, quint64> m_lastCPU;
     quint64 m_lastTime = 0;
-    quint64 m_timerGeneration = 0;
-    bool m_timerActive = false;
+    Dispatch::MainTimer m_timer;
     quint32 m_me = 0;
     qint32 m_selfPID = 0;
     QString m_home;

@@ -5,6 +5,7 @@
 #include "app/RemovedModules.h"
 #include "app/ShortcutConflicts.h"
 #include "platform/Defaults.h"
+#include "platform/Dispatch.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/sim/SimHotKeyRegistrar.h"
 #include "snapping/SnapAction.h"
@@ -240,6 +241,64 @@ TEST_F(ShortcutStoreTest, RecordingPausesAndResumesEveryHotKey)
     store->setRecording(false);
     EXPECT_FALSE(hotKeys.isPaused());
     EXPECT_TRUE(system.isRegistered(14, 2304));
+}
+
+// A display server's registrar: another client may let go of a key without telling anyone.
+class SharedDisplayRegistrar final : public HotKeyRegistrar
+{
+public:
+    void installHandler(std::function<int(HotKeyID)> handler) override { sim.installHandler(std::move(handler)); }
+    int registerHotKey(quint32 keyCode, quint32 modifiers, HotKeyID id, Ref *ref) override
+    {
+        ++attempts;
+        return sim.registerHotKey(keyCode, modifiers, id, ref);
+    }
+    int unregisterHotKey(Ref ref) override { return sim.unregisterHotKey(ref); }
+    bool refusalsMayEnd() const override { return true; }
+
+    SimHotKeyRegistrar sim;
+    int attempts = 0;
+};
+
+TEST_F(ShortcutStoreTest, RefusedKeysAreRetriedOnWakesTheProgramHasAnyway)
+{
+    Dispatch::ManualScheduler clock;
+    Dispatch::setMain(&clock);
+    SharedDisplayRegistrar display;
+    HotKeys keys(&display);
+    auto store = std::make_unique<ShortcutStore>(nullptr, &keys);
+    display.sim.takeByOtherApplication(14, 2304);
+    QSet<QString> failed;
+    store->registerShortcut(QStringLiteral("files.open"), 40, true, failed, [] {});
+    store->setUnavailable(failed);
+    ASSERT_EQ(store->unavailable(), QSet<QString>{QStringLiteral("files.open")});
+
+    // Alone, the retry wakes the program now and then.
+    const int first = display.attempts;
+    clock.advance(30);
+    const int alone = clock.wakeCount();
+    EXPECT_GE(alone, 1);
+    EXPECT_EQ(display.attempts - first, alone);
+
+    // Beside a page that samples every 2 s, it wakes the program no more than the page does.
+    std::function<void()> sample = [&] { Dispatch::mainAfter(2, sample); };
+    Dispatch::mainAfter(2, sample);
+    const int before = clock.wakeCount(), tried = display.attempts;
+    clock.advance(30.01);
+    EXPECT_EQ(clock.wakeCount() - before, 15);
+    EXPECT_GE(display.attempts - tried, 5);
+
+    display.sim.releaseByOtherApplication(14, 2304);
+    clock.advance(6.01);
+    EXPECT_TRUE(store->unavailable().isEmpty());
+    EXPECT_TRUE(display.sim.isRegistered(14, 2304));
+
+    // Nothing refused: the retry is gone and wakes nobody.
+    sample = [] {};
+    clock.advance(4.01);
+    EXPECT_EQ(clock.pendingCount(), 0u);
+    store.reset();
+    Dispatch::setMain(nullptr);
 }
 
 TEST_F(ShortcutStoreTest, LabelsAndModuleIds)

@@ -30,6 +30,64 @@ TEST(ManualSchedulerTest, RunsTasksInTimeOrderOnlyWhenDue)
     EXPECT_EQ(s.pendingCount(), 0u);
 }
 
+TEST(ManualSchedulerTest, WorkThatCanWaitRidesAlongWithTheNextWake)
+{
+    // A timer with leeway runs with the next wake after it fell due, or alone at its deadline;
+    // a cancelled one never runs and wakes nobody.
+    Dispatch::ManualScheduler s;
+    const double start = s.now();
+    QList<double> page, retry;
+    std::function<void()> sample = [&] {
+        page << s.now() - start;
+        s.postAfter(2, sample);
+    };
+    s.postAfter(2, sample);
+    std::function<void()> again = [&] {
+        retry << s.now() - start;
+        s.postTimer(3, 3, again);
+    };
+    s.postTimer(3, 3, again);
+    const quint64 cancelled = s.postTimer(1, 0, [&] { ADD_FAILURE() << "cancelled timer ran"; });
+    s.cancelTimer(cancelled);
+    s.advance(12.01);
+    EXPECT_EQ(page, (QList<double>{2, 4, 6, 8, 10, 12}));
+    EXPECT_EQ(retry, (QList<double>{4, 8, 12}));
+    EXPECT_EQ(s.wakeCount(), 6);
+
+    sample = [] {};
+    s.advance(4);
+    retry.clear();
+    const int wakes = s.wakeCount();
+    s.advance(12);
+    EXPECT_EQ(retry, (QList<double>{22, 28})) << "alone: at its deadline";
+    EXPECT_EQ(s.wakeCount() - wakes, 2);
+}
+
+TEST(ManualSchedulerTest, MainTimerStopsAndRestartsWithoutLeavingAnythingBehind)
+{
+    Dispatch::ManualScheduler s;
+    Dispatch::setMain(&s);
+    int fired = 0;
+    {
+        Dispatch::MainTimer timer;
+        timer.start(1, [&] { ++fired; });
+        timer.start(2, [&] { ++fired; });
+        EXPECT_EQ(s.pendingCount(), 1u);
+        s.advance(2.5);
+        EXPECT_EQ(fired, 1);
+        EXPECT_FALSE(timer.isActive());
+        timer.start(1, [&] { ++fired; });
+        timer.stop();
+        EXPECT_EQ(s.pendingCount(), 0u);
+        timer.start(1, [&] { ++fired; });
+    }
+    EXPECT_EQ(s.pendingCount(), 0u) << "a destroyed timer is cancelled";
+    s.advance(5);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(s.wakeCount(), 1);
+    Dispatch::setMain(nullptr);
+}
+
 TEST(DispatchTest, InstalledSchedulerServesMainQueue)
 {
     Dispatch::ManualScheduler s;
@@ -62,6 +120,27 @@ TEST(DispatchTest, RealMainQueueRunsOnTheLoop)
     bool ran = false;
     Dispatch::mainAfter(0.01, [&] { ran = true; });
     EXPECT_TRUE(TestWait::until([&] { return ran; }));
+}
+
+TEST(DispatchTest, RealMainQueueRunsWaitingWorkOnlyWithAnotherWake)
+{
+    // Due at once, but an hour of leeway: the loop turning for other reasons does not run it;
+    // the next timer of the main queue does, in the same wake and before it.
+    bool rider = false, riderFirst = false, ran = false;
+    Dispatch::MainTimer timer;
+    timer.start(0, [&] { rider = true; }, 3600);
+    for (int i = 0; i < 20; ++i) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(rider);
+    Dispatch::mainAfter(0.01, [&] {
+        riderFirst = rider;
+        ran = true;
+    });
+    EXPECT_TRUE(TestWait::until([&] { return ran; }));
+    EXPECT_TRUE(riderFirst);
+    EXPECT_FALSE(timer.isActive());
 }
 
 TEST(SerialQueueTest, RunsInOrderOffTheCallingThread)

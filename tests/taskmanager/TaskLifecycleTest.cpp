@@ -56,6 +56,28 @@ TEST_F(TaskLifecycleTest, RunningSamplesAtOnceThenOnTheTimer)
     EXPECT_EQ(samples(), 3);
 }
 
+TEST_F(TaskLifecycleTest, TheProgramWakesOnlyToSample)
+{
+    model->setRunning(true);
+    const int wakes = clock.wakeCount();
+    const int atOnce = samples();
+    clock.advance(6.01);
+    // A new interval replaces the timer rather than leaving the old one to fire for nothing.
+    model->setForeground(false);
+    model->setForeground(true);
+    table.setLowPowerMode(true);
+    table.setLowPowerMode(false);
+    const int immediate = samples() - atOnce - 3;
+    clock.advance(6.01);
+    EXPECT_EQ(clock.wakeCount() - wakes, samples() - atOnce - immediate);
+
+    model->setRunning(false);
+    EXPECT_EQ(clock.pendingCount(), 0u) << "nothing left to wake a stopped page";
+    const int stopped = clock.wakeCount();
+    clock.advance(30);
+    EXPECT_EQ(clock.wakeCount(), stopped);
+}
+
 TEST_F(TaskLifecycleTest, IntervalFollowsForegroundAndLowPower)
 {
     model->setForeground(false); // stopped: remembered only
