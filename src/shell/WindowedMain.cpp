@@ -14,8 +14,10 @@
 #include "platform/Log.h"
 #include "platform/PlatformFlags.h"
 #include "platform/QuitSignals.h"
+#include "platform/Workspace.h"
 #include "platform/views/QtDialogs.h"
 #include "shared/AppIdentity.h"
+#include "shell/AppCore.h"
 #include "shell/DebugLaunch.h"
 #include "shell/ModuleServices.h"
 #include "shell/TessaranApp.h"
@@ -67,7 +69,9 @@ extern "C" __attribute__((visibility("default"))) int tessaran_windowed_main(int
     // preferences, then queues the launch sequence for the first turn of the run loop.
     Defaults::setStandardDomain(AppIdentity::bundleID());
     TessaranApp tessaran;
-    QtDialogs dialogs(&ApplicationChooser::run);
+    QtDialogs dialogs([](const Dialogs::ApplicationPanel &panel) {
+        return ApplicationChooser::run(panel, Workspace::shared());
+    });
     Dialogs::setShared(&dialogs);
     // Every windowed run asks the user about name conflicts; a self-test sets its preset over it.
     ConflictPrompt::install();
@@ -85,10 +89,10 @@ extern "C" __attribute__((visibility("default"))) int tessaran_windowed_main(int
     AltTabDebug::setAppearanceHook(&DebugLaunch::applyAppearance);
     // Modules reach the application core only through what is wired here.
     ModuleServices &services = ModuleServices::shared();
-    AppState &state = AppState::shared();
+    AppState &state = AppCore::state();
     services.contextMenu().setAppHooks({[&state](const QString &moduleID) { return state.isEnabled(moduleID); },
                                         [&state](const QString &page) { state.showMain(page); }});
-    AltTabService::shared().setApplyAppState([&state] { state.apply(); });
+    services.altTab().setApplyAppState([&state] { state.apply(); });
     // The session token and the command channel, before any command can arrive.
     services.commandGate().applicationWillFinishLaunching();
 

@@ -31,7 +31,7 @@ protected:
     // A store with module switches of its own; `applies` counts the re-applies.
     std::unique_ptr<ShortcutStore> makeStore()
     {
-        auto store = std::make_unique<ShortcutStore>(nullptr, &hotKeys);
+        auto store = std::make_unique<ShortcutStore>(nullptr, hotKeys);
         store->setModuleQuery([this](const QString &id) { return !off.contains(id); });
         store->setApplyHook([this] { ++applies; });
         return store;
