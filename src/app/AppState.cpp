@@ -24,18 +24,15 @@ void asCall(const Fn &fn, Args &&...args)
 
 } // namespace
 
-AppState::AppState(ShortcutStore *shortcuts, QObject *parent)
+AppState::AppState(ShortcutStore &shortcuts, QObject *parent)
     : QObject(parent), m_shortcuts(shortcuts), m_selected(ModuleIds::overview)
 {
-    if (m_shortcuts) {
-        // A store of its own (tests, previews) asks this state, not the shared one.
-        const QPointer<AppState> weak(this);
-        m_shortcuts->setModuleQuery([weak](const QString &id) { return weak && weak->isEnabled(id); });
-        m_shortcuts->setApplyHook([weak] {
-            if (weak)
-                weak->apply();
-        });
-    }
+    const QPointer<AppState> weak(this);
+    m_shortcuts.setModuleQuery([weak](const QString &id) { return weak && weak->isEnabled(id); });
+    m_shortcuts.setApplyHook([weak] {
+        if (weak)
+            weak->apply();
+    });
 
     readSwitches();
 
@@ -64,12 +61,6 @@ AppState::AppState(ShortcutStore *shortcuts, QObject *parent)
 }
 
 AppState::~AppState() = default;
-
-AppState &AppState::shared()
-{
-    static AppState *state = new AppState;
-    return *state;
-}
 
 void AppState::readSwitches()
 {
@@ -145,11 +136,6 @@ void AppState::showMain(const std::optional<QString> &page)
         presentMain();
     else if (openMain)
         openMain();
-}
-
-ShortcutStore &AppState::shortcuts() const
-{
-    return m_shortcuts ? *m_shortcuts : ShortcutStore::shared();
 }
 
 void AppState::setModules(QList<ModuleDescriptor> modules)

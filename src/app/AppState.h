@@ -24,11 +24,12 @@ class AppState : public QObject
 public:
     static inline const QString enabledKey = QStringLiteral("enabledModules");
 
-    // `shortcuts` nullptr: ShortcutStore::shared(). Reads the switches and the launch flags.
-    explicit AppState(ShortcutStore *shortcuts = nullptr, QObject *parent = nullptr);
+    // Asks `shortcuts` for the hot keys and answers its questions (which module is on, the
+    // re-apply after a change). Reads the switches and the launch flags.
+    explicit AppState(ShortcutStore &shortcuts, QObject *parent = nullptr);
     ~AppState() override;
 
-    static AppState &shared();
+    ShortcutStore &shortcuts() const { return m_shortcuts; }
 
     const QMap<QString, bool> &enabled() const { return m_enabled; }
     // Stores the whole dictionary under "enabledModules", then applies.
@@ -69,10 +70,9 @@ Q_SIGNALS:
     void selectedChanged(const QString &page);
 
 private:
-    ShortcutStore &shortcuts() const;
     void readSwitches();
 
-    ShortcutStore *m_shortcuts;
+    ShortcutStore &m_shortcuts;
     QMap<QString, bool> m_enabled;
     QString m_selected;
     QList<ModuleDescriptor> m_modules;

@@ -7,12 +7,6 @@ HotKeys::HotKeys(HotKeyRegistrar *registrar)
 {
 }
 
-HotKeys &HotKeys::shared()
-{
-    static HotKeys instance;
-    return instance;
-}
-
 HotKeyRegistrar &HotKeys::registrar() const
 {
     return m_registrar ? *m_registrar : HotKeyRegistrar::system();

@@ -20,12 +20,10 @@ public:
 
     static constexpr quint32 signature = fourCharCode("TSRN");
 
-    // Uses `registrar` (not owned); the shared instance uses HotKeyRegistrar::system().
+    // Uses `registrar` (not owned), else HotKeyRegistrar::system().
     explicit HotKeys(HotKeyRegistrar *registrar = nullptr);
     HotKeys(const HotKeys &) = delete;
     HotKeys &operator=(const HotKeys &) = delete;
-
-    static HotKeys &shared();
 
     // True when registered (or to be registered on resume), false when the system refused it.
     bool registerHotKey(quint32 id, quint32 keyCode, quint32 modifiers, Handler handler);

@@ -29,11 +29,6 @@ QColor ModuleDescriptor::color(bool dark) const
     return QColor(142, 142, 147);
 }
 
-QStringList ModuleDescriptor::shortcutCaps() const
-{
-    return shortcutCaps(ShortcutStore::shared());
-}
-
 QStringList ModuleDescriptor::shortcutCaps(const ShortcutStore &store) const
 {
     if (shortcutID.isEmpty())

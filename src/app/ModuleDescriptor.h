@@ -89,8 +89,7 @@ struct ModuleDescriptor
     QColor color(bool dark = false) const;
     QString detail() const { return description.isEmpty() ? summary : description; }
     QStringList highlights() const { return comingHighlights; }
-    // Key caps of `shortcutID` as the user's shortcuts stand now; empty without one or when the
-    // user removed it.
-    QStringList shortcutCaps() const;
+    // Key caps of `shortcutID` as the user's shortcuts in `store` stand now; empty without one
+    // or when the user removed it.
     QStringList shortcutCaps(const ShortcutStore &store) const;
 };

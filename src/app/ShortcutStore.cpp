@@ -1,6 +1,5 @@
 #include "app/ShortcutStore.h"
 
-#include "app/AppState.h"
 #include "app/RemovedModules.h"
 #include "app/ShortcutConflicts.h"
 #include "platform/Defaults.h"
@@ -99,26 +98,15 @@ QVariantMap scEncode(const ShortcutStore::CustomMap &map)
 
 } // namespace
 
-ShortcutStore::ShortcutStore(Defaults *defaults, HotKeys *hotKeys, QObject *parent)
+ShortcutStore::ShortcutStore(Defaults *defaults, HotKeys &hotKeys, QObject *parent)
     : QObject(parent), m_defaults(defaults), m_hotKeys(hotKeys)
 {
     load();
 }
 
-ShortcutStore &ShortcutStore::shared()
-{
-    static ShortcutStore *store = new ShortcutStore;
-    return *store;
-}
-
 Defaults &ShortcutStore::store() const
 {
     return m_defaults ? *m_defaults : Defaults::standard();
-}
-
-HotKeys &ShortcutStore::hotKeys() const
-{
-    return m_hotKeys ? *m_hotKeys : HotKeys::shared();
 }
 
 void ShortcutStore::setModuleQuery(std::function<bool(const QString &)> isEnabled)
@@ -133,15 +121,13 @@ void ShortcutStore::setApplyHook(std::function<void()> apply)
 
 bool ShortcutStore::isModuleEnabled(const QString &module) const
 {
-    return m_moduleQuery ? m_moduleQuery(module) : AppState::shared().isEnabled(module);
+    return m_moduleQuery ? m_moduleQuery(module) : true;
 }
 
 void ShortcutStore::reapply()
 {
     if (m_applyHook)
         m_applyHook();
-    else
-        AppState::shared().apply();
 }
 
 void ShortcutStore::load()
@@ -212,12 +198,12 @@ void ShortcutStore::setUnavailable(const QSet<QString> &ids)
 
 void ShortcutStore::followRefusals()
 {
-    const bool wanted = !m_unavailable.isEmpty() && hotKeys().refusalsMayEnd();
+    const bool wanted = !m_unavailable.isEmpty() && m_hotKeys.refusalsMayEnd();
     if (wanted) {
         if (!m_retry.isActive())
             scheduleRetry();
         const QPointer<ShortcutStore> self(this);
-        hotKeys().setHoldersChangedHandler([self] {
+        m_hotKeys.setHoldersChangedHandler([self] {
             // Not inside the system's event dispatch: a retry registers hot keys.
             Dispatch::mainAsync([self] {
                 if (self)
@@ -239,7 +225,7 @@ void ShortcutStore::scheduleRetry()
         seconds,
         [this] {
             retryRefused();
-            if (!m_unavailable.isEmpty() && !m_retry.isActive() && hotKeys().refusalsMayEnd())
+            if (!m_unavailable.isEmpty() && !m_retry.isActive() && m_hotKeys.refusalsMayEnd())
                 scheduleRetry();
         },
         seconds);
@@ -249,11 +235,11 @@ void ShortcutStore::retryRefused()
 {
     if (m_recording || m_unavailable.isEmpty())
         return;
-    hotKeys().retryRefused();
+    m_hotKeys.retryRefused();
     QSet<QString> still;
     for (const QString &id : std::as_const(m_unavailable)) {
         const auto number = m_hotKeyNumbers.constFind(id);
-        if (number != m_hotKeyNumbers.constEnd() && hotKeys().isRegistered(*number))
+        if (number != m_hotKeyNumbers.constEnd() && m_hotKeys.isRegistered(*number))
             Log::info(QStringLiteral("shortcuts"), QStringLiteral("Kısayol artık kayıtlı: %1").arg(id));
         else
             still.insert(id);
@@ -265,9 +251,9 @@ void ShortcutStore::setRecording(bool recording)
 {
     m_recording = recording;
     if (recording)
-        hotKeys().pauseAll();
+        m_hotKeys.pauseAll();
     else
-        hotKeys().resumeAll();
+        m_hotKeys.resumeAll();
     Q_EMIT recordingChanged(recording);
 }
 
@@ -327,12 +313,12 @@ void ShortcutStore::registerShortcut(const QString &id, quint32 hotKeyID, bool e
     m_hotKeyNumbers.insert(id, hotKeyID);
     if (enabled) {
         if (const auto wanted = shortcut(id)) {
-            if (!hotKeys().registerHotKey(hotKeyID, wanted->keyCode, wanted->modifiers, std::move(handler)))
+            if (!m_hotKeys.registerHotKey(hotKeyID, wanted->keyCode, wanted->modifiers, std::move(handler)))
                 failed.insert(id);
             return;
         }
     }
-    hotKeys().unregister(hotKeyID);
+    m_hotKeys.unregister(hotKeyID);
 }
 
 QMap<QString, Shortcut> ShortcutStore::activeShortcuts() const

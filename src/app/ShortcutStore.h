@@ -28,15 +28,12 @@ public:
     static inline const QString defaultsKey = QStringLiteral("customShortcuts");
     static inline const QString otherApplicationText = QStringLiteral("başka bir uygulama");
 
-    // `defaults` nullptr: the standard user defaults, looked up at each use. `hotKeys` nullptr:
-    // HotKeys::shared().
-    explicit ShortcutStore(Defaults *defaults = nullptr, HotKeys *hotKeys = nullptr,
-                           QObject *parent = nullptr);
+    // `defaults` nullptr: the standard user defaults, looked up at each use.
+    ShortcutStore(Defaults *defaults, HotKeys &hotKeys, QObject *parent = nullptr);
 
-    static ShortcutStore &shared();
-
-    // Whether a module is switched on, and the re-apply after a change. Both default to the
-    // shared application state; tests install their own.
+    // Whether a module is switched on, and the re-apply after a change: the application state
+    // that uses this store installs both. Without them every module counts as on and a change
+    // re-applies nothing.
     void setModuleQuery(std::function<bool(const QString &)> isEnabled);
     void setApplyHook(std::function<void()> apply);
 
@@ -88,7 +85,6 @@ Q_SIGNALS:
 
 private:
     Defaults &store() const;
-    HotKeys &hotKeys() const;
     void load();
     void save();
     bool isModuleEnabled(const QString &moduleID) const;
@@ -97,7 +93,7 @@ private:
     void scheduleRetry();
 
     Defaults *m_defaults;
-    HotKeys *m_hotKeys;
+    HotKeys &m_hotKeys;
     std::function<bool(const QString &)> m_moduleQuery;
     std::function<void()> m_applyHook;
     CustomMap m_custom;

@@ -55,16 +55,10 @@ DoctorStore::DoctorStore(QObject *parent)
 {
 }
 
-DoctorStore &DoctorStore::shared()
-{
-    static DoctorStore *store = new DoctorStore;
-    return *store;
-}
-
-void DoctorStore::runPrintIfRequested()
+void DoctorStore::runPrintIfRequested(const std::function<DoctorStore &()> &store)
 {
     if (LaunchArgs::has(DoctorFlags::print))
-        shared().refreshIfStale();
+        store().refreshIfStale();
 }
 
 void DoctorStore::publish()

@@ -39,7 +39,6 @@ public:
     using Work = std::function<void(DoctorStore &store, int generation)>;
 
     explicit DoctorStore(QObject *parent = nullptr);
-    static DoctorStore &shared();
 
     const QList<DoctorCheck> &checks() const { return m_checks; }
     bool running() const { return m_running; }
@@ -60,9 +59,10 @@ public:
 
     // Runs unless the last run finished less than 60 seconds ago.
     void refreshIfStale();
-    // The launch hook of "--doctor-print": a run of the shared store, whose end prints the report
-    // and ends the process. Only an argument equal to the flag counts.
-    static void runPrintIfRequested();
+    // The launch hook of "--doctor-print": a run of the program's store (built only when the
+    // flag is there), whose end prints the report and ends the process. Only an argument equal
+    // to the flag counts.
+    static void runPrintIfRequested(const std::function<DoctorStore &()> &store);
     // Starts a run unless one is in progress.
     void run();
     // "brew doctor", unless it is running already.

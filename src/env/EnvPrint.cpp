@@ -62,7 +62,7 @@ QStringList variableLines(const QMap<QString, QString> &variables)
     return out;
 }
 
-void runIfRequested()
+void runIfRequested(const std::function<EnvStore &()> &storeOf)
 {
     const std::optional<QString> view = LaunchArgs::value(EnvFlags::print);
     if (!view)
@@ -73,7 +73,7 @@ void runIfRequested()
             variableLines(SessionEnv::read(home, ToolPaths::path(QStringLiteral("systemctl")), 5).variables));
     }
     if (*view == QLatin1String("system")) {
-        EnvStore &store = EnvStore::shared();
+        EnvStore &store = storeOf();
         store.refreshPaths();
         envPrintAndEnd(systemLines(store.loginPath()));
     }
@@ -81,7 +81,7 @@ void runIfRequested()
         std::fputs("env-print: system, current ya da apps\n", stderr);
         std::exit(2);
     }
-    EnvStore &store = EnvStore::shared();
+    EnvStore &store = storeOf();
     QObject::connect(&store, &EnvStore::changed, &store, [&store] {
         if (store.loadingCurrent())
             return;

@@ -4,6 +4,9 @@
 
 #include <QMap>
 #include <QStringList>
+#include <functional>
+
+class EnvStore;
 
 // "--env-print": the entries of the system PATH, current and applications views, one per line.
 namespace EnvPrint {
@@ -15,6 +18,7 @@ QStringList systemLines(const QList<SystemPath::Entry> &entries);
 QStringList variableLines(const QMap<QString, QString> &variables);
 
 // Prints what the flag asks for and ends the program (status 2 for a value it does not know).
-void runIfRequested();
+// `store` gives the program's store, built only for the views that read it.
+void runIfRequested(const std::function<EnvStore &()> &store);
 
 } // namespace EnvPrint

@@ -171,13 +171,10 @@ EnvCapture envCaptureLoginShell(const QString &shellProgram, const QString &home
 
 } // namespace
 
-EnvStore &EnvStore::shared()
+std::unique_ptr<EnvStore> EnvStore::forLaunch()
 {
-    static EnvStore *store = [] {
-        const std::optional<QString> home = envHomeOverride();
-        return new EnvStore(home.value_or(FileSystem::homeFolder()), home.has_value());
-    }();
-    return *store;
+    const std::optional<QString> home = envHomeOverride();
+    return std::make_unique<EnvStore>(home.value_or(FileSystem::homeFolder()), home.has_value());
 }
 
 std::optional<QString> EnvStore::envHomeOverride()
@@ -185,11 +182,10 @@ std::optional<QString> EnvStore::envHomeOverride()
     return LaunchArgs::value(EnvFlags::home);
 }
 
-void EnvStore::migrateAgentsAtLaunch()
+bool EnvStore::formerAgentsAtLaunch()
 {
     const EnvPaths paths(envHomeOverride().value_or(FileSystem::homeFolder()));
-    if (FileSystem::exists(paths.legacyAgentPlist()) || FileSystem::exists(paths.agentPlist()))
-        shared();
+    return FileSystem::exists(paths.legacyAgentPlist()) || FileSystem::exists(paths.agentPlist());
 }
 
 EnvStore::EnvStore(const QString &home, bool dryRun, QObject *parent)
@@ -671,12 +667,12 @@ void EnvStore::loadCurrent()
     });
 }
 
-void EnvStore::exportDotEnv()
+void EnvStore::exportDotEnv(Dialogs &dialogs)
 {
     Dialogs::SavePanel panel;
     panel.title = QStringLiteral("Ortam değişkenlerini dışa aktar");
     panel.proposedName = QStringLiteral("tessaran.env");
-    const std::optional<QString> path = Dialogs::shared().runSavePanel(panel);
+    const std::optional<QString> path = dialogs.runSavePanel(panel);
     if (!path || path->isEmpty())
         return;
     // The same values as env.json, so the same care: atomic and private.
@@ -685,12 +681,12 @@ void EnvStore::exportDotEnv()
     setMessage(QFileInfo(*path).fileName() + QStringLiteral(" yazıldı."));
 }
 
-void EnvStore::importDotEnv()
+void EnvStore::importDotEnv(Dialogs &dialogs)
 {
     Dialogs::OpenPanel panel;
     panel.title = QStringLiteral(".env dosyası içe aktar");
     panel.showsHiddenFiles = true;
-    const std::optional<QStringList> chosen = Dialogs::shared().runOpenPanel(panel);
+    const std::optional<QStringList> chosen = dialogs.runOpenPanel(panel);
     if (!chosen || chosen->isEmpty())
         return;
     const EnvFileRead read = envReadProfile(chosen->first());

@@ -10,7 +10,10 @@
 #include <QSet>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
+
+class Dialogs;
 
 // The one store of the environment module: the user's document, the state observed around it
 // (profile links, the session's environment file, system PATH files, the session's environment,
@@ -29,14 +32,16 @@ public:
         bool operator==(const PathsFile &) const = default;
     };
 
-    // The single instance, for the home folder of "--env-home" (dry-run) or the user's own.
-    static EnvStore &shared();
+    // The store of this launch, for the home folder of "--env-home" (dry-run) or the user's own;
+    // the program builds one and hands it on.
+    static std::unique_ptr<EnvStore> forLaunch();
     // The folder after the first "--env-home" that has one.
     static std::optional<QString> envHomeOverride();
-    // At launch: creates the store only when a LaunchAgent of an earlier version is still there.
-    static void migrateAgentsAtLaunch();
+    // Whether a LaunchAgent of an earlier version is still there: building the store of this
+    // launch migrates it.
+    static bool formerAgentsAtLaunch();
 
-    // Runs the whole start-up sequence. Everything but tests goes through shared().
+    // Runs the whole start-up sequence.
     EnvStore(const QString &home, bool dryRun, QObject *parent = nullptr);
     ~EnvStore() override;
 
@@ -100,8 +105,8 @@ public:
     void applySystemPath(const QStringList &folders);
     // Captures the account's login shell's environment; one capture at a time.
     void loadCurrent();
-    void exportDotEnv();
-    void importDotEnv();
+    void exportDotEnv(Dialogs &dialogs);
+    void importDotEnv(Dialogs &dialogs);
 
     // How long a capture may take before the shell is ended; tests shorten it.
     void setCaptureLimit(double seconds) { m_captureLimit = seconds; }

@@ -43,8 +43,10 @@ bool mouseDeviceLess(const PointingDeviceInfo &a, const PointingDeviceInfo &b)
 
 } // namespace
 
-MouseService::MouseService(Defaults *defaults, QObject *parent)
-    : QObject(parent), m_defaults(defaults), m_pointer([this] { return m_devices; })
+MouseService::MouseService(SessionEventStream &events, HIDSystem &hid, HIDEventSystem &hidEvents,
+                           Defaults *defaults, QObject *parent)
+    : QObject(parent), m_events(events), m_hid(hid), m_defaults(defaults),
+      m_pointer([this] { return m_devices; }, hidEvents)
 {
     const QVariant stored = store().value(settingsKey);
     if (stored.isValid())
@@ -155,7 +157,7 @@ void MouseService::setWanted(bool on)
     if (on && AccessibilityTrust::isTrusted()) {
         if (!m_tap) {
             const QPointer<MouseService> self(this);
-            auto tap = SessionEventStream::shared().createTap(
+            auto tap = m_events.createTap(
                 SessionEventStream::sessionEventTap, SessionEventStream::headInsertEventTap,
                 SessionEventStream::tapOptionDefault, eventMask,
                 [self](quint32 type, const SessionEvent &event) -> std::optional<SessionEvent> {
@@ -311,7 +313,7 @@ void MouseService::smoothingTick()
     if (wholeV != 0 || wholeH != 0) {
         SessionEvent glide = SessionEvent::pixelScroll(mouseWheelValue(wholeV), mouseWheelValue(wholeH));
         glide.setIntegerValue(SessionEvent::eventSourceUserData, marker);
-        SessionEventStream::shared().post(glide, SessionEventStream::sessionEventTap);
+        m_events.post(glide, SessionEventStream::sessionEventTap);
     }
     if (m_smoother.isIdle())
         stopSmoothing();
@@ -336,7 +338,7 @@ void MouseService::postNavigation(MouseLogic::Navigation navigation)
         SessionEvent key = SessionEvent::hidStateKey(down, keyCode);
         key.flags = SessionEvent::maskCommand;
         key.setIntegerValue(SessionEvent::eventSourceUserData, marker);
-        SessionEventStream::shared().post(key, SessionEventStream::sessionEventTap);
+        m_events.post(key, SessionEventStream::sessionEventTap);
     }
 }
 
@@ -375,7 +377,7 @@ void MouseService::updateDeviceManager()
         return;
     }
     if (!m_manager) {
-        m_manager = HIDSystem::shared().createManager();
+        m_manager = m_hid.createManager();
         if (m_manager) {
             m_manager->setDeviceMatching({
                 {{QStringLiteral("DeviceUsagePage"), 1}, {QStringLiteral("DeviceUsage"), 2}},

@@ -35,8 +35,10 @@ public:
     static inline const QString inputMonitoringURL =
         QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_ListenEvent");
 
-    // `defaults` nullptr: the application's standard defaults.
-    explicit MouseService(Defaults *defaults = nullptr, QObject *parent = nullptr);
+    // Taps and posts through `events`, finds devices through `hid` and sets their speed through
+    // `hidEvents`. `defaults` nullptr: the application's standard defaults.
+    MouseService(SessionEventStream &events, HIDSystem &hid, HIDEventSystem &hidEvents,
+                 Defaults *defaults = nullptr, QObject *parent = nullptr);
     ~MouseService() override;
 
     // Other utilities that change scrolling too: bundle identifier to the name shown.
@@ -105,6 +107,8 @@ private:
     void setTapActive(bool active);
     void setPerDeviceAttribution(bool on);
 
+    SessionEventStream &m_events;
+    HIDSystem &m_hid;
     Defaults *m_defaults;
     QList<PointingDeviceInfo> m_devices;
     bool m_tapActive = false;

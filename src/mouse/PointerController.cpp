@@ -5,15 +5,15 @@
 
 #include <algorithm>
 
-PointerController::PointerController(std::function<QList<PointingDeviceInfo>()> devices)
-    : m_devices(std::move(devices))
+PointerController::PointerController(std::function<QList<PointingDeviceInfo>()> devices, HIDEventSystem &hid)
+    : m_devices(std::move(devices)), m_hid(hid)
 {
 }
 
 QList<HIDServiceRef> PointerController::services(const PointingDeviceInfo &device)
 {
     if (!m_client)
-        m_client = HIDEventSystem::shared().createSimpleClient();
+        m_client = m_hid.createSimpleClient();
     QList<HIDServiceRef> matching;
     if (!m_client)
         return matching;

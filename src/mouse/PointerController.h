@@ -25,8 +25,9 @@ public:
         QVariant linear;
     };
 
-    // `devices` gives the owning service's connected devices (read by restoreAll()).
-    explicit PointerController(std::function<QList<PointingDeviceInfo>()> devices);
+    // `devices` gives the owning service's connected devices (read by restoreAll()); `hid` the
+    // pointer services whose speed is set.
+    PointerController(std::function<QList<PointingDeviceInfo>()> devices, HIDEventSystem &hid);
 
     void apply(const PointingDeviceInfo &device, double speed, bool linear);
     void restore(const PointingDeviceInfo &device);
@@ -39,6 +40,7 @@ private:
     QList<HIDServiceRef> services(const PointingDeviceInfo &device);
 
     std::function<QList<PointingDeviceInfo>()> m_devices;
+    HIDEventSystem &m_hid;
     QHash<QString, Original> m_originals;
     std::unique_ptr<HIDEventSystemClient> m_client;
 };

@@ -330,7 +330,8 @@ void Workspace::revealItems(const QStringList &paths, OpenCompletion completion)
         return;
     }
     const XdgDirs dirs = xdgDirs();
-    Dispatch::globalAsync([paths, dirs, completion = std::move(completion)] {
+    Dispatch::globalAsync([self = std::weak_ptr<Workspace *>(m_self), paths, dirs,
+                           completion = std::move(completion)] {
         std::optional<QString> error = wsShowItems(paths);
         if (error) {
             Log::info(QStringLiteral("workspace"), QStringLiteral("ShowItems olmadı: ") + *error);
@@ -346,8 +347,16 @@ void Workspace::revealItems(const QStringList &paths, OpenCompletion completion)
         } else if (error) {
             const QString text = QStringLiteral("Öğe gösterilemedi: ") + *error;
             Log::error(QStringLiteral("workspace"), text);
-            Dispatch::mainAsync([text] { Workspace::shared().reportFailure(text); });
+            reportFailureLater(self, text);
         }
+    });
+}
+
+void Workspace::reportFailureLater(const std::weak_ptr<Workspace *> &workspace, const QString &text)
+{
+    Dispatch::mainAsync([workspace, text] {
+        if (const auto alive = workspace.lock())
+            (*alive)->reportFailure(text);
     });
 }
 
@@ -514,7 +523,7 @@ void Workspace::openURL(const QString &url, bool activates, const URLCompletion 
         completion(error);
     } else if (error) {
         Log::error(QStringLiteral("workspace"), error->message);
-        Dispatch::mainAsync([text = error->message] { Workspace::shared().reportFailure(text); });
+        reportFailureLater(m_self, error->message);
     }
 }
 

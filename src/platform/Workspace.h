@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // Installed applications, as the workspace knows them. An application is either a desktop entry
@@ -22,6 +23,10 @@
 class Workspace : public InstalledApps
 {
 public:
+    Workspace() = default;
+    Workspace(const Workspace &) = delete;
+    Workspace &operator=(const Workspace &) = delete;
+
     // The process-wide workspace; tests may install their own (nullptr restores the default).
     static Workspace &shared();
     static void setShared(Workspace *workspace);
@@ -142,6 +147,12 @@ private:
     // The text of the reason when nothing could open it.
     std::optional<QString> openWithDefaultApplication(const QString &url);
 
+    // A failure reported later, on the main thread, to the workspace; nothing once it is gone.
+    // Any thread.
+    static void reportFailureLater(const std::weak_ptr<Workspace *> &workspace, const QString &text);
+
     std::function<void(const QString &)> m_failureReporter;
     QHash<QString, SchemeHandler> m_schemeHandlers;
+    // Lets a report queued before this object died find out (tests make short-lived ones).
+    std::shared_ptr<Workspace *> m_self = std::make_shared<Workspace *>(this);
 };

@@ -57,14 +57,14 @@ void waitUntil(std::function<bool()> condition, std::function<void()> action)
                         });
 }
 
-void runIfRequested()
+void runIfRequested(const std::function<SdkStore &()> &storeOf)
 {
     const QStringList args = LaunchArgs::all();
     const qsizetype flag = args.indexOf(SdkFlags::selfTest.text(), 1);
     if (flag < 0 || flag + 1 >= args.size())
         return;
     const QString folder = QFileInfo(args.at(flag + 1)).absoluteFilePath();
-    SdkStore &store = SdkStore::shared();
+    SdkStore &store = storeOf();
     if (!store.env().dryRun()) {
         sdkWrite(QStringLiteral("sdk-selftest yalnız --env-home ile"));
         sdkSelfTestExit()(2);

@@ -12,7 +12,8 @@ namespace SdkSelfTest {
 // Spacing of the checks while waiting for the store; tests shorten it.
 inline double checkInterval = 0.1;
 
-void runIfRequested();
+// `store` gives the program's store, built only when the flag is there.
+void runIfRequested(const std::function<SdkStore &()> &store);
 void waitUntil(std::function<bool()> condition, std::function<void()> action);
 void afterScan(SdkStore &store, const QString &folder);
 void afterProbe(SdkStore &store, const QString &folder);

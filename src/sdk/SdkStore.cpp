@@ -23,12 +23,6 @@
 
 SdkStore::SdkStore(EnvStore &env, QObject *parent) : QObject(parent), m_env(env) {}
 
-SdkStore &SdkStore::shared()
-{
-    static SdkStore *store = new SdkStore(EnvStore::shared());
-    return *store;
-}
-
 void SdkStore::setMessage(const std::optional<QString> &message)
 {
     m_message = message;

@@ -29,7 +29,6 @@ public:
     using Timing = SdkTiming;
 
     explicit SdkStore(EnvStore &env, QObject *parent = nullptr);
-    static SdkStore &shared();
 
     EnvStore &env() const { return m_env; }
     void setTiming(const Timing &timing) { m_timing = timing; }

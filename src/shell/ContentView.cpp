@@ -4,6 +4,7 @@
 #include "app/ModuleIds.h"
 #include "files/engine/FileWindowRegistry.h"
 #include "platform/AppActivation.h"
+#include "shell/AppCore.h"
 #include "shell/DebugLaunch.h"
 #include "shell/DetailView.h"
 #include "shell/ModuleServices.h"
@@ -16,7 +17,7 @@
 #include <QSplitter>
 
 ContentView::ContentView(AppState *state, QWidget *parent)
-    : QWidget(parent), m_state(state ? state : &AppState::shared()), m_tasks(ModuleServices::shared().tasks())
+    : QWidget(parent), m_state(state ? state : &AppCore::state()), m_tasks(ModuleServices::shared().tasks())
 {
     setObjectName(QStringLiteral("contentView"));
     auto *h = new QHBoxLayout(this);

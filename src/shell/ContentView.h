@@ -18,7 +18,7 @@ class ContentView : public QWidget
     Q_OBJECT
 
 public:
-    // `state` nullptr: AppState::shared(). The task model is always the shell's (ModuleServices).
+    // `state` nullptr: the application's (AppCore). The task model is always the shell's (ModuleServices).
     explicit ContentView(AppState *state = nullptr, QWidget *parent = nullptr);
     ~ContentView() override;
 

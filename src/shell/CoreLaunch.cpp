@@ -25,6 +25,7 @@
 #include "sdk/SdkSelfTest.h"
 #include "shared/AppIdentity.h"
 #include "shell/ContextMenuLaunch.h"
+#include "shell/CoreStores.h"
 #include "shell/LaunchFlagTable.h"
 #include "shell/ShellFlags.h"
 #include "taskmanager/ProcModel.h"
@@ -124,7 +125,7 @@ std::vector<Step> coreSteps()
              static ProcModel *const tasks = new SessionTasks(ProcessTable::shared());
              tasks->runPrintIfRequested();
          }},
-        {{&EnvFlags::print}, [] { EnvPrint::runIfRequested(); }},
+        {{&EnvFlags::print}, [] { EnvPrint::runIfRequested(&CoreStores::env); }},
         {{&FilesFlags::searchPrint}, [] { FilesDebug::runSearchPrintIfRequested(); }, true},
         {{&ProgramsFlags::orphansPrint, &ProgramsFlags::selfTest},
          [] {
@@ -136,10 +137,10 @@ std::vector<Step> coreSteps()
              });
          }},
         {{&ProgramsFlags::print}, [] { ProgramsPrint::runIfRequested(); }},
-        {{&SdkFlags::selfTest}, [] { SdkSelfTest::runIfRequested(); }},
+        {{&SdkFlags::selfTest}, [] { SdkSelfTest::runIfRequested(&CoreStores::sdk); }},
         {{&ContextMenuFlags::registerPrint, &ContextMenuFlags::unregister},
          [] { ContextMenuLaunch::runIfRequested(false); }},
-        {{&DoctorFlags::print}, [] { DoctorStore::runPrintIfRequested(); }},
+        {{&DoctorFlags::print}, [] { DoctorStore::runPrintIfRequested(&CoreStores::doctor); }},
     };
 }
 

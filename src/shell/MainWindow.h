@@ -15,7 +15,7 @@ class MainWindow : public QWidget
     Q_OBJECT
 
 public:
-    // `state` nullptr: AppState::shared().
+    // `state` nullptr: the application's (AppCore).
     explicit MainWindow(AppState *state = nullptr, QWidget *parent = nullptr);
 
     ContentView *content() const { return m_content; }

@@ -1,5 +1,5 @@
 // The modules of the suite, one descriptor each: texts, colour, switch default, shortcut, page,
-// services and menu-bar entry. Stores that are shared instances (DoctorStore::shared(), …)
+// services and menu-bar entry. Stores that are shared instances (PermissionHealth::shared(), …)
 // are taken at the call, never when the list is built, so that listing the modules starts none.
 #include "shell/ModuleList.h"
 
@@ -22,12 +22,14 @@
 #include "permissions/PermissionHealth.h"
 #include "permissions/PermissionsStore.h"
 #include "permissions/views/PermissionsContent.h"
+#include "platform/ProcessTable.h"
 #include "programs/ProgramsStore.h"
 #include "programs/views/ProgramsContent.h"
 #include "quitonclose/RedQuitService.h"
 #include "quitonclose/views/RedQuitContent.h"
 #include "sdk/SdkStore.h"
 #include "sdk/views/SdkPanel.h"
+#include "shell/CoreStores.h"
 #include "shell/FilesComposition.h"
 #include "shell/ModuleServices.h"
 #include "shell/PageSwitch.h"
@@ -91,9 +93,9 @@ ModuleDescriptor files()
     m.comingHighlights = {QStringLiteral("Windows Gezgini düzeni ve yazılabilir adres çubuğu"),
                           QStringLiteral("Enter ile aç, F2 ile yeniden adlandır, Backspace ile geri"),
                           QStringLiteral("Kes-yapıştır, sekmeler, sağ tıkta 'Yeni → Metin Belgesi'")};
-    m.page = [](const PageContext &) {
+    m.page = [](const PageContext &context) {
         return new FilesPageContent(FilesComposition::windows(), FilesComposition::engine().quickAccess(),
-                                    ShortcutStore::shared());
+                                    context.state.shortcuts());
     };
     m.services.follow = [](bool on) {
         ModuleServices::shared().contextMenu().setFilesAvailable(on);
@@ -138,11 +140,14 @@ ModuleDescriptor altTab()
                           QStringLiteral("Küçük canlı önizlemeler"),
                           QStringLiteral("⌥Tab ile Windows'taki Alt+Tab alışkanlığı")};
     m.page = [](const PageContext &context) {
-        return new AltTabContent(AltTabService::shared(), reapply(context.state), ShortcutStore::shared(),
-                                 context.dialogs, PermissionHealth::shared(), context.desktop);
+        return new AltTabContent(ModuleServices::shared().altTab(), reapply(context.state),
+                                 context.state.shortcuts(), context.dialogs, PermissionHealth::shared(),
+                                 context.desktop);
     };
     // The switcher registers its keys itself (with their ⇧ variants and the takeover of ⌘Tab).
-    m.services.ownHotKeys = [](bool on, QSet<QString> &failed) { AltTabService::shared().apply(on, failed); };
+    m.services.ownHotKeys = [](bool on, QSet<QString> &failed) {
+        ModuleServices::shared().altTab().apply(on, failed);
+    };
     return m;
 }
 
@@ -157,9 +162,9 @@ ModuleDescriptor snap()
     m.tint = ModuleTint::teal;
     m.defaultOn = true;
     m.page = [](const PageContext &context) {
-        auto *content =
-            new SnapContent(ModuleServices::shared().snap(), ShortcutStore::shared(), context.dialogs,
-                            PermissionHealth::shared(), context.workspace, context.desktop);
+        auto *content = new SnapContent(ModuleServices::shared().snap(), context.state.shortcuts(),
+                                        context.dialogs, PermissionHealth::shared(), context.workspace,
+                                        context.desktop, ProcessTable::shared());
         QObject::connect(&context.state, &AppState::enabledChanged, content, &SnapContent::refreshShortcuts);
         return content;
     };
@@ -315,7 +320,7 @@ ModuleDescriptor doctor()
     m.defaultOn = true;
     m.page = [](const PageContext &context) {
         AppState *state = &context.state;
-        return new DoctorContent(DoctorStore::shared(),
+        return new DoctorContent(CoreStores::doctor(),
                                  [state](const QString &page) { state->setSelected(page); });
     };
     return m;
@@ -336,8 +341,8 @@ ModuleDescriptor envVars()
     m.page = [](const PageContext &context) {
         Workspace *workspace = &context.workspace;
         Dialogs *dialogs = &context.dialogs;
-        return new EnvContent(EnvStore::shared(), *dialogs, [workspace, dialogs](EnvStore &env) {
-            return new SdkPanel(env, SdkStore::shared(), *workspace, *dialogs);
+        return new EnvContent(CoreStores::env(), *dialogs, [workspace, dialogs](EnvStore &env) {
+            return new SdkPanel(env, CoreStores::sdk(), *workspace, *dialogs);
         });
     };
     return m;

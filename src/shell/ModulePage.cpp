@@ -32,7 +32,7 @@ ModulePage::ModulePage(const ModuleDescriptor &module, AppState &state, QWidget 
     QList<QWidget *> chips;
     if (!module.ready)
         chips.append(new Chip(QStringLiteral("Yakında"), SystemColor::orange(), QStringLiteral("clock")));
-    const QStringList caps = module.shortcutCaps();
+    const QStringList caps = module.shortcutCaps(state.shortcuts());
     m_caps = new KeyCaps(caps, true);
     m_caps->setObjectName(QStringLiteral("headerCaps"));
     m_caps->setVisible(!caps.isEmpty());
@@ -55,7 +55,7 @@ ModulePage::ModulePage(const ModuleDescriptor &module, AppState &state, QWidget 
     if (m_content)
         m_area->addWidget(m_content);
     if (module.ready) {
-        m_offNotice = new OffNotice(module, [this] {
+        m_offNotice = new OffNotice(module, state.shortcuts(), [this] {
             if (m_state)
                 m_state->setModuleEnabled(m_module.id, true);
         });
@@ -64,7 +64,7 @@ ModulePage::ModulePage(const ModuleDescriptor &module, AppState &state, QWidget 
     v->addWidget(area, 1);
 
     connect(&state, &AppState::enabledChanged, this, &ModulePage::refresh);
-    connect(&ShortcutStore::shared(), &ShortcutStore::customChanged, this, &ModulePage::refreshCaps);
+    connect(&state.shortcuts(), &ShortcutStore::customChanged, this, &ModulePage::refreshCaps);
     refresh();
 }
 
@@ -93,7 +93,9 @@ void ModulePage::refresh()
 
 void ModulePage::refreshCaps()
 {
-    const QStringList caps = m_module.shortcutCaps();
+    if (!m_state)
+        return;
+    const QStringList caps = m_module.shortcutCaps(m_state->shortcuts());
     m_caps->setKeys(caps);
     m_caps->setVisible(!caps.isEmpty());
     if (m_offNotice)

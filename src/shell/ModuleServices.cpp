@@ -10,20 +10,30 @@
 #include "permissions/PermissionsStore.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
+#include "platform/EventTaps.h"
 #include "platform/FileSystem.h"
+#include "platform/HIDEventSystem.h"
+#include "platform/HIDManager.h"
 #include "platform/ProcessTable.h"
 #include "platform/Workspace.h"
 #include "programs/ProgramsStore.h"
 #include "quitonclose/RedQuitService.h"
+#include "shell/AppCore.h"
 #include "shell/ModuleList.h"
 #include "snapping/SnapService.h"
+#include "switcher/AltTabPanel.h"
+#include "switcher/AltTabPreviews.h"
+#include "switcher/AltTabService.h"
 #include "taskmanager/TaskModel.h"
 #include "winkeys/WinKeysService.h"
 
 ModuleServices::ModuleServices(Desktop &desktop)
     : m_tasks(std::make_unique<TaskModel>(ProcessTable::shared(), desktop)),
-      m_snap(std::make_unique<SnapService>(desktop)), m_redQuit(std::make_unique<RedQuitService>(desktop)),
-      m_mouse(std::make_unique<MouseService>()), m_desktop(desktop)
+      m_snap(std::make_unique<SnapService>(desktop, SessionEventStream::shared())),
+      m_redQuit(std::make_unique<RedQuitService>(desktop)),
+      m_mouse(std::make_unique<MouseService>(SessionEventStream::shared(), HIDSystem::shared(),
+                                             HIDEventSystem::shared())),
+      m_desktop(desktop)
 {
 }
 
@@ -31,9 +41,45 @@ ModuleServices::~ModuleServices() = default;
 
 WinKeysService &ModuleServices::winKeys() const
 {
-    if (!m_winKeys)
-        m_winKeys = std::make_unique<WinKeysService>(m_desktop, Workspace::shared());
+    if (!m_winKeys) {
+        m_winKeys =
+            std::make_unique<WinKeysService>(m_desktop, Workspace::shared(), SessionEventStream::shared());
+        // The tap leaves the application's own hot keys alone.
+        m_winKeys->setActiveShortcuts([] {
+            QSet<WinShortcutLogic::Combo> combos;
+            for (const Shortcut &shortcut : AppCore::shortcuts().activeShortcuts())
+                combos.insert(WinShortcutLogic::Combo::fromShortcut(shortcut));
+            return combos;
+        });
+    }
     return *m_winKeys;
+}
+
+AltTabService &ModuleServices::altTab() const
+{
+    if (!m_altTab) {
+        m_altTab = std::make_unique<AltTabService>(
+            m_desktop, AltTabService::Environment{.events = SessionEventStream::shared(),
+                                                  .shortcuts = AppCore::shortcuts(),
+                                                  .hotKeys = AppCore::hotKeys(),
+                                                  .panel = altTabPanel(),
+                                                  .previews = altTabPreviews()});
+    }
+    return *m_altTab;
+}
+
+AltTabPanel &ModuleServices::altTabPanel() const
+{
+    if (!m_altTabPanel)
+        m_altTabPanel = std::make_unique<AltTabPanel>(m_desktop, AltTabPanel::installedSurfaces());
+    return *m_altTabPanel;
+}
+
+AltTabPreviews &ModuleServices::altTabPreviews() const
+{
+    if (!m_altTabPreviews)
+        m_altTabPreviews = std::make_unique<AltTabPreviews>(m_desktop);
+    return *m_altTabPreviews;
 }
 
 PermissionsStore &ModuleServices::permissions() const
@@ -65,7 +111,7 @@ ExtensionCommandGate &ModuleServices::commandGate() const
             [] { SessionToken::shared(); },
             [](const std::optional<QString> &token) { return SessionToken::shared().accepts(token); },
             [](const CommandChannel::Peer &peer) { return CommandSender::shared().verify(peer); },
-            [](const QString &moduleID) { return AppState::shared().isEnabled(moduleID); },
+            [](const QString &moduleID) { return AppCore::state().isEnabled(moduleID); },
             [](const QString &line) { CommandLog::log(line); },
             [&store](const ContextCommand &command) { store.execute(command); },
             [&store](const QString &message) { store.report(message); },
@@ -95,7 +141,7 @@ ModuleServices &ModuleServices::shared()
         installModuleShortcuts();
         // The desktop chosen at start (main chooses it before anything builds the services).
         auto *made = new ModuleServices(Desktop::shared());
-        AppState::shared().setModules(ModuleList::inServiceOrder());
+        AppCore::state().setModules(ModuleList::inServiceOrder());
         return made;
     }();
     return *services;

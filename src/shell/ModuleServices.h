@@ -4,6 +4,9 @@
 
 #include <memory>
 
+class AltTabPanel;
+class AltTabPreviews;
+class AltTabService;
 class ContextMenuStore;
 class ExtensionCommandGate;
 class MouseService;
@@ -34,6 +37,10 @@ public:
     // Built at its first use: the keyboard layouts it reads are in place only once the
     // windows show (the simulated ones are seeded then).
     WinKeysService &winKeys() const;
+    // The window switcher, built at its first use with its panel and previews.
+    AltTabService &altTab() const;
+    AltTabPanel &altTabPanel() const;
+    AltTabPreviews &altTabPreviews() const;
     // Built when the permissions page first shows.
     PermissionsStore &permissions() const;
     // Built when the programs page first shows: the store of the launch's roots, which asks the
@@ -63,6 +70,9 @@ private:
     std::unique_ptr<MouseService> m_mouse;
     Desktop &m_desktop;
     mutable std::unique_ptr<WinKeysService> m_winKeys;
+    mutable std::unique_ptr<AltTabPreviews> m_altTabPreviews;
+    mutable std::unique_ptr<AltTabPanel> m_altTabPanel;
+    mutable std::unique_ptr<AltTabService> m_altTab;
     mutable std::unique_ptr<PermissionsStore> m_permissions;
     mutable std::unique_ptr<ProgramsStore> m_programs;
     mutable std::unique_ptr<ContextMenuStore> m_contextMenu;

@@ -81,7 +81,7 @@ QWidget *overviewRow(const QString &title, const QString &detail, QWidget *contr
 } // namespace
 
 OverviewPage::OverviewPage(AppState &state, ShortcutStore *shortcuts, QWidget *parent)
-    : QScrollArea(parent), m_state(&state), m_shortcutStore(shortcuts ? shortcuts : &ShortcutStore::shared())
+    : QScrollArea(parent), m_state(&state), m_shortcutStore(shortcuts ? shortcuts : &state.shortcuts())
 {
     setObjectName(QStringLiteral("overviewPage"));
     ScrollStyle::setUpPage(this, Qt::ScrollBarAsNeeded);

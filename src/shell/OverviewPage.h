@@ -20,7 +20,7 @@ class OverviewPage : public QScrollArea
     Q_OBJECT
 
 public:
-    // `shortcuts` nullptr: ShortcutStore::shared().
+    // `shortcuts` nullptr: the state's.
     explicit OverviewPage(AppState &state, ShortcutStore *shortcuts = nullptr, QWidget *parent = nullptr);
 
     // "n / r" and "m modül yolda" of the first tile for the given state.

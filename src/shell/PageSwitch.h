@@ -14,7 +14,7 @@ class Workspace;
 
 // What a page factory gets: the application state, the services it owns and the system
 // facilities a page asks through, composed once by the shell. Stores that are shared instances
-// (DoctorStore::shared(), ...) the factory takes itself; a page never owns the store it
+// (PermissionHealth::shared(), ...) the factory takes itself; a page never owns the store it
 // shows.
 struct PageContext
 {

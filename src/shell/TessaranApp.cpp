@@ -32,15 +32,16 @@
 #include "sdk/SdkSelfTest.h"
 #include "shared/AppIdentity.h"
 #include "shared/PrefsMigration.h"
+#include "shell/AppCore.h"
 #include "shell/ContextMenuLaunch.h"
+#include "shell/CoreStores.h"
 #include "shell/DebugLaunch.h"
 #include "shell/FilesComposition.h"
 #include "shell/MainWindow.h"
 #include "shell/MenuBarContent.h"
+#include "shell/ModuleServices.h"
 #include "switcher/AltTabDebug.h"
 #include "switcher/AltTabFlags.h"
-#include "switcher/AltTabPanel.h"
-#include "switcher/AltTabPreviews.h"
 #include "switcher/AltTabService.h"
 #include "taskmanager/StartupPrint.h"
 #include "taskmanager/StartupSelfTest.h"
@@ -72,7 +73,7 @@ TessaranApp::~TessaranApp() = default;
 
 AppState &TessaranApp::state() const
 {
-    return m_state ? *m_state : AppState::shared();
+    return m_state ? *m_state : AppCore::state();
 }
 
 std::vector<TessaranApp::Step> TessaranApp::launchSteps()
@@ -89,8 +90,13 @@ std::vector<TessaranApp::Step> TessaranApp::launchSteps()
              static TaskModel *const tasks = new TaskModel(ProcessTable::shared(), Desktop::shared());
              tasks->runPrintIfRequested();
          }},
-        {{}, [] { EnvStore::migrateAgentsAtLaunch(); }},
-        {{&EnvFlags::print}, [] { EnvPrint::runIfRequested(); }},
+        // Building the environment store migrates an earlier version's login agents.
+        {{},
+         [] {
+             if (EnvStore::formerAgentsAtLaunch())
+                 CoreStores::env();
+         }},
+        {{&EnvFlags::print}, [] { EnvPrint::runIfRequested(&CoreStores::env); }},
         {{&PermissionsFlags::healthPrint}, [] { PermissionHealth::runPrintIfRequested(); }},
         // A print or self-test run builds the file manager only when it asks for it.
         {{&FilesFlags::open},
@@ -111,11 +117,12 @@ std::vector<TessaranApp::Step> TessaranApp::launchSteps()
         {{&FilesFlags::searchPrint}, [] { FilesDebug::runSearchPrintIfRequested(); }, true},
         {{&AltTabFlags::demo},
          [] {
-             // The switcher's service, panel and previews are built only for a demo.
-             if (LaunchArgs::has(AltTabFlags::demo))
+             if (LaunchArgs::has(AltTabFlags::demo)) {
+                 ModuleServices &services = ModuleServices::shared();
                  AltTabDebug::runIfRequested(
-                     AltTabService::shared().options(),
-                     {Desktop::shared(), AltTabPanel::shared(), AltTabPreviews::shared()});
+                     services.altTab().options(),
+                     {services.desktop(), services.altTabPanel(), services.altTabPreviews()});
+             }
          }},
         {{&ProgramsFlags::orphansPrint, &ProgramsFlags::selfTest},
          [] {
@@ -128,12 +135,12 @@ std::vector<TessaranApp::Step> TessaranApp::launchSteps()
              });
          }},
         {{&ProgramsFlags::print}, [] { ProgramsPrint::runIfRequested(); }},
-        {{&SdkFlags::selfTest}, [] { SdkSelfTest::runIfRequested(); }},
+        {{&SdkFlags::selfTest}, [] { SdkSelfTest::runIfRequested(&CoreStores::sdk); }},
         {{&TaskManagerFlags::startupSelfTest}, [] { StartupSelfTest::runFromCommandLine(); }},
         {{&TaskManagerFlags::startupPrint}, [] { StartupPrint::runIfRequested(); }},
         {{&ContextMenuFlags::registerPrint, &ContextMenuFlags::unregister},
          [] { ContextMenuLaunch::runIfRequested(true); }},
-        {{&DoctorFlags::print}, [] { DoctorStore::runPrintIfRequested(); }},
+        {{&DoctorFlags::print}, [] { DoctorStore::runPrintIfRequested(&CoreStores::doctor); }},
     };
 }
 
@@ -169,7 +176,7 @@ void TessaranApp::showScenes()
         m_trayWatch = std::make_unique<X11TrayWatch>(this, [this] { dockWhenTrayCame(); });
     // The services start, and grab their global keys, before the window maps: a key pressed the
     // moment it appears already reaches them.
-    AppState::shared().apply();
+    AppCore::state().apply();
     MainWindow::open(&s);
 }
 

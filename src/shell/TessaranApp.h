@@ -25,7 +25,7 @@ public:
 
     // Migrates the former preferences (before anything reads one), applies the stand-in tool
     // paths (before any page can run a tool), then queues the launch sequence on the main queue.
-    // `state` nullptr: AppState::shared().
+    // `state` nullptr: the application's (AppCore).
     explicit TessaranApp(AppState *state = nullptr, QObject *parent = nullptr);
     ~TessaranApp() override;
 

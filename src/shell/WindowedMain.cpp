@@ -16,6 +16,7 @@
 #include "platform/Workspace.h"
 #include "platform/views/QtDialogs.h"
 #include "shared/AppIdentity.h"
+#include "shell/AppCore.h"
 #include "shell/DebugLaunch.h"
 #include "shell/FilesComposition.h"
 #include "shell/ModuleServices.h"
@@ -72,7 +73,9 @@ extern "C" __attribute__((visibility("default"))) int tessaran_windowed_main(int
     // preferences, then queues the launch sequence for the first turn of the run loop.
     Defaults::setStandardDomain(AppIdentity::bundleID());
     TessaranApp tessaran;
-    QtDialogs dialogs(&ApplicationChooser::run);
+    QtDialogs dialogs([](const Dialogs::ApplicationPanel &panel) {
+        return ApplicationChooser::run(panel, Workspace::shared());
+    });
     // Every windowed run asks the user about name conflicts through these dialogs (the file
     // manager's engine is built after this); a self-test sets its preset over it.
     Dialogs::setShared(&dialogs);
@@ -91,10 +94,10 @@ extern "C" __attribute__((visibility("default"))) int tessaran_windowed_main(int
     AltTabDebug::setAppearanceHook(&DebugLaunch::applyAppearance);
     // Modules reach the application core only through what is wired here.
     ModuleServices &services = ModuleServices::shared();
-    AppState &state = AppState::shared();
+    AppState &state = AppCore::state();
     services.contextMenu().setAppHooks({[&state](const QString &moduleID) { return state.isEnabled(moduleID); },
                                         [&state](const QString &page) { state.showMain(page); }});
-    AltTabService::shared().setApplyAppState([&state] { state.apply(); });
+    services.altTab().setApplyAppState([&state] { state.apply(); });
     // The session token and the command channel, before any command can arrive.
     services.commandGate().applicationWillFinishLaunching();
 

@@ -386,7 +386,7 @@ const QMap<QString, QString> &knownApps()
     return apps;
 }
 
-QStringList runningByName(const Desktop &desktop)
+QStringList runningByName(const Desktop &desktop, ProcessTable &processes)
 {
     QSet<QString> wanted;
     for (const QString &name : knownApps())
@@ -399,7 +399,6 @@ QStringList runningByName(const Desktop &desktop)
         if (wanted.contains(lower))
             found.insert(lower);
     };
-    ProcessTable &processes = ProcessTable::shared();
     for (const qint32 pid : processes.allPids()) {
         if (const auto info = processes.shortInfo(pid))
             note(info->name);

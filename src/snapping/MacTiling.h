@@ -9,6 +9,7 @@
 #include <optional>
 
 class Desktop;
+class ProcessTable;
 
 // Whether the system's own tiling of windows dragged to a screen edge is on, which competes with
 // our drag to edge.
@@ -70,7 +71,7 @@ std::optional<bool> icewmEdgeSwitch(const QByteArray &preferences);
 // Other window managers whose running the snapping page reports: bundle identifier to name.
 namespace SnapConflicts {
 const QMap<QString, QString> &knownApps();
-// Those of them running here under their name: a process of that name (/proc), or a running
-// application of `desktop` whose desktop entry or name is it. Sorted.
-QStringList runningByName(const Desktop &desktop);
+// Those of them running here under their name: a process of that name in `processes`, or a
+// running application of `desktop` whose desktop entry or name is it. Sorted.
+QStringList runningByName(const Desktop &desktop, ProcessTable &processes);
 } // namespace SnapConflicts

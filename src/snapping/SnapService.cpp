@@ -20,10 +20,14 @@ QList<QRectF> snapScreenFrames(const QList<ScreenInfo> &screens)
 
 } // namespace
 
-SnapService::SnapService(Desktop &desktop, QObject *parent) : SnapService(desktop, Environment{}, parent) {}
+SnapService::SnapService(Desktop &desktop, SessionEventStream &events, QObject *parent)
+    : SnapService(desktop, events, Environment{}, parent)
+{
+}
 
-SnapService::SnapService(Desktop &desktop, Environment environment, QObject *parent)
-    : QObject(parent), m_desktop(desktop), m_env(std::move(environment)),
+SnapService::SnapService(Desktop &desktop, SessionEventStream &events, Environment environment,
+                         QObject *parent)
+    : QObject(parent), m_desktop(desktop), m_events(events), m_env(std::move(environment)),
       m_preview(m_env.previewSurface, m_env.reduceMotion)
 {
     const QVariant stored = (m_env.defaults ? *m_env.defaults : Defaults::standard()).value(dragToEdgeKey);
@@ -227,14 +231,14 @@ void SnapService::updateDragMonitor()
     if (m_running && m_dragToEdge && trusted()) {
         if (m_dragMonitor)
             return;
-        SessionEventStream &events = m_env.events ? *m_env.events : SessionEventStream::shared();
         const QPointer<SnapService> weak(this);
-        m_dragMonitor = events.addGlobalMonitor(SessionEventStream::maskBit(SessionEvent::leftMouseDragged) |
-                                                    SessionEventStream::maskBit(SessionEvent::leftMouseUp),
-                                                [weak](const SessionEvent &event) {
-                                                    if (weak)
-                                                        weak->handleDrag(event);
-                                                });
+        m_dragMonitor =
+            m_events.addGlobalMonitor(SessionEventStream::maskBit(SessionEvent::leftMouseDragged) |
+                                          SessionEventStream::maskBit(SessionEvent::leftMouseUp),
+                                      [weak](const SessionEvent &event) {
+                                          if (weak)
+                                              weak->handleDrag(event);
+                                      });
         return;
     }
     if (!m_dragMonitor)

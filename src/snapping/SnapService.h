@@ -32,7 +32,6 @@ public:
 
     struct Environment
     {
-        SessionEventStream *events = nullptr; // nullptr: SessionEventStream::shared()
         Defaults *defaults = nullptr;         // nullptr: the standard user defaults
         std::function<bool()> isTrusted;      // Accessibility trust; default: Accessibility::isTrusted
         std::function<void()> prompt;         // the system's permission prompt
@@ -50,8 +49,10 @@ public:
         std::optional<SnapAction> zone;
     };
 
-    explicit SnapService(Desktop &desktop, QObject *parent = nullptr);
-    SnapService(Desktop &desktop, Environment environment, QObject *parent = nullptr);
+    // Watches drags to the screen edges through `events`.
+    SnapService(Desktop &desktop, SessionEventStream &events, QObject *parent = nullptr);
+    SnapService(Desktop &desktop, SessionEventStream &events, Environment environment,
+                QObject *parent = nullptr);
     ~SnapService() override;
 
     bool dragToEdge() const { return m_dragToEdge; }
@@ -99,6 +100,7 @@ private:
     void onActivated(const RunningApplication &app);
 
     Desktop &m_desktop;
+    SessionEventStream &m_events;
     Environment m_env;
     bool m_dragToEdge = true;
     std::optional<QString> m_lastMessage;

@@ -40,13 +40,12 @@ AltTabPanel::SurfaceFactory &panelSharedFactory()
 
 } // namespace
 
-AltTabPanel &AltTabPanel::shared()
+AltTabPanel::SurfaceFactory AltTabPanel::installedSurfaces()
 {
-    static AltTabPanel *const panel = new AltTabPanel(Desktop::shared(), [] {
+    return [] {
         const SurfaceFactory &factory = panelSharedFactory();
         return factory ? factory() : std::unique_ptr<AltTabPanelSurface>();
-    });
-    return *panel;
+    };
 }
 
 void AltTabPanel::setSharedSurfaceFactory(SurfaceFactory factory)

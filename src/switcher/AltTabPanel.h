@@ -41,9 +41,10 @@ public:
     static constexpr double margin = 28;
     static constexpr double footerHeight = 38;
 
-    static AltTabPanel &shared();
-    // The widget layer's window for the shared panel; set before the first show.
+    // The widget layer's window for the application's panel; set before the first show.
     static void setSharedSurfaceFactory(SurfaceFactory factory);
+    // Makes the window set above, looked up at each show; none while unset.
+    static SurfaceFactory installedSurfaces();
 
     explicit AltTabPanel(Desktop &desktop, SurfaceFactory factory = {}, QObject *parent = nullptr);
     ~AltTabPanel() override;

@@ -7,12 +7,6 @@
 
 #include <cmath>
 
-AltTabPreviews &AltTabPreviews::shared()
-{
-    static AltTabPreviews *const instance = new AltTabPreviews(Desktop::shared());
-    return *instance;
-}
-
 AltTabPreviews::AltTabPreviews(Desktop &desktop, QObject *parent)
     : QObject(parent)
     , m_desktop(desktop)

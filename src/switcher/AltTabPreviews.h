@@ -19,8 +19,6 @@ class AltTabPreviews : public QObject
     Q_OBJECT
 
 public:
-    static AltTabPreviews &shared();
-
     explicit AltTabPreviews(Desktop &desktop, QObject *parent = nullptr);
 
     static constexpr int cacheCapacity = 60;

@@ -26,24 +26,9 @@ const Shortcut kServiceCommandTab(KeyCode::tab, Shortcut::commandMask);
 
 } // namespace
 
-AltTabService &AltTabService::shared()
-{
-    static AltTabService *const service = new AltTabService(Desktop::shared());
-    return *service;
-}
-
-AltTabService::AltTabService(Desktop &desktop, QObject *parent)
-    : AltTabService(desktop, Environment{}, parent)
-{
-}
-
 AltTabService::AltTabService(Desktop &desktop, Environment environment, QObject *parent)
-    : QObject(parent), m_desktop(desktop),
-      m_events(environment.events ? *environment.events : SessionEventStream::shared()),
-      m_shortcuts(environment.shortcuts ? *environment.shortcuts : ShortcutStore::shared()),
-      m_hotKeys(environment.hotKeys ? *environment.hotKeys : HotKeys::shared()),
-      m_panel(environment.panel ? *environment.panel : AltTabPanel::shared()),
-      m_previews(environment.previews ? *environment.previews : AltTabPreviews::shared()),
+    : QObject(parent), m_desktop(desktop), m_events(environment.events), m_shortcuts(environment.shortcuts),
+      m_hotKeys(environment.hotKeys), m_panel(environment.panel), m_previews(environment.previews),
       m_defaults(environment.defaults), m_applyAppState(std::move(environment.applyAppState)),
       m_isTrusted(environment.isTrusted ? environment.isTrusted
                                         : std::function<bool()>(&Accessibility::isTrusted)),

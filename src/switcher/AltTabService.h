@@ -33,22 +33,19 @@ class AltTabService : public QObject
 public:
     static inline const QString optionsKey = QStringLiteral("altTabOptions");
 
-    // What the service works with; every null member takes the program's shared one.
+    // What the service works with besides the desktop.
     struct Environment
     {
-        SessionEventStream *events = nullptr;
-        ShortcutStore *shortcuts = nullptr;
-        HotKeys *hotKeys = nullptr;
-        AltTabPanel *panel = nullptr;
-        AltTabPreviews *previews = nullptr;
-        Defaults *defaults = nullptr;
+        SessionEventStream &events;
+        ShortcutStore &shortcuts;
+        HotKeys &hotKeys;
+        AltTabPanel &panel;
+        AltTabPreviews &previews;
+        Defaults *defaults = nullptr;        // nullptr: the standard user defaults
         std::function<void()> applyAppState; // the application state's apply()
-        std::function<bool()> isTrusted;     // Accessibility trust
+        std::function<bool()> isTrusted;     // Accessibility trust; default: Accessibility::isTrusted
     };
 
-    static AltTabService &shared();
-
-    explicit AltTabService(Desktop &desktop, QObject *parent = nullptr);
     AltTabService(Desktop &desktop, Environment environment, QObject *parent = nullptr);
     ~AltTabService() override;
 

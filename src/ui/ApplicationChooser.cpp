@@ -129,9 +129,10 @@ ApplicationChooser::ApplicationChooser(const Dialogs::ApplicationPanel &panel, c
     m_list->setFocus(Qt::OtherFocusReason);
 }
 
-std::optional<QStringList> ApplicationChooser::run(const Dialogs::ApplicationPanel &panel)
+std::optional<QStringList> ApplicationChooser::run(const Dialogs::ApplicationPanel &panel,
+                                                   const Workspace &workspace)
 {
-    ApplicationChooser chooser(panel, Workspace::shared().xdgDirs(), QApplication::activeWindow());
+    ApplicationChooser chooser(panel, workspace.xdgDirs(), QApplication::activeWindow());
     chooser.setWindowModality(Qt::ApplicationModal);
     if (chooser.exec() != QDialog::Accepted || chooser.chosen().isEmpty())
         return std::nullopt;

@@ -12,6 +12,7 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class SearchField;
+class Workspace;
 
 // The installed applications to choose from, where a file panel would look for bundles: the
 // desktop entries the user may be offered (usable, not NoDisplay), by name with their icons, in
@@ -25,9 +26,9 @@ public:
     ApplicationChooser(const Dialogs::ApplicationPanel &panel, const XdgDirs &dirs,
                        QWidget *parent = nullptr);
 
-    // The chooser of the application's dialogs: over the active window, with the workspace's
+    // The chooser of the application's dialogs: over the active window, with `workspace`'s
     // folders; the chosen entries' files, or nullopt when nothing was chosen.
-    static std::optional<QStringList> run(const Dialogs::ApplicationPanel &panel);
+    static std::optional<QStringList> run(const Dialogs::ApplicationPanel &panel, const Workspace &workspace);
 
     void setFilter(const QString &text);
     // The files of the entries the list shows, in order.

@@ -8,8 +8,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-OffNotice::OffNotice(const ModuleDescriptor &module, std::function<void()> enable, QWidget *parent)
-    : QWidget(parent), m_module(module)
+OffNotice::OffNotice(const ModuleDescriptor &module, const ShortcutStore &shortcuts,
+                     std::function<void()> enable, QWidget *parent)
+    : QWidget(parent), m_module(module), m_shortcuts(shortcuts)
 {
     setObjectName(QStringLiteral("offNotice"));
     auto *v = new QVBoxLayout(this);
@@ -49,7 +50,7 @@ QString OffNotice::messageFor(bool hasShortcut)
 
 void OffNotice::refresh()
 {
-    m_message->setText(messageFor(!m_module.shortcutCaps().isEmpty()));
+    m_message->setText(messageFor(!m_module.shortcutCaps(m_shortcuts).isEmpty()));
 }
 
 QString OffNotice::heading() const

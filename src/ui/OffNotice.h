@@ -14,7 +14,9 @@ class OffNotice : public QWidget
     Q_OBJECT
 
 public:
-    OffNotice(const ModuleDescriptor &module, std::function<void()> enable, QWidget *parent = nullptr);
+    // Words its message after the module's shortcut in `shortcuts`.
+    OffNotice(const ModuleDescriptor &module, const ShortcutStore &shortcuts, std::function<void()> enable,
+              QWidget *parent = nullptr);
 
     // Re-words the notice for the module's current shortcut (with or without one).
     void refresh();
@@ -26,6 +28,7 @@ public:
 
 private:
     ModuleDescriptor m_module;
+    const ShortcutStore &m_shortcuts;
     KitLabel *m_heading;
     KitLabel *m_message;
     QPushButton *m_button;

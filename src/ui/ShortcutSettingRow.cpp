@@ -3,11 +3,10 @@
 #include "app/ShortcutStore.h"
 #include "ui/ShortcutRecorder.h"
 
-ShortcutSettingRow::ShortcutSettingRow(const QString &id, const QString &detail, ShortcutStore *store,
+ShortcutSettingRow::ShortcutSettingRow(const QString &id, const QString &detail, ShortcutStore &store,
                                        QWidget *parent)
-    : SettingRow(QStringLiteral("Kısayol"), detail,
-                 new ShortcutRecorder(id, store ? *store : ShortcutStore::shared(), false), parent),
-      m_id(id), m_plainDetail(detail), m_store(store ? store : &ShortcutStore::shared())
+    : SettingRow(QStringLiteral("Kısayol"), detail, new ShortcutRecorder(id, store, false), parent), m_id(id),
+      m_plainDetail(detail), m_store(&store)
 {
     m_recorder = static_cast<ShortcutRecorder *>(control());
     connect(m_store.data(), &ShortcutStore::customChanged, this, &ShortcutSettingRow::refresh);

@@ -14,8 +14,7 @@ class ShortcutSettingRow : public SettingRow
     Q_OBJECT
 
 public:
-    // `store` nullptr: ShortcutStore::shared().
-    ShortcutSettingRow(const QString &id, const QString &detail, ShortcutStore *store = nullptr,
+    ShortcutSettingRow(const QString &id, const QString &detail, ShortcutStore &store,
                        QWidget *parent = nullptr);
 
     ShortcutRecorder *recorder() const { return m_recorder; }

@@ -1,14 +1,13 @@
 #include "winkeys/WinKeysService.h"
 
-#include "app/ShortcutStore.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/Defaults.h"
 #include "platform/Desktop.h"
+#include "platform/DesktopEntry.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
 #include "platform/InputSourceSystem.h"
 #include "platform/LaunchArgs.h"
-#include "platform/DesktopEntry.h"
 #include "platform/Workspace.h"
 #include "shared/AppIdentity.h"
 #include "shared/FileErrorText.h"
@@ -47,19 +46,11 @@ std::optional<QString> frontmostBundleID(const Desktop &desktop)
     return std::nullopt;
 }
 
-QSet<WinShortcutLogic::Combo> activeShortcutCombos()
-{
-    QSet<WinShortcutLogic::Combo> combos;
-    for (const Shortcut &shortcut : ShortcutStore::shared().activeShortcuts())
-        combos.insert(WinShortcutLogic::Combo::fromShortcut(shortcut));
-    return combos;
-}
-
 } // namespace
 
-WinKeysService::WinKeysService(Desktop &desktop, Workspace &workspace, Defaults *defaults, QObject *parent)
-    : QObject(parent), m_desktop(desktop), m_workspace(workspace), m_defaults(defaults),
-      m_activeShortcuts(activeShortcutCombos)
+WinKeysService::WinKeysService(Desktop &desktop, Workspace &workspace, SessionEventStream &events,
+                               Defaults *defaults, QObject *parent)
+    : QObject(parent), m_desktop(desktop), m_workspace(workspace), m_events(events), m_defaults(defaults)
 {
     const QStringList args = LaunchArgs::all();
     const qsizetype flag = args.indexOf(WinKeysFlags::folder.text(), 1);
@@ -142,14 +133,14 @@ void WinKeysService::setWanted(bool wanted)
 void WinKeysService::createTap(bool flags)
 {
     QPointer<WinKeysService> self(this);
-    auto tap = SessionEventStream::shared().createTap(
-        SessionEventStream::sessionEventTap, SessionEventStream::headInsertEventTap,
-        SessionEventStream::tapOptionDefault, flags ? wideMask : narrowMask,
-        [self](quint32 type, const SessionEvent &event) -> std::optional<SessionEvent> {
-            if (!self)
-                return event;
-            return self->handle(type, event);
-        });
+    auto tap =
+        m_events.createTap(SessionEventStream::sessionEventTap, SessionEventStream::headInsertEventTap,
+                           SessionEventStream::tapOptionDefault, flags ? wideMask : narrowMask,
+                           [self](quint32 type, const SessionEvent &event) -> std::optional<SessionEvent> {
+                               if (!self)
+                                   return event;
+                               return self->handle(type, event);
+                           });
     if (!tap) {
         m_tapActive = false;
         Q_EMIT changed();
@@ -552,7 +543,7 @@ void WinKeysService::performWinKeyAction()
         for (quint32 type : {SessionEvent::keyDown, SessionEvent::keyUp}) {
             SessionEvent event = SessionEvent::key(type, 49, SessionEvent::maskCommand);
             event.setIntegerValue(SessionEvent::eventSourceUserData, marker);
-            SessionEventStream::shared().post(event, SessionEventStream::sessionEventTap);
+            m_events.post(event, SessionEventStream::sessionEventTap);
         }
         return;
     case WinKeyAction::launchpad:

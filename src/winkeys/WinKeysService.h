@@ -40,12 +40,13 @@ public:
     static constexpr int sessionLayoutLimit = 4;
 
     // `desktop` tells which application is in front; `workspace` opens the keyboard settings and
-    // the layout's folder. `defaults` nullptr: the standard user defaults.
-    WinKeysService(Desktop &desktop, Workspace &workspace, Defaults *defaults = nullptr,
-                   QObject *parent = nullptr);
+    // the layout's folder; `events` gives the tap and takes the keys it sends. `defaults` nullptr:
+    // the standard user defaults.
+    WinKeysService(Desktop &desktop, Workspace &workspace, SessionEventStream &events,
+                   Defaults *defaults = nullptr, QObject *parent = nullptr);
     ~WinKeysService() override;
 
-    // The application's own global shortcuts in force; the tap leaves them alone.
+    // The application's own global shortcuts in force; the tap leaves them alone. None until set.
     void setActiveShortcuts(std::function<QSet<WinShortcutLogic::Combo>()> provider);
 
     const WinShortcutOptions &options() const { return m_options; }
@@ -116,6 +117,7 @@ private:
 
     Desktop &m_desktop;
     Workspace &m_workspace;
+    SessionEventStream &m_events;
     Defaults *m_defaults;
     std::function<QSet<WinShortcutLogic::Combo>()> m_activeShortcuts;
     WinShortcutOptions m_options;

@@ -32,7 +32,7 @@ protected:
     // A store with module switches of its own; `applies` counts the re-applies.
     std::unique_ptr<ShortcutStore> makeStore()
     {
-        auto store = std::make_unique<ShortcutStore>(nullptr, &hotKeys);
+        auto store = std::make_unique<ShortcutStore>(nullptr, hotKeys);
         store->setModuleQuery([this](const QString &id) { return !off.contains(id); });
         store->setApplyHook([this] { ++applies; });
         return store;
@@ -266,7 +266,7 @@ TEST_F(ShortcutStoreTest, RefusedKeysAreRetriedOnWakesTheProgramHasAnyway)
     Dispatch::setMain(&clock);
     SharedDisplayRegistrar display;
     HotKeys keys(&display);
-    auto store = std::make_unique<ShortcutStore>(nullptr, &keys);
+    auto store = std::make_unique<ShortcutStore>(nullptr, keys);
     display.sim.takeByOtherApplication(14, 2304);
     QSet<QString> failed;
     store->registerShortcut(QStringLiteral("files.open"), 40, true, failed, [] {});

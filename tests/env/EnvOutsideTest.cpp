@@ -262,12 +262,12 @@ TEST_F(EnvOutsideTest, DotEnvExchangeThroughPanels)
         c.path = {QStringLiteral("~/bin")};
     });
 
-    store.exportDotEnv(); // cancelled
+    store.exportDotEnv(dialogs); // cancelled
     EXPECT_FALSE(store.message());
     const QString out = scratch() + QStringLiteral("/out/tessaran.env");
     QDir().mkpath(scratch() + QStringLiteral("/out"));
     dialogs.queueSaveAnswer(out);
-    store.exportDotEnv();
+    store.exportDotEnv(dialogs);
     EXPECT_EQ(dialogs.savePanels().last().proposedName, QStringLiteral("tessaran.env"));
     EXPECT_EQ(store.message(), QStringLiteral("tessaran.env yazıldı."));
     EXPECT_EQ(envOutsideRead(out),
@@ -277,16 +277,16 @@ TEST_F(EnvOutsideTest, DotEnvExchangeThroughPanels)
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     dialogs.queueSaveAnswer(scratch() + QStringLiteral("/missing/dir/x.env"));
-    store.exportDotEnv();
+    store.exportDotEnv(dialogs);
     EXPECT_TRUE(store.message()->startsWith(QStringLiteral("Yazılamadı: ")));
 
     const EnvConfig before = store.config();
-    store.importDotEnv(); // cancelled
+    store.importDotEnv(dialogs); // cancelled
     EXPECT_TRUE(dialogs.panels().last().showsHiddenFiles);
     EXPECT_EQ(store.config(), before);
     const QString in = writeFile(scratch() + QStringLiteral("/.env"), "A=1\nC=3\nPATH=/opt/x:$PATH\n");
     dialogs.queuePanelAnswer(QStringList{in});
-    store.importDotEnv();
+    store.importDotEnv(dialogs);
     EXPECT_EQ(store.message(), QStringLiteral("3 değişken içe aktarıldı."));
     EXPECT_EQ(store.config().names(),
               (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
@@ -296,7 +296,7 @@ TEST_F(EnvOutsideTest, DotEnvExchangeThroughPanels)
     // Unreadable: nothing happens.
     const std::optional<QString> message = store.message();
     dialogs.queuePanelAnswer(QStringList{scratch() + QStringLiteral("/nope.env")});
-    store.importDotEnv();
+    store.importDotEnv(dialogs);
     EXPECT_EQ(store.message(), message);
 }
 

@@ -550,13 +550,14 @@ TEST_F(EnvStoreTest, FormerAgentsMakeWayForTheSessionFile)
     writeFile(legacyAgent(), "<plist/>");
     writeFile(agent(), "<plist/>");
     LaunchArgs::set({QStringLiteral("Tessaran"), QStringLiteral("--env-home"), home()});
-    EnvStore::migrateAgentsAtLaunch(); // creates the shared store for this home
-    EnvStore &shared = EnvStore::shared();
-    EXPECT_EQ(shared.homePath(), home());
-    EXPECT_TRUE(shared.dryRun());
+    ASSERT_TRUE(EnvStore::formerAgentsAtLaunch());
+    const auto launched = EnvStore::forLaunch(); // the store of this launch, for this home
+    EXPECT_EQ(launched->homePath(), home());
+    EXPECT_TRUE(launched->dryRun());
     EXPECT_FALSE(QFile::exists(legacyAgent()));
     EXPECT_FALSE(QFile::exists(agent()));
-    EXPECT_TRUE(shared.sessionFileInstalled());
+    EXPECT_FALSE(EnvStore::formerAgentsAtLaunch());
+    EXPECT_TRUE(launched->sessionFileInstalled());
     EXPECT_TRUE(envStoreRead(sessionFile()).contains("\nA=1\n"));
 
     // With a session file: it stays as it is.

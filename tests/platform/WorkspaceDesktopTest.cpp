@@ -344,6 +344,38 @@ TEST_F(WorkspaceDesktopTest, LinksOpenInTheDesktopsDefaultApplication)
     EXPECT_EQ(gone->message, QStringLiteral("“") + scratch() + QStringLiteral("/yok” bulunamadı."));
 }
 
+// A failure no caller takes is told by the workspace that met it, not by the installed one, and
+// not at all once that workspace is gone.
+TEST_F(WorkspaceDesktopTest, UnclaimedFailuresGoToTheirOwnWorkspace)
+{
+    Dispatch::ManualScheduler scheduler;
+    Dispatch::setMain(&scheduler);
+    QStringList toldInstalled;
+    workspace.setFailureReporter([&toldInstalled](const QString &text) { toldInstalled.append(text); });
+    const QString url = QStringLiteral("https://localhost:8443");
+    const QString failure = QStringLiteral("“https://localhost:8443” adresini açacak bir uygulama yok.");
+
+    QStringList toldOwn;
+    TempWorkspace own;
+    own.dirs = workspace.dirs;
+    own.setFailureReporter([&toldOwn](const QString &text) { toldOwn.append(text); });
+    own.openURL(url, true, {});
+    scheduler.runPending();
+    EXPECT_EQ(toldOwn, QStringList{failure});
+
+    QStringList toldGone;
+    {
+        TempWorkspace gone;
+        gone.dirs = workspace.dirs;
+        gone.setFailureReporter([&toldGone](const QString &text) { toldGone.append(text); });
+        gone.openURL(url, true, {});
+    }
+    scheduler.runPending();
+    Dispatch::setMain(nullptr);
+    EXPECT_TRUE(toldGone.isEmpty());
+    EXPECT_TRUE(toldInstalled.isEmpty());
+}
+
 } // namespace
 
 // Names without a dot are answered without the type database unless one of its few dotless

@@ -65,8 +65,8 @@ protected:
     std::unique_ptr<AppState> makeState()
     {
         hotKeys = std::make_unique<HotKeys>(&registrar);
-        store = std::make_unique<ShortcutStore>(nullptr, hotKeys.get());
-        auto state = std::make_unique<AppState>(store.get());
+        store = std::make_unique<ShortcutStore>(nullptr, *hotKeys);
+        auto state = std::make_unique<AppState>(*store);
         QList<ModuleDescriptor> modules = loggedModules(log);
         // Here Alt-Tab can be made to fail.
         moduleIn(modules, ModuleIds::altTab).services.ownHotKeys = [this](bool on, QSet<QString> &failed) {

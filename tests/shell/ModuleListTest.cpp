@@ -139,7 +139,7 @@ protected:
     {
         TempHomeTest::SetUp();
         InputSources::reset();
-        store = std::make_unique<ShortcutStore>(nullptr, &hotKeys);
+        store = std::make_unique<ShortcutStore>(nullptr, hotKeys);
         store->setModuleQuery([](const QString &) { return true; });
         store->setApplyHook([] {});
     }

@@ -1,5 +1,6 @@
 #include "../ui/UiFixture.h"
 #include "app/ModuleDescriptor.h"
+#include "platform/KeyCodes.h"
 #include "platform/LaunchArgs.h"
 #include "shell/ModuleList.h"
 #include "shell/ModulePage.h"
@@ -93,6 +94,25 @@ TEST_F(PageFrameTest, ModuleWithoutShortcutHasNoCapsAndTheShortNotice)
     ASSERT_NE(caps, nullptr);
     EXPECT_TRUE(caps->isHidden());
     EXPECT_EQ(page->offNotice()->message(), QStringLiteral("Kapalıyken hiç çalışmaz ve pil harcamaz."));
+}
+
+TEST_F(PageFrameTest, HeaderCapsAndNoticeFollowTheStatesShortcuts)
+{
+    // A shortcut the user changed in the state's own table before the page was built.
+    makeState();
+    store->set(Shortcut(KeyCode::t, Shortcut::controlMask | Shortcut::optionMask),
+               QStringLiteral("alttab.all"));
+    ModulePage *page = frame(QStringLiteral("alttab"));
+    auto *caps = page->findChild<KeyCaps *>(QStringLiteral("headerCaps"));
+    ASSERT_NE(caps, nullptr);
+    EXPECT_EQ(caps->keys(), (QStringList{QStringLiteral("⌃"), QStringLiteral("⌥"), QStringLiteral("T")}));
+    // Removed: no caps, and the notice no longer mentions a key.
+    store->set(std::nullopt, QStringLiteral("alttab.all"));
+    EXPECT_TRUE(caps->isHidden());
+    EXPECT_EQ(page->offNotice()->message(), QStringLiteral("Kapalıyken hiç çalışmaz ve pil harcamaz."));
+    store->reset(QStringLiteral("alttab"));
+    EXPECT_FALSE(caps->isHidden());
+    EXPECT_EQ(caps->keys(), (QStringList{QStringLiteral("⌥"), QStringLiteral("⇥")}));
 }
 
 TEST_F(PageFrameTest, NotReadyModuleShowsComingSoonWithoutSwitch)

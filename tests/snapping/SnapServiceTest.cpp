@@ -56,7 +56,6 @@ protected:
     SnapService::Environment plainEnvironment()
     {
         SnapService::Environment env;
-        env.events = &taps;
         env.defaults = defaults.get();
         env.isTrusted = [] { return true; };
         env.prompt = [] {};
@@ -65,11 +64,10 @@ protected:
     SnapService &make()
     {
         SnapService::Environment env;
-        env.events = &taps;
         env.defaults = defaults.get();
         env.isTrusted = [this] { return trusted; };
         env.prompt = [this] { ++prompts; };
-        service = std::make_unique<SnapService>(sim, env);
+        service = std::make_unique<SnapService>(sim, taps, env);
         return *service;
     }
 
@@ -181,7 +179,7 @@ TEST_F(SnapServiceTest, WithThisProgramInFrontTheLastOtherApplicationIsUsed)
     EXPECT_EQ(frameOf(window), QRectF(720, 0, 720, 875));
 
     // Nothing seen since the start: nothing moves, no message.
-    SnapService other(sim, plainEnvironment());
+    SnapService other(sim, taps, plainEnvironment());
     other.perform(SnapAction::leftHalf);
     EXPECT_EQ(frameOf(window), QRectF(720, 0, 720, 875));
     EXPECT_EQ(other.lastMessage(), std::nullopt);
@@ -377,7 +375,7 @@ TEST_F(SnapDragTest, PreviewDemoShowsTheLeftHalfOfTheMainScreen)
     snap.showPreviewDemo();
     EXPECT_EQ(shown(), QRectF(6, 6, 708, 863));
     sim.clearScreens();
-    SnapService none(sim, plainEnvironment());
+    SnapService none(sim, taps, plainEnvironment());
     none.showPreviewDemo();
     EXPECT_EQ(none.preview().surface(), nullptr);
 }

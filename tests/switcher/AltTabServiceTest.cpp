@@ -60,7 +60,7 @@ protected:
 
         defaults = std::make_unique<Defaults>(QStringLiteral("test.switcher"));
         hotKeys = std::make_unique<HotKeys>(&registrar);
-        shortcuts = std::make_unique<ShortcutStore>(defaults.get(), hotKeys.get());
+        shortcuts = std::make_unique<ShortcutStore>(defaults.get(), *hotKeys);
         shortcuts->setModuleQuery([](const QString &) { return true; });
         shortcuts->setApplyHook([] {});
         previews = std::make_unique<AltTabPreviews>(sim);
@@ -75,13 +75,12 @@ protected:
 
     AltTabService &make()
     {
-        AltTabService::Environment env;
-        env.events = &taps;
-        env.shortcuts = shortcuts.get();
-        env.hotKeys = hotKeys.get();
-        env.panel = panel.get();
-        env.previews = previews.get();
-        env.defaults = defaults.get();
+        AltTabService::Environment env{.events = taps,
+                                       .shortcuts = *shortcuts,
+                                       .hotKeys = *hotKeys,
+                                       .panel = *panel,
+                                       .previews = *previews,
+                                       .defaults = defaults.get()};
         env.applyAppState = [this] {
             ++appStateApplies;
             if (service)

@@ -2,13 +2,14 @@
 // choice through the application's dialogs comes back as the entry's file.
 #include "ui/ApplicationChooser.h"
 
-#include "TempHome.h"
 #include "PageAudit.h"
+#include "TempHome.h"
 #include "WindowShots.h"
-#include "ui/Appearance.h"
 #include "platform/Dialogs.h"
 #include "platform/IconTheme.h"
+#include "platform/Workspace.h"
 #include "platform/views/QtDialogs.h"
+#include "ui/Appearance.h"
 #include "ui/SearchField.h"
 
 #include <QApplication>
@@ -134,7 +135,9 @@ TEST_F(ApplicationChooserTest, TypingFiltersAndReturnChoosesWhileEscapeChoosesNo
 // entries come back as their files, several where the question allows it.
 TEST_F(ApplicationChooserTest, TheApplicationsDialogsAnswerWithTheChosenEntries)
 {
-    QtDialogs qt(&ApplicationChooser::run);
+    QtDialogs qt([](const Dialogs::ApplicationPanel &panel) {
+        return ApplicationChooser::run(panel, Workspace::shared());
+    });
     Dialogs::setShared(&qt);
     auto drive = [](const std::function<void(ApplicationChooser &)> &act) {
         QTimer::singleShot(0, qApp, [act] {

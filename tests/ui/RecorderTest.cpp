@@ -170,8 +170,7 @@ TEST_F(RecorderTest, ClickTogglesCapture)
 
 TEST_F(RecorderTest, SettingRowShowsClashesInsteadOfItsDetail)
 {
-    ShortcutSettingRow row(QStringLiteral("snap.leftHalf"), QStringLiteral("Pencereyi sola yasla"),
-                           store.get());
+    ShortcutSettingRow row(QStringLiteral("snap.leftHalf"), QStringLiteral("Pencereyi sola yasla"), *store);
     EXPECT_EQ(row.title(), QStringLiteral("Kısayol"));
     EXPECT_EQ(row.detail(), QStringLiteral("Pencereyi sola yasla"));
     // ⌃⌥← for the file manager as well: it clashes with the left half.

@@ -47,8 +47,8 @@ protected:
     AppState &makeState()
     {
         hotKeys = std::make_unique<HotKeys>(&registrar);
-        store = std::make_unique<ShortcutStore>(nullptr, hotKeys.get());
-        state = std::make_unique<AppState>(store.get());
+        store = std::make_unique<ShortcutStore>(nullptr, *hotKeys);
+        state = std::make_unique<AppState>(*store);
         state->setModules(loggedModules(log));
         return *state;
     }

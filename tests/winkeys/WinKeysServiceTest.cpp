@@ -67,7 +67,7 @@ protected:
 
     std::unique_ptr<WinKeysService> makeService()
     {
-        auto service = std::make_unique<WinKeysService>(desktop, workspace);
+        auto service = std::make_unique<WinKeysService>(desktop, workspace, taps);
         service->setActiveShortcuts([this] { return active; });
         return service;
     }

@@ -91,8 +91,10 @@ EnvContent::EnvContent(EnvStore &store, Dialogs &dialogs, const SdkPanelFactory 
     exchange->setToolTip(QStringLiteral("İçe/Dışa Aktar (.env)"));
     Buttons::setSymbol(exchange, kExchangeSymbol, SystemColor::label(), 14);
     auto *menu = new QMenu(exchange);
-    menu->addAction(QStringLiteral("İçe Aktar (.env)…"), &m_store, [this] { m_store.importDotEnv(); });
-    menu->addAction(QStringLiteral("Dışa Aktar (.env)…"), &m_store, [this] { m_store.exportDotEnv(); });
+    menu->addAction(QStringLiteral("İçe Aktar (.env)…"), &m_store,
+                    [this] { m_store.importDotEnv(m_dialogs); });
+    menu->addAction(QStringLiteral("Dışa Aktar (.env)…"), &m_store,
+                    [this] { m_store.exportDotEnv(m_dialogs); });
     exchange->setMenu(menu);
     // Room for the menu's chevron inside the button's border, clear of the title.
     exchange->setStyleSheet(exchange->styleSheet() +

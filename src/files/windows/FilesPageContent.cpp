@@ -100,7 +100,7 @@ FilesPageContent::FilesPageContent(FilesWindows &windows, QuickAccessStore &quic
     module->addWidget(Panel::rowDivider(0));
     module->addWidget(new ShortcutSettingRow(QStringLiteral("files.open"),
                                              QStringLiteral("Win+E gibi: her uygulamadan yeni pencere açar."),
-                                             &shortcuts));
+                                             shortcuts));
     layout->addWidget(module);
 
     // Preferences.

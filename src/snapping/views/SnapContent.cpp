@@ -133,7 +133,8 @@ void MacTilingNotice::resizeEvent(QResizeEvent *event)
 }
 
 SnapContent::SnapContent(SnapService &snap, ShortcutStore &shortcuts, Dialogs &dialogs,
-                         PermissionHealth &health, Workspace &workspace, Desktop &desktop, QWidget *parent)
+                         PermissionHealth &health, Workspace &workspace, Desktop &desktop,
+                         ProcessTable &processes, QWidget *parent)
     : QWidget(parent), m_snap(snap), m_shortcuts(shortcuts), m_dialogs(dialogs),
       m_systemTiling(SystemTiling::competitor())
 {
@@ -248,11 +249,11 @@ SnapContent::SnapContent(SnapService &snap, ShortcutStore &shortcuts, Dialogs &d
             refreshOnActivate();
     });
     new RunningAppsWatcher(m_scroll, desktop, SnapConflicts::knownApps(),
-                           [this, running = &desktop](const QStringList &names) {
+                           [this, running = &desktop, processes = &processes](const QStringList &names) {
                                // Here the helpers have no bundle: their processes and desktop entries are
                                // found by name.
                                QStringList all = names;
-                               for (const QString &name : SnapConflicts::runningByName(*running))
+                               for (const QString &name : SnapConflicts::runningByName(*running, *processes))
                                    if (!all.contains(name))
                                        all << name;
                                std::sort(all.begin(), all.end());

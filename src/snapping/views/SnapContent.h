@@ -14,6 +14,7 @@ class Desktop;
 class Dialogs;
 class KitLabel;
 class PermissionHealth;
+class ProcessTable;
 class QPushButton;
 class QScrollArea;
 class ShortcutStore;
@@ -62,9 +63,10 @@ public:
     static inline const QString conflictWhat =
         QStringLiteral("Pencere yaslama kısayolları ve kenara sürükleme");
 
-    // `workspace` opens the window manager's settings; `desktop` tells which competing helpers run.
+    // `workspace` opens the window manager's settings; `desktop` and `processes` tell which
+    // competing helpers run.
     SnapContent(SnapService &snap, ShortcutStore &shortcuts, Dialogs &dialogs, PermissionHealth &health,
-                Workspace &workspace, Desktop &desktop, QWidget *parent = nullptr);
+                Workspace &workspace, Desktop &desktop, ProcessTable &processes, QWidget *parent = nullptr);
 
     SnapTile *tile(SnapAction action) const;
     const QList<SnapTile *> &tiles() const { return m_tiles; }

@@ -48,10 +48,8 @@
 
 AltTabShortcutRow::AltTabShortcutRow(const QString &id, const QString &title, const QString &detail,
                                      ShortcutStore &store, QWidget *parent)
-    : SettingRow(title, detail, new ShortcutRecorder(id, ShortcutStore::shared(), false), parent)
-    , m_id(id)
-    , m_detail(detail)
-    , m_store(store)
+    : SettingRow(title, detail, new ShortcutRecorder(id, store, false), parent), m_id(id), m_detail(detail),
+      m_store(store)
 {
     setObjectName(QStringLiteral("shortcutRow.") + id);
     connect(&m_store, &ShortcutStore::customChanged, this, &AltTabShortcutRow::refresh);

@@ -23,7 +23,10 @@
 
 TEST_F(FilesWindowsTest, PageFollowsWindowsPinsAndPreferences)
 {
-    FilesPageContent page(windows, files.quickAccess(), ShortcutStore::shared());
+    SimHotKeyRegistrar registrar;
+    HotKeys hotKeys(&registrar);
+    ShortcutStore shortcuts(nullptr, hotKeys);
+    FilesPageContent page(windows, files.quickAccess(), shortcuts);
     EXPECT_EQ(page.windowsTile()->value(), QStringLiteral("0"));
     EXPECT_EQ(page.pinsTile()->value(), QStringLiteral("0 klasör"));
 
@@ -73,8 +76,8 @@ TEST_F(FilesWindowsTest, PageFitsTheSmallestWindow)
     TESSARAN_PAGE_PLATFORM();
     SimHotKeyRegistrar registrar;
     HotKeys hotKeys(&registrar);
-    ShortcutStore shortcuts(nullptr, &hotKeys);
-    AppState state(&shortcuts);
+    ShortcutStore shortcuts(nullptr, hotKeys);
+    AppState state(shortcuts);
     QStringList log;
     state.setModules(loggedModules(log));
     state.setModuleEnabled(QStringLiteral("files"), true);

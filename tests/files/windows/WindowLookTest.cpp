@@ -326,8 +326,8 @@ TEST_F(FilesWindowsTest, PageScrollsNoFurtherThanItsContent)
 {
     SimHotKeyRegistrar registrar;
     HotKeys hotKeys(&registrar);
-    ShortcutStore shortcuts(nullptr, &hotKeys);
-    AppState state(&shortcuts);
+    ShortcutStore shortcuts(nullptr, hotKeys);
+    AppState state(shortcuts);
     QStringList log;
     state.setModules(loggedModules(log));
     state.setModuleEnabled(QStringLiteral("files"), true);

@@ -62,7 +62,7 @@ protected:
 
     MouseContent &open(bool moduleOn = false)
     {
-        service = std::make_unique<MouseService>();
+        service = std::make_unique<MouseService>(taps, hid, hid);
         service->setWanted(moduleOn);
         page = std::make_unique<MouseContent>(
             *service, [this] { ++applied; }, health, desktop);
@@ -353,9 +353,9 @@ TEST_F(MousePageTest, ShotsInTheMainWindow)
     }());
     SimHotKeyRegistrar registrar;
     HotKeys hotKeys(&registrar);
-    ShortcutStore shortcuts(nullptr, &hotKeys);
+    ShortcutStore shortcuts(nullptr, hotKeys);
     QStringList log;
-    AppState state(&shortcuts);
+    AppState state(shortcuts);
     QList<ModuleDescriptor> modules = loggedModules(log);
     moduleIn(modules, ModuleIds::mouse).services.follow = ModuleList::find(ModuleIds::mouse)->services.follow;
     state.setModules(modules);

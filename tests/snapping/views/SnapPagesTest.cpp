@@ -140,8 +140,8 @@ protected:
         defaults = std::make_unique<Defaults>(QStringLiteral("test.snap.page"));
         hotKeys = std::make_unique<HotKeys>(&registrar);
         ShortcutStore::setModuleShortcuts(SnapActions::moduleShortcuts());
-        shortcuts = std::make_unique<ShortcutStore>(defaults.get(), hotKeys.get());
-        state = std::make_unique<AppState>(shortcuts.get());
+        shortcuts = std::make_unique<ShortcutStore>(defaults.get(), *hotKeys);
+        state = std::make_unique<AppState>(*shortcuts);
         // Every service call does nothing but quit-on-close's, which reaches this test's service.
         QStringList ignored;
         QList<ModuleDescriptor> modules = loggedModules(ignored);
@@ -153,11 +153,10 @@ protected:
         };
         state->setModules(modules);
         SnapService::Environment env;
-        env.events = &taps;
         env.defaults = defaults.get();
         env.isTrusted = [] { return true; };
         env.prompt = [] {};
-        snap = std::make_unique<SnapService>(sim, env);
+        snap = std::make_unique<SnapService>(sim, taps, env);
     }
     void TearDown() override
     {
@@ -181,7 +180,7 @@ protected:
     SnapContent &openSnap()
     {
         snapPage = std::make_unique<SnapContent>(*snap, *shortcuts, dialogs, PermissionHealth::shared(),
-                                                 workspace, sim);
+                                                 workspace, sim, processes);
         QObject::connect(state.get(), &AppState::enabledChanged, snapPage.get(), &SnapContent::refreshShortcuts);
         snapPage->resize(900, 1400);
         snapPage->show();
@@ -227,6 +226,7 @@ protected:
     Dispatch::ManualScheduler clock;
     SimDesktop sim;
     SimEventTaps taps;
+    SimProcessTable processes;
     ScriptedDialogs dialogs;
     SnapRecordingWorkspace workspace;
     SimHotKeyRegistrar registrar;
@@ -434,12 +434,6 @@ TEST_F(SnapPageTest, ConflictNoticeFollowsOtherWindowManagers)
     EXPECT_FALSE(page.conflictNotice()->isVisibleTo(&page));
 
     // Here they come without a bundle: a desktop entry of the name, or a bare process of it.
-    SimProcessTable processes;
-    ProcessTable::setShared(&processes);
-    struct Restore
-    {
-        ~Restore() { ProcessTable::setShared(nullptr); }
-    } restore;
     SimProcessTable::Proc tiles;
     tiles.pid = 810;
     tiles.name = QStringLiteral("tiles");
@@ -675,7 +669,8 @@ TEST_F(SnapPageTest, BothPagesFitTheSmallestWindow)
 {
     TESSARAN_PAGE_PLATFORM();
     PageSwitch::registerPage(QStringLiteral("snap"), [this](const ModuleDescriptor &, PageContext &) {
-        return new SnapContent(*snap, *shortcuts, dialogs, PermissionHealth::shared(), workspace, sim);
+        return new SnapContent(*snap, *shortcuts, dialogs, PermissionHealth::shared(), workspace, sim,
+                               processes);
     });
     RedQuitService::Environment env;
     env.events = &taps;

@@ -1,26 +1,27 @@
-#include "../../support/SimApps.h"
-#include "../../shell/LoggedModules.h"
-#include "../../support/TempHome.h"
+#include "switcher/views/AltTabContent.h"
 
+#include "../../shell/LoggedModules.h"
+#include "../../support/SimApps.h"
+#include "../../support/TempHome.h"
 #include "app/AppState.h"
 #include "app/HotKeys.h"
 #include "app/ShortcutStore.h"
 #include "permissions/PermissionHealth.h"
-#include "platform/DesktopChoice.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/Defaults.h"
-#include "platform/LaunchArgs.h"
+#include "platform/DesktopChoice.h"
 #include "platform/Dialogs.h"
 #include "platform/Dispatch.h"
+#include "platform/LaunchArgs.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimEventTaps.h"
 #include "platform/sim/SimHotKeyRegistrar.h"
 #include "switcher/AltTabPanel.h"
 #include "switcher/AltTabPreviews.h"
 #include "switcher/AltTabService.h"
-#include "switcher/views/AltTabContent.h"
 #include "switcher/views/AltTabSample.h"
 #include "ui/ConflictNotice.h"
+#include "ui/ShortcutRecorder.h"
 #include "ui/StatTile.h"
 
 #include <QAbstractButton>
@@ -29,7 +30,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 class AltTabContentTest : public TempHomeTest
@@ -44,7 +45,9 @@ protected:
         addApp(600, QStringLiteral("Safari"), QStringLiteral("com.apple.Safari"));
         defaults = std::make_unique<Defaults>(QStringLiteral("test.switcher.page"));
         hotKeys = std::make_unique<HotKeys>(&registrar);
-        shortcuts = std::make_unique<ShortcutStore>(defaults.get(), hotKeys.get());
+        shortcuts = std::make_unique<ShortcutStore>(defaults.get(), *hotKeys);
+        // The page's state; the store answers to this fixture, not to it.
+        state = std::make_unique<AppState>(*shortcuts);
         shortcuts->setModuleQuery([](const QString &) { return true; });
         shortcuts->setApplyHook([] {});
         service = std::make_unique<AltTabService>(sim, environment([] { return true; }));
@@ -53,21 +56,20 @@ protected:
     {
         page.reset();
         service.reset();
+        state.reset();
         TempHomeTest::TearDown();
     }
     // The service's world: this fixture's simulations, with the trust answer given.
     AltTabService::Environment environment(std::function<bool()> isTrusted)
     {
-        AltTabService::Environment env;
-        env.events = &taps;
-        env.shortcuts = shortcuts.get();
-        env.hotKeys = hotKeys.get();
-        env.panel = &panel;
-        env.previews = &previews;
-        env.defaults = defaults.get();
-        env.applyAppState = [] {};
-        env.isTrusted = std::move(isTrusted);
-        return env;
+        return {.events = taps,
+                .shortcuts = *shortcuts,
+                .hotKeys = *hotKeys,
+                .panel = panel,
+                .previews = previews,
+                .defaults = defaults.get(),
+                .applyAppState = [] {},
+                .isTrusted = std::move(isTrusted)};
     }
     void addApp(qint32 pid, const QString &name, const QString &bundle)
     {
@@ -76,7 +78,7 @@ protected:
     AltTabContent &open()
     {
         page = std::make_unique<AltTabContent>(
-            *service, [this] { state.apply(); }, *shortcuts, dialogs, PermissionHealth::shared(), sim);
+            *service, [this] { state->apply(); }, *shortcuts, dialogs, PermissionHealth::shared(), sim);
         page->resize(760, 900);
         page->show();
         return *page;
@@ -100,7 +102,7 @@ protected:
     AltTabPreviews previews{sim};
     AltTabPanel panel{sim};
     std::unique_ptr<AltTabService> service;
-    AppState state{nullptr};
+    std::unique_ptr<AppState> state;
     std::unique_ptr<AltTabContent> page;
 };
 
@@ -255,6 +257,23 @@ TEST_F(AltTabContentTest, ShortcutClashTextAndScreenshot)
     content.grab().save(QStringLiteral("/tmp/alttab-page.png"));
 }
 
+TEST_F(AltTabContentTest, ShortcutRecordersShowAndChangeThePagesStore)
+{
+    // The user removed the switcher's shortcut in this store only.
+    shortcuts->set(std::nullopt, QStringLiteral("alttab.all"));
+    AltTabContent &content = open();
+    auto *row = content.findChild<AltTabShortcutRow *>(QStringLiteral("shortcutRow.alttab.all"));
+    ASSERT_NE(row, nullptr);
+    auto *recorder = row->findChild<ShortcutRecorder *>();
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_EQ(recorder->label(), ShortcutRecorder::Label::empty);
+    // Its way back to the default restores the store's shortcut.
+    recorder->resetButton()->click();
+    EXPECT_EQ(shortcuts->shortcut(QStringLiteral("alttab.all")),
+              ShortcutStore::defaultShortcut(QStringLiteral("alttab.all")));
+    EXPECT_EQ(recorder->label(), ShortcutRecorder::Label::caps);
+}
+
 TEST_F(AltTabContentTest, ScrollsToTheExcludedSectionWhenAsked)
 {
     Dispatch::ManualScheduler clock;
@@ -285,8 +304,8 @@ TEST_F(AltTabContentTest, PermissionGrantedWhileOpenIsSeenOnReactivation)
     moduleIn(modules, ModuleIds::altTab).services.ownHotKeys = [this](bool on, QSet<QString> &unavailable) {
         service->apply(on, unavailable);
     };
-    state.setModules(modules);
-    state.setModuleEnabled(QStringLiteral("alttab"), true);
+    state->setModules(modules);
+    state->setModuleEnabled(QStringLiteral("alttab"), true);
 
     AccessibilityTrust::setTrusted(false);
     AltTabContent &content = open();

@@ -48,7 +48,7 @@ protected:
         Dispatch::setMain(&clock);
         defaults = std::make_unique<Defaults>(QStringLiteral("test.switcher.x11"));
         hotKeys = std::make_unique<HotKeys>(&registrar);
-        shortcuts = std::make_unique<ShortcutStore>(defaults.get(), hotKeys.get());
+        shortcuts = std::make_unique<ShortcutStore>(defaults.get(), *hotKeys);
         shortcuts->setModuleQuery([](const QString &) { return true; });
         shortcuts->setApplyHook([] {});
         previews = std::make_unique<AltTabPreviews>(*desktop);
@@ -65,15 +65,14 @@ protected:
 
     AltTabService &started()
     {
-        AltTabService::Environment env;
-        env.events = &taps;
-        env.shortcuts = shortcuts.get();
-        env.hotKeys = hotKeys.get();
-        env.panel = panel.get();
-        env.previews = previews.get();
-        env.defaults = defaults.get();
-        env.applyAppState = [] {};
-        env.isTrusted = [] { return true; };
+        AltTabService::Environment env{.events = taps,
+                                       .shortcuts = *shortcuts,
+                                       .hotKeys = *hotKeys,
+                                       .panel = *panel,
+                                       .previews = *previews,
+                                       .defaults = defaults.get(),
+                                       .applyAppState = [] {},
+                                       .isTrusted = [] { return true; }};
         service = std::make_unique<AltTabService>(*desktop, env);
         service->apply(true, unavailable);
         return *service;

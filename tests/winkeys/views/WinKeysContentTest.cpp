@@ -53,7 +53,7 @@ protected:
     }
     WinKeysContent &show(int width = 900, int height = 700)
     {
-        service = std::make_unique<WinKeysService>(desktop, workspace);
+        service = std::make_unique<WinKeysService>(desktop, workspace, taps);
         AppState &state = makeState();
         page = std::make_unique<WinKeysContent>(
             *service, [&state] { state.apply(); }, dialogs, PermissionHealth::shared(), desktop);
@@ -350,7 +350,7 @@ qreal winKeysContrast(const QColor &a, const QColor &b)
 TEST_F(WinKeysContentTest, PageFitsTheSmallestWindowAndPickersShowTheChoice)
 {
     TESSARAN_PAGE_PLATFORM();
-    service = std::make_unique<WinKeysService>(desktop, workspace);
+    service = std::make_unique<WinKeysService>(desktop, workspace, taps);
     WinKeysService *keys = service.get();
     PageSwitch::registerPage(QStringLiteral("keys"), [keys](const ModuleDescriptor &, PageContext &context) {
         AppState &state = context.state;

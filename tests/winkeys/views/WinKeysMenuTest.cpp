@@ -17,7 +17,7 @@ protected:
         TempHomeTest::SetUp();
         InputSources::reset();
         SessionEventStream::setShared(&taps);
-        service = std::make_unique<WinKeysService>(desktop, workspace);
+        service = std::make_unique<WinKeysService>(desktop, workspace, taps);
     }
     void TearDown() override
     {

@@ -59,7 +59,7 @@ protected:
         ASSERT_TRUE(sources);
         ASSERT_TRUE(sources->select(QStringLiteral("us")));
         InputSources::setSystem(sources.get());
-        service = std::make_unique<WinKeysService>(desktop, workspace);
+        service = std::make_unique<WinKeysService>(desktop, workspace, taps);
     }
     void TearDown() override
     {

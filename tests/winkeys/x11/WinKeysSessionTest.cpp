@@ -120,7 +120,7 @@ protected:
         ASSERT_TRUE(
             sources->select(QStringLiteral("us"))); // setxkbmap keeps the group an earlier test locked
         InputSources::setSystem(sources.get());
-        service = std::make_unique<WinKeysService>(desktop, workspace);
+        service = std::make_unique<WinKeysService>(desktop, workspace, SessionEventStream::shared());
     }
     void TearDown() override
     {
