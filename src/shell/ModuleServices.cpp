@@ -7,9 +7,11 @@
 #include "contextmenu/ContextMenuStore.h"
 #include "contextmenu/ExtensionCommandGate.h"
 #include "mouse/MouseService.h"
+#include "permissions/PermissionHealth.h"
 #include "permissions/PermissionsStore.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
+#include "platform/EventTaps.h"
 #include "platform/FileSystem.h"
 #include "platform/ProcessTable.h"
 #include "platform/Workspace.h"
@@ -17,6 +19,8 @@
 #include "quitonclose/RedQuitService.h"
 #include "shell/ModuleList.h"
 #include "snapping/SnapService.h"
+#include "taskmanager/StartupStore.h"
+#include "taskmanager/TaskManagerTabState.h"
 #include "taskmanager/TaskModel.h"
 #include "winkeys/WinKeysService.h"
 
@@ -72,6 +76,27 @@ ExtensionCommandGate &ModuleServices::commandGate() const
         });
     }
     return *m_commandGate;
+}
+
+PermissionHealth &ModuleServices::health() const
+{
+    if (!m_health)
+        m_health = std::make_unique<PermissionHealth>(m_desktop, SessionEventStream::shared());
+    return *m_health;
+}
+
+StartupStore &ModuleServices::startup() const
+{
+    if (!m_startup)
+        m_startup = std::make_unique<StartupStore>(workspace(), m_desktop, ProcessTable::shared());
+    return *m_startup;
+}
+
+TaskManagerTabState &ModuleServices::taskTab() const
+{
+    if (!m_taskTab)
+        m_taskTab = std::make_unique<TaskManagerTabState>(TaskManagerTabState::initialTab());
+    return *m_taskTab;
 }
 
 Workspace &ModuleServices::workspace() const

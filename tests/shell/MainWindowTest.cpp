@@ -27,7 +27,7 @@ class MainWindowTest : public UiTest
 protected:
     void TearDown() override
     {
-        TaskManagerTabState::shared().setTab(TaskManagerTab::processes);
+        ModuleServices::shared().taskTab().setTab(TaskManagerTab::processes);
         ModuleServices::shared().tasks().setRunning(false);
         UiTest::TearDown();
     }
@@ -138,9 +138,9 @@ TEST_F(MainWindowTest, SamplerRunsOnlyWhileTheProcessesTabIsOnScreen)
 
     s.setSelected(QStringLiteral("taskmgr"));
     EXPECT_TRUE(tasks.running());
-    TaskManagerTabState::shared().setTab(TaskManagerTab::startup);
+    ModuleServices::shared().taskTab().setTab(TaskManagerTab::startup);
     EXPECT_FALSE(tasks.running());
-    TaskManagerTabState::shared().setTab(TaskManagerTab::processes);
+    ModuleServices::shared().taskTab().setTab(TaskManagerTab::processes);
     EXPECT_TRUE(tasks.running());
     s.setModuleEnabled(QStringLiteral("taskmgr"), false);
     EXPECT_FALSE(tasks.running());

@@ -180,7 +180,7 @@ protected:
     }
     SnapContent &openSnap()
     {
-        snapPage = std::make_unique<SnapContent>(*snap, *shortcuts, dialogs, PermissionHealth::shared(),
+        snapPage = std::make_unique<SnapContent>(*snap, *shortcuts, dialogs, health,
                                                  workspace, sim);
         QObject::connect(state.get(), &AppState::enabledChanged, snapPage.get(), &SnapContent::refreshShortcuts);
         snapPage->resize(900, 1400);
@@ -199,7 +199,7 @@ protected:
             quit = std::make_unique<RedQuitService>(sim, env);
         }
         quitPage = std::make_unique<RedQuitContent>(
-            *quit, [this] { state->apply(); }, dialogs, PermissionHealth::shared(), sim);
+            *quit, [this] { state->apply(); }, dialogs, health, sim);
         quitPage->resize(760, 700);
         quitPage->show();
         QCoreApplication::processEvents();
@@ -227,6 +227,7 @@ protected:
     Dispatch::ManualScheduler clock;
     SimDesktop sim;
     SimEventTaps taps;
+    PermissionHealth health{sim, taps};
     ScriptedDialogs dialogs;
     SnapRecordingWorkspace workspace;
     SimHotKeyRegistrar registrar;
@@ -642,7 +643,7 @@ TEST_F(SnapPageTest, QuitPageScrollsOnlyItsContent)
     quit = std::make_unique<RedQuitService>(sim, env);
     PageSwitch::registerPage(QStringLiteral("redquit"), [this](const ModuleDescriptor &, PageContext &) {
         return new RedQuitContent(
-            *quit, [] {}, dialogs, PermissionHealth::shared(), sim);
+            *quit, [] {}, dialogs, health, sim);
     });
     state->setModuleEnabled(QStringLiteral("redquit"), true);
     state->setSelected(QStringLiteral("redquit"));
@@ -675,7 +676,7 @@ TEST_F(SnapPageTest, BothPagesFitTheSmallestWindow)
 {
     TESSARAN_PAGE_PLATFORM();
     PageSwitch::registerPage(QStringLiteral("snap"), [this](const ModuleDescriptor &, PageContext &) {
-        return new SnapContent(*snap, *shortcuts, dialogs, PermissionHealth::shared(), workspace, sim);
+        return new SnapContent(*snap, *shortcuts, dialogs, health, workspace, sim);
     });
     RedQuitService::Environment env;
     env.events = &taps;
@@ -685,7 +686,7 @@ TEST_F(SnapPageTest, BothPagesFitTheSmallestWindow)
     quit = std::make_unique<RedQuitService>(sim, env);
     PageSwitch::registerPage(QStringLiteral("redquit"), [this](const ModuleDescriptor &, PageContext &) {
         return new RedQuitContent(
-            *quit, [] {}, dialogs, PermissionHealth::shared(), sim);
+            *quit, [] {}, dialogs, health, sim);
     });
     quit->setExceptions({QStringLiteral("com.example.editor")});
     // The window manager's edge warp is on: its notice shows, wrapped whole.

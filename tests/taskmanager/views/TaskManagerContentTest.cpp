@@ -10,6 +10,7 @@
 #include "platform/Workspace.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimProcessTable.h"
+#include "taskmanager/StartupStore.h"
 #include "taskmanager/TaskModel.h"
 #include "taskmanager/views/ProcCells.h"
 #include "taskmanager/views/ProcTableModel.h"
@@ -107,6 +108,7 @@ protected:
     Workspace workspace;
     SimProcessTable table;
     SimDesktop desktop;
+    StartupStore startup{workspace, desktop, table};
     std::unique_ptr<TaskModel> model;
     std::unique_ptr<TaskManagerContent> content;
 };
@@ -474,7 +476,7 @@ TEST(TaskManagerTabTest, InitialTabFromTheLaunchArguments)
 TEST_F(TaskManagerContentTest, PageSwitchesTabsThroughTheSharedState)
 {
     TaskManagerTabState state;
-    TaskManagerPage page(*model, state, workspace, dialogs);
+    TaskManagerPage page(*model, startup, state, workspace, dialogs, desktop);
     EXPECT_TRUE(qobject_cast<TaskManagerContent *>(page.currentContent()));
     page.findChild<QPushButton *>("tab_startup")->click();
     EXPECT_EQ(state.tab(), TaskManagerTab::startup);
@@ -492,7 +494,7 @@ TEST_F(TaskManagerContentTest, Screenshots)
     for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
         Appearance::apply(mode);
         TaskManagerTabState state;
-        TaskManagerPage page(*model, state, workspace, dialogs);
+        TaskManagerPage page(*model, startup, state, workspace, dialogs, desktop);
         page.resize(860, 620);
         auto *tab = qobject_cast<TaskManagerContent *>(page.currentContent());
         tab->rowState().toggle("p100");
