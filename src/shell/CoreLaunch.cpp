@@ -8,6 +8,8 @@
 #include "env/EnvPrint.h"
 #include "files/engine/FilesFlags.h"
 #include "files/windows/FilesDebug.h"
+#include "permissions/PermissionHealth.h"
+#include "permissions/PermissionsFlags.h"
 #include "platform/Dispatch.h"
 #include "platform/LaunchArgs.h"
 #include "platform/Log.h"
@@ -25,9 +27,12 @@
 #include "sdk/SdkSelfTest.h"
 #include "shared/AppIdentity.h"
 #include "shell/ContextMenuLaunch.h"
+#include "shell/CoreStores.h"
 #include "shell/LaunchFlagTable.h"
 #include "shell/ShellFlags.h"
 #include "taskmanager/ProcModel.h"
+#include "taskmanager/StartupPrint.h"
+#include "taskmanager/StartupSelfTest.h"
 #include "taskmanager/TaskManagerFlags.h"
 
 #include <QCoreApplication>
@@ -125,6 +130,11 @@ std::vector<Step> coreSteps()
              tasks->runPrintIfRequested();
          }},
         {{&EnvFlags::print}, [] { EnvPrint::runIfRequested(); }},
+        {{&PermissionsFlags::healthPrint},
+         [] {
+             if (PermissionHealth::printPath())
+                 CoreStores::health().runPrintIfRequested();
+         }},
         {{&FilesFlags::searchPrint}, [] { FilesDebug::runSearchPrintIfRequested(); }, true},
         {{&ProgramsFlags::orphansPrint, &ProgramsFlags::selfTest},
          [] {
@@ -137,6 +147,16 @@ std::vector<Step> coreSteps()
          }},
         {{&ProgramsFlags::print}, [] { ProgramsPrint::runIfRequested(); }},
         {{&SdkFlags::selfTest}, [] { SdkSelfTest::runIfRequested(); }},
+        {{&TaskManagerFlags::startupSelfTest},
+         [] {
+             if (StartupSelfTest::requested())
+                 StartupSelfTest::runFromCommandLine(CoreStores::startup());
+         }},
+        {{&TaskManagerFlags::startupPrint},
+         [] {
+             if (StartupPrint::requested())
+                 StartupPrint::run(CoreStores::startup());
+         }},
         {{&ContextMenuFlags::registerPrint, &ContextMenuFlags::unregister},
          [] { ContextMenuLaunch::runIfRequested(false); }},
         {{&DoctorFlags::print}, [] { DoctorStore::runPrintIfRequested(); }},
