@@ -4,7 +4,7 @@
 #include "permissions/TCCCatalog.h"
 #include "permissions/TCCReader.h"
 #include "platform/AccessibilityTrust.h"
-#include "platform/Desktop.h"
+#include "platform/DesktopFacts.h"
 #include "platform/Dispatch.h"
 #include "platform/EventTaps.h"
 #include "platform/FileSystem.h"
@@ -30,10 +30,10 @@ void permissionHealthExit(int status)
 
 // An active flags-changed tap at the end of the session stream: the system hands one out only to
 // a process whose Accessibility grant it really honours. Never scheduled, so it sees no event.
-bool permissionHealthProbeTap()
+bool permissionHealthProbeTap(SessionEventStream &events)
 {
     using Stream = SessionEventStream;
-    const std::shared_ptr<EventTap> tap = Stream::shared().createTap(
+    const std::shared_ptr<EventTap> tap = events.createTap(
         Stream::sessionEventTap, Stream::tailAppendEventTap, Stream::tapOptionDefault,
         Stream::maskBit(SessionEvent::flagsChanged),
         [](quint32, const SessionEvent &event) -> std::optional<SessionEvent> { return event; });
@@ -46,19 +46,12 @@ bool permissionHealthProbeTap()
 
 } // namespace
 
-PermissionHealth::PermissionHealth(QObject *parent)
-    : QObject(parent),
+PermissionHealth::PermissionHealth(DesktopFacts &desktop, SessionEventStream &events, QObject *parent)
+    : QObject(parent), m_desktop(desktop), m_events(events),
       m_accessibility(AccessibilityTrust::isTrusted() ? PermHealth::ok : PermHealth::missing),
-      m_screenCapture(Desktop::shared().preflightScreenCaptureAccess() ? PermHealth::ok
-                                                                       : PermHealth::missing),
+      m_screenCapture(desktop.preflightScreenCaptureAccess() ? PermHealth::ok : PermHealth::missing),
       m_utility(&Dispatch::globalAsync), m_exit(&permissionHealthExit)
 {
-}
-
-PermissionHealth &PermissionHealth::shared()
-{
-    static PermissionHealth *instance = new PermissionHealth();
-    return *instance;
 }
 
 void PermissionHealth::refresh(bool force)
@@ -75,10 +68,10 @@ void PermissionHealth::performRefresh(bool force)
     m_refreshing = true;
 
     const bool trusted = AccessibilityTrust::isTrusted();
-    const bool screenGranted = Desktop::shared().preflightScreenCaptureAccess();
+    const bool screenGranted = m_desktop.preflightScreenCaptureAccess();
     std::optional<bool> probe;
     if (trusted)
-        probe = permissionHealthProbeTap();
+        probe = permissionHealthProbeTap(m_events);
     const QString client = AppIdentity::bundleID();
 
     m_utility(
@@ -177,5 +170,5 @@ void PermissionHealth::runPrintIfRequested()
 {
     if (!printPath())
         return;
-    shared().refresh(true);
+    refresh(true);
 }

@@ -8,6 +8,9 @@
 #include <limits>
 #include <optional>
 
+class DesktopFacts;
+class SessionEventStream;
+
 // Whether the program's own Accessibility and Screen Recording permissions work, are missing, or
 // belong to an older build (stale). Combines the trust answers, a probe event tap and the
 // program's own rows in the privacy databases. Published state lives on the main thread.
@@ -19,8 +22,8 @@ public:
     using Executor = std::function<void(std::function<void()>)>;
     using ExitHandler = std::function<void(int status)>;
 
-    explicit PermissionHealth(QObject *parent = nullptr);
-    static PermissionHealth &shared();
+    // The desktop says whether the screen may be read; the session's event stream makes the probe tap.
+    PermissionHealth(DesktopFacts &desktop, SessionEventStream &events, QObject *parent = nullptr);
 
     PermHealth accessibility() const { return m_accessibility; }
     PermHealth screenCapture() const { return m_screenCapture; }
@@ -39,9 +42,9 @@ public:
 
     static void openScreenCaptureSettings();
 
-    // The launch hook of "--perm-health-print <path>": a forced refresh of the shared instance,
-    // after which the diagnostic line is written to the path and the process ends.
-    static void runPrintIfRequested();
+    // The launch hook of "--perm-health-print <path>": a forced refresh, after which the
+    // diagnostic line is written to the path and the process ends.
+    void runPrintIfRequested();
     static std::optional<QString> printPath();
 
     // The program's own rows in the system database, then the user one; readable when at least
@@ -71,6 +74,8 @@ private:
     void apply(PermHealth accessibility, PermHealth screenCapture, bool recordsReadable, const QString &line);
     void writeLineAndExit(const QString &line);
 
+    DesktopFacts &m_desktop;
+    SessionEventStream &m_events;
     PermHealth m_accessibility;
     PermHealth m_screenCapture;
     bool m_recordsReadable = false;

@@ -10,7 +10,8 @@ inline constexpr LaunchFlag healthPrint{
     .count = 1,
     .valueText = "<yol>",
     .help = "Erişilebilirlik ve Ekran Kaydı izinlerinin tanısını dosyaya yazar ve çıkar",
-    .printsAndEnds = true};
+    .printsAndEnds = true,
+    .core = LaunchFlag::Core::yes};
 inline constexpr LaunchFlag tccDb{
     .name = "--tcc-db",
     .count = 1,

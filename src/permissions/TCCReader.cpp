@@ -3,13 +3,72 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStringList>
+#include <dlfcn.h>
 #include <sqlite3.h>
+#include <type_traits>
 
 namespace {
 
+// libsqlite3, loaded at the first read rather than linked: the executable runs this reader for
+// one print, and every other run of it would pay for loading the library.
+struct SqliteApi
+{
+    bool loaded = false;
+    decltype(&sqlite3_open_v2) open_v2 = nullptr;
+    decltype(&sqlite3_close) close = nullptr;
+    decltype(&sqlite3_column_bytes) column_bytes = nullptr;
+    decltype(&sqlite3_column_int64) column_int64 = nullptr;
+    decltype(&sqlite3_column_int) column_int = nullptr;
+    decltype(&sqlite3_column_text) column_text = nullptr;
+    decltype(&sqlite3_column_type) column_type = nullptr;
+    decltype(&sqlite3_db_config) db_config = nullptr;
+    decltype(&sqlite3_errmsg) errmsg = nullptr;
+    decltype(&sqlite3_finalize) finalize = nullptr;
+    decltype(&sqlite3_limit) limit = nullptr;
+    decltype(&sqlite3_prepare_v2) prepare_v2 = nullptr;
+    decltype(&sqlite3_progress_handler) progress_handler = nullptr;
+    decltype(&sqlite3_step) step = nullptr;
+};
+
+SqliteApi loadSqlite()
+{
+    SqliteApi api;
+    void *library = ::dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        return api;
+    bool all = true;
+    const auto find = [library, &all](auto &entry, const char *name) {
+        entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(::dlsym(library, name));
+        all = all && entry;
+    };
+    find(api.open_v2, "sqlite3_open_v2");
+    find(api.close, "sqlite3_close");
+    find(api.column_bytes, "sqlite3_column_bytes");
+    find(api.column_int64, "sqlite3_column_int64");
+    find(api.column_int, "sqlite3_column_int");
+    find(api.column_text, "sqlite3_column_text");
+    find(api.column_type, "sqlite3_column_type");
+    find(api.db_config, "sqlite3_db_config");
+    find(api.errmsg, "sqlite3_errmsg");
+    find(api.finalize, "sqlite3_finalize");
+    find(api.limit, "sqlite3_limit");
+    find(api.prepare_v2, "sqlite3_prepare_v2");
+    find(api.progress_handler, "sqlite3_progress_handler");
+    find(api.step, "sqlite3_step");
+    api.loaded = all;
+    return api;
+}
+
+const SqliteApi &sqlite()
+{
+    static const SqliteApi api = loadSqlite();
+    return api;
+}
+
+
 QString tccReaderErrorText(sqlite3 *db)
 {
-    return QString::fromUtf8(sqlite3_errmsg(db));
+    return QString::fromUtf8(sqlite().errmsg(db));
 }
 
 // Errors that mean the file could not be read through, as opposed to a table of the wrong shape.
@@ -32,10 +91,10 @@ bool tccReaderIsReadFailure(int code)
 
 QString tccReaderColumnText(sqlite3_stmt *statement, int column)
 {
-    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+    const auto *text = reinterpret_cast<const char *>(sqlite().column_text(statement, column));
     if (!text)
         return QString();
-    return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
+    return QString::fromUtf8(text, sqlite().column_bytes(statement, column));
 }
 
 // Closes the connection on every way out.
@@ -45,7 +104,7 @@ struct TCCReaderConnection
     ~TCCReaderConnection()
     {
         if (db)
-            sqlite3_close(db);
+            sqlite().close(db);
     }
 };
 
@@ -55,12 +114,12 @@ struct TCCReaderStatement
     ~TCCReaderStatement()
     {
         if (statement)
-            sqlite3_finalize(statement);
+            sqlite().finalize(statement);
     }
     void finalize()
     {
         if (statement)
-            sqlite3_finalize(statement);
+            sqlite().finalize(statement);
         statement = nullptr;
     }
 };
@@ -71,13 +130,13 @@ std::optional<TCCReadError> tccReaderColumns(sqlite3 *db, QStringList &columns)
     {
         TCCReaderStatement pragma;
         const int prepared =
-            sqlite3_prepare_v2(db, "PRAGMA table_info(access)", -1, &pragma.statement, nullptr);
+            sqlite().prepare_v2(db, "PRAGMA table_info(access)", -1, &pragma.statement, nullptr);
         if (prepared != SQLITE_OK) {
             failure = prepared;
         } else {
             int rc;
-            while ((rc = sqlite3_step(pragma.statement)) == SQLITE_ROW) {
-                if (sqlite3_column_type(pragma.statement, 1) != SQLITE_NULL)
+            while ((rc = sqlite().step(pragma.statement)) == SQLITE_ROW) {
+                if (sqlite().column_type(pragma.statement, 1) != SQLITE_NULL)
                     columns << tccReaderColumnText(pragma.statement, 1);
             }
             if (rc != SQLITE_DONE)
@@ -101,10 +160,10 @@ std::optional<TCCReadError> tccReaderColumns(sqlite3 *db, QStringList &columns)
 std::optional<TCCReadError> tccReaderAccessIsTable(sqlite3 *db)
 {
     TCCReaderStatement query;
-    if (sqlite3_prepare_v2(db, "SELECT type FROM sqlite_master WHERE name = 'access'", -1, &query.statement,
+    if (sqlite().prepare_v2(db, "SELECT type FROM sqlite_master WHERE name = 'access'", -1, &query.statement,
                            nullptr) != SQLITE_OK)
         return std::nullopt; // the column read that follows reports why
-    const int rc = sqlite3_step(query.statement);
+    const int rc = sqlite().step(query.statement);
     if (rc == SQLITE_ROW && tccReaderColumnText(query.statement, 0) != QLatin1String("table"))
         return TCCReadError::badSchema(QStringLiteral("access bir tablo değil"));
     return std::nullopt;
@@ -139,11 +198,15 @@ TCCReadResult read(const QString &path, TCCSource source)
         result.error = TCCReadError::missing();
         return result;
     }
+    if (!sqlite().loaded) {
+        result.error = TCCReadError::readFailed(QStringLiteral("SQLite kitaplığı yüklenemedi"));
+        return result;
+    }
     // Absolute, so that a path given on the command line is never taken for a "file:" URI.
     const QByteArray file = QFileInfo(path).absoluteFilePath().toUtf8();
 
     TCCReaderConnection connection;
-    const int opened = sqlite3_open_v2(file.constData(), &connection.db,
+    const int opened = sqlite().open_v2(file.constData(), &connection.db,
                                        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     if (opened != SQLITE_OK || !connection.db) {
         const bool gone = opened == SQLITE_CANTOPEN && !QFileInfo::exists(path);
@@ -153,14 +216,14 @@ TCCReadResult read(const QString &path, TCCSource source)
 
     // The file is anyone's: no schema object of its own may do more than hand rows over, and
     // the read has a deadline and a row cap, so a tiny file cannot keep the reader busy forever.
-    sqlite3_db_config(connection.db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite().db_config(connection.db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
 #ifdef SQLITE_DBCONFIG_TRUSTED_SCHEMA
-    sqlite3_db_config(connection.db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite().db_config(connection.db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
 #endif
-    sqlite3_limit(connection.db, SQLITE_LIMIT_LENGTH, 1 << 20);
+    sqlite().limit(connection.db, SQLITE_LIMIT_LENGTH, 1 << 20);
     QElapsedTimer clock;
     clock.start();
-    sqlite3_progress_handler(
+    sqlite().progress_handler(
         connection.db, 1000,
         [](void *timer) {
             return static_cast<QElapsedTimer *>(timer)->elapsed() > qint64(TCCReader::deadlineSeconds * 1000)
@@ -185,7 +248,7 @@ TCCReadResult read(const QString &path, TCCSource source)
 
     TCCReaderStatement select;
     const QByteArray sql = tccReaderSelect(columns).toUtf8();
-    const int prepared = sqlite3_prepare_v2(connection.db, sql.constData(), -1, &select.statement, nullptr);
+    const int prepared = sqlite().prepare_v2(connection.db, sql.constData(), -1, &select.statement, nullptr);
     if (prepared != SQLITE_OK) {
         const QString message = tccReaderErrorText(connection.db);
         if (message.contains(QLatin1String("authorization")))
@@ -198,7 +261,7 @@ TCCReadResult read(const QString &path, TCCSource source)
     }
 
     int rc;
-    while ((rc = sqlite3_step(select.statement)) == SQLITE_ROW) {
+    while ((rc = sqlite().step(select.statement)) == SQLITE_ROW) {
         if (result.entries.size() >= TCCReader::maxRows) {
             result.entries.clear();
             result.error =
@@ -206,16 +269,16 @@ TCCReadResult read(const QString &path, TCCSource source)
             return result;
         }
         sqlite3_stmt *row = select.statement;
-        if (sqlite3_column_type(row, 0) == SQLITE_NULL || sqlite3_column_type(row, 1) == SQLITE_NULL)
+        if (sqlite().column_type(row, 0) == SQLITE_NULL || sqlite().column_type(row, 1) == SQLITE_NULL)
             continue;
         TCCEntry entry;
         entry.service = tccReaderColumnText(row, 0);
         entry.client = tccReaderColumnText(row, 1);
-        entry.clientType = sqlite3_column_int(row, 2);
-        entry.auth = TCCAuthInfo::fromRaw(sqlite3_column_int(row, 3)).value_or(TCCAuth::unknown);
-        if (sqlite3_column_type(row, 4) != SQLITE_NULL)
-            entry.lastModified = QDateTime::fromSecsSinceEpoch(sqlite3_column_int64(row, 4), Qt::UTC);
-        if (sqlite3_column_type(row, 5) != SQLITE_NULL) {
+        entry.clientType = sqlite().column_int(row, 2);
+        entry.auth = TCCAuthInfo::fromRaw(sqlite().column_int(row, 3)).value_or(TCCAuth::unknown);
+        if (sqlite().column_type(row, 4) != SQLITE_NULL)
+            entry.lastModified = QDateTime::fromSecsSinceEpoch(sqlite().column_int64(row, 4), Qt::UTC);
+        if (sqlite().column_type(row, 5) != SQLITE_NULL) {
             const QString indirect = tccReaderColumnText(row, 5);
             if (!indirect.isEmpty() && indirect != QLatin1String("UNUSED"))
                 entry.indirectObject = indirect;

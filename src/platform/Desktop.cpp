@@ -136,6 +136,14 @@ std::optional<RunningApplication> Desktop::runningApplication(qint32 pid) const
     return std::nullopt;
 }
 
+std::optional<qint32> Desktop::runningApplicationAt(const QString &bundlePath) const
+{
+    for (const RunningApplication &app : runningApplications())
+        if (app.bundlePath && *app.bundlePath == bundlePath)
+            return app.pid;
+    return std::nullopt;
+}
+
 QList<WindowInfo> Desktop::windowInfos(quint32 options) const
 {
     QList<WindowInfo> windows;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AXElement.h"
+#include "platform/DesktopFacts.h"
 
 #include <QImage>
 #include <QList>
@@ -116,7 +117,7 @@ struct CaptureConfiguration
     bool ignoreShadowsSingleWindow = false;
 };
 
-class Desktop : public QObject
+class Desktop : public QObject, public DesktopFacts
 {
     Q_OBJECT
 
@@ -134,6 +135,7 @@ public:
     // --- workspace ---
     virtual QList<RunningApplication> runningApplications() const = 0;
     std::optional<RunningApplication> runningApplication(qint32 pid) const;
+    std::optional<qint32> runningApplicationAt(const QString &bundlePath) const override;
     virtual std::optional<qint32> frontmostApplicationPid() const = 0;
     virtual qint32 ownPid() const = 0;
     // The ordinary requests; each returns whether the application took it.
@@ -208,7 +210,7 @@ public:
     virtual QPointF mouseLocation() const = 0;
 
     // --- screen capture ---
-    virtual bool preflightScreenCaptureAccess() const = 0;
+    bool preflightScreenCaptureAccess() const override = 0;
     virtual bool requestScreenCaptureAccess() = 0;
     // Completions may come on any thread and at any later time; none on failure.
     virtual void requestShareableContent(bool excludeDesktopWindows, bool onScreenWindowsOnly,

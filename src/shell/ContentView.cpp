@@ -16,6 +16,15 @@
 #include <QHBoxLayout>
 #include <QSplitter>
 
+namespace {
+
+TaskManagerTabState &tabState()
+{
+    return ModuleServices::shared().taskTab();
+}
+
+} // namespace
+
 ContentView::ContentView(AppState *state, QWidget *parent)
     : QWidget(parent), m_state(state ? state : &AppCore::state()), m_tasks(ModuleServices::shared().tasks())
 {
@@ -43,10 +52,10 @@ ContentView::ContentView(AppState *state, QWidget *parent)
 
     AppState *s = m_state;
     connect(s, &AppState::selectedChanged, this,
-            [this] { updateSampler(TaskManagerTabState::shared().tab()); });
+            [this] { updateSampler(tabState().tab()); });
     connect(s, &AppState::enabledChanged, this,
-            [this] { updateSampler(TaskManagerTabState::shared().tab()); });
-    connect(&TaskManagerTabState::shared(), &TaskManagerTabState::tabChanged, this,
+            [this] { updateSampler(tabState().tab()); });
+    connect(&tabState(), &TaskManagerTabState::tabChanged, this,
             [this](TaskManagerTab tab) { updateSampler(tab); });
 }
 
@@ -65,7 +74,7 @@ void ContentView::setWindowState(bool visible, bool key)
     if (keyChanged)
         m_tasks.setForeground(key);
     if (visibleChanged)
-        updateSampler(TaskManagerTabState::shared().tab());
+        updateSampler(tabState().tab());
 }
 
 void ContentView::updateSampler(TaskManagerTab tab)
@@ -81,7 +90,7 @@ void ContentView::appear()
     AppActivation::set(AppActivation::Policy::regular);
     DebugLaunch::applyWindowFlags();
     m_tasks.setForeground(m_windowKey);
-    updateSampler(TaskManagerTabState::shared().tab());
+    updateSampler(tabState().tab());
 }
 
 void ContentView::disappear()

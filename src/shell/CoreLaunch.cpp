@@ -8,6 +8,8 @@
 #include "env/EnvPrint.h"
 #include "files/engine/FilesFlags.h"
 #include "files/windows/FilesDebug.h"
+#include "permissions/PermissionHealth.h"
+#include "permissions/PermissionsFlags.h"
 #include "platform/Dispatch.h"
 #include "platform/LaunchArgs.h"
 #include "platform/Log.h"
@@ -29,6 +31,8 @@
 #include "shell/LaunchFlagTable.h"
 #include "shell/ShellFlags.h"
 #include "taskmanager/ProcModel.h"
+#include "taskmanager/StartupPrint.h"
+#include "taskmanager/StartupSelfTest.h"
 #include "taskmanager/TaskManagerFlags.h"
 
 #include <QCoreApplication>
@@ -126,6 +130,11 @@ std::vector<Step> coreSteps()
              tasks->runPrintIfRequested();
          }},
         {{&EnvFlags::print}, [] { EnvPrint::runIfRequested(&CoreStores::env); }},
+        {{&PermissionsFlags::healthPrint},
+         [] {
+             if (PermissionHealth::printPath())
+                 CoreStores::health().runPrintIfRequested();
+         }},
         {{&FilesFlags::searchPrint}, [] { FilesDebug::runSearchPrintIfRequested(); }, true},
         {{&ProgramsFlags::orphansPrint, &ProgramsFlags::selfTest},
          [] {
@@ -138,6 +147,16 @@ std::vector<Step> coreSteps()
          }},
         {{&ProgramsFlags::print}, [] { ProgramsPrint::runIfRequested(); }},
         {{&SdkFlags::selfTest}, [] { SdkSelfTest::runIfRequested(&CoreStores::sdk); }},
+        {{&TaskManagerFlags::startupSelfTest},
+         [] {
+             if (StartupSelfTest::requested())
+                 StartupSelfTest::runFromCommandLine(CoreStores::startup());
+         }},
+        {{&TaskManagerFlags::startupPrint},
+         [] {
+             if (StartupPrint::requested())
+                 StartupPrint::run(CoreStores::startup());
+         }},
         {{&ContextMenuFlags::registerPrint, &ContextMenuFlags::unregister},
          [] { ContextMenuLaunch::runIfRequested(false); }},
         {{&DoctorFlags::print}, [] { DoctorStore::runPrintIfRequested(&CoreStores::doctor); }},

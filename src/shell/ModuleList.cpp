@@ -70,8 +70,9 @@ ModuleDescriptor taskManager()
     m.defaultOn = true;
     m.shortcutID = QStringLiteral("taskmgr.show");
     m.page = [](const PageContext &context) {
-        return new TaskManagerPage(context.tasks, TaskManagerTabState::shared(), context.workspace,
-                                   context.dialogs);
+        ModuleServices &services = ModuleServices::shared();
+        return new TaskManagerPage(context.tasks, services.startup(), services.taskTab(), context.workspace,
+                                   context.dialogs, context.desktop);
     };
     m.services.firstHotKey = HotKeyID::taskManager;
     m.services.hotKeyPressed = [](AppState &state, const QString &) { state.showMain(ModuleIds::taskManager); };
@@ -141,7 +142,7 @@ ModuleDescriptor altTab()
                           QStringLiteral("⌥Tab ile Windows'taki Alt+Tab alışkanlığı")};
     m.page = [](const PageContext &context) {
         return new AltTabContent(ModuleServices::shared().altTab(), reapply(context.state),
-                                 context.state.shortcuts(), context.dialogs, PermissionHealth::shared(),
+                                 context.state.shortcuts(), context.dialogs, ModuleServices::shared().health(),
                                  context.desktop);
     };
     // The switcher registers its keys itself (with their ⇧ variants and the takeover of ⌘Tab).
@@ -163,7 +164,7 @@ ModuleDescriptor snap()
     m.defaultOn = true;
     m.page = [](const PageContext &context) {
         auto *content = new SnapContent(ModuleServices::shared().snap(), context.state.shortcuts(),
-                                        context.dialogs, PermissionHealth::shared(), context.workspace,
+                                        context.dialogs, ModuleServices::shared().health(), context.workspace,
                                         context.desktop, ProcessTable::shared());
         QObject::connect(&context.state, &AppState::enabledChanged, content, &SnapContent::refreshShortcuts);
         return content;
@@ -190,7 +191,7 @@ ModuleDescriptor mouse()
     m.tint = ModuleTint::blue;
     m.page = [](const PageContext &context) {
         return new MouseContent(ModuleServices::shared().mouse(), reapply(context.state),
-                                PermissionHealth::shared(), context.desktop);
+                                ModuleServices::shared().health(), context.desktop);
     };
     m.services.follow = [](bool on) { ModuleServices::shared().mouse().setWanted(on); };
     return m;
@@ -227,7 +228,7 @@ ModuleDescriptor winKeys()
                           QStringLiteral("Windows Türkçe Q yerleşimi (@, #, AltGr)")};
     m.page = [](const PageContext &context) {
         return new WinKeysContent(ModuleServices::shared().winKeys(), reapply(context.state), context.dialogs,
-                                  PermissionHealth::shared(), context.desktop);
+                                  ModuleServices::shared().health(), context.desktop);
     };
     m.services.follow = [](bool on) { ModuleServices::shared().winKeys().setWanted(on); };
     m.tray.submenu = [](QWidget *parent) -> QMenu * {
@@ -247,7 +248,7 @@ ModuleDescriptor redQuit()
     m.tint = ModuleTint::red;
     m.page = [](const PageContext &context) {
         return new RedQuitContent(ModuleServices::shared().redQuit(), reapply(context.state), context.dialogs,
-                                  PermissionHealth::shared(), context.desktop);
+                                  ModuleServices::shared().health(), context.desktop);
     };
     m.services.follow = [](bool on) { ModuleServices::shared().redQuit().setEnabled(on); };
     return m;
@@ -301,7 +302,7 @@ ModuleDescriptor permissions()
     m.tint = ModuleTint::blue;
     m.defaultOn = true;
     m.page = [](const PageContext &context) {
-        return new PermissionsContent(ModuleServices::shared().permissions(), PermissionHealth::shared(),
+        return new PermissionsContent(ModuleServices::shared().permissions(), ModuleServices::shared().health(),
                                       context.dialogs);
     };
     return m;

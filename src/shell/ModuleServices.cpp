@@ -7,6 +7,7 @@
 #include "contextmenu/ContextMenuStore.h"
 #include "contextmenu/ExtensionCommandGate.h"
 #include "mouse/MouseService.h"
+#include "permissions/PermissionHealth.h"
 #include "permissions/PermissionsStore.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
@@ -24,6 +25,8 @@
 #include "switcher/AltTabPanel.h"
 #include "switcher/AltTabPreviews.h"
 #include "switcher/AltTabService.h"
+#include "taskmanager/StartupStore.h"
+#include "taskmanager/TaskManagerTabState.h"
 #include "taskmanager/TaskModel.h"
 #include "winkeys/WinKeysService.h"
 
@@ -118,6 +121,27 @@ ExtensionCommandGate &ModuleServices::commandGate() const
         });
     }
     return *m_commandGate;
+}
+
+PermissionHealth &ModuleServices::health() const
+{
+    if (!m_health)
+        m_health = std::make_unique<PermissionHealth>(m_desktop, SessionEventStream::shared());
+    return *m_health;
+}
+
+StartupStore &ModuleServices::startup() const
+{
+    if (!m_startup)
+        m_startup = std::make_unique<StartupStore>(workspace(), m_desktop, ProcessTable::shared());
+    return *m_startup;
+}
+
+TaskManagerTabState &ModuleServices::taskTab() const
+{
+    if (!m_taskTab)
+        m_taskTab = std::make_unique<TaskManagerTabState>(TaskManagerTabState::initialTab());
+    return *m_taskTab;
 }
 
 Workspace &ModuleServices::workspace() const

@@ -10,10 +10,13 @@ class AltTabService;
 class ContextMenuStore;
 class ExtensionCommandGate;
 class MouseService;
+class PermissionHealth;
 class PermissionsStore;
 class ProgramsStore;
 class RedQuitService;
 class SnapService;
+class StartupStore;
+class TaskManagerTabState;
 class WinKeysService;
 class TaskModel;
 class Desktop;
@@ -51,6 +54,11 @@ public:
     // installed then.
     ContextMenuStore &contextMenu() const;
     ExtensionCommandGate &commandGate() const;
+    // Built when the first page that shows a permission card is built.
+    PermissionHealth &health() const;
+    // Built with the task-manager page; the tab state is the main window's too.
+    StartupStore &startup() const;
+    TaskManagerTabState &taskTab() const;
     // The system facilities the pages and stores are handed: the installed ones, looked up at
     // each call, since the windowed program installs its dialogs after the services start.
     Workspace &workspace() const;
@@ -77,4 +85,7 @@ private:
     mutable std::unique_ptr<ProgramsStore> m_programs;
     mutable std::unique_ptr<ContextMenuStore> m_contextMenu;
     mutable std::unique_ptr<ExtensionCommandGate> m_commandGate;
+    mutable std::unique_ptr<PermissionHealth> m_health;
+    mutable std::unique_ptr<StartupStore> m_startup;
+    mutable std::unique_ptr<TaskManagerTabState> m_taskTab;
 };

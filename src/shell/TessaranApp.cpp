@@ -18,6 +18,7 @@
 #include "platform/Desktop.h"
 #include "platform/DesktopChoice.h"
 #include "platform/Dispatch.h"
+#include "platform/EventTaps.h"
 #include "platform/LaunchArgs.h"
 #include "platform/LibraryMigration.h"
 #include "platform/ProcessTable.h"
@@ -45,6 +46,7 @@
 #include "switcher/AltTabService.h"
 #include "taskmanager/StartupPrint.h"
 #include "taskmanager/StartupSelfTest.h"
+#include "taskmanager/StartupStore.h"
 #include "taskmanager/TaskManagerFlags.h"
 #include "taskmanager/TaskModel.h"
 #include "winkeys/WinKeysSimulation.h"
@@ -52,6 +54,18 @@
 #include <QCursor>
 #include <QMenu>
 #include <QSystemTrayIcon>
+
+namespace {
+
+// A print run starts no services: its prints have stores of their own on the chosen desktop.
+StartupStore &printStartupStore()
+{
+    static StartupStore *const store =
+        new StartupStore(Workspace::shared(), Desktop::shared(), ProcessTable::shared());
+    return *store;
+}
+
+} // namespace
 
 TessaranApp::TessaranApp(AppState *state, QObject *parent)
     : QObject(parent), m_state(state), m_steps(launchSteps())
@@ -97,7 +111,14 @@ std::vector<TessaranApp::Step> TessaranApp::launchSteps()
                  CoreStores::env();
          }},
         {{&EnvFlags::print}, [] { EnvPrint::runIfRequested(&CoreStores::env); }},
-        {{&PermissionsFlags::healthPrint}, [] { PermissionHealth::runPrintIfRequested(); }},
+        {{&PermissionsFlags::healthPrint},
+         [] {
+             if (!PermissionHealth::printPath())
+                 return;
+             static PermissionHealth *const health =
+                 new PermissionHealth(Desktop::shared(), SessionEventStream::shared());
+             health->runPrintIfRequested();
+         }},
         // A print or self-test run builds the file manager only when it asks for it.
         {{&FilesFlags::open},
          [] {
@@ -136,8 +157,16 @@ std::vector<TessaranApp::Step> TessaranApp::launchSteps()
          }},
         {{&ProgramsFlags::print}, [] { ProgramsPrint::runIfRequested(); }},
         {{&SdkFlags::selfTest}, [] { SdkSelfTest::runIfRequested(&CoreStores::sdk); }},
-        {{&TaskManagerFlags::startupSelfTest}, [] { StartupSelfTest::runFromCommandLine(); }},
-        {{&TaskManagerFlags::startupPrint}, [] { StartupPrint::runIfRequested(); }},
+        {{&TaskManagerFlags::startupSelfTest},
+         [] {
+             if (StartupSelfTest::requested())
+                 StartupSelfTest::runFromCommandLine(printStartupStore());
+         }},
+        {{&TaskManagerFlags::startupPrint},
+         [] {
+             if (StartupPrint::requested())
+                 StartupPrint::run(printStartupStore());
+         }},
         {{&ContextMenuFlags::registerPrint, &ContextMenuFlags::unregister},
          [] { ContextMenuLaunch::runIfRequested(true); }},
         {{&DoctorFlags::print}, [] { DoctorStore::runPrintIfRequested(&CoreStores::doctor); }},

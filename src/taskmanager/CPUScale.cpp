@@ -2,7 +2,6 @@
 
 #include "platform/Defaults.h"
 #include "platform/EnumText.h"
-#include "platform/ProcessTable.h"
 
 #include <algorithm>
 
@@ -49,12 +48,6 @@ CPUScale CPUScales::stored()
 bool CPUScales::isPerCore()
 {
     return Defaults::standard().stringValue(defaultsKey) == QLatin1String("perCore");
-}
-
-double CPUScales::coreCount()
-{
-    static const double count = std::max(1, ProcessTable::shared().onlineCPUs());
-    return count;
 }
 
 QString formatPercent(double value, const QLocale &locale)

@@ -25,8 +25,6 @@ std::optional<CPUScale> fromRawValue(const QString &raw);
 CPUScale stored();
 // Read at each call: true only for a stored "perCore".
 bool isPerCore();
-// The number of active processors, read once.
-double coreCount();
 
 } // namespace CPUScales
 

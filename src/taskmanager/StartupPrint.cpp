@@ -33,11 +33,13 @@ QStringList lines(const QList<StartupItem> &items)
     return out;
 }
 
-void runIfRequested()
+bool requested()
 {
-    if (!LaunchArgs::has(TaskManagerFlags::startupPrint))
-        return;
-    StartupStore &store = StartupStore::shared();
+    return LaunchArgs::has(TaskManagerFlags::startupPrint);
+}
+
+void run(StartupStore &store)
+{
     store.scan(true);
     StartupSelfTest::wait([&store] { return store.scanned() && !store.scanning(); },
                           [&store] {

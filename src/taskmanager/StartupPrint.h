@@ -5,12 +5,16 @@
 #include <QList>
 #include <QStringList>
 
+class StartupStore;
+
 // "--startup-print": one scan of the startup store, one tab-separated line per item (kind
 // title, state title, label, file), then the process ends with 0. No window is made.
 namespace StartupPrint {
 
 QStringList lines(const QList<StartupItem> &items);
-// Does nothing without the flag; otherwise scans and ends the process once the result is in.
-void runIfRequested();
+// Whether the command line asks for the print.
+bool requested();
+// Scans with the store and ends the process once the result is in.
+void run(StartupStore &store);
 
 } // namespace StartupPrint

@@ -113,11 +113,13 @@ std::optional<StartupItem> firstTestItem(const StartupStore &store)
     return std::nullopt;
 }
 
-void runFromCommandLine()
+bool requested()
 {
-    if (!LaunchArgs::has(TaskManagerFlags::startupSelfTest))
-        return;
-    StartupStore &store = StartupStore::shared();
+    return LaunchArgs::has(TaskManagerFlags::startupSelfTest);
+}
+
+void runFromCommandLine(StartupStore &store)
+{
     if (StartupStore::extraRoots().isEmpty()) {
         log(QStringLiteral("--startup-extra gerekli"));
         finishProcess(2);

@@ -13,7 +13,10 @@ class StartupStore;
 // an extra folder. One "[startup-selftest] " line per step on standard output.
 namespace StartupSelfTest {
 
-void runFromCommandLine();
+// Whether the command line asks for the self-test.
+bool requested();
+// The self-test on the store; ends the process.
+void runFromCommandLine(StartupStore &store);
 
 void log(const QString &text);
 // Runs `then` once `condition` holds, checking on the main queue every 0.1 s.

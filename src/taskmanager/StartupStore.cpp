@@ -2,17 +2,16 @@
 
 #include "app/CommandRunner.h"
 #include "app/RunCapturingOutput.h"
-#include "platform/Autostart.h"
 #include "platform/AppleScript.h"
-#include "platform/Desktop.h"
+#include "platform/Autostart.h"
+#include "platform/DesktopFacts.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
-#include "platform/IconTheme.h"
+#include "platform/InstalledApps.h"
 #include "platform/LaunchArgs.h"
 #include "platform/ProcessTable.h"
 #include "platform/SystemSettings.h"
 #include "platform/ToolPaths.h"
-#include "platform/Workspace.h"
 #include "programs/ProgramsStore.h"
 #include "shared/FileExists.h"
 #include "shared/ProductName.h"
@@ -27,8 +26,6 @@
 #include <unistd.h>
 
 namespace {
-
-StartupStore *g_startupStoreOverride = nullptr;
 
 const QString kLaunchctl = QStringLiteral("/bin/launchctl");
 
@@ -127,11 +124,13 @@ StartupScan::ActiveUnits activeUnits(const QList<StartupItem> &items, bool user,
 class ProgramPids
 {
 public:
+    explicit ProgramPids(ProcessTable &table) : m_table(table) {}
+
     std::optional<qint32> pidOf(const QString &program, bool anyUser)
     {
         if (!m_read) {
             m_read = true;
-            ProcessTable &table = ProcessTable::shared();
+            ProcessTable &table = m_table;
             const quint32 uid = table.currentUid();
             for (const qint32 pid : table.allPids()) {
                 const auto exe = table.executablePath(pid);
@@ -148,6 +147,7 @@ public:
     }
 
 private:
+    ProcessTable &m_table;
     bool m_read = false;
     QHash<QString, QPair<qint32, bool>> m_pids; // executable -> first pid, whether it is ours
 };
@@ -186,26 +186,13 @@ struct StartupStore::ScanResult
     QHash<QString, QString> iconNames;
 };
 
-StartupStore::StartupStore(QObject *parent)
-    : QObject(parent), m_uid(quint32(::getuid())),
+StartupStore::StartupStore(InstalledApps &apps, DesktopFacts &desktop, ProcessTable &processes, QObject *parent)
+    : QObject(parent), m_uid(quint32(::getuid())), m_apps(apps), m_desktop(desktop), m_processes(processes),
       m_work(std::make_unique<Dispatch::SerialQueue>(QStringLiteral("tessaran.startup")))
 {
 }
 
 StartupStore::~StartupStore() = default;
-
-StartupStore &StartupStore::shared()
-{
-    if (g_startupStoreOverride)
-        return *g_startupStoreOverride;
-    static StartupStore *store = new StartupStore();
-    return *store;
-}
-
-void StartupStore::setShared(StartupStore *store)
-{
-    g_startupStoreOverride = store;
-}
 
 QString StartupStore::testPrefix()
 {
@@ -271,13 +258,16 @@ void StartupStore::scan(bool force)
     const quint32 uid = m_uid;
     const Timing timing = m_timing;
     QPointer<StartupStore> self(this);
-    runOnWork([self, scanRoots, uid, timing, generation] {
+    // Both outlive the store: they are the program's facilities.
+    InstalledApps *apps = &m_apps;
+    ProcessTable *table = &m_processes;
+    runOnWork([self, scanRoots, uid, timing, generation, apps, table] {
         const LaunchdDomain gui = printDomain(guiDomain(uid), timing.printTimeout);
         const LaunchdDomain system = printDomain(QStringLiteral("system"), timing.printTimeout);
         ScanResult result;
         StartupScan::Details details;
         result.items = StartupScan::scan(scanRoots, gui, system, {}, &details);
-        ProgramPids processes;
+        ProgramPids processes(*table);
         StartupScan::markRunning(result.items, activeUnits(result.items, true, timing.printTimeout),
                                  activeUnits(result.items, false, timing.printTimeout),
                                  [&processes](const QString &program, bool anyUser) {
@@ -289,7 +279,7 @@ void StartupStore::scan(bool force)
         for (StartupItem &item : result.items) {
             if (!item.ownerAppPath) {
                 for (const QString &bundleID : std::as_const(item.associatedBundleIDs)) {
-                    if (const auto app = Workspace::shared().urlForApplication(bundleID)) {
+                    if (const auto app = apps->urlForApplication(bundleID)) {
                         item.ownerAppPath = *app;
                         break;
                     }
@@ -301,8 +291,9 @@ void StartupStore::scan(bool force)
                 if (item.program && !isSystemTool(*item.program))
                     developerPath = item.program;
             } else if (item.ownerAppPath) {
-                result.ownerNames.insert(item.id(), Workspace::shared().displayName(*item.ownerAppPath).remove(
-                                                        QStringLiteral(".app")));
+                // The bundle's folder name, as the file manager shows it.
+                result.ownerNames.insert(item.id(),
+                                         QFileInfo(*item.ownerAppPath).fileName().remove(QStringLiteral(".app")));
                 developerPath = item.ownerAppPath;
             } else if (item.helperPath) {
                 developerPath = item.helperPath;
@@ -321,7 +312,7 @@ void StartupStore::scan(bool force)
                     result.developers.insert(item.id(), **cached);
             }
             if (item.pid >= 1)
-                result.metrics.insert(item.id(), metrics(item.pid));
+                result.metrics.insert(item.id(), metrics(*table, item.pid));
         }
         Dispatch::mainAsync([self, generation, result] {
             if (self)
@@ -357,9 +348,9 @@ void StartupStore::cancelScan()
     Q_EMIT changed();
 }
 
-StartupStore::Metrics StartupStore::metrics(qint32 pid)
+StartupStore::Metrics StartupStore::metrics(ProcessTable &processes, qint32 pid)
 {
-    const auto info = ProcessTable::shared().fullInfo(pid);
+    const auto info = processes.fullInfo(pid);
     if (!info)
         return {};
     Metrics metrics;
@@ -395,32 +386,11 @@ QString StartupStore::displayName(const StartupItem &item) const
     return StartupFormat::friendlyName(item.label);
 }
 
-QImage StartupStore::icon(const StartupItem &item)
+std::optional<QString> StartupStore::iconName(const StartupItem &item) const
 {
-    // A desktop entry names its icon in the theme.
-    if (const auto named = m_iconNames.constFind(item.id()); named != m_iconNames.constEnd()) {
-        const QString key = QStringLiteral("icon:") + *named;
-        if (const auto it = m_icons.constFind(key); it != m_icons.constEnd())
-            return *it;
-        const QImage image = named->startsWith(u'/') ? QImage() : IconTheme::image(*named, 32);
-        if (!image.isNull()) {
-            m_icons.insert(key, image);
-            return image;
-        }
-    }
-    const std::optional<QString> path = item.ownerAppPath ? item.ownerAppPath : item.helperPath;
-    if (!path)
-        return {};
-    if (const auto it = m_icons.constFind(*path); it != m_icons.constEnd())
-        return *it;
-    if (!fileExists(*path))
-        return {};
-    QImage image = Desktop::shared().iconForFile(*path);
-    if (image.isNull())
-        return {};
-    image = image.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    m_icons.insert(*path, image);
-    return image;
+    if (const auto named = m_iconNames.constFind(item.id()); named != m_iconNames.constEnd())
+        return *named;
+    return std::nullopt;
 }
 
 bool StartupStore::canToggle(const StartupItem &item) const
@@ -588,13 +558,8 @@ void StartupStore::loadLegacyItems()
             Q_EMIT self->changed();
             return;
         }
-        const QList<RunningApplication> running = Desktop::shared().runningApplications();
-        auto pidOf = [&running](const QString &path) -> std::optional<qint32> {
-            for (const RunningApplication &app : running)
-                if (app.bundlePath && *app.bundlePath == path)
-                    return app.pid;
-            return std::nullopt;
-        };
+        const DesktopFacts &desktop = self->m_desktop;
+        auto pidOf = [&desktop](const QString &path) { return desktop.runningApplicationAt(path); };
         self->m_legacyItems = StartupScan::legacyItems(legacyPairs(result.answer.value_or(QString())), pidOf);
         for (const StartupItem &item : std::as_const(self->m_legacyItems)) {
             if (!item.ownerAppPath)

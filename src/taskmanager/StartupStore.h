@@ -7,12 +7,15 @@
 
 #include <QDateTime>
 #include <QHash>
-#include <QImage>
 #include <QObject>
 #include <QSet>
 #include <functional>
 #include <memory>
 #include <optional>
+
+class DesktopFacts;
+class InstalledApps;
+class ProcessTable;
 
 namespace Dispatch {
 class SerialQueue;
@@ -52,11 +55,10 @@ public:
         double switchTimeout = 8;
     };
 
-    explicit StartupStore(QObject *parent = nullptr);
+    // The installed applications name the owners, the desktop says which old login item runs, the
+    // process table measures the running items.
+    StartupStore(InstalledApps &apps, DesktopFacts &desktop, ProcessTable &processes, QObject *parent = nullptr);
     ~StartupStore() override;
-
-    static StartupStore &shared();
-    static void setShared(StartupStore *store); // tests; nullptr restores the default
 
     // Label prefix of the self-test's agents.
     static QString testPrefix();
@@ -90,9 +92,8 @@ public:
     StartupImpact impact(const StartupItem &item) const;
     QString impactDetail(const StartupItem &item) const;
     QString displayName(const StartupItem &item) const;
-    // The owner application's (else the helper's) icon, 32 × 32, cached per path; null when the
-    // item has neither or nothing is at the path.
-    QImage icon(const StartupItem &item);
+    // The theme icon the item's desktop entry names, if it names one.
+    std::optional<QString> iconName(const StartupItem &item) const;
     // The user's own launch agents and systemd units, and every autostart entry (switched through
     // the user's own copy); in safe mode only those with the test prefix.
     bool canToggle(const StartupItem &item) const;
@@ -104,7 +105,7 @@ public:
     void openLoginItemsSettings();
     // Asks System Events for the login items, on the main thread after this call returns.
     void loadLegacyItems();
-    static Metrics metrics(qint32 pid);
+    static Metrics metrics(ProcessTable &processes, qint32 pid);
 
     // The System Events script that lists the login items.
     static QString legacyScript();
@@ -144,8 +145,10 @@ private:
     quint64 m_generation = 0;
     std::optional<QDateTime> m_lastScan;
     double m_lastScanClock = 0;
-    QHash<QString, QImage> m_icons;
     QHash<QString, QString> m_iconNames; // item id -> icon name of its desktop entry
+    InstalledApps &m_apps;
+    DesktopFacts &m_desktop;
+    ProcessTable &m_processes;
     Timing m_timing;
     QString m_home; // empty: the user's home folder
     Executor m_executor;

@@ -30,11 +30,13 @@ inline constexpr LaunchFlag startupSafe{
 inline constexpr LaunchFlag startupSelfTest{
     .name = "--startup-selftest",
     .help = "(--startup-extra ile) sınama öğesini kapatıp yeniden açar, adımları yazdırır ve çıkar",
-    .printsAndEnds = true};
+    .printsAndEnds = true,
+    .core = LaunchFlag::Core::yes};
 inline constexpr LaunchFlag startupPrint{
     .name = "--startup-print",
     .help = "başlangıç öğelerini sekmeyle ayrılmış satırlarla (tür, durum, etiket, dosya) yazdırır, çıkar",
-    .printsAndEnds = true};
+    .printsAndEnds = true,
+    .core = LaunchFlag::Core::yes};
 inline constexpr LaunchFlag startupSelect{
     .name = "--startup-select",
     .count = 1,

@@ -53,12 +53,6 @@ TaskManagerTab TaskManagerTabState::initialTab()
     return initialTab(LaunchArgs::all());
 }
 
-TaskManagerTabState &TaskManagerTabState::shared()
-{
-    static TaskManagerTabState *state = new TaskManagerTabState(initialTab());
-    return *state;
-}
-
 void TaskManagerTabState::setTab(TaskManagerTab tab)
 {
     if (tab == m_tab)

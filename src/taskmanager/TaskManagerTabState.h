@@ -19,13 +19,12 @@ QString title(TaskManagerTab tab);
 } // namespace TaskManagerTabs
 
 // The tab the task-manager page shows; the main window starts process sampling only while it
-// is the processes tab.
+// is the processes tab. The shell holds the one both watch.
 class TaskManagerTabState : public QObject
 {
     Q_OBJECT
 
 public:
-    static TaskManagerTabState &shared();
     // "--taskmgr-tab startup" opens the startup tab; any other value, or none, the processes tab.
     static TaskManagerTab initialTab(const QStringList &arguments);
     static TaskManagerTab initialTab();

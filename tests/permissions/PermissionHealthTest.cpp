@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         PermissionsTest::SetUp();
-        health = std::make_unique<PermissionHealth>();
+        health = std::make_unique<PermissionHealth>(desktop, taps);
         health->setUtilityQueue(utility.executor());
         health->setExitHandler([this](int status) { exits.append(status); });
     }
@@ -125,7 +125,7 @@ TEST_F(PermissionHealthTest, StartsFromTheTrustAnswersAndNeverStale)
 {
     AccessibilityTrust::setTrusted(false);
     desktop.setScreenCaptureAllowed(true);
-    PermissionHealth fresh;
+    PermissionHealth fresh(desktop, taps);
     EXPECT_EQ(fresh.accessibility(), PermHealth::missing);
     EXPECT_EQ(fresh.screenCapture(), PermHealth::ok);
     EXPECT_FALSE(fresh.recordsReadable());
@@ -343,13 +343,13 @@ TEST_F(PermissionHealthTest, PrintFlagWithoutAPathDoesNothing)
 {
     LaunchArgs::set({"Tessaran", "--perm-health-print"});
     EXPECT_FALSE(PermissionHealth::printPath().has_value());
-    PermissionHealth::runPrintIfRequested();
+    health->runPrintIfRequested();
     EXPECT_EQ(clock.pendingCount(), 0u);
     refreshAndSettle(true);
     EXPECT_TRUE(exits.isEmpty());
 
     LaunchArgs::set({"Tessaran"});
-    PermissionHealth::runPrintIfRequested();
+    health->runPrintIfRequested();
     EXPECT_EQ(clock.pendingCount(), 0u);
 }
 
@@ -360,7 +360,7 @@ TEST_F(PermissionHealthTest, PrintHookEndsTheProcessWithItsStatus)
     const QString bad = writeFile(scratch() + "/blocker", "x") + "/health.txt";
     const auto runWithRealExit = [this](const QString &path) {
         LaunchArgs::set({"Tessaran", "--perm-health-print", path});
-        PermissionHealth real;
+        PermissionHealth real(desktop, taps);
         real.setUtilityQueue([](std::function<void()> fn) { fn(); });
         real.refresh(true);
         clock.runPending();

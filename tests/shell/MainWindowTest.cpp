@@ -27,7 +27,7 @@ class MainWindowTest : public UiTest
 protected:
     void TearDown() override
     {
-        TaskManagerTabState::shared().setTab(TaskManagerTab::processes);
+        ModuleServices::shared().taskTab().setTab(TaskManagerTab::processes);
         ModuleServices::shared().tasks().setRunning(false);
         UiTest::TearDown();
     }
@@ -138,9 +138,9 @@ TEST_F(MainWindowTest, SamplerRunsOnlyWhileTheProcessesTabIsOnScreen)
 
     s.setSelected(QStringLiteral("taskmgr"));
     EXPECT_TRUE(tasks.running());
-    TaskManagerTabState::shared().setTab(TaskManagerTab::startup);
+    ModuleServices::shared().taskTab().setTab(TaskManagerTab::startup);
     EXPECT_FALSE(tasks.running());
-    TaskManagerTabState::shared().setTab(TaskManagerTab::processes);
+    ModuleServices::shared().taskTab().setTab(TaskManagerTab::processes);
     EXPECT_TRUE(tasks.running());
     s.setModuleEnabled(QStringLiteral("taskmgr"), false);
     EXPECT_FALSE(tasks.running());
@@ -244,13 +244,13 @@ TEST_F(MainWindowTest, PrintRunsAreTheFlagsTheirHooksActOn)
         {{"T", "--doctor-print"}, true, true},
         {{"T", "--doctor-print=1"}, false, false},
         {{"T", "--perm-health-print"}, false, false},
-        {{"T", "--perm-health-print", "/tmp/x"}, true, false},
+        {{"T", "--perm-health-print", "/tmp/x"}, true, true},
         {{"T", "--files-search-print", "/tmp"}, false, false},
         {{"T", "--files-search-print", "/tmp", "*.txt"}, true, true},
         {{"T", "--files-search-print", "/tmp", "*.txt", "--taskmgr-print"}, true, true},
         {{"T", "--taskmgr-print", "--doctor-print"}, true, true},
-        // One print that needs the windowed program takes the others along.
-        {{"T", "--doctor-print", "--startup-print"}, true, false},
+        // Prints asked together run together.
+        {{"T", "--doctor-print", "--startup-print"}, true, true},
         {{"T", "--env-print", "system"}, true, true},
         {{"T", "--env-print"}, false, false},
         {{"T", "--programs-print"}, true, true},
@@ -258,8 +258,8 @@ TEST_F(MainWindowTest, PrintRunsAreTheFlagsTheirHooksActOn)
         {{"T", "--programs-selftest"}, true, true},
         {{"T", "--sdk-selftest"}, false, false},
         {{"T", "--sdk-selftest", "/tmp/s"}, true, true},
-        {{"T", "--startup-selftest"}, true, false},
-        {{"T", "--startup-print"}, true, false},
+        {{"T", "--startup-selftest"}, true, true},
+        {{"T", "--startup-print"}, true, true},
         {{"T", "--files-open", "/tmp"}, false, false},
         {{"T", "--select", "doctor"}, false, false},
     };
@@ -275,7 +275,7 @@ TEST_F(MainWindowTest, PrintRunsAreTheFlagsTheirHooksActOn)
     const std::tuple<QStringList, bool> onDisplay[] = {
         {{"T", "--taskmgr-print"}, true},
         {{"T", "--desktop-print"}, true},
-        {{"T", "--desktop-print", "--startup-print"}, false},
+        {{"T", "--desktop-print", "--startup-print"}, true},
         {{"T", "--taskmgr-print", "--desktop", "sim"}, true},
         {{"T", "--files-search-print", "/tmp", "*.txt"}, true},
         {{"T", "--doctor-print"}, true},

@@ -7,6 +7,7 @@
 #include "permissions/PermissionsStore.h"
 #include "permissions/views/PermissionsContent.h"
 #include "platform/Desktop.h"
+#include "platform/EventTaps.h"
 #include "platform/LaunchArgs.h"
 #include "shell/MainWindow.h"
 
@@ -48,7 +49,7 @@ TEST_F(PageShots, BuiltPagesAtDefaultAndMinimumSize)
     PermissionsStore permissions(Desktop::shared());
     permissions.setUtilityQueue(inline_);
     permissions.setUserInitiatedQueue(inline_);
-    PermissionHealth health;
+    PermissionHealth health(Desktop::shared(), SessionEventStream::shared());
     health.setUtilityQueue(inline_);
     health.setExitHandler([](int) {});
     PageSwitch::registerPage(QStringLiteral("permissions"),

@@ -24,6 +24,8 @@ if bad=$(grep -E '^lib(Qt6Gui|Qt6Widgets|Qt6DBus|Qt6OpenGL|xcb|X11|xkbcommon|fon
 fi
 # Nor libplist: the core only reads property lists, with the project's own reader.
 ! grep -q '^libplist' <<<"$coreneeded" || fail "the core program loads libplist, which only writing needs"
+# Nor libsqlite3: the privacy databases' reader loads it when it reads one.
+! grep -q '^libsqlite3' <<<"$coreneeded" || fail "the core program loads libsqlite3 at every start"
 
 x11lib="$build/Tessaran.app/Contents/Frameworks/libTessaranX11.so"
 x11needed=$(neededOf "$x11lib")
@@ -174,6 +176,35 @@ grep -q '<string>nemo</string>' "$fm/home/.config/tessaran/"*.plist || fail "the
   || fail "--contextmenu-unregister without the windowed library: $(cat "$scratch/err")"
 [ -z "$(ls -A "$actions")" ] && ! grep -q '<string>nemo</string>' "$fm/home/.config/tessaran/"*.plist \
   || fail "--contextmenu-unregister left $(ls "$actions")"
+# The startup items' print and self-test and the permission health print need none either; a
+# test entry in an extra folder is listed, switched off and on again.
+start="$scratch/startup"
+mkdir -p "$start/extra" "$start/bin"
+printf '#!/bin/sh\nexit 0\n' >"$start/bin/deneme"
+chmod +x "$start/bin/deneme"
+entry="$start/extra/com.tessaran.deneme.oturum.desktop"
+printf '[Desktop Entry]\nType=Application\nName=Deneme\nExec=%s\n' "$start/bin/deneme" >"$entry"
+"$copy" --startup-print --startup-extra "$start/extra" >"$scratch/out" 2>"$scratch/err" \
+  || fail "--startup-print without the windowed library: $(cat "$scratch/err")"
+grep -qxF "$(printf 'Oturum öğesi\tYüklü\tcom.tessaran.deneme.oturum\t%s' "$entry")" "$scratch/out" \
+  || fail "--startup-print: $(cat "$scratch/out")"
+"$copy" --startup-selftest --startup-extra "$start/extra" >"$scratch/out" 2>"$scratch/err" \
+  || fail "--startup-selftest without the windowed library: $(cat "$scratch/err") $(cat "$scratch/out")"
+grep -qxF '[startup-selftest] kapatınca: tamam — Devre dışı · “Deneme” devre dışı bırakıldı; oturum açılınca başlamaz. Etkinleştir ile geri alınır.' \
+  "$scratch/out" && [ "$(tail -n 1 "$scratch/out")" = '[startup-selftest] GEÇTİ' ] \
+  || fail "--startup-selftest: $(cat "$scratch/out")"
+status=0
+"$copy" --startup-selftest >"$scratch/out" 2>"$scratch/err" || status=$?
+[ "$status" -eq 2 ] && [ "$(cat "$scratch/out")" = '[startup-selftest] --startup-extra gerekli' ] \
+  || fail "--startup-selftest without an extra folder: exit $status, $(cat "$scratch/out") $(cat "$scratch/err")"
+"$copy" --perm-health-print "$scratch/health.txt" >"$scratch/out" 2>"$scratch/err" \
+  || fail "--perm-health-print without the windowed library: $(cat "$scratch/err")"
+[ "$(cat "$scratch/health.txt")" = 'erisilebilirlik=ok ekran_kaydi=ok AXIsProcessTrusted=true CGPreflightScreenCaptureAccess=true tap=true kayit_okunur=false kayit_erisilebilirlik=yok kayit_ekran=yok' ] \
+  || fail "--perm-health-print: $(cat "$scratch/health.txt")"
+status=0
+"$copy" --perm-health-print "$entry/health.txt" >"$scratch/out" 2>"$scratch/err" || status=$?
+[ "$status" -eq 1 ] && grep -qF "Tessaran: izin tanı satırı yazılamadı ($entry/health.txt): " "$scratch/err" \
+  || fail "--perm-health-print to a path that cannot be written: exit $status, $(cat "$scratch/err")"
 
 # So does a transfer from the command line: a copy, a second copy whose name is taken (skipped by
 # the preset answer), and a move on the same volume.

@@ -7,8 +7,11 @@
 #include "StartupSteps.h"
 #include "TempHome.h"
 #include "platform/Dispatch.h"
+#include "platform/InstalledApps.h"
 #include "platform/LaunchArgs.h"
+#include "platform/ProcessTable.h"
 #include "platform/ToolPaths.h"
+#include "platform/sim/SimDesktop.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,7 +64,7 @@ protected:
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(scratch() + "/run"));
         QDir().mkpath(scratch() + "/run");
         LaunchArgs::set({"Tessaran"});
-        store = std::make_unique<StartupStore>();
+        store = std::make_unique<StartupStore>(apps, sim, ProcessTable::shared());
         store->setWorkExecutor([this](std::function<void()> fn) { work.append(std::move(fn)); });
     }
     void TearDown() override
@@ -132,6 +135,8 @@ protected:
 
     Dispatch::ManualScheduler clock;
     QList<std::function<void()>> work;
+    InstalledApps apps;
+    SimDesktop sim;
     std::unique_ptr<StartupStore> store;
     QString bin, autostart, systemAutostart, userUnits, state;
     int managerSocket = -1;

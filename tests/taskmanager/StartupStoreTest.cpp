@@ -5,10 +5,13 @@
 #include "TempHome.h"
 #include "platform/AppleScript.h"
 #include "platform/Dispatch.h"
+#include "platform/InstalledApps.h"
 #include "platform/LaunchArgs.h"
+#include "platform/ProcessTable.h"
 #include "platform/StaticCode.h"
 #include "platform/SystemSettings.h"
 #include "platform/ToolPaths.h"
+#include "platform/sim/SimDesktop.h"
 #include "taskmanager/StartupRows.h"
 
 #include <QDir>
@@ -56,7 +59,7 @@ protected:
         writeFile(root() + "/Library/LaunchAgents/com.acme.all.plist", agent("com.acme.all"));
         loaded("com.tessaran.deneme.a", "0");
         LaunchArgs::set({"Tessaran", "--startup-extra", extra});
-        store = std::make_unique<StartupStore>();
+        store = std::make_unique<StartupStore>(apps, desktop, ProcessTable::shared());
         store->setWorkExecutor(work.executor());
     }
     void TearDown() override
@@ -92,6 +95,8 @@ protected:
     QString uid() const { return QString::number(store->uid()); }
 
     Dispatch::ManualScheduler clock;
+    InstalledApps apps;
+    SimDesktop desktop;
     GatedWork work;
     QString state;
     QString extra;
@@ -423,7 +428,7 @@ TEST_F(StartupStoreTest, OwnersDevelopersAndMeasurements)
     EXPECT_GT(*m.resident, 0u);
     EXPECT_GE(*m.uptime, 0.0);
     EXPECT_EQ(store->metrics().size(), 1);
-    EXPECT_EQ(StartupStore::metrics(-5), StartupMetrics{});
+    EXPECT_EQ(StartupStore::metrics(ProcessTable::shared(), -5), StartupMetrics{});
 }
 
 // The store's own serial queue and the real main loop: a slow print of a cancelled scan arrives
@@ -431,7 +436,7 @@ TEST_F(StartupStoreTest, OwnersDevelopersAndMeasurements)
 TEST_F(StartupStoreTest, RealQueueSlowPrintAndTimeOut)
 {
     Dispatch::setMain(nullptr);
-    StartupStore real;
+    StartupStore real(apps, desktop, ProcessTable::shared());
     // Prints get the usual time here: a loaded machine can take more than a fraction of a second
     // to run the fake launchctl.
     real.setTiming({5, 8});

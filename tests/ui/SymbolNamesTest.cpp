@@ -32,6 +32,7 @@ bool symbolNamesIsOtherName(const QString &name)
                                          QStringLiteral("list"), QStringLiteral("cache"), QStringLiteral("desktop"),
                                          QStringLiteral("sock"),  QStringLiteral("target"), QStringLiteral("d")};
     static const QRegularExpression versioned(QStringLiteral("^[a-z]+\\d+(\\.\\d+)+$")); // "python3.11"
+    static const QRegularExpression library(QStringLiteral("^lib[a-z0-9]+\\.so(\\.\\d+)*$")); // "libsqlite3.so.0"
     // Words that stand beside a symbol in the same statement.
     static const QSet<QString> words{QStringLiteral("symbol"),  QStringLiteral("symbols"),  QStringLiteral("details"),
                                      QStringLiteral("icons"),   QStringLiteral("home"),     QStringLiteral("license"),
@@ -46,7 +47,7 @@ bool symbolNamesIsOtherName(const QString &name)
     const QStringList parts = name.split(QLatin1Char('.'));
     return words.contains(name) || (parts.size() > 1 && (firstParts.contains(parts.first()) ||
                                                          lastParts.contains(parts.last()))) ||
-           versioned.match(name).hasMatch();
+           versioned.match(name).hasMatch() || library.match(name).hasMatch();
 }
 
 // Names in string literals of the sources that are symbols: every dotted lower-case name, and a

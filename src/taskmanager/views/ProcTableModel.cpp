@@ -37,7 +37,7 @@ const QStringList &ProcTableModel::columnTitles()
 }
 
 ProcTableModel::ProcTableModel(TaskModel &tasks, QObject *parent)
-    : QAbstractTableModel(parent), m_tasks(tasks)
+    : QAbstractTableModel(parent), m_tasks(tasks), m_cores(std::max(1, tasks.onlineCPUs()))
 {
 }
 
@@ -218,7 +218,7 @@ QVariant ProcTableModel::data(const QModelIndex &index, int role) const
     }
     case cpuColumn:
         if (role == Qt::DisplayRole)
-            return CpuCell::make(r.cpu, CPUScales::isPerCore(), CPUScales::coreCount()).text;
+            return CpuCell::make(r.cpu, CPUScales::isPerCore(), m_cores).text;
         break;
     case memoryColumn:
         if (role == Qt::DisplayRole)
@@ -272,7 +272,7 @@ void ProcCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         return;
     }
     const ProcRow &r = m_model.rows().at(index.row());
-    const CpuCell cell = CpuCell::make(r.cpu, CPUScales::isPerCore(), CPUScales::coreCount());
+    const CpuCell cell = CpuCell::make(r.cpu, CPUScales::isPerCore(), m_model.cores());
     const QRectF rect = QRectF(option.rect).adjusted(4, 0, -4, 0);
     UsageBar::paint(*painter, rect, cell.fraction, cell.tint);
     QFont font = option.font;

@@ -33,6 +33,8 @@ public:
     NameCell nameCell(int row) const;
     void setToggle(std::function<void(const QString &id)> toggle) { m_toggle = std::move(toggle); }
     void setSortIndicator(int column, bool ascending);
+    // The active processors the per-core scale divides by, read once.
+    double cores() const { return m_cores; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -45,6 +47,7 @@ private:
     bool moveRows(const QList<ProcRow> &rows);
 
     TaskModel &m_tasks;
+    double m_cores;
     QList<ProcRow> m_rows;
     std::function<void(const QString &)> m_toggle;
 };

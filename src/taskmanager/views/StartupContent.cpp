@@ -170,8 +170,9 @@ const std::optional<QString> &StartupContent::selectArgument()
     return value;
 }
 
-StartupContent::StartupContent(StartupStore &store, Workspace &workspace, Dialogs &dialogs, QWidget *parent)
-    : QWidget(parent), m_store(store), m_workspace(workspace), m_dialogs(dialogs),
+StartupContent::StartupContent(StartupStore &store, Workspace &workspace, Dialogs &dialogs, const Desktop &desktop,
+                               QWidget *parent)
+    : QWidget(parent), m_store(store), m_workspace(workspace), m_dialogs(dialogs), m_images(store, desktop),
       m_selectArgument(selectArgument()), m_seenItems(store.items())
 {
     setObjectName(QStringLiteral("startupContent"));
@@ -293,7 +294,7 @@ StartupContent::StartupContent(StartupStore &store, Workspace &workspace, Dialog
     connect(header, &QHeaderView::sectionClicked, this, [this](int section) { sortBy(StartupColumn(section)); });
     panelBox->addWidget(m_table, 1);
     panelBox->addWidget(Panel::rowDivider(0));
-    m_detailBar = new StartupDetailBar(store, workspace);
+    m_detailBar = new StartupDetailBar(store, workspace, m_images);
     m_detailBar->setRequestDisable([this](const StartupItem &item) { requestDisable(item); });
     panelBox->addWidget(m_detailBar);
     new StartupPanelEdge(panel);
@@ -450,7 +451,7 @@ void StartupContent::refresh()
 {
     QList<StartupTableRow> shown;
     for (const StartupRow &row : rows())
-        shown.append(StartupTableRow{row, m_store.icon(row.item), m_store.impactDetail(row.item)});
+        shown.append(StartupTableRow{row, m_images.image(row.item), m_store.impactDetail(row.item)});
     const int scroll = m_table->verticalScrollBar()->value();
     m_restoring = true;
     if (m_model->setRows(shown)) {

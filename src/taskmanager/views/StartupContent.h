@@ -1,10 +1,12 @@
 #pragma once
 
 #include "taskmanager/StartupRows.h"
+#include "taskmanager/views/StartupImages.h"
 
 #include <QWidget>
 #include <optional>
 
+class Desktop;
 class Dialogs;
 class KitLabel;
 class QComboBox;
@@ -28,7 +30,8 @@ class StartupContent : public QWidget
     Q_OBJECT
 
 public:
-    StartupContent(StartupStore &store, Workspace &workspace, Dialogs &dialogs, QWidget *parent = nullptr);
+    StartupContent(StartupStore &store, Workspace &workspace, Dialogs &dialogs, const Desktop &desktop,
+                   QWidget *parent = nullptr);
     ~StartupContent() override;
 
     QList<StartupRow> rows() const;
@@ -85,6 +88,7 @@ private:
     StartupStore &m_store;
     Workspace &m_workspace;
     Dialogs &m_dialogs;
+    StartupImages m_images;
     QString m_query;
     std::optional<StartupKind> m_kindFilter;
     std::optional<QString> m_selection;

@@ -4,6 +4,7 @@
 #include "taskmanager/StartupRows.h"
 #include "taskmanager/StartupStore.h"
 #include "taskmanager/views/StartupIcon.h"
+#include "taskmanager/views/StartupImages.h"
 #include "taskmanager/views/StartupTableModel.h"
 #include "ui/Buttons.h"
 #include "ui/KitLabel.h"
@@ -17,8 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-StartupDetailBar::StartupDetailBar(StartupStore &store, Workspace &workspace, QWidget *parent)
-    : QWidget(parent), m_store(store), m_workspace(workspace)
+StartupDetailBar::StartupDetailBar(StartupStore &store, Workspace &workspace, StartupImages &images, QWidget *parent)
+    : QWidget(parent), m_store(store), m_workspace(workspace), m_images(images)
 {
     setObjectName(QStringLiteral("startupDetailBar"));
     auto *h = new QHBoxLayout(this);
@@ -131,7 +132,7 @@ void StartupDetailBar::showItem(const std::optional<StartupItem> &item)
         return;
     }
     const bool busy = m_store.busy().contains(item->id());
-    m_icon->set(*item, m_store.icon(*item));
+    m_icon->set(*item, m_images.image(*item));
     m_name->setText(m_store.displayName(*item));
     m_label->setText(item->label);
     m_detail->setText(StartupRows::detailLine(*item));

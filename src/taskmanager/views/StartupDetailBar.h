@@ -12,6 +12,7 @@ class QProgressBar;
 class QPushButton;
 class QToolButton;
 class StartupIcon;
+class StartupImages;
 class StartupStore;
 class Workspace;
 
@@ -22,7 +23,7 @@ class StartupDetailBar : public QWidget
     Q_OBJECT
 
 public:
-    StartupDetailBar(StartupStore &store, Workspace &workspace, QWidget *parent = nullptr);
+    StartupDetailBar(StartupStore &store, Workspace &workspace, StartupImages &images, QWidget *parent = nullptr);
 
     // "Devre Dışı Bırak…" asks the tab to confirm.
     void setRequestDisable(std::function<void(const StartupItem &)> request) { m_requestDisable = std::move(request); }
@@ -41,6 +42,7 @@ private:
 
     StartupStore &m_store;
     Workspace &m_workspace;
+    StartupImages &m_images;
     std::function<void(const StartupItem &)> m_requestDisable;
     std::optional<StartupItem> m_item;
     QWidget *m_empty;

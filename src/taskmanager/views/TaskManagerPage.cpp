@@ -1,6 +1,5 @@
 #include "taskmanager/views/TaskManagerPage.h"
 
-#include "taskmanager/StartupStore.h"
 #include "taskmanager/views/StartupContent.h"
 #include "taskmanager/views/TaskManagerContent.h"
 #include "ui/Segmented.h"
@@ -11,9 +10,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TaskManagerPage::TaskManagerPage(TaskModel &tasks, TaskManagerTabState &tabState, Workspace &workspace,
-                                 Dialogs &dialogs, QWidget *parent)
-    : QWidget(parent), m_tasks(tasks), m_tabState(tabState), m_workspace(workspace), m_dialogs(dialogs),
+TaskManagerPage::TaskManagerPage(TaskModel &tasks, StartupStore &startup, TaskManagerTabState &tabState,
+                                 Workspace &workspace, Dialogs &dialogs, const Desktop &desktop, QWidget *parent)
+    : QWidget(parent), m_tasks(tasks), m_startup(startup), m_tabState(tabState), m_workspace(workspace),
+      m_dialogs(dialogs), m_desktop(desktop),
       m_buttons(new QButtonGroup(this)), m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("taskManagerPage"));
@@ -55,7 +55,7 @@ void TaskManagerPage::showTab(TaskManagerTab tab)
     } else if (m_startupFactory) {
         m_content = m_startupFactory();
     } else {
-        m_content = new StartupContent(StartupStore::shared(), m_workspace, m_dialogs);
+        m_content = new StartupContent(m_startup, m_workspace, m_dialogs, m_desktop);
     }
     m_layout->addWidget(m_content, 1);
 }

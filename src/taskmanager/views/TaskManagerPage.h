@@ -5,9 +5,11 @@
 #include <QWidget>
 #include <functional>
 
+class Desktop;
 class Dialogs;
 class QButtonGroup;
 class QVBoxLayout;
+class StartupStore;
 class TaskModel;
 class Workspace;
 
@@ -21,10 +23,10 @@ class TaskManagerPage : public QWidget
 public:
     using TabFactory = std::function<QWidget *()>;
 
-    TaskManagerPage(TaskModel &tasks, TaskManagerTabState &tabState, Workspace &workspace, Dialogs &dialogs,
-                    QWidget *parent = nullptr);
+    TaskManagerPage(TaskModel &tasks, StartupStore &startup, TaskManagerTabState &tabState, Workspace &workspace,
+                    Dialogs &dialogs, const Desktop &desktop, QWidget *parent = nullptr);
 
-    // What the startup tab shows in place of the shared store's tab (tests).
+    // What the startup tab shows in place of the store's tab (tests).
     void setStartupFactory(TabFactory factory);
     QWidget *currentContent() const { return m_content; }
 
@@ -32,9 +34,11 @@ private:
     void showTab(TaskManagerTab tab);
 
     TaskModel &m_tasks;
+    StartupStore &m_startup;
     TaskManagerTabState &m_tabState;
     Workspace &m_workspace;
     Dialogs &m_dialogs;
+    const Desktop &m_desktop;
     TabFactory m_startupFactory;
     QButtonGroup *m_buttons;
     QVBoxLayout *m_layout;

@@ -100,7 +100,7 @@ protected:
     DeviceCard *card(qsizetype index) const { return page->cards().value(index); }
     static bool shown(const QWidget *w) { return w && !w->isHidden(); }
 
-    PermissionHealth health;
+    PermissionHealth health{desktop, taps};
     int applied = 0;
     HIDDeviceRef second;
     std::unique_ptr<MouseService> service;

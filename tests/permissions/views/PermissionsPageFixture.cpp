@@ -59,7 +59,7 @@ void PermissionsPageTest::makeStoreAndHealth()
     store = std::make_unique<PermissionsStore>(desktop);
     store->setUtilityQueue(inline_);
     store->setUserInitiatedQueue(inline_);
-    health = std::make_unique<PermissionHealth>();
+    health = std::make_unique<PermissionHealth>(desktop, taps);
     health->setUtilityQueue(inline_);
     health->setExitHandler([](int) {});
 }

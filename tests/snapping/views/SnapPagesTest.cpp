@@ -179,8 +179,7 @@ protected:
     }
     SnapContent &openSnap()
     {
-        snapPage = std::make_unique<SnapContent>(*snap, *shortcuts, dialogs, PermissionHealth::shared(),
-                                                 workspace, sim, processes);
+        snapPage = std::make_unique<SnapContent>(*snap, *shortcuts, dialogs, health, workspace, sim, processes);
         QObject::connect(state.get(), &AppState::enabledChanged, snapPage.get(), &SnapContent::refreshShortcuts);
         snapPage->resize(900, 1400);
         snapPage->show();
@@ -198,7 +197,7 @@ protected:
             quit = std::make_unique<RedQuitService>(sim, env);
         }
         quitPage = std::make_unique<RedQuitContent>(
-            *quit, [this] { state->apply(); }, dialogs, PermissionHealth::shared(), sim);
+            *quit, [this] { state->apply(); }, dialogs, health, sim);
         quitPage->resize(760, 700);
         quitPage->show();
         QCoreApplication::processEvents();
@@ -227,6 +226,7 @@ protected:
     SimDesktop sim;
     SimEventTaps taps;
     SimProcessTable processes;
+    PermissionHealth health{sim, taps};
     ScriptedDialogs dialogs;
     SnapRecordingWorkspace workspace;
     SimHotKeyRegistrar registrar;
@@ -636,7 +636,7 @@ TEST_F(SnapPageTest, QuitPageScrollsOnlyItsContent)
     quit = std::make_unique<RedQuitService>(sim, env);
     PageSwitch::registerPage(QStringLiteral("redquit"), [this](const ModuleDescriptor &, PageContext &) {
         return new RedQuitContent(
-            *quit, [] {}, dialogs, PermissionHealth::shared(), sim);
+            *quit, [] {}, dialogs, health, sim);
     });
     state->setModuleEnabled(QStringLiteral("redquit"), true);
     state->setSelected(QStringLiteral("redquit"));
@@ -669,8 +669,7 @@ TEST_F(SnapPageTest, BothPagesFitTheSmallestWindow)
 {
     TESSARAN_PAGE_PLATFORM();
     PageSwitch::registerPage(QStringLiteral("snap"), [this](const ModuleDescriptor &, PageContext &) {
-        return new SnapContent(*snap, *shortcuts, dialogs, PermissionHealth::shared(), workspace, sim,
-                               processes);
+        return new SnapContent(*snap, *shortcuts, dialogs, health, workspace, sim, processes);
     });
     RedQuitService::Environment env;
     env.events = &taps;
@@ -680,7 +679,7 @@ TEST_F(SnapPageTest, BothPagesFitTheSmallestWindow)
     quit = std::make_unique<RedQuitService>(sim, env);
     PageSwitch::registerPage(QStringLiteral("redquit"), [this](const ModuleDescriptor &, PageContext &) {
         return new RedQuitContent(
-            *quit, [] {}, dialogs, PermissionHealth::shared(), sim);
+            *quit, [] {}, dialogs, health, sim);
     });
     quit->setExceptions({QStringLiteral("com.example.editor")});
     // The window manager's edge warp is on: its notice shows, wrapped whole.

@@ -78,7 +78,7 @@ protected:
     AltTabContent &open()
     {
         page = std::make_unique<AltTabContent>(
-            *service, [this] { state->apply(); }, *shortcuts, dialogs, PermissionHealth::shared(), sim);
+            *service, [this] { state->apply(); }, *shortcuts, dialogs, health, sim);
         page->resize(760, 900);
         page->show();
         return *page;
@@ -95,6 +95,7 @@ protected:
     SimDesktop sim;
     ScriptedDialogs dialogs;
     SimEventTaps taps;
+    PermissionHealth health{sim, taps};
     SimHotKeyRegistrar registrar;
     std::unique_ptr<Defaults> defaults;
     std::unique_ptr<HotKeys> hotKeys;

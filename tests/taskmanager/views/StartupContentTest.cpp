@@ -11,10 +11,14 @@
 #include "platform/FileSystem.h"
 #include "platform/LaunchArgs.h"
 #include "platform/Pasteboard.h"
+#include "platform/ProcessTable.h"
 #include "platform/SystemSettings.h"
 #include "platform/ToolPaths.h"
 #include "platform/Workspace.h"
+#include "platform/sim/SimDesktop.h"
 #include "shell/MainWindow.h"
+#include "shell/ModuleServices.h"
+#include "shell/PageSwitch.h"
 #include "programs/views/ProgramsTabBar.h"
 #include "taskmanager/StartupStore.h"
 #include "taskmanager/TaskManagerTabState.h"
@@ -111,7 +115,7 @@ protected:
             result.answer = QStringLiteral("Notlar\t/Applications/Notlar.app\n");
             return result;
         });
-        store = std::make_unique<StartupStore>();
+        store = std::make_unique<StartupStore>(reveals, desktop, ProcessTable::shared());
         store->setHome(home());
     }
 
@@ -146,7 +150,7 @@ protected:
 
     StartupContent &makeContent(bool show = true)
     {
-        content = std::make_unique<StartupContent>(*store, reveals, dialogs);
+        content = std::make_unique<StartupContent>(*store, reveals, dialogs, desktop);
         content->resize(900, 640);
         if (show) {
             content->show();
@@ -193,6 +197,7 @@ protected:
 
     ScriptedDialogs dialogs;
     RevealLog reveals;
+    SimDesktop desktop;
     QString state;
     QString syncProgram;
     std::unique_ptr<StartupStore> store;
@@ -501,11 +506,11 @@ TEST_F(StartupContentTest, StartupSelectPicksTheFirstScannedLabelOnce)
     };
     for (const auto &c : cases) {
         // A fresh store, so that the first scan brings a new list.
-        store = std::make_unique<StartupStore>();
+        store = std::make_unique<StartupStore>(reveals, desktop, ProcessTable::shared());
         store->setHome(home());
         store->loadLegacyItems();
         ASSERT_TRUE(QTest::qWaitFor([this] { return store->legacyState().kind == StartupStore::LegacyState::loaded; }));
-        content = std::make_unique<StartupContent>(*store, reveals, dialogs);
+        content = std::make_unique<StartupContent>(*store, reveals, dialogs, desktop);
         content->setSelectArgument(c.value);
         content->show();
         ASSERT_TRUE(settle());
@@ -564,6 +569,15 @@ TEST_F(StartupContentTest, IconsAndLabelsFollowTheAppearance)
     EXPECT_NE(fallback.grab().toImage().pixelColor(1, 8), QColor(Qt::red));
 }
 
+// The main window's task page shows this store.
+void showInTaskPage(StartupStore &store)
+{
+    PageSwitch::registerPage(QStringLiteral("taskmgr"), [&store](const ModuleDescriptor &, PageContext &context) {
+        return new TaskManagerPage(context.tasks, store, ModuleServices::shared().taskTab(), context.workspace,
+                                   context.dialogs, context.desktop);
+    });
+}
+
 QString startupShotPath(const QString &name)
 {
     return WindowShots::path(name);
@@ -598,11 +612,11 @@ void atEachLookAndSize(AppState &s, const std::function<bool()> &settle, Prepare
 TEST_F(StartupContentTest, PageShowsTheSharedStoreAndScreenshots)
 {
     TESSARAN_PAGE_PLATFORM();
-    StartupStore::setShared(store.get());
+    showInTaskPage(*store);
     store->loadLegacyItems();
     AppState &s = makeState();
     s.setSelected(QStringLiteral("taskmgr"));
-    TaskManagerTabState::shared().setTab(TaskManagerTab::startup);
+    ModuleServices::shared().taskTab().setTab(TaskManagerTab::startup);
     atEachLookAndSize(
         s, [this] { return settle(); },
         [this](StartupContent &tab) {
@@ -634,7 +648,7 @@ TEST_F(StartupContentTest, PageShowsTheSharedStoreAndScreenshots)
                 PageAudit::expectFits(window, QStringLiteral("startup tab"));
                 // The processes tab in the same window: its subtitle has room, its tiles show
                 // whole.
-                TaskManagerTabState::shared().setTab(TaskManagerTab::processes);
+                ModuleServices::shared().taskTab().setTab(TaskManagerTab::processes);
                 for (int pass = 0; pass < 2; ++pass) {
                     scheduler.runPending();
                     QTest::qWait(50);
@@ -644,13 +658,13 @@ TEST_F(StartupContentTest, PageShowsTheSharedStoreAndScreenshots)
                 EXPECT_EQ(subtitle->shownText(), subtitle->text());
                 PageAudit::expectFits(window, QStringLiteral("processes tab"));
                 window.grab().save(startupShotPath(QStringLiteral("processes-860%1.png").arg(dark)));
-                TaskManagerTabState::shared().setTab(TaskManagerTab::startup);
+                ModuleServices::shared().taskTab().setTab(TaskManagerTab::startup);
                 ASSERT_TRUE(settle());
             }
             img.save(startupShotPath(QStringLiteral("startup-%1%2.png").arg(size.width()).arg(dark)));
         });
-    TaskManagerTabState::shared().setTab(TaskManagerTab::processes);
-    StartupStore::setShared(nullptr);
+    ModuleServices::shared().taskTab().setTab(TaskManagerTab::processes);
+    PageSwitch::resetPages();
 }
 
 // The tab as this machine fills it: autostart entries and systemd units, no launchd folders.
@@ -681,10 +695,10 @@ TEST_F(StartupContentTest, LinuxItemsScreenshots)
     QFile::link(systemUnits + "cron.service", root() + "/etc/systemd/system/multi-user.target.wants/cron.service");
     QFile::link(systemUnits + "apt-daily.timer", root() + "/etc/systemd/system/timers.target.wants/apt-daily.timer");
 
-    StartupStore::setShared(store.get());
+    showInTaskPage(*store);
     AppState &s = makeState();
     s.setSelected(QStringLiteral("taskmgr"));
-    TaskManagerTabState::shared().setTab(TaskManagerTab::startup);
+    ModuleServices::shared().taskTab().setTab(TaskManagerTab::startup);
     atEachLookAndSize(
         s, [this] { return settle(); },
         [this](StartupContent &tab) {
@@ -708,8 +722,8 @@ TEST_F(StartupContentTest, LinuxItemsScreenshots)
         EXPECT_TRUE(message.contains(QString::fromUtf8(kept))) << message.toStdString();
         EXPECT_FALSE(message.contains(QLatin1String("plist"))) << message.toStdString();
     }
-    TaskManagerTabState::shared().setTab(TaskManagerTab::processes);
-    StartupStore::setShared(nullptr);
+    ModuleServices::shared().taskTab().setTab(TaskManagerTab::processes);
+    PageSwitch::resetPages();
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "platform/Workspace.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimProcessTable.h"
+#include "taskmanager/CPUScale.h"
+#include "taskmanager/StartupStore.h"
 #include "taskmanager/TaskModel.h"
 #include "taskmanager/views/ProcCells.h"
 #include "taskmanager/views/ProcTableModel.h"
@@ -107,6 +109,7 @@ protected:
     Workspace workspace;
     SimProcessTable table;
     SimDesktop desktop;
+    StartupStore startup{workspace, desktop, table};
     std::unique_ptr<TaskModel> model;
     std::unique_ptr<TaskManagerContent> content;
 };
@@ -241,6 +244,25 @@ TEST_F(TaskManagerContentTest, TreeConfirmationEndsOnlyTheTreeItNamed)
     clock.runPending();
     EXPECT_EQ(table.terminated(), (QList<qint32>{102, 101}));
     EXPECT_FALSE(desktop.app(100)); // the application was asked to quit
+}
+
+// Against the whole machine a process's share is divided by the processors of the table the page
+// samples, not by those of the machine the program runs on.
+TEST_F(TaskManagerContentTest, WholeMachineShareDividesByTheSampledTablesProcessors)
+{
+    for (const int cpus : {3, 64}) {
+        table.setOnlineCPUs(cpus);
+        TaskModel tasks(table, desktop);
+        ProcTableModel rows(tasks);
+        ProcRow busy;
+        busy.id = busy.title = QStringLiteral("busy");
+        busy.cpu = 150;
+        rows.setRows({busy});
+        const int cpuColumn = int(ProcTableModel::columnTitles().indexOf(QStringLiteral("İşlemci")));
+        ASSERT_GE(cpuColumn, 0) << ProcTableModel::columnTitles().join(',').toStdString();
+        EXPECT_EQ(rows.data(rows.index(0, cpuColumn), Qt::DisplayRole).toString(), formatPercent(150.0 / cpus))
+            << cpus;
+    }
 }
 
 // Between samples rows go, come and change places without a reset: the view keeps its rows and
@@ -474,7 +496,7 @@ TEST(TaskManagerTabTest, InitialTabFromTheLaunchArguments)
 TEST_F(TaskManagerContentTest, PageSwitchesTabsThroughTheSharedState)
 {
     TaskManagerTabState state;
-    TaskManagerPage page(*model, state, workspace, dialogs);
+    TaskManagerPage page(*model, startup, state, workspace, dialogs, desktop);
     EXPECT_TRUE(qobject_cast<TaskManagerContent *>(page.currentContent()));
     page.findChild<QPushButton *>("tab_startup")->click();
     EXPECT_EQ(state.tab(), TaskManagerTab::startup);
@@ -492,7 +514,7 @@ TEST_F(TaskManagerContentTest, Screenshots)
     for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
         Appearance::apply(mode);
         TaskManagerTabState state;
-        TaskManagerPage page(*model, state, workspace, dialogs);
+        TaskManagerPage page(*model, startup, state, workspace, dialogs, desktop);
         page.resize(860, 620);
         auto *tab = qobject_cast<TaskManagerContent *>(page.currentContent());
         tab->rowState().toggle("p100");

@@ -56,7 +56,7 @@ protected:
         service = std::make_unique<WinKeysService>(desktop, workspace, taps);
         AppState &state = makeState();
         page = std::make_unique<WinKeysContent>(
-            *service, [&state] { state.apply(); }, dialogs, PermissionHealth::shared(), desktop);
+            *service, [&state] { state.apply(); }, dialogs, health, desktop);
         page->resize(width, height);
         page->show();
         scheduler.runPending();
@@ -76,6 +76,7 @@ protected:
     SimDesktop desktop;
     Workspace workspace;
     SimEventTaps taps;
+    PermissionHealth health{desktop, taps};
     ScriptedDialogs dialogs;
     std::unique_ptr<WinKeysService> service;
     std::unique_ptr<WinKeysContent> page;
@@ -352,10 +353,10 @@ TEST_F(WinKeysContentTest, PageFitsTheSmallestWindowAndPickersShowTheChoice)
     TESSARAN_PAGE_PLATFORM();
     service = std::make_unique<WinKeysService>(desktop, workspace, taps);
     WinKeysService *keys = service.get();
-    PageSwitch::registerPage(QStringLiteral("keys"), [keys](const ModuleDescriptor &, PageContext &context) {
+    PageSwitch::registerPage(QStringLiteral("keys"), [this, keys](const ModuleDescriptor &, PageContext &context) {
         AppState &state = context.state;
         return new WinKeysContent(
-            *keys, [&state] { state.apply(); }, context.dialogs, PermissionHealth::shared(), context.desktop);
+            *keys, [&state] { state.apply(); }, context.dialogs, health, context.desktop);
     });
     AppState &s = makeState();
     s.setModuleEnabled(QStringLiteral("keys"), true);

@@ -83,6 +83,7 @@ protected:
     SimDesktop desktop;
     Workspace workspace;
     SimEventTaps taps;
+    PermissionHealth health{desktop, taps};
     ScriptedDialogs dialogs;
     std::unique_ptr<X11KeyboardSources> sources;
     std::unique_ptr<WinKeysService> service;
@@ -91,7 +92,7 @@ protected:
 TEST_F(WinKeysSessionPageTest, PageAddsOurLayoutToTheSessionAndShowsTheCurrentOne)
 {
     WinKeysContent page(
-        *service, [] {}, dialogs, PermissionHealth::shared(), desktop);
+        *service, [] {}, dialogs, health, desktop);
     page.resize(1000, 700);
     page.show();
     scheduler.runPending();
@@ -126,7 +127,7 @@ TEST_F(WinKeysSessionPageTest, InstallingIntoAFullSessionSaysWhichLayoutsWereNot
     ASSERT_TRUE(QFile::remove(xkb + QStringLiteral("/symbols/tessaran")));
     ASSERT_TRUE(QFile::remove(xkb + QStringLiteral("/rules/evdev.xml")));
     WinKeysContent page(
-        *service, [] {}, dialogs, PermissionHealth::shared(), desktop);
+        *service, [] {}, dialogs, health, desktop);
     page.resize(1000, 700);
     page.show();
     scheduler.runPending();
@@ -152,10 +153,10 @@ TEST_F(WinKeysSessionPageTest, InstallingIntoAFullSessionSaysWhichLayoutsWereNot
 TEST_F(WinKeysSessionPageTest, Screenshots)
 {
     WinKeysService *keys = service.get();
-    PageSwitch::registerPage(QStringLiteral("keys"), [keys](const ModuleDescriptor &, PageContext &context) {
+    PageSwitch::registerPage(QStringLiteral("keys"), [this, keys](const ModuleDescriptor &, PageContext &context) {
         AppState &state = context.state;
         return new WinKeysContent(
-            *keys, [&state] { state.apply(); }, context.dialogs, PermissionHealth::shared(), context.desktop);
+            *keys, [&state] { state.apply(); }, context.dialogs, health, context.desktop);
     });
     ASSERT_TRUE(service->enable(WinLayoutID::turkishQ));
     ASSERT_TRUE(settle([this] { return !sources->busy(); }));
