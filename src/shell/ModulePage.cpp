@@ -35,7 +35,8 @@ ModulePage::ModulePage(const ModuleDescriptor &module, AppState &state, QWidget 
     const QStringList caps = module.shortcutCaps(state.shortcuts());
     m_caps = new KeyCaps(caps, true);
     m_caps->setObjectName(QStringLiteral("headerCaps"));
-    m_caps->setVisible(!caps.isEmpty());
+    if (caps.isEmpty())
+        m_caps->hide(); // not setVisible(true): while parentless that would map a window
     chips.append(m_caps);
     if (module.ready) {
         m_switch = new SwitchToggle;

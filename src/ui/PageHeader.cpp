@@ -37,7 +37,8 @@ PageHeader::PageHeader(const QString &title, const QString &subtitle, QWidget *i
     m_title->points(21, QFont::Bold);
     m_title->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     titleRow->addWidget(m_title);
-    m_chipRow = new QWidget;
+    // Parented from the start: made visible while parentless, it would map as a window of its own.
+    m_chipRow = new QWidget(this);
     m_chipRow->setObjectName(QStringLiteral("pageChips"));
     auto *chipLayout = new QHBoxLayout(m_chipRow);
     chipLayout->setContentsMargins(0, 0, 0, 0);

@@ -7,6 +7,7 @@
 #include "platform/ToolPaths.h"
 #include "shell/ContentView.h"
 #include "shell/DetailView.h"
+#include "shell/ModuleList.h"
 #include "shell/ModulePage.h"
 #include "shell/ModuleServices.h"
 #include "shell/OverviewPage.h"
@@ -100,6 +101,33 @@ TEST_F(MainWindowTest, SidebarShowsEveryRowAtTheMinimumSize)
     EXPECT_FALSE(list->verticalScrollBar()->isVisible());
     const QListWidgetItem *last = list->item(list->count() - 1);
     EXPECT_LE(list->visualItemRect(last).bottom(), list->viewport()->height());
+}
+
+// Building a page never shows a window of its own: a part made visible before it has a parent
+// is mapped as a top-level window, and a program looking for ours by its title finds that.
+TEST_F(MainWindowTest, NoPageFlashesAWindowOfItsOwnWhileBuilt)
+{
+    struct ShownWindows : QObject {
+        QStringList names;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            auto *w = qobject_cast<QWidget *>(watched);
+            if (event->type() == QEvent::Show && w && w->isWindow() && w->objectName() != QLatin1String("main"))
+                names << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('#') + w->objectName();
+            return false;
+        }
+    } shown;
+    qApp->installEventFilter(&shown);
+    AppState &s = makeState();
+    MainWindow window(&s);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+    for (const ModuleDescriptor &module : ModuleList::all()) {
+        s.setSelected(module.id);
+        QApplication::processEvents();
+    }
+    qApp->removeEventFilter(&shown);
+    EXPECT_TRUE(shown.names.isEmpty()) << shown.names.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(MainWindowTest, SidebarSectionsAndDots)

@@ -116,6 +116,7 @@ void NewTypesPanel::refresh()
             grid->addWidget(newTypeRow(m_store, d));
         column->addWidget(gridHost);
     }
-    m_sections->setVisible(column->count() > 0);
     body()->addWidget(m_sections);
+    m_sections->setVisible(column->count() > 0); // once parented, or it maps as a window
+
 }

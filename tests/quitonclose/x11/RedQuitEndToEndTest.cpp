@@ -29,7 +29,9 @@ TEST(RedQuitEndToEndTest, ASecondCopyIsNotQuitWhenItsWindowCloses)
         << first.log().toStdString();
 
     XSession::run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), QString::number(secondWindow)});
-    ASSERT_TRUE(XSession::waitUntil([&] { return second.windowTitled(QStringLiteral("Tessaran")) == 0; }));
+    ASSERT_TRUE(XSession::waitUntil([&] { return second.windowTitled(QStringLiteral("Tessaran")) == 0; }))
+        << "closed " << secondWindow << ", left:\n"
+        << XSession::run(QStringLiteral("wmctrl"), {QStringLiteral("-lp")}).toStdString() << second.log().toStdString();
     // The stranger's window closes after it: once the decision on the stranger is written, the
     // one on the second copy has been made too.
     XSession::run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), QString::number(stranger.windows()[0])});
