@@ -137,7 +137,9 @@ QSet<quint64> tptInodes(const QString &path)
 }
 
 // Every entry of the Trash has a valid info file that records `original`; returns the entries.
-QStringList tptCheckTrash(const QString &home, const QString &original)
+// `killed`: the Trash's order writes the info file first and then moves the item in, so a
+// program killed between the two leaves one info file alone (the item still where it was).
+QStringList tptCheckTrash(const QString &home, const QString &original, bool killed = false)
 {
     const QString trash = home + QStringLiteral("/.local/share/Trash");
     const QStringList files = tptEverything(trash + QStringLiteral("/files"));
@@ -156,7 +158,7 @@ QStringList tptCheckTrash(const QString &home, const QString &original)
             << lines[2].constData();
         infos.removeAll(name + QStringLiteral(".trashinfo"));
     }
-    EXPECT_TRUE(infos.isEmpty()) << "info without an item: " << infos.join(' ').toStdString();
+    EXPECT_LE(infos.size(), killed ? 1 : 0) << "info without an item: " << infos.join(' ').toStdString();
     return files;
 }
 
@@ -364,7 +366,8 @@ TEST_F(TransferProgramTest, AKilledReplaceAlwaysLeavesTheOldOrTheNewUnderTheName
             tptKill(program);
             const auto now = tptTree(name);
             EXPECT_TRUE(now == oldTree || now == newTree) << (now.isEmpty() ? "nothing under the name" : "a mixed item");
-            tptCheckTrash(home(), name);
+            if (tptCheckTrash(home(), name, true).isEmpty())
+                EXPECT_EQ(now, oldTree) << "the old item neither under its name nor in the Trash";
         }
 
         // Killed half-way, then run again to its end: only the new item, the old one in the Trash.
