@@ -50,7 +50,13 @@ else
 fi
 
 supp="$PWD/scripts/sanitize"
-export ASAN_OPTIONS="suppressions=$supp/asan.supp:detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
-export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# intercept_tls_get_addr=0: this compiler's runtime records each thread's dynamic TLS blocks
+# (those of libraries loaded at run time, as the program's core and windowed parts are); at exit
+# the leak check found a record of one pool thread holding no valid range ("DTLS 6 at
+# 0x0007000000a1-0x00af000011a3") and died on it ("Tracer caught signal 11"). Without the
+# records those blocks are not scanned as roots: a leak check can then report more, never less.
+tls="intercept_tls_get_addr=0"
+export ASAN_OPTIONS="$tls:suppressions=$supp/asan.supp:detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export LSAN_OPTIONS="$tls:suppressions=$supp/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsan.supp${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 cd build-sanitize && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" "$@"
