@@ -10,6 +10,7 @@
 #include "platform/SystemInfo.h"
 #include "platform/ToolPaths.h"
 
+#include <cstdio>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -141,5 +142,9 @@ TempHomeTest::ProgramRun TempHomeTest::runApplication(const QStringList &argumen
 
 QString TempHomeTest::writeScript(const QString &path, const QByteArray &body)
 {
-    return writeFile(path, "#!/bin/sh\n" + body, 0755);
+    // Written beside and renamed over: a script still running from the last write keeps its own
+    // file, where opening it for writing would fail ("text file busy").
+    const QString fresh = writeFile(path + QStringLiteral(".new"), "#!/bin/sh\n" + body, 0755);
+    EXPECT_EQ(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()), 0) << path.toStdString();
+    return path;
 }
