@@ -10,7 +10,6 @@
 #include "platform/SystemInfo.h"
 #include "platform/ToolPaths.h"
 
-#include <cstdio>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -19,6 +18,7 @@
 #include <QProcess>
 #include <QTimer>
 #include <csignal>
+#include <cstdio>
 #include <sys/stat.h>
 
 void TempHomeTest::SetUp()
