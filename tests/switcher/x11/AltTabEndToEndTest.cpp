@@ -89,10 +89,12 @@ TEST(AltTabEndToEndTest, FirstSwitchRightAfterTheStartWithAHundredWindows)
     ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("alt"), QStringLiteral("key"), QStringLiteral("Tab")}));
     const quint32 main = app.waitMainWindow();
     ASSERT_NE(main, 0u) << app.log().toStdString();
-    const bool panel = XSession::waitUntil([&] { return !otherVisibleWindows(app.pid(), main).isEmpty(); });
+    // The first panel over a hundred windows is the slowest; under the sanitizers on a loaded
+    // machine it took over ten seconds.
+    const bool panel = XSession::waitUntil([&] { return !otherVisibleWindows(app.pid(), main).isEmpty(); }, 60000);
     xdotool({QStringLiteral("keyup"), QStringLiteral("alt")});
     EXPECT_TRUE(panel) << app.log().toStdString();
-    EXPECT_TRUE(XSession::waitUntil([&] { return XSession::activeWindow() == before; }))
+    EXPECT_TRUE(XSession::waitUntil([&] { return XSession::activeWindow() == before; }, 60000))
         << "active 0x" << std::hex << XSession::activeWindow() << ", main 0x" << main << ", before 0x" << before;
 }
 
