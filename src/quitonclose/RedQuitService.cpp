@@ -89,13 +89,14 @@ void AppWatcher::handle(const AXElement &element, WindowEvent event)
 
 // --- RedQuitService ---
 
-RedQuitService::RedQuitService(Desktop &desktop, QObject *parent)
-    : RedQuitService(desktop, Environment{}, parent)
+RedQuitService::RedQuitService(Desktop &desktop, SessionEventStream &events, QObject *parent)
+    : RedQuitService(desktop, events, Environment{}, parent)
 {
 }
 
-RedQuitService::RedQuitService(Desktop &desktop, Environment environment, QObject *parent)
-    : QObject(parent), m_desktop(desktop), m_env(std::move(environment))
+RedQuitService::RedQuitService(Desktop &desktop, SessionEventStream &events, Environment environment,
+                               QObject *parent)
+    : QObject(parent), m_desktop(desktop), m_events(events), m_env(std::move(environment))
 {
     const Defaults &store = defaults();
     const QVariant stored = store.value(exceptionsKey);
@@ -207,9 +208,8 @@ void RedQuitService::appTerminated(const RunningApplication &app)
 
 CloseCause RedQuitService::currentCause() const
 {
-    const SessionEventStream &events = m_env.events ? *m_env.events : SessionEventStream::shared();
-    return CloseCauses::from(events.secondsSinceLastEventType(0, SessionEvent::leftMouseUp),
-                             events.secondsSinceLastEventType(0, SessionEvent::keyDown));
+    return CloseCauses::from(m_events.secondsSinceLastEventType(0, SessionEvent::leftMouseUp),
+                             m_events.secondsSinceLastEventType(0, SessionEvent::keyDown));
 }
 
 void RedQuitService::scheduleCheck(AppWatcher &watcher, CloseCause cause)

@@ -60,15 +60,16 @@ public:
 
     struct Environment
     {
-        SessionEventStream *events = nullptr; // nullptr: SessionEventStream::shared()
         Defaults *defaults = nullptr;         // nullptr: the standard user defaults
         std::function<bool()> isTrusted;      // default: Accessibility::isTrusted
         std::optional<bool> dryRun;           // default: "--redquit-dry-run" among the launch flags
         std::function<void(const QByteArray &)> writeError; // default: standard error
     };
 
-    explicit RedQuitService(Desktop &desktop, QObject *parent = nullptr);
-    RedQuitService(Desktop &desktop, Environment environment, QObject *parent = nullptr);
+    // `events` tells a close by the close button from one by the keyboard.
+    RedQuitService(Desktop &desktop, SessionEventStream &events, QObject *parent = nullptr);
+    RedQuitService(Desktop &desktop, SessionEventStream &events, Environment environment,
+                   QObject *parent = nullptr);
     ~RedQuitService() override;
 
     // "--redquit-dry-run" among the launch arguments, read once.
@@ -105,6 +106,7 @@ private:
     CloseCause currentCause() const;
 
     Desktop &m_desktop;
+    SessionEventStream &m_events;
     Environment m_env;
     bool m_running = false;
     std::optional<QString> m_lastAction;

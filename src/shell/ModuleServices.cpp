@@ -9,6 +9,7 @@
 #include "mouse/MouseService.h"
 #include "permissions/PermissionHealth.h"
 #include "permissions/PermissionsStore.h"
+#include "platform/Defaults.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/EventTaps.h"
@@ -33,9 +34,9 @@
 ModuleServices::ModuleServices(Desktop &desktop)
     : m_tasks(std::make_unique<TaskModel>(ProcessTable::shared(), desktop)),
       m_snap(std::make_unique<SnapService>(desktop, SessionEventStream::shared())),
-      m_redQuit(std::make_unique<RedQuitService>(desktop)),
+      m_redQuit(std::make_unique<RedQuitService>(desktop, SessionEventStream::shared())),
       m_mouse(std::make_unique<MouseService>(SessionEventStream::shared(), HIDSystem::shared(),
-                                             HIDEventSystem::shared())),
+                                             HIDEventSystem::shared(), Defaults::standard())),
       m_desktop(desktop)
 {
 }
@@ -46,7 +47,8 @@ WinKeysService &ModuleServices::winKeys() const
 {
     if (!m_winKeys) {
         m_winKeys =
-            std::make_unique<WinKeysService>(m_desktop, Workspace::shared(), SessionEventStream::shared());
+            std::make_unique<WinKeysService>(m_desktop, Workspace::shared(), SessionEventStream::shared(),
+                                             Defaults::standard());
         // The tap leaves the application's own hot keys alone.
         m_winKeys->setActiveShortcuts([] {
             QSet<WinShortcutLogic::Combo> combos;
@@ -66,7 +68,8 @@ AltTabService &ModuleServices::altTab() const
                                                   .shortcuts = AppCore::shortcuts(),
                                                   .hotKeys = AppCore::hotKeys(),
                                                   .panel = altTabPanel(),
-                                                  .previews = altTabPreviews()});
+                                                  .previews = altTabPreviews(),
+                                                  .defaults = Defaults::standard()});
     }
     return *m_altTab;
 }

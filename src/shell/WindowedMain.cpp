@@ -101,7 +101,7 @@ extern "C" __attribute__((visibility("default"))) int tessaran_windowed_main(int
     // The session token and the command channel, before any command can arrive.
     services.commandGate().applicationWillFinishLaunching();
 
-    tessaran.showScenes();
+    tessaran.showScenes(state);
     const int status = app.exec();
     // Quitting (menu, TERM, INT, HUP) leaves no copy half done: running jobs are cancelled and
     // their ends awaited.

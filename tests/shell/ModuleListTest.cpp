@@ -7,6 +7,7 @@
 #include "shell/ModuleServices.h"
 #include "app/HotKeys.h"
 #include "app/ShortcutStore.h"
+#include "platform/Defaults.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/sim/SimHotKeyRegistrar.h"
 
@@ -139,12 +140,12 @@ protected:
     {
         TempHomeTest::SetUp();
         InputSources::reset();
-        store = std::make_unique<ShortcutStore>(nullptr, hotKeys);
+        store = std::make_unique<ShortcutStore>(Defaults::standard(), hotKeys);
         store->setModuleQuery([](const QString &) { return true; });
         store->setApplyHook([] {});
     }
     SimHotKeyRegistrar system;
-    HotKeys hotKeys{&system};
+    HotKeys hotKeys{system};
     std::unique_ptr<ShortcutStore> store;
 };
 
