@@ -113,10 +113,22 @@ ExtensionCommandGate &ModuleServices::commandGate() const
 {
     if (!m_commandGate) {
         ContextMenuStore &store = contextMenu();
+        // Both made when first needed: the token for the home folder of that moment, the sender
+        // check with the program's own identity, which takes reading its executable.
+        auto token = [this]() -> SessionToken & {
+            if (!m_sessionToken)
+                m_sessionToken = std::make_unique<SessionToken>();
+            return *m_sessionToken;
+        };
+        auto sender = [this]() -> const CommandSender & {
+            if (!m_commandSender)
+                m_commandSender = std::make_unique<CommandSender>(CommandSender::ownBundlePath());
+            return *m_commandSender;
+        };
         m_commandGate = std::make_unique<ExtensionCommandGate>(ExtensionCommandGate::Services{
-            [] { SessionToken::shared(); },
-            [](const std::optional<QString> &token) { return SessionToken::shared().accepts(token); },
-            [](const CommandChannel::Peer &peer) { return CommandSender::shared().verify(peer); },
+            [token] { token(); },
+            [token](const std::optional<QString> &presented) { return token().accepts(presented); },
+            [sender](const CommandChannel::Peer &peer) { return sender().verify(peer); },
             [](const QString &moduleID) { return AppCore::state().isEnabled(moduleID); },
             [](const QString &line) { CommandLog::log(line); },
             [&store](const ContextCommand &command) { store.execute(command); },

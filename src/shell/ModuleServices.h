@@ -9,10 +9,13 @@ class AltTabPreviews;
 class AltTabService;
 class ContextMenuStore;
 class ExtensionCommandGate;
+class FileWindowRegistry;
 class MouseService;
 class PermissionHealth;
 class PermissionsStore;
 class ProgramsStore;
+class SessionToken;
+class CommandSender;
 class RedQuitService;
 class SnapService;
 class StartupStore;
@@ -84,6 +87,9 @@ private:
     mutable std::unique_ptr<PermissionsStore> m_permissions;
     mutable std::unique_ptr<ProgramsStore> m_programs;
     mutable std::unique_ptr<ContextMenuStore> m_contextMenu;
+    // The gate's: this launch's token and the check of who sent a command.
+    mutable std::unique_ptr<SessionToken> m_sessionToken;
+    mutable std::unique_ptr<CommandSender> m_commandSender;
     mutable std::unique_ptr<ExtensionCommandGate> m_commandGate;
     mutable std::unique_ptr<PermissionHealth> m_health;
     mutable std::unique_ptr<StartupStore> m_startup;
