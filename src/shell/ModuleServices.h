@@ -68,6 +68,10 @@ public:
     Dialogs &dialogs() const;
     // The desktop the services and pages act on: the one chosen at start (DesktopChoice).
     Desktop &desktop() const;
+    // The file manager's windows, handed over by a windowed run; nullptr in print runs and in
+    // tests without windows.
+    FileWindowRegistry *fileWindows() const { return m_fileWindows; }
+    void setFileWindows(FileWindowRegistry *windows) { m_fileWindows = windows; }
 
     // Puts the modules' built-in shortcuts (the snapping actions) into the shortcut table.
     static void installModuleShortcuts();
@@ -80,6 +84,7 @@ private:
     std::unique_ptr<RedQuitService> m_redQuit;
     std::unique_ptr<MouseService> m_mouse;
     Desktop &m_desktop;
+    FileWindowRegistry *m_fileWindows = nullptr;
     mutable std::unique_ptr<WinKeysService> m_winKeys;
     mutable std::unique_ptr<AltTabPreviews> m_altTabPreviews;
     mutable std::unique_ptr<AltTabPanel> m_altTabPanel;

@@ -85,7 +85,7 @@ extern "C" __attribute__((visibility("default"))) int tessaran_windowed_main(int
     if (TessaranApp::isPrintRun())
         return app.exec();
 
-    FileWindowRegistry::install(&FilesComposition::windows());
+    FilesWindows &fileWindows = FilesComposition::windows();
     Desktop &desktop = Desktop::shared();
     AltTabPanelWindow::install(desktop);
     SnapPreviewWindow::install(desktop);
@@ -94,9 +94,11 @@ extern "C" __attribute__((visibility("default"))) int tessaran_windowed_main(int
     AltTabDebug::setAppearanceHook(&DebugLaunch::applyAppearance);
     // Modules reach the application core only through what is wired here.
     ModuleServices &services = ModuleServices::shared();
+    services.setFileWindows(&fileWindows);
     AppState &state = AppCore::state();
     services.contextMenu().setAppHooks({[&state](const QString &moduleID) { return state.isEnabled(moduleID); },
-                                        [&state](const QString &page) { state.showMain(page); }});
+                                        [&state](const QString &page) { state.showMain(page); },
+                                        &fileWindows});
     services.altTab().setApplyAppState([&state] { state.apply(); });
     // The session token and the command channel, before any command can arrive.
     services.commandGate().applicationWillFinishLaunching();

@@ -82,7 +82,7 @@ class ModuleServiceTest : public TempHomeTest
 protected:
     void TearDown() override
     {
-        FileWindowRegistry::install(nullptr);
+        ModuleServices::shared().setFileWindows(nullptr);
         TempHomeTest::TearDown();
     }
 };
@@ -90,7 +90,7 @@ protected:
 TEST_F(ModuleServiceTest, FilesOffWithdrawsTheMenuItemAndClosesTheWindowsOnlyThen)
 {
     RecordingWindows windows;
-    FileWindowRegistry::install(&windows);
+    ModuleServices::shared().setFileWindows(&windows);
     const ModuleDescriptor files = moduleWithID("files");
     files.services.follow(false);
     EXPECT_FALSE(ModuleServices::shared().contextMenu().config().filesAvailable);
