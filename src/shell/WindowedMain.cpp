@@ -73,7 +73,7 @@ extern "C" __attribute__((visibility("default"))) int tessaran_windowed_main(int
     // preferences, then queues the launch sequence for the first turn of the run loop.
     Defaults::setStandardDomain(AppIdentity::bundleID());
     TessaranApp tessaran;
-    QtDialogs dialogs([](const Dialogs::ApplicationPanel &panel) {
+    QtDialogs dialogs(Workspace::shared(), [](const Dialogs::ApplicationPanel &panel) {
         return ApplicationChooser::run(panel, Workspace::shared());
     });
     // Every windowed run asks the user about name conflicts through these dialogs (the file
