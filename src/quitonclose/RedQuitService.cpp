@@ -89,24 +89,25 @@ void AppWatcher::handle(const AXElement &element, WindowEvent event)
 
 // --- RedQuitService ---
 
-RedQuitService::RedQuitService(Desktop &desktop, SessionEventStream &events, QObject *parent)
-    : RedQuitService(desktop, events, Environment{}, parent)
+RedQuitService::RedQuitService(Desktop &desktop, SessionEventStream &events, Defaults &defaults,
+                               QObject *parent)
+    : RedQuitService(desktop, events, defaults, Environment{}, parent)
 {
 }
 
-RedQuitService::RedQuitService(Desktop &desktop, SessionEventStream &events, Environment environment,
-                               QObject *parent)
-    : QObject(parent), m_desktop(desktop), m_events(events), m_env(std::move(environment))
+RedQuitService::RedQuitService(Desktop &desktop, SessionEventStream &events, Defaults &defaults,
+                               Environment environment, QObject *parent)
+    : QObject(parent), m_desktop(desktop), m_events(events), m_defaults(defaults),
+      m_env(std::move(environment))
 {
-    const Defaults &store = defaults();
-    const QVariant stored = store.value(exceptionsKey);
+    const QVariant stored = m_defaults.value(exceptionsKey);
     if (stored.typeId() == QMetaType::QVariantList || stored.typeId() == QMetaType::QStringList) {
         for (const QVariant &entry : stored.toList()) {
             if (entry.typeId() == QMetaType::QString)
                 m_exceptions.append(entry.toString());
         }
     }
-    const QVariant trigger = store.value(triggerKey);
+    const QVariant trigger = m_defaults.value(triggerKey);
     m_trigger =
         RedQuitTriggers::fromStored(trigger.typeId() == QMetaType::QString ? trigger.toString() : QString());
 }
@@ -124,22 +125,17 @@ bool RedQuitService::dryRunFlag()
     return flag;
 }
 
-Defaults &RedQuitService::defaults() const
-{
-    return m_env.defaults ? *m_env.defaults : Defaults::standard();
-}
-
 void RedQuitService::setExceptions(const QStringList &exceptions)
 {
     m_exceptions = exceptions;
-    defaults().setValue(exceptionsKey, exceptions);
+    m_defaults.setValue(exceptionsKey, exceptions);
     Q_EMIT exceptionsChanged();
 }
 
 void RedQuitService::setTrigger(RedQuitTrigger trigger)
 {
     m_trigger = trigger;
-    defaults().setValue(triggerKey, RedQuitTriggers::rawValue(trigger));
+    m_defaults.setValue(triggerKey, RedQuitTriggers::rawValue(trigger));
     Q_EMIT triggerChanged();
 }
 

@@ -60,15 +60,16 @@ public:
 
     struct Environment
     {
-        Defaults *defaults = nullptr;         // nullptr: the standard user defaults
         std::function<bool()> isTrusted;      // default: Accessibility::isTrusted
         std::optional<bool> dryRun;           // default: "--redquit-dry-run" among the launch flags
         std::function<void(const QByteArray &)> writeError; // default: standard error
     };
 
-    // `events` tells a close by the close button from one by the keyboard.
-    RedQuitService(Desktop &desktop, SessionEventStream &events, QObject *parent = nullptr);
-    RedQuitService(Desktop &desktop, SessionEventStream &events, Environment environment,
+    // `events` tells a close by the close button from one by the keyboard; `defaults` keeps the
+    // exceptions and the trigger.
+    RedQuitService(Desktop &desktop, SessionEventStream &events, Defaults &defaults,
+                   QObject *parent = nullptr);
+    RedQuitService(Desktop &desktop, SessionEventStream &events, Defaults &defaults, Environment environment,
                    QObject *parent = nullptr);
     ~RedQuitService() override;
 
@@ -97,7 +98,6 @@ Q_SIGNALS:
 private:
     friend class AppWatcher;
     Desktop &desktop() const { return m_desktop; }
-    Defaults &defaults() const;
     void watch(const RunningApplication &app);
     void appLaunched(const RunningApplication &app);
     void appTerminated(const RunningApplication &app);
@@ -107,6 +107,7 @@ private:
 
     Desktop &m_desktop;
     SessionEventStream &m_events;
+    Defaults &m_defaults;
     Environment m_env;
     bool m_running = false;
     std::optional<QString> m_lastAction;

@@ -190,10 +190,9 @@ protected:
     {
         if (!quit) {
             RedQuitService::Environment env;
-            env.defaults = defaults.get();
             env.dryRun = true;
             env.writeError = [](const QByteArray &) {};
-            quit = std::make_unique<RedQuitService>(sim, taps, env);
+            quit = std::make_unique<RedQuitService>(sim, taps, *defaults, env);
         }
         quitPage = std::make_unique<RedQuitContent>(
             *quit, [this] { state->apply(); }, dialogs, health, sim);
@@ -628,10 +627,9 @@ TEST_F(SnapPageTest, DarkScreenshotOfTheQuitOnClosePage)
 TEST_F(SnapPageTest, QuitPageScrollsOnlyItsContent)
 {
     RedQuitService::Environment env;
-    env.defaults = defaults.get();
     env.dryRun = true;
     env.writeError = [](const QByteArray &) {};
-    quit = std::make_unique<RedQuitService>(sim, taps, env);
+    quit = std::make_unique<RedQuitService>(sim, taps, *defaults, env);
     PageSwitch::registerPage(QStringLiteral("redquit"), [this](const ModuleDescriptor &, PageContext &) {
         return new RedQuitContent(
             *quit, [] {}, dialogs, health, sim);
@@ -670,10 +668,9 @@ TEST_F(SnapPageTest, BothPagesFitTheSmallestWindow)
         return new SnapContent(*snap, *shortcuts, dialogs, health, workspace, sim, processes);
     });
     RedQuitService::Environment env;
-    env.defaults = defaults.get();
     env.dryRun = true;
     env.writeError = [](const QByteArray &) {};
-    quit = std::make_unique<RedQuitService>(sim, taps, env);
+    quit = std::make_unique<RedQuitService>(sim, taps, *defaults, env);
     PageSwitch::registerPage(QStringLiteral("redquit"), [this](const ModuleDescriptor &, PageContext &) {
         return new RedQuitContent(
             *quit, [] {}, dialogs, health, sim);

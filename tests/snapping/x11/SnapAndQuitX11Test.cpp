@@ -39,10 +39,9 @@ protected:
     std::unique_ptr<RedQuitService> startService()
     {
         RedQuitService::Environment env;
-        env.defaults = defaults.get();
         env.isTrusted = [] { return true; };
         env.dryRun = false;
-        auto service = std::make_unique<RedQuitService>(*desktop, taps, env);
+        auto service = std::make_unique<RedQuitService>(*desktop, taps, *defaults, env);
         service->setEnabled(true);
         return service;
     }
