@@ -64,7 +64,7 @@ void installIdentityTap(BenchWorld &world, std::shared_ptr<EventTap> &tap)
 std::unique_ptr<MouseService> startPassthroughService(BenchWorld &world)
 {
     auto service = std::make_unique<MouseService>(world.taps, HIDSystem::shared(), HIDEventSystem::shared(),
-                                                  &world.defaults);
+                                                  world.defaults);
     MouseSettingsBook book;
     book.perKind.insert(PointingKind::mouse, MouseDeviceSettings::defaults(PointingKind::trackpad));
     service->setBook(book);

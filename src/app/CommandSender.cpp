@@ -6,15 +6,12 @@
 #include <QDir>
 #include <QFileInfo>
 
-const CommandSender &CommandSender::shared()
+QString CommandSender::ownBundlePath()
 {
-    static const CommandSender sender([] {
-        if (const auto &bundle = Bundle::main())
-            return bundle->path();
-        // Outside a bundle the program's folder stands in for it, as it would on the Mac.
-        return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
-    }());
-    return sender;
+    if (const auto &bundle = Bundle::main())
+        return bundle->path();
+    // Outside a bundle the program's folder stands in for it, as it would on the Mac.
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
 }
 
 CommandSender::CommandSender(const QString &applicationBundlePath)

@@ -20,8 +20,8 @@ public:
         bool operator==(const Verdict &) const = default;
     };
 
-    // For the running application's bundle, worked out once.
-    static const CommandSender &shared();
+    // The running application's bundle; outside one, the program's folder.
+    static QString ownBundlePath();
 
     explicit CommandSender(const QString &applicationBundlePath);
 

@@ -2,14 +2,9 @@
 
 #include "platform/Dispatch.h"
 
-HotKeys::HotKeys(HotKeyRegistrar *registrar)
+HotKeys::HotKeys(HotKeyRegistrar &registrar)
     : m_registrar(registrar), m_self(std::make_shared<HotKeys *>(this))
 {
-}
-
-HotKeyRegistrar &HotKeys::registrar() const
-{
-    return m_registrar ? *m_registrar : HotKeyRegistrar::system();
 }
 
 std::optional<std::pair<quint32, quint32>> HotKeys::combination(quint32 id) const
@@ -26,7 +21,7 @@ void HotKeys::installIfNeeded()
         return;
     m_installed = true;
     std::weak_ptr<HotKeys *> weak = m_self;
-    registrar().installHandler([weak](HotKeyRegistrar::HotKeyID hotKeyID) {
+    m_registrar.installHandler([weak](HotKeyRegistrar::HotKeyID hotKeyID) {
         // Never run a handler inside the system's event dispatch: it may (un)register hot keys.
         Dispatch::mainAsync([weak, hotKeyID] {
             if (const auto self = weak.lock())
@@ -49,7 +44,7 @@ void HotKeys::deliver(HotKeyRegistrar::HotKeyID hotKeyID)
 bool HotKeys::registerWithSystem(quint32 id, quint32 keyCode, quint32 modifiers)
 {
     HotKeyRegistrar::Ref ref = 0;
-    const int status = registrar().registerHotKey(keyCode, modifiers, {signature, id}, &ref);
+    const int status = m_registrar.registerHotKey(keyCode, modifiers, {signature, id}, &ref);
     if (status != HotKeyRegistrar::noErr || ref == 0)
         return false;
     m_refs[id] = ref;
@@ -63,7 +58,7 @@ bool HotKeys::registerHotKey(quint32 id, quint32 keyCode, quint32 modifiers, Han
     const auto wanted = std::make_pair(keyCode, modifiers);
     if (const auto old = m_combinations.find(id); old != m_combinations.end() && old->second != wanted) {
         if (const auto ref = m_refs.find(id); ref != m_refs.end()) {
-            registrar().unregisterHotKey(ref->second);
+            m_registrar.unregisterHotKey(ref->second);
             m_refs.erase(ref);
         }
     }
@@ -78,7 +73,7 @@ bool HotKeys::registerHotKey(quint32 id, quint32 keyCode, quint32 modifiers, Han
 void HotKeys::unregister(quint32 id)
 {
     if (const auto ref = m_refs.find(id); ref != m_refs.end()) {
-        registrar().unregisterHotKey(ref->second);
+        m_registrar.unregisterHotKey(ref->second);
         m_refs.erase(ref);
     }
     m_handlers.erase(id);
@@ -89,7 +84,7 @@ void HotKeys::pauseAll()
 {
     m_paused = true;
     for (const auto &[id, ref] : m_refs)
-        registrar().unregisterHotKey(ref);
+        m_registrar.unregisterHotKey(ref);
     m_refs.clear();
 }
 
@@ -116,10 +111,10 @@ QList<quint32> HotKeys::retryRefused()
 
 bool HotKeys::refusalsMayEnd() const
 {
-    return registrar().refusalsMayEnd();
+    return m_registrar.refusalsMayEnd();
 }
 
 void HotKeys::setHoldersChangedHandler(std::function<void()> holdersChanged)
 {
-    registrar().setHoldersChangedHandler(std::move(holdersChanged));
+    m_registrar.setHoldersChangedHandler(std::move(holdersChanged));
 }

@@ -20,8 +20,8 @@ public:
 
     static constexpr quint32 signature = fourCharCode("TSRN");
 
-    // Uses `registrar` (not owned), else HotKeyRegistrar::system().
-    explicit HotKeys(HotKeyRegistrar *registrar = nullptr);
+    // Registers through `registrar` (not owned).
+    explicit HotKeys(HotKeyRegistrar &registrar);
     HotKeys(const HotKeys &) = delete;
     HotKeys &operator=(const HotKeys &) = delete;
 
@@ -44,12 +44,11 @@ public:
     std::optional<std::pair<quint32, quint32>> combination(quint32 id) const;
 
 private:
-    HotKeyRegistrar &registrar() const;
     bool registerWithSystem(quint32 id, quint32 keyCode, quint32 modifiers);
     void installIfNeeded();
     void deliver(HotKeyRegistrar::HotKeyID hotKeyID);
 
-    HotKeyRegistrar *m_registrar;
+    HotKeyRegistrar &m_registrar;
     std::map<quint32, Handler> m_handlers;
     std::map<quint32, HotKeyRegistrar::Ref> m_refs;
     std::map<quint32, std::pair<quint32, quint32>> m_combinations;

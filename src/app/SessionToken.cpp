@@ -49,12 +49,6 @@ void sessionTokenRestrict(const QString &path)
 
 } // namespace
 
-SessionToken &SessionToken::shared()
-{
-    static SessionToken token;
-    return token;
-}
-
 QString SessionToken::defaultFolder()
 {
     return AppPaths::runtimeDir();

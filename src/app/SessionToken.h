@@ -12,9 +12,6 @@ class SessionToken
 public:
     using Clock = std::function<double()>; // monotonic seconds
 
-    // Created on first use for the current home folder; the delegate touches it at launch.
-    static SessionToken &shared();
-
     // Reads the old token as `previous`, draws a new one and writes it (mode 600) into `folder`,
     // a folder only this user may enter (created 0700; a link or another user's folder is
     // refused, and nothing is read from it or written to it). Never fails: when the file cannot be

@@ -98,15 +98,10 @@ QVariantMap scEncode(const ShortcutStore::CustomMap &map)
 
 } // namespace
 
-ShortcutStore::ShortcutStore(Defaults *defaults, HotKeys &hotKeys, QObject *parent)
+ShortcutStore::ShortcutStore(Defaults &defaults, HotKeys &hotKeys, QObject *parent)
     : QObject(parent), m_defaults(defaults), m_hotKeys(hotKeys)
 {
     load();
-}
-
-Defaults &ShortcutStore::store() const
-{
-    return m_defaults ? *m_defaults : Defaults::standard();
 }
 
 void ShortcutStore::setModuleQuery(std::function<bool(const QString &)> isEnabled)
@@ -132,7 +127,7 @@ void ShortcutStore::reapply()
 
 void ShortcutStore::load()
 {
-    const QVariant stored = store().value(defaultsKey);
+    const QVariant stored = m_defaults.value(defaultsKey);
     const CustomMap read = scDecode(stored).value_or(CustomMap());
     if (const auto stripped = RemovedModules::stripShortcuts(read)) {
         m_custom = *stripped;
@@ -144,7 +139,7 @@ void ShortcutStore::load()
 
 void ShortcutStore::save()
 {
-    store().setValue(defaultsKey, scEncode(m_custom));
+    m_defaults.setValue(defaultsKey, scEncode(m_custom));
 }
 
 const QList<QPair<QString, Shortcut>> &ShortcutStore::defaults()

@@ -28,8 +28,8 @@ public:
     static inline const QString defaultsKey = QStringLiteral("customShortcuts");
     static inline const QString otherApplicationText = QStringLiteral("başka bir uygulama");
 
-    // `defaults` nullptr: the standard user defaults, looked up at each use.
-    ShortcutStore(Defaults *defaults, HotKeys &hotKeys, QObject *parent = nullptr);
+    // Keeps the user's changes in `defaults` and registers the keys through `hotKeys`.
+    ShortcutStore(Defaults &defaults, HotKeys &hotKeys, QObject *parent = nullptr);
 
     // Whether a module is switched on, and the re-apply after a change: the application state
     // that uses this store installs both. Without them every module counts as on and a change
@@ -84,7 +84,6 @@ Q_SIGNALS:
     void recordingChanged(bool recording);
 
 private:
-    Defaults &store() const;
     void load();
     void save();
     bool isModuleEnabled(const QString &moduleID) const;
@@ -92,7 +91,7 @@ private:
     void followRefusals();
     void scheduleRetry();
 
-    Defaults *m_defaults;
+    Defaults &m_defaults;
     HotKeys &m_hotKeys;
     std::function<bool(const QString &)> m_moduleQuery;
     std::function<void()> m_applyHook;

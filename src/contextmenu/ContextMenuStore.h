@@ -9,6 +9,7 @@
 #include <optional>
 
 class Dialogs;
+class FileWindowRegistry;
 class Workspace;
 
 // The application's side of the Finder context menu: the configuration and registration of
@@ -41,6 +42,8 @@ public:
     {
         std::function<bool(const QString &moduleID)> isModuleEnabled;
         std::function<void(const QString &page)> showMain;
+        // The file manager's windows; nullptr where there are none (print runs).
+        FileWindowRegistry *fileWindows = nullptr;
     };
     void setAppHooks(AppHooks hooks) { m_appHooks = std::move(hooks); }
 

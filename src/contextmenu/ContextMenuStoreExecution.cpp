@@ -296,8 +296,8 @@ void ContextMenuStore::openInFiles(const QStringList &paths)
     if (!target)
         return;
     Log::info(QStringLiteral("contextmenu"), QStringLiteral("dosya yöneticisi: ") + target->folder);
-    if (FileWindowRegistry *windows = FileWindowRegistry::installed())
-        windows->open(target->folder, target->selection);
+    if (m_appHooks.fileWindows)
+        m_appHooks.fileWindows->open(target->folder, target->selection);
 }
 
 void ContextMenuStore::paste(const QString &folder)

@@ -44,11 +44,11 @@ bool mouseDeviceLess(const PointingDeviceInfo &a, const PointingDeviceInfo &b)
 } // namespace
 
 MouseService::MouseService(SessionEventStream &events, HIDSystem &hid, HIDEventSystem &hidEvents,
-                           Defaults *defaults, QObject *parent)
+                           Defaults &defaults, QObject *parent)
     : QObject(parent), m_events(events), m_hid(hid), m_defaults(defaults),
       m_pointer([this] { return m_devices; }, hidEvents)
 {
-    const QVariant stored = store().value(settingsKey);
+    const QVariant stored = m_defaults.value(settingsKey);
     if (stored.isValid())
         if (const auto book = MouseSettingsBook::fromJson(stored.toByteArray()))
             m_book = *book;
@@ -68,11 +68,6 @@ MouseService::~MouseService()
             m_manager->close();
         m_manager->unschedule();
     }
-}
-
-Defaults &MouseService::store() const
-{
-    return m_defaults ? *m_defaults : Defaults::standard();
 }
 
 const QMap<QString, QString> &MouseService::conflictingApps()
@@ -108,7 +103,7 @@ void MouseService::save()
 {
     // When encoding fails the change stays in memory only.
     if (const auto json = m_book.toJson())
-        store().setValue(settingsKey, *json);
+        m_defaults.setValue(settingsKey, *json);
     // Whenever the module is wanted, not only with the tap: pointer settings need no
     // Accessibility, and the card promises the change at once.
     applyPointerSettings();

@@ -36,9 +36,9 @@ public:
         QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_ListenEvent");
 
     // Taps and posts through `events`, finds devices through `hid` and sets their speed through
-    // `hidEvents`. `defaults` nullptr: the application's standard defaults.
-    MouseService(SessionEventStream &events, HIDSystem &hid, HIDEventSystem &hidEvents,
-                 Defaults *defaults = nullptr, QObject *parent = nullptr);
+    // `hidEvents`; keeps its settings in `defaults`.
+    MouseService(SessionEventStream &events, HIDSystem &hid, HIDEventSystem &hidEvents, Defaults &defaults,
+                 QObject *parent = nullptr);
     ~MouseService() override;
 
     // Other utilities that change scrolling too: bundle identifier to the name shown.
@@ -94,7 +94,6 @@ private:
         double time;
     };
 
-    Defaults &store() const;
     void save();
     void applyPointerSettings();
     void removeTap();
@@ -109,7 +108,7 @@ private:
 
     SessionEventStream &m_events;
     HIDSystem &m_hid;
-    Defaults *m_defaults;
+    Defaults &m_defaults;
     QList<PointingDeviceInfo> m_devices;
     bool m_tapActive = false;
     MouseSettingsBook m_book;

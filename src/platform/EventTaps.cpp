@@ -8,6 +8,7 @@ namespace {
 std::atomic<SessionEventStream *> g_installedEventStream{nullptr};
 } // namespace
 
+// The one stream the shell asks for: the session's once the desktop chose X11, else a quiet one.
 SessionEventStream &SessionEventStream::shared()
 {
     if (SessionEventStream *installed = g_installedEventStream.load())

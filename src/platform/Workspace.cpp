@@ -217,7 +217,8 @@ void Workspace::setShared(Workspace *workspace)
 
 QList<Workspace::RunningApp> Workspace::runningApplications(const QString &bundleID) const
 {
-    // Other applications come from the simulated desktop; this program is always there.
+    // Other applications come from the process's desktop (the one chosen at start, which refers
+    // to the workspace in turn, so neither is handed to the other); this program is always there.
     QList<RunningApp> found;
     if (bundleID.isEmpty())
         return found;
@@ -243,7 +244,8 @@ QList<Workspace::RunningApp> Workspace::runningApplications(const QString &bundl
 
 bool Workspace::terminate(qint32 pid)
 {
-    // Only a listed application may be asked to quit, never an arbitrary process.
+    // Only a listed application may be asked to quit, never an arbitrary process. The process's
+    // desktop, as in runningApplications().
     Desktop &desktop = Desktop::shared();
     if (!desktop.runningApplication(pid))
         return false;
@@ -371,6 +373,7 @@ void Workspace::reportFailure(const QString &text)
     alert.informativeText = text;
     alert.buttons = {QStringLiteral("Tamam")};
     alert.sheetOnKeyWindow = true;
+    // Without a reporter, the process's dialogs: those main installs, or the scripted default.
     Dialogs::shared().runAlert(alert);
 }
 

@@ -89,23 +89,25 @@ void AppWatcher::handle(const AXElement &element, WindowEvent event)
 
 // --- RedQuitService ---
 
-RedQuitService::RedQuitService(Desktop &desktop, QObject *parent)
-    : RedQuitService(desktop, Environment{}, parent)
+RedQuitService::RedQuitService(Desktop &desktop, SessionEventStream &events, Defaults &defaults,
+                               QObject *parent)
+    : RedQuitService(desktop, events, defaults, Environment{}, parent)
 {
 }
 
-RedQuitService::RedQuitService(Desktop &desktop, Environment environment, QObject *parent)
-    : QObject(parent), m_desktop(desktop), m_env(std::move(environment))
+RedQuitService::RedQuitService(Desktop &desktop, SessionEventStream &events, Defaults &defaults,
+                               Environment environment, QObject *parent)
+    : QObject(parent), m_desktop(desktop), m_events(events), m_defaults(defaults),
+      m_env(std::move(environment))
 {
-    const Defaults &store = defaults();
-    const QVariant stored = store.value(exceptionsKey);
+    const QVariant stored = m_defaults.value(exceptionsKey);
     if (stored.typeId() == QMetaType::QVariantList || stored.typeId() == QMetaType::QStringList) {
         for (const QVariant &entry : stored.toList()) {
             if (entry.typeId() == QMetaType::QString)
                 m_exceptions.append(entry.toString());
         }
     }
-    const QVariant trigger = store.value(triggerKey);
+    const QVariant trigger = m_defaults.value(triggerKey);
     m_trigger =
         RedQuitTriggers::fromStored(trigger.typeId() == QMetaType::QString ? trigger.toString() : QString());
 }
@@ -123,22 +125,17 @@ bool RedQuitService::dryRunFlag()
     return flag;
 }
 
-Defaults &RedQuitService::defaults() const
-{
-    return m_env.defaults ? *m_env.defaults : Defaults::standard();
-}
-
 void RedQuitService::setExceptions(const QStringList &exceptions)
 {
     m_exceptions = exceptions;
-    defaults().setValue(exceptionsKey, exceptions);
+    m_defaults.setValue(exceptionsKey, exceptions);
     Q_EMIT exceptionsChanged();
 }
 
 void RedQuitService::setTrigger(RedQuitTrigger trigger)
 {
     m_trigger = trigger;
-    defaults().setValue(triggerKey, RedQuitTriggers::rawValue(trigger));
+    m_defaults.setValue(triggerKey, RedQuitTriggers::rawValue(trigger));
     Q_EMIT triggerChanged();
 }
 
@@ -207,9 +204,8 @@ void RedQuitService::appTerminated(const RunningApplication &app)
 
 CloseCause RedQuitService::currentCause() const
 {
-    const SessionEventStream &events = m_env.events ? *m_env.events : SessionEventStream::shared();
-    return CloseCauses::from(events.secondsSinceLastEventType(0, SessionEvent::leftMouseUp),
-                             events.secondsSinceLastEventType(0, SessionEvent::keyDown));
+    return CloseCauses::from(m_events.secondsSinceLastEventType(0, SessionEvent::leftMouseUp),
+                             m_events.secondsSinceLastEventType(0, SessionEvent::keyDown));
 }
 
 void RedQuitService::scheduleCheck(AppWatcher &watcher, CloseCause cause)

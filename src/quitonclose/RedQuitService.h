@@ -60,15 +60,17 @@ public:
 
     struct Environment
     {
-        SessionEventStream *events = nullptr; // nullptr: SessionEventStream::shared()
-        Defaults *defaults = nullptr;         // nullptr: the standard user defaults
         std::function<bool()> isTrusted;      // default: Accessibility::isTrusted
         std::optional<bool> dryRun;           // default: "--redquit-dry-run" among the launch flags
         std::function<void(const QByteArray &)> writeError; // default: standard error
     };
 
-    explicit RedQuitService(Desktop &desktop, QObject *parent = nullptr);
-    RedQuitService(Desktop &desktop, Environment environment, QObject *parent = nullptr);
+    // `events` tells a close by the close button from one by the keyboard; `defaults` keeps the
+    // exceptions and the trigger.
+    RedQuitService(Desktop &desktop, SessionEventStream &events, Defaults &defaults,
+                   QObject *parent = nullptr);
+    RedQuitService(Desktop &desktop, SessionEventStream &events, Defaults &defaults, Environment environment,
+                   QObject *parent = nullptr);
     ~RedQuitService() override;
 
     // "--redquit-dry-run" among the launch arguments, read once.
@@ -96,7 +98,6 @@ Q_SIGNALS:
 private:
     friend class AppWatcher;
     Desktop &desktop() const { return m_desktop; }
-    Defaults &defaults() const;
     void watch(const RunningApplication &app);
     void appLaunched(const RunningApplication &app);
     void appTerminated(const RunningApplication &app);
@@ -105,6 +106,8 @@ private:
     CloseCause currentCause() const;
 
     Desktop &m_desktop;
+    SessionEventStream &m_events;
+    Defaults &m_defaults;
     Environment m_env;
     bool m_running = false;
     std::optional<QString> m_lastAction;

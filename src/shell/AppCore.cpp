@@ -3,12 +3,15 @@
 #include "app/AppState.h"
 #include "app/HotKeys.h"
 #include "app/ShortcutStore.h"
+#include "platform/Defaults.h"
+#include "platform/HotKeyRegistrar.h"
 
 namespace AppCore {
 
 HotKeys &hotKeys()
 {
-    static HotKeys *const keys = new HotKeys;
+    // Built after main chose the desktop, so the registrar is the session's.
+    static HotKeys *const keys = new HotKeys(HotKeyRegistrar::system());
     return *keys;
 }
 
@@ -20,7 +23,9 @@ ShortcutStore &shortcuts()
 
 AppState &state()
 {
-    static AppState *const made = new AppState(*new ShortcutStore(nullptr, hotKeys()));
+    // Built after the application object moved the former preferences over and settled the
+    // standard defaults.
+    static AppState *const made = new AppState(*new ShortcutStore(Defaults::standard(), hotKeys()));
     return *made;
 }
 

@@ -96,7 +96,7 @@ void ContentView::appear()
 void ContentView::disappear()
 {
     m_tasks.setRunning(false);
-    const FileWindowRegistry *files = FileWindowRegistry::installed();
+    const FileWindowRegistry *files = ModuleServices::shared().fileWindows();
     if (!files || !files->hasWindows())
         AppActivation::set(AppActivation::Policy::accessory);
 }

@@ -54,7 +54,7 @@ std::function<void()> reapply(AppState &state)
 
 void openFilesWindow()
 {
-    if (FileWindowRegistry *windows = FileWindowRegistry::installed())
+    if (FileWindowRegistry *windows = ModuleServices::shared().fileWindows())
         windows->openNew();
 }
 
@@ -99,9 +99,10 @@ ModuleDescriptor files()
                                     context.state.shortcuts());
     };
     m.services.follow = [](bool on) {
-        ModuleServices::shared().contextMenu().setFilesAvailable(on);
+        ModuleServices &services = ModuleServices::shared();
+        services.contextMenu().setFilesAvailable(on);
         if (!on) {
-            if (FileWindowRegistry *windows = FileWindowRegistry::installed())
+            if (FileWindowRegistry *windows = services.fileWindows())
                 windows->closeAll();
         }
     };

@@ -9,6 +9,7 @@
 #include "mouse/MouseService.h"
 #include "permissions/PermissionHealth.h"
 #include "permissions/PermissionsStore.h"
+#include "platform/Defaults.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/EventTaps.h"
@@ -33,9 +34,10 @@
 ModuleServices::ModuleServices(Desktop &desktop)
     : m_tasks(std::make_unique<TaskModel>(ProcessTable::shared(), desktop)),
       m_snap(std::make_unique<SnapService>(desktop, SessionEventStream::shared())),
-      m_redQuit(std::make_unique<RedQuitService>(desktop)),
+      m_redQuit(
+          std::make_unique<RedQuitService>(desktop, SessionEventStream::shared(), Defaults::standard())),
       m_mouse(std::make_unique<MouseService>(SessionEventStream::shared(), HIDSystem::shared(),
-                                             HIDEventSystem::shared())),
+                                             HIDEventSystem::shared(), Defaults::standard())),
       m_desktop(desktop)
 {
 }
@@ -46,7 +48,8 @@ WinKeysService &ModuleServices::winKeys() const
 {
     if (!m_winKeys) {
         m_winKeys =
-            std::make_unique<WinKeysService>(m_desktop, Workspace::shared(), SessionEventStream::shared());
+            std::make_unique<WinKeysService>(m_desktop, Workspace::shared(), SessionEventStream::shared(),
+                                             Defaults::standard());
         // The tap leaves the application's own hot keys alone.
         m_winKeys->setActiveShortcuts([] {
             QSet<WinShortcutLogic::Combo> combos;
@@ -66,7 +69,8 @@ AltTabService &ModuleServices::altTab() const
                                                   .shortcuts = AppCore::shortcuts(),
                                                   .hotKeys = AppCore::hotKeys(),
                                                   .panel = altTabPanel(),
-                                                  .previews = altTabPreviews()});
+                                                  .previews = altTabPreviews(),
+                                                  .defaults = Defaults::standard()});
     }
     return *m_altTab;
 }
@@ -110,10 +114,22 @@ ExtensionCommandGate &ModuleServices::commandGate() const
 {
     if (!m_commandGate) {
         ContextMenuStore &store = contextMenu();
+        // Both made when first needed: the token for the home folder of that moment, the sender
+        // check with the program's own identity, which takes reading its executable.
+        auto token = [this]() -> SessionToken & {
+            if (!m_sessionToken)
+                m_sessionToken = std::make_unique<SessionToken>();
+            return *m_sessionToken;
+        };
+        auto sender = [this]() -> const CommandSender & {
+            if (!m_commandSender)
+                m_commandSender = std::make_unique<CommandSender>(CommandSender::ownBundlePath());
+            return *m_commandSender;
+        };
         m_commandGate = std::make_unique<ExtensionCommandGate>(ExtensionCommandGate::Services{
-            [] { SessionToken::shared(); },
-            [](const std::optional<QString> &token) { return SessionToken::shared().accepts(token); },
-            [](const CommandChannel::Peer &peer) { return CommandSender::shared().verify(peer); },
+            [token] { token(); },
+            [token](const std::optional<QString> &presented) { return token().accepts(presented); },
+            [sender](const CommandChannel::Peer &peer) { return sender().verify(peer); },
             [](const QString &moduleID) { return AppCore::state().isEnabled(moduleID); },
             [](const QString &line) { CommandLog::log(line); },
             [&store](const ContextCommand &command) { store.execute(command); },

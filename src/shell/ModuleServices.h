@@ -9,10 +9,13 @@ class AltTabPreviews;
 class AltTabService;
 class ContextMenuStore;
 class ExtensionCommandGate;
+class FileWindowRegistry;
 class MouseService;
 class PermissionHealth;
 class PermissionsStore;
 class ProgramsStore;
+class SessionToken;
+class CommandSender;
 class RedQuitService;
 class SnapService;
 class StartupStore;
@@ -65,6 +68,10 @@ public:
     Dialogs &dialogs() const;
     // The desktop the services and pages act on: the one chosen at start (DesktopChoice).
     Desktop &desktop() const;
+    // The file manager's windows, handed over by a windowed run; nullptr in print runs and in
+    // tests without windows.
+    FileWindowRegistry *fileWindows() const { return m_fileWindows; }
+    void setFileWindows(FileWindowRegistry *windows) { m_fileWindows = windows; }
 
     // Puts the modules' built-in shortcuts (the snapping actions) into the shortcut table.
     static void installModuleShortcuts();
@@ -77,6 +84,7 @@ private:
     std::unique_ptr<RedQuitService> m_redQuit;
     std::unique_ptr<MouseService> m_mouse;
     Desktop &m_desktop;
+    FileWindowRegistry *m_fileWindows = nullptr;
     mutable std::unique_ptr<WinKeysService> m_winKeys;
     mutable std::unique_ptr<AltTabPreviews> m_altTabPreviews;
     mutable std::unique_ptr<AltTabPanel> m_altTabPanel;
@@ -84,6 +92,9 @@ private:
     mutable std::unique_ptr<PermissionsStore> m_permissions;
     mutable std::unique_ptr<ProgramsStore> m_programs;
     mutable std::unique_ptr<ContextMenuStore> m_contextMenu;
+    // The gate's: this launch's token and the check of who sent a command.
+    mutable std::unique_ptr<SessionToken> m_sessionToken;
+    mutable std::unique_ptr<CommandSender> m_commandSender;
     mutable std::unique_ptr<ExtensionCommandGate> m_commandGate;
     mutable std::unique_ptr<PermissionHealth> m_health;
     mutable std::unique_ptr<StartupStore> m_startup;

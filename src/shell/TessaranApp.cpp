@@ -33,7 +33,6 @@
 #include "sdk/SdkSelfTest.h"
 #include "shared/AppIdentity.h"
 #include "shared/PrefsMigration.h"
-#include "shell/AppCore.h"
 #include "shell/ContextMenuLaunch.h"
 #include "shell/CoreStores.h"
 #include "shell/DebugLaunch.h"
@@ -67,8 +66,8 @@ StartupStore &printStartupStore()
 
 } // namespace
 
-TessaranApp::TessaranApp(AppState *state, QObject *parent)
-    : QObject(parent), m_state(state), m_steps(launchSteps())
+TessaranApp::TessaranApp(QObject *parent)
+    : QObject(parent), m_steps(launchSteps())
 {
     // The files of releases that kept them under ~/Library come over first, so the preferences
     // are read from where this release keeps them.
@@ -84,11 +83,6 @@ TessaranApp::TessaranApp(AppState *state, QObject *parent)
 }
 
 TessaranApp::~TessaranApp() = default;
-
-AppState &TessaranApp::state() const
-{
-    return m_state ? *m_state : AppCore::state();
-}
 
 std::vector<TessaranApp::Step> TessaranApp::launchSteps()
 {
@@ -178,14 +172,13 @@ void TessaranApp::launchSequence()
     CoreLaunch::runSequence(m_steps);
 }
 
-void TessaranApp::showScenes()
+void TessaranApp::showScenes(AppState &state)
 {
-    AppState &s = state();
-    MainWindow::install(s);
+    MainWindow::install(state);
     // Before any window is built, so every colour is the chosen appearance's.
     DebugLaunch::applyAppearance();
     WinKeysSimulation::seedMacLayouts();
-    m_menu = std::make_unique<MenuBarContent>(s);
+    m_menu = std::make_unique<MenuBarContent>(state);
     m_tray = std::make_unique<QSystemTrayIcon>(MenuBarIcon::trayIcon());
     m_tray->setToolTip(QStringLiteral("Tessaran"));
     m_tray->setContextMenu(m_menu->menu());
@@ -205,8 +198,8 @@ void TessaranApp::showScenes()
         m_trayWatch = std::make_unique<X11TrayWatch>(this, [this] { dockWhenTrayCame(); });
     // The services start, and grab their global keys, before the window maps: a key pressed the
     // moment it appears already reaches them.
-    AppCore::state().apply();
-    MainWindow::open(&s);
+    state.apply();
+    MainWindow::open(&state);
 }
 
 void TessaranApp::dockWhenTrayCame()

@@ -3,7 +3,6 @@
 #include "shell/CoreLaunch.h"
 
 #include <QObject>
-#include <QPointer>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -25,12 +24,12 @@ public:
 
     // Migrates the former preferences (before anything reads one), applies the stand-in tool
     // paths (before any page can run a tool), then queues the launch sequence on the main queue.
-    // `state` nullptr: the application's (AppCore).
-    explicit TessaranApp(AppState *state = nullptr, QObject *parent = nullptr);
+    explicit TessaranApp(QObject *parent = nullptr);
     ~TessaranApp() override;
 
-    // The tray icon (in the desktop's tray, also one that starts later) and the main window.
-    void showScenes();
+    // The tray icon (in the desktop's tray, also one that starts later) and the main window, for
+    // `state`, which is built only once the preferences were migrated.
+    void showScenes(AppState &state);
 
     MenuBarContent *menuBar() const { return m_menu.get(); }
     QSystemTrayIcon *tray() const { return m_tray.get(); }
@@ -46,10 +45,8 @@ public:
     void launchSequence();
 
 private:
-    AppState &state() const;
     void dockWhenTrayCame();
 
-    QPointer<AppState> m_state;
     std::unique_ptr<MenuBarContent> m_menu;
     std::unique_ptr<QSystemTrayIcon> m_tray;
     std::unique_ptr<X11TrayWatch> m_trayWatch;

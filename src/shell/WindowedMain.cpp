@@ -73,7 +73,7 @@ extern "C" __attribute__((visibility("default"))) int tessaran_windowed_main(int
     // preferences, then queues the launch sequence for the first turn of the run loop.
     Defaults::setStandardDomain(AppIdentity::bundleID());
     TessaranApp tessaran;
-    QtDialogs dialogs([](const Dialogs::ApplicationPanel &panel) {
+    QtDialogs dialogs(Workspace::shared(), [](const Dialogs::ApplicationPanel &panel) {
         return ApplicationChooser::run(panel, Workspace::shared());
     });
     // Every windowed run asks the user about name conflicts through these dialogs (the file
@@ -85,7 +85,7 @@ extern "C" __attribute__((visibility("default"))) int tessaran_windowed_main(int
     if (TessaranApp::isPrintRun())
         return app.exec();
 
-    FileWindowRegistry::install(&FilesComposition::windows());
+    FilesWindows &fileWindows = FilesComposition::windows();
     Desktop &desktop = Desktop::shared();
     AltTabPanelWindow::install(desktop);
     SnapPreviewWindow::install(desktop);
@@ -94,14 +94,16 @@ extern "C" __attribute__((visibility("default"))) int tessaran_windowed_main(int
     AltTabDebug::setAppearanceHook(&DebugLaunch::applyAppearance);
     // Modules reach the application core only through what is wired here.
     ModuleServices &services = ModuleServices::shared();
+    services.setFileWindows(&fileWindows);
     AppState &state = AppCore::state();
     services.contextMenu().setAppHooks({[&state](const QString &moduleID) { return state.isEnabled(moduleID); },
-                                        [&state](const QString &page) { state.showMain(page); }});
+                                        [&state](const QString &page) { state.showMain(page); },
+                                        &fileWindows});
     services.altTab().setApplyAppState([&state] { state.apply(); });
     // The session token and the command channel, before any command can arrive.
     services.commandGate().applicationWillFinishLaunching();
 
-    tessaran.showScenes();
+    tessaran.showScenes(state);
     const int status = app.exec();
     // Quitting (menu, TERM, INT, HUP) leaves no copy half done: running jobs are cancelled and
     // their ends awaited.

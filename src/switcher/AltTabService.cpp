@@ -34,8 +34,7 @@ AltTabService::AltTabService(Desktop &desktop, Environment environment, QObject 
                                         : std::function<bool()>(&Accessibility::isTrusted)),
       m_tracker(m_desktop)
 {
-    Defaults &store = m_defaults ? *m_defaults : Defaults::standard();
-    const QVariant stored = store.value(optionsKey);
+    const QVariant stored = m_defaults.value(optionsKey);
     // A document that does not decode leaves its bytes in place until the next write.
     if (stored.typeId() == QMetaType::QByteArray)
         m_options = AltTabOptions::decode(stored.toByteArray());
@@ -77,8 +76,7 @@ void AltTabService::setOptions(const AltTabOptions &options)
 
 void AltTabService::optionsDidChange(const AltTabOptions &previous)
 {
-    Defaults &store = m_defaults ? *m_defaults : Defaults::standard();
-    store.setValue(optionsKey, m_options.toJson());
+    m_defaults.setValue(optionsKey, m_options.toJson());
     if (previous.takeOverCommandTab != m_options.takeOverCommandTab && m_applyAppState)
         m_applyAppState();
     if (previous.previewSize != m_options.previewSize)

@@ -41,7 +41,7 @@ public:
         HotKeys &hotKeys;
         AltTabPanel &panel;
         AltTabPreviews &previews;
-        Defaults *defaults = nullptr;        // nullptr: the standard user defaults
+        Defaults &defaults;                  // keeps the options
         std::function<void()> applyAppState; // the application state's apply()
         std::function<bool()> isTrusted;     // Accessibility trust; default: Accessibility::isTrusted
     };
@@ -94,7 +94,7 @@ private:
     HotKeys &m_hotKeys;
     AltTabPanel &m_panel;
     AltTabPreviews &m_previews;
-    Defaults *m_defaults;
+    Defaults &m_defaults;
     std::function<void()> m_applyAppState;
     std::function<bool()> m_isTrusted;
 

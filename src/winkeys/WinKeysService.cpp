@@ -49,7 +49,7 @@ std::optional<QString> frontmostBundleID(const Desktop &desktop)
 } // namespace
 
 WinKeysService::WinKeysService(Desktop &desktop, Workspace &workspace, SessionEventStream &events,
-                               Defaults *defaults, QObject *parent)
+                               Defaults &defaults, QObject *parent)
     : QObject(parent), m_desktop(desktop), m_workspace(workspace), m_events(events), m_defaults(defaults)
 {
     const QStringList args = LaunchArgs::all();
@@ -62,12 +62,12 @@ WinKeysService::WinKeysService(Desktop &desktop, Workspace &workspace, SessionEv
     }
     m_detectedKeyboard = InputSources::keyboardIsISO() ? MacKeyboardKind::iso : MacKeyboardKind::ansi;
 
-    const QVariant storedOptions = store().value(shortcutsKey);
+    const QVariant storedOptions = m_defaults.value(shortcutsKey);
     if (storedOptions.isValid())
         if (const auto options = WinShortcutOptions::fromJson(storedOptions.toByteArray()))
             m_options = *options;
     m_build = WinLayoutBuildOptions{m_detectedKeyboard, AltGrMode::bothOptions};
-    const QVariant storedBuild = store().value(buildKey);
+    const QVariant storedBuild = m_defaults.value(buildKey);
     if (storedBuild.isValid())
         if (const auto build = WinLayoutBuildOptions::fromJson(storedBuild.toByteArray()))
             m_build = *build;
@@ -82,11 +82,6 @@ WinKeysService::~WinKeysService()
 void WinKeysService::setActiveShortcuts(std::function<QSet<WinShortcutLogic::Combo>()> provider)
 {
     m_activeShortcuts = std::move(provider);
-}
-
-Defaults &WinKeysService::store() const
-{
-    return m_defaults ? *m_defaults : Defaults::standard();
 }
 
 void WinKeysService::setOptions(const WinShortcutOptions &options)
@@ -105,14 +100,14 @@ void WinKeysService::setBuild(const WinLayoutBuildOptions &build)
 
 void WinKeysService::saveOptions()
 {
-    store().setValue(shortcutsKey, m_options.toJson());
+    m_defaults.setValue(shortcutsKey, m_options.toJson());
     if (m_wanted)
         setWanted(*m_wanted);
 }
 
 void WinKeysService::saveBuild()
 {
-    store().setValue(buildKey, m_build.toJson());
+    m_defaults.setValue(buildKey, m_build.toJson());
     refresh();
 }
 
@@ -298,7 +293,7 @@ void WinKeysService::select(WinLayoutID layout)
 {
     refresh();
     if (!currentIsOurs() && !m_currentSourceID.isEmpty())
-        store().setValue(lastMacLayoutKey, m_currentSourceID);
+        m_defaults.setValue(lastMacLayoutKey, m_currentSourceID);
     if (const auto source = inputSource(WinLayouts::inputSourceID(layout), false))
         InputSources::select(source->id);
     refresh();
@@ -344,7 +339,7 @@ std::optional<WinLayoutID> WinKeysService::ourLayout(const QString &sourceID)
 
 void WinKeysService::restoreMacLayout()
 {
-    const QVariant stored = store().value(lastMacLayoutKey);
+    const QVariant stored = m_defaults.value(lastMacLayoutKey);
     const QString id = stored.isValid() ? stored.toString() : fallbackMacLayoutID;
     auto source = inputSource(id, false);
     if (!source)
@@ -356,7 +351,7 @@ void WinKeysService::restoreMacLayout()
 
 QString WinKeysService::lastMacLayoutName() const
 {
-    const QVariant stored = store().value(lastMacLayoutKey);
+    const QVariant stored = m_defaults.value(lastMacLayoutKey);
     const QString id =
         stored.isValid() ? stored.toString() : (currentIsOurs() ? QString() : m_currentSourceID);
     if (!id.isEmpty())
@@ -369,7 +364,7 @@ std::optional<std::pair<QString, KeyTable>> WinKeysService::macLayoutTable()
 {
     refresh();
     const bool ours = currentIsOurs();
-    const QVariant stored = store().value(lastMacLayoutKey);
+    const QVariant stored = m_defaults.value(lastMacLayoutKey);
     const QString id = ours ? (stored.isValid() ? stored.toString() : QString()) : m_currentSourceID;
     auto source = id.isEmpty() ? std::nullopt : inputSource(id, true);
     if (!source) {

@@ -40,10 +40,10 @@ public:
     static constexpr int sessionLayoutLimit = 4;
 
     // `desktop` tells which application is in front; `workspace` opens the keyboard settings and
-    // the layout's folder; `events` gives the tap and takes the keys it sends. `defaults` nullptr:
-    // the standard user defaults.
-    WinKeysService(Desktop &desktop, Workspace &workspace, SessionEventStream &events,
-                   Defaults *defaults = nullptr, QObject *parent = nullptr);
+    // the layout's folder; `events` gives the tap and takes the keys it sends; `defaults` keeps
+    // the options.
+    WinKeysService(Desktop &desktop, Workspace &workspace, SessionEventStream &events, Defaults &defaults,
+                   QObject *parent = nullptr);
     ~WinKeysService() override;
 
     // The application's own global shortcuts in force; the tap leaves them alone. None until set.
@@ -107,7 +107,6 @@ Q_SIGNALS:
     void changed();
 
 private:
-    Defaults &store() const;
     void saveOptions();
     void saveBuild();
     void createTap(bool flags);
@@ -118,7 +117,7 @@ private:
     Desktop &m_desktop;
     Workspace &m_workspace;
     SessionEventStream &m_events;
-    Defaults *m_defaults;
+    Defaults &m_defaults;
     std::function<QSet<WinShortcutLogic::Combo>()> m_activeShortcuts;
     WinShortcutOptions m_options;
     WinLayoutBuildOptions m_build;

@@ -22,7 +22,7 @@ protected:
 
     Dispatch::ManualScheduler scheduler;
     SimHotKeyRegistrar system;
-    HotKeys hotKeys{&system};
+    HotKeys hotKeys{system};
     int presses = 0;
     HotKeys::Handler counter()
     {

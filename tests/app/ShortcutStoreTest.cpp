@@ -32,7 +32,7 @@ protected:
     // A store with module switches of its own; `applies` counts the re-applies.
     std::unique_ptr<ShortcutStore> makeStore()
     {
-        auto store = std::make_unique<ShortcutStore>(nullptr, hotKeys);
+        auto store = std::make_unique<ShortcutStore>(Defaults::standard(), hotKeys);
         store->setModuleQuery([this](const QString &id) { return !off.contains(id); });
         store->setApplyHook([this] { ++applies; });
         return store;
@@ -41,7 +41,7 @@ protected:
     QVariant stored() const { return Defaults::standard().value(kCustomKey); }
 
     SimHotKeyRegistrar system;
-    HotKeys hotKeys{&system};
+    HotKeys hotKeys{system};
     QSet<QString> off = {QStringLiteral("alttab")};
     int applies = 0;
 };
@@ -265,8 +265,8 @@ TEST_F(ShortcutStoreTest, RefusedKeysAreRetriedOnWakesTheProgramHasAnyway)
     Dispatch::ManualScheduler clock;
     Dispatch::setMain(&clock);
     SharedDisplayRegistrar display;
-    HotKeys keys(&display);
-    auto store = std::make_unique<ShortcutStore>(nullptr, keys);
+    HotKeys keys(display);
+    auto store = std::make_unique<ShortcutStore>(Defaults::standard(), keys);
     display.sim.takeByOtherApplication(14, 2304);
     QSet<QString> failed;
     store->registerShortcut(QStringLiteral("files.open"), 40, true, failed, [] {});

@@ -481,8 +481,8 @@ TEST_F(CommandExecutionTest, SettingsAndFileManager)
         bool hasWindows() const override { return !opened.isEmpty(); }
         int count() const override { return int(opened.size()); }
     } registry;
-    FileWindowRegistry *previous = FileWindowRegistry::installed();
-    FileWindowRegistry::install(&registry);
+    store->setAppHooks({[this](const QString &id) { return !modulesOff.contains(id); },
+                        [this](const QString &page) { shownPages.append(page); }, &registry});
 
     shownPages.clear();
     const QString dir = scratch() + QStringLiteral("/ordner");
@@ -499,7 +499,6 @@ TEST_F(CommandExecutionTest, SettingsAndFileManager)
     store->execute(ContextCommand::settings()); // not tied to the file manager
     EXPECT_TRUE(registry.opened.isEmpty());
     EXPECT_EQ(shownPages, QStringList{QStringLiteral("contextmenu")});
-    FileWindowRegistry::install(previous);
 }
 
 TEST_F(CommandExecutionTest, FileManagerTarget)

@@ -275,7 +275,8 @@ TEST(CommandReceptionChannelTest, CommandFromAnotherProgramIsRefusedAndLogged)
     QStringList lines;
     QList<ContextCommand> executed;
     ExtensionCommandGate::Services s;
-    s.verifySender = [](const CommandChannel::Peer &peer) { return CommandSender::shared().verify(peer); };
+    const CommandSender sender(CommandSender::ownBundlePath());
+    s.verifySender = [&sender](const CommandChannel::Peer &peer) { return sender.verify(peer); };
     s.startSession = [] {};
     s.tokenAccepts = [](const std::optional<QString> &) { return true; };
     s.isEnabled = [](const QString &) { return true; };

@@ -65,7 +65,7 @@ protected:
 
     MouseService &start(bool wanted = true)
     {
-        service = std::make_unique<MouseService>(taps, hid, hid);
+        service = std::make_unique<MouseService>(taps, hid, hid, Defaults::standard());
         service->setWanted(wanted);
         clock.runPending();
         return *service;
@@ -456,7 +456,7 @@ TEST_F(MouseServiceTest, TheBookIsStoredAndAnUnreadableOneIsIgnored)
     MouseDeviceSettings expected = MouseDeviceSettings::defaults(PointingKind::mouse);
     expected.linesPerNotch = 6;
     EXPECT_EQ(service->book().perDevice.value(device.key()), expected);
-    EXPECT_EQ(MouseService(taps, hid, hid).book(), service->book());
+    EXPECT_EQ(MouseService(taps, hid, hid, Defaults::standard()).book(), service->book());
 
     service->reset(device);
     EXPECT_TRUE(service->book().perDevice.isEmpty());
@@ -464,7 +464,7 @@ TEST_F(MouseServiceTest, TheBookIsStoredAndAnUnreadableOneIsIgnored)
 
     const QByteArray broken = R"({"perDevice":{},"perKind":["pen"]})";
     Defaults::standard().setValue(MouseService::settingsKey, broken);
-    EXPECT_EQ(MouseService(taps, hid, hid).book(), MouseSettingsBook());
+    EXPECT_EQ(MouseService(taps, hid, hid, Defaults::standard()).book(), MouseSettingsBook());
     EXPECT_EQ(Defaults::standard().value(MouseService::settingsKey).toByteArray(), broken);
 }
 

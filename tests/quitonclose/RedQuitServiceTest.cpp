@@ -96,20 +96,16 @@ protected:
     RedQuitService::Environment plainEnvironment()
     {
         RedQuitService::Environment env;
-        env.events = &taps;
-        env.defaults = defaults.get();
         env.isTrusted = [] { return true; };
         return env;
     }
     RedQuitService &make(bool dryRun = false)
     {
         RedQuitService::Environment env;
-        env.events = &taps;
-        env.defaults = defaults.get();
         env.isTrusted = [this] { return trusted; };
         env.dryRun = dryRun;
         env.writeError = [this](const QByteArray &line) { errors += line; };
-        service = std::make_unique<RedQuitService>(sim, env);
+        service = std::make_unique<RedQuitService>(sim, taps, *defaults, env);
         service->setEnabled(true);
         return *service;
     }
@@ -256,12 +252,12 @@ TEST_F(RedQuitServiceTest, ExceptionsApplyWithoutRestartAndPersist)
 
     quit.setExceptions({QStringLiteral("a"), QStringLiteral("b")});
     quit.setTrigger(RedQuitTrigger::closeButtonOnly);
-    RedQuitService reread(sim, plainEnvironment());
+    RedQuitService reread(sim, taps, *defaults, plainEnvironment());
     EXPECT_EQ(reread.exceptions(), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_EQ(reread.trigger(), RedQuitTrigger::closeButtonOnly);
     defaults->setValue(RedQuitService::triggerKey, QStringLiteral("closebuttononly"));
     defaults->setValue(RedQuitService::exceptionsKey, 5);
-    RedQuitService lenient(sim, plainEnvironment());
+    RedQuitService lenient(sim, taps, *defaults, plainEnvironment());
     EXPECT_EQ(lenient.trigger(), RedQuitTrigger::closeButtonAndShortcut);
     EXPECT_TRUE(lenient.exceptions().isEmpty());
 }

@@ -64,8 +64,8 @@ protected:
     // The state under test, with every call into another subsystem recorded in `log`.
     std::unique_ptr<AppState> makeState()
     {
-        hotKeys = std::make_unique<HotKeys>(&registrar);
-        store = std::make_unique<ShortcutStore>(nullptr, *hotKeys);
+        hotKeys = std::make_unique<HotKeys>(registrar);
+        store = std::make_unique<ShortcutStore>(Defaults::standard(), *hotKeys);
         auto state = std::make_unique<AppState>(*store);
         QList<ModuleDescriptor> modules = loggedModules(log);
         // Here Alt-Tab can be made to fail.

@@ -248,8 +248,7 @@ TEST_F(MainWindowTest, LaunchSequenceCallsEveryHookInOrder)
                            "--contextmenu-register-print --contextmenu-unregister", "--doctor-print"}));
 
     // The sequence is queued by the application object and runs at the next turn of the loop.
-    makeState();
-    TessaranApp app(state.get());
+    TessaranApp app;
     QStringList ran;
     std::vector<TessaranApp::Step> recorded;
     for (qsizetype i = 0; i < order.size(); ++i)
@@ -322,8 +321,7 @@ TEST_F(MainWindowTest, PrintRunsAreTheFlagsTheirHooksActOn)
 
     // In a print run only the steps of the asked prints run: no services, no demos, no windows.
     LaunchArgs::set({"T", "--select", "files", "--doctor-print"});
-    makeState();
-    TessaranApp app(state.get());
+    TessaranApp app;
     QStringList ran;
     std::vector<TessaranApp::Step> steps;
     for (const auto &step : TessaranApp::launchSteps()) {
@@ -341,8 +339,7 @@ TEST_F(MainWindowTest, PrintRunsAreTheFlagsTheirHooksActOn)
 TEST_F(MainWindowTest, ToolPathsApplyBeforeAnyPage)
 {
     LaunchArgs::set({"T", "--select", "doctor", "--tool-path", "brew=/opt/yerine/brew"});
-    makeState();
-    TessaranApp app(state.get());
+    TessaranApp app;
     EXPECT_EQ(ToolPaths::path(QStringLiteral("brew")), QStringLiteral("/opt/yerine/brew"));
     LaunchArgs::set({"T"});
     ToolPaths::reset();

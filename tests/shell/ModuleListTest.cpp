@@ -7,6 +7,7 @@
 #include "shell/ModuleServices.h"
 #include "app/HotKeys.h"
 #include "app/ShortcutStore.h"
+#include "platform/Defaults.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/sim/SimHotKeyRegistrar.h"
 
@@ -81,7 +82,7 @@ class ModuleServiceTest : public TempHomeTest
 protected:
     void TearDown() override
     {
-        FileWindowRegistry::install(nullptr);
+        ModuleServices::shared().setFileWindows(nullptr);
         TempHomeTest::TearDown();
     }
 };
@@ -89,7 +90,7 @@ protected:
 TEST_F(ModuleServiceTest, FilesOffWithdrawsTheMenuItemAndClosesTheWindowsOnlyThen)
 {
     RecordingWindows windows;
-    FileWindowRegistry::install(&windows);
+    ModuleServices::shared().setFileWindows(&windows);
     const ModuleDescriptor files = moduleWithID("files");
     files.services.follow(false);
     EXPECT_FALSE(ModuleServices::shared().contextMenu().config().filesAvailable);
@@ -139,12 +140,12 @@ protected:
     {
         TempHomeTest::SetUp();
         InputSources::reset();
-        store = std::make_unique<ShortcutStore>(nullptr, hotKeys);
+        store = std::make_unique<ShortcutStore>(Defaults::standard(), hotKeys);
         store->setModuleQuery([](const QString &) { return true; });
         store->setApplyHook([] {});
     }
     SimHotKeyRegistrar system;
-    HotKeys hotKeys{&system};
+    HotKeys hotKeys{system};
     std::unique_ptr<ShortcutStore> store;
 };
 

@@ -59,8 +59,8 @@ protected:
         sim.setFrontmost(500);
 
         defaults = std::make_unique<Defaults>(QStringLiteral("test.switcher"));
-        hotKeys = std::make_unique<HotKeys>(&registrar);
-        shortcuts = std::make_unique<ShortcutStore>(defaults.get(), *hotKeys);
+        hotKeys = std::make_unique<HotKeys>(registrar);
+        shortcuts = std::make_unique<ShortcutStore>(*defaults, *hotKeys);
         shortcuts->setModuleQuery([](const QString &) { return true; });
         shortcuts->setApplyHook([] {});
         previews = std::make_unique<AltTabPreviews>(sim);
@@ -80,7 +80,7 @@ protected:
                                        .hotKeys = *hotKeys,
                                        .panel = *panel,
                                        .previews = *previews,
-                                       .defaults = defaults.get()};
+                                       .defaults = *defaults};
         env.applyAppState = [this] {
             ++appStateApplies;
             if (service)

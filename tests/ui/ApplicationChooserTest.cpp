@@ -135,7 +135,7 @@ TEST_F(ApplicationChooserTest, TypingFiltersAndReturnChoosesWhileEscapeChoosesNo
 // entries come back as their files, several where the question allows it.
 TEST_F(ApplicationChooserTest, TheApplicationsDialogsAnswerWithTheChosenEntries)
 {
-    QtDialogs qt([](const Dialogs::ApplicationPanel &panel) {
+    QtDialogs qt(Workspace::shared(), [](const Dialogs::ApplicationPanel &panel) {
         return ApplicationChooser::run(panel, Workspace::shared());
     });
     Dialogs::setShared(&qt);

@@ -5,6 +5,7 @@
 #include "app/AppState.h"
 #include "app/HotKeys.h"
 #include "app/ShortcutStore.h"
+#include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/sim/SimHotKeyRegistrar.h"
@@ -46,8 +47,8 @@ protected:
 
     AppState &makeState()
     {
-        hotKeys = std::make_unique<HotKeys>(&registrar);
-        store = std::make_unique<ShortcutStore>(nullptr, *hotKeys);
+        hotKeys = std::make_unique<HotKeys>(registrar);
+        store = std::make_unique<ShortcutStore>(Defaults::standard(), *hotKeys);
         state = std::make_unique<AppState>(*store);
         state->setModules(loggedModules(log));
         return *state;

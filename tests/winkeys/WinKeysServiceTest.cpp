@@ -67,7 +67,7 @@ protected:
 
     std::unique_ptr<WinKeysService> makeService()
     {
-        auto service = std::make_unique<WinKeysService>(desktop, workspace, taps);
+        auto service = std::make_unique<WinKeysService>(desktop, workspace, taps, Defaults::standard());
         service->setActiveShortcuts([this] { return active; });
         return service;
     }

@@ -3,8 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-// What the engines need of the file-manager windows, which live in the widget layer: the
-// registry installs itself here at start-up (main), so the core can open and close windows.
+// What the engines need of the file-manager windows, which live in the widget layer: the shell
+// hands the windowed program's registry to those that open and close windows.
 class FileWindowRegistry
 {
 public:
@@ -17,8 +17,4 @@ public:
     virtual void closeAll() = 0;
     virtual bool hasWindows() const = 0;
     virtual int count() const = 0;
-
-    // nullptr until the widget layer installs its registry (and in engine-only tests).
-    static FileWindowRegistry *installed();
-    static void install(FileWindowRegistry *registry);
 };

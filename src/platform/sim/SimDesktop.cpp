@@ -509,7 +509,8 @@ std::optional<QString> SimDesktop::applicationPath(const QString &bundleID) cons
         if (app.bundleID == bundleID && app.bundlePath)
             return app.bundlePath;
     }
-    // Bundles really installed in the application folders count too.
+    // Bundles really installed in the application folders count too: the process's workspace,
+    // which refers to the desktop in turn, so neither is handed to the other.
     return Workspace::shared().urlForApplication(bundleID);
 }
 

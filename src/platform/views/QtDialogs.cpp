@@ -69,7 +69,7 @@ Dialogs::AlertResult QtDialogs::runAlertWithCheckBox(const Alert &alert)
         box.setEscapeButton(buttons.at(closeIndex));
     QPixmap picture;
     if (!alert.iconFile.isEmpty()) {
-        picture = Workspace::shared().drawnIconForFile(alert.iconFile).pixmap(64, 64);
+        picture = m_workspace.drawnIconForFile(alert.iconFile).pixmap(64, 64);
         // Without a Qt icon theme set, straight from the installed theme's files.
         if (picture.isNull()) {
             const QMimeType type = QMimeDatabase().mimeTypeForFile(alert.iconFile);

@@ -4,14 +4,19 @@
 
 #include <functional>
 
+class Workspace;
+
 // Alerts, open and save panels as Qt dialogs, application-modal. The application chooser is a
 // page of the kit, above this layer: the composition hands it in (without one, the question is
-// answered as cancelled).
+// answered as cancelled). An alert's file icon is the one `workspace` draws.
 class QtDialogs final : public Dialogs
 {
 public:
     using ApplicationChooser = std::function<std::optional<QStringList>(const ApplicationPanel &)>;
-    explicit QtDialogs(ApplicationChooser chooser = {}) : m_chooser(std::move(chooser)) {}
+    explicit QtDialogs(Workspace &workspace, ApplicationChooser chooser = {})
+        : m_workspace(workspace), m_chooser(std::move(chooser))
+    {
+    }
 
     int runAlert(const Alert &alert) override;
     AlertResult runAlertWithCheckBox(const Alert &alert) override;
@@ -20,5 +25,6 @@ public:
     std::optional<QStringList> runApplicationPanel(const ApplicationPanel &panel) override;
 
 private:
+    Workspace &m_workspace;
     ApplicationChooser m_chooser;
 };

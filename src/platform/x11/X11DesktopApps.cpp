@@ -271,6 +271,8 @@ std::optional<QString> X11Desktop::applicationPath(const QString &bundleID) cons
                 return exe;
         }
     }
+    // The process's workspace (the platform's default, or the one a test installed): the two
+    // refer to each other, so neither is handed to the other.
     return Workspace::shared().urlForApplication(bundleID);
 }
 
@@ -298,6 +300,7 @@ QString X11Desktop::displayNameAtPath(const QString &path) const
 bool X11Desktop::openURL(const QUrl &url)
 {
     // The workspace's opener, as for every link: the desktop's default application, no shell.
+    // The process's workspace, as in applicationPath().
     bool opened = false;
     Workspace::shared().openURL(url.toString(QUrl::FullyEncoded), true,
                                 [&opened](const std::optional<FileSystem::Error> &error) { opened = !error; });

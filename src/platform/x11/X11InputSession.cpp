@@ -43,6 +43,8 @@ bool install()
     // Kept for the life of the program: the grabs and the watchdog go with the connection.
     g_x11InputParts.input = input;
     g_x11InputParts.hotKeys = new X11HotKeys(*input);
+    // The platform's own default stream, before the session's takes its place: rewriting taps and
+    // posted events stay there.
     SessionEventStream &simulated = SessionEventStream::shared();
     g_x11InputParts.session = new X11Session(*input, simulated);
     HotKeyRegistrar::setSystem(g_x11InputParts.hotKeys);

@@ -139,7 +139,6 @@ TEST_F(FilesWindowsTest, ContextMenus)
 TEST_F(FilesWindowsTest, OpenWithMenu)
 {
     CommandsWorkspace apps;
-    Workspace::setShared(&apps);
     FilesWindows own(files, desktop, apps, dialogs); // its windows open with `apps`
     const QString file = writeFile(home() + QStringLiteral("/not.txt"), "x");
     FilesWindowController *w = own.open(std::optional<QString>(home()), {file}, nullptr);
@@ -180,7 +179,6 @@ TEST_F(FilesWindowsTest, OpenWithMenu)
     EXPECT_EQ(commandsTestTitles(menu.get()), QStringList{"Başka bir uygulama seç…"});
     own.closeAll();
     flush();
-    Workspace::setShared(&workspace);
 }
 
 TEST_F(FilesWindowsTest, InlineRename)

@@ -48,9 +48,6 @@ protected:
     {
         TempHomeTest::SetUp();
         Dispatch::setMain(&scheduler);
-        Desktop::setShared(&desktop);
-        Dialogs::setShared(&dialogs);
-        Workspace::setShared(&workspace);
         AppActivation::set(AppActivation::Policy::accessory);
         FilesClipboard::reset();
         Pasteboard::general().clearContents();
@@ -65,9 +62,6 @@ protected:
         windows.closeAll();
         flush();
         BrowserViewController::setReader(nullptr);
-        Workspace::setShared(nullptr);
-        Dialogs::setShared(nullptr);
-        Desktop::setShared(nullptr);
         Dispatch::setMain(nullptr);
         TempHomeTest::TearDown();
     }

@@ -76,7 +76,6 @@ TEST_F(FilesWindowsTest, MenuHintsAreKeysThatWorkInTheWindow)
 {
     const QString folder = home() + QStringLiteral("/menü");
     MenuKeysWorkspace opener;
-    Workspace::setShared(&opener);
     FilesWindows own(files, desktop, opener, dialogs); // its windows open with `opener`
     const QString outside = writeFile(home() + QStringLiteral("/dış.txt"), "d");
     auto at = [&](const QString &name) -> QString { return folder + QLatin1Char('/') + name; };
@@ -190,7 +189,6 @@ TEST_F(FilesWindowsTest, MenuHintsAreKeysThatWorkInTheWindow)
     for (PropertiesWindow *open : PropertiesWindow::open())
         open->close();
     flush();
-    Workspace::setShared(&workspace);
 }
 
 // The toolbar's tooltips name keys the same way, and each of them does what its button does.

@@ -24,8 +24,8 @@
 TEST_F(FilesWindowsTest, PageFollowsWindowsPinsAndPreferences)
 {
     SimHotKeyRegistrar registrar;
-    HotKeys hotKeys(&registrar);
-    ShortcutStore shortcuts(nullptr, hotKeys);
+    HotKeys hotKeys(registrar);
+    ShortcutStore shortcuts(Defaults::standard(), hotKeys);
     FilesPageContent page(windows, files.quickAccess(), shortcuts);
     EXPECT_EQ(page.windowsTile()->value(), QStringLiteral("0"));
     EXPECT_EQ(page.pinsTile()->value(), QStringLiteral("0 klasör"));
@@ -75,8 +75,8 @@ TEST_F(FilesWindowsTest, PageFitsTheSmallestWindow)
 {
     TESSARAN_PAGE_PLATFORM();
     SimHotKeyRegistrar registrar;
-    HotKeys hotKeys(&registrar);
-    ShortcutStore shortcuts(nullptr, hotKeys);
+    HotKeys hotKeys(registrar);
+    ShortcutStore shortcuts(Defaults::standard(), hotKeys);
     AppState state(shortcuts);
     QStringList log;
     state.setModules(loggedModules(log));

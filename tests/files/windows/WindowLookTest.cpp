@@ -14,6 +14,7 @@
 #include "files/windows/FilesSidebar.h"
 #include "files/windows/PropertiesWindow.h"
 #include "files/engine/IconCache.h"
+#include "platform/Defaults.h"
 #include "platform/IconTheme.h"
 #include "platform/Thumbnails.h"
 #include "platform/sim/SimHotKeyRegistrar.h"
@@ -325,8 +326,8 @@ TEST_F(FilesWindowsTest, PropertiesShowTheListsIconAndDatesOnOneLine)
 TEST_F(FilesWindowsTest, PageScrollsNoFurtherThanItsContent)
 {
     SimHotKeyRegistrar registrar;
-    HotKeys hotKeys(&registrar);
-    ShortcutStore shortcuts(nullptr, hotKeys);
+    HotKeys hotKeys(registrar);
+    ShortcutStore shortcuts(Defaults::standard(), hotKeys);
     AppState state(shortcuts);
     QStringList log;
     state.setModules(loggedModules(log));

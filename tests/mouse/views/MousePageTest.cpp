@@ -11,6 +11,7 @@
 #include "mouse/views/SpeedSlider.h"
 #include "permissions/PermissionHealth.h"
 #include "platform/AccessibilityTrust.h"
+#include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/PrivacyAccess.h"
@@ -62,7 +63,7 @@ protected:
 
     MouseContent &open(bool moduleOn = false)
     {
-        service = std::make_unique<MouseService>(taps, hid, hid);
+        service = std::make_unique<MouseService>(taps, hid, hid, Defaults::standard());
         service->setWanted(moduleOn);
         page = std::make_unique<MouseContent>(
             *service, [this] { ++applied; }, health, desktop);
@@ -352,8 +353,8 @@ TEST_F(MousePageTest, ShotsInTheMainWindow)
         return app;
     }());
     SimHotKeyRegistrar registrar;
-    HotKeys hotKeys(&registrar);
-    ShortcutStore shortcuts(nullptr, hotKeys);
+    HotKeys hotKeys(registrar);
+    ShortcutStore shortcuts(Defaults::standard(), hotKeys);
     QStringList log;
     AppState state(shortcuts);
     QList<ModuleDescriptor> modules = loggedModules(log);

@@ -1,6 +1,7 @@
 // Escape and closing an alert never choose a destructive answer: the alerts the program builds,
 // read from its sources, and the real message box under Escape and its window's close.
 #include "platform/Dialogs.h"
+#include "platform/Workspace.h"
 #include "platform/views/QtDialogs.h"
 
 #include <QApplication>
@@ -93,7 +94,8 @@ int alertAnswerAfter(const Dialogs::Alert &alert, const std::function<void(QMess
         }
     });
     poll.start(10);
-    QtDialogs dialogs;
+    Workspace workspace;
+    QtDialogs dialogs(workspace);
     return dialogs.runAlert(alert);
 }
 

@@ -560,7 +560,7 @@ TEST_F(SdkPanelTest, DanglingVersionFileIsAskedAbout)
 
 TEST_F(SdkPanelTest, FolderChooserShowsItsMessage)
 {
-    QtDialogs qt;
+    QtDialogs qt(Workspace::shared());
     Dialogs::OpenPanel chooser;
     chooser.canChooseFiles = false;
     chooser.canChooseDirectories = true;

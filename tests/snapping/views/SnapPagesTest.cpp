@@ -138,9 +138,9 @@ protected:
         window = sim.addWindow(w);
         sim.focusWindow(window);
         defaults = std::make_unique<Defaults>(QStringLiteral("test.snap.page"));
-        hotKeys = std::make_unique<HotKeys>(&registrar);
+        hotKeys = std::make_unique<HotKeys>(registrar);
         ShortcutStore::setModuleShortcuts(SnapActions::moduleShortcuts());
-        shortcuts = std::make_unique<ShortcutStore>(defaults.get(), *hotKeys);
+        shortcuts = std::make_unique<ShortcutStore>(*defaults, *hotKeys);
         state = std::make_unique<AppState>(*shortcuts);
         // Every service call does nothing but quit-on-close's, which reaches this test's service.
         QStringList ignored;
@@ -190,11 +190,9 @@ protected:
     {
         if (!quit) {
             RedQuitService::Environment env;
-            env.events = &taps;
-            env.defaults = defaults.get();
             env.dryRun = true;
             env.writeError = [](const QByteArray &) {};
-            quit = std::make_unique<RedQuitService>(sim, env);
+            quit = std::make_unique<RedQuitService>(sim, taps, *defaults, env);
         }
         quitPage = std::make_unique<RedQuitContent>(
             *quit, [this] { state->apply(); }, dialogs, health, sim);
@@ -629,11 +627,9 @@ TEST_F(SnapPageTest, DarkScreenshotOfTheQuitOnClosePage)
 TEST_F(SnapPageTest, QuitPageScrollsOnlyItsContent)
 {
     RedQuitService::Environment env;
-    env.events = &taps;
-    env.defaults = defaults.get();
     env.dryRun = true;
     env.writeError = [](const QByteArray &) {};
-    quit = std::make_unique<RedQuitService>(sim, env);
+    quit = std::make_unique<RedQuitService>(sim, taps, *defaults, env);
     PageSwitch::registerPage(QStringLiteral("redquit"), [this](const ModuleDescriptor &, PageContext &) {
         return new RedQuitContent(
             *quit, [] {}, dialogs, health, sim);
@@ -672,11 +668,9 @@ TEST_F(SnapPageTest, BothPagesFitTheSmallestWindow)
         return new SnapContent(*snap, *shortcuts, dialogs, health, workspace, sim, processes);
     });
     RedQuitService::Environment env;
-    env.events = &taps;
-    env.defaults = defaults.get();
     env.dryRun = true;
     env.writeError = [](const QByteArray &) {};
-    quit = std::make_unique<RedQuitService>(sim, env);
+    quit = std::make_unique<RedQuitService>(sim, taps, *defaults, env);
     PageSwitch::registerPage(QStringLiteral("redquit"), [this](const ModuleDescriptor &, PageContext &) {
         return new RedQuitContent(
             *quit, [] {}, dialogs, health, sim);

@@ -39,11 +39,9 @@ protected:
     std::unique_ptr<RedQuitService> startService()
     {
         RedQuitService::Environment env;
-        env.events = &taps;
-        env.defaults = defaults.get();
         env.isTrusted = [] { return true; };
         env.dryRun = false;
-        auto service = std::make_unique<RedQuitService>(*desktop, env);
+        auto service = std::make_unique<RedQuitService>(*desktop, taps, *defaults, env);
         service->setEnabled(true);
         return service;
     }

@@ -44,8 +44,8 @@ protected:
         addApp(500, QStringLiteral("Notlar"), QStringLiteral("com.example.notes"));
         addApp(600, QStringLiteral("Safari"), QStringLiteral("com.apple.Safari"));
         defaults = std::make_unique<Defaults>(QStringLiteral("test.switcher.page"));
-        hotKeys = std::make_unique<HotKeys>(&registrar);
-        shortcuts = std::make_unique<ShortcutStore>(defaults.get(), *hotKeys);
+        hotKeys = std::make_unique<HotKeys>(registrar);
+        shortcuts = std::make_unique<ShortcutStore>(*defaults, *hotKeys);
         // The page's state; the store answers to this fixture, not to it.
         state = std::make_unique<AppState>(*shortcuts);
         shortcuts->setModuleQuery([](const QString &) { return true; });
@@ -67,7 +67,7 @@ protected:
                 .hotKeys = *hotKeys,
                 .panel = panel,
                 .previews = previews,
-                .defaults = defaults.get(),
+                .defaults = *defaults,
                 .applyAppState = [] {},
                 .isTrusted = std::move(isTrusted)};
     }

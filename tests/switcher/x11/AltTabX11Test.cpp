@@ -47,8 +47,8 @@ protected:
         }
         Dispatch::setMain(&clock);
         defaults = std::make_unique<Defaults>(QStringLiteral("test.switcher.x11"));
-        hotKeys = std::make_unique<HotKeys>(&registrar);
-        shortcuts = std::make_unique<ShortcutStore>(defaults.get(), *hotKeys);
+        hotKeys = std::make_unique<HotKeys>(registrar);
+        shortcuts = std::make_unique<ShortcutStore>(*defaults, *hotKeys);
         shortcuts->setModuleQuery([](const QString &) { return true; });
         shortcuts->setApplyHook([] {});
         previews = std::make_unique<AltTabPreviews>(*desktop);
@@ -70,7 +70,7 @@ protected:
                                        .hotKeys = *hotKeys,
                                        .panel = *panel,
                                        .previews = *previews,
-                                       .defaults = defaults.get(),
+                                       .defaults = *defaults,
                                        .applyAppState = [] {},
                                        .isTrusted = [] { return true; }};
         service = std::make_unique<AltTabService>(*desktop, env);

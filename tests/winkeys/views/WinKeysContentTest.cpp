@@ -6,6 +6,7 @@
 #include "../WinKeysTestSupport.h"
 #include "permissions/PermissionHealth.h"
 #include "platform/AccessibilityTrust.h"
+#include "platform/Defaults.h"
 #include "platform/Dialogs.h"
 #include "platform/LaunchArgs.h"
 #include "platform/Workspace.h"
@@ -53,7 +54,7 @@ protected:
     }
     WinKeysContent &show(int width = 900, int height = 700)
     {
-        service = std::make_unique<WinKeysService>(desktop, workspace, taps);
+        service = std::make_unique<WinKeysService>(desktop, workspace, taps, Defaults::standard());
         AppState &state = makeState();
         page = std::make_unique<WinKeysContent>(
             *service, [&state] { state.apply(); }, dialogs, health, desktop);
@@ -351,7 +352,7 @@ qreal winKeysContrast(const QColor &a, const QColor &b)
 TEST_F(WinKeysContentTest, PageFitsTheSmallestWindowAndPickersShowTheChoice)
 {
     TESSARAN_PAGE_PLATFORM();
-    service = std::make_unique<WinKeysService>(desktop, workspace, taps);
+    service = std::make_unique<WinKeysService>(desktop, workspace, taps, Defaults::standard());
     WinKeysService *keys = service.get();
     PageSwitch::registerPage(QStringLiteral("keys"), [this, keys](const ModuleDescriptor &, PageContext &context) {
         AppState &state = context.state;

@@ -1,6 +1,7 @@
 #include "winkeys/views/WinKeysMenu.h"
 
 #include "TempHome.h"
+#include "platform/Defaults.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/Workspace.h"
 #include "platform/sim/SimDesktop.h"
@@ -17,7 +18,7 @@ protected:
         TempHomeTest::SetUp();
         InputSources::reset();
         SessionEventStream::setShared(&taps);
-        service = std::make_unique<WinKeysService>(desktop, workspace, taps);
+        service = std::make_unique<WinKeysService>(desktop, workspace, taps, Defaults::standard());
     }
     void TearDown() override
     {

@@ -6,6 +6,7 @@
 #include "XSession.h"
 #include "permissions/PermissionHealth.h"
 #include "platform/AppPaths.h"
+#include "platform/Defaults.h"
 #include "platform/Dialogs.h"
 #include "platform/Workspace.h"
 #include "platform/sim/SimDesktop.h"
@@ -59,7 +60,7 @@ protected:
         ASSERT_TRUE(sources);
         ASSERT_TRUE(sources->select(QStringLiteral("us")));
         InputSources::setSystem(sources.get());
-        service = std::make_unique<WinKeysService>(desktop, workspace, taps);
+        service = std::make_unique<WinKeysService>(desktop, workspace, taps, Defaults::standard());
     }
     void TearDown() override
     {

@@ -120,7 +120,8 @@ protected:
         ASSERT_TRUE(
             sources->select(QStringLiteral("us"))); // setxkbmap keeps the group an earlier test locked
         InputSources::setSystem(sources.get());
-        service = std::make_unique<WinKeysService>(desktop, workspace, SessionEventStream::shared());
+        service = std::make_unique<WinKeysService>(desktop, workspace, SessionEventStream::shared(),
+                                                   Defaults::standard());
     }
     void TearDown() override
     {

@@ -239,7 +239,7 @@ TEST(ConflictPromptDialogTest, EscapeAndCloseSkip)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("x");
     }
-    QtDialogs real;
+    QtDialogs real(Workspace::shared());
     const auto answerAfter = [&](const std::function<void(QMessageBox *)> &act) {
         bool acted = false;
         QTimer poll;
