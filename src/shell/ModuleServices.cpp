@@ -33,7 +33,7 @@
 
 ModuleServices::ModuleServices(Desktop &desktop)
     : m_tasks(std::make_unique<TaskModel>(ProcessTable::shared(), desktop)),
-      m_snap(std::make_unique<SnapService>(desktop, SessionEventStream::shared())),
+      m_snap(std::make_unique<SnapService>(desktop, SessionEventStream::shared(), Defaults::standard())),
       m_redQuit(
           std::make_unique<RedQuitService>(desktop, SessionEventStream::shared(), Defaults::standard())),
       m_mouse(std::make_unique<MouseService>(SessionEventStream::shared(), HIDSystem::shared(),

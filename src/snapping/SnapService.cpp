@@ -20,17 +20,17 @@ QList<QRectF> snapScreenFrames(const QList<ScreenInfo> &screens)
 
 } // namespace
 
-SnapService::SnapService(Desktop &desktop, SessionEventStream &events, QObject *parent)
-    : SnapService(desktop, events, Environment{}, parent)
+SnapService::SnapService(Desktop &desktop, SessionEventStream &events, Defaults &defaults, QObject *parent)
+    : SnapService(desktop, events, defaults, Environment{}, parent)
 {
 }
 
-SnapService::SnapService(Desktop &desktop, SessionEventStream &events, Environment environment,
-                         QObject *parent)
-    : QObject(parent), m_desktop(desktop), m_events(events), m_env(std::move(environment)),
+SnapService::SnapService(Desktop &desktop, SessionEventStream &events, Defaults &defaults,
+                         Environment environment, QObject *parent)
+    : QObject(parent), m_desktop(desktop), m_events(events), m_defaults(defaults), m_env(std::move(environment)),
       m_preview(m_env.previewSurface, m_env.reduceMotion)
 {
-    const QVariant stored = (m_env.defaults ? *m_env.defaults : Defaults::standard()).value(dragToEdgeKey);
+    const QVariant stored = m_defaults.value(dragToEdgeKey);
     m_dragToEdge = stored.typeId() == QMetaType::Bool ? stored.toBool() : true;
 }
 
@@ -62,7 +62,7 @@ void SnapService::setLastMessage(std::optional<QString> message)
 
 void SnapService::setDragToEdge(bool on)
 {
-    (m_env.defaults ? *m_env.defaults : Defaults::standard()).setValue(dragToEdgeKey, on);
+    m_defaults.setValue(dragToEdgeKey, on);
     const bool changed = m_dragToEdge != on;
     m_dragToEdge = on;
     updateDragMonitor();

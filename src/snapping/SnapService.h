@@ -32,7 +32,6 @@ public:
 
     struct Environment
     {
-        Defaults *defaults = nullptr;         // nullptr: the standard user defaults
         std::function<bool()> isTrusted;      // Accessibility trust; default: Accessibility::isTrusted
         std::function<void()> prompt;         // the system's permission prompt
         SnapPreview::SurfaceFactory previewSurface;
@@ -49,9 +48,9 @@ public:
         std::optional<SnapAction> zone;
     };
 
-    // Watches drags to the screen edges through `events`.
-    SnapService(Desktop &desktop, SessionEventStream &events, QObject *parent = nullptr);
-    SnapService(Desktop &desktop, SessionEventStream &events, Environment environment,
+    // Watches drags to the screen edges through `events`; keeps its switch in `defaults`.
+    SnapService(Desktop &desktop, SessionEventStream &events, Defaults &defaults, QObject *parent = nullptr);
+    SnapService(Desktop &desktop, SessionEventStream &events, Defaults &defaults, Environment environment,
                 QObject *parent = nullptr);
     ~SnapService() override;
 
@@ -101,6 +100,7 @@ private:
 
     Desktop &m_desktop;
     SessionEventStream &m_events;
+    Defaults &m_defaults;
     Environment m_env;
     bool m_dragToEdge = true;
     std::optional<QString> m_lastMessage;

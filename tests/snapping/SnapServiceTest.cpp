@@ -56,7 +56,6 @@ protected:
     SnapService::Environment plainEnvironment()
     {
         SnapService::Environment env;
-        env.defaults = defaults.get();
         env.isTrusted = [] { return true; };
         env.prompt = [] {};
         return env;
@@ -64,10 +63,9 @@ protected:
     SnapService &make()
     {
         SnapService::Environment env;
-        env.defaults = defaults.get();
         env.isTrusted = [this] { return trusted; };
         env.prompt = [this] { ++prompts; };
-        service = std::make_unique<SnapService>(sim, taps, env);
+        service = std::make_unique<SnapService>(sim, taps, *defaults, env);
         return *service;
     }
 
@@ -179,7 +177,7 @@ TEST_F(SnapServiceTest, WithThisProgramInFrontTheLastOtherApplicationIsUsed)
     EXPECT_EQ(frameOf(window), QRectF(720, 0, 720, 875));
 
     // Nothing seen since the start: nothing moves, no message.
-    SnapService other(sim, taps, plainEnvironment());
+    SnapService other(sim, taps, *defaults, plainEnvironment());
     other.perform(SnapAction::leftHalf);
     EXPECT_EQ(frameOf(window), QRectF(720, 0, 720, 875));
     EXPECT_EQ(other.lastMessage(), std::nullopt);
@@ -375,7 +373,7 @@ TEST_F(SnapDragTest, PreviewDemoShowsTheLeftHalfOfTheMainScreen)
     snap.showPreviewDemo();
     EXPECT_EQ(shown(), QRectF(6, 6, 708, 863));
     sim.clearScreens();
-    SnapService none(sim, taps, plainEnvironment());
+    SnapService none(sim, taps, *defaults, plainEnvironment());
     none.showPreviewDemo();
     EXPECT_EQ(none.preview().surface(), nullptr);
 }

@@ -153,10 +153,9 @@ protected:
         };
         state->setModules(modules);
         SnapService::Environment env;
-        env.defaults = defaults.get();
         env.isTrusted = [] { return true; };
         env.prompt = [] {};
-        snap = std::make_unique<SnapService>(sim, taps, env);
+        snap = std::make_unique<SnapService>(sim, taps, *defaults, env);
     }
     void TearDown() override
     {

@@ -136,10 +136,9 @@ TEST_P(WindowsEveryWM, SnapActionsPlaceTheFrontmostWindowsOuterFrameInTheWorkAre
     const QRect before = XSession::judgedFrame(id);
 
     SnapService::Environment env;
-    env.defaults = defaults.get();
     env.isTrusted = [] { return true; };
     env.prompt = [] {};
-    SnapService snap(*desktop, taps, env);
+    SnapService snap(*desktop, taps, *defaults, env);
     snap.setRunning(true);
 
     // The left half, then two thirds, then a third; a quarter; and back.
@@ -209,10 +208,9 @@ TEST_F(WindowsX11Test, SnapActionsAreExactOnFluxboxWithItsToolbar)
     ASSERT_LT(area.height(), 1200) << "the toolbar keeps its strip";
 
     SnapService::Environment env;
-    env.defaults = defaults.get();
     env.isTrusted = [] { return true; };
     env.prompt = [] {};
-    SnapService snap(*desktop, taps, env);
+    SnapService snap(*desktop, taps, *defaults, env);
     snap.setRunning(true);
 
     const int w = area.width(), h = area.height(), x = area.x(), y = area.y();
