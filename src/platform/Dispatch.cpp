@@ -67,17 +67,43 @@ void RealScheduler::postAfter(double seconds, std::function<void()> fn)
 
 quint64 RealScheduler::postTimer(double seconds, double leeway, std::function<void()> fn)
 {
-    const quint64 id = ++g_timerIds;
-    const double due = now() + std::max(0.0, seconds);
-    m_timers.emplace(id, Entry{due, due + std::max(0.0, leeway), std::move(fn)});
+    const quint64 id = m_timers.add(now() + std::max(0.0, seconds), leeway, std::move(fn));
     arm();
     return id;
 }
 
 void RealScheduler::cancelTimer(quint64 id)
 {
-    if (m_timers.erase(id))
+    if (m_timers.cancel(id))
         arm();
+}
+
+quint64 TimerList::add(double due, double leeway, std::function<void()> fn)
+{
+    const quint64 id = ++g_timerIds;
+    m_timers.emplace(id, Entry{due, due + std::max(0.0, leeway), std::move(fn)});
+    return id;
+}
+
+double TimerList::earliestDeadline() const
+{
+    double deadline = m_timers.begin()->second.deadline;
+    for (const auto &[id, entry] : m_timers)
+        deadline = std::min(deadline, entry.deadline);
+    return deadline;
+}
+
+std::optional<std::function<void()>> TimerList::takeDue(double at)
+{
+    auto next = m_timers.end();
+    for (auto it = m_timers.begin(); it != m_timers.end(); ++it)
+        if (it->second.due <= at && (next == m_timers.end() || it->second.due < next->second.due))
+            next = it;
+    if (next == m_timers.end())
+        return std::nullopt;
+    std::function<void()> fn = std::move(next->second.fn);
+    m_timers.erase(next);
+    return fn;
 }
 
 void RealScheduler::arm()
@@ -98,29 +124,17 @@ void RealScheduler::arm()
         QObject::connect(timer, &QTimer::timeout, app, [this] { fire(); });
         m_qtTimer = timer;
     }
-    double deadline = m_timers.begin()->second.deadline;
-    for (const auto &[id, entry] : m_timers)
-        deadline = std::min(deadline, entry.deadline);
-    const double wait = std::max(0.0, deadline - now());
+    const double wait = std::max(0.0, m_timers.earliestDeadline() - now());
     timer->start(static_cast<int>(std::ceil(wait * 1000.0)));
 }
 
 void RealScheduler::fire()
 {
     // Everything due runs in this one wake, in the order it fell due.
-    for (;;) {
-        const double at = now() + dueSlack;
-        auto next = m_timers.end();
-        for (auto it = m_timers.begin(); it != m_timers.end(); ++it)
-            if (it->second.due <= at && (next == m_timers.end() || it->second.due < next->second.due))
-                next = it;
-        if (next == m_timers.end())
-            break;
-        std::function<void()> fn = std::move(next->second.fn);
-        m_timers.erase(next);
+    while (std::optional<std::function<void()>> fn = m_timers.takeDue(now() + dueSlack)) {
         // Set for the rest before running: a nested event loop in `fn` must not stall them.
         arm();
-        fn();
+        (*fn)();
     }
     arm();
 }
@@ -157,45 +171,28 @@ void ManualScheduler::postAfter(double seconds, std::function<void()> fn)
 
 quint64 ManualScheduler::postTimer(double seconds, double leeway, std::function<void()> fn)
 {
-    const quint64 id = ++g_timerIds;
     std::lock_guard lock(m_mutex);
-    const double due = m_now + std::max(0.0, seconds);
-    m_tasks.emplace(id, Entry{due, due + std::max(0.0, leeway), std::move(fn)});
-    return id;
+    return m_tasks.add(m_now + std::max(0.0, seconds), leeway, std::move(fn));
 }
 
 void ManualScheduler::cancelTimer(quint64 id)
 {
     std::lock_guard lock(m_mutex);
-    m_tasks.erase(id);
+    m_tasks.cancel(id);
 }
 
 void ManualScheduler::advance(double seconds)
 {
     std::unique_lock lock(m_mutex);
     const double target = m_now + std::max(0.0, seconds);
-    for (;;) {
-        // The next wake: the earliest deadline.
-        auto first = m_tasks.end();
-        for (auto it = m_tasks.begin(); it != m_tasks.end(); ++it)
-            if (first == m_tasks.end() || it->second.deadline < first->second.deadline)
-                first = it;
-        if (first == m_tasks.end() || first->second.deadline > target)
-            break;
-        m_now = std::max(m_now, first->second.deadline);
+    // The next wake: the earliest deadline.
+    while (!m_tasks.empty() && m_tasks.earliestDeadline() <= target) {
+        m_now = std::max(m_now, m_tasks.earliestDeadline());
         ++m_wakes;
         // Everything due by then runs in this wake, in time order, also what it posts for now.
-        for (;;) {
-            auto next = m_tasks.end();
-            for (auto it = m_tasks.begin(); it != m_tasks.end(); ++it)
-                if (it->second.due <= m_now && (next == m_tasks.end() || it->second.due < next->second.due))
-                    next = it;
-            if (next == m_tasks.end())
-                break;
-            std::function<void()> fn = std::move(next->second.fn);
-            m_tasks.erase(next);
+        while (std::optional<std::function<void()>> fn = m_tasks.takeDue(m_now)) {
             lock.unlock();
-            fn();
+            (*fn)();
             lock.lock();
         }
     }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 // Main queue, delays, serial queues and a monotonic clock. Code that waits or throttles asks
@@ -33,6 +34,32 @@ public:
     virtual void cancelTimer(quint64 id) = 0;
 };
 
+// The timers of one scheduler, by id, which is also the order of posting. Not locked: the
+// scheduler that owns it guards it.
+class TimerList
+{
+public:
+    // Takes a fresh id, unique across schedulers.
+    quint64 add(double due, double leeway, std::function<void()> fn);
+    bool cancel(quint64 id) { return m_timers.erase(id) != 0; }
+    bool empty() const { return m_timers.empty(); }
+    size_t size() const { return m_timers.size(); }
+    // The latest instant the next wake may come. Not empty only.
+    double earliestDeadline() const;
+    // Removes the timer that fell due first by `at` (among equals, the first posted) and hands
+    // back its work; nothing when none is due.
+    std::optional<std::function<void()>> takeDue(double at);
+
+private:
+    struct Entry
+    {
+        double due = 0;
+        double deadline = 0;
+        std::function<void()> fn;
+    };
+    std::map<quint64, Entry> m_timers;
+};
+
 // The Qt event loop of the main thread.
 class RealScheduler final : public Scheduler
 {
@@ -44,18 +71,12 @@ public:
     void cancelTimer(quint64 id) override;
 
 private:
-    struct Entry
-    {
-        double due = 0;
-        double deadline = 0;
-        std::function<void()> fn;
-    };
     void fire();
     void arm();
 
     // Main thread only: every timer of the main queue, behind one Qt timer set for the earliest
     // deadline.
-    std::map<quint64, Entry> m_timers;
+    TimerList m_timers;
     QPointer<QObject> m_qtTimer;
 };
 
@@ -80,17 +101,10 @@ public:
     int wakeCount() const;
 
 private:
-    struct Entry
-    {
-        double due = 0;
-        double deadline = 0;
-        std::function<void()> fn;
-    };
-
     mutable std::mutex m_mutex;
     double m_now = 1000.0;
     int m_wakes = 0;
-    std::map<quint64, Entry> m_tasks; // by id, which is also the order of posting
+    TimerList m_tasks;
 };
 
 Scheduler &main();

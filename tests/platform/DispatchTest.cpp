@@ -15,6 +15,7 @@ TEST(ManualSchedulerTest, RunsTasksInTimeOrderOnlyWhenDue)
     QStringList log;
     const double start = s.now();
     s.postAfter(2.0, [&] { log << QStringLiteral("b"); });
+    s.postAfter(2.0, [&] { log << QStringLiteral("b2"); });
     s.postAfter(1.0, [&] {
         log << QStringLiteral("a");
         s.postAfter(0.5, [&] { log << QStringLiteral("a2"); });
@@ -26,7 +27,7 @@ TEST(ManualSchedulerTest, RunsTasksInTimeOrderOnlyWhenDue)
     EXPECT_EQ(log, (QStringList{QStringLiteral("now"), QStringLiteral("a"), QStringLiteral("a2")}));
     EXPECT_DOUBLE_EQ(s.now(), start + 1.6);
     s.advance(10);
-    EXPECT_EQ(log.last(), QStringLiteral("b"));
+    EXPECT_EQ(log.mid(3), (QStringList{QStringLiteral("b"), QStringLiteral("b2")})) << "equal times run as posted";
     EXPECT_EQ(s.pendingCount(), 0u);
 }
 
