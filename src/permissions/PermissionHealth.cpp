@@ -74,12 +74,20 @@ void PermissionHealth::performRefresh(bool force)
         probe = permissionHealthProbeTap(m_events);
     const QString client = AppIdentity::bundleID();
 
-    m_utility(
-        [this, client, trusted, probe, screenGranted] { evaluate(client, trusted, probe, screenGranted); });
+    // The read may outlive this object (a page closed meanwhile): it touches nothing of it, and
+    // its guard is made here, on the main thread.
+    m_utility([self = QPointer<PermissionHealth>(this), client, trusted, probe, screenGranted] {
+        const PermHealthLogic::Diagnosis d = diagnose(client, trusted, probe, screenGranted);
+        const QString line = PermHealthLogic::diagnosticLine(d);
+        Dispatch::mainAsync([self, d, line] {
+            if (self)
+                self->apply(d.accessibility, d.screenCapture, d.readable, line);
+        });
+    });
 }
 
-void PermissionHealth::evaluate(const QString &client, bool trusted, std::optional<bool> probe,
-                                bool screenGranted)
+PermHealthLogic::Diagnosis PermissionHealth::diagnose(const QString &client, bool trusted, std::optional<bool> probe,
+                                                      bool screenGranted)
 {
     const OwnRecords records = ownRecords(client);
     PermHealthLogic::Diagnosis d;
@@ -91,9 +99,7 @@ void PermissionHealth::evaluate(const QString &client, bool trusted, std::option
     d.recordScreen = PermHealthLogic::record(records.entries, client, kHealthScreenCapture);
     d.accessibility = PermHealthLogic::health(d.recordAccessibility, trusted, probe);
     d.screenCapture = PermHealthLogic::health(d.recordScreen, screenGranted, std::nullopt);
-    const QString line = PermHealthLogic::diagnosticLine(d);
-
-    Dispatch::mainAsync(this, [this, d, line] { apply(d.accessibility, d.screenCapture, d.readable, line); });
+    return d;
 }
 
 void PermissionHealth::apply(PermHealth accessibility, PermHealth screenCapture, bool recordsReadable,

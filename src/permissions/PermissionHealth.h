@@ -70,7 +70,9 @@ Q_SIGNALS:
 
 private:
     void performRefresh(bool force);
-    void evaluate(const QString &client, bool trusted, std::optional<bool> probe, bool screenGranted);
+    // Off the main thread: reads the databases.
+    static PermHealthLogic::Diagnosis diagnose(const QString &client, bool trusted, std::optional<bool> probe,
+                                               bool screenGranted);
     void apply(PermHealth accessibility, PermHealth screenCapture, bool recordsReadable, const QString &line);
     void writeLineAndExit(const QString &line);
 

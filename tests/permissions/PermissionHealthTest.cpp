@@ -7,6 +7,8 @@
 #include "shared/AppIdentity.h"
 
 #include <QFile>
+#include <cstring>
+#include <new>
 #include <gtest/gtest.h>
 
 namespace {
@@ -152,6 +154,23 @@ TEST_F(PermissionHealthTest, RefreshRunsInThreeHops)
     EXPECT_EQ(health->lastRefresh(), clock.now());
     EXPECT_TRUE(health->detail().startsWith("erisilebilirlik=ok "));
     EXPECT_TRUE(exits.isEmpty()) << "no print path, no exit";
+}
+
+TEST_F(PermissionHealthTest, AReadThatOutlivesItsObjectTouchesNothingOfIt)
+{
+    // A page closed, or a test ended, while the databases are read: the read finishes on the pool
+    // after the object is gone, and its memory may already hold something else.
+    alignas(PermissionHealth) std::byte storage[sizeof(PermissionHealth)];
+    auto *gone = new (storage) PermissionHealth(desktop, taps);
+    gone->setUtilityQueue(utility.executor());
+    gone->refresh(true);
+    clock.runPending();
+    ASSERT_EQ(utility.blocks.size(), 1);
+    gone->~PermissionHealth();
+    std::memset(storage, 0x5a, sizeof storage);
+    utility.runAll();
+    clock.runPending();
+    EXPECT_EQ(clock.pendingCount(), 0u);
 }
 
 TEST_F(PermissionHealthTest, ThrottleAndInFlightRequests)
