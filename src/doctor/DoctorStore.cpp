@@ -96,21 +96,32 @@ void DoctorStore::run()
 
 void DoctorStore::apply(const QString &id, int generation, Evaluation evaluate)
 {
-    Dispatch::mainAsync(this, [this, id, generation, evaluate = std::move(evaluate)] {
-        if (generation != m_generation)
-            return;
-        for (DoctorCheck &check : m_checks) {
-            if (check.id != id)
-                continue;
-            DoctorCheck copy = check;
-            copy.details.clear();
-            copy.fixes.clear();
-            evaluate(copy);
-            check = copy;
-            publish();
-            return;
-        }
+    apply(QPointer<QObject>(this), this, id, generation, std::move(evaluate));
+}
+
+void DoctorStore::apply(const QPointer<QObject> &guard, DoctorStore *store, const QString &id, int generation,
+                        Evaluation evaluate)
+{
+    Dispatch::mainAsync(guard, [store, id, generation, evaluate = std::move(evaluate)] {
+        store->applyNow(id, generation, evaluate);
     });
+}
+
+void DoctorStore::applyNow(const QString &id, int generation, const Evaluation &evaluate)
+{
+    if (generation != m_generation)
+        return;
+    for (DoctorCheck &check : m_checks) {
+        if (check.id != id)
+            continue;
+        DoctorCheck copy = check;
+        copy.details.clear();
+        copy.fixes.clear();
+        evaluate(copy);
+        check = copy;
+        publish();
+        return;
+    }
 }
 
 void DoctorStore::finish(int generation)
@@ -156,13 +167,13 @@ void DoctorStore::runDeep()
     publish();
     const int generation = m_generation;
     const double timeout = m_timing.brewDoctor;
-    Dispatch::globalAsync([this, brew = *brew, generation, timeout] {
+    Dispatch::globalAsync([guard = QPointer<QObject>(this), this, brew = *brew, generation, timeout] {
         const CommandResult r =
             CommandRunner::run(brew, {QStringLiteral("doctor")}, std::nullopt, std::nullopt, timeout);
         std::optional<QStringList> warnings;
         if (!r.timedOut)
             warnings = DoctorParse::brewDoctorWarnings(r.err + QLatin1Char('\n') + r.out);
-        Dispatch::mainAsync(this, [this, brew, generation, warnings] {
+        Dispatch::mainAsync(guard, [this, brew, generation, warnings] {
             m_deepRunning = false;
             if (generation != m_generation) {
                 publish();

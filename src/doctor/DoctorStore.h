@@ -69,9 +69,13 @@ public:
     void runDeep();
     QString markdown() const;
 
-    // From any thread: the evaluation runs on the main thread on a copy of the check with emptied
-    // details and fixes, and only while `generation` is current.
+    // The evaluation runs on the main thread on a copy of the check with emptied details and
+    // fixes, and only while `generation` is current. Main thread.
     void apply(const QString &id, int generation, Evaluation evaluate);
+    // The same from any thread. `guard` is the store's, made on the main thread while it lived
+    // (QPointer<QObject>(store)): a run that outlives the store touches nothing of it.
+    static void apply(const QPointer<QObject> &guard, DoctorStore *store, const QString &id, int generation,
+                      Evaluation evaluate);
     // The end of a run (main thread).
     void finish(int generation);
 
@@ -100,6 +104,7 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void applyNow(const QString &id, int generation, const Evaluation &evaluate);
     void publish();
 
     QList<DoctorCheck> m_checks;

@@ -35,6 +35,7 @@ constexpr double kDrSlowShell = 10.0;
 struct DrRunState
 {
     DoctorStore *store = nullptr;
+    QPointer<QObject> guard; // the store's, made on the main thread: the run may outlive it
     int generation = 0;
     QString home;
     bool arm64 = false;
@@ -54,7 +55,7 @@ struct DrRunState
 
     void apply(const QString &id, DoctorStore::Evaluation evaluate) const
     {
-        store->apply(id, generation, [evaluate = std::move(evaluate), mac = mac](DoctorCheck &c) {
+        DoctorStore::apply(guard, store, id, generation, [evaluate = std::move(evaluate), mac = mac](DoctorCheck &c) {
             evaluate(c);
             c.fixes = DoctorEvaluate::adaptFixes(c.fixes, mac, &DoctorStore::toolFound);
         });
@@ -441,6 +442,7 @@ void DoctorStore::startProbes(DoctorStore &store, int generation)
                                        drSshCheck,        drContainerCheck, drSystemFacts};
     auto state = std::make_shared<DrRunState>();
     state->store = &store;
+    state->guard = &store;
     state->generation = generation;
     state->home = store.home();
     state->arm64 = store.arm64();
@@ -456,7 +458,7 @@ void DoctorStore::startProbes(DoctorStore &store, int generation)
             if (state->remaining.fetch_sub(1) == 1) {
                 DoctorStore *store = state->store;
                 const int generation = state->generation;
-                Dispatch::mainAsync(store, [store, generation] { store->finish(generation); });
+                Dispatch::mainAsync(state->guard, [store, generation] { store->finish(generation); });
             }
         }).detach();
     }

@@ -167,10 +167,11 @@ void PermissionsStore::reload()
     const QString userPath = userDB();
     const std::optional<QString> systemPath =
         tccDBOverride() ? std::nullopt : std::optional<QString>(systemDB());
-    m_utility([this, userPath, systemPath] {
+    // The read may outlive the store (a page closed meanwhile): it touches nothing of it.
+    m_utility([guard = QPointer<QObject>(this), this, userPath, systemPath] {
         ReadOutcome outcome = readDatabases(userPath, systemPath);
         Dispatch::mainAsync(
-            this, [this, outcome = std::move(outcome)]() mutable { publishRead(std::move(outcome)); });
+            guard, [this, outcome = std::move(outcome)]() mutable { publishRead(std::move(outcome)); });
     });
 }
 
@@ -267,10 +268,10 @@ void PermissionsStore::reset(const QStringList &argv, const QString &label)
         setMessage(QStringLiteral("Deneme kipi: komut çalıştırılmadı — ") + command);
         return;
     }
-    m_userInitiated([this, argv, label, command] {
+    m_userInitiated([guard = QPointer<QObject>(this), this, argv, label, command] {
         const CommandResult result =
             CommandRunner::run(argv.first(), argv.mid(1), std::nullopt, std::nullopt, kStoreResetTimeout);
-        Dispatch::mainAsync(this, [this, result, label, command] {
+        Dispatch::mainAsync(guard, [this, result, label, command] {
             if (result.ok()) {
                 setMessage(label +
                            QStringLiteral(" sıfırlandı; uygulama bir dahaki sefere yeniden izin ister. (") +

@@ -212,8 +212,12 @@ void setMain(Scheduler *scheduler)
 
 void mainAsync(QObject *context, std::function<void()> fn)
 {
-    QPointer<QObject> guard(context);
-    main().post([guard, fn = std::move(fn)] {
+    mainAsync(QPointer<QObject>(context), std::move(fn));
+}
+
+void mainAsync(const QPointer<QObject> &context, std::function<void()> fn)
+{
+    main().post([guard = context, fn = std::move(fn)] {
         if (guard)
             fn();
     });

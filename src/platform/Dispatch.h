@@ -115,8 +115,10 @@ inline double now() { return main().now(); }
 inline void mainAsync(std::function<void()> fn) { main().post(std::move(fn)); }
 inline void mainAfter(double seconds, std::function<void()> fn) { main().postAfter(seconds, std::move(fn)); }
 
-// As above, but nothing runs once `context` is gone.
+// As above, but nothing runs once `context` is gone. From another thread, pass a guard made on
+// the main thread while the object lived: making one there reads the object, which may be gone.
 void mainAsync(QObject *context, std::function<void()> fn);
+void mainAsync(const QPointer<QObject> &context, std::function<void()> fn);
 void mainAfter(QObject *context, double seconds, std::function<void()> fn);
 
 // A one-shot timer of the main thread that can be stopped: a stopped or restarted timer leaves

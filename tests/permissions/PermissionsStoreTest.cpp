@@ -15,6 +15,9 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
+
 class PermissionsStoreTest : public PermissionsTest
 {
 protected:
@@ -309,4 +312,38 @@ TEST_F(PermissionsStoreTest, SettingsLinks)
               (QStringList{"x-apple.systempreferences:com.apple.preference.security?Privacy_Camera",
                            "x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles",
                            "x-apple.systempreferences:com.apple.preference.security"}));
+}
+
+// A page closed, or a test ended, while a read or a reset is under way: the work finishes on the
+// pool after the store is gone, and its memory may already hold something else.
+TEST_F(PermissionsStoreTest, WorkThatOutlivesTheStoreTouchesNothingOfIt)
+{
+    const QString fixture = makeModernDatabase(scratch() + "/fixture.db", {});
+    LaunchArgs::set({"Tessaran", "--tcc-db", fixture});
+    ToolPaths::set("tccutil", writeScript(scratch() + "/tccutil", "exit 0\n"));
+    const auto argv = TCCCommands::resetAllArguments("com.example.app");
+    ASSERT_TRUE(argv);
+    LaunchArgs::set({"Tessaran"});
+    for (const bool resetting : {false, true}) {
+        SCOPED_TRACE(resetting ? "reset" : "read");
+        alignas(PermissionsStore) std::byte storage[sizeof(PermissionsStore)];
+        auto *gone = new (storage) PermissionsStore(desktop);
+        gone->setUtilityQueue(reads.executor());
+        gone->setUserInitiatedQueue(resets.executor());
+        if (resetting) {
+            gone->reset(*argv, "Example izinleri");
+            ASSERT_EQ(resets.blocks.size(), 1);
+        } else {
+            LaunchArgs::set({"Tessaran", "--tcc-db", fixture});
+            gone->reload();
+            ASSERT_EQ(reads.blocks.size(), 1);
+        }
+        gone->~PermissionsStore();
+        std::memset(storage, 0x5a, sizeof storage);
+        reads.runAll();
+        resets.runAll();
+        clock.runPending();
+        EXPECT_EQ(clock.pendingCount(), 0u);
+        LaunchArgs::set({"Tessaran"});
+    }
 }
