@@ -46,7 +46,16 @@ extern "C" __attribute__((visibility("default"))) int tessaran_windowed_main(int
                      "bayrakları ekransız çalışır).\n");
         return 1;
     }
+    // Repaints send their pixels with the request rather than through memory shared with the X
+    // server: with shared memory, a repaint over the last one first waits for the server to
+    // answer, which wakes the program twice more at every sample of the task page. Read once,
+    // when the display connection opens; programs started from here keep their own default.
+    const bool plainImages = !qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
+    if (plainImages)
+        qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
+    if (plainImages)
+        qunsetenv("QT_XCB_NO_MITSHM");
     // Qt has taken its own options (-platform, -style …) out: the flags are read from the rest.
     LaunchArgs::set(QCoreApplication::arguments());
     QApplication::setApplicationName(AppIdentity::productName);
