@@ -1,14 +1,18 @@
 // How the windowed program puts its pixels on a real X server: the task page repaints at every
 // sample, and a repaint through memory shared with the server first waits for the server's
-// answer. The program sends its pixels with the requests instead, so no such segment is mapped.
+// answer. The program sends its pixels with the requests instead, so no such segment is mapped,
+// and its connection has room for a whole repaint (judged by ss).
 #include "TempHome.h"
 #include "XSession.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -66,6 +70,31 @@ protected:
         return found;
     }
 
+    // The largest send buffer among the program's local sockets, as ss shows them; 0 when ss
+    // cannot tell.
+    static qint64 largestSendRoom(qint64 pid)
+    {
+        QProcess ss;
+        ss.start(QStringLiteral("ss"), {QStringLiteral("-x"), QStringLiteral("-m"), QStringLiteral("-p")});
+        if (!ss.waitForFinished(30000))
+            return 0;
+        qint64 largest = 0;
+        const QByteArray owner = "pid=" + QByteArray::number(pid) + ',';
+        static const QRegularExpression room(QStringLiteral("\\btb(\\d+)"));
+        // One socket a line; on a terminal its memory line follows, indented.
+        QList<QByteArray> sockets;
+        for (const QByteArray &line : ss.readAllStandardOutput().left(4 << 20).split('\n')) {
+            if (!sockets.isEmpty() && (line.startsWith('\t') || line.startsWith(' ')))
+                sockets.last() += line;
+            else
+                sockets.append(line);
+        }
+        for (const QByteArray &socket : std::as_const(sockets))
+            if (socket.contains(owner))
+                largest = std::max(largest, room.match(QString::fromLatin1(socket)).captured(1).toLongLong());
+        return largest;
+    }
+
     std::unique_ptr<QProcess> m_app;
     xcb_connection_t *m_connection = nullptr;
 };
@@ -93,6 +122,12 @@ TEST_F(RepaintX11Test, TheTaskPagePaintsWithoutMemorySharedWithTheServer)
 
     const QStringList shared = sharedSegments(m_app->processId());
     EXPECT_TRUE(shared.isEmpty()) << shared.join(u'\n').toStdString();
+
+    // Room for a sample's repaint where the system allows it (the kernel doubles what it grants).
+    QFile limit(QStringLiteral("/proc/sys/net/core/wmem_max"));
+    const qint64 allowed = limit.open(QIODevice::ReadOnly) ? limit.readAll().trimmed().toLongLong() : 0;
+    if (allowed >= (1 << 20) && !QStandardPaths::findExecutable(QStringLiteral("ss")).isEmpty())
+        EXPECT_GE(largestSendRoom(m_app->processId()), 2 * std::min<qint64>(allowed, 4 << 20));
     EXPECT_EQ(m_app->state(), QProcess::Running);
 }
 
