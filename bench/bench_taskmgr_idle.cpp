@@ -6,7 +6,9 @@
 // The window is on an X display of its own (Xvfb with a window manager), as users run it, so the
 // display connection's wake-ups count; "--offscreen" measures without a display server instead.
 // Both processes' threads are read several times a second, so a thread that ends within the
-// window (an idle pool thread expiring) still counts with what it did until then.
+// window (an idle pool thread expiring) still counts with what it did until then. Wake-ups are
+// all context switches; the voluntary ones (a thread that slept and was woken) are printed
+// beside them, as the others (preemption) grow with the machine's load rather than our work.
 // Targets: our CPU and our wake-ups at most 1.0× top's.
 //
 //   bench_taskmgr_idle [--seconds N] [--rounds N] [--app PROGRAM] [--offscreen] [PROCESSES...]
@@ -52,26 +54,23 @@ public:
             m_cpuStart = m_cpu;
         const QDir tasks(QStringLiteral("/proc/%1/task").arg(m_pid));
         for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            const std::optional<quint64> switches = contextSwitches(tasks.filePath(task));
+            const std::optional<Switches> switches = contextSwitches(tasks.filePath(task));
             if (!switches)
                 continue;
             // A thread first seen after the window opened started within it, from 0.
             if (!m_first.contains(task))
-                m_first.insert(task, m_started ? 0 : *switches);
-            m_last[task] = std::max(m_last.value(task), *switches);
+                m_first.insert(task, m_started ? Switches{} : *switches);
+            Switches &last = m_last[task];
+            last.voluntary = std::max(last.voluntary, switches->voluntary);
+            last.other = std::max(last.other, switches->other);
         }
         m_started = true;
     }
 
     double cpu() const { return m_cpu - m_cpuStart; }
     // Every thread seen, also those that ended before the last reading.
-    quint64 wakeups() const
-    {
-        quint64 total = 0;
-        for (auto it = m_last.cbegin(); it != m_last.cend(); ++it)
-            total += it.value() - std::min(it.value(), m_first.value(it.key()));
-        return total;
-    }
+    quint64 wakeups() const { return voluntaryWakeups() + count(&Switches::other); }
+    quint64 voluntaryWakeups() const { return count(&Switches::voluntary); }
 
 private:
     double cpuSeconds() const
@@ -87,22 +86,41 @@ private:
         return double(fields[11].toULongLong() + fields[12].toULongLong()) / double(sysconf(_SC_CLK_TCK));
     }
 
-    static std::optional<quint64> contextSwitches(const QString &taskDir)
+    struct Switches
+    {
+        quint64 voluntary = 0, other = 0;
+    };
+
+    quint64 count(quint64 Switches::*kind) const
+    {
+        quint64 total = 0;
+        for (auto it = m_last.cbegin(); it != m_last.cend(); ++it) {
+            const quint64 first = m_first.value(it.key()).*kind;
+            total += it.value().*kind - std::min(it.value().*kind, first);
+        }
+        return total;
+    }
+
+    static std::optional<Switches> contextSwitches(const QString &taskDir)
     {
         QFile status(taskDir + QStringLiteral("/status"));
         if (!status.open(QIODevice::ReadOnly))
             return std::nullopt;
-        quint64 total = 0;
-        for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith("voluntary_ctxt_switches") || line.startsWith("nonvoluntary_ctxt_switches"))
-                total += line.mid(line.indexOf(':') + 1).trimmed().toULongLong();
-        return total;
+        Switches switches;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            const quint64 value = line.mid(line.indexOf(':') + 1).trimmed().toULongLong();
+            if (line.startsWith("voluntary_ctxt_switches"))
+                switches.voluntary = value;
+            else if (line.startsWith("nonvoluntary_ctxt_switches"))
+                switches.other = value;
+        }
+        return switches;
     }
 
     pid_t m_pid;
     bool m_started = false;
     double m_cpuStart = 0, m_cpu = 0;
-    QHash<QString, quint64> m_first, m_last;
+    QHash<QString, Switches> m_first, m_last;
 };
 
 bool onPath(const char *program)
@@ -171,6 +189,7 @@ struct Round
     int processes = 0;
     double appCpu = 0, topCpu = 0;       // seconds over the window
     double appWakeups = 0, topWakeups = 0; // per second
+    double appVoluntary = 0, topVoluntary = 0; // per second, of those above
 };
 
 double median(std::vector<double> values)
@@ -240,8 +259,15 @@ Round measureOnce(int target, const QString &home, int seconds)
     round.topCpu = topUsage.cpu();
     round.appWakeups = double(appUsage.wakeups()) / seconds;
     round.topWakeups = double(topUsage.wakeups()) / seconds;
-    std::printf("  %d processes: processes tab cpu %.2f s, %.1f wake-ups/s; top -d 2 cpu %.2f s, %.1f wake-ups/s\n",
-                count, round.appCpu, round.appWakeups, round.topCpu, round.topWakeups);
+    round.appVoluntary = double(appUsage.voluntaryWakeups()) / seconds;
+    round.topVoluntary = double(topUsage.voluntaryWakeups()) / seconds;
+    char load[64] = "?";
+    if (QFile loadavg(QStringLiteral("/proc/loadavg")); loadavg.open(QIODevice::ReadOnly))
+        std::snprintf(load, sizeof load, "%s", loadavg.readAll().split(' ').value(0).constData());
+    std::printf("  %d processes, load %s: processes tab cpu %.2f s, %.2f wake-ups/s (%.2f voluntary); "
+                "top -d 2 cpu %.2f s, %.2f wake-ups/s (%.2f voluntary)\n",
+                count, load, round.appCpu, round.appWakeups, round.appVoluntary, round.topCpu, round.topWakeups,
+                round.topVoluntary);
     std::fflush(stdout);
     return round;
 }
@@ -249,7 +275,7 @@ Round measureOnce(int target, const QString &home, int seconds)
 // The rounds at `target` processes and their medians; false when the count could not be reached.
 bool measureAt(int target, const QString &home, int seconds, int rounds)
 {
-    std::vector<double> appCpu, topCpu, appWakeups, topWakeups, cpuRatios, wakeupRatios;
+    std::vector<double> appCpu, topCpu, appWakeups, topWakeups, cpuRatios, wakeupRatios, voluntaryRatios;
     int reached = 0;
     for (int i = 0; i < rounds; ++i) {
         const Round r = measureOnce(target, home, seconds);
@@ -260,14 +286,16 @@ bool measureAt(int target, const QString &home, int seconds, int rounds)
         topWakeups.push_back(r.topWakeups);
         cpuRatios.push_back(ratio(r.appCpu, r.topCpu));
         wakeupRatios.push_back(ratio(r.appWakeups, r.topWakeups));
+        voluntaryRatios.push_back(ratio(r.appVoluntary, r.topVoluntary));
     }
     const double cpu = median(cpuRatios), wakeups = median(wakeupRatios);
     std::printf("%d processes, %d s x %d (medians): processes tab cpu %.2f s (%.2f %% of a core), %.1f wake-ups/s; "
                 "top -d 2 cpu %.2f s, %.1f wake-ups/s\n"
-                "  cpu ratio %.2f (target <= 1.00) %s; wake-up ratio %.2f (target <= 1.00) %s\n",
+                "  cpu ratio %.2f (target <= 1.00) %s; wake-up ratio %.2f (target <= 1.00) %s; "
+                "voluntary wake-up ratio %.2f\n",
                 reached, seconds, rounds, median(appCpu), median(appCpu) / seconds * 100, median(appWakeups),
                 median(topCpu), median(topWakeups), cpu, cpu <= 1.0 ? "OK" : "FAIL", wakeups,
-                wakeups <= 1.0 ? "OK" : "FAIL");
+                wakeups <= 1.0 ? "OK" : "FAIL", median(voluntaryRatios));
     std::fflush(stdout);
     return reached >= target * 9 / 10;
 }

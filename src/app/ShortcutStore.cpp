@@ -186,7 +186,13 @@ void ShortcutStore::setUnavailable(const QSet<QString> &ids)
 {
     if (ids == m_unavailable)
         return;
+    // A key refused just now is asked for again soon, whatever the others' wait has grown to.
+    const bool fresh = !QSet<QString>(ids).subtract(m_unavailable).isEmpty();
     m_unavailable = ids;
+    if (fresh) {
+        m_retry.stop();
+        m_retryDelayMs = retryIntervalMs;
+    }
     followRefusals();
     Q_EMIT unavailableChanged();
 }
@@ -201,27 +207,39 @@ void ShortcutStore::followRefusals()
         m_hotKeys.setHoldersChangedHandler([self] {
             // Not inside the system's event dispatch: a retry registers hot keys.
             Dispatch::mainAsync([self] {
-                if (self)
-                    self->retryRefused();
+                if (!self)
+                    return;
+                // New holders may let go soon: ask often again.
+                self->m_retryDelayMs = retryIntervalMs;
+                self->retryRefused();
+                if (!self->m_unavailable.isEmpty() && self->m_hotKeys.refusalsMayEnd())
+                    self->scheduleRetry();
             });
         });
     } else {
         // Idle again: no timer wakes the program while nothing is refused.
         m_retry.stop();
+        m_retryDelayMs = retryIntervalMs;
     }
 }
 
 void ShortcutStore::scheduleRetry()
 {
     // The retry can wait: it rides along with the next wake the program has anyway (the task
-    // page's sample, say) and wakes it by itself only when nothing else did for a while.
-    const double seconds = retryIntervalMs / 1000.0;
+    // page's sample, say) and wakes it by itself only when nothing else did for a while. Every
+    // retry asks the display server about each refused key and waits for each answer (a score
+    // of wakes), so only the first comes soon, for a holder that was about to let go (the
+    // program's previous run); a key still held after it is one its holder keeps (a window
+    // manager's own binding) and is asked for seldom.
+    const double seconds = m_retryDelayMs / 1000.0;
     m_retry.start(
         seconds,
         [this] {
             retryRefused();
-            if (!m_unavailable.isEmpty() && !m_retry.isActive() && m_hotKeys.refusalsMayEnd())
+            if (!m_unavailable.isEmpty() && !m_retry.isActive() && m_hotKeys.refusalsMayEnd()) {
+                m_retryDelayMs = longestRetryMs;
                 scheduleRetry();
+            }
         },
         seconds);
 }

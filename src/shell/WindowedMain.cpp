@@ -33,6 +33,8 @@
 #include <QStyleFactory>
 #include <QThreadPool>
 #include <cstdio>
+#include <sys/socket.h>
+#include <xcb/xcb.h>
 
 // The windowed program, loaded by the launcher (main.cpp) for every run that is not a core print:
 // its one exported entry takes the command line as the launcher got it.
@@ -46,7 +48,27 @@ extern "C" __attribute__((visibility("default"))) int tessaran_windowed_main(int
                      "bayrakları ekransız çalışır).\n");
         return 1;
     }
+    // Repaints send their pixels with the request rather than through memory shared with the X
+    // server: with shared memory, a repaint over the last one first waits for the server to
+    // answer, which wakes the program twice more at every sample of the task page. Read once,
+    // when the display connection opens; programs started from here keep their own default.
+    const bool plainImages = !qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
+    if (plainImages)
+        qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
+    if (plainImages)
+        qunsetenv("QT_XCB_NO_MITSHM");
+    // Room in the display connection for a whole repaint (a sample's figures and moved rows,
+    // a few hundred kilobytes): the program hands it over and sleeps on, rather than waking
+    // again each time the server has read a part. The system caps it (net.core.wmem_max).
+    if (auto *x11 = app.nativeInterface<QNativeInterface::QX11Application>()) {
+        const int socket = xcb_get_file_descriptor(x11->connection());
+        int room = 0;
+        socklen_t size = sizeof room;
+        const int wanted = 4 << 20;
+        if (::getsockopt(socket, SOL_SOCKET, SO_SNDBUF, &room, &size) == 0 && room < wanted)
+            ::setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &wanted, sizeof wanted);
+    }
     // Qt has taken its own options (-platform, -style …) out: the flags are read from the rest.
     LaunchArgs::set(QCoreApplication::arguments());
     QApplication::setApplicationName(AppIdentity::productName);

@@ -6,6 +6,7 @@
 #include "app/ShortcutConflicts.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
+#include "platform/KeyCodes.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/sim/SimHotKeyRegistrar.h"
 #include "snapping/SnapAction.h"
@@ -255,9 +256,11 @@ public:
     }
     int unregisterHotKey(Ref ref) override { return sim.unregisterHotKey(ref); }
     bool refusalsMayEnd() const override { return true; }
+    void setHoldersChangedHandler(std::function<void()> handler) override { holdersChanged = std::move(handler); }
 
     SimHotKeyRegistrar sim;
     int attempts = 0;
+    std::function<void()> holdersChanged;
 };
 
 TEST_F(ShortcutStoreTest, RefusedKeysAreRetriedOnWakesTheProgramHasAnyway)
@@ -284,12 +287,12 @@ TEST_F(ShortcutStoreTest, RefusedKeysAreRetriedOnWakesTheProgramHasAnyway)
     std::function<void()> sample = [&] { Dispatch::mainAfter(2, sample); };
     Dispatch::mainAfter(2, sample);
     const int before = clock.wakeCount(), tried = display.attempts;
-    clock.advance(30.01);
-    EXPECT_EQ(clock.wakeCount() - before, 15);
-    EXPECT_GE(display.attempts - tried, 5);
+    clock.advance(ShortcutStore::longestRetryMs / 1000.0 + 0.01);
+    EXPECT_EQ(clock.wakeCount() - before, ShortcutStore::longestRetryMs / 2000);
+    EXPECT_GE(display.attempts - tried, 1);
 
     display.sim.releaseByOtherApplication(14, 2304);
-    clock.advance(6.01);
+    clock.advance(ShortcutStore::longestRetryMs / 1000.0 + 2.01);
     EXPECT_TRUE(store->unavailable().isEmpty());
     EXPECT_TRUE(display.sim.isRegistered(14, 2304));
 
@@ -297,6 +300,58 @@ TEST_F(ShortcutStoreTest, RefusedKeysAreRetriedOnWakesTheProgramHasAnyway)
     sample = [] {};
     clock.advance(4.01);
     EXPECT_EQ(clock.pendingCount(), 0u);
+    store.reset();
+    Dispatch::setMain(nullptr);
+}
+
+// A key another client keeps (a window manager's own binding) is asked for seldom after a first
+// retry: each costs round trips to the display server, and with them wakes. A new holder, or a
+// key refused just now, is asked for at once or soon.
+TEST_F(ShortcutStoreTest, KeysHeldForLongAreAskedForSeldom)
+{
+    Dispatch::ManualScheduler clock;
+    Dispatch::setMain(&clock);
+    SharedDisplayRegistrar display;
+    HotKeys keys(display);
+    auto store = std::make_unique<ShortcutStore>(Defaults::standard(), keys);
+    display.sim.takeByOtherApplication(14, 2304);
+    QSet<QString> failed;
+    store->registerShortcut(QStringLiteral("files.open"), 40, true, failed, [] {});
+    store->setUnavailable(failed);
+    std::function<void()> sample = [&] { Dispatch::mainAfter(2, sample); };
+    Dispatch::mainAfter(2, sample);
+
+    // Ten minutes beside a page that samples every 2 s.
+    int tried = display.attempts;
+    clock.advance(600);
+    EXPECT_LE(display.attempts - tried, 8);
+    EXPECT_GE(display.attempts - tried, 4);
+    // Still asked now and then.
+    tried = display.attempts;
+    clock.advance(ShortcutStore::longestRetryMs / 1000.0 + 2.01);
+    EXPECT_GE(display.attempts - tried, 1);
+
+    // A key refused just now is asked for again soon, the long-held one with it.
+    display.sim.takeByOtherApplication(KeyCode::escape, ModifierMask::control | ModifierMask::shift);
+    store->registerShortcut(QStringLiteral("taskmgr.show"), 41, true, failed, [] {});
+    store->setUnavailable(failed);
+    ASSERT_EQ(store->unavailable().size(), 2);
+    display.sim.releaseByOtherApplication(KeyCode::escape, ModifierMask::control | ModifierMask::shift);
+    clock.advance(ShortcutStore::retryIntervalMs / 1000.0 + 2.01);
+    EXPECT_EQ(store->unavailable(), QSet<QString>{QStringLiteral("files.open")});
+
+    // Another window manager: asked at once, and soon again after that.
+    ASSERT_TRUE(display.holdersChanged);
+    tried = display.attempts;
+    display.holdersChanged();
+    clock.runPending();
+    EXPECT_EQ(display.attempts - tried, 1);
+    display.sim.releaseByOtherApplication(14, 2304);
+    clock.advance(ShortcutStore::retryIntervalMs / 1000.0 + 2.01);
+    EXPECT_TRUE(store->unavailable().isEmpty());
+
+    sample = [] {};
+    clock.advance(4.01);
     store.reset();
     Dispatch::setMain(nullptr);
 }

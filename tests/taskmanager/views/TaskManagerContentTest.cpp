@@ -17,6 +17,7 @@
 #include "taskmanager/views/ProcTableModel.h"
 #include "taskmanager/views/TaskManagerPage.h"
 #include "ui/Appearance.h"
+#include "ui/ScrollStyle.h"
 #include "ui/StatTile.h"
 #include "ui/SystemColor.h"
 
@@ -437,6 +438,17 @@ TEST_F(TaskManagerRepaintTest, ASampleRepaintsOnlyWhatItChanged)
     EXPECT_EQ(rowOf(1004), upper + 1);
     EXPECT_EQ(paintedRows(), (QSet<int>{group, upper, upper + 1}));
     EXPECT_FALSE(recorder.painted.contains(header()));
+}
+
+// The table's bars repaint whenever rows come or go; a style sheet's bar fills its whole length at
+// each, which the painter splits across threads and waits for. They are drawn by a style instead.
+TEST_F(TaskManagerRepaintTest, TheTablesBarsAreDrawnWithoutAStyleSheet)
+{
+    for (QScrollBar *bar : {content->table()->verticalScrollBar(), content->table()->horizontalScrollBar()}) {
+        EXPECT_TRUE(bar->styleSheet().isEmpty()) << bar->orientation();
+        EXPECT_TRUE(bar->property(ScrollStyle::kitBarProperty).toBool()) << bar->orientation();
+    }
+    EXPECT_TRUE(content->table()->verticalScrollBar()->isVisible());
 }
 
 TEST(ProcCellsTest, CpuCellsAndBars)
