@@ -61,8 +61,10 @@ extern "C" __attribute__((visibility("default"))) int tessaran_windowed_main(int
     // Room in the display connection for a whole repaint (a sample's figures and moved rows,
     // a few hundred kilobytes): the program hands it over and sleeps on, rather than waking
     // again each time the server has read a part. The system caps it (net.core.wmem_max).
-    if (auto *x11 = app.nativeInterface<QNativeInterface::QX11Application>()) {
-        const int socket = xcb_get_file_descriptor(x11->connection());
+    // (The offscreen platform answers to the X11 interface too, without a connection.)
+    auto *x11 = app.nativeInterface<QNativeInterface::QX11Application>();
+    if (xcb_connection_t *connection = x11 ? x11->connection() : nullptr) {
+        const int socket = xcb_get_file_descriptor(connection);
         int room = 0;
         socklen_t size = sizeof room;
         const int wanted = 4 << 20;
