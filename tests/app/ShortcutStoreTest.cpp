@@ -263,17 +263,34 @@ public:
     std::function<void()> holdersChanged;
 };
 
+// The main queue on a virtual clock, and a store whose "files.open" key another client holds.
+struct HeldKeyRig
+{
+    HeldKeyRig()
+    {
+        Dispatch::setMain(&clock);
+        store = std::make_unique<ShortcutStore>(Defaults::standard(), keys);
+        display.sim.takeByOtherApplication(14, 2304);
+        store->registerShortcut(QStringLiteral("files.open"), 40, true, failed, [] {});
+        store->setUnavailable(failed);
+    }
+    ~HeldKeyRig()
+    {
+        store.reset();
+        Dispatch::setMain(nullptr);
+    }
+
+    Dispatch::ManualScheduler clock;
+    SharedDisplayRegistrar display;
+    HotKeys keys{display};
+    QSet<QString> failed;
+    std::unique_ptr<ShortcutStore> store;
+};
+
 TEST_F(ShortcutStoreTest, RefusedKeysAreRetriedOnWakesTheProgramHasAnyway)
 {
-    Dispatch::ManualScheduler clock;
-    Dispatch::setMain(&clock);
-    SharedDisplayRegistrar display;
-    HotKeys keys(display);
-    auto store = std::make_unique<ShortcutStore>(Defaults::standard(), keys);
-    display.sim.takeByOtherApplication(14, 2304);
-    QSet<QString> failed;
-    store->registerShortcut(QStringLiteral("files.open"), 40, true, failed, [] {});
-    store->setUnavailable(failed);
+    HeldKeyRig rig;
+    auto &[clock, display, keys, failed, store] = rig;
     ASSERT_EQ(store->unavailable(), QSet<QString>{QStringLiteral("files.open")});
 
     // Alone, the retry wakes the program now and then.
@@ -300,8 +317,6 @@ TEST_F(ShortcutStoreTest, RefusedKeysAreRetriedOnWakesTheProgramHasAnyway)
     sample = [] {};
     clock.advance(4.01);
     EXPECT_EQ(clock.pendingCount(), 0u);
-    store.reset();
-    Dispatch::setMain(nullptr);
 }
 
 // A key another client keeps (a window manager's own binding) is asked for seldom after a first
@@ -309,15 +324,8 @@ TEST_F(ShortcutStoreTest, RefusedKeysAreRetriedOnWakesTheProgramHasAnyway)
 // key refused just now, is asked for at once or soon.
 TEST_F(ShortcutStoreTest, KeysHeldForLongAreAskedForSeldom)
 {
-    Dispatch::ManualScheduler clock;
-    Dispatch::setMain(&clock);
-    SharedDisplayRegistrar display;
-    HotKeys keys(display);
-    auto store = std::make_unique<ShortcutStore>(Defaults::standard(), keys);
-    display.sim.takeByOtherApplication(14, 2304);
-    QSet<QString> failed;
-    store->registerShortcut(QStringLiteral("files.open"), 40, true, failed, [] {});
-    store->setUnavailable(failed);
+    HeldKeyRig rig;
+    auto &[clock, display, keys, failed, store] = rig;
     std::function<void()> sample = [&] { Dispatch::mainAfter(2, sample); };
     Dispatch::mainAfter(2, sample);
 
@@ -352,8 +360,6 @@ TEST_F(ShortcutStoreTest, KeysHeldForLongAreAskedForSeldom)
 
     sample = [] {};
     clock.advance(4.01);
-    store.reset();
-    Dispatch::setMain(nullptr);
 }
 
 TEST_F(ShortcutStoreTest, LabelsAndModuleIds)
