@@ -366,8 +366,9 @@ TEST_F(TransferProgramTest, AKilledReplaceAlwaysLeavesTheOldOrTheNewUnderTheName
             tptKill(program);
             const auto now = tptTree(name);
             EXPECT_TRUE(now == oldTree || now == newTree) << (now.isEmpty() ? "nothing under the name" : "a mixed item");
-            if (tptCheckTrash(home(), name, true).isEmpty())
+            if (tptCheckTrash(home(), name, true).isEmpty()) {
                 EXPECT_EQ(now, oldTree) << "the old item neither under its name nor in the Trash";
+            }
         }
 
         // Killed half-way, then run again to its end: only the new item, the old one in the Trash.

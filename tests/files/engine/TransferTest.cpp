@@ -1,6 +1,7 @@
 #include "files/engine/FileOps.h"
 #include "TestWait.h"
 #include "files/engine/FilesClipboard.h"
+#include "files/engine/FilesFlags.h"
 #include "files/engine/FilesUndo.h"
 #include "files/engine/TransferCenter.h"
 #include "files/engine/TransferJob.h"
@@ -596,6 +597,8 @@ TEST_F(TransferTest, ConflictDialogButtonsAndItsCloseNeverReplaces)
 TEST_F(TransferTest, ConflictChoiceTexts)
 {
     EXPECT_EQ(ConflictChoices::rawValues(), (QStringList{"replace", "skip", "keepBoth"}));
+    // The command line's own help names exactly these.
+    EXPECT_EQ(QString::fromUtf8(FilesFlags::conflict.valueText), ConflictChoices::rawValues().join(QLatin1Char('|')));
     for (const ConflictChoice choice : {ConflictChoice::replace, ConflictChoice::skip, ConflictChoice::keepBoth})
         EXPECT_EQ(ConflictChoices::fromRawValue(ConflictChoices::rawValue(choice)), choice);
     for (const char *wrong : {"", "Replace", "keep-both", "ask"})

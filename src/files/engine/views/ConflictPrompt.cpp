@@ -6,17 +6,34 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <iterator>
 #include <memory>
 #include <sys/stat.h>
 
 namespace {
 
-enum ConflictButton
+// The dialog's buttons in their order, each with the answer it gives: the one place that ties
+// a button to a choice.
+struct CpButton
 {
-    replaceButton,
-    skipButton,
-    keepBothButton
+    ConflictChoice choice;
+    const char *title;        // UTF-8
+    const char *folderTitle;  // when both are folders
 };
+constexpr CpButton cpButtons[] = {
+    {ConflictChoice::replace, "Değiştir", "Birleştir"},
+    {ConflictChoice::skip, "Atla", "Atla"},
+    {ConflictChoice::keepBoth, "İkisini de Tut", "İkisini de Tut"},
+};
+
+constexpr int cpButtonOf(ConflictChoice choice)
+{
+    for (int i = 0; i < int(std::size(cpButtons)); ++i)
+        if (cpButtons[i].choice == choice)
+            return i;
+    return -1;
+}
+static_assert(cpButtonOf(ConflictChoice::skip) >= 0, "closing the dialog skips: the skip button must exist");
 
 QString cpName(const QByteArray &path)
 {
@@ -48,11 +65,12 @@ Dialogs::Alert ConflictPrompt::alert(const ConflictQuestion &question)
              : QStringLiteral("Değiştirirseniz hedefteki öğe Çöp Sepeti'ne taşınır."))
         + QStringLiteral("\n\n") + detailLine(question.source, QStringLiteral("Kaynak")) + QLatin1Char('\n')
         + detailLine(question.destination, QStringLiteral("Hedef"));
-    alert.buttons = {question.bothFolders ? QStringLiteral("Birleştir") : QStringLiteral("Değiştir"),
-                     QStringLiteral("Atla"), QStringLiteral("İkisini de Tut")};
+    for (const CpButton &button : cpButtons)
+        alert.buttons.append(QString::fromUtf8(question.bothFolders ? button.folderTitle : button.title));
     alert.style = Dialogs::AlertStyle::informational;
     alert.checkBoxTitle = QStringLiteral("Kalan çakışmalara da uygula");
-    alert.closeButton = skipButton; // closed without a button (Escape, the quit): never a replace
+    // Closed without a button (Escape, the quit): never a replace.
+    alert.closeButton = cpButtonOf(ConflictChoice::skip);
     // The arriving item's own icon, as the file lists draw it.
     alert.icon = TransferJob::isDirectory(question.source) ? QStringLiteral("folder") : QStringLiteral("text-x-generic");
     alert.iconFile = QFile::decodeName(question.source);
@@ -62,9 +80,8 @@ Dialogs::Alert ConflictPrompt::alert(const ConflictQuestion &question)
 ConflictAnswer ConflictPrompt::answerFor(const Dialogs::AlertResult &result)
 {
     ConflictAnswer answer;
-    answer.choice = result.button == replaceButton    ? ConflictChoice::replace
-                    : result.button == keepBothButton ? ConflictChoice::keepBoth
-                                                      : ConflictChoice::skip;
+    const bool known = result.button >= 0 && result.button < int(std::size(cpButtons));
+    answer.choice = known ? cpButtons[result.button].choice : ConflictChoice::skip;
     answer.applyToRest = result.checkBoxChecked;
     return answer;
 }
