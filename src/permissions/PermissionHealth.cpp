@@ -76,13 +76,10 @@ void PermissionHealth::performRefresh(bool force)
 
     // The read may outlive this object (a page closed meanwhile): it touches nothing of it, and
     // its guard is made here, on the main thread.
-    m_utility([self = QPointer<PermissionHealth>(this), client, trusted, probe, screenGranted] {
+    m_utility([guard = QPointer<QObject>(this), this, client, trusted, probe, screenGranted] {
         const PermHealthLogic::Diagnosis d = diagnose(client, trusted, probe, screenGranted);
         const QString line = PermHealthLogic::diagnosticLine(d);
-        Dispatch::mainAsync([self, d, line] {
-            if (self)
-                self->apply(d.accessibility, d.screenCapture, d.readable, line);
-        });
+        Dispatch::mainAsync(guard, [this, d, line] { apply(d.accessibility, d.screenCapture, d.readable, line); });
     });
 }
 
