@@ -24,10 +24,12 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <functional>
 #include <optional>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -228,8 +230,9 @@ int benchMillionChild(const QString &folder)
 }
 
 // A folder of a million empty files of a few kinds (one in a hundred a folder), made with plain
-// system calls, timed by the run itself, then the child above on it.
-void benchMillion(const QString &base)
+// system calls, timed by the run itself, then the child above on it. False when the folder could
+// not be made whole: the child would wait for a million rows that never come.
+bool benchMillion(const QString &base)
 {
     const QString folder = base + QStringLiteral("/million");
     QDir().mkpath(folder);
@@ -237,16 +240,29 @@ void benchMillion(const QString &base)
     const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY);
     const char *kinds[] = {".txt", ".pdf", ".png", ".md", ".cpp", ""};
     char entry[64];
-    for (int i = 0; i < millionEntries; ++i) {
+    int failed = 0, failure = 0;
+    for (int i = 0; i < millionEntries && fd >= 0; ++i) {
         const int n = int(qint64(i) * 7919 % millionEntries);
         std::snprintf(entry, sizeof entry, "Dosya %d%s", n, kinds[i % 6]);
+        bool made = false;
         if (i % 100 == 0) {
-            ::mkdirat(fd, entry, 0755);
+            made = ::mkdirat(fd, entry, 0755) == 0;
         } else {
             const int file = ::openat(fd, entry, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-            if (file >= 0)
+            made = file >= 0;
+            if (made)
                 ::close(file);
         }
+        if (!made && failed++ == 0)
+            failure = errno;
+    }
+    if (fd < 0 || failed > 0) {
+        std::fprintf(stderr, "million-entry folder: %d of %d entries not made (%s)\n", fd < 0 ? millionEntries : failed,
+                     millionEntries, std::strerror(fd < 0 ? errno : failure));
+        if (fd >= 0)
+            ::close(fd);
+        QDir(folder).removeRecursively();
+        return false;
     }
     ::close(fd);
     benchRun(QStringLiteral("ls -f '%1' > /dev/null").arg(folder)); // the folder in the caches
@@ -264,6 +280,7 @@ void benchMillion(const QString &base)
     child.waitForFinished(-1);
     // A million entries are removed at once, not left for the temporary folder's own cleanup.
     QDir(folder).removeRecursively();
+    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
 }
 
 double benchMedian(std::vector<double> values)
@@ -360,8 +377,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir(QStringLiteral("/tmp/bench-files-windows-XXXXXX"));
     // "--million" runs the million-entry case alone.
     if (argc == 2 && std::string(argv[1]) == "--million") {
-        benchMillion(dir.path());
-        return 0;
+        return benchMillion(dir.path()) ? 0 : 1;
     }
     // "--print" runs the whole-program print and start-up case alone.
     if (argc == 2 && std::string(argv[1]) == "--print") {
@@ -478,6 +494,5 @@ int main(int argc, char **argv)
                 rounds * 2, deepFound, deepTime, deepFind, deepTime / deepFind);
 
     benchPrint(dir.path());
-    benchMillion(dir.path());
-    return 0;
+    return benchMillion(dir.path()) ? 0 : 1;
 }
