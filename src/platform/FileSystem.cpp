@@ -1,5 +1,6 @@
 #include "platform/FileSystem.h"
 
+#include "platform/CopyCore.h"
 #include "platform/SettingsFile.h"
 
 #include <QDir>
@@ -26,45 +27,9 @@ QString g_systemRoot;
 QMutex g_fsLinklessMutex;
 FileSystem::LinklessVolume g_fsLinkless;
 
-int fsRenameNoReplace(const char *from, const char *to)
+// The seam's own hook, called by the plain copy code (which knows no std::function).
+void fsNameTaken(void *, const char *to)
 {
-    if (FileSystem::linklessVolume()) {
-        errno = EINVAL;
-        return -1;
-    }
-    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
-}
-
-int fsLink(const char *from, const char *to)
-{
-    if (FileSystem::linklessVolume()) {
-        errno = EPERM;
-        return -1;
-    }
-    return ::link(from, to);
-}
-
-FileSystem::Error errnoError(int code)
-{
-    return FileSystem::Error{code, FileSystem::errorText(code)};
-}
-
-// No hard links either: the final name is taken first, empty and exclusively, and the item is
-// renamed over it. An item that held the name, or put itself there meanwhile, is never replaced:
-// right before the rename the name must still be our placeholder (same inode, still empty).
-std::optional<FileSystem::Error> fsRenameOverPlaceholder(const QByteArray &a, const QByteArray &b)
-{
-    const int fd = ::open(b.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return errnoError(FileSystem::nameRefusal(b, errno));
-    struct stat ours {};
-    if (::fstat(fd, &ours) != 0) {
-        const int code = errno;
-        ::close(fd);
-        ::unlink(b.constData());
-        return errnoError(code);
-    }
-    ::close(fd);
     std::function<void(const QByteArray &)> nameTaken;
     {
         QMutexLocker lock(&g_fsLinklessMutex);
@@ -72,21 +37,12 @@ std::optional<FileSystem::Error> fsRenameOverPlaceholder(const QByteArray &a, co
             nameTaken = g_fsLinkless.nameTaken;
     }
     if (nameTaken)
-        nameTaken(b);
-    const auto stillOurs = [&] {
-        struct stat now {};
-        return ::lstat(b.constData(), &now) == 0 && S_ISREG(now.st_mode) && now.st_dev == ours.st_dev
-               && now.st_ino == ours.st_ino && now.st_size == 0;
-    };
-    if (!stillOurs())
-        return errnoError(EEXIST);
-    if (::rename(a.constData(), b.constData()) != 0) {
-        const int code = errno;
-        if (stillOurs())
-            ::unlink(b.constData());
-        return errnoError(code);
-    }
-    return std::nullopt;
+        nameTaken(QByteArray(to));
+}
+
+FileSystem::Error errnoError(int code)
+{
+    return FileSystem::Error{code, FileSystem::errorText(code)};
 }
 
 bool writeFully(int fd, const QByteArray &bytes)
@@ -112,7 +68,8 @@ namespace FileSystem {
 
 Stamp Stamp::of(const struct ::stat &st)
 {
-    return {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+    const CopyCore::Stamp plain = CopyCore::stampOf(st);
+    return {plain.device, plain.inode, plain.size, plain.changed};
 }
 
 QString passwordHomeFolder()
@@ -352,60 +309,24 @@ void setLinklessVolume(const LinklessVolume &volume)
 {
     QMutexLocker lock(&g_fsLinklessMutex);
     g_fsLinkless = volume;
+    CopyCore::setLinklessVolume(volume.on, volume.nameTaken ? fsNameTaken : nullptr, nullptr);
 }
 
 bool linklessVolume()
 {
-    QMutexLocker lock(&g_fsLinklessMutex);
-    return g_fsLinkless.on;
+    return CopyCore::linklessVolume();
 }
 
 std::optional<Error> renameNoReplace(const QByteArray &a, const QByteArray &b)
 {
-    if (fsRenameNoReplace(a.constData(), b.constData()) == 0)
-        return std::nullopt;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errnoError(errno);
-    // File systems without RENAME_NOREPLACE: link() refuses an existing target, which keeps the
-    // no-replace promise for files. Folders cannot be hard-linked; check-then-rename is the best left.
-    struct stat st {};
-    if (::lstat(a.constData(), &st) != 0)
-        return errnoError(errno);
-    if (!S_ISDIR(st.st_mode)) {
-        if (fsLink(a.constData(), b.constData()) == 0) {
-            ::unlink(a.constData());
-            return std::nullopt;
-        }
-        if (errno != EPERM && errno != EMLINK && errno != EOPNOTSUPP && errno != ENOSYS)
-            return errnoError(errno); // EEXIST among them
-        return fsRenameOverPlaceholder(a, b);
-    }
-    if (::lstat(b.constData(), &st) == 0)
-        return errnoError(EEXIST);
-    if (::rename(a.constData(), b.constData()) != 0)
-        return errnoError(errno);
+    if (const int code = CopyCore::renameNoReplace(a.constData(), b.constData()))
+        return errnoError(code);
     return std::nullopt;
 }
 
 int nameRefusal(const QByteArray &path, int code)
 {
-    if (code != EINVAL && code != EPERM)
-        return code;
-    const qsizetype slash = path.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray() : path.left(slash);
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        const QByteArray probe = folder + "/.tessaran-name-"
-                                 + QByteArray::number(QRandomGenerator::system()->generate64(), 36);
-        const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::close(fd);
-            ::unlink(probe.constData());
-            return EILSEQ;
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    return code;
+    return CopyCore::nameRefusal(path.constData(), code);
 }
 
 std::optional<Error> makePath(const QString &path, int mode)

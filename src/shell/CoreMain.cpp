@@ -6,7 +6,7 @@
 #include "platform/FrameworkLibrary.h"
 #include "platform/LaunchArgs.h"
 #include "shell/CoreLaunch.h"
-#include "shell/PlainMove.h"
+#include "shell/PlainCommand.h"
 
 #include <QStringList>
 
@@ -22,7 +22,7 @@ int runWindowed(int argc, char **argv)
 
 } // namespace
 
-extern "C" int tessaran_core_main(int argc, char **argv, const PlainMove::HandOff *handOff)
+extern "C" int tessaran_core_main(int argc, char **argv, const PlainCommand::HandOff *handOff)
 {
     QStringList given;
     for (int i = 0; i < argc; ++i)
@@ -32,8 +32,13 @@ extern "C" int tessaran_core_main(int argc, char **argv, const PlainMove::HandOf
     if (const std::optional<int> status = CoreLaunch::answerCommandLine(given))
         return *status;
     // A transfer from the command line runs the file manager's job engine here, without windows;
-    // a move counts what the executable moved before it.
-    const FilesTransferCommand::Before before{handOff ? handOff->moved : 0, handOff ? handOff->seconds : 0};
+    // it counts what the executable moved or copied before it.
+    FilesTransferCommand::Before before;
+    if (handOff) {
+        before.items = handOff->items;
+        before.bytes = handOff->bytes;
+        before.seconds = handOff->seconds;
+    }
     if (const std::optional<int> status = FilesTransferCommand::runIfRequested(argc, argv, before))
         return *status;
     if (CoreLaunch::isCorePrintRun())

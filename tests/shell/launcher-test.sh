@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The executable loads neither Qt nor the C++ library: a move on one volume runs on it alone,
-# every other run loads the core program (Qt Core, and none of Qt Gui, Qt Widgets, Qt DBus, xcb,
+# The executable loads neither Qt nor the C++ library: a move on one volume and a copy of plain
+# files run on it alone, every other run loads the core program (Qt Core, and none of Qt Gui, Qt Widgets, Qt DBus, xcb,
 # fontconfig or GL). Without its windowed library the core says why and exits 1, with the library
 # a windowed flag runs through it, and a core print runs without it. The X11 library that the
 # window prints load brings xcb but none of the window libraries either.
@@ -58,6 +58,16 @@ notloaded='Qt6|stdc\+\+|icu|TessaranCore'
 grep -qE '^lib(asan|ubsan)' <<<"$needed" && notloaded='Qt6|icu|TessaranCore'
 if bad=$(grep -E "calling init: .*/lib($notloaded)" "$scratch/err"); then
   fail "a plain move loaded: $bad"
+fi
+# A copy of plain files the same way: the executable alone copies them.
+printf 'üç' >"$scratch/alone/uc.txt"
+LD_DEBUG=libs "$scratch/Copy.app/Contents/MacOS/Tessaran" --files-transfer copy "$scratch/alone/to" "$scratch/alone/uc.txt" \
+  >"$scratch/out" 2>"$scratch/err" || fail "a plain copy on the executable alone: $(grep -v '^ *[0-9]*:' "$scratch/err")"
+grep -Eq '^files-transfer copy items=1/1 bytes=4/4 errors=0 cancelled=0 seconds=[0-9]+[.,][0-9]{3}$' "$scratch/out" \
+  || fail "plain copy summary: $(cat "$scratch/out")"
+cmp -s "$scratch/alone/uc.txt" "$scratch/alone/to/uc.txt" || fail "the plain copy differs from its source"
+if bad=$(grep -E "calling init: .*/lib($notloaded)" "$scratch/err"); then
+  fail "a plain copy loaded: $bad"
 fi
 touch "$scratch/alone/a2"
 status=0

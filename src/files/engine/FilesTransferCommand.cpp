@@ -127,7 +127,7 @@ std::optional<int> runIfRequested(int argc, char **argv, Before before)
     std::printf("files-transfer %s items=%lld/%lld bytes=%lld/%lld errors=%lld cancelled=%d seconds=%.3f\n",
                 TransferKinds::rawValue(*kind).toUtf8().constData(), qlonglong(before.items + s.doneFiles),
                 qlonglong(before.items + s.totalFiles),
-                qlonglong(s.doneBytes), qlonglong(s.totalBytes), qlonglong(job->errors.size()),
+                qlonglong(before.bytes + s.doneBytes), qlonglong(before.bytes + s.totalBytes), qlonglong(job->errors.size()),
                 job->isCancelled() ? 1 : 0, seconds);
     std::fflush(stdout);
     return job->errors.isEmpty() && !job->isCancelled() ? 0 : 1;

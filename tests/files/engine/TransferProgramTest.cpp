@@ -16,10 +16,14 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <unistd.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 namespace {
 
@@ -636,5 +640,242 @@ TEST_F(TransferProgramTest, CommandLineMoveAgreesWithTheJobAndWithMv)
         EXPECT_EQ(pmTree(here("job")), pmTree(here("mv")));
         EXPECT_EQ(pmTree(far("given")), pmTree(far("mv")));
         EXPECT_EQ(pmTree(far("job")), pmTree(far("mv")));
+    }
+}
+
+namespace {
+
+// Each file under `root` as `cp -a` keeps it: content, mode with its special bits, both times to
+// the nanosecond and the user's extended attributes; "/" for a folder.
+std::string pcFiles(const QString &root)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QByteArray native = QFile::encodeName(path);
+        struct stat st {};
+        if (::lstat(native.constData(), &st) != 0 || S_ISDIR(st.st_mode)) {
+            files.insert(path.mid(root.size()), "/");
+            continue;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            char target[4096];
+            const ssize_t size = ::readlink(native.constData(), target, sizeof target);
+            files.insert(path.mid(root.size()), "->" + QByteArray(target, size > 0 ? int(size) : 0));
+            continue;
+        }
+        QFile file(path);
+        QByteArray what = file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex()
+                                                         : QByteArray("?");
+        what += QStringLiteral(" mode=%1 mtime=%2.%3 atime=%4.%5")
+                    .arg(st.st_mode, 0, 8)
+                    .arg(st.st_mtim.tv_sec)
+                    .arg(st.st_mtim.tv_nsec)
+                    .arg(st.st_atim.tv_sec)
+                    .arg(st.st_atim.tv_nsec)
+                    .toUtf8();
+        char names[1024];
+        const ssize_t size = ::llistxattr(native.constData(), names, sizeof names);
+        QList<QByteArray> listed;
+        for (ssize_t i = 0; i < size; i += ssize_t(std::strlen(names + i)) + 1)
+            if (QByteArray(names + i).startsWith("user."))
+                listed.append(names + i);
+        std::sort(listed.begin(), listed.end());
+        for (const QByteArray &name : listed) {
+            char value[256];
+            const ssize_t n = ::lgetxattr(native.constData(), name.constData(), value, sizeof value);
+            what += ' ' + name + '=' + QByteArray(value, n > 0 ? int(n) : 0);
+        }
+        files.insert(path.mid(root.size()), what);
+    }
+    std::string listed;
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        listed += it.key().toStdString() + ": " + it.value().toStdString() + "\n";
+    return listed;
+}
+
+void pcTimes(const QString &path, time_t seconds, long nanoseconds)
+{
+    const timespec times[2] = {{seconds - 86400 * 40, (nanoseconds + 1) % 1000000000}, {seconds, nanoseconds}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+} // namespace
+
+// A copy on the command line, judged three ways on three copies of one tree: as given (a copy of
+// plain files into free names is made before the job is loaded), forced through the job, and by
+// `cp -a`. The copies must agree with cp's, and the output and status with the job's.
+TEST_F(TransferProgramTest, CommandLineCopyAgreesWithTheJobAndWithCpA)
+{
+    const QString cp = QStandardPaths::findExecutable(QStringLiteral("cp"));
+    ASSERT_FALSE(cp.isEmpty());
+    struct Case
+    {
+        const char *what;
+        std::function<void(const QString &here)> make;
+        QStringList sources; // relative to the case's folder; absolute when starting with "/"
+        QStringList flags;
+        bool plain = false;     // copied without loading the job
+        bool cpAgrees = true;   // cp -a makes the same tree (its answer to a taken name differs)
+    };
+    const auto file = [this](const QString &path, const QByteArray &bytes) { writeFile(path, bytes); };
+    const auto odd = [&](const QString &h) {
+        file(h + "/src/a.txt", "aaa");
+        file(h + "/src/kip", "#!/bin/sh\n");
+        file(h + "/src/boş", "");
+        QDir().mkpath(h + "/to");
+        ::chmod(QFile::encodeName(h + "/src/kip").constData(), 06751);
+        ::chmod(QFile::encodeName(h + "/src/a.txt").constData(), 01604);
+        ::setxattr(QFile::encodeName(h + "/src/a.txt").constData(), "user.renk", "mavi", 4, 0);
+        ::setxattr(QFile::encodeName(h + "/src/boş").constData(), "user.boş", "", 0, 0);
+        pcTimes(h + "/src/a.txt", 1000000000, 123456789);
+        pcTimes(h + "/src/kip", 1700000000, 1);
+        pcTimes(h + "/src/boş", 1600000000, 999999999);
+    };
+    const auto sparse = [&](const QString &h) {
+        QDir().mkpath(h + "/src");
+        QDir().mkpath(h + "/to");
+        QFile holes(h + "/src/delikli");
+        ASSERT_TRUE(holes.open(QIODevice::WriteOnly));
+        holes.seek(8 << 20);
+        holes.write("orta");
+        holes.resize(qint64(24) << 20);
+        holes.close();
+        file(h + "/src/büyük", QByteArray(3 << 20, 'b')); // past the unnamed temporary's size
+        pcTimes(h + "/src/delikli", 1234567890, 5);
+        pcTimes(h + "/src/büyük", 1234567891, 6);
+    };
+    const Case cases[] = {
+        {"plain files: odd mode bits, attributes, times", odd, {"src/a.txt", "src/kip", "src/boş"}, {}, true},
+        {"a sparse file and a large one", sparse, {"src/delikli", "src/büyük"}, {}, true},
+        {"a folder among the sources",
+         [&](const QString &h) {
+             odd(h);
+             file(h + "/src/k/b.txt", "bb");
+             pcTimes(h + "/src/k/b.txt", 1100000000, 3);
+         },
+         {"src/a.txt", "src/k"}, {}, false},
+        {"a link among the sources",
+         [&](const QString &h) {
+             odd(h);
+             QFile::link("a.txt", h + "/src/bağ");
+         },
+         {"src/a.txt", "src/bağ"}, {}, false},
+        {"a taken name: skipped, the others copied",
+         [&](const QString &h) {
+             odd(h);
+             file(h + "/to/kip", "eski");
+             pcTimes(h + "/to/kip", 1500000000, 7);
+         },
+         {"src/a.txt", "src/kip"}, {}, false, false},
+        {"a missing source",
+         [&](const QString &h) { odd(h); }, {"src/a.txt", "src/yok", "src/kip"}, {}, false, false},
+        {"one name given twice",
+         [&](const QString &h) {
+             odd(h);
+             file(h + "/src/k/a.txt", "ikinci");
+         },
+         {"src/a.txt", "src/k/a.txt"}, {}, false, false},
+        // The first file is copied here; the second is no whole copy (a file that reports no size)
+        // and goes to the job with the rest, which counts the first file and its bytes as its own.
+        {"a failure after a copied file",
+         [&](const QString &h) { odd(h); }, {"src/a.txt", "/proc/version", "src/kip"}, {}, false, false},
+    };
+    int index = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString base = scratch() + QStringLiteral("/pc%1").arg(index++);
+        const auto here = [&](const char *copy) -> QString { return base + "/" + copy; };
+        const auto arguments = [&](const char *copy) {
+            QStringList list;
+            for (const QString &source : c.sources)
+                list << (source.startsWith('/') ? source : QString(here(copy) + "/" + source));
+            return list;
+        };
+        for (const char *copy : {"given", "job", "cp"}) {
+            QDir().mkpath(here(copy));
+            c.make(here(copy));
+        }
+        const QString loads = base + "/loads";
+        QDir().mkpath(loads);
+        QProcessEnvironment loader;
+        loader.insert("LD_DEBUG", "libs");
+        loader.insert("LD_DEBUG_OUTPUT", loads + "/ld");
+        const TessaranRun given =
+            runTessaran(c.flags + QStringList{"--files-transfer", "copy", here("given") + "/to"} + arguments("given"), home(), loader);
+        QByteArray loaded;
+        for (const QString &name : QDir(loads).entryList(QDir::Files)) {
+            QFile log(loads + "/" + name);
+            if (log.open(QIODevice::ReadOnly))
+                loaded += log.readAll();
+        }
+        ASSERT_TRUE(loaded.contains("libc.so")) << "no loader record";
+        EXPECT_EQ(!loaded.contains("libTessaranCore.so"), c.plain);
+        EXPECT_EQ(loaded.contains("libQt6Core.so"), !c.plain);
+        const QStringList jobFlags = c.flags.isEmpty() ? QStringList{"--files-conflict", "skip"} : c.flags;
+        const TessaranRun job =
+            runTessaran(jobFlags + QStringList{"--files-transfer", "copy", here("job") + "/to"} + arguments("job"), home());
+        QProcess tool;
+        tool.start(cp, QStringList{"-a"} + arguments("cp") + QStringList{here("cp") + "/to/"});
+        ASSERT_TRUE(tool.waitForFinished(30000));
+
+        EXPECT_EQ(given.exitCode, job.exitCode);
+        EXPECT_EQ(given.err.toStdString(), job.err.toStdString());
+        ASSERT_EQ(given.out.size(), job.out.size()) << given.out.join('\n').toStdString();
+        for (qsizetype i = 0; i < given.out.size(); ++i)
+            EXPECT_EQ(pmMaskSeconds(given.out[i]).toStdString(),
+                      pmMaskSeconds(job.out[i]).replace(here("job"), here("given")).toStdString());
+        // Each read once: reading a file may move its access time.
+        const std::string copied = pcFiles(here("given") + "/to");
+        EXPECT_EQ(copied, pcFiles(here("job") + "/to"));
+        if (c.cpAgrees)
+            EXPECT_EQ(copied, pcFiles(here("cp") + "/to"));
+        struct stat holes {};
+        if (::stat(QFile::encodeName(here("given") + "/to/delikli").constData(), &holes) == 0)
+            EXPECT_LT(qint64(holes.st_blocks) * 512, qint64(1) << 20) << "the holes were filled";
+    }
+}
+
+// A plain copy stopped by a signal leaves nothing under the file's name and says it was cancelled,
+// as the job does; killed, it leaves at most its hidden temporary.
+TEST_F(TransferProgramTest, AStoppedPlainCopyLeavesNothingUnderItsName)
+{
+    // Large enough that the copy is still running when its temporary is seen.
+    const QString big = dir + "/büyük.bin";
+    {
+        QFile out(big);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        const QByteArray block(8 << 20, 'x');
+        for (int i = 0; i < 48; ++i)
+            ASSERT_EQ(out.write(block), block.size());
+    }
+    for (const int signal : {SIGINT, SIGKILL}) {
+        SCOPED_TRACE(signal);
+        const QString to = dir + QStringLiteral("/to%1").arg(signal);
+        QDir().mkpath(to);
+        QProcess program;
+        startTessaran(program, {"--files-transfer", "copy", to, big, dir + "/a.txt"}, home());
+        bool finished = false;
+        TestWait::stepUntil([&] { finished = program.waitForFinished(1); },
+                            [&] { return finished || !tptEverything(to).isEmpty(); }, 20000);
+        ASSERT_FALSE(finished) << "the copy ended before it could be stopped";
+        ::kill(pid_t(program.processId()), signal);
+        const TessaranRun run = finishTessaran(program);
+        EXPECT_FALSE(QFileInfo::exists(to + "/büyük.bin"));
+        EXPECT_FALSE(QFileInfo::exists(to + "/a.txt"));
+        if (signal == SIGINT) {
+            EXPECT_EQ(run.exitCode, 1);
+            ASSERT_EQ(run.out.size(), 1);
+            EXPECT_TRUE(QRegularExpression(R"(^files-transfer copy items=0/2 bytes=0/402653187 errors=0 cancelled=1 seconds=)")
+                            .match(run.out.first())
+                            .hasMatch())
+                << run.out.first().toStdString();
+            EXPECT_TRUE(tptEverything(to).isEmpty()) << tptEverything(to).join(' ').toStdString();
+        } else {
+            // Only the killed copy's hidden temporary may be left, for the next copy to clear.
+            for (const QString &name : tptEverything(to))
+                EXPECT_TRUE(name.startsWith(".büyük.bin.tessaran-")) << name.toStdString();
+        }
     }
 }
