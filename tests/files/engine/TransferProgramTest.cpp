@@ -829,11 +829,13 @@ TEST_F(TransferProgramTest, CommandLineCopyAgreesWithTheJobAndWithCpA)
         // Each read once: reading a file may move its access time.
         const std::string copied = pcFiles(here("given") + "/to");
         EXPECT_EQ(copied, pcFiles(here("job") + "/to"));
-        if (c.cpAgrees)
+        if (c.cpAgrees) {
             EXPECT_EQ(copied, pcFiles(here("cp") + "/to"));
+        }
         struct stat holes {};
-        if (::stat(QFile::encodeName(here("given") + "/to/delikli").constData(), &holes) == 0)
+        if (::stat(QFile::encodeName(here("given") + "/to/delikli").constData(), &holes) == 0) {
             EXPECT_LT(qint64(holes.st_blocks) * 512, qint64(1) << 20) << "the holes were filled";
+        }
     }
 }
 
