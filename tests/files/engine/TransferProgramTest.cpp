@@ -855,29 +855,41 @@ TEST_F(TransferProgramTest, AStoppedPlainCopyLeavesNothingUnderItsName)
     for (const int signal : {SIGINT, SIGKILL}) {
         SCOPED_TRACE(signal);
         const QString to = dir + QStringLiteral("/to%1").arg(signal);
-        QDir().mkpath(to);
-        QProcess program;
-        startTessaran(program, {"--files-transfer", "copy", to, big, dir + "/a.txt"}, home());
-        bool finished = false;
-        TestWait::stepUntil([&] { finished = program.waitForFinished(1); },
-                            [&] { return finished || !tptEverything(to).isEmpty(); }, 20000);
-        ASSERT_FALSE(finished) << "the copy ended before it could be stopped";
-        ::kill(pid_t(program.processId()), signal);
-        const TessaranRun run = finishTessaran(program);
-        EXPECT_FALSE(QFileInfo::exists(to + "/büyük.bin"));
-        EXPECT_FALSE(QFileInfo::exists(to + "/a.txt"));
-        if (signal == SIGINT) {
-            EXPECT_EQ(run.exitCode, 1);
-            ASSERT_EQ(run.out.size(), 1);
-            EXPECT_TRUE(QRegularExpression(R"(^files-transfer copy items=0/2 bytes=0/402653187 errors=0 cancelled=1 seconds=)")
-                            .match(run.out.first())
-                            .hasMatch())
-                << run.out.first().toStdString();
-            EXPECT_TRUE(tptEverything(to).isEmpty()) << tptEverything(to).join(' ').toStdString();
-        } else {
-            // Only the killed copy's hidden temporary may be left, for the next copy to clear.
-            for (const QString &name : tptEverything(to))
-                EXPECT_TRUE(name.startsWith(".büyük.bin.tessaran-")) << name.toStdString();
+        // The copy may still end between its temporary being seen and the signal (a busy machine
+        // can hold this test that long): such a run proves nothing and is made again.
+        bool landed = false;
+        for (int attempt = 0; attempt < 5 && !landed; ++attempt) {
+            QDir(to).removeRecursively();
+            QDir().mkpath(to);
+            QProcess program;
+            startTessaran(program, {"--files-transfer", "copy", to, big, dir + "/a.txt"}, home());
+            bool finished = false;
+            TestWait::stepUntil([&] { finished = program.waitForFinished(1); },
+                                [&] { return finished || !tptEverything(to).isEmpty(); }, 20000);
+            if (finished)
+                continue;
+            ::kill(pid_t(program.processId()), signal);
+            const TessaranRun run = finishTessaran(program);
+            if (run.exitCode == 0)
+                continue; // done before the signal came
+            landed = true;
+            EXPECT_FALSE(QFileInfo::exists(to + "/büyük.bin"));
+            EXPECT_FALSE(QFileInfo::exists(to + "/a.txt"));
+            if (signal == SIGINT) {
+                EXPECT_EQ(run.exitCode, 1);
+                ASSERT_EQ(run.out.size(), 1);
+                EXPECT_TRUE(QRegularExpression(R"(^files-transfer copy items=0/2 bytes=0/402653187 errors=0 cancelled=1 seconds=)")
+                                .match(run.out.first())
+                                .hasMatch())
+                    << run.out.first().toStdString();
+                EXPECT_TRUE(tptEverything(to).isEmpty()) << tptEverything(to).join(' ').toStdString();
+            } else {
+                EXPECT_EQ(run.exitCode, -1);
+                // Only the killed copy's hidden temporary may be left, for the next copy to clear.
+                for (const QString &name : tptEverything(to))
+                    EXPECT_TRUE(name.startsWith(".büyük.bin.tessaran-")) << name.toStdString();
+            }
         }
+        EXPECT_TRUE(landed) << "every copy ended before it could be stopped";
     }
 }
