@@ -172,6 +172,8 @@ private:
     std::optional<AXApplicationFacts> applicationFacts(qint32 pid) const;
     AXWindowFacts windowFacts(const Window &window) const;
     bool isOnScreen(const Window &w) const;
+    // The windows a window list with `options` shows, in stacking order; empty when the display failed.
+    QList<const Window *> listedWindows(quint32 options) const;
     App *app(qint32 pid);
     const App *app(qint32 pid) const;
     void addApplication(const Window &window);

@@ -41,44 +41,58 @@ qint64 layerOf(const X11Desktop::Window &w)
 
 } // namespace
 
-QList<WindowInfo> X11Desktop::windowInfos(quint32 options) const
+QList<const X11Desktop::Window *> X11Desktop::listedWindows(quint32 options) const
 {
     ensureCurrent();
-    QList<WindowInfo> list;
+    QList<const Window *> listed;
     if (m_failed)
-        return list;
+        return listed;
+    listed.reserve(m_state.windows.size());
     for (const Window &w : m_state.windows) {
         if ((options & listOptionExcludeDesktopElements) && w.type == QLatin1String("desktop"))
             continue;
-        const bool onScreen = isOnScreen(w);
-        if ((options & listOptionOnScreenOnly) && !onScreen)
+        if ((options & listOptionOnScreenOnly) && !isOnScreen(w))
             continue;
-        list.append(WindowInfo{w.id, w.pid, QRectF(w.frame), w.title, layerOf(w), w.alpha, onScreen});
+        listed.append(&w);
     }
+    return listed;
+}
+
+QList<WindowInfo> X11Desktop::windowInfos(quint32 options) const
+{
+    const QList<const Window *> listed = listedWindows(options);
+    QList<WindowInfo> list;
+    list.reserve(listed.size());
+    for (const Window *w : listed)
+        list.append(WindowInfo{w->id, w->pid, QRectF(w->frame), w->title, layerOf(*w), w->alpha, isOnScreen(*w)});
     return list;
 }
 
 QVariant X11Desktop::windowList(quint32 options, quint32 relativeToWindow) const
 {
     Q_UNUSED(relativeToWindow);
-    const QList<WindowInfo> infos = windowInfos(options);
+    // Straight from the state: the list is asked for on every switch, and typed records in between
+    // would be built only to be taken apart again.
+    const QList<const Window *> listed = listedWindows(options);
     if (m_failed)
         return {};
     QVariantList list;
-    for (const WindowInfo &info : infos) {
+    list.reserve(listed.size());
+    for (const Window *w : listed) {
         QVariantMap record;
-        record.insert(QStringLiteral("kCGWindowLayer"), int(info.layer));
-        record.insert(QStringLiteral("kCGWindowNumber"), info.id);
-        record.insert(QStringLiteral("kCGWindowOwnerPID"), info.pid);
-        const QString owner = info.pid == ownPid() ? ownApplication().localizedName.value_or(QString())
-                              : app(info.pid)     ? app(info.pid)->info.localizedName.value_or(QString())
-                                                  : find(info.id)->className;
+        record.insert(QStringLiteral("kCGWindowLayer"), int(layerOf(*w)));
+        record.insert(QStringLiteral("kCGWindowNumber"), w->id);
+        record.insert(QStringLiteral("kCGWindowOwnerPID"), w->pid);
+        const App *a = w->pid == ownPid() ? nullptr : app(w->pid);
+        const QString owner = w->pid == ownPid() ? ownApplication().localizedName.value_or(QString())
+                              : a                 ? a->info.localizedName.value_or(QString())
+                                                  : w->className;
         if (!owner.isEmpty())
             record.insert(QStringLiteral("kCGWindowOwnerName"), owner);
-        record.insert(QStringLiteral("kCGWindowBounds"), boundsOf(info.frame.toRect()));
-        record.insert(QStringLiteral("kCGWindowAlpha"), info.alpha);
-        record.insert(QStringLiteral("kCGWindowName"), info.title.value_or(QString()));
-        if (info.onScreen)
+        record.insert(QStringLiteral("kCGWindowBounds"), boundsOf(w->frame));
+        record.insert(QStringLiteral("kCGWindowAlpha"), w->alpha);
+        record.insert(QStringLiteral("kCGWindowName"), w->title);
+        if (isOnScreen(*w))
             record.insert(QStringLiteral("kCGWindowIsOnscreen"), true);
         list.append(record);
     }
