@@ -19,6 +19,8 @@ enum Flag
     exclusive = 4,
     noFollow = 8,
     clone = 16,
+    // The destination's folder is the caller's own and seen by nobody yet (a folder copied whole
+    // under a hidden name before it takes its own): a file is made under its name there at once.
     unseenFolder = 32,
     // An attribute the destination refuses fails the copy: nothing takes the final name.
     attributesOrNothing = 64,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/CopyCore.h"
 #include "platform/FileSystem.h"
 
 #include <QByteArray>
@@ -18,18 +19,9 @@ struct stat;
 // again, and one whose copy the destination does not hold whole never takes its final name.
 namespace CopyFile {
 
-enum Flag
-{
-    data = 1,
-    metadata = 2,
-    exclusive = 4,
-    noFollow = 8,
-    clone = 16,
-    // The destination's folder is the caller's own and seen by nobody yet (a folder copied whole
-    // under a hidden name before it takes its own): a file is made under its name there at once.
-    unseenFolder = 32,
-    all = data | metadata,
-};
+// The core's flags (platform/CopyCore.h), by their names here.
+using Flag = CopyCore::Flag;
+using enum CopyCore::Flag;
 
 struct Options
 {

@@ -65,6 +65,24 @@ TessaranRun runTessaran(const QStringList &arguments, const QString &home, const
     return finishTessaran(program);
 }
 
+// A run whose loader keeps a record of what it loaded, into files under `loads`; `loaded`: that record.
+TessaranRun runTessaranRecordingLoads(const QStringList &arguments, const QString &home, const QString &loads,
+                                      QByteArray &loaded)
+{
+    QDir().mkpath(loads);
+    QProcessEnvironment loader;
+    loader.insert("LD_DEBUG", "libs");
+    loader.insert("LD_DEBUG_OUTPUT", loads + "/ld");
+    const TessaranRun run = runTessaran(arguments, home, loader);
+    loaded.clear();
+    for (const QString &name : QDir(loads).entryList(QDir::Files)) {
+        QFile log(loads + "/" + name);
+        if (log.open(QIODevice::ReadOnly))
+            loaded += log.readAll();
+    }
+    return run;
+}
+
 // Files of a folder, hidden ones included.
 QStringList tptEverything(const QString &folder)
 {
@@ -609,18 +627,10 @@ TEST_F(TransferProgramTest, CommandLineMoveAgreesWithTheJobAndWithMv)
         const QStringList jobFlags = c.flags.isEmpty() ? QStringList{"--files-conflict", "skip"} : c.flags;
         // The loader's own record of what it loaded, apart from the output.
         const QString loads = base + "/loads";
-        QDir().mkpath(loads);
-        QProcessEnvironment loader;
-        loader.insert("LD_DEBUG", "libs");
-        loader.insert("LD_DEBUG_OUTPUT", loads + "/ld");
-        const TessaranRun given = runTessaran(
-            c.flags + QStringList{"--files-transfer", "move", here("given") + "/" + c.destination} + arguments("given"), home(), loader);
         QByteArray loaded;
-        for (const QString &name : QDir(loads).entryList(QDir::Files)) {
-            QFile log(loads + "/" + name);
-            if (log.open(QIODevice::ReadOnly))
-                loaded += log.readAll();
-        }
+        const TessaranRun given = runTessaranRecordingLoads(
+            c.flags + QStringList{"--files-transfer", "move", here("given") + "/" + c.destination} + arguments("given"), home(), loads,
+            loaded);
         ASSERT_TRUE(loaded.contains("libc.so")) << "no loader record";
         EXPECT_EQ(!loaded.contains("libTessaranCore.so"), c.plain);
         EXPECT_EQ(loaded.contains("libQt6Core.so"), !c.plain);
@@ -798,18 +808,9 @@ TEST_F(TransferProgramTest, CommandLineCopyAgreesWithTheJobAndWithCpA)
             c.make(here(copy));
         }
         const QString loads = base + "/loads";
-        QDir().mkpath(loads);
-        QProcessEnvironment loader;
-        loader.insert("LD_DEBUG", "libs");
-        loader.insert("LD_DEBUG_OUTPUT", loads + "/ld");
-        const TessaranRun given =
-            runTessaran(c.flags + QStringList{"--files-transfer", "copy", here("given") + "/to"} + arguments("given"), home(), loader);
         QByteArray loaded;
-        for (const QString &name : QDir(loads).entryList(QDir::Files)) {
-            QFile log(loads + "/" + name);
-            if (log.open(QIODevice::ReadOnly))
-                loaded += log.readAll();
-        }
+        const TessaranRun given = runTessaranRecordingLoads(
+            c.flags + QStringList{"--files-transfer", "copy", here("given") + "/to"} + arguments("given"), home(), loads, loaded);
         ASSERT_TRUE(loaded.contains("libc.so")) << "no loader record";
         EXPECT_EQ(!loaded.contains("libTessaranCore.so"), c.plain);
         EXPECT_EQ(loaded.contains("libQt6Core.so"), !c.plain);
