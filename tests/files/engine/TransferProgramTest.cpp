@@ -511,6 +511,18 @@ QString pmMaskSeconds(QString line)
     return line.replace(QRegularExpression(QStringLiteral(R"( seconds=\d+[.,]\d{3}$)")), QStringLiteral(" seconds=…"));
 }
 
+// The command as given and the same forced through the job answer alike: exit status, errors, and
+// every line with the job's folder read as the given one's and the seconds masked.
+void expectSameAnswer(const TessaranRun &given, const TessaranRun &job, const QString &givenFolder, const QString &jobFolder)
+{
+    EXPECT_EQ(given.exitCode, job.exitCode);
+    EXPECT_EQ(given.err.toStdString(), job.err.toStdString());
+    ASSERT_EQ(given.out.size(), job.out.size()) << given.out.join('\n').toStdString();
+    for (qsizetype i = 0; i < given.out.size(); ++i)
+        EXPECT_EQ(pmMaskSeconds(given.out[i]).toStdString(),
+                  pmMaskSeconds(job.out[i]).replace(jobFolder, givenFolder).toStdString());
+}
+
 } // namespace
 
 // A move on the command line, judged three ways on three copies of one tree: as given (a plain
@@ -640,12 +652,7 @@ TEST_F(TransferProgramTest, CommandLineMoveAgreesWithTheJobAndWithMv)
         tool.start(mv, c.mvFlags + arguments("mv") + QStringList{here("mv") + "/" + c.destination + "/"});
         ASSERT_TRUE(tool.waitForFinished(30000));
 
-        EXPECT_EQ(given.exitCode, job.exitCode);
-        EXPECT_EQ(given.err.toStdString(), job.err.toStdString());
-        ASSERT_EQ(given.out.size(), job.out.size()) << given.out.join('\n').toStdString();
-        for (qsizetype i = 0; i < given.out.size(); ++i)
-            EXPECT_EQ(pmMaskSeconds(given.out[i]).toStdString(),
-                      pmMaskSeconds(job.out[i]).replace(here("job"), here("given")).toStdString());
+        expectSameAnswer(given, job, here("given"), here("job"));
         EXPECT_EQ(pmTree(here("given")), pmTree(here("mv")));
         EXPECT_EQ(pmTree(here("job")), pmTree(here("mv")));
         EXPECT_EQ(pmTree(far("given")), pmTree(far("mv")));
@@ -821,12 +828,7 @@ TEST_F(TransferProgramTest, CommandLineCopyAgreesWithTheJobAndWithCpA)
         tool.start(cp, QStringList{"-a"} + arguments("cp") + QStringList{here("cp") + "/to/"});
         ASSERT_TRUE(tool.waitForFinished(30000));
 
-        EXPECT_EQ(given.exitCode, job.exitCode);
-        EXPECT_EQ(given.err.toStdString(), job.err.toStdString());
-        ASSERT_EQ(given.out.size(), job.out.size()) << given.out.join('\n').toStdString();
-        for (qsizetype i = 0; i < given.out.size(); ++i)
-            EXPECT_EQ(pmMaskSeconds(given.out[i]).toStdString(),
-                      pmMaskSeconds(job.out[i]).replace(here("job"), here("given")).toStdString());
+        expectSameAnswer(given, job, here("given"), here("job"));
         // Each read once: reading a file may move its access time.
         const std::string copied = pcFiles(here("given") + "/to");
         EXPECT_EQ(copied, pcFiles(here("job") + "/to"));
