@@ -10,9 +10,8 @@
 namespace {
 
 // The lock modifiers a grab must also hold under.
-QList<quint16> lockVariants(const X11Input &input)
+QList<quint16> lockVariants(quint16 numLock)
 {
-    const quint16 numLock = input.numLockMask();
     return {0, XCB_MOD_MASK_LOCK, numLock, quint16(XCB_MOD_MASK_LOCK | numLock)};
 }
 
@@ -64,8 +63,9 @@ bool X11HotKeys::grab(Registration &registration)
         return false;
     xcb_connection_t *conn = m_input.connection();
     const quint16 mods = X11Input::xModifiers(registration.modifiers);
+    const quint16 numLock = m_input.numLockMask();
     QList<xcb_void_cookie_t> cookies;
-    for (const quint16 lock : lockVariants(m_input))
+    for (const quint16 lock : lockVariants(numLock))
         cookies.append(xcb_grab_key_checked(conn, 1, m_input.root(), quint16(mods | lock), *code,
                                             XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     bool refused = false;
@@ -76,12 +76,13 @@ bool X11HotKeys::grab(Registration &registration)
         }
     if (refused) {
         // Some variants may have been ours; a half-held shortcut would fire only with a lock on.
-        for (const quint16 lock : lockVariants(m_input))
+        for (const quint16 lock : lockVariants(numLock))
             xcb_ungrab_key(conn, *code, m_input.root(), quint16(mods | lock));
         xcb_flush(conn);
         return false;
     }
     registration.xKeyCode = code;
+    registration.numLock = numLock;
     return true;
 }
 
@@ -90,7 +91,7 @@ void X11HotKeys::ungrab(Registration &registration)
     if (!registration.xKeyCode)
         return;
     const quint16 mods = X11Input::xModifiers(registration.modifiers);
-    for (const quint16 lock : lockVariants(m_input))
+    for (const quint16 lock : lockVariants(registration.numLock))
         xcb_ungrab_key(m_input.connection(), *registration.xKeyCode, m_input.root(), quint16(mods | lock));
     registration.xKeyCode.reset();
 }
@@ -136,16 +137,37 @@ int X11HotKeys::liveGrabs() const
 
 void X11HotKeys::regrabAll()
 {
-    // The old key codes were grabbed under the old keymap; let go of them all before taking the
-    // new ones, or a key that moved would collide with itself.
+    // The server announces a keymap also when only the keyboard that types changed (another
+    // device, or XTEST after a real keyboard), most often the same one: a grab whose key and Num
+    // Lock stay where they were is kept, or a shortcut pressed between letting go and taking again
+    // would be lost.
+    std::vector<Registration *> moved, kept;
     for (auto &[ref, registration] : m_registrations)
-        ungrab(registration);
+        (!registration.xKeyCode || m_input.xKeyCode(registration.keyCode) != registration.xKeyCode
+                 || m_input.numLockMask() != registration.numLock
+             ? moved
+             : kept)
+            .push_back(&registration);
+    if (moved.empty())
+        return;
+    // The old key codes were grabbed under the old keymap; let go of those that moved before
+    // taking their new ones, or a key that moved would collide with itself. A kept grab on a key
+    // that one of them let go of is taken again.
+    for (Registration *registration : moved) {
+        for (Registration *other : kept)
+            if (other->xKeyCode == registration->xKeyCode && other->modifiers == registration->modifiers)
+                other->xKeyCode.reset();
+        ungrab(*registration);
+    }
     m_held.clear();
-    for (auto &[ref, registration] : m_registrations)
-        if (!grab(registration))
+    for (Registration *registration : kept)
+        if (!registration->xKeyCode)
+            moved.push_back(registration);
+    for (Registration *registration : moved)
+        if (!grab(*registration))
             Log::error(QStringLiteral("x11"), QStringLiteral("Kısayol yeni klavye düzeninde yeniden alınamadı: tuş %1, değiştiriciler %2")
-                           .arg(registration.keyCode)
-                           .arg(registration.modifiers));
+                           .arg(registration->keyCode)
+                           .arg(registration->modifiers));
     xcb_flush(m_input.connection());
 }
 

@@ -39,6 +39,7 @@ private:
         quint32 modifiers = 0;
         HotKeyID id;
         std::optional<quint8> xKeyCode; // nullopt while the grab is not held
+        quint16 numLock = 0;            // the Num Lock modifier its grab was taken under
     };
 
     bool grab(Registration &registration);

@@ -334,6 +334,36 @@ TEST_F(X11KeysTest, HotKeysSurviveAKeymapChange)
     waitUntil([] { return KeyNames::layoutName(33) == QStringLiteral("["); });
 }
 
+// The server announces a keymap also when only the typing keyboard changed (XTEST after a real
+// one), the same map again: the grabs stay as they are, with no moment in which a shortcut pressed
+// right then would go to the focused window.
+TEST_F(X11KeysTest, AKeymapAnnouncedAgainUnchangedKeepsEveryGrab)
+{
+    HotKeyRegistrar &registrar = HotKeyRegistrar::system();
+    int presses = 0;
+    registrar.installHandler([&presses](HotKeyRegistrar::HotKeyID) {
+        ++presses;
+        return HotKeyRegistrar::noErr;
+    });
+    // The requests an announcement sends, counted by the connection's sequence numbers: with a
+    // hot key held, no more than without any (the session's own follow-up is in both).
+    xcb_connection_t *conn = input->connection();
+    const auto requestsOfAnAnnouncement = [&] {
+        const unsigned before = xcb_no_operation(conn).sequence;
+        Q_EMIT input->keymapChanged();
+        return xcb_no_operation(conn).sequence - before;
+    };
+    const unsigned withoutHotKeys = requestsOfAnAnnouncement();
+    HotKeyRegistrar::Ref ref = 0;
+    // ⌥⇥
+    ASSERT_EQ(registrar.registerHotKey(48, 2048, {fourCharCode("TSRN"), 101}, &ref), HotKeyRegistrar::noErr);
+    EXPECT_EQ(requestsOfAnAnnouncement(), withoutHotKeys) << "the grabs were let go and taken again";
+    EXPECT_EQ(static_cast<X11HotKeys &>(registrar).liveGrabs(), 1);
+    g_display->xdotool({QStringLiteral("key"), QStringLiteral("alt+Tab")});
+    EXPECT_TRUE(waitUntil([&presses] { return presses == 1; }));
+    registrar.unregisterHotKey(ref);
+}
+
 TEST_F(X11KeysTest, GrabbingTapHoldsTheKeyboardAloneAndLetsGoWhenSwitchedOff)
 {
     SessionEventStream &stream = SessionEventStream::shared();
