@@ -1,7 +1,8 @@
 // The program's executable. It links neither Qt nor the C++ library, whose loading alone costs a
 // short command several times its work: a move on one volume from the command line is done here
-// (PlainMove), and so is a copy of plain files (PlainCopy); every other run goes to the core program, a library on Qt Core that runs the prints
-// needing neither display nor widgets and loads the windowed program for the rest.
+// (PlainMove), and so is a copy of plain files (PlainCopy); every other run goes to the core
+// program, a library on Qt Core that runs the prints needing neither display nor widgets and loads
+// the windowed program for the rest.
 #include "platform/FrameworkLibrary.h"
 #include "shell/PlainCopy.h"
 #include "shell/PlainMove.h"

@@ -142,12 +142,11 @@ void X11HotKeys::regrabAll()
     // Lock stay where they were is kept, or a shortcut pressed between letting go and taking again
     // would be lost.
     std::vector<Registration *> moved, kept;
-    for (auto &[ref, registration] : m_registrations)
-        (!registration.xKeyCode || m_input.xKeyCode(registration.keyCode) != registration.xKeyCode
-                 || m_input.numLockMask() != registration.numLock
-             ? moved
-             : kept)
-            .push_back(&registration);
+    for (auto &[ref, registration] : m_registrations) {
+        const bool stays = registration.xKeyCode && m_input.xKeyCode(registration.keyCode) == registration.xKeyCode
+                           && m_input.numLockMask() == registration.numLock;
+        (stays ? kept : moved).push_back(&registration);
+    }
     if (moved.empty())
         return;
     // The old key codes were grabbed under the old keymap; let go of those that moved before
