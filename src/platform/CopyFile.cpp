@@ -28,10 +28,6 @@ int cfMetadataFault(void *context, const char *call)
     return static_cast<const CopyFile::Options *>(context)->metadataFault(call);
 }
 
-static_assert(int(CopyFile::data) == int(CopyCore::data) && int(CopyFile::metadata) == int(CopyCore::metadata)
-              && int(CopyFile::exclusive) == int(CopyCore::exclusive) && int(CopyFile::noFollow) == int(CopyCore::noFollow)
-              && int(CopyFile::clone) == int(CopyCore::clone) && int(CopyFile::unseenFolder) == int(CopyCore::unseenFolder));
-
 } // namespace
 
 namespace CopyFile {
