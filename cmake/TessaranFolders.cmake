@@ -1,5 +1,5 @@
 # tessaran_folder(<target> [VIEWS_IN <target>]): adds this folder's sources to its library.
-# Files at the folder's top and the platform stand-ins under linux/, sim/ and x11/ go to <target>;
+# Files at the folder's top and the platform stand-ins under sim/ and x11/ go to <target>;
 # files under views/ too, or to the VIEWS_IN library (a lower layer's widgets go to the kit's).
 # main.cpp, PlainMove, CoreMain.cpp, WindowedMain.cpp and X11Library.cpp are the executables' and
 # the loaded libraries' own; the files of TESSARAN_CORE_SOURCES and TESSARAN_X11_SOURCES (and
@@ -10,7 +10,6 @@ function(tessaran_folder target)
     set(arg_VIEWS_IN ${target})
   endif()
   file(GLOB top CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
-       ${CMAKE_CURRENT_SOURCE_DIR}/linux/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/linux/*.h
        ${CMAKE_CURRENT_SOURCE_DIR}/sim/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/sim/*.h
        ${CMAKE_CURRENT_SOURCE_DIR}/x11/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/x11/*.h)
   list(FILTER top EXCLUDE REGEX "/(main|CoreMain|PlainMove|WindowedMain|X11Library)\\.(cpp|h)$")

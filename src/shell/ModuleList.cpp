@@ -1,6 +1,6 @@
 // The modules of the suite, one descriptor each: texts, colour, switch default, shortcut, page,
-// services and menu-bar entry. Stores that are shared instances (PermissionHealth::shared(), …)
-// are taken at the call, never when the list is built, so that listing the modules starts none.
+// services and menu-bar entry. The module services (ModuleServices) are taken at the call, never
+// when the list is built, so that listing the modules starts none.
 #include "shell/ModuleList.h"
 
 #include "app/AppState.h"

@@ -8,7 +8,7 @@
 // The one list of the suite's modules. Adding a module is its folder plus one entry here.
 namespace ModuleList {
 
-// The 14 modules in sidebar order, with their pages, services and menu-bar entries.
+// Every module in sidebar order, with their pages, services and menu-bar entries.
 const QList<ModuleDescriptor> &all();
 // The module with exactly this id ("overview" is no module).
 std::optional<ModuleDescriptor> find(const QString &id);

@@ -13,9 +13,8 @@ class TaskModel;
 class Workspace;
 
 // What a page factory gets: the application state, the services it owns and the system
-// facilities a page asks through, composed once by the shell. Stores that are shared instances
-// (PermissionHealth::shared(), ...) the factory takes itself; a page never owns the store it
-// shows.
+// facilities a page asks through, composed once by the shell. The module services a page shows
+// (ModuleServices) the factory takes itself; a page never owns the store it shows.
 struct PageContext
 {
     AppState &state;
