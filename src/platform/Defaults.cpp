@@ -1,4 +1,5 @@
 #include "platform/Defaults.h"
+#include "platform/SettingKey.h"
 
 #include "platform/AppPaths.h"
 #include "platform/FileSystem.h"
@@ -196,7 +197,13 @@ void Defaults::save()
 
 bool Defaults::platformBool(const QString &key) const
 {
-    const QVariant v = m_values.value(key);
+    return SettingParse::platformBool(m_values.value(key), false);
+}
+
+namespace SettingParse {
+
+bool platformBool(const QVariant &v, const bool &)
+{
     switch (v.metaType().id()) {
     case QMetaType::Bool:
         return v.toBool();
@@ -219,3 +226,15 @@ bool Defaults::platformBool(const QString &key) const
         return false;
     }
 }
+
+bool strictBool(const QVariant &v, const bool &fallback)
+{
+    return v.metaType().id() == QMetaType::Bool ? v.toBool() : fallback;
+}
+
+QString text(const QVariant &v, const QString &fallback)
+{
+    return v.metaType().id() == QMetaType::QString ? v.toString() : fallback;
+}
+
+} // namespace SettingParse

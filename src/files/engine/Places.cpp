@@ -127,33 +127,51 @@ void QuickAccessStore::update(const QStringList &paths)
 
 namespace FilesPrefs {
 
-namespace {
-bool fpBoolOr(const QString &k, bool fallback)
+FilesViewMode viewModeFromStored(const QVariant &stored, const FilesViewMode &)
 {
-    return Defaults::standard().boolValue(k, fallback);
+    return stored.metaType().id() == QMetaType::QString && stored.toString() == QLatin1String("icons")
+        ? FilesViewMode::icons
+        : FilesViewMode::details;
 }
-void fpSetAndPost(const QString &k, bool value)
+QVariant viewModeToStored(const FilesViewMode &mode)
 {
-    Defaults::standard().setValue(k, value);
+    return viewModeRawValue(mode);
+}
+FileSortKey sortKeyFromStored(const QVariant &stored, const FileSortKey &fallback)
+{
+    if (stored.metaType().id() != QMetaType::QString)
+        return fallback;
+    return FileSortKeys::fromRawValue(stored.toString()).value_or(fallback);
+}
+QVariant sortKeyToStored(const FileSortKey &key)
+{
+    return FileSortKeys::rawValue(key);
+}
+
+namespace {
+template <typename T>
+void setAndPost(const SettingKey<T> &setting, const T &value)
+{
+    setting.write(Defaults::standard(), value);
     NotificationCenter::defaultCenter().post(didChangeNotification);
 }
 } // namespace
 
 bool showHidden()
 {
-    return Defaults::standard().platformBool(showHiddenKey);
+    return Settings::showHidden.read(Defaults::standard());
 }
 void setShowHidden(bool value)
 {
-    fpSetAndPost(showHiddenKey, value);
+    setAndPost(Settings::showHidden, value);
 }
 bool showExtensions()
 {
-    return fpBoolOr(showExtensionsKey, true);
+    return Settings::showExtensions.read(Defaults::standard());
 }
 void setShowExtensions(bool value)
 {
-    fpSetAndPost(showExtensionsKey, value);
+    setAndPost(Settings::showExtensions, value);
 }
 QString viewModeRawValue(FilesViewMode mode)
 {
@@ -161,45 +179,43 @@ QString viewModeRawValue(FilesViewMode mode)
 }
 FilesViewMode viewMode()
 {
-    return Defaults::standard().stringValue(viewModeKey) == QLatin1String("icons") ? FilesViewMode::icons
-                                                                                  : FilesViewMode::details;
+    return Settings::viewMode.read(Defaults::standard());
 }
 void setViewMode(FilesViewMode mode)
 {
-    Defaults::standard().setValue(viewModeKey, viewModeRawValue(mode));
+    Settings::viewMode.write(Defaults::standard(), mode);
 }
 bool previewPane()
 {
-    return Defaults::standard().platformBool(previewPaneKey);
+    return Settings::previewPane.read(Defaults::standard());
 }
 void setPreviewPane(bool value)
 {
-    Defaults::standard().setValue(previewPaneKey, value);
+    Settings::previewPane.write(Defaults::standard(), value);
 }
 FileSortKey sortKey()
 {
-    return FileSortKeys::fromRawValue(Defaults::standard().stringValue(sortKeyKey)).value_or(FileSortKey::name);
+    return Settings::sortKey.read(Defaults::standard());
 }
 void setSortKey(FileSortKey key)
 {
-    Defaults::standard().setValue(sortKeyKey, FileSortKeys::rawValue(key));
+    Settings::sortKey.write(Defaults::standard(), key);
 }
 bool sortAscending()
 {
-    return fpBoolOr(sortAscendingKey, true);
+    return Settings::sortAscending.read(Defaults::standard());
 }
 void setSortAscending(bool value)
 {
-    Defaults::standard().setValue(sortAscendingKey, value);
+    Settings::sortAscending.write(Defaults::standard(), value);
 }
 QString startFolder()
 {
-    const QVariant v = Defaults::standard().value(startFolderKey);
-    return v.metaType().id() == QMetaType::QString ? v.toString() : QStringLiteral("home");
+    return Settings::startFolder.read(Defaults::standard());
 }
 void setStartFolder(const QString &text)
 {
-    Defaults::standard().setValue(startFolderKey, text);
+    Settings::startFolder.write(Defaults::standard(), text);
 }
 QUrl startURL()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/engine/FileSorting.h"
+#include "platform/SettingKey.h"
 
 #include <QList>
 #include <QString>
@@ -55,13 +56,34 @@ enum class FilesViewMode
 // The file manager's preferences, each a key of the standard defaults, read on every access.
 namespace FilesPrefs {
 
-inline const QString showHiddenKey = QStringLiteral("files.showHidden");
-inline const QString showExtensionsKey = QStringLiteral("files.showExtensions");
-inline const QString viewModeKey = QStringLiteral("files.viewMode");
-inline const QString previewPaneKey = QStringLiteral("files.previewPane");
-inline const QString sortKeyKey = QStringLiteral("files.sortKey");
-inline const QString sortAscendingKey = QStringLiteral("files.sortAscending");
-inline const QString startFolderKey = QStringLiteral("files.startFolder");
+FilesViewMode viewModeFromStored(const QVariant &stored, const FilesViewMode &fallback);
+QVariant viewModeToStored(const FilesViewMode &mode);
+FileSortKey sortKeyFromStored(const QVariant &stored, const FileSortKey &fallback);
+QVariant sortKeyToStored(const FileSortKey &key);
+
+// One row per preference: its key, its value when absent and the one reading of what is stored.
+// The settings page binds its controls through the same rows.
+namespace Settings {
+inline const SettingKey<bool> showHidden{QStringLiteral("files.showHidden"), false, &SettingParse::platformBool};
+inline const SettingKey<bool> showExtensions{QStringLiteral("files.showExtensions"), true,
+                                             &SettingParse::strictBool};
+inline const SettingKey<FilesViewMode> viewMode{QStringLiteral("files.viewMode"), FilesViewMode::details,
+                                                &viewModeFromStored, &viewModeToStored};
+inline const SettingKey<bool> previewPane{QStringLiteral("files.previewPane"), false, &SettingParse::platformBool};
+inline const SettingKey<FileSortKey> sortKey{QStringLiteral("files.sortKey"), FileSortKey::name, &sortKeyFromStored,
+                                             &sortKeyToStored};
+inline const SettingKey<bool> sortAscending{QStringLiteral("files.sortAscending"), true, &SettingParse::strictBool};
+inline const SettingKey<QString> startFolder{QStringLiteral("files.startFolder"), QStringLiteral("home"),
+                                             &SettingParse::text};
+} // namespace Settings
+
+inline const QString &showHiddenKey = Settings::showHidden.name();
+inline const QString &showExtensionsKey = Settings::showExtensions.name();
+inline const QString &viewModeKey = Settings::viewMode.name();
+inline const QString &previewPaneKey = Settings::previewPane.name();
+inline const QString &sortKeyKey = Settings::sortKey.name();
+inline const QString &sortAscendingKey = Settings::sortAscending.name();
+inline const QString &startFolderKey = Settings::startFolder.name();
 inline const QString didChangeNotification = QStringLiteral("TessaranFilesPrefsDidChange");
 
 bool showHidden();

@@ -113,7 +113,7 @@ FilesPageContent::FilesPageContent(FilesWindows &windows, QuickAccessStore &quic
         m_start->addItem(title, value);
     m_start->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(m_start, &QComboBox::activated, this, [this](int index) {
-        Defaults::standard().setValue(FilesPrefs::startFolderKey, m_start->itemData(index).toString());
+        FilesPrefs::Settings::startFolder.write(Defaults::standard(), m_start->itemData(index).toString());
     });
     prefs->addWidget(new SettingRow(QStringLiteral("Açılış klasörü"),
                                     QStringLiteral("Yeni pencere bu klasörde açılır."), m_start));
@@ -121,11 +121,9 @@ FilesPageContent::FilesPageContent(FilesWindows &windows, QuickAccessStore &quic
 
     m_view = new QButtonGroup(this);
     auto *segments = new Segmented(m_view, {QStringLiteral("Ayrıntılar"), QStringLiteral("Büyük simgeler")});
-    m_view->button(0)->setProperty("value", QStringLiteral("details"));
-    m_view->button(1)->setProperty("value", QStringLiteral("icons"));
-    connect(m_view, &QButtonGroup::idClicked, this, [this](int which) {
-        Defaults::standard().setValue(FilesPrefs::viewModeKey,
-                                      m_view->button(which)->property("value").toString());
+    connect(m_view, &QButtonGroup::idClicked, this, [](int which) {
+        FilesPrefs::Settings::viewMode.write(Defaults::standard(), which == 1 ? FilesViewMode::icons
+                                                                              : FilesViewMode::details);
     });
     prefs->addWidget(new SettingRow(QStringLiteral("Varsayılan görünüm"), segments));
     prefs->addWidget(Panel::rowDivider(0));
@@ -134,10 +132,8 @@ FilesPageContent::FilesPageContent(FilesWindows &windows, QuickAccessStore &quic
     m_hidden->setObjectName(QStringLiteral("files.pageHidden"));
     m_hidden->setAccessibleName(QStringLiteral("Gizli dosyaları göster"));
     connect(m_hidden, &SwitchToggle::toggled, this, [](bool on) {
-        if (Defaults::standard().boolValue(FilesPrefs::showHiddenKey, false) == on)
-            return;
-        Defaults::standard().setValue(FilesPrefs::showHiddenKey, on);
-        NotificationCenter::defaultCenter().post(FilesPrefs::didChangeNotification);
+        if (FilesPrefs::Settings::showHidden.change(Defaults::standard(), on))
+            NotificationCenter::defaultCenter().post(FilesPrefs::didChangeNotification);
     });
     prefs->addWidget(new SettingRow(
         QStringLiteral("Gizli dosyaları göster"),
@@ -148,10 +144,8 @@ FilesPageContent::FilesPageContent(FilesWindows &windows, QuickAccessStore &quic
     m_extensions->setObjectName(QStringLiteral("files.pageExtensions"));
     m_extensions->setAccessibleName(QStringLiteral("Dosya uzantılarını göster"));
     connect(m_extensions, &SwitchToggle::toggled, this, [](bool on) {
-        if (Defaults::standard().boolValue(FilesPrefs::showExtensionsKey, true) == on)
-            return;
-        Defaults::standard().setValue(FilesPrefs::showExtensionsKey, on);
-        NotificationCenter::defaultCenter().post(FilesPrefs::didChangeNotification);
+        if (FilesPrefs::Settings::showExtensions.change(Defaults::standard(), on))
+            NotificationCenter::defaultCenter().post(FilesPrefs::didChangeNotification);
     });
     prefs->addWidget(new SettingRow(QStringLiteral("Dosya uzantılarını göster"),
                                     QStringLiteral("Kapalıyken yeniden adlandırmada uzantı korunur."),
@@ -221,13 +215,12 @@ void FilesPageContent::refreshPreferences()
 {
     Defaults &defaults = Defaults::standard();
     // A start folder that is none of the four (a path set elsewhere) selects nothing.
-    const QString start = defaults.stringValue(FilesPrefs::startFolderKey, QStringLiteral("home"));
+    const QString start = FilesPrefs::Settings::startFolder.read(defaults);
     m_start->setCurrentIndex(m_start->findData(start));
-    const QString view = defaults.stringValue(FilesPrefs::viewModeKey, QStringLiteral("details"));
-    for (QAbstractButton *button : m_view->buttons())
-        button->setChecked(button->property("value").toString() == view);
+    const bool icons = FilesPrefs::Settings::viewMode.read(defaults) == FilesViewMode::icons;
+    m_view->button(icons ? 1 : 0)->setChecked(true);
     const QSignalBlocker hiddenBlock(m_hidden);
-    m_hidden->setChecked(defaults.boolValue(FilesPrefs::showHiddenKey, false));
+    m_hidden->setChecked(FilesPrefs::Settings::showHidden.read(defaults));
     const QSignalBlocker extensionsBlock(m_extensions);
-    m_extensions->setChecked(defaults.boolValue(FilesPrefs::showExtensionsKey, true));
+    m_extensions->setChecked(FilesPrefs::Settings::showExtensions.read(defaults));
 }

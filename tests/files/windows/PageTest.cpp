@@ -71,6 +71,38 @@ TEST_F(FilesWindowsTest, PageFollowsWindowsPinsAndPreferences)
     EXPECT_EQ(defaults.stringValue(FilesPrefs::startFolderKey), home());
 }
 
+// The page's switches and pickers read every stored form of a preference exactly as the file
+// windows do: a switch never shows "off" while the windows behave as if it were on.
+TEST_F(FilesWindowsTest, PageReadsEveryStoredFormAsTheWindowsDo)
+{
+    SimHotKeyRegistrar registrar;
+    HotKeys hotKeys(registrar);
+    ShortcutStore shortcuts(Defaults::standard(), hotKeys);
+    FilesPageContent page(windows, files.quickAccess(), shortcuts);
+    Defaults &defaults = Defaults::standard();
+    const QList<QVariant> stored = {QVariant(true),        QVariant(false),       QVariant(1),
+                                    QVariant(0),           QVariant(2.5),         QVariant(QStringLiteral("YES")),
+                                    QVariant(QStringLiteral("no")), QVariant(QStringLiteral("true")),
+                                    QVariant(QStringLiteral("7")),  QVariant(QStringLiteral("icons")),
+                                    QVariant(QStringList{QStringLiteral("x")})};
+    for (const QVariant &value : stored) {
+        SCOPED_TRACE(value.toString().toStdString() + " (" + value.typeName() + ")");
+        for (const QString &key : {FilesPrefs::showHiddenKey, FilesPrefs::showExtensionsKey,
+                                   FilesPrefs::viewModeKey})
+            defaults.setValue(key, value);
+        NotificationCenter::defaultCenter().post(FilesPrefs::didChangeNotification);
+        EXPECT_EQ(page.hiddenSwitch()->isChecked(), FilesPrefs::showHidden());
+        EXPECT_EQ(page.extensionsSwitch()->isChecked(), FilesPrefs::showExtensions());
+        EXPECT_EQ(page.viewPicker()->button(1)->isChecked(), FilesPrefs::viewMode() == FilesViewMode::icons);
+        EXPECT_EQ(page.viewPicker()->button(0)->isChecked(), FilesPrefs::viewMode() == FilesViewMode::details);
+        // A click turns the switch to the other side of what the windows show.
+        const bool hidden = FilesPrefs::showHidden();
+        page.hiddenSwitch()->click();
+        EXPECT_EQ(FilesPrefs::showHidden(), !hidden);
+        EXPECT_EQ(page.hiddenSwitch()->isChecked(), !hidden);
+    }
+}
+
 TEST_F(FilesWindowsTest, PageFitsTheSmallestWindow)
 {
     TESSARAN_PAGE_PLATFORM();
