@@ -13,7 +13,6 @@
 namespace {
 
 const QString kDefaultTerminalName = QStringLiteral("Terminal");
-const QString kEditorBundleID = QStringLiteral("com.microsoft.VSCode");
 // The formats registered, by their ids, in the application's preferences.
 const QString kRegisteredKey = QStringLiteral("ContextMenuFileManagers");
 
@@ -111,26 +110,40 @@ void ContextMenuConfigStore::save()
         setLastError(QStringLiteral("Ayar dosyası yazılamadı: ") + error->message);
 }
 
-std::optional<QString> ContextMenuConfigStore::installedAppURL(const QString &bundleID, const InstalledApps &apps)
+std::optional<QString> ContextMenuConfigStore::installedAppURL(const QString &id, const InstalledApps &apps)
 {
-    std::optional<QString> path = apps.urlForApplication(bundleID);
-    // An application inside a hidden folder (the Trash for one) does not count.
-    if (path && path->contains(QStringLiteral("/.")))
+    std::optional<QString> path = apps.urlForApplication(id);
+    // A bundle inside a hidden folder (the Trash for one) does not count. Desktop entries are
+    // only found in the application folders, the user's own under ~/.local among them.
+    if (path && !path->endsWith(QLatin1String(".desktop")) && path->contains(QStringLiteral("/.")))
         return std::nullopt;
     return path;
 }
 
-bool ContextMenuConfigStore::isInstalled(const QString &bundleID, const InstalledApps &apps)
+std::optional<QString> ContextMenuConfigStore::installedAppURL(const AppRef &app, const InstalledApps &apps)
 {
-    return installedAppURL(bundleID, apps).has_value();
+    for (const QString &id : app.ids())
+        if (std::optional<QString> path = installedAppURL(id, apps))
+            return path;
+    return std::nullopt;
+}
+
+bool ContextMenuConfigStore::isInstalled(const QString &id, const InstalledApps &apps)
+{
+    return installedAppURL(id, apps).has_value();
 }
 
 void ContextMenuConfigStore::refreshDetection()
 {
     QList<DetectedType> detected =
-        NewFileDetection::detect(NewFileCatalog::all(), [this](const QString &bundleID) {
-            return isInstalled(bundleID, m_apps);
-        });
+        NewFileDetection::detect(
+            NewFileCatalog::all(), [this](const QString &id) { return isInstalled(id, m_apps); },
+            [this](const QString &ext) -> std::optional<QString> {
+                const QList<DesktopEntry> found = m_apps.applicationsOpening(ext);
+                if (found.isEmpty())
+                    return std::nullopt;
+                return found.first().name.isEmpty() ? found.first().id : found.first().name;
+            });
     QList<TerminalApp> terminals;
     for (const TerminalApp &terminal : TerminalApp::known()) {
         if (isInstalled(terminal.bundleID, m_apps))
@@ -140,7 +153,7 @@ void ContextMenuConfigStore::refreshDetection()
     setDetected(std::move(detected), std::move(terminals));
 
     ContextMenuConfig copy = m_config;
-    copy.vscodePath = installedAppURL(kEditorBundleID, m_apps);
+    copy.vscodePath = installedAppURL(NewFileCatalog::codeEditors().first(), m_apps);
     const bool terminalInstalled =
         std::any_of(m_terminals.cbegin(), m_terminals.cend(),
                     [&copy](const TerminalApp &t) { return t.bundleID == copy.terminalBundleID; });

@@ -66,9 +66,12 @@ public:
     void setNewType(const DetectedType &type, bool enabled);
     QList<MenuNewEntry> newEntries(const ContextMenuConfig &config) const;
 
-    // An installed application: not in a hidden folder (the Trash for one).
-    static std::optional<QString> installedAppURL(const QString &bundleID, const InstalledApps &apps);
-    static bool isInstalled(const QString &bundleID, const InstalledApps &apps);
+    // An installed application, by desktop file ID or bundle identifier: a usable desktop entry,
+    // or a bundle not in a hidden folder (the Trash for one).
+    static std::optional<QString> installedAppURL(const QString &id, const InstalledApps &apps);
+    // The first of an editor's identifiers that is installed.
+    static std::optional<QString> installedAppURL(const AppRef &app, const InstalledApps &apps);
+    static bool isInstalled(const QString &id, const InstalledApps &apps);
 
     // --- Finder extension registration ---
     // Linux has no extension host: registering writes the configured menu as actions for the
@@ -111,8 +114,9 @@ public:
     // written by setHidden.
     inline static const QString finderID = QStringLiteral("com.apple.finder");
     inline static const QString showAllFilesKey = QStringLiteral("AppleShowAllFiles");
-    // The terminal every Mac has, for when the chosen one is gone.
-    inline static const QString fallbackTerminalID = QStringLiteral("com.apple.Terminal");
+    // The user's terminal, for when the chosen one is gone: $TERMINAL, else the system's
+    // x-terminal-emulator (Workspace::openTerminal's order).
+    inline static const QString fallbackTerminalID = QStringLiteral("x-terminal-emulator");
 
 Q_SIGNALS:
     // After any published field changed.

@@ -98,15 +98,16 @@ void ContextMenuStore::execute(const ContextCommand &command)
         return;
     case ContextCommand::Kind::Terminal: {
         const ContextMenuConfig &config = this->config();
-        std::optional<QString> app = m_workspace.urlForApplication(config.terminalBundleID);
-        if (!app)
-            app = m_workspace.urlForApplication(fallbackTerminalID);
-        if (app) {
-            open({command.dir()}, *app);
-            return;
+        // A chosen bundle is given the folder; a desktop entry is started in it (its Exec line
+        // would take the folder for a command to run).
+        if (!config.terminalBundleID.endsWith(QLatin1String(".desktop"))) {
+            if (const std::optional<QString> app = m_workspace.urlForApplication(config.terminalBundleID)) {
+                open({command.dir()}, *app);
+                return;
+            }
         }
-        // The chosen terminal's desktop entry, else the user's terminal; the folder is its
-        // working directory.
+        // The chosen terminal's desktop entry, else the user's terminal ($TERMINAL,
+        // x-terminal-emulator); the folder is its working directory.
         if (const std::optional<QString> error = m_workspace.openTerminal(command.dir(), config.terminalBundleID))
             Log::info(QStringLiteral("contextmenu"), *error);
         return;

@@ -1,6 +1,8 @@
 #include "platform/InstalledApps.h"
 
 #include "platform/ApplicationFolders.h"
+#include "platform/ContentTypes.h"
+#include "platform/MimeApps.h"
 
 #include <algorithm>
 
@@ -14,9 +16,27 @@ QStringList InstalledApps::installedApplications() const
     return ApplicationFolders::bundles(applicationFolders());
 }
 
-std::optional<QString> InstalledApps::urlForApplication(const QString &bundleID) const
+std::optional<QString> InstalledApps::urlForApplication(const QString &id) const
 {
-    return ApplicationFolders::find(installedApplications(), bundleID);
+    if (id.endsWith(QLatin1String(".desktop"))) {
+        const std::optional<DesktopEntry> entry = DesktopEntry::find(id, xdgDirs());
+        if (entry && entry->isUsable())
+            return entry->path;
+        return std::nullopt;
+    }
+    return ApplicationFolders::find(installedApplications(), id);
+}
+
+QList<DesktopEntry> InstalledApps::applicationsOpening(const QString &ext) const
+{
+    const std::optional<QString> type = ContentTypes::contentTypeForName(QStringLiteral("x.") + ext, false);
+    if (!type)
+        return {};
+    QList<DesktopEntry> found = MimeApps::applications(*type, xdgDirs());
+    // A document's parent type (a zip archive for an office file) brings applications that
+    // cannot edit it.
+    found.removeIf([&type](const DesktopEntry &e) { return !e.mimeTypes.contains(*type); });
+    return found;
 }
 
 QList<DesktopEntry> InstalledApps::installedTerminals() const

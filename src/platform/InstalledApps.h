@@ -20,8 +20,14 @@ public:
     virtual QStringList applicationFolders() const;
     // Every application bundle in those folders, one level deep, in folder order.
     virtual QStringList installedApplications() const;
-    // The path of the first application with this bundle identifier (exact match).
-    virtual std::optional<QString> urlForApplication(const QString &bundleID) const;
+    // The installed application with this identifier: a desktop file ID ("code.desktop") gives
+    // the file of its usable entry in the application folders; anything else is a bundle
+    // identifier, whose first bundle (exact match) is given.
+    virtual std::optional<QString> urlForApplication(const QString &id) const;
+    // The usable applications whose desktop entries say they open files of this extension
+    // (MimeType, the exact type of the extension: not the applications of its parent types),
+    // most preferred first.
+    QList<DesktopEntry> applicationsOpening(const QString &ext) const;
     // The search folders of desktop entries and associations.
     virtual XdgDirs xdgDirs() const { return XdgDirs::current(); }
     // Installed terminals: the usable desktop entries of the TerminalEmulator category, by name.

@@ -8,7 +8,7 @@
 
 size_t qHash(const AppRef &app, size_t seed)
 {
-    return qHashMulti(seed, app.bundleID, app.name);
+    return qHashMulti(seed, app.bundleID, app.name, app.desktopIDs);
 }
 
 namespace {
@@ -76,15 +76,23 @@ namespace NewFileCatalog {
 
 namespace {
 
-AppRef nfcApp(const char *name, const char *bundleID)
+AppRef nfcApp(const char *name, const char *bundleID, std::initializer_list<const char *> desktopIDs = {})
 {
-    return {QString::fromLatin1(bundleID), QString::fromUtf8(name)};
+    QStringList ids;
+    for (const char *id : desktopIDs)
+        ids.append(QString::fromLatin1(id) + QStringLiteral(".desktop"));
+    return {QString::fromLatin1(bundleID), QString::fromUtf8(name), ids};
 }
 
-QList<AppRef> nfcOffice(AppRef microsoft)
+// LibreOffice installs one entry per program: `program` is "writer", "calc" or "impress".
+QList<AppRef> nfcOffice(AppRef microsoft, const char *program)
 {
-    return {std::move(microsoft), nfcApp("LibreOffice", "org.libreoffice.script"),
-            nfcApp("ONLYOFFICE", "org.onlyoffice.desktopeditors")};
+    const QByteArray libre = QByteArray("libreoffice-") + program;
+    const QByteArray libreFlatpak = QByteArray("org.libreoffice.LibreOffice.") + program;
+    return {std::move(microsoft),
+            nfcApp("LibreOffice", "org.libreoffice.script", {libre.constData(), libreFlatpak.constData()}),
+            nfcApp("ONLYOFFICE", "org.onlyoffice.desktopeditors",
+                   {"onlyoffice-desktopeditors", "org.onlyoffice.desktopeditors"})};
 }
 
 const char *const nfcRtf = "{\\rtf1\\ansi\\ansicpg1254\\deff0{\\fonttbl{\\f0\\fswiss Helvetica;}}\\f0\\fs24 }\n";
@@ -110,32 +118,34 @@ NewFileType nfcCode(const char *ext, const char *title, const char *contents = "
 // Function-local statics: built once on first use, thread-safe by the language.
 const QList<AppRef> &wordApps()
 {
-    static const QList<AppRef> list = nfcOffice(nfcApp("Word", "com.microsoft.Word"));
+    static const QList<AppRef> list = nfcOffice(nfcApp("Word", "com.microsoft.Word"), "writer");
     return list;
 }
 
 const QList<AppRef> &excelApps()
 {
-    static const QList<AppRef> list = nfcOffice(nfcApp("Excel", "com.microsoft.Excel"));
+    static const QList<AppRef> list = nfcOffice(nfcApp("Excel", "com.microsoft.Excel"), "calc");
     return list;
 }
 
 const QList<AppRef> &powerPointApps()
 {
-    static const QList<AppRef> list = nfcOffice(nfcApp("PowerPoint", "com.microsoft.Powerpoint"));
+    static const QList<AppRef> list = nfcOffice(nfcApp("PowerPoint", "com.microsoft.Powerpoint"), "impress");
     return list;
 }
 
 const QList<AppRef> &codeEditors()
 {
     static const QList<AppRef> list{
-        nfcApp("VS Code", "com.microsoft.VSCode"),
+        nfcApp("VS Code", "com.microsoft.VSCode", {"code", "com.visualstudio.code", "code_code"}),
         nfcApp("Xcode", "com.apple.dt.Xcode"),
-        nfcApp("Zed", "dev.zed.Zed"),
-        nfcApp("Cursor", "com.todesktop.230313mzl4w4u92"),
-        nfcApp("Sublime Text", "com.sublimetext.4"),
-        nfcApp("IntelliJ IDEA", "com.jetbrains.intellij"),
-        nfcApp("Antigravity", "com.google.antigravity"),
+        nfcApp("Zed", "dev.zed.Zed", {"dev.zed.Zed", "zed"}),
+        nfcApp("Cursor", "com.todesktop.230313mzl4w4u92", {"cursor"}),
+        nfcApp("Sublime Text", "com.sublimetext.4", {"sublime_text", "com.sublimetext.three"}),
+        nfcApp("IntelliJ IDEA", "com.jetbrains.intellij",
+               {"jetbrains-idea", "jetbrains-idea-ce", "com.jetbrains.IntelliJ-IDEA-Ultimate",
+                "com.jetbrains.IntelliJ-IDEA-Community"}),
+        nfcApp("Antigravity", "com.google.antigravity", {"antigravity"}),
         nfcApp("Nova", "com.panic.Nova"),
         nfcApp("BBEdit", "com.barebones.bbedit"),
     };

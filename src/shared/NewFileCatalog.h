@@ -2,14 +2,20 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
-// An outside application: an editor of a new-document type.
+// An outside application: an editor of a new-document type, known by the desktop file IDs it
+// installs under here (package, Flatpak, Snap) and by its bundle identifier.
 struct AppRef
 {
     QString bundleID;
     QString name;
+    QStringList desktopIDs;
+
+    // The desktop file IDs, then the bundle identifier: the order it is looked up in.
+    QStringList ids() const { return desktopIDs + QStringList{bundleID}; }
 
     bool operator==(const AppRef &) const = default;
 };
@@ -54,7 +60,7 @@ struct NewFileType
     std::optional<QString> ext;
     QString symbol;
     NewFileGroup group = NewFileGroup::basic;
-    QList<AppRef> apps; // editors in order of preference; empty when any Mac opens it
+    QList<AppRef> apps; // editors in order of preference; empty when any system opens it
     NewFileContent content;
     bool executable = false;
 

@@ -4,21 +4,35 @@
 
 namespace NewFileDetection {
 
-QList<DetectedType> detect(const QList<NewFileType> &types, const std::function<bool(const QString &)> &isInstalled)
+QList<DetectedType> detect(const QList<NewFileType> &types, const std::function<bool(const QString &)> &isInstalled,
+                           const Opener &opener)
 {
     QHash<QString, bool> answers;
     QList<DetectedType> result;
     result.reserve(types.size());
     for (const NewFileType &type : types) {
         DetectedType detected{type, std::nullopt, type.apps.isEmpty()};
+        const auto installed = [&](const AppRef &app) {
+            for (const QString &id : app.ids()) {
+                auto it = answers.find(id);
+                if (it == answers.end())
+                    it = answers.insert(id, isInstalled(id));
+                if (*it)
+                    return true;
+            }
+            return false;
+        };
         for (const AppRef &app : type.apps) {
-            auto it = answers.find(app.bundleID);
-            if (it == answers.end())
-                it = answers.insert(app.bundleID, isInstalled(app.bundleID));
-            if (*it) {
+            if (installed(app)) {
                 detected.app = app.name;
                 detected.available = true;
                 break;
+            }
+        }
+        if (!detected.available && opener && type.group == NewFileGroup::office && type.ext) {
+            if (std::optional<QString> name = opener(*type.ext)) {
+                detected.app = std::move(name);
+                detected.available = true;
             }
         }
         result.append(detected);

@@ -15,6 +15,11 @@ struct DetectedType
 };
 
 namespace NewFileDetection {
-// One result per type, in input order. The predicate is asked at most once per bundle identifier.
-QList<DetectedType> detect(const QList<NewFileType> &types, const std::function<bool(const QString &bundleID)> &isInstalled);
+// The name of an installed application that opens files of this extension; nullopt for none.
+using Opener = std::function<std::optional<QString>(const QString &ext)>;
+// One result per type, in input order. The predicate is asked at most once per identifier (an
+// editor's desktop file IDs, then its bundle identifier). An office type none of whose editors is
+// installed is still available when `opener` names an application that opens its files.
+QList<DetectedType> detect(const QList<NewFileType> &types, const std::function<bool(const QString &id)> &isInstalled,
+                           const Opener &opener = {});
 } // namespace NewFileDetection

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -257,22 +258,31 @@ TEST_F(TimedExecutionTest, OpenWithTerminalAndEditor)
               (QList<FakeWorkspace::Opened>{{items, QStringLiteral("/Applications/TextEdit.app")},
                                             {{}, QStringLiteral("/Applications/TextEdit.app")}}));
 
-    // Terminal: the configured one, else Terminal, else nothing.
+    // Terminal: the configured bundle; when it is gone, the user's terminal ($TERMINAL) started
+    // in the folder, never another system's terminal.
     workspace.opened.clear();
+    const QString project = home() + QStringLiteral("/projekt");
+    QDir().mkpath(project);
+    const QString started = scratch() + QStringLiteral("/terminal-started");
+    const QByteArray oldTerminal = qgetenv("TERMINAL");
+    qputenv("TERMINAL", QFile::encodeName(writeScript(scratch() + QStringLiteral("/bin/term"),
+                                                      "pwd > '" + QFile::encodeName(started) + "'\n")));
     store->updateConfig(
         [](ContextMenuConfig &c) { c.terminalBundleID = QStringLiteral("com.googlecode.iterm2"); });
-    store->execute(ContextCommand::terminal(QStringLiteral("/projekt")));
     workspace.installed.insert(QStringLiteral("com.apple.Terminal"),
                                QStringLiteral("/System/Applications/Utilities/Terminal.app"));
-    store->execute(ContextCommand::terminal(QStringLiteral("/projekt")));
+    store->execute(ContextCommand::terminal(project));
+    EXPECT_TRUE(TestWait::until([&] { return QFileInfo(started).size() > 0; }));
+    QFile cwd(started);
+    ASSERT_TRUE(cwd.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLocal8Bit(cwd.readAll()).trimmed(), project);
+    EXPECT_TRUE(workspace.opened.isEmpty());
     workspace.installed.insert(QStringLiteral("com.googlecode.iterm2"),
                                QStringLiteral("/Applications/iTerm.app"));
-    store->execute(ContextCommand::terminal(QStringLiteral("/projekt")));
-    EXPECT_EQ(
-        workspace.opened,
-        (QList<FakeWorkspace::Opened>{
-            {{QStringLiteral("/projekt")}, QStringLiteral("/System/Applications/Utilities/Terminal.app")},
-            {{QStringLiteral("/projekt")}, QStringLiteral("/Applications/iTerm.app")}}));
+    store->execute(ContextCommand::terminal(project));
+    qputenv("TERMINAL", oldTerminal);
+    EXPECT_EQ(workspace.opened,
+              (QList<FakeWorkspace::Opened>{{{project}, QStringLiteral("/Applications/iTerm.app")}}));
 
     // Editor: only with a known path.
     workspace.opened.clear();

@@ -181,6 +181,66 @@ TEST_F(ContextMenuStoreTest, DerivationFollowsTheMachine)
     EXPECT_TRUE(ids(store.config().newEntries).contains(QStringLiteral("code.py|")));
 }
 
+// The applications are this desktop's: desktop entries in the application folders, the user's
+// own under ~/.local among them.
+TEST_F(ContextMenuStoreTest, DerivationFindsTheDesktopsApplications)
+{
+    const XdgDirs dirs = XdgDirs::current();
+    const QString program = writeScript(scratch() + QStringLiteral("/bin/app"), "exit 0\n");
+    const auto entry = [&](const QString &folder, const char *id, const char *name, const QByteArray &extra = {}) {
+        return writeFile(folder + QStringLiteral("/applications/") + QString::fromLatin1(id),
+                         QByteArray("[Desktop Entry]\nType=Application\nName=") + name + "\nExec=" +
+                             QFile::encodeName(program) + " %F\n" + extra);
+    };
+    const QString docx = QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document");
+
+    // Nothing yet: no editor, no office type, and the user's terminal stands in for a gone one.
+    ContextMenuConfig old;
+    old.terminalBundleID = QStringLiteral("com.googlecode.iterm2");
+    writeConfig(old);
+    {
+        ContextMenuStore store(home(), workspace, dialogs);
+        EXPECT_EQ(store.config().vscodePath, std::nullopt);
+        EXPECT_FALSE(detectedType(store, QStringLiteral("docx")).available);
+        EXPECT_EQ(store.config().terminalBundleID, QStringLiteral("x-terminal-emulator"));
+        EXPECT_EQ(store.config().terminalName, QStringLiteral("Terminal"));
+    }
+
+    // VS Code installed for this user only; a word processor that is none of the named editors
+    // but opens Word documents; LibreOffice's spreadsheet; a terminal; an archive manager that
+    // opens the office files' parent type (zip) only.
+    const QString code = entry(dirs.dataHome, "code.desktop", "Visual Studio Code", "MimeType=text/plain;\n");
+    entry(dirs.dataDirs.first(), "words.desktop", "Kelime",
+          QByteArray("MimeType=") + docx.toLatin1() + ";\n");
+    entry(dirs.dataDirs.first(), "libreoffice-calc.desktop", "LibreOffice Calc");
+    entry(dirs.dataDirs.first(), "xterm.desktop", "XTerm", "Categories=System;TerminalEmulator;\n");
+    entry(dirs.dataDirs.first(), "ark.desktop", "Arşiv", "MimeType=application/zip;\n");
+    // An entry whose program is missing is not installed.
+    writeFile(dirs.dataDirs.first() + QStringLiteral("/applications/onlyoffice-desktopeditors.desktop"),
+              "[Desktop Entry]\nType=Application\nName=ONLYOFFICE\nExec=/nonexistent/onlyoffice %F\n");
+
+    ContextMenuStore store(home(), workspace, dialogs);
+    EXPECT_EQ(store.config().vscodePath, code);
+    const DetectedType &word = detectedType(store, QStringLiteral("docx"));
+    EXPECT_TRUE(word.available);
+    EXPECT_EQ(word.app, QStringLiteral("Kelime"));
+    EXPECT_EQ(detectedType(store, QStringLiteral("xlsx")).app, QStringLiteral("LibreOffice"));
+    EXPECT_FALSE(detectedType(store, QStringLiteral("pptx")).available); // only the archive manager
+    EXPECT_EQ(detectedType(store, QStringLiteral("code.py")).app, QStringLiteral("VS Code"));
+    const QStringList entries = ids(store.config().newEntries);
+    EXPECT_TRUE(entries.contains(QStringLiteral("docx|")));
+    EXPECT_TRUE(entries.contains(QStringLiteral("xlsx")));
+    EXPECT_FALSE(entries.contains(QStringLiteral("pptx")));
+    EXPECT_EQ(store.config().terminalBundleID, QStringLiteral("xterm.desktop"));
+    EXPECT_EQ(store.config().terminalName, QStringLiteral("XTerm"));
+    EXPECT_EQ(onDisk(), store.config());
+
+    // Uninstalled: the path goes at the next derivation.
+    QFile::remove(code);
+    store.refreshDetection();
+    EXPECT_EQ(store.config().vscodePath, std::nullopt);
+}
+
 TEST_F(ContextMenuStoreTest, NewSubmenuEntries)
 {
     workspace.installed.insert(QStringLiteral("com.microsoft.VSCode"),

@@ -33,7 +33,7 @@ public:
         ++lookups;
         const auto it = installed.constFind(bundleID);
         if (it == installed.cend())
-            return std::nullopt;
+            return Workspace::urlForApplication(bundleID); // the fixture's desktop entries
         return *it;
     }
     QList<RunningApp> runningApplications(const QString &bundleID) const override

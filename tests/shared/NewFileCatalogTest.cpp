@@ -57,8 +57,15 @@ TEST(NewFileDetection, AsksEachBundleOnceAndPicksTheFirstEditor)
         EXPECT_FALSE(d.app.has_value());
     }
     EXPECT_EQ(available, 5);
-    EXPECT_EQ(asked.size(), 17);
-    EXPECT_EQ(QSet<QString>(asked.begin(), asked.end()).size(), 17);
+    // Every editor's desktop file IDs and bundle identifier, each asked once.
+    QSet<QString> every;
+    for (const NewFileType &type : NewFileCatalog::all())
+        for (const AppRef &app : type.apps)
+            for (const QString &id : app.ids())
+                every.insert(id);
+    EXPECT_TRUE(every.contains(QStringLiteral("code.desktop")));
+    EXPECT_EQ(asked.size(), every.size());
+    EXPECT_EQ(QSet<QString>(asked.begin(), asked.end()), every);
 
     const QList<DetectedType> libre = run({QStringLiteral("org.libreoffice.script")});
     for (int row : {5, 6, 7}) {
@@ -66,7 +73,8 @@ TEST(NewFileDetection, AsksEachBundleOnceAndPicksTheFirstEditor)
         EXPECT_EQ(libre.at(row).app, QStringLiteral("LibreOffice"));
     }
     EXPECT_EQ(asked.count(QStringLiteral("org.libreoffice.script")), 1);
-    EXPECT_EQ(asked.indexOf(QStringLiteral("org.libreoffice.script")), 1); // during the Word row
+    EXPECT_LT(asked.indexOf(QStringLiteral("org.libreoffice.script")),
+              asked.indexOf(QStringLiteral("org.libreoffice.LibreOffice.calc.desktop"))); // during the Word row
     EXPECT_FALSE(libre.at(8).available);
 
     const QList<DetectedType> editors = run({QStringLiteral("com.microsoft.VSCode"), QStringLiteral("com.barebones.bbedit")});
