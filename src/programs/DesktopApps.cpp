@@ -5,6 +5,7 @@
 #include "platform/Process.h"
 #include "platform/SettingsFile.h"
 #include "platform/ToolPaths.h"
+#include "programs/PackageNames.h"
 #include "programs/ProgramScan.h"
 
 #include <QDir>
@@ -640,12 +641,15 @@ std::optional<QString> signature(const ProgramInfo &app, const ProgramsRoots &ro
     }
     if (!app.package)
         return std::nullopt;
+    // A name apt-cache could read as an option is never asked about.
+    if (!PackageNames::isDebianPackage(*app.package))
+        return QStringLiteral("dpkg paketi");
     QStringList arguments;
     if (!roots.systemRoot.isEmpty() && roots.systemRoot != QLatin1String("/"))
         arguments << QStringLiteral("-o") << QStringLiteral("Dir=%1/").arg(roots.systemRoot)
                   << QStringLiteral("-o") << QStringLiteral("Dir::Cache::pkgcache=") << QStringLiteral("-o")
                   << QStringLiteral("Dir::Cache::srcpkgcache=");
-    arguments << QStringLiteral("policy") << *app.package;
+    arguments << QStringLiteral("policy") << QStringLiteral("--") << *app.package;
     const auto output = appsRunTool(ToolPaths::path(QStringLiteral("apt-cache")), arguments, 15);
     if (!output)
         return QStringLiteral("dpkg paketi");

@@ -626,7 +626,8 @@ void ProgramsStore::preparePlan(const ProgramInfo &app)
         plan.command = ProgramRemoval::commandLine(app);
         if (ProgramRemoval::kind(app) == ProgramRemoval::Kind::trash) {
             plan.trashItems = ProgramRemoval::trashItems(app, roots.home);
-        } else if (ProgramRemoval::kind(app) == ProgramRemoval::Kind::package) {
+        } else if (ProgramRemoval::kind(app) == ProgramRemoval::Kind::package &&
+                   !ProgramRemoval::refusal(app)) {
             const ProgramRemoval::Simulation simulation = ProgramRemoval::simulate(*app.package);
             plan.dependents = simulation.dependents;
             plan.simulationError = simulation.error;
@@ -781,6 +782,12 @@ void ProgramsStore::uninstall(const UninstallPlan &plan, const QSet<QString> &se
         return;
     }
     // A package or a Flatpak: its manager removes it; the chosen leftovers follow only when it did.
+    if (const std::optional<QString> refused = ProgramRemoval::refusal(plan.app)) {
+        setMessage(*refused);
+        if (completion)
+            Dispatch::mainAsync([completion] { completion(0, {}); });
+        return;
+    }
     const QString command = ProgramRemoval::commandLine(plan.app);
     m_lastCommand = command;
     publish();

@@ -6,8 +6,10 @@
 #include "TempHome.h"
 #include "contextmenu/FileManagerActions.h"
 #include "shared/ContextMenuConfig.h"
+#include "shared/UserTemplates.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QProcessEnvironment>
 
 namespace {
@@ -82,6 +84,53 @@ TEST_F(ContextMenuCommandLineRun, RegisterPrintsWhatItWroteAndUnregisterRemovesI
     for (FileManagerFormat format : FileManagerActions::allFormats)
         EXPECT_EQ(state(format), QStringLiteral("notRegistered"))
             << FileManagerActions::formatId(format).toStdString();
+}
+
+// A template named with a control character once went raw into Thunar's uca.xml: every later
+// registration found the file broken, and removal ended 0 with every action still there. Now the
+// one action is left out and said so, the file stays XML, and removal removes all.
+TEST_F(ContextMenuCommandLineRun, AControlCharacterInATemplateNameKeepsThunarsFileWhole)
+{
+    const QProcessEnvironment env = desktop();
+    writeFile(UserTemplates::directory(home()) + QString::fromUtf8("/Bozuk\x01"
+                                                                   "ad.txt"),
+              "x");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const ProgramRun registered =
+            runApplication({QStringLiteral("--contextmenu-register-print")}, 60000, env);
+        EXPECT_EQ(registered.status, 1);
+        EXPECT_TRUE(registered.errors.contains(QString::fromUtf8(
+            "Thunar'a eklenmedi: “Bozuk\uFFFDad” adında XML'in taşıyamadığı bir karakter var.\n")))
+            << registered.errors.toStdString();
+        EXPECT_FALSE(registered.errors.contains(QStringLiteral("bozuk"))) << registered.errors.toStdString();
+        EXPECT_EQ(state(FileManagerFormat::thunar), QStringLiteral("registered"));
+    }
+    const QString uca = home() + QStringLiteral("/.config/Thunar/uca.xml");
+    QProcess xmllint;
+    xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), uca});
+    ASSERT_TRUE(xmllint.waitForFinished(30000));
+    EXPECT_EQ(xmllint.exitCode(), 0) << xmllint.readAllStandardError().toStdString();
+
+    const ProgramRun removed = runApplication({QStringLiteral("--contextmenu-unregister")}, 60000, env);
+    EXPECT_EQ(removed.status, 0) << removed.errors.toStdString();
+    for (FileManagerFormat format : FileManagerActions::allFormats)
+        EXPECT_EQ(state(format), QStringLiteral("notRegistered"))
+            << FileManagerActions::formatId(format).toStdString();
+}
+
+// Removal that leaves one of our actions behind ends 1 and says which.
+TEST_F(ContextMenuCommandLineRun, UnregisterThatLeavesAnActionEndsWithTheReason)
+{
+    const QProcessEnvironment env = desktop();
+    const QString uca = writeFile(home() + QStringLiteral("/.config/Thunar/uca.xml"),
+                                  "<?xml version=\"1.0\"?>\n<actions>\n<action>"
+                                  "<unique-id>tessaran-0-cut</unique-id>\n");
+    const ProgramRun removed = runApplication({QStringLiteral("--contextmenu-unregister")}, 60000, env);
+    EXPECT_EQ(removed.status, 1);
+    EXPECT_TRUE(
+        removed.errors.contains(QStringLiteral("Thunar'ın özel eylemleri bozuk, dokunulmadı: ") + uca))
+        << removed.errors.toStdString();
 }
 
 } // namespace

@@ -571,7 +571,7 @@ TEST_F(ProgramsPageTest, DesktopApplicationSheetsPerKind)
     settle();
     EXPECT_TRUE(QFile::exists(package.app.path));
     EXPECT_EQ(store->message(),
-              "Deneme kipi: kaldırma komutu çalıştırılmadı: pkexec apt-get remove -y ornek-paketli");
+              "Deneme kipi: kaldırma komutu çalıştırılmadı: pkexec apt-get remove -y -- ornek-paketli");
 }
 
 TEST_F(ProgramsPageTest, ApplicationsTableMenusAndBar)
