@@ -191,7 +191,7 @@ TEST_F(TaskManagerContentTest, ContextMenusPerRow)
     std::unique_ptr<QMenu> server(content->buildContextMenu("p101", nullptr));
     EXPECT_EQ(actionTexts(server.get()),
               (QStringList{"Görevi Sonlandır", "Süreç Ağacını Sonlandır…", "—", "Komutu Kopyala",
-                           "Klasörü Finder'da Göster", "localhost:3000 Adresini Aç",
+                           "Klasörü Dosya Yöneticisinde Göster", "localhost:3000 Adresini Aç",
                            "localhost:5173 Adresini Aç", "localhost:8080 Adresini Aç", "PID'i Kopyala"}));
 
     actionNamed(server.get(), "Komutu Kopyala")->trigger();
