@@ -130,7 +130,8 @@ void brew(DoctorCheck &check, const std::optional<QString> &brewPath, bool apple
           const std::optional<QStringList> &doctorWarnings)
 {
     check.why =
-        QStringLiteral("macOS'ta geliştirici araçlarının (node, python, git…) en yaygın paket yöneticisi.");
+        QStringLiteral("Geliştirici araçları (node, python, git…) için yaygın bir paket yöneticisi; kullanıcının "
+                       "kendi klasörüne kurar.");
     if (!brewPath) {
         check.status = DoctorStatus::info;
         check.summary = QStringLiteral("Kurulu değil");
@@ -501,7 +502,7 @@ void fd(DoctorCheck &check, const std::optional<qint64> &shellLimit,
 void disk(DoctorCheck &check, const std::optional<qint64> &available, const std::optional<qint64> &total)
 {
     check.why =
-        QStringLiteral("Xcode, Docker imajları ve derleme önbellekleri hızla dolar; yer azalınca derleme ve "
+        QStringLiteral("Kapsayıcı imajları ve derleme önbellekleri hızla dolar; yer azalınca derleme ve "
                        "güncellemeler başarısız olur.");
     check.link = DoctorLink::programs;
     if (!available || !total || *total < 1) {

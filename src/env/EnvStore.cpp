@@ -205,6 +205,8 @@ EnvStore::EnvStore(const QString &home, bool dryRun, QObject *parent)
             m_message = QStringLiteral("env.json okunamadı: ") + why;
         }
     }
+    if (m_configUnreadable)
+        m_configProblem = *m_message + (m_message->endsWith(QLatin1Char('.')) ? QString() : QStringLiteral("."));
     // Migrating would write the session file from the default document in place of the user's.
     if (!m_configUnreadable)
         migrateAgents();
@@ -226,6 +228,19 @@ QStringList EnvStore::systemPathEntries() const
     QStringList entries;
     for (const SystemPath::Entry &entry : m_loginPath)
         entries.append(entry.folder);
+    entries += m_systemPaths;
+    for (const PathsFile &file : m_pathsD)
+        entries += file.entries;
+    return entries;
+}
+
+QStringList EnvStore::systemPathOthers() const
+{
+    QStringList entries;
+    for (const SystemPath::Entry &entry : m_loginPath) {
+        if (entry.source != SystemPath::ownFile)
+            entries.append(entry.folder);
+    }
     entries += m_systemPaths;
     for (const PathsFile &file : m_pathsD)
         entries += file.entries;

@@ -55,6 +55,13 @@ public:
     // What the last write of that file had to leave out (names, or "PATH: <folder>").
     const QStringList &sessionLeftOut() const { return m_sessionLeftOut; }
     const QStringList &systemPaths() const { return m_systemPaths; }
+    // What the system's PATH holds besides our own file's folders: the rest of the login PATH,
+    // what the system editor's result joins its rows to.
+    QStringList systemPathOthers() const;
+    // env.json is there but could not be read; the list shows the default document meanwhile.
+    bool configUnreadable() const { return m_configUnreadable; }
+    // Why, in a sentence: "env.json okunamadı: …".
+    const QString &configProblem() const { return m_configProblem; }
     const QList<PathsFile> &pathsD() const { return m_pathsD; }
     const QStringList &tessaranSystemPaths() const { return m_tessaranSystemPaths; }
     // The PATH a login of the account's shell builds from the system's files, each folder with
@@ -154,6 +161,7 @@ private:
 
     // env.json existed but could not be read or decoded: it is never overwritten in place.
     bool m_configUnreadable = false;
+    QString m_configProblem;
     std::function<QDateTime()> m_clock;
     double m_captureLimit = 6.0;
     std::function<void(const QString &)> m_profileReplaceHook;

@@ -157,7 +157,12 @@ void ProgramsStore::refresh(bool force)
         QList<ProgramInfo> apps = ProgramScan::scan(roots);
         QHash<QString, QDateTime> lastUsed;
         for (const ProgramInfo &app : apps) {
-            if (const auto date = lastUsedDate(app.path))
+            // A desktop entry's program is used when it starts: its access time, as a bundle's
+            // executable's. An entry whose program was not found has no last use.
+            const bool entry = app.path.endsWith(QLatin1String(".desktop"));
+            if (entry && app.programFile.isEmpty())
+                continue;
+            if (const auto date = lastUsedDate(entry ? app.programFile : app.path))
                 lastUsed.insert(app.path, *date);
         }
         Dispatch::mainAsync([self, generation, apps, lastUsed] {

@@ -10,7 +10,6 @@
 #include "platform/InstalledApps.h"
 #include "platform/LaunchArgs.h"
 #include "platform/ProcessTable.h"
-#include "platform/SystemSettings.h"
 #include "platform/ToolPaths.h"
 #include "programs/ProgramsStore.h"
 #include "shared/FileExists.h"
@@ -154,7 +153,11 @@ private:
 
 LaunchdDomain printDomain(const QString &domain, double timeout)
 {
-    const CommandResult result = CommandRunner::run(programOf(kLaunchctl), {QStringLiteral("print"), domain},
+    // No launchd here unless a stand-in is pointed at: nothing to start twice per scan.
+    const QString launchctl = programOf(kLaunchctl);
+    if (const QFileInfo tool(launchctl); !tool.isFile() || !tool.isExecutable())
+        return {};
+    const CommandResult result = CommandRunner::run(launchctl, {QStringLiteral("print"), domain},
                                                     std::nullopt, std::nullopt, timeout);
     return LaunchdDomain::parse(result.out);
 }
@@ -511,9 +514,9 @@ void StartupStore::finishToggle(const StartupItem &item, const std::optional<QSt
         completion(!error);
 }
 
-void StartupStore::openLoginItemsSettings()
+QString StartupStore::userAutostartFolder() const
 {
-    SystemSettings::open(QStringLiteral("x-apple.systempreferences:com.apple.LoginItems-Settings.extension"));
+    return roots().userAutostart.value(0);
 }
 
 // --- old login items ---
@@ -554,7 +557,7 @@ void StartupStore::loadLegacyItems()
             return;
         const AppleScript::Result result = AppleScript::run(legacyScript());
         if (!result.ok()) {
-            self->m_legacyState = {LegacyState::failed, result.error.value_or(QStringLiteral("System Events yanıt vermedi"))};
+            self->m_legacyState = {LegacyState::failed, result.error.value_or(QStringLiteral("yanıt yok"))};
             Q_EMIT self->changed();
             return;
         }

@@ -66,7 +66,8 @@ WinKeysService::WinKeysService(Desktop &desktop, Workspace &workspace, SessionEv
     if (storedOptions.isValid())
         if (const auto options = WinShortcutOptions::fromJson(storedOptions.toByteArray()))
             m_options = *options;
-    m_build = WinLayoutBuildOptions{m_detectedKeyboard, AltGrMode::bothOptions};
+    // On a PC keyboard the left Alt stays Alt (Alt+Tab, Alt+F4, menus) unless the user asks.
+    m_build = WinLayoutBuildOptions{m_detectedKeyboard, AltGrMode::rightOptionOnly};
     const QVariant storedBuild = m_defaults.value(buildKey);
     if (storedBuild.isValid())
         if (const auto build = WinLayoutBuildOptions::fromJson(storedBuild.toByteArray()))
@@ -94,8 +95,8 @@ void WinKeysService::setOptions(const WinShortcutOptions &options)
 void WinKeysService::setBuild(const WinLayoutBuildOptions &build)
 {
     m_build = build;
-    Q_EMIT changed();
     saveBuild();
+    refresh(); // whether the installed file is still what would be written
 }
 
 void WinKeysService::saveOptions()
@@ -180,7 +181,7 @@ void WinKeysService::refresh()
     m_installed = WinLayoutXkb::installed(m_folder);
     // A symbols file that is not what we would write now, or rules that lost our entry, offer an
     // update.
-    m_installedCurrent = m_installed && WinLayoutXkb::current(m_folder);
+    m_installedCurrent = m_installed && WinLayoutXkb::current(m_folder, m_build);
     if (!m_debugFolder) {
         QSet<WinLayoutID> registered;
         QSet<WinLayoutID> enabled;
@@ -198,6 +199,15 @@ void WinKeysService::refresh()
     if (const auto current = InputSources::currentKeyboardLayout()) {
         m_currentSourceID = current->id;
         m_currentSourceName = current->localizedName;
+        // The way back is the layout in use before ours, however ours was chosen (the desktop's
+        // indicator or a key switch the group here without asking us).
+        if (!currentIsOurs()) {
+            m_lastSeenOther = m_currentSourceID;
+        } else if (!m_lastSeenOther.isEmpty()) {
+            if (m_defaults.value(lastMacLayoutKey).toString() != m_lastSeenOther)
+                m_defaults.setValue(lastMacLayoutKey, m_lastSeenOther);
+            m_lastSeenOther.clear();
+        }
     }
     Q_EMIT changed();
 }
@@ -205,7 +215,7 @@ void WinKeysService::refresh()
 void WinKeysService::install()
 {
     m_lastError.reset();
-    if (const auto failure = WinLayoutXkb::install(m_folder)) {
+    if (const auto failure = WinLayoutXkb::install(m_folder, m_build)) {
         m_lastError = xkbFailureText(QStringLiteral("Kurulamadı: "), *failure);
     } else if (!m_debugFolder) {
         // The simulated input sources read Mac key-layout data.
@@ -357,7 +367,7 @@ QString WinKeysService::lastMacLayoutName() const
     if (!id.isEmpty())
         if (const auto source = inputSource(id, true))
             return source->localizedName;
-    return QStringLiteral("Mac düzeni");
+    return QStringLiteral("Önceki düzen");
 }
 
 std::optional<std::pair<QString, KeyTable>> WinKeysService::macLayoutTable()

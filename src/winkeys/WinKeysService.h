@@ -141,4 +141,5 @@ private:
     // The key code each held key was sent on, so its key-up goes out on the same code.
     QHash<qint64, qint64> m_rewrittenKeys;
     QPointer<InputSourceSystem> m_watchedSystem;
+    QString m_lastSeenOther; // the last layout seen in use that is not ours, until ours follows it
 };

@@ -3,6 +3,7 @@
 #include "platform/AppPaths.h"
 #include "platform/FileSystem.h"
 #include "platform/SettingsFile.h"
+#include "platform/Trash.h"
 #include "shared/ProductName.h"
 #include "winkeys/WinLayoutIcon.h"
 #include "winkeys/WinScanMap.h"
@@ -433,7 +434,7 @@ bool usesAltGr(WinLayoutID id)
     return false;
 }
 
-QString symbolsBlock(WinLayoutID id)
+QString symbolsBlock(WinLayoutID id, const WinLayoutBuildOptions &options)
 {
     const WinLayoutSource source = WinLayouts::source(id);
     const bool fourLevel = usesAltGr(id);
@@ -442,8 +443,12 @@ QString symbolsBlock(WinLayoutID id)
                                                  : QStringLiteral("partial alphanumeric_keys"));
     lines << QStringLiteral("xkb_symbols \"") + variantName(id) + QStringLiteral("\" {");
     lines << QStringLiteral("    name[Group1] = \"") + WinLayouts::displayName(id) + QStringLiteral("\";");
-    if (fourLevel)
+    if (fourLevel) {
         lines << QStringLiteral("    include \"level3(ralt_switch)\"");
+        // Both Alt keys as AltGr, when asked: the left one is then no Alt for shortcuts.
+        if (options.altGr == AltGrMode::bothOptions)
+            lines << QStringLiteral("    include \"level3(lalt_switch)\"");
+    }
     lines << QString();
     const QList<int> states = fourLevel ? QList<int>{0, 1, 6, 7} : QList<int>{0, 1};
     for (int scancode : keyOrder()) {
@@ -476,11 +481,11 @@ QString symbolsBlock(WinLayoutID id)
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-QString symbolsText()
+QString symbolsText(const WinLayoutBuildOptions &options)
 {
     QString text = kHeader;
     for (WinLayoutID id : WinLayouts::allCases)
-        text += QLatin1Char('\n') + symbolsBlock(id);
+        text += QLatin1Char('\n') + symbolsBlock(id, options);
     return text;
 }
 
@@ -581,7 +586,7 @@ bool listsLayouts(const QString &text)
     return true;
 }
 
-std::optional<Failure> install(const QString &root)
+std::optional<Failure> install(const QString &root, const WinLayoutBuildOptions &options)
 {
     // Everything is read and checked before the first write, so a refusal writes nothing.
     const QString rules = rulesPath(root);
@@ -604,7 +609,7 @@ std::optional<Failure> install(const QString &root)
     for (const QString &folder : QStringList{QFileInfo(symbols).path(), QFileInfo(rules).path()})
         if (auto failure = failed(FileSystem::makePath(folder), folder))
             return failure;
-    const QByteArray text = symbolsText().toUtf8();
+    const QByteArray text = symbolsText(options).toUtf8();
     if (!old.bytes || *old.bytes != text)
         if (auto failure = failed(FileSystem::atomicWrite(symbols, text), symbols))
             return failure;
@@ -643,10 +648,12 @@ std::optional<Failure> uninstall(const QString &root)
             return failure;
         }
     }
-    // Someone else's file of that name stays.
-    if (old.bytes && isOwnSymbols(QString::fromUtf8(*old.bytes)))
-        if (::unlink(QFile::encodeName(symbols).constData()) != 0 && errno != ENOENT)
-            return Failure{errno, symbols, QString()};
+    // Someone else's file of that name stays; ours goes to the Trash, where it can be taken back.
+    if (old.bytes && isOwnSymbols(QString::fromUtf8(*old.bytes))) {
+        const FileSystem::Trashed trashed = FileSystem::moveToTrash(symbols);
+        if (trashed.error && trashed.error->code != ENOENT)
+            return Failure{trashed.error->code, symbols, QString()};
+    }
     return std::nullopt;
 }
 
@@ -656,10 +663,10 @@ bool installed(const QString &root)
     return read.bytes && isOwnSymbols(QString::fromUtf8(*read.bytes));
 }
 
-bool current(const QString &root)
+bool current(const QString &root, const WinLayoutBuildOptions &options)
 {
     const Read symbols = readFile(symbolsPath(root), SettingsFile::Links::refuse);
-    if (!symbols.bytes || *symbols.bytes != symbolsText().toUtf8())
+    if (!symbols.bytes || *symbols.bytes != symbolsText(options).toUtf8())
         return false;
     const Rules rules = readRules(rulesPath(root));
     // Our entry as an older version wrote it (other short names) is offered as an update too.

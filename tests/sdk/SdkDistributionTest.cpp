@@ -85,7 +85,7 @@ TEST_F(SdkDistributionTest, PackagesOfTheDistributionWithTheirOwners)
 {
     debianRoot();
     // The unowned JDK stays a hand-placed one; the link and the source folder add nothing.
-    EXPECT_EQ(listed(SdkLanguage::java), (QStringList{"25.0.3[JavaVirtualMachines] temurin-25-jdk-amd64",
+    EXPECT_EQ(listed(SdkLanguage::java), (QStringList{"25.0.3[JVM klasörü] temurin-25-jdk-amd64",
                                                       "17.0.15[Dağıtım paketi] openjdk-17-jdk-headless"}));
     const QList<SdkInstall> java = SdkScan::installs(SdkLanguage::java, roots(), {});
     EXPECT_EQ(java.at(0).vendor, "Eclipse Adoptium");

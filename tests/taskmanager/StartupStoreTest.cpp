@@ -284,9 +284,6 @@ TEST_F(StartupStoreTest, OnlyTheUsersOwnAgentsSwitch)
     EXPECT_TRUE(StartupStore::safeMode());
     EXPECT_EQ(StartupStore::extraRoots(), (QStringList{QDir::current().absoluteFilePath("a"), "/b"}));
 
-    store->openLoginItemsSettings();
-    EXPECT_EQ(SystemSettings::openedURLs(),
-              QStringList{"x-apple.systempreferences:com.apple.LoginItems-Settings.extension"});
 }
 
 // A label that passes the safe-mode prefix but climbs out of the gui domain is never handed to
@@ -348,7 +345,7 @@ TEST_F(StartupStoreTest, LegacyLoginItemsFromSystemEvents)
     EXPECT_EQ(store->legacyState().kind, StartupStore::LegacyState::loading);
     clock.runPending();
     EXPECT_EQ(store->legacyState(), (StartupStore::LegacyState{StartupStore::LegacyState::failed,
-                                                                "System Events yanıt vermedi"}));
+                                                                "yanıt yok"}));
 
     writeFile(root() + "/Applications/Notes.app/Contents/Info.plist", agent("x"));
     AppleScript::setRunner([this](const QString &) {

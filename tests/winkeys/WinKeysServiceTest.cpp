@@ -85,7 +85,7 @@ TEST_F(WinKeysServiceTest, FirstLaunchTakesDefaultsAndWritesNothing)
     InputSources::setKeyboardIsISO(false);
     auto service = makeService();
     EXPECT_EQ(service->options(), WinShortcutOptions());
-    EXPECT_EQ(service->build(), (WinLayoutBuildOptions{MacKeyboardKind::ansi, AltGrMode::bothOptions}));
+    EXPECT_EQ(service->build(), (WinLayoutBuildOptions{MacKeyboardKind::ansi, AltGrMode::rightOptionOnly}));
     EXPECT_FALSE(service->debugFolder());
     EXPECT_EQ(service->folder(), layoutsFolder());
     EXPECT_FALSE(service->installed());
@@ -185,16 +185,22 @@ TEST_F(WinKeysServiceTest, SelectRestoreAndNames)
     EXPECT_EQ(service->currentSourceID(), InputSources::usID);
 }
 
-TEST_F(WinKeysServiceTest, NothingRememberedWhileAGeneratedLayoutIsCurrent)
+// Ours chosen without the service (another program, a key): the layout seen in use before it is
+// still the way back, its table what the page compares with.
+TEST_F(WinKeysServiceTest, LayoutSeenBeforeOursIsRemembered)
 {
     auto service = makeService();
     service->install();
+    InputSources::select(InputSources::usID);
+    service->refresh();
     InputSources::select(WinLayouts::inputSourceID(WinLayoutID::turkishQ));
     service->refresh();
-    EXPECT_EQ(service->lastMacLayoutName(), "Mac düzeni");
-    EXPECT_EQ(service->macLayoutTable(), std::nullopt);
-    service->restoreMacLayout(); // nothing stored: the Turkish PC layout
-    EXPECT_EQ(service->currentSourceID(), InputSources::turkishPCID);
+    EXPECT_EQ(Defaults::standard().value(WinKeysService::lastMacLayoutKey), InputSources::usID);
+    const auto table = service->macLayoutTable();
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->first, service->lastMacLayoutName());
+    service->restoreMacLayout();
+    EXPECT_EQ(service->currentSourceID(), InputSources::usID);
 }
 
 TEST_F(WinKeysServiceTest, MacLayoutTable)

@@ -1,5 +1,6 @@
 // The generated XKB files judged by libxkbcommon itself: xkbcli compiles each variant from the
 // user folder and lists it from evdev.xml, and the compiled keymap holds the Windows tables.
+#include "platform/Trash.h"
 #include "winkeys/WinLayoutXkb.h"
 
 #include "TempHome.h"
@@ -201,6 +202,50 @@ TEST_F(WinLayoutXkbTest, RightAltIsAltGrOnTheTurkishLayoutsOnly)
     EXPECT_TRUE(WinLayoutXkb::installed(root()));
     EXPECT_TRUE(WinLayoutXkb::current(root()));
     EXPECT_EQ(bytes(symbols()), WinLayoutXkb::symbolsText().toUtf8());
+}
+
+// With both Alt keys asked for as AltGr, the left one types the third level too, as xkbcli compiles
+// it; the right-only file is then no longer current, and the other way round.
+TEST_F(WinLayoutXkbTest, BothAltKeysAsAltGrWhenAsked)
+{
+    const WinLayoutBuildOptions both{MacKeyboardKind::iso, AltGrMode::bothOptions};
+    const WinLayoutBuildOptions right{MacKeyboardKind::iso, AltGrMode::rightOptionOnly};
+    ASSERT_EQ(WinLayoutXkb::install(root(), both), std::nullopt);
+    EXPECT_TRUE(WinLayoutXkb::current(root(), both));
+    EXPECT_FALSE(WinLayoutXkb::current(root(), right));
+    const auto typed = [](xkb_keymap *keymap, const char *modifier, const char *key) {
+        State state(xkb_state_new(keymap));
+        xkb_state_update_key(state.get(), xkb_keymap_key_by_name(keymap, modifier), XKB_KEY_DOWN);
+        char text[16] = {};
+        xkb_state_key_get_utf8(state.get(), xkb_keymap_key_by_name(keymap, key), text, sizeof text);
+        return QString::fromUtf8(text);
+    };
+    const Keymap q = compile(WinLayoutID::turkishQ);
+    ASSERT_TRUE(q);
+    EXPECT_EQ(typed(q.get(), "LALT", "AD01"), "@");
+    EXPECT_EQ(typed(q.get(), "RALT", "AD01"), "@");
+
+    ASSERT_EQ(WinLayoutXkb::install(root(), right), std::nullopt);
+    EXPECT_TRUE(WinLayoutXkb::current(root(), right));
+    const Keymap rightOnly = compile(WinLayoutID::turkishQ);
+    ASSERT_TRUE(rightOnly);
+    EXPECT_EQ(typed(rightOnly.get(), "LALT", "AD01"), "q"); // Alt for shortcuts
+    EXPECT_EQ(typed(rightOnly.get(), "RALT", "AD01"), "@");
+}
+
+// Removing sends our file to the Trash, where it can be taken back; nothing else of it is left.
+TEST_F(WinLayoutXkbTest, RemovalGoesToTheTrash)
+{
+    ASSERT_EQ(WinLayoutXkb::install(root()), std::nullopt);
+    const QByteArray installed = bytes(symbols()).value_or(QByteArray());
+    ASSERT_FALSE(installed.isEmpty());
+    ASSERT_EQ(WinLayoutXkb::uninstall(root()), std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(symbols()));
+    const QString trash = FileSystem::homeTrashFolder();
+    EXPECT_EQ(bytes(trash + QStringLiteral("/files/tessaran")), installed);
+    const auto info = bytes(trash + QStringLiteral("/info/tessaran.trashinfo"));
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->contains("Path=")) << info->constData();
 }
 
 // An entry an earlier version wrote (language codes as short names) is not current: the page offers

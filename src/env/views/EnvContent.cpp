@@ -248,8 +248,8 @@ void EnvContent::openSystemEditor()
         return;
     m_pathSheet = new PathEditorSheet(
         QStringLiteral("Sistem PATH'i (/etc/profile.d/tessaran.sh)"),
-        QStringLiteral("Kaydedince macOS yönetici parolası sorar. Bütün kullanıcılar için geçerlidir."),
-        m_store.tessaranSystemPaths(), m_store.systemPaths(), m_store.homePath(),
+        QStringLiteral("Kaydedince yönetici parolası sorulur. Bütün kullanıcılar için geçerlidir."),
+        m_store.tessaranSystemPaths(), m_store.systemPathOthers(), m_store.homePath(),
         QStringLiteral("Yönetici Olarak Kaydet"), m_dialogs,
         [this](const QStringList &list) { m_store.applySystemPath(list); }, this);
     m_pathSheet->setAttribute(Qt::WA_DeleteOnClose);

@@ -132,6 +132,23 @@ EnvUserTab::EnvUserTab(EnvContent &page, QWidget *parent) : QWidget(parent), m_p
     stack->setSpacing(Spacing::m);
 
     auto *list = new Panel(0, this);
+    // An env.json that could not be read leaves the list empty: say so where the rows would be,
+    // not only in the status line at the foot.
+    m_loadProblem = new QWidget(list);
+    m_loadProblem->setObjectName(QStringLiteral("envLoadProblem"));
+    auto *problemRow = new QHBoxLayout(m_loadProblem);
+    problemRow->setContentsMargins(Layout::contentPadding, Spacing::s + 2, Layout::contentPadding, Spacing::s);
+    problemRow->setSpacing(Spacing::s);
+    auto *warning = new QLabel(m_loadProblem);
+    warning->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.triangle.fill"), SystemColor::orange(), 14,
+                                       devicePixelRatioF()));
+    problemRow->addWidget(warning, 0, Qt::AlignTop);
+    m_loadProblemText = new KitLabel(QString(), m_loadProblem);
+    m_loadProblemText->setObjectName(QStringLiteral("envLoadProblemText"));
+    m_loadProblemText->points(12).wrap();
+    m_loadProblemText->setTextFormat(Qt::PlainText);
+    problemRow->addWidget(m_loadProblemText, 1);
+    list->addWidget(m_loadProblem);
     auto *columns = new QWidget(list);
     auto *columnRow = new QHBoxLayout(columns);
     columnRow->setContentsMargins(Layout::contentPadding, Spacing::s, Layout::contentPadding, Spacing::s);
@@ -308,6 +325,13 @@ void EnvUserTab::redraw()
     m_unlink->setVisible(linked);
     m_bash->setChecked(config.bash);
     m_agent->setChecked(config.launchAgent);
+    m_loadProblem->setVisible(store.configUnreadable());
+    m_loadProblemText->setText(
+        store.configUnreadable()
+            ? store.configProblem() + QStringLiteral(
+                  " Değişkenleriniz bu yüzden listelenmiyor; dosya olduğu gibi duruyor, ilk kayıtta "
+                  "“env.json.bozuk-…” adıyla kenara alınır.")
+            : QString());
     const std::optional<QString> &message = store.message();
     m_statusDivider->setVisible(message.has_value());
     m_status->setVisible(message.has_value());

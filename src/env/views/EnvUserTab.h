@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class EnvContent;
+class KitLabel;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -41,6 +42,8 @@ private:
     EnvContent &m_page;
     QVBoxLayout *m_rows;
     QWidget *m_rowsHolder;
+    QWidget *m_loadProblem;
+    KitLabel *m_loadProblemText;
     QPushButton *m_edit;
     QPushButton *m_delete;
     SettingRow *m_zshRow;

@@ -120,7 +120,7 @@ TEST_F(EnvViewsTest, CurrentRowsSortSearchAndMark)
                            QStringLiteral("home_dir"), QStringLiteral("no_proxy")}));
     EXPECT_EQ(all[0].source, EnvSource::tessaran);
     EXPECT_EQ(all[1].source, EnvSource::system);
-    EXPECT_EQ(all[2].source, EnvSource::shell);
+    EXPECT_EQ(all[2].source, EnvSource::system); // LANG: the login sets it here
     EXPECT_EQ(all[3].source, EnvSource::merged);
     EXPECT_EQ(names(CurrentEnvPanel::rows(current, mine, QStringLiteral("homebrew"))),
               QStringList{QStringLiteral("PATH")});
@@ -730,6 +730,53 @@ TEST_F(EnvViewsTest, SystemTabShowsEmptySourcesAndQuietDetails)
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->palette().color(QPalette::WindowText), SystemColor::secondaryLabel());
     EXPECT_EQ(detail->font().pointSizeF(), KitPaint::font(11).pointSizeF());
+}
+
+// An env.json that cannot be read says so over the empty list, with its reason and what happens
+// to the file; a readable one shows no such line.
+TEST_F(EnvViewsTest, UnreadableDocumentSaysSoOverTheList)
+{
+    writeFile(EnvPaths(home()).configFile(), "{ bu json değil");
+    EnvStore store(home(), true);
+    EnvContent page(store, dialogs);
+    page.setTab(EnvTab::user);
+    page.resize(860, 720);
+    page.show();
+    const auto *problem = page.userTab()->findChild<QWidget *>(QStringLiteral("envLoadProblem"));
+    const auto *text = page.userTab()->findChild<QLabel *>(QStringLiteral("envLoadProblemText"));
+    ASSERT_TRUE(problem && text);
+    EXPECT_TRUE(problem->isVisible());
+    EXPECT_TRUE(text->text().startsWith(QStringLiteral("env.json okunamadı: "))) << text->text().toStdString();
+    EXPECT_TRUE(text->text().contains(QStringLiteral("env.json.bozuk-"))) << text->text().toStdString();
+
+    writeFile(EnvPaths(home()).configFile(), "{}");
+    EnvStore readable(home(), true);
+    EnvContent fine(readable, dialogs);
+    fine.setTab(EnvTab::user);
+    fine.show();
+    EXPECT_FALSE(fine.userTab()->findChild<QWidget *>(QStringLiteral("envLoadProblem"))->isVisible());
+}
+
+// The system editor joins its rows to the rest of the login PATH, which here comes from
+// /etc/environment and the profile files rather than from /etc/paths.
+TEST_F(EnvViewsTest, SystemPathSheetJoinsTheLoginPath)
+{
+    writeFile(root() + QStringLiteral("/etc/environment"), "PATH=\"/usr/local/bin:/usr/bin:/bin\"\n");
+    writeFile(root() + QStringLiteral("/etc/profile.d/tessaran.sh"), "PATH=\"/opt/araclar/bin:$PATH\"\n");
+    EnvStore store(home(), true);
+    EnvContent page(store, dialogs);
+    page.setTab(EnvTab::system);
+    page.show(); // reads the system's files
+    page.openSystemEditor();
+    ASSERT_TRUE(page.pathSheet());
+    EXPECT_EQ(page.pathSheet()->previewText(), QStringLiteral("/opt/araclar/bin:/usr/local/bin:/usr/bin:/bin"));
+    const QStringList texts = [&] {
+        QStringList all;
+        for (const QLabel *label : page.pathSheet()->findChildren<QLabel *>())
+            all << label->text();
+        return all;
+    }();
+    EXPECT_TRUE(texts.filter(QStringLiteral("macOS")).isEmpty()) << texts.join('|').toStdString();
 }
 
 // Each tab at the page's width in the default and the smallest window, the sheets and a short

@@ -595,11 +595,11 @@ TEST_F(ProgramsPageTest, ApplicationsTableMenusAndBar)
     EXPECT_EQ(system->toolTip(0), "Sistem uygulaması — kaldırılamaz");
     std::unique_ptr<QMenu> menu(tab->rowMenu(system->data(0, Qt::UserRole).toString(), nullptr));
     EXPECT_EQ(actionTexts(menu.get()),
-              (QStringList{"Aç", "Finder'da Göster", "Paket Kimliğini Kopyala", "-", "Kaldır… (kapalı)"}));
+              (QStringList{"Aç", "Dosya Yöneticisinde Göster", "Paket Kimliğini Kopyala", "-", "Kaldır… (kapalı)"}));
     tab->table()->setCurrentItem(system);
     auto *uninstall = tab->findChild<QPushButton *>("uninstallButton");
     EXPECT_FALSE(uninstall->isEnabled());
-    EXPECT_EQ(uninstall->toolTip(), "Sistem uygulaması — macOS ile gelir, kaldırılamaz");
+    EXPECT_EQ(uninstall->toolTip(), "Sistem uygulaması — temel sistemin paketi, kaldırılamaz");
 
     // The search hides the selected application from the table, not from the bar.
     source->setCurrentIndex(0);
@@ -617,7 +617,7 @@ TEST_F(ProgramsPageTest, ApplicationsTableMenusAndBar)
     // Menu of an unprotected application; copying, revealing, opening and preparing a plan.
     std::unique_ptr<QMenu> deneme(tab->rowMenu(layout.app, nullptr));
     EXPECT_EQ(actionTexts(deneme.get()),
-              (QStringList{"Aç", "Finder'da Göster", "Paket Kimliğini Kopyala", "-", "Kaldır…"}));
+              (QStringList{"Aç", "Dosya Yöneticisinde Göster", "Paket Kimliğini Kopyala", "-", "Kaldır…"}));
     deneme->actions()[2]->trigger();
     EXPECT_EQ(Pasteboard::general().string(), "com.ornek.deneme");
     deneme->actions()[0]->trigger();

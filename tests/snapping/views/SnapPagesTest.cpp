@@ -536,7 +536,7 @@ TEST_F(SnapPageTest, ExceptionsListStartsWithThisProgramAlone)
                      label->text().contains(QStringLiteral("com.apple")))
             << label->text().toStdString();
     EXPECT_FALSE(page.lastActionRow()->isVisibleTo(&page));
-    EXPECT_EQ(page.triggerPicker()->currentText(), QStringLiteral("Kırmızı düğme ve ⌘W"));
+    EXPECT_EQ(page.triggerPicker()->currentText(), QStringLiteral("Kapatma düğmesi ve Ctrl+W"));
     page.triggerPicker()->setCurrentIndex(1);
     Q_EMIT page.triggerPicker()->activated(1);
     EXPECT_EQ(quit->trigger(), RedQuitTrigger::closeButtonOnly);
