@@ -186,7 +186,7 @@ TEST_F(FilesWindowsTest, SidebarClicksAndMenus)
 
     EXPECT_EQ(sidePanelsMenu(sidebar->menu(pinRow, nullptr)),
               (QStringList{"Aç", "Yeni sekmede aç", "Yeni pencerede aç", "—", "Hızlı Erişim'den kaldır", "—",
-                           "Terminal'de aç", "Finder'da göster", "Özellikler"}));
+                           "Terminal'de aç", "Dosya yöneticisinde göster", "Özellikler"}));
     EXPECT_EQ(sidePanelsMenu(sidebar->menu(sidebar->itemOf(sidebar->roots()[0]), nullptr)),
               QStringList{"(menü yok)"});
     // A place already pinned has no pin item; one not pinned has it.
