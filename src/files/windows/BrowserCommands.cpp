@@ -279,6 +279,7 @@ QMenu *BrowserViewController::openWithMenu(const FileItemPtr &item, QWidget *par
         Dialogs::ApplicationPanel panel;
         panel.title = QStringLiteral("Birlikte aç");
         panel.prompt = QStringLiteral("Aç");
+        panel.opensFiles = true;
         panel.message = QStringLiteral("“") +
                         (paths.isEmpty() ? QString() : QFileInfo(paths.first()).fileName()) +
                         QStringLiteral("” hangi uygulamayla açılsın?");
