@@ -276,6 +276,7 @@ void ContextMenuStore::chooseApplicationAndOpen(const QStringList &paths)
     Dialogs::ApplicationPanel panel;
     panel.title = QStringLiteral("Birlikte aç");
     panel.prompt = QStringLiteral("Aç");
+    panel.opensFiles = true;
     const std::optional<QStringList> chosen = m_dialogs.runApplicationPanel(panel);
     if (!chosen || chosen->isEmpty())
         return;

@@ -1,5 +1,6 @@
 #include "contextmenu/FileManagerActions.h"
 
+#include "shared/ProductName.h"
 #include "contextmenu/FinderExtensionRegistry.h"
 #include "platform/AppPaths.h"
 #include "platform/Bundle.h"
@@ -135,7 +136,7 @@ QList<FmAction> fmActions(const ContextMenuConfig &config)
         case K::terminal:
             both({QStringLiteral("terminal"),
                   0,
-                  config.terminalName + QStringLiteral("'de Aç"),
+                  ProductName::locative(config.terminalName) + QStringLiteral(" Aç"),
                   fmKindIcon(entry.kind),
                   {},
                   {},

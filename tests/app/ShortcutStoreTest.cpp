@@ -174,7 +174,7 @@ TEST_F(ShortcutStoreTest, ConflictTextsAreSortedWithTheOtherApplicationLast)
     EXPECT_THAT(store->conflicts(QStringLiteral("files.open")), ElementsAre("Yaslama: Sol yarı"));
 
     store->set(Shortcut(49, 256), QStringLiteral("snap.center")); // ⌘Space
-    EXPECT_THAT(store->conflicts(QStringLiteral("snap.center")), ElementsAre("macOS: Spotlight"));
+    EXPECT_THAT(store->conflicts(QStringLiteral("snap.center")), ElementsAre("Sistem: Arama"));
 
     // Several at once: labels and the system's name sorted by scalar values, refusal last.
     store->set(Shortcut(49, 256), QStringLiteral("taskmgr.show"));
@@ -182,7 +182,7 @@ TEST_F(ShortcutStoreTest, ConflictTextsAreSortedWithTheOtherApplicationLast)
     store->setUnavailable({QStringLiteral("snap.center")});
     EXPECT_THAT(
         store->conflicts(QStringLiteral("snap.center")),
-        ElementsAre("Görev Yöneticisi", "Yaslama: Önceki boyut", "macOS: Spotlight", "başka bir uygulama"));
+        ElementsAre("Görev Yöneticisi", "Sistem: Arama", "Yaslama: Önceki boyut", "başka bir uygulama"));
 
     EXPECT_THAT(store->conflicts(QStringLiteral("taskmgr.none")), IsEmpty());
 }

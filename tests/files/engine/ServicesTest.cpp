@@ -416,8 +416,11 @@ TEST_F(ServicesTest, PlacesNamesAndSymbols)
             out.append(p.title);
         return out;
     };
-    // No Applications folder on this system: no place for it.
-    EXPECT_EQ(titles(), (QStringList{"Ev", "Masaüstü", "Belgeler", "İndirilenler", "Resimler", "Müzik", "Filmler"}));
+    // Every place is listed whether or not its folder exists; the applications are this
+    // system's desktop entries unless an application folder exists.
+    EXPECT_EQ(titles(), (QStringList{"Ev", "Masaüstü", "Belgeler", "İndirilenler", "Resimler", "Müzik", "Filmler",
+                                     "Uygulamalar"}));
+    EXPECT_EQ(Places::all().last().url, QUrl::fromLocalFile(root() + "/usr/share/applications"));
     QDir().mkpath(root() + "/Applications");
     EXPECT_EQ(titles().last(), "Uygulamalar");
     EXPECT_EQ(Places::all().last().url, QUrl::fromLocalFile(root() + "/Applications"));
@@ -465,7 +468,8 @@ TEST_F(ServicesTest, PlacesFollowTheUsersFolderSettings)
                                                       {"Belgeler", home + "/Belgeler"},
                                                       {"İndirilenler", home + "/İndirilenler"},
                                                       {"Resimler", home + "/Pictures"}, // relative: ignored
-                                                      {"Filmler", home + "/Videolar"}}));
+                                                      {"Filmler", home + "/Videolar"},
+                                                      {"Uygulamalar", FileSystem::systemPath("/usr/share/applications")}}));
     const VolumeStore volumes;
     const NamingWorkspace workspace;
     EXPECT_EQ(Places::displayName(QUrl::fromLocalFile(home + "/Videolar"), volumes, workspace), "Filmler");
