@@ -8,7 +8,8 @@
 // Each runs on a home of its own under /tmp (TESSARAN_BENCH_ROOT names another folder), so the
 // register's syncs meet that folder's volume; the load is printed with every line.
 //
-//   bench_prints [--pairs N] [startup] [register] [doctor]   (11 pairs, all three)
+//   bench_prints [--pairs N] [--app PROGRAM] [startup] [register] [doctor]
+//   (11 pairs, the built program, all three)
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -30,7 +31,7 @@
 
 namespace {
 
-const QByteArray g_program = TESSARAN_BUILD_DIR "/Tessaran.app/Contents/MacOS/Tessaran";
+QByteArray g_program = TESSARAN_BUILD_DIR "/Tessaran.app/Contents/MacOS/Tessaran";
 
 struct Run
 {
@@ -153,6 +154,8 @@ int main(int argc, char **argv)
         const QByteArray a(argv[i]);
         if (a == "--pairs" && i + 1 < argc)
             count = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--app" && i + 1 < argc)
+            g_program = argv[++i];
         else
             which << QString::fromLocal8Bit(a);
     }

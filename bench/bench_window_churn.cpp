@@ -57,8 +57,11 @@ public:
             for (const QByteArray &line : status.readAll().split('\n'))
                 if (line.startsWith("voluntary_ctxt_switches"))
                     voluntary = line.mid(line.indexOf(':') + 1).trimmed().toULongLong();
-            if (!m_first.contains(task))
+            if (!m_first.contains(task)) {
                 m_first.insert(task, m_started ? 0 : voluntary);
+                QFile comm(tasks.filePath(task) + QStringLiteral("/comm"));
+                m_names.insert(task, comm.open(QIODevice::ReadOnly) ? comm.readAll().trimmed() : QByteArray("?"));
+            }
             m_last[task] = std::max(m_last.value(task), voluntary);
         }
         m_started = true;
@@ -70,6 +73,23 @@ public:
         for (auto it = m_last.cbegin(); it != m_last.cend(); ++it)
             total += it.value() - std::min(it.value(), m_first.value(it.key()));
         return total;
+    }
+
+    // Wake-ups by thread name, the most first: where they come from.
+    QByteArray byThread() const
+    {
+        QHash<QByteArray, quint64> byName;
+        for (auto it = m_last.cbegin(); it != m_last.cend(); ++it)
+            byName[m_names.value(it.key())] += it.value() - std::min(it.value(), m_first.value(it.key()));
+        std::vector<std::pair<quint64, QByteArray>> sorted;
+        for (auto it = byName.cbegin(); it != byName.cend(); ++it)
+            if (it.value() > 0)
+                sorted.emplace_back(it.value(), it.key());
+        std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+        QByteArray text;
+        for (const auto &[count, name] : sorted)
+            text += (text.isEmpty() ? "" : ", ") + name + ' ' + QByteArray::number(count);
+        return text.isEmpty() ? QByteArray("none") : text;
     }
 
 private:
@@ -89,6 +109,7 @@ private:
     bool m_started = false;
     double m_cpuStart = 0, m_cpu = 0;
     QHash<QString, quint64> m_first, m_last;
+    QHash<QString, QByteArray> m_names;
 };
 
 double median(std::vector<double> values)
@@ -125,6 +146,7 @@ struct Round
 {
     double ourCpu = 0, peerCpu = 0, ourWakeups = 0, peerWakeups = 0, load = 0;
     int windows = 0;
+    QByteArray ourThreads, peerThreads;
 };
 
 // One round of churn with both processes watched over the same seconds.
@@ -202,6 +224,8 @@ std::optional<Round> churn(qint64 ours, qint64 peer, int seconds)
     round.peerWakeups = double(peerUsage.wakeups()) / elapsed;
     round.load = loadAverage();
     round.windows = windows;
+    round.ourThreads = ourUsage.byThread();
+    round.peerThreads = peerUsage.byThread();
     return round;
 }
 
@@ -277,6 +301,8 @@ int main(int argc, char **argv)
                     "bare Qt client cpu %.3f s, %.1f wake-ups/s\n",
                     r + 1, round->load, round->windows, seconds, round->ourCpu, round->ourWakeups, round->peerCpu,
                     round->peerWakeups);
+        std::printf("  wake-ups by thread: ours %s; bare Qt client %s\n", round->ourThreads.constData(),
+                    round->peerThreads.constData());
         std::fflush(stdout);
         ourCpu.push_back(round->ourCpu);
         peerCpu.push_back(round->peerCpu);
