@@ -6,6 +6,7 @@
 #include "platform/Bundle.h"
 #include "platform/DesktopEntry.h"
 #include "platform/FileSystem.h"
+#include "platform/FileWriteBatch.h"
 #include "platform/FinderSyncHost.h"
 #include "shared/UserTemplates.h"
 
@@ -970,6 +971,9 @@ WriteResult write(const ContextMenuConfig &config, const QString &extensionPath,
                   const QList<FileManagerFormat> &formats)
 {
     WriteResult result;
+    // Every file is flushed with one sync of its volume after all are written, not one each.
+    FileSystem::WriteBatch batch;
+    QList<std::pair<Format, QSet<QString>>> kept;
     for (Format format : formats) {
         const QString folder = fmFolder(format);
         if (format == Format::thunar) {
@@ -995,8 +999,7 @@ WriteResult write(const ContextMenuConfig &config, const QString &extensionPath,
                 continue;
             }
             const int mode = fmMode(path);
-            if (const auto failed = FileSystem::atomicWrite(path, fmThunarRewrite(*doc, actions).toUtf8(),
-                                                            mode < 0 ? 0644 : mode)) {
+            if (const auto failed = batch.add(path, fmThunarRewrite(*doc, actions).toUtf8(), mode < 0 ? 0644 : mode)) {
                 result.errors.append(failed->message);
                 continue;
             }
@@ -1026,13 +1029,23 @@ WriteResult write(const ContextMenuConfig &config, const QString &extensionPath,
                 result.errors.append(made->message);
                 continue;
             }
-            if (const auto failed = FileSystem::atomicWrite(path, file.bytes, file.mode)) {
+            if (const auto failed = batch.add(path, file.bytes, file.mode)) {
                 result.errors.append(failed->message);
                 continue;
             }
             keep.insert(file.relativePath);
             result.written.append({format, path, file.actions});
         }
+        kept.append({format, keep});
+    }
+    for (const auto &[path, error] : batch.commit()) {
+        result.errors.append(error.message);
+        result.written.removeIf([&path = path](const WrittenActions &w) { return w.path == path; });
+    }
+    // What is ours and no longer wanted goes once the new files are in place (the batch's
+    // temporaries would look like ours before).
+    for (const auto &[format, keep] : std::as_const(kept)) {
+        const QString folder = fmFolder(format);
         for (const QString &old : fmOurFiles(format))
             if (!keep.contains(old))
                 QFile::remove(folder + QLatin1Char('/') + old);

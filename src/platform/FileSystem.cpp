@@ -1,4 +1,5 @@
 #include "platform/FileSystem.h"
+#include "platform/FileWriteBatch.h"
 
 #include "platform/CopyCore.h"
 #include "platform/SettingsFile.h"
@@ -17,6 +18,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <variant>
 
 namespace {
 
@@ -161,8 +163,7 @@ QString errorText(int code)
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
-std::optional<Error> atomicWrite(const QString &path, const QByteArray &bytes, int mode,
-                                 const std::function<bool()> &beforeRename)
+std::variant<QByteArray, Error> writeTemporary(const QString &path, const QByteArray &bytes, int mode, int *keepOpen)
 {
     const QFileInfo info(path);
     const QString dir = info.absolutePath();
@@ -186,17 +187,31 @@ std::optional<Error> atomicWrite(const QString &path, const QByteArray &bytes, i
     // The umask must not widen or narrow the mode the caller asked for.
     ::fchmod(fd, static_cast<mode_t>(mode));
     const QByteArray tmpName = QFile::encodeName(tmp);
-    if (!writeFully(fd, bytes) || ::fsync(fd) != 0) {
+    if (!writeFully(fd, bytes) || (!keepOpen && ::fsync(fd) != 0)) {
         const int code = errno;
         ::close(fd);
         ::unlink(tmpName.constData());
         return errnoError(code);
+    }
+    if (keepOpen) {
+        *keepOpen = fd;
+        return tmpName;
     }
     if (::close(fd) != 0) {
         const int code = errno;
         ::unlink(tmpName.constData());
         return errnoError(code);
     }
+    return tmpName;
+}
+
+std::optional<Error> atomicWrite(const QString &path, const QByteArray &bytes, int mode,
+                                 const std::function<bool()> &beforeRename)
+{
+    const auto written = writeTemporary(path, bytes, mode, nullptr);
+    if (const Error *error = std::get_if<Error>(&written))
+        return *error;
+    const QByteArray tmpName = std::get<QByteArray>(written);
     if (beforeRename && !beforeRename()) {
         ::unlink(tmpName.constData());
         return errnoError(ECANCELED);
@@ -336,11 +351,28 @@ std::optional<Error> makePath(const QString &path, int mode)
 
 std::optional<Error> makePath(const QByteArray &path, int mode)
 {
-    QByteArray current = path.startsWith('/') ? QByteArray() : QByteArray(".");
-    for (const QByteArray &part : path.split('/')) {
-        if (part.isEmpty())
-            continue;
-        current += '/' + part;
+    QList<QByteArray> parts = path.split('/');
+    parts.removeAll(QByteArray());
+    const QByteArray start = path.startsWith('/') ? QByteArray() : QByteArray(".");
+    const auto prefix = [&](qsizetype count) {
+        QByteArray at = start;
+        for (qsizetype i = 0; i < count; ++i)
+            at += '/' + parts[i];
+        return at.isEmpty() ? QByteArray("/") : at;
+    };
+    // Mostly the folder, or most of its path, is there already: look from the end for the
+    // deepest part that is, and make only the parts below it.
+    qsizetype have = parts.size();
+    for (; have > 0; --have) {
+        struct stat st {};
+        if (::stat(prefix(have).constData(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode))
+                return errnoError(ENOTDIR);
+            break;
+        }
+    }
+    for (qsizetype i = have + 1; i <= parts.size(); ++i) {
+        const QByteArray current = prefix(i);
         if (::mkdir(current.constData(), static_cast<mode_t>(mode)) == 0) {
             ::chmod(current.constData(), static_cast<mode_t>(mode));
             continue;

@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSet>
+#include <QRegularExpression>
+#include <QStandardPaths>
 
 namespace {
 
@@ -131,6 +134,74 @@ TEST_F(ContextMenuCommandLineRun, UnregisterThatLeavesAnActionEndsWithTheReason)
     EXPECT_TRUE(
         removed.errors.contains(QStringLiteral("Thunar'ın özel eylemleri bozuk, dokunulmadı: ") + uca))
         << removed.errors.toStdString();
+}
+
+// Registering asks the kernel for little beyond the writes, traced by strace: every action file
+// is written before the first of them is synced (one journal commit takes them all, not one each),
+// each is synced before its name points at it, and a folder that is there already is not made
+// again (no mkdir refused with EEXIST).
+TEST_F(ContextMenuCommandLineRun, RegisterSyncsAfterAllWritesAndMakesNoFolderTwice)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty())
+        GTEST_SKIP() << "strace is not installed";
+    const QProcessEnvironment env = desktop();
+    writeScript(scratch() + QStringLiteral("/bin/nautilus"), "exit 0\n"); // a file for each action
+    const QString trace = scratch() + QStringLiteral("/strace.txt");
+    useApplication(writeScript(
+        scratch() + QStringLiteral("/traced"),
+        "exec " + strace.toUtf8() + " -f -qq -y -o " + trace.toUtf8() +
+            " -e trace=openat,fsync,fdatasync,syncfs,mkdir,mkdirat,rename " TESSARAN_BUILD_DIR
+            "/Tessaran.app/Contents/MacOS/Tessaran \"$@\"\n"));
+    struct Calls
+    {
+        int files = 0, made = 0, refusedMkdirs = 0;
+        qsizetype lastMade = -1, firstSync = -1;
+        bool renamedUnsynced = false;
+    };
+    // The action files' temporaries: our own settings are saved apart, each on its own.
+    const QRegularExpression temporary(QStringLiteral("[\"<]([^\"<>]*\\.tmp-[0-9a-z]+)[\">]"));
+    const auto actionFile = [&](const QString &path) { return !path.contains(QStringLiteral("/tessaran/")); };
+    const auto registerTraced = [&] {
+        Calls calls;
+        const ProgramRun run = runApplication({QStringLiteral("--contextmenu-register-print")}, 60000, env);
+        EXPECT_EQ(run.status, 0) << run.errors.toStdString();
+        calls.files = int(run.lines.size());
+        QFile table(trace);
+        EXPECT_TRUE(table.open(QIODevice::ReadOnly));
+        QSet<QString> synced;
+        const QList<QByteArray> lines = table.readAll().split('\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QString line = QString::fromUtf8(lines[i]);
+            const QString path = temporary.match(line).captured(1);
+            if (line.contains(QStringLiteral("mkdir")) && line.contains(QStringLiteral("EEXIST")))
+                ++calls.refusedMkdirs;
+            if (path.isEmpty() || !actionFile(path))
+                continue;
+            if (line.contains(QStringLiteral("openat(")) && line.contains(QStringLiteral("O_CREAT"))) {
+                ++calls.made;
+                calls.lastMade = i;
+            } else if (line.contains(QStringLiteral("fsync(")) || line.contains(QStringLiteral("fdatasync("))) {
+                synced.insert(path);
+                if (calls.firstSync < 0)
+                    calls.firstSync = i;
+            } else if (line.contains(QStringLiteral("rename(")) && !synced.contains(path)) {
+                calls.renamedUnsynced = true;
+            }
+        }
+        return calls;
+    };
+    const Calls first = registerTraced();
+    ASSERT_GT(first.files, 10) << "no files written";
+    EXPECT_EQ(first.made, first.files);
+    EXPECT_GT(first.firstSync, first.lastMade) << "a file was synced before the next was written";
+    EXPECT_FALSE(first.renamedUnsynced);
+    // Again, now that every folder is there.
+    const Calls again = registerTraced();
+    EXPECT_EQ(again.files, first.files);
+    EXPECT_GT(again.firstSync, again.lastMade);
+    EXPECT_FALSE(again.renamedUnsynced);
+    EXPECT_EQ(again.refusedMkdirs, 0);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThreadPool>
+#include <cstdlib>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -135,6 +136,24 @@ TEST_F(DoctorStoreTest, RunGenerationsAndStaleness)
     store.apply("git", 1, setOk); // the first run's late result
     clock.runPending();
     EXPECT_EQ(check(store, "git").status, DoctorStatus::pending);
+}
+
+// The print ends with the run: no wait after the last check.
+TEST_F(DoctorStoreTest, PrintEndsWhenTheRunEnds)
+{
+    const auto runToTheEnd = [] {
+        Dispatch::ManualScheduler clock;
+        Dispatch::setMain(&clock);
+        LaunchArgs::set({"Tessaran", "--doctor-print"});
+        DoctorStore store;
+        store.setWork([](DoctorStore &, int) {});
+        store.run();
+        store.apply("git", 1, [](DoctorCheck &c) { c.status = DoctorStatus::ok; });
+        clock.runPending();
+        store.finish(1);
+        std::_Exit(3); // the print did not end the process by itself
+    };
+    EXPECT_EXIT(runToTheEnd(), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(DoctorStoreTest, DeepBrewCheck)

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -297,6 +298,25 @@ TEST_F(LaunchFlagRunTest, HelpAndVersionPrintAndEnd)
     EXPECT_EQ(version.status, 0) << version.err.toStdString();
     EXPECT_EQ(version.out.toStdString(), "Tessaran " TESSARAN_VERSION "\n");
     EXPECT_EQ(version.err.toStdString(), "");
+}
+
+// Alone on the command line they are the executable's own answers: a copy without its core
+// program gives them all the same, word for word.
+TEST_F(LaunchFlagRunTest, HelpAndVersionAloneNeedNoCoreProgram)
+{
+    ASSERT_TRUE(QFile::remove(QFileInfo(program).absolutePath() + QStringLiteral("/../Frameworks/libTessaranCore.so")));
+    for (const QString &help : {QStringLiteral("--help"), QStringLiteral("-h")}) {
+        const Run r = run({help});
+        EXPECT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out.toStdString(), LaunchFlags::usage(table(), QStringLiteral("Tessaran")).toStdString());
+        EXPECT_EQ(r.err.toStdString(), "");
+    }
+    const Run version = run({QStringLiteral("--version")});
+    EXPECT_EQ(version.status, 0) << version.err.toStdString();
+    EXPECT_EQ(version.out.toStdString(), "Tessaran " TESSARAN_VERSION "\n");
+    EXPECT_EQ(version.err.toStdString(), "");
+    // With anything more, the core program reads the line: without it, it cannot.
+    EXPECT_EQ(run({QStringLiteral("--version"), QStringLiteral("--bogus")}).status, 1);
 }
 
 TEST_F(LaunchFlagRunTest, WrongCommandLinesEndWithOneLineAndStatusTwo)
