@@ -33,7 +33,7 @@ constexpr auto kWinKeyActionNames = std::to_array<EnumText<WinKeyAction>>({
 
 constexpr auto kWinKeyActionTitles = std::to_array<EnumText<WinKeyAction>>({
     {WinKeyAction::off, u"Kapalı"},
-    {WinKeyAction::spotlight, u"Spotlight"},
+    {WinKeyAction::spotlight, u"Arama"},
     {WinKeyAction::launchpad, u"Uygulamalar"},
 });
 

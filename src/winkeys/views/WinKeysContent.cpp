@@ -371,7 +371,7 @@ QWidget *WinKeysContent::keyboardBlock()
     auto *legend = new QHBoxLayout;
     legend->setSpacing(Spacing::m);
     const std::pair<QColor, QString> items[] = {
-        {palette().color(QPalette::WindowText), QStringLiteral("Temel / ⇧ (üstte)")},
+        {palette().color(QPalette::WindowText), QStringLiteral("Temel / Shift (üstte)")},
         {SystemColor::accent(), QStringLiteral("AltGr = sağ Alt")},
         {wkOrange, QStringLiteral("Ölü tuş (ardından harf ya da boşluk)")},
     };
