@@ -79,15 +79,15 @@ EnvFileRead envReadProfile(const QString &path)
     return envReadFile(path, SettingsFile::Kind::profile, SettingsFile::Links::follow);
 }
 
-// Whether the profile still is what `read` found: the same file with the same stamp and bytes, or
-// still missing.
-bool envProfileAsRead(const QString &path, const EnvFileRead &read)
+// Whether the profile is still what `read` found: the same file with the same bytes, or still
+// missing. Not its status time, which a rename changes.
+bool envProfileSameAsRead(const QString &path, const EnvFileRead &read)
 {
     const EnvFileRead now = envReadProfile(path);
     if (now.outcome != read.outcome)
         return false;
     return now.outcome == EnvFileRead::Outcome::missing ||
-           (now.stamp == read.stamp && now.bytes == read.bytes);
+           (now.stamp.device == read.stamp.device && now.stamp.inode == read.stamp.inode && now.bytes == read.bytes);
 }
 
 // Missing or unreadable files count as empty text, as the link flags and the unlinking need.
@@ -377,9 +377,10 @@ bool EnvStore::rewriteProfile(const QString &path, const std::function<QString(c
         return false;
     };
 
-    // Another editor may save the profile while we work on it. Right before the new text takes
-    // its place the file is compared with what was read; a change is read again and the block
-    // applied to it, so the other editor's lines are never written over.
+    // Another editor may save the profile while we work on it. The new text is swapped with the
+    // file in place, and what came out is compared with what was read; a change is swapped back,
+    // read again and the block applied to it, so the other editor's lines are never written over,
+    // however late they came.
     constexpr int attempts = 5;
     bool backedUp = false;
     for (int attempt = 0; attempt < attempts; ++attempt) {
@@ -434,20 +435,28 @@ bool EnvStore::rewriteProfile(const QString &path, const std::function<QString(c
             }
         }
         bool changed = false;
-        auto stillAsRead = [&] {
+        const auto beforeReplace = [&] {
             if (m_profileReplaceHook)
                 m_profileReplaceHook(target);
+        };
+        // `file` is the profile as it left its place (or the profile itself, when nothing is swapped).
+        const auto asRead = [&](const QString &file) {
             // A link moved to another file counts as a change as well.
             changed = (target != path && QFileInfo(path).canonicalFilePath() != target) ||
-                      !envProfileAsRead(target, read);
+                      !envProfileSameAsRead(file, read);
             return !changed;
         };
         const QByteArray bytes = next.toUtf8();
         std::optional<FileSystem::Error> err;
-        if (!inPlace)
-            err = FileSystem::atomicWrite(target, bytes, mode, stillAsRead);
-        else if (stillAsRead())
-            err = FileSystem::writeInPlace(target, bytes);
+        if (!inPlace) {
+            err = FileSystem::exchangeWrite(target, bytes, mode, asRead, beforeReplace);
+        } else {
+            // The other names of a hard-linked file see only a write into it, which no swap can
+            // undo: the last look is right before it.
+            beforeReplace();
+            if (asRead(target))
+                err = FileSystem::writeInPlace(target, bytes);
+        }
         if (changed) {
             Log::notice(QStringLiteral("env"),
                         QStringLiteral("%1 changed while being rewritten; reading it again").arg(path));

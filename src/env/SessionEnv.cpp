@@ -119,14 +119,17 @@ void apply(const QString &text, QMap<QString, QString> &env)
         if (eq <= 0)
             continue;
         const QString name = line.left(eq).trimmed();
-        if (!sessionValidName(name))
+        if (!sessionValidName(name) || line.mid(eq + 1).trimmed().isEmpty())
             continue;
         QString value = line.mid(eq + 1).trimmed();
         // A value in matching quotes is taken without them and without expansion inside single ones.
+        // systemd's generator refuses an empty value, quoted or not, and keeps what was there.
         if (value.size() >= 2 && value.front() == value.back() &&
             (value.front() == u'"' || value.front() == u'\'')) {
             const bool single = value.front() == u'\'';
             value = value.mid(1, value.size() - 2);
+            if (value.isEmpty())
+                continue;
             if (single) {
                 env.insert(name, value);
                 continue;

@@ -89,6 +89,8 @@ struct StartupItem
     qint32 pid = 0;
     bool invalid = false;
     bool missingProgram = false;
+    // Why its file was not read, though what reads it at login does: it may well start.
+    QString unreadReason;
 
     // Scope, label and the plist path (else the helper path, else nothing), joined by ":".
     QString id() const;

@@ -291,6 +291,9 @@ QStringList StartupRows::detailParts(const StartupItem &item)
         parts << QStringLiteral("PID ") + QString::number(item.pid);
     if (item.invalid)
         parts << QStringLiteral("plist okunamadı");
+    if (!item.unreadReason.isEmpty())
+        parts << QStringLiteral("dosya okunmadı (") + item.unreadReason +
+                     QStringLiteral("), oturum açılınca yine de başlayabilir");
     if (item.missingProgram)
         parts << QStringLiteral("program yok");
     return parts;

@@ -66,7 +66,14 @@ public:
         item.plistPath = found.systemPath ? *found.systemPath : found.path;
         item.runAtLoad = true;
         if (!found.entry) {
-            item.invalid = true;
+            if (found.tooLarge) {
+                // Padding an entry past what we read must not hide it: the session starts it.
+                item.schedule = QStringLiteral("oturum açılınca");
+                item.state = StartupState::loaded;
+                item.unreadReason = found.problem;
+            } else {
+                item.invalid = true;
+            }
             append(QStringLiteral("xdg:") + item.label, item);
             return;
         }

@@ -178,10 +178,7 @@ void WinKeysService::refresh()
         if (system)
             connect(system, &InputSourceSystem::changed, this, &WinKeysService::refresh);
     }
-    m_installed = WinLayoutXkb::installed(m_folder);
-    // A symbols file that is not what we would write now, or rules that lost our entry, offer an
-    // update.
-    m_installedCurrent = m_installed && WinLayoutXkb::current(m_folder, m_build);
+    refreshFiles();
     if (!m_debugFolder) {
         QSet<WinLayoutID> registered;
         QSet<WinLayoutID> enabled;
@@ -212,10 +209,76 @@ void WinKeysService::refresh()
     Q_EMIT changed();
 }
 
+void WinKeysService::refreshFiles()
+{
+    const quint64 generation = ++m_filesGeneration;
+    const QString folder = m_folder;
+    const WinLayoutBuildOptions build = m_build;
+    if (!WinLayoutXkb::rulesLarge(folder)) {
+        applyFiles(WinLayoutXkb::state(folder, build));
+        return;
+    }
+    // The page keeps what it showed until the worker is done.
+    if (!m_files)
+        m_files = std::make_unique<Dispatch::SerialQueue>(QStringLiteral("winkeys.files"));
+    QPointer<WinKeysService> self(this);
+    m_files->async([self, folder, build, generation] {
+        const WinLayoutXkb::State state = WinLayoutXkb::state(folder, build);
+        Dispatch::mainAsync([self, state, generation] {
+            if (!self || generation != self->m_filesGeneration)
+                return;
+            self->applyFiles(state);
+            Q_EMIT self->changed();
+        });
+    });
+}
+
+void WinKeysService::applyFiles(const WinLayoutXkb::State &state)
+{
+    m_installed = state.installed;
+    // A symbols file that is not what we would write now, or rules that lost our entry, offer an
+    // update.
+    m_installedCurrent = state.current;
+    m_rulesProblem.reset();
+    if (state.rulesProblem)
+        m_rulesProblem = xkbFailureText(QStringLiteral("Kurulamaz: "), *state.rulesProblem);
+}
+
+void WinKeysService::onFiles(std::function<std::optional<WinLayoutXkb::Failure>()> work,
+                             std::function<void(const std::optional<WinLayoutXkb::Failure> &)> done)
+{
+    if (!WinLayoutXkb::rulesLarge(m_folder)) {
+        done(work());
+        return;
+    }
+    if (!m_files)
+        m_files = std::make_unique<Dispatch::SerialQueue>(QStringLiteral("winkeys.files"));
+    QPointer<WinKeysService> self(this);
+    m_files->async([self, work = std::move(work), done = std::move(done)] {
+        const std::optional<WinLayoutXkb::Failure> failure = work();
+        Dispatch::mainAsync([self, failure, done] {
+            if (self)
+                done(failure);
+        });
+    });
+}
+
 void WinKeysService::install()
 {
     m_lastError.reset();
-    if (const auto failure = WinLayoutXkb::install(m_folder, m_build)) {
+    const QString folder = m_folder;
+    const WinLayoutBuildOptions build = m_build;
+    QPointer<WinKeysService> self(this);
+    onFiles([folder, build] { return WinLayoutXkb::install(folder, build); },
+            [self](const std::optional<WinLayoutXkb::Failure> &failure) {
+                if (self)
+                    self->finishInstall(failure);
+            });
+}
+
+void WinKeysService::finishInstall(const std::optional<WinLayoutXkb::Failure> &failure)
+{
+    if (failure) {
         m_lastError = xkbFailureText(QStringLiteral("Kurulamadı: "), *failure);
     } else if (!m_debugFolder) {
         // The simulated input sources read Mac key-layout data.
@@ -265,9 +328,16 @@ void WinKeysService::uninstall()
         for (WinLayoutID id : WinLayouts::allCases)
             if (inputSource(WinLayouts::inputSourceID(id), true))
                 InputSources::disable(WinLayouts::inputSourceID(id));
-    if (const auto failure = WinLayoutXkb::uninstall(m_folder))
-        m_lastError = xkbFailureText(QStringLiteral("Kaldırılamadı: "), *failure);
-    refresh();
+    const QString folder = m_folder;
+    QPointer<WinKeysService> self(this);
+    onFiles([folder] { return WinLayoutXkb::uninstall(folder); },
+            [self](const std::optional<WinLayoutXkb::Failure> &failure) {
+                if (!self)
+                    return;
+                if (failure)
+                    self->m_lastError = xkbFailureText(QStringLiteral("Kaldırılamadı: "), *failure);
+                self->refresh();
+            });
 }
 
 void WinKeysService::revealInFinder()

@@ -14,6 +14,7 @@
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -113,7 +114,12 @@ RulesShape rulesShape(const QString &text)
         Span tag;
     };
     QList<Open> stack;
+    // Every path below is at most this deep; deeper elements are passed over without building
+    // theirs, so the work grows with the file and not with its depth.
+    constexpr qsizetype deepestPath = 7;
     const auto pathOf = [&stack] {
+        if (stack.size() > deepestPath)
+            return QString();
         QStringList names;
         for (const Open &open : stack)
             names << open.name;
@@ -142,6 +148,12 @@ RulesShape rulesShape(const QString &text)
             const Span tag = tagBefore(text, after, QLatin1Char('<') + name);
             if (tag.start < 0) {
                 shape.problem = QStringLiteral("XML okunamadı, satır %1").arg(xml.lineNumber());
+                return shape;
+            }
+            if (stack.size() >= WinLayoutXkb::rulesDepthLimit) {
+                shape.problem = QStringLiteral("öğeler %1 düzeyden derin iç içe, satır %2")
+                                    .arg(WinLayoutXkb::rulesDepthLimit)
+                                    .arg(xml.lineNumber());
                 return shape;
             }
             stack.append({name, tag});
@@ -344,6 +356,15 @@ Rules readRules(const QString &path)
     if (!text)
         return {std::nullopt, WinLayoutXkb::Failure{0, path, QStringLiteral("UTF-8 değil; dosyaya dokunulmadı.")}};
     return {text, std::nullopt};
+}
+
+// The file's own permissions, so a rewrite keeps a private 0600 as it was.
+int modeOf(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode))
+        return int(st.st_mode & 07777);
+    return 0644;
 }
 
 QString writeTarget(const QString &path)
@@ -615,7 +636,7 @@ std::optional<Failure> install(const QString &root, const WinLayoutBuildOptions 
             return failure;
     if (edit.text != existing.text) {
         const QString target = writeTarget(rules);
-        if (auto failure = failed(FileSystem::atomicWrite(target, edit.text->toUtf8()), target))
+        if (auto failure = failed(FileSystem::atomicWrite(target, edit.text->toUtf8(), modeOf(target)), target))
             return failure;
     }
     return std::nullopt;
@@ -644,7 +665,8 @@ std::optional<Failure> uninstall(const QString &root)
         if (*remaining == emptyRules()) {
             if (::unlink(QFile::encodeName(target).constData()) != 0 && errno != ENOENT)
                 return Failure{errno, target, QString()};
-        } else if (auto failure = failed(FileSystem::atomicWrite(target, remaining->toUtf8()), target)) {
+        } else if (auto failure =
+                       failed(FileSystem::atomicWrite(target, remaining->toUtf8(), modeOf(target)), target)) {
             return failure;
         }
     }
@@ -661,6 +683,29 @@ bool installed(const QString &root)
 {
     const Read read = readFile(symbolsPath(root), SettingsFile::Links::refuse);
     return read.bytes && isOwnSymbols(QString::fromUtf8(*read.bytes));
+}
+
+State state(const QString &root, const WinLayoutBuildOptions &options)
+{
+    State state;
+    state.installed = installed(root);
+    const QString path = rulesPath(root);
+    const Rules rules = readRules(path);
+    if (rules.failure) {
+        state.rulesProblem = rules.failure;
+    } else if (rules.text) {
+        if (const RulesEdit edit = withLayouts(*rules.text); !edit.text)
+            state.rulesProblem = malformed(path, edit.problem);
+    }
+    state.current = state.installed && !state.rulesProblem && current(root, options);
+    return state;
+}
+
+bool rulesLarge(const QString &root)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(rulesPath(root)).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+           st.st_size > rulesReadOnCaller;
 }
 
 bool current(const QString &root, const WinLayoutBuildOptions &options)

@@ -33,7 +33,10 @@ bool usesAltGr(WinLayoutID id);
 // Our header and no xkb_symbols block but our variants.
 bool isOwnSymbols(const QString &text);
 
-// Edits of evdev.xml. The user's text stays byte for byte outside our <layout> element.
+// Edits of evdev.xml. The user's text stays byte for byte outside our <layout> element. A file
+// nested deeper than this is refused: the list is a few levels deep, and the desktops' XML parser
+// stops at 256 levels as well.
+inline constexpr int rulesDepthLimit = 256;
 struct RulesEdit
 {
     std::optional<QString> text; // the new file text
@@ -63,5 +66,17 @@ std::optional<Failure> uninstall(const QString &root);
 bool installed(const QString &root); // our symbols file is there
 // It holds what we would write now and evdev.xml lists it.
 bool current(const QString &root, const WinLayoutBuildOptions &options = {.altGr = AltGrMode::rightOptionOnly});
+
+// Both at once, and why evdev.xml could not take our entry when it could not.
+struct State
+{
+    bool installed = false;
+    bool current = false;
+    std::optional<Failure> rulesProblem;
+};
+State state(const QString &root, const WinLayoutBuildOptions &options = {.altGr = AltGrMode::rightOptionOnly});
+// evdev.xml is larger than what is read and parsed on the main thread.
+bool rulesLarge(const QString &root);
+inline constexpr qint64 rulesReadOnCaller = 256 * 1024;
 
 } // namespace WinLayoutXkb

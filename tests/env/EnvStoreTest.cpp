@@ -518,7 +518,8 @@ TEST_F(EnvStoreTest, SystemdReadsTheSessionFileAsWritten)
     store->update([](EnvConfig &c) {
         c.vars = {EnvVar(QStringLiteral("EDITOR"), QStringLiteral("vim -f")),
                   EnvVar(QStringLiteral("PADDED"), QStringLiteral(" a \"b\" ")),
-                  EnvVar(QStringLiteral("TAKEN"), QStringLiteral("$HOME/x"))};
+                  EnvVar(QStringLiteral("TAKEN"), QStringLiteral("$HOME/x")),
+                  EnvVar(QStringLiteral("EMPTY"), QString()), EnvVar(QStringLiteral("BLANKS"), QStringLiteral("  "))};
         c.path = {QStringLiteral("~/bin"), QStringLiteral("/opt/my tools")};
     });
     QProcess run;
@@ -527,6 +528,9 @@ TEST_F(EnvStoreTest, SystemdReadsTheSessionFileAsWritten)
                         QStringLiteral("XDG_CONFIG_HOME=") + home() + QStringLiteral("/.config")});
     run.start(generator, {});
     ASSERT_TRUE(run.waitForFinished(20000));
+    // Every line written is one the generator takes.
+    const QString complaints = QString::fromUtf8(run.readAllStandardError());
+    EXPECT_FALSE(complaints.contains(QStringLiteral("environment.d"))) << qPrintable(complaints);
     // The generator prints "NAME=value", quoting values with blanks as the manager shows them.
     QMap<QString, QString> seen;
     for (const QString &line : QString::fromUtf8(run.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
@@ -538,6 +542,9 @@ TEST_F(EnvStoreTest, SystemdReadsTheSessionFileAsWritten)
     EXPECT_EQ(seen.value(QStringLiteral("EDITOR")), QStringLiteral("vim -f"));
     EXPECT_EQ(seen.value(QStringLiteral("PADDED")), QStringLiteral(" a \"b\" "));
     EXPECT_FALSE(seen.contains(QStringLiteral("TAKEN")));
+    EXPECT_EQ(seen.value(QStringLiteral("BLANKS")), QStringLiteral("  "));
+    EXPECT_FALSE(seen.contains(QStringLiteral("EMPTY")));
+    EXPECT_EQ(store->sessionLeftOut(), (QStringList{QStringLiteral("TAKEN"), QStringLiteral("EMPTY")}));
     EXPECT_EQ(seen.value(QStringLiteral("PATH")),
               home() + QStringLiteral("/bin:/opt/my tools:/usr/bin:/bin"));
 }

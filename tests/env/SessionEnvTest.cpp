@@ -87,7 +87,7 @@ TEST(SessionEnvTest, EnvironmentConfReadsBackAsTheDocument)
     config.path = {"~/bin", "/opt/a:b", "/opt/$x", "~/bin", ""};
     const EnvScript::EnvironmentConf conf = EnvScript::environmentConf(config, "/home/u");
     EXPECT_EQ(conf.leftOut,
-              (QStringList{"SECRET", "WIN", "MULTI", "1BAD", "PATH: /opt/a:b", "PATH: /opt/$x"}));
+              (QStringList{"EMPTY", "SECRET", "WIN", "MULTI", "1BAD", "PATH: /opt/a:b", "PATH: /opt/$x"}));
     EXPECT_TRUE(conf.text.startsWith("# Tessaran")) << qPrintable(conf.text);
     QMap<QString, QString> env{{"PATH", "/usr/bin:/bin"}};
     SessionEnv::apply(conf.text, env);
@@ -95,9 +95,14 @@ TEST(SessionEnvTest, EnvironmentConfReadsBackAsTheDocument)
                                            {"EDITOR", "vim"},
                                            {"SPACED", "  two words "},
                                            {"QUOTED", "\"q\" and 'single'"},
-                                           {"EMPTY", ""},
                                            {"INNER", "it's"}}));
     EXPECT_TRUE(conf.text.contains("\nINNER=\"it's\"\n")) << qPrintable(conf.text);
+    EXPECT_FALSE(conf.text.contains("EMPTY")) << qPrintable(conf.text);
+
+    // An empty value, quoted or not, is refused there: what an earlier file set stays.
+    QMap<QString, QString> kept{{"A", "1"}, {"B", "2"}, {"C", "3"}};
+    SessionEnv::apply("A=\nB=\"\"\nC=''\nD=  \n", kept);
+    EXPECT_EQ(kept, (QMap<QString, QString>{{"A", "1"}, {"B", "2"}, {"C", "3"}}));
 }
 
 // The built program prints each view and ends without a window.

@@ -1,4 +1,5 @@
 #include "taskmanager/StartupPrint.h"
+#include "taskmanager/StartupRows.h"
 #include "taskmanager/StartupScan.h"
 #include "taskmanager/StartupStore.h"
 #include "platform/SystemdUnits.h"
@@ -7,6 +8,7 @@
 #include "StartupSteps.h"
 #include "TempHome.h"
 #include "platform/Dispatch.h"
+#include "platform/FileSystem.h"
 #include "platform/InstalledApps.h"
 #include "platform/LaunchArgs.h"
 #include "platform/ProcessTable.h"
@@ -270,7 +272,7 @@ TEST_F(StartupLinuxTest, HostileFilesGiveInvalidItemsAndNeverHang)
                                                "\n[Install]\nWantedBy=default.target\n");
     link("../huge.service", userUnits + "/default.target.wants/huge.service");
     scan();
-    for (const char *label : {"huge", "binary", "fifo", "fifo.service", "huge.service"}) {
+    for (const char *label : {"binary", "fifo", "fifo.service", "huge.service"}) {
         SCOPED_TRACE(label);
         const auto found = item(label);
         ASSERT_TRUE(found);
@@ -337,6 +339,46 @@ TEST_F(StartupLinuxTest, AutostartEntriesSwitchThroughTheUsersOwnCopy)
             << store->message()->toStdString();
     }
     ::chmod(QFile::encodeName(autostart).constData(), 0755);
+}
+
+// An entry padded past what we read is still started by the session: it shows as one that starts,
+// with the reason it was not read, and switches off like any other.
+TEST_F(StartupLinuxTest, PaddedAutostartEntriesShowAsTheyAreAndSwitchOff)
+{
+    const QByteArray padded =
+        desktop("Gizli", bin.toUtf8() + "/gizli") + "# " + QByteArray(300 * 1024, 'x') + "\n";
+    writeFile(systemAutostart + "/gizli.desktop", padded);
+    writeFile(autostart + "/kendi.desktop", padded);
+    scan();
+    for (const char *label : {"gizli", "kendi"}) {
+        SCOPED_TRACE(label);
+        ASSERT_TRUE(item(label));
+        EXPECT_EQ(item(label)->state, StartupState::loaded);
+        EXPECT_FALSE(item(label)->invalid);
+        EXPECT_TRUE(store->canToggle(*item(label)));
+        EXPECT_TRUE(StartupRows::detailLine(*item(label))
+                        .endsWith(" · dosya okunmadı (dosya 256 KB sınırından büyük), oturum açılınca yine de "
+                                  "başlayabilir"))
+            << StartupRows::detailLine(*item(label)).toStdString();
+    }
+
+    // Off: a copy with its name and Hidden=true; the system file untouched.
+    EXPECT_EQ(toggle("gizli", false), true) << store->message()->toStdString();
+    EXPECT_EQ(FileSystem::readAll(autostart + "/gizli.desktop"), QByteArray("[Desktop Entry]\nHidden=true\n"));
+    EXPECT_EQ(FileSystem::readAll(systemAutostart + "/gizli.desktop"), padded);
+    EXPECT_EQ(item("gizli")->state, StartupState::disabled);
+    // On again: the copy that only hid it goes.
+    EXPECT_EQ(toggle("gizli", true), true);
+    EXPECT_FALSE(QFile::exists(autostart + "/gizli.desktop"));
+    EXPECT_EQ(item("gizli")->state, StartupState::loaded);
+
+    // The user's own padded file is kept beside, under a name the session does not read.
+    EXPECT_EQ(toggle("kendi", false), true) << store->message()->toStdString();
+    EXPECT_EQ(FileSystem::readAll(autostart + "/kendi.desktop"), QByteArray("[Desktop Entry]\nHidden=true\n"));
+    const QStringList aside = QDir(autostart).entryList({"kendi.desktop.bozuk-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(FileSystem::readAll(autostart + "/" + aside.first()), padded);
+    EXPECT_EQ(item("kendi")->state, StartupState::disabled);
 }
 
 TEST_F(StartupLinuxTest, UserUnitsSwitchThroughSystemctl)

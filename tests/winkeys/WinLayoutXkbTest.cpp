@@ -404,6 +404,28 @@ TEST_F(WinLayoutXkbTest, MalformedRulesAreRefusedAndNothingIsWritten)
     }
 }
 
+// Nesting costs no more than the text: a file far deeper than the list ever is stops at the limit
+// with its reason, one just under it is edited and given back as it was.
+TEST_F(WinLayoutXkbTest, NestingIsBounded)
+{
+    const auto nested = [](int levels) -> QString {
+        return QStringLiteral("<xkbConfigRegistry>\n<layoutList>\n<layout>") +
+               QStringLiteral("<a>").repeated(levels) + QStringLiteral("</a>").repeated(levels) +
+               QStringLiteral("</layout>\n</layoutList>\n</xkbConfigRegistry>\n");
+    };
+    for (const int levels : {20000, 700000 / 7}) {
+        const WinLayoutXkb::RulesEdit edit = WinLayoutXkb::withLayouts(nested(levels));
+        EXPECT_FALSE(edit.text);
+        EXPECT_EQ(edit.problem, QStringLiteral("öğeler 256 düzeyden derin iç içe, satır 3"));
+        EXPECT_FALSE(WinLayoutXkb::withoutLayouts(nested(levels)).text);
+    }
+    const QString under = nested(WinLayoutXkb::rulesDepthLimit - 4);
+    const WinLayoutXkb::RulesEdit added = WinLayoutXkb::withLayouts(under);
+    ASSERT_TRUE(added.text) << added.problem.toStdString();
+    EXPECT_TRUE(WinLayoutXkb::listsLayouts(*added.text));
+    EXPECT_EQ(WinLayoutXkb::withoutLayouts(*added.text).text, under);
+}
+
 TEST_F(WinLayoutXkbTest, ForeignFilesStay)
 {
     // Someone else's symbols file of our name is neither written over nor removed.
@@ -447,19 +469,27 @@ TEST_F(WinLayoutXkbTest, ForeignFilesStay)
     EXPECT_TRUE(listed().contains(QLatin1String("variant: 'kendi'")));
 }
 
-// Rules kept in the user's dotfiles through a link are written at the link's target.
+// Rules kept in the user's dotfiles through a link are written at the link's target, which keeps
+// its permissions.
 TEST_F(WinLayoutXkbTest, LinkedRulesAreWrittenThrough)
 {
+    const auto mode = [](const QString &path) {
+        struct stat st;
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
     const QString target = home() + "/dotfiles/evdev.xml";
     writeFile(target, kUserRules);
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0600), 0);
     ASSERT_TRUE(QDir().mkpath(root() + "/rules"));
     ASSERT_TRUE(QFile::link(target, rules()));
     ASSERT_EQ(WinLayoutXkb::install(root()), std::nullopt);
     EXPECT_TRUE(QFileInfo(rules()).isSymLink());
     EXPECT_TRUE(WinLayoutXkb::listsLayouts(QString::fromUtf8(*bytes(target))));
+    EXPECT_EQ(mode(target), 0600);
     ASSERT_EQ(WinLayoutXkb::uninstall(root()), std::nullopt);
     EXPECT_TRUE(QFileInfo(rules()).isSymLink());
     EXPECT_EQ(bytes(target), QByteArray(kUserRules));
+    EXPECT_EQ(mode(target), 0600);
 }
 
 } // namespace

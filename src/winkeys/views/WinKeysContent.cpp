@@ -645,8 +645,10 @@ void WinKeysContent::refresh()
     m_settings->setVisible(WinKeysService::keyboardSettingsCommand().has_value());
     m_reveal->setVisible(m_service.installed());
     m_remove->setVisible(m_service.installed());
-    m_errorRow->setVisible(m_service.lastError().has_value());
-    m_error->setText(m_service.lastError().value_or(QString()));
+    // What the last action left, else why evdev.xml cannot take our layouts.
+    const std::optional<QString> error = m_service.lastError() ? m_service.lastError() : m_service.rulesProblem();
+    m_errorRow->setVisible(error.has_value());
+    m_error->setText(error.value_or(QString()));
 
     const WinShortcutOptions &options = m_service.options();
     const bool values[] = {options.swapCtrlCmd, options.homeEnd, options.ctrlBackspace};

@@ -124,6 +124,21 @@ TEST_F(WinKeysContentTest, HeaderAndInstallationFlow)
     install->click();
     EXPECT_FALSE(install->isVisible());
 
+    // A file nested past anything the list needs: the page says why before anything is tried.
+    auto *error = p.findChild<KitLabel *>("keys.error");
+    EXPECT_FALSE(error->isVisible());
+    writeFile(home() + "/.config/xkb/rules/evdev.xml",
+              "<xkbConfigRegistry><layoutList>" + QByteArray("<a>").repeated(300) +
+                  QByteArray("</a>").repeated(300) + "</layoutList></xkbConfigRegistry>\n");
+    service->refresh();
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->text(), "Kurulamaz: “~/.config/xkb/rules/evdev.xml” öğeler 256 düzeyden derin iç içe, "
+                             "satır 1; dosyaya dokunulmadı.");
+    writeFile(home() + "/.config/xkb/rules/evdev.xml", WinLayoutXkb::emptyRules().toUtf8());
+    install->click();
+    EXPECT_FALSE(error->isVisible());
+    EXPECT_FALSE(install->isVisible());
+
     dialogs.queueAlertAnswer(1); // "Vazgeç"
     p.findChild<QPushButton *>("keys.remove")->click();
     EXPECT_TRUE(service->installed());
