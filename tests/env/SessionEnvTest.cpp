@@ -134,7 +134,8 @@ TEST_F(TempHomeTest, EnvPrintOfTheBuiltProgram)
     const ProgramRun wrong = runApplication({"--env-print", "launchd"});
     EXPECT_EQ(wrong.status, 2);
     EXPECT_TRUE(wrong.lines.isEmpty());
-    EXPECT_TRUE(wrong.errors.contains("env-print: system, current ya da apps")) << qPrintable(wrong.errors);
+    EXPECT_TRUE(wrong.errors.contains("geçersiz değer: --env-print launchd — --env-print system|current|apps"))
+        << qPrintable(wrong.errors);
 }
 
 } // namespace
