@@ -72,7 +72,7 @@ QString envSh(const EnvConfig &config)
     QStringList lines{
         QStringLiteral(
             "# Tessaran tarafından üretildi — elle düzenleme; Tessaran › Ortam Değişkenleri'nden değiştir."),
-        QStringLiteral("# Kabuk: ~/.zprofile içindeki Tessaran bloğu bu dosyayı kaynaklar."),
+        QStringLiteral("# Kabuk: giriş dosyalarındaki Tessaran bloğu (~/.zprofile, ~/.profile …) bu dosyayı kaynaklar."),
     };
     for (const EnvVar &v : config.vars) {
         if (envScriptNameUsable(v.name))

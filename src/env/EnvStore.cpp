@@ -18,6 +18,7 @@
 #include "platform/PrivilegedRunner.h"
 #include "platform/Process.h"
 #include "platform/SettingsFile.h"
+#include "platform/SystemInfo.h"
 #include "platform/ToolPaths.h"
 #include "shared/FileErrorText.h"
 
@@ -313,8 +314,16 @@ bool EnvStore::save()
 
 void EnvStore::refresh()
 {
-    m_zshLinked = EnvScript::hasBlock(envReadTextLeniently(m_paths.zprofile()));
-    m_bashLinked = EnvScript::hasBlock(envReadTextLeniently(m_paths.bashProfile()));
+    const auto linked = [](const QStringList &files) {
+        for (const QString &file : files)
+            if (!EnvScript::hasBlock(envReadTextLeniently(file)))
+                return false;
+        return !files.isEmpty();
+    };
+    m_shellLink = ShellLink::forShell(SystemInfo::accountShell(), m_paths);
+    m_shellLinked = linked(m_shellLink.ownFiles);
+    m_zshLinked = linked({m_paths.zprofile()});
+    m_bashLinked = linked({m_paths.bashLoginFile(), m_paths.bashrc()});
     m_sessionFileInstalled = FileSystem::exists(m_paths.sessionFile());
     Q_EMIT changed();
 }
@@ -327,9 +336,17 @@ void EnvStore::linkToShell()
     QStringList notes;
     if (m_message)
         notes.append(*m_message);
-    QStringList targets{m_paths.zprofile()};
+    for (const QString &file : {m_paths.bashProfile(), m_paths.bashLogin()}) {
+        m_message.reset();
+        dropBlockOnlyBashFile(file);
+        if (m_message)
+            notes.append(*m_message);
+    }
+    // Which file bash reads depends on what exists, so the targets are read after that.
+    const ShellLink link = ShellLink::forShell(SystemInfo::accountShell(), m_paths);
+    QStringList targets = link.ownFiles;
     if (m_config.bash)
-        targets.append(m_paths.bashProfile());
+        targets += link.otherFiles;
     for (const QString &target : targets) {
         m_message.reset();
         rewriteProfile(target, EnvScript::withBlock);
@@ -349,18 +366,45 @@ void EnvStore::linkToShell()
 void EnvStore::unlinkFromShell()
 {
     QStringList notes;
-    for (const QString &target : {m_paths.zprofile(), m_paths.bashProfile()}) {
+    for (const QString &target : m_paths.shellFiles()) {
         // A broken block is not "linked", but unlinking must still say why it left the file alone.
         if (EnvScript::blockState(envReadTextLeniently(target)) == EnvScript::BlockState::none)
             continue;
         m_message.reset();
-        rewriteProfile(target, EnvScript::withoutBlock);
+        if (target == m_paths.bashProfile() || target == m_paths.bashLogin())
+            dropBlockOnlyBashFile(target);
+        if (FileSystem::exists(target))
+            rewriteProfile(target, EnvScript::withoutBlock);
         if (m_message)
             notes.append(*m_message);
     }
     if (!notes.isEmpty())
         m_message = notes.join(QLatin1Char(' '));
     refresh();
+}
+
+void EnvStore::dropBlockOnlyBashFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isFile())
+        return;
+    const EnvFileRead read = envReadProfile(path);
+    if (read.outcome != EnvFileRead::Outcome::ok)
+        return;
+    const QString text = QString::fromUtf8(read.bytes);
+    if (!EnvScript::hasBlock(text) || !EnvScript::withoutBlock(text).trimmed().isEmpty())
+        return;
+    // Set aside under the backup name rather than deleted: nothing of the user's is lost.
+    const QString name = info.fileName();
+    const QString backup = envFolderOf(path) + QLatin1Char('/') + EnvScript::backupName(name, m_clock());
+    if (auto err = FileSystem::renameNoReplace(path, backup)) {
+        setMessage(name + QStringLiteral(" yazılamadı: ") + FileErrorText::posix(err->code));
+        return;
+    }
+    Log::notice(QStringLiteral("env"), QStringLiteral("%1 held only the block; set aside as %2").arg(path, backup));
+    setMessage(QStringLiteral("Yalnız Tessaran bloğunu tutan ") + name +
+               QStringLiteral(" kaldırıldı (yedek alındı); bash yeniden ") +
+               ShellLink::shown({m_paths.bashLoginFile()}, homePath()) + QStringLiteral(" dosyasını okur."));
 }
 
 bool EnvStore::rewriteProfile(const QString &path, const std::function<QString(const QString &)> &transform)
@@ -479,6 +523,8 @@ std::optional<QString> EnvStore::writeSessionFile()
     const EnvScript::EnvironmentConf conf = EnvScript::environmentConf(m_config, homePath());
     if (auto err = FileSystem::atomicWrite(file, conf.text.toUtf8(), 0600))
         return FileErrorText::posix(err->code);
+    // Now, not at the next refresh: the note on what the file left out asks for it.
+    m_sessionFileInstalled = true;
     m_sessionLeftOut = conf.leftOut;
     return std::nullopt;
 }

@@ -48,7 +48,13 @@ public:
     const EnvPaths &paths() const { return m_paths; }
     bool dryRun() const { return m_dryRun; }
     const EnvConfig &config() const { return m_config; }
+    // The files the link writes for the account's own shell all hold the block: its login shells
+    // and terminals see the document.
+    bool shellLinked() const { return m_shellLinked; }
+    // Those files, and the ones the `bash` switch adds, as of the last refresh.
+    const ShellLink &shellLink() const { return m_shellLink; }
     bool zshLinked() const { return m_zshLinked; }
+    // bash's login file and ~/.bashrc both hold the block.
     bool bashLinked() const { return m_bashLinked; }
     // The session's environment file (environment.d) is there.
     bool sessionFileInstalled() const { return m_sessionFileInstalled; }
@@ -134,6 +140,9 @@ Q_SIGNALS:
 private:
     void setMessage(std::optional<QString> message);
     bool moveUnreadableConfigAside();
+    // Removes ~/.bash_profile or ~/.bash_login when it holds nothing but the block (an earlier
+    // version made it): its mere presence stops bash from reading ~/.profile.
+    void dropBlockOnlyBashFile(const QString &path);
     // The page's note on what the session file could not carry; nullopt when nothing.
     std::optional<QString> leftOutNote() const;
     static QString sessionFileFailure(const QString &why);
@@ -141,6 +150,8 @@ private:
     EnvPaths m_paths;
     bool m_dryRun = false;
     EnvConfig m_config;
+    bool m_shellLinked = false;
+    ShellLink m_shellLink;
     bool m_zshLinked = false;
     bool m_bashLinked = false;
     bool m_sessionFileInstalled = false;

@@ -29,7 +29,9 @@ enum class StartupState
     running,
     loaded,
     off,
-    disabled
+    disabled,
+    unknown,   // a unit while no systemd manager answers: whether it runs cannot be told
+    notLoaded, // a unit its manager could not load (its file is missing or broken)
 };
 
 // How much an entry costs the machine, ordered.

@@ -68,7 +68,9 @@ int StartupRows::stateRank(StartupState state)
     case StartupState::running:
         return 0;
     case StartupState::loaded:
+    case StartupState::unknown:
         return 1;
+    case StartupState::notLoaded:
     case StartupState::off:
         return 2;
     case StartupState::disabled:

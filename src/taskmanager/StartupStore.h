@@ -129,8 +129,9 @@ private:
     Autostart::Folders autostartFolders() const;
     void runOnWork(std::function<void()> job);
     void accept(quint64 generation, const ScanResult &result);
+    // `unmanaged`: a unit switched while no user manager answered, which takes effect at the next login.
     void finishToggle(const StartupItem &item, const std::optional<QString> &error, bool enable,
-                      const Completion &completion);
+                      const Completion &completion, bool unmanaged = false);
 
     QList<StartupItem> m_items;
     bool m_scanning = false;

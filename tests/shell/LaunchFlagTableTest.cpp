@@ -51,9 +51,13 @@ TEST(LaunchFlagTable, RowsAreWholeAndNamedOnce)
                 seen.insert(QLatin1String(flag->alias));
             }
             EXPECT_NE(*flag->help, '\0') << flag->name;
-            // Usage names every value a flag takes.
+            // Usage names every value a flag takes; a value text of plain words separated by "|"
+            // is the list of the only values the flag takes.
             EXPECT_EQ(flag->count > 0 || flag->form == LaunchFlag::Form::optional, *flag->valueText != '\0')
                 << flag->name;
+            const QString first = QString::fromUtf8(flag->valueText).section(u' ', 0, 0).remove(u'[').remove(u']');
+            if (QRegularExpression(QStringLiteral("^[a-zA-Z]+(\\|[a-zA-Z]+)*$")).match(first).hasMatch())
+                EXPECT_EQ(QString::fromUtf8(flag->choices ? flag->choices : ""), first) << flag->name;
             EXPECT_TRUE(flag->printsAndEnds || flag->core == LaunchFlag::Core::no) << flag->name;
         }
     }
@@ -114,6 +118,14 @@ TEST(LaunchFlagTable, ReadsTheCommandLineAgainstTheTable)
         // Qt's own options go to the windowed program's application object.
         {{"-platform", "offscreen", "-style=Fusion", "-reverse", "-session", "abc"}, Problem::none, {}},
         {{"-platform"}, Problem::unknown, "-platform"},
+        // A flag that names its values takes only those.
+        {{"--desktop", "sim"}, Problem::none, {}},
+        {{"--desktop", "real"}, Problem::badValue, "--desktop"},
+        {{"--programs-tab", "bogus"}, Problem::badValue, "--programs-tab"},
+        {{"--programs-tab", "Formulae"}, Problem::badValue, "--programs-tab"},
+        {{"--files-transfer", "kopyala", "/to", "/a"}, Problem::badValue, "--files-transfer"},
+        {{"--alttab-demo", "gerçek"}, Problem::badValue, "--alttab-demo"},
+        {{"--select", "files", "--env-print", "launchd"}, Problem::badValue, "--env-print"},
     };
     for (const auto &c : cases) {
         const LaunchFlags::Reading reading =
@@ -333,6 +345,12 @@ TEST_F(LaunchFlagRunTest, WrongCommandLinesEndWithOneLineAndStatusTwo)
          "Tessaran: değeri eksik: --size <genişlik> <yükseklik> (bayraklar için: Tessaran --help)\n"},
         {{"--doctor-print", "--perm-health-print"},
          "Tessaran: değeri eksik: --perm-health-print <yol> (bayraklar için: Tessaran --help)\n"},
+        {{"--desktop", "real"},
+         "Tessaran: geçersiz değer: --desktop real — --desktop sim: gerçek masaüstü açılabilse de "
+         "benzetilmiş masaüstünde çalışır\n"},
+        {{"--programs-tab", "bogus"},
+         "Tessaran: geçersiz değer: --programs-tab bogus — --programs-tab apps|formulae|orphans: programlar "
+         "sayfası o sekmede açılır\n"},
     };
     for (const auto &c : cases) {
         const Run r = run(c.arguments);

@@ -208,9 +208,9 @@ void EnvContent::redraw()
     const EnvConfig &config = m_store.config();
     m_varsTile->setValue(QString::number(config.vars.size()));
     m_pathTile->setValue(QString::number(config.path.size()));
-    const bool linked = m_store.zshLinked();
+    const bool linked = m_store.shellLinked();
     m_shellTile->setValue(linked ? QStringLiteral("Bağlı") : QStringLiteral("Bağlı değil"));
-    m_shellTile->setDetail(linked ? QStringLiteral("~/.zprofile bloğu var")
+    m_shellTile->setDetail(linked ? m_store.shellLink().shellName + QStringLiteral(" dosyalarında blok var")
                                   : QStringLiteral("Terminal henüz görmüyor"));
     Buttons::setSymbol(m_eye, m_hideValues ? QStringLiteral("eye.slash") : QStringLiteral("eye"),
                        SystemColor::label(), 14);

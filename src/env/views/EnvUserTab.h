@@ -37,6 +37,9 @@ public:
     QPushButton *button(const QString &objectName) const;
     QString statusText() const;
     QString statusCommand() const;
+    // The shell rows' titles and details, as shown.
+    SettingRow *shellRow() const { return m_zshRow; }
+    SettingRow *otherShellRow() const { return m_otherRow; }
 
 private:
     EnvContent &m_page;
@@ -50,6 +53,8 @@ private:
     QPushButton *m_link;
     QPushButton *m_unlink;
     SwitchToggle *m_bash;
+    SettingRow *m_otherRow;
+    QWidget *m_otherDivider;
     SwitchToggle *m_agent;
     QWidget *m_statusDivider;
     QWidget *m_status;

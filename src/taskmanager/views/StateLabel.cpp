@@ -31,6 +31,10 @@ QColor StateLabel::dotColor(StartupState state)
         return SystemColor::green();
     case StartupState::loaded:
         return SystemColor::blue();
+    case StartupState::unknown:
+        return SystemColor::withOpacity(SystemColor::blue(), 0.5);
+    case StartupState::notLoaded:
+        return SystemColor::red();
     case StartupState::off:
         return SystemColor::withOpacity(SystemColor::secondaryLabel(), 0.5);
     case StartupState::disabled:

@@ -20,6 +20,7 @@
 #include "ui/KitLabel.h"
 #include "ui/KitPaint.h"
 #include "ui/Segmented.h"
+#include "ui/SettingRow.h"
 #include "ui/Spacing.h"
 #include "ui/SystemColor.h"
 
@@ -163,6 +164,44 @@ TEST_F(EnvViewsTest, UserRowsMaskValuesAndWarnAboutMissingFolders)
     EXPECT_EQ(EnvUserTab::pathRowValue(config),
               QStringLiteral("~/bin:/nope:~/bin:/System/Cryptexes/App/usr/bin:$PATH"));
     EXPECT_EQ(EnvUserTab::pathRowWarning(config, home()), QStringLiteral("1 klasör yok"));
+}
+
+// The shell rows name the account's own shell and the files the link writes for it; for a shell
+// that reads no sh block, the row says which shells the link covers.
+TEST_F(EnvViewsTest, ShellRowsFollowTheAccountsShell)
+{
+    writeFile(home() + QStringLiteral("/.bash_login"), "export A=1\n");
+    const struct
+    {
+        QString shell;
+        QString title;
+        QString detailStart;
+        QString otherTitle; // "" when the row is hidden
+    } cases[] = {
+        {QStringLiteral("/bin/zsh"), QStringLiteral("Terminal (zsh)"), QStringLiteral("~/.zprofile dosyasına"),
+         QStringLiteral("bash için de")},
+        {QStringLiteral("/bin/bash"), QStringLiteral("Terminal (bash)"),
+         QStringLiteral("~/.bash_login ve ~/.bashrc dosyalarına"), QStringLiteral("zsh için de")},
+        {QStringLiteral("/bin/dash"), QStringLiteral("Terminal (dash)"), QStringLiteral("~/.profile dosyasına"),
+         QStringLiteral("bash ve zsh için de")},
+        {QStringLiteral("/usr/bin/fish"), QStringLiteral("Terminal (fish)"),
+         QStringLiteral("fish bu bloğu okumaz: bağlantı yalnız zsh, bash ve sh giriş kabuklarını kapsar."),
+         QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shell.toStdString());
+        SystemInfo::setAccountShell(c.shell);
+        EnvStore store(home(), true);
+        EnvContent page(store, dialogs);
+        page.resize(900, 700);
+        page.show();
+        const EnvUserTab *tab = page.userTab();
+        EXPECT_EQ(tab->shellRow()->title(), c.title);
+        EXPECT_TRUE(tab->shellRow()->detail().startsWith(c.detailStart)) << tab->shellRow()->detail().toStdString();
+        EXPECT_EQ(tab->otherShellRow()->isVisible(), !c.otherTitle.isEmpty());
+        if (!c.otherTitle.isEmpty())
+            EXPECT_EQ(tab->otherShellRow()->title(), c.otherTitle);
+    }
 }
 
 TEST_F(EnvViewsTest, PageListsEditsDeletesAndAppliesInDryRun)

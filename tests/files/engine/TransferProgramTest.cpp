@@ -257,7 +257,8 @@ TEST_F(TransferProgramTest, CommandLineUsageErrorsTouchNothing)
         EXPECT_TRUE(run.out.isEmpty());
         EXPECT_FALSE(run.err.trimmed().isEmpty());
         if (arguments.contains("belki")) {
-            EXPECT_TRUE(run.err.contains("--files-conflict replace, skip ya da keepBoth olmalı")) << run.err.toStdString();
+            EXPECT_TRUE(run.err.contains("geçersiz değer: --files-conflict belki — --files-conflict replace|skip|keepBoth"))
+                << run.err.toStdString();
         }
     }
     EXPECT_TRUE(QFileInfo::exists(dir + "/a.txt"));
