@@ -1,6 +1,7 @@
 // Volumes without RENAME_NOREPLACE and without hard links: through a seam that answers as FAT
 // through FUSE does, and on a real FAT image mounted with fusefat, judged by `cp -a`.
 #include "files/engine/FilesEngine.h"
+#include "files/engine/TransferCenter.h"
 #include "files/engine/TransferJob.h"
 #include "platform/CopyFile.h"
 #include "platform/Dialogs.h"
@@ -407,4 +408,17 @@ TEST_F(VolumeNamingTest, MovesToFatKeepNoOwnersOrModesAsMvDoes)
     EXPECT_EQ(vnRead(fat + "/a.txt"), "lower a");
     EXPECT_LT(ran.counted.doneFiles, ran.counted.totalFiles);
     EXPECT_EQ(ran.counted.doneFiles, 1 + 1); // a.txt, and the one file of the folder that arrived
+
+    // From the window, the summary says it once, for all the items.
+    ScriptedDialogs dialogs;
+    ThumbnailGenerator thumbnails;
+    FilesEngine files(dialogs, thumbnails);
+    files.fileOps().errorCapture = QStringList();
+    files.transfers().setConflictDelegate(std::make_shared<PresetConflictAnswer>(ConflictChoice::skip));
+    files.fileOps().transfer({QUrl::fromLocalFile(writeFile(dir + "/window/one.txt", "1", 0600)),
+                              QUrl::fromLocalFile(writeFile(dir + "/window/two.txt", "2", 0644))},
+                             QUrl::fromLocalFile(fat), TransferKind::move);
+    ASSERT_TRUE(waitUntil([&] { return files.transfers().jobs().isEmpty(); }, 30000));
+    EXPECT_EQ(files.fileOps().errorCapture, QStringList{bare});
+    EXPECT_EQ(vnNames(dir + "/window"), QStringList());
 }
