@@ -491,7 +491,13 @@ bool cfClone(int in, int out, dev_t fromDevice, dev_t toDevice)
     return false;
 }
 
-int cfCopyData(int in, int out, const CopyCore::Options &options, const struct stat &st, dev_t toDevice)
+bool cfHasHoles(const struct stat &st)
+{
+    return st.st_size > 0 && int64_t(st.st_blocks) * 512 < int64_t(st.st_size);
+}
+
+// `keepHoles` false: a file with holes is written whole, its holes as zeros.
+int cfCopyData(int in, int out, const CopyCore::Options &options, const struct stat &st, dev_t toDevice, bool keepHoles = true)
 {
     if ((options.flags & CopyCore::clone) && !options.fault && cfClone(in, out, st.st_dev, toDevice)) {
         if (options.status && !options.status(options.context, st.st_size))
@@ -501,7 +507,7 @@ int cfCopyData(int in, int out, const CopyCore::Options &options, const struct s
     int64_t copied = 0;
     bool useRange = true;
     // Fewer blocks than the size needs: the file has holes, and only its data is copied.
-    const bool sparse = st.st_size > 0 && int64_t(st.st_blocks) * 512 < int64_t(st.st_size);
+    const bool sparse = keepHoles && cfHasHoles(st);
     if (!sparse) {
         // Read ahead as for one sequential reader, as `cp` asks.
         if (st.st_size > (int64_t(128) << 10))
@@ -642,6 +648,7 @@ pthread_mutex_t g_cfLinklessMutex = PTHREAD_MUTEX_INITIALIZER;
 dev_t g_cfLinklessDevices[32];
 int g_cfLinklessCount = 0;
 thread_local bool t_cfNamedOnly = false; // the copy being made again under a named temporary
+thread_local bool t_cfHolesOut = false;  // the copy being made again with its holes as zeros
 
 bool cfLinkless(dev_t device)
 {
@@ -792,7 +799,11 @@ CopyCore::Result cfCopyRegular(const char *from, const char *to, const CopyCore:
     }
     Result result;
     if (options.flags & data)
-        result.error = cfCopyData(in, out, options, st, madeKnown ? made.st_dev : 0);
+        result.error = cfCopyData(in, out, options, st, madeKnown ? made.st_dev : 0, !t_cfHolesOut);
+    // A destination that takes no holes (FAT through FUSE refuses both a write past the end and a
+    // truncate that lengthens): copied again into a new file, its holes written out as zeros.
+    const bool holesRefused =
+        (options.flags & data) && !t_cfHolesOut && cfHasHoles(st) && (result.error == EPERM || result.error == EOPNOTSUPP);
     // What was copied is what the source held from start to end, or it is copied again.
     struct stat after {};
     if (!result.error && ::fstat(in, &after) != 0)
@@ -871,6 +882,12 @@ CopyCore::Result cfCopyRegular(const char *from, const char *to, const CopyCore:
         result.bareVolume = false;
     }
     ::free(temporary);
+    if (holesRefused) {
+        t_cfHolesOut = true;
+        const Result again = cfCopyAttempt(from, to, options, attempt);
+        t_cfHolesOut = false;
+        return again;
+    }
     if (result.sourceChanged && attempt < cfAttempts) {
         // Only a file is copied again: an item that became another kind meanwhile is reported.
         struct stat now {};

@@ -351,6 +351,22 @@ TEST_F(VolumeNamingTest, FileTooLargeForFatIsSaidSoBeforeCopying)
         EXPECT_FALSE(vnHasTemporary(fat));
         QDir(fat + "/folder").removeRecursively();
     }
+
+    // A file with holes within the limit arrives whole, though the driver takes no hole.
+    QByteArray holes(3 << 20, '\0');
+    holes.replace(0, 4, "head");
+    holes.replace(1 << 20, 6, "middle");
+    {
+        QFile file(dir + "/holes.bin");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("head");
+        file.seek(1 << 20);
+        file.write("middle");
+        ASSERT_TRUE(file.resize(3 << 20));
+    }
+    const Ran ran = transfer({dir + "/holes.bin"}, fat, TransferKind::copy);
+    EXPECT_EQ(ran.errors, QStringList());
+    EXPECT_TRUE(vnRead(fat + "/holes.bin") == holes) << QFileInfo(fat + "/holes.bin").size();
 }
 
 // A move to FAT through FUSE, which keeps no owner and no mode, moves every item as `mv` does and
