@@ -426,6 +426,11 @@ std::optional<Error> renameNoReplace(const QByteArray &a, const QByteArray &b)
     return std::nullopt;
 }
 
+bool folderRenameLoses(const QByteArray &path)
+{
+    return CopyCore::folderRenameLoses(path.constData());
+}
+
 int nameRefusal(const QByteArray &path, int code)
 {
     return CopyCore::nameRefusal(path.constData(), code);

@@ -89,6 +89,10 @@ std::optional<Error> createExclusiveNative(const QByteArray &path, const QByteAr
 std::optional<Error> renameNoReplace(const QString &from, const QString &to);
 std::optional<Error> renameNoReplace(const QByteArray &from, const QByteArray &to);
 
+// Whether renaming a folder on the volume of `path` loses what it holds (FAT through fusefat):
+// there renameNoReplace refuses a folder with EOPNOTSUPP, and a folder is built where it stays.
+bool folderRenameLoses(const QByteArray &path);
+
 // Some volumes (FAT, exFAT, network shares) answer a name they cannot store with EINVAL or EPERM,
 // the answers of a folder one may not write to as well. For a create at `path` that failed with
 // `code`: EILSEQ when a plain name in the same folder can be created (the name was the cause),
