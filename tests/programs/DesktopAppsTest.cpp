@@ -431,7 +431,7 @@ TEST_F(DesktopAppsTest, OwnersAreWholeLinesOfTheFirstList)
 // Our owners of this machine's desktop entries agree with dpkg's own answer.
 TEST(DesktopAppsMachine, OwnersMatchDpkg)
 {
-    const QString dpkg = QStandardPaths::findExecutable("dpkg");
+    const QString dpkg = TestSupport::hostProgram("dpkg");
     if (dpkg.isEmpty() || !QFileInfo::exists("/var/lib/dpkg/status"))
         GTEST_SKIP() << "no dpkg";
     QStringList entries;

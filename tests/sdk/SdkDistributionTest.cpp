@@ -182,7 +182,7 @@ TEST_F(SdkDistributionTest, LinuxHomebrewKegs)
 // The owners found from dpkg's lists are the ones dpkg itself names, on this machine.
 TEST(SdkDistribution, OwnersAgreeWithDpkg)
 {
-    const QString dpkg = QStandardPaths::findExecutable(QStringLiteral("dpkg"));
+    const QString dpkg = TestSupport::hostProgram(QStringLiteral("dpkg"));
     if (dpkg.isEmpty() || !QFileInfo::exists(QStringLiteral("/var/lib/dpkg/info")))
         GTEST_SKIP() << "no dpkg here";
     const SdkRoots roots{QStringLiteral("/nonexistent-home")};
