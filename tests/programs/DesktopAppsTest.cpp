@@ -445,6 +445,10 @@ TEST(DesktopAppsMachine, OwnersMatchDpkg)
     const QHash<QString, QString> owners = database.owners(QSet<QString>(entries.begin(), entries.end()));
     for (const QString &path : entries) {
         QProcess query;
+        // dpkg runs dpkg-query from the host's PATH.
+        QProcessEnvironment host = QProcessEnvironment::systemEnvironment();
+        host.insert(QStringLiteral("PATH"), QString::fromLocal8Bit(TestSupport::hostVariable("PATH")));
+        query.setProcessEnvironment(host);
         query.start(dpkg, {"-S", path});
         ASSERT_TRUE(query.waitForFinished(30000));
         QString expected;
