@@ -83,7 +83,10 @@ void TestSupport::sealFromHost(const QString &base)
     for (const char *name : sealed) {
         if (qEnvironmentVariableIsSet(name))
             hostVariables().insert(name, qgetenv(name));
-        if (qstrcmp(name, "PATH") != 0)
+        // A display is kept only when it is a test's own private server (XSession.cpp).
+        const bool testDisplay = qstrcmp(name, "DISPLAY") == 0 && !qEnvironmentVariableIsEmpty("DISPLAY")
+                                 && qgetenv("DISPLAY") == qgetenv("TESSARAN_TEST_DISPLAY");
+        if (qstrcmp(name, "PATH") != 0 && !testDisplay)
             qunsetenv(name);
     }
 

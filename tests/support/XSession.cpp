@@ -423,6 +423,8 @@ XSession::State startSession(Session &s, XSession::WindowManager kind)
     }
     s.display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
     qputenv("DISPLAY", s.display.toLocal8Bit());
+    // A test that runs its own executable again as this server's client: its seal keeps this one.
+    qputenv("TESSARAN_TEST_DISPLAY", s.display.toLocal8Bit());
     std::fprintf(stderr, "XSession: display %s\n", qPrintable(s.display));
 
     if (!startWindowManager(s, QDeadlineTimer(30000)))
