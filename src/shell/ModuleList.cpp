@@ -76,7 +76,7 @@ ModuleDescriptor taskManager()
     };
     m.services.firstHotKey = HotKeyID::taskManager;
     m.services.hotKeyPressed = [](AppState &state, const QString &) { state.showMain(ModuleIds::taskManager); };
-    m.tray = {QStringLiteral("Görev Yöneticisi"), [](AppState &state) { state.showMain(ModuleIds::taskManager); }};
+    m.tray = {QStringLiteral("Görev Yöneticisi"), [](AppState &state) { state.showMain(ModuleIds::taskManager); }, {}};
     return m;
 }
 
@@ -108,7 +108,7 @@ ModuleDescriptor files()
     };
     m.services.firstHotKey = HotKeyID::filesOpen;
     m.services.hotKeyPressed = [](AppState &, const QString &) { openFilesWindow(); };
-    m.tray = {QStringLiteral("Dosya Yöneticisi'ni aç"), [](AppState &) { openFilesWindow(); }};
+    m.tray = {QStringLiteral("Dosya Yöneticisi'ni aç"), [](AppState &) { openFilesWindow(); }, {}};
     return m;
 }
 

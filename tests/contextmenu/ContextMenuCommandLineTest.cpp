@@ -42,7 +42,7 @@ protected:
     {
         writeScript(scratch() + QStringLiteral("/bin/dolphin"), "exit 0\n");
         writeScript(scratch() + QStringLiteral("/bin/thunar"), "exit 0\n");
-        qputenv("PATH", (scratch() + QStringLiteral("/bin:/usr/bin:/bin")).toUtf8());
+        qputenv("PATH", TestSupport::sealedPath({scratch() + QStringLiteral("/bin")}));
         return QProcessEnvironment::systemEnvironment();
     }
     QString state(FileManagerFormat format) const

@@ -369,6 +369,8 @@ TEST_F(DoctorStoreTest, FullRunOnFakeTools)
     EXPECT_EQ(check(store, "ssh").fixes, QStringList());
     writeFile(agentStatus, "1");
     QFile::remove(home() + "/.ssh/id_dsa.pub");
+    // A fix is offered only with its program on PATH: this machine's ssh-add is the fixture's.
+    writeScript(programs() + "/ssh-add", "exit 0\n");
     store.run();
     ASSERT_TRUE(pumpUntil([&] { return !store.running(); }));
     EXPECT_EQ(check(store, "ssh").fixes, QStringList({"ssh-add --apple-use-keychain ~/.ssh/id_ed25519"}));

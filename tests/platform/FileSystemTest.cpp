@@ -51,8 +51,9 @@ TEST(FileSystemHome, ExpandsTildeForms)
         EXPECT_EQ(FileSystem::expandHome(c.path, c.home), c.expanded)
             << qPrintable(c.path) << " @ " << qPrintable(c.home);
         // What the display side shortens, expanding gives back.
-        if (!c.home.isEmpty() && c.expanded.startsWith(c.home + QLatin1Char('/')) && !c.home.endsWith('/'))
+        if (!c.home.isEmpty() && c.expanded.startsWith(c.home + QLatin1Char('/')) && !c.home.endsWith('/')) {
             EXPECT_EQ(FileSystem::expandHome(FileSystem::abbreviateHome(c.expanded, c.home), c.home), c.expanded);
+        }
     }
 }
 

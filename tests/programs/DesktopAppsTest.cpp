@@ -482,7 +482,7 @@ TEST_F(DesktopAppsTest, OwnersAreWholeLinesOfTheFirstList)
 // Our owners of this machine's desktop entries agree with dpkg's own answer.
 TEST(DesktopAppsMachine, OwnersMatchDpkg)
 {
-    const QString dpkg = QStandardPaths::findExecutable("dpkg");
+    const QString dpkg = TestSupport::hostProgram("dpkg");
     if (dpkg.isEmpty() || !QFileInfo::exists("/var/lib/dpkg/status"))
         GTEST_SKIP() << "no dpkg";
     QStringList entries;
@@ -496,6 +496,10 @@ TEST(DesktopAppsMachine, OwnersMatchDpkg)
     const QHash<QString, QString> owners = database.owners(QSet<QString>(entries.begin(), entries.end()));
     for (const QString &path : entries) {
         QProcess query;
+        // dpkg runs dpkg-query from the host's PATH.
+        QProcessEnvironment host = QProcessEnvironment::systemEnvironment();
+        host.insert(QStringLiteral("PATH"), QString::fromLocal8Bit(TestSupport::hostVariable("PATH")));
+        query.setProcessEnvironment(host);
         query.start(dpkg, {"-S", path});
         ASSERT_TRUE(query.waitForFinished(30000));
         QString expected;

@@ -1,5 +1,6 @@
 // The generated XKB files judged by libxkbcommon itself: xkbcli compiles each variant from the
-// user folder and lists it from evdev.xml, and the compiled keymap holds the Windows tables.
+// user folder and lists it from evdev.xml, and the compiled keymap holds the Windows tables. On
+// purpose with this machine's own XKB data beside the user folder, as the session reads it.
 #include "platform/Trash.h"
 #include "winkeys/WinLayoutXkb.h"
 

@@ -715,6 +715,10 @@ void TransferJob::transferItem(const Path &source, Path target, bool sameVolume,
                 return;
             }
             if (sourceIsFolder && existingIsFolder) {
+                // What a killed replacement of this name left beside it goes first, as for any
+                // item this job writes there (an old item swapped out goes to the Trash).
+                if (topLevel)
+                    prepareFolder(tjParent(target));
                 mergeFolder(source, target, sameVolume);
                 return;
             }

@@ -109,7 +109,7 @@ WinKeysContent::WinKeysContent(WinKeysService &service, std::function<void()> ap
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("keys.scroll"));
     // The page frame gives the margins, as on every page.
-    QVBoxLayout *stack = ScrollStyle::addPageColumn(this, m_scroll, {.horizontal = Qt::ScrollBarAlwaysOff});
+    QVBoxLayout *stack = ScrollStyle::addPageColumn(this, m_scroll, {.horizontal = Qt::ScrollBarAlwaysOff, .margins = {}});
 
     auto *stats = new StatRow;
     m_layoutsTile = new StatTile(QStringLiteral("Windows düzenleri"), {}, QString());

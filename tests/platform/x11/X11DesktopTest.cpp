@@ -180,7 +180,7 @@ TEST_P(X11DesktopEveryWM, RaisingAndActivatingAtOnceAsksTheWindowManagerOnce)
     xcb_change_window_attributes(listener, root, XCB_CW_EVENT_MASK, &mask);
     xcb_intern_atom_reply_t *atom =
         xcb_intern_atom_reply(listener, xcb_intern_atom(listener, 0, 18, "_NET_ACTIVE_WINDOW"), nullptr);
-    const xcb_atom_t activeAtom = atom ? atom->atom : XCB_ATOM_NONE;
+    const xcb_atom_t activeAtom = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(atom);
     int requests = 0;
     const auto countRequests = [&] {

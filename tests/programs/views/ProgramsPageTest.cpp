@@ -441,8 +441,9 @@ TEST_F(ProgramsPageTest, ReturnPressesOnlyTheMoveButton)
     ASSERT_TRUE(move && remove);
     EXPECT_TRUE(move->isDefault());
     for (QPushButton *button : sheet->findChildren<QPushButton *>()) {
-        if (button != move)
+        if (button != move) {
             EXPECT_FALSE(button->isDefault() || button->autoDefault()) << button->text().toStdString();
+        }
     }
     auto pressReturn = [](QWidget *target) {
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);

@@ -727,6 +727,32 @@ QString startupShotPath(const QString &name)
     return WindowShots::path(name);
 }
 
+// Until the window is at `size` and a turn of the event loop (after `step`) moves nothing in it:
+// the layouts have taken the size and what it wraps or hides.
+bool layoutAtRest(QWidget &window, QSize size, const std::function<void()> &step = {})
+{
+    const auto places = [&window] {
+        QList<QRect> out{window.geometry()};
+        for (const QWidget *child : window.findChildren<QWidget *>())
+            out << (child->isVisible() ? child->geometry() : QRect());
+        return out;
+    };
+    QList<QRect> before;
+    return QTest::qWaitFor(
+        [&] {
+            if (step)
+                step();
+            if (window.size() != size)
+                window.resize(size);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            const QList<QRect> now = places();
+            const bool still = window.size() == size && now == before;
+            before = now;
+            return still;
+        },
+        10000);
+}
+
 // The main window on the startup tab at each look and size: settled, `prepare` run on the tab
 // before the size settles, then `look` at the window.
 template <class Prepare, class Look>
@@ -743,10 +769,7 @@ void atEachLookAndSize(AppState &s, const std::function<bool()> &settle, Prepare
             ASSERT_TRUE(tab);
             ASSERT_TRUE(settle());
             prepare(*tab);
-            for (int pass = 0; pass < 2; ++pass) {
-                QTest::qWait(50);
-                window.resize(size);
-            }
+            ASSERT_TRUE(layoutAtRest(window, size));
             look(window, size, mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString());
             window.close();
         }
@@ -793,10 +816,7 @@ TEST_F(StartupContentTest, PageShowsTheSharedStoreAndScreenshots)
                 // The processes tab in the same window: its subtitle has room, its tiles show
                 // whole.
                 ModuleServices::shared().taskTab().setTab(TaskManagerTab::processes);
-                for (int pass = 0; pass < 2; ++pass) {
-                    scheduler.runPending();
-                    QTest::qWait(50);
-                }
+                ASSERT_TRUE(layoutAtRest(window, size, [this] { scheduler.runPending(); }));
                 auto *subtitle = window.findChild<KitLabel *>(QStringLiteral("processesSubtitle"));
                 ASSERT_TRUE(subtitle);
                 EXPECT_EQ(subtitle->shownText(), subtitle->text());
