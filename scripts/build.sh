@@ -7,5 +7,6 @@ export CCACHE_BASEDIR="$PWD"
 # Debug info names the build folder; without this, clones in other folders would never hit.
 export CCACHE_NOHASHDIR=true
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# TESSARAN_WERROR=ON (the CI's): any compiler warning fails the build.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARAN_WERROR="${TESSARAN_WERROR:-OFF}" >/dev/null
 cmake --build build -j "${TESSARAN_JOBS:-$(nproc)}"

@@ -22,8 +22,14 @@ packages=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev libgl
           desktop-file-utils appstream pngcheck librsvg2-bin
           # Judge of the file managers' action files: an XML parser for Thunar's uca.xml.
           libxml2-utils
+          # Judge of the session's environment.d file: systemd's own generator.
+          systemd
           # What the application runs: ejecting volumes, and removals that need administrator rights.
-          udisks2 pkexec)
+          udisks2 pkexec
+          # Common desktop programs the application looks for (file managers, a window manager's
+          # settings program, terminals). No test may see them: each sees only what its fixture
+          # made, and one that reads the host fails here.
+          pcmanfm-qt caja thunar obconf xterm lxterminal qterminal foot rxvt-unicode)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

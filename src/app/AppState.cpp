@@ -213,7 +213,7 @@ QStringList AppState::shortcutListing() const
         const QString status = store.unavailable().contains(id) ? QStringLiteral("BAŞARISIZ")
                                : simulated                      ? QStringLiteral("simüle   ")
                                                                 : QStringLiteral("kayıtlı ");
-        lines << status + u' ' + active.value(id).displayText().join(QString()) + u' ' + id;
+        lines << status + u' ' + active.value(id).displayString() + u' ' + id;
     }
     return lines;
 }

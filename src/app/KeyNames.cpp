@@ -1,5 +1,6 @@
 #include "app/KeyNames.h"
 
+#include "platform/KeyCodes.h"
 #include "platform/KeyboardLayout.h"
 
 #include <QHash>
@@ -11,10 +12,10 @@ const QHash<quint32, QString> &knSpecialKeys()
 {
     static const QHash<quint32, QString> table = {
         {123, QStringLiteral("←")},   {124, QStringLiteral("→")},     {125, QStringLiteral("↓")},
-        {126, QStringLiteral("↑")},   {36, QStringLiteral("↩")},      {76, QStringLiteral("⌤")},
-        {48, QStringLiteral("⇥")},    {49, QStringLiteral("Boşluk")}, {51, QStringLiteral("⌫")},
-        {117, QStringLiteral("⌦")},   {53, QStringLiteral("esc")},    {115, QStringLiteral("↖")},
-        {119, QStringLiteral("↘")},   {116, QStringLiteral("⇞")},     {121, QStringLiteral("⇟")},
+        {126, QStringLiteral("↑")},   {36, KeyNames::enter},          {76, KeyNames::enter},
+        {48, KeyNames::tab},          {49, KeyNames::space},          {51, KeyNames::backspace},
+        {117, KeyNames::del},         {53, KeyNames::escape},         {115, KeyNames::home},
+        {119, KeyNames::end},         {116, KeyNames::pageUp},        {121, KeyNames::pageDown},
         {122, QStringLiteral("F1")},  {120, QStringLiteral("F2")},    {99, QStringLiteral("F3")},
         {118, QStringLiteral("F4")},  {96, QStringLiteral("F5")},     {97, QStringLiteral("F6")},
         {98, QStringLiteral("F7")},   {100, QStringLiteral("F8")},    {101, QStringLiteral("F9")},
@@ -71,6 +72,40 @@ QLocale knCasingLocale(const KeyboardLayout &layout)
 } // namespace
 
 namespace KeyNames {
+
+QStringList modifierNames(quint32 mask)
+{
+    QStringList names;
+    if (mask & ModifierMask::control)
+        names << control;
+    if (mask & ModifierMask::option)
+        names << alt;
+    if (mask & ModifierMask::shift)
+        names << shift;
+    if (mask & ModifierMask::command)
+        names << super;
+    return names;
+}
+
+QString qtKeyName(QStringView qtName)
+{
+    // Qt's own words for the keys (its key sequences' source texts), as this keyboard labels them.
+    static const QHash<QString, QString> table = {
+        {QStringLiteral("Ctrl"), control},     {QStringLiteral("Alt"), alt},
+        {QStringLiteral("Shift"), shift},      {QStringLiteral("Meta"), super},
+        {QStringLiteral("Return"), enter},     {QStringLiteral("Enter"), enter},
+        {QStringLiteral("Tab"), tab},          {QStringLiteral("Backtab"), tab},
+        {QStringLiteral("Space"), space},      {QStringLiteral("Backspace"), backspace},
+        {QStringLiteral("Del"), del},          {QStringLiteral("Delete"), del},
+        {QStringLiteral("Esc"), escape},       {QStringLiteral("Escape"), escape},
+        {QStringLiteral("Home"), home},        {QStringLiteral("End"), end},
+        {QStringLiteral("PgUp"), pageUp},      {QStringLiteral("PgDown"), pageDown},
+        {QStringLiteral("Ins"), QStringLiteral("Insert")},
+        {QStringLiteral("Left"), QStringLiteral("←")},   {QStringLiteral("Right"), QStringLiteral("→")},
+        {QStringLiteral("Up"), QStringLiteral("↑")},     {QStringLiteral("Down"), QStringLiteral("↓")},
+    };
+    return table.value(qtName.toString());
+}
 
 QString name(quint32 keyCode)
 {

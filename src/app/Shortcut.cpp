@@ -33,17 +33,14 @@ bool Shortcut::isRecordable() const
 
 QStringList Shortcut::displayText(const std::function<QString(quint32)> &keyName) const
 {
-    QStringList caps;
-    if (modifiers & controlMask)
-        caps << QStringLiteral("⌃");
-    if (modifiers & optionMask)
-        caps << QStringLiteral("⌥");
-    if (modifiers & shiftMask)
-        caps << QStringLiteral("⇧");
-    if (modifiers & commandMask)
-        caps << QStringLiteral("⌘");
+    QStringList caps = KeyNames::modifierNames(modifiers);
     caps << keyName(keyCode);
     return caps;
+}
+
+QString Shortcut::displayString() const
+{
+    return displayText().join(u'+');
 }
 
 QStringList Shortcut::displayText() const

@@ -33,11 +33,13 @@ struct Shortcut
     // Control, Option or Command held, or a function key F1 to F15 alone (Shift never suffices).
     bool isRecordable() const;
 
-    // One key cap per text: "⌃", "⌥", "⇧", "⌘" for the modifiers present, in that order, then
-    // the key's name.
+    // One key cap per text: "Ctrl", "Alt", "Shift", "Super" for the modifiers present, in that
+    // order, then the key's name.
     QStringList displayText(const std::function<QString(quint32)> &keyName) const;
     // With the key named as the current keyboard layout prints it.
     QStringList displayText() const;
+    // The caps in one line, as a PC user writes a shortcut: "Ctrl+Alt+←".
+    QString displayString() const;
 
     // Coded form {"keyCode": n, "modifiers": n}; both keys are required when decoding.
     QJsonObject toJson() const;

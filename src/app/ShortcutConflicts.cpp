@@ -17,9 +17,9 @@ namespace ShortcutConflicts {
 const QList<SystemShortcut> &systemShortcuts()
 {
     static const QList<SystemShortcut> table = {
-        {{KeyCode::space, kCmd}, QStringLiteral("Spotlight")},
+        {{KeyCode::space, kCmd}, QStringLiteral("Arama")},
         {{KeyCode::tab, kCmd}, QStringLiteral("Uygulama değiştirici")},
-        {{KeyCode::up, kCtrl}, QStringLiteral("Mission Control")},
+        {{KeyCode::up, kCtrl}, QStringLiteral("Pencere genel görünümü")},
         {{KeyCode::down, kCtrl}, QStringLiteral("Uygulama pencereleri")},
         {{KeyCode::left, kCtrl}, QStringLiteral("Sol masaüstü")},
         {{KeyCode::right, kCtrl}, QStringLiteral("Sağ masaüstü")},
@@ -58,7 +58,7 @@ QStringList conflicts(const QString &id, const Shortcut &shortcut, const QMap<QS
         texts << labels.value(it.key(), it.key());
     }
     if (const auto name = systemName(shortcut))
-        texts << QStringLiteral("macOS: ") + *name;
+        texts << QStringLiteral("Sistem: ") + *name;
     sortByScalars(texts);
     return texts;
 }

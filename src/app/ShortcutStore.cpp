@@ -186,13 +186,7 @@ void ShortcutStore::setUnavailable(const QSet<QString> &ids)
 {
     if (ids == m_unavailable)
         return;
-    // A key refused just now is asked for again soon, whatever the others' wait has grown to.
-    const bool fresh = !QSet<QString>(ids).subtract(m_unavailable).isEmpty();
     m_unavailable = ids;
-    if (fresh) {
-        m_retry.stop();
-        m_retryDelayMs = retryIntervalMs;
-    }
     followRefusals();
     Q_EMIT unavailableChanged();
 }
@@ -207,39 +201,30 @@ void ShortcutStore::followRefusals()
         m_hotKeys.setHoldersChangedHandler([self] {
             // Not inside the system's event dispatch: a retry registers hot keys.
             Dispatch::mainAsync([self] {
-                if (!self)
-                    return;
-                // New holders may let go soon: ask often again.
-                self->m_retryDelayMs = retryIntervalMs;
-                self->retryRefused();
-                if (!self->m_unavailable.isEmpty() && self->m_hotKeys.refusalsMayEnd())
-                    self->scheduleRetry();
+                if (self)
+                    self->retryRefused();
             });
         });
     } else {
-        // Idle again: no timer wakes the program while nothing is refused.
+        // Idle again: no timer wakes the program while nothing is refused, nothing is listened for.
         m_retry.stop();
-        m_retryDelayMs = retryIntervalMs;
+        m_hotKeys.setHoldersChangedHandler({});
     }
 }
 
 void ShortcutStore::scheduleRetry()
 {
-    // The retry can wait: it rides along with the next wake the program has anyway (the task
-    // page's sample, say) and wakes it by itself only when nothing else did for a while. Every
-    // retry asks the display server about each refused key and waits for each answer (a score
-    // of wakes), so only the first comes soon, for a holder that was about to let go (the
-    // program's previous run); a key still held after it is one its holder keeps (a window
-    // manager's own binding) and is asked for seldom.
-    const double seconds = m_retryDelayMs / 1000.0;
+    // A grab attempt costs the server next to nothing, and a holder may let go at any moment
+    // without telling anyone (a window manager whose binding was taken out): ask every few
+    // seconds while a key is refused. The retry rides along with the next wake the program has
+    // anyway (the task page's sample, say) and wakes it by itself only when nothing else did.
+    const double seconds = retryIntervalMs / 1000.0;
     m_retry.start(
         seconds,
         [this] {
             retryRefused();
-            if (!m_unavailable.isEmpty() && !m_retry.isActive() && m_hotKeys.refusalsMayEnd()) {
-                m_retryDelayMs = longestRetryMs;
+            if (!m_unavailable.isEmpty() && !m_retry.isActive() && m_hotKeys.refusalsMayEnd())
                 scheduleRetry();
-            }
         },
         seconds);
 }

@@ -67,12 +67,11 @@ public:
     void registerShortcut(const QString &id, quint32 hotKeyID, bool enabled, QSet<QString> &failed,
                           HotKeys::Handler handler);
     // Tries the refused shortcuts again and drops those now registered from `unavailable`. While
-    // any is refused and its holder may let go, this runs after a few seconds, then every two
-    // minutes (with a wake the program has anyway where there is one), and at once whenever the
-    // system says the holders changed (a new window manager).
+    // any is refused and its holder may let go, this runs every few seconds (with a wake the
+    // program has anyway where there is one), and at once whenever the system says the holders
+    // changed (a new window manager, or one that read its configuration again).
     void retryRefused();
     static constexpr int retryIntervalMs = 3000;
-    static constexpr int longestRetryMs = 120000;
 
     // Every default id whose module is on and that has a shortcut.
     QMap<QString, Shortcut> activeShortcuts() const;
@@ -100,6 +99,5 @@ private:
     QSet<QString> m_unavailable;
     QMap<QString, quint32> m_hotKeyNumbers;
     Dispatch::MainTimer m_retry;
-    int m_retryDelayMs = retryIntervalMs;
     bool m_recording = false;
 };

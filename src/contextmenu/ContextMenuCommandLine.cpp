@@ -9,7 +9,7 @@
 namespace {
 
 // A path may hold tabs or line breaks; they would cut the line.
-QString oneField(QString text)
+QString menuLineField(QString text)
 {
     for (QChar &c : text)
         if (c.category() == QChar::Other_Control)
@@ -17,7 +17,7 @@ QString oneField(QString text)
     return text;
 }
 
-void write(FILE *stream, const QStringList &lines)
+void writeLines(FILE *stream, const QStringList &lines)
 {
     QByteArray out;
     for (const QString &line : lines)
@@ -34,7 +34,8 @@ QStringList lines(const QList<WrittenActions> &written)
 {
     QStringList out;
     for (const WrittenActions &w : written)
-        out << QStringList{FileManagerActions::title(w.format), oneField(w.path), QString::number(w.actions)}
+        out << QStringList{FileManagerActions::title(w.format), menuLineField(w.path),
+                           QString::number(w.actions)}
                    .join(u'\t');
     return out;
 }
@@ -43,18 +44,20 @@ int registerPrint(ContextMenuConfigStore &store)
 {
     const std::optional<ContextMenuConfigStore::Registration> done = store.registerNow();
     if (!done) {
-        write(stderr, {store.lastError().value_or(QString())});
+        writeLines(stderr, {store.lastError().value_or(QString())});
         return 1;
     }
-    write(stdout, lines(done->result.written));
-    write(stderr, done->result.errors);
+    writeLines(stdout, lines(done->result.written));
+    writeLines(stderr, done->result.errors);
     return done->result.errors.isEmpty() ? 0 : 1;
 }
 
 int unregister(ContextMenuConfigStore &store)
 {
-    store.unregisterNow();
-    return 0;
+    QStringList errors;
+    store.unregisterNow(&errors);
+    writeLines(stderr, errors);
+    return errors.isEmpty() ? 0 : 1;
 }
 
 bool isRequested()

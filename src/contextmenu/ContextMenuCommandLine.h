@@ -9,7 +9,8 @@ class ContextMenuConfigStore;
 
 // "--contextmenu-register-print" registers as the page's button does and prints one
 // tab-separated line per file written (file manager, path, number of actions);
-// "--contextmenu-unregister" removes our actions. Either ends the process without a window.
+// "--contextmenu-unregister" removes our actions, ending 1 with a line for each that stays.
+// Either ends the process without a window.
 namespace ContextMenuCommandLine {
 
 QStringList lines(const QList<WrittenActions> &written);

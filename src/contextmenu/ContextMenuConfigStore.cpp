@@ -410,11 +410,17 @@ std::optional<ContextMenuConfigStore::Registration> ContextMenuConfigStore::regi
     return done;
 }
 
-QStringList ContextMenuConfigStore::unregisterNow()
+QStringList ContextMenuConfigStore::unregisterNow(QStringList *errors)
 {
     QStringList removed;
-    m_actionsQueue->sync(
-        [&removed] { removed = FileManagerActions::remove(FileManagerActions::allFormats); });
+    QStringList failures;
+    m_actionsQueue->sync([&removed, &failures] {
+        removed = FileManagerActions::remove(FileManagerActions::allFormats, &failures);
+    });
+    if (!failures.isEmpty())
+        setLastError(failures.join(QLatin1Char('\n')));
+    if (errors)
+        *errors += failures;
     setRegisteredFormats({});
     setFileManagers(queryFileManagers(m_config, extensionBundleURL()));
     return removed;

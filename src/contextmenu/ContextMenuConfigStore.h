@@ -95,7 +95,8 @@ public:
     // manager found and remembers those formats. For the command line.
     std::optional<Registration> registerNow();
     // Removes our actions from every format and forgets the registration; the paths touched.
-    QStringList unregisterNow();
+    // What could not be removed is the last error and is added to `errors`, one line each.
+    QStringList unregisterNow(QStringList *errors = nullptr);
     // The formats the user registered (kept in the application's preferences).
     QList<FileManagerFormat> registeredFormats() const;
 

@@ -1,5 +1,6 @@
 #include "contextmenu/ContextMenuPageModel.h"
 
+#include "shared/ProductName.h"
 #include "shared/ContextMenuItemKind.h"
 
 namespace ContextMenuPageModel {
@@ -75,7 +76,7 @@ StatusCard statusCard(FinderExtensionState state, const QList<FileManagerStatus>
 QString itemTitle(const ContextMenuConfig &config, ContextMenuItemKind kind)
 {
     if (kind == ContextMenuItemKind::terminal)
-        return config.terminalName + QStringLiteral("'de Aç");
+        return ProductName::locative(config.terminalName) + QStringLiteral(" Aç");
     return ContextMenuItemKinds::title(kind);
 }
 

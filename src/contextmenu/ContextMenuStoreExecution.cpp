@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSet>
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -72,12 +73,20 @@ std::optional<FileSystem::Error> execMoveItem(const QString &from, const QString
     return std::nullopt;
 }
 
-// A desktop entry named by its file must be one of the installed applications: a command never
-// runs the Exec line of a file placed elsewhere.
+// Only an installed application runs: a desktop entry by its ID or by a file in the XDG
+// application folders, anything else (a bundle) only straight inside one of the application
+// folders. A command never runs the Exec line or the executable of something placed elsewhere.
 bool execOutsideApplicationFolders(const QString &app, const Workspace &workspace)
 {
-    return app.startsWith(QLatin1Char('/')) && app.endsWith(QLatin1String(".desktop")) &&
-           DesktopEntry::idForPath(app, workspace.xdgDirs()).isEmpty();
+    if (app.endsWith(QLatin1String(".desktop")))
+        return app.startsWith(QLatin1Char('/')) &&
+               DesktopEntry::idForPath(app, workspace.xdgDirs()).isEmpty();
+    if (!app.startsWith(QLatin1Char('/')))
+        return true;
+    const QString parent = QFileInfo(QDir::cleanPath(app)).path();
+    const QStringList folders = workspace.applicationFolders();
+    return std::none_of(folders.cbegin(), folders.cend(),
+                        [&parent](const QString &folder) { return QDir::cleanPath(folder) == parent; });
 }
 
 } // namespace
@@ -118,6 +127,10 @@ void ContextMenuStore::execute(const ContextCommand &command)
     case ContextCommand::Kind::VSCode:
         if (!config().vscodePath)
             return;
+        if (execOutsideApplicationFolders(*config().vscodePath, m_workspace)) {
+            report(QStringLiteral("Açılamadı: Uygulama bulunamadı: ") + *config().vscodePath);
+            return;
+        }
         open(command.paths(), *config().vscodePath);
         return;
     case ContextCommand::Kind::CopyPath: {
@@ -264,6 +277,7 @@ void ContextMenuStore::chooseApplicationAndOpen(const QStringList &paths)
     Dialogs::ApplicationPanel panel;
     panel.title = QStringLiteral("Birlikte aç");
     panel.prompt = QStringLiteral("Aç");
+    panel.opensFiles = true;
     const std::optional<QStringList> chosen = m_dialogs.runApplicationPanel(panel);
     if (!chosen || chosen->isEmpty())
         return;

@@ -78,6 +78,7 @@ void ContextMenuStore::addPinnedApps()
     panel.title = QStringLiteral("Birlikte Aç menüsüne program ekle");
     panel.prompt = QStringLiteral("Ekle");
     panel.allowsMultipleSelection = true;
+    panel.opensFiles = true;
     const std::optional<QStringList> chosen = m_dialogs.runApplicationPanel(panel);
     if (!chosen)
         return;

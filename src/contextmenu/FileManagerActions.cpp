@@ -1,10 +1,12 @@
 #include "contextmenu/FileManagerActions.h"
 
+#include "shared/ProductName.h"
 #include "contextmenu/FinderExtensionRegistry.h"
 #include "platform/AppPaths.h"
 #include "platform/Bundle.h"
 #include "platform/DesktopEntry.h"
 #include "platform/FileSystem.h"
+#include "platform/FileWriteBatch.h"
 #include "platform/FinderSyncHost.h"
 #include "shared/UserTemplates.h"
 
@@ -135,7 +137,7 @@ QList<FmAction> fmActions(const ContextMenuConfig &config)
         case K::terminal:
             both({QStringLiteral("terminal"),
                   0,
-                  config.terminalName + QStringLiteral("'de Aç"),
+                  ProductName::locative(config.terminalName) + QStringLiteral(" Aç"),
                   fmKindIcon(entry.kind),
                   {},
                   {},
@@ -223,13 +225,12 @@ QString fmId(const FmAction &action)
 // --- Quoting ------------------------------------------------------------------------------
 
 // One argument of a desktop entry's Exec line: quoted when it holds a reserved character, "%"
-// doubled so no field code is read into it (Nemo knows no "%%": it replaces its codes only).
-QString fmExecArg(const QString &arg, bool doublePercent)
+// doubled so no field code is read into it (Nemo too reads "%%" as one "%").
+QString fmExecArg(const QString &arg)
 {
     static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
     QString text = arg;
-    if (doublePercent)
-        text.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    text.replace(QLatin1Char('%'), QStringLiteral("%%"));
     const bool quote =
         text.isEmpty() || std::any_of(text.begin(), text.end(), [](QChar c) { return reserved.contains(c); });
     if (!quote)
@@ -279,12 +280,11 @@ QStringList fmArgs(const QString &extension, const FmAction &action)
 }
 
 // An Exec value: our arguments quoted, then the file manager's field code.
-QString fmExec(const QString &extension, const FmAction &action, const QString &fieldCode,
-               bool doublePercent = true)
+QString fmExec(const QString &extension, const FmAction &action, const QString &fieldCode)
 {
     QStringList parts;
     for (const QString &arg : fmArgs(extension, action))
-        parts.append(fmExecArg(arg, doublePercent));
+        parts.append(fmExecArg(arg));
     parts.append(fieldCode);
     return fmKeyFileEscape(parts.join(QLatin1Char(' ')));
 }
@@ -306,7 +306,33 @@ QString fmXml(const QString &text)
 {
     QString out = text.toHtmlEscaped();
     out.replace(QLatin1Char('\n'), QStringLiteral("&#10;"));
+    out.replace(QLatin1Char('\r'), QStringLiteral("&#13;")); // a parser would read a raw one as "\n"
     return out;
+}
+
+// The text with each UTF-16 unit XML 1.0 cannot carry replaced by U+FFFD, one for one, so
+// offsets into the one are offsets into the other. XML carries tab, line feed, carriage return
+// and everything from U+0020 up but lone surrogates, U+FFFE and U+FFFF; no escape writes the
+// others (not even "&#1;").
+QString fmXmlReadable(QString text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < text.size() &&
+            QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            ++i;
+            continue;
+        }
+        if ((u < 0x20 && u != 0x9 && u != 0xA && u != 0xD) || QChar::isSurrogate(u) || u == 0xFFFE ||
+            u == 0xFFFF)
+            text[i] = QChar(0xFFFD);
+    }
+    return text;
+}
+
+bool fmXmlCarries(const QString &text)
+{
+    return fmXmlReadable(text) == text;
 }
 
 // --- File per action formats --------------------------------------------------------------
@@ -426,15 +452,16 @@ QList<FmFile> fmNemo(const QList<FmAction> &actions, const QString &extension)
     for (const FmAction &action : actions) {
         const QString title =
             action.submenu.isEmpty() ? action.title : action.submenu + QStringLiteral(": ") + action.title;
-        QString text =
-            QStringLiteral("[Nemo Action]\nActive=true\nName=") + fmKeyFileText(title) + QLatin1Char('\n');
+        // Nemo fills its field codes into the name too ("%N" is the selected file's).
+        QString text = QStringLiteral("[Nemo Action]\nActive=true\nName=") +
+                       fmKeyFileText(QString(title).replace(QLatin1Char('%'), QStringLiteral("%%"))) +
+                       QLatin1Char('\n');
         text += QStringLiteral("Comment=Tessaran\n");
         if (!action.icon.isEmpty())
             text += QStringLiteral("Icon-Name=") + fmKeyFileText(action.icon) + QLatin1Char('\n');
-        text +=
-            QStringLiteral("Exec=") +
-            fmExec(extension, action, action.kind == 0 ? QStringLiteral("%U") : QStringLiteral("%P"), false) +
-            QLatin1Char('\n');
+        text += QStringLiteral("Exec=") +
+                fmExec(extension, action, action.kind == 0 ? QStringLiteral("%U") : QStringLiteral("%P")) +
+                QLatin1Char('\n');
         text += action.kind == 1    ? QStringLiteral("Selection=none\n")
                 : action.count == 1 ? QStringLiteral("Selection=s\n")
                 : action.count == 2 ? QStringLiteral("Selection=m\n")
@@ -545,18 +572,38 @@ QString fmThunarAction(const FmAction &action, const QString &extension)
 }
 
 // Thunar shows the items menu's commands on the folder background too (for the folder itself):
-// of the background only "Yeni" is written, for folders.
-QStringList fmThunarActions(const QList<FmAction> &actions, const QString &extension)
+// of the background only "Yeni" is written, for folders. An action whose text XML cannot carry
+// (a template named with a control character) is left out, one line on `refused` for each:
+// written raw, Thunar would take it but no XML reader after it, ours included.
+QStringList fmThunarActions(const QList<FmAction> &actions, const QString &extension,
+                            QStringList *refused = nullptr)
 {
     QStringList out;
-    for (const FmAction &action : actions)
-        if ((action.kind == 0 && action.count != 2) || action.submenu == fmNewMenu)
-            out.append(fmThunarAction(action, extension));
+    for (const FmAction &action : actions) {
+        if (!((action.kind == 0 && action.count != 2) || action.submenu == fmNewMenu))
+            continue;
+        const bool carried = fmXmlCarries(action.title) && fmXmlCarries(action.icon) &&
+                             fmXmlCarries(action.submenu) && fmXmlCarries(action.command) &&
+                             fmXmlCarries(extension);
+        if (!carried) {
+            if (refused) {
+                QString shown = fmXmlReadable(action.title);
+                for (QChar &c : shown)
+                    if (c.unicode() < 0x20)
+                        c = QChar(0xFFFD);
+                refused->append(QStringLiteral("Thunar'a eklenmedi: “") + shown +
+                                QStringLiteral("” adında XML'in taşıyamadığı bir karakter var."));
+            }
+            continue;
+        }
+        out.append(fmThunarAction(action, extension));
+    }
     return out;
 }
 
 struct ThunarDocument
 {
+    std::optional<QByteArray> bytes; // as read; none when there was no file
     QString text;
     struct Span
     {
@@ -593,6 +640,7 @@ std::optional<ThunarDocument> fmThunarRead(const QString &path, QString *error)
         *error = QStringLiteral("Thunar'ın özel eylemleri okunamadı: ") + path;
         return std::nullopt;
     }
+    doc.bytes = bytes;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     doc.text = decoder.decode(*bytes);
     const QString malformed = QStringLiteral("Thunar'ın özel eylemleri bozuk, dokunulmadı: ") + path;
@@ -600,7 +648,9 @@ std::optional<ThunarDocument> fmThunarRead(const QString &path, QString *error)
         *error = malformed;
         return std::nullopt;
     }
-    QXmlStreamReader reader(doc.text);
+    // Thunar itself reads characters XML forbids (a control character in a name): so do we, as
+    // stand-ins of the same length, or a file with one, however it came, could never be cleaned.
+    QXmlStreamReader reader(fmXmlReadable(doc.text));
     int depth = 0;
     qsizetype actionBegin = -1;
     bool inId = false;
@@ -692,6 +742,23 @@ QString fmThunarRewrite(const ThunarDocument &doc, const QStringList &actions)
     }
     copyUpTo(doc.text.size());
     return out;
+}
+
+// Whether the file reads back, with our own reader, as holding exactly these actions of ours.
+bool fmThunarHolds(const QString &path, const QStringList &actions)
+{
+    QString error;
+    const auto back = fmThunarRead(path, &error);
+    return back && fmThunarOurs(*back) == actions;
+}
+
+// Puts the document as it was read back in place (no file, when there was none).
+void fmThunarRestore(const QString &path, const ThunarDocument &doc, int mode)
+{
+    if (doc.bytes)
+        FileSystem::atomicWrite(path, *doc.bytes, mode);
+    else
+        QFile::remove(path);
 }
 
 // --- Files on disk ------------------------------------------------------------------------
@@ -904,6 +971,9 @@ WriteResult write(const ContextMenuConfig &config, const QString &extensionPath,
                   const QList<FileManagerFormat> &formats)
 {
     WriteResult result;
+    // Every file is flushed with one sync of its volume after all are written, not one each.
+    FileSystem::WriteBatch batch;
+    QList<std::pair<Format, QSet<QString>>> kept;
     for (Format format : formats) {
         const QString folder = fmFolder(format);
         if (format == Format::thunar) {
@@ -914,7 +984,9 @@ WriteResult write(const ContextMenuConfig &config, const QString &extensionPath,
                 result.errors.append(error);
                 continue;
             }
-            const QStringList actions = fmThunarActions(fmActions(config), extensionPath);
+            QStringList refused;
+            const QStringList actions = fmThunarActions(fmActions(config), extensionPath, &refused);
+            result.errors += refused;
             if (actions == fmThunarOurs(*doc) && FileSystem::exists(path)) {
                 if (!actions.isEmpty())
                     result.written.append({format, path, int(actions.size())});
@@ -927,9 +999,17 @@ WriteResult write(const ContextMenuConfig &config, const QString &extensionPath,
                 continue;
             }
             const int mode = fmMode(path);
-            if (const auto failed = FileSystem::atomicWrite(path, fmThunarRewrite(*doc, actions).toUtf8(),
-                                                            mode < 0 ? 0644 : mode)) {
+            if (const auto failed = batch.add(path, fmThunarRewrite(*doc, actions).toUtf8(), mode < 0 ? 0644 : mode)) {
                 result.errors.append(failed->message);
+                continue;
+            }
+            // A file our own reader cannot take back would stop every later registration and removal.
+            if (!fmThunarHolds(path, actions)) {
+                fmThunarRestore(path, *doc, mode < 0 ? 0644 : mode);
+                result.errors.append(
+                    QStringLiteral("Thunar'ın özel eylemleri yazıldığı gibi okunamadı; önceki hâli "
+                                   "geri kondu: ") +
+                    path);
                 continue;
             }
             if (!actions.isEmpty())
@@ -949,13 +1029,23 @@ WriteResult write(const ContextMenuConfig &config, const QString &extensionPath,
                 result.errors.append(made->message);
                 continue;
             }
-            if (const auto failed = FileSystem::atomicWrite(path, file.bytes, file.mode)) {
+            if (const auto failed = batch.add(path, file.bytes, file.mode)) {
                 result.errors.append(failed->message);
                 continue;
             }
             keep.insert(file.relativePath);
             result.written.append({format, path, file.actions});
         }
+        kept.append({format, keep});
+    }
+    for (const auto &[path, error] : batch.commit()) {
+        result.errors.append(error.message);
+        result.written.removeIf([&path = path](const WrittenActions &w) { return w.path == path; });
+    }
+    // What is ours and no longer wanted goes once the new files are in place (the batch's
+    // temporaries would look like ours before).
+    for (const auto &[format, keep] : std::as_const(kept)) {
+        const QString folder = fmFolder(format);
         for (const QString &old : fmOurFiles(format))
             if (!keep.contains(old))
                 QFile::remove(folder + QLatin1Char('/') + old);
@@ -966,19 +1056,34 @@ WriteResult write(const ContextMenuConfig &config, const QString &extensionPath,
     return result;
 }
 
-QStringList remove(const QList<FileManagerFormat> &formats)
+QStringList remove(const QList<FileManagerFormat> &formats, QStringList *errors)
 {
     QStringList removed;
+    QStringList failures;
     for (Format format : formats) {
         const QString folder = fmFolder(format);
         if (format == Format::thunar) {
             const QString path = fmThunarPath();
+            if (!FileSystem::exists(path))
+                continue;
             QString error;
             const auto doc = fmThunarRead(path, &error);
-            if (!doc || doc->ours.isEmpty() || !FileSystem::exists(path))
+            if (!doc) {
+                // Nothing of ours in it is nothing left behind; anything else is.
+                const auto bytes = FileSystem::readAll(path);
+                if (!bytes || bytes->contains(QByteArray("<unique-id>" + fmPrefix.toUtf8())))
+                    failures.append(error);
+                continue;
+            }
+            if (doc->ours.isEmpty())
                 continue;
             const int mode = fmMode(path);
-            if (!FileSystem::atomicWrite(path, fmThunarRewrite(*doc, {}).toUtf8(), mode < 0 ? 0644 : mode))
+            if (const auto failed =
+                    FileSystem::atomicWrite(path, fmThunarRewrite(*doc, {}).toUtf8(), mode < 0 ? 0644 : mode))
+                failures.append(QStringLiteral("Thunar'daki eylemler kaldırılamadı: ") + failed->message);
+            else if (!fmThunarHolds(path, {}))
+                failures.append(QStringLiteral("Thunar'daki eylemler kaldırılamadı: ") + path);
+            else
                 removed.append(path);
             continue;
         }
@@ -986,11 +1091,15 @@ QStringList remove(const QList<FileManagerFormat> &formats)
             const QString path = folder + QLatin1Char('/') + old;
             if (QFile::remove(path))
                 removed.append(path);
+            else
+                failures.append(QStringLiteral("Kaldırılamadı: ") + path);
         }
         if (format == Format::nautilus)
             for (const QString &sub : {fmNewMenu, fmOpenWithMenu})
                 QDir(folder).rmdir(sub);
     }
+    if (errors)
+        *errors += failures;
     return removed;
 }
 

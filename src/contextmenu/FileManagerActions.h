@@ -45,7 +45,7 @@ struct WrittenActions
 };
 
 // What write() gives back: the files written, and one Turkish line per format that failed
-// (a malformed uca.xml is left alone and reported here).
+// (a malformed uca.xml is left alone and reported here) and per action a format could not carry.
 struct WriteResult
 {
     QList<WrittenActions> written;
@@ -79,8 +79,10 @@ std::optional<QString> extensionExecutable();
 WriteResult write(const ContextMenuConfig &config, const QString &extensionPath,
                   const QList<FileManagerFormat> &formats);
 // Removes our files for each of `formats` (Thunar: only our actions in uca.xml); gives the
-// paths removed or rewritten.
-QStringList remove(const QList<FileManagerFormat> &formats);
+// paths removed or rewritten, and adds to `errors` one Turkish line for each file of ours that
+// stays (a uca.xml that cannot be read while it names one of our actions, a file that cannot
+// be removed).
+QStringList remove(const QList<FileManagerFormat> &formats, QStringList *errors = nullptr);
 ActionsState state(FileManagerFormat format, const ContextMenuConfig &config, const QString &extensionPath);
 
 } // namespace FileManagerActions

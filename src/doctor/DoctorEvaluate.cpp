@@ -130,7 +130,8 @@ void brew(DoctorCheck &check, const std::optional<QString> &brewPath, bool apple
           const std::optional<QStringList> &doctorWarnings)
 {
     check.why =
-        QStringLiteral("macOS'ta geliştirici araçlarının (node, python, git…) en yaygın paket yöneticisi.");
+        QStringLiteral("Geliştirici araçları (node, python, git…) için yaygın bir paket yöneticisi; kullanıcının "
+                       "kendi klasörüne kurar.");
     if (!brewPath) {
         check.status = DoctorStatus::info;
         check.summary = QStringLiteral("Kurulu değil");
@@ -494,14 +495,16 @@ void fd(DoctorCheck &check, const std::optional<qint64> &shellLimit,
     check.status = DoctorStatus::warning;
     check.summary = QStringLiteral("Terminal'de ") + shown + QStringLiteral(" (düşük)");
     check.fixes << QStringLiteral("echo 'ulimit -n 10240' >> ~/.zshrc");
-    check.details << QStringLiteral(
-        "macOS 13.5+ sistem genelinde artırmayı engelleyebilir; kabuk başına ulimit güvenilir yoldur.");
+    // Only where launchd answered: the system-wide limit it speaks of is launchd's.
+    if (maxfiles)
+        check.details << QStringLiteral(
+            "macOS 13.5+ sistem genelinde artırmayı engelleyebilir; kabuk başına ulimit güvenilir yoldur.");
 }
 
 void disk(DoctorCheck &check, const std::optional<qint64> &available, const std::optional<qint64> &total)
 {
     check.why =
-        QStringLiteral("Xcode, Docker imajları ve derleme önbellekleri hızla dolar; yer azalınca derleme ve "
+        QStringLiteral("Kapsayıcı imajları ve derleme önbellekleri hızla dolar; yer azalınca derleme ve "
                        "güncellemeler başarısız olur.");
     check.link = DoctorLink::programs;
     if (!available || !total || *total < 1) {
@@ -523,8 +526,8 @@ void disk(DoctorCheck &check, const std::optional<qint64> &available, const std:
 void caseSensitivity(DoctorCheck &check, const std::optional<bool> &caseSensitive)
 {
     check.why =
-        QStringLiteral("Mac diski varsayılan olarak \u201CDosya.txt\u201D ile \u201Cdosya.txt\u201Dyi aynı "
-                       "sayar; Linux'ta ayrı olan dosyalar depoda çakışabilir.");
+        QStringLiteral("Bazı dosya sistemleri (FAT, exFAT, NTFS; başka sistemlerin diskleri) \u201CDosya.txt\u201D ile "
+                       "\u201Cdosya.txt\u201Dyi aynı sayar; burada ayrı olan dosyalar orada çakışabilir.");
     check.status = DoctorStatus::info;
     if (!caseSensitive) {
         check.summary = QStringLiteral("Okunamadı");

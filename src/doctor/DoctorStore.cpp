@@ -134,12 +134,11 @@ void DoctorStore::finish(int generation)
     publish();
     if (!LaunchArgs::has(DoctorFlags::print))
         return;
-    Dispatch::mainAfter(this, 0.2, [this] {
-        const QByteArray report = (markdown() + QLatin1Char('\n')).toUtf8();
-        std::fwrite(report.constData(), 1, static_cast<size_t>(report.size()), stdout);
-        std::fflush(stdout);
-        std::exit(0);
-    });
+    // Every check's answer was queued before this end, so the report is whole now.
+    const QByteArray report = (markdown() + QLatin1Char('\n')).toUtf8();
+    std::fwrite(report.constData(), 1, static_cast<size_t>(report.size()), stdout);
+    std::fflush(stdout);
+    std::exit(0);
 }
 
 QString DoctorStore::markdown() const

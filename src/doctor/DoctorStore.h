@@ -23,6 +23,7 @@ struct DoctorTiming
     double git = 4;
     double sshAdd = 3;
     double containerVersion = 3;
+    double containerInfo = 15; // `podman info` may set up its storage on a first run
     double brewDoctor = 90;
 };
 

@@ -258,6 +258,12 @@ QString drContainerTool(const DrRunState &s, const QString &path, const QString 
     return version ? name + QLatin1Char(' ') + *version : name;
 }
 
+// Podman has no daemon: it works when it answers.
+bool drPodmanAnswers(const DrRunState &s, const QString &path)
+{
+    return CommandRunner::run(path, {QStringLiteral("info")}, std::nullopt, std::nullopt, s.timing.containerInfo).ok();
+}
+
 void drContainerCheck(DrRunState &s)
 {
     s.shellGroup.wait();
@@ -295,7 +301,8 @@ void drContainerCheck(DrRunState &s)
         (DoctorStore::socketAccepts(FileSystem::systemPath(QStringLiteral("/var/run/docker.sock"))) ||
          DoctorStore::socketAccepts(runtimeFolder + QStringLiteral("/docker.sock"))))
         running << QStringLiteral("Docker");
-    if (DoctorStore::socketAccepts(runtimeFolder + QStringLiteral("/podman/podman.sock")))
+    if (const QString podman = s.probe.tools.value(QStringLiteral("podman"));
+        !podman.isEmpty() && drPodmanAnswers(s, podman))
         running << QStringLiteral("Podman");
     s.apply(QStringLiteral("containers"),
             [=, mac = s.mac](DoctorCheck &c) { DoctorEvaluate::containers(c, installed, running, mac); });

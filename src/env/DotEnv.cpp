@@ -188,20 +188,39 @@ const QString beginMarker = QStringLiteral("__TESSARAN_ENV_BEGIN__");
 
 const QSet<QString> &systemNames()
 {
+    // What the login, the session and its manager set here: PAM and the display manager, logind,
+    // the systemd user manager, the X server and the terminal.
     static const QSet<QString> names{
         QStringLiteral("HOME"),
         QStringLiteral("USER"),
         QStringLiteral("LOGNAME"),
         QStringLiteral("SHELL"),
         QStringLiteral("TMPDIR"),
+        QStringLiteral("MAIL"),
+        QStringLiteral("LANG"),
+        QStringLiteral("LANGUAGE"),
         QStringLiteral("SSH_AUTH_SOCK"),
-        QStringLiteral("__CF_USER_TEXT_ENCODING"),
-        QStringLiteral("XPC_FLAGS"),
-        QStringLiteral("XPC_SERVICE_NAME"),
-        QStringLiteral("COMMAND_MODE"),
-        QStringLiteral("LaunchInstanceID"),
-        QStringLiteral("SECURITYSESSIONID"),
+        QStringLiteral("SSH_AGENT_PID"),
+        QStringLiteral("DISPLAY"),
+        QStringLiteral("WAYLAND_DISPLAY"),
+        QStringLiteral("XAUTHORITY"),
+        QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+        QStringLiteral("XDG_RUNTIME_DIR"),
+        QStringLiteral("XDG_CURRENT_DESKTOP"),
+        QStringLiteral("XDG_DATA_DIRS"),
+        QStringLiteral("XDG_CONFIG_DIRS"),
+        QStringLiteral("XDG_MENU_PREFIX"),
+        QStringLiteral("XDG_VTNR"),
+        QStringLiteral("XDG_GREETER_DATA_DIR"),
+        QStringLiteral("DESKTOP_SESSION"),
+        QStringLiteral("GDMSESSION"),
+        QStringLiteral("SESSION_MANAGER"),
+        QStringLiteral("INVOCATION_ID"),
+        QStringLiteral("JOURNAL_STREAM"),
+        QStringLiteral("MANAGERPID"),
+        QStringLiteral("SYSTEMD_EXEC_PID"),
         QStringLiteral("TERM"),
+        QStringLiteral("COLORTERM"),
     };
     return names;
 }
@@ -229,8 +248,9 @@ EnvSource source(const QString &name, const QSet<QString> &mine)
         return EnvSource::merged;
     if (mine.contains(name))
         return EnvSource::tessaran;
-    if (systemNames().contains(name) || name.startsWith(QLatin1String("XPC_")) ||
-        name.startsWith(QLatin1String("__CF")))
+    // logind's session and seat: XDG_SESSION_TYPE, XDG_SESSION_ID, XDG_SEAT, XDG_SEAT_PATH …
+    if (systemNames().contains(name) || name.startsWith(QLatin1String("XDG_SESSION_")) ||
+        name.startsWith(QLatin1String("XDG_SEAT")))
         return EnvSource::system;
     return EnvSource::shell;
 }

@@ -2,6 +2,7 @@
 
 #include "shared/AppIdentity.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -157,6 +158,79 @@ QString EnvPaths::zprofile() const
 QString EnvPaths::bashProfile() const
 {
     return under(QStringLiteral(".bash_profile"));
+}
+
+QString EnvPaths::bashLogin() const
+{
+    return under(QStringLiteral(".bash_login"));
+}
+QString EnvPaths::profile() const
+{
+    return under(QStringLiteral(".profile"));
+}
+QString EnvPaths::bashrc() const
+{
+    return under(QStringLiteral(".bashrc"));
+}
+
+QString EnvPaths::bashLoginFile() const
+{
+    // bash takes the first that is there at all (a link to nothing is not).
+    for (const QString &file : {bashProfile(), bashLogin()})
+        if (QFileInfo::exists(file))
+            return file;
+    return profile();
+}
+
+QStringList EnvPaths::shellFiles() const
+{
+    return {zprofile(), bashProfile(), bashLogin(), profile(), bashrc()};
+}
+
+ShellLink ShellLink::forShell(const QString &accountShell, const EnvPaths &paths)
+{
+    ShellLink link;
+    const QString name = accountShell.section(QLatin1Char('/'), -1);
+    link.shellName = name.isEmpty() ? QStringLiteral("zsh") : name;
+    const QStringList zsh{paths.zprofile()};
+    const QStringList bash{paths.bashLoginFile(), paths.bashrc()};
+    if (name.isEmpty() || name == QLatin1String("zsh")) {
+        link.kind = Kind::zsh;
+        link.ownFiles = zsh;
+        link.otherFiles = bash;
+    } else if (name == QLatin1String("bash")) {
+        link.kind = Kind::bash;
+        link.ownFiles = bash;
+        link.otherFiles = zsh;
+    } else if (accountShell.startsWith(QLatin1Char('/')) &&
+               QStringList{QStringLiteral("sh"), QStringLiteral("dash"), QStringLiteral("ksh"),
+                           QStringLiteral("ksh93"), QStringLiteral("mksh"), QStringLiteral("lksh"),
+                           QStringLiteral("posh"), QStringLiteral("yash")}
+                   .contains(name)) {
+        link.kind = Kind::posix;
+        link.ownFiles = {paths.profile()};
+        link.otherFiles = zsh + bash;
+    } else {
+        // The programs that read the login environment for such an account start zsh or sh.
+        link.kind = Kind::other;
+        link.ownFiles = zsh + bash + QStringList{paths.profile()};
+    }
+    link.ownFiles.removeDuplicates();
+    for (const QString &file : link.ownFiles)
+        link.otherFiles.removeAll(file);
+    return link;
+}
+
+QString ShellLink::shown(const QStringList &files, const QString &home)
+{
+    QStringList names;
+    for (const QString &file : files)
+        names.append(file.startsWith(home + QLatin1Char('/')) ? QStringLiteral("~") + file.mid(home.size())
+                                                               : file);
+    if (names.size() < 2)
+        return names.value(0);
+    const QString last = names.takeLast();
+    return names.join(QStringLiteral(", ")) + QStringLiteral(" ve ") + last;
 }
 
 QString EnvPaths::sessionFile() const

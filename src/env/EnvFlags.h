@@ -15,7 +15,8 @@ inline constexpr LaunchFlag link{.name = "--env-link",
 inline constexpr LaunchFlag tab{.name = "--env-tab",
                                 .count = 1,
                                 .valueText = "user|system|current|sdk",
-                                .help = "ortam sayfası o sekmede açılır"};
+                                .help = "ortam sayfası o sekmede açılır",
+    .choices = "user|system|current|sdk"};
 inline constexpr LaunchFlag pathEditor{.name = "--env-path-editor",
                                        .help = "ortam sayfası her kurulduğunda PATH düzenleyicisi açılır"};
 inline constexpr LaunchFlag print{
@@ -25,6 +26,7 @@ inline constexpr LaunchFlag print{
     .help = "sistem PATH'ini (klasör, dosya), giriş kabuğunun ya da uygulamaların ortamını (AD=değer) satır "
             "satır yazdırır, çıkar",
     .printsAndEnds = true,
-    .core = LaunchFlag::Core::yes};
+    .core = LaunchFlag::Core::yes,
+    .choices = "system|current|apps"};
 
 } // namespace EnvFlags

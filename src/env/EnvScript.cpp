@@ -72,7 +72,7 @@ QString envSh(const EnvConfig &config)
     QStringList lines{
         QStringLiteral(
             "# Tessaran tarafından üretildi — elle düzenleme; Tessaran › Ortam Değişkenleri'nden değiştir."),
-        QStringLiteral("# Kabuk: ~/.zprofile içindeki Tessaran bloğu bu dosyayı kaynaklar."),
+        QStringLiteral("# Kabuk: giriş dosyalarındaki Tessaran bloğu (~/.zprofile, ~/.profile …) bu dosyayı kaynaklar."),
     };
     for (const EnvVar &v : config.vars) {
         if (envScriptNameUsable(v.name))
@@ -177,7 +177,9 @@ QList<Command> sessionCommands(const EnvConfig &config, const QString &home, con
     const QStringList leftOut = environmentConf(config, home).leftOut;
     QList<Command> commands;
     for (const EnvVar &v : config.vars) {
-        if (envScriptNameUsable(v.name) && v.name != QLatin1String("PATH") && !leftOut.contains(v.name))
+        // The manager takes an empty value, which only the file cannot carry.
+        if (envScriptNameUsable(v.name) && v.name != QLatin1String("PATH") &&
+            (!leftOut.contains(v.name) || v.value.isEmpty()))
             commands.append({kSystemctl, QStringLiteral("--user"), QStringLiteral("set-environment"),
                              v.name + u'=' + v.value});
     }
@@ -239,7 +241,9 @@ EnvironmentConf environmentConf(const EnvConfig &config, const QString &home)
     QStringList lines{QStringLiteral(
         "# Tessaran tarafından üretildi — elle düzenleme; Tessaran › Ortam Değişkenleri'nden değiştir.")};
     for (const EnvVar &v : config.vars) {
-        if (!envScriptNameUsable(v.name) || v.name == QLatin1String("PATH") || !writable(v.value)) {
+        // systemd's generator drops an empty value as invalid syntax, quoted or not.
+        if (!envScriptNameUsable(v.name) || v.name == QLatin1String("PATH") || !writable(v.value) ||
+            v.value.isEmpty()) {
             conf.leftOut.append(v.name);
             continue;
         }

@@ -64,7 +64,7 @@ struct EnvironmentConf
 {
     QString text;
     // What that format cannot carry as written ("$" is always expanded there, a line break ends
-    // the value): each name, or "PATH: <folder>", left out of `text`.
+    // the value, an empty value is refused): each name, or "PATH: <folder>", left out of `text`.
     QStringList leftOut;
 };
 EnvironmentConf environmentConf(const EnvConfig &config, const QString &home);

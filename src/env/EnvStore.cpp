@@ -18,6 +18,7 @@
 #include "platform/PrivilegedRunner.h"
 #include "platform/Process.h"
 #include "platform/SettingsFile.h"
+#include "platform/SystemInfo.h"
 #include "platform/ToolPaths.h"
 #include "shared/FileErrorText.h"
 
@@ -79,15 +80,15 @@ EnvFileRead envReadProfile(const QString &path)
     return envReadFile(path, SettingsFile::Kind::profile, SettingsFile::Links::follow);
 }
 
-// Whether the profile still is what `read` found: the same file with the same stamp and bytes, or
-// still missing.
-bool envProfileAsRead(const QString &path, const EnvFileRead &read)
+// Whether the profile is still what `read` found: the same file with the same bytes, or still
+// missing. Not its status time, which a rename changes.
+bool envProfileSameAsRead(const QString &path, const EnvFileRead &read)
 {
     const EnvFileRead now = envReadProfile(path);
     if (now.outcome != read.outcome)
         return false;
     return now.outcome == EnvFileRead::Outcome::missing ||
-           (now.stamp == read.stamp && now.bytes == read.bytes);
+           (now.stamp.device == read.stamp.device && now.stamp.inode == read.stamp.inode && now.bytes == read.bytes);
 }
 
 // Missing or unreadable files count as empty text, as the link flags and the unlinking need.
@@ -205,6 +206,8 @@ EnvStore::EnvStore(const QString &home, bool dryRun, QObject *parent)
             m_message = QStringLiteral("env.json okunamadı: ") + why;
         }
     }
+    if (m_configUnreadable)
+        m_configProblem = *m_message + (m_message->endsWith(QLatin1Char('.')) ? QString() : QStringLiteral("."));
     // Migrating would write the session file from the default document in place of the user's.
     if (!m_configUnreadable)
         migrateAgents();
@@ -226,6 +229,19 @@ QStringList EnvStore::systemPathEntries() const
     QStringList entries;
     for (const SystemPath::Entry &entry : m_loginPath)
         entries.append(entry.folder);
+    entries += m_systemPaths;
+    for (const PathsFile &file : m_pathsD)
+        entries += file.entries;
+    return entries;
+}
+
+QStringList EnvStore::systemPathOthers() const
+{
+    QStringList entries;
+    for (const SystemPath::Entry &entry : m_loginPath) {
+        if (entry.source != SystemPath::ownFile)
+            entries.append(entry.folder);
+    }
     entries += m_systemPaths;
     for (const PathsFile &file : m_pathsD)
         entries += file.entries;
@@ -298,8 +314,16 @@ bool EnvStore::save()
 
 void EnvStore::refresh()
 {
-    m_zshLinked = EnvScript::hasBlock(envReadTextLeniently(m_paths.zprofile()));
-    m_bashLinked = EnvScript::hasBlock(envReadTextLeniently(m_paths.bashProfile()));
+    const auto linked = [](const QStringList &files) {
+        for (const QString &file : files)
+            if (!EnvScript::hasBlock(envReadTextLeniently(file)))
+                return false;
+        return !files.isEmpty();
+    };
+    m_shellLink = ShellLink::forShell(SystemInfo::accountShell(), m_paths);
+    m_shellLinked = linked(m_shellLink.ownFiles);
+    m_zshLinked = linked({m_paths.zprofile()});
+    m_bashLinked = linked({m_paths.bashLoginFile(), m_paths.bashrc()});
     m_sessionFileInstalled = FileSystem::exists(m_paths.sessionFile());
     Q_EMIT changed();
 }
@@ -312,9 +336,17 @@ void EnvStore::linkToShell()
     QStringList notes;
     if (m_message)
         notes.append(*m_message);
-    QStringList targets{m_paths.zprofile()};
+    for (const QString &file : {m_paths.bashProfile(), m_paths.bashLogin()}) {
+        m_message.reset();
+        dropBlockOnlyBashFile(file);
+        if (m_message)
+            notes.append(*m_message);
+    }
+    // Which file bash reads depends on what exists, so the targets are read after that.
+    const ShellLink link = ShellLink::forShell(SystemInfo::accountShell(), m_paths);
+    QStringList targets = link.ownFiles;
     if (m_config.bash)
-        targets.append(m_paths.bashProfile());
+        targets += link.otherFiles;
     for (const QString &target : targets) {
         m_message.reset();
         rewriteProfile(target, EnvScript::withBlock);
@@ -334,18 +366,45 @@ void EnvStore::linkToShell()
 void EnvStore::unlinkFromShell()
 {
     QStringList notes;
-    for (const QString &target : {m_paths.zprofile(), m_paths.bashProfile()}) {
+    for (const QString &target : m_paths.shellFiles()) {
         // A broken block is not "linked", but unlinking must still say why it left the file alone.
         if (EnvScript::blockState(envReadTextLeniently(target)) == EnvScript::BlockState::none)
             continue;
         m_message.reset();
-        rewriteProfile(target, EnvScript::withoutBlock);
+        if (target == m_paths.bashProfile() || target == m_paths.bashLogin())
+            dropBlockOnlyBashFile(target);
+        if (FileSystem::exists(target))
+            rewriteProfile(target, EnvScript::withoutBlock);
         if (m_message)
             notes.append(*m_message);
     }
     if (!notes.isEmpty())
         m_message = notes.join(QLatin1Char(' '));
     refresh();
+}
+
+void EnvStore::dropBlockOnlyBashFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isFile())
+        return;
+    const EnvFileRead read = envReadProfile(path);
+    if (read.outcome != EnvFileRead::Outcome::ok)
+        return;
+    const QString text = QString::fromUtf8(read.bytes);
+    if (!EnvScript::hasBlock(text) || !EnvScript::withoutBlock(text).trimmed().isEmpty())
+        return;
+    // Set aside under the backup name rather than deleted: nothing of the user's is lost.
+    const QString name = info.fileName();
+    const QString backup = envFolderOf(path) + QLatin1Char('/') + EnvScript::backupName(name, m_clock());
+    if (auto err = FileSystem::renameNoReplace(path, backup)) {
+        setMessage(name + QStringLiteral(" yazılamadı: ") + FileErrorText::posix(err->code));
+        return;
+    }
+    Log::notice(QStringLiteral("env"), QStringLiteral("%1 held only the block; set aside as %2").arg(path, backup));
+    setMessage(QStringLiteral("Yalnız Tessaran bloğunu tutan ") + name +
+               QStringLiteral(" kaldırıldı (yedek alındı); bash yeniden ") +
+               ShellLink::shown({m_paths.bashLoginFile()}, homePath()) + QStringLiteral(" dosyasını okur."));
 }
 
 bool EnvStore::rewriteProfile(const QString &path, const std::function<QString(const QString &)> &transform)
@@ -362,9 +421,10 @@ bool EnvStore::rewriteProfile(const QString &path, const std::function<QString(c
         return false;
     };
 
-    // Another editor may save the profile while we work on it. Right before the new text takes
-    // its place the file is compared with what was read; a change is read again and the block
-    // applied to it, so the other editor's lines are never written over.
+    // Another editor may save the profile while we work on it. The new text is swapped with the
+    // file in place, and what came out is compared with what was read; a change is swapped back,
+    // read again and the block applied to it, so the other editor's lines are never written over,
+    // however late they came.
     constexpr int attempts = 5;
     bool backedUp = false;
     for (int attempt = 0; attempt < attempts; ++attempt) {
@@ -419,20 +479,28 @@ bool EnvStore::rewriteProfile(const QString &path, const std::function<QString(c
             }
         }
         bool changed = false;
-        auto stillAsRead = [&] {
+        const auto beforeReplace = [&] {
             if (m_profileReplaceHook)
                 m_profileReplaceHook(target);
+        };
+        // `file` is the profile as it left its place (or the profile itself, when nothing is swapped).
+        const auto asRead = [&](const QString &file) {
             // A link moved to another file counts as a change as well.
             changed = (target != path && QFileInfo(path).canonicalFilePath() != target) ||
-                      !envProfileAsRead(target, read);
+                      !envProfileSameAsRead(file, read);
             return !changed;
         };
         const QByteArray bytes = next.toUtf8();
         std::optional<FileSystem::Error> err;
-        if (!inPlace)
-            err = FileSystem::atomicWrite(target, bytes, mode, stillAsRead);
-        else if (stillAsRead())
-            err = FileSystem::writeInPlace(target, bytes);
+        if (!inPlace) {
+            err = FileSystem::exchangeWrite(target, bytes, mode, asRead, beforeReplace);
+        } else {
+            // The other names of a hard-linked file see only a write into it, which no swap can
+            // undo: the last look is right before it.
+            beforeReplace();
+            if (asRead(target))
+                err = FileSystem::writeInPlace(target, bytes);
+        }
         if (changed) {
             Log::notice(QStringLiteral("env"),
                         QStringLiteral("%1 changed while being rewritten; reading it again").arg(path));
@@ -455,6 +523,8 @@ std::optional<QString> EnvStore::writeSessionFile()
     const EnvScript::EnvironmentConf conf = EnvScript::environmentConf(m_config, homePath());
     if (auto err = FileSystem::atomicWrite(file, conf.text.toUtf8(), 0600))
         return FileErrorText::posix(err->code);
+    // Now, not at the next refresh: the note on what the file left out asks for it.
+    m_sessionFileInstalled = true;
     m_sessionLeftOut = conf.leftOut;
     return std::nullopt;
 }

@@ -48,13 +48,26 @@ public:
     const EnvPaths &paths() const { return m_paths; }
     bool dryRun() const { return m_dryRun; }
     const EnvConfig &config() const { return m_config; }
+    // The files the link writes for the account's own shell all hold the block: its login shells
+    // and terminals see the document.
+    bool shellLinked() const { return m_shellLinked; }
+    // Those files, and the ones the `bash` switch adds, as of the last refresh.
+    const ShellLink &shellLink() const { return m_shellLink; }
     bool zshLinked() const { return m_zshLinked; }
+    // bash's login file and ~/.bashrc both hold the block.
     bool bashLinked() const { return m_bashLinked; }
     // The session's environment file (environment.d) is there.
     bool sessionFileInstalled() const { return m_sessionFileInstalled; }
     // What the last write of that file had to leave out (names, or "PATH: <folder>").
     const QStringList &sessionLeftOut() const { return m_sessionLeftOut; }
     const QStringList &systemPaths() const { return m_systemPaths; }
+    // What the system's PATH holds besides our own file's folders: the rest of the login PATH,
+    // what the system editor's result joins its rows to.
+    QStringList systemPathOthers() const;
+    // env.json is there but could not be read; the list shows the default document meanwhile.
+    bool configUnreadable() const { return m_configUnreadable; }
+    // Why, in a sentence: "env.json okunamadı: …".
+    const QString &configProblem() const { return m_configProblem; }
     const QList<PathsFile> &pathsD() const { return m_pathsD; }
     const QStringList &tessaranSystemPaths() const { return m_tessaranSystemPaths; }
     // The PATH a login of the account's shell builds from the system's files, each folder with
@@ -127,6 +140,9 @@ Q_SIGNALS:
 private:
     void setMessage(std::optional<QString> message);
     bool moveUnreadableConfigAside();
+    // Removes ~/.bash_profile or ~/.bash_login when it holds nothing but the block (an earlier
+    // version made it): its mere presence stops bash from reading ~/.profile.
+    void dropBlockOnlyBashFile(const QString &path);
     // The page's note on what the session file could not carry; nullopt when nothing.
     std::optional<QString> leftOutNote() const;
     static QString sessionFileFailure(const QString &why);
@@ -134,6 +150,8 @@ private:
     EnvPaths m_paths;
     bool m_dryRun = false;
     EnvConfig m_config;
+    bool m_shellLinked = false;
+    ShellLink m_shellLink;
     bool m_zshLinked = false;
     bool m_bashLinked = false;
     bool m_sessionFileInstalled = false;
@@ -154,6 +172,7 @@ private:
 
     // env.json existed but could not be read or decoded: it is never overwritten in place.
     bool m_configUnreadable = false;
+    QString m_configProblem;
     std::function<QDateTime()> m_clock;
     double m_captureLimit = 6.0;
     std::function<void(const QString &)> m_profileReplaceHook;

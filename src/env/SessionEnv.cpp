@@ -1,6 +1,7 @@
 #include "env/SessionEnv.h"
 
 #include "app/CommandRunner.h"
+#include "platform/FileSystem.h"
 #include "platform/SettingsFile.h"
 
 #include <QDir>
@@ -119,14 +120,17 @@ void apply(const QString &text, QMap<QString, QString> &env)
         if (eq <= 0)
             continue;
         const QString name = line.left(eq).trimmed();
-        if (!sessionValidName(name))
+        if (!sessionValidName(name) || line.mid(eq + 1).trimmed().isEmpty())
             continue;
         QString value = line.mid(eq + 1).trimmed();
         // A value in matching quotes is taken without them and without expansion inside single ones.
+        // systemd's generator refuses an empty value, quoted or not, and keeps what was there.
         if (value.size() >= 2 && value.front() == value.back() &&
             (value.front() == u'"' || value.front() == u'\'')) {
             const bool single = value.front() == u'\'';
             value = value.mid(1, value.size() - 2);
+            if (value.isEmpty())
+                continue;
             if (single) {
                 env.insert(name, value);
                 continue;
@@ -136,15 +140,23 @@ void apply(const QString &text, QMap<QString, QString> &env)
     }
 }
 
-QStringList files(const QString &home)
+QStringList files(const QString &home, bool system)
 {
-    const QDir folder(home + QStringLiteral("/.config/environment.d"));
-    QStringList out;
-    const QStringList names = folder.entryList({QStringLiteral("*.conf")}, QDir::Files, QDir::Name);
-    for (const QString &name : names)
-        out.append(folder.filePath(name));
-    std::sort(out.begin(), out.end());
-    return out;
+    QStringList folders{home + QStringLiteral("/.config/environment.d")};
+    for (const char *folder : {"/etc/environment.d", "/run/environment.d", "/usr/local/lib/environment.d",
+                               "/usr/lib/environment.d"})
+        if (system)
+            folders.append(FileSystem::systemPath(QString::fromLatin1(folder)));
+    QMap<QString, QString> byName; // the first folder's file of each name
+    for (const QString &path : folders) {
+        const QDir folder(path);
+        // A link to /dev/null (System) hides the name too; the bounded reader then reads nothing.
+        for (const QString &name :
+             folder.entryList({QStringLiteral("*.conf")}, QDir::Files | QDir::System, QDir::Name))
+            if (!byName.contains(name))
+                byName.insert(name, folder.filePath(name));
+    }
+    return byName.values();
 }
 
 QMap<QString, QString> parseShowEnvironment(const QString &output)
@@ -175,7 +187,7 @@ Reading read(const QString &home, const QString &systemctl, double timeout)
         fromFiles = reading.variables;
     }
     const QMap<QString, QString> before = fromFiles;
-    for (const QString &path : files(home)) {
+    for (const QString &path : files(home, !reading.managerAnswered)) {
         // The user's files, perhaps a link to a FIFO or a huge file: read boundedly.
         const SettingsFile::ReadResult file =
             SettingsFile::readBounded(path, SettingsFile::Kind::profile, SettingsFile::Links::follow);

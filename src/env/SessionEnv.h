@@ -16,9 +16,11 @@ QString expand(const QString &value, const QMap<QString, QString> &known);
 // One file's assignments applied over `env`, in order.
 void apply(const QString &text, QMap<QString, QString> &env);
 
-// The user's environment.d files ("*.conf", regular files and links to them) in the order the
-// manager reads them: by name.
-QStringList files(const QString &home);
+// The environment.d files ("*.conf", regular files and links to them) the manager's generator
+// reads: the user's, then (with `system`) /etc, /run, /usr/local/lib and /usr/lib (under the
+// system root), a name in an earlier folder hiding the same name in a later one, all in the order
+// of their names.
+QStringList files(const QString &home, bool system = true);
 
 // The lines of `systemctl --user show-environment`; "$'…'" values are unquoted.
 QMap<QString, QString> parseShowEnvironment(const QString &output);
@@ -30,8 +32,8 @@ struct Reading
 };
 
 // What the next program started from the desktop sees: the running manager's environment when
-// one answers (it applied the files when it started), with the names only the files set since
-// added; without a manager, the files alone over HOME.
+// one answers (it applied the files when it started), with the names only the user's files set
+// since added; without a manager, the files alone over HOME, the system's folders included.
 Reading read(const QString &home, const QString &systemctl, double timeout);
 
 } // namespace SessionEnv

@@ -1,5 +1,6 @@
 #include "FinderSync.h"
 
+#include "shared/ProductName.h"
 #include "platform/CommandChannel.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
@@ -267,7 +268,7 @@ FinderSync::Menu FinderSync::buildMenu(int kindNumber)
             break;
         case K::terminal:
             if (folder)
-                menu.items.append(makeItem(config.terminalName + QStringLiteral("'de Aç"), kindImage(entry.kind),
+                menu.items.append(makeItem(ProductName::locative(config.terminalName) + QStringLiteral(" Aç"), kindImage(entry.kind),
                                            ContextCommand::terminal(*folder)));
             break;
         case K::filesOpen:

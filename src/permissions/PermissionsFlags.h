@@ -19,8 +19,9 @@ inline constexpr LaunchFlag tccDb{
     .help = "izinler sayfası bu dosyayı kullanıcının gizlilik veritabanı olarak okur"};
 inline constexpr LaunchFlag view{.name = "--perm-view",
                                  .count = 1,
-                                 .valueText = "service",
-                                 .help = "izinler sayfası hizmete göre görünümde açılır"};
+                                 .valueText = "app|service",
+                                 .help = "izinler sayfası o görünümde açılır (service: hizmete göre)",
+    .choices = "app|service"};
 inline constexpr LaunchFlag select{.name = "--perm-select",
                                    .count = 1,
                                    .valueText = "<kimlik>",

@@ -69,7 +69,7 @@ const QList<TCCServiceInfo> &all()
          QStringLiteral("Privacy_FilesAndFolders"), true, QStringLiteral("Dosyalar ve Klasörler"), false},
         {QStringLiteral("kTCCServiceFileProviderDomain"), QStringLiteral("Bulut sağlayıcı dosyaları"),
          QStringLiteral("icloud"),
-         QStringLiteral("iCloud Drive / Dropbox gibi sağlayıcıların dosyalarına erişebilir."),
+         QStringLiteral("Dropbox gibi bulut sağlayıcılarının dosyalarına erişebilir."),
          QStringLiteral("Privacy_FilesAndFolders"), true, QStringLiteral("Dosyalar ve Klasörler"), false},
         {QStringLiteral("kTCCServiceSystemPolicyAppBundles"), QStringLiteral("Uygulama Yönetimi"),
          QStringLiteral("app.badge"), QStringLiteral("Başka uygulamaları güncelleyebilir ya da silebilir."),
@@ -135,7 +135,7 @@ TCCServiceInfo info(const QString &serviceID)
     fallback.id = serviceID;
     fallback.title = shortText;
     fallback.symbol = QStringLiteral("questionmark.circle");
-    fallback.why = QStringLiteral("macOS gizlilik izni (") + shortText + QStringLiteral(").");
+    fallback.why = QStringLiteral("Gizlilik izni (") + shortText + QStringLiteral(").");
     fallback.verified = false;
     fallback.group = shortText;
     fallback.primary = false;

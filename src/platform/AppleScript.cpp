@@ -33,6 +33,12 @@ void setRunner(Runner runner)
     g_scriptRunner = std::move(runner);
 }
 
+bool hasRunner()
+{
+    QMutexLocker lock(&g_scriptMutex);
+    return bool(g_scriptRunner);
+}
+
 QStringList ranScripts()
 {
     QMutexLocker lock(&g_scriptMutex);

@@ -27,6 +27,7 @@ using Runner = std::function<Result(const QString &source)>;
 Result run(const QString &source);
 
 void setRunner(Runner runner); // an empty runner restores the default
+bool hasRunner();              // whether anything answers scripts (the simulated world, tests)
 QStringList ranScripts();      // sources run so far, oldest first
 void reset();
 

@@ -40,6 +40,19 @@ std::optional<QString> firstIn(const QStringList &folders, const QString &name)
     return std::nullopt;
 }
 
+// Nothing but the group line, blank lines and comments: a copy that says nothing.
+bool saysNothing(const QByteArray &text)
+{
+    for (const QByteArray &line : text.split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (!trimmed.isEmpty() && !trimmed.startsWith('#') && trimmed != "[Desktop Entry]")
+            return false;
+    }
+    return true;
+}
+
+const QByteArray kHiddenCopy = "[Desktop Entry]\nHidden=true\n";
+
 bool isKeyLine(const QByteArray &line, const QByteArray &key)
 {
     const QByteArray trimmed = line.trimmed();
@@ -74,7 +87,14 @@ std::optional<Entry> find(const QString &name, const Folders &folders)
     } else {
         return std::nullopt;
     }
-    found.entry = DesktopEntry::load(found.path, name);
+    const SettingsFile::ReadResult read =
+        SettingsFile::readBounded(found.path, kAutostartFileLimit, SettingsFile::Links::follow);
+    if (read.state == SettingsFile::State::read) {
+        found.entry = DesktopEntry::parse(read.bytes, found.path, name);
+    } else {
+        found.tooLarge = read.problem == SettingsFile::Problem::tooLarge;
+        found.problem = SettingsFile::problemText(read);
+    }
     return found;
 }
 
@@ -148,19 +168,37 @@ std::optional<QString> setEnabled(const QString &name, bool enabled, const Folde
         return QStringLiteral("kullanıcı klasörü yok");
     const std::optional<QString> userFile = firstIn(folders.user, name);
     const std::optional<QString> systemFile = firstIn(folders.system, name);
-    auto read = [](const QString &path) -> std::variant<QByteArray, QString> {
+    bool tooLarge = false;
+    auto read = [&tooLarge](const QString &path) -> std::variant<QByteArray, QString> {
         const SettingsFile::ReadResult result =
             SettingsFile::readBounded(path, kAutostartFileLimit, SettingsFile::Links::follow);
-        if (result.state != SettingsFile::State::read)
+        if (result.state != SettingsFile::State::read) {
+            tooLarge = result.problem == SettingsFile::Problem::tooLarge;
             return QString(path + QStringLiteral(": ") + SettingsFile::problemText(result));
+        }
         return result.bytes;
     };
     const QString basePath = userFile ? *userFile : systemFile.value_or(QString());
     if (basePath.isEmpty())
         return name + QStringLiteral(": dosya yok");
     const auto base = read(basePath);
-    if (const QString *error = std::get_if<QString>(&base))
-        return *error;
+    if (const QString *error = std::get_if<QString>(&base)) {
+        // A padded entry the session starts all the same: the copy that hides it needs only the
+        // name. The user's own such file is kept beside, under a name the session does not read.
+        if (enabled || !tooLarge)
+            return *error;
+        if (userFile) {
+            FileSystem::Error moveError;
+            if (!SettingsFile::moveAside(*userFile, QStringLiteral("autostart"), *error, &moveError))
+                return *userFile + QStringLiteral(": ") + moveError.message;
+        }
+        const QString folder = target.section(u'/', 0, -2);
+        if (auto failure = FileSystem::makePath(folder, 0700))
+            return folder + QStringLiteral(": ") + failure->message;
+        if (auto failure = FileSystem::atomicWrite(target, kHiddenCopy, 0644))
+            return target + QStringLiteral(": ") + failure->message;
+        return std::nullopt;
+    }
     const QByteArray &bytes = std::get<QByteArray>(base);
 
     QByteArray text;
@@ -168,6 +206,13 @@ std::optional<QString> setEnabled(const QString &name, bool enabled, const Folde
         text = withKey(bytes, "Hidden", std::nullopt);
         if (DesktopEntry::parse(text) && DesktopEntry::parse(text)->autostartDisabled)
             text = withKey(text, "X-GNOME-Autostart-enabled", std::nullopt);
+        // Our copy that only hid the entry: without it the entry is in force again.
+        if (userFile && saysNothing(text) &&
+            QDir::cleanPath(*userFile) == QDir::cleanPath(inFolder(folders.user.first(), name))) {
+            if (::unlink(QFile::encodeName(*userFile).constData()) != 0 && errno != ENOENT)
+                return *userFile + QStringLiteral(": ") + FileSystem::errorText(errno);
+            return std::nullopt;
+        }
         if (systemFile) {
             const auto system = read(*systemFile);
             const QByteArray *systemBytes = std::get_if<QByteArray>(&system);

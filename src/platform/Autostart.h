@@ -30,6 +30,10 @@ struct Entry
     std::optional<QString> systemPath; // the first system file of that name, when there is one
     bool userFile = false;             // the file in force lies in a user folder
     std::optional<DesktopEntry> entry; // nullopt: unreadable, too large or no "[Desktop Entry]"
+    // The file in force is larger than the reader takes: the session reads it all the same and
+    // may well start it, so it is no broken entry. `problem` says why it was not read.
+    bool tooLarge = false;
+    QString problem;
 
     // Hidden=true or X-GNOME-Autostart-enabled=false in the file in force.
     bool switchedOff() const { return entry && (entry->hidden || entry->autostartDisabled); }
@@ -44,9 +48,10 @@ std::optional<Entry> find(const QString &name, const Folders &folders);
 QString userPath(const QString &name, const Folders &folders);
 
 // Switches an entry off (the user's own copy with Hidden=true) or on (Hidden and a false
-// X-GNOME-Autostart-enabled removed; a user copy left equal to the system file is removed, so the
-// system entry is in force again). Reads through the bounded reader, writes atomically. The
-// error text on failure.
+// X-GNOME-Autostart-enabled removed; a user copy left equal to the system file, or with nothing
+// left in it, is removed, so the system entry is in force again). Reads through the bounded reader,
+// writes atomically. A file too large to read is switched off all the same: the copy needs only
+// the name, and the user's own such file is first moved aside. The error text on failure.
 std::optional<QString> setEnabled(const QString &name, bool enabled, const Folders &folders);
 
 // The text of a desktop file with `key` set to `value` in its "[Desktop Entry]" group (every

@@ -11,6 +11,8 @@
 #include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
@@ -202,9 +204,134 @@ int cfCopyXattrs(int from, int to, const char *fromPath, const char *toPath, boo
 
 struct CfMetadata
 {
-    int failure = 0; // errno of the first attribute that could not be set
-    int owner = 0;   // an owner an ordinary user may not give
+    int failure = 0;  // errno of the first attribute that could not be set
+    int owner = 0;    // an owner an ordinary user may not give
+    bool bare = false; // owner or mode not kept: the volume stores none
 };
+
+// The kind of the volume that holds an item, by what a FUSE driver called itself.
+constexpr long cfFuseMagic = 0x65735546;
+constexpr long cfMsdosMagic = 0x4d44;
+constexpr long cfExfatMagic = 0x2011BAB0;
+
+// The type column of /proc/self/mountinfo for the volume `device` ("fuse.fusefat"), or "".
+void cfMountType(dev_t device, char *type, size_t size)
+{
+    type[0] = 0;
+    const int fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    // Bounded: a table of mounts is small; past the cap the volume stays unknown.
+    constexpr size_t cap = size_t(4) << 20;
+    CfBuffer text;
+    size_t used = 0;
+    for (;;) {
+        if (used + 65536 + 1 > text.size && (used + 65536 + 1 > cap || !text.reserve(used + 65536 + 1)))
+            break;
+        const ssize_t n = ::read(fd, text.bytes + used, 65536);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        used += size_t(n);
+    }
+    ::close(fd);
+    if (!text.bytes)
+        return;
+    text.bytes[used] = 0;
+    char wanted[32];
+    snprintf(wanted, sizeof wanted, " %u:%u ", major(device), minor(device));
+    for (char *line = text.bytes; line && *line;) {
+        char *end = strchr(line, '\n');
+        if (end)
+            *end = 0;
+        // "id parent major:minor root point options… - type source super-options"
+        const char *first = strchr(line, ' ');
+        const char *second = first ? strchr(first + 1, ' ') : nullptr;
+        if (second && strncmp(second, wanted, strlen(wanted)) == 0) {
+            if (const char *dash = strstr(line, " - ")) {
+                const char *from = dash + 3;
+                size_t length = strcspn(from, " ");
+                if (length >= size)
+                    length = size - 1;
+                memcpy(type, from, length);
+                type[length] = 0;
+            }
+        }
+        line = end ? end + 1 : nullptr;
+    }
+}
+
+// What a volume can hold, by its kind: FAT or exFAT (kernel or FUSE drivers) store no owners
+// and no modes, and FAT no file of 4 GiB or more.
+struct CfVolumeKind
+{
+    bool fat = false;
+    bool exfat = false;
+};
+
+CfVolumeKind cfVolumeKind(int fd, const char *path)
+{
+    CfVolumeKind kind;
+    struct statfs volume {};
+    if ((fd >= 0 ? ::fstatfs(fd, &volume) : ::statfs(path, &volume)) != 0)
+        return kind;
+    if (long(volume.f_type) == cfMsdosMagic) {
+        kind.fat = true;
+    } else if (long(volume.f_type) == cfExfatMagic) {
+        kind.exfat = true;
+    } else if (long(volume.f_type) == cfFuseMagic) {
+        struct stat st {};
+        if ((fd >= 0 ? ::fstat(fd, &st) : ::stat(path, &st)) != 0)
+            return kind;
+        char type[64];
+        cfMountType(st.st_dev, type, sizeof type);
+        const char *dot = strchr(type, '.');
+        const char *driver = dot ? dot + 1 : "";
+        kind.fat = strcmp(driver, "fusefat") == 0 || strcmp(driver, "vfat") == 0 || strcmp(driver, "msdos") == 0;
+        kind.exfat = strstr(driver, "exfat") != nullptr;
+    }
+    return kind;
+}
+
+// FAT through fusefat renames a folder by its entry alone and loses what it held: a folder there
+// is never renamed, and is built where it stays.
+bool cfFolderRenameLoses(const char *path)
+{
+    struct statfs volume {};
+    if (::statfs(path, &volume) != 0 || long(volume.f_type) != cfFuseMagic)
+        return false;
+    struct stat st {};
+    if (::stat(path, &st) != 0)
+        return false;
+    char type[64];
+    cfMountType(st.st_dev, type, sizeof type);
+    return strcmp(type, "fuse.fusefat") == 0;
+}
+
+// The largest file a FAT volume holds.
+constexpr int64_t cfFatLargest = (int64_t(1) << 32) - 1;
+
+// The largest file the volume that holds `folder` (opened, or by its path) can take, when its
+// kind tells; -1: no limit known. Not pathconf(_PC_FILESIZEBITS): the C library answers 32 bits
+// for tmpfs and for every FUSE volume, whatever they hold.
+int64_t cfFileSizeLimit(int folder, const char *path)
+{
+    return cfVolumeKind(folder, path).fat ? cfFatLargest : -1;
+}
+
+// An owner or mode call that failed with `error`: whether the volume has none to keep, where
+// a refusal is no fault of the item. A driver without the call at all answers ENOSYS or
+// EOPNOTSUPP; a volume of a kind that stores none refuses with whatever it likes.
+bool cfStoresNone(int error, int fd, const char *path)
+{
+    if (error == ENOSYS || error == EOPNOTSUPP)
+        return true;
+    if (error != EPERM && error != EACCES && error != EINVAL)
+        return false; // EIO, EROFS…: a volume in trouble, never taken for one without owners
+    const CfVolumeKind kind = cfVolumeKind(fd, path);
+    return kind.fat || kind.exfat;
+}
 
 // As `cp -a`: an ordinary user cannot give a file away, which is no failure of a copy; a refusal
 // to root, or any other error, is.
@@ -237,27 +364,40 @@ CfMetadata cfApplyMetadata(int fd, const char *fromPath, const char *toPath, con
     };
     mode_t mode = st.st_mode & 07777;
     const timespec times[2] = {st.st_atim, st.st_mtim};
+    // An owner or a mode the volume cannot store at all is no failure of the item.
+    const auto ownerFailed = [&](int error) {
+        if (cfStoresNone(error, fd, toPath))
+            result.bare = true;
+        else
+            cfOwnerFailed(result, error);
+    };
+    const auto modeFailed = [&](int error) {
+        if (cfStoresNone(error, fd, toPath))
+            result.bare = true;
+        else
+            note(error);
+    };
     if (fd >= 0) {
         const bool sameOwner = made && made->st_uid == st.st_uid && made->st_gid == st.st_gid;
         if (!sameOwner && failed("fchown", ::fchown(fd, st.st_uid, st.st_gid))) {
-            cfOwnerFailed(result, errno);
+            ownerFailed(errno);
             mode &= ~mode_t(S_ISUID | S_ISGID); // never set-ID under another owner
         }
         bool anyXattr = true;
         note(cfCopyXattrs(fromFd, fd, fromPath, toPath, &anyXattr));
         // An ACL among the attributes may have moved the mode: then it is set all the same.
         if ((!sameOwner || anyXattr || (made->st_mode & 07777) != mode) && failed("fchmod", ::fchmod(fd, mode)))
-            note(errno);
+            modeFailed(errno);
         if (failed("futimens", ::futimens(fd, times)))
             note(errno);
     } else {
         if (::lchown(toPath, st.st_uid, st.st_gid) != 0) {
-            cfOwnerFailed(result, errno);
+            ownerFailed(errno);
             mode &= ~mode_t(S_ISUID | S_ISGID);
         }
         note(cfCopyXattrs(-1, -1, fromPath, toPath));
         if (!S_ISLNK(st.st_mode) && ::chmod(toPath, mode) != 0)
-            note(errno);
+            modeFailed(errno);
         // A volume that keeps no times of links loses nothing of the link (as for `cp -a`).
         if (::utimensat(AT_FDCWD, toPath, times, AT_SYMLINK_NOFOLLOW) != 0
             && !(S_ISLNK(st.st_mode) && (errno == EOPNOTSUPP || errno == ENOSYS)))
@@ -351,7 +491,13 @@ bool cfClone(int in, int out, dev_t fromDevice, dev_t toDevice)
     return false;
 }
 
-int cfCopyData(int in, int out, const CopyCore::Options &options, const struct stat &st, dev_t toDevice)
+bool cfHasHoles(const struct stat &st)
+{
+    return st.st_size > 0 && int64_t(st.st_blocks) * 512 < int64_t(st.st_size);
+}
+
+// `keepHoles` false: a file with holes is written whole, its holes as zeros.
+int cfCopyData(int in, int out, const CopyCore::Options &options, const struct stat &st, dev_t toDevice, bool keepHoles = true)
 {
     if ((options.flags & CopyCore::clone) && !options.fault && cfClone(in, out, st.st_dev, toDevice)) {
         if (options.status && !options.status(options.context, st.st_size))
@@ -361,7 +507,7 @@ int cfCopyData(int in, int out, const CopyCore::Options &options, const struct s
     int64_t copied = 0;
     bool useRange = true;
     // Fewer blocks than the size needs: the file has holes, and only its data is copied.
-    const bool sparse = st.st_size > 0 && int64_t(st.st_blocks) * 512 < int64_t(st.st_size);
+    const bool sparse = keepHoles && cfHasHoles(st);
     if (!sparse) {
         // Read ahead as for one sequential reader, as `cp` asks.
         if (st.st_size > (int64_t(128) << 10))
@@ -502,6 +648,7 @@ pthread_mutex_t g_cfLinklessMutex = PTHREAD_MUTEX_INITIALIZER;
 dev_t g_cfLinklessDevices[32];
 int g_cfLinklessCount = 0;
 thread_local bool t_cfNamedOnly = false; // the copy being made again under a named temporary
+thread_local bool t_cfHolesOut = false;  // the copy being made again with its holes as zeros
 
 bool cfLinkless(dev_t device)
 {
@@ -560,6 +707,7 @@ CopyCore::Result cfMade(const CopyCore::Options &options, const char *from, cons
         const CfMetadata applied = cfApplyMetadata(-1, from, to, st, -1);
         result.attributeError = applied.failure;
         result.ownerError = applied.owner;
+        result.bareVolume = applied.bare;
     }
     return result;
 }
@@ -579,6 +727,18 @@ CopyCore::Result cfCopyRegular(const char *from, const char *to, const CopyCore:
     struct stat there {};
     if ((options.flags & exclusive) && !unnamed && !direct && ::lstat(to, &there) == 0)
         return cfFailure(EEXIST);
+    // Too large for the volume: said before a byte is written, where the driver would refuse
+    // part-way, or with a permission error (FAT through FUSE).
+    if (st.st_size > cfFatLargest) {
+        char *folder = options.toFolder >= 0 ? nullptr : cfFolderOf(to);
+        const int64_t limit = cfFileSizeLimit(options.toFolder, folder ? folder : ".");
+        ::free(folder);
+        if (limit >= 0 && st.st_size > limit) {
+            Result refused = cfFailure(EFBIG);
+            refused.sizeLimit = limit;
+            return refused;
+        }
+    }
     const int fromFolder = options.fromFolder >= 0 ? options.fromFolder : AT_FDCWD;
     const int toFolder = options.toFolder >= 0 ? options.toFolder : AT_FDCWD;
     const int in = ::openat(fromFolder, fromFolder == AT_FDCWD ? from : cfLastName(from), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -639,7 +799,11 @@ CopyCore::Result cfCopyRegular(const char *from, const char *to, const CopyCore:
     }
     Result result;
     if (options.flags & data)
-        result.error = cfCopyData(in, out, options, st, madeKnown ? made.st_dev : 0);
+        result.error = cfCopyData(in, out, options, st, madeKnown ? made.st_dev : 0, !t_cfHolesOut);
+    // A destination that takes no holes (FAT through FUSE refuses both a write past the end and a
+    // truncate that lengthens): copied again into a new file, its holes written out as zeros.
+    const bool holesRefused =
+        (options.flags & data) && !t_cfHolesOut && cfHasHoles(st) && (result.error == EPERM || result.error == EOPNOTSUPP);
     // What was copied is what the source held from start to end, or it is copied again.
     struct stat after {};
     if (!result.error && ::fstat(in, &after) != 0)
@@ -653,6 +817,7 @@ CopyCore::Result cfCopyRegular(const char *from, const char *to, const CopyCore:
             cfApplyMetadata(out, from, to, st, in, (isUnnamed || direct) && madeKnown ? &made : nullptr, &options);
         result.attributeError = applied.failure;
         result.ownerError = applied.owner;
+        result.bareVolume = applied.bare;
         if (applied.failure && (options.flags & attributesOrNothing))
             result.error = applied.failure;
     }
@@ -714,8 +879,15 @@ CopyCore::Result cfCopyRegular(const char *from, const char *to, const CopyCore:
         if (!(options.flags & attributesOrNothing) || result.error != result.attributeError)
             result.attributeError = 0;
         result.ownerError = 0;
+        result.bareVolume = false;
     }
     ::free(temporary);
+    if (holesRefused) {
+        t_cfHolesOut = true;
+        const Result again = cfCopyAttempt(from, to, options, attempt);
+        t_cfHolesOut = false;
+        return again;
+    }
     if (result.sourceChanged && attempt < cfAttempts) {
         // Only a file is copied again: an item that became another kind meanwhile is reported.
         struct stat now {};
@@ -784,7 +956,7 @@ Result copyFile(const char *from, const char *to, const Options &options)
     return cfCopyAttempt(from, to, options, 1);
 }
 
-int copyMetadata(const char *from, const char *to, int *ownerError)
+int copyMetadata(const char *from, const char *to, int *ownerError, bool *bareVolume)
 {
     struct stat st {};
     if (::lstat(from, &st) != 0)
@@ -792,6 +964,8 @@ int copyMetadata(const char *from, const char *to, int *ownerError)
     const CfMetadata applied = cfApplyMetadata(-1, from, to, st, -1);
     if (ownerError)
         *ownerError = applied.owner;
+    if (bareVolume)
+        *bareVolume = applied.bare;
     return applied.failure;
 }
 
@@ -873,9 +1047,16 @@ int renameNoReplace(const char *a, const char *b)
     }
     if (::lstat(b, &st) == 0)
         return EEXIST;
+    if (cfFolderRenameLoses(a))
+        return EOPNOTSUPP;
     if (::rename(a, b) != 0)
         return errno;
     return 0;
+}
+
+bool folderRenameLoses(const char *path)
+{
+    return cfFolderRenameLoses(path);
 }
 
 int nameRefusal(const char *path, int code)

@@ -59,11 +59,13 @@ struct Result
     int ownerError = 0;
     bool sourceChanged = false;
     bool destinationShort = false;
+    bool bareVolume = false;
+    int64_t sizeLimit = -1;
     Stamp source;
 };
 
 Result copyFile(const char *from, const char *to, const Options &options);
-int copyMetadata(const char *from, const char *to, int *ownerError);
+int copyMetadata(const char *from, const char *to, int *ownerError, bool *bareVolume = nullptr);
 void setLinkThroughProc(bool on);
 bool isTemporaryName(const char *name, size_t length);
 // Removes the temporaries of copies that died in `folder` (those no live copy holds locked); the
@@ -74,6 +76,9 @@ int removeStaleTemporaries(const char *folder, bool *stagingSeen = nullptr);
 // removed, or without hard links renamed over an empty placeholder of ours; a folder is renamed
 // after a check.
 int renameNoReplace(const char *from, const char *to);
+// Whether renaming a folder on the volume of `path` loses what it holds (FAT through fusefat):
+// renameNoReplace then refuses a folder there with EOPNOTSUPP.
+bool folderRenameLoses(const char *path);
 // For a create at `path` that failed with `code` (EINVAL or EPERM, as FAT answers both a name it
 // cannot store and a folder one may not write to): EILSEQ when a plain name in the same folder can
 // be created, else `code`.

@@ -54,6 +54,8 @@ Result copyFile(const QByteArray &from, const QByteArray &to, const Options &opt
     result.ownerError = copied.ownerError;
     result.sourceChanged = copied.sourceChanged;
     result.destinationShort = copied.destinationShort;
+    result.bareVolume = copied.bareVolume;
+    result.sizeLimit = copied.sizeLimit;
     result.source = FileSystem::Stamp{copied.source.device, copied.source.inode, copied.source.size, copied.source.changed};
     return result;
 }
@@ -64,9 +66,9 @@ int copy(const QString &fromPath, const QString &toPath, const Options &options)
     return result.error ? result.error : result.attributeError;
 }
 
-int copyMetadata(const QByteArray &from, const QByteArray &to, int *ownerError)
+int copyMetadata(const QByteArray &from, const QByteArray &to, int *ownerError, bool *bareVolume)
 {
-    return CopyCore::copyMetadata(from.constData(), to.constData(), ownerError);
+    return CopyCore::copyMetadata(from.constData(), to.constData(), ownerError, bareVolume);
 }
 
 int copyMetadata(const QString &fromPath, const QString &toPath)

@@ -55,6 +55,10 @@ struct Result
     int ownerError = 0;
     bool sourceChanged = false;    // the source changed during every attempt to copy it (error EAGAIN)
     bool destinationShort = false; // the destination did not hold every byte written (error EIO)
+    // Owner or mode not kept because the volume stores none (FAT, exFAT): no failure of the item.
+    bool bareVolume = false;
+    // With error EFBIG: the largest file the destination volume holds, when its kind tells.
+    qint64 sizeLimit = -1;
     FileSystem::Stamp source;      // the source as it was copied
     explicit operator bool() const { return error || attributeError; }
 };
@@ -64,8 +68,8 @@ Result copyFile(const QByteArray &from, const QByteArray &to, const Options &opt
 // 0, or the errno of the failure (an attribute failure included).
 int copy(const QString &from, const QString &to, const Options &options = {});
 // Only the metadata of a folder (after its content was copied): 0 or the errno of an attribute
-// that could not be set; `ownerError` as in Result.
-int copyMetadata(const QByteArray &from, const QByteArray &to, int *ownerError = nullptr);
+// that could not be set; `ownerError` and `bareVolume` as in Result.
+int copyMetadata(const QByteArray &from, const QByteArray &to, int *ownerError = nullptr, bool *bareVolume = nullptr);
 int copyMetadata(const QString &from, const QString &to);
 
 // Links an unnamed small file through its /proc name, as a kernel that refuses an ordinary user

@@ -4,6 +4,7 @@
 #include "platform/FileSystem.h"
 #include "platform/SettingsFile.h"
 
+#include <QRegularExpression>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -293,6 +294,23 @@ QString DesktopEntry::program() const
     if (!argv || argv->isEmpty())
         return {};
     return findExecutable(argv->first());
+}
+
+bool DesktopEntry::takesFiles() const
+{
+    const std::optional<QList<Token>> tokens = tokenizeExec(exec);
+    if (!tokens)
+        return false;
+    static const QRegularExpression code(QStringLiteral("%[fFuU]"));
+    for (const Token &token : *tokens) {
+        if (token.quoted)
+            continue;
+        // "%%f" is a literal "%f", not a field code.
+        const QString text = QString(token.text).replace(QLatin1String("%%"), QString());
+        if (code.match(text).hasMatch())
+            return true;
+    }
+    return false;
 }
 
 bool DesktopEntry::showsIn(const QStringList &desktops) const

@@ -75,6 +75,8 @@ public:
     bool isUsable() const;
     // The program of the Exec line: absolute, or looked up in PATH; empty when not found.
     QString program() const;
+    // Whether the Exec line takes files or URLs (%f, %F, %u or %U outside quotes).
+    bool takesFiles() const;
 
     // The Exec line split into arguments by the quoting rules (double quotes; inside them the
     // backslash escapes " ` $ and \), after the string escapes of the file were undone at

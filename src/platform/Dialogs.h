@@ -77,6 +77,8 @@ public:
         QString message; // a line over the list, saying what the choice is for
         QString prompt;  // the choosing button
         bool allowsMultipleSelection = false;
+        // Only applications that open files (their command line takes one: %f, %F, %u, %U).
+        bool opensFiles = false;
 
         bool operator==(const ApplicationPanel &) const = default;
     };

@@ -1,4 +1,5 @@
 #include "platform/FileSystem.h"
+#include "platform/FileWriteBatch.h"
 
 #include "platform/CopyCore.h"
 #include "platform/SettingsFile.h"
@@ -17,6 +18,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <variant>
 
 namespace {
 
@@ -161,8 +163,19 @@ QString errorText(int code)
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
-std::optional<Error> atomicWrite(const QString &path, const QByteArray &bytes, int mode,
-                                 const std::function<bool()> &beforeRename)
+namespace {
+
+// A complete file beside `path` under a new hidden name, for a rename into its place: synced and
+// closed, or (with `keepOpen`) written and left open for the caller to sync.
+struct Temporary
+{
+    QByteArray name;
+    quint64 device = 0;
+    quint64 inode = 0;
+};
+
+std::variant<Temporary, Error> writeTemporaryFile(const QString &path, const QByteArray &bytes, int mode,
+                                                  int *keepOpen)
 {
     const QFileInfo info(path);
     const QString dir = info.absolutePath();
@@ -185,18 +198,53 @@ std::optional<Error> atomicWrite(const QString &path, const QByteArray &bytes, i
         return errnoError(EEXIST);
     // The umask must not widen or narrow the mode the caller asked for.
     ::fchmod(fd, static_cast<mode_t>(mode));
-    const QByteArray tmpName = QFile::encodeName(tmp);
-    if (!writeFully(fd, bytes) || ::fsync(fd) != 0) {
+    Temporary made{QFile::encodeName(tmp)};
+    struct stat st;
+    if (::fstat(fd, &st) == 0) {
+        made.device = quint64(st.st_dev);
+        made.inode = quint64(st.st_ino);
+    }
+    if (!writeFully(fd, bytes) || (!keepOpen && ::fsync(fd) != 0)) {
         const int code = errno;
         ::close(fd);
-        ::unlink(tmpName.constData());
+        ::unlink(made.name.constData());
         return errnoError(code);
+    }
+    if (keepOpen) {
+        *keepOpen = fd;
+        return made;
     }
     if (::close(fd) != 0) {
         const int code = errno;
-        ::unlink(tmpName.constData());
+        ::unlink(made.name.constData());
         return errnoError(code);
     }
+    return made;
+}
+
+bool isFile(const QByteArray &path, quint64 device, quint64 inode)
+{
+    struct stat st;
+    return ::lstat(path.constData(), &st) == 0 && quint64(st.st_dev) == device && quint64(st.st_ino) == inode;
+}
+
+} // namespace
+
+std::variant<QByteArray, Error> writeTemporary(const QString &path, const QByteArray &bytes, int mode, int *keepOpen)
+{
+    auto made = writeTemporaryFile(path, bytes, mode, keepOpen);
+    if (Error *error = std::get_if<Error>(&made))
+        return *error;
+    return std::get<Temporary>(made).name;
+}
+
+std::optional<Error> atomicWrite(const QString &path, const QByteArray &bytes, int mode,
+                                 const std::function<bool()> &beforeRename)
+{
+    auto made = writeTemporaryFile(path, bytes, mode, nullptr);
+    if (const Error *error = std::get_if<Error>(&made))
+        return *error;
+    const QByteArray tmpName = std::get<Temporary>(made).name;
     if (beforeRename && !beforeRename()) {
         ::unlink(tmpName.constData());
         return errnoError(ECANCELED);
@@ -207,6 +255,60 @@ std::optional<Error> atomicWrite(const QString &path, const QByteArray &bytes, i
         return errnoError(code);
     }
     return std::nullopt;
+}
+
+std::optional<Error> exchangeWrite(const QString &path, const QByteArray &bytes, int mode,
+                                   const std::function<bool(const QString &)> &asExpected,
+                                   const std::function<void()> &beforeSwap)
+{
+    auto made = writeTemporaryFile(path, bytes, mode, nullptr);
+    if (const Error *error = std::get_if<Error>(&made))
+        return *error;
+    const Temporary ours = std::get<Temporary>(made);
+    const QByteArray target = QFile::encodeName(path);
+    const auto dropped = [&ours](int code) {
+        ::unlink(ours.name.constData());
+        return errnoError(code);
+    };
+    if (beforeSwap)
+        beforeSwap();
+    if (::renameat2(AT_FDCWD, ours.name.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) != 0) {
+        const int code = errno;
+        if (code == ENOENT) {
+            // Nothing to swap with: it goes in only where nothing was expected and nothing came.
+            if (!asExpected(path))
+                return dropped(ECANCELED);
+            if (const int refused = CopyCore::renameNoReplace(ours.name.constData(), target.constData()))
+                return dropped(refused == EEXIST ? ECANCELED : refused);
+            return std::nullopt;
+        }
+        if (code == EINVAL || code == ENOSYS || code == EOPNOTSUPP) {
+            // A volume that cannot swap: the last look is right before a plain rename.
+            if (!asExpected(path))
+                return dropped(ECANCELED);
+            if (::rename(ours.name.constData(), target.constData()) == 0)
+                return std::nullopt;
+            return dropped(errno);
+        }
+        return dropped(code);
+    }
+    // The file that was in place now has the temporary's name.
+    if (asExpected(QFile::decodeName(ours.name))) {
+        ::unlink(ours.name.constData());
+        return std::nullopt;
+    }
+    if (::renameat2(AT_FDCWD, ours.name.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) != 0) {
+        // It returns to its name over ours, or stays under the temporary name: never deleted.
+        const int code = errno;
+        if (::rename(ours.name.constData(), target.constData()) != 0)
+            return errnoError(code);
+        return errnoError(ECANCELED);
+    }
+    // Someone put a file of their own over ours meanwhile: theirs is the newest, back it goes.
+    if (!isFile(ours.name, ours.device, ours.inode))
+        ::renameat2(AT_FDCWD, ours.name.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE);
+    ::unlink(ours.name.constData());
+    return errnoError(ECANCELED);
 }
 
 std::optional<Error> writeInPlace(const QString &path, const QByteArray &bytes)
@@ -324,6 +426,11 @@ std::optional<Error> renameNoReplace(const QByteArray &a, const QByteArray &b)
     return std::nullopt;
 }
 
+bool folderRenameLoses(const QByteArray &path)
+{
+    return CopyCore::folderRenameLoses(path.constData());
+}
+
 int nameRefusal(const QByteArray &path, int code)
 {
     return CopyCore::nameRefusal(path.constData(), code);
@@ -336,11 +443,28 @@ std::optional<Error> makePath(const QString &path, int mode)
 
 std::optional<Error> makePath(const QByteArray &path, int mode)
 {
-    QByteArray current = path.startsWith('/') ? QByteArray() : QByteArray(".");
-    for (const QByteArray &part : path.split('/')) {
-        if (part.isEmpty())
-            continue;
-        current += '/' + part;
+    QList<QByteArray> parts = path.split('/');
+    parts.removeAll(QByteArray());
+    const QByteArray start = path.startsWith('/') ? QByteArray() : QByteArray(".");
+    const auto prefix = [&](qsizetype count) {
+        QByteArray at = start;
+        for (qsizetype i = 0; i < count; ++i)
+            at += '/' + parts[i];
+        return at.isEmpty() ? QByteArray("/") : at;
+    };
+    // Mostly the folder, or most of its path, is there already: look from the end for the
+    // deepest part that is, and make only the parts below it.
+    qsizetype have = parts.size();
+    for (; have > 0; --have) {
+        struct stat st {};
+        if (::stat(prefix(have).constData(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode))
+                return errnoError(ENOTDIR);
+            break;
+        }
+    }
+    for (qsizetype i = have + 1; i <= parts.size(); ++i) {
+        const QByteArray current = prefix(i);
         if (::mkdir(current.constData(), static_cast<mode_t>(mode)) == 0) {
             ::chmod(current.constData(), static_cast<mode_t>(mode));
             continue;

@@ -63,6 +63,16 @@ struct Error
 std::optional<Error> atomicWrite(const QString &path, const QByteArray &bytes, int mode = 0644,
                                  const std::function<bool()> &beforeRename = {});
 
+// Swaps a new file holding `bytes` with the one at `path` (renameat2 RENAME_EXCHANGE), so that the
+// file in place is never gone, and asks `asExpected` about it under the temporary name it now has:
+// false swaps it back, drops the new file and ends with ECANCELED, so another program's change
+// made up to the swap is never lost. `beforeSwap` runs once the new file is complete. With
+// nothing at `path`, `asExpected` is asked about `path` and the new file goes in only where
+// nothing appeared since; a volume that cannot swap gets a plain rename right after that look.
+std::optional<Error> exchangeWrite(const QString &path, const QByteArray &bytes, int mode,
+                                   const std::function<bool(const QString &cameOut)> &asExpected,
+                                   const std::function<void()> &beforeSwap = {});
+
 // Writes over the file's own bytes (truncating to the new length) and fsyncs, keeping its inode:
 // the way to change a file that has other hard links, which a rename would leave behind. Not
 // atomic; the caller keeps a copy first. A link at the last component is not followed.
@@ -78,6 +88,10 @@ std::optional<Error> createExclusiveNative(const QByteArray &path, const QByteAr
 // name with O_EXCL. A name the volume refuses gives EILSEQ (see nameRefusal).
 std::optional<Error> renameNoReplace(const QString &from, const QString &to);
 std::optional<Error> renameNoReplace(const QByteArray &from, const QByteArray &to);
+
+// Whether renaming a folder on the volume of `path` loses what it holds (FAT through fusefat):
+// there renameNoReplace refuses a folder with EOPNOTSUPP, and a folder is built where it stays.
+bool folderRenameLoses(const QByteArray &path);
 
 // Some volumes (FAT, exFAT, network shares) answer a name they cannot store with EINVAL or EPERM,
 // the answers of a folder one may not write to as well. For a create at `path` that failed with

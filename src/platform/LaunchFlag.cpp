@@ -80,6 +80,19 @@ Reading read(const QStringList &arguments, const std::vector<LaunchFlagGroup> &t
             reading.flag = flag;
             return reading;
         }
+        // The value the flag takes first, when it takes one.
+        const bool takesValue =
+            flag->form == LaunchFlag::Form::optional
+                ? left > 0 && !arguments.at(i + 1).startsWith(QLatin1String("--"))
+                : flag->count > 0;
+        if (flag->choices && takesValue &&
+            !QString::fromUtf8(flag->choices).split(QLatin1Char('|')).contains(arguments.at(i + 1))) {
+            reading.problem = Reading::Problem::badValue;
+            reading.argument = argument;
+            reading.value = arguments.at(i + 1);
+            reading.flag = flag;
+            return reading;
+        }
         reading.asked.push_back(flag);
         switch (flag->form) {
         case LaunchFlag::Form::exact:
@@ -107,6 +120,11 @@ QString problemLine(const Reading &reading, const QString &program)
     case Reading::Problem::missingValues:
         return program + QStringLiteral(": değeri eksik: ") + reading.flag->text() + QLatin1Char(' ') +
                QString::fromUtf8(reading.flag->valueText) + hint;
+    case Reading::Problem::badValue:
+        // The flag's own line of the usage says what it takes.
+        return program + QStringLiteral(": geçersiz değer: ") + reading.argument + QLatin1Char(' ') + reading.value +
+               QStringLiteral(" — ") + spelled(*reading.flag) + QStringLiteral(": ") +
+               QString::fromUtf8(reading.flag->help);
     }
     return {};
 }

@@ -39,6 +39,8 @@ struct LaunchFlag
     Form form = Form::exact;
     // A short spelling of the same flag ("-h").
     const char *alias = nullptr;
+    // The words its first value may be, "|" between them ("apps|formulae|orphans"); null for any.
+    const char *choices = nullptr;
 
     QLatin1String text() const { return QLatin1String(name); }
     // The arguments equal to this flag.
@@ -67,11 +69,14 @@ struct Reading
     {
         none,
         unknown,
-        missingValues
+        missingValues,
+        badValue, // a value the flag's choices do not name
     };
-    // The first argument that is wrong: a flag not in the table, or one short of its values.
+    // The first argument that is wrong: a flag not in the table, one short of its values, or one
+    // whose value is none of its choices (`value`).
     Problem problem = Problem::none;
     QString argument;
+    QString value;
     const LaunchFlag *flag = nullptr;
     // The flags present, in order, up to the first problem.
     std::vector<const LaunchFlag *> asked;

@@ -6,8 +6,9 @@
 #include <optional>
 
 // Metadata the system keeps about files. There is no metadata index here: an application's last
-// use is its executable's access time when that is later than its modification time (a launch
-// reads it; writing does not count). Tests install their own look-up.
+// use is its executable's access time (a bundle's, or the program file given) when that is later
+// than its modification time (a launch reads it; writing does not count). Tests install their own
+// look-up.
 namespace Metadata {
 
 std::optional<QDateTime> lastUsedDate(const QString &path);

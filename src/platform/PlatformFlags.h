@@ -8,7 +8,8 @@ namespace PlatformFlags {
 inline constexpr LaunchFlag desktop{.name = "--desktop",
                                     .count = 1,
                                     .valueText = "sim",
-                                    .help = "gerçek masaüstü açılabilse de benzetilmiş masaüstünde çalışır"};
+                                    .help = "gerçek masaüstü açılabilse de benzetilmiş masaüstünde çalışır",
+    .choices = "sim"};
 inline constexpr LaunchFlag desktopPrint{.name = "--desktop-print",
                                          .help = "masaüstünün pencerelerini önden arkaya yazdırır ve çıkar",
                                          .printsAndEnds = true,

@@ -4,24 +4,61 @@
 #include <QSocketNotifier>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
+#include <sys/eventfd.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
 int g_quitPipe[2] = {-1, -1};
 std::atomic<int> g_quitWakers[4] = {-1, -1, -1, -1};
+int g_deadline = -1; // eventfd of the thread that ends a process whose quit does not finish
+std::atomic<int> g_signal{0};
+std::atomic<int> g_graceMs{5000};
 
-void onQuitSignal(int)
+void endBy(int sig)
 {
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    ::sigaction(sig, &plain, nullptr);
+    ::kill(::getpid(), sig);
+    ::_exit(128 + sig); // only when the signal is blocked in every thread
+}
+
+void onQuitSignal(int sig)
+{
+    // A second signal while the first is still being answered ends the process at once.
+    int none = 0;
+    if (!g_signal.compare_exchange_strong(none, sig))
+        endBy(sig);
+    const quint64 one = 1;
     for (std::atomic<int> &waker : g_quitWakers) {
-        const quint64 one = 1;
         if (const int fd = waker.load(); fd >= 0)
             [[maybe_unused]] const ssize_t n = ::write(fd, &one, sizeof one);
     }
+    if (g_deadline >= 0)
+        [[maybe_unused]] const ssize_t n = ::write(g_deadline, &one, sizeof one);
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(g_quitPipe[1], &byte, 1);
+}
+
+// Waits for the first quit signal, then gives the event loop the grace to finish; a process
+// still there after it (a long task on the main thread, a hung shutdown) ends by the signal.
+void deadlineThread(int fd)
+{
+    quint64 value = 0;
+    while (::read(fd, &value, sizeof value) < 0 && errno == EINTR) {
+    }
+    const int ms = g_graceMs.load();
+    timespec rest{ms / 1000, long(ms % 1000) * 1000000L};
+    while (::nanosleep(&rest, &rest) != 0 && errno == EINTR) {
+    }
+    endBy(g_signal.load() > 0 ? g_signal.load() : SIGTERM);
 }
 
 } // namespace
@@ -34,6 +71,9 @@ void install()
         return;
     if (::pipe2(g_quitPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
+    g_deadline = ::eventfd(0, EFD_CLOEXEC);
+    if (g_deadline >= 0)
+        std::thread(deadlineThread, g_deadline).detach();
     auto *notifier = new QSocketNotifier(g_quitPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, QCoreApplication::instance(), [] {
         char buffer[16];
@@ -56,6 +96,11 @@ void alsoWake(int eventFd)
         if (waker.compare_exchange_strong(expected, eventFd))
             return;
     }
+}
+
+void setGraceMilliseconds(int milliseconds)
+{
+    g_graceMs.store(milliseconds);
 }
 
 } // namespace QuitSignals

@@ -100,6 +100,8 @@ QString SettingsFile::problemText(const ReadResult &result)
     case Problem::notRegular:
         return QStringLiteral("normal bir dosya değil");
     case Problem::tooLarge:
+        if (result.limit < 1024 * 1024)
+            return QStringLiteral("dosya %1 KB sınırından büyük").arg(result.limit / 1024);
         return QStringLiteral("dosya %1 MB sınırından büyük").arg(result.limit / (1024 * 1024));
     case Problem::error:
         break;

@@ -33,7 +33,7 @@ bool open(const QString &url)
             return false;
         g_openedSettings.append(url);
     }
-    Log::info(QStringLiteral("settings"), QStringLiteral("Sistem Ayarları isteniyor: ") + url);
+    Log::info(QStringLiteral("settings"), QStringLiteral("Ayarlar sayfası isteniyor: ") + url);
     return true;
 }
 

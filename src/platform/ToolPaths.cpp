@@ -37,6 +37,11 @@ QHash<QString, QString> defaultTools()
         {QStringLiteral("flatpak"), QStringLiteral("/usr/bin/flatpak")},
         {QStringLiteral("apt-cache"), QStringLiteral("/usr/bin/apt-cache")},
         {QStringLiteral("xkbcomp"), QStringLiteral("/usr/bin/xkbcomp")},
+        // the desktops' session settings, where autostart entries are managed
+        {QStringLiteral("lxqt-config-session"), QStringLiteral("/usr/bin/lxqt-config-session")},
+        {QStringLiteral("xfce4-session-settings"), QStringLiteral("/usr/bin/xfce4-session-settings")},
+        {QStringLiteral("mate-session-properties"), QStringLiteral("/usr/bin/mate-session-properties")},
+        {QStringLiteral("gnome-session-properties"), QStringLiteral("/usr/bin/gnome-session-properties")},
     };
 }
 

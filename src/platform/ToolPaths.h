@@ -9,8 +9,9 @@ namespace ToolPaths {
 
 // Known names: "launchctl", "pluginkit", "tccutil", "java_home", "xcode-select", "osascript",
 // "brew", "brew-local", "brew-linux", "open", "udisksctl", "umount", "pkexec", "zsh", "xcrun", "xcodebuild",
-// "ssh-add", "git", "systemctl", "apt-get", "apt-cache", "flatpak", "xkbcomp". An unknown name
-// yields "".
+// "ssh-add", "git", "systemctl", "apt-get", "apt-cache", "flatpak", "xkbcomp", and the session
+// settings "lxqt-config-session", "xfce4-session-settings", "mate-session-properties",
+// "gnome-session-properties". An unknown name yields "".
 QString path(const QString &tool);
 void set(const QString &tool, const QString &path);
 void reset();

@@ -5,6 +5,7 @@
 #include "platform/Process.h"
 #include "platform/SettingsFile.h"
 #include "platform/ToolPaths.h"
+#include "programs/PackageNames.h"
 #include "programs/ProgramScan.h"
 
 #include <QDir>
@@ -118,6 +119,58 @@ std::optional<QByteArray> appsRunTool(const QString &program, const QStringList 
     if (timedOut || process->outputOverflowed() || process->terminationStatus() != 0)
         return std::nullopt;
     return output;
+}
+
+bool appsIsProgram(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && info.isExecutable();
+}
+
+// The program a name in an entry starts: an absolute path as written (below the system root when
+// it is not found there as written), else the first PATH folder under the system root holding it.
+QString appsFindProgram(const QString &name, const ProgramsRoots &roots)
+{
+    if (name.isEmpty())
+        return {};
+    const bool rooted = !roots.systemRoot.isEmpty() && roots.systemRoot != QLatin1String("/");
+    if (name.startsWith(QLatin1Char('/'))) {
+        if (appsIsProgram(name))
+            return QDir::cleanPath(name);
+        if (rooted && appsIsProgram(roots.systemRoot + name))
+            return QDir::cleanPath(roots.systemRoot + name);
+        return {};
+    }
+    if (name.contains(QLatin1Char('/')))
+        return {};
+    if (!rooted)
+        return findExecutable(name);
+    const QString path = qEnvironmentVariable("PATH", QStringLiteral("/usr/local/bin:/usr/bin:/bin"));
+    for (const QString &folder : path.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        if (!folder.startsWith(QLatin1Char('/')))
+            continue;
+        const QString candidate = roots.systemRoot + folder + QLatin1Char('/') + name;
+        if (appsIsProgram(candidate))
+            return QDir::cleanPath(candidate);
+    }
+    return {};
+}
+
+// The program an Exec line starts, past "env" and its settings ("env LANG=C prog").
+QString appsExecProgram(const QStringList &argv)
+{
+    qsizetype at = 0;
+    if (!argv.isEmpty() && ProgramScan::fileName(argv.first()) == QLatin1String("env")) {
+        at = 1;
+        while (at < argv.size() &&
+               (argv.at(at).startsWith(QLatin1Char('-')) || argv.at(at).contains(QLatin1Char('=')))) {
+            // "-u NAME" and "-C DIR" take the next word too.
+            if (argv.at(at) == QLatin1String("-u") || argv.at(at) == QLatin1String("-C"))
+                ++at;
+            ++at;
+        }
+    }
+    return at < argv.size() ? argv.at(at) : QString();
 }
 
 // "Origin" of a Release file's paragraph (a signed InRelease has it after the armour header).
@@ -352,15 +405,27 @@ ProgramInfo record(const DesktopEntry &entry, const ProgramsRoots &roots)
         return info;
     if (info.flatpakID) {
         info.version = flatpakVersion(info, roots);
+        QString command;
         for (const QString &argument : argv) {
             if (argument.startsWith(QLatin1String("--command=")))
-                info.executable = ProgramScan::fileName(argument.mid(10));
+                command = argument.mid(10);
+        }
+        info.executable = ProgramScan::fileName(command);
+        // The program inside the deploy: the "flatpak" that starts it is every Flatpak's.
+        if (const QString deploy = appsDeploy(info, roots); !deploy.isEmpty() && !command.isEmpty()) {
+            // Inside the sandbox the deploy's "files" is "/app".
+            const QString inside = command.startsWith(QLatin1String("/app/"))
+                                       ? deploy + QStringLiteral("/files") + command.mid(4)
+                                       : deploy + QStringLiteral("/files/bin/") + ProgramScan::fileName(command);
+            if (appsIsProgram(inside))
+                info.programFile = QDir::cleanPath(inside);
         }
         return info;
     }
-    info.executable = ProgramScan::fileName(argv.first());
-    const QString program =
-        argv.first().startsWith(QLatin1Char('/')) ? argv.first() : findExecutable(argv.first());
+    const QString started = appsExecProgram(argv);
+    info.executable = ProgramScan::fileName(started);
+    info.programFile = appsFindProgram(started, roots);
+    const QString program = started.startsWith(QLatin1Char('/')) ? started : info.programFile;
     if (!program.isEmpty() && appsIsUnder(QDir::cleanPath(program), QDir::cleanPath(roots.home)))
         info.programPath = QDir::cleanPath(program);
     return info;
@@ -383,8 +448,10 @@ QList<ProgramInfo> scan(const ProgramsRoots &roots)
     QSet<QString> wanted;
     QHash<qsizetype, QStringList> keys; // index in `found` -> its paths as dpkg records them
     for (const DesktopEntry &entry : DesktopEntry::all(dirs)) {
+        // Every installed application, whatever desktop its menu entry is for: OnlyShowIn and
+        // NotShowIn decide menus. An entry whose TryExec program is missing stands for nothing.
         if (entry.type != QLatin1String("Application") || entry.noDisplay || entry.hidden ||
-            !entry.showsIn(roots.desktops))
+            (!entry.tryExec.isEmpty() && appsFindProgram(entry.tryExec, roots).isEmpty()))
             continue;
         ProgramInfo info = record(entry, roots);
         if (!info.flatpakID && !appsIsUnder(info.path, roots.dataHome) &&
@@ -640,12 +707,15 @@ std::optional<QString> signature(const ProgramInfo &app, const ProgramsRoots &ro
     }
     if (!app.package)
         return std::nullopt;
+    // A name apt-cache could read as an option is never asked about.
+    if (!PackageNames::isDebianPackage(*app.package))
+        return QStringLiteral("dpkg paketi");
     QStringList arguments;
     if (!roots.systemRoot.isEmpty() && roots.systemRoot != QLatin1String("/"))
         arguments << QStringLiteral("-o") << QStringLiteral("Dir=%1/").arg(roots.systemRoot)
                   << QStringLiteral("-o") << QStringLiteral("Dir::Cache::pkgcache=") << QStringLiteral("-o")
                   << QStringLiteral("Dir::Cache::srcpkgcache=");
-    arguments << QStringLiteral("policy") << *app.package;
+    arguments << QStringLiteral("policy") << QStringLiteral("--") << *app.package;
     const auto output = appsRunTool(ToolPaths::path(QStringLiteral("apt-cache")), arguments, 15);
     if (!output)
         return QStringLiteral("dpkg paketi");

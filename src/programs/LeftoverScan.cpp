@@ -42,7 +42,7 @@ const QList<Category> &userCategories()
         {QStringLiteral("Application Support"), QStringLiteral("Uygulama verisi"), true},
         {QStringLiteral("Caches"), QStringLiteral("Önbellek"), true},
         {QStringLiteral("Preferences"), QStringLiteral("Tercihler"), false},
-        {QStringLiteral("Preferences/ByHost"), QStringLiteral("Tercihler (bu Mac)"), false},
+        {QStringLiteral("Preferences/ByHost"), QStringLiteral("Tercihler (bu bilgisayar)"), false},
         {QStringLiteral("Saved Application State"), QStringLiteral("Pencere durumu"), false},
         {QStringLiteral("Containers"), QStringLiteral("Kapsayıcı"), false},
         {QStringLiteral("Group Containers"), QStringLiteral("Grup kapsayıcı"), false},

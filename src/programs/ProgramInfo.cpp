@@ -11,6 +11,7 @@ constexpr auto kProgramSourceTitles = std::to_array<EnumText<ProgramSource>>({
     {ProgramSource::appStore, u"Flatpak"}, // this desktop's store
     {ProgramSource::homebrew, u"Homebrew"},
     {ProgramSource::downloaded, u"İndirilen"},
+    {ProgramSource::package, u"Paket"}, // a package of the distribution, not of the base system
     {ProgramSource::system, u"Sistem"},
 });
 
@@ -55,6 +56,8 @@ ProgramSource ProgramInfo::source() const
         return ProgramSource::appStore;
     if (caskToken)
         return ProgramSource::homebrew;
+    if (package)
+        return ProgramSource::package;
     return ProgramSource::downloaded;
 }
 

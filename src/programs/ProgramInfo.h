@@ -6,12 +6,14 @@
 #include <optional>
 
 // Where an application came from; the raw value is also its title. On this desktop the store is
-// Flatpak, and "Sistem" holds the packages of the base system.
+// Flatpak, "Paket" a package of the distribution, "İndirilen" what the user put there and
+// "Sistem" the packages of the base system.
 enum class ProgramSource
 {
     appStore,
     homebrew,
     downloaded,
+    package,
     system
 };
 
@@ -42,6 +44,7 @@ struct ProgramInfo
     bool flatpakUser = false;         // installed with --user
     QString executable;               // file name of the program Exec starts
     QString programPath;              // the program itself when it lives under the home
+    QString programFile;              // the program Exec starts, found; its access time is the last use
     QString iconName;                 // the entry's Icon key
 
     const QString &id() const { return path; }

@@ -2,6 +2,7 @@
 
 #include "platform/Process.h"
 #include "platform/ToolPaths.h"
+#include "programs/PackageNames.h"
 #include "programs/ProgramScan.h"
 #include "shared/ShellWord.h"
 
@@ -61,15 +62,44 @@ Kind kind(const ProgramInfo &app)
     return Kind::trash;
 }
 
-QStringList commandArguments(const ProgramInfo &app)
+std::optional<QString> refusal(const ProgramInfo &app)
 {
     switch (kind(app)) {
     case Kind::package:
-        return {ToolPaths::path(QStringLiteral("pkexec")), ToolPaths::path(QStringLiteral("apt-get")),
-                QStringLiteral("remove"), QStringLiteral("-y"), *app.package};
+        if (PackageNames::isDebianPackage(*app.package))
+            return std::nullopt;
+        return QStringLiteral("“") + PackageNames::shown(*app.package) +
+               QStringLiteral("” geçerli bir Debian paket adı değil; kaldırma komutu çalıştırılmadı.");
     case Kind::flatpak:
-        return {ToolPaths::path(QStringLiteral("flatpak")), QStringLiteral("uninstall"),
-                app.flatpakUser ? QStringLiteral("--user") : QStringLiteral("--system"), QStringLiteral("-y"),
+        if (PackageNames::isFlatpakID(*app.flatpakID))
+            return std::nullopt;
+        return QStringLiteral("“") + PackageNames::shown(*app.flatpakID) +
+               QStringLiteral(
+                   "” geçerli bir Flatpak uygulama kimliği değil; kaldırma komutu çalıştırılmadı.");
+    case Kind::trash:
+        break;
+    }
+    return std::nullopt;
+}
+
+QStringList commandArguments(const ProgramInfo &app)
+{
+    if (refusal(app))
+        return {};
+    switch (kind(app)) {
+    case Kind::package:
+        return {ToolPaths::path(QStringLiteral("pkexec")),
+                ToolPaths::path(QStringLiteral("apt-get")),
+                QStringLiteral("remove"),
+                QStringLiteral("-y"),
+                QStringLiteral("--"),
+                *app.package};
+    case Kind::flatpak:
+        return {ToolPaths::path(QStringLiteral("flatpak")),
+                QStringLiteral("uninstall"),
+                app.flatpakUser ? QStringLiteral("--user") : QStringLiteral("--system"),
+                QStringLiteral("-y"),
+                QStringLiteral("--"),
                 *app.flatpakID};
     case Kind::trash:
         break;
@@ -79,16 +109,21 @@ QStringList commandArguments(const ProgramInfo &app)
 
 QString commandLine(const ProgramInfo &app)
 {
+    if (refusal(app))
+        return {};
     QStringList words;
     switch (kind(app)) {
     case Kind::package:
         words = {QStringLiteral("pkexec"), QStringLiteral("apt-get"), QStringLiteral("remove"),
-                 QStringLiteral("-y"), *app.package};
+                 QStringLiteral("-y"),     QStringLiteral("--"),      *app.package};
         break;
     case Kind::flatpak:
-        words = {QStringLiteral("flatpak"), QStringLiteral("uninstall"),
+        words = {QStringLiteral("flatpak"),
+                 QStringLiteral("uninstall"),
                  app.flatpakUser ? QStringLiteral("--user") : QStringLiteral("--system"),
-                 QStringLiteral("-y"), *app.flatpakID};
+                 QStringLiteral("-y"),
+                 QStringLiteral("--"),
+                 *app.flatpakID};
         break;
     case Kind::trash:
         return {};
@@ -133,9 +168,14 @@ QStringList removedPackages(const QString &output)
 Simulation simulate(const QString &package, double timeout)
 {
     Simulation simulation;
-    const Outcome outcome =
-        removalRun(ToolPaths::path(QStringLiteral("apt-get")),
-                   {QStringLiteral("-s"), QStringLiteral("remove"), package}, timeout, true);
+    if (!PackageNames::isDebianPackage(package)) {
+        simulation.error = QStringLiteral("“") + PackageNames::shown(package) +
+                           QStringLiteral("” geçerli bir Debian paket adı değil");
+        return simulation;
+    }
+    const Outcome outcome = removalRun(
+        ToolPaths::path(QStringLiteral("apt-get")),
+        {QStringLiteral("-s"), QStringLiteral("remove"), QStringLiteral("--"), package}, timeout, true);
     if (!outcome.ran) {
         simulation.error = QStringLiteral("apt-get çalıştırılamadı");
         return simulation;

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // How an application leaves this machine: a bundle or a user's own desktop entry goes to the
 // Trash with its program; a package is removed by the package manager with administrator rights
@@ -18,10 +19,16 @@ enum class Kind
 };
 Kind kind(const ProgramInfo &app);
 
-// The command as shown and copied: "pkexec apt-get remove -y PACKAGE",
-// "flatpak uninstall --user -y ID" ("--system" for a system Flatpak); empty for the Trash kind.
+// Why no command may be built from the application's package or Flatpak id (a name that does
+// not fit its grammar: the tool could read it as an option); nullopt when one may.
+std::optional<QString> refusal(const ProgramInfo &app);
+
+// The command as shown and copied: "pkexec apt-get remove -y -- PACKAGE",
+// "flatpak uninstall --user -y -- ID" ("--system" for a system Flatpak); empty for the Trash
+// kind and when refused.
 QString commandLine(const ProgramInfo &app);
-// The same as run: program (ToolPaths-resolved) and its arguments; empty for the Trash kind.
+// The same as run: program (ToolPaths-resolved) and its arguments; empty for the Trash kind and
+// when refused.
 QStringList commandArguments(const ProgramInfo &app);
 
 // What goes to the Trash for the Trash kind, in order: the bundle or entry file, then the
@@ -37,7 +44,8 @@ struct Simulation
     QStringList dependents; // the others
     QString error;          // apt's first "E:" line, or why it did not run; empty when it ran
 };
-// Runs "apt-get -s remove PACKAGE" (blocking; capped output, time limit). Call off the main thread.
+// Runs "apt-get -s remove -- PACKAGE" (blocking; capped output, time limit); a package name that
+// does not fit the grammar is not run and is the error. Call off the main thread.
 Simulation simulate(const QString &package, double timeout = 60.0);
 
 struct Outcome
@@ -46,7 +54,7 @@ struct Outcome
     int status = -1;
     QString output; // the tail of what it wrote
 };
-// Runs the removal command (blocking). Call off the main thread.
+// Runs the removal command (blocking); nothing runs when it is refused. Call off the main thread.
 Outcome run(const ProgramInfo &app, double timeout = 1800.0);
 
 } // namespace ProgramRemoval

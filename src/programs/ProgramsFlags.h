@@ -26,7 +26,8 @@ inline constexpr LaunchFlag print{
 inline constexpr LaunchFlag tab{.name = "--programs-tab",
                                 .count = 1,
                                 .valueText = "apps|formulae|orphans",
-                                .help = "programlar sayfası o sekmede açılır"};
+                                .help = "programlar sayfası o sekmede açılır",
+    .choices = "apps|formulae|orphans"};
 inline constexpr LaunchFlag uninstall{.name = "--programs-uninstall",
                                       .count = 1,
                                       .valueText = "<paket kimliği>",

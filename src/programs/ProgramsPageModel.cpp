@@ -3,6 +3,7 @@
 #include "platform/FileSystem.h"
 #include "programs/ProgramCommands.h"
 #include "programs/ProgramFormat.h"
+#include "programs/ProgramRemoval.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -318,6 +319,8 @@ QString caskNotice(const QString &token)
 
 QString removalNotice(const ProgramsStore::UninstallPlan &plan)
 {
+    if (const std::optional<QString> refused = ProgramRemoval::refusal(plan.app))
+        return *refused;
     if (plan.app.flatpakID && !plan.app.flatpakID->isEmpty())
         return QStringLiteral("Flatpak ile kurulmuş (") +
                (plan.app.flatpakUser ? QStringLiteral("kullanıcı") : QStringLiteral("sistem")) +

@@ -157,7 +157,12 @@ void ProgramsStore::refresh(bool force)
         QList<ProgramInfo> apps = ProgramScan::scan(roots);
         QHash<QString, QDateTime> lastUsed;
         for (const ProgramInfo &app : apps) {
-            if (const auto date = lastUsedDate(app.path))
+            // A desktop entry's program is used when it starts: its access time, as a bundle's
+            // executable's. An entry whose program was not found has no last use.
+            const bool entry = app.path.endsWith(QLatin1String(".desktop"));
+            if (entry && app.programFile.isEmpty())
+                continue;
+            if (const auto date = lastUsedDate(entry ? app.programFile : app.path))
                 lastUsed.insert(app.path, *date);
         }
         Dispatch::mainAsync([self, generation, apps, lastUsed] {
@@ -626,7 +631,8 @@ void ProgramsStore::preparePlan(const ProgramInfo &app)
         plan.command = ProgramRemoval::commandLine(app);
         if (ProgramRemoval::kind(app) == ProgramRemoval::Kind::trash) {
             plan.trashItems = ProgramRemoval::trashItems(app, roots.home);
-        } else if (ProgramRemoval::kind(app) == ProgramRemoval::Kind::package) {
+        } else if (ProgramRemoval::kind(app) == ProgramRemoval::Kind::package &&
+                   !ProgramRemoval::refusal(app)) {
             const ProgramRemoval::Simulation simulation = ProgramRemoval::simulate(*app.package);
             plan.dependents = simulation.dependents;
             plan.simulationError = simulation.error;
@@ -781,6 +787,12 @@ void ProgramsStore::uninstall(const UninstallPlan &plan, const QSet<QString> &se
         return;
     }
     // A package or a Flatpak: its manager removes it; the chosen leftovers follow only when it did.
+    if (const std::optional<QString> refused = ProgramRemoval::refusal(plan.app)) {
+        setMessage(*refused);
+        if (completion)
+            Dispatch::mainAsync([completion] { completion(0, {}); });
+        return;
+    }
     const QString command = ProgramRemoval::commandLine(plan.app);
     m_lastCommand = command;
     publish();

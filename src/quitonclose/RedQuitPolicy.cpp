@@ -11,8 +11,8 @@ constexpr auto kRedQuitTriggerNames = std::to_array<EnumText<RedQuitTrigger>>({
 });
 
 constexpr auto kRedQuitTriggerTitles = std::to_array<EnumText<RedQuitTrigger>>({
-    {RedQuitTrigger::closeButtonAndShortcut, u"Kırmızı düğme ve ⌘W"},
-    {RedQuitTrigger::closeButtonOnly, u"Yalnız kırmızı düğme"},
+    {RedQuitTrigger::closeButtonAndShortcut, u"Kapatma düğmesi ve Ctrl+W"},
+    {RedQuitTrigger::closeButtonOnly, u"Yalnız kapatma düğmesi"},
 });
 
 } // namespace

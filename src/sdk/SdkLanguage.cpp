@@ -62,7 +62,7 @@ const SdkLanguageRow &sdkLanguageRow(SdkLanguage lang)
 
 constexpr auto kSdkToolNames = std::to_array<EnumText<SdkTool>>({
     {SdkTool::homebrew, u"Homebrew"},
-    {SdkTool::jvm, u"JavaVirtualMachines"},
+    {SdkTool::jvm, u"JVM klasörü"},
     {SdkTool::sdkman, u"SDKMAN!"},
     {SdkTool::nvm, u"nvm"},
     {SdkTool::fnm, u"fnm"},

@@ -510,7 +510,7 @@ QList<SdkInstall> dedupedAndSorted(const QList<SdkInstall> &list, const SdkFileM
 QList<SdkInstall> installs(SdkLanguage lang, const SdkRoots &roots, const QString &javaHomeListing,
                            const SdkFileManager &fm)
 {
-    SdkScanContext s{lang, roots, fm, {}};
+    SdkScanContext s{lang, roots, fm, {}, {}, {}, {}, {}};
     const QString homebrew = QStringLiteral("Homebrew");
     switch (lang) {
     case SdkLanguage::java:

@@ -190,13 +190,13 @@ void SdkStore::setDefault(const std::optional<SdkInstall> &install, SdkLanguage 
     if (install)
         setMessage(title + QStringLiteral(" varsayılanı ") + install->version + QStringLiteral(" (") +
                    install->vendor + QStringLiteral(").") +
-                   (m_env.zshLinked() ? QStringLiteral(" Yeni Terminal pencereleri bunu kullanır.")
+                   (m_env.shellLinked() ? QStringLiteral(" Yeni Terminal pencereleri bunu kullanır.")
                                       : QStringLiteral(" Terminal'in görmesi için “Kabuğa Bağla”.")));
     else
         setMessage(
             title +
             QStringLiteral(" için Tessaran varsayılanı kaldırıldı; sistem ya da sürüm yöneticisi seçer."));
-    if (m_env.zshLinked())
+    if (m_env.shellLinked())
         runFreshProbe();
 }
 

@@ -76,6 +76,8 @@ QString message(const QString &domain, qint64 code, const QString &path)
             return hasPath ? fetQuoted(path) + QStringLiteral(" adı bu birimde geçersiz.") : QStringLiteral("Ad bu birimde geçersiz.");
         case ENOTEMPTY: return QStringLiteral("Klasör boş değil.");
         case ECANCELED: return cancelled;
+        case EOPNOTSUPP: return QStringLiteral("Bu birim bu işlemi desteklemiyor.");
+        case EFBIG: return subject + QStringLiteral(" bu birimin bir dosyaya izin verdiği boyuttan büyük.");
         default: return generic;
         }
     }

@@ -15,4 +15,10 @@ QString genitive();      // Tessaran'ın  (… kendi izinleri)
 QString ablative();      // Tessaran'dan (… çık)
 QString possessiveOwn(); // Tessaran'ınkini (… Kapat)
 
+// Any name the program puts in a text, with the locative ending ("-de"/"-da"/"-te"/"-ta") its
+// last letters take: "Tilix'te", "Terminator'da", "Sakura'da", "GNOME Terminal'de". The vowel
+// follows the name's last vowel (a final "y" reads as "i"); after a voiceless consonant the "d"
+// becomes "t" (an "x" is read "ks"); "Terminal" takes "'de" as in Turkish.
+QString locative(const QString &name);
+
 } // namespace ProductName

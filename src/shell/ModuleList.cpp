@@ -76,7 +76,7 @@ ModuleDescriptor taskManager()
     };
     m.services.firstHotKey = HotKeyID::taskManager;
     m.services.hotKeyPressed = [](AppState &state, const QString &) { state.showMain(ModuleIds::taskManager); };
-    m.tray = {QStringLiteral("Görev Yöneticisi"), [](AppState &state) { state.showMain(ModuleIds::taskManager); }};
+    m.tray = {QStringLiteral("Görev Yöneticisi"), [](AppState &state) { state.showMain(ModuleIds::taskManager); }, {}};
     return m;
 }
 
@@ -86,7 +86,7 @@ ModuleDescriptor files()
     m.id = ModuleIds::files;
     m.title = QStringLiteral("Dosya Yöneticisi");
     m.symbol = QStringLiteral("folder");
-    m.summary = QStringLiteral("⌥⌘E · Windows Gezgini gibi ayrı pencere, adres çubuğu, sağ tık");
+    m.summary = QStringLiteral("Alt+Super+E · Windows Gezgini gibi ayrı pencere, adres çubuğu, sağ tık");
     m.description = QStringLiteral("Windows Gezgini düzeninde, adres çubuklu dosya yöneticisi.");
     m.tint = ModuleTint::blue;
     m.defaultOn = true;
@@ -108,7 +108,7 @@ ModuleDescriptor files()
     };
     m.services.firstHotKey = HotKeyID::filesOpen;
     m.services.hotKeyPressed = [](AppState &, const QString &) { openFilesWindow(); };
-    m.tray = {QStringLiteral("Dosya Yöneticisi'ni aç"), [](AppState &) { openFilesWindow(); }};
+    m.tray = {QStringLiteral("Dosya Yöneticisi'ni aç"), [](AppState &) { openFilesWindow(); }, {}};
     return m;
 }
 
@@ -134,13 +134,13 @@ ModuleDescriptor altTab()
     m.id = ModuleIds::altTab;
     m.title = QStringLiteral("Alt-Tab");
     m.symbol = QStringLiteral("rectangle.stack");
-    m.summary = QStringLiteral("⌥⇥ · Windows Alt+Tab gibi pencereler arasında önizlemeli geçiş");
+    m.summary = QStringLiteral("Alt+Tab · Windows'taki gibi pencereler arasında önizlemeli geçiş");
     m.description = QStringLiteral("Uygulamalar arasında değil, pencereler arasında önizlemeli geçiş.");
     m.tint = ModuleTint::purple;
     m.shortcutID = QStringLiteral("alttab.all");
     m.comingHighlights = {QStringLiteral("Uygulama değil, pencere bazlı geçiş"),
                           QStringLiteral("Küçük canlı önizlemeler"),
-                          QStringLiteral("⌥Tab ile Windows'taki Alt+Tab alışkanlığı")};
+                          QStringLiteral("Windows'taki Alt+Tab alışkanlığı")};
     m.page = [](const PageContext &context) {
         return new AltTabContent(ModuleServices::shared().altTab(), reapply(context.state),
                                  context.state.shortcuts(), context.dialogs, ModuleServices::shared().health(),
@@ -220,11 +220,11 @@ ModuleDescriptor winKeys()
     m.id = ModuleIds::winKeys;
     m.title = QStringLiteral("Windows Klavyesi");
     m.symbol = QStringLiteral("keyboard");
-    m.summary = QStringLiteral("Windows Türkçe Q/F ve ABD düzenleri, Ctrl ↔ ⌘, Home/End");
+    m.summary = QStringLiteral("Windows Türkçe Q/F ve ABD düzenleri, Ctrl ↔ Super, Home/End");
     m.description =
-        QStringLiteral("Windows'taki tuş yerleşimi ve kısayollar: AltGr sembolleri, Ctrl ↔ ⌘, Home/End.");
+        QStringLiteral("Windows'taki tuş yerleşimi ve kısayollar: AltGr sembolleri, Ctrl ↔ Super, Home/End.");
     m.tint = ModuleTint::indigo;
-    m.comingHighlights = {QStringLiteral("Ctrl ve Cmd tuşlarını yer değiştirme"),
+    m.comingHighlights = {QStringLiteral("Ctrl ve Super tuşlarını yer değiştirme"),
                           QStringLiteral("Home/End ile satır başı ve sonu"),
                           QStringLiteral("Windows Türkçe Q yerleşimi (@, #, AltGr)")};
     m.page = [](const PageContext &context) {
@@ -261,9 +261,9 @@ ModuleDescriptor contextMenu()
     m.id = ModuleIds::contextMenu;
     m.title = QStringLiteral("Sağ Tık Menüsü");
     m.symbol = QStringLiteral("contextualmenu.and.cursorarrow");
-    m.summary = QStringLiteral("Finder'da Yeni ▸, Birlikte Aç, Terminal'de Aç, Kes/Taşı");
+    m.summary = QStringLiteral("Dosya yöneticisinde Yeni ▸, Birlikte Aç, Terminal'de Aç, Kes/Taşı");
     m.description = QStringLiteral(
-        "Finder'da Windows gibi sağ tık: Yeni ▸ dosya türleri, Birlikte Aç, Terminal'de Aç, Kes/Taşı.");
+        "Dosya yöneticisinde Windows gibi sağ tık: Yeni ▸ dosya türleri, Birlikte Aç, Terminal'de Aç, Kes/Taşı.");
     m.tint = ModuleTint::cyan;
     m.defaultOn = true;
     m.page = [](const PageContext &context) {

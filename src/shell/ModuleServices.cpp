@@ -70,7 +70,9 @@ AltTabService &ModuleServices::altTab() const
                                                   .hotKeys = AppCore::hotKeys(),
                                                   .panel = altTabPanel(),
                                                   .previews = altTabPreviews(),
-                                                  .defaults = Defaults::standard()});
+                                                  .defaults = Defaults::standard(),
+                                                  .applyAppState = {},
+                                                  .isTrusted = {}});
     }
     return *m_altTab;
 }

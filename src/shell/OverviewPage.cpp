@@ -104,7 +104,7 @@ OverviewPage::OverviewPage(AppState &state, ShortcutStore *shortcuts, QWidget *p
     };
     chips[0]->setObjectName(QStringLiteral("runningChip"));
     chips[1]->setObjectName(QStringLiteral("versionChip"));
-    m_header = new PageHeader(QStringLiteral("Tessaran"), QStringLiteral("Windows alışkanlıkların, Mac'te."),
+    m_header = new PageHeader(QStringLiteral("Tessaran"), QStringLiteral("Windows alışkanlıkların, Linux'ta."),
                               icon, chips, nullptr);
     v->addWidget(m_header);
 
@@ -203,7 +203,7 @@ QWidget *OverviewPage::buildSettings()
     });
     panel->addWidget(overviewRow(
         QStringLiteral("İşlemci yüzdesi"),
-        QStringLiteral("Windows usulü toplam işlemciye göre (en çok %100); Mac usulü çekirdek başına."),
+        QStringLiteral("Windows usulü toplam işlemciye göre (en çok %100); ya da top gibi çekirdek başına."),
         m_cpuScale));
     panel->addWidget(overviewDivider());
 

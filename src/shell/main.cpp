@@ -2,13 +2,43 @@
 // short command several times its work: a move on one volume from the command line is done here
 // (PlainMove), and so is a copy of plain files (PlainCopy); every other run goes to the core
 // program, a library on Qt Core that runs the prints needing neither display nor widgets and loads
-// the windowed program for the rest.
+// the windowed program for the rest. "--help" and "--version" alone are answered here too, with
+// the text the build wrote from the flag table (UsageText.h).
+#include "UsageText.h"
 #include "platform/FrameworkLibrary.h"
 #include "shell/PlainCopy.h"
 #include "shell/PlainMove.h"
 
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+// The whole text on standard output; 0, or 1 when it could not be written.
+int answer(const char *text)
+{
+    size_t left = std::strlen(text);
+    while (left > 0) {
+        const ssize_t n = ::write(1, text, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return 1;
+        text += n;
+        left -= size_t(n);
+    }
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
+        return answer(usageText);
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
+        return answer(versionText);
     PlainCommand::HandOff handOff;
     int status = PlainMove::run(argc, argv, handOff);
     if (status < 0 && handOff.items == 0)

@@ -142,7 +142,7 @@ std::optional<Competitor> stOpenbox(const Sources &sources)
                        "çalıştırın ")
                 .arg(warp)
                 .arg(where) +
-            stOrTurnOffOurs()};
+            stOrTurnOffOurs(), {}, {}};
 }
 
 std::optional<Competitor> stXfwm(const Sources &sources)
@@ -158,7 +158,7 @@ std::optional<Competitor> stXfwm(const Sources &sources)
                        "yarışır. Kapatmak için Pencere Yöneticisi İnce Ayarları › Erişilebilirlik'te ekran "
                        "kenarına taşınan pencereleri döşeme seçeneğini kapatın (xfconf-query -c xfwm4 -p "
                        "/general/tile_on_move -s false) ") +
-            stOrTurnOffOurs()};
+            stOrTurnOffOurs(), {}, {}};
 }
 
 std::optional<Competitor> stKWin(const Sources &sources)
@@ -172,7 +172,7 @@ std::optional<Competitor> stKWin(const Sources &sources)
                        "yerleşim yarışır. Kapatmak için Sistem Ayarları › Pencere Yönetimi › Pencere Davranışı › "
                        "Taşıma'da kenarda büyütme ve döşemeyi kapatın (kwinrc, [Windows] "
                        "ElectricBorderMaximize=false) ") +
-            stOrTurnOffOurs()};
+            stOrTurnOffOurs(), {}, {}};
 }
 
 std::optional<Competitor> stMutter(const Sources &sources)
@@ -185,7 +185,7 @@ std::optional<Competitor> stMutter(const Sources &sources)
         QStringLiteral("GNOME'un “edge-tiling” ayarı açık: pencereyi ekran kenarına sürükleyince iki döşeme "
                        "yarışır. Kapatmak için Ayarlar › Çoklu Görev'de ekran kenarlarında döşemeyi kapatın "
                        "(gsettings set org.gnome.mutter edge-tiling false) ") +
-            stOrTurnOffOurs()};
+            stOrTurnOffOurs(), {}, {}};
 }
 
 std::optional<Competitor> stIceWM(const Sources &sources)
@@ -207,7 +207,7 @@ std::optional<Competitor> stIceWM(const Sources &sources)
         QStringLiteral("IceWM'in “EdgeSwitch” ayarı açık: imleç ekran kenarına gelince, pencere sürüklenirken "
                        "de, öbür çalışma alanına geçilir. Kapatmak için IceWM'in preferences dosyasında "
                        "EdgeSwitch=0 yazın ") +
-            stOrTurnOffOurs()};
+            stOrTurnOffOurs(), {}, {}};
 }
 
 std::optional<bool> stGsettingsEdgeTiling()

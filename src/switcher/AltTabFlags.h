@@ -10,7 +10,8 @@ inline constexpr LaunchFlag demo{
     .count = 0,
     .valueText = "[real]",
     .help = "1,2 s sonra geçiş panelini örnek (real ile benzetilmiş masaüstünün) pencereleriyle açar",
-    .form = LaunchFlag::Form::optional};
+    .form = LaunchFlag::Form::optional,
+    .choices = "real"};
 inline constexpr LaunchFlag demoSelect{
     .name = "--alttab-demo-select", .count = 1, .valueText = "<n>", .help = "gösterimde seçili kart"};
 inline constexpr LaunchFlag demoNext{.name = "--alttab-demo-next",
@@ -23,7 +24,8 @@ inline constexpr LaunchFlag demoClose{.name = "--alttab-demo-close",
                                       .help = "gösterimde paneli o kadar saniye sonra kapatır"};
 inline constexpr LaunchFlag icons{.name = "--alttab-icons", .help = "kartlar simgeli gösterilir"};
 inline constexpr LaunchFlag size{
-    .name = "--alttab-size", .count = 1, .valueText = "small|medium|large", .help = "kartların boyu"};
+    .name = "--alttab-size", .count = 1, .valueText = "small|medium|large", .help = "kartların boyu",
+    .choices = "small|medium|large"};
 inline constexpr LaunchFlag slow{.name = "--alttab-slow",
                                  .count = 1,
                                  .valueText = "<çarpan>",

@@ -14,7 +14,7 @@ constexpr auto kCPUScaleNames = std::to_array<EnumText<CPUScale>>({
 
 constexpr auto kCPUScaleTitles = std::to_array<EnumText<CPUScale>>({
     {CPUScale::total, u"Windows usulü (toplam)"},
-    {CPUScale::perCore, u"Mac usulü (çekirdek başına)"},
+    {CPUScale::perCore, u"top usulü (çekirdek başına)"},
 });
 
 } // namespace

@@ -540,9 +540,24 @@ QStringList ProcModel::printLines() const
 {
     QStringList lines;
     const QChar tab = u'\t';
-    for (const Raw &r : m_lastRecords)
+    // A program from an anonymous memory file goes by the name the window gives it, not the
+    // kernel's "memfd:…".
+    QHash<qint32, QString> shownNames;
+    std::function<void(const ProcNode &)> collect = [&](const ProcNode &n) {
+        shownNames.insert(n.id, n.name);
+        for (const ProcNode &child : n.children)
+            collect(child);
+    };
+    for (const ProcNode &tree : m_snapshot.apps)
+        collect(tree);
+    for (const ProcNode &tree : m_snapshot.background)
+        collect(tree);
+    for (const Raw &r : m_lastRecords) {
+        const QString name =
+            r.name.startsWith(QLatin1String("memfd:")) ? shownNames.value(r.pid, r.name) : r.name;
         lines << QStringLiteral("proc") + tab + QString::number(r.pid) + tab + QString::number(r.ppid) + tab +
-                     QString::number(r.uid) + tab + printable(r.name);
+                     QString::number(r.uid) + tab + printable(name);
+    }
     std::function<void(const ProcNode &, const QString &, int)> walk = [&](const ProcNode &n,
                                                                            const QString &group, int depth) {
         QStringList ports;

@@ -31,6 +31,8 @@ constexpr auto startupStateTexts = std::to_array<EnumText<StartupState>>({
     {StartupState::loaded, u"Yüklü"},
     {StartupState::off, u"Kapalı"},
     {StartupState::disabled, u"Devre dışı"},
+    {StartupState::unknown, u"Bilinmiyor"},
+    {StartupState::notLoaded, u"Yüklenemedi"},
 });
 
 constexpr auto startupImpactTitles = std::to_array<EnumText<StartupImpact>>({

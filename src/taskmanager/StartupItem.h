@@ -29,7 +29,9 @@ enum class StartupState
     running,
     loaded,
     off,
-    disabled
+    disabled,
+    unknown,   // a unit while no systemd manager answers: whether it runs cannot be told
+    notLoaded, // a unit its manager could not load (its file is missing or broken)
 };
 
 // How much an entry costs the machine, ordered.
@@ -89,6 +91,8 @@ struct StartupItem
     qint32 pid = 0;
     bool invalid = false;
     bool missingProgram = false;
+    // Why its file was not read, though what reads it at login does: it may well start.
+    QString unreadReason;
 
     // Scope, label and the plist path (else the helper path, else nothing), joined by ":".
     QString id() const;

@@ -1,7 +1,6 @@
 #include "taskmanager/StartupPrint.h"
 
 #include "platform/LaunchArgs.h"
-#include "taskmanager/StartupSelfTest.h"
 #include "taskmanager/StartupStore.h"
 #include "taskmanager/TaskManagerFlags.h"
 
@@ -40,16 +39,20 @@ bool requested()
 
 void run(StartupStore &store)
 {
+    // The store says when its scan is in: the print ends then, not at a later poll.
+    const auto printWhenScanned = [&store] {
+        if (!store.scanned() || store.scanning())
+            return;
+        QByteArray out;
+        for (const QString &line : lines(store.items()))
+            out += line.toUtf8() + '\n';
+        std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+        std::fflush(stdout);
+        std::exit(0);
+    };
+    QObject::connect(&store, &StartupStore::changed, &store, printWhenScanned);
     store.scan(true);
-    StartupSelfTest::wait([&store] { return store.scanned() && !store.scanning(); },
-                          [&store] {
-                              QByteArray out;
-                              for (const QString &line : lines(store.items()))
-                                  out += line.toUtf8() + '\n';
-                              std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
-                              std::fflush(stdout);
-                              std::exit(0);
-                          });
+    printWhenScanned();
 }
 
 } // namespace StartupPrint

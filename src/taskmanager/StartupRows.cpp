@@ -3,6 +3,7 @@
 #include "platform/FileSystem.h"
 #include "shared/TurkishText.h"
 #include "taskmanager/StartupRules.h"
+#include "taskmanager/StartupScan.h"
 
 #include <algorithm>
 
@@ -67,7 +68,9 @@ int StartupRows::stateRank(StartupState state)
     case StartupState::running:
         return 0;
     case StartupState::loaded:
+    case StartupState::unknown:
         return 1;
+    case StartupState::notLoaded:
     case StartupState::off:
         return 2;
     case StartupState::disabled:
@@ -221,7 +224,7 @@ QString StartupRows::menuTitle(StartupMenuEntry entry)
     case StartupMenuEntry::divider:
         return {};
     case StartupMenuEntry::revealPlist:
-        return QStringLiteral("Plist'i Finder'da Göster");
+        return QStringLiteral("Dosyasını Dosya Yöneticisinde Göster");
     case StartupMenuEntry::revealOwner:
         return QStringLiteral("Sahibi Uygulamayı Göster");
     case StartupMenuEntry::copyLabel:
@@ -239,9 +242,37 @@ std::optional<QString> StartupRows::revealPath(const StartupItem &item)
     return item.helperPath;
 }
 
-QString StartupRows::settingsHelp(const StartupItem &item)
+QString StartupRows::scopeTitle(const StartupItem &item)
 {
-    return StartupScopes::title(item.scope) + QStringLiteral(" — Sistem Ayarları › Oturum Açma Öğeleri");
+    switch (StartupScan::source(item)) {
+    case StartupScan::Source::autostart:
+        if (item.scope == StartupScope::userAgent)
+            return QStringLiteral("Kullanıcının oturum öğesi (~/.config/autostart)");
+        if (item.scope == StartupScope::systemAgent)
+            return QStringLiteral("Bütün kullanıcılar için oturum öğesi (/etc/xdg/autostart)");
+        break;
+    case StartupScan::Source::unit:
+        if (item.scope == StartupScope::userAgent)
+            return QStringLiteral("Kullanıcı ajanı (~/.config/systemd/user)");
+        if (item.scope == StartupScope::systemAgent)
+            return QStringLiteral("Bütün kullanıcılar için ajan (/etc/systemd/user)");
+        if (item.scope == StartupScope::systemDaemon)
+            return QStringLiteral("Sistem servisi (/etc/systemd/system)");
+        break;
+    case StartupScan::Source::launchd:
+        break;
+    }
+    return StartupScopes::title(item.scope);
+}
+
+QString StartupRows::settingsHelp(const StartupItem &item, const StartupSettings &settings)
+{
+    // The session settings keep autostart entries only; units are the service manager's.
+    if (StartupScan::source(item) == StartupScan::Source::unit)
+        return scopeTitle(item) + QStringLiteral(" — yönetici olarak systemctl ile değiştirilir");
+    if (!settings.available())
+        return scopeTitle(item);
+    return scopeTitle(item) + QStringLiteral(" — ") + settings.place();
 }
 
 QString StartupRows::stateCellText(const StartupItem &item)
@@ -253,7 +284,7 @@ QString StartupRows::stateCellText(const StartupItem &item)
 
 QStringList StartupRows::detailParts(const StartupItem &item)
 {
-    QStringList parts{StartupScopes::title(item.scope)};
+    QStringList parts{scopeTitle(item)};
     if (item.scope != StartupScope::legacyLoginItem && !StartupCommands::labelUsable(item.label))
         parts << StartupCommands::invalidLabelText;
     if (!item.schedule.isEmpty())
@@ -262,6 +293,9 @@ QStringList StartupRows::detailParts(const StartupItem &item)
         parts << QStringLiteral("PID ") + QString::number(item.pid);
     if (item.invalid)
         parts << QStringLiteral("plist okunamadı");
+    if (!item.unreadReason.isEmpty())
+        parts << QStringLiteral("dosya okunmadı (") + item.unreadReason +
+                     QStringLiteral("), oturum açılınca yine de başlayabilir");
     if (item.missingProgram)
         parts << QStringLiteral("program yok");
     return parts;

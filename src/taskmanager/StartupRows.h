@@ -1,6 +1,7 @@
 #pragma once
 
 #include "taskmanager/StartupItem.h"
+#include "taskmanager/StartupSettings.h"
 
 #include <QList>
 #include <QString>
@@ -105,8 +106,11 @@ QString menuTitle(StartupMenuEntry entry);
 // What a double-click reveals: the plist, else the helper application, else nothing.
 std::optional<QString> revealPath(const StartupItem &item);
 
-// The help tag of "Ayarlarda Aç".
-QString settingsHelp(const StartupItem &item);
+// Where the item is and what kind it is here: an autostart entry is a session item, a unit an
+// agent or a service; other items by their scope's title.
+QString scopeTitle(const StartupItem &item);
+// The help tag of "Ayarlarda Aç": where the item can be changed when not here.
+QString settingsHelp(const StartupItem &item, const StartupSettings &settings);
 // Scope, schedule, process id and the two faults, joined with " · ".
 QStringList detailParts(const StartupItem &item);
 QString detailLine(const StartupItem &item);

@@ -22,10 +22,10 @@ namespace StartupImpactEstimate {
 
 StartupImpact impact(StartupState state, bool runAtLoad, bool keepAlive, const StartupMetrics &metrics)
 {
-    if (state == StartupState::off || state == StartupState::disabled)
+    if (state == StartupState::off || state == StartupState::disabled || state == StartupState::notLoaded)
         return StartupImpact::none;
     const StartupImpact base = runAtLoad && keepAlive ? StartupImpact::medium : StartupImpact::low;
-    if (state == StartupState::loaded)
+    if (state == StartupState::loaded || state == StartupState::unknown)
         return base;
     std::optional<double> memory;
     if (metrics.resident)
@@ -138,21 +138,27 @@ QString describe(const QList<CommandLine> &lines)
 
 const QString kSystemctl = QStringLiteral("/usr/bin/systemctl");
 
-QList<CommandLine> unitDisable(const QString &unit)
+QList<CommandLine> unitDisable(const QString &unit, bool now)
 {
     if (!labelUsable(unit))
         return {};
-    return {{kSystemctl, QStringLiteral("--user"), QStringLiteral("disable"), QStringLiteral("--now"), unit}};
+    CommandLine line{kSystemctl, QStringLiteral("--user"), QStringLiteral("disable")};
+    if (now)
+        line << QStringLiteral("--now");
+    return {line << unit};
 }
 
-QList<CommandLine> unitEnable(const QString &unit, bool masked)
+QList<CommandLine> unitEnable(const QString &unit, bool masked, bool now)
 {
     if (!labelUsable(unit))
         return {};
     QList<CommandLine> lines;
     if (masked)
         lines << CommandLine{kSystemctl, QStringLiteral("--user"), QStringLiteral("unmask"), unit};
-    lines << CommandLine{kSystemctl, QStringLiteral("--user"), QStringLiteral("enable"), QStringLiteral("--now"), unit};
+    CommandLine line{kSystemctl, QStringLiteral("--user"), QStringLiteral("enable")};
+    if (now)
+        line << QStringLiteral("--now");
+    lines << (line << unit);
     return lines;
 }
 

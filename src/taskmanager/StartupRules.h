@@ -41,10 +41,11 @@ extern const QString invalidLabelText; // "Geçersiz etiket."
 QList<CommandLine> disable(const QString &label, quint32 uid);
 QList<CommandLine> enable(const QString &label, const QString &plistPath, quint32 uid);
 // The systemctl lines that switch one of the user's own systemd units, in his user manager only:
-// off (and stopped), or unmasked when masked, then on (and started).
+// off (and stopped), or unmasked when masked, then on (and started). Without `now` only the links
+// change (no manager runs to start or stop it).
 extern const QString kSystemctl; // "/usr/bin/systemctl"
-QList<CommandLine> unitDisable(const QString &unit);
-QList<CommandLine> unitEnable(const QString &unit, bool masked);
+QList<CommandLine> unitDisable(const QString &unit, bool now = true);
+QList<CommandLine> unitEnable(const QString &unit, bool masked, bool now = true);
 
 // One line per command, the tool's name ("systemctl" for kSystemctl, else "launchctl") then the
 // shell-quoted words; no final line feed.

@@ -66,7 +66,14 @@ public:
         item.plistPath = found.systemPath ? *found.systemPath : found.path;
         item.runAtLoad = true;
         if (!found.entry) {
-            item.invalid = true;
+            if (found.tooLarge) {
+                // Padding an entry past what we read must not hide it: the session starts it.
+                item.schedule = QStringLiteral("oturum açılınca");
+                item.state = StartupState::loaded;
+                item.unreadReason = found.problem;
+            } else {
+                item.invalid = true;
+            }
             append(QStringLiteral("xdg:") + item.label, item);
             return;
         }
@@ -368,12 +375,25 @@ void markRunning(QList<StartupItem> &items, const ActiveUnits &userUnits, const 
             continue; // switched off or not for this session: a process of the same program is not it
         std::optional<qint32> pid;
         const bool user = item.kind != StartupKind::daemon;
-        const ActiveUnits &active = user ? userUnits : systemUnits;
-        if (from == Source::unit && active) {
-            if (const auto it = active->constFind(item.label); it != active->constEnd())
-                pid = *it;
+        const ActiveUnits &units = user ? userUnits : systemUnits;
+        if (from == Source::unit) {
+            // Another process of the same program is not the unit.
+            if (!units) {
+                if (item.state == StartupState::loaded)
+                    item.state = StartupState::unknown;
+                continue;
+            }
+            const auto it = units->constFind(item.label);
+            if (it == units->constEnd())
+                continue;
+            static const QStringList unloadable{QStringLiteral("not-found"), QStringLiteral("bad-setting"),
+                                                QStringLiteral("error")};
+            if (unloadable.contains(it->loadState))
+                item.state = StartupState::notLoaded;
+            else if (it->active)
+                pid = it->pid;
         } else if (item.program && item.program->startsWith(u'/') && pidOf) {
-            pid = pidOf(*item.program, from == Source::unit && !user);
+            pid = pidOf(*item.program, false);
         }
         if (pid) {
             item.state = StartupState::running;

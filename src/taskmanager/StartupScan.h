@@ -62,11 +62,20 @@ enum class Source
 };
 Source source(const StartupItem &item);
 
-// Running entries and units become `running` with their pid. `active` maps unit names a systemd
-// manager reported active to their main pid (0 when it has none); absent when no manager answered,
-// and then, as for autostart entries, a process running the item's program counts (`pidOf`, given
-// the program and whether other users' processes count).
-using ActiveUnits = std::optional<QHash<QString, qint32>>;
+// What a systemd manager says of one unit (`systemctl show`).
+struct UnitStatus
+{
+    QString loadState; // "loaded", "not-found", "bad-setting", "error", "masked"
+    bool active = false;
+    qint32 pid = 0; // its main pid, 0 when it has none
+    bool operator==(const UnitStatus &) const = default;
+};
+// Running entries and units become `running` with their pid. A unit's state is its manager's
+// (`ActiveUnits` maps unit names to what it said): active is running, a unit it could not load is
+// `notLoaded`. Absent when no manager answered: then no unit runs, and an enabled one is `unknown`.
+// Only autostart entries are matched to processes (`pidOf`, given the program and whether other
+// users' processes count): the session, not a manager, starts them.
+using ActiveUnits = std::optional<QHash<QString, UnitStatus>>;
 using ProgramPid = std::function<std::optional<qint32>(const QString &program, bool anyUser)>;
 void markRunning(QList<StartupItem> &items, const ActiveUnits &userUnits, const ActiveUnits &systemUnits,
                  const ProgramPid &pidOf);

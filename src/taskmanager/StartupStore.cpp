@@ -10,7 +10,6 @@
 #include "platform/InstalledApps.h"
 #include "platform/LaunchArgs.h"
 #include "platform/ProcessTable.h"
-#include "platform/SystemSettings.h"
 #include "platform/ToolPaths.h"
 #include "programs/ProgramsStore.h"
 #include "shared/FileExists.h"
@@ -67,19 +66,22 @@ bool systemManagerAnswers()
     return FileSystem::isDirectory(FileSystem::systemPath(QStringLiteral("/run/systemd/system")));
 }
 
-// "Id=", "ActiveState=" and "MainPID=" blocks of `systemctl show`: the active units and their pids.
-QHash<QString, qint32> parseActiveUnits(const QString &out)
+// "Id=", "LoadState=", "ActiveState=" and "MainPID=" blocks of `systemctl show`.
+QHash<QString, StartupScan::UnitStatus> parseUnitStatus(const QString &out)
 {
-    QHash<QString, qint32> active;
+    QHash<QString, StartupScan::UnitStatus> units;
     QString id;
     QString state;
+    QString load;
     qint32 pid = 0;
     auto flush = [&] {
-        if (!id.isEmpty() && (state == QLatin1String("active") || state == QLatin1String("reloading") ||
-                              state == QLatin1String("activating")))
-            active.insert(id, pid);
+        const bool active = state == QLatin1String("active") || state == QLatin1String("reloading") ||
+                            state == QLatin1String("activating");
+        if (!id.isEmpty())
+            units.insert(id, {load, active, active ? pid : 0});
         id.clear();
         state.clear();
+        load.clear();
         pid = 0;
     };
     for (const QString &line : out.split(u'\n')) {
@@ -91,11 +93,13 @@ QHash<QString, qint32> parseActiveUnits(const QString &out)
             id = line.mid(3).trimmed();
         else if (line.startsWith(QLatin1String("ActiveState=")))
             state = line.mid(12).trimmed();
+        else if (line.startsWith(QLatin1String("LoadState=")))
+            load = line.mid(10).trimmed();
         else if (line.startsWith(QLatin1String("MainPID=")))
             pid = line.mid(8).trimmed().toInt();
     }
     flush();
-    return active;
+    return units;
 }
 
 StartupScan::ActiveUnits activeUnits(const QList<StartupItem> &items, bool user, double timeout)
@@ -107,17 +111,17 @@ StartupScan::ActiveUnits activeUnits(const QList<StartupItem> &items, bool user,
         if (StartupScan::source(item) == StartupScan::Source::unit && (item.kind == StartupKind::daemon) != user)
             names << item.label;
     if (names.isEmpty())
-        return QHash<QString, qint32>();
+        return QHash<QString, StartupScan::UnitStatus>();
     QStringList arguments;
     if (user)
         arguments << QStringLiteral("--user");
-    arguments << QStringLiteral("show") << QStringLiteral("--property=Id,ActiveState,MainPID") << QStringLiteral("--")
-              << names;
+    arguments << QStringLiteral("show") << QStringLiteral("--property=Id,LoadState,ActiveState,MainPID")
+              << QStringLiteral("--") << names;
     const QString out = runCapturingOutput(ToolPaths::path(QStringLiteral("systemctl")), arguments, timeout);
-    // No answer after all: the processes tell instead.
+    // No answer after all: as without a manager.
     if (out.trimmed().isEmpty())
         return std::nullopt;
-    return parseActiveUnits(out);
+    return parseUnitStatus(out);
 }
 
 // Processes by their executable, read once per scan and only when asked.
@@ -154,7 +158,11 @@ private:
 
 LaunchdDomain printDomain(const QString &domain, double timeout)
 {
-    const CommandResult result = CommandRunner::run(programOf(kLaunchctl), {QStringLiteral("print"), domain},
+    // No launchd here unless a stand-in is pointed at: nothing to start twice per scan.
+    const QString launchctl = programOf(kLaunchctl);
+    if (const QFileInfo tool(launchctl); !tool.isFile() || !tool.isExecutable())
+        return {};
+    const CommandResult result = CommandRunner::run(launchctl, {QStringLiteral("print"), domain},
                                                     std::nullopt, std::nullopt, timeout);
     return LaunchdDomain::parse(result.out);
 }
@@ -429,9 +437,12 @@ QList<StartupCommands::CommandLine> StartupStore::commands(const StartupItem &it
     switch (StartupScan::source(item)) {
     case StartupScan::Source::autostart:
         return {}; // a file is written, nothing is run
-    case StartupScan::Source::unit:
-        return enable ? StartupCommands::unitEnable(item.label, item.state == StartupState::disabled)
-                      : StartupCommands::unitDisable(item.label);
+    case StartupScan::Source::unit: {
+        // Without a manager nothing can start or stop now: only the link changes.
+        const bool now = userManagerAnswers();
+        return enable ? StartupCommands::unitEnable(item.label, item.state == StartupState::disabled, now)
+                      : StartupCommands::unitDisable(item.label, now);
+    }
     case StartupScan::Source::launchd:
         break;
     }
@@ -459,17 +470,21 @@ void StartupStore::toggle(const StartupItem &item, bool enable, Completion compl
     const quint32 uid = m_uid;
     const Timing timing = m_timing;
     const bool autostart = StartupScan::source(item) == StartupScan::Source::autostart;
+    const bool unmanaged = StartupScan::source(item) == StartupScan::Source::unit && !userManagerAnswers();
     const Autostart::Folders folders = autostartFolders();
     QPointer<StartupStore> self(this);
-    runOnWork([self, item, enable, completion, lines, uid, timing, autostart, folders] {
+    runOnWork([self, item, enable, completion, lines, uid, timing, autostart, folders, unmanaged] {
         std::optional<QString> error;
         if (autostart)
             error = Autostart::setEnabled(item.label + QStringLiteral(".desktop"), enable, folders);
         for (const StartupCommands::CommandLine &line : lines) {
             if (line.isEmpty())
                 continue;
-            const std::optional<CommandRunner::Environment> env =
+            std::optional<CommandRunner::Environment> env =
                 line.first() == StartupCommands::kSystemctl ? std::optional(systemctlEnvironment()) : std::nullopt;
+            // systemctl then changes the links itself rather than asking a manager that is not there.
+            if (env && unmanaged)
+                env->insert(QStringLiteral("SYSTEMCTL_INSTALL_CLIENT_SIDE"), QStringLiteral("1"));
             const CommandResult result =
                 CommandRunner::run(programOf(line.first()), line.mid(1), env, std::nullopt, timing.switchTimeout);
             const bool ran = !result.timedOut && !result.failedToStart;
@@ -484,9 +499,9 @@ void StartupStore::toggle(const StartupItem &item, bool enable, Completion compl
                     (detail.isEmpty() ? QStringLiteral("çıkış ") + QString::number(result.status) : detail);
             break;
         }
-        Dispatch::mainAsync([self, item, error, enable, completion] {
+        Dispatch::mainAsync([self, item, error, enable, completion, unmanaged] {
             if (self)
-                self->finishToggle(item, error, enable, completion);
+                self->finishToggle(item, error, enable, completion, unmanaged);
             else if (completion)
                 completion(!error);
         });
@@ -494,12 +509,17 @@ void StartupStore::toggle(const StartupItem &item, bool enable, Completion compl
 }
 
 void StartupStore::finishToggle(const StartupItem &item, const std::optional<QString> &error, bool enable,
-                                const Completion &completion)
+                                const Completion &completion, bool unmanaged)
 {
     m_busy.remove(item.id());
     const QString name = displayName(item);
     if (error)
         m_message = u'“' + name + QStringLiteral("” değiştirilemedi — ") + *error;
+    else if (unmanaged)
+        m_message = u'“' + name +
+                    (enable ? QStringLiteral("” etkinleştirildi") : QStringLiteral("” devre dışı bırakıldı")) +
+                    QStringLiteral("; oturum yöneticisi (systemd --user) çalışmadığından bir sonraki oturum "
+                                   "açılışında geçerli olur.");
     else if (enable)
         m_message = u'“' + name + QStringLiteral("” etkinleştirildi; oturum açılınca yeniden başlar.");
     else
@@ -511,9 +531,9 @@ void StartupStore::finishToggle(const StartupItem &item, const std::optional<QSt
         completion(!error);
 }
 
-void StartupStore::openLoginItemsSettings()
+QString StartupStore::userAutostartFolder() const
 {
-    SystemSettings::open(QStringLiteral("x-apple.systempreferences:com.apple.LoginItems-Settings.extension"));
+    return roots().userAutostart.value(0);
 }
 
 // --- old login items ---
@@ -554,7 +574,7 @@ void StartupStore::loadLegacyItems()
             return;
         const AppleScript::Result result = AppleScript::run(legacyScript());
         if (!result.ok()) {
-            self->m_legacyState = {LegacyState::failed, result.error.value_or(QStringLiteral("System Events yanıt vermedi"))};
+            self->m_legacyState = {LegacyState::failed, result.error.value_or(QStringLiteral("yanıt yok"))};
             Q_EMIT self->changed();
             return;
         }

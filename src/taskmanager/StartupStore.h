@@ -102,7 +102,8 @@ public:
     QList<StartupCommands::CommandLine> commands(const StartupItem &item, bool enable) const;
     // `completion` (may be empty) runs on the main thread with true on success.
     void toggle(const StartupItem &item, bool enable, Completion completion = {});
-    void openLoginItemsSettings();
+    // The user's autostart folder, where the session settings keep his entries.
+    QString userAutostartFolder() const;
     // Asks System Events for the login items, on the main thread after this call returns.
     void loadLegacyItems();
     static Metrics metrics(ProcessTable &processes, qint32 pid);
@@ -128,8 +129,9 @@ private:
     Autostart::Folders autostartFolders() const;
     void runOnWork(std::function<void()> job);
     void accept(quint64 generation, const ScanResult &result);
+    // `unmanaged`: a unit switched while no user manager answered, which takes effect at the next login.
     void finishToggle(const StartupItem &item, const std::optional<QString> &error, bool enable,
-                      const Completion &completion);
+                      const Completion &completion, bool unmanaged = false);
 
     QList<StartupItem> m_items;
     bool m_scanning = false;

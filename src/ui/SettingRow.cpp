@@ -40,6 +40,11 @@ void SettingRow::setDetail(const QString &detail)
     m_detail->setVisible(!detail.isEmpty());
 }
 
+void SettingRow::setTitle(const QString &title)
+{
+    m_title->setText(title);
+}
+
 QString SettingRow::title() const
 {
     return m_title->text();

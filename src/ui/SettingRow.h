@@ -15,6 +15,7 @@ public:
     SettingRow(const QString &title, QWidget *control, QWidget *parent = nullptr);
 
     void setDetail(const QString &detail); // "" hides it
+    void setTitle(const QString &title);
     QString title() const;
     QString detail() const;
     QWidget *control() const { return m_control; }

@@ -1,5 +1,6 @@
 #include "ui/ShortcutRecorder.h"
 
+#include "app/KeyNames.h"
 #include "app/Shortcut.h"
 #include "app/ShortcutStore.h"
 #include "platform/KeyCodes.h"
@@ -169,7 +170,7 @@ bool ShortcutRecorder::handleKey(const KeyDownEvent &event)
             m_store->set(shortcut, m_id);
         return true;
     }
-    m_hint = hintText;
+    m_hint = hintText();
     refresh();
     return true;
 }
@@ -197,11 +198,17 @@ void ShortcutRecorder::hideEvent(QHideEvent *event)
     stopRecording();
 }
 
+QString ShortcutRecorder::hintText()
+{
+    return KeyNames::control + QStringLiteral(", ") + KeyNames::alt + QStringLiteral(" ya da ") + KeyNames::super +
+           QStringLiteral(" ekleyin");
+}
+
 void ShortcutRecorder::refresh()
 {
     if (m_recording) {
         m_field->showText(m_hint.value_or(promptText), true);
-        m_field->setToolTip(QStringLiteral("⎋ vazgeç · ⌫ kaldır"));
+        m_field->setToolTip(KeyNames::escape + QStringLiteral(" vazgeç · ") + KeyNames::backspace + QStringLiteral(" kaldır"));
     } else {
         const auto current = m_store ? m_store->shortcut(m_id) : std::nullopt;
         if (current)

@@ -46,7 +46,7 @@ public:
 
     static inline const QString promptText = QStringLiteral("Tuşlara basın…");
     static inline const QString emptyText = QStringLiteral("Kısayol ekle");
-    static inline const QString hintText = QStringLiteral("⌃, ⌥ ya da ⌘ ekleyin");
+    static QString hintText();
 
 protected:
     void hideEvent(QHideEvent *event) override;

@@ -16,7 +16,8 @@ inline constexpr LaunchFlag autoInstall{
 inline constexpr LaunchFlag preview{.name = "--winkeys-preview",
                                     .count = 1,
                                     .valueText = "turkishQ|turkishF|usEnglish",
-                                    .help = "klavye sayfasının önizlemesi o düzende başlar"};
+                                    .help = "klavye sayfasının önizlemesi o düzende başlar",
+    .choices = "turkishQ|turkishF|usEnglish"};
 inline constexpr LaunchFlag altGr{.name = "--winkeys-altgr",
                                   .help = "klavye sayfasının önizlemesi AltGr katmanıyla başlar"};
 

@@ -66,7 +66,8 @@ WinKeysService::WinKeysService(Desktop &desktop, Workspace &workspace, SessionEv
     if (storedOptions.isValid())
         if (const auto options = WinShortcutOptions::fromJson(storedOptions.toByteArray()))
             m_options = *options;
-    m_build = WinLayoutBuildOptions{m_detectedKeyboard, AltGrMode::bothOptions};
+    // On a PC keyboard the left Alt stays Alt (Alt+Tab, Alt+F4, menus) unless the user asks.
+    m_build = WinLayoutBuildOptions{m_detectedKeyboard, AltGrMode::rightOptionOnly};
     const QVariant storedBuild = m_defaults.value(buildKey);
     if (storedBuild.isValid())
         if (const auto build = WinLayoutBuildOptions::fromJson(storedBuild.toByteArray()))
@@ -94,8 +95,8 @@ void WinKeysService::setOptions(const WinShortcutOptions &options)
 void WinKeysService::setBuild(const WinLayoutBuildOptions &build)
 {
     m_build = build;
-    Q_EMIT changed();
     saveBuild();
+    refresh(); // whether the installed file is still what would be written
 }
 
 void WinKeysService::saveOptions()
@@ -177,10 +178,7 @@ void WinKeysService::refresh()
         if (system)
             connect(system, &InputSourceSystem::changed, this, &WinKeysService::refresh);
     }
-    m_installed = WinLayoutXkb::installed(m_folder);
-    // A symbols file that is not what we would write now, or rules that lost our entry, offer an
-    // update.
-    m_installedCurrent = m_installed && WinLayoutXkb::current(m_folder);
+    refreshFiles();
     if (!m_debugFolder) {
         QSet<WinLayoutID> registered;
         QSet<WinLayoutID> enabled;
@@ -198,14 +196,89 @@ void WinKeysService::refresh()
     if (const auto current = InputSources::currentKeyboardLayout()) {
         m_currentSourceID = current->id;
         m_currentSourceName = current->localizedName;
+        // The way back is the layout in use before ours, however ours was chosen (the desktop's
+        // indicator or a key switch the group here without asking us).
+        if (!currentIsOurs()) {
+            m_lastSeenOther = m_currentSourceID;
+        } else if (!m_lastSeenOther.isEmpty()) {
+            if (m_defaults.value(lastMacLayoutKey).toString() != m_lastSeenOther)
+                m_defaults.setValue(lastMacLayoutKey, m_lastSeenOther);
+            m_lastSeenOther.clear();
+        }
     }
     Q_EMIT changed();
+}
+
+void WinKeysService::refreshFiles()
+{
+    const quint64 generation = ++m_filesGeneration;
+    const QString folder = m_folder;
+    const WinLayoutBuildOptions build = m_build;
+    if (!WinLayoutXkb::rulesLarge(folder)) {
+        applyFiles(WinLayoutXkb::state(folder, build));
+        return;
+    }
+    // The page keeps what it showed until the worker is done.
+    if (!m_files)
+        m_files = std::make_unique<Dispatch::SerialQueue>(QStringLiteral("winkeys.files"));
+    QPointer<WinKeysService> self(this);
+    m_files->async([self, folder, build, generation] {
+        const WinLayoutXkb::State state = WinLayoutXkb::state(folder, build);
+        Dispatch::mainAsync([self, state, generation] {
+            if (!self || generation != self->m_filesGeneration)
+                return;
+            self->applyFiles(state);
+            Q_EMIT self->changed();
+        });
+    });
+}
+
+void WinKeysService::applyFiles(const WinLayoutXkb::State &state)
+{
+    m_installed = state.installed;
+    // A symbols file that is not what we would write now, or rules that lost our entry, offer an
+    // update.
+    m_installedCurrent = state.current;
+    m_rulesProblem.reset();
+    if (state.rulesProblem)
+        m_rulesProblem = xkbFailureText(QStringLiteral("Kurulamaz: "), *state.rulesProblem);
+}
+
+void WinKeysService::onFiles(std::function<std::optional<WinLayoutXkb::Failure>()> work,
+                             std::function<void(const std::optional<WinLayoutXkb::Failure> &)> done)
+{
+    if (!WinLayoutXkb::rulesLarge(m_folder)) {
+        done(work());
+        return;
+    }
+    if (!m_files)
+        m_files = std::make_unique<Dispatch::SerialQueue>(QStringLiteral("winkeys.files"));
+    QPointer<WinKeysService> self(this);
+    m_files->async([self, work = std::move(work), done = std::move(done)] {
+        const std::optional<WinLayoutXkb::Failure> failure = work();
+        Dispatch::mainAsync([self, failure, done] {
+            if (self)
+                done(failure);
+        });
+    });
 }
 
 void WinKeysService::install()
 {
     m_lastError.reset();
-    if (const auto failure = WinLayoutXkb::install(m_folder)) {
+    const QString folder = m_folder;
+    const WinLayoutBuildOptions build = m_build;
+    QPointer<WinKeysService> self(this);
+    onFiles([folder, build] { return WinLayoutXkb::install(folder, build); },
+            [self](const std::optional<WinLayoutXkb::Failure> &failure) {
+                if (self)
+                    self->finishInstall(failure);
+            });
+}
+
+void WinKeysService::finishInstall(const std::optional<WinLayoutXkb::Failure> &failure)
+{
+    if (failure) {
         m_lastError = xkbFailureText(QStringLiteral("Kurulamadı: "), *failure);
     } else if (!m_debugFolder) {
         // The simulated input sources read Mac key-layout data.
@@ -255,9 +328,16 @@ void WinKeysService::uninstall()
         for (WinLayoutID id : WinLayouts::allCases)
             if (inputSource(WinLayouts::inputSourceID(id), true))
                 InputSources::disable(WinLayouts::inputSourceID(id));
-    if (const auto failure = WinLayoutXkb::uninstall(m_folder))
-        m_lastError = xkbFailureText(QStringLiteral("Kaldırılamadı: "), *failure);
-    refresh();
+    const QString folder = m_folder;
+    QPointer<WinKeysService> self(this);
+    onFiles([folder] { return WinLayoutXkb::uninstall(folder); },
+            [self](const std::optional<WinLayoutXkb::Failure> &failure) {
+                if (!self)
+                    return;
+                if (failure)
+                    self->m_lastError = xkbFailureText(QStringLiteral("Kaldırılamadı: "), *failure);
+                self->refresh();
+            });
 }
 
 void WinKeysService::revealInFinder()
@@ -357,7 +437,7 @@ QString WinKeysService::lastMacLayoutName() const
     if (!id.isEmpty())
         if (const auto source = inputSource(id, true))
             return source->localizedName;
-    return QStringLiteral("Mac düzeni");
+    return QStringLiteral("Önceki düzen");
 }
 
 std::optional<std::pair<QString, KeyTable>> WinKeysService::macLayoutTable()

@@ -6,6 +6,7 @@
 #include "winkeys/KeyTable.h"
 #include "winkeys/WinLayoutBuildOptions.h"
 #include "winkeys/WinLayoutID.h"
+#include "winkeys/WinLayoutXkb.h"
 #include "winkeys/WinShortcutLogic.h"
 #include "winkeys/WinShortcutOptions.h"
 
@@ -18,12 +19,15 @@
 #include <optional>
 
 class Defaults;
+namespace Dispatch {
+class SerialQueue;
+}
 class Desktop;
 class Workspace;
 
 // Windows keyboard layouts and Windows-style shortcuts: the settings, the installed XKB files, the
 // input sources of its layouts and the shortcut tap. One per process; everything on the main
-// thread.
+// thread but the reading and writing of a large evdev.xml.
 class WinKeysService : public QObject
 {
     Q_OBJECT
@@ -61,6 +65,8 @@ public:
     const QString &currentSourceID() const { return m_currentSourceID; }
     const QString &currentSourceName() const { return m_currentSourceName; }
     const std::optional<QString> &lastError() const { return m_lastError; }
+    // Why evdev.xml cannot take our entry, when it cannot (found by refresh(), before any install).
+    const std::optional<QString> &rulesProblem() const { return m_rulesProblem; }
     const QString &folder() const { return m_folder; } // the XKB folder: symbols/, rules/
     bool debugFolder() const { return m_debugFolder; }
     MacKeyboardKind detectedKeyboard() const { return m_detectedKeyboard; }
@@ -107,6 +113,12 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // Reads the XKB files; a large evdev.xml on a worker, the result coming back later.
+    void refreshFiles();
+    void applyFiles(const WinLayoutXkb::State &state);
+    void onFiles(std::function<std::optional<WinLayoutXkb::Failure>()> work,
+                 std::function<void(const std::optional<WinLayoutXkb::Failure> &)> done);
+    void finishInstall(const std::optional<WinLayoutXkb::Failure> &failure);
     void saveOptions();
     void saveBuild();
     void createTap(bool flags);
@@ -129,6 +141,9 @@ private:
     QString m_currentSourceID;
     QString m_currentSourceName;
     std::optional<QString> m_lastError;
+    std::optional<QString> m_rulesProblem;
+    quint64 m_filesGeneration = 0;
+    std::unique_ptr<Dispatch::SerialQueue> m_files;
     QString m_folder;
     bool m_debugFolder = false;
     MacKeyboardKind m_detectedKeyboard = MacKeyboardKind::iso;
@@ -141,4 +156,5 @@ private:
     // The key code each held key was sent on, so its key-up goes out on the same code.
     QHash<qint64, qint64> m_rewrittenKeys;
     QPointer<InputSourceSystem> m_watchedSystem;
+    QString m_lastSeenOther; // the last layout seen in use that is not ours, until ours follows it
 };

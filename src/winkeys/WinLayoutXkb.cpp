@@ -3,6 +3,7 @@
 #include "platform/AppPaths.h"
 #include "platform/FileSystem.h"
 #include "platform/SettingsFile.h"
+#include "platform/Trash.h"
 #include "shared/ProductName.h"
 #include "winkeys/WinLayoutIcon.h"
 #include "winkeys/WinScanMap.h"
@@ -13,6 +14,7 @@
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -112,7 +114,12 @@ RulesShape rulesShape(const QString &text)
         Span tag;
     };
     QList<Open> stack;
+    // Every path below is at most this deep; deeper elements are passed over without building
+    // theirs, so the work grows with the file and not with its depth.
+    constexpr qsizetype deepestPath = 7;
     const auto pathOf = [&stack] {
+        if (stack.size() > deepestPath)
+            return QString();
         QStringList names;
         for (const Open &open : stack)
             names << open.name;
@@ -141,6 +148,12 @@ RulesShape rulesShape(const QString &text)
             const Span tag = tagBefore(text, after, QLatin1Char('<') + name);
             if (tag.start < 0) {
                 shape.problem = QStringLiteral("XML okunamadı, satır %1").arg(xml.lineNumber());
+                return shape;
+            }
+            if (stack.size() >= WinLayoutXkb::rulesDepthLimit) {
+                shape.problem = QStringLiteral("öğeler %1 düzeyden derin iç içe, satır %2")
+                                    .arg(WinLayoutXkb::rulesDepthLimit)
+                                    .arg(xml.lineNumber());
                 return shape;
             }
             stack.append({name, tag});
@@ -345,6 +358,15 @@ Rules readRules(const QString &path)
     return {text, std::nullopt};
 }
 
+// The file's own permissions, so a rewrite keeps a private 0600 as it was.
+int modeOf(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode))
+        return int(st.st_mode & 07777);
+    return 0644;
+}
+
 QString writeTarget(const QString &path)
 {
     const QFileInfo info(path);
@@ -433,7 +455,7 @@ bool usesAltGr(WinLayoutID id)
     return false;
 }
 
-QString symbolsBlock(WinLayoutID id)
+QString symbolsBlock(WinLayoutID id, const WinLayoutBuildOptions &options)
 {
     const WinLayoutSource source = WinLayouts::source(id);
     const bool fourLevel = usesAltGr(id);
@@ -442,8 +464,12 @@ QString symbolsBlock(WinLayoutID id)
                                                  : QStringLiteral("partial alphanumeric_keys"));
     lines << QStringLiteral("xkb_symbols \"") + variantName(id) + QStringLiteral("\" {");
     lines << QStringLiteral("    name[Group1] = \"") + WinLayouts::displayName(id) + QStringLiteral("\";");
-    if (fourLevel)
+    if (fourLevel) {
         lines << QStringLiteral("    include \"level3(ralt_switch)\"");
+        // Both Alt keys as AltGr, when asked: the left one is then no Alt for shortcuts.
+        if (options.altGr == AltGrMode::bothOptions)
+            lines << QStringLiteral("    include \"level3(lalt_switch)\"");
+    }
     lines << QString();
     const QList<int> states = fourLevel ? QList<int>{0, 1, 6, 7} : QList<int>{0, 1};
     for (int scancode : keyOrder()) {
@@ -476,11 +502,11 @@ QString symbolsBlock(WinLayoutID id)
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-QString symbolsText()
+QString symbolsText(const WinLayoutBuildOptions &options)
 {
     QString text = kHeader;
     for (WinLayoutID id : WinLayouts::allCases)
-        text += QLatin1Char('\n') + symbolsBlock(id);
+        text += QLatin1Char('\n') + symbolsBlock(id, options);
     return text;
 }
 
@@ -581,7 +607,7 @@ bool listsLayouts(const QString &text)
     return true;
 }
 
-std::optional<Failure> install(const QString &root)
+std::optional<Failure> install(const QString &root, const WinLayoutBuildOptions &options)
 {
     // Everything is read and checked before the first write, so a refusal writes nothing.
     const QString rules = rulesPath(root);
@@ -604,13 +630,13 @@ std::optional<Failure> install(const QString &root)
     for (const QString &folder : QStringList{QFileInfo(symbols).path(), QFileInfo(rules).path()})
         if (auto failure = failed(FileSystem::makePath(folder), folder))
             return failure;
-    const QByteArray text = symbolsText().toUtf8();
+    const QByteArray text = symbolsText(options).toUtf8();
     if (!old.bytes || *old.bytes != text)
         if (auto failure = failed(FileSystem::atomicWrite(symbols, text), symbols))
             return failure;
     if (edit.text != existing.text) {
         const QString target = writeTarget(rules);
-        if (auto failure = failed(FileSystem::atomicWrite(target, edit.text->toUtf8()), target))
+        if (auto failure = failed(FileSystem::atomicWrite(target, edit.text->toUtf8(), modeOf(target)), target))
             return failure;
     }
     return std::nullopt;
@@ -639,14 +665,17 @@ std::optional<Failure> uninstall(const QString &root)
         if (*remaining == emptyRules()) {
             if (::unlink(QFile::encodeName(target).constData()) != 0 && errno != ENOENT)
                 return Failure{errno, target, QString()};
-        } else if (auto failure = failed(FileSystem::atomicWrite(target, remaining->toUtf8()), target)) {
+        } else if (auto failure =
+                       failed(FileSystem::atomicWrite(target, remaining->toUtf8(), modeOf(target)), target)) {
             return failure;
         }
     }
-    // Someone else's file of that name stays.
-    if (old.bytes && isOwnSymbols(QString::fromUtf8(*old.bytes)))
-        if (::unlink(QFile::encodeName(symbols).constData()) != 0 && errno != ENOENT)
-            return Failure{errno, symbols, QString()};
+    // Someone else's file of that name stays; ours goes to the Trash, where it can be taken back.
+    if (old.bytes && isOwnSymbols(QString::fromUtf8(*old.bytes))) {
+        const FileSystem::Trashed trashed = FileSystem::moveToTrash(symbols);
+        if (trashed.error && trashed.error->code != ENOENT)
+            return Failure{trashed.error->code, symbols, QString()};
+    }
     return std::nullopt;
 }
 
@@ -656,10 +685,33 @@ bool installed(const QString &root)
     return read.bytes && isOwnSymbols(QString::fromUtf8(*read.bytes));
 }
 
-bool current(const QString &root)
+State state(const QString &root, const WinLayoutBuildOptions &options)
+{
+    State state;
+    state.installed = installed(root);
+    const QString path = rulesPath(root);
+    const Rules rules = readRules(path);
+    if (rules.failure) {
+        state.rulesProblem = rules.failure;
+    } else if (rules.text) {
+        if (const RulesEdit edit = withLayouts(*rules.text); !edit.text)
+            state.rulesProblem = malformed(path, edit.problem);
+    }
+    state.current = state.installed && !state.rulesProblem && current(root, options);
+    return state;
+}
+
+bool rulesLarge(const QString &root)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(rulesPath(root)).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+           st.st_size > rulesReadOnCaller;
+}
+
+bool current(const QString &root, const WinLayoutBuildOptions &options)
 {
     const Read symbols = readFile(symbolsPath(root), SettingsFile::Links::refuse);
-    if (!symbols.bytes || *symbols.bytes != symbolsText().toUtf8())
+    if (!symbols.bytes || *symbols.bytes != symbolsText(options).toUtf8())
         return false;
     const Rules rules = readRules(rulesPath(root));
     // Our entry as an older version wrote it (other short names) is offered as an update too.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "winkeys/WinLayoutBuildOptions.h"
 #include "winkeys/WinLayoutID.h"
 
 #include <QString>
@@ -19,9 +20,11 @@ QString rulesPath(const QString &root);   // <root>/rules/evdev.xml
 
 // The variant's name in the symbols file and in evdev.xml: the layout's raw value.
 QString variantName(WinLayoutID id);
-// The whole symbols file, the same text for the same tables.
-QString symbolsText();
-QString symbolsBlock(WinLayoutID id);
+// The whole symbols file, the same text for the same tables and options. The right Alt key is
+// AltGr; with AltGrMode::bothOptions the left one too. (ISO and ANSI keyboards share XKB's key
+// names: the keyboard kind changes nothing here.)
+QString symbolsText(const WinLayoutBuildOptions &options = {.altGr = AltGrMode::rightOptionOnly});
+QString symbolsBlock(WinLayoutID id, const WinLayoutBuildOptions &options = {.altGr = AltGrMode::rightOptionOnly});
 // The keysym that types `character` (one character): XKB's name for it where there is one,
 // else its Unicode form "Uxxxx"; a dead key's dead_ keysym; empty for a control character.
 QString keysymName(const QString &character, bool dead);
@@ -30,7 +33,10 @@ bool usesAltGr(WinLayoutID id);
 // Our header and no xkb_symbols block but our variants.
 bool isOwnSymbols(const QString &text);
 
-// Edits of evdev.xml. The user's text stays byte for byte outside our <layout> element.
+// Edits of evdev.xml. The user's text stays byte for byte outside our <layout> element. A file
+// nested deeper than this is refused: the list is a few levels deep, and the desktops' XML parser
+// stops at 256 levels as well.
+inline constexpr int rulesDepthLimit = 256;
 struct RulesEdit
 {
     std::optional<QString> text; // the new file text
@@ -52,11 +58,25 @@ struct Failure
     QString path;   // the file concerned
     QString reason; // in Turkish, when not an errno
 };
-std::optional<Failure> install(const QString &root);
-// Removes our symbols file when it holds only our variants, and our entry from evdev.xml; the
-// file goes too when nothing but the empty list we created is left.
+std::optional<Failure> install(const QString &root,
+                               const WinLayoutBuildOptions &options = {.altGr = AltGrMode::rightOptionOnly});
+// Moves our symbols file to the Trash when it holds only our variants, and takes our entry out of
+// evdev.xml; that file goes too when nothing but the empty list we created is left.
 std::optional<Failure> uninstall(const QString &root);
 bool installed(const QString &root); // our symbols file is there
-bool current(const QString &root);   // it holds what we would write now and evdev.xml lists it
+// It holds what we would write now and evdev.xml lists it.
+bool current(const QString &root, const WinLayoutBuildOptions &options = {.altGr = AltGrMode::rightOptionOnly});
+
+// Both at once, and why evdev.xml could not take our entry when it could not.
+struct State
+{
+    bool installed = false;
+    bool current = false;
+    std::optional<Failure> rulesProblem;
+};
+State state(const QString &root, const WinLayoutBuildOptions &options = {.altGr = AltGrMode::rightOptionOnly});
+// evdev.xml is larger than what is read and parsed on the main thread.
+bool rulesLarge(const QString &root);
+inline constexpr qint64 rulesReadOnCaller = 256 * 1024;
 
 } // namespace WinLayoutXkb

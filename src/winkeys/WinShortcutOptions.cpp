@@ -1,5 +1,6 @@
 #include "winkeys/WinShortcutOptions.h"
 
+#include "platform/DesktopEntry.h"
 #include "platform/EnumText.h"
 
 #include <QJsonArray>
@@ -32,7 +33,7 @@ constexpr auto kWinKeyActionNames = std::to_array<EnumText<WinKeyAction>>({
 
 constexpr auto kWinKeyActionTitles = std::to_array<EnumText<WinKeyAction>>({
     {WinKeyAction::off, u"Kapalı"},
-    {WinKeyAction::spotlight, u"Spotlight"},
+    {WinKeyAction::spotlight, u"Arama"},
     {WinKeyAction::launchpad, u"Uygulamalar"},
 });
 
@@ -57,7 +58,7 @@ QString title(WinKeyAction action)
 
 } // namespace WinKeyActions
 
-const QStringList &WinShortcutOptions::defaultExceptions()
+const QStringList &WinShortcutOptions::otherSystemTerminals()
 {
     static const QStringList list{
         QStringLiteral("com.apple.Terminal"),     QStringLiteral("com.googlecode.iterm2"),
@@ -65,6 +66,29 @@ const QStringList &WinShortcutOptions::defaultExceptions()
         QStringLiteral("net.kovidgoyal.kitty"),   QStringLiteral("org.alacritty"),
         QStringLiteral("com.github.wez.wezterm"),
     };
+    return list;
+}
+
+QStringList WinShortcutOptions::installedTerminals()
+{
+    QStringList ids;
+    for (const DesktopEntry &entry : DesktopEntry::all(XdgDirs::current())) {
+        if (!entry.categories.contains(QLatin1String("TerminalEmulator")) || entry.noDisplay || !entry.isUsable())
+            continue;
+        QString id = entry.id;
+        if (id.endsWith(QLatin1String(".desktop")))
+            id.chop(8);
+        if (!id.isEmpty() && !ids.contains(id))
+            ids << id;
+    }
+    return ids;
+}
+
+const QStringList &WinShortcutOptions::defaultExceptions()
+{
+    // The terminals installed here, read once; the other system's identifiers stay for settings
+    // brought over from it.
+    static const QStringList list = installedTerminals() + otherSystemTerminals();
     return list;
 }
 

@@ -58,8 +58,12 @@ struct WinShortcutOptions
     bool anyEnabled() const { return swapCtrlCmd || homeEnd || ctrlBackspace || winKey != WinKeyAction::off; }
     bool needsFlags() const { return winKey != WinKeyAction::off; }
 
-    // Terminal applications, where shortcuts keep their own meaning.
+    // Terminal applications, where shortcuts keep their own meaning: those installed here (desktop
+    // entries of the category TerminalEmulator, by id), then the other system's.
     static const QStringList &defaultExceptions();
+    static QStringList installedTerminals();
+    // The other system's terminals: a list shows them only where they are installed.
+    static const QStringList &otherSystemTerminals();
 
     QByteArray toJson() const;
     // Missing keys take their defaults; a wrong type or an unknown action fails the whole.

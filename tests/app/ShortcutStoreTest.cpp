@@ -174,7 +174,7 @@ TEST_F(ShortcutStoreTest, ConflictTextsAreSortedWithTheOtherApplicationLast)
     EXPECT_THAT(store->conflicts(QStringLiteral("files.open")), ElementsAre("Yaslama: Sol yarı"));
 
     store->set(Shortcut(49, 256), QStringLiteral("snap.center")); // ⌘Space
-    EXPECT_THAT(store->conflicts(QStringLiteral("snap.center")), ElementsAre("macOS: Spotlight"));
+    EXPECT_THAT(store->conflicts(QStringLiteral("snap.center")), ElementsAre("Sistem: Arama"));
 
     // Several at once: labels and the system's name sorted by scalar values, refusal last.
     store->set(Shortcut(49, 256), QStringLiteral("taskmgr.show"));
@@ -182,7 +182,7 @@ TEST_F(ShortcutStoreTest, ConflictTextsAreSortedWithTheOtherApplicationLast)
     store->setUnavailable({QStringLiteral("snap.center")});
     EXPECT_THAT(
         store->conflicts(QStringLiteral("snap.center")),
-        ElementsAre("Görev Yöneticisi", "Yaslama: Önceki boyut", "macOS: Spotlight", "başka bir uygulama"));
+        ElementsAre("Görev Yöneticisi", "Sistem: Arama", "Yaslama: Önceki boyut", "başka bir uygulama"));
 
     EXPECT_THAT(store->conflicts(QStringLiteral("taskmgr.none")), IsEmpty());
 }
@@ -304,25 +304,26 @@ TEST_F(ShortcutStoreTest, RefusedKeysAreRetriedOnWakesTheProgramHasAnyway)
     std::function<void()> sample = [&] { Dispatch::mainAfter(2, sample); };
     Dispatch::mainAfter(2, sample);
     const int before = clock.wakeCount(), tried = display.attempts;
-    clock.advance(ShortcutStore::longestRetryMs / 1000.0 + 0.01);
-    EXPECT_EQ(clock.wakeCount() - before, ShortcutStore::longestRetryMs / 2000);
-    EXPECT_GE(display.attempts - tried, 1);
+    clock.advance(60.01);
+    EXPECT_EQ(clock.wakeCount() - before, 30);
+    EXPECT_GE(display.attempts - tried, 10);
 
     display.sim.releaseByOtherApplication(14, 2304);
-    clock.advance(ShortcutStore::longestRetryMs / 1000.0 + 2.01);
+    clock.advance(2 * ShortcutStore::retryIntervalMs / 1000.0 + 0.01);
     EXPECT_TRUE(store->unavailable().isEmpty());
     EXPECT_TRUE(display.sim.isRegistered(14, 2304));
 
-    // Nothing refused: the retry is gone and wakes nobody.
+    // Nothing refused: the retry is gone, wakes nobody, and nothing is listened for.
     sample = [] {};
     clock.advance(4.01);
     EXPECT_EQ(clock.pendingCount(), 0u);
+    EXPECT_FALSE(display.holdersChanged);
 }
 
-// A key another client keeps (a window manager's own binding) is asked for seldom after a first
-// retry: each costs round trips to the display server, and with them wakes. A new holder, or a
-// key refused just now, is asked for at once or soon.
-TEST_F(ShortcutStoreTest, KeysHeldForLongAreAskedForSeldom)
+// A key another client keeps (a window manager's own binding) may be let go at any moment without
+// a word (the binding taken out of its configuration): it is asked for every few seconds however
+// long it was held, and at once when the holders announce a change.
+TEST_F(ShortcutStoreTest, AHeldKeyIsAskedForEveryFewSeconds)
 {
     HeldKeyRig rig;
     auto &[clock, display, keys, failed, store] = rig;
@@ -332,30 +333,24 @@ TEST_F(ShortcutStoreTest, KeysHeldForLongAreAskedForSeldom)
     // Ten minutes beside a page that samples every 2 s.
     int tried = display.attempts;
     clock.advance(600);
-    EXPECT_LE(display.attempts - tried, 8);
-    EXPECT_GE(display.attempts - tried, 4);
-    // Still asked now and then.
-    tried = display.attempts;
-    clock.advance(ShortcutStore::longestRetryMs / 1000.0 + 2.01);
-    EXPECT_GE(display.attempts - tried, 1);
+    EXPECT_GE(display.attempts - tried, 100);
+    // Let go after all that time: taken within a few seconds.
+    display.sim.releaseByOtherApplication(14, 2304);
+    clock.advance(2 * ShortcutStore::retryIntervalMs / 1000.0 + 0.01);
+    EXPECT_TRUE(store->unavailable().isEmpty());
 
-    // A key refused just now is asked for again soon, the long-held one with it.
+    // Another holder, and the window manager says it changed: asked at once.
     display.sim.takeByOtherApplication(KeyCode::escape, ModifierMask::control | ModifierMask::shift);
+    failed.clear();
     store->registerShortcut(QStringLiteral("taskmgr.show"), 41, true, failed, [] {});
     store->setUnavailable(failed);
-    ASSERT_EQ(store->unavailable().size(), 2);
-    display.sim.releaseByOtherApplication(KeyCode::escape, ModifierMask::control | ModifierMask::shift);
-    clock.advance(ShortcutStore::retryIntervalMs / 1000.0 + 2.01);
-    EXPECT_EQ(store->unavailable(), QSet<QString>{QStringLiteral("files.open")});
-
-    // Another window manager: asked at once, and soon again after that.
+    ASSERT_EQ(store->unavailable().size(), 1);
     ASSERT_TRUE(display.holdersChanged);
+    display.sim.releaseByOtherApplication(KeyCode::escape, ModifierMask::control | ModifierMask::shift);
     tried = display.attempts;
     display.holdersChanged();
     clock.runPending();
     EXPECT_EQ(display.attempts - tried, 1);
-    display.sim.releaseByOtherApplication(14, 2304);
-    clock.advance(ShortcutStore::retryIntervalMs / 1000.0 + 2.01);
     EXPECT_TRUE(store->unavailable().isEmpty());
 
     sample = [] {};

@@ -17,14 +17,34 @@ protected:
     void TearDown() override { InputSources::reset(); }
 };
 
+// Keys are named as a PC keyboard labels them (Super is the Windows key), in a fixed order.
 TEST_F(ShortcutTest, DisplayTextPutsModifiersInAFixedOrder)
 {
     EXPECT_THAT(Shortcut(53, Shortcut::controlMask | Shortcut::shiftMask).displayText(),
-                ElementsAre("⌃", "⇧", "esc"));
-    EXPECT_THAT(Shortcut(123, 256 + 512 + 2048 + 4096).displayText(), ElementsAre("⌃", "⌥", "⇧", "⌘", "←"));
+                ElementsAre("Ctrl", "Shift", "Esc"));
+    EXPECT_THAT(Shortcut(123, 256 + 512 + 2048 + 4096).displayText(), ElementsAre("Ctrl", "Alt", "Shift", "Super", "←"));
     EXPECT_THAT(Shortcut(14, 2304).displayText([](quint32 code) { return QString::number(code); }),
-                ElementsAre("⌥", "⌘", "14"));
+                ElementsAre("Alt", "Super", "14"));
     EXPECT_THAT(Shortcut(96, 0).displayText(), ElementsAre("F5"));
+    EXPECT_EQ(Shortcut(125, 6400).displayString(), QStringLiteral("Ctrl+Alt+Super+↓"));
+}
+
+// The special keys by the words on their caps, and Qt's words for them (menus, tooltips) the same.
+TEST_F(ShortcutTest, SpecialKeysAreNamedAsTheKeyboardLabelsThem)
+{
+    const QList<std::tuple<quint32, const char *, const char *>> cases = {
+        {36, "Enter", "Return"},   {76, "Enter", "Enter"},  {48, "Tab", "Tab"},
+        {51, "Backspace", "Backspace"}, {117, "Delete", "Del"}, {53, "Esc", "Esc"},
+        {115, "Home", "Home"},     {119, "End", "End"},     {116, "PgUp", "PgUp"},
+        {121, "PgDn", "PgDown"},   {49, "Boşluk", "Space"}, {123, "←", "Left"},
+    };
+    for (const auto &[code, name, qtWord] : cases) {
+        EXPECT_EQ(KeyNames::name(code), QString::fromUtf8(name)) << code;
+        EXPECT_EQ(KeyNames::qtKeyName(QString::fromLatin1(qtWord)), QString::fromUtf8(name)) << qtWord;
+    }
+    EXPECT_EQ(KeyNames::qtKeyName(u"Meta"), QStringLiteral("Super"));
+    EXPECT_EQ(KeyNames::qtKeyName(u"Ctrl"), QStringLiteral("Ctrl"));
+    EXPECT_EQ(KeyNames::qtKeyName(u"F5"), QString()) << "left to Qt";
 }
 
 TEST_F(ShortcutTest, TurkishLayoutNamesTheDottedAndDotlessI)
@@ -35,11 +55,11 @@ TEST_F(ShortcutTest, TurkishLayoutNamesTheDottedAndDotlessI)
     EXPECT_EQ(KeyNames::layoutName(41), QStringLiteral("Ş"));
     EXPECT_EQ(KeyNames::layoutName(47), QStringLiteral("Ç"));
     EXPECT_EQ(KeyNames::layoutName(10), QStringLiteral("\""));
-    EXPECT_THAT(Shortcut(39, 6144).displayText(), ElementsAre("⌃", "⌥", "İ"));
-    EXPECT_THAT(Shortcut(34, 6144).displayText(), ElementsAre("⌃", "⌥", "I"));
+    EXPECT_THAT(Shortcut(39, 6144).displayText(), ElementsAre("Ctrl", "Alt", "İ"));
+    EXPECT_THAT(Shortcut(34, 6144).displayText(), ElementsAre("Ctrl", "Alt", "I"));
     // Special keys keep their names whatever the layout prints.
     EXPECT_EQ(KeyNames::layoutName(49), QStringLiteral("Boşluk"));
-    EXPECT_EQ(KeyNames::layoutName(53), QStringLiteral("esc"));
+    EXPECT_EQ(KeyNames::layoutName(53), QStringLiteral("Esc"));
 }
 
 TEST_F(ShortcutTest, KeyCapsUpperCaseByTheLayoutsOwnLanguage)
@@ -62,7 +82,7 @@ TEST_F(ShortcutTest, KeyCapsUpperCaseByTheLayoutsOwnLanguage)
         EXPECT_EQ(KeyNames::layoutName(41), QStringLiteral("Ş")) << c.id;
     }
     InputSources::setCurrentLayout(KeyboardLayout::us());
-    EXPECT_THAT(Shortcut(34, 2304).displayText(), ElementsAre("⌥", "⌘", "I"));
+    EXPECT_THAT(Shortcut(34, 2304).displayText(), ElementsAre("Alt", "Super", "I"));
 }
 
 TEST_F(ShortcutTest, KeyNamesFallBackWhenTheLayoutHasNothingUsable)
@@ -70,7 +90,7 @@ TEST_F(ShortcutTest, KeyNamesFallBackWhenTheLayoutHasNothingUsable)
     EXPECT_EQ(KeyNames::name(10), QStringLiteral("#10"));
     EXPECT_EQ(KeyNames::name(34), QStringLiteral("I"));
     EXPECT_EQ(KeyNames::name(50), QStringLiteral("`"));
-    EXPECT_EQ(KeyNames::name(76), QStringLiteral("⌤"));
+    EXPECT_EQ(KeyNames::name(76), QStringLiteral("Enter"));
     EXPECT_EQ(KeyNames::layoutName(10), QStringLiteral("§")) << "U.S. layout on an ISO keyboard";
     EXPECT_EQ(KeyNames::layoutName(12), QStringLiteral("Q"));
     EXPECT_EQ(KeyNames::layoutName(200), QStringLiteral("#200"));

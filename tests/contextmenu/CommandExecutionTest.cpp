@@ -252,11 +252,10 @@ TEST_F(BlankDocumentTest, ScriptErrorOrNoFileIsReported)
 TEST_F(TimedExecutionTest, OpenWithTerminalAndEditor)
 {
     const QStringList items{QStringLiteral("/a/b.txt"), QStringLiteral("/a/c d.txt")};
-    store->execute(ContextCommand::openWith(QStringLiteral("/Applications/TextEdit.app"), items));
-    store->execute(ContextCommand::openWith(QStringLiteral("/Applications/TextEdit.app"), {}));
-    EXPECT_EQ(workspace.opened,
-              (QList<FakeWorkspace::Opened>{{items, QStringLiteral("/Applications/TextEdit.app")},
-                                            {{}, QStringLiteral("/Applications/TextEdit.app")}}));
+    const QString textEdit = root() + QStringLiteral("/Applications/TextEdit.app");
+    store->execute(ContextCommand::openWith(textEdit, items));
+    store->execute(ContextCommand::openWith(textEdit, {}));
+    EXPECT_EQ(workspace.opened, (QList<FakeWorkspace::Opened>{{items, textEdit}, {{}, textEdit}}));
 
     // Terminal: the configured bundle; when it is gone, the user's terminal ($TERMINAL) started
     // in the folder, never another system's terminal.
@@ -288,15 +287,14 @@ TEST_F(TimedExecutionTest, OpenWithTerminalAndEditor)
     workspace.opened.clear();
     store->execute(ContextCommand::vscode(items));
     EXPECT_TRUE(workspace.opened.isEmpty());
-    store->updateConfig(
-        [](ContextMenuConfig &c) { c.vscodePath = QStringLiteral("/Applications/Visual Studio Code.app"); });
+    const QString editor = root() + QStringLiteral("/Applications/Visual Studio Code.app");
+    store->updateConfig([&editor](ContextMenuConfig &c) { c.vscodePath = editor; });
     store->execute(ContextCommand::vscode(items));
-    EXPECT_EQ(workspace.opened, (QList<FakeWorkspace::Opened>{
-                                    {items, QStringLiteral("/Applications/Visual Studio Code.app")}}));
+    EXPECT_EQ(workspace.opened, (QList<FakeWorkspace::Opened>{{items, editor}}));
 
     // A failed open is reported on the main queue.
     workspace.openError = QStringLiteral("Uygulama bulunamadı: /Applications/Gone.app");
-    store->execute(ContextCommand::openWith(QStringLiteral("/Applications/Gone.app"), items));
+    store->execute(ContextCommand::openWith(root() + QStringLiteral("/Applications/Gone.app"), items));
     EXPECT_TRUE(dialogs.alerts().isEmpty());
     scheduler.runPending();
     EXPECT_EQ(alertTexts(),
@@ -339,6 +337,34 @@ TEST_F(CommandExecutionTest, OpenWithADesktopEntry)
     EXPECT_EQ(workspace.opened.size(), 2);
     EXPECT_EQ(alertTexts(), (QStringList{QStringLiteral("Açılamadı: Uygulama bulunamadı: ") + placed,
                                          QStringLiteral("Açılamadı: Uygulama bulunamadı: ") + escaping}));
+}
+
+// A bundle runs only from straight inside one of the application folders, whatever names it:
+// a pinned application, or the editor's path in the configuration.
+TEST_F(CommandExecutionTest, OpenWithABundleOnlyFromTheApplicationFolders)
+{
+    const QStringList items{QStringLiteral("/a/b.txt")};
+    const QString installed = root() + QStringLiteral("/Applications/Viewer.app");
+    const QString utility = home() + QStringLiteral("/Applications/Tool.app");
+    store->execute(ContextCommand::openWith(installed, items));
+    store->execute(ContextCommand::openWith(utility, items));
+    EXPECT_EQ(workspace.opened, (QList<FakeWorkspace::Opened>{{items, installed}, {items, utility}}));
+
+    const QStringList refused{scratch() + QStringLiteral("/Downloads/Viewer.app"),
+                              root() + QStringLiteral("/Applications/../tmp/Viewer.app"),
+                              root() + QStringLiteral("/Applications/Sub/Viewer.app"),
+                              QStringLiteral("Viewer.app"), scratch() + QStringLiteral("/Downloads/run-me")};
+    QStringList expected;
+    for (const QString &app : refused) {
+        store->execute(ContextCommand::openWith(app, items));
+        expected.append(QStringLiteral("Açılamadı: Uygulama bulunamadı: ") + app);
+    }
+    const QString editor = scratch() + QStringLiteral("/Downloads/Code.app");
+    store->updateConfig([&editor](ContextMenuConfig &c) { c.vscodePath = editor; });
+    store->execute(ContextCommand::vscode(items));
+    expected.append(QStringLiteral("Açılamadı: Uygulama bulunamadı: ") + editor);
+    EXPECT_EQ(workspace.opened.size(), 2);
+    EXPECT_EQ(alertTexts(), expected);
 }
 
 TEST_F(CommandExecutionTest, CopyPathAndCut)

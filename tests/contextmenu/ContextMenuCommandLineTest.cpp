@@ -6,9 +6,14 @@
 #include "TempHome.h"
 #include "contextmenu/FileManagerActions.h"
 #include "shared/ContextMenuConfig.h"
+#include "shared/UserTemplates.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QProcessEnvironment>
+#include <QSet>
+#include <QRegularExpression>
+#include <QStandardPaths>
 
 namespace {
 
@@ -37,7 +42,7 @@ protected:
     {
         writeScript(scratch() + QStringLiteral("/bin/dolphin"), "exit 0\n");
         writeScript(scratch() + QStringLiteral("/bin/thunar"), "exit 0\n");
-        qputenv("PATH", (scratch() + QStringLiteral("/bin:/usr/bin:/bin")).toUtf8());
+        qputenv("PATH", TestSupport::sealedPath({scratch() + QStringLiteral("/bin")}));
         return QProcessEnvironment::systemEnvironment();
     }
     QString state(FileManagerFormat format) const
@@ -82,6 +87,121 @@ TEST_F(ContextMenuCommandLineRun, RegisterPrintsWhatItWroteAndUnregisterRemovesI
     for (FileManagerFormat format : FileManagerActions::allFormats)
         EXPECT_EQ(state(format), QStringLiteral("notRegistered"))
             << FileManagerActions::formatId(format).toStdString();
+}
+
+// A template named with a control character once went raw into Thunar's uca.xml: every later
+// registration found the file broken, and removal ended 0 with every action still there. Now the
+// one action is left out and said so, the file stays XML, and removal removes all.
+TEST_F(ContextMenuCommandLineRun, AControlCharacterInATemplateNameKeepsThunarsFileWhole)
+{
+    const QProcessEnvironment env = desktop();
+    writeFile(UserTemplates::directory(home()) + QString::fromUtf8("/Bozuk\x01"
+                                                                   "ad.txt"),
+              "x");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const ProgramRun registered =
+            runApplication({QStringLiteral("--contextmenu-register-print")}, 60000, env);
+        EXPECT_EQ(registered.status, 1);
+        EXPECT_TRUE(registered.errors.contains(QString::fromUtf8(
+            "Thunar'a eklenmedi: “Bozuk\uFFFDad” adında XML'in taşıyamadığı bir karakter var.\n")))
+            << registered.errors.toStdString();
+        EXPECT_FALSE(registered.errors.contains(QStringLiteral("bozuk"))) << registered.errors.toStdString();
+        EXPECT_EQ(state(FileManagerFormat::thunar), QStringLiteral("registered"));
+    }
+    const QString uca = home() + QStringLiteral("/.config/Thunar/uca.xml");
+    QProcess xmllint;
+    xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), uca});
+    ASSERT_TRUE(xmllint.waitForFinished(30000));
+    EXPECT_EQ(xmllint.exitCode(), 0) << xmllint.readAllStandardError().toStdString();
+
+    const ProgramRun removed = runApplication({QStringLiteral("--contextmenu-unregister")}, 60000, env);
+    EXPECT_EQ(removed.status, 0) << removed.errors.toStdString();
+    for (FileManagerFormat format : FileManagerActions::allFormats)
+        EXPECT_EQ(state(format), QStringLiteral("notRegistered"))
+            << FileManagerActions::formatId(format).toStdString();
+}
+
+// Removal that leaves one of our actions behind ends 1 and says which.
+TEST_F(ContextMenuCommandLineRun, UnregisterThatLeavesAnActionEndsWithTheReason)
+{
+    const QProcessEnvironment env = desktop();
+    const QString uca = writeFile(home() + QStringLiteral("/.config/Thunar/uca.xml"),
+                                  "<?xml version=\"1.0\"?>\n<actions>\n<action>"
+                                  "<unique-id>tessaran-0-cut</unique-id>\n");
+    const ProgramRun removed = runApplication({QStringLiteral("--contextmenu-unregister")}, 60000, env);
+    EXPECT_EQ(removed.status, 1);
+    EXPECT_TRUE(
+        removed.errors.contains(QStringLiteral("Thunar'ın özel eylemleri bozuk, dokunulmadı: ") + uca))
+        << removed.errors.toStdString();
+}
+
+// Registering asks the kernel for little beyond the writes, traced by strace: every action file
+// is written before the first of them is synced (one journal commit takes them all, not one each),
+// each is synced before its name points at it, and a folder that is there already is not made
+// again (no mkdir refused with EEXIST).
+TEST_F(ContextMenuCommandLineRun, RegisterSyncsAfterAllWritesAndMakesNoFolderTwice)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty())
+        GTEST_SKIP() << "strace is not installed";
+    const QProcessEnvironment env = desktop();
+    writeScript(scratch() + QStringLiteral("/bin/nautilus"), "exit 0\n"); // a file for each action
+    const QString trace = scratch() + QStringLiteral("/strace.txt");
+    useApplication(writeScript(
+        scratch() + QStringLiteral("/traced"),
+        "exec " + strace.toUtf8() + " -f -qq -y -o " + trace.toUtf8() +
+            " -e trace=openat,fsync,fdatasync,syncfs,mkdir,mkdirat,rename " TESSARAN_BUILD_DIR
+            "/Tessaran.app/Contents/MacOS/Tessaran \"$@\"\n"));
+    struct Calls
+    {
+        int files = 0, made = 0, refusedMkdirs = 0;
+        qsizetype lastMade = -1, firstSync = -1;
+        bool renamedUnsynced = false;
+    };
+    // The action files' temporaries: our own settings are saved apart, each on its own.
+    const QRegularExpression temporary(QStringLiteral("[\"<]([^\"<>]*\\.tmp-[0-9a-z]+)[\">]"));
+    const auto actionFile = [&](const QString &path) { return !path.contains(QStringLiteral("/tessaran/")); };
+    const auto registerTraced = [&] {
+        Calls calls;
+        const ProgramRun run = runApplication({QStringLiteral("--contextmenu-register-print")}, 60000, env);
+        EXPECT_EQ(run.status, 0) << run.errors.toStdString();
+        calls.files = int(run.lines.size());
+        QFile table(trace);
+        EXPECT_TRUE(table.open(QIODevice::ReadOnly));
+        QSet<QString> synced;
+        const QList<QByteArray> lines = table.readAll().split('\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QString line = QString::fromUtf8(lines[i]);
+            const QString path = temporary.match(line).captured(1);
+            if (line.contains(QStringLiteral("mkdir")) && line.contains(QStringLiteral("EEXIST")))
+                ++calls.refusedMkdirs;
+            if (path.isEmpty() || !actionFile(path))
+                continue;
+            if (line.contains(QStringLiteral("openat(")) && line.contains(QStringLiteral("O_CREAT"))) {
+                ++calls.made;
+                calls.lastMade = i;
+            } else if (line.contains(QStringLiteral("fsync(")) || line.contains(QStringLiteral("fdatasync("))) {
+                synced.insert(path);
+                if (calls.firstSync < 0)
+                    calls.firstSync = i;
+            } else if (line.contains(QStringLiteral("rename(")) && !synced.contains(path)) {
+                calls.renamedUnsynced = true;
+            }
+        }
+        return calls;
+    };
+    const Calls first = registerTraced();
+    ASSERT_GT(first.files, 10) << "no files written";
+    EXPECT_EQ(first.made, first.files);
+    EXPECT_GT(first.firstSync, first.lastMade) << "a file was synced before the next was written";
+    EXPECT_FALSE(first.renamedUnsynced);
+    // Again, now that every folder is there.
+    const Calls again = registerTraced();
+    EXPECT_EQ(again.files, first.files);
+    EXPECT_GT(again.firstSync, again.lastMade);
+    EXPECT_FALSE(again.renamedUnsynced);
+    EXPECT_EQ(again.refusedMkdirs, 0);
 }
 
 } // namespace

@@ -378,7 +378,7 @@ protected:
         const QString bin = scratch() + QStringLiteral("/bin");
         writeScript(bin + QStringLiteral("/dolphin"), "exit 0\n");
         writeScript(bin + QStringLiteral("/thunar"), "exit 0\n");
-        qputenv("PATH", bin.toUtf8() + ":/usr/bin:/bin");
+        qputenv("PATH", TestSupport::sealedPath({bin}));
         const QString app = scratch() + QStringLiteral("/Tessaran.app");
         writeFile(app + QStringLiteral("/Contents/Info.plist"),
                   "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"

@@ -7,11 +7,13 @@
 #include "platform/CommandChannel.h"
 #include "platform/DesktopEntry.h"
 #include "platform/FileSystem.h"
+#include "shared/UserTemplates.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QXmlStreamReader>
 #include <csignal>
@@ -183,10 +185,30 @@ QByteArray shellQuote(const QByteArray &bytes)
     return out + "'";
 }
 
+// Field codes filled in one pass from the left, as the file managers do: "%%" is one "%", a
+// code in `codes` is replaced, any other "%" stays.
+QByteArray fillCodes(const QByteArray &line, const QHash<char, QByteArray> &codes)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const char next = i + 1 < line.size() ? line[i + 1] : '\0';
+        if (line[i] == '%' && (next == '%' || codes.contains(next))) {
+            out += next == '%' ? QByteArray("%") : codes.value(next);
+            ++i;
+        } else {
+            out += line[i];
+        }
+    }
+    return out;
+}
+
 // A desktop entry's Exec line as KIO and the file-manager actions fill it: whole arguments,
-// one per URL for %U.
+// one per URL for %U; any other code inside an argument shows as "<kod>".
 Args desktopCommand(const QByteArray &exec, const Args &paths)
 {
+    static const QHash<char, QByteArray> inside = {{'f', "<kod>"}, {'F', "<kod>"}, {'u', "<kod>"},
+                                                   {'U', "<kod>"}, {'i', "<kod>"}, {'c', "<kod>"},
+                                                   {'k', "<kod>"}, {'d', "<kod>"}, {'n', "<kod>"}};
     Args argv;
     const auto tokens = DesktopEntry::tokenizeExec(QString::fromUtf8(keyFileUnescape(exec)));
     if (!tokens)
@@ -196,22 +218,33 @@ Args desktopCommand(const QByteArray &exec, const Args &paths)
             for (const QByteArray &path : paths)
                 argv.append(uriOf(path));
         } else {
-            argv.append(token.text.toUtf8().replace("%%", "%"));
+            argv.append(fillCodes(token.text.toUtf8(), inside));
         }
     }
     return argv;
 }
 
 // Nemo puts the selection's URLs between double quotes (Quote=double) into the line, or the
-// folder's path for %P, then splits the line.
+// folder's path for %P, then splits the line. Its other codes name the selection too.
 Args nemoCommand(const QByteArray &exec, const Args &paths, const QByteArray &folder)
 {
-    QByteArray line = keyFileUnescape(exec);
     QByteArrayList quoted;
-    for (const QByteArray &path : paths)
+    QByteArrayList files;
+    for (const QByteArray &path : paths) {
         quoted.append('"' + uriOf(path) + '"');
-    line.replace("%U", quoted.join(' '));
-    line.replace("%P", QByteArray('"' + folder + '"'));
+        files.append('"' + path + '"');
+    }
+    const QByteArray first =
+        paths.isEmpty() ? QByteArray() : QFileInfo(QFile::decodeName(paths[0])).fileName().toUtf8();
+    const QByteArray line = fillCodes(keyFileUnescape(exec), {{'U', quoted.join(' ')},
+                                                              {'F', files.join(' ')},
+                                                              {'P', '"' + folder + '"'},
+                                                              {'f', first},
+                                                              {'N', first},
+                                                              {'p', "ust"},
+                                                              {'D', "/dev/x"},
+                                                              {'e', first},
+                                                              {'X', "1"}});
     return glibSplit(line).value_or(Args());
 }
 
@@ -219,12 +252,19 @@ Args nemoCommand(const QByteArray &exec, const Args &paths, const QByteArray &fo
 Args thunarCommand(const QByteArray &command, const Args &paths)
 {
     QByteArrayList quoted;
-    for (const QByteArray &path : paths)
+    QByteArrayList uris;
+    for (const QByteArray &path : paths) {
         quoted.append(shellQuote(path));
-    QByteArray line = command;
-    line.replace("%F", quoted.join(' '));
-    line.replace("%f", quoted.value(0));
-    line.replace("%%", "%");
+        uris.append(shellQuote(uriOf(path)));
+    }
+    const QByteArray line = fillCodes(command, {{'F', quoted.join(' ')},
+                                                {'f', quoted.value(0)},
+                                                {'U', uris.join(' ')},
+                                                {'u', uris.value(0)},
+                                                {'D', "'/ust'"},
+                                                {'d', "'/ust'"},
+                                                {'N', "'ad'"},
+                                                {'n', "'ad'"}});
     return glibSplit(line).value_or(Args());
 }
 
@@ -395,6 +435,39 @@ TEST_F(FileManagerActionsEndToEndTest, EveryFormatHandsTheExactPathsToTheExtensi
     ASSERT_EQ(received.size(), 1);
     EXPECT_EQ(queryOf(received[0]).value("dir"), Args{base});
     ::rmdir(folder.constData()); // the temporary folder's clean-up cannot name it
+}
+
+// A template may be named with what a file manager reads as its field codes: the command that
+// names it reaches the extension whole, and the folder comes after "--", in every format.
+TEST_F(FileManagerActionsEndToEndTest, FieldCodesInATemplateNameStayText)
+{
+    const QString name = QStringLiteral("Rapor %U %F %P %f %N %% %d 100%.txt");
+    writeFile(UserTemplates::directory(home()) + QLatin1Char('/') + name, "x");
+    writeActions(config());
+    const QByteArray dir = QFile::encodeName(scratch()) + "/hedef klasör";
+    const Args head{QFile::encodeName(finderExecutable()), "--kind", "1", "--command",
+                    "new:template:" + name.toUtf8(),       "--"};
+    const QString fma = folderOf(Format::fileManagerActions);
+    EXPECT_EQ(desktopCommand(
+                  execOf(fma + QStringLiteral("/tessaran-1-new-2.desktop"), "X-Action-Profile main"), {dir}),
+              head + Args{uriOf(dir)});
+    EXPECT_EQ(desktopCommand(execOf(folderOf(Format::dolphin) + QStringLiteral("/tessaran-new.desktop"),
+                                    "Desktop Action 1-new-2"),
+                             {dir}),
+              head + Args{uriOf(dir)});
+    const QString nemo = folderOf(Format::nemo) + QStringLiteral("/tessaran-1-new-2.nemo_action");
+    EXPECT_EQ(nemoCommand(execOf(nemo, "Nemo Action"), {}, dir), head + Args{dir});
+    EXPECT_EQ(thunarCommand(thunarCommandOf(folderOf(Format::thunar) + QStringLiteral("/uca.xml"),
+                                            QStringLiteral("tessaran-1-new-2")),
+                            {dir}),
+              head + Args{dir});
+    // Nemo fills its codes into the title as well.
+    QByteArray title;
+    for (const QByteArray &line : readBytes(nemo).split('\n'))
+        if (line.startsWith("Name="))
+            title = fillCodes(line.mid(5),
+                              {{'N', "<ad>"}, {'f', "<ad>"}, {'U', "<ad>"}, {'F', "<ad>"}, {'P', "<ad>"}});
+    EXPECT_EQ(QString::fromUtf8(title), QStringLiteral("Yeni: ") + name.chopped(4));
 }
 
 TEST_F(FileManagerActionsEndToEndTest, TheApplicationAcceptsEachFormatsCommandWithThosePaths)

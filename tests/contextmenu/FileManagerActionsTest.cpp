@@ -185,11 +185,9 @@ TEST_F(FileManagerActionsTest, EveryFilePassesItsFormatsValidator)
         // The validator reads Exec lines only in an application's entry: each one, put in one,
         // must pass whole (quoting, escapes, field codes).
         for (QString exec : execLines(bytes)) {
-            if (written.format == Format::nemo) {
-                exec.replace(QStringLiteral("%U"), QStringLiteral("\x01"))
-                    .replace(QStringLiteral("%P"), QStringLiteral("\x01"));
-                exec.replace(QLatin1Char('%'), QStringLiteral("%%")).replace(QChar(1), QStringLiteral("%F"));
-            }
+            // Nemo's own code for the folder: the validator knows the standard one.
+            if (written.format == Format::nemo && exec.endsWith(QLatin1String(" %P")))
+                exec = exec.chopped(2) + QStringLiteral("%F");
             const QString probe = scratch() + QStringLiteral("/probe.desktop");
             writeFile(probe, "[Desktop Entry]\nType=Application\nName=Deneme\nExec=" + exec.toUtf8() + "\n");
             const ToolRun app = runTool(QStringLiteral("desktop-file-validate"), {probe});
@@ -315,6 +313,92 @@ TEST_F(FileManagerActionsTest, AMalformedThunarFileIsLeftAloneWithAnError)
     FileManagerActions::remove({Format::thunar});
     EXPECT_EQ(runTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), thunarFile()}).status, 0);
     EXPECT_FALSE(read(thunarFile()).contains("tessaran-"));
+}
+
+// A template's name is the user's (or any program's) to choose: one that XML cannot carry is left
+// out of Thunar's file with a line that says so, and what is written reads back as written, with
+// our reader and with xmllint; a carriage return, which XML can carry, stays one.
+TEST_F(FileManagerActionsTest, ATemplateNameThatXmlCannotCarryIsLeftOutOfThunar)
+{
+    writeFile(thunarFile(), userThunar());
+    const QString templates = UserTemplates::directory(home());
+    writeFile(templates + QString::fromUtf8("/Kötü\x01"
+                                            "ad.txt"),
+              "a");
+    writeFile(templates + QString::fromUtf8("/Sil\x7f"
+                                            "me\x1b[31m.txt"),
+              "b");
+    writeFile(templates + QString::fromUtf8("/Satır\rsonu.txt"), "c");
+    const QStringList refused{
+        QString::fromUtf8("Thunar'a eklenmedi: “Kötü\uFFFDad” adında XML'in taşıyamadığı bir karakter var."),
+        QString::fromUtf8("Thunar'a eklenmedi: “Sil\x7f"
+                          "me\uFFFD[31m” adında XML'in taşıyamadığı bir karakter var.")};
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const WriteResult result = FileManagerActions::write(config(), extension(), {Format::thunar});
+        EXPECT_EQ(result.errors, refused);
+        ASSERT_EQ(result.written.size(), 1);
+        const ToolRun xml = runTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), thunarFile()});
+        EXPECT_EQ(xml.status, 0) << xml.output.toStdString();
+        EXPECT_EQ(FileManagerActions::state(Format::thunar, config(), extension()), ActionsState::registered);
+    }
+    const QByteArray written = read(thunarFile());
+    EXPECT_TRUE(written.contains("<name>Satır&#13;sonu</name>")) << written.constData();
+    EXPECT_FALSE(written.contains("Kötü"));
+    // The other formats carry every name.
+    EXPECT_TRUE(FileManagerActions::write(config(), extension(), {Format::nemo}).errors.isEmpty());
+
+    QStringList errors;
+    FileManagerActions::remove({Format::thunar}, &errors);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(read(thunarFile()), userThunar());
+}
+
+// A uca.xml that already holds a character XML forbids (an older registration of ours wrote one,
+// Thunar's editor writes them): our actions in it are still found, rewritten and removed, and the
+// user's bytes are kept as they are.
+TEST_F(FileManagerActionsTest, ActionsInAThunarFileWithAForbiddenCharacterCanStillBeRemoved)
+{
+    QByteArray user = userThunar();
+    user.replace("Burada uçbirim", "Burada\x01uçbirim");
+    const QByteArray ours = "<action>\n\t<icon>document-new</icon>\n\t<name>Kötü\x01"
+                            "ad</name>\n"
+                            "\t<submenu>Yeni</submenu>\n\t<unique-id>tessaran-1-new-3</unique-id>\n"
+                            "\t<command>'/eski/TessaranFinder' %f</command>\n</action>\n";
+    QByteArray both = user;
+    both.insert(both.indexOf("</actions>"), ours);
+    writeFile(thunarFile(), both);
+    EXPECT_EQ(FileManagerActions::state(Format::thunar, config(), extension()), ActionsState::stale);
+
+    QStringList errors;
+    EXPECT_EQ(FileManagerActions::remove({Format::thunar}, &errors), QStringList{thunarFile()});
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(read(thunarFile()), user);
+
+    writeFile(thunarFile(), both);
+    const WriteResult result = FileManagerActions::write(config(), extension(), {Format::thunar});
+    EXPECT_TRUE(result.errors.isEmpty()) << result.errors.join(u'\n').toStdString();
+    EXPECT_FALSE(read(thunarFile()).contains("/eski/"));
+    EXPECT_TRUE(read(thunarFile()).contains("Burada\x01uçbirim"));
+}
+
+// Removal says what it could not remove: a uca.xml it cannot read that names one of our actions.
+// One that names none of ours is no failure of the removal.
+TEST_F(FileManagerActionsTest, RemovalSaysWhatStays)
+{
+    const QByteArray broken =
+        "<?xml version=\"1.0\"?>\n<actions>\n<action><unique-id>tessaran-0-cut</unique-id>\n";
+    writeFile(thunarFile(), broken);
+    QStringList errors;
+    EXPECT_TRUE(FileManagerActions::remove(FileManagerActions::allFormats, &errors).isEmpty());
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.first(), QStringLiteral("Thunar'ın özel eylemleri bozuk, dokunulmadı: ") + thunarFile());
+    EXPECT_EQ(read(thunarFile()), broken);
+
+    errors.clear();
+    writeFile(thunarFile(), "<?xml version=\"1.0\"?>\n<actions>\n<action><unique-id>1-1</unique-id>\n");
+    FileManagerActions::remove(FileManagerActions::allFormats, &errors);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
 TEST_F(FileManagerActionsTest, StateFollowsTheConfigurationTheFilesWereWrittenFrom)

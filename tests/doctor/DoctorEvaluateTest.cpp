@@ -478,7 +478,8 @@ TEST(DoctorEvaluateTest, LimitsDiskCaseAndGatekeeper)
           {lowFix}}},
         {1023,
          std::nullopt,
-         {S::warning, "Terminal'de 1023 (düşük)", {"Terminal (ulimit -n): 1023", lowNote}, {lowFix}}},
+         // No launchd here: its system-wide limit goes unmentioned.
+         {S::warning, "Terminal'de 1023 (düşük)", {"Terminal (ulimit -n): 1023"}, {lowFix}}},
         {1024, std::nullopt, {S::ok, "Terminal'de 1024", {"Terminal (ulimit -n): 1024"}, {}}},
         {unlimited,
          DoctorMaxfiles{std::nullopt, 9, false},

@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThreadPool>
+#include <cstdlib>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -135,6 +136,24 @@ TEST_F(DoctorStoreTest, RunGenerationsAndStaleness)
     store.apply("git", 1, setOk); // the first run's late result
     clock.runPending();
     EXPECT_EQ(check(store, "git").status, DoctorStatus::pending);
+}
+
+// The print ends with the run: no wait after the last check.
+TEST_F(DoctorStoreTest, PrintEndsWhenTheRunEnds)
+{
+    const auto runToTheEnd = [] {
+        Dispatch::ManualScheduler clock;
+        Dispatch::setMain(&clock);
+        LaunchArgs::set({"Tessaran", "--doctor-print"});
+        DoctorStore store;
+        store.setWork([](DoctorStore &, int) {});
+        store.run();
+        store.apply("git", 1, [](DoctorCheck &c) { c.status = DoctorStatus::ok; });
+        clock.runPending();
+        store.finish(1);
+        std::_Exit(3); // the print did not end the process by itself
+    };
+    EXPECT_EXIT(runToTheEnd(), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(DoctorStoreTest, DeepBrewCheck)
@@ -350,6 +369,8 @@ TEST_F(DoctorStoreTest, FullRunOnFakeTools)
     EXPECT_EQ(check(store, "ssh").fixes, QStringList());
     writeFile(agentStatus, "1");
     QFile::remove(home() + "/.ssh/id_dsa.pub");
+    // A fix is offered only with its program on PATH: this machine's ssh-add is the fixture's.
+    writeScript(programs() + "/ssh-add", "exit 0\n");
     store.run();
     ASSERT_TRUE(pumpUntil([&] { return !store.running(); }));
     EXPECT_EQ(check(store, "ssh").fixes, QStringList({"ssh-add --apple-use-keychain ~/.ssh/id_ed25519"}));

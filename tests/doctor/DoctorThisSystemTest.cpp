@@ -202,12 +202,16 @@ TEST_F(DoctorThisSystemTest, RunOnThisSystemsFacts)
     EXPECT_TRUE(check(old, "shell").summary.contains("macOS'un bash'i 3.2 (2007)"));
 }
 
-// Docker and Podman as the login shell finds them, with their versions; their daemons through the
-// system's and the session's sockets. (Docker on the login PATH read as "Kurulu değil".)
+// Docker and Podman as the login shell finds them, with their versions; Docker's daemon through the
+// system's and the session's sockets, Podman (which has none) by whether `podman info` answers.
+// (Docker on the login PATH read as "Kurulu değil"; a working Podman as "çalışmıyor".)
 TEST_F(DoctorThisSystemTest, ContainersOnTheLoginPath)
 {
     const QString docker = tool("bin/docker", "[ \"$1\" = --version ] && echo 'Docker version 28.2.2, build e6534b4'\n");
-    const QString podman = tool("bin/podman", "[ \"$1\" = --version ] && echo 'podman version 4.3.1'\n");
+    const QString answers = scratch() + "/podman-answers";
+    const QString podman = tool("bin/podman", "[ \"$1\" = --version ] && { echo 'podman version 4.3.1'; exit 0; }\n"
+                                              "[ \"$1\" = info ] && [ -f '" + answers.toUtf8() + "' ] && "
+                                              "{ echo amd64; exit 0; }\nexit 125\n");
     const QByteArray records = "echo '@@dr tool docker " + docker.toUtf8() + "'\necho '@@dr tool podman " +
                                podman.toUtf8() + "'\n";
     DoctorStore idle;
@@ -217,13 +221,14 @@ TEST_F(DoctorThisSystemTest, ContainersOnTheLoginPath)
     EXPECT_EQ(stopped.details, QStringList({"Kurulu: Docker 28.2.2", "Kurulu: Podman 4.3.1"}));
 
     {
-        // A rootless Docker and the Podman service in the session's runtime folder.
+        // A rootless Docker in the session's runtime folder, and a Podman that answers, with no
+        // service socket at all.
         SessionSocket rootless(runtime() + "/docker.sock");
-        QDir().mkpath(runtime() + "/podman");
-        SessionSocket service(runtime() + "/podman/podman.sock");
+        writeFile(answers, "");
         DoctorStore busy;
         runWith(busy, "5.2.15", records);
         EXPECT_EQ(check(busy, "containers").summary, "Docker, Podman çalışıyor");
+        QFile::remove(answers);
     }
     {
         SessionSocket system(root() + "/var/run/docker.sock");

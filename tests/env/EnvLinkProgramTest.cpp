@@ -1,6 +1,7 @@
 #include "TempHome.h"
 #include "env/EnvConfig.h"
 #include "env/EnvScript.h"
+#include "platform/SystemInfo.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,8 +31,10 @@ TEST_F(TempHomeTest, EnvHomeLinkFlagsOfTheBuiltProgram)
 {
     const QString dir = scratch() + QStringLiteral("/yedek ev");
     ASSERT_TRUE(QDir().mkpath(dir));
-    writeFile(dir + QStringLiteral("/.zprofile"), "export EDITOR=vim\n");
     const EnvPaths paths(dir);
+    // The program links where this account's own shell reads.
+    const QString profilePath = ShellLink::forShell(SystemInfo::accountShell(), paths).ownFiles.first();
+    writeFile(profilePath, "export EDITOR=vim\n");
 
     const auto app = startApplication({QStringLiteral("--select"), QStringLiteral("envvars"),
                                        QStringLiteral("--env-home"), dir, QStringLiteral("--env-link")});
@@ -39,7 +42,7 @@ TEST_F(TempHomeTest, EnvHomeLinkFlagsOfTheBuiltProgram)
     const bool written = waitUntil(
         [&] {
             return QFile::exists(paths.configFile()) && QFile::exists(paths.scriptFile()) &&
-                   EnvScript::hasBlock(envProgramRead(paths.zprofile()));
+                   EnvScript::hasBlock(envProgramRead(profilePath));
         },
         90000);
     const bool ended = endApplication(*app);
@@ -50,9 +53,11 @@ TEST_F(TempHomeTest, EnvHomeLinkFlagsOfTheBuiltProgram)
 
     EXPECT_EQ(envProgramMode(paths.configFile()), 0600);
     EXPECT_EQ(envProgramMode(paths.scriptFile()), 0600);
-    const QString profile = envProgramRead(paths.zprofile());
+    const QString profile = envProgramRead(profilePath);
     EXPECT_TRUE(profile.startsWith(QStringLiteral("export EDITOR=vim\n"))) << qPrintable(profile);
     EXPECT_EQ(profile.count(EnvScript::block()), 1) << qPrintable(profile);
     EXPECT_FALSE(QFile::exists(home() + QStringLiteral("/.zprofile")));
+    EXPECT_FALSE(QFile::exists(home() + QStringLiteral("/.profile")));
+    EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/.bash_profile")));
     EXPECT_FALSE(QFile::exists(home() + QStringLiteral("/.config/tessaran/env.json")));
 }

@@ -9,7 +9,7 @@ namespace {
 
 const QString kHead = QStringLiteral(
     "# Tessaran tarafından üretildi — elle düzenleme; Tessaran › Ortam Değişkenleri'nden değiştir.\n"
-    "# Kabuk: ~/.zprofile içindeki Tessaran bloğu bu dosyayı kaynaklar.\n");
+    "# Kabuk: giriş dosyalarındaki Tessaran bloğu (~/.zprofile, ~/.profile …) bu dosyayı kaynaklar.\n");
 
 EnvConfig envScriptDoc(const QList<std::pair<QString, QString>> &vars, const QStringList &path = {})
 {

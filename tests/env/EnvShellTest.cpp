@@ -3,7 +3,9 @@
 #include "env/EnvScript.h"
 #include "env/EnvStore.h"
 #include "platform/FileSystem.h"
+#include "platform/SystemInfo.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -151,6 +153,127 @@ TEST_F(EnvShellTest, LinkedLoginShellsSeeTheVariables)
         envShellRun(QStringLiteral("/bin/bash"), {QStringLiteral("-l"), QStringLiteral("-c"), probe}, home())
             .out;
     EXPECT_EQ(bash, "a b'c||" + home().toUtf8() + "/tools");
+}
+
+// What a new terminal's login shell of the account prints, with nothing inherited but HOME (and
+// ZDOTDIR, so zsh reads the fixture's files).
+QByteArray envShellLoginSees(const QString &shell, const QString &home, const QString &command)
+{
+    QStringList args{QStringLiteral("-i"), QStringLiteral("HOME=") + home};
+    if (shell.endsWith(QLatin1String("zsh")))
+        args.append(QStringLiteral("ZDOTDIR=") + home);
+    args += {shell, QStringLiteral("-l"), QStringLiteral("-c"), command};
+    return envShellRun(QStringLiteral("/usr/bin/env"), args, home).out.trimmed();
+}
+
+// The link goes where the account's own shell reads it, whatever start files the home already has,
+// and never hides one the user relies on: bash reads only the first of ~/.bash_profile,
+// ~/.bash_login and ~/.profile.
+TEST_F(EnvShellTest, LinkGoesWhereTheAccountsOwnShellReadsIt)
+{
+    const QByteArray own = "export OWN=from-own-file\n";
+    const QByteArray onlyBlock = "\n" + EnvScript::block().toUtf8() + "\n";
+    struct Case
+    {
+        const char *shell;
+        QList<std::pair<const char *, QByteArray>> files; // what the home holds before linking
+        bool alsoOther;
+        const char *blockIn;  // the files that then hold the block, blank-separated
+        const char *untouched; // files that must keep their bytes
+        const char *absent;    // files that must not exist afterwards
+    };
+    const QList<Case> cases{
+        {"/bin/bash", {}, false, ".profile .bashrc", "", ".bash_profile .zprofile"},
+        {"/bin/bash", {{".profile", own}, {".bashrc", "alias ll='ls -l'\n"}}, false, ".profile .bashrc", "",
+         ".bash_profile"},
+        {"/bin/bash", {{".bash_login", own}, {".profile", "export NOT_READ=1\n"}}, false, ".bash_login .bashrc",
+         ".profile", ".bash_profile"},
+        {"/bin/bash", {{".bash_profile", own}, {".profile", "export NOT_READ=1\n"}}, false,
+         ".bash_profile .bashrc", ".profile", ""},
+        // An earlier version's ~/.bash_profile that holds only the block hid ~/.profile: set aside.
+        {"/bin/bash", {{".bash_profile", onlyBlock}, {".profile", own}}, false, ".profile .bashrc", "",
+         ".bash_profile"},
+        {"/bin/bash", {{".profile", own}}, true, ".profile .bashrc .zprofile", "", ".bash_profile"},
+        {"/bin/zsh", {{".zprofile", own}}, false, ".zprofile", "", ".bash_profile .profile .bashrc"},
+        {"/bin/zsh", {{".zprofile", own}}, true, ".zprofile .profile .bashrc", "", ".bash_profile"},
+        {"/bin/dash", {{".profile", own}}, false, ".profile", "", ".bash_profile .zprofile .bashrc"},
+    };
+    for (const Case &c : cases) {
+        const QString shell = QString::fromUtf8(c.shell);
+        SCOPED_TRACE(QString(shell + QStringLiteral(" ") + QString::fromUtf8(c.blockIn)).toStdString());
+        if (!QFile::exists(shell))
+            continue;
+        QDir(home()).removeRecursively();
+        QDir().mkpath(home());
+        for (const auto &[name, bytes] : c.files)
+            writeFile(home() + u'/' + QString::fromUtf8(name), bytes);
+        SystemInfo::setAccountShell(shell);
+        EnvStore store(home(), true);
+        // Each rewrite its own second, so no backup name is taken twice.
+        store.setClock([tick = 0]() mutable { return QDateTime(QDate(2026, 3, 7), QTime(9, 0)).addSecs(tick++); });
+        store.update([&c](EnvConfig &config) {
+            config.vars = {EnvVar(QStringLiteral("TESSARAN_PROBE"), QStringLiteral("linked"))};
+            config.bash = c.alsoOther;
+        });
+        store.linkToShell();
+        EXPECT_TRUE(store.shellLinked()) << qPrintable(store.message().value_or(QString()));
+        for (const QString &name : QString::fromUtf8(c.blockIn).split(u' ', Qt::SkipEmptyParts)) {
+            QFile file(home() + u'/' + name);
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly) && EnvScript::hasBlock(QString::fromUtf8(file.readAll())))
+                << qPrintable(name);
+        }
+        for (const QString &name : QString::fromUtf8(c.untouched).split(u' ', Qt::SkipEmptyParts))
+            for (const auto &[before, bytes] : c.files)
+                if (name == QString::fromUtf8(before)) {
+                    QFile file(home() + u'/' + name);
+                    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+                    EXPECT_EQ(file.readAll(), bytes) << qPrintable(name);
+                }
+        for (const QString &name : QString::fromUtf8(c.absent).split(u' ', Qt::SkipEmptyParts))
+            EXPECT_FALSE(QFileInfo::exists(home() + u'/' + name)) << qPrintable(name);
+
+        // The judges: the account's login shell, and bash's as well where the switch covers it.
+        const QString probe = QStringLiteral("printf '%s|%s' \"$TESSARAN_PROBE\" \"$OWN\"");
+        const QByteArray ownSeen = c.files.isEmpty() ? "" : "from-own-file";
+        EXPECT_EQ(envShellLoginSees(shell, home(), probe), "linked|" + ownSeen);
+        if (c.alsoOther) {
+            const QString other = shell.endsWith(QLatin1String("bash")) ? QStringLiteral("/bin/zsh")
+                                                                        : QStringLiteral("/bin/bash");
+            if (QFile::exists(other)) {
+                EXPECT_EQ(envShellLoginSees(other, home(), probe).split('|').value(0), "linked");
+            }
+        }
+
+        // Unlinking takes the block out of every file and leaves the user's own lines.
+        store.unlinkFromShell();
+        EXPECT_FALSE(store.shellLinked());
+        for (const QString &file : EnvPaths(home()).shellFiles()) {
+            QFile f(file);
+            if (f.open(QIODevice::ReadOnly)) {
+                EXPECT_EQ(EnvScript::blockState(QString::fromUtf8(f.readAll())), EnvScript::BlockState::none)
+                    << qPrintable(file);
+            }
+        }
+        EXPECT_EQ(envShellLoginSees(shell, home(), probe), "|" + ownSeen);
+    }
+}
+
+// A bash account linked by an earlier version, which made ~/.bash_profile with only the block:
+// unlinking sets that file aside, so bash reads ~/.profile again.
+TEST_F(EnvShellTest, UnlinkingGivesBashItsProfileBack)
+{
+    if (!QFile::exists(QStringLiteral("/bin/bash")))
+        GTEST_SKIP() << "bash is needed";
+    SystemInfo::setAccountShell(QStringLiteral("/bin/bash"));
+    writeFile(home() + QStringLiteral("/.bash_profile"), EnvScript::block().toUtf8() + "\n");
+    writeFile(home() + QStringLiteral("/.profile"), "export OWN=from-own-file\n");
+    EnvStore store(home(), true);
+    EXPECT_EQ(envShellLoginSees(QStringLiteral("/bin/bash"), home(), QStringLiteral("echo \"[$OWN]\"")), "[]");
+    store.unlinkFromShell();
+    EXPECT_FALSE(QFileInfo::exists(home() + QStringLiteral("/.bash_profile")));
+    EXPECT_EQ(QDir(home()).entryList({QStringLiteral(".bash_profile.tessaran-bak-*")}, QDir::Hidden | QDir::Files).size(), 1);
+    EXPECT_EQ(envShellLoginSees(QStringLiteral("/bin/bash"), home(), QStringLiteral("echo \"[$OWN]\"")),
+              "[from-own-file]");
 }
 
 TEST_F(EnvShellTest, SessionScriptPassesEveryValueAsOneArgument)

@@ -4,6 +4,7 @@
 #include "TestWait.h"
 #include "platform/FileSystem.h"
 #include "platform/LaunchArgs.h"
+#include "platform/SystemInfo.h"
 #include "platform/ToolPaths.h"
 #include "shared/FileExists.h"
 
@@ -38,6 +39,13 @@ bool envStoreWaitUntil(const std::function<bool()> &done)
 class EnvStoreTest : public TempHomeTest
 {
 protected:
+    // A zsh account unless a test says otherwise: the block then goes into ~/.zprofile.
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        SystemInfo::setAccountShell(QStringLiteral("/bin/zsh"));
+    }
+
     const QDateTime fixedTime{QDate(2026, 3, 7), QTime(9, 5, 2)};
 
     QString configFile() const { return home() + QStringLiteral("/.config/tessaran/env.json"); }
@@ -190,15 +198,17 @@ TEST_F(EnvStoreTest, LinkingWritesTheBlockWithBackupsAndKeepsModes)
     EXPECT_EQ(envStoreRead(zprofile()), QByteArray("export A=1\n"));
     EXPECT_FALSE(store->zshLinked());
 
-    // A new profile is created 0644 without a backup.
-    // (.zprofile's backup name of this second is taken again; that failure stays in the message.)
+    // A new profile is created 0644 without a backup: for bash ~/.profile, never ~/.bash_profile,
+    // which would hide it. (.zprofile's backup name of this second is taken again; that failure
+    // stays in the message.)
     store->update([](EnvConfig &c) { c.bash = true; });
     store->linkToShell();
-    EXPECT_EQ(envStoreMode(home() + QStringLiteral("/.bash_profile")), 0644);
+    EXPECT_EQ(envStoreMode(home() + QStringLiteral("/.profile")), 0644);
+    EXPECT_FALSE(QFile::exists(home() + QStringLiteral("/.bash_profile")));
     EXPECT_EQ(store->message(), QStringLiteral(".zprofile yazılamadı: Aynı adla bir öğe zaten var. "
-                                               ".bash_profile güncellendi (yedek alındı)."));
-    EXPECT_EQ(QDir(home()).entryList({QStringLiteral(".bash_profile.*")}, QDir::Hidden | QDir::Files).size(),
-              0);
+                                               ".profile güncellendi (yedek alındı). "
+                                               ".bashrc güncellendi (yedek alındı)."));
+    EXPECT_EQ(QDir(home()).entryList({QStringLiteral(".profile.*")}, QDir::Hidden | QDir::Files).size(), 0);
 }
 
 TEST_F(EnvStoreTest, ProfilesThatCannotBeReadAreLeftAlone)
@@ -346,9 +356,11 @@ TEST_F(EnvStoreTest, StartFilesKeepEveryUserLine)
         auto store = makeStore();
         store->update([](EnvConfig &c) { c.bash = true; });
         store->linkToShell();
-        EXPECT_EQ(store->message(), broken + QStringLiteral(" .bash_profile güncellendi (yedek alındı)."));
+        EXPECT_EQ(store->message(), broken + QStringLiteral(" .profile güncellendi (yedek alındı). "
+                                                            ".bashrc güncellendi (yedek alındı)."));
         EXPECT_TRUE(store->bashLinked());
-        QFile::remove(home() + QStringLiteral("/.bash_profile"));
+        QFile::remove(home() + QStringLiteral("/.profile"));
+        QFile::remove(home() + QStringLiteral("/.bashrc"));
     }
 }
 
@@ -467,6 +479,24 @@ TEST_F(EnvStoreTest, ProfileKeptAsALinkStaysALink)
               QByteArray("export A=1\n"));
 }
 
+// The first link writes the session file for the first time: its note on what it left out is
+// there at once, not only after a later save.
+TEST_F(EnvStoreTest, FirstLinkNamesWhatTheSessionFileLeavesOut)
+{
+    auto store = makeStore();
+    store->update([](EnvConfig &c) {
+        c.vars = {EnvVar(QStringLiteral("SECRET"), QStringLiteral("pa$$word")),
+                  EnvVar(QStringLiteral("EDITOR"), QStringLiteral("vim"))};
+    });
+    ASSERT_FALSE(QFile::exists(sessionFile()));
+    store->linkToShell();
+    ASSERT_TRUE(QFile::exists(sessionFile()));
+    ASSERT_TRUE(store->message());
+    EXPECT_TRUE(store->message()->contains(
+        QStringLiteral("Oturum dosyasına yazılamayanlar (yalnız kabuklar görür): SECRET")))
+        << qPrintable(*store->message());
+}
+
 TEST_F(EnvStoreTest, SessionFileSwitchNamesWhatItLeavesOut)
 {
     auto store = makeStore();
@@ -518,7 +548,8 @@ TEST_F(EnvStoreTest, SystemdReadsTheSessionFileAsWritten)
     store->update([](EnvConfig &c) {
         c.vars = {EnvVar(QStringLiteral("EDITOR"), QStringLiteral("vim -f")),
                   EnvVar(QStringLiteral("PADDED"), QStringLiteral(" a \"b\" ")),
-                  EnvVar(QStringLiteral("TAKEN"), QStringLiteral("$HOME/x"))};
+                  EnvVar(QStringLiteral("TAKEN"), QStringLiteral("$HOME/x")),
+                  EnvVar(QStringLiteral("EMPTY"), QString()), EnvVar(QStringLiteral("BLANKS"), QStringLiteral("  "))};
         c.path = {QStringLiteral("~/bin"), QStringLiteral("/opt/my tools")};
     });
     QProcess run;
@@ -527,6 +558,9 @@ TEST_F(EnvStoreTest, SystemdReadsTheSessionFileAsWritten)
                         QStringLiteral("XDG_CONFIG_HOME=") + home() + QStringLiteral("/.config")});
     run.start(generator, {});
     ASSERT_TRUE(run.waitForFinished(20000));
+    // Every line written is one the generator takes.
+    const QString complaints = QString::fromUtf8(run.readAllStandardError());
+    EXPECT_FALSE(complaints.contains(QStringLiteral("environment.d"))) << qPrintable(complaints);
     // The generator prints "NAME=value", quoting values with blanks as the manager shows them.
     QMap<QString, QString> seen;
     for (const QString &line : QString::fromUtf8(run.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
@@ -538,6 +572,9 @@ TEST_F(EnvStoreTest, SystemdReadsTheSessionFileAsWritten)
     EXPECT_EQ(seen.value(QStringLiteral("EDITOR")), QStringLiteral("vim -f"));
     EXPECT_EQ(seen.value(QStringLiteral("PADDED")), QStringLiteral(" a \"b\" "));
     EXPECT_FALSE(seen.contains(QStringLiteral("TAKEN")));
+    EXPECT_EQ(seen.value(QStringLiteral("BLANKS")), QStringLiteral("  "));
+    EXPECT_FALSE(seen.contains(QStringLiteral("EMPTY")));
+    EXPECT_EQ(store->sessionLeftOut(), (QStringList{QStringLiteral("TAKEN"), QStringLiteral("EMPTY")}));
     EXPECT_EQ(seen.value(QStringLiteral("PATH")),
               home() + QStringLiteral("/bin:/opt/my tools:/usr/bin:/bin"));
 }

@@ -206,9 +206,12 @@ TEST(LoginShellCapture, ParsesAfterTheMarker)
     const QSet<QString> mine{QStringLiteral("PATH"), QStringLiteral("TERM")};
     EXPECT_EQ(EnvSnapshot::source(QStringLiteral("PATH"), mine), EnvSource::merged);
     EXPECT_EQ(EnvSnapshot::source(QStringLiteral("TERM"), mine), EnvSource::tessaran);
-    EXPECT_EQ(EnvSnapshot::source(QStringLiteral("XPC_SERVICE_NAME"), {}), EnvSource::system);
-    EXPECT_EQ(EnvSnapshot::source(QStringLiteral("__CFBundleIdentifier"), {}), EnvSource::system);
-    EXPECT_EQ(EnvSnapshot::source(QStringLiteral("LANG"), {}), EnvSource::shell);
+    // What the login and the session set reads "Sistem"; what the shell's files set, "Kabuk".
+    for (const char *name : {"DISPLAY", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS", "XDG_SESSION_TYPE",
+                             "XDG_SESSION_ID", "XDG_SEAT", "XAUTHORITY", "WAYLAND_DISPLAY", "LANG", "HOME"})
+        EXPECT_EQ(EnvSnapshot::source(QLatin1String(name), {}), EnvSource::system) << name;
+    for (const char *name : {"EDITOR", "PWD", "SHLVL", "XDG_CONFIG_HOME", "JAVA_HOME"})
+        EXPECT_EQ(EnvSnapshot::source(QLatin1String(name), {}), EnvSource::shell) << name;
     EXPECT_EQ(EnvSnapshot::source(QStringLiteral("LANG"), {QStringLiteral("LANG")}), EnvSource::tessaran);
 }
 

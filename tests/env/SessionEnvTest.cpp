@@ -4,7 +4,10 @@
 #include "TempHome.h"
 #include "env/EnvPrint.h"
 #include "env/EnvScript.h"
+#include "platform/FileSystem.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
@@ -75,6 +78,42 @@ TEST_F(TempHomeTest, SessionEnvReadsFilesAndTheManager)
         SessionEnv::read(home(), writeScript(scratch() + "/failing", "exit 1\n"), 5).managerAnswered);
 }
 
+// Without a manager the files are read as its generator reads them: the system's folders too, a
+// name in an earlier folder hiding the same name further down (a link to /dev/null hides it too).
+TEST_F(TempHomeTest, SessionEnvReadsTheSystemFoldersAsTheGenerator)
+{
+    const QString mine = home() + "/.config/environment.d";
+    writeFile(mine + "/10-mine.conf", "SHARED=mine\nMINE=$SHARED\n");
+    writeFile(root() + "/etc/environment.d/20-site.conf", "SITE=etc\nSHARED=etc-$MINE\n");
+    writeFile(root() + "/usr/lib/environment.d/20-site.conf", "SITE=hidden\n");
+    writeFile(root() + "/usr/lib/environment.d/30-vendor.conf", "VENDOR=usr-lib\n");
+    writeFile(root() + "/usr/lib/environment.d/99-environment.conf", "MASKED=1\n");
+    QDir().mkpath(mine);
+    ASSERT_TRUE(QFile::link("/dev/null", mine + "/99-environment.conf"));
+    const SessionEnv::Reading alone = SessionEnv::read(home(), scratch() + "/no-systemctl", 5);
+    EXPECT_EQ(alone.variables, (QMap<QString, QString>{{"SHARED", "etc-mine"},
+                                                       {"MINE", "mine"},
+                                                       {"SITE", "etc"},
+                                                       {"VENDOR", "usr-lib"}}));
+
+    // The judge: systemd's own generator over this machine's folders and the same user files.
+    const QString generator = "/usr/lib/systemd/user-environment-generators/30-systemd-environment-d-generator";
+    if (!QFileInfo(generator).isExecutable())
+        GTEST_SKIP() << "systemd's environment generator is needed for the judge";
+    QFile::remove(mine + "/99-environment.conf");
+    FileSystem::setSystemRoot({});
+    QProcess run;
+    QProcessEnvironment env;
+    env.insert("HOME", home());
+    env.insert("XDG_CONFIG_HOME", home() + "/.config");
+    run.setProcessEnvironment(env);
+    run.start(generator, {});
+    ASSERT_TRUE(run.waitForFinished(30000));
+    QMap<QString, QString> expected;
+    SessionEnv::apply(QString::fromUtf8(run.readAllStandardOutput()), expected);
+    EXPECT_EQ(SessionEnv::read(home(), scratch() + "/no-systemctl", 5).variables, expected);
+}
+
 // The document as environment.d lines: read back the way the user manager reads them, every
 // written value is the document's; what the format would change is left out and named.
 TEST(SessionEnvTest, EnvironmentConfReadsBackAsTheDocument)
@@ -87,7 +126,7 @@ TEST(SessionEnvTest, EnvironmentConfReadsBackAsTheDocument)
     config.path = {"~/bin", "/opt/a:b", "/opt/$x", "~/bin", ""};
     const EnvScript::EnvironmentConf conf = EnvScript::environmentConf(config, "/home/u");
     EXPECT_EQ(conf.leftOut,
-              (QStringList{"SECRET", "WIN", "MULTI", "1BAD", "PATH: /opt/a:b", "PATH: /opt/$x"}));
+              (QStringList{"EMPTY", "SECRET", "WIN", "MULTI", "1BAD", "PATH: /opt/a:b", "PATH: /opt/$x"}));
     EXPECT_TRUE(conf.text.startsWith("# Tessaran")) << qPrintable(conf.text);
     QMap<QString, QString> env{{"PATH", "/usr/bin:/bin"}};
     SessionEnv::apply(conf.text, env);
@@ -95,9 +134,14 @@ TEST(SessionEnvTest, EnvironmentConfReadsBackAsTheDocument)
                                            {"EDITOR", "vim"},
                                            {"SPACED", "  two words "},
                                            {"QUOTED", "\"q\" and 'single'"},
-                                           {"EMPTY", ""},
                                            {"INNER", "it's"}}));
     EXPECT_TRUE(conf.text.contains("\nINNER=\"it's\"\n")) << qPrintable(conf.text);
+    EXPECT_FALSE(conf.text.contains("EMPTY")) << qPrintable(conf.text);
+
+    // An empty value, quoted or not, is refused there: what an earlier file set stays.
+    QMap<QString, QString> kept{{"A", "1"}, {"B", "2"}, {"C", "3"}};
+    SessionEnv::apply("A=\nB=\"\"\nC=''\nD=  \n", kept);
+    EXPECT_EQ(kept, (QMap<QString, QString>{{"A", "1"}, {"B", "2"}, {"C", "3"}}));
 }
 
 // The built program prints each view and ends without a window.
@@ -134,7 +178,8 @@ TEST_F(TempHomeTest, EnvPrintOfTheBuiltProgram)
     const ProgramRun wrong = runApplication({"--env-print", "launchd"});
     EXPECT_EQ(wrong.status, 2);
     EXPECT_TRUE(wrong.lines.isEmpty());
-    EXPECT_TRUE(wrong.errors.contains("env-print: system, current ya da apps")) << qPrintable(wrong.errors);
+    EXPECT_TRUE(wrong.errors.contains("geçersiz değer: --env-print launchd — --env-print system|current|apps"))
+        << qPrintable(wrong.errors);
 }
 
 } // namespace

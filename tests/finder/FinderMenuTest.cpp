@@ -111,6 +111,20 @@ TEST_F(FinderMenuTest, EachKindFromAFixtureHome)
     EXPECT_EQ(FinderSyncHost::render(sync.menuForMenuKind(7)), QString());
 }
 
+// The terminal's name takes the ending its own letters ask for.
+TEST_F(FinderMenuTest, TerminalItemTakesTheNamesEnding)
+{
+    ContextMenuConfig config = fixtureConfig();
+    for (const auto &[name, title] : {std::pair{"Tilix", "Tilix'te Aç"}, std::pair{"Terminator", "Terminator'da Aç"},
+                                      std::pair{"Sakura", "Sakura'da Aç"}}) {
+        config.terminalName = QString::fromUtf8(name);
+        writeConfig(config);
+        FinderSync sync(workspace);
+        fmSelect({}, work());
+        EXPECT_TRUE(fmRender(sync, Kind::contextualMenuForContainer).contains(QString::fromUtf8(title) + QStringLiteral(" ["))) << name;
+    }
+}
+
 TEST_F(FinderMenuTest, SwitchedOffGivesEmptyMenus)
 {
     ContextMenuConfig config = fixtureConfig();

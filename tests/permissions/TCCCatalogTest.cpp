@@ -93,7 +93,7 @@ TEST(TCCCatalog, UnknownIdentifiersGetAFallbackDescription)
         EXPECT_EQ(info.title, c.shortText);
         EXPECT_EQ(info.group, c.shortText);
         EXPECT_EQ(info.symbol, "questionmark.circle");
-        EXPECT_EQ(info.why, "macOS gizlilik izni (" + c.shortText + ").");
+        EXPECT_EQ(info.why, "Gizlilik izni (" + c.shortText + ").");
         EXPECT_FALSE(info.anchor.has_value());
         EXPECT_FALSE(info.verified);
         EXPECT_FALSE(info.primary);

@@ -12,6 +12,7 @@ struct ToolPathsTest : ::testing::Test
 TEST_F(ToolPathsTest, LaunchArgumentsSetKnownToolsToAbsolutePathsOnly)
 {
     QStringList errors;
+    const QString brew = ToolPaths::path("brew");
     const QStringList set = ToolPaths::applyLaunchArguments(
         {"Tessaran", "--tool-path", "launchctl=/tmp/fake launchctl", "--select", "taskmgr", "--tool-path",
          "brew=relative/brew", "--tool-path", "nosuch=/bin/true", "--tool-path", "=/bin/true", "--tool-path",
@@ -22,7 +23,7 @@ TEST_F(ToolPathsTest, LaunchArgumentsSetKnownToolsToAbsolutePathsOnly)
     // The last one given wins, as with any repeated flag.
     EXPECT_EQ(ToolPaths::path("launchctl"), "/opt/second");
     EXPECT_EQ(ToolPaths::path("pluginkit"), "/opt/pk");
-    EXPECT_EQ(ToolPaths::path("brew"), "/opt/homebrew/bin/brew");
+    EXPECT_EQ(ToolPaths::path("brew"), brew); // a relative path leaves the entry as it was
     EXPECT_EQ(ToolPaths::path("nosuch"), "");
     ASSERT_EQ(errors.size(), 5) << errors.join('\n').toStdString();
     for (const QString &line : errors)

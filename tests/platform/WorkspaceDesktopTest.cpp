@@ -65,10 +65,10 @@ protected:
         workspace.dirs.configHome = scratch() + QStringLiteral("/config");
         workspace.dirs.configDirs = {scratch() + QStringLiteral("/etc-xdg")};
         Workspace::setShared(&workspace);
-        // Only the test's programs are in PATH, besides the system's folders the scripts need.
+        // Only the test's programs are in PATH, besides the system tools the scripts need.
         bin = scratch() + QStringLiteral("/bin");
         QDir().mkpath(bin);
-        qputenv("PATH", QFile::encodeName(bin) + ":/usr/bin:/bin");
+        qputenv("PATH", TestSupport::sealedPath({bin}));
     }
 
     void TearDown() override

@@ -22,6 +22,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +41,13 @@ qint64 blocks(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_blocks) * 512 : -1;
 }
 
+QString program(const QString &path, const QByteArray &bytes)
+{
+    file(path, bytes);
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+    return path;
+}
+
 // A Linux test root: entries of every kind, dpkg's database, a Flatpak and a user's own program.
 struct LinuxRoot
 {
@@ -55,7 +63,8 @@ struct LinuxRoot
         const QString user = R + "/home/.local/share/applications";
         file(sys + "/editor.desktop",
              entry("Editor", "editor %F", "Name[tr]=Düzenleyici\nIcon=editor\nStartupWMClass=Editor\n"));
-        file(sys + "/araclar.desktop", entry("Tools", "araclar"));
+        file(sys + "/araclar.desktop", entry("Tools", "araclar", "TryExec=araclar\n"));
+        file(sys + "/denenmez.desktop", entry("Denenmez", "editor", "TryExec=olmayan-program\n"));
         file(sys + "/gizli.desktop", entry("Gizli", "gizli", "NoDisplay=true\n"));
         file(sys + "/silinmis.desktop", entry("Silinmiş", "silinmis", "Hidden=true\n"));
         file(sys + "/kde.desktop", entry("KDE Only", "kde", "OnlyShowIn=KDE;\n"));
@@ -71,7 +80,7 @@ struct LinuxRoot
         file(sys + "/not-an-entry.desktop", "just text\n");
 
         userProgramFolder = R + "/home/Programlar/Deneme";
-        file(userProgramFolder + "/deneme", QByteArray(9000, 'd'));
+        program(userProgramFolder + "/deneme", QByteArray(9000, 'd'));
         file(userProgramFolder + "/lib/veri.bin", QByteArray(20000, 'v'));
         userEntry =
             file(user + "/com.ornek.deneme.desktop", entry("Deneme", userProgramFolder.toUtf8() + "/deneme"));
@@ -80,7 +89,7 @@ struct LinuxRoot
         const QString flatpak = R + "/var/lib/flatpak";
         const QString app = flatpak + "/app/org.ornek.Boya";
         flatpakDeploy = app + "/x86_64/stable/abc123";
-        file(flatpakDeploy + "/files/bin/boya", QByteArray(30000, 'b'));
+        program(flatpakDeploy + "/files/bin/boya", QByteArray(30000, 'b'));
         file(flatpakDeploy + "/files/share/metainfo/org.ornek.Boya.metainfo.xml",
              "<component><releases><release version=\"2.10\" date=\"2024-01-01\"/>"
              "<release version=\"2.8\"/></releases></component>\n");
@@ -110,7 +119,8 @@ struct LinuxRoot
              "3\n\n"
              "Package: eski\nStatus: deinstall ok config-files\nPriority: optional\nArchitecture: all\n"
              "Version: 0.1\n");
-        file(R + "/usr/bin/editor", QByteArray(10000, 'e'));
+        program(R + "/usr/bin/editor", QByteArray(10000, 'e'));
+        program(R + "/usr/bin/araclar", "#!/bin/sh\n");
         file(R + "/usr/share/editor/data", QByteArray(5000, 'x'));
         ::link(QFile::encodeName(R + "/usr/share/editor/data").constData(),
                QFile::encodeName(R + "/usr/share/editor/data-hard").constData());
@@ -158,21 +168,24 @@ TEST_F(DesktopAppsTest, VisibleEntriesOwnersAndSources)
     const ProgramsRoots roots = ProgramsRoots::testRoots(fixture.R);
     const QList<ProgramInfo> apps = ProgramScan::scan(roots);
 
-    // Sorted by name; hidden, NoDisplay, other desktops' and non-application entries left out; the
-    // user's copy stands for the system's, and a hidden user copy hides the system entry.
+    // Sorted by name; hidden, NoDisplay, non-application entries and those whose TryExec program
+    // is missing left out; entries meant for other desktops' menus are installed programs all the
+    // same. The user's copy stands for the system's, and a hidden user copy hides the system entry.
     QStringList names;
     for (const ProgramInfo &app : apps)
         names << app.name;
-    EXPECT_EQ(names, (QStringList{"Boya", "Deneme", "Düzenleyici", "Kullanıcı Ortak", "Oyun", "Tools",
-                                  "XFCE Only", "Yerel"}));
+    EXPECT_EQ(names, (QStringList{"Boya", "Deneme", "Düzenleyici", "KDE Only", "Kullanıcı Ortak", "Not XFCE",
+                                  "Oyun", "Tools", "XFCE Only", "Yerel"}));
 
     const ProgramInfo *editor = byID(apps, "editor");
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->path, fixture.R + "/usr/share/applications/editor.desktop");
     EXPECT_EQ(editor->package, "editor-pkg");
     EXPECT_EQ(editor->version, "2.1-1");
-    EXPECT_EQ(editor->source(), ProgramSource::downloaded);
+    EXPECT_EQ(editor->source(), ProgramSource::package);
+    EXPECT_EQ(ProgramSources::title(editor->source()), "Paket");
     EXPECT_EQ(editor->executable, "editor");
+    EXPECT_EQ(editor->programFile, fixture.R + "/usr/bin/editor"); // found in PATH under the root
     EXPECT_EQ(editor->iconName, "editor");
     EXPECT_EQ(editor->allNames(), (QStringList{"Düzenleyici", "Editor"}));
 
@@ -197,6 +210,16 @@ TEST_F(DesktopAppsTest, VisibleEntriesOwnersAndSources)
     EXPECT_EQ(own->package, std::nullopt);
     EXPECT_EQ(own->programPath, fixture.userProgramFolder + "/deneme");
     EXPECT_EQ(own->executable, "deneme");
+    EXPECT_EQ(own->programFile, fixture.userProgramFolder + "/deneme");
+    EXPECT_EQ(own->source(), ProgramSource::downloaded);
+
+    // "env" only sets the scene: the program is the one it starts.
+    const auto viaEnv = DesktopEntry::parse(entry("Env", "env LANG=C -u X editor --yeni"));
+    ASSERT_TRUE(viaEnv);
+    EXPECT_EQ(DesktopApps::record(*viaEnv, roots).programFile, fixture.R + "/usr/bin/editor");
+    const auto missing = DesktopEntry::parse(entry("Yok", "olmayan-program"));
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(DesktopApps::record(*missing, roots).programFile, "");
 
     const ProgramInfo *paint = byID(apps, "org.ornek.Boya");
     ASSERT_TRUE(paint);
@@ -205,6 +228,7 @@ TEST_F(DesktopAppsTest, VisibleEntriesOwnersAndSources)
     EXPECT_EQ(paint->executable, "boya");
     EXPECT_EQ(paint->version, "2.10");
     EXPECT_EQ(paint->source(), ProgramSource::appStore);
+    EXPECT_EQ(paint->programFile, fixture.flatpakDeploy + "/files/bin/boya"); // not "flatpak" itself
     EXPECT_EQ(ProgramSources::title(paint->source()), "Flatpak");
 }
 
@@ -375,6 +399,31 @@ TEST_F(DesktopAppsTest, StoreSizesAndSignaturesOfEntries)
         << cache.keys().join(' ').toStdString();
 }
 
+// A desktop entry's last use is when its program was last read to start, as a bundle's executable:
+// an access after the last change. A program never started since it was written has none.
+TEST_F(DesktopAppsTest, LastUseIsTheProgramsAccessTime)
+{
+    const LinuxRoot fixture(scratch() + "/R");
+    const auto touch = [](const QString &path, qint64 access, qint64 modified) {
+        const struct timespec times[2] = {{time_t(access), 0}, {time_t(modified), 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    };
+    touch(fixture.R + "/usr/bin/editor", 1700000000, 1600000000);
+    touch(fixture.flatpakDeploy + "/files/bin/boya", 1650000000, 1600000000);
+    touch(fixture.userProgramFolder + "/deneme", 1600000000, 1600000000);
+    ProgramsStore store(ProgramsRoots::testRoots(fixture.R), noApplications());
+    store.refresh(true);
+    TestWait::until([&] { return !store.scanning() && !store.apps().isEmpty(); }, 30000);
+    const QHash<QString, QDateTime> &used = store.lastUsed();
+    EXPECT_EQ(used.value(fixture.R + "/usr/share/applications/editor.desktop"),
+              QDateTime::fromSecsSinceEpoch(1700000000));
+    EXPECT_EQ(used.value(fixture.R + "/var/lib/flatpak/exports/share/applications/org.ornek.Boya.desktop"),
+              QDateTime::fromSecsSinceEpoch(1650000000));
+    EXPECT_FALSE(used.contains(fixture.userEntry));
+    // An entry whose program is not there has no last use, not its own file's access time.
+    EXPECT_FALSE(used.contains(fixture.R + "/usr/share/applications/kde4/oyun.desktop"));
+}
+
 TEST_F(DesktopAppsTest, PrintListsEachApplicationOnItsLine)
 {
     const LinuxRoot fixture(scratch() + "/R");
@@ -385,9 +434,11 @@ TEST_F(DesktopAppsTest, PrintListsEachApplicationOnItsLine)
     EXPECT_EQ(run.lines, (QStringList{
                              "Boya\torg.ornek.Boya\tFlatpak\t-\t2.10",
                              "Deneme\tcom.ornek.deneme\tİndirilen\t-\t-",
-                             "Düzenleyici\teditor\tİndirilen\teditor-pkg\t2.1-1",
+                             "Düzenleyici\teditor\tPaket\teditor-pkg\t2.1-1",
+                             "KDE Only\tkde\tİndirilen\t-\t-",
                              "Kullanıcı Ortak\tortak\tİndirilen\t-\t-",
-                             "Oyun\tkde4-oyun\tİndirilen\toyun\t1.0",
+                             "Not XFCE\tdegil\tİndirilen\t-\t-",
+                             "Oyun\tkde4-oyun\tPaket\toyun\t1.0",
                              "Tools\taraclar\tSistem\taraclar\t9.4-3",
                              "XFCE Only\txfce\tİndirilen\t-\t-",
                              "Yerel\tyerel\tİndirilen\t-\t-",
@@ -431,7 +482,7 @@ TEST_F(DesktopAppsTest, OwnersAreWholeLinesOfTheFirstList)
 // Our owners of this machine's desktop entries agree with dpkg's own answer.
 TEST(DesktopAppsMachine, OwnersMatchDpkg)
 {
-    const QString dpkg = QStandardPaths::findExecutable("dpkg");
+    const QString dpkg = TestSupport::hostProgram("dpkg");
     if (dpkg.isEmpty() || !QFileInfo::exists("/var/lib/dpkg/status"))
         GTEST_SKIP() << "no dpkg";
     QStringList entries;
@@ -445,6 +496,10 @@ TEST(DesktopAppsMachine, OwnersMatchDpkg)
     const QHash<QString, QString> owners = database.owners(QSet<QString>(entries.begin(), entries.end()));
     for (const QString &path : entries) {
         QProcess query;
+        // dpkg runs dpkg-query from the host's PATH.
+        QProcessEnvironment host = QProcessEnvironment::systemEnvironment();
+        host.insert(QStringLiteral("PATH"), QString::fromLocal8Bit(TestSupport::hostVariable("PATH")));
+        query.setProcessEnvironment(host);
         query.start(dpkg, {"-S", path});
         ASSERT_TRUE(query.waitForFinished(30000));
         QString expected;

@@ -1,11 +1,12 @@
 #include "programs/ProgramRemoval.h"
-#include "TestWait.h"
 
 #include "ProgramsFixture.h"
 #include "TempHome.h"
+#include "TestWait.h"
 #include "platform/Dispatch.h"
 #include "platform/ToolPaths.h"
 #include "platform/Trash.h"
+#include "programs/DesktopApps.h"
 #include "programs/ProgramsPageModel.h"
 #include "programs/ProgramsStore.h"
 
@@ -44,10 +45,10 @@ protected:
                        writeScript(scratch() + "/apt-get",
                                    "printf '%s\\n' \"$*\" >> '" + aptLog.toUtf8() +
                                        "'\n"
-                                       "case \"$3\" in\n"
+                                       "for a; do p=$a; done\ncase \"$p\" in\n"
                                        "ornek-paket) printf 'NOTE: This is only a simulation!\\n"
                                        "Remv ornek-eklenti [1.0-1]\\nRemv ornek-paket:amd64 [2.0-1]\\n' ;;\n"
-                                       "*) echo \"E: Unable to locate package $3\" >&2; exit 100 ;;\n"
+                                       "*) echo \"E: Unable to locate package $p\" >&2; exit 100 ;;\n"
                                        "esac\n"));
     }
     void TearDown() override
@@ -138,16 +139,14 @@ TEST(ProgramRemovalCommands, PerKind)
     }
     own.programPath = "/h/.local/bin/x";
     EXPECT_EQ(ProgramRemoval::trashItems(own, "/h"), (QStringList{own.path, own.programPath}));
-    EXPECT_EQ(ProgramRemoval::commandLine(package), "pkexec apt-get remove -y gnome-calculator");
+    EXPECT_EQ(ProgramRemoval::commandLine(package), "pkexec apt-get remove -y -- gnome-calculator");
     ToolPaths::set("apt-get", "/ara/apt-get");
-    EXPECT_EQ(ProgramRemoval::commandArguments(package),
-              (QStringList{ToolPaths::path("pkexec"), "/ara/apt-get", "remove", "-y", "gnome-calculator"}));
+    EXPECT_EQ(
+        ProgramRemoval::commandArguments(package),
+        (QStringList{ToolPaths::path("pkexec"), "/ara/apt-get", "remove", "-y", "--", "gnome-calculator"}));
     ToolPaths::reset();
-    EXPECT_EQ(ProgramRemoval::commandLine(userFlatpak), "flatpak uninstall --user -y org.ornek.Boya");
-    EXPECT_EQ(ProgramRemoval::commandLine(systemFlatpak), "flatpak uninstall --system -y org.ornek.Boya");
-    // A name a shell would read otherwise is quoted in the shown command.
-    package.package = "a b";
-    EXPECT_EQ(ProgramRemoval::commandLine(package), "pkexec apt-get remove -y 'a b'");
+    EXPECT_EQ(ProgramRemoval::commandLine(userFlatpak), "flatpak uninstall --user -y -- org.ornek.Boya");
+    EXPECT_EQ(ProgramRemoval::commandLine(systemFlatpak), "flatpak uninstall --system -y -- org.ornek.Boya");
 
     EXPECT_EQ(ProgramRemoval::removedPackages("Reading...\nRemv libx:amd64 [1.0] (x)\nInst y\nRemv z [2]\n"
                                               "  Remv not-at-line-start\nRemv z [2]\n"),
@@ -247,13 +246,13 @@ TEST_F(ProgramRemovalTest, PackageShowsItsCommandAndDependentsAndNeverRunsInTest
     const ProgramInfo app = packaged();
     const QString config = folder(H + "/.config/ornek");
     const auto plan = planOf(s, app);
-    EXPECT_EQ(plan.command, "pkexec apt-get remove -y ornek-paket");
+    EXPECT_EQ(plan.command, "pkexec apt-get remove -y -- ornek-paket");
     EXPECT_EQ(plan.dependents, QStringList{"ornek-eklenti"});
     EXPECT_EQ(plan.simulationError, "");
     EXPECT_TRUE(plan.trashItems.isEmpty());
     EXPECT_EQ(ProgramsPageModel::dependentsNotice(plan),
               std::optional<QString>("Bu pakete bağlı 1 paket de kaldırılacak: ornek-eklenti"));
-    EXPECT_EQ(logged(), "-s remove ornek-paket\n");
+    EXPECT_EQ(logged(), "-s remove -- ornek-paket\n");
 
     bool done = false;
     s.uninstall(plan, {config}, [&](int moved, const QStringList &) {
@@ -262,11 +261,11 @@ TEST_F(ProgramRemovalTest, PackageShowsItsCommandAndDependentsAndNeverRunsInTest
     });
     settle();
     EXPECT_TRUE(done);
-    EXPECT_EQ(s.lastCommand(), "pkexec apt-get remove -y ornek-paket");
+    EXPECT_EQ(s.lastCommand(), "pkexec apt-get remove -y -- ornek-paket");
     EXPECT_EQ(s.message(),
-              "Deneme kipi: kaldırma komutu çalıştırılmadı: pkexec apt-get remove -y ornek-paket");
+              "Deneme kipi: kaldırma komutu çalıştırılmadı: pkexec apt-get remove -y -- ornek-paket");
     // Nothing ran and nothing moved: the package's files are never touched by us.
-    EXPECT_EQ(logged(), "-s remove ornek-paket\n");
+    EXPECT_EQ(logged(), "-s remove -- ornek-paket\n");
     EXPECT_TRUE(QFile::exists(app.path));
     EXPECT_TRUE(QFile::exists(config));
 
@@ -282,8 +281,8 @@ TEST_F(ProgramRemovalTest, PackageShowsItsCommandAndDependentsAndNeverRunsInTest
     ProgramInfo flatpak = app;
     flatpak.flatpakID = "org.ornek.Boya";
     flatpak.flatpakUser = true;
-    EXPECT_EQ(planOf(s, flatpak).command, "flatpak uninstall --user -y org.ornek.Boya");
-    EXPECT_EQ(logged(), "-s remove ornek-paket\n-s remove bilinmeyen\n");
+    EXPECT_EQ(planOf(s, flatpak).command, "flatpak uninstall --user -y -- org.ornek.Boya");
+    EXPECT_EQ(logged(), "-s remove -- ornek-paket\n-s remove -- bilinmeyen\n");
 }
 
 TEST_F(ProgramRemovalTest, PackageRemovalRunsThroughPkexecThenTrashesLeftovers)
@@ -318,6 +317,122 @@ TEST_F(ProgramRemovalTest, PackageRemovalRunsThroughPkexecThenTrashesLeftovers)
     EXPECT_FALSE(QFile::exists(config));
     QFile calls(pkexecLog);
     ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
-    const QString expected = ToolPaths::path("apt-get") + " remove -y ornek-paket\n";
+    const QString expected = ToolPaths::path("apt-get") + " remove -y -- ornek-paket\n";
     EXPECT_EQ(QString::fromUtf8(calls.readAll()), expected + expected);
+}
+
+// No name read from a file reaches a package tool unless it fits its grammar, and every name that
+// does comes after "--": whatever the name, the tool never reads it as an option or as two words.
+TEST_F(ProgramRemovalTest, NamesThatDoNotFitReachNoTool)
+{
+    const QString cacheLog = scratch() + "/apt-cache.log";
+    ToolPaths::set("apt-cache", writeScript(scratch() + "/apt-cache",
+                                            "printf '%s|' \"$@\" >> '" + cacheLog.toUtf8() + "'\necho >> '" +
+                                                cacheLog.toUtf8() + "'\nexit 100\n"));
+    const ProgramsRoots roots = ProgramsRoots::testRoots(R);
+    const QStringList hostile{"--all", "-y",         "--purge", "a b",           "a'b", "a\"b",
+                              "a\nb",  "$(touch x)", "`id`",    "ornek-paket\n", "x"};
+    for (const QString &name : hostile) {
+        ProgramInfo package = packaged();
+        package.package = name;
+        ProgramInfo flatpak = package;
+        flatpak.flatpakID = name;
+        flatpak.flatpakUser = true;
+        for (const ProgramInfo &app : {package, flatpak}) {
+            EXPECT_TRUE(ProgramRemoval::refusal(app)) << name.toStdString();
+            EXPECT_EQ(ProgramRemoval::commandArguments(app), QStringList()) << name.toStdString();
+            EXPECT_EQ(ProgramRemoval::commandLine(app), "") << name.toStdString();
+        }
+        EXPECT_FALSE(ProgramRemoval::simulate(name).error.isEmpty()) << name.toStdString();
+        EXPECT_EQ(DesktopApps::signature(package, roots), "dpkg paketi") << name.toStdString();
+    }
+    EXPECT_EQ(logged(), "");
+    EXPECT_FALSE(QFile::exists(cacheLog));
+    ProgramInfo refused = packaged();
+    refused.flatpakID = "--all";
+    EXPECT_EQ(ProgramRemoval::refusal(refused),
+              "“--all” geçerli bir Flatpak uygulama kimliği değil; kaldırma komutu çalıştırılmadı.");
+    refused.flatpakID.reset();
+    refused.package = "a\nb";
+    EXPECT_EQ(ProgramRemoval::refusal(refused),
+              "“a\uFFFDb” geçerli bir Debian paket adı değil; kaldırma komutu çalıştırılmadı.");
+
+    // Flatpak's own rules, as `flatpak uninstall` applies them; "-" only in the last segment.
+    for (const char *id : {"org.ornek", "org.ornek-x.Boya", "org.1ornek.Boya", ".org.ornek.Boya",
+                           "org..ornek.Boya", "org.ornek.Boya.", "org.ornek.Boya!", "org.örnek.Boya"}) {
+        ProgramInfo app = packaged();
+        app.flatpakID = QString::fromUtf8(id);
+        EXPECT_TRUE(ProgramRemoval::refusal(app)) << id;
+    }
+    EXPECT_FALSE(ProgramRemoval::refusal(packaged()));
+    for (const char *id : {"org.ornek.Boya", "io.github.ornek_kisi.Uygulama-Beta", "org.ornek.-x"}) {
+        ProgramInfo app = packaged();
+        app.flatpakID = QString::fromUtf8(id);
+        EXPECT_EQ(ProgramRemoval::commandArguments(app).mid(3), (QStringList{"-y", "--", id})) << id;
+    }
+    for (const char *name : {"g++-12", "libc6:amd64", "0ad", "python3.11"}) {
+        ProgramInfo app = packaged();
+        app.package = QString::fromUtf8(name);
+        EXPECT_EQ(ProgramRemoval::commandArguments(app).mid(3), (QStringList{"-y", "--", name})) << name;
+        EXPECT_EQ(ProgramRemoval::simulate(name).error, QString("Unable to locate package ") + name);
+        DesktopApps::signature(app, roots);
+    }
+    EXPECT_EQ(logged(), "-s remove -- g++-12\n-s remove -- libc6:amd64\n-s remove -- 0ad\n"
+                        "-s remove -- python3.11\n");
+    QFile asked(cacheLog);
+    ASSERT_TRUE(asked.open(QIODevice::ReadOnly));
+    QByteArray expected;
+    for (const char *name : {"g++-12", "libc6:amd64", "0ad", "python3.11"})
+        expected += "-o|Dir=" + R.toUtf8() +
+                    "/|-o|Dir::Cache::pkgcache=|-o|Dir::Cache::srcpkgcache=|policy|--|" + name + "|\n";
+    EXPECT_EQ(asked.readAll(), expected);
+}
+
+// A desktop entry any program of the user can place, "--all.desktop" among the user's Flatpak
+// exports, once read as the id "--all" and run as `flatpak uninstall --user -y --all`: it never
+// reaches flatpak, while a real id does, after "--".
+TEST_F(ProgramRemovalTest, FlatpakEntryNamedLikeAnOptionNeverReachesFlatpak)
+{
+    const QString flatpakLog = scratch() + "/flatpak.log";
+    ToolPaths::set("flatpak",
+                   writeScript(scratch() + "/flatpak", "printf '%s|' \"$@\" >> '" + flatpakLog.toUtf8() +
+                                                           "'\necho >> '" + flatpakLog.toUtf8() + "'\n"));
+    const QString exports = H + "/.local/share/flatpak/exports/share/applications/";
+    file(exports + "--all.desktop", "[Desktop Entry]\nType=Application\nName=Her Şey\nExec=/bin/true\n");
+    file(exports + "org.ornek.Boya.desktop",
+         "[Desktop Entry]\nType=Application\nName=Boya\nExec=/usr/bin/flatpak run org.ornek.Boya\n");
+    const QList<ProgramInfo> apps = DesktopApps::scan(ProgramsRoots::testRoots(R));
+    QHash<QString, ProgramInfo> byFlatpak;
+    for (const ProgramInfo &app : apps)
+        if (app.flatpakID)
+            byFlatpak.insert(*app.flatpakID, app);
+    ASSERT_EQ(byFlatpak.keys().size(), 2);
+    ASSERT_TRUE(byFlatpak.contains("--all"));
+    ASSERT_TRUE(byFlatpak.contains("org.ornek.Boya"));
+
+    // The store as a real run has it (not the test roots, which never run a command).
+    Dispatch::setMain(nullptr);
+    ProgramsStore standard(ProgramsRoots::standard(home()), noApplications());
+    ProgramsStore::UninstallPlan plan;
+    plan.app = byFlatpak.value("--all");
+    plan.command = ProgramRemoval::commandLine(plan.app);
+    EXPECT_EQ(plan.command, "");
+    EXPECT_EQ(ProgramsPageModel::removalNotice(plan),
+              "“--all” geçerli bir Flatpak uygulama kimliği değil; kaldırma komutu çalıştırılmadı.");
+    std::optional<int> moved;
+    standard.uninstall(plan, {}, [&](int count, const QStringList &) { moved = count; });
+    TestWait::until([&] { return moved.has_value(); });
+    EXPECT_EQ(moved, 0);
+    EXPECT_EQ(standard.message(),
+              "“--all” geçerli bir Flatpak uygulama kimliği değil; kaldırma komutu çalıştırılmadı.");
+    EXPECT_FALSE(QFile::exists(flatpakLog));
+
+    plan.app = byFlatpak.value("org.ornek.Boya");
+    plan.command = ProgramRemoval::commandLine(plan.app);
+    standard.setMessage(std::nullopt);
+    standard.uninstall(plan, {});
+    TestWait::until([&] { return standard.message().has_value(); });
+    QFile calls(flatpakLog);
+    ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
+    EXPECT_EQ(calls.readAll(), "uninstall|--user|-y|--|org.ornek.Boya|\n");
 }

@@ -90,8 +90,8 @@ TEST(ProgramInfoTest, SourceAndNames)
     // Filters stored under the old store title still name the store.
     EXPECT_EQ(ProgramSources::fromTitle("App Store"), ProgramSource::appStore);
     EXPECT_EQ(ProgramSources::fromTitle("Flatpak"), ProgramSource::appStore);
-    QList<ProgramSource> sorted = {ProgramSource::system, ProgramSource::downloaded, ProgramSource::homebrew,
-                                   ProgramSource::appStore};
+    QList<ProgramSource> sorted = {ProgramSource::system, ProgramSource::package, ProgramSource::downloaded,
+                                   ProgramSource::homebrew, ProgramSource::appStore};
     std::sort(sorted.begin(), sorted.end(), ProgramSources::lessThan);
     EXPECT_EQ(sorted, ProgramSources::all());
 }

@@ -98,7 +98,7 @@ TEST_F(ProgramsSelfTestRun, LinuxRootRemovesTheUserEntryAndOnlyShowsThePackageCo
     EXPECT_EQ(run.lines[1], "[programs-selftest] artık: 3 (kesin kullanıcı 3, yönetici 0)");
     EXPECT_EQ(
         run.lines[3],
-        "[programs-selftest] paket kaldırma komutu (çalıştırılmadı): pkexec apt-get remove -y ornek-paketli");
+        "[programs-selftest] paket kaldırma komutu (çalıştırılmadı): pkexec apt-get remove -y -- ornek-paketli");
     EXPECT_TRUE(run.lines[4].endsWith(", hata: []")) << run.lines[4].toStdString();
     EXPECT_EQ(run.lines[5], "[programs-selftest] uygulama hâlâ var mı: false");
     EXPECT_EQ(run.lines[6], "[programs-selftest] sahipsiz: com.eski.uygulama(emin, 2)");

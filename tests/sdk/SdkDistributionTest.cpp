@@ -85,7 +85,7 @@ TEST_F(SdkDistributionTest, PackagesOfTheDistributionWithTheirOwners)
 {
     debianRoot();
     // The unowned JDK stays a hand-placed one; the link and the source folder add nothing.
-    EXPECT_EQ(listed(SdkLanguage::java), (QStringList{"25.0.3[JavaVirtualMachines] temurin-25-jdk-amd64",
+    EXPECT_EQ(listed(SdkLanguage::java), (QStringList{"25.0.3[JVM klasörü] temurin-25-jdk-amd64",
                                                       "17.0.15[Dağıtım paketi] openjdk-17-jdk-headless"}));
     const QList<SdkInstall> java = SdkScan::installs(SdkLanguage::java, roots(), {});
     EXPECT_EQ(java.at(0).vendor, "Eclipse Adoptium");
@@ -182,7 +182,7 @@ TEST_F(SdkDistributionTest, LinuxHomebrewKegs)
 // The owners found from dpkg's lists are the ones dpkg itself names, on this machine.
 TEST(SdkDistribution, OwnersAgreeWithDpkg)
 {
-    const QString dpkg = QStandardPaths::findExecutable(QStringLiteral("dpkg"));
+    const QString dpkg = TestSupport::hostProgram(QStringLiteral("dpkg"));
     if (dpkg.isEmpty() || !QFileInfo::exists(QStringLiteral("/var/lib/dpkg/info")))
         GTEST_SKIP() << "no dpkg here";
     const SdkRoots roots{QStringLiteral("/nonexistent-home")};
@@ -196,6 +196,10 @@ TEST(SdkDistribution, OwnersAgreeWithDpkg)
                                                                                         : QString(install.home + "/bin/java"))
                                       : install.home;
             QProcess p;
+            // dpkg runs dpkg-query from the host's PATH.
+            QProcessEnvironment host = QProcessEnvironment::systemEnvironment();
+            host.insert(QStringLiteral("PATH"), QString::fromLocal8Bit(TestSupport::hostVariable("PATH")));
+            p.setProcessEnvironment(host);
             p.start(dpkg, {QStringLiteral("-S"), owned});
             ASSERT_TRUE(p.waitForFinished(30000));
             const QString out = QString::fromUtf8(p.readAllStandardOutput().left(64 * 1024));

@@ -60,10 +60,10 @@ TEST_F(SdkScanTest, EveryLanguageFromItsSources)
         "/opt/openjdk@21/libexec/openjdk.jdk/Contents/Home\n    22 (x86) " + root() + "/jdk22\n/no version\n";
     dir(root() + "/jdk22");
     EXPECT_EQ(listed(SdkLanguage::java, listing),
-              (QStringList{"22[JavaVirtualMachines]", "21.0.4[JavaVirtualMachines] temurin-21.jdk",
+              (QStringList{"22[JVM klasörü]", "21.0.4[JVM klasörü] temurin-21.jdk",
                            "21.0.2[Homebrew] openjdk@21", "21.0.1[Homebrew] openjdk@21",
                            "17.0.9-tem[SDKMAN!] 17.0.9-tem", "latest[SDKMAN!] latest",
-                           "bare.jdk[JavaVirtualMachines] bare.jdk"}));
+                           "bare.jdk[JVM klasörü] bare.jdk"}));
     const auto java = SdkScan::installs(SdkLanguage::java, roots(), listing);
     const auto keg =
         std::find_if(java.begin(), java.end(), [](const SdkInstall &i) { return i.version == "21.0.2"; });

@@ -1,9 +1,11 @@
 #include "sdk/SdkStore.h"
+#include "sdk/SdkSelfTest.h"
 #include "TestWait.h"
 
 #include "TempHome.h"
 #include "env/EnvStore.h"
 #include "platform/Dispatch.h"
+#include "platform/LaunchArgs.h"
 #include "platform/LoginShell.h"
 #include "platform/SystemInfo.h"
 #include "platform/ToolPaths.h"
@@ -205,6 +207,39 @@ TEST_F(SdkStoreTest, DefaultsAndVersionFiles)
     EXPECT_TRUE(store.message()->startsWith("Node.js varsayılanı kaydedilemedi: "))
         << qPrintable(*store.message());
     EXPECT_FALSE(store.probing());
+}
+
+// The self-test on a substitute home linked at start: the defaults it chooses are what the
+// account's own login shell then runs, whichever of bash and zsh the account uses.
+TEST_F(SdkStoreTest, SelfTestShowsTheDefaultsActiveInTheAccountsOwnShell)
+{
+    for (const QString &shell : {QStringLiteral("/bin/bash"), QStringLiteral("/bin/zsh")}) {
+        SCOPED_TRACE(shell.toStdString());
+        if (!QFile::exists(shell))
+            continue;
+        const QString fixture = scratch() + "/home-" + QFileInfo(shell).fileName();
+        QDir().mkpath(fixture + "/.nvm/versions/node/v20.11.0/bin");
+        writeScript(fixture + "/.nvm/versions/node/v20.11.0/bin/node", "echo v20.11.0\n");
+        // The user's own start file, as Debian gives it: nothing of the install's on PATH.
+        writeFile(fixture + "/.profile", "export OWN=1\n");
+        QDir().mkpath(scratch() + "/out");
+        SystemInfo::setAccountShell(shell);
+        LaunchArgs::set({"Tessaran", "--env-home", fixture, "--env-link", "--sdk-selftest", scratch() + "/out"});
+        EnvStore env(fixture, true);
+        SdkStore store(env);
+        std::optional<int> ended;
+        SdkSelfTest::setExit([&ended](int status) { ended = status; });
+        SdkSelfTest::runIfRequested([&store]() -> SdkStore & { return store; });
+        ASSERT_TRUE(pumpUntil([&] { return ended.has_value(); }, 120000));
+        EXPECT_EQ(*ended, 0);
+        ASSERT_TRUE(store.probe());
+        EXPECT_EQ(store.probe()->active.value(SdkLanguage::node).path,
+                  fixture + "/.nvm/versions/node/v20.11.0/bin/node");
+        ASSERT_TRUE(store.activeInstall(SdkLanguage::node));
+        EXPECT_EQ(store.activeInstall(SdkLanguage::node)->version, "20.11.0");
+        EXPECT_FALSE(QFile::exists(fixture + "/.bash_profile"));
+    }
+    SdkSelfTest::setExit([](int) {});
 }
 
 TEST_F(SdkStoreTest, SelfTestOfTheBuiltProgram)

@@ -1,3 +1,4 @@
+#include "TempHome.h"
 #include "ZipTestReader.h"
 
 #include "shared/OOXML.h"
@@ -72,10 +73,11 @@ TEST(OOXML, PackagesHaveTheExactPartsSizesAndCrcs)
     }
 }
 
+// Judged by this machine's own unzip, or its python3 where unzip is missing.
 TEST(OOXML, PackagesPassAnOutsideZipCheck)
 {
     const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    const QString python = TestSupport::hostProgram(QStringLiteral("python3"));
     if (unzip.isEmpty() && python.isEmpty())
         GTEST_SKIP() << "neither unzip nor python3 is installed";
     QTemporaryDir dir;

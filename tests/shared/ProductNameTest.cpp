@@ -75,6 +75,30 @@ TEST(ProductName, EndingsTakeBackVowels)
         EXPECT_TRUE(productNameEndingFault(QString::fromUtf8(right)).isEmpty()) << right;
 }
 
+// Terminal and application names the program puts before "… Aç": the ending follows the name's own
+// last vowel and last letter, not a fixed "'de".
+TEST(ProductName, LocativeFollowsTheNamesLastLetters)
+{
+    const QList<std::pair<const char *, const char *>> cases = {
+        {"Tilix", "Tilix'te"},       // x reads "ks": voiceless
+        {"Terminator", "Terminator'da"},
+        {"Sakura", "Sakura'da"},     // ends in a back vowel
+        {"GNOME Terminal", "GNOME Terminal'de"}, // a soft l, as Turkish writes "terminalde"
+        {"Terminal", "Terminal'de"},
+        {"LXTerminal", "LXTerminal'de"},
+        {"foot", "foot'ta"},
+        {"Warp", "Warp'ta"},
+        {"Konsole", "Konsole'de"},
+        {"kitty", "kitty'de"},       // a final y reads as i
+        {"Ghostty", "Ghostty'de"},
+        {"xterm", "xterm'de"},
+        {"Tessaran", "Tessaran'da"}, // the product's own ending
+        {"ÇALIŞ", "ÇALIŞ'ta"},       // Turkish capitals: Ş voiceless, I is ı
+    };
+    for (const auto &[name, expected] : cases)
+        EXPECT_EQ(ProductName::locative(QString::fromUtf8(name)), QString::fromUtf8(expected)) << name;
+}
+
 TEST(ProductName, NoTextOfTheSourcesHasAWrongEnding)
 {
     const QStringList faults = productNameFaultsInSources();

@@ -299,9 +299,9 @@ TEST_F(AppStateTest, PrintShortcutsListsActiveShortcutsOneSecondAfterStart)
     scheduler.advance(0.1);
     const QStringList lines = QString::fromStdString(::testing::internal::GetCapturedStderr()).split(u'\n');
     ASSERT_EQ(lines.size(), 26); // 25 shortcuts and the empty tail after the last line feed
-    EXPECT_EQ(lines[0], QStringLiteral("BAŞARISIZ ⌥⌘E files.open"));
-    EXPECT_EQ(lines[1], QStringLiteral("kayıtlı  ⌃⌥⇧↓ snap.bottomHalf"));
-    EXPECT_EQ(lines[24], QStringLiteral("kayıtlı  ⌃⇧esc taskmgr.show"));
+    EXPECT_EQ(lines[0], QStringLiteral("BAŞARISIZ Alt+Super+E files.open"));
+    EXPECT_EQ(lines[1], QStringLiteral("kayıtlı  Ctrl+Alt+Shift+↓ snap.bottomHalf"));
+    EXPECT_EQ(lines[24], QStringLiteral("kayıtlı  Ctrl+Shift+Esc taskmgr.show"));
     EXPECT_EQ(lines[25], QString());
     QStringList ids;
     for (const QString &line : lines.mid(0, 25))
@@ -330,7 +330,7 @@ TEST_F(AppStateTest, ShortcutListingOnTheSimulatedDesktopSaysNoKeyReachesTheShor
     const QStringList lines = state->shortcutListing();
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_TRUE(lines[0].contains(QStringLiteral("yalnız simüle masaüstünde"))) << lines[0].toStdString();
-    EXPECT_TRUE(lines.contains(QStringLiteral("simüle    ⌃⇧esc taskmgr.show"))) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("simüle    Ctrl+Shift+Esc taskmgr.show"))) << lines.join(u'\n').toStdString();
     for (const QString &line : lines)
         EXPECT_FALSE(line.startsWith(QStringLiteral("kayıtlı"))) << line.toStdString();
 }
@@ -344,13 +344,13 @@ TEST_F(AppStateTest, ARefusedShortcutFreedLaterIsListedAgainAsRegistered)
     ::testing::internal::CaptureStderr();
     scheduler.advance(1.0);
     EXPECT_TRUE(QString::fromStdString(::testing::internal::GetCapturedStderr())
-                    .contains(QStringLiteral("BAŞARISIZ ⌥⌘E files.open")));
+                    .contains(QStringLiteral("BAŞARISIZ Alt+Super+E files.open")));
 
     registrar.sim.releaseByOtherApplication(14, 2304);
     ::testing::internal::CaptureStderr();
     store->retryRefused();
     const QString again = QString::fromStdString(::testing::internal::GetCapturedStderr());
-    EXPECT_TRUE(again.contains(QStringLiteral("kayıtlı  ⌥⌘E files.open"))) << again.toStdString();
+    EXPECT_TRUE(again.contains(QStringLiteral("kayıtlı  Alt+Super+E files.open"))) << again.toStdString();
     EXPECT_FALSE(store->unavailable().contains(QStringLiteral("files.open")));
     EXPECT_TRUE(registrar.sim.isRegistered(14, 2304));
 }

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -50,9 +51,13 @@ TEST(LaunchFlagTable, RowsAreWholeAndNamedOnce)
                 seen.insert(QLatin1String(flag->alias));
             }
             EXPECT_NE(*flag->help, '\0') << flag->name;
-            // Usage names every value a flag takes.
+            // Usage names every value a flag takes; a value text of plain words separated by "|"
+            // is the list of the only values the flag takes.
             EXPECT_EQ(flag->count > 0 || flag->form == LaunchFlag::Form::optional, *flag->valueText != '\0')
                 << flag->name;
+            const QString first = QString::fromUtf8(flag->valueText).section(u' ', 0, 0).remove(u'[').remove(u']');
+            if (QRegularExpression(QStringLiteral("^[a-zA-Z]+(\\|[a-zA-Z]+)*$")).match(first).hasMatch())
+                EXPECT_EQ(QString::fromUtf8(flag->choices ? flag->choices : ""), first) << flag->name;
             EXPECT_TRUE(flag->printsAndEnds || flag->core == LaunchFlag::Core::no) << flag->name;
         }
     }
@@ -113,6 +118,14 @@ TEST(LaunchFlagTable, ReadsTheCommandLineAgainstTheTable)
         // Qt's own options go to the windowed program's application object.
         {{"-platform", "offscreen", "-style=Fusion", "-reverse", "-session", "abc"}, Problem::none, {}},
         {{"-platform"}, Problem::unknown, "-platform"},
+        // A flag that names its values takes only those.
+        {{"--desktop", "sim"}, Problem::none, {}},
+        {{"--desktop", "real"}, Problem::badValue, "--desktop"},
+        {{"--programs-tab", "bogus"}, Problem::badValue, "--programs-tab"},
+        {{"--programs-tab", "Formulae"}, Problem::badValue, "--programs-tab"},
+        {{"--files-transfer", "kopyala", "/to", "/a"}, Problem::badValue, "--files-transfer"},
+        {{"--alttab-demo", "gerçek"}, Problem::badValue, "--alttab-demo"},
+        {{"--select", "files", "--env-print", "launchd"}, Problem::badValue, "--env-print"},
     };
     for (const auto &c : cases) {
         const LaunchFlags::Reading reading =
@@ -299,6 +312,25 @@ TEST_F(LaunchFlagRunTest, HelpAndVersionPrintAndEnd)
     EXPECT_EQ(version.err.toStdString(), "");
 }
 
+// Alone on the command line they are the executable's own answers: a copy without its core
+// program gives them all the same, word for word.
+TEST_F(LaunchFlagRunTest, HelpAndVersionAloneNeedNoCoreProgram)
+{
+    ASSERT_TRUE(QFile::remove(QFileInfo(program).absolutePath() + QStringLiteral("/../Frameworks/libTessaranCore.so")));
+    for (const QString &help : {QStringLiteral("--help"), QStringLiteral("-h")}) {
+        const Run r = run({help});
+        EXPECT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out.toStdString(), LaunchFlags::usage(table(), QStringLiteral("Tessaran")).toStdString());
+        EXPECT_EQ(r.err.toStdString(), "");
+    }
+    const Run version = run({QStringLiteral("--version")});
+    EXPECT_EQ(version.status, 0) << version.err.toStdString();
+    EXPECT_EQ(version.out.toStdString(), "Tessaran " TESSARAN_VERSION "\n");
+    EXPECT_EQ(version.err.toStdString(), "");
+    // With anything more, the core program reads the line: without it, it cannot.
+    EXPECT_EQ(run({QStringLiteral("--version"), QStringLiteral("--bogus")}).status, 1);
+}
+
 TEST_F(LaunchFlagRunTest, WrongCommandLinesEndWithOneLineAndStatusTwo)
 {
     const struct
@@ -313,6 +345,12 @@ TEST_F(LaunchFlagRunTest, WrongCommandLinesEndWithOneLineAndStatusTwo)
          "Tessaran: değeri eksik: --size <genişlik> <yükseklik> (bayraklar için: Tessaran --help)\n"},
         {{"--doctor-print", "--perm-health-print"},
          "Tessaran: değeri eksik: --perm-health-print <yol> (bayraklar için: Tessaran --help)\n"},
+        {{"--desktop", "real"},
+         "Tessaran: geçersiz değer: --desktop real — --desktop sim: gerçek masaüstü açılabilse de "
+         "benzetilmiş masaüstünde çalışır\n"},
+        {{"--programs-tab", "bogus"},
+         "Tessaran: geçersiz değer: --programs-tab bogus — --programs-tab apps|formulae|orphans: programlar "
+         "sayfası o sekmede açılır\n"},
     };
     for (const auto &c : cases) {
         const Run r = run(c.arguments);

@@ -45,7 +45,7 @@ TEST(ModuleTest, CatalogOrderAndReadiness)
     EXPECT_FALSE(ModuleList::find(QStringLiteral("overview")));
     EXPECT_FALSE(ModuleList::find(QStringLiteral("Files")));
     EXPECT_EQ(ModuleList::find(QStringLiteral("alttab"))->summary,
-              QStringLiteral("⌥⇥ · Windows Alt+Tab gibi pencereler arasında önizlemeli geçiş"));
+              QStringLiteral("Alt+Tab · Windows'taki gibi pencereler arasında önizlemeli geçiş"));
     EXPECT_EQ(ModuleList::find(QStringLiteral("permissions"))->title, QStringLiteral("İzinler"));
 }
 
@@ -152,14 +152,14 @@ protected:
 TEST_F(ModuleShortcutTest, CapsFollowTheUsersShortcut)
 {
     const ModuleDescriptor taskmgr = moduleWithID("taskmgr");
-    EXPECT_THAT(taskmgr.shortcutCaps(*store), ElementsAre("⌃", "⇧", "esc"));
+    EXPECT_THAT(taskmgr.shortcutCaps(*store), ElementsAre("Ctrl", "Shift", "Esc"));
     store->set(Shortcut(17, Shortcut::commandMask | Shortcut::optionMask), QStringLiteral("taskmgr.show"));
-    EXPECT_THAT(taskmgr.shortcutCaps(*store), ElementsAre("⌥", "⌘", "T"));
+    EXPECT_THAT(taskmgr.shortcutCaps(*store), ElementsAre("Alt", "Super", "T"));
     store->set(std::nullopt, QStringLiteral("taskmgr.show"));
     EXPECT_THAT(taskmgr.shortcutCaps(*store), IsEmpty());
 
-    EXPECT_THAT(moduleWithID("files").shortcutCaps(*store), ElementsAre("⌥", "⌘", "E"));
-    EXPECT_THAT(moduleWithID("alttab").shortcutCaps(*store), ElementsAre("⌥", "⇥"));
+    EXPECT_THAT(moduleWithID("files").shortcutCaps(*store), ElementsAre("Alt", "Super", "E"));
+    EXPECT_THAT(moduleWithID("alttab").shortcutCaps(*store), ElementsAre("Alt", "Tab"));
     for (const char *id : {"snap", "keys", "nosuch", "Files"})
         EXPECT_THAT(moduleWithID(id).shortcutCaps(*store), IsEmpty()) << id;
 }

@@ -80,7 +80,7 @@ TEST_F(OverviewTest, CpuScalePickerStoresTheRawValue)
     QComboBox *picker = page.cpuScalePicker();
     EXPECT_EQ(picker->currentIndex(), 0);
     EXPECT_EQ(picker->itemText(0), QStringLiteral("Windows usulü (toplam)"));
-    EXPECT_EQ(picker->itemText(1), QStringLiteral("Mac usulü (çekirdek başına)"));
+    EXPECT_EQ(picker->itemText(1), QStringLiteral("top usulü (çekirdek başına)"));
     picker->setCurrentIndex(1);
     Q_EMIT picker->activated(1);
     EXPECT_EQ(Defaults::standard().value(QStringLiteral("cpuScale")).toString(), QStringLiteral("perCore"));

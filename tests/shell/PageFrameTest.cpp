@@ -105,14 +105,14 @@ TEST_F(PageFrameTest, HeaderCapsAndNoticeFollowTheStatesShortcuts)
     ModulePage *page = frame(QStringLiteral("alttab"));
     auto *caps = page->findChild<KeyCaps *>(QStringLiteral("headerCaps"));
     ASSERT_NE(caps, nullptr);
-    EXPECT_EQ(caps->keys(), (QStringList{QStringLiteral("⌃"), QStringLiteral("⌥"), QStringLiteral("T")}));
+    EXPECT_EQ(caps->keys(), (QStringList{QStringLiteral("Ctrl"), QStringLiteral("Alt"), QStringLiteral("T")}));
     // Removed: no caps, and the notice no longer mentions a key.
     store->set(std::nullopt, QStringLiteral("alttab.all"));
     EXPECT_TRUE(caps->isHidden());
     EXPECT_EQ(page->offNotice()->message(), QStringLiteral("Kapalıyken hiç çalışmaz ve pil harcamaz."));
     store->reset(QStringLiteral("alttab"));
     EXPECT_FALSE(caps->isHidden());
-    EXPECT_EQ(caps->keys(), (QStringList{QStringLiteral("⌥"), QStringLiteral("⇥")}));
+    EXPECT_EQ(caps->keys(), (QStringList{QStringLiteral("Alt"), QStringLiteral("Tab")}));
 }
 
 TEST_F(PageFrameTest, NotReadyModuleShowsComingSoonWithoutSwitch)
@@ -175,7 +175,7 @@ TEST_F(PageFrameTest, HeaderChipsVanishTogetherWhenNarrow)
     QApplication::processEvents();
     EXPECT_TRUE(page->header()->chipsShown());
     EXPECT_EQ(page->findChild<KeyCaps *>(QStringLiteral("headerCaps"))->keys(),
-              (QStringList{QStringLiteral("⌃"), QStringLiteral("⇧"), QStringLiteral("esc")}));
+              (QStringList{QStringLiteral("Ctrl"), QStringLiteral("Shift"), QStringLiteral("Esc")}));
     page->resize(400, page->height()); // the header gets 400 less the page insets
     QApplication::processEvents();
     EXPECT_FALSE(page->header()->chipsShown());

@@ -63,7 +63,8 @@ TEST_F(PageShots, BuiltPagesAtDefaultAndMinimumSize)
         Appearance::apply(mode);
         for (const QSize size : {QSize(1100, 720), QSize(860, 560)}) {
             for (const QString &page : {QStringLiteral("overview"), QStringLiteral("alttab"),
-                                        QStringLiteral("contextmenu"), QStringLiteral("permissions")}) {
+                                        QStringLiteral("contextmenu"), QStringLiteral("permissions"),
+                                        QStringLiteral("files")}) {
                 s.setSelected(page);
                 MainWindow window(&s);
                 WindowShots::showSettled(window, size, [this] {

@@ -42,8 +42,8 @@ TEST(Screenshots, KitGallery)
         row->addWidget(new Switch(true));
         row->addWidget(new Switch(false));
         row->addWidget(new Switch(true, false));
-        row->addWidget(new KeyCaps({QStringLiteral("⌃"), QStringLiteral("⇧"), QStringLiteral("esc")}));
-        row->addWidget(new KeyCaps({QStringLiteral("⌥"), QStringLiteral("⌘"), QStringLiteral("E")}, true));
+        row->addWidget(new KeyCaps({QStringLiteral("Ctrl"), QStringLiteral("Shift"), QStringLiteral("Esc")}));
+        row->addWidget(new KeyCaps({QStringLiteral("Alt"), QStringLiteral("Super"), QStringLiteral("E")}, true));
         row->addWidget(Chip::pill(QStringLiteral("YENİ"), SystemColor::purple()));
         row->addWidget(new Chip(QStringLiteral("Yakında"), SystemColor::orange(), QStringLiteral("clock")));
         row->addWidget(

@@ -16,10 +16,140 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
+#include <QHash>
 #include <csignal>
 #include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The host programs the tests run by name themselves: shells and the utilities their scripts use,
+// the X11 rig (server, window managers and their helpers, session bus) and the real tools that
+// judge our output. Nothing the product looks for on PATH belongs here: no file manager, terminal,
+// settings program, package or container tool, language toolchain or gsettings.
+const char *const kSystemTools[] = {
+    // Shells and the utilities of the tests' scripts.
+    "sh", "dash", "bash", "zsh", "env", "cat", "cp", "mv", "rm", "ln", "ls", "mkdir", "rmdir", "touch", "chmod",
+    "chown", "stat", "readlink", "realpath", "dirname", "basename", "mktemp", "mkfifo", "sleep", "echo", "printf",
+    "true", "false", "test", "[", "head", "tail", "wc", "sort", "uniq", "tr", "cut", "tee", "seq", "yes", "od",
+    "dd", "du", "df", "truncate", "date", "id", "whoami", "pwd", "sync", "timeout", "nice", "nohup", "nproc",
+    "md5sum", "sha256sum", "cmp", "diff", "sed", "grep", "awk", "find", "xargs", "tar", "gzip", "unzip", "ed",
+    "kill", "ps", "pgrep", "setsid", "setpriv", "flock", "ss", "stdbuf",
+    // Volumes and the file engine's judges.
+    "mount", "umount", "findmnt", "mkfs.vfat", "mkfs.ext4", "fusefat", "fusermount", "fusermount3",
+    "getfattr", "setfattr", "strace",
+    // The X11 rig and its judges.
+    "Xvfb", "xauth", "xkbcomp", "setxkbmap", "xkbcli", "openbox", "obxprop", "icewm", "icewmbg", "icesh",
+    "icewmhint", "fluxbox", "fluxbox-remote", "fluxbox-update_configs", "fbsetroot", "wmctrl", "xdotool",
+    "xprop", "xwininfo", "xdpyinfo", "xev", "xmessage", "wish", "trayer", "dbus-daemon", "dbus-launch",
+    "dbus-send", "dbus-run-session",
+    // Judges of what the product writes and installs.
+    "readelf", "xmllint", "desktop-file-validate", "appstreamcli", "pngcheck", "rsvg-convert", "sqlite3",
+};
+
+// What the process was started with, kept before the seal replaces or removes it.
+QHash<QByteArray, QByteArray> &hostVariables()
+{
+    static QHash<QByteArray, QByteArray> saved;
+    return saved;
+}
+
+QString &systemToolsFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+// The host's shared MIME database, linked under a data folder of the tests' own: file types are
+// the system's, nothing else of its data folders is.
+QString &systemDataFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+} // namespace
+
+void TestSupport::sealFromHost(const QString &base)
+{
+    // The desktop session the tests may run in: its desktop name, its terminal, its display and
+    // buses would reach the product's choices.
+    const char *const sealed[] = {"PATH", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS", "XDG_CURRENT_DESKTOP",
+                                  "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "TERMINAL", "DISPLAY",
+                                  "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "SSH_AUTH_SOCK", "ICEWM_PRIVCFG"};
+    for (const char *name : sealed) {
+        if (qEnvironmentVariableIsSet(name))
+            hostVariables().insert(name, qgetenv(name));
+        // A display is kept only when it is a test's own private server (XSession.cpp).
+        const bool testDisplay = qstrcmp(name, "DISPLAY") == 0 && !qEnvironmentVariableIsEmpty("DISPLAY")
+                                 && qgetenv("DISPLAY") == qgetenv("TESSARAN_TEST_DISPLAY");
+        if (qstrcmp(name, "PATH") != 0 && !testDisplay)
+            qunsetenv(name);
+    }
+
+    QStringList hostPath = QString::fromLocal8Bit(hostVariable("PATH")).split(u':', Qt::SkipEmptyParts);
+    // mkfs and friends live in the administrator's folders, which a user's PATH may leave out.
+    hostPath << QStringLiteral("/usr/local/bin") << QStringLiteral("/usr/bin") << QStringLiteral("/bin")
+             << QStringLiteral("/usr/sbin") << QStringLiteral("/sbin");
+    const QString tools = base + QStringLiteral("/tools");
+    QDir().mkpath(tools);
+    for (const char *name : kSystemTools) {
+        for (const QString &folder : hostPath) {
+            if (!folder.startsWith(u'/') || folder.startsWith(base))
+                continue;
+            const QByteArray found = QFile::encodeName(folder + u'/' + QLatin1String(name));
+            if (::access(found.constData(), X_OK) == 0) {
+                [[maybe_unused]] const int linked =
+                    ::symlink(found.constData(), QFile::encodeName(tools + u'/' + QLatin1String(name)).constData());
+                break;
+            }
+        }
+    }
+    systemToolsFolder() = tools;
+
+    const QString data = base + QStringLiteral("/share");
+    QDir().mkpath(data);
+    const QByteArray hostData = hostVariable("XDG_DATA_DIRS");
+    QStringList dataDirs = QString::fromLocal8Bit(hostData).split(u':', Qt::SkipEmptyParts);
+    if (dataDirs.isEmpty())
+        dataDirs = {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")};
+    for (const QString &folder : dataDirs) {
+        if (QFileInfo(folder + QStringLiteral("/mime/mime.cache")).isFile()) {
+            [[maybe_unused]] const int linked = ::symlink(QFile::encodeName(folder + QStringLiteral("/mime")).constData(),
+                                                          QFile::encodeName(data + QStringLiteral("/mime")).constData());
+            break;
+        }
+    }
+    systemDataFolder() = data;
+
+    qputenv("PATH", sealedPath());
+}
+
+QString TestSupport::systemTools()
+{
+    return systemToolsFolder();
+}
+
+QByteArray TestSupport::sealedPath(const QStringList &folders)
+{
+    QStringList path = folders;
+    path.append(systemToolsFolder());
+    return QFile::encodeName(path.join(u':'));
+}
+
+QByteArray TestSupport::hostVariable(const char *name)
+{
+    return hostVariables().value(name);
+}
+
+QString TestSupport::hostProgram(const QString &name)
+{
+    const QStringList path = QString::fromLocal8Bit(hostVariable("PATH")).split(u':', Qt::SkipEmptyParts);
+    return QStandardPaths::findExecutable(name, path.isEmpty() ? QStringList{QStringLiteral("/usr/bin"), QStringLiteral("/bin")} : path);
+}
 
 void TempHomeTest::SetUp()
 {
@@ -35,11 +165,25 @@ void TempHomeTest::SetUp()
     FileSystem::setSystemRoot(m_root);
     Defaults::resetStandard();
     LaunchArgs::set({QStringLiteral("Tessaran")});
-    ToolPaths::reset();
+    TestSupport::sealTools(m_root);
     Dispatch::setMain(nullptr);
     AccessibilityTrust::reset();
     SystemInfo::reset();
     TestSupport::isolateApplications(m_dir.path());
+    QDir().mkpath(programs());
+    qputenv("PATH", TestSupport::sealedPath({programs()}));
+}
+
+void TestSupport::sealTools(const QString &root)
+{
+    ToolPaths::reset();
+    // The tools that answer what the host has installed or runs: packages, Flatpak, services,
+    // volumes, the user's git and agent, Homebrew, the developer tools. (tccutil and the other
+    // macOS programs have no Linux counterpart to reach.)
+    for (const char *name : {"systemctl", "apt-get", "apt-cache", "flatpak", "udisksctl", "pkexec", "git", "ssh-add",
+                             "brew", "brew-local", "brew-linux", "java_home", "xcode-select", "xcrun", "xcodebuild",
+                             "open"})
+        ToolPaths::set(QLatin1String(name), root + ToolPaths::path(QLatin1String(name)));
 }
 
 void TestSupport::isolateApplications(const QString &base)
@@ -50,6 +194,12 @@ void TestSupport::isolateApplications(const QString &base)
     dirs.configHome = base + QStringLiteral("/home/.config");
     dirs.configDirs = {base + QStringLiteral("/root/etc/xdg")};
     XdgDirs::setOverride(dirs);
+    // The same for what reads the environment: Qt's own lookups and the programs a test starts.
+    QStringList data = dirs.dataDirs;
+    if (!systemDataFolder().isEmpty())
+        data.append(systemDataFolder());
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(data.join(u':')));
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(dirs.configDirs.join(u':')));
 }
 
 void TestSupport::pointXdgAt(const QString &home, const QString &runtime)
@@ -72,6 +222,8 @@ void TempHomeTest::TearDown()
     TestSupport::pointXdgAt(processHome, processHome + QStringLiteral("/run"));
     FileSystem::setHomeFolder(processHome);
     TestSupport::isolateApplications(processHome);
+    TestSupport::sealTools(processHome + QStringLiteral("/root"));
+    qputenv("PATH", TestSupport::sealedPath());
 }
 
 QString TempHomeTest::writeFile(const QString &path, const QByteArray &bytes, int mode)

@@ -1,6 +1,6 @@
 // The one main of every test executable: a Qt application object for the engines (a widget
-// application on the offscreen platform for view suites) and a process-wide temporary home, so no
-// test can reach the real one.
+// application on the offscreen platform for view suites), a process-wide temporary home, so no
+// test can reach the real one, and a seal from what the host has installed (TempHome.h).
 #include "TempHome.h"
 
 #include "XSession.h"
@@ -35,12 +35,15 @@ QString TestSupport::processHome()
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir host;
+    TestSupport::sealFromHost(host.path());
     QTemporaryDir home;
     g_processHome = home.path();
     qputenv("HOME", QFile::encodeName(g_processHome));
     TestSupport::pointXdgAt(g_processHome, g_processHome + QStringLiteral("/run"));
     FileSystem::setHomeFolder(g_processHome);
     TestSupport::isolateApplications(g_processHome);
+    TestSupport::sealTools(g_processHome + QStringLiteral("/root"));
 #ifdef TESSARAN_TEST_GUI
     // Pages as users see them: on a private X server with the system's fonts. Without a server
     // the platform stays offscreen and the tests that ask for X11 skip (PageAudit.h).

@@ -1,4 +1,5 @@
 #include "XSession.h"
+#include "TempHome.h"
 #include "TestWait.h"
 
 #include <QCoreApplication>
@@ -105,10 +106,24 @@ pid_t spawn(const QByteArray &program, const QList<QByteArray> &arguments, const
     for (QByteArray &a : storage)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    // Built before the fork: the child only calls what is safe after it.
-    std::vector<QByteArray> environmentStorage(extraEnvironment.begin(), extraEnvironment.end());
-    for (char **e = environ; *e; ++e)
-        environmentStorage.emplace_back(*e);
+    // Built before the fork: the child only calls what is safe after it. The server and the window
+    // managers are the rig, not the product: they read their themes and system configuration from
+    // the host's data folders, as on a desktop, where the tests' own see nothing of the host's.
+    const auto host = [](const char *name, const QByteArray &fallback) -> QByteArray {
+        const QByteArray value = TestSupport::hostVariable(name);
+        return QByteArray(name) + '=' + (value.isEmpty() ? fallback : value);
+    };
+    QList<QByteArray> environment = extraEnvironment;
+    environment << host("XDG_DATA_DIRS", "/usr/local/share:/usr/share") << host("XDG_CONFIG_DIRS", "/etc/xdg");
+    std::vector<QByteArray> environmentStorage(environment.begin(), environment.end());
+    for (char **e = environ; *e; ++e) {
+        const QByteArray entry(*e);
+        const bool replaced = std::any_of(environment.begin(), environment.end(), [&](const QByteArray &mine) {
+            return entry.startsWith(mine.left(mine.indexOf('=') + 1));
+        });
+        if (!replaced)
+            environmentStorage.push_back(entry);
+    }
     std::vector<char *> envp;
     for (QByteArray &e : environmentStorage)
         envp.push_back(e.data());
@@ -408,6 +423,8 @@ XSession::State startSession(Session &s, XSession::WindowManager kind)
     }
     s.display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
     qputenv("DISPLAY", s.display.toLocal8Bit());
+    // A test that runs its own executable again as this server's client: its seal keeps this one.
+    qputenv("TESSARAN_TEST_DISPLAY", s.display.toLocal8Bit());
     std::fprintf(stderr, "XSession: display %s\n", qPrintable(s.display));
 
     if (!startWindowManager(s, QDeadlineTimer(30000)))

@@ -5,6 +5,7 @@
 // A stand-in for systemctl, as a shell script. $STATE (baked in) holds:
 //   argv.log        one line per run: the arguments joined by blanks
 //   active/<unit>   an active unit; the file holds its main pid
+//   load/<unit>     its LoadState when not "loaded" (not-found, bad-setting …)
 //   exit-<verb>     an exit status that <verb> ends with, after writing err-<verb> on standard error
 // enable, disable and unmask change the links in $UNITS (baked in) as systemctl --user does.
 inline QByteArray fakeSystemctlScript(const QByteArray &state, const QByteArray &units)
@@ -17,7 +18,7 @@ verb=$1; shift
 if [ "$verb" = show ]; then
   while [ $# -gt 0 ] && [ "$1" != -- ]; do shift; done; shift
   for u in "$@"; do
-    printf 'Id=%s\n' "$u"
+    printf 'Id=%s\nLoadState=%s\n' "$u" "$(cat "$STATE/load/$u" 2>/dev/null || echo loaded)"
     if [ -f "$STATE/active/$u" ]; then printf 'ActiveState=active\nMainPID=%s\n\n' "$(cat "$STATE/active/$u")"
     else printf 'ActiveState=inactive\nMainPID=0\n\n'; fi
   done

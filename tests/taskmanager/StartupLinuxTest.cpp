@@ -1,4 +1,5 @@
 #include "taskmanager/StartupPrint.h"
+#include "taskmanager/StartupRows.h"
 #include "taskmanager/StartupScan.h"
 #include "taskmanager/StartupStore.h"
 #include "platform/SystemdUnits.h"
@@ -7,6 +8,7 @@
 #include "StartupSteps.h"
 #include "TempHome.h"
 #include "platform/Dispatch.h"
+#include "platform/FileSystem.h"
 #include "platform/InstalledApps.h"
 #include "platform/LaunchArgs.h"
 #include "platform/ProcessTable.h"
@@ -183,6 +185,7 @@ TEST_F(StartupLinuxTest, ScanFindsEntriesAndUnitsWithTheirStates)
     writeFile(autostart + "/gnome-off.desktop", desktop("Kapalı", bin.toUtf8() + "/notlar",
                                                         "X-GNOME-Autostart-enabled=false\n"));
     // A user unit of the vendor's, enabled for everyone; the user's own disabled unit; a timer.
+    // No manager answers here, so whether the enabled units run is unknown.
     writeFile(root() + "/usr/lib/systemd/user/vendor.service", "[Service]\nExecStart=/usr/bin/vendor\n");
     link(root() + "/usr/lib/systemd/user/vendor.service", root() + "/etc/systemd/user/default.target.wants/vendor.service");
     writeFile(userUnits + "/own-off.service", "[Service]\nExecStart=/x\n[Install]\nWantedBy=default.target\n");
@@ -216,13 +219,13 @@ TEST_F(StartupLinuxTest, ScanFindsEntriesAndUnitsWithTheirStates)
          "oturum açılınca (KDE hariç)"},
         {"gone", StartupKind::loginItem, StartupScope::systemAgent, StartupState::off, "oturum açılınca", true},
         {"gnome-off", StartupKind::loginItem, StartupScope::userAgent, StartupState::disabled, "oturum açılınca"},
-        {"sync.service", StartupKind::agent, StartupScope::userAgent, StartupState::loaded,
+        {"sync.service", StartupKind::agent, StartupScope::userAgent, StartupState::unknown,
          "oturum açılınca, sürekli (kapanınca yeniden başlar)"},
         {"masked.service", StartupKind::agent, StartupScope::userAgent, StartupState::disabled, ""},
-        {"vendor.service", StartupKind::agent, StartupScope::systemAgent, StartupState::loaded, "oturum açılınca", true},
+        {"vendor.service", StartupKind::agent, StartupScope::systemAgent, StartupState::unknown, "oturum açılınca", true},
         {"own-off.service", StartupKind::agent, StartupScope::userAgent, StartupState::off, "istek üzerine", true},
-        {"yedek.timer", StartupKind::daemon, StartupScope::systemDaemon, StartupState::loaded, "takvime göre", true},
-        {"getty@tty1.service", StartupKind::daemon, StartupScope::systemDaemon, StartupState::loaded,
+        {"yedek.timer", StartupKind::daemon, StartupScope::systemDaemon, StartupState::unknown, "takvime göre", true},
+        {"getty@tty1.service", StartupKind::daemon, StartupScope::systemDaemon, StartupState::unknown,
          "oturum açılınca"},
     };
     for (const auto &e : expected) {
@@ -270,7 +273,7 @@ TEST_F(StartupLinuxTest, HostileFilesGiveInvalidItemsAndNeverHang)
                                                "\n[Install]\nWantedBy=default.target\n");
     link("../huge.service", userUnits + "/default.target.wants/huge.service");
     scan();
-    for (const char *label : {"huge", "binary", "fifo", "fifo.service", "huge.service"}) {
+    for (const char *label : {"binary", "fifo", "fifo.service", "huge.service"}) {
         SCOPED_TRACE(label);
         const auto found = item(label);
         ASSERT_TRUE(found);
@@ -339,6 +342,46 @@ TEST_F(StartupLinuxTest, AutostartEntriesSwitchThroughTheUsersOwnCopy)
     ::chmod(QFile::encodeName(autostart).constData(), 0755);
 }
 
+// An entry padded past what we read is still started by the session: it shows as one that starts,
+// with the reason it was not read, and switches off like any other.
+TEST_F(StartupLinuxTest, PaddedAutostartEntriesShowAsTheyAreAndSwitchOff)
+{
+    const QByteArray padded =
+        desktop("Gizli", bin.toUtf8() + "/gizli") + "# " + QByteArray(300 * 1024, 'x') + "\n";
+    writeFile(systemAutostart + "/gizli.desktop", padded);
+    writeFile(autostart + "/kendi.desktop", padded);
+    scan();
+    for (const char *label : {"gizli", "kendi"}) {
+        SCOPED_TRACE(label);
+        ASSERT_TRUE(item(label));
+        EXPECT_EQ(item(label)->state, StartupState::loaded);
+        EXPECT_FALSE(item(label)->invalid);
+        EXPECT_TRUE(store->canToggle(*item(label)));
+        EXPECT_TRUE(StartupRows::detailLine(*item(label))
+                        .endsWith(" · dosya okunmadı (dosya 256 KB sınırından büyük), oturum açılınca yine de "
+                                  "başlayabilir"))
+            << StartupRows::detailLine(*item(label)).toStdString();
+    }
+
+    // Off: a copy with its name and Hidden=true; the system file untouched.
+    EXPECT_EQ(toggle("gizli", false), true) << store->message()->toStdString();
+    EXPECT_EQ(FileSystem::readAll(autostart + "/gizli.desktop"), QByteArray("[Desktop Entry]\nHidden=true\n"));
+    EXPECT_EQ(FileSystem::readAll(systemAutostart + "/gizli.desktop"), padded);
+    EXPECT_EQ(item("gizli")->state, StartupState::disabled);
+    // On again: the copy that only hid it goes.
+    EXPECT_EQ(toggle("gizli", true), true);
+    EXPECT_FALSE(QFile::exists(autostart + "/gizli.desktop"));
+    EXPECT_EQ(item("gizli")->state, StartupState::loaded);
+
+    // The user's own padded file is kept beside, under a name the session does not read.
+    EXPECT_EQ(toggle("kendi", false), true) << store->message()->toStdString();
+    EXPECT_EQ(FileSystem::readAll(autostart + "/kendi.desktop"), QByteArray("[Desktop Entry]\nHidden=true\n"));
+    const QStringList aside = QDir(autostart).entryList({"kendi.desktop.bozuk-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(FileSystem::readAll(autostart + "/" + aside.first()), padded);
+    EXPECT_EQ(item("kendi")->state, StartupState::disabled);
+}
+
 TEST_F(StartupLinuxTest, UserUnitsSwitchThroughSystemctl)
 {
     freshHome();
@@ -368,38 +411,101 @@ TEST_F(StartupLinuxTest, UserUnitsSwitchThroughSystemctl)
                                 "to bus: No medium found");
 }
 
-TEST_F(StartupLinuxTest, WithoutAManagerTheProcessesTell)
+// A unit's state is its manager's: a process running the same program (anyone's `sleep`) is not
+// the unit, and without a manager nothing tells whether an enabled unit runs.
+TEST_F(StartupLinuxTest, UnitStatesComeFromTheManagerAlone)
 {
     freshHome();
-    writeFile(state + "/active/sync.service", "4242\n");
-    StartupItem running;
-    running.label = "sync.service";
-    running.kind = StartupKind::agent;
-    running.plistPath = userUnits + "/sync.service";
-    running.program = bin + "/sync";
-    running.state = StartupState::loaded;
-    StartupItem entry = running;
+    StartupItem enabled;
+    enabled.label = "sync.service";
+    enabled.kind = StartupKind::agent;
+    enabled.plistPath = userUnits + "/sync.service";
+    enabled.program = bin + "/sync";
+    enabled.state = StartupState::loaded;
+    StartupItem off = enabled;
+    off.label = "off.service";
+    off.plistPath = userUnits + "/off.service";
+    off.state = StartupState::off;
+    StartupItem broken = enabled;
+    broken.label = "broken.service";
+    broken.plistPath = userUnits + "/broken.service";
+    StartupItem entry = enabled;
     entry.label = "notlar";
     entry.plistPath = autostart + "/notlar.desktop";
     entry.kind = StartupKind::loginItem;
     StartupItem hidden = entry;
     hidden.state = StartupState::disabled;
-    QList<StartupItem> items{running, entry, hidden};
-    QStringList asked;
-    StartupScan::markRunning(items, std::nullopt, std::nullopt, [&asked](const QString &program, bool anyUser) {
-        asked << program + (anyUser ? " *" : "");
-        return std::optional<qint32>(77);
-    });
-    EXPECT_EQ(asked, (QStringList{bin + "/sync", bin + "/sync"}));
-    EXPECT_EQ(items[0].state, StartupState::running);
-    EXPECT_EQ(items[1].pid, 77);
-    EXPECT_EQ(items[2].state, StartupState::disabled);
-    // With a manager's answer the processes are not asked, and an inactive unit stays loaded.
-    items = {running};
-    StartupScan::markRunning(items, QHash<QString, qint32>{}, std::nullopt,
-                             [](const QString &, bool) { return std::optional<qint32>(1); });
-    EXPECT_EQ(items[0].state, StartupState::loaded);
-    // No socket here: the scan never ran the stand-in.
+    const auto anyProcess = [](const QString &, bool) { return std::optional<qint32>(77); };
+    const StartupScan::ActiveUnits manager = QHash<QString, StartupScan::UnitStatus>{
+        {"sync.service", {"loaded", true, 5}},
+        {"off.service", {"loaded", false, 0}},
+        {"broken.service", {"bad-setting", false, 0}}};
+    const struct
+    {
+        StartupScan::ActiveUnits units;
+        QList<std::pair<StartupState, qint32>> expected; // enabled, off, broken, entry, hidden
+    } cases[] = {
+        {std::nullopt,
+         {{StartupState::unknown, 0}, {StartupState::off, 0}, {StartupState::unknown, 0}, {StartupState::running, 77},
+          {StartupState::disabled, 0}}},
+        {manager,
+         {{StartupState::running, 5}, {StartupState::off, 0}, {StartupState::notLoaded, 0}, {StartupState::running, 77},
+          {StartupState::disabled, 0}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.units ? "manager" : "no manager");
+        QList<StartupItem> items{enabled, off, broken, entry, hidden};
+        StartupScan::markRunning(items, c.units, std::nullopt, anyProcess);
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            EXPECT_EQ(StartupStates::rawValue(items[i].state), StartupStates::rawValue(c.expected[i].first))
+                << qPrintable(items[i].label);
+            EXPECT_EQ(items[i].pid, c.expected[i].second) << qPrintable(items[i].label);
+        }
+    }
+
+    // Through the scan: no socket, so the stand-in is never asked and the enabled unit is unknown.
     scan();
     EXPECT_TRUE(argv().isEmpty());
+    EXPECT_EQ(StartupRows::stateCellText(*item("sync.service")), "Bilinmiyor");
+    // With a manager, what it could not load reads so, never "Yüklü".
+    userManagerAnswers();
+    writeFile(state + "/load/sync.service", "bad-setting\n");
+    scan();
+    EXPECT_EQ(StartupRows::stateCellText(*item("sync.service")), "Yüklenemedi");
+    EXPECT_TRUE(argv().value(0).startsWith("--user show --property=Id,LoadState,ActiveState,MainPID -- "));
+}
+
+// Without a user manager only the link changes (systemctl's --now would fail there after changing
+// it), and the page says when that takes effect; the real systemctl judges the link.
+TEST_F(StartupLinuxTest, WithoutAManagerSwitchingChangesTheLinkOnly)
+{
+    freshHome();
+    scan();
+    EXPECT_EQ(toggle("sync.service", false), true);
+    EXPECT_EQ(argv(), QStringList{"--user disable sync.service"});
+    EXPECT_TRUE(store->message()->contains("bir sonraki oturum açılışında geçerli olur")) << qPrintable(*store->message());
+    EXPECT_EQ(toggle("masked.service", true), true);
+    EXPECT_EQ(argv().mid(1), (QStringList{"--user unmask masked.service", "--user enable masked.service"}));
+
+    const QString systemctl = "/usr/bin/systemctl";
+    if (!QFileInfo(systemctl).isExecutable())
+        GTEST_SKIP() << "systemctl is needed for the real judge";
+    ToolPaths::set("systemctl", systemctl);
+    const auto isEnabled = [&] {
+        QProcess judge;
+        QProcessEnvironment env;
+        env.insert("HOME", home());
+        env.insert("PATH", "/usr/bin:/bin");
+        env.insert("SYSTEMCTL_INSTALL_CLIENT_SIDE", "1");
+        judge.setProcessEnvironment(env);
+        judge.start(systemctl, {"--user", "is-enabled", "sync.service"});
+        judge.waitForFinished(30000);
+        return QString::fromUtf8(judge.readAllStandardOutput()).trimmed();
+    };
+    EXPECT_EQ(isEnabled(), "disabled");
+    EXPECT_EQ(toggle("sync.service", true), true) << qPrintable(store->message().value_or(""));
+    EXPECT_EQ(isEnabled(), "enabled");
+    EXPECT_EQ(toggle("sync.service", false), true) << qPrintable(store->message().value_or(""));
+    EXPECT_EQ(isEnabled(), "disabled");
+    EXPECT_FALSE(QFileInfo::exists(userUnits + "/default.target.wants/sync.service"));
 }

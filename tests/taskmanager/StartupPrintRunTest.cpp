@@ -27,7 +27,8 @@ protected:
 } // namespace
 
 // A fresh home: one entry of the user's, one system entry the user's copy switched off, one
-// enabled and one masked unit of the user's. The machine's own system units may be listed too.
+// enabled and one masked unit of the user's. The machine's own system units may be listed too. No
+// user manager answers in the test's runtime folder, so whether the enabled unit runs is unknown.
 TEST_F(StartupPrintRun, ListsEachItemWithItsKindAndState)
 {
     const QString tool = writeScript(scratch() + "/bin/notlar", "exit 0\n");
@@ -53,7 +54,7 @@ TEST_F(StartupPrintRun, ListsEachItemWithItsKindAndState)
         "Oturum öğesi\tYüklü\tnotlar\t" + autostart + "/notlar.desktop",
         "Oturum öğesi\tKapalı\txfce-yok\t" + system + "/xfce-yok.desktop",
         "Arka plan ajanı\tDevre dışı\tmasked.service\t" + units + "/masked.service",
-        "Arka plan ajanı\tYüklü\tsync.service\t" + units + "/sync.service",
+        "Arka plan ajanı\tBilinmiyor\tsync.service\t" + units + "/sync.service",
     };
     QStringList ours;
     for (const QString &line : run.lines)

@@ -224,8 +224,46 @@ TEST(StartupRowsTest, MenuActionAndDetailLine)
     StartupItem loaded = running;
     loaded.state = StartupState::loaded;
     EXPECT_EQ(StartupRows::action(loaded, true), StartupAction::disable);
-    EXPECT_EQ(StartupRows::settingsHelp(helper),
-              "Uygulama paketinde, sistem tarafından kayıtlı (SMAppService) — Sistem Ayarları › Oturum Açma Öğeleri");
+    StartupSettings session;
+    session.kind = StartupSettings::Kind::program;
+    EXPECT_EQ(StartupRows::settingsHelp(helper, session),
+              "Uygulama paketinde, sistem tarafından kayıtlı (SMAppService) — oturum ayarları");
+    EXPECT_EQ(StartupRows::settingsHelp(helper, StartupSettings()),
+              "Uygulama paketinde, sistem tarafından kayıtlı (SMAppService)");
+
+    // An autostart entry is a session item, wherever it lies; a unit an agent or a service, which
+    // the session settings do not change.
+    const auto item = [](StartupKind kind, StartupScope scope, const QString &file) {
+        StartupItem made;
+        made.label = QStringLiteral("ornek");
+        made.kind = kind;
+        made.scope = scope;
+        made.plistPath = file;
+        return made;
+    };
+    const struct
+    {
+        StartupItem item;
+        QString scope;
+        QString help;
+    } places[] = {
+        {item(StartupKind::loginItem, StartupScope::userAgent, "/ev/.config/autostart/ornek.desktop"),
+         "Kullanıcının oturum öğesi (~/.config/autostart)",
+         "Kullanıcının oturum öğesi (~/.config/autostart) — oturum ayarları"},
+        {item(StartupKind::loginItem, StartupScope::systemAgent, "/etc/xdg/autostart/ornek.desktop"),
+         "Bütün kullanıcılar için oturum öğesi (/etc/xdg/autostart)",
+         "Bütün kullanıcılar için oturum öğesi (/etc/xdg/autostart) — oturum ayarları"},
+        {item(StartupKind::agent, StartupScope::userAgent, "/ev/.config/systemd/user/ornek.service"),
+         "Kullanıcı ajanı (~/.config/systemd/user)",
+         "Kullanıcı ajanı (~/.config/systemd/user) — yönetici olarak systemctl ile değiştirilir"},
+        {item(StartupKind::daemon, StartupScope::systemDaemon, "/etc/systemd/system/ornek.service"),
+         "Sistem servisi (/etc/systemd/system)",
+         "Sistem servisi (/etc/systemd/system) — yönetici olarak systemctl ile değiştirilir"},
+    };
+    for (const auto &place : places) {
+        EXPECT_EQ(StartupRows::detailParts(place.item).first(), place.scope);
+        EXPECT_EQ(StartupRows::settingsHelp(place.item, session), place.help);
+    }
     EXPECT_EQ(StartupRows::countsText(0, 0, 0), "0 oturum · 0 ajan · 0 servis");
 }
 

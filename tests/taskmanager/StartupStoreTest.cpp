@@ -12,11 +12,13 @@
 #include "platform/SystemSettings.h"
 #include "platform/ToolPaths.h"
 #include "platform/sim/SimDesktop.h"
+#include "taskmanager/StartupPrint.h"
 #include "taskmanager/StartupRows.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -140,6 +142,17 @@ TEST_F(StartupStoreTest, ScanJoinsLaunchdAndSkipsRescansWithin20Seconds)
     store->scan(true);
     EXPECT_TRUE(store->scanning());
     settle();
+}
+
+// "--startup-print" ends as the scan comes in, without waiting for a timer.
+TEST_F(StartupStoreTest, PrintEndsWhenTheScanIsIn)
+{
+    const auto printAndSettle = [this] {
+        StartupPrint::run(*store);
+        settle(); // the scan's work and its answer; the clock never moves on
+        std::_Exit(3);
+    };
+    EXPECT_EXIT(printAndSettle(), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(StartupStoreTest, CancelledScanCannotEndTheNewerOne)
@@ -284,9 +297,6 @@ TEST_F(StartupStoreTest, OnlyTheUsersOwnAgentsSwitch)
     EXPECT_TRUE(StartupStore::safeMode());
     EXPECT_EQ(StartupStore::extraRoots(), (QStringList{QDir::current().absoluteFilePath("a"), "/b"}));
 
-    store->openLoginItemsSettings();
-    EXPECT_EQ(SystemSettings::openedURLs(),
-              QStringList{"x-apple.systempreferences:com.apple.LoginItems-Settings.extension"});
 }
 
 // A label that passes the safe-mode prefix but climbs out of the gui domain is never handed to
@@ -348,7 +358,7 @@ TEST_F(StartupStoreTest, LegacyLoginItemsFromSystemEvents)
     EXPECT_EQ(store->legacyState().kind, StartupStore::LegacyState::loading);
     clock.runPending();
     EXPECT_EQ(store->legacyState(), (StartupStore::LegacyState{StartupStore::LegacyState::failed,
-                                                                "System Events yanıt vermedi"}));
+                                                                "yanıt yok"}));
 
     writeFile(root() + "/Applications/Notes.app/Contents/Info.plist", agent("x"));
     AppleScript::setRunner([this](const QString &) {

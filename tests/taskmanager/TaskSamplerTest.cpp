@@ -6,6 +6,7 @@
 #include "platform/sim/SimProcessTable.h"
 #include "taskmanager/TaskModel.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 namespace {
@@ -310,6 +311,12 @@ TEST_F(TaskSamplerTest, ProgramsFromMemoryFilesAndRemovedFilesAreNamedWell)
     EXPECT_EQ(m.snapshot().background[2].name, "binary_backend");
     EXPECT_EQ(m.snapshot().background[3].name, "memfd:sealed-7")
         << "an empty command line keeps the kernel's name";
+    // The print names them as the window does.
+    const QStringList lines = m.printLines();
+    const QStringList sealedLines = lines.filter(QRegularExpression("^proc\t702\t"));
+    ASSERT_EQ(sealedLines.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(sealedLines.first().endsWith("\tbinary_backend")) << sealedLines.first().toStdString();
+    EXPECT_TRUE(lines.filter("memfd:sealed-91").isEmpty()) << lines.join('\n').toStdString();
 }
 
 } // namespace

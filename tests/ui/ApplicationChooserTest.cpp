@@ -62,6 +62,35 @@ protected:
     QString editor, browser, archive;
 };
 
+// A file to open: the chooser offers what this session's menus would, by the desktop's own rules,
+// and only applications that take a file.
+TEST_F(ApplicationChooserTest, ForAFileOffersWhatThisDesktopWouldOpenItWith)
+{
+    entry(dirs.dataDirs.first(), QStringLiteral("mate-screensaver-gl.desktop"),
+          "Name=Ekran Koruyucu\nExec=/bin/true %f\nOnlyShowIn=MATE;\nCategories=Screensaver;\n");
+    entry(dirs.dataDirs.first(), QStringLiteral("kde-only.desktop"),
+          "Name=Görüntüleyici\nExec=/bin/true %U\nNotShowIn=Openbox;\n");
+    entry(dirs.dataDirs.first(), QStringLiteral("ob-tool.desktop"),
+          "Name=Bölme Aracı\nExec=/bin/true %F\nOnlyShowIn=GNOME;openbox;\n");
+    entry(dirs.dataDirs.first(), QStringLiteral("missing-try.desktop"),
+          "Name=Deneme\nExec=/bin/true %f\nTryExec=not-installed-anywhere\n");
+    entry(dirs.dataDirs.first(), QStringLiteral("hidden.desktop"), "Name=Silinmiş\nExec=/bin/true %f\nHidden=true\n");
+    entry(dirs.dataDirs.first(), QStringLiteral("literal.desktop"), "Name=Yüzde\nExec=/bin/true %%f \"%f\"\n");
+    dirs.desktops = {QStringLiteral("openbox")};
+
+    Dialogs::ApplicationPanel panel;
+    panel.title = QStringLiteral("Birlikte aç");
+    panel.opensFiles = true;
+    ApplicationChooser forFile(panel, dirs);
+    // Arşiv takes no file; the rest are for another desktop, not installed or removed.
+    EXPECT_EQ(titles(forFile), (QStringList{"Bölme Aracı", "İnce Tarayıcı", "Metin Düzenleyici"}));
+
+    // Any application (no file): those that take none are offered too; the desktop rules stay.
+    panel.opensFiles = false;
+    ApplicationChooser any(panel, dirs);
+    EXPECT_EQ(titles(any), (QStringList{"Arşiv", "Bölme Aracı", "İnce Tarayıcı", "Metin Düzenleyici", "Yüzde"}));
+}
+
 TEST_F(ApplicationChooserTest, ListsTheOfferedEntriesByNameAndFilters)
 {
     Dialogs::ApplicationPanel panel;

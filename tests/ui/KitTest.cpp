@@ -110,7 +110,7 @@ TEST(KitKeyCaps, OneCapPerEntryInBothSizes)
     EXPECT_GE(big[0].height(), 24);
     EXPECT_DOUBLE_EQ(big[1].left() - big[0].right(), 4);
 
-    KeyCaps small({QStringLiteral("⌃"), QStringLiteral("esc")}, true);
+    KeyCaps small({QStringLiteral("Ctrl"), QStringLiteral("Esc")}, true);
     const auto caps = small.capRects();
     ASSERT_EQ(caps.size(), 2);
     EXPECT_GE(caps[0].height(), 18);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -29,4 +30,24 @@ TEST(QtTurkish, OpenPanelsAndMessageBoxesSpeakTurkish)
     QtTurkish::remove(*qApp);
     QDialogButtonBox english(QDialogButtonBox::Cancel);
     EXPECT_EQ(english.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancel"));
+}
+
+// Menus and tooltips name keys through Qt's key words; the Turkish file would call Return "Dönüş"
+// and Delete "Sil". They read as the keyboard labels them, the same words as the key caps.
+TEST(QtTurkish, KeysInMenusAreNamedAsTheKeyboardLabelsThem)
+{
+    ASSERT_TRUE(QtTurkish::install(*qApp));
+    const QList<std::pair<QKeySequence, const char *>> cases = {
+        {QKeySequence(Qt::Key_Return), "Enter"},
+        {QKeySequence(Qt::Key_Delete), "Delete"},
+        {QKeySequence(Qt::Key_Backspace), "Backspace"},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), "Ctrl+Shift+N"},
+        {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C), "Ctrl+Alt+C"},
+        {QKeySequence(Qt::ALT | Qt::Key_Left), "Alt+←"},
+        {QKeySequence(Qt::META | Qt::Key_E), "Super+E"},
+        {QKeySequence(Qt::Key_F5), "F5"},
+    };
+    for (const auto &[keys, text] : cases)
+        EXPECT_EQ(keys.toString(QKeySequence::NativeText), QString::fromUtf8(text)) << text;
+    QtTurkish::remove(*qApp);
 }

@@ -40,7 +40,7 @@ TEST_F(RecorderTest, RecordsAComboAndShowsItsCaps)
     rec.show();
     EXPECT_EQ(rec.label(), ShortcutRecorder::Label::caps);
     EXPECT_EQ(rec.caps()->keys(),
-              (QStringList{QStringLiteral("⌥"), QStringLiteral("⌘"), QStringLiteral("E")}));
+              (QStringList{QStringLiteral("Alt"), QStringLiteral("Super"), QStringLiteral("E")}));
     EXPECT_TRUE(rec.resetButton()->isHidden());
 
     rec.startRecording();
@@ -58,7 +58,7 @@ TEST_F(RecorderTest, RecordsAComboAndShowsItsCaps)
     EXPECT_EQ(store->shortcut(QStringLiteral("files.open")),
               Shortcut(KeyCode::k, Shortcut::controlMask | Shortcut::optionMask));
     EXPECT_EQ(rec.caps()->keys(),
-              (QStringList{QStringLiteral("⌃"), QStringLiteral("⌥"), QStringLiteral("K")}));
+              (QStringList{QStringLiteral("Ctrl"), QStringLiteral("Alt"), QStringLiteral("K")}));
     EXPECT_FALSE(rec.resetButton()->isHidden());
     EXPECT_EQ(KeyDownMonitor::count(), 0);
 
@@ -86,7 +86,7 @@ TEST_F(RecorderTest, UnrecordableKeysAnswerWithTheHint)
     for (const auto &k : refused) {
         EXPECT_TRUE(KeyDownMonitor::dispatch(recKey(k.code, k.flags))) << k.code; // consumed all the same
         EXPECT_TRUE(rec.isRecording()) << k.code;
-        EXPECT_EQ(rec.labelText(), QStringLiteral("⌃, ⌥ ya da ⌘ ekleyin")) << k.code;
+        EXPECT_EQ(rec.labelText(), QStringLiteral("Ctrl, Alt ya da Super ekleyin")) << k.code;
     }
     EXPECT_TRUE(store->custom().isEmpty());
     // F6 alone is a shortcut.
@@ -162,7 +162,7 @@ TEST_F(RecorderTest, ClickTogglesCapture)
     rec.field()->click();
     EXPECT_TRUE(rec.isRecording());
     EXPECT_GE(rec.field()->sizeHint().height(), 20);
-    EXPECT_EQ(rec.field()->toolTip(), QStringLiteral("⎋ vazgeç · ⌫ kaldır"));
+    EXPECT_EQ(rec.field()->toolTip(), QStringLiteral("Esc vazgeç · Backspace kaldır"));
     rec.field()->click();
     EXPECT_FALSE(rec.isRecording());
     EXPECT_EQ(rec.field()->toolTip(), QStringLiteral("Değiştirmek için tıklayın"));
@@ -178,9 +178,9 @@ TEST_F(RecorderTest, SettingRowShowsClashesInsteadOfItsDetail)
     EXPECT_EQ(row.detail(), QStringLiteral("Çakışma: Dosya Yöneticisi — yalnız biri çalışır."));
     store->set(std::nullopt, QStringLiteral("files.open"));
     EXPECT_EQ(row.detail(), QStringLiteral("Pencereyi sola yasla"));
-    EXPECT_EQ(ShortcutSettingRow::detailFor({QStringLiteral("A"), QStringLiteral("macOS: Spotlight")},
+    EXPECT_EQ(ShortcutSettingRow::detailFor({QStringLiteral("A"), QStringLiteral("Sistem: Arama")},
                                             QStringLiteral("x")),
-              QStringLiteral("Çakışma: A, macOS: Spotlight — yalnız biri çalışır."));
+              QStringLiteral("Çakışma: A, Sistem: Arama — yalnız biri çalışır."));
 }
 
 } // namespace

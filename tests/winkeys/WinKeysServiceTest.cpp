@@ -85,7 +85,7 @@ TEST_F(WinKeysServiceTest, FirstLaunchTakesDefaultsAndWritesNothing)
     InputSources::setKeyboardIsISO(false);
     auto service = makeService();
     EXPECT_EQ(service->options(), WinShortcutOptions());
-    EXPECT_EQ(service->build(), (WinLayoutBuildOptions{MacKeyboardKind::ansi, AltGrMode::bothOptions}));
+    EXPECT_EQ(service->build(), (WinLayoutBuildOptions{MacKeyboardKind::ansi, AltGrMode::rightOptionOnly}));
     EXPECT_FALSE(service->debugFolder());
     EXPECT_EQ(service->folder(), layoutsFolder());
     EXPECT_FALSE(service->installed());
@@ -104,6 +104,66 @@ TEST_F(WinKeysServiceTest, FirstLaunchTakesDefaultsAndWritesNothing)
 
     LaunchArgs::set({"Tessaran", "--winkeys-folder"});
     EXPECT_FALSE(makeService()->debugFolder());
+}
+
+// A file nested far deeper than the list ever is gets its reason on the page before any install,
+// and an install leaves it as it was.
+TEST_F(WinKeysServiceTest, DeeplyNestedRulesAreRefusedWithTheReason)
+{
+    const int levels = 20000;
+    const QByteArray deep = "<?xml version=\"1.0\"?>\n<xkbConfigRegistry>\n<layoutList>" +
+                            QByteArray("<a>").repeated(levels) + QByteArray("</a>").repeated(levels) +
+                            "</layoutList>\n</xkbConfigRegistry>\n";
+    const QString rules = layoutsFolder() + "/rules/evdev.xml";
+    writeFile(rules, deep);
+    auto service = makeService();
+    const QString reason = QStringLiteral("“~/.config/xkb/rules/evdev.xml” öğeler 256 düzeyden derin iç içe, "
+                                          "satır 3; dosyaya dokunulmadı.");
+    EXPECT_EQ(service->rulesProblem(), QStringLiteral("Kurulamaz: ") + reason);
+    service->install();
+    EXPECT_EQ(service->lastError(), QStringLiteral("Kurulamadı: ") + reason);
+    EXPECT_FALSE(service->installed());
+    EXPECT_EQ(FileSystem::readAll(rules), deep);
+
+    // A well-formed file the list's own size: its problem goes once it is mended.
+    writeFile(rules, WinLayoutXkb::emptyRules().toUtf8());
+    service->refresh();
+    EXPECT_EQ(service->rulesProblem(), std::nullopt);
+}
+
+// A large evdev.xml is read and written on a worker: the answer comes back through the main queue.
+TEST_F(WinKeysServiceTest, LargeRulesAreHandledOffTheMainThread)
+{
+    QByteArray large = WinLayoutXkb::emptyRules().toUtf8();
+    QByteArray layouts;
+    for (int i = 0; layouts.size() <= WinLayoutXkb::rulesReadOnCaller; ++i)
+        layouts += "    <layout><configItem><name>benim" + QByteArray::number(i) +
+                   "</name></configItem></layout>\n";
+    large.replace("  </layoutList>", QByteArray(layouts + "  </layoutList>"));
+    const QString rules = layoutsFolder() + "/rules/evdev.xml";
+    writeFile(rules, large);
+    auto service = makeService();
+
+    service->install();
+    EXPECT_FALSE(service->installed()); // not yet: the worker writes
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            clock.runPending();
+            return service->installedCurrent();
+        },
+        30000));
+    EXPECT_EQ(service->lastError(), std::nullopt);
+    EXPECT_TRUE(FileSystem::readAll(rules)->contains("benim0"));
+
+    writeFile(layoutsFolder() + "/symbols/tessaran", (WinLayoutXkb::symbolsText() + "\n").toUtf8());
+    service->refresh();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            clock.runPending();
+            return !service->installedCurrent();
+        },
+        30000));
+    EXPECT_TRUE(service->installed());
 }
 
 TEST_F(WinKeysServiceTest, InstallRegistersAndEnablesTheLayouts)
@@ -185,16 +245,22 @@ TEST_F(WinKeysServiceTest, SelectRestoreAndNames)
     EXPECT_EQ(service->currentSourceID(), InputSources::usID);
 }
 
-TEST_F(WinKeysServiceTest, NothingRememberedWhileAGeneratedLayoutIsCurrent)
+// Ours chosen without the service (another program, a key): the layout seen in use before it is
+// still the way back, its table what the page compares with.
+TEST_F(WinKeysServiceTest, LayoutSeenBeforeOursIsRemembered)
 {
     auto service = makeService();
     service->install();
+    InputSources::select(InputSources::usID);
+    service->refresh();
     InputSources::select(WinLayouts::inputSourceID(WinLayoutID::turkishQ));
     service->refresh();
-    EXPECT_EQ(service->lastMacLayoutName(), "Mac düzeni");
-    EXPECT_EQ(service->macLayoutTable(), std::nullopt);
-    service->restoreMacLayout(); // nothing stored: the Turkish PC layout
-    EXPECT_EQ(service->currentSourceID(), InputSources::turkishPCID);
+    EXPECT_EQ(Defaults::standard().value(WinKeysService::lastMacLayoutKey), InputSources::usID);
+    const auto table = service->macLayoutTable();
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->first, service->lastMacLayoutName());
+    service->restoreMacLayout();
+    EXPECT_EQ(service->currentSourceID(), InputSources::usID);
 }
 
 TEST_F(WinKeysServiceTest, MacLayoutTable)

@@ -1,5 +1,7 @@
 // The generated XKB files judged by libxkbcommon itself: xkbcli compiles each variant from the
-// user folder and lists it from evdev.xml, and the compiled keymap holds the Windows tables.
+// user folder and lists it from evdev.xml, and the compiled keymap holds the Windows tables. On
+// purpose with this machine's own XKB data beside the user folder, as the session reads it.
+#include "platform/Trash.h"
 #include "winkeys/WinLayoutXkb.h"
 
 #include "TempHome.h"
@@ -203,6 +205,50 @@ TEST_F(WinLayoutXkbTest, RightAltIsAltGrOnTheTurkishLayoutsOnly)
     EXPECT_EQ(bytes(symbols()), WinLayoutXkb::symbolsText().toUtf8());
 }
 
+// With both Alt keys asked for as AltGr, the left one types the third level too, as xkbcli compiles
+// it; the right-only file is then no longer current, and the other way round.
+TEST_F(WinLayoutXkbTest, BothAltKeysAsAltGrWhenAsked)
+{
+    const WinLayoutBuildOptions both{MacKeyboardKind::iso, AltGrMode::bothOptions};
+    const WinLayoutBuildOptions right{MacKeyboardKind::iso, AltGrMode::rightOptionOnly};
+    ASSERT_EQ(WinLayoutXkb::install(root(), both), std::nullopt);
+    EXPECT_TRUE(WinLayoutXkb::current(root(), both));
+    EXPECT_FALSE(WinLayoutXkb::current(root(), right));
+    const auto typed = [](xkb_keymap *keymap, const char *modifier, const char *key) {
+        State state(xkb_state_new(keymap));
+        xkb_state_update_key(state.get(), xkb_keymap_key_by_name(keymap, modifier), XKB_KEY_DOWN);
+        char text[16] = {};
+        xkb_state_key_get_utf8(state.get(), xkb_keymap_key_by_name(keymap, key), text, sizeof text);
+        return QString::fromUtf8(text);
+    };
+    const Keymap q = compile(WinLayoutID::turkishQ);
+    ASSERT_TRUE(q);
+    EXPECT_EQ(typed(q.get(), "LALT", "AD01"), "@");
+    EXPECT_EQ(typed(q.get(), "RALT", "AD01"), "@");
+
+    ASSERT_EQ(WinLayoutXkb::install(root(), right), std::nullopt);
+    EXPECT_TRUE(WinLayoutXkb::current(root(), right));
+    const Keymap rightOnly = compile(WinLayoutID::turkishQ);
+    ASSERT_TRUE(rightOnly);
+    EXPECT_EQ(typed(rightOnly.get(), "LALT", "AD01"), "q"); // Alt for shortcuts
+    EXPECT_EQ(typed(rightOnly.get(), "RALT", "AD01"), "@");
+}
+
+// Removing sends our file to the Trash, where it can be taken back; nothing else of it is left.
+TEST_F(WinLayoutXkbTest, RemovalGoesToTheTrash)
+{
+    ASSERT_EQ(WinLayoutXkb::install(root()), std::nullopt);
+    const QByteArray installed = bytes(symbols()).value_or(QByteArray());
+    ASSERT_FALSE(installed.isEmpty());
+    ASSERT_EQ(WinLayoutXkb::uninstall(root()), std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(symbols()));
+    const QString trash = FileSystem::homeTrashFolder();
+    EXPECT_EQ(bytes(trash + QStringLiteral("/files/tessaran")), installed);
+    const auto info = bytes(trash + QStringLiteral("/info/tessaran.trashinfo"));
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->contains("Path=")) << info->constData();
+}
+
 // An entry an earlier version wrote (language codes as short names) is not current: the page offers
 // the update, and installing writes the short names again.
 TEST_F(WinLayoutXkbTest, OlderShortNamesAreOfferedAnUpdate)
@@ -359,6 +405,28 @@ TEST_F(WinLayoutXkbTest, MalformedRulesAreRefusedAndNothingIsWritten)
     }
 }
 
+// Nesting costs no more than the text: a file far deeper than the list ever is stops at the limit
+// with its reason, one just under it is edited and given back as it was.
+TEST_F(WinLayoutXkbTest, NestingIsBounded)
+{
+    const auto nested = [](int levels) -> QString {
+        return QStringLiteral("<xkbConfigRegistry>\n<layoutList>\n<layout>") +
+               QStringLiteral("<a>").repeated(levels) + QStringLiteral("</a>").repeated(levels) +
+               QStringLiteral("</layout>\n</layoutList>\n</xkbConfigRegistry>\n");
+    };
+    for (const int levels : {20000, 700000 / 7}) {
+        const WinLayoutXkb::RulesEdit edit = WinLayoutXkb::withLayouts(nested(levels));
+        EXPECT_FALSE(edit.text);
+        EXPECT_EQ(edit.problem, QStringLiteral("öğeler 256 düzeyden derin iç içe, satır 3"));
+        EXPECT_FALSE(WinLayoutXkb::withoutLayouts(nested(levels)).text);
+    }
+    const QString under = nested(WinLayoutXkb::rulesDepthLimit - 4);
+    const WinLayoutXkb::RulesEdit added = WinLayoutXkb::withLayouts(under);
+    ASSERT_TRUE(added.text) << added.problem.toStdString();
+    EXPECT_TRUE(WinLayoutXkb::listsLayouts(*added.text));
+    EXPECT_EQ(WinLayoutXkb::withoutLayouts(*added.text).text, under);
+}
+
 TEST_F(WinLayoutXkbTest, ForeignFilesStay)
 {
     // Someone else's symbols file of our name is neither written over nor removed.
@@ -402,19 +470,27 @@ TEST_F(WinLayoutXkbTest, ForeignFilesStay)
     EXPECT_TRUE(listed().contains(QLatin1String("variant: 'kendi'")));
 }
 
-// Rules kept in the user's dotfiles through a link are written at the link's target.
+// Rules kept in the user's dotfiles through a link are written at the link's target, which keeps
+// its permissions.
 TEST_F(WinLayoutXkbTest, LinkedRulesAreWrittenThrough)
 {
+    const auto mode = [](const QString &path) {
+        struct stat st;
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
     const QString target = home() + "/dotfiles/evdev.xml";
     writeFile(target, kUserRules);
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0600), 0);
     ASSERT_TRUE(QDir().mkpath(root() + "/rules"));
     ASSERT_TRUE(QFile::link(target, rules()));
     ASSERT_EQ(WinLayoutXkb::install(root()), std::nullopt);
     EXPECT_TRUE(QFileInfo(rules()).isSymLink());
     EXPECT_TRUE(WinLayoutXkb::listsLayouts(QString::fromUtf8(*bytes(target))));
+    EXPECT_EQ(mode(target), 0600);
     ASSERT_EQ(WinLayoutXkb::uninstall(root()), std::nullopt);
     EXPECT_TRUE(QFileInfo(rules()).isSymLink());
     EXPECT_EQ(bytes(target), QByteArray(kUserRules));
+    EXPECT_EQ(mode(target), 0600);
 }
 
 } // namespace

@@ -208,9 +208,9 @@ void EnvContent::redraw()
     const EnvConfig &config = m_store.config();
     m_varsTile->setValue(QString::number(config.vars.size()));
     m_pathTile->setValue(QString::number(config.path.size()));
-    const bool linked = m_store.zshLinked();
+    const bool linked = m_store.shellLinked();
     m_shellTile->setValue(linked ? QStringLiteral("Bağlı") : QStringLiteral("Bağlı değil"));
-    m_shellTile->setDetail(linked ? QStringLiteral("~/.zprofile bloğu var")
+    m_shellTile->setDetail(linked ? m_store.shellLink().shellName + QStringLiteral(" dosyalarında blok var")
                                   : QStringLiteral("Terminal henüz görmüyor"));
     Buttons::setSymbol(m_eye, m_hideValues ? QStringLiteral("eye.slash") : QStringLiteral("eye"),
                        SystemColor::label(), 14);
@@ -248,8 +248,8 @@ void EnvContent::openSystemEditor()
         return;
     m_pathSheet = new PathEditorSheet(
         QStringLiteral("Sistem PATH'i (/etc/profile.d/tessaran.sh)"),
-        QStringLiteral("Kaydedince macOS yönetici parolası sorar. Bütün kullanıcılar için geçerlidir."),
-        m_store.tessaranSystemPaths(), m_store.systemPaths(), m_store.homePath(),
+        QStringLiteral("Kaydedince yönetici parolası sorulur. Bütün kullanıcılar için geçerlidir."),
+        m_store.tessaranSystemPaths(), m_store.systemPathOthers(), m_store.homePath(),
         QStringLiteral("Yönetici Olarak Kaydet"), m_dialogs,
         [this](const QStringList &list) { m_store.applySystemPath(list); }, this);
     m_pathSheet->setAttribute(Qt::WA_DeleteOnClose);

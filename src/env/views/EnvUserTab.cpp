@@ -132,6 +132,23 @@ EnvUserTab::EnvUserTab(EnvContent &page, QWidget *parent) : QWidget(parent), m_p
     stack->setSpacing(Spacing::m);
 
     auto *list = new Panel(0, this);
+    // An env.json that could not be read leaves the list empty: say so where the rows would be,
+    // not only in the status line at the foot.
+    m_loadProblem = new QWidget(list);
+    m_loadProblem->setObjectName(QStringLiteral("envLoadProblem"));
+    auto *problemRow = new QHBoxLayout(m_loadProblem);
+    problemRow->setContentsMargins(Layout::contentPadding, Spacing::s + 2, Layout::contentPadding, Spacing::s);
+    problemRow->setSpacing(Spacing::s);
+    auto *warning = new QLabel(m_loadProblem);
+    warning->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.triangle.fill"), SystemColor::orange(), 14,
+                                       devicePixelRatioF()));
+    problemRow->addWidget(warning, 0, Qt::AlignTop);
+    m_loadProblemText = new KitLabel(QString(), m_loadProblem);
+    m_loadProblemText->setObjectName(QStringLiteral("envLoadProblemText"));
+    m_loadProblemText->points(12).wrap();
+    m_loadProblemText->setTextFormat(Qt::PlainText);
+    problemRow->addWidget(m_loadProblemText, 1);
+    list->addWidget(m_loadProblem);
     auto *columns = new QWidget(list);
     auto *columnRow = new QHBoxLayout(columns);
     columnRow->setContentsMargins(Layout::contentPadding, Spacing::s, Layout::contentPadding, Spacing::s);
@@ -186,15 +203,16 @@ EnvUserTab::EnvUserTab(EnvContent &page, QWidget *parent) : QWidget(parent), m_p
     linkRow->addWidget(m_unlink);
     m_zshRow = new SettingRow(QStringLiteral("Terminal (zsh)"), QString(), linkHolder, apply);
     apply->addWidget(m_zshRow);
-    apply->body()->addSpacing(12);
-    apply->addWidget(Panel::rowDivider(0));
-    apply->body()->addSpacing(12);
+    m_otherDivider = new QWidget(apply);
+    auto *otherDivider = new QVBoxLayout(m_otherDivider);
+    otherDivider->setContentsMargins(0, 12, 0, 12);
+    otherDivider->addWidget(Panel::rowDivider(0));
+    apply->addWidget(m_otherDivider);
     m_bash = new SwitchToggle({}, SwitchToggle::ControlSize::regular, apply);
     m_bash->setObjectName(QStringLiteral("envBash"));
     m_bash->setCheckable(true);
-    apply->addWidget(new SettingRow(
-        QStringLiteral("bash için de"),
-        QStringLiteral("~/.bash_profile'a aynı blok (bash kullanan araçlar ve betikler)."), m_bash, apply));
+    m_otherRow = new SettingRow(QStringLiteral("bash için de"), QString(), m_bash, apply);
+    apply->addWidget(m_otherRow);
     apply->body()->addSpacing(12);
     apply->addWidget(Panel::rowDivider(0));
     apply->body()->addSpacing(12);
@@ -259,7 +277,7 @@ EnvUserTab::EnvUserTab(EnvContent &page, QWidget *parent) : QWidget(parent), m_p
     connect(applyNow, &QPushButton::clicked, &store, [&store] { store.applyToSession(); });
     connect(m_bash, &QAbstractButton::clicked, this, [&store](bool on) {
         store.update([on](EnvConfig &c) { c.bash = on; });
-        if (store.zshLinked())
+        if (store.shellLinked())
             store.linkToShell();
     });
     connect(m_agent, &QAbstractButton::clicked, this, [&store](bool on) { store.setSessionFile(on); });
@@ -298,16 +316,45 @@ void EnvUserTab::redraw()
     m_edit->setEnabled(selection.has_value());
     m_delete->setEnabled(selection.has_value() && selection != pathID);
 
-    const bool linked = store.zshLinked();
-    m_zshRow->setDetail(
-        linked ? QStringLiteral("~/.zprofile içindeki Tessaran bloğu env.sh'i yükler. Açık Terminal "
-                                "pencereleri yeniden açılınca görür.")
-               : QStringLiteral("~/.zprofile'a işaretli tek bir blok eklenir (önce yedek alınır); "
-                                "kaldırınca dosya eski hâline döner."));
+    const bool linked = store.shellLinked();
+    const ShellLink &link = store.shellLink();
+    const QString own = ShellLink::shown(link.ownFiles, store.homePath());
+    const QString other = ShellLink::shown(link.otherFiles, store.homePath());
+    m_zshRow->setTitle(QStringLiteral("Terminal (") + link.shellName + QLatin1Char(')'));
+    QString detail = linked ? QString(own + QStringLiteral(" içindeki Tessaran bloğu env.sh'i yükler. Açık "
+                                                           "Terminal pencereleri yeniden açılınca görür."))
+                            : QString(own +
+                                      (link.ownFiles.size() > 1 ? QStringLiteral(" dosyalarına")
+                                                                : QStringLiteral(" dosyasına")) +
+                                      QStringLiteral(" işaretli tek bir blok eklenir (önce yedek alınır); "
+                                                     "kaldırınca dosya eski hâline döner."));
+    if (link.kind == ShellLink::Kind::other)
+        detail = link.shellName + QStringLiteral(" bu bloğu okumaz: bağlantı yalnız zsh, bash ve sh giriş "
+                                                 "kabuklarını kapsar. ") +
+                 detail;
+    m_zshRow->setDetail(detail);
+    const QString otherTitle = link.kind == ShellLink::Kind::zsh    ? QStringLiteral("bash için de")
+                               : link.kind == ShellLink::Kind::bash ? QStringLiteral("zsh için de")
+                                                                    : QStringLiteral("bash ve zsh için de");
+    m_otherRow->setTitle(otherTitle);
+    m_otherRow->setDetail(other +
+                          (link.otherFiles.size() > 1 ? QStringLiteral(" dosyalarına") : QStringLiteral(" dosyasına")) +
+                          QStringLiteral(" da aynı blok (") +
+                          otherTitle.chopped(QStringLiteral(" için de").size()) +
+                          QStringLiteral(" kullanan araçlar ve betikler)."));
+    m_otherRow->setVisible(!link.otherFiles.isEmpty());
+    m_otherDivider->setVisible(!link.otherFiles.isEmpty());
     m_link->setVisible(!linked);
     m_unlink->setVisible(linked);
     m_bash->setChecked(config.bash);
     m_agent->setChecked(config.launchAgent);
+    m_loadProblem->setVisible(store.configUnreadable());
+    m_loadProblemText->setText(
+        store.configUnreadable()
+            ? store.configProblem() + QStringLiteral(
+                  " Değişkenleriniz bu yüzden listelenmiyor; dosya olduğu gibi duruyor, ilk kayıtta "
+                  "“env.json.bozuk-…” adıyla kenara alınır.")
+            : QString());
     const std::optional<QString> &message = store.message();
     m_statusDivider->setVisible(message.has_value());
     m_status->setVisible(message.has_value());

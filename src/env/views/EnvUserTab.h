@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class EnvContent;
+class KitLabel;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -36,17 +37,24 @@ public:
     QPushButton *button(const QString &objectName) const;
     QString statusText() const;
     QString statusCommand() const;
+    // The shell rows' titles and details, as shown.
+    SettingRow *shellRow() const { return m_zshRow; }
+    SettingRow *otherShellRow() const { return m_otherRow; }
 
 private:
     EnvContent &m_page;
     QVBoxLayout *m_rows;
     QWidget *m_rowsHolder;
+    QWidget *m_loadProblem;
+    KitLabel *m_loadProblemText;
     QPushButton *m_edit;
     QPushButton *m_delete;
     SettingRow *m_zshRow;
     QPushButton *m_link;
     QPushButton *m_unlink;
     SwitchToggle *m_bash;
+    SettingRow *m_otherRow;
+    QWidget *m_otherDivider;
     SwitchToggle *m_agent;
     QWidget *m_statusDivider;
     QWidget *m_status;

@@ -58,6 +58,22 @@ void FileOps::showError(const QString &message, const QString &title, QObject *w
     m_dialogs.runAlert(alert);
 }
 
+void FileOps::showNotice(const QString &message, const QString &title, QObject *window)
+{
+    if (errorCapture) {
+        errorCapture->append(message);
+        return;
+    }
+    Dialogs::Alert alert;
+    alert.messageText = title;
+    alert.informativeText = message;
+    alert.buttons = {QStringLiteral("Tamam")};
+    alert.style = Dialogs::AlertStyle::informational;
+    alert.window = window;
+    alert.sheetOnKeyWindow = true;
+    m_dialogs.runAlert(alert);
+}
+
 std::optional<QUrl> FileOps::rename(const QUrl &url, const QString &name, QObject *window)
 {
     if (const auto message = NameValidation::validate(name)) {

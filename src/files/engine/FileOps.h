@@ -38,7 +38,7 @@ public:
     static inline const QString didChangeNotification = QStringLiteral("TessaranFilesDidChange");
     static inline const QString defaultErrorTitle = QStringLiteral("İşlem tamamlanamadı");
 
-    // While set, showError appends its message here instead of showing an alert.
+    // While set, showError and showNotice append their message here instead of showing an alert.
     std::optional<QStringList> errorCapture;
 
     std::optional<QUrl> rename(const QUrl &url, const QString &name, QObject *window = nullptr);
@@ -49,6 +49,8 @@ public:
     void transfer(const QList<QUrl> &sources, const QUrl &destination, TransferKind kind, QObject *window = nullptr);
 
     void showError(const QString &message, const QString &title = defaultErrorTitle, QObject *window = nullptr);
+    // The same alert for what went well but should be known.
+    void showNotice(const QString &message, const QString &title, QObject *window = nullptr);
     // Renames without replacing anything; a case-only change of one item's name is allowed.
     // Does not cross volumes (EXDEV).
     static std::optional<FileError> moveItem(const QString &from, const QString &to);

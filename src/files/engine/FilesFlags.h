@@ -13,7 +13,8 @@ inline constexpr LaunchFlag open{.name = "--files-open",
 inline constexpr LaunchFlag view{.name = "--files-view",
                                  .count = 1,
                                  .valueText = "icons|details",
-                                 .help = "(--files-open ile) pencerenin görünümü"};
+                                 .help = "(--files-open ile) pencerenin görünümü",
+    .choices = "icons|details"};
 inline constexpr LaunchFlag preview{.name = "--files-preview",
                                     .help = "(--files-open ile) önizleme bölmesi açık"};
 inline constexpr LaunchFlag size{.name = "--files-size",
@@ -33,7 +34,8 @@ inline constexpr LaunchFlag copy{.name = "--files-copy",
 inline constexpr LaunchFlag menu{.name = "--files-menu",
                                  .count = 1,
                                  .valueText = "item|background",
-                                 .help = "(--files-open ile) listenin sağ tık menüsünü açar"};
+                                 .help = "(--files-open ile) listenin sağ tık menüsünü açar",
+    .choices = "item|background"};
 inline constexpr LaunchFlag pins{
     .name = "--files-pins",
     .count = 1,
@@ -63,13 +65,15 @@ inline constexpr LaunchFlag throttle{.name = "--files-throttle",
 inline constexpr LaunchFlag conflict{.name = "--files-conflict",
                                      .count = 1,
                                      .valueText = "replace|skip|keepBoth",
-                                     .help = "(--files-transfer ile) çakışmaların yanıtı (yoksa skip)"};
+                                     .help = "(--files-transfer ile) çakışmaların yanıtı (yoksa skip)",
+    .choices = "replace|skip|keepBoth"};
 inline constexpr LaunchFlag transfer{
     .name = "--files-transfer",
     .count = 3,
     .valueText = "copy|move HEDEF KAYNAK...",
     .help = "pencere açmadan bir kopyalama ya da taşıma yapar, özetini yazdırır ve çıkar (son bayrak)",
     .printsAndEnds = true,
-    .form = LaunchFlag::Form::rest};
+    .form = LaunchFlag::Form::rest,
+    .choices = "copy|move"};
 
 } // namespace FilesFlags

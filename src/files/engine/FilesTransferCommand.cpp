@@ -122,7 +122,7 @@ std::optional<int> runIfRequested(int argc, char **argv, Before before)
     loop.exec();
     const double seconds = before.seconds + double(clock.nsecsElapsed()) / 1e9;
     const TransferJob::Snapshot s = job->snapshot();
-    for (const QString &line : job->errors)
+    for (const QString &line : job->errors + job->notes)
         std::printf("%s\n", line.toUtf8().constData());
     std::printf("files-transfer %s items=%lld/%lld bytes=%lld/%lld errors=%lld cancelled=%d seconds=%.3f\n",
                 TransferKinds::rawValue(*kind).toUtf8().constData(), qlonglong(before.items + s.doneFiles),

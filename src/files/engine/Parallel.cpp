@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -30,8 +31,13 @@ void behindWindow(const std::function<void()> &work)
     // The window's thread answers first: under load it would otherwise queue for a core behind
     // this work's threads, all of equal standing. A thread's nice value passes to the threads it
     // starts, and raising it needs no privilege (lowering it again would, hence a thread of its own).
+    // It goes behind the caller's own niceness, never ahead of it: a program started with
+    // `nice -n 15` keeps its work at 15 or more, though root could lower it to 10.
     std::thread worker([&] {
-        ::setpriority(PRIO_PROCESS, id_t(::gettid()), 10);
+        errno = 0;
+        const int caller = ::getpriority(PRIO_PROCESS, id_t(::gettid()));
+        if (errno == 0)
+            ::setpriority(PRIO_PROCESS, id_t(::gettid()), std::clamp(caller + 10, 10, 19));
         work();
     });
     worker.join();

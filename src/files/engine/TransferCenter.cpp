@@ -146,7 +146,7 @@ void TransferCenter::endJob(const std::shared_ptr<TransferJob> &job)
     if (job->kind == TransferKind::move)
         FilesClipboard::clearCut();
     FileOps::postDidChange(job->lastCreated);
-    if (job->errors.isEmpty()) {
+    if (job->errors.isEmpty() && job->notes.isEmpty()) {
         finish(job);
         return;
     }
@@ -155,12 +155,24 @@ void TransferCenter::endJob(const std::shared_ptr<TransferJob> &job)
     Dialogs::whenNoModal(this, [self, job] {
         if (!self)
             return;
+        if (job->errors.isEmpty()) {
+            // Nothing failed: the summary has only what the user should know of the result.
+            if (self->m_quitting)
+                Log::info(QStringLiteral("files"), job->notes.join(QStringLiteral("; ")));
+            else
+                self->m_ops.showNotice(job->notes.join(QLatin1Char('\n')), job->kind == TransferKind::copy
+                                                                              ? QStringLiteral("Kopyalama tamamlandı")
+                                                                              : QStringLiteral("Taşıma tamamlandı"));
+            self->finish(job);
+            return;
+        }
         const QString title = job->kind == TransferKind::copy ? QStringLiteral("Bazı öğeler kopyalanamadı")
                                                               : QStringLiteral("Bazı öğeler taşınamadı");
+        const QString notes = job->notes.isEmpty() ? QString() : QStringLiteral("\n\n") + job->notes.join(QLatin1Char('\n'));
         if (self->m_quitting) // nobody is left to read an alert
-            Log::error(QStringLiteral("files"), title + QStringLiteral(": ") + job->errors.join(QStringLiteral("; ")));
+            Log::error(QStringLiteral("files"), title + QStringLiteral(": ") + (job->errors + job->notes).join(QStringLiteral("; ")));
         else
-            self->m_ops.showError(errorMessage(job->errors), title);
+            self->m_ops.showError(errorMessage(job->errors) + notes, title);
         self->finish(job);
     });
 }

@@ -109,6 +109,41 @@ bool tjExists(const Path &path)
     return ::lstat(path.constData(), &st) == 0;
 }
 
+// The item that holds the name `path` when its own name differs only in letter case (a volume
+// that does not tell them apart, as FAT); none when the name is its own. The folder is listed only
+// where the name with its letters turned over is taken too.
+std::optional<Path> tjCaseTwin(const Path &path)
+{
+    const Path name = tjNameBytes(path);
+    if (!FileSystem::isPlainName(name))
+        return std::nullopt;
+    const QString text = QFile::decodeName(name);
+    QString turned = text;
+    for (QChar &c : turned)
+        c = c.isUpper() ? c.toLower() : c.toUpper();
+    if (turned == text || !tjExists(path.left(path.size() - name.size()) + QFile::encodeName(turned)))
+        return std::nullopt;
+    const Path folder = path.left(path.lastIndexOf('/') + 1);
+    DIR *dir = ::opendir(folder.isEmpty() ? "." : folder.constData());
+    if (!dir)
+        return std::nullopt;
+    std::optional<Path> twin;
+    bool own = false;
+    while (const dirent *entry = ::readdir(dir)) {
+        const Path listed(entry->d_name);
+        if (listed == name) {
+            own = true;
+            break;
+        }
+        if (!twin && QFile::decodeName(listed).compare(text, Qt::CaseInsensitive) == 0)
+            twin = listed;
+    }
+    ::closedir(dir);
+    if (own || !twin)
+        return std::nullopt;
+    return folder + *twin;
+}
+
 // The real device and inode of a path and of each real ancestor, to refuse a destination that a
 // link leads back into the source.
 bool tjReallyInside(const Path &destination, const Path &source)
@@ -474,6 +509,21 @@ void TransferJob::addError(const QString &verb, int code, const Path &path)
     errors.append(text.contains(quoted) ? text : quoted + QLatin1Char(' ') + verb + QStringLiteral(": ") + text);
 }
 
+void TransferJob::noteBareVolume()
+{
+    if (kind != TransferKind::move || !notes.isEmpty())
+        return;
+    notes.append(QStringLiteral("Hedef birim sahip ve izin bilgisi saklamıyor; öğeler bunlar olmadan taşındı."));
+}
+
+void TransferJob::addCaseTwin(const Path &source, const Path &twin)
+{
+    errors.append(QStringLiteral("“") + tjName(source) + QStringLiteral("” ")
+                  + (kind == TransferKind::copy ? QStringLiteral("kopyalanamadı") : QStringLiteral("taşınamadı"))
+                  + QStringLiteral(": bu birim büyük ve küçük harfi ayırt etmiyor; “") + tjName(twin)
+                  + QStringLiteral("” aynı ad sayılıyor."));
+}
+
 // The first write of this job into a folder that was already there: the temporaries that dead
 // copies left in it go first.
 void TransferJob::prepareFolder(const Path &folder)
@@ -665,6 +715,10 @@ void TransferJob::transferItem(const Path &source, Path target, bool sameVolume,
                 return;
             }
             if (sourceIsFolder && existingIsFolder) {
+                // What a killed replacement of this name left beside it goes first, as for any
+                // item this job writes there (an old item swapped out goes to the Trash).
+                if (topLevel)
+                    prepareFolder(tjParent(target));
                 mergeFolder(source, target, sameVolume);
                 return;
             }
@@ -672,6 +726,11 @@ void TransferJob::transferItem(const Path &source, Path target, bool sameVolume,
             break;
         }
         case ConflictChoice::skip: {
+            // Not the item the user was told of by its name: another one, told apart only by case.
+            if (const std::optional<Path> twin = tjCaseTwin(target)) {
+                addCaseTwin(source, *twin);
+                return;
+            }
             qint64 bytes = 0;
             qint64 files = 0;
             if (kind == TransferKind::move && sameVolume)
@@ -1006,7 +1065,9 @@ TransferJob::Path TransferJob::shown(const Path &path) const
 
 bool TransferJob::copyWhole(const Path &source, const Path &target, bool forMove)
 {
-    if (!m_unseenBuilt.isEmpty() || !isDirectory(source))
+    // Where a folder cannot be renamed without losing what it holds, it is built in place, as
+    // where a hidden name is refused: made exclusively, it replaces nothing either.
+    if (!m_unseenBuilt.isEmpty() || !isDirectory(source) || FileSystem::folderRenameLoses(tjParent(target)))
         return copyItem(source, target, forMove);
     int error = 0;
     TjStaging staging = tjStagingMake(target, error);
@@ -1095,6 +1156,14 @@ bool TransferJob::copyItem(const Path &source, const Path &target, bool forMove,
                 errors.append(quoted() + QStringLiteral(" kopyalanırken değişti; tutarlı bir kopyası alınamadı."));
             else if (result.destinationShort)
                 errors.append(quoted() + QStringLiteral(" hedefe eksiksiz yazılamadı; kopyası silindi."));
+            else if (result.error == EFBIG && result.sizeLimit >= 0)
+                errors.append(quoted() + QStringLiteral(" hedef birim için çok büyük: bu birimde bir dosya en çok ")
+                              + (result.sizeLimit == (qint64(1) << 32) - 1
+                                     ? QStringLiteral("4 GiB − 1 bayt")
+                                     : QString::number(result.sizeLimit) + QStringLiteral(" bayt"))
+                              + QStringLiteral(" olabilir."));
+            else if (const std::optional<Path> twin = result.error == EEXIST ? tjCaseTwin(target) : std::nullopt)
+                addCaseTwin(source, *twin);
             else if (!isCancelled() && result.error != ECANCELED)
                 addError(kind == TransferKind::copy ? QStringLiteral("kopyalanamadı") : QStringLiteral("taşınamadı"),
                          result.error, source);
@@ -1113,6 +1182,8 @@ bool TransferJob::copyItem(const Path &source, const Path &target, bool forMove,
             errors.append(quoted() + QStringLiteral(": sahibi korunamadı; kaynak silinmedi."));
             return false;
         }
+        if (result.bareVolume)
+            noteBareVolume();
         {
             std::lock_guard lock(m_lock);
             m_doneBytes += result.source.size >= 0 ? result.source.size : 0;
@@ -1181,13 +1252,16 @@ bool TransferJob::copyItem(const Path &source, const Path &target, bool forMove,
     }
     release();
     int ownerError = 0;
-    if (const int attributes = CopyFile::copyMetadata(source, target, &ownerError)) {
+    bool bareVolume = false;
+    if (const int attributes = CopyFile::copyMetadata(source, target, &ownerError, &bareVolume)) {
         errors.append(QStringLiteral("“") + tjName(source) + QStringLiteral("”: öznitelikler kopyalanamadı (")
                       + FileSystem::errorText(attributes) + QStringLiteral(")"));
         ok = false;
     } else if (forMove && ownerError) {
         errors.append(QStringLiteral("“") + tjName(source) + QStringLiteral("”: sahibi korunamadı; kaynak silinmedi."));
         ok = false;
+    } else if (bareVolume) {
+        noteBareVolume();
     }
     // Done only with everything in it.
     if (ok) {

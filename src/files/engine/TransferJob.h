@@ -88,6 +88,9 @@ public:
     QList<FileUndoRecord::Pair> undoPairs;
     QList<QByteArray> created;
     QStringList errors;
+    // What the job's summary says besides the errors, each once (a move to a volume that keeps no
+    // owners or modes).
+    QStringList notes;
     QList<QUrl> lastCreated;
     // Set by a caller that records undo and reports errors itself (an undo): run on the main thread
     // at the end of the job in place of the undo registration, the change notice and the alert.
@@ -123,6 +126,11 @@ private:
     // One line naming the item: "“x” kopyalanamadı: …" unless the text names it already.
     void addError(const QString &verb, int code, const Path &path);
     void prepareFolder(const Path &folder);
+    // An item arrived without its owner or mode on a volume that stores none: a move says so once.
+    void noteBareVolume();
+    // A name taken by `twin`, an item whose name differs only in letter case on a volume that
+    // does not tell them apart: reported, the item neither transferred nor counted.
+    void addCaseTwin(const Path &source, const Path &twin);
     // A cross-volume move removes its sources in batches: after one syncfs of the destination
     // volume, so a source goes only once its copy is on disk, and only while it still is what
     // was copied.

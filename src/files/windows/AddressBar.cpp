@@ -140,7 +140,7 @@ AddressBar::AddressBar(const VolumeStore &volumes, QWidget *parent) : QWidget(pa
     m_refresh->setAccessibleName(QStringLiteral("Yenile"));
     m_refresh->setToolTip(BrowserRules::keyHint(
         QStringLiteral("Yenile"), {BrowserRules::menuShortcut(QStringLiteral("F5")),
-                                   BrowserRules::menuShortcut(QStringLiteral("⌘R"))}));
+                                   BrowserRules::menuShortcut(QStringLiteral("Ctrl+R"))}));
     m_refresh->setFocusPolicy(Qt::NoFocus);
     connect(m_refresh, &QToolButton::clicked, this, [this] {
         if (onRefresh)

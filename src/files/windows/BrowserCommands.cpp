@@ -95,7 +95,7 @@ QMenu *BrowserViewController::contextMenu(bool onItem)
                                      QStringLiteral("Yeni"));
         fresh->menuAction()->setProperty("title", QStringLiteral("Yeni"));
         browserMenuItem(fresh, QStringLiteral("Klasör"), QStringLiteral("folder.badge.plus"),
-                        QStringLiteral("⇧⌘N"), [weak] {
+                        QStringLiteral("Ctrl+Shift+N"), [weak] {
                             if (weak)
                                 weak->newItem(FileOps::NewKind::folder);
                         });
@@ -111,7 +111,7 @@ QMenu *BrowserViewController::contextMenu(bool onItem)
                         });
         menu->addSeparator();
         browserMenuItem(menu, QStringLiteral("Yapıştır"), QStringLiteral("doc.on.clipboard"),
-                        QStringLiteral("⌘V"),
+                        QStringLiteral("Ctrl+V"),
                         [weak] {
                             if (weak)
                                 weak->pasteHere();
@@ -126,7 +126,7 @@ QMenu *BrowserViewController::contextMenu(bool onItem)
                                 weak->reload(true, false);
                         });
         menu->addSeparator();
-        browserMenuItem(menu, QStringLiteral("Yolu kopyala"), QStringLiteral("link"), QStringLiteral("⌥⌘C"),
+        browserMenuItem(menu, QStringLiteral("Yolu kopyala"), QStringLiteral("link"), QStringLiteral("Ctrl+Alt+C"),
                         [weak] {
                             if (weak)
                                 weak->copyPaths();
@@ -135,7 +135,7 @@ QMenu *BrowserViewController::contextMenu(bool onItem)
         const FileItemPtr single = selection.size() == 1 ? selection.first() : nullptr;
         const bool folder = single && single->isDirectory;
         browserMenuItem(menu, QStringLiteral("Aç"), QStringLiteral("arrow.up.forward.app"),
-                        QStringLiteral("↩"), [weak] {
+                        QStringLiteral("Return"), [weak] {
                             if (weak)
                                 weak->openSelection(false);
                         });
@@ -153,12 +153,12 @@ QMenu *BrowserViewController::contextMenu(bool onItem)
         if (single && !folder)
             menu->addMenu(openWithMenu(single, menu));
         menu->addSeparator();
-        browserMenuItem(menu, QStringLiteral("Kes"), QStringLiteral("scissors"), QStringLiteral("⌘X"),
+        browserMenuItem(menu, QStringLiteral("Kes"), QStringLiteral("scissors"), QStringLiteral("Ctrl+X"),
                         [weak] {
                             if (weak)
                                 weak->copySelection(true);
                         });
-        browserMenuItem(menu, QStringLiteral("Kopyala"), QStringLiteral("doc.on.doc"), QStringLiteral("⌘C"),
+        browserMenuItem(menu, QStringLiteral("Kopyala"), QStringLiteral("doc.on.doc"), QStringLiteral("Ctrl+C"),
                         [weak] {
                             if (weak)
                                 weak->copySelection(false);
@@ -189,14 +189,14 @@ QMenu *BrowserViewController::contextMenu(bool onItem)
                                 weak->beginRename(std::nullopt);
                         })
             ->setEnabled(single != nullptr);
-        browserMenuItem(menu, QStringLiteral("Sil"), QStringLiteral("trash"), QStringLiteral("⌦"), [weak] {
+        browserMenuItem(menu, QStringLiteral("Sil"), QStringLiteral("trash"), QStringLiteral("Del"), [weak] {
             if (weak)
                 weak->trashSelection();
         });
         menu->addSeparator();
         browserMenuItem(
             menu, selection.size() == 1 ? QStringLiteral("Yolu kopyala") : QStringLiteral("Yolları kopyala"),
-            QStringLiteral("link"), QStringLiteral("⌥⌘C"), [weak] {
+            QStringLiteral("link"), QStringLiteral("Ctrl+Alt+C"), [weak] {
                 if (weak)
                     weak->copyPaths();
             });
@@ -224,7 +224,7 @@ QMenu *BrowserViewController::contextMenu(bool onItem)
         if (!target.isEmpty())
             FilesWindowController::openTerminal(weak->m_services.workspace, target);
     });
-    browserMenuItem(menu, QStringLiteral("Finder'da göster"), QStringLiteral("macwindow"), {}, [weak] {
+    browserMenuItem(menu, QStringLiteral("Dosya yöneticisinde göster"), QStringLiteral("macwindow"), {}, [weak] {
         if (!weak)
             return;
         QStringList paths = weak->selectedPaths();
@@ -233,7 +233,7 @@ QMenu *BrowserViewController::contextMenu(bool onItem)
         weak->m_services.workspace.activateFileViewerSelecting(paths);
     });
     menu->addSeparator();
-    browserMenuItem(menu, QStringLiteral("Özellikler"), QStringLiteral("info.circle"), QStringLiteral("⌘I"),
+    browserMenuItem(menu, QStringLiteral("Özellikler"), QStringLiteral("info.circle"), QStringLiteral("Ctrl+I"),
                     [weak] {
                         if (weak)
                             weak->showProperties();
@@ -279,6 +279,7 @@ QMenu *BrowserViewController::openWithMenu(const FileItemPtr &item, QWidget *par
         Dialogs::ApplicationPanel panel;
         panel.title = QStringLiteral("Birlikte aç");
         panel.prompt = QStringLiteral("Aç");
+        panel.opensFiles = true;
         panel.message = QStringLiteral("“") +
                         (paths.isEmpty() ? QString() : QFileInfo(paths.first()).fileName()) +
                         QStringLiteral("” hangi uygulamayla açılsın?");
@@ -302,27 +303,27 @@ QMenu *BrowserViewController::viewMenu(QWidget *parent)
         action->setChecked(on);
     };
     checked(browserMenuItem(menu, QStringLiteral("Ayrıntılar"), QStringLiteral("list.bullet"),
-                            QStringLiteral("⌘1"),
+                            QStringLiteral("Ctrl+1"),
                             [weak] {
                                 if (weak && weak->controller)
                                     weak->controller->setViewMode(QStringLiteral("details"), true);
                             }),
             m_mode == QLatin1String("details"));
     checked(browserMenuItem(menu, QStringLiteral("Büyük simgeler"), QStringLiteral("square.grid.2x2"),
-                            QStringLiteral("⌘2"),
+                            QStringLiteral("Ctrl+2"),
                             [weak] {
                                 if (weak && weak->controller)
                                     weak->controller->setViewMode(QStringLiteral("icons"), true);
                             }),
             m_mode == QLatin1String("icons"));
     menu->addSeparator();
-    checked(browserMenuItem(menu, QStringLiteral("Önizleme bölmesi"), {}, QStringLiteral("⇧⌘P"),
+    checked(browserMenuItem(menu, QStringLiteral("Önizleme bölmesi"), {}, QStringLiteral("Ctrl+Shift+P"),
                             [weak] {
                                 if (weak && weak->controller)
                                     weak->controller->togglePreview(true);
                             }),
             controller && controller->isPreviewVisible());
-    checked(browserMenuItem(menu, QStringLiteral("Gizli dosyaları göster"), {}, QStringLiteral("⇧⌘."),
+    checked(browserMenuItem(menu, QStringLiteral("Gizli dosyaları göster"), {}, QStringLiteral("Ctrl+Shift+."),
                             [] { FilesPrefs::setShowHidden(!FilesPrefs::showHidden()); }),
             FilesPrefs::showHidden());
     checked(browserMenuItem(menu, QStringLiteral("Dosya uzantılarını göster"), {}, {},

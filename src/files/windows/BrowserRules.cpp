@@ -214,36 +214,11 @@ KeyAction keyAction(quint32 keyCode, quint64 flags, const QString &characters, b
 
 QKeySequence menuShortcut(const QString &text)
 {
-    int modifiers = 0;
-    QString rest = text;
-    while (rest.size() >= 2) {
-        const QChar c = rest.front();
-        if (c == QChar(0x2318) || c == QChar(0x2303))
-            modifiers |= Qt::CTRL;
-        else if (c == QChar(0x21E7))
-            modifiers |= Qt::SHIFT;
-        else if (c == QChar(0x2325))
-            modifiers |= Qt::ALT;
-        else
-            break;
-        rest.remove(0, 1);
-    }
-    static const QHash<QString, int> named = {
-        {QStringLiteral("↩"), Qt::Key_Return}, {QStringLiteral("⌦"), Qt::Key_Delete},
-        {QStringLiteral("⌫"), Qt::Key_Backspace}, {QStringLiteral("←"), Qt::Key_Left},
-        {QStringLiteral("→"), Qt::Key_Right},  {QStringLiteral("↑"), Qt::Key_Up},
-        {QStringLiteral("↓"), Qt::Key_Down},
-    };
-    int key = named.value(rest);
-    bool number = false;
-    const int function = rest.startsWith(QLatin1Char('F')) ? rest.mid(1).toInt(&number) : 0;
-    if (number && function >= 1 && function <= 35)
-        key = Qt::Key_F1 + function - 1;
-    else if (!key && rest.size() == 1)
-        key = rest.front().toUpper().unicode();
-    if (!key)
+    // One key combination; anything Qt does not read as exactly one is no shortcut.
+    const QKeySequence keys = QKeySequence::fromString(text, QKeySequence::PortableText);
+    if (keys.count() != 1 || keys[0].key() == Qt::Key_unknown)
         return {};
-    return QKeySequence(QKeyCombination::fromCombined(modifiers | key));
+    return keys;
 }
 
 QString keyHint(const QString &label, const QList<QKeySequence> &keys)

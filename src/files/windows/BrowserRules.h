@@ -83,9 +83,9 @@ enum class KeyAction
 // type-select for printable characters without ⌃, ⌥ or ⌘.
 KeyAction keyAction(quint32 keyCode, quint64 flags, const QString &characters, bool iconMode);
 
-// A menu's shortcut text ("⇧⌘N", "F5", "↩") as the keys that do it in a file-manager window; the
-// last character is never a modifier. The window takes ⌘ or ⌃ as its command modifier for
-// characters; the keys name Ctrl, the one the window manager leaves to applications here.
+// A menu's keys in Qt's portable words ("Ctrl+Shift+N", "F5", "Return") as the key combination
+// that does it in a file-manager window, empty unless the text is exactly one. Menus and tooltips
+// show it in the keyboard's names (Enter, Delete) through the key-name translation.
 QKeySequence menuShortcut(const QString &text);
 
 // A button's tooltip naming the keys that do the same, in the words the menus use for them:

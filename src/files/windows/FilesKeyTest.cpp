@@ -164,14 +164,14 @@ QList<FilesSelfTest::Scenario> keyTestSteps(std::shared_ptr<KeyTestRun> run)
              key(9, "v", keyTestControl);
          },
          [=] { return exists("Notlar - Kopya.txt"); }},
-        {"⌘C / ⌘V → kopya (2)",
+        {"Super+C / Super+V → kopya (2)",
          [=] {
              select("Notlar.txt");
              key(8, "c", keyTestCommand);
              key(9, "v", keyTestCommand);
          },
          [=] { return exists("Notlar - Kopya (2).txt"); }},
-        {"Return klasörü açar",
+        {"Enter klasörü açar",
          [=] {
              select("Alt");
              key(36, cr, 0);
@@ -189,8 +189,8 @@ QList<FilesSelfTest::Scenario> keyTestSteps(std::shared_ptr<KeyTestRun> run)
              Dispatch::mainAfter(0.5, [key] { key(9, "v", keyTestControl); });
          },
          [=] { return exists("Alt/dosya1.txt") && !exists("dosya1.txt"); }},
-        {"⌘↑ üst klasör", [=] { key(126, QString(QChar(0xF700)), 0xB00000); }, [=] { return at(QString()); }},
-        {"F2 yeniden adlandır + Return",
+        {"Super+↑ üst klasör", [=] { key(126, QString(QChar(0xF700)), 0xB00000); }, [=] { return at(QString()); }},
+        {"F2 yeniden adlandır + Enter",
          [=] {
              f2("dosya2.txt", [=] {
                  selectAllField();
@@ -199,7 +199,7 @@ QList<FilesSelfTest::Scenario> keyTestSteps(std::shared_ptr<KeyTestRun> run)
              });
          },
          [=] { return exists("iki.txt") && !exists("dosya2.txt"); }},
-        {"⌘Z geri al", [=] { listKey(6, "z", keyTestCommand); },
+        {"Super+Z geri al", [=] { listKey(6, "z", keyTestCommand); },
          [=] { return exists("dosya2.txt") && !exists("iki.txt"); }},
         {"Ctrl+Y yinele", [=] { key(16, "y", keyTestControl); }, [=] { return exists("iki.txt"); }},
         {"F2 + Esc vazgeçer",
@@ -210,7 +210,7 @@ QList<FilesSelfTest::Scenario> keyTestSteps(std::shared_ptr<KeyTestRun> run)
              });
          },
          [=] { return exists("README.md") && !exists("bozuk"); }},
-        {"Delete (⌦) Çöp'e",
+        {"Delete Çöp'e",
          [=] {
              select("dosya21.txt");
              key(117, QString(QChar(0xF728)), 0x800000);
@@ -218,18 +218,18 @@ QList<FilesSelfTest::Scenario> keyTestSteps(std::shared_ptr<KeyTestRun> run)
          [=] { return !exists("dosya21.txt"); }},
         {"Ctrl+Z geri getirir", [=] { listKey(6, "z", keyTestControl); },
          [=] { return exists("dosya21.txt"); }},
-        {"⌘⌫ Çöp'e",
+        {"Super+Backspace Çöp'e",
          [=] {
              select("dosya10.txt");
              key(51, del, keyTestCommand);
          },
          [=] { return !exists("dosya10.txt"); }},
-        {"⌘Z geri getirir", [=] { listKey(6, "z", keyTestCommand); }, [=] { return exists("dosya10.txt"); }},
-        {"⇧⌘N yeni klasör (adlandırma açık)", [=] { listKey(45, "n", keyTestShift | keyTestCommand); },
+        {"Super+Z geri getirir", [=] { listKey(6, "z", keyTestCommand); }, [=] { return exists("dosya10.txt"); }},
+        {"Shift+Super+N yeni klasör (adlandırma açık)", [=] { listKey(45, "n", keyTestShift | keyTestCommand); },
          [=] { return exists("Yeni Klasör") && editing(); }},
         {"Esc adlandırmayı kapatır", [=] { key(53, esc, 0); },
          [=] { return exists("Yeni Klasör") && !editing(); }},
-        {"⌘L adres + yol + Return",
+        {"Super+L adres + yol + Enter",
          [=] {
              key(37, "l", keyTestCommand);
              Dispatch::mainAfter(0.2, [=] {
@@ -241,12 +241,12 @@ QList<FilesSelfTest::Scenario> keyTestSteps(std::shared_ptr<KeyTestRun> run)
          [=] { return at("Alt"); }},
         {"Alt+← geri", [=] { listKey(123, QString(QChar(0xF702)), 0xA80000); },
          [=] { return at(QString()); }},
-        {"⌘A hepsini seç", [=] { listKey(0, "a", keyTestCommand); },
+        {"Super+A hepsini seç", [=] { listKey(0, "a", keyTestCommand); },
          [=] {
              return c() && !c()->browser()->shown().isEmpty() &&
                     c()->browser()->selectedItems().size() == c()->browser()->shown().size();
          }},
-        {"⌘2 simgeler, yazınca ada atla",
+        {"Super+2 simgeler, yazınca ada atla",
          [=] {
              key(19, "2", keyTestCommand);
              if (c())
@@ -259,7 +259,7 @@ QList<FilesSelfTest::Scenario> keyTestSteps(std::shared_ptr<KeyTestRun> run)
                     !c()->browser()->selectedItems().isEmpty() &&
                     c()->browser()->selectedItems().first()->name == QLatin1String("README.md");
          }},
-        {"⌘1 ayrıntılar", [=] { key(18, "1", keyTestCommand); },
+        {"Super+1 ayrıntılar", [=] { key(18, "1", keyTestCommand); },
          [=] { return c() && c()->browser()->mode() == QLatin1String("details"); }},
         {"derin arama (alt klasörler)",
          [=] {
@@ -279,7 +279,7 @@ QList<FilesSelfTest::Scenario> keyTestSteps(std::shared_ptr<KeyTestRun> run)
          }},
         {"Esc aramayı temizler", [=] { listKey(53, esc, 0); },
          [=] { return c() && !c()->browser()->isDeepSearchActive() && c()->browser()->query().isEmpty(); }},
-        {"⌘T yeni sekme", [=] { key(17, "t", keyTestCommand); },
+        {"Super+T yeni sekme", [=] { key(17, "t", keyTestCommand); },
          [=] {
              return c() && run->windows.count() == 2 && c()->window()->tabbedWindows().size() == 2;
          }},
@@ -297,15 +297,18 @@ QString responder(FilesWindowController *controller)
            QStringLiteral("\")");
 }
 
+bool offersKeyEquivalent(quint64 flags)
+{
+    return flags == keyTestOption || (flags & (keyTestCommand | keyTestControl));
+}
+
 void press(FilesWindowController *controller, quint32 keyCode, const QString &characters, quint64 flags)
 {
     FilesWindow *window = controller ? controller->window() : nullptr;
     if (!window)
         return;
     const KeyDownEvent event{keyCode, flags, characters};
-    const quint64 mods = flags & (keyTestShift | keyTestControl | keyTestOption | keyTestCommand);
-    if ((mods == keyTestOption || (flags & (keyTestCommand | keyTestControl))) &&
-        window->performKeyEquivalent(event, window->isEditingText()))
+    if (offersKeyEquivalent(flags) && window->performKeyEquivalent(event, window->isEditingText()))
         return;
     QWidget *focus = keyTestFocus(controller);
     if (!focus)

@@ -15,8 +15,12 @@ namespace FilesKeyTest {
 void runIfRequested(FilesWindows &windows);
 void run(FilesWindows &windows, const QString &scratch);
 
-// One key press: offered to the window's key equivalents when its flags are exactly ⌥ or hold
-// ⌘ or ⌃, else (or when not taken) delivered to the focused widget.
+// Whether a press with these raw flags goes to the window's key equivalents first: flags that are
+// exactly Option (Alt), or that hold Command (Super) or Control. Option with the numeric-pad or
+// function flag (an arrow key) is not exactly Option and goes straight to the focused widget.
+bool offersKeyEquivalent(quint64 flags);
+// One key press: offered to the window's key equivalents when `offersKeyEquivalent`, else (or
+// when not taken) delivered to the focused widget.
 void press(FilesWindowController *controller, quint32 keyCode, const QString &characters, quint64 flags);
 // "Optional(\"Cls\")" for the focused widget's class, "nil" without one.
 QString responder(FilesWindowController *controller);

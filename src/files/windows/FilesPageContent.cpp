@@ -1,5 +1,6 @@
 #include "files/windows/FilesPageContent.h"
 
+#include "app/KeyNames.h"
 #include "app/ShortcutStore.h"
 #include "files/engine/Places.h"
 #include "files/windows/FilesTextLabel.h"
@@ -30,6 +31,12 @@
 
 namespace {
 
+// Keys pressed together, as a PC user writes them: "Ctrl+Shift+N".
+QString filesKeys(const QStringList &keys)
+{
+    return keys.join(u'+');
+}
+
 const QList<std::pair<QString, QString>> &filesPageStartChoices()
 {
     static const QList<std::pair<QString, QString>> choices = {
@@ -59,7 +66,7 @@ FilesPageContent::FilesPageContent(FilesWindows &windows, QuickAccessStore &quic
     auto *stats = new StatRow;
     m_windowsTile =
         new StatTile(QStringLiteral("Açık pencere"), QString::number(m_windows.count()),
-                     QStringLiteral("Sekmeler: ⌘T · Ctrl+T"));
+                     QStringLiteral("Sekmeler: ") + filesKeys({KeyNames::control, QStringLiteral("T")}));
     m_pinsTile =
         new StatTile(QStringLiteral("Hızlı Erişim"),
                      QString::number(m_quickAccess.paths().size()) + QStringLiteral(" klasör"),
@@ -137,7 +144,8 @@ FilesPageContent::FilesPageContent(FilesWindows &windows, QuickAccessStore &quic
     });
     prefs->addWidget(new SettingRow(
         QStringLiteral("Gizli dosyaları göster"),
-        QStringLiteral("Nokta ile başlayan ve gizli işaretli öğeler soluk görünür. ⇧⌘."), m_hidden));
+        QStringLiteral("Nokta ile başlayan ve gizli işaretli öğeler soluk görünür. ") +
+            filesKeys({KeyNames::control, KeyNames::shift, QStringLiteral(".")}), m_hidden));
     prefs->addWidget(Panel::rowDivider(0));
 
     m_extensions = new SwitchToggle;
@@ -160,18 +168,22 @@ FilesPageContent::FilesPageContent(FilesWindows &windows, QuickAccessStore &quic
     grid->setVerticalSpacing(8);
     grid->setHorizontalSpacing(Spacing::m);
     const QList<std::pair<QString, QString>> rows = {
-        {QStringLiteral("↩"), QStringLiteral("Aç")},
+        {KeyNames::enter, QStringLiteral("Aç")},
         {QStringLiteral("F2"), QStringLiteral("Yeniden adlandır")},
-        {QStringLiteral("⌘C"), QStringLiteral("Kopyala (Ctrl+C da olur)")},
-        {QStringLiteral("⌘X"), QStringLiteral("Kes (Ctrl+X)")},
-        {QStringLiteral("⌘V"), QStringLiteral("Yapıştır (Ctrl+V)")},
-        {QStringLiteral("⌘Z"), QStringLiteral("Geri al (Ctrl+Z)")},
-        {QStringLiteral("⌦"), QStringLiteral("Çöp Sepeti'ne (⌘⌫ da olur)")},
-        {QStringLiteral("⌫"), QStringLiteral("Geri: önceki klasör (üst klasör ⌘↑ / Alt+↑)")},
-        {QStringLiteral("⌘L"), QStringLiteral("Adres çubuğu (Ctrl+L, Alt+D)")},
-        {QStringLiteral("⌘F"), QStringLiteral("Ara; Return alt klasörlerde arar")},
-        {QStringLiteral("⌘T"), QStringLiteral("Yeni sekme")},
-        {QStringLiteral("⇧⌘N"), QStringLiteral("Yeni klasör")},
+        {filesKeys({KeyNames::control, QStringLiteral("C")}), QStringLiteral("Kopyala")},
+        {filesKeys({KeyNames::control, QStringLiteral("X")}), QStringLiteral("Kes")},
+        {filesKeys({KeyNames::control, QStringLiteral("V")}), QStringLiteral("Yapıştır")},
+        {filesKeys({KeyNames::control, QStringLiteral("Z")}), QStringLiteral("Geri al")},
+        {KeyNames::del, QStringLiteral("Çöp Sepeti'ne (") + filesKeys({KeyNames::control, QStringLiteral("D")}) +
+                            QStringLiteral(" da olur)")},
+        {KeyNames::backspace, QStringLiteral("Geri: önceki klasör (üst klasör ") +
+                                  filesKeys({KeyNames::alt, QStringLiteral("↑")}) + u')'},
+        {filesKeys({KeyNames::control, QStringLiteral("L")}),
+         QStringLiteral("Adres çubuğu (") + filesKeys({KeyNames::alt, QStringLiteral("D")}) + QStringLiteral(" da olur)")},
+        {filesKeys({KeyNames::control, QStringLiteral("F")}),
+         QStringLiteral("Ara; ") + KeyNames::enter + QStringLiteral(" alt klasörlerde arar")},
+        {filesKeys({KeyNames::control, QStringLiteral("T")}), QStringLiteral("Yeni sekme")},
+        {filesKeys({KeyNames::control, KeyNames::shift, QStringLiteral("N")}), QStringLiteral("Yeni klasör")},
     };
     for (int i = 0; i < rows.size(); ++i) {
         auto *entry = new QWidget;

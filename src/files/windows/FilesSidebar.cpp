@@ -601,7 +601,7 @@ QMenu *SidebarViewController::menu(QTreeWidgetItem *row, QWidget *parent)
     menu->addSeparator();
     add(QStringLiteral("Terminal'de aç"),
         [&workspace, path] { FilesWindowController::openTerminal(workspace, path); });
-    add(QStringLiteral("Finder'da göster"), [&workspace, path] { workspace.activateFileViewerSelecting({path}); });
+    add(QStringLiteral("Dosya yöneticisinde göster"), [&workspace, path] { workspace.activateFileViewerSelecting({path}); });
     add(QStringLiteral("Özellikler"), [url, &volumes = m_services.volumes, &workspace] {
         PropertiesWindow::show({url}, volumes, workspace);
     });

@@ -185,15 +185,15 @@ void FilesWindowController::buildToolbar()
             [this] { m_sidebar->view()->setVisible(m_sidebar->view()->isHidden()); });
     m_backItem =
         filesToolbarButton(m_toolbar, QStringLiteral("files.back"), QStringLiteral("Geri"),
-                           filesKeyTip(QStringLiteral("Geri"), {QStringLiteral("⌘["), QStringLiteral("⌥←"), QStringLiteral("⌫")}), QStringLiteral("chevron.left"));
+                           filesKeyTip(QStringLiteral("Geri"), {QStringLiteral("Ctrl+["), QStringLiteral("Alt+Left"), QStringLiteral("Backspace")}), QStringLiteral("chevron.left"));
     m_backItem->setEnabled(!m_back.isEmpty());
     connect(m_backItem, &QAction::triggered, this, &FilesWindowController::goBack);
     m_forwardItem = filesToolbarButton(m_toolbar, QStringLiteral("files.forward"), QStringLiteral("İleri"),
-                                       filesKeyTip(QStringLiteral("İleri"), {QStringLiteral("⌘]"), QStringLiteral("⌥→")}), QStringLiteral("chevron.right"));
+                                       filesKeyTip(QStringLiteral("İleri"), {QStringLiteral("Ctrl+]"), QStringLiteral("Alt+Right")}), QStringLiteral("chevron.right"));
     m_forwardItem->setEnabled(!m_forward.isEmpty());
     connect(m_forwardItem, &QAction::triggered, this, &FilesWindowController::goForward);
     m_upItem = filesToolbarButton(m_toolbar, QStringLiteral("files.up"), QStringLiteral("Yukarı"),
-                                  filesKeyTip(QStringLiteral("Üst klasör"), {QStringLiteral("⌥↑")}), QStringLiteral("arrow.up"));
+                                  filesKeyTip(QStringLiteral("Üst klasör"), {QStringLiteral("Alt+Up")}), QStringLiteral("arrow.up"));
     connect(m_upItem, &QAction::triggered, this, &FilesWindowController::goUp);
 
     QAction *address = m_toolbar->addWidget(m_address);
@@ -206,10 +206,10 @@ void FilesWindowController::buildToolbar()
     m_viewGroup->setExclusive(true);
     QAction *details =
         filesToolbarButton(m_toolbar, QStringLiteral("files.view.details"), QStringLiteral("Ayrıntılar"),
-                           filesKeyTip(QStringLiteral("Ayrıntılar"), {QStringLiteral("⌘1")}), QStringLiteral("list.bullet"));
+                           filesKeyTip(QStringLiteral("Ayrıntılar"), {QStringLiteral("Ctrl+1")}), QStringLiteral("list.bullet"));
     QAction *icons =
         filesToolbarButton(m_toolbar, QStringLiteral("files.view.icons"), QStringLiteral("Simgeler"),
-                           filesKeyTip(QStringLiteral("Büyük simgeler"), {QStringLiteral("⌘2")}), QStringLiteral("square.grid.2x2"));
+                           filesKeyTip(QStringLiteral("Büyük simgeler"), {QStringLiteral("Ctrl+2")}), QStringLiteral("square.grid.2x2"));
     for (QAction *action : {details, icons}) {
         action->setCheckable(true);
         m_viewGroup->addAction(action);
@@ -220,7 +220,7 @@ void FilesWindowController::buildToolbar()
 
     QAction *preview =
         filesToolbarButton(m_toolbar, QStringLiteral("files.preview"), QStringLiteral("Önizleme"),
-                           filesKeyTip(QStringLiteral("Önizleme bölmesi"), {QStringLiteral("⇧⌘P")}), QStringLiteral("sidebar.right"));
+                           filesKeyTip(QStringLiteral("Önizleme bölmesi"), {QStringLiteral("Ctrl+Shift+P")}), QStringLiteral("sidebar.right"));
     connect(preview, &QAction::triggered, this, [this] { togglePreview(true); });
 }
 

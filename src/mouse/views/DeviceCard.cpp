@@ -74,7 +74,7 @@ DeviceCard::DeviceCard(const PointingDeviceInfo &device, MouseService &service, 
             write([lines](MouseDeviceSettings &s) { s.linesPerNotch = lines; });
         });
         addRow(scroll, QStringLiteral("Çentik başına satır"),
-               QStringLiteral("Sistem: macOS ivmesi; sayı: Windows gibi sabit adım."), m_lines);
+               QStringLiteral("Sistem: masaüstünün kendi adımı; sayı: Windows gibi sabit adım."), m_lines);
         m_smooth = toggle(&MouseDeviceSettings::smoothScroll);
         addRow(scroll, QStringLiteral("Yumuşak kaydırma"),
                QStringLiteral("Çentikli tekerlekte sayfa kısa bir kayışla ilerler."), m_smooth);
@@ -111,7 +111,7 @@ DeviceCard::DeviceCard(const PointingDeviceInfo &device, MouseService &service, 
         m_buttonsSection = section(QStringLiteral("Düğmeler"));
         m_side = toggle(&MouseDeviceSettings::sideButtons);
         addRow(m_buttonsSection, QStringLiteral("Yan tuşlar: geri / ileri"),
-               QStringLiteral("Düğme 4 geri (⌘[), düğme 5 ileri (⌘]) — tarayıcı, Finder, Xcode."), m_side);
+               QStringLiteral("Düğme 4 geri, düğme 5 ileri — tarayıcıda ve dosya yöneticisinde."), m_side);
         column->addWidget(m_buttonsSection);
     }
     addWidget(box);

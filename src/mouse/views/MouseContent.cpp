@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -62,7 +63,7 @@ MouseContent::MouseContent(MouseService &service, std::function<void()> applySta
 
     stack->addWidget(new AccessibilityPermissionCard(
         QStringLiteral(
-            "Kaydırma ve yan tuş olaylarını dönüştürmek için macOS bu izni istiyor. İzin verilene kadar "
+            "Kaydırma ve yan tuş olaylarını dönüştürmek için bu izin gerekiyor. İzin verilene kadar "
             "modül hiçbir olayı dinlemez."),
         health));
 
@@ -106,6 +107,9 @@ MouseContent::MouseContent(MouseService &service, std::function<void()> applySta
     m_emptyText = new KitLabel;
     m_emptyText->setObjectName(QStringLiteral("noDeviceText"));
     m_emptyText->tone(KitLabel::Tone::secondary).wrap();
+    // A wrapping label between two stretches gets the narrow width of its own hint: it takes the
+    // panel's width instead, and its text stays centred beside the symbol.
+    m_emptyText->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     emptyRow->addWidget(m_emptyText);
     emptyRow->addStretch(1);
     static_cast<Panel *>(m_empty)->addWidget(emptyBox);
@@ -170,7 +174,7 @@ void MouseContent::onAppActive()
 {
     m_trusted = Accessibility::isTrusted();
     m_inputMonitoring = MouseService::inputMonitoringGranted();
-    m_emptyText->setText(MousePageModel::noDeviceText(PointerDevices::connected()));
+    setEmptyText(MousePageModel::noDeviceText(PointerDevices::connected()));
     refreshStatus();
     if (m_applyState)
         m_applyState();
@@ -232,6 +236,15 @@ void MouseContent::rebuildCards()
         gone->deleteLater();
     }
     m_empty->setVisible(m_service.devices().isEmpty());
-    m_emptyText->setText(MousePageModel::noDeviceText(PointerDevices::connected()));
+    setEmptyText(MousePageModel::noDeviceText(PointerDevices::connected()));
     refreshStatus();
+}
+
+void MouseContent::setEmptyText(const QString &text)
+{
+    m_emptyText->setText(text);
+    // As wide as the text on one line, up to what keeps the panel fitting the narrowest page; a
+    // longer text wraps within that.
+    const int oneLine = m_emptyText->fontMetrics().horizontalAdvance(text) + 2;
+    m_emptyText->setMinimumWidth(std::min(oneLine, 440));
 }

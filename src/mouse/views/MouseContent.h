@@ -51,6 +51,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    void setEmptyText(const QString &text);
     void refreshStatus();
     void rebuildCards();
 

@@ -73,7 +73,7 @@ PermissionEntryRow::PermissionEntryRow(PermissionsContent &page, const TCCEntry 
         chip = new Chip(StalePermissionCard::chipText(), SystemColor::orange(),
                         QStringLiteral("exclamationmark.triangle"));
         chip->setToolTip(
-            QStringLiteral("Kayıt izinli görünüyor ama macOS bu sürüme erişim vermiyor (imza değişti). "
+            QStringLiteral("Kayıt izinli görünüyor ama sistem bu sürüme erişim vermiyor (imza değişti). "
                            "Ayarlar'da ") +
             ProductName::accusative() + QStringLiteral(" kaldırıp yeniden ekleyin."));
         chip->setObjectName(QStringLiteral("staleChip"));

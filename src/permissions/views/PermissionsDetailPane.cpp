@@ -174,7 +174,7 @@ QWidget *PermissionsDetailPane::serviceDetail(const TCCServiceInfo &info, const 
         info.verified
             ? info.settingsURL()
             : QStringLiteral(
-                  "Bu sayfanın bağlantısı bu macOS'ta doğrulanmadı; genel Gizlilik sayfası açılabilir."));
+                  "Bu sayfanın bağlantısı bu sistemde doğrulanmadı; genel Gizlilik sayfası açılabilir."));
     connect(link, &QPushButton::clicked, this, [info] { PermissionsStore::openSettings(info); });
     if (!SystemSettings::available())
         link->hide();

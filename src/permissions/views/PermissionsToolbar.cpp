@@ -44,9 +44,9 @@ PermissionsToolbar::PermissionsToolbar(QWidget *parent) : WrappingBar(parent)
     auto *filters = new QHBoxLayout(m_filters);
     filters->setContentsMargins(0, 0, 0, 0);
     filters->setSpacing(Spacing::s);
-    m_apple = new QCheckBox(QStringLiteral("Apple"));
+    m_apple = new QCheckBox(QStringLiteral("Sistem"));
     m_apple->setObjectName(QStringLiteral("appleFilter"));
-    m_apple->setToolTip(QStringLiteral("Apple uygulamalarını ve sistem araçlarını da göster"));
+    m_apple->setToolTip(QStringLiteral("Sistemin kendi uygulamalarını ve araçlarını da göster"));
     filters->addWidget(m_apple);
     m_search = new SearchField(QStringLiteral("Ara"));
     m_search->setFixedWidth(130);

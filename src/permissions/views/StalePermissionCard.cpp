@@ -57,7 +57,7 @@ QString StalePermissionCard::chipText()
 QString StalePermissionCard::explanation(const QString &permission)
 {
     return QStringLiteral("Ayarlar'da ") + ProductName::genitive() + QLatin1Char(' ') + permission +
-           QStringLiteral(" izni açık görünüyor ama macOS bu sürümü tanımıyor (uygulamanın imzası değişti). "
+           QStringLiteral(" izni açık görünüyor ama sistem bu sürümü tanımıyor (uygulamanın imzası değişti). "
                           "Ayarlar'da ") +
            ProductName::accusative() +
            QStringLiteral(" listeden kaldırın (−), sonra yeniden ekleyin (+) ve açın.");

@@ -44,8 +44,11 @@ FilePreviewView::FilePreviewView(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("files.quickPreview"));
     m_stack = new QStackedLayout(this);
     m_image = new QLabel(this);
+    m_image->setObjectName(QStringLiteral("files.quickPreviewImage"));
     m_image->setAlignment(Qt::AlignCenter);
     m_image->setMinimumSize(1, 1);
+    // The picture keeps clear of the pane's edges, the window's among them.
+    m_image->setContentsMargins(imageInset, imageInset, imageInset, imageInset);
     m_text = new QPlainTextEdit(this);
     m_text->setReadOnly(true);
     m_text->setFrameShape(QFrame::NoFrame);
@@ -124,8 +127,8 @@ void FilePreviewView::showImage()
 {
     if (!m_loaded)
         return;
-    const QSize room =
-        m_image->size().isValid() && !m_image->size().isEmpty() ? m_image->size() : QSize(240, 240);
+    const QSize inner = m_image->contentsRect().size();
+    const QSize room = inner.isValid() && !inner.isEmpty() ? inner : QSize(240, 240);
     QImage scaled = m_loaded->size().width() > room.width() || m_loaded->size().height() > room.height()
                         ? m_loaded->scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)
                         : *m_loaded;

@@ -24,6 +24,8 @@ public:
         other
     };
     static constexpr qint64 textLimit = 64 * 1024;
+    // The space kept around a picture.
+    static constexpr int imageInset = 12;
 
     explicit FilePreviewView(QWidget *parent = nullptr);
 

@@ -6,7 +6,12 @@
 #include "platform/x11/X11Properties.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+
+#include <sys/stat.h>
 
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -71,16 +76,34 @@ std::optional<QString> ownBundleID()
 
 std::map<qint32, QString> names(const X11WindowList::State &state)
 {
-    ProcFsTable procs;
+    // Names only: no process is pinned nor its start read, this program's own file is looked at
+    // once, and an owner's executable only when its windows' class names no entry.
     const X11DesktopEntries entries;
+    struct stat own = {};
+    const bool ownKnown = ::stat("/proc/self/exe", &own) == 0;
     std::map<qint32, QString> found;
     for (const X11WindowList::Window &w : state.windows) {
         if (!makesApplication(w) || found.count(w.pid))
             continue;
-        if (std::optional<Found> app = find(w, procs, entries)) {
-            ::close(app->pidfd);
-            found[w.pid] = app->name.value_or(QStringLiteral("?"));
+        const QByteArray exe = "/proc/" + QByteArray::number(w.pid) + "/exe";
+        struct stat st = {};
+        if (::stat(exe.constData(), &st) != 0 && errno == ENOENT)
+            continue; // it ended
+        if (ownKnown && st.st_ino != 0 && st.st_dev == own.st_dev && st.st_ino == own.st_ino) {
+            found[w.pid] = ownName();
+            continue;
         }
+        const X11DesktopEntries::Entry *entry = entries.match(w.className, w.instanceName, QString());
+        QString executable;
+        if (!entry) {
+            executable = QFileInfo(QFile::symLinkTarget(QString::fromLatin1(exe))).fileName();
+            if (!executable.isEmpty())
+                entry = entries.match(w.className, w.instanceName, executable);
+        }
+        found[w.pid] = entry ? entry->name
+                       : !w.className.isEmpty() ? w.className
+                       : !executable.isEmpty() ? executable
+                                                : QStringLiteral("?");
     }
     return found;
 }

@@ -5,6 +5,7 @@
 #include "platform/x11/X11InputXcb.h"
 
 #include <QObject>
+#include <cstring>
 
 
 namespace {
@@ -23,11 +24,18 @@ X11HotKeys::X11HotKeys(X11Input &input)
     m_listener = m_input.addListener([this](const xcb_generic_event_t *event) { handleEvent(event); });
     QObject::connect(&m_input, &X11Input::keymapChanged, &m_input, [this] { regrabAll(); });
     xcb_connection_t *conn = m_input.connection();
-    static const char name[] = "_NET_SUPPORTING_WM_CHECK";
-    if (auto *reply = xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 0, sizeof name - 1, name), nullptr)) {
-        m_wmCheckAtom = reply->atom;
-        std::free(reply);
-    }
+    const auto intern = [conn](const char *name) {
+        xcb_atom_t atom = XCB_ATOM_NONE;
+        if (auto *reply =
+                xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 0, quint16(std::strlen(name)), name), nullptr)) {
+            atom = reply->atom;
+            std::free(reply);
+        }
+        return atom;
+    };
+    m_wmCheckAtom = intern("_NET_SUPPORTING_WM_CHECK");
+    // `openbox --reconfigure` sends it to the root, to those listening for its substructure.
+    m_openboxControlAtom = intern("_OB_CONTROL");
     m_input.selectRootEvents(XCB_EVENT_MASK_PROPERTY_CHANGE);
     // The server repeats a held key as release and press pairs, so a key held a little long (or
     // a slow sender's press) would act again and again; detectable, a repeat is a press without
@@ -40,6 +48,12 @@ X11HotKeys::X11HotKeys(X11Input &input)
 
 void X11HotKeys::setHoldersChangedHandler(std::function<void()> holdersChanged)
 {
+    // The root's substructure brings every top-level window's moves too: heard only while
+    // someone waits for a key.
+    if (holdersChanged && !m_holdersChanged)
+        m_input.selectRootEvents(XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
+    else if (!holdersChanged && m_holdersChanged)
+        m_input.unselectRootEvents(XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
     m_holdersChanged = std::move(holdersChanged);
 }
 
@@ -172,6 +186,17 @@ void X11HotKeys::regrabAll()
 
 void X11HotKeys::handleEvent(const xcb_generic_event_t *event)
 {
+    if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+        const auto *message = reinterpret_cast<const xcb_client_message_event_t *>(event);
+        // 1 is reconfigure, 2 restart; 3 (exit) leaves a check window change behind anyway.
+        if (message->window == m_input.root() && message->type == m_openboxControlAtom &&
+            m_openboxControlAtom != XCB_ATOM_NONE && message->format == 32 &&
+            (message->data.data32[0] == 1 || message->data.data32[0] == 2) && m_holdersChanged) {
+            const auto holdersChanged = m_holdersChanged;
+            holdersChanged();
+        }
+        return;
+    }
     if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
         const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
         if (notify->window == m_input.root() && notify->atom == m_wmCheckAtom && m_wmCheckAtom != XCB_ATOM_NONE

@@ -13,8 +13,9 @@ class X11Input;
 // combination, repeated with Caps Lock and Num Lock held so that a lock never silences a
 // shortcut. A combination another client already grabs (BadAccess) is a refused registration.
 // Presses reach the handler on the main thread; a keymap change grabs every key again by name.
-// A new window manager (another check window on the root) is told to the holders-changed handler:
-// the keys the old one held may be free now.
+// A new window manager (another check window on the root), or one that announces it read its
+// configuration again (openbox's reconfigure message), is told to the holders-changed handler:
+// the keys it held may be free now.
 class X11HotKeys final : public HotKeyRegistrar
 {
 public:
@@ -52,6 +53,7 @@ private:
     std::function<int(HotKeyID)> m_handler;
     std::function<void()> m_holdersChanged;
     xcb_atom_t m_wmCheckAtom = XCB_ATOM_NONE;
+    xcb_atom_t m_openboxControlAtom = XCB_ATOM_NONE;
     std::map<Ref, Registration> m_registrations;
     Ref m_nextRef = 1;
     std::set<quint8> m_held; // hot keys pressed and not yet released

@@ -209,6 +209,13 @@ void X11Input::selectRootEvents(quint32 mask)
     xcb_flush(m_conn);
 }
 
+void X11Input::unselectRootEvents(quint32 mask)
+{
+    m_rootEvents &= ~mask;
+    xcb_change_window_attributes(m_conn, m_root, XCB_CW_EVENT_MASK, &m_rootEvents);
+    xcb_flush(m_conn);
+}
+
 void X11Input::dispatchPending()
 {
     if (!m_conn)

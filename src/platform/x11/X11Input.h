@@ -70,6 +70,8 @@ public:
     // Adds events to those this connection selects on the root (each part of the session asks for
     // its own; the server keeps one mask per client).
     void selectRootEvents(quint32 mask);
+    // Takes events back out of that mask.
+    void unselectRootEvents(quint32 mask);
 
     // Reads what the connection has queued (also what a synchronous request left behind).
     void dispatchPending();

@@ -41,6 +41,8 @@ SourceLook sourceLook(ProgramSource source)
         return {QStringLiteral("mug.fill"), SystemColor::orange()};
     case ProgramSource::downloaded:
         return {QStringLiteral("arrow.down.circle.fill"), SystemColor::green()};
+    case ProgramSource::package:
+        return {QStringLiteral("shippingbox"), SystemColor::indigo()};
     case ProgramSource::system:
         break;
     }
@@ -181,7 +183,7 @@ ProgramsAppsTab::ProgramsAppsTab(ProgramsStore &store, ProgramsViewState &state,
     chosen->addSpacing(Spacing::s);
     m_reveal = ProgramsWidgets::button(QString());
     m_reveal->setIcon(Symbols::icon(QStringLiteral("folder"), SystemColor::label(), 13));
-    m_reveal->setToolTip(QStringLiteral("Finder'da göster"));
+    m_reveal->setToolTip(QStringLiteral("Dosya yöneticisinde göster"));
     m_reveal->setObjectName(QStringLiteral("revealChosen"));
     connect(m_reveal, &QPushButton::clicked, this, [this] {
         if (const auto app = selectedApp())
@@ -290,7 +292,7 @@ void ProgramsAppsTab::refreshBar()
     m_preparing->setVisible(preparingThis);
     m_uninstall->setEnabled(!app->isProtected && !m_store.preparing());
     m_uninstall->setToolTip(app->isProtected
-                                ? QStringLiteral("Sistem uygulaması — macOS ile gelir, kaldırılamaz")
+                                ? QStringLiteral("Sistem uygulaması — temel sistemin paketi, kaldırılamaz")
                                 : QStringLiteral("Uygulamayı ve artıklarını Çöp Sepeti'ne taşı"));
 }
 
@@ -310,7 +312,7 @@ QMenu *ProgramsAppsTab::rowMenu(const QString &path, QWidget *parent)
     menu->setObjectName(QStringLiteral("appMenu"));
     menu->addAction(QStringLiteral("Aç"), menu,
                     [ws = &m_workspace, path = app.path] { ProgramActions::openApplication(*ws, path); });
-    menu->addAction(QStringLiteral("Finder'da Göster"), menu,
+    menu->addAction(QStringLiteral("Dosya Yöneticisinde Göster"), menu,
                     [ws = &m_workspace, path = app.path] { ProgramActions::revealInFinder(*ws, path); });
     if (app.bundleID)
         menu->addAction(QStringLiteral("Paket Kimliğini Kopyala"), menu,

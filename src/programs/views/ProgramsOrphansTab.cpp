@@ -88,7 +88,7 @@ OrphanGroupRow::OrphanGroupRow(const OrphanGroup &group, const QString &home, st
         path->setToolTip(item.path);
         row->addWidget(path, 1);
         auto *reveal = ProgramsWidgets::symbolButton(QStringLiteral("arrow.right.circle"),
-                                                     QStringLiteral("Finder'da göster"), 10);
+                                                     QStringLiteral("Dosya yöneticisinde göster"), 10);
         reveal->setObjectName(QStringLiteral("revealOrphanItem"));
         connect(reveal, &QPushButton::clicked, this,
                 [ws = &workspace, p = item.path] { ProgramActions::revealInFinder(*ws, p); });
@@ -127,8 +127,8 @@ ProgramsOrphansTab::ProgramsOrphansTab(ProgramsStore &store, ProgramsViewState &
                          0, Qt::AlignVCenter);
     auto *about = ProgramsWidgets::text(
         QStringLiteral(
-            "Kaldırılmış uygulamalardan kalan klasörler (bundle id'si artık kurulu değil). Apple ve "
-            "sistem bileşenleri hiç listelenmez; emin olunmayanlar seçili gelmez."),
+            "Kaldırılmış uygulamalardan kalan klasörler (uygulama kimliği artık kurulu değil). "
+            "Sistem bileşenleri hiç listelenmez; emin olunmayanlar seçili gelmez."),
         11.5, true);
     about->wrap();
     headerRow->addWidget(about, 1);

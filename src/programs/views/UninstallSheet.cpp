@@ -121,7 +121,7 @@ UninstallSheet::UninstallSheet(ProgramsStore &store, const ProgramsStore::Uninst
     } else if (ProgramRemoval::kind(plan.app) != ProgramRemoval::Kind::trash) {
         QWidget *manager =
             notice(QStringLiteral("shippingbox"), SystemColor::blue(), ProgramsPageModel::removalNotice(plan),
-                   QStringLiteral("Komutu Kopyala"),
+                   plan.command.isEmpty() ? QString() : QStringLiteral("Komutu Kopyala"),
                    [command = plan.command] { ProgramActions::copyStringToPasteboard(command); });
         manager->setObjectName(QStringLiteral("removalNotice"));
         layout->addWidget(manager);

@@ -117,7 +117,7 @@ RedQuitContent::RedQuitContent(RedQuitService &service, std::function<void()> ap
 
     stack->addWidget(new AccessibilityPermissionCard(
         QStringLiteral(
-            "Başka uygulamaların pencerelerinin kapandığını görmek için macOS bu izni istiyor. İzin "
+            "Başka uygulamaların pencerelerinin kapandığını görmek için bu izin gerekiyor. İzin "
             "verilene kadar modül hiçbir şey yapmaz."),
         health));
 

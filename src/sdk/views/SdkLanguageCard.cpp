@@ -234,7 +234,7 @@ SdkLanguageCard::SdkLanguageCard(SdkPanel &panel, SdkLanguage lang, QWidget *par
         reveal->setAutoRaise(true);
         reveal->setIcon(Symbols::icon(QStringLiteral("folder"), SystemColor::secondaryLabel(), 13));
         reveal->setIconSize(QSize(13, 13));
-        reveal->setToolTip(QStringLiteral("Klasörü Finder'da göster"));
+        reveal->setToolTip(QStringLiteral("Klasörü dosya yöneticisinde göster"));
         connect(reveal, &QToolButton::clicked, &panel, [owner, install] {
             if (owner)
                 owner->reveal(install);

@@ -287,7 +287,7 @@ QWidget *SdkPanel::buildHeader(QWidget *parent)
     column->setSpacing(2);
     column->addWidget(
         &(new KitLabel(QStringLiteral("Varsayılan sürüm"), texts))->points(13, QFont::DemiBold));
-    const bool linked = m_env.zshLinked();
+    const bool linked = m_env.shellLinked();
     auto *hint =
         new KitLabel(linked ? QStringLiteral("Seçim env.sh'e yazılır: Java için JAVA_HOME, hepsi için bin "
                                              "klasörü PATH'in başına. Yeni Terminal pencereleri görür.")

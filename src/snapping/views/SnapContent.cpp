@@ -151,8 +151,8 @@ SnapContent::SnapContent(SnapService &snap, ShortcutStore &shortcuts, Dialogs &d
     stack->addWidget(m_macTilingNotice);
     stack->addWidget(new AccessibilityPermissionCard(
         QStringLiteral(
-            "Başka uygulamaların pencerelerini taşımak için macOS bu izni istiyor: Sistem Ayarları › "
-            "Gizlilik ve Güvenlik › Erişilebilirlik."),
+            "Başka uygulamaların pencerelerini taşımak için bu izin gerekiyor. İzin verilene kadar "
+            "modül hiçbir pencereyi taşımaz."),
         health));
 
     // The drag panel.

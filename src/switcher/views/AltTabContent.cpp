@@ -1,5 +1,6 @@
 #include "switcher/views/AltTabContent.h"
 
+#include "app/KeyNames.h"
 #include "app/Accessibility.h"
 #include "app/ModuleIds.h"
 #include "app/ShortcutStore.h"
@@ -83,11 +84,11 @@ const QHash<QString, QString> &AltTabContent::conflictingApps()
 const QList<QPair<QStringList, QString>> &AltTabContent::panelKeys()
 {
     static const QList<QPair<QStringList, QString>> keys{
-        {{QStringLiteral("⇥")}, QStringLiteral("sonraki")},
-        {{QStringLiteral("⇧"), QStringLiteral("⇥")}, QStringLiteral("önceki")},
+        {{KeyNames::tab}, QStringLiteral("sonraki")},
+        {{KeyNames::shift, KeyNames::tab}, QStringLiteral("önceki")},
         {{QStringLiteral("←"), QStringLiteral("→"), QStringLiteral("↑"), QStringLiteral("↓")}, QStringLiteral("gez")},
-        {{QStringLiteral("↩")}, QStringLiteral("geç")},
-        {{QStringLiteral("esc")}, QStringLiteral("vazgeç")},
+        {{KeyNames::enter}, QStringLiteral("geç")},
+        {{KeyNames::escape}, QStringLiteral("vazgeç")},
         {{QStringLiteral("Q")}, QStringLiteral("uygulamadan çık")},
         {{QStringLiteral("W")}, QStringLiteral("pencereyi kapat")},
     };
@@ -116,7 +117,7 @@ AltTabContent::AltTabContent(AltTabService &service, std::function<void()> apply
     stack->addWidget(new SimulatedDesktopNotice);
     stack->addWidget(new AccessibilityPermissionCard(
         QStringLiteral(
-            "Pencereleri listelemek, öne getirmek ve ⌥ basılıyken Tab/ok tuşlarını almak için. İzin "
+            "Pencereleri listelemek, öne getirmek ve Alt basılıyken Tab/ok tuşlarını almak için. İzin "
             "verilene kadar modül kurulmaz: kısayol kayıtlı değil, hiçbir olay dinlenmez."),
         m_health));
     auto *screenCard = new QWidget;
@@ -140,8 +141,8 @@ AltTabContent::AltTabContent(AltTabService &service, std::function<void()> apply
     // 5: shortcuts.
     m_shortcutRows.append(new AltTabShortcutRow(
         QStringLiteral("alttab.all"), QStringLiteral("Tüm pencereler"),
-        QStringLiteral("Basılı tutup ⇥ ile ileri, ⇧⇥ ile geri; bırakınca seçili pencereye geçer. Windows'taki Alt+Tab "
-                       "(Mac'te Alt = ⌥)."),
+        QStringLiteral("Basılı tutup Tab ile ileri, Shift+Tab ile geri; bırakınca seçili pencereye geçer. "
+                       "Windows'taki Alt+Tab gibi."),
         m_shortcuts));
     m_shortcutRows.append(new AltTabShortcutRow(QStringLiteral("alttab.app"), QStringLiteral("Bu uygulamanın pencereleri"),
                                                 QStringLiteral("Öndeki uygulamanın pencereleri arasında geçiş."),
@@ -150,9 +151,9 @@ AltTabContent::AltTabContent(AltTabService &service, std::function<void()> apply
     stack->addWidget(pageSection(
         QStringLiteral("Kısayollar"),
         {m_shortcutRows[0], pageDivider(), m_shortcutRows[1], pageDivider(),
-         new SettingRow(QStringLiteral("⌘⇥'i devral"),
-                        QStringLiteral("macOS uygulama değiştiricisi yerine bu panel açılır. "
-                                       "Kapatınca ya da Tessaran çıkınca sistemdeki ⌘⇥ geri gelir."),
+         new SettingRow(QStringLiteral("Super+Tab'ı devral"),
+                        QStringLiteral("Pencere yöneticisinin Super+Tab'ı yerine bu panel açılır. "
+                                       "Kapatınca ya da Tessaran çıkınca Super+Tab pencere yöneticisine döner."),
                         m_takeOver),
          pageDivider(), keyLegend()}));
 
@@ -203,8 +204,8 @@ AltTabContent::AltTabContent(AltTabService &service, std::function<void()> apply
     spacesStack->setSpacing(6);
     spacesStack->addWidget(new SettingRow(QStringLiteral("Masaüstleri"), spacesPicker));
     m_spacesNote = new KitLabel(QStringLiteral(
-        "Diğer masaüstlerindeki pencerelerin başlığı için Ekran Kaydı izni gerekir. Seçilince macOS o masaüstüne "
-        "geçer; tam ekran uygulamalar listelenmez."));
+        "Diğer masaüstlerindeki pencerelerin başlığı için Ekran Kaydı izni gerekir. Seçilince pencere yöneticisi o "
+        "masaüstüne geçer; tam ekran uygulamalar listelenmez."));
     m_spacesNote->points(10.5).tone(KitLabel::Tone::tertiary).wrap();
     m_spacesNote->setObjectName(QStringLiteral("spacesNote"));
     spacesStack->addWidget(m_spacesNote);
@@ -213,9 +214,9 @@ AltTabContent::AltTabContent(AltTabService &service, std::function<void()> apply
         {new SettingRow(QStringLiteral("Ekranlar"),
                         QStringLiteral("Panel her zaman imlecin bulunduğu ekranda açılır."), m_screens),
          new SettingRow(QStringLiteral("Küçültülmüş pencereleri göster"),
-                        QStringLiteral("Soluk ve işaretli; seçilince Dock'tan geri gelir."), m_showMinimized),
+                        QStringLiteral("Soluk ve işaretli; seçilince görev çubuğundan geri gelir."), m_showMinimized),
          new SettingRow(QStringLiteral("Gizli uygulamaları göster"),
-                        QStringLiteral("⌘H ile gizlenenler soluk; seçilince yeniden görünür."), m_showHidden),
+                        QStringLiteral("Gizlenen pencereler soluk; seçilince yeniden görünür."), m_showHidden),
          spaces}));
 
     // 8: excluded applications.
@@ -258,6 +259,7 @@ AltTabContent::AltTabContent(AltTabService &service, std::function<void()> apply
 
     connect(&m_service, &AltTabService::optionsChanged, this, &AltTabContent::refreshFromOptions);
     connect(&m_service, &AltTabService::runningChanged, this, &AltTabContent::refreshFromOptions);
+    connect(&m_shortcuts, &ShortcutStore::unavailableChanged, this, &AltTabContent::refreshFromOptions);
     connect(&m_health, &PermissionHealth::screenCaptureChanged, this, &AltTabContent::rebuildScreenRecordingCard);
     connect(&m_desktop, &Desktop::applicationLaunched, this, &AltTabContent::refreshConflicts);
     connect(&m_desktop, &Desktop::applicationTerminated, this, &AltTabContent::refreshConflicts);
@@ -307,11 +309,19 @@ QWidget *AltTabContent::keyLegend()
     return box;
 }
 
+bool AltTabContent::switcherKeysRefused() const
+{
+    // The main shortcut refused: the panel runs, but the key users press does not open it.
+    return m_shortcuts.unavailable().contains(QStringLiteral("alttab.all"));
+}
+
 QString AltTabContent::statusValue() const
 {
     // Without a window manager the panel switches the simulation's windows; no key reaches it.
     if (m_service.running() && DesktopChoice::current().kind == DesktopChoice::Kind::simulated)
         return QStringLiteral("Yalnız simülasyonda");
+    if (m_service.running() && switcherKeysRefused())
+        return QStringLiteral("Kısayol alınamadı");
     if (m_service.running())
         return QStringLiteral("Hazır");
     return m_trusted ? QStringLiteral("Kapalı") : QStringLiteral("İzin bekliyor");
@@ -321,6 +331,8 @@ QString AltTabContent::statusDetail() const
 {
     if (m_service.running() && DesktopChoice::current().kind == DesktopChoice::Kind::simulated)
         return QStringLiteral("Kısayol yalnız simüle masaüstünde çalışır");
+    if (m_service.running() && switcherKeysRefused())
+        return QStringLiteral("Başka bir uygulama tutuyor");
     return m_service.running() ? QStringLiteral("Boşta dinleyici yok") : QStringLiteral("Kısayol kayıtlı değil");
 }
 

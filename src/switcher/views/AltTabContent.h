@@ -57,6 +57,7 @@ public:
     static const QList<QPair<QStringList, QString>> &panelKeys();
 
     // The page's values, for the status row.
+    bool switcherKeysRefused() const;
     QString statusValue() const;
     QString statusDetail() const;
     QString previewValue() const;

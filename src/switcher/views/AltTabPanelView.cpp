@@ -1,5 +1,6 @@
 #include "switcher/views/AltTabPanelView.h"
 
+#include "app/KeyNames.h"
 #include "switcher/AltTabLayout.h"
 #include "switcher/AltTabPanel.h"
 #include "switcher/views/AltTabCard.h"
@@ -76,11 +77,11 @@ struct PanelHint
 const QList<PanelHint> &panelHints()
 {
     static const QList<PanelHint> hints{
-        {{QStringLiteral("⇥")}, QStringLiteral("sonraki"), true},
-        {{QStringLiteral("⇧"), QStringLiteral("⇥")}, QStringLiteral("önceki"), false},
+        {{KeyNames::tab}, QStringLiteral("sonraki"), true},
+        {{KeyNames::shift, KeyNames::tab}, QStringLiteral("önceki"), false},
         {{QStringLiteral("Q")}, QStringLiteral("çık"), true},
         {{QStringLiteral("W")}, QStringLiteral("kapat"), true},
-        {{QStringLiteral("esc")}, QStringLiteral("vazgeç"), true},
+        {{KeyNames::escape}, QStringLiteral("vazgeç"), true},
     };
     return hints;
 }

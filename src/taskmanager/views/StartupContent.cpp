@@ -4,12 +4,14 @@
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
 #include "platform/LaunchArgs.h"
+#include "platform/AppleScript.h"
 #include "platform/Pasteboard.h"
 #include "platform/Workspace.h"
 #include "shared/FileExists.h"
 #include "taskmanager/StartupStore.h"
 #include "taskmanager/TaskManagerFlags.h"
 #include "taskmanager/views/StartupDetailBar.h"
+#include "taskmanager/views/StartupSettingsLink.h"
 #include "taskmanager/views/StartupTableModel.h"
 #include "taskmanager/views/TaskTable.h"
 #include "ui/Buttons.h"
@@ -173,7 +175,8 @@ const std::optional<QString> &StartupContent::selectArgument()
 StartupContent::StartupContent(StartupStore &store, Workspace &workspace, Dialogs &dialogs, const Desktop &desktop,
                                QWidget *parent)
     : QWidget(parent), m_store(store), m_workspace(workspace), m_dialogs(dialogs), m_images(store, desktop),
-      m_selectArgument(selectArgument()), m_seenItems(store.items())
+      m_selectArgument(selectArgument()), m_seenItems(store.items()),
+      m_settings(StartupSettingsLink::find(workspace, store.userAutostartFolder()))
 {
     setObjectName(QStringLiteral("startupContent"));
     auto *v = new QVBoxLayout(this);
@@ -236,14 +239,20 @@ StartupContent::StartupContent(StartupStore &store, Workspace &workspace, Dialog
     m_more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     auto *menu = new QMenu(m_more);
     menu->setObjectName(QStringLiteral("startupMoreMenu"));
-    menu->addAction(QStringLiteral("Oturum Açma Öğeleri Ayarlarını Aç"), this,
-                    [this] { m_store.openLoginItemsSettings(); });
-    menu->addSeparator();
+    if (m_settings.available())
+        menu->addAction(m_settings.menuTitle(), this, [this] { StartupSettingsLink::open(m_settings, m_workspace); });
+    // Old-style login items are another system's; only the simulated world answers for them.
+    const bool legacy = AppleScript::hasRunner();
+    if (m_settings.available() && legacy)
+        menu->addSeparator();
     m_legacyAction =
         menu->addAction(QStringLiteral("Eski Tip Oturum Öğelerini Oku…"), this, [this] { m_store.loadLegacyItems(); });
-    QAction *note = menu->addAction(QStringLiteral("System Events'e sorar; ilk seferde Otomasyon izni istenir."));
+    m_legacyAction->setVisible(legacy);
+    QAction *note = menu->addAction(QStringLiteral("Benzetilen sisteme sorar."));
     note->setEnabled(false);
+    note->setVisible(legacy);
     m_more->setMenu(menu);
+    m_more->setVisible(m_settings.available() || legacy);
     row->addWidget(m_more);
     v->addWidget(new StartupTitleBar(titleBlock, controls));
 
@@ -441,6 +450,7 @@ void StartupContent::onStoreChanged()
             if (const auto id = StartupRows::selectMatch(m_seenItems, *m_selectArgument)) {
                 m_selection = id;
                 m_debugSelected = true;
+                m_scrollToSelection = true;
             }
         }
     }
@@ -467,6 +477,12 @@ void StartupContent::refresh()
         if (row >= 0 && m_table->selectionModel()->currentIndex().row() != row)
             m_table->selectionModel()->setCurrentIndex(
                 m_model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    if (m_scrollToSelection && m_selection) {
+        if (const int row = m_model->rowOf(*m_selection); row >= 0) {
+            m_table->scrollTo(m_model->index(row, 0), QAbstractItemView::EnsureVisible);
+            m_scrollToSelection = false;
+        }
     }
     m_restoring = false;
     m_refresh->setEnabled(!m_store.scanning());
@@ -606,7 +622,9 @@ QMenu *StartupContent::buildContextMenu(const QString &id, QWidget *parent)
             menu->addSeparator();
             break;
         case StartupMenuEntry::openSettings:
-            menu->addAction(title, this, [this] { m_store.openLoginItemsSettings(); });
+            if (m_settings.available())
+                menu->addAction(m_settings.menuTitle(), this,
+                                [this] { StartupSettingsLink::open(m_settings, m_workspace); });
             break;
         case StartupMenuEntry::enable:
             menu->addAction(title, this, [this, item] { m_store.toggle(item, true); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "taskmanager/StartupRows.h"
+#include "taskmanager/StartupSettings.h"
 #include "taskmanager/views/StartupImages.h"
 
 #include <QWidget>
@@ -97,6 +98,8 @@ private:
     bool m_debugSelected = false;
     std::optional<QString> m_selectArgument;
     QList<StartupItem> m_seenItems;
+    StartupSettings m_settings;
+    bool m_scrollToSelection = false; // once, for the row the launch argument chose
     bool m_restoring = false;
 
     StatTile *m_totalTile;

@@ -5,6 +5,7 @@
 #include "taskmanager/StartupStore.h"
 #include "taskmanager/views/StartupIcon.h"
 #include "taskmanager/views/StartupImages.h"
+#include "taskmanager/views/StartupSettingsLink.h"
 #include "taskmanager/views/StartupTableModel.h"
 #include "ui/Buttons.h"
 #include "ui/KitLabel.h"
@@ -19,7 +20,8 @@
 #include <QVBoxLayout>
 
 StartupDetailBar::StartupDetailBar(StartupStore &store, Workspace &workspace, StartupImages &images, QWidget *parent)
-    : QWidget(parent), m_store(store), m_workspace(workspace), m_images(images)
+    : QWidget(parent), m_store(store), m_workspace(workspace), m_images(images),
+      m_settings(StartupSettingsLink::find(workspace, store.userAutostartFolder()))
 {
     setObjectName(QStringLiteral("startupDetailBar"));
     auto *h = new QHBoxLayout(this);
@@ -43,9 +45,10 @@ StartupDetailBar::StartupDetailBar(StartupStore &store, Workspace &workspace, St
     m_hint->points(12).tone(KitLabel::Tone::secondary).maxLines(2);
     empty->addWidget(m_hint, 1);
     empty->addSpacing(8);
-    auto *settings = Buttons::standard(QStringLiteral("Oturum Açma Öğeleri…"));
+    auto *settings = Buttons::standard(m_settings.buttonTitle());
     settings->setObjectName(QStringLiteral("detailSettingsButton"));
-    connect(settings, &QPushButton::clicked, this, [this] { m_store.openLoginItemsSettings(); });
+    connect(settings, &QPushButton::clicked, this, [this] { StartupSettingsLink::open(m_settings, m_workspace); });
+    settings->setVisible(m_settings.available());
     empty->addWidget(settings);
     h->addWidget(m_empty, 1);
 
@@ -92,7 +95,7 @@ StartupDetailBar::StartupDetailBar(StartupStore &store, Workspace &workspace, St
     m_reveal = new QToolButton;
     m_reveal->setObjectName(QStringLiteral("detailRevealPlist"));
     m_reveal->setAutoRaise(true);
-    m_reveal->setToolTip(QStringLiteral("Plist'i Finder'da göster"));
+    m_reveal->setToolTip(QStringLiteral("Dosyasını dosya yöneticisinde göster"));
     connect(m_reveal, &QToolButton::clicked, this, [this] {
         if (m_item && m_item->plistPath)
             m_workspace.activateFileViewerSelecting({*m_item->plistPath});
@@ -141,8 +144,9 @@ void StartupDetailBar::showItem(const std::optional<StartupItem> &item)
     m_reveal->setIcon(Symbols::icon(QStringLiteral("doc.text.magnifyingglass"), SystemColor::label(), 14));
     const StartupAction action = StartupRows::action(*item, m_store.canToggle(*item));
     m_action->setText(StartupRows::actionTitle(action, true));
-    m_action->setToolTip(action == StartupAction::openSettings ? StartupRows::settingsHelp(*item) : QString());
+    m_action->setToolTip(action == StartupAction::openSettings ? StartupRows::settingsHelp(*item, m_settings) : QString());
     m_action->setEnabled(action == StartupAction::openSettings || !busy);
+    m_action->setVisible(action != StartupAction::openSettings || m_settings.available());
 }
 
 void StartupDetailBar::act()
@@ -152,7 +156,7 @@ void StartupDetailBar::act()
     const StartupItem item = *m_item;
     switch (StartupRows::action(item, m_store.canToggle(item))) {
     case StartupAction::openSettings:
-        m_store.openLoginItemsSettings();
+        StartupSettingsLink::open(m_settings, m_workspace);
         break;
     case StartupAction::enable:
         m_store.toggle(item, true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "taskmanager/StartupItem.h"
+#include "taskmanager/StartupSettings.h"
 
 #include <QWidget>
 #include <functional>
@@ -32,8 +33,8 @@ public:
     const std::optional<StartupItem> &item() const { return m_item; }
 
     static inline const QString hintText = QStringLiteral(
-        "*Etki tahminidir (bellek, işlemci, açılışta çalışma). Kullanıcı ajanları buradan kapatılır; diğerleri "
-        "Ayarlar'dan.");
+        "*Etki tahminidir (bellek, işlemci, açılışta çalışma). Oturum öğeleri ve kullanıcı ajanları buradan "
+        "kapatılır; sistem servisleri yönetici olarak systemctl ile.");
     // The hint by the state of the old login-item query.
     static QString hint(const StartupStore &store);
 
@@ -43,6 +44,7 @@ private:
     StartupStore &m_store;
     Workspace &m_workspace;
     StartupImages &m_images;
+    StartupSettings m_settings;
     std::function<void(const StartupItem &)> m_requestDisable;
     std::optional<StartupItem> m_item;
     QWidget *m_empty;

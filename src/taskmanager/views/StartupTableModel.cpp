@@ -198,7 +198,7 @@ void StartupCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
             painter->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                               QFontMetricsF(option.font).elidedText(shown, Qt::ElideRight, cell.width()));
         } else {
-            StateLabel::paint(*painter, cell, r.row.item.state, option.font, text);
+            StateLabel::paint(*painter, cell, r.row.item.state, option.font, text, selected);
         }
         break;
     case StartupColumn::impact:

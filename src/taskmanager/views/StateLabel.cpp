@@ -31,6 +31,10 @@ QColor StateLabel::dotColor(StartupState state)
         return SystemColor::green();
     case StartupState::loaded:
         return SystemColor::blue();
+    case StartupState::unknown:
+        return SystemColor::withOpacity(SystemColor::blue(), 0.5);
+    case StartupState::notLoaded:
+        return SystemColor::red();
     case StartupState::off:
         return SystemColor::withOpacity(SystemColor::secondaryLabel(), 0.5);
     case StartupState::disabled:
@@ -39,13 +43,20 @@ QColor StateLabel::dotColor(StartupState state)
     return {};
 }
 
-void StateLabel::paint(QPainter &p, const QRectF &rect, StartupState state, const QFont &font, const QColor &text)
+void StateLabel::paint(QPainter &p, const QRectF &rect, StartupState state, const QFont &font, const QColor &text,
+                       bool onSelection)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
+    const QRectF dot(rect.left(), rect.center().y() - stateDot / 2, stateDot, stateDot);
+    if (onSelection) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(text);
+        p.drawEllipse(dot.adjusted(-1.5, -1.5, 1.5, 1.5));
+    }
     p.setPen(Qt::NoPen);
     p.setBrush(dotColor(state));
-    p.drawEllipse(QRectF(rect.left(), rect.center().y() - stateDot / 2, stateDot, stateDot));
+    p.drawEllipse(dot);
     p.setFont(font);
     p.setPen(text);
     const QRectF textRect = rect.adjusted(stateDot + stateGap, 0, 0, 0);

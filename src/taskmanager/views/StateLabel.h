@@ -19,7 +19,10 @@ public:
 
     static QColor dotColor(StartupState state);
     // Draws dot and title from the left edge of `rect`, centred vertically.
-    static void paint(QPainter &p, const QRectF &rect, StartupState state, const QFont &font, const QColor &text);
+    // On a selected row the dot gets a ring of the selection's text colour: a blue dot on the blue
+    // selection would vanish.
+    static void paint(QPainter &p, const QRectF &rect, StartupState state, const QFont &font, const QColor &text,
+                      bool onSelection = false);
 
     QSize sizeHint() const override;
 

@@ -29,6 +29,8 @@
 #include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <array>
 
 namespace {
 
@@ -104,13 +106,30 @@ TaskManagerContent::TaskManagerContent(TaskModel &tasks, Workspace &workspace, D
         QStringLiteral("QTableView#processTable { border: 1px solid %1; border-radius: 10px; }")
             .arg(SystemColor::withOpacity(SystemColor::separator(), 0.6).name(QColor::HexArgb)));
     QHeaderView *header = m_table->horizontalHeader();
-    const int minimums[] = {160, 44, 44, 110, 64};
+    const std::array<int, 5> minimums{160, 44, 44, 110, 64};
     const int ideals[] = {230, 50, 60, 120, 72};
     header->setMinimumSectionSize(44);
     for (int c = 0; c < 5; ++c)
         header->resizeSection(c, ideals[c]);
     header->setSectionResizeMode(0, QHeaderView::Stretch);
-    Q_UNUSED(minimums);
+    // The header knows one minimum for all columns: each column's own is kept here. The name column
+    // stretches into what the others leave, so a column is never dragged wider than leaves it its own.
+    int least = 0;
+    for (const int minimum : minimums)
+        least += minimum;
+    m_table->setMinimumWidth(least + 2 * m_table->frameWidth());
+    connect(header, &QHeaderView::sectionResized, this, [this, header, minimums](int section, int, int size) {
+        if (section <= 0 || section >= 5)
+            return;
+        int others = 0;
+        for (int c = 1; c < 5; ++c)
+            others += c == section ? 0 : header->sectionSize(c);
+        // Before it is shown the viewport has no width of its own yet.
+        const int room = m_table->isVisible() ? m_table->viewport()->width() - others - minimums[0] : size;
+        const int wanted = std::max(minimums[section], std::min(size, room));
+        if (wanted != size)
+            header->resizeSection(section, wanted);
+    });
     header->setSortIndicator(4, Qt::DescendingOrder);
     connect(header, &QHeaderView::sectionClicked, this, [this](int section) { sortBy(ProcColumn(section)); });
     v->addWidget(m_table, 1);
@@ -329,7 +348,7 @@ QMenu *TaskManagerContent::buildContextMenu(const QString &rowID, QWidget *paren
             Pasteboard::general().setString(command);
         });
     if (node.cwd)
-        menu->addAction(QStringLiteral("Klasörü Finder'da Göster"), this,
+        menu->addAction(QStringLiteral("Klasörü Dosya Yöneticisinde Göster"), this,
                         [this, cwd = *node.cwd] { m_workspace.activateFileViewerSelecting({cwd}); });
     for (qsizetype i = 0; i < node.ports.size() && i < 3; ++i) {
         const quint16 port = node.ports.at(i);

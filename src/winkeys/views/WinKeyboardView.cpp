@@ -107,8 +107,8 @@ WinKeyboardView::KeyFace WinKeyboardView::face(const KeyTable &table, int scanCo
     }
     face.alt = kbStripped(alt);
     face.deadAlt = alt.startsWith(kbMarker);
-    face.tooltip = QStringLiteral("Temel: ") + kbTooltipPart(base) + QStringLiteral("   ⇧: ") +
-                   kbTooltipPart(shift) + QStringLiteral("   AltGr (⌥): ") + kbTooltipPart(alt);
+    face.tooltip = QStringLiteral("Temel: ") + kbTooltipPart(base) + QStringLiteral("   Shift: ") +
+                   kbTooltipPart(shift) + QStringLiteral("   AltGr: ") + kbTooltipPart(alt);
     return face;
 }
 
@@ -138,13 +138,13 @@ QList<WinKeyboardView::KeySlot> WinKeyboardView::layout(double width, bool altGr
         y += u + gap;
     }
     const std::pair<const char *, double> bottom[] = {
-        {"Ctrl", 1.5}, {"⊞ ⌘", 1.25}, {"Alt ⌥", 1.5}, {"", -1}, {"AltGr ⌥", 1.75}, {"Ctrl", 1.5},
+        {"Ctrl", 1.5}, {"⊞", 1.25}, {"Alt", 1.5}, {"", -1}, {"AltGr", 1.75}, {"Ctrl", 1.5},
     };
     double x = 0;
     for (const auto &[label, units] : bottom) {
         const double w = units < 0 ? std::max(0.0, width - 7.5 * u - 20) : units * u;
         const QString text = QString::fromUtf8(label);
-        slots.append({QRectF(x, y, w, u), -1, text, altGr && text == QStringLiteral("AltGr ⌥")});
+        slots.append({QRectF(x, y, w, u), -1, text, altGr && text == QStringLiteral("AltGr")});
         x += w + gap;
     }
     return slots;

@@ -36,7 +36,7 @@ public:
         QRectF rect;
         int scanCode = -1;
         QString label;
-        bool highlighted = false; // "AltGr ⌥" while AltGr is shown
+        bool highlighted = false; // "AltGr" while AltGr is shown
     };
 
     WinKeyboardView(const KeyTable &table, bool altGr, QWidget *parent = nullptr);

@@ -109,7 +109,7 @@ WinKeysContent::WinKeysContent(WinKeysService &service, std::function<void()> ap
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("keys.scroll"));
     // The page frame gives the margins, as on every page.
-    QVBoxLayout *stack = ScrollStyle::addPageColumn(this, m_scroll, {.horizontal = Qt::ScrollBarAlwaysOff});
+    QVBoxLayout *stack = ScrollStyle::addPageColumn(this, m_scroll, {.horizontal = Qt::ScrollBarAlwaysOff, .margins = {}});
 
     auto *stats = new StatRow;
     m_layoutsTile = new StatTile(QStringLiteral("Windows düzenleri"), {}, QString());
@@ -242,13 +242,18 @@ QWidget *WinKeysContent::layoutsBlock()
             m_service.setBuild(build);
     });
     column->addWidget(kindRow);
-    // The generated layouts put AltGr on the right Alt key alone, whatever the stored mode says.
-    auto *altGrRow = new SettingRow(QStringLiteral("AltGr"),
-                                    QStringLiteral("Sağ Alt tuşu AltGr'dir: Windows'taki gibi @ € { } [ ] "
-                                                   "sembollerini yazar; sol Alt, kısayollar için Alt olarak "
-                                                   "kalır. İngilizce ABD düzeninde AltGr yoktur, sağ Alt da "
-                                                   "Alt'tır."),
-                                    nullptr);
+    auto *altGrPicker = new PopUpButton;
+    m_altGrPicker = altGrPicker;
+    m_altGrPicker->setObjectName(QStringLiteral("keys.altGrMode"));
+    m_altGrPicker->addItem(QStringLiteral("Yalnız sağ Alt"), int(AltGrMode::rightOptionOnly));
+    m_altGrPicker->addItem(QStringLiteral("Sol ve sağ Alt"), int(AltGrMode::bothOptions));
+    connect(m_altGrPicker, &QComboBox::activated, this, [this](int index) {
+        WinLayoutBuildOptions build = m_service.build();
+        build.altGr = AltGrMode(m_altGrPicker->itemData(index).toInt());
+        if (build != m_service.build())
+            m_service.setBuild(build);
+    });
+    auto *altGrRow = new SettingRow(QStringLiteral("AltGr"), QString(), altGrPicker);
     altGrRow->setObjectName(QStringLiteral("keys.altGrRow"));
     column->addWidget(altGrRow);
     column->addWidget(pageDivider());
@@ -271,7 +276,7 @@ QWidget *WinKeysContent::installControls()
     m_settings = Buttons::standard(QStringLiteral("Klavye Ayarlarını Aç"));
     m_settings->setObjectName(QStringLiteral("keys.openSettings"));
     connect(m_settings, &QPushButton::clicked, this, [this] { m_service.openKeyboardSettings(); });
-    m_reveal = Buttons::standard(QStringLiteral("Finder'da Göster"));
+    m_reveal = Buttons::standard(QStringLiteral("Dosya Yöneticisinde Göster"));
     m_reveal->setObjectName(QStringLiteral("keys.reveal"));
     connect(m_reveal, &QPushButton::clicked, this, [this] { m_service.revealInFinder(); });
     m_remove = Buttons::standard(QStringLiteral("Kaldır…"));
@@ -355,7 +360,7 @@ QWidget *WinKeysContent::keyboardBlock()
     m_altGrToggle = Buttons::standard(QStringLiteral("AltGr basılı"));
     m_altGrToggle->setObjectName(QStringLiteral("keys.altGrLatch"));
     m_altGrToggle->setCheckable(true);
-    m_altGrToggle->setToolTip(QStringLiteral("Ya da klavyede ⌥ tuşunu basılı tutun"));
+    m_altGrToggle->setToolTip(QStringLiteral("Ya da klavyede AltGr tuşunu basılı tutun"));
     connect(m_altGrToggle, &QPushButton::toggled, this, &WinKeysContent::setAltGrLatched);
     row->addWidget(m_altGrToggle);
     column->addLayout(row);
@@ -366,7 +371,7 @@ QWidget *WinKeysContent::keyboardBlock()
     auto *legend = new QHBoxLayout;
     legend->setSpacing(Spacing::m);
     const std::pair<QColor, QString> items[] = {
-        {palette().color(QPalette::WindowText), QStringLiteral("Temel / ⇧ (üstte)")},
+        {palette().color(QPalette::WindowText), QStringLiteral("Temel / Shift (üstte)")},
         {SystemColor::accent(), QStringLiteral("AltGr = sağ Alt")},
         {wkOrange, QStringLiteral("Ölü tuş (ardından harf ya da boşluk)")},
     };
@@ -401,7 +406,10 @@ QWidget *WinKeysContent::symbolsBlock()
     m_symbolGrid->setContentsMargins(0, 0, 0, 0);
     m_symbolGrid->setHorizontalSpacing(Spacing::m);
     m_symbolGrid->setVerticalSpacing(7);
-    column->addWidget(gridBox, 0, Qt::AlignLeft);
+    // The table spans its panel: its three key columns share the room.
+    for (int c = 1; c < 4; ++c)
+        m_symbolGrid->setColumnStretch(c, 1);
+    column->addWidget(gridBox);
     m_summary = new KitLabel;
     m_summary->points(11).tone(KitLabel::Tone::secondary).wrap();
     m_summary->setObjectName(QStringLiteral("keys.summary"));
@@ -434,17 +442,17 @@ QWidget *WinKeysContent::shortcutsBlock()
         QString detail;
         bool WinShortcutOptions::*field;
     } rows[] = {
-        {"swapCtrlCmd", QStringLiteral("Ctrl ile ⌘ yer değiştirsin"),
+        {"swapCtrlCmd", QStringLiteral("Ctrl ile Super yer değiştirsin"),
          QStringLiteral(
-             "Ctrl+C kopyalar, Ctrl+Z geri alır; Windows tuşu (⌘) Ctrl olur. Ctrl+← / → kelime atlar (⌥), "
+             "Ctrl+C kopyalar, Ctrl+Z geri alır; Windows tuşu (Super) Ctrl olur. Ctrl+← / → kelime atlar, "
              "Ctrl+Tab olduğu gibi kalır."),
          &WinShortcutOptions::swapCtrlCmd},
         {"homeEnd", QStringLiteral("Home / End satır başı ve sonu"),
          QStringLiteral(
-             "⇧ ile seçer; Ctrl+Home / Ctrl+End belgenin başı ve sonu. (Mac'te Home/End sayfayı kaydırır.)"),
+             "Shift ile seçer; Ctrl+Home / Ctrl+End belgenin başı ve sonu."),
          &WinShortcutOptions::homeEnd},
-        {"ctrlBackspace", QStringLiteral("Ctrl+⌫ kelime silsin"),
-         QStringLiteral("Ctrl+⌫ önceki, Ctrl+Delete sonraki kelimeyi siler (⌥⌫ / ⌥⌦)."),
+        {"ctrlBackspace", QStringLiteral("Ctrl+Backspace kelime silsin"),
+         QStringLiteral("Ctrl+Backspace önceki, Ctrl+Delete sonraki kelimeyi siler."),
          &WinShortcutOptions::ctrlBackspace},
     };
     for (const auto &row : rows) {
@@ -465,7 +473,7 @@ QWidget *WinKeysContent::shortcutsBlock()
     });
     column->addWidget(new SettingRow(
         QStringLiteral("Windows tuşuna tek basış"),
-        QStringLiteral("⌘ tek başına basılıp bırakılınca (başka tuşa basılmadan)."), m_winKeyPicker));
+        QStringLiteral("Super (Windows) tuşu tek başına basılıp bırakılınca (başka tuşa basılmadan)."), m_winKeyPicker));
     column->addWidget(pageDivider());
     column->addWidget(exceptionsBlock());
     return box;
@@ -574,8 +582,9 @@ WinKeysContent::SymbolRow WinKeysContent::symbolRow(const QString &symbol) const
     const QString dash = QStringLiteral("—");
     SymbolRow row;
     row.windows = windows.label(symbol, true).value_or(dash);
-    row.mac = m_mac ? m_mac->second.label(symbol, false).value_or(dash) : dash;
-    row.generated = generated.label(symbol, false).value_or(dash);
+    // Both type their third level with AltGr here.
+    row.mac = m_mac ? m_mac->second.label(symbol, true).value_or(dash) : dash;
+    row.generated = generated.label(symbol, true).value_or(dash);
     row.same = row.mac == row.generated;
     return row;
 }
@@ -583,7 +592,7 @@ WinKeysContent::SymbolRow WinKeysContent::symbolRow(const QString &symbol) const
 QString WinKeysContent::symbolSummary() const
 {
     if (!m_mac)
-        return QStringLiteral("Mac düzeni okunamadı.");
+        return QStringLiteral("Oturumun düzeni okunamadı.");
     const KeyTable generated(WinLayouts::source(WinLayoutID::turkishQ), m_service.build().keyboard);
     QStringList differing;
     for (const QString &symbol : KeyTable::developerSymbols())
@@ -602,7 +611,7 @@ void WinKeysContent::refresh()
     m_layoutsTile->setValue(layoutsValue());
     m_layoutsTile->setDetail(layoutsDetail());
     m_activeTile->setValue(m_service.currentIsOurs()     ? QStringLiteral("Windows")
-                           : !m_service.sessionLayouts() ? QStringLiteral("Mac")
+                           : !m_service.sessionLayouts() ? QStringLiteral("Sistemin")
                                                          : currentShortName());
     m_activeTile->setDetail(m_service.currentSourceName().isEmpty() ? QStringLiteral("—")
                                                                     : m_service.currentSourceName());
@@ -615,10 +624,19 @@ void WinKeysContent::refresh()
     if (QAbstractButton *kind =
             m_kindGroup->button(m_service.build().keyboard == MacKeyboardKind::iso ? 0 : 1))
         kind->setChecked(true);
+    const bool bothAlts = m_service.build().altGr == AltGrMode::bothOptions;
+    m_altGrPicker->setCurrentIndex(m_altGrPicker->findData(int(m_service.build().altGr)));
+    findChild<SettingRow *>(QStringLiteral("keys.altGrRow"))
+        ->setDetail(bothAlts ? QStringLiteral("İki Alt tuşu da AltGr'dir: Windows'taki gibi @ € { } [ ] sembollerini "
+                                              "yazar; Alt ile başlayan kısayollar (Alt+Tab, Alt+F4) çalışmaz. "
+                                              "Kurulu düzen Güncelle ile değişir.")
+                             : QStringLiteral("Sağ Alt tuşu AltGr'dir: Windows'taki gibi @ € { } [ ] sembollerini "
+                                              "yazar; sol Alt, kısayollar için Alt olarak kalır. İngilizce ABD "
+                                              "düzeninde AltGr yoktur, sağ Alt da Alt'tır."));
     auto *kindRow = findChild<SettingRow *>(QStringLiteral("keys.kindRow"));
     kindRow->setDetail(
         QStringLiteral("Algılanan: ") + MacKeyboardKinds::title(m_service.detectedKeyboard()) +
-        QStringLiteral(". ISO'da Z'nin solunda ayrı tuş vardır (Türkiye'de satılan Mac'ler); ANSI'de "
+        QStringLiteral(". ISO'da Z'nin solunda ayrı tuş vardır (Türkiye'de satılan klavyelerin çoğu); ANSI'de "
                        "yoktur, \" tuşu sol üsttedir."));
 
     m_primary->setVisible(!m_service.installed() || !m_service.installedCurrent());
@@ -627,8 +645,10 @@ void WinKeysContent::refresh()
     m_settings->setVisible(WinKeysService::keyboardSettingsCommand().has_value());
     m_reveal->setVisible(m_service.installed());
     m_remove->setVisible(m_service.installed());
-    m_errorRow->setVisible(m_service.lastError().has_value());
-    m_error->setText(m_service.lastError().value_or(QString()));
+    // What the last action left, else why evdev.xml cannot take our layouts.
+    const std::optional<QString> error = m_service.lastError() ? m_service.lastError() : m_service.rulesProblem();
+    m_errorRow->setVisible(error.has_value());
+    m_error->setText(error.value_or(QString()));
 
     const WinShortcutOptions &options = m_service.options();
     const bool values[] = {options.swapCtrlCmd, options.homeEnd, options.ctrlBackspace};
@@ -733,16 +753,16 @@ void WinKeysContent::refreshPreview()
 void WinKeysContent::refreshSymbols()
 {
     wkClear(m_symbolGrid);
-    const QString macName = m_mac ? m_mac->first : QStringLiteral("Mac düzeni");
+    const QString macName = m_mac ? m_mac->first : QStringLiteral("Oturumun düzeni");
     const QStringList headers{QStringLiteral("Sembol"), QStringLiteral("Windows Türkçe Q'da"),
                               macName + QStringLiteral(" (şu an)"),
                               QStringLiteral("Tessaran Türkçe Q (Windows)")};
     for (int c = 0; c < headers.size(); ++c) {
         auto *header = new KitLabel(headers[c]);
         header->points(11, QFont::DemiBold).tone(KitLabel::Tone::secondary);
-        // A session layout's name ("English (US)") is longer than a Mac layout's.
-        if (c == 2)
-            header->wrap();
+        // One line, shortened at the end when a session layout's long name meets a narrow page.
+        header->singleLine();
+        header->setToolTip(headers[c]);
         m_symbolGrid->addWidget(header, 0, c);
     }
     m_symbolGrid->addWidget(pageDivider(), 1, 0, 1, 4);
@@ -798,6 +818,10 @@ void WinKeysContent::refreshExceptions()
     const int columns = std::max(1, (m_scroll->viewport()->width() - 80) / 206);
     int index = 0;
     for (const QString &bundleID : exceptions) {
+        const bool installed = m_desktop.applicationPath(bundleID).has_value();
+        // The other system's terminals in the defaults are no programs of this one.
+        if (!installed && WinShortcutOptions::otherSystemTerminals().contains(bundleID))
+            continue;
         auto *cell = new QFrame;
         cell->setObjectName(QStringLiteral("keys.exception.") + bundleID);
         cell->setStyleSheet(
@@ -806,7 +830,6 @@ void WinKeysContent::refreshExceptions()
         auto *line = new QHBoxLayout(cell);
         line->setContentsMargins(8, 4, 8, 4);
         line->setSpacing(6);
-        const bool installed = m_desktop.applicationPath(bundleID).has_value();
         auto *icon = new QLabel;
         icon->setFixedSize(18, 18);
         if (installed)
@@ -821,7 +844,7 @@ void WinKeysContent::refreshExceptions()
                                             : knownAppNames().value(bundleID, bundleID));
         if (!installed)
             name->tone(KitLabel::Tone::secondary);
-        name->setToolTip(installed ? bundleID : bundleID + QStringLiteral(" — bu Mac'te kurulu değil"));
+        name->setToolTip(installed ? bundleID : bundleID + QStringLiteral(" — bu bilgisayarda kurulu değil"));
         line->addWidget(name);
         line->addStretch(1);
         auto *remove = new QToolButton;

@@ -126,6 +126,7 @@ private:
     KitLabel *m_summary = nullptr;
     QList<SwitchToggle *> m_switches;
     QComboBox *m_winKeyPicker = nullptr;
+    QComboBox *m_altGrPicker = nullptr;
     QGridLayout *m_exceptionGrid = nullptr;
     QToolButton *m_addButton = nullptr;
     QMenu *m_addMenu = nullptr;

@@ -27,7 +27,7 @@ void WinKeysMenu::rebuild()
         return;
     }
 
-    QAction *mac = addAction(m_service.lastMacLayoutName() + QStringLiteral(" (Mac)"));
+    QAction *mac = addAction(m_service.lastMacLayoutName());
     mac->setObjectName(QStringLiteral("winkeys.menu.mac"));
     mac->setCheckable(true);
     mac->setChecked(!m_service.currentIsOurs());
@@ -57,6 +57,13 @@ void WinKeysMenu::rebuild()
 
 void WinKeysMenu::addSessionLayouts()
 {
+    // While one of ours is in use: first the way back to the layout used before it.
+    if (m_service.currentIsOurs()) {
+        QAction *back = addAction(m_service.lastMacLayoutName() + QStringLiteral(" (önceki düzen)"));
+        back->setObjectName(QStringLiteral("winkeys.menu.back"));
+        connect(back, &QAction::triggered, this, [this] { m_service.restoreMacLayout(); });
+        addSeparator();
+    }
     // Every layout of the session, in its order, each marked with the short name a desktop's
     // layout indicator shows.
     for (const InputSource &source : m_service.enabledLayouts()) {

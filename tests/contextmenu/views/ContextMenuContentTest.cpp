@@ -37,7 +37,7 @@ protected:
         // Dolphin is the one file manager of this desktop; nothing is registered yet.
         m_savedPath = qgetenv("PATH");
         writeScript(scratch() + QStringLiteral("/bin/dolphin"), "exit 0\n");
-        qputenv("PATH", (scratch() + QStringLiteral("/bin:/usr/bin:/bin")).toUtf8());
+        qputenv("PATH", TestSupport::sealedPath({scratch() + QStringLiteral("/bin")}));
         workspace.installed.insert(QStringLiteral("com.apple.Terminal"),
                                    QStringLiteral("/System/Applications/Utilities/Terminal.app"));
         workspace.installed.insert(QStringLiteral("com.googlecode.iterm2"),
@@ -166,6 +166,8 @@ TEST_F(ContextMenuContentTest, EmptyTerminalPickerSaysSo)
 TEST_F(ContextMenuContentTest, TerminalPickerNamesTheInstalledTerminal)
 {
     workspace.installed.clear();
+    // The terminal's program is the fixture's own, as its entry is.
+    writeScript(programs() + QStringLiteral("/xterm"), "exit 0\n");
     writeFile(
         home() + QStringLiteral("/.local/share/applications/debian-xterm.desktop"),
         "[Desktop Entry]\nType=Application\nName=XTerm\nExec=xterm\nCategories=System;TerminalEmulator;\n");

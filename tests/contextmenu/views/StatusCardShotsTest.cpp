@@ -26,7 +26,7 @@ protected:
     {
         UiTest::SetUp();
         m_savedPath = qgetenv("PATH");
-        qputenv("PATH", (scratch() + QStringLiteral("/bin:/usr/bin:/bin")).toUtf8());
+        qputenv("PATH", TestSupport::sealedPath({scratch() + QStringLiteral("/bin")}));
         const QString app = scratch() + QStringLiteral("/Tessaran.app");
         writeFile(app + QStringLiteral("/Contents/Info.plist"),
                   "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"

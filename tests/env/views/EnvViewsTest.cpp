@@ -20,6 +20,7 @@
 #include "ui/KitLabel.h"
 #include "ui/KitPaint.h"
 #include "ui/Segmented.h"
+#include "ui/SettingRow.h"
 #include "ui/Spacing.h"
 #include "ui/SystemColor.h"
 
@@ -120,7 +121,7 @@ TEST_F(EnvViewsTest, CurrentRowsSortSearchAndMark)
                            QStringLiteral("home_dir"), QStringLiteral("no_proxy")}));
     EXPECT_EQ(all[0].source, EnvSource::tessaran);
     EXPECT_EQ(all[1].source, EnvSource::system);
-    EXPECT_EQ(all[2].source, EnvSource::shell);
+    EXPECT_EQ(all[2].source, EnvSource::system); // LANG: the login sets it here
     EXPECT_EQ(all[3].source, EnvSource::merged);
     EXPECT_EQ(names(CurrentEnvPanel::rows(current, mine, QStringLiteral("homebrew"))),
               QStringList{QStringLiteral("PATH")});
@@ -163,6 +164,44 @@ TEST_F(EnvViewsTest, UserRowsMaskValuesAndWarnAboutMissingFolders)
     EXPECT_EQ(EnvUserTab::pathRowValue(config),
               QStringLiteral("~/bin:/nope:~/bin:/System/Cryptexes/App/usr/bin:$PATH"));
     EXPECT_EQ(EnvUserTab::pathRowWarning(config, home()), QStringLiteral("1 klasör yok"));
+}
+
+// The shell rows name the account's own shell and the files the link writes for it; for a shell
+// that reads no sh block, the row says which shells the link covers.
+TEST_F(EnvViewsTest, ShellRowsFollowTheAccountsShell)
+{
+    writeFile(home() + QStringLiteral("/.bash_login"), "export A=1\n");
+    const struct
+    {
+        QString shell;
+        QString title;
+        QString detailStart;
+        QString otherTitle; // "" when the row is hidden
+    } cases[] = {
+        {QStringLiteral("/bin/zsh"), QStringLiteral("Terminal (zsh)"), QStringLiteral("~/.zprofile dosyasına"),
+         QStringLiteral("bash için de")},
+        {QStringLiteral("/bin/bash"), QStringLiteral("Terminal (bash)"),
+         QStringLiteral("~/.bash_login ve ~/.bashrc dosyalarına"), QStringLiteral("zsh için de")},
+        {QStringLiteral("/bin/dash"), QStringLiteral("Terminal (dash)"), QStringLiteral("~/.profile dosyasına"),
+         QStringLiteral("bash ve zsh için de")},
+        {QStringLiteral("/usr/bin/fish"), QStringLiteral("Terminal (fish)"),
+         QStringLiteral("fish bu bloğu okumaz: bağlantı yalnız zsh, bash ve sh giriş kabuklarını kapsar."),
+         QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shell.toStdString());
+        SystemInfo::setAccountShell(c.shell);
+        EnvStore store(home(), true);
+        EnvContent page(store, dialogs);
+        page.resize(900, 700);
+        page.show();
+        const EnvUserTab *tab = page.userTab();
+        EXPECT_EQ(tab->shellRow()->title(), c.title);
+        EXPECT_TRUE(tab->shellRow()->detail().startsWith(c.detailStart)) << tab->shellRow()->detail().toStdString();
+        EXPECT_EQ(tab->otherShellRow()->isVisible(), !c.otherTitle.isEmpty());
+        if (!c.otherTitle.isEmpty())
+            EXPECT_EQ(tab->otherShellRow()->title(), c.otherTitle);
+    }
 }
 
 TEST_F(EnvViewsTest, PageListsEditsDeletesAndAppliesInDryRun)
@@ -730,6 +769,53 @@ TEST_F(EnvViewsTest, SystemTabShowsEmptySourcesAndQuietDetails)
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->palette().color(QPalette::WindowText), SystemColor::secondaryLabel());
     EXPECT_EQ(detail->font().pointSizeF(), KitPaint::font(11).pointSizeF());
+}
+
+// An env.json that cannot be read says so over the empty list, with its reason and what happens
+// to the file; a readable one shows no such line.
+TEST_F(EnvViewsTest, UnreadableDocumentSaysSoOverTheList)
+{
+    writeFile(EnvPaths(home()).configFile(), "{ bu json değil");
+    EnvStore store(home(), true);
+    EnvContent page(store, dialogs);
+    page.setTab(EnvTab::user);
+    page.resize(860, 720);
+    page.show();
+    const auto *problem = page.userTab()->findChild<QWidget *>(QStringLiteral("envLoadProblem"));
+    const auto *text = page.userTab()->findChild<QLabel *>(QStringLiteral("envLoadProblemText"));
+    ASSERT_TRUE(problem && text);
+    EXPECT_TRUE(problem->isVisible());
+    EXPECT_TRUE(text->text().startsWith(QStringLiteral("env.json okunamadı: "))) << text->text().toStdString();
+    EXPECT_TRUE(text->text().contains(QStringLiteral("env.json.bozuk-"))) << text->text().toStdString();
+
+    writeFile(EnvPaths(home()).configFile(), "{}");
+    EnvStore readable(home(), true);
+    EnvContent fine(readable, dialogs);
+    fine.setTab(EnvTab::user);
+    fine.show();
+    EXPECT_FALSE(fine.userTab()->findChild<QWidget *>(QStringLiteral("envLoadProblem"))->isVisible());
+}
+
+// The system editor joins its rows to the rest of the login PATH, which here comes from
+// /etc/environment and the profile files rather than from /etc/paths.
+TEST_F(EnvViewsTest, SystemPathSheetJoinsTheLoginPath)
+{
+    writeFile(root() + QStringLiteral("/etc/environment"), "PATH=\"/usr/local/bin:/usr/bin:/bin\"\n");
+    writeFile(root() + QStringLiteral("/etc/profile.d/tessaran.sh"), "PATH=\"/opt/araclar/bin:$PATH\"\n");
+    EnvStore store(home(), true);
+    EnvContent page(store, dialogs);
+    page.setTab(EnvTab::system);
+    page.show(); // reads the system's files
+    page.openSystemEditor();
+    ASSERT_TRUE(page.pathSheet());
+    EXPECT_EQ(page.pathSheet()->previewText(), QStringLiteral("/opt/araclar/bin:/usr/local/bin:/usr/bin:/bin"));
+    const QStringList texts = [&] {
+        QStringList all;
+        for (const QLabel *label : page.pathSheet()->findChildren<QLabel *>())
+            all << label->text();
+        return all;
+    }();
+    EXPECT_TRUE(texts.filter(QStringLiteral("macOS")).isEmpty()) << texts.join('|').toStdString();
 }
 
 // Each tab at the page's width in the default and the smallest window, the sheets and a short

@@ -463,8 +463,9 @@ TEST_F(FileItemTest, LargeReadsLoseNoEntryAtBatchEdgesAndShareNumbersAcrossBucke
             e.rankSet = 0;
             plain.push_back(e);
         }
-        if (!variants.isEmpty())
+        if (!variants.isEmpty()) {
             EXPECT_EQ(variantRanks.size(), 1u);
+        }
         for (const bool ascending : {true, false})
             EXPECT_EQ(FileSorting::sortedOrder(ranked, FileSortKey::name, ascending),
                       FileSorting::sortedOrder(plain, FileSortKey::name, ascending));

@@ -63,3 +63,23 @@ TEST(ParallelTest, BehindWindowYieldsToTheCaller)
     EXPECT_EQ(started, worker);
     EXPECT_EQ(niceness(), own);
 }
+
+// A caller that is itself behind others (a program started with `nice -n 15`, or lowered by a
+// scheduler) keeps its background work behind itself: root may lower a thread's niceness, so a
+// fixed 10 would lift the work above its own window. Each caller runs on a thread of its own,
+// as raising its niceness cannot be undone without privilege.
+TEST(ParallelTest, BehindWindowStaysBehindANiceCaller)
+{
+    const auto niceness = [] { return ::getpriority(PRIO_PROCESS, id_t(::gettid())); };
+    for (const int asked : {5, 12, 15, 19}) {
+        int caller = 0;
+        int worker = -20;
+        std::thread([&] {
+            ::setpriority(PRIO_PROCESS, id_t(::gettid()), asked);
+            caller = niceness();
+            Parallel::behindWindow([&] { worker = niceness(); });
+        }).join();
+        EXPECT_GE(worker, caller) << "caller at nice " << caller;
+        EXPECT_GE(worker, 10) << "caller at nice " << caller;
+    }
+}

@@ -537,6 +537,28 @@ TEST_F(RealVolumeTest, ALaterJobCleansWhatAKilledReplacementLeft)
     rvExpectTrashInfo(home(), "rapor.txt", to + "/rapor.txt");
 }
 
+// The same when the later job merges a folder into the one that was swapped in under the name:
+// the folder around the name is still where that job writes.
+TEST_F(RealVolumeTest, ALaterMergeCleansWhatAKilledReplacementLeft)
+{
+    const QByteArray to = dir + "/to";
+    make("to/rapor/a.txt", "new, swapped in");
+    make("to/.rapor.tessaran-AAAAAA/item", "old, swapped out");
+    struct stat old {};
+    ASSERT_EQ(::lstat(QByteArray(to + "/.rapor.tessaran-AAAAAA/item").constData(), &old), 0);
+    make("to/.rapor.tessaran-AAAAAA/swap",
+         QByteArray::number(quint64(old.st_dev)) + ' ' + QByteArray::number(quint64(old.st_ino)) + " rapor\n");
+    make("more/rapor/b.txt", "b");
+    presetAnswer(ConflictChoice::replace);
+    EXPECT_TRUE(run(TransferKind::copy, {dir + "/more/rapor"}, to).isEmpty());
+    EXPECT_EQ(rvNames(to), QList<QByteArray>{"rapor"});
+    EXPECT_EQ(rvRead(to + "/rapor/a.txt"), "new, swapped in");
+    EXPECT_EQ(rvRead(to + "/rapor/b.txt"), "b");
+    ASSERT_EQ(homeTrash(), QStringList{"rapor"});
+    EXPECT_EQ(rvRead(rvBytes(FileSystem::homeTrashFolder()) + "/files/rapor"), "old, swapped out");
+    rvExpectTrashInfo(home(), "rapor", to + "/rapor");
+}
+
 // Undoing a move whose way back crosses a volume: the transfer job carries the items back, as
 // any move, with times, owner, attributes, hard links, holes, a FIFO and names that are not
 // UTF-8; the undo returns while the job works, and its redo is there once the job has ended.

@@ -46,22 +46,30 @@ private:
     NotificationCenter::Token m_token;
 };
 
-void svPumpFor(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-}
-
 // Pumps events until `done` or thirty seconds have passed (a sanitizer on a busy machine); scans
 // end on worker threads.
 template <typename Done>
 bool svPumpUntil(Done done)
 {
     return TestWait::until(done, 30000);
+}
+
+// Until the folder's events reach the watcher on the main thread: it then has one more wait posted
+// than `before`. The kernel queues them as the files are written, and one read takes them all.
+bool svHeard(const Dispatch::ManualScheduler &scheduler, size_t before)
+{
+    return svPumpUntil([&] { return scheduler.pendingCount() > before; });
+}
+
+// Until every scan handed to the pool has ended and what each posted to the main thread has run:
+// a marker posted after them runs after them.
+bool svScansDelivered()
+{
+    if (!QThreadPool::globalInstance()->waitForDone(30000))
+        return false;
+    bool marker = false;
+    Dispatch::mainAsync([&] { marker = true; });
+    return svPumpUntil([&] { return marker; });
 }
 
 } // namespace
@@ -92,7 +100,7 @@ TEST_F(ServicesTest, WatcherCallsOnceAfterABurst)
     ASSERT_TRUE(watcher.isWatching());
     for (int i = 0; i < 10; ++i)
         writeFile(dir + QStringLiteral("/f%1").arg(i), "x");
-    svPumpFor(50); // inotify events reach the main thread
+    ASSERT_TRUE(svHeard(scheduler, 0));
     scheduler.advance(0.24);
     EXPECT_EQ(calls, 0);
     scheduler.advance(0.02);
@@ -102,18 +110,20 @@ TEST_F(ServicesTest, WatcherCallsOnceAfterABurst)
 
     // A later event restarts the wait.
     writeFile(dir + "/late", "x");
-    svPumpFor(30);
+    ASSERT_TRUE(svHeard(scheduler, scheduler.pendingCount()));
     scheduler.advance(0.2);
+    const size_t waiting = scheduler.pendingCount();
     writeFile(dir + "/later", "x");
-    svPumpFor(30);
+    ASSERT_TRUE(svHeard(scheduler, waiting));
     scheduler.advance(0.2);
     EXPECT_EQ(calls, 1);
     scheduler.advance(0.06);
     EXPECT_EQ(calls, 2);
 
     // watch(nullopt) cancels what is pending; stop and a released watcher call nothing.
+    const size_t beforeG = scheduler.pendingCount();
     writeFile(dir + "/g", "x");
-    svPumpFor(30);
+    ASSERT_TRUE(svHeard(scheduler, beforeG));
     watcher.watch(std::nullopt);
     EXPECT_FALSE(watcher.isWatching());
     scheduler.advance(1);
@@ -125,8 +135,9 @@ TEST_F(ServicesTest, WatcherCallsOnceAfterABurst)
     {
         FolderWatcher released([&] { ++calls; });
         released.watch(QUrl::fromLocalFile(dir));
+        const size_t beforeH = scheduler.pendingCount();
         writeFile(dir + "/h", "x");
-        svPumpFor(30);
+        ASSERT_TRUE(svHeard(scheduler, beforeH));
     }
     scheduler.advance(1);
     EXPECT_EQ(calls, 2);
@@ -204,7 +215,7 @@ TEST_F(ServicesTest, VolumeStorePostsOnlyOnChangeAndDropsStaleScans)
     EXPECT_EQ(store.rootVolumeName(), "Kök");
     store.rescan();
     ASSERT_TRUE(svPumpUntil([&] { return scans == 2; }));
-    svPumpFor(50); // the scan's result reaches the main thread
+    ASSERT_TRUE(svScansDelivered());
     EXPECT_EQ(posts.count, 1); // same volumes, no notice
     {
         std::lock_guard lock(mutex);
@@ -230,8 +241,7 @@ TEST_F(ServicesTest, VolumeStorePostsOnlyOnChangeAndDropsStaleScans)
     usb.path = "/media/usb";
     store.setScanner([&]() -> QList<Volumes::Values> {
         if (started++ == 0) {
-            while (!releaseFirst)
-                QThread::msleep(1);
+            TestWait::untilPaused([&] { return releaseFirst.load(); }, 60000);
             return {root, usb}; // the stale view, from before the eject
         }
         return {root};
@@ -241,9 +251,9 @@ TEST_F(ServicesTest, VolumeStorePostsOnlyOnChangeAndDropsStaleScans)
     ASSERT_TRUE(svPumpUntil([&] { return started == 1; }));
     store.rescan();
     ASSERT_TRUE(svPumpUntil([&] { return started == 2; }));
-    svPumpFor(50);
+    ASSERT_TRUE(svPumpUntil([&] { return store.volumes().size() == 1; }));
     releaseFirst = true;
-    svPumpFor(100);
+    ASSERT_TRUE(svScansDelivered());
     EXPECT_EQ(store.volumes().size(), 1);
     EXPECT_EQ(VolumeStore().rootVolumeName(), "Dosya Sistemi");
 }
@@ -285,8 +295,7 @@ TEST_F(ServicesTest, VolumeStoreAnnouncesAVolumeThatLeaves)
     bool done = false;
     store.eject(store.volumes()[1], [&](const std::optional<QString> &) { done = true; });
     announcedBeforeEject = announced;
-    for (int i = 0; i < 100 && !done; ++i)
-        svPumpFor(10);
+    ASSERT_TRUE(svPumpUntil([&] { return done; }));
     EXPECT_EQ(announcedBeforeEject, QStringList{"/media/usb"});
     EXPECT_TRUE(ejectorRan);
 
@@ -320,8 +329,7 @@ TEST_F(ServicesTest, EjectReportsBusyVolumes)
     usb.name = "USB";
     std::optional<std::optional<QString>> answer;
     store.eject(usb, [&](const std::optional<QString> &message) { answer = message; });
-    for (int i = 0; i < 500 && !answer; ++i)
-        svPumpFor(10);
+    svPumpUntil([&] { return answer.has_value(); });
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(*answer, QStringLiteral("“USB” çıkarılamadı: kullanımda olabilir."));
 }
@@ -416,8 +424,11 @@ TEST_F(ServicesTest, PlacesNamesAndSymbols)
             out.append(p.title);
         return out;
     };
-    // No Applications folder on this system: no place for it.
-    EXPECT_EQ(titles(), (QStringList{"Ev", "Masaüstü", "Belgeler", "İndirilenler", "Resimler", "Müzik", "Filmler"}));
+    // Every place is listed whether or not its folder exists; the applications are this
+    // system's desktop entries unless an application folder exists.
+    EXPECT_EQ(titles(), (QStringList{"Ev", "Masaüstü", "Belgeler", "İndirilenler", "Resimler", "Müzik", "Filmler",
+                                     "Uygulamalar"}));
+    EXPECT_EQ(Places::all().last().url, QUrl::fromLocalFile(root() + "/usr/share/applications"));
     QDir().mkpath(root() + "/Applications");
     EXPECT_EQ(titles().last(), "Uygulamalar");
     EXPECT_EQ(Places::all().last().url, QUrl::fromLocalFile(root() + "/Applications"));
@@ -465,7 +476,8 @@ TEST_F(ServicesTest, PlacesFollowTheUsersFolderSettings)
                                                       {"Belgeler", home + "/Belgeler"},
                                                       {"İndirilenler", home + "/İndirilenler"},
                                                       {"Resimler", home + "/Pictures"}, // relative: ignored
-                                                      {"Filmler", home + "/Videolar"}}));
+                                                      {"Filmler", home + "/Videolar"},
+                                                      {"Uygulamalar", FileSystem::systemPath("/usr/share/applications")}}));
     const VolumeStore volumes;
     const NamingWorkspace workspace;
     EXPECT_EQ(Places::displayName(QUrl::fromLocalFile(home + "/Videolar"), volumes, workspace), "Filmler");

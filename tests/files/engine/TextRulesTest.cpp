@@ -318,6 +318,8 @@ TEST(FileErrorTextTest, Sentences)
         {posix, EILSEQ, {}, "Ad bu birimde geçersiz."},
         {posix, ENOTEMPTY, {}, "Klasör boş değil."},
         {posix, ECANCELED, {}, "İşlem iptal edildi."},
+        {posix, EOPNOTSUPP, {}, "Bu birim bu işlemi desteklemiyor."},
+        {posix, EFBIG, "/media/USB/film.mkv", "“film.mkv” bu birimin bir dosyaya izin verdiği boyuttan büyük."},
         {posix, 57, {}, "Öğe işlenemedi (NSPOSIXErrorDomain 57)."}, // 57 is no network code here
         {"NSOSStatusErrorDomain", -43, {}, "Öğe işlenemedi (NSOSStatusErrorDomain -43)."},
     };

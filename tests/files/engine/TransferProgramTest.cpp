@@ -184,6 +184,35 @@ QStringList tptCheckTrash(const QString &home, const QString &original, bool kil
     return files;
 }
 
+// Everything under `folder`, hidden entries included, each with its size ("/" for a folder): what a
+// failed case saw, for its message.
+std::string tptListing(const QString &folder)
+{
+    QStringList lines;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        lines << it.filePath().mid(folder.size()) + QLatin1Char(' ')
+                     + (info.isDir() ? QStringLiteral("/") : QString::number(info.size()));
+    }
+    lines.sort();
+    const QString shown = lines.isEmpty() ? QStringLiteral("(empty)") : lines.join(QStringLiteral("\n  "));
+    return QString(folder + QStringLiteral(":\n  ") + shown).toStdString();
+}
+
+// The hidden folder of a job in `folder` that swapped the old item out of its name and was killed
+// before the Trash took it: it holds the old item as "item" and the note "swap". Empty when none.
+QString tptSwappedOut(const QString &folder)
+{
+    for (const QString &entry : QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString staging = folder + QLatin1Char('/') + entry;
+        if (entry.startsWith(QLatin1Char('.')) && QFileInfo::exists(staging + QStringLiteral("/swap")))
+            return staging;
+    }
+    return {};
+}
+
 // SIGKILL, unless it has ended already (a pid of 0 would name our own process group).
 void tptKill(QProcess &program)
 {
@@ -257,7 +286,8 @@ TEST_F(TransferProgramTest, CommandLineUsageErrorsTouchNothing)
         EXPECT_TRUE(run.out.isEmpty());
         EXPECT_FALSE(run.err.trimmed().isEmpty());
         if (arguments.contains("belki")) {
-            EXPECT_TRUE(run.err.contains("--files-conflict replace, skip ya da keepBoth olmalı")) << run.err.toStdString();
+            EXPECT_TRUE(run.err.contains("geçersiz değer: --files-conflict belki — --files-conflict replace|skip|keepBoth"))
+                << run.err.toStdString();
         }
     }
     EXPECT_TRUE(QFileInfo::exists(dir + "/a.txt"));
@@ -387,10 +417,28 @@ TEST_F(TransferProgramTest, AKilledReplaceAlwaysLeavesTheOldOrTheNewUnderTheName
                 60000);
             tptKill(program);
             const auto now = tptTree(name);
-            EXPECT_TRUE(now == oldTree || now == newTree) << (now.isEmpty() ? "nothing under the name" : "a mixed item");
-            if (tptCheckTrash(home(), name, true).isEmpty()) {
-                EXPECT_EQ(now, oldTree) << "the old item neither under its name nor in the Trash";
-            }
+            // What this kill left, kept for the message of a failure that shows only under load.
+            const std::string seen = tptListing(to) + "\n" + tptListing(trash) + "\nits output: "
+                                     + QString::fromUtf8(program.readAllStandardOutput() + program.readAllStandardError())
+                                           .toStdString();
+            EXPECT_TRUE(now == oldTree || now == newTree)
+                << (now.isEmpty() ? "nothing under the name" : "a mixed item") << "\n"
+                << seen;
+            if (!tptCheckTrash(home(), name, true).isEmpty() || now == oldTree)
+                continue;
+            // Killed between the swap and the move to the Trash: the old item waits, swapped out,
+            // in the job's hidden folder beside the name, with the note that says so, and the next
+            // job there sends it to the Trash.
+            const QString swappedOut = tptSwappedOut(to);
+            ASSERT_FALSE(swappedOut.isEmpty()) << "the old item neither under its name, nor in the Trash, nor swapped out\n"
+                                               << seen;
+            EXPECT_EQ(tptTree(swappedOut + "/item"), oldTree) << seen;
+            const TessaranRun next = runTessaran({"--files-conflict", "replace", "--files-transfer", "copy", to, dir + "/new/item"}, home());
+            EXPECT_EQ(next.exitCode, 0) << next.err.toStdString();
+            const QStringList trashed = tptCheckTrash(home(), name, true);
+            EXPECT_TRUE(std::any_of(trashed.begin(), trashed.end(),
+                                    [&](const QString &entry) { return tptTree(trash + "/files/" + entry) == oldTree; }))
+                << "the swapped-out item did not reach the Trash\n" << tptListing(to) << "\n" << tptListing(trash);
         }
 
         // Killed half-way, then run again to its end: only the new item, the old one in the Trash.

@@ -344,16 +344,18 @@ TEST_F(TransferTest, AFolderTakesItsNameOnlyWholeAndNeverOverAnotherItem)
             continue;
         }
         QStringList arrived;
-        for (const QString &name : {"a.txt", "sub/b.bin", "sub/c.txt"})
+        for (const QString name : {"a.txt", "sub/b.bin", "sub/c.txt"}) {
             if (has("to/tree/" + name)) {
                 arrived.append(name);
                 EXPECT_EQ(readFile(dir + "/to/tree/" + name), readFile(dir + "/tree/" + name)) << name.toStdString();
             }
+        }
         EXPECT_EQ(arrived, c.arrived);
         EXPECT_EQ(everything(), c.arrived.isEmpty() ? QStringList() : QStringList{"tree"});
-        if (!c.arrived.isEmpty())
+        if (!c.arrived.isEmpty()) {
             EXPECT_EQ(QDir(dir + "/to/tree/sub").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(),
                       c.arrived.size() - 1);
+        }
     }
 }
 

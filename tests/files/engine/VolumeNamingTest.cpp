@@ -1,6 +1,7 @@
 // Volumes without RENAME_NOREPLACE and without hard links: through a seam that answers as FAT
 // through FUSE does, and on a real FAT image mounted with fusefat, judged by `cp -a`.
 #include "files/engine/FilesEngine.h"
+#include "files/engine/TransferCenter.h"
 #include "files/engine/TransferJob.h"
 #include "platform/CopyFile.h"
 #include "platform/Dialogs.h"
@@ -22,6 +23,14 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <ostream>
+
+// Failures show the texts, not their bytes.
+static void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -61,6 +70,19 @@ int vnRun(const QString &program, const QStringList &arguments)
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
+QString vnTree(const QString &folder)
+{
+    QStringList lines;
+    for (const QString &name : vnNames(folder)) {
+        const QString path = folder + QLatin1Char('/') + name;
+        if (QFileInfo(path).isDir())
+            lines.append(name + QStringLiteral("/{") + vnTree(path) + QStringLiteral("}"));
+        else
+            lines.append(name + QLatin1Char('=') + QString::fromUtf8(vnRead(path)));
+    }
+    return lines.join(QLatin1Char(' '));
+}
+
 QString vnInvalidName(const QString &name)
 {
     return QStringLiteral("“") + name + QStringLiteral("” adı bu birimde geçersiz.");
@@ -89,13 +111,25 @@ protected:
     }
     QStringList run(const QStringList &sources, const QString &to)
     {
+        return transfer(sources, to, TransferKind::copy).errors;
+    }
+    struct Ran
+    {
+        QStringList errors;
+        QStringList notes;
+        TransferJob::Snapshot counted;
+    };
+    Ran transfer(const QStringList &sources, const QString &to, TransferKind kind,
+                 const std::function<void(const QByteArray &, CopyFile::Options &)> &hook = {})
+    {
         QList<QUrl> urls;
         for (const QString &source : sources)
             urls.append(QUrl::fromLocalFile(source));
-        TransferJob job(urls, QUrl::fromLocalFile(to), TransferKind::copy);
+        TransferJob job(urls, QUrl::fromLocalFile(to), kind);
         job.conflicts = std::make_shared<PresetConflictAnswer>(ConflictChoice::skip);
+        job.copyOptionsHook = hook;
         job.run();
-        return job.errors;
+        return {job.errors, job.notes, job.snapshot()};
     }
     // A fresh 32 MiB FAT image mounted read-write through fusefat; empty, with `skipReason`
     // set, where this machine cannot.
@@ -241,4 +275,166 @@ TEST_F(VolumeNamingTest, FatThroughFuseTakesWhatCpTakesAndNamesWhatItRefuses)
     EXPECT_FALSE(ops.rename(QUrl::fromLocalFile(ours + "/b.txt"), QStringLiteral("soru?.txt"), nullptr));
     EXPECT_EQ(ops.errorCapture, QStringList{vnInvalidName(QStringLiteral("soru?.txt"))});
     EXPECT_EQ(vnRead(ours + "/b.txt"), "a.txt");
+}
+
+// Folders arrive on FAT through FUSE as files do, copied and moved, nested ones included. The
+// driver loses what a folder holds when the folder is renamed: none is renamed there, in a
+// transfer or in the window, and a folder made meanwhile under the name keeps it.
+TEST_F(VolumeNamingTest, FoldersArriveOnFatAndAreNeverRenamedThere)
+{
+    const QString fat = mountFat(QStringLiteral("fat"));
+    if (fat.isEmpty())
+        GTEST_SKIP() << skipReason.toStdString();
+    writeFile(dir + "/copied/one.txt", "one");
+    writeFile(dir + "/copied/sub/two.txt", "two");
+    QDir().mkpath(dir + "/copied/empty");
+    writeFile(dir + "/moved/three.txt", "three", 0640);
+    writeFile(dir + "/moved/deep/four.txt", "four", 0755);
+    writeFile(dir + "/late/five.txt", "five");
+
+    const QString copied = QStringLiteral("empty/{} one.txt=one sub/{two.txt=two}");
+    Ran ran = transfer({dir + "/copied"}, fat, TransferKind::copy);
+    EXPECT_EQ(ran.errors, QStringList());
+    EXPECT_EQ(vnTree(fat + "/copied"), copied);
+    EXPECT_EQ(vnTree(dir + "/copied"), copied);
+
+    ran = transfer({dir + "/moved"}, fat, TransferKind::move);
+    EXPECT_EQ(ran.errors, QStringList());
+    EXPECT_EQ(vnTree(fat + "/moved"), QStringLiteral("deep/{four.txt=four} three.txt=three"));
+    EXPECT_FALSE(QFileInfo::exists(dir + "/moved"));
+    EXPECT_FALSE(vnHasTemporary(fat));
+
+    // Another program makes the folder, with a file in it, while the item before is copied.
+    ran = transfer({dir + "/late/five.txt", dir + "/late"}, fat, TransferKind::copy, [&](const QByteArray &, CopyFile::Options &) {
+        if (!QFileInfo::exists(fat + "/late"))
+            writeFile(fat + "/late/theirs.txt", "theirs");
+    });
+    EXPECT_EQ(vnTree(fat + "/late"), QStringLiteral("theirs.txt=theirs"));
+
+    // Renamed in the window or moved within the volume, a folder stays whole where it was.
+    ScriptedDialogs dialogs;
+    ThumbnailGenerator thumbnails;
+    FilesEngine files(dialogs, thumbnails);
+    FileOps &ops = files.fileOps();
+    ops.errorCapture = QStringList();
+    EXPECT_FALSE(ops.rename(QUrl::fromLocalFile(fat + "/copied"), QStringLiteral("renamed"), nullptr));
+    EXPECT_EQ(ops.errorCapture, QStringList{QStringLiteral("Bu birim bu işlemi desteklemiyor.")});
+    ran = transfer({fat + "/moved"}, fat + "/copied", TransferKind::move);
+    EXPECT_EQ(ran.errors, QStringList{QStringLiteral("Bu birim bu işlemi desteklemiyor.")});
+    EXPECT_EQ(vnTree(fat + "/copied"), copied);
+    EXPECT_EQ(vnTree(fat + "/moved"), QStringLiteral("deep/{four.txt=four} three.txt=three"));
+    EXPECT_EQ(vnNames(fat), (QStringList{"copied", "five.txt", "late", "moved"}));
+}
+
+// A file larger than FAT holds is named as such before a byte is written, copied or moved,
+// alone or inside a folder; the source stays. The source is sparse: nothing of it is on disk.
+TEST_F(VolumeNamingTest, FileTooLargeForFatIsSaidSoBeforeCopying)
+{
+    const QString fat = mountFat(QStringLiteral("fat"));
+    if (fat.isEmpty())
+        GTEST_SKIP() << skipReason.toStdString();
+    const qint64 size = qint64(4400) * 1000 * 1000;
+    for (const QString &path : QStringList{dir + "/large.bin", dir + "/folder/large.bin"}) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(size)) << path.toStdString();
+    }
+    writeFile(dir + "/folder/small.txt", "small");
+    const QString tooLarge = QStringLiteral("“large.bin” hedef birim için çok büyük: bu birimde bir dosya en çok 4 GiB − 1 bayt olabilir.");
+
+    for (const TransferKind kind : {TransferKind::copy, TransferKind::move}) {
+        const Ran ran = transfer({dir + "/large.bin", dir + "/folder"}, fat, kind);
+        EXPECT_EQ(ran.errors, (QStringList{tooLarge, tooLarge}));
+        EXPECT_EQ(vnTree(fat), QStringLiteral("folder/{small.txt=small}"));
+        EXPECT_EQ(QFileInfo(dir + "/large.bin").size(), size);
+        EXPECT_EQ(QFileInfo(dir + "/folder/large.bin").size(), size);
+        EXPECT_FALSE(vnHasTemporary(fat));
+        QDir(fat + "/folder").removeRecursively();
+    }
+
+    // A file with holes within the limit arrives whole, though the driver takes no hole.
+    QByteArray holes(3 << 20, '\0');
+    holes.replace(0, 4, "head");
+    holes.replace(1 << 20, 6, "middle");
+    {
+        QFile file(dir + "/holes.bin");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("head");
+        file.seek(1 << 20);
+        file.write("middle");
+        ASSERT_TRUE(file.resize(3 << 20));
+    }
+    const Ran ran = transfer({dir + "/holes.bin"}, fat, TransferKind::copy);
+    EXPECT_EQ(ran.errors, QStringList());
+    EXPECT_TRUE(vnRead(fat + "/holes.bin") == holes) << QFileInfo(fat + "/holes.bin").size();
+}
+
+// A move to FAT through FUSE, which keeps no owner and no mode, moves every item as `mv` does and
+// says so once. An owner or mode refused for another reason still keeps the source, and an item
+// whose name differs from one already there only in letter case is reported, not counted.
+TEST_F(VolumeNamingTest, MovesToFatKeepNoOwnersOrModesAsMvDoes)
+{
+    const QString fat = mountFat(QStringLiteral("fat"));
+    if (fat.isEmpty())
+        GTEST_SKIP() << skipReason.toStdString();
+    const QString judge = mountFat(QStringLiteral("judge"));
+    if (judge.isEmpty())
+        GTEST_SKIP() << skipReason.toStdString();
+    const auto fixture = [&](const QString &root) {
+        writeFile(root + "/readable.txt", "readable", 0640);
+        writeFile(root + "/runs.sh", "#!/bin/sh\n", 0755);
+        writeFile(root + "/folder/inner.txt", "inner", 0600);
+        ::chmod(QFile::encodeName(root + "/folder").constData(), 0750);
+        return QStringList{root + "/readable.txt", root + "/runs.sh", root + "/folder"};
+    };
+    const QString bare = QStringLiteral("Hedef birim sahip ve izin bilgisi saklamıyor; öğeler bunlar olmadan taşındı.");
+
+    ASSERT_EQ(vnRun(QStringLiteral("mv"), fixture(dir + "/mv") + QStringList{judge}), 0);
+    ASSERT_EQ(vnNames(dir + "/mv"), QStringList()) << "mv kept a source";
+    Ran ran = transfer(fixture(dir + "/src"), fat, TransferKind::move);
+    EXPECT_EQ(ran.errors, QStringList());
+    EXPECT_EQ(ran.notes, QStringList{bare});
+    EXPECT_EQ(vnNames(dir + "/src"), QStringList());
+    EXPECT_EQ(vnTree(fat), vnTree(judge));
+    EXPECT_EQ(ran.counted.doneFiles, 4);
+
+    // A volume that failed to keep a mode is not one that keeps none: the source stays.
+    const QString kept = writeFile(dir + "/src/kept.txt", "kept", 0640);
+    ran = transfer({kept}, fat, TransferKind::move, [](const QByteArray &, CopyFile::Options &options) {
+        options.metadataFault = [](const char *call) { return qstrcmp(call, "fchmod") == 0 ? EIO : 0; };
+    });
+    EXPECT_EQ(ran.errors, QStringList{QStringLiteral("“kept.txt”: öznitelikler kopyalanamadı (") + FileSystem::errorText(EIO)
+                                      + QStringLiteral(")")});
+    EXPECT_EQ(vnRead(kept), "kept");
+
+    // Case-only twins, side by side and inside a folder: the first arrives, the second is named.
+    writeFile(dir + "/twin/a.txt", "lower a");
+    writeFile(dir + "/twin/A.txt", "upper A");
+    writeFile(dir + "/twins/b.txt", "lower b");
+    writeFile(dir + "/twins/B.txt", "upper B");
+    ran = transfer({dir + "/twin/a.txt", dir + "/twin/A.txt", dir + "/twins"}, fat, TransferKind::move);
+    const QString twinOfA = QStringLiteral("“A.txt” taşınamadı: bu birim büyük ve küçük harfi ayırt etmiyor; “a.txt” aynı ad sayılıyor.");
+    EXPECT_EQ(ran.errors.value(0), twinOfA);
+    ASSERT_EQ(ran.errors.size(), 2) << ran.errors.join('\n').toStdString();
+    EXPECT_TRUE(ran.errors[1].endsWith(QStringLiteral("taşınamadı: bu birim büyük ve küçük harfi ayırt etmiyor; “")
+                                       + vnNames(fat + "/twins").value(0) + QStringLiteral("” aynı ad sayılıyor.")))
+        << ran.errors[1].toStdString();
+    EXPECT_EQ(vnNames(dir + "/twin"), QStringList{"A.txt"});
+    EXPECT_EQ(vnNames(dir + "/twins").size(), 2);
+    EXPECT_EQ(vnRead(fat + "/a.txt"), "lower a");
+    EXPECT_LT(ran.counted.doneFiles, ran.counted.totalFiles);
+    EXPECT_EQ(ran.counted.doneFiles, 1 + 1); // a.txt, and the one file of the folder that arrived
+
+    // From the window, the summary says it once, for all the items.
+    ScriptedDialogs dialogs;
+    ThumbnailGenerator thumbnails;
+    FilesEngine files(dialogs, thumbnails);
+    files.fileOps().errorCapture = QStringList();
+    files.transfers().setConflictDelegate(std::make_shared<PresetConflictAnswer>(ConflictChoice::skip));
+    files.fileOps().transfer({QUrl::fromLocalFile(writeFile(dir + "/window/one.txt", "1", 0600)),
+                              QUrl::fromLocalFile(writeFile(dir + "/window/two.txt", "2", 0644))},
+                             QUrl::fromLocalFile(fat), TransferKind::move);
+    ASSERT_TRUE(waitUntil([&] { return files.transfers().jobs().isEmpty(); }, 30000));
+    EXPECT_EQ(files.fileOps().errorCapture, QStringList{bare});
+    EXPECT_EQ(vnNames(dir + "/window"), QStringList());
 }

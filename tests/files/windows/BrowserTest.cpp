@@ -16,6 +16,7 @@
 #include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QThreadPool>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -599,8 +600,12 @@ TEST_F(FilesWindowsTest, DeepSearchLimitAndCancel)
         cancelled->cancel();
     };
     cancelled->start();
-    browserTestWait([&] { return batches > 0; });
-    QTest::qWait(100);
+    ASSERT_TRUE(browserTestWait([&] { return batches > 0; }));
+    // The walk has ended and all it posted has arrived: a marker queued after it runs after it.
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(30000));
+    bool marker = false;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { marker = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(browserTestWait([&] { return marker; }));
     EXPECT_GE(batches, 1);
     EXPECT_FALSE(last);
     EXPECT_FALSE(cancelled->isRunning());

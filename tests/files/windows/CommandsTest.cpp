@@ -50,20 +50,23 @@ public:
 
 TEST(BrowserRules, MenuShortcuts)
 {
-    // ⌘ is the window's command modifier, which the menus name as Ctrl here.
-    EXPECT_EQ(BrowserRules::menuShortcut("⇧⌘N"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
-    EXPECT_EQ(BrowserRules::menuShortcut("⇧⌘."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Period));
-    EXPECT_EQ(BrowserRules::menuShortcut("⌥⌘C"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
-    EXPECT_EQ(BrowserRules::menuShortcut("⌘["), QKeySequence(Qt::CTRL | Qt::Key_BracketLeft));
-    EXPECT_EQ(BrowserRules::menuShortcut("⌥←"), QKeySequence(Qt::ALT | Qt::Key_Left));
+    // The window's command keys are Ctrl here; the menus give them in Qt's portable words.
+    EXPECT_EQ(BrowserRules::menuShortcut("Ctrl+Shift+N"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    EXPECT_EQ(BrowserRules::menuShortcut("Ctrl+Shift+."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Period));
+    EXPECT_EQ(BrowserRules::menuShortcut("Ctrl+Alt+C"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
+    EXPECT_EQ(BrowserRules::menuShortcut("Ctrl+["), QKeySequence(Qt::CTRL | Qt::Key_BracketLeft));
+    EXPECT_EQ(BrowserRules::menuShortcut("Alt+Left"), QKeySequence(Qt::ALT | Qt::Key_Left));
     EXPECT_EQ(BrowserRules::menuShortcut("F5"), QKeySequence(Qt::Key_F5));
     EXPECT_EQ(BrowserRules::menuShortcut("F12"), QKeySequence(Qt::Key_F12));
-    EXPECT_EQ(BrowserRules::menuShortcut("↩"), QKeySequence(Qt::Key_Return));
-    EXPECT_EQ(BrowserRules::menuShortcut("⌦"), QKeySequence(Qt::Key_Delete));
-    EXPECT_EQ(BrowserRules::menuShortcut("⌫"), QKeySequence(Qt::Key_Backspace));
+    EXPECT_EQ(BrowserRules::menuShortcut("Return"), QKeySequence(Qt::Key_Return));
+    EXPECT_EQ(BrowserRules::menuShortcut("Del"), QKeySequence(Qt::Key_Delete));
+    EXPECT_EQ(BrowserRules::menuShortcut("Backspace"), QKeySequence(Qt::Key_Backspace));
     EXPECT_EQ(BrowserRules::menuShortcut("F"), QKeySequence(Qt::Key_F));
     EXPECT_EQ(BrowserRules::menuShortcut(""), QKeySequence());
-    EXPECT_EQ(BrowserRules::menuShortcut("⌘").count(), 1); // the last character is never a modifier
+    // Anything but one combination is no shortcut: a menu never names a key that does nothing.
+    EXPECT_EQ(BrowserRules::menuShortcut("Ctrl+"), QKeySequence());
+    EXPECT_EQ(BrowserRules::menuShortcut("Ctrl+C, Ctrl+V"), QKeySequence());
+    EXPECT_EQ(BrowserRules::menuShortcut("Ctrl+Kaplan"), QKeySequence());
     EXPECT_EQ(BrowserRules::keyHint("Geri", {QKeySequence(Qt::CTRL | Qt::Key_BracketLeft), QKeySequence(Qt::Key_F5)}),
               QStringLiteral("Geri (") + QKeySequence(Qt::CTRL | Qt::Key_BracketLeft).toString(QKeySequence::NativeText) +
                   QStringLiteral(" · F5)"));
@@ -93,7 +96,7 @@ TEST_F(FilesWindowsTest, ContextMenus)
     EXPECT_EQ(commandsTestTitles(menu.get()),
               (QStringList{"Aç", "Yeni sekmede aç", "Yeni pencerede aç", "—", "Kes", "Kopyala",
                            "Buraya yapıştır (kapalı)", "—", "Kısayol oluştur", "Yeniden adlandır", "Sil", "—",
-                           "Yolu kopyala", "Hızlı Erişim'e sabitle", "Terminal'de aç", "Finder'da göster",
+                           "Yolu kopyala", "Hızlı Erişim'e sabitle", "Terminal'de aç", "Dosya yöneticisinde göster",
                            "—", "Özellikler"}));
     files.quickAccess().pin({QUrl::fromLocalFile(folder + QStringLiteral("/Klasör"))});
     menu.reset(browser->contextMenu(true));
@@ -105,20 +108,20 @@ TEST_F(FilesWindowsTest, ContextMenus)
     EXPECT_EQ(
         commandsTestTitles(menu.get()),
         (QStringList{"Aç", "Birlikte aç", "—", "Kes", "Kopyala", "—", "Kısayol oluştur", "Yeniden adlandır",
-                     "Sil", "—", "Yolu kopyala", "Terminal'de aç", "Finder'da göster", "—", "Özellikler"}));
+                     "Sil", "—", "Yolu kopyala", "Terminal'de aç", "Dosya yöneticisinde göster", "—", "Özellikler"}));
 
     browser->selectAllItems();
     menu.reset(browser->contextMenu(true));
     EXPECT_EQ(
         commandsTestTitles(menu.get()),
         (QStringList{"Aç", "—", "Kes", "Kopyala", "—", "Kısayol oluştur", "Yeniden adlandır (kapalı)", "Sil",
-                     "—", "Yolları kopyala", "Terminal'de aç", "Finder'da göster", "—", "Özellikler"}));
+                     "—", "Yolları kopyala", "Terminal'de aç", "Dosya yöneticisinde göster", "—", "Özellikler"}));
 
     // The background: paste follows the pasteboard.
     menu.reset(browser->contextMenu(false));
     EXPECT_EQ(commandsTestTitles(menu.get()),
               (QStringList{"Yeni", "—", "Yapıştır (kapalı)", "—", "Görünüm", "Sırala", "Yenile", "—",
-                           "Yolu kopyala", "Terminal'de aç", "Finder'da göster", "—", "Özellikler"}));
+                           "Yolu kopyala", "Terminal'de aç", "Dosya yöneticisinde göster", "—", "Özellikler"}));
     FilesClipboard::write({QUrl::fromLocalFile(folder + QStringLiteral("/a.txt"))}, false);
     menu.reset(browser->contextMenu(false));
     EXPECT_EQ(commandsTestTitles(menu.get()).at(2), QStringLiteral("Yapıştır"));

@@ -3,6 +3,7 @@
 #include "TempHome.h"
 
 #include <QImage>
+#include <QLabel>
 
 TEST_F(TempHomeTest, FilePreviewShowsImagesTextAndOthers)
 {
@@ -23,6 +24,11 @@ TEST_F(TempHomeTest, FilePreviewShowsImagesTextAndOthers)
     EXPECT_EQ(view.kind(), FilePreviewView::Kind::image);
     view.setPreviewItem(png);
     EXPECT_EQ(view.loadCount(), 1); // the same file is not loaded again
+    // A picture wider than the pane is scaled to leave a margin at both sides, not to the edge.
+    auto *picture = view.findChild<QLabel *>(QStringLiteral("files.quickPreviewImage"));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->pixmap().width(), 300 - 2 * FilePreviewView::imageInset);
+    EXPECT_EQ(picture->pixmap().height(), (300 - 2 * FilePreviewView::imageInset) / 2);
 
     view.setPreviewItem(text);
     EXPECT_EQ(view.kind(), FilePreviewView::Kind::text);

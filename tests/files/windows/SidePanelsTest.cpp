@@ -117,7 +117,8 @@ TEST_F(FilesWindowsTest, SidebarDevicesAndPlacesOfThisSystem)
     EXPECT_EQ(roots[1]->title, QStringLiteral("Konumlar"));
     EXPECT_EQ(roots[2]->title, QStringLiteral("Aygıtlar"));
     EXPECT_EQ(sidePanelsTitles(roots[1]),
-              (QStringList{"Ev", "Masaüstü", "Belgeler", "İndirilenler", "Resimler", "Müzik", "Filmler"}));
+              (QStringList{"Ev", "Masaüstü", "Belgeler", "İndirilenler", "Resimler", "Müzik", "Filmler",
+                           "Uygulamalar"}));
 
     const auto rootNames = [&] {
         PropertiesModel model({QUrl::fromLocalFile(QStringLiteral("/"))});
@@ -157,7 +158,7 @@ TEST_F(FilesWindowsTest, SidebarDevicesAndPlacesOfThisSystem)
         EXPECT_GT(inked, 10) << mode;
     }
 
-    // Where the system has the folder, the place is there.
+    // Where the system has an application folder, the place leads there.
     QDir().mkpath(root() + QStringLiteral("/Applications"));
     sidebar->reload();
     EXPECT_EQ(sidePanelsTitles(sidebar->roots()[1]).last(), QStringLiteral("Uygulamalar"));
@@ -186,7 +187,7 @@ TEST_F(FilesWindowsTest, SidebarClicksAndMenus)
 
     EXPECT_EQ(sidePanelsMenu(sidebar->menu(pinRow, nullptr)),
               (QStringList{"Aç", "Yeni sekmede aç", "Yeni pencerede aç", "—", "Hızlı Erişim'den kaldır", "—",
-                           "Terminal'de aç", "Finder'da göster", "Özellikler"}));
+                           "Terminal'de aç", "Dosya yöneticisinde göster", "Özellikler"}));
     EXPECT_EQ(sidePanelsMenu(sidebar->menu(sidebar->itemOf(sidebar->roots()[0]), nullptr)),
               QStringList{"(menü yok)"});
     // A place already pinned has no pin item; one not pinned has it.

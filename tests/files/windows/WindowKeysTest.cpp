@@ -1,3 +1,4 @@
+#include "files/windows/FilesKeyTest.h"
 #include "files/windows/FilesWindowKeys.h"
 #include "platform/KeyDownMonitor.h"
 
@@ -92,4 +93,22 @@ TEST(FilesWindowKeys, Table)
     for (const Case &c : cases)
         EXPECT_EQ(FilesWindowKeys::action(c.keyCode, c.chars, c.unshifted, c.flags, c.editing), c.action)
             << c.name;
+}
+
+// The key self-test's presses: exactly Option, or any with Command or Control, go to the window's
+// key equivalents first; Option with the numeric-pad and function flags (an arrow) does not.
+TEST(FilesKeyTestPress, WhichFlagsAreOfferedAsKeyEquivalents)
+{
+    const QList<std::pair<quint64, bool>> cases = {
+        {0x80000, true},   // exactly Option
+        {0xA80000, false}, // Option, numeric pad, function: straight to the list
+        {0x880000, false}, // Option and function
+        {0xB00000, true},  // Command, numeric pad, function
+        {0x40000, true},   // Control
+        {0x120000, true},  // Command and Shift
+        {0x20000, false},  // Shift
+        {0, false},
+    };
+    for (const auto &[flags, offered] : cases)
+        EXPECT_EQ(FilesKeyTest::offersKeyEquivalent(flags), offered) << std::hex << flags;
 }

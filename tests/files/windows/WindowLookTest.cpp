@@ -260,12 +260,12 @@ TEST_F(FilesWindowsTest, SymbolsOfTheSidebarAndTheMenus)
     EXPECT_EQ(leftInk, 0);
     EXPECT_EQ(rightInk, 0);
 
-    // "Finder'da göster" shows a window: a solid title bar across it over an empty body, not a
+    // "Dosya yöneticisinde göster" shows a window: a solid title bar across it over an empty body, not a
     // hollow square.
     std::unique_ptr<QMenu> menu(w->browser()->contextMenu(true));
     QAction *reveal = nullptr;
     for (QAction *action : menu->actions())
-        if (action->text().contains(QStringLiteral("Finder'da göster")))
+        if (action->text().contains(QStringLiteral("Dosya yöneticisinde göster")))
             reveal = action;
     ASSERT_TRUE(reveal);
     const QImage window = reveal->icon().pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32);

@@ -165,6 +165,11 @@ TEST_F(MousePageTest, TheEmptyListLooksAtTheSystemAndNothingMissingIsAskedFor)
     EXPECT_EQ(mousePageTexts(content.emptyPanel()),
               QStringLiteral("Bağlı: Logitech USB Optical Mouse, SynPS/2 Synaptics TouchPad. Kartlar yalnız "
                              "benzetilen cihazlar için gösterilir."));
+    // In a wide panel the text takes at most two lines, not a narrow column of short ones.
+    const auto *text = content.emptyPanel()->findChild<QLabel *>(QStringLiteral("noDeviceText"));
+    ASSERT_TRUE(text);
+    EXPECT_LE(text->height(), 2 * text->fontMetrics().lineSpacing() + 4) << text->width();
+    EXPECT_GE(text->width(), 300);
 }
 
 TEST_F(MousePageTest, OneCardPerDeviceIdenticalMiceIncluded)

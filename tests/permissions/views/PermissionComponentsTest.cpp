@@ -114,7 +114,7 @@ TEST(StalePermissionCard, ExplanationNamesThePermission)
 {
     EXPECT_EQ(
         StalePermissionCard::explanation("Ekran ve Sistem Sesi Kaydı"),
-        "Ayarlar'da Tessaran'ın Ekran ve Sistem Sesi Kaydı izni açık görünüyor ama macOS bu sürümü tanımıyor "
+        "Ayarlar'da Tessaran'ın Ekran ve Sistem Sesi Kaydı izni açık görünüyor ama sistem bu sürümü tanımıyor "
         "(uygulamanın imzası değişti). Ayarlar'da Tessaran'ı listeden kaldırın (−), sonra yeniden ekleyin "
         "(+) "
         "ve açın.");

@@ -82,17 +82,36 @@ TEST_F(DesktopChoiceTest, PrintListsTheWindowsAsTheJudgesSeeThem)
     ASSERT_TRUE(XSession::waitUntil(
         [&] { return XSession::windowState(editor.windows()[0]).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")); }));
 
-    // The window manager places and frames a new window in steps: print once every frame has
-    // read the same twice in a row, so the judges and the print see one arrangement.
+    // The window manager places and frames a new window in steps: print once it says each is
+    // done (its frame extents set, its WM_STATE the final one: Iconic for the minimized window,
+    // Normal and viewable for the others) and every frame then reads the same twice in a row, so
+    // the judges and the print see one arrangement.
     QMap<quint32, QRect> lastFrames;
-    ASSERT_TRUE(XSession::waitUntil([&] {
+    QString waitingFor;
+    const bool settled = XSession::waitUntil([&] {
         QMap<quint32, QRect> frames;
-        for (const XSession::WmctrlWindow &w : XSession::wmctrlWindows())
+        for (const XSession::WmctrlWindow &w : XSession::wmctrlWindows()) {
+            const QString id = QStringLiteral("0x%1").arg(w.id, 0, 16);
+            const QByteArray props = XSession::run(QStringLiteral("xprop"),
+                                                   {QStringLiteral("-id"), id, QStringLiteral("WM_STATE"),
+                                                    QStringLiteral("_NET_FRAME_EXTENTS")});
+            const bool minimized = w.id == editor.windows()[0];
+            const bool stateFinal = props.contains(minimized ? "window state: Iconic" : "window state: Normal");
+            const bool framed = props.contains("_NET_FRAME_EXTENTS(CARDINAL) =");
+            const bool viewable = minimized || XSession::run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id})
+                                                   .contains("Map State: IsViewable");
+            if (!stateFinal || !framed || !viewable) {
+                waitingFor = id + QStringLiteral(": ") + QString::fromUtf8(props);
+                return false;
+            }
             frames.insert(w.id, XSession::judgedFrame(w.id));
-        const bool settled = frames.size() == 3 && frames == lastFrames;
+        }
+        const bool still = frames.size() == 3 && frames == lastFrames;
+        waitingFor = QStringLiteral("%1 windows, frames still moving").arg(frames.size());
         lastFrames = frames;
-        return settled;
-    }));
+        return still;
+    });
+    ASSERT_TRUE(settled) << waitingFor.toStdString();
 
     const ProgramRun run = runApplication({QStringLiteral("--desktop-print")});
     ASSERT_EQ(run.status, 0) << run.errors.toStdString();
@@ -107,6 +126,7 @@ TEST_F(DesktopChoiceTest, PrintListsTheWindowsAsTheJudgesSeeThem)
     for (const XSession::WmctrlWindow &judged : XSession::wmctrlWindows()) {
         const auto it = std::find_if(printed.begin(), printed.end(), [&](const PrintedWindow &w) { return w.id == judged.id; });
         ASSERT_NE(it, printed.end());
+        SCOPED_TRACE(QStringLiteral("window 0x%1").arg(judged.id, 0, 16).toStdString());
         EXPECT_EQ(it->title, judged.title);
         EXPECT_EQ(it->frame, XSession::judgedFrame(judged.id));
         EXPECT_EQ(it->pid, judged.pid != 0 ? judged.pid : other.pid());

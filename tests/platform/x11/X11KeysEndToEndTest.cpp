@@ -230,7 +230,7 @@ TEST_P(X11KeysEveryWM, SwitcherKeysAndSnapShortcutActOnRealWindows)
     ASSERT_EQ(windows.size(), 3);
     const quint32 iki = windows[1];
     const QStringList listing = startApp();
-    ASSERT_TRUE(listing.contains(QStringLiteral("kayıtlı  ⌥⇥ alttab.all"))) << listing.join(u'\n').toStdString();
+    ASSERT_TRUE(listing.contains(QStringLiteral("kayıtlı  Alt+Tab alttab.all"))) << listing.join(u'\n').toStdString();
     // Recent use, after the main window took the focus: Bir in front, İki before it.
     for (const quint32 w : windows) {
         xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(w)});
@@ -338,8 +338,8 @@ TEST_P(X11KeysEveryWM, TitleBarDragToTheLeftEdgeShowsThePreviewAndSnapsOnRelease
 TEST_P(X11KeysEveryWM, FileAndTaskManagerShortcutsOpenTheirWindows)
 {
     const QStringList listing = startApp();
-    ASSERT_TRUE(listing.contains(QStringLiteral("kayıtlı  ⌥⌘E files.open"))) << listing.join(u'\n').toStdString();
-    ASSERT_TRUE(listing.contains(QStringLiteral("kayıtlı  ⌃⇧esc taskmgr.show"))) << listing.join(u'\n').toStdString();
+    ASSERT_TRUE(listing.contains(QStringLiteral("kayıtlı  Alt+Super+E files.open"))) << listing.join(u'\n').toStdString();
+    ASSERT_TRUE(listing.contains(QStringLiteral("kayıtlı  Ctrl+Shift+Esc taskmgr.show"))) << listing.join(u'\n').toStdString();
     const qint64 pid = app.processId();
     // The application's window of that title, as wmctrl lists it; 0 when there is none.
     const auto windowTitled = [pid](const QString &title) -> quint32 {
@@ -387,8 +387,8 @@ TEST_P(X11KeysEveryWM, ShortcutAnotherClientHoldsReadsFailed)
     ASSERT_NE(escape, 0);
     ASSERT_TRUE(other.grabKey(escape, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT));
     const QStringList listing = startApp();
-    EXPECT_TRUE(listing.contains(QStringLiteral("BAŞARISIZ ⌃⇧esc taskmgr.show"))) << listing.join(u'\n').toStdString();
-    EXPECT_TRUE(listing.contains(QStringLiteral("kayıtlı  ⌥⌘E files.open"))) << listing.join(u'\n').toStdString();
+    EXPECT_TRUE(listing.contains(QStringLiteral("BAŞARISIZ Ctrl+Shift+Esc taskmgr.show"))) << listing.join(u'\n').toStdString();
+    EXPECT_TRUE(listing.contains(QStringLiteral("kayıtlı  Alt+Super+E files.open"))) << listing.join(u'\n').toStdString();
 }
 
 // Openbox as the rig runs it, with one key binding of its own, or none.
@@ -417,7 +417,7 @@ TEST_F(X11KeysEndToEndTest, AKeyTheWindowManagerLetsGoWorksWithoutARestart)
         ~Restore() { XSession::useRigConfig(); }
     } restore;
     const QStringList listing = startApp();
-    ASSERT_TRUE(listing.contains(QStringLiteral("BAŞARISIZ ⌥⌘E files.open"))) << listing.join(u'\n').toStdString();
+    ASSERT_TRUE(listing.contains(QStringLiteral("BAŞARISIZ Alt+Super+E files.open"))) << listing.join(u'\n').toStdString();
 
     // Openbox reads its configuration again, now without the binding: the key is taken and listed.
     QFile rc(XSession::openboxConfigPath());
@@ -427,7 +427,7 @@ TEST_F(X11KeysEndToEndTest, AKeyTheWindowManagerLetsGoWorksWithoutARestart)
     int status = -1;
     XSession::run(QStringLiteral("openbox"), {QStringLiteral("--reconfigure")}, &status);
     ASSERT_EQ(status, 0);
-    ASSERT_TRUE(waitForLine(QByteArrayLiteral("kayıtlı  ⌥⌘E files.open")));
+    ASSERT_TRUE(waitForLine(QByteArrayLiteral("kayıtlı  Alt+Super+E files.open")));
 
     const qint64 pid = app.processId();
     xdotool({QStringLiteral("key"), QStringLiteral("super+alt+e")});

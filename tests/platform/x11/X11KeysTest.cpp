@@ -4,6 +4,7 @@
 #include "TestWait.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 
 #include "app/KeyNames.h"
@@ -308,6 +309,59 @@ TEST_F(X11KeysTest, AShortcutAnotherClientHoldsIsRefusedWholly)
     // Our variants that did succeed were let go again.
     OtherClient third;
     EXPECT_TRUE(third.grabKey(escape, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT));
+}
+
+// Openbox's rc.xml as the rig runs it, with its own Alt+Tab or without.
+QByteArray openboxWithAltTab(bool bound)
+{
+    const QByteArray keyboard =
+        bound ? QByteArrayLiteral(R"(<keybind key="A-Tab"><action name="NextWindow"/></keybind>)") : QByteArray();
+    return QByteArrayLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
+  <desktops><number>1</number></desktops>
+  <keyboard>)") + keyboard + QByteArrayLiteral(R"(</keyboard>
+  <mouse></mouse>
+</openbox_config>
+)");
+}
+
+// `openbox --reconfigure` changes no check window, but it announces itself on the root: those
+// waiting for a refused key hear of it, and the key openbox no longer binds is free at once.
+TEST_F(X11KeysTest, OpenboxReconfigureIsHeardAsTheHoldersChanging)
+{
+    if (XSession::windowManager() != XSession::WindowManager::openbox)
+        GTEST_SKIP() << "openbox is needed";
+    ASSERT_TRUE(XSession::setOpenboxConfig(openboxWithAltTab(true))) << XSession::failure().toStdString();
+    struct Restore
+    {
+        ~Restore() { XSession::useRigConfig(); }
+    } restore;
+    // What the restart announced is behind us before anyone listens.
+    std::free(xcb_get_input_focus_reply(input->connection(), xcb_get_input_focus(input->connection()), nullptr));
+    input->dispatchPending();
+
+    HotKeyRegistrar &registrar = HotKeyRegistrar::system();
+    int heard = 0;
+    registrar.setHoldersChangedHandler([&heard] { ++heard; });
+    HotKeyRegistrar::Ref ref = 0;
+    const HotKeyRegistrar::HotKeyID id{fourCharCode("TSRN"), 120};
+    ASSERT_EQ(registrar.registerHotKey(48, 2048, id, &ref), HotKeyRegistrar::eventHotKeyExistsErr)
+        << "openbox holds Alt+Tab";
+
+    QFile rc(XSession::openboxConfigPath());
+    ASSERT_TRUE(rc.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    rc.write(openboxWithAltTab(false));
+    rc.close();
+    ASSERT_EQ(g_display->run(QStringLiteral("openbox"), {QStringLiteral("--reconfigure")}), 0);
+    EXPECT_TRUE(waitUntil([&] {
+        input->dispatchPending();
+        return heard > 0;
+    }));
+    EXPECT_TRUE(waitUntil([&] { return registrar.registerHotKey(48, 2048, id, &ref) == HotKeyRegistrar::noErr; }));
+    if (ref)
+        registrar.unregisterHotKey(ref);
+    registrar.setHoldersChangedHandler({});
 }
 
 TEST_F(X11KeysTest, HotKeysSurviveAKeymapChange)

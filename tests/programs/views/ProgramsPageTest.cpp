@@ -441,8 +441,9 @@ TEST_F(ProgramsPageTest, ReturnPressesOnlyTheMoveButton)
     ASSERT_TRUE(move && remove);
     EXPECT_TRUE(move->isDefault());
     for (QPushButton *button : sheet->findChildren<QPushButton *>()) {
-        if (button != move)
+        if (button != move) {
             EXPECT_FALSE(button->isDefault() || button->autoDefault()) << button->text().toStdString();
+        }
     }
     auto pressReturn = [](QWidget *target) {
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -571,7 +572,7 @@ TEST_F(ProgramsPageTest, DesktopApplicationSheetsPerKind)
     settle();
     EXPECT_TRUE(QFile::exists(package.app.path));
     EXPECT_EQ(store->message(),
-              "Deneme kipi: kaldırma komutu çalıştırılmadı: pkexec apt-get remove -y ornek-paketli");
+              "Deneme kipi: kaldırma komutu çalıştırılmadı: pkexec apt-get remove -y -- ornek-paketli");
 }
 
 TEST_F(ProgramsPageTest, ApplicationsTableMenusAndBar)
@@ -595,11 +596,11 @@ TEST_F(ProgramsPageTest, ApplicationsTableMenusAndBar)
     EXPECT_EQ(system->toolTip(0), "Sistem uygulaması — kaldırılamaz");
     std::unique_ptr<QMenu> menu(tab->rowMenu(system->data(0, Qt::UserRole).toString(), nullptr));
     EXPECT_EQ(actionTexts(menu.get()),
-              (QStringList{"Aç", "Finder'da Göster", "Paket Kimliğini Kopyala", "-", "Kaldır… (kapalı)"}));
+              (QStringList{"Aç", "Dosya Yöneticisinde Göster", "Paket Kimliğini Kopyala", "-", "Kaldır… (kapalı)"}));
     tab->table()->setCurrentItem(system);
     auto *uninstall = tab->findChild<QPushButton *>("uninstallButton");
     EXPECT_FALSE(uninstall->isEnabled());
-    EXPECT_EQ(uninstall->toolTip(), "Sistem uygulaması — macOS ile gelir, kaldırılamaz");
+    EXPECT_EQ(uninstall->toolTip(), "Sistem uygulaması — temel sistemin paketi, kaldırılamaz");
 
     // The search hides the selected application from the table, not from the bar.
     source->setCurrentIndex(0);
@@ -617,7 +618,7 @@ TEST_F(ProgramsPageTest, ApplicationsTableMenusAndBar)
     // Menu of an unprotected application; copying, revealing, opening and preparing a plan.
     std::unique_ptr<QMenu> deneme(tab->rowMenu(layout.app, nullptr));
     EXPECT_EQ(actionTexts(deneme.get()),
-              (QStringList{"Aç", "Finder'da Göster", "Paket Kimliğini Kopyala", "-", "Kaldır…"}));
+              (QStringList{"Aç", "Dosya Yöneticisinde Göster", "Paket Kimliğini Kopyala", "-", "Kaldır…"}));
     deneme->actions()[2]->trigger();
     EXPECT_EQ(Pasteboard::general().string(), "com.ornek.deneme");
     deneme->actions()[0]->trigger();

@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
 
 namespace {
 
@@ -80,6 +82,38 @@ TEST_F(CorePrintX11Test, DesktopPrintListsTheSessionWithoutTheWindowedLibrary)
     EXPECT_EQ(simulated.status, 1);
     EXPECT_EQ(simulated.errors, QStringLiteral("Gerçek masaüstü açılamadı: --desktop sim istendi\n"));
     EXPECT_TRUE(simulated.lines.isEmpty());
+}
+
+// Naming the windows' owners asks nothing of their processes beyond a look at their executable:
+// none is pinned (pidfd_open), none's stat or status is read, and this program's own file is
+// looked at once, not once for each window.
+TEST_F(CorePrintX11Test, DesktopPrintAsksLittleOfTheOwners)
+{
+    TESSARAN_REQUIRE_X11();
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty())
+        GTEST_SKIP() << "strace is not installed";
+    openWindows();
+    const QString trace = scratch() + QStringLiteral("/strace.txt");
+    useApplication(writeScript(scratch() + QStringLiteral("/traced"),
+                               "exec " + strace.toUtf8() + " -f -qq -o " + trace.toUtf8() +
+                                   " -e trace=pidfd_open,open,openat,stat,newfstatat,statx " +
+                                   scratch().toUtf8() + "/Copy.app/Contents/MacOS/Tessaran \"$@\"\n"));
+    const ProgramRun run = runApplication({QStringLiteral("--desktop-print")});
+    ASSERT_EQ(run.status, 0) << run.errors.toStdString();
+    ASSERT_EQ(run.lines.size(), 4) << run.lines.join(u'\n').toStdString();
+    QFile table(trace);
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    int pinned = 0, procStats = 0, ownLooks = 0;
+    const QRegularExpression procStat(QStringLiteral("\"/proc/[0-9]+/(stat|status)\""));
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        pinned += line.contains("pidfd_open(") ? 1 : 0;
+        procStats += QString::fromUtf8(line).contains(procStat) ? 1 : 0;
+        ownLooks += line.contains("\"/proc/self/exe\"") ? 1 : 0;
+    }
+    EXPECT_EQ(pinned, 0);
+    EXPECT_EQ(procStats, 0);
+    EXPECT_LE(ownLooks, 1);
 }
 
 TEST_F(CorePrintX11Test, TaskPrintSortsBySessionWindowsWithoutTheWindowedLibrary)

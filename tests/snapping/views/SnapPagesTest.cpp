@@ -294,8 +294,9 @@ TEST_F(SnapPageTest, TilesFillTheirSectionsWidth)
                 }
                 fewest = std::min(fewest, int(row.size()));
                 most = std::max(most, int(row.size()));
-                if (row.size() == most)
+                if (row.size() == most) {
                     EXPECT_NEAR(right, grid->width(), int(row.size())) << width << " " << grid->parent()->objectName().toStdString();
+                }
             }
             EXPECT_LE(most - fewest, 1) << width << " " << grid->parent()->objectName().toStdString();
         }
@@ -536,7 +537,7 @@ TEST_F(SnapPageTest, ExceptionsListStartsWithThisProgramAlone)
                      label->text().contains(QStringLiteral("com.apple")))
             << label->text().toStdString();
     EXPECT_FALSE(page.lastActionRow()->isVisibleTo(&page));
-    EXPECT_EQ(page.triggerPicker()->currentText(), QStringLiteral("Kırmızı düğme ve ⌘W"));
+    EXPECT_EQ(page.triggerPicker()->currentText(), QStringLiteral("Kapatma düğmesi ve Ctrl+W"));
     page.triggerPicker()->setCurrentIndex(1);
     Q_EMIT page.triggerPicker()->activated(1);
     EXPECT_EQ(quit->trigger(), RedQuitTrigger::closeButtonOnly);
@@ -652,8 +653,9 @@ TEST_F(SnapPageTest, QuitPageScrollsOnlyItsContent)
             ASSERT_NE(scroll, nullptr);
             ScrollAudit::expectScrollsOnlyItsContent(
                 *scroll, QStringLiteral("redquit %1 exceptions at %2").arg(exceptions.size()).arg(size.width()));
-            if (exceptions.size() > 1)
+            if (exceptions.size() > 1) {
                 EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+            }
             window.close();
         }
     }
@@ -688,7 +690,7 @@ TEST_F(SnapPageTest, BothPagesFitTheSmallestWindow)
     for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
         Appearance::apply(mode);
         const QString dark = mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString();
-        for (const QString page : {QStringLiteral("snap"), QStringLiteral("redquit")}) {
+        for (const QString &page : {QStringLiteral("snap"), QStringLiteral("redquit")}) {
             state->setModuleEnabled(page, true);
             state->setSelected(page);
             MainWindow window(state.get());

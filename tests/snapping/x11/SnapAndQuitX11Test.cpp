@@ -240,9 +240,17 @@ TEST_P(WindowsEveryWM, TheWindowManagersOwnEdgeBehaviourIsReadFromTheRunningOne)
     }
     struct Restore
     {
-        ~Restore() { XSession::useRigConfig(); }
+        QByteArray configDirs = qgetenv("XDG_CONFIG_DIRS");
+        ~Restore()
+        {
+            XSession::useRigConfig();
+            qputenv("XDG_CONFIG_DIRS", configDirs);
+        }
     } restore;
-    // Openbox as installed: four desktops and a window held at an edge warps to the next one.
+    // Openbox as installed: four desktops and a window held at an edge warps to the next one. On
+    // purpose with this machine's own configuration folders, the ones the running openbox reads.
+    const QByteArray hostConfigDirs = TestSupport::hostVariable("XDG_CONFIG_DIRS");
+    qputenv("XDG_CONFIG_DIRS", hostConfigDirs.isEmpty() ? QByteArray("/etc/xdg") : hostConfigDirs);
     ASSERT_TRUE(XSession::useOpenboxDefaultConfig()) << XSession::failure().toStdString();
     const auto installed = SystemTiling::competitor();
     const auto wm = X11WindowManager::running();

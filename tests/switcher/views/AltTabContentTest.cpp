@@ -177,6 +177,12 @@ TEST_F(AltTabContentTest, StatusTilesAndOptionControls)
     service->apply(true, unavailable);
     EXPECT_EQ(tile("statusTile")->value(), QStringLiteral("Hazır"));
     EXPECT_EQ(tile("statusTile")->detail(), QStringLiteral("Boşta dinleyici yok"));
+    // Another program holds the main shortcut: the row says so, and the tile does not claim ready.
+    shortcuts->setUnavailable({QStringLiteral("alttab.all")});
+    EXPECT_EQ(tile("statusTile")->value(), QStringLiteral("Kısayol alınamadı"));
+    EXPECT_EQ(tile("statusTile")->detail(), QStringLiteral("Başka bir uygulama tutuyor"));
+    shortcuts->setUnavailable({});
+    EXPECT_EQ(tile("statusTile")->value(), QStringLiteral("Hazır"));
     EXPECT_EQ(tile("previewTile")->value(), QStringLiteral("Pencere görüntüsü"));
     EXPECT_EQ(tile("excludedTile")->value(), QStringLiteral("0"));
 

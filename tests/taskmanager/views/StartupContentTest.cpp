@@ -38,6 +38,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QHeaderView>
 #include <QMenu>
@@ -48,13 +49,37 @@
 
 namespace {
 
-// Records what would be shown in the file viewer.
+// Records what would be shown in the file viewer, the programs started and the folders opened;
+// folders open with `folderApp` when one is given.
 class RevealLog : public Workspace
 {
 public:
     void activateFileViewerSelecting(const QStringList &paths) override { revealed << paths; }
+    std::optional<QString> launch(const QStringList &argv) override
+    {
+        launched << argv.join(u' ');
+        return std::nullopt;
+    }
+    std::optional<QString> defaultApplication(const QString &path) const override
+    {
+        if (folderApp.isEmpty() || !QFileInfo(path).isDir())
+            return std::nullopt;
+        return folderApp;
+    }
+    void open(const QStringList &paths, const QString &application, OpenCompletion completion) override
+    {
+        opened << application + QLatin1Char(' ') + paths.join(u' ');
+        if (completion)
+            completion(std::nullopt);
+    }
     QStringList revealed;
+    QStringList launched;
+    QStringList opened;
+    QString folderApp;
 };
+
+const char *const kSessionSettings[] = {"lxqt-config-session", "xfce4-session-settings", "mate-session-properties",
+                                        "gnome-session-properties"};
 
 QByteArray agentPlist(const QString &label, const QStringList &arguments, bool runAtLoad, bool keepAlive = false)
 {
@@ -115,6 +140,11 @@ protected:
             result.answer = QStringLiteral("Notlar\t/Applications/Notlar.app\n");
             return result;
         });
+        // The desktop's session settings: this machine's are never looked at; one stands in.
+        for (const char *tool : kSessionSettings)
+            ToolPaths::set(QLatin1String(tool), scratch() + QStringLiteral("/none/") + QLatin1String(tool));
+        sessionSettings = writeScript(scratch() + QStringLiteral("/bin/xfce4-session-settings"), "exit 0\n");
+        ToolPaths::set(QStringLiteral("xfce4-session-settings"), sessionSettings);
         store = std::make_unique<StartupStore>(reveals, desktop, ProcessTable::shared());
         store->setHome(home());
     }
@@ -196,6 +226,7 @@ protected:
     QString uid() const { return QString::number(store->uid()); }
 
     ScriptedDialogs dialogs;
+    QString sessionSettings;
     RevealLog reveals;
     SimDesktop desktop;
     QString state;
@@ -275,7 +306,7 @@ TEST_F(StartupContentTest, OldLoginItemQueryShowsInTheHint)
     EXPECT_EQ(hint->text(), StartupDetailBar::hintText);
     QMenu *menu = tab.findChild<QToolButton *>("startupMore")->menu();
     EXPECT_EQ(menuTexts(menu), (QStringList{"Oturum Açma Öğeleri Ayarlarını Aç", "—", "Eski Tip Oturum Öğelerini Oku…",
-                                            "System Events'e sorar; ilk seferde Otomasyon izni istenir."}));
+                                            "Benzetilen sisteme sorar."}));
     EXPECT_FALSE(menu->actions().last()->isEnabled());
     QAction *read = menuAction(menu, "Eski Tip Oturum Öğelerini Oku…");
     read->trigger();
@@ -286,7 +317,7 @@ TEST_F(StartupContentTest, OldLoginItemQueryShowsInTheHint)
     EXPECT_TRUE(read->isEnabled()); // so that the user can try again
     menuAction(menu, "Oturum Açma Öğeleri Ayarlarını Aç")->trigger();
     tab.detailBar()->findChild<QPushButton *>("detailSettingsButton")->click();
-    EXPECT_EQ(SystemSettings::openedURLs().size(), 2);
+    EXPECT_EQ(reveals.launched, (QStringList{sessionSettings, sessionSettings}));
 }
 
 TEST_F(StartupContentTest, SelectionIsAnIdThatOutlivesRescansSortAndFilter)
@@ -331,31 +362,31 @@ TEST_F(StartupContentTest, ContextMenuAndDetailBarPerItem)
         QString detail;
     } cases[] = {
         {"com.example.sync", false,
-         {"Devre Dışı Bırak…", "—", "Plist'i Finder'da Göster", "Sahibi Uygulamayı Göster", "Etiketi Kopyala",
+         {"Devre Dışı Bırak…", "—", "Dosyasını Dosya Yöneticisinde Göster", "Sahibi Uygulamayı Göster", "Etiketi Kopyala",
           "Program Yolunu Kopyala"},
          "Devre Dışı Bırak…",
          "Kullanıcı ajanı (~/.config/autostart, ~/.config/systemd/user) · Çalışma: oturum açılınca, sürekli (kapanınca yeniden başlar) · "
          "PID 3999999"},
         {"com.example.gone", false, // owner deleted, program missing, off
-         {"Etkinleştir", "—", "Plist'i Finder'da Göster", "Etiketi Kopyala", "Program Yolunu Kopyala"},
+         {"Etkinleştir", "—", "Dosyasını Dosya Yöneticisinde Göster", "Etiketi Kopyala", "Program Yolunu Kopyala"},
          "Etkinleştir", "Kullanıcı ajanı (~/.config/autostart, ~/.config/systemd/user) · Çalışma: oturum açılınca · program yok"},
         {"com.example.bare", false, // disabled, no program
-         {"Etkinleştir", "—", "Plist'i Finder'da Göster", "Etiketi Kopyala"},
+         {"Etkinleştir", "—", "Dosyasını Dosya Yöneticisinde Göster", "Etiketi Kopyala"},
          "Etkinleştir", "Kullanıcı ajanı (~/.config/autostart, ~/.config/systemd/user) · Çalışma: oturum açılınca"},
         {"com.tessaran.deneme.agent", true, // loaded, switchable in test mode
-         {"Devre Dışı Bırak…", "—", "Plist'i Finder'da Göster", "Etiketi Kopyala", "Program Yolunu Kopyala"},
+         {"Devre Dışı Bırak…", "—", "Dosyasını Dosya Yöneticisinde Göster", "Etiketi Kopyala", "Program Yolunu Kopyala"},
          "Devre Dışı Bırak…", "Kullanıcı ajanı (~/.config/autostart, ~/.config/systemd/user) · Çalışma: oturum açılınca"},
         {"com.example.sync", true, // not a test agent in test mode
-         {settingsMenu, "—", "Plist'i Finder'da Göster", "Sahibi Uygulamayı Göster", "Etiketi Kopyala",
+         {settingsMenu, "—", "Dosyasını Dosya Yöneticisinde Göster", "Sahibi Uygulamayı Göster", "Etiketi Kopyala",
           "Program Yolunu Kopyala"},
          "Ayarlarda Aç",
          "Kullanıcı ajanı (~/.config/autostart, ~/.config/systemd/user) · Çalışma: oturum açılınca, sürekli (kapanınca yeniden başlar) · "
          "PID 3999999"},
         {"org.example.shared", false,
-         {settingsMenu, "—", "Plist'i Finder'da Göster", "Etiketi Kopyala", "Program Yolunu Kopyala"}, "Ayarlarda Aç",
+         {settingsMenu, "—", "Dosyasını Dosya Yöneticisinde Göster", "Etiketi Kopyala", "Program Yolunu Kopyala"}, "Ayarlarda Aç",
          "Bütün kullanıcılar için ajan (/etc/xdg/autostart, /etc/systemd/user) · Çalışma: oturum açılınca"},
         {"org.example.daemon", false,
-         {settingsMenu, "—", "Plist'i Finder'da Göster", "Etiketi Kopyala", "Program Yolunu Kopyala"}, "Ayarlarda Aç",
+         {settingsMenu, "—", "Dosyasını Dosya Yöneticisinde Göster", "Etiketi Kopyala", "Program Yolunu Kopyala"}, "Ayarlarda Aç",
          "Sistem servisi (/etc/systemd/system, yönetici) · Çalışma: sürekli (kapanınca yeniden başlar)"},
         {"com.example.box.helper", false,
          {settingsMenu, "—", "Sahibi Uygulamayı Göster", "Etiketi Kopyala", "Program Yolunu Kopyala"}, "Ayarlarda Aç",
@@ -373,13 +404,12 @@ TEST_F(StartupContentTest, ContextMenuAndDetailBarPerItem)
         auto *button = tab.detailBar()->findChild<QPushButton *>("detailAction");
         EXPECT_EQ(button->text(), c.button) << c.label;
         EXPECT_EQ(button->toolTip(), c.button == "Ayarlarda Aç"
-                                         ? StartupScopes::title(tab.selectedItem()->scope) +
-                                               " — Sistem Ayarları › Oturum Açma Öğeleri"
+                                         ? StartupScopes::title(tab.selectedItem()->scope) + " — oturum ayarları"
                                          : QString())
             << c.label;
         EXPECT_EQ(tab.detailBar()->findChild<KitLabel *>("detailLine")->text(), c.detail) << c.label;
         EXPECT_EQ(tab.detailBar()->findChild<QToolButton *>("detailRevealPlist")->isVisibleTo(tab.detailBar()),
-                  c.menu.contains("Plist'i Finder'da Göster"))
+                  c.menu.contains("Dosyasını Dosya Yöneticisinde Göster"))
             << c.label;
     }
     LaunchArgs::set({QStringLiteral("Tessaran"), QStringLiteral("--startup-safe")});
@@ -405,7 +435,7 @@ TEST_F(StartupContentTest, ContextMenuAndDetailBarPerItem)
                            root() + "/Library/LaunchDaemons/org.example.daemon.plist"}));
     std::unique_ptr<QMenu> daemonMenu(tab.buildContextMenu(idOf("org.example.daemon"), nullptr));
     daemonMenu->actions().first()->trigger();
-    EXPECT_EQ(SystemSettings::openedURLs().size(), 1);
+    EXPECT_EQ(reveals.launched, QStringList{sessionSettings});
     std::unique_ptr<QMenu> none(tab.buildContextMenu(QStringLiteral("userAgent:nothing:"), nullptr));
     EXPECT_TRUE(none->isEmpty());
 }
@@ -524,6 +554,120 @@ TEST_F(StartupContentTest, StartupSelectPicksTheFirstScannedLabelOnce)
     }
 }
 
+// "Oturum Açma Öğeleri…" opens the session settings of this desktop when they are installed, else
+// the autostart folder with the folder application, else nothing offers it.
+TEST_F(StartupContentTest, SettingsOpenWhatThisDesktopHas)
+{
+    const QString lxqt = writeScript(scratch() + QStringLiteral("/bin/lxqt-config-session"), "exit 0\n");
+    ToolPaths::set(QStringLiteral("lxqt-config-session"), lxqt);
+    const QByteArray desktopBefore = qgetenv("XDG_CURRENT_DESKTOP");
+    qputenv("XDG_CURRENT_DESKTOP", "XFCE");
+    {
+        // Both installed: the current desktop's own.
+        StartupContent &tab = makeContent();
+        auto *button = tab.detailBar()->findChild<QPushButton *>("detailSettingsButton");
+        EXPECT_EQ(button->text(), "Oturum Açma Öğeleri…");
+        button->click();
+        EXPECT_EQ(reveals.launched, QStringList{sessionSettings});
+        content.reset();
+    }
+    qputenv("XDG_CURRENT_DESKTOP", "LXQt");
+    {
+        StartupContent &tab = makeContent();
+        tab.detailBar()->findChild<QPushButton *>("detailSettingsButton")->click();
+        EXPECT_EQ(reveals.launched.last(), lxqt);
+        content.reset();
+    }
+    qputenv("XDG_CURRENT_DESKTOP", desktopBefore);
+    for (const char *tool : kSessionSettings)
+        ToolPaths::set(QLatin1String(tool), scratch() + QStringLiteral("/none/") + QLatin1String(tool));
+    reveals.launched.clear();
+    {
+        // None installed: the user's autostart folder, made when missing, in the folder application.
+        reveals.folderApp = QStringLiteral("dosyalar.desktop");
+        StartupContent &tab = makeContent();
+        auto *button = tab.detailBar()->findChild<QPushButton *>("detailSettingsButton");
+        EXPECT_TRUE(button->isVisibleTo(tab.detailBar()));
+        EXPECT_EQ(button->text(), "Otomatik Başlatma Klasörü…");
+        QMenu *menu = tab.findChild<QToolButton *>("startupMore")->menu();
+        EXPECT_EQ(menuTexts(menu).first(), "Otomatik Başlatma Klasörünü Aç");
+        button->click();
+        const QString folder = store->userAutostartFolder();
+        EXPECT_EQ(reveals.opened, QStringList{"dosyalar.desktop " + folder});
+        EXPECT_TRUE(QFileInfo(folder).isDir());
+        content.reset();
+    }
+    {
+        // Nothing opens folders either, and nothing answers for old login items: nothing offers them.
+        reveals.folderApp.clear();
+        AppleScript::setRunner({});
+        StartupContent &tab = makeContent();
+        EXPECT_FALSE(tab.detailBar()->findChild<QPushButton *>("detailSettingsButton")->isVisibleTo(tab.detailBar()));
+        EXPECT_FALSE(tab.findChild<QToolButton *>("startupMore")->isVisibleTo(&tab));
+        std::unique_ptr<QMenu> daemonMenu(tab.buildContextMenu(idOf("org.example.daemon"), nullptr));
+        EXPECT_FALSE(menuTexts(daemonMenu.get()).contains("Oturum Açma Öğeleri Ayarlarını Aç"));
+        tab.setSelection(idOf("org.example.daemon"));
+        EXPECT_FALSE(tab.detailBar()->findChild<QPushButton *>("detailAction")->isVisibleTo(tab.detailBar()));
+        EXPECT_TRUE(reveals.launched.isEmpty());
+    }
+}
+
+// The row a launch argument chooses is scrolled into view; a search that matches nothing says so.
+TEST_F(StartupContentTest, ChosenRowIsShownAndNoMatchSaysSo)
+{
+    for (int i = 0; i < 60; ++i) {
+        const QString label = QStringLiteral("com.example.zz%1").arg(i, 2, 10, QLatin1Char('0'));
+        writeFile(home() + "/Library/LaunchAgents/" + label + ".plist", agentPlist(label, {"/bin/true"}, true));
+    }
+    content = std::make_unique<StartupContent>(*store, reveals, dialogs, desktop);
+    content->resize(900, 640);
+    content->setSelectArgument(QStringLiteral("com.example.zz59"));
+    content->show();
+    ASSERT_TRUE(settle());
+    StartupContent &tab = *content;
+    ASSERT_TRUE(tab.selectedItem());
+    EXPECT_EQ(tab.selectedItem()->label, "com.example.zz59");
+    QTableView *table = tab.table();
+    const QModelIndex chosen = table->currentIndex();
+    ASSERT_TRUE(chosen.isValid());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return table->viewport()->rect().contains(table->visualRect(chosen)); }))
+        << table->visualRect(chosen).y() << " in " << table->viewport()->height();
+
+    tab.setQuery(QStringLiteral("hiçbir öğede olmayan"));
+    EXPECT_EQ(tab.tableModel()->rowCount(), 0);
+    EXPECT_EQ(tab.overlayText(), "Öğe yok");
+    const auto *overlay = tab.findChild<QWidget *>("startupOverlay");
+    ASSERT_TRUE(overlay);
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_TRUE(table->rect().contains(overlay->geometry())) << overlay->geometry().x() << "," << overlay->geometry().y();
+}
+
+// The blue "Yüklü" dot on a selected row, whose selection is the blue accent, keeps a ring of the
+// selection's text colour around it, so it is still seen.
+TEST_F(StartupContentTest, StateDotStaysVisibleOnASelectedRow)
+{
+    const QColor selection = QApplication::palette().color(QPalette::Highlight);
+    const QColor selectedText = QApplication::palette().color(QPalette::HighlightedText);
+    const auto distinct = [&](bool onSelection) {
+        QImage image(40, 20, QImage::Format_ARGB32_Premultiplied);
+        image.fill(selection);
+        QPainter painter(&image);
+        // No room for the title: only the dot is drawn.
+        StateLabel::paint(painter, QRectF(4, 0, 9, 20), StartupState::loaded, QApplication::font(), selectedText,
+                          onSelection);
+        painter.end();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += std::abs(c.red() - selection.red()) + std::abs(c.green() - selection.green()) +
+                                     std::abs(c.blue() - selection.blue()) > 90;
+            }
+        return count;
+    };
+    EXPECT_GE(distinct(true), 12);
+}
+
 TEST_F(StartupContentTest, IconsAndLabelsFollowTheAppearance)
 {
     EXPECT_EQ(ImpactLabel::color(StartupImpact::medium), QColor::fromRgbF(0.7f, 0.5f, 0.0f, 1.0f));
@@ -583,6 +727,32 @@ QString startupShotPath(const QString &name)
     return WindowShots::path(name);
 }
 
+// Until the window is at `size` and a turn of the event loop (after `step`) moves nothing in it:
+// the layouts have taken the size and what it wraps or hides.
+bool layoutAtRest(QWidget &window, QSize size, const std::function<void()> &step = {})
+{
+    const auto places = [&window] {
+        QList<QRect> out{window.geometry()};
+        for (const QWidget *child : window.findChildren<QWidget *>())
+            out << (child->isVisible() ? child->geometry() : QRect());
+        return out;
+    };
+    QList<QRect> before;
+    return QTest::qWaitFor(
+        [&] {
+            if (step)
+                step();
+            if (window.size() != size)
+                window.resize(size);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            const QList<QRect> now = places();
+            const bool still = window.size() == size && now == before;
+            before = now;
+            return still;
+        },
+        10000);
+}
+
 // The main window on the startup tab at each look and size: settled, `prepare` run on the tab
 // before the size settles, then `look` at the window.
 template <class Prepare, class Look>
@@ -599,10 +769,7 @@ void atEachLookAndSize(AppState &s, const std::function<bool()> &settle, Prepare
             ASSERT_TRUE(tab);
             ASSERT_TRUE(settle());
             prepare(*tab);
-            for (int pass = 0; pass < 2; ++pass) {
-                QTest::qWait(50);
-                window.resize(size);
-            }
+            ASSERT_TRUE(layoutAtRest(window, size));
             look(window, size, mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString());
             window.close();
         }
@@ -649,10 +816,7 @@ TEST_F(StartupContentTest, PageShowsTheSharedStoreAndScreenshots)
                 // The processes tab in the same window: its subtitle has room, its tiles show
                 // whole.
                 ModuleServices::shared().taskTab().setTab(TaskManagerTab::processes);
-                for (int pass = 0; pass < 2; ++pass) {
-                    scheduler.runPending();
-                    QTest::qWait(50);
-                }
+                ASSERT_TRUE(layoutAtRest(window, size, [this] { scheduler.runPending(); }));
                 auto *subtitle = window.findChild<KitLabel *>(QStringLiteral("processesSubtitle"));
                 ASSERT_TRUE(subtitle);
                 EXPECT_EQ(subtitle->shownText(), subtitle->text());

@@ -138,6 +138,22 @@ TEST_F(TaskManagerContentTest, HeadersLeadLikeTheStartupTable)
     }
 }
 
+// Each column keeps its own least width (name 160, memory 110, ports 64), and dragging one wider
+// never squeezes the name column under its least.
+TEST_F(TaskManagerContentTest, ColumnsKeepTheirLeastWidths)
+{
+    content->show();
+    QHeaderView *header = content->table()->horizontalHeader();
+    header->resizeSection(3, 20);
+    EXPECT_EQ(header->sectionSize(3), 110);
+    header->resizeSection(4, 10);
+    EXPECT_EQ(header->sectionSize(4), 64);
+    header->resizeSection(2, 2000);
+    QApplication::processEvents();
+    EXPECT_GE(header->sectionSize(0), 160) << header->sectionSize(2);
+    EXPECT_GE(content->table()->minimumWidth(), 160 + 44 + 44 + 110 + 64);
+}
+
 TEST_F(TaskManagerContentTest, ActionBarFollowsTheSelection)
 {
     content->show();
@@ -191,7 +207,7 @@ TEST_F(TaskManagerContentTest, ContextMenusPerRow)
     std::unique_ptr<QMenu> server(content->buildContextMenu("p101", nullptr));
     EXPECT_EQ(actionTexts(server.get()),
               (QStringList{"Görevi Sonlandır", "Süreç Ağacını Sonlandır…", "—", "Komutu Kopyala",
-                           "Klasörü Finder'da Göster", "localhost:3000 Adresini Aç",
+                           "Klasörü Dosya Yöneticisinde Göster", "localhost:3000 Adresini Aç",
                            "localhost:5173 Adresini Aç", "localhost:8080 Adresini Aç", "PID'i Kopyala"}));
 
     actionNamed(server.get(), "Komutu Kopyala")->trigger();

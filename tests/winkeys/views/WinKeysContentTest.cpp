@@ -1,3 +1,4 @@
+#include "platform/DesktopEntry.h"
 #include "winkeys/views/WinKeysContent.h"
 
 #include "../../support/PageAudit.h"
@@ -24,6 +25,9 @@
 #include "winkeys/views/WinKeyboardView.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -89,7 +93,7 @@ TEST_F(WinKeysContentTest, HeaderAndInstallationFlow)
     screenshot("keys-light");
     EXPECT_EQ(tile("tile.layouts"), "Kurulmadı");
     EXPECT_EQ(tile("tile.layouts", true), "Düğmeyle kurulur");
-    EXPECT_EQ(tile("tile.active"), "Mac");
+    EXPECT_EQ(tile("tile.active"), "Sistemin");
     EXPECT_EQ(tile("tile.shortcuts"), "Kapalı");
     EXPECT_EQ(tile("tile.shortcuts", true), "Dinleyici yok");
     auto *install = p.findChild<QPushButton *>("keys.install");
@@ -118,6 +122,21 @@ TEST_F(WinKeysContentTest, HeaderAndInstallationFlow)
     EXPECT_EQ(install->text(), "Güncelle");
     EXPECT_TRUE(install->isVisible());
     install->click();
+    EXPECT_FALSE(install->isVisible());
+
+    // A file nested past anything the list needs: the page says why before anything is tried.
+    auto *error = p.findChild<KitLabel *>("keys.error");
+    EXPECT_FALSE(error->isVisible());
+    writeFile(home() + "/.config/xkb/rules/evdev.xml",
+              "<xkbConfigRegistry><layoutList>" + QByteArray("<a>").repeated(300) +
+                  QByteArray("</a>").repeated(300) + "</layoutList></xkbConfigRegistry>\n");
+    service->refresh();
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->text(), "Kurulamaz: “~/.config/xkb/rules/evdev.xml” öğeler 256 düzeyden derin iç içe, "
+                             "satır 1; dosyaya dokunulmadı.");
+    writeFile(home() + "/.config/xkb/rules/evdev.xml", WinLayoutXkb::emptyRules().toUtf8());
+    install->click();
+    EXPECT_FALSE(error->isVisible());
     EXPECT_FALSE(install->isVisible());
 
     dialogs.queueAlertAnswer(1); // "Vazgeç"
@@ -151,7 +170,7 @@ TEST_F(WinKeysContentTest, TextsTellWhatHappensHere)
             legend << label->text();
     EXPECT_EQ(legend, QStringList{"AltGr = sağ Alt"});
     auto *altGr = p.findChild<SettingRow *>("keys.altGrRow");
-    EXPECT_EQ(altGr->control(), nullptr);
+    EXPECT_EQ(altGr->control(), p.findChild<QComboBox *>("keys.altGrMode"));
     EXPECT_TRUE(altGr->detail().startsWith("Sağ Alt tuşu AltGr'dir")) << altGr->detail().toStdString();
     QApplication::processEvents();
     p.scrollArea()->ensureWidgetVisible(p.findChild<QWidget *>("keys.footer"), 0, 0);
@@ -199,8 +218,8 @@ TEST_F(WinKeysContentTest, SymbolComparison)
     ASSERT_TRUE(p.mac());
     const auto at = p.symbolRow("@");
     EXPECT_EQ(at.windows, "AltGr+Q");
-    EXPECT_EQ(at.mac, QString::fromUtf8("⇧2"));
-    EXPECT_EQ(at.generated, QString::fromUtf8("⌥Q"));
+    EXPECT_EQ(at.mac, QString::fromUtf8("Shift+2"));
+    EXPECT_EQ(at.generated, QString::fromUtf8("AltGr+Q"));
     EXPECT_FALSE(at.same);
     EXPECT_TRUE(p.symbolSummary().startsWith("ABD ile farklı: @ #"));
 
@@ -213,7 +232,7 @@ TEST_F(WinKeysContentTest, SymbolComparison)
     InputSources::setLayoutData(InputSources::turkishPCID, {});
     p.hide();
     p.show();
-    EXPECT_EQ(p.symbolSummary(), "Mac düzeni okunamadı.");
+    EXPECT_EQ(p.symbolSummary(), "Oturumun düzeni okunamadı.");
     EXPECT_EQ(p.symbolRow("@").mac, QString::fromUtf8("—"));
     EXPECT_FALSE(p.symbolRow("@").same);
 }
@@ -254,11 +273,9 @@ TEST_F(WinKeysContentTest, ExceptionsList)
     WinKeysContent &p = show();
     auto *reset = p.findChild<QPushButton *>("keys.resetExceptions");
     EXPECT_FALSE(reset->isEnabled());
-    QWidget *kitty = p.findChild<QWidget *>("keys.exception.net.kovidgoyal.kitty");
-    ASSERT_TRUE(kitty);
-    EXPECT_EQ(kitty->findChild<KitLabel *>()->text(), "kitty");
-    EXPECT_EQ(kitty->findChild<KitLabel *>()->toolTip(),
-              QString::fromUtf8("net.kovidgoyal.kitty — bu Mac'te kurulu değil"));
+    // The other system's terminals are not offered where they are not installed.
+    EXPECT_FALSE(p.findChild<QWidget *>("keys.exception.net.kovidgoyal.kitty"));
+    EXPECT_FALSE(p.findChild<QWidget *>("keys.exception.com.googlecode.iterm2"));
 
     p.loadRunningApps();
     QStringList items;
@@ -282,6 +299,43 @@ TEST_F(WinKeysContentTest, ExceptionsList)
     EXPECT_EQ(service->options().exceptions, WinShortcutOptions::defaultExceptions());
 }
 
+// The symbol table spans its panel and its headers stand whole on one line, also with a session
+// layout's long name, in the default and the smallest window's widths.
+TEST_F(WinKeysContentTest, SymbolTableSpansItsPanel)
+{
+    InputSources::select(InputSources::usID);
+    for (const int width : {640}) {
+        WinKeysContent &p = show(width, 700);
+        QWidget *grid = p.findChild<QWidget *>("keys.symbols");
+        ASSERT_TRUE(grid);
+        ASSERT_TRUE(grid->parentWidget());
+        EXPECT_GE(grid->width(), grid->parentWidget()->contentsRect().width() * 9 / 10) << width;
+        auto *layout = qobject_cast<QGridLayout *>(grid->layout());
+        ASSERT_TRUE(layout);
+        for (int c = 0; c < 4; ++c) {
+            auto *header = qobject_cast<QLabel *>(layout->itemAtPosition(0, c)->widget());
+            ASSERT_TRUE(header);
+            EXPECT_GE(header->height(), header->fontMetrics().height()) << header->text().toStdString();
+            EXPECT_LE(header->height(), header->fontMetrics().lineSpacing() + 4) << header->text().toStdString();
+        }
+    }
+}
+
+// The terminals installed here are the default exceptions, by their desktop-file ids.
+TEST_F(WinKeysContentTest, InstalledTerminalsAreTheExceptions)
+{
+    const QString apps = XdgDirs::current().dataHome + "/applications";
+    const QString program = writeScript(scratch() + "/bin/uc", "exit 0\n");
+    writeFile(apps + "/org.ornek.Uc.desktop",
+              "[Desktop Entry]\nType=Application\nName=Uç\nExec=" + program.toUtf8() +
+                  "\nCategories=System;TerminalEmulator;\n");
+    writeFile(apps + "/yazi.desktop",
+              "[Desktop Entry]\nType=Application\nName=Yazı\nExec=" + program.toUtf8() + "\nCategories=Office;\n");
+    writeFile(apps + "/gone.desktop", "[Desktop Entry]\nType=Application\nName=Gone\nExec=" + scratch().toUtf8() +
+                                          "/bin/nothing\nCategories=TerminalEmulator;\n");
+    EXPECT_EQ(WinShortcutOptions::installedTerminals(), QStringList{"org.ornek.Uc"});
+}
+
 TEST(WinKeyboardView, FacesAndGeometry)
 {
     const KeyTable q(WinLayouts::source(WinLayoutID::turkishQ), MacKeyboardKind::iso);
@@ -293,9 +347,9 @@ TEST(WinKeyboardView, FacesAndGeometry)
     EXPECT_EQ(three.main, "3");
     EXPECT_EQ(three.top, "^");
     EXPECT_TRUE(three.deadTop);
-    EXPECT_EQ(three.tooltip, QString::fromUtf8("Temel: 3   ⇧: ^ (ölü tuş)   AltGr (⌥): #"));
+    EXPECT_EQ(three.tooltip, QString::fromUtf8("Temel: 3   Shift: ^ (ölü tuş)   AltGr: #"));
     const auto nothing = WinKeyboardView::face(KeyTable(), 0x10);
-    EXPECT_EQ(nothing.tooltip, QString::fromUtf8("Temel: —   ⇧: —   AltGr (⌥): —"));
+    EXPECT_EQ(nothing.tooltip, QString::fromUtf8("Temel: —   Shift: —   AltGr: —"));
     EXPECT_EQ(WinKeyboardView::face(q, 0x56).main, "<"); // key code 50 on ISO positions
     EXPECT_EQ(WinKeyboardView::face(q, 0x29).main, "\"");
 
@@ -304,7 +358,7 @@ TEST(WinKeyboardView, FacesAndGeometry)
     const double u = (w - 52) / 15;
     EXPECT_NEAR(slots.at(13).rect.width(), 2 * u, 0.01); // "⌫"
     const auto altGr =
-        std::find_if(slots.begin(), slots.end(), [](const auto &s) { return s.label == "AltGr ⌥"; });
+        std::find_if(slots.begin(), slots.end(), [](const auto &s) { return s.label == "AltGr"; });
     EXPECT_TRUE(altGr->highlighted);
     const auto space = std::find_if(slots.begin(), slots.end(), [u](const auto &s) {
         return s.scanCode < 0 && s.label.isEmpty() && s.rect.y() > 3 * u;

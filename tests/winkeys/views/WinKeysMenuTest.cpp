@@ -52,12 +52,12 @@ TEST_F(WinKeysMenuTest, FollowsTheEnabledLayouts)
         InputSources::disable(WinLayouts::inputSourceID(id));
     service->refresh();
     EXPECT_TRUE(menu.menuAction()->isVisible());
-    EXPECT_EQ(titles(menu), (QStringList{QString::fromUtf8("✓ ABD (Mac)"),
+    EXPECT_EQ(titles(menu), (QStringList{QString::fromUtf8("✓ ABD"),
                                          QString::fromUtf8("Türkçe F (Windows) — Tessaran")}));
 
     menu.actions().at(1)->trigger();
     EXPECT_EQ(service->currentSourceID(), WinLayouts::inputSourceID(WinLayoutID::turkishF));
-    EXPECT_EQ(titles(menu), (QStringList{QString::fromUtf8("ABD (Mac)"),
+    EXPECT_EQ(titles(menu), (QStringList{QString::fromUtf8("ABD"),
                                          QString::fromUtf8("✓ Türkçe F (Windows) — Tessaran")}));
     menu.actions().at(1)->trigger(); // the checked item: nothing changes
     EXPECT_EQ(service->currentSourceID(), WinLayouts::inputSourceID(WinLayoutID::turkishF));
@@ -65,14 +65,19 @@ TEST_F(WinKeysMenuTest, FollowsTheEnabledLayouts)
     EXPECT_EQ(service->currentSourceID(), InputSources::usID);
 }
 
-TEST_F(WinKeysMenuTest, MacItemWithNothingRemembered)
+// Ours chosen elsewhere, never through the menu: the way back is still the layout used before.
+TEST_F(WinKeysMenuTest, WayBackIsTheLayoutUsedBeforeOurs)
 {
+    const auto before = InputSources::currentKeyboardLayout();
+    ASSERT_TRUE(before);
     service->install();
     InputSources::select(WinLayouts::inputSourceID(WinLayoutID::turkishQ));
     service->refresh();
     WinKeysMenu menu(*service);
-    EXPECT_EQ(menu.actions().at(0)->text(), QString::fromUtf8("Mac düzeni (Mac)"));
+    EXPECT_EQ(menu.actions().at(0)->text(), before->localizedName);
     EXPECT_FALSE(menu.actions().at(0)->isChecked());
+    menu.actions().at(0)->trigger();
+    EXPECT_EQ(service->currentSourceID(), before->id);
 }
 
 } // namespace

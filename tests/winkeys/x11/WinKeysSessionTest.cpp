@@ -252,6 +252,18 @@ TEST_F(WinKeysSessionTest, MenuListsTheSessionsLayoutsAndSwitchesThem)
         EXPECT_FALSE(action->icon().isNull()) << action->text().toStdString();
 
     Judge judge;
+    // Ours chosen elsewhere (the desktop's indicator): the menu's first item leads back to the
+    // layout used before it.
+    EXPECT_FALSE(menu.findChild<QAction *>(QStringLiteral("winkeys.menu.back")));
+    ASSERT_TRUE(InputSources::select(kOurs));
+    ASSERT_TRUE(waitUntil([this] { service->refresh(); return service->currentIsOurs(); }, 30000));
+    QAction *back = menu.findChild<QAction *>(QStringLiteral("winkeys.menu.back"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->text(), QString::fromUtf8("English (US) (önceki düzen)"));
+    back->trigger();
+    EXPECT_EQ(judge.group(), 0);
+    EXPECT_EQ(service->currentSourceID(), "us");
+
     menu.findChild<QAction *>(QStringLiteral("winkeys.menu.turkishQ"))->trigger();
     EXPECT_EQ(judge.group(), 2);
     EXPECT_TRUE(menu.findChild<QAction *>(QStringLiteral("winkeys.menu.turkishQ"))->isChecked());

@@ -1,0 +1,226 @@
+// Prints that end the process, whole process against the commands a user would run for the same
+// answer, in turn (ours, the peer, ours, …), each pair's ratio of wall and of CPU time, medians:
+//  - "--startup-print" against `ls` of the autostart folders and `systemctl --user
+//    list-unit-files` (target <= 1.5);
+//  - "--contextmenu-register-print" against `cp -a` of the same files it writes (target <= 2),
+//    with every file manager's format asked for;
+//  - "--doctor-print" against its own commands run one after another by a shell (target <= 1.2).
+// Each runs on a home of its own under /tmp (TESSARAN_BENCH_ROOT names another folder), so the
+// register's syncs meet that folder's volume; the load is printed with every line.
+//
+//   bench_prints [--pairs N] [--app PROGRAM] [startup] [register] [doctor]
+//   (11 pairs, the built program, all three)
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+QByteArray g_program = TESSARAN_BUILD_DIR "/Tessaran.app/Contents/MacOS/Tessaran";
+
+struct Run
+{
+    double wall = 0, cpu = 0;
+    int status = -1;
+    QByteArray out;
+};
+
+// One whole process with `env` as its environment; its standard output kept, errors dropped.
+Run runProcess(const QStringList &arguments, const std::vector<QByteArray> &env)
+{
+    Run run;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<QByteArray> args;
+    for (const QString &a : arguments)
+        args.push_back(QFile::encodeName(a));
+    std::vector<char *> argv;
+    for (QByteArray &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<QByteArray> envCopy = env;
+    std::vector<char *> envp;
+    for (QByteArray &e : envCopy)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    char buffer[65536];
+    ssize_t n;
+    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
+        run.out.append(buffer, n);
+    ::close(fds[0]);
+    rusage usage{};
+    int status = 0;
+    if (rc == 0 && ::wait4(pid, &status, 0, &usage) == pid) {
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                  double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+    run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return run;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double load()
+{
+    double l[1] = {-1};
+    getloadavg(l, 1);
+    return l[0];
+}
+
+// The inherited environment with `own` entries in place of those of the same name.
+std::vector<QByteArray> environmentWith(const std::vector<QByteArray> &own)
+{
+    std::vector<QByteArray> env;
+    for (char **e = environ; *e; ++e) {
+        const QByteArray entry(*e);
+        const QByteArray name = entry.left(entry.indexOf('=') + 1);
+        if (std::none_of(own.begin(), own.end(), [&](const QByteArray &o) { return o.startsWith(name); }))
+            env.push_back(entry);
+    }
+    env.insert(env.end(), own.begin(), own.end());
+    return env;
+}
+
+// Ours and the peer in turn; false when a run failed.
+bool pairs(const char *title, const QStringList &ours, const QStringList &peer, const std::vector<QByteArray> &env,
+           int count, double target)
+{
+    runProcess(ours, env); // each side's files in the page cache
+    runProcess(peer, env);
+    std::vector<double> ourWall, ourCpu, peerWall, peerCpu, wallRatio, cpuRatio;
+    const double loadBefore = load();
+    for (int i = 0; i < count; ++i) {
+        const Run a = runProcess(ours, env);
+        const Run b = runProcess(peer, env);
+        if (a.status != 0 || b.status != 0) {
+            std::fprintf(stderr, "bench_prints: %s: ours exit %d, peer exit %d\n", title, a.status, b.status);
+            return false;
+        }
+        ourWall.push_back(a.wall);
+        ourCpu.push_back(a.cpu);
+        peerWall.push_back(b.wall);
+        peerCpu.push_back(b.cpu);
+        wallRatio.push_back(a.wall / b.wall);
+        cpuRatio.push_back(b.cpu > 0 ? a.cpu / b.cpu : 0);
+    }
+    const double wall = median(wallRatio);
+    std::printf("%s (%d pairs, load %.1f to %.1f):\n  ours %.1f ms wall, %.1f ms CPU; peer %.1f ms wall, %.1f ms CPU\n"
+                "  ratio wall %.2f (target <= %.1f) %s, CPU %.2f\n",
+                title, count, loadBefore, load(), median(ourWall) * 1e3, median(ourCpu) * 1e3, median(peerWall) * 1e3,
+                median(peerCpu) * 1e3, wall, target, wall <= target ? "OK" : "FAIL", median(cpuRatio));
+    std::fflush(stdout);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    int count = 11;
+    QStringList which;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "--pairs" && i + 1 < argc)
+            count = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--app" && i + 1 < argc)
+            g_program = argv[++i];
+        else
+            which << QString::fromLocal8Bit(a);
+    }
+    if (which.isEmpty())
+        which = {QStringLiteral("startup"), QStringLiteral("register"), QStringLiteral("doctor")};
+    const QByteArray root = qEnvironmentVariableIsEmpty("TESSARAN_BENCH_ROOT") ? QByteArray("/tmp")
+                                                                               : qgetenv("TESSARAN_BENCH_ROOT");
+    QTemporaryDir dir(QString::fromLocal8Bit(root) + QStringLiteral("/bench-prints-XXXXXX"));
+    const QString home = dir.path() + QStringLiteral("/home");
+    // Every file manager is there, as far as the program looks for them.
+    const QString bin = dir.path() + QStringLiteral("/bin");
+    QDir().mkpath(bin);
+    for (const char *fm : {"dolphin", "nemo", "thunar", "nautilus", "caja", "pcmanfm-qt"}) {
+        QFile script(bin + QLatin1Char('/') + QLatin1String(fm));
+        script.open(QIODevice::WriteOnly);
+        script.write("#!/bin/sh\nexit 0\n");
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    QDir().mkpath(home + QStringLiteral("/.config/autostart"));
+    const std::vector<QByteArray> env = environmentWith(
+        {"HOME=" + QFile::encodeName(home), "XDG_CONFIG_HOME=" + QFile::encodeName(home) + "/.config",
+         "XDG_DATA_HOME=" + QFile::encodeName(home) + "/.local/share",
+         "XDG_CACHE_HOME=" + QFile::encodeName(home) + "/.cache", "QT_QPA_PLATFORM=offscreen",
+         "PATH=" + QFile::encodeName(bin) + ":" + qgetenv("PATH")});
+    const QString program = QString::fromLocal8Bit(g_program);
+    bool ok = true;
+
+    if (which.contains(QStringLiteral("startup"))) {
+        const QString folders = home + QStringLiteral("/.config/autostart /etc/xdg/autostart");
+        ok &= pairs("--startup-print against ls of the autostart folders and systemctl --user list-unit-files",
+                    {program, QStringLiteral("--startup-print")},
+                    {QStringLiteral("sh"), QStringLiteral("-c"),
+                     QStringLiteral("ls -la %1 >/dev/null 2>&1; systemctl --user list-unit-files --no-pager 2>/dev/null; true")
+                         .arg(folders)},
+                    env, count, 1.5);
+    }
+    if (which.contains(QStringLiteral("register"))) {
+        // The files it writes, copied by cp -a into a folder of the same volume.
+        const Run first = runProcess({program, QStringLiteral("--contextmenu-register-print")}, env);
+        QStringList copy{QStringLiteral("cp"), QStringLiteral("-a")};
+        for (const QByteArray &line : first.out.split('\n'))
+            if (const QList<QByteArray> fields = line.split('\t'); fields.size() == 3)
+                copy << QString::fromUtf8(fields[1]);
+        const QString target = dir.path() + QStringLiteral("/copies");
+        QDir().mkpath(target);
+        copy << target;
+        std::printf("the register writes %lld files\n", qlonglong(copy.size() - 3));
+        ok &= copy.size() > 3 &&
+              pairs("--contextmenu-register-print against cp -a of the same files",
+                    {program, QStringLiteral("--contextmenu-register-print")}, copy, env, count, 2.0);
+    }
+    if (which.contains(QStringLiteral("doctor"))) {
+        // What its checks run on this machine (as strace -f -e execve shows them), by hand one
+        // after another: the SSH agent, the login shell twice (its start, then the languages'
+        // versions), the shell's version, the containers' engine and git with its settings.
+        const QString commands = QStringLiteral(
+            "ssh-add -l; bash -l -i -c exit; "
+            "bash -l -i -c 'id -u; java -version 2>&1 | head -1; node --version | head -1; python3 --version | head -1'; "
+            "bash --version; docker --version; git --version; git config --global --get user.name; "
+            "git config --global --get user.email; git config --get credential.helper; "
+            "git config --get commit.gpgsign; git config --get gpg.format; true");
+        ok &= pairs("--doctor-print against its commands run by hand",
+                    {program, QStringLiteral("--doctor-print")},
+                    {QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("(%1) >/dev/null 2>&1").arg(commands)},
+                    env, count, 1.2);
+    }
+    return ok ? 0 : 1;
+}
