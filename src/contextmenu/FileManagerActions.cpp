@@ -627,6 +627,8 @@ QString fmThunarPath()
 }
 
 // nullopt with `error` set when the file is there but not a custom-actions document.
+std::optional<ThunarDocument> fmThunarParse(const QByteArray &bytes, const QString &path, QString *error);
+
 std::optional<ThunarDocument> fmThunarRead(const QString &path, QString *error)
 {
     ThunarDocument doc;
@@ -640,9 +642,16 @@ std::optional<ThunarDocument> fmThunarRead(const QString &path, QString *error)
         *error = QStringLiteral("Thunar'ın özel eylemleri okunamadı: ") + path;
         return std::nullopt;
     }
+    return fmThunarParse(*bytes, path, error);
+}
+
+// The document these bytes of `path` hold, as Thunar reads it.
+std::optional<ThunarDocument> fmThunarParse(const QByteArray &bytes, const QString &path, QString *error)
+{
+    ThunarDocument doc;
     doc.bytes = bytes;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    doc.text = decoder.decode(*bytes);
+    doc.text = decoder.decode(bytes);
     const QString malformed = QStringLiteral("Thunar'ın özel eylemleri bozuk, dokunulmadı: ") + path;
     if (decoder.hasError()) {
         *error = malformed;
@@ -744,21 +753,14 @@ QString fmThunarRewrite(const ThunarDocument &doc, const QStringList &actions)
     return out;
 }
 
-// Whether the file reads back, with our own reader, as holding exactly these actions of ours.
-bool fmThunarHolds(const QString &path, const QStringList &actions)
+// Whether these bytes, read back with our own reader, hold exactly these actions of ours. Asked
+// of what is about to be written: a file our reader cannot take back would stop every later
+// registration and removal, so it never takes the place of the one there.
+bool fmThunarHolds(const QByteArray &bytes, const QString &path, const QStringList &actions)
 {
     QString error;
-    const auto back = fmThunarRead(path, &error);
+    const auto back = fmThunarParse(bytes, path, &error);
     return back && fmThunarOurs(*back) == actions;
-}
-
-// Puts the document as it was read back in place (no file, when there was none).
-void fmThunarRestore(const QString &path, const ThunarDocument &doc, int mode)
-{
-    if (doc.bytes)
-        FileSystem::atomicWrite(path, *doc.bytes, mode);
-    else
-        QFile::remove(path);
 }
 
 // --- Files on disk ------------------------------------------------------------------------
@@ -999,17 +1001,16 @@ WriteResult write(const ContextMenuConfig &config, const QString &extensionPath,
                 continue;
             }
             const int mode = fmMode(path);
-            if (const auto failed = batch.add(path, fmThunarRewrite(*doc, actions).toUtf8(), mode < 0 ? 0644 : mode)) {
-                result.errors.append(failed->message);
+            const QByteArray text = fmThunarRewrite(*doc, actions).toUtf8();
+            if (!fmThunarHolds(text, path, actions)) {
+                result.errors.append(
+                    QStringLiteral("Thunar'ın özel eylemleri yazıldığı gibi okunamazdı; önceki hâli "
+                                   "yerinde bırakıldı: ") +
+                    path);
                 continue;
             }
-            // A file our own reader cannot take back would stop every later registration and removal.
-            if (!fmThunarHolds(path, actions)) {
-                fmThunarRestore(path, *doc, mode < 0 ? 0644 : mode);
-                result.errors.append(
-                    QStringLiteral("Thunar'ın özel eylemleri yazıldığı gibi okunamadı; önceki hâli "
-                                   "geri kondu: ") +
-                    path);
+            if (const auto failed = batch.add(path, text, mode < 0 ? 0644 : mode)) {
+                result.errors.append(failed->message);
                 continue;
             }
             if (!actions.isEmpty())
@@ -1078,11 +1079,11 @@ QStringList remove(const QList<FileManagerFormat> &formats, QStringList *errors)
             if (doc->ours.isEmpty())
                 continue;
             const int mode = fmMode(path);
-            if (const auto failed =
-                    FileSystem::atomicWrite(path, fmThunarRewrite(*doc, {}).toUtf8(), mode < 0 ? 0644 : mode))
-                failures.append(QStringLiteral("Thunar'daki eylemler kaldırılamadı: ") + failed->message);
-            else if (!fmThunarHolds(path, {}))
+            const QByteArray text = fmThunarRewrite(*doc, {}).toUtf8();
+            if (!fmThunarHolds(text, path, {}))
                 failures.append(QStringLiteral("Thunar'daki eylemler kaldırılamadı: ") + path);
+            else if (const auto failed = FileSystem::atomicWrite(path, text, mode < 0 ? 0644 : mode))
+                failures.append(QStringLiteral("Thunar'daki eylemler kaldırılamadı: ") + failed->message);
             else
                 removed.append(path);
             continue;
