@@ -56,8 +56,9 @@ TEST(LaunchFlagTable, RowsAreWholeAndNamedOnce)
             EXPECT_EQ(flag->count > 0 || flag->form == LaunchFlag::Form::optional, *flag->valueText != '\0')
                 << flag->name;
             const QString first = QString::fromUtf8(flag->valueText).section(u' ', 0, 0).remove(u'[').remove(u']');
-            if (QRegularExpression(QStringLiteral("^[a-zA-Z]+(\\|[a-zA-Z]+)*$")).match(first).hasMatch())
+            if (QRegularExpression(QStringLiteral("^[a-zA-Z]+(\\|[a-zA-Z]+)*$")).match(first).hasMatch()) {
                 EXPECT_EQ(QString::fromUtf8(flag->choices ? flag->choices : ""), first) << flag->name;
+            }
             EXPECT_TRUE(flag->printsAndEnds || flag->core == LaunchFlag::Core::no) << flag->name;
         }
     }

@@ -199,8 +199,9 @@ TEST_F(EnvViewsTest, ShellRowsFollowTheAccountsShell)
         EXPECT_EQ(tab->shellRow()->title(), c.title);
         EXPECT_TRUE(tab->shellRow()->detail().startsWith(c.detailStart)) << tab->shellRow()->detail().toStdString();
         EXPECT_EQ(tab->otherShellRow()->isVisible(), !c.otherTitle.isEmpty());
-        if (!c.otherTitle.isEmpty())
+        if (!c.otherTitle.isEmpty()) {
             EXPECT_EQ(tab->otherShellRow()->title(), c.otherTitle);
+        }
     }
 }
 

@@ -126,8 +126,9 @@ TEST_F(RepaintX11Test, TheTaskPagePaintsWithoutMemorySharedWithTheServer)
     // Room for a sample's repaint where the system allows it (the kernel doubles what it grants).
     QFile limit(QStringLiteral("/proc/sys/net/core/wmem_max"));
     const qint64 allowed = limit.open(QIODevice::ReadOnly) ? limit.readAll().trimmed().toLongLong() : 0;
-    if (allowed >= (1 << 20) && !QStandardPaths::findExecutable(QStringLiteral("ss")).isEmpty())
+    if (allowed >= (1 << 20) && !QStandardPaths::findExecutable(QStringLiteral("ss")).isEmpty()) {
         EXPECT_GE(largestSendRoom(m_app->processId()), 2 * std::min<qint64>(allowed, 4 << 20));
+    }
     EXPECT_EQ(m_app->state(), QProcess::Running);
 }
 
