@@ -152,12 +152,20 @@ protected:
     {
         TempHomeTest::SetUp();
         qputenv("XDG_CURRENT_DESKTOP", "XFCE");
+        // Programs are looked for in PATH's folders under the fixture's system root: the folders a
+        // system has, which hold only what the fixture put there.
+        m_path = qgetenv("PATH");
+        qputenv("PATH", "/usr/local/bin:/usr/bin:/bin");
     }
     void TearDown() override
     {
+        qputenv("PATH", m_path);
         qunsetenv("XDG_CURRENT_DESKTOP");
         TempHomeTest::TearDown();
     }
+
+private:
+    QByteArray m_path;
 };
 
 } // namespace

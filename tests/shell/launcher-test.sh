@@ -106,7 +106,7 @@ chmod +x "$scratch/systemctl"
 [ "$(cat "$scratch/out")" = "$(printf 'HOME=/h\nMANAGED=1')" ] || fail "--env-print apps: $(cat "$scratch/out")"
 status=0
 "$copy" --env-print launchd >"$scratch/out" 2>"$scratch/err" || status=$?
-[ "$status" -eq 2 ] && grep -q 'env-print: system, current ya da apps' "$scratch/err" \
+[ "$status" -eq 2 ] && grep -q 'geçersiz değer: --env-print launchd' "$scratch/err" \
   || fail "--env-print launchd: exit $status, $(cat "$scratch/err")"
 fixture="$scratch/envhome"
 mkdir -p "$fixture/.nvm/versions/node/v20.11.0/bin" "$scratch/sdk"
