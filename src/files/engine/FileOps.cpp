@@ -44,21 +44,15 @@ QList<QUrl> FileOps::changedURLs(const QVariant &object)
 
 void FileOps::showError(const QString &message, const QString &title, QObject *window)
 {
-    if (errorCapture) {
-        errorCapture->append(message);
-        return;
-    }
-    Dialogs::Alert alert;
-    alert.messageText = title;
-    alert.informativeText = message;
-    alert.buttons = {QStringLiteral("Tamam")};
-    alert.style = Dialogs::AlertStyle::warning;
-    alert.window = window;
-    alert.sheetOnKeyWindow = true;
-    m_dialogs.runAlert(alert);
+    showAlert(message, title, window, true);
 }
 
 void FileOps::showNotice(const QString &message, const QString &title, QObject *window)
+{
+    showAlert(message, title, window, false);
+}
+
+void FileOps::showAlert(const QString &message, const QString &title, QObject *window, bool warning)
 {
     if (errorCapture) {
         errorCapture->append(message);
@@ -68,7 +62,7 @@ void FileOps::showNotice(const QString &message, const QString &title, QObject *
     alert.messageText = title;
     alert.informativeText = message;
     alert.buttons = {QStringLiteral("Tamam")};
-    alert.style = Dialogs::AlertStyle::informational;
+    alert.style = warning ? Dialogs::AlertStyle::warning : Dialogs::AlertStyle::informational;
     alert.window = window;
     alert.sheetOnKeyWindow = true;
     m_dialogs.runAlert(alert);

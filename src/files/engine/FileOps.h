@@ -70,6 +70,7 @@ public:
     FileSystem::Trashed moveToTrash(const QByteArray &path) const;
 
 private:
+    void showAlert(const QString &message, const QString &title, QObject *window, bool warning);
     void offerDeletion(const QList<QByteArray> &paths, QObject *window);
 
     Dialogs &m_dialogs;
