@@ -195,18 +195,13 @@ void X11Desktop::handleEvent(const void *raw) const
         m_lastConfigure.start();
         m_dirty = true;
         return;
-    case XCB_DESTROY_NOTIFY: {
-        const xcb_window_t gone = reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window;
-        m_popups.remove(gone);
-        // Only the frames this window was, or was in, are to be found again.
-        QHash<quint32, quint32> &frames = m_list->frames();
-        for (auto it = frames.begin(); it != frames.end();)
-            it = it.key() == gone || it.value() == gone ? frames.erase(it) : std::next(it);
+    case XCB_DESTROY_NOTIFY:
+        m_popups.remove(reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window);
+        m_list->frames().clear();
         m_dirty = true;
         return;
-    }
     case XCB_REPARENT_NOTIFY:
-        m_list->frames().remove(reinterpret_cast<const xcb_reparent_notify_event_t *>(event)->window);
+        m_list->frames().clear();
         m_dirty = true;
         return;
     case XCB_MAP_NOTIFY: {
@@ -235,18 +230,16 @@ void X11Desktop::handleEvent(const void *raw) const
 void X11Desktop::onReadable()
 {
     pump();
-    // A window's coming or going is a burst of events from the window manager, which arrive in
-    // several reads: one reading of the state and one announcement for all of them.
     if (m_structural)
-        scheduleAnnounce(burstMs);
+        announce();
 }
 
-void X11Desktop::scheduleAnnounce(int delayMs) const
+void X11Desktop::scheduleAnnounce() const
 {
     if (m_announceQueued)
         return;
     m_announceQueued = true;
-    QTimer::singleShot(delayMs, Qt::PreciseTimer, const_cast<X11Desktop *>(this), [this] {
+    QTimer::singleShot(0, const_cast<X11Desktop *>(this), [this] {
         auto *self = const_cast<X11Desktop *>(this);
         self->m_announceQueued = false;
         self->announce();

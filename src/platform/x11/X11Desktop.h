@@ -76,8 +76,6 @@ public:
     bool waitFor(const std::function<bool()> &done, int timeoutMs);
     // The next read asks the server again (for measurements).
     void invalidate() { m_dirty = true; }
-    // How many times the state was read from the server.
-    int stateReads() const { return m_list->readCount(); }
     bool connectionFailed() const { return m_failed; }
 
     // --- Desktop ---
@@ -158,7 +156,7 @@ private:
     // Tells observers and listeners what changed since they last heard.
     void announce();
     void onReadable();
-    void scheduleAnnounce(int delayMs = 0) const;
+    void scheduleAnnounce() const;
 
     const Window *find(quint32 id) const;
     // The window an element of ours names, while it is still there with the same owner; none for
@@ -178,8 +176,7 @@ private:
     QList<const Window *> listedWindows(quint32 options) const;
     App *app(qint32 pid);
     const App *app(qint32 pid) const;
-    // False when the window's owner cannot be made an application.
-    bool addApplication(const Window &window);
+    void addApplication(const Window &window);
     void applicationEnded(qint32 pid);
     void fillApplication(App &app, const Window &window, const X11Applications::Found &found) const;
     RunningApplication ownApplication() const;
@@ -220,11 +217,6 @@ private:
     };
     Activation m_lastActivation;
     static constexpr int repeatMs = 100;
-    // How long the announcement of a change waits for the rest of its burst of events.
-    static constexpr int burstMs = 30;
-    // Owners of standard windows that could not be made applications (gone, or not readable):
-    // not asked again while their windows are listed.
-    QSet<qint32> m_notApplications;
     QSet<quint32> m_watched;                  // clients whose property changes we hear
 
     mutable State m_state;

@@ -394,46 +394,6 @@ TEST_P(X11DesktopEveryWM, ObserversHearCreationDestructionAndFocus)
     EXPECT_TRUE(heard.isEmpty());
 }
 
-// A window coming or going is a burst of the window manager's events: the state is read once
-// for the burst, not once for each of its events.
-TEST_P(X11DesktopEveryWM, AWindowsComingAndGoingIsReadOncePerBurst)
-{
-    Client client({.titles = {QStringLiteral("Bir")}});
-    ASSERT_TRUE(client.waitReady());
-    const qint32 pid = qint32(client.pid());
-    ASSERT_TRUE(listed(client.windows()[0]));
-    QList<std::pair<QString, quint32>> heard;
-    auto observer = desktop->createObserver(pid, [&](const AXElement &element, const QString &notification) {
-        quint32 number = 0;
-        element.windowNumber(&number);
-        heard.append({notification, number});
-    });
-    ASSERT_TRUE(observer);
-    const AXElement app = desktop->createApplicationElement(pid);
-    ASSERT_EQ(observer->addNotification(app, QStringLiteral("AXWindowCreated")), AXError::Success);
-    ASSERT_EQ(observer->addNotification(app, QStringLiteral("AXFocusedWindowChanged")), AXError::Success);
-    observer->setScheduled(true);
-    const auto heardOf = [&](const QString &notification, quint32 id) {
-        return XSession::waitUntil([&] { return heard.contains(std::pair{notification, id}); });
-    };
-
-    const int cycles = 6;
-    const int before = desktop->stateReads();
-    for (int i = 0; i < cycles; ++i) {
-        const quint32 id = client.send(QStringLiteral("open Pencere %1").arg(i));
-        ASSERT_NE(id, 0u);
-        ASSERT_TRUE(heardOf(QStringLiteral("AXWindowCreated"), id));
-        ASSERT_TRUE(heardOf(QStringLiteral("AXFocusedWindowChanged"), id));
-        client.send(QStringLiteral("close %1").arg(id, 0, 16));
-        ASSERT_TRUE(client.waitClosed(id));
-        // The focus goes back to the first window: the going's burst is over.
-        ASSERT_TRUE(XSession::waitUntil([&] { return heard.count(std::pair{QStringLiteral("AXFocusedWindowChanged"), client.windows()[0]}) > i; }));
-    }
-    const int reads = desktop->stateReads() - before;
-    // One read for each coming and each going, and a few for bursts the window manager spreads.
-    EXPECT_LE(reads, 3 * cycles) << reads << " reads for " << cycles << " windows that came and went";
-}
-
 TEST_P(X11DesktopEveryWM, ApplicationsAreLaunchedActivatedAndTerminatedWithTheirProcess)
 {
     QList<qint32> launched, activated, terminated;
