@@ -20,11 +20,13 @@ X11Desktop *g_real = nullptr;
 // Opens the session's desktop, or says why not.
 X11Desktop *openReal(QString *why)
 {
-    if (g_real)
-        return g_real;
+    // The display first: a session without one has no desktop, even where an earlier choice
+    // in this process opened one.
     *why = X11WindowList::displayMissing();
     if (!why->isEmpty())
         return nullptr;
+    if (g_real)
+        return g_real;
     std::unique_ptr<X11Desktop> desktop = X11Desktop::open(why);
     if (!desktop)
         return nullptr;

@@ -149,10 +149,17 @@ TEST_F(CommandChannelTest, TheSocketAppearsOnlyOnceItListens)
             if (::stat(path.constData(), &st) != 0)
                 continue;
             const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 &&
-                errno == ECONNREFUSED)
-                ++refused;
+            const bool wasRefused =
+                ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 &&
+                errno == ECONNREFUSED;
             ::close(fd);
+            // A channel that stops while we connect refuses us too; that is not the fault looked
+            // for. Only a refusal by a socket that is still under the name counts.
+            struct stat after
+            {
+            };
+            if (wasRefused && ::stat(path.constData(), &after) == 0 && after.st_ino == st.st_ino)
+                ++refused;
         }
     });
     for (int i = 0; i < 300; ++i) {

@@ -95,10 +95,10 @@ TEST_F(ProcFsTableTest, ReadsAShellAndItsChild)
     const qint32 sleepPid = kids.first();
     strays << sleepPid;
     // The child is listed from its fork on, while it is still a copy of bash becoming sleep.
-    TestWait::untilPaused([&] {
+    ASSERT_TRUE(TestWait::untilPaused([&] {
         const auto info = table.fullInfo(sleepPid);
         return info && info->name == "sleep" && info->residentBytes != 0;
-    });
+    }));
 
     const QList<qint32> all = table.allPids();
     EXPECT_TRUE(all.contains(bashPid));
@@ -297,8 +297,12 @@ TEST_F(ProcFsTableTest, EndingATreeSignalsChildrenFirstAndOnlyThoseProcesses)
     const QList<qint32> kids = waitForChildren(table, rootPid, 2);
     ASSERT_EQ(kids.size(), 2);
     // Wait for the second child to have become the ignoring sleep.
-    TestWait::untilPaused([&] { return table.fullInfo(kids[0])->name == "sleep" && table.fullInfo(kids[1])->name == "sleep"; });
+    const auto isSleep = [&](qint32 pid) {
+        const auto info = table.fullInfo(pid);
+        return info && info->name == "sleep";
+    };
     strays << kids;
+    ASSERT_TRUE(TestWait::untilPaused([&] { return isSleep(kids[0]) && isSleep(kids[1]); }));
     const qint32 ending = table.arguments(kids[0]).value_or(QStringList()).contains("33") ? kids[0] : kids[1];
     const qint32 ignoring = ending == kids[0] ? kids[1] : kids[0];
 
