@@ -542,10 +542,10 @@ void WinKeysContent::confirmUninstall()
     Dialogs::Alert alert;
     alert.messageText = QStringLiteral("Windows klavye düzenleri kaldırılsın mı?");
     alert.informativeText =
-        QStringLiteral("Seçiliyse önce önceki düzene dönülür. symbols/tessaran silinir, rules/evdev.xml'den "
-                       "yalnız ") +
+        QStringLiteral("Seçiliyse önce önceki düzene dönülür. symbols/tessaran Çöp Sepeti'ne taşınır, "
+                       "rules/evdev.xml'den yalnız ") +
         ProductName::genitive() + QStringLiteral(" girdisi çıkar; dosyadaki sizin düzenleriniz kalır.");
-    alert.buttons = {QStringLiteral("Kaldır"), QStringLiteral("Vazgeç")};
+    alert.buttons = {QStringLiteral("Çöp Sepeti'ne Taşı"), QStringLiteral("Vazgeç")};
     if (m_dialogs.runAlert(alert) == 0)
         m_service.uninstall();
 }

@@ -143,7 +143,10 @@ TEST_F(WinKeysContentTest, HeaderAndInstallationFlow)
     p.findChild<QPushButton *>("keys.remove")->click();
     EXPECT_TRUE(service->installed());
     ASSERT_EQ(dialogs.alerts().size(), 1);
-    EXPECT_EQ(dialogs.alerts().at(0).buttons, (QStringList{"Kaldır", "Vazgeç"}));
+    // The file goes to the Trash, as the button and the text say.
+    EXPECT_EQ(dialogs.alerts().at(0).buttons, (QStringList{"Çöp Sepeti'ne Taşı", "Vazgeç"}));
+    EXPECT_TRUE(dialogs.alerts().at(0).informativeText.contains("symbols/tessaran Çöp Sepeti'ne taşınır"))
+        << dialogs.alerts().at(0).informativeText.toStdString();
     dialogs.queueAlertAnswer(0);
     p.findChild<QPushButton *>("keys.remove")->click();
     EXPECT_FALSE(service->installed());
