@@ -145,6 +145,7 @@ TEST_F(WinKeysSessionPageTest, InstallingAddsOnlyTheLayoutThePickedRowAdds)
         adds = page.findChildren<QPushButton *>(QStringLiteral("keys.enable"));
         return adds.size() == 3;
     }));
+    page.grab().save(WindowShots::path(QStringLiteral("keys-session-installed.png")));
 
     // The F row's button adds Türkçe F alone.
     QPushButton *addF = nullptr;
