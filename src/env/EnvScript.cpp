@@ -177,9 +177,13 @@ QList<Command> sessionCommands(const EnvConfig &config, const QString &home, con
     const QStringList leftOut = environmentConf(config, home).leftOut;
     QList<Command> commands;
     for (const EnvVar &v : config.vars) {
-        // The manager takes an empty value, which only the file cannot carry.
-        if (envScriptNameUsable(v.name) && v.name != QLatin1String("PATH") &&
-            (!leftOut.contains(v.name) || v.value.isEmpty()))
+        if (!envScriptNameUsable(v.name) || v.name == QLatin1String("PATH"))
+            continue;
+        // The file cannot carry an empty value, so the next login has no such variable: the
+        // running session loses it now too rather than holding an empty one until then.
+        if (v.value.isEmpty())
+            commands.append({kSystemctl, QStringLiteral("--user"), QStringLiteral("unset-environment"), v.name});
+        else if (!leftOut.contains(v.name))
             commands.append({kSystemctl, QStringLiteral("--user"), QStringLiteral("set-environment"),
                              v.name + u'=' + v.value});
     }

@@ -49,7 +49,8 @@ QString backupName(const QString &fileName, const QDateTime &date);
 
 // The user manager's commands that give programs started from the desktop the document now:
 // one "systemctl --user set-environment NAME=value" per variable the environment.d file carries,
-// PATH as the document's folders before `sessionPath` (the manager's PATH now).
+// "unset-environment NAME" for an empty value (the file drops it, as systemd's generator does), PATH
+// as the document's folders before `sessionPath` (the manager's PATH now).
 QList<Command> sessionCommands(const EnvConfig &config, const QString &home, const QString &sessionPath);
 // "systemctl --user unset-environment NAME" for each name no longer in the document.
 QList<Command> unsetCommands(const QStringList &oldNames, const QStringList &newNames);

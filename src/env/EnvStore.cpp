@@ -697,7 +697,9 @@ void EnvStore::applySystemPath(const QStringList &folders)
     const std::optional<QString> source = EnvScript::systemPathCommand(folders);
     if (!source)
         return setMessage(QStringLiteral("Girişlerde satır sonu olamaz."));
-    m_lastCommand = QStringLiteral("osascript -e ") + ShellQuote::quote(*source);
+    // What runs here: the script's shell command as root through pkexec.
+    m_lastCommand = QStringLiteral("pkexec /bin/sh -c ") +
+                    ShellQuote::quote(PrivilegedRunner::shellCommand(*source).value_or(QString()));
     if (m_dryRun)
         return setMessage(QStringLiteral("Deneme kipi: yönetici komutu çalıştırılmadı."));
     Q_EMIT changed();

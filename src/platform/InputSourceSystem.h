@@ -24,6 +24,9 @@ public:
     virtual bool enable(const QString &id) = 0;
     virtual bool disable(const QString &id) = 0;
     virtual bool select(const QString &id) = 0;
+    // Builds the session's keymap again from the layout files as they are now, so a rewritten
+    // layout in use takes effect; ends later like enable(). False when there is nothing to build.
+    virtual bool rebuild() { return false; }
     // What each key types in a layout of the session, by virtual key code: base, Shift, AltGr,
     // Shift+AltGr; a dead key as the dead-key marker and its accent. nullopt when the layout is
     // not in the session.

@@ -307,6 +307,11 @@ bool enable(const QString &id)
     return true;
 }
 
+bool rebuild()
+{
+    return g_inputSourceSystem && g_inputSourceSystem->rebuild();
+}
+
 bool disable(const QString &id)
 {
     if (g_inputSourceSystem)

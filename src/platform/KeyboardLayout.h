@@ -74,6 +74,8 @@ void registerLayout(const InputSource &source);
 bool enable(const QString &id);
 bool disable(const QString &id);
 bool select(const QString &id);
+// The session's keymap built again from the files (InputSourceSystem::rebuild); false when simulated.
+bool rebuild();
 // Layout data of a listed source (the simulated world seeds the built-in ones).
 void setLayoutData(const QString &id, const QByteArray &data);
 

@@ -287,6 +287,16 @@ void WinKeysService::finishInstall(const std::optional<WinLayoutXkb::Failure> &f
                                           InputSources::typeKeyboardLayout, false,
                                           WinLayoutGenerator::keylayoutXML(id, m_build).toUtf8(),
                                           WinLayoutIcon::groupShortName(id)});
+        // A session's own layouts are the user's to choose: each goes in by its row's button, so
+        // installing never crowds the keymap's four groups with layouts nobody asked for.
+        if (sessionLayouts()) {
+            // A layout of ours in use keeps the keymap it was built with until the keymap is
+            // built again from the new file.
+            if (!m_enabled.isEmpty())
+                InputSources::rebuild();
+            refresh();
+            return;
+        }
         QList<WinLayoutID> refused;
         int added = 0;
         for (WinLayoutID id : WinLayouts::allCases) {

@@ -76,6 +76,8 @@ public:
     // Module "keys" on or off: starts, rebuilds or stops the tap. Never asks for permissions.
     void setWanted(bool wanted);
     void refresh();
+    // Writes the XKB files. The simulated input sources get every layout; the session's own take
+    // none until the user adds one (enable()).
     void install();
     void uninstall();
     void revealInFinder();

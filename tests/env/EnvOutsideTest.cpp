@@ -2,6 +2,7 @@
 // the login-shell capture and the .env exchange.
 #include "TempHome.h"
 #include "TestWait.h"
+#include "env/EnvScript.h"
 #include "env/EnvStore.h"
 #include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
@@ -117,6 +118,16 @@ TEST_F(EnvOutsideTest, AdministratorCommandRemovesRefusesAndShowsInDryRun)
     dry.applySystemPath({QStringLiteral("/opt/x")});
     EXPECT_EQ(dry.message(), QStringLiteral("Deneme kipi: yönetici komutu çalıştırılmadı."));
     EXPECT_TRUE(dry.lastCommand()->contains(QStringLiteral("/etc/profile.d/tessaran.sh")));
+    // The line shown is what runs here, and sh reads it back as those three words.
+    ASSERT_TRUE(dry.lastCommand()->startsWith(QStringLiteral("pkexec /bin/sh -c '"))) << dry.lastCommand()->toStdString();
+    QProcess words;
+    words.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), QStringLiteral("set -- ") + dry.lastCommand()->mid(7) +
+                                           QStringLiteral("; printf '%s\\n' \"$#\" \"$3\"")});
+    ASSERT_TRUE(words.waitForFinished(10000));
+    const QStringList said = QString::fromUtf8(words.readAllStandardOutput()).split(u'\n');
+    EXPECT_EQ(said.value(0), QStringLiteral("3"));
+    EXPECT_EQ(said.value(1), PrivilegedRunner::shellCommand(EnvScript::systemPathCommand({QStringLiteral("/opt/x")}).value()));
     EXPECT_EQ(ran.size(), 1);
 }
 

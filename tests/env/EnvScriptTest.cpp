@@ -153,6 +153,14 @@ TEST(EnvScriptText, SessionCommandsAndScript)
     EXPECT_EQ(EnvScript::commandVerb(commands.last()), QStringLiteral("set-environment"));
     EXPECT_EQ(EnvScript::commandName(commands.last()), QStringLiteral("PATH"));
     EXPECT_TRUE(EnvScript::sessionCommands(envScriptDoc({}, {QString()}), ada, session).isEmpty());
+
+    // An empty value is no variable at the next login (environment.d drops it): the running
+    // session loses it too, never holds an empty one.
+    config = envScriptDoc({{QStringLiteral("EMPTY"), QString()}, {QStringLiteral("KEPT"), QStringLiteral("k")}}, {});
+    EXPECT_FALSE(EnvScript::environmentConf(config, ada).text.contains(QStringLiteral("EMPTY")));
+    EXPECT_EQ(EnvScript::commandScript(EnvScript::sessionCommands(config, ada, session)),
+              QStringLiteral("'systemctl' '--user' 'unset-environment' 'EMPTY'; 'systemctl' '--user' "
+                             "'set-environment' 'KEPT=k'"));
     EXPECT_EQ(EnvScript::commandScript({}), QString());
 
     const auto unsets = EnvScript::unsetCommands(

@@ -267,7 +267,7 @@ bool X11KeyboardSources::enable(const QString &id)
     if (m_names.groupCount() == 0 || !XkbRulesNames::splitSourceID(id))
         return false;
     // The change under way counts too: its group is not in the names yet.
-    const auto adds = std::count_if(m_jobs.begin(), m_jobs.end(), [](const Job &job) { return job.add; }) +
+    const auto adds = std::count_if(m_jobs.begin(), m_jobs.end(), [](const Job &job) { return job.add && !job.id.isEmpty(); }) +
                       (m_running && m_runningAdd ? 1 : 0);
     if (m_names.groupCount() + int(adds) >= maxGroups)
         return false;
@@ -285,6 +285,15 @@ bool X11KeyboardSources::disable(const QString &id)
     if (m_names.groupCount() <= 1)
         return false; // a session keeps one layout
     m_jobs.push_back({false, id});
+    startNextJob();
+    return true;
+}
+
+bool X11KeyboardSources::rebuild()
+{
+    if (m_names.groupCount() == 0)
+        return false;
+    m_jobs.push_back({true, QString()});
     startNextJob();
     return true;
 }
@@ -313,18 +322,20 @@ void X11KeyboardSources::startNextJob()
     while (!m_running && !m_jobs.empty()) {
         const Job job = m_jobs.front();
         m_jobs.pop_front();
+        const bool again = job.add && job.id.isEmpty();
         const int group = m_names.groupOf(job.id);
-        if (job.add ? group >= 0 : group < 0)
+        if (!again && (job.add ? group >= 0 : group < 0))
             continue; // already so
-        if (job.add && (m_names.groupCount() >= maxGroups || m_names.groupCount() == 0))
+        if (m_names.groupCount() == 0 || (job.add && !again && m_names.groupCount() >= maxGroups))
             continue;
-        const XkbRulesNames names = job.add ? m_names.withGroup(job.id) : m_names.withoutGroup(group);
+        const XkbRulesNames names =
+            again ? m_names : job.add ? m_names.withGroup(job.id) : m_names.withoutGroup(group);
         // The layout in use stays in use; one taken away gives way to the first.
         QString keep = m_names.sourceID(m_group);
         if (names.groupOf(keep) < 0)
             keep = names.sourceID(0);
         m_running = true;
-        m_runningAdd = job.add;
+        m_runningAdd = job.add && !again;
         QPointer<X11KeyboardSources> self(this);
         Dispatch::globalAsync([self, names, keep, configHome = m_configHome, display = m_display,
                                xkbcomp = ToolPaths::path(QStringLiteral("xkbcomp"))] {

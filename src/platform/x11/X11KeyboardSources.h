@@ -34,6 +34,7 @@ public:
     bool enable(const QString &id) override;
     bool disable(const QString &id) override;
     bool select(const QString &id) override;
+    bool rebuild() override;
     std::optional<QHash<int, std::array<QString, 4>>> keyOutputs(const QString &id) const override;
 
     const XkbRulesNames &rulesNames() const { return m_names; }
@@ -54,7 +55,7 @@ private:
     struct Job
     {
         bool add = true;
-        QString id;
+        QString id; // empty with add: the same groups built again
     };
     struct Outcome
     {

@@ -228,19 +228,9 @@ QWidget *WinKeysContent::layoutsBlock()
     column->addWidget(m_desktopSelects);
     column->addWidget(pageDivider());
 
-    m_kindGroup = new QButtonGroup(this);
-    QStringList kinds;
-    for (MacKeyboardKind kind : MacKeyboardKinds::allCases)
-        kinds << MacKeyboardKinds::title(kind);
-    auto *kindRow = new SettingRow(QStringLiteral("Klavye türü"), QString(),
-                                   wkSegmented(m_kindGroup, kinds, QStringLiteral("keys.kind")));
+    // No picker: XKB names keys by their place, so both kinds get the same layout here.
+    auto *kindRow = new SettingRow(QStringLiteral("Klavye türü"), QString(), nullptr);
     kindRow->setObjectName(QStringLiteral("keys.kindRow"));
-    connect(m_kindGroup, &QButtonGroup::idClicked, this, [this](int id) {
-        WinLayoutBuildOptions build = m_service.build();
-        build.keyboard = MacKeyboardKinds::allCases[size_t(id)];
-        if (build != m_service.build())
-            m_service.setBuild(build);
-    });
     column->addWidget(kindRow);
     auto *altGrPicker = new PopUpButton;
     m_altGrPicker = altGrPicker;
@@ -311,8 +301,11 @@ QWidget *WinKeysContent::installControls()
                        "parolası gerekmez.")
             .arg(FileSystem::abbreviateHome(WinLayoutXkb::symbolsPath(m_service.folder()), home),
                  FileSystem::abbreviateHome(WinLayoutXkb::rulesPath(m_service.folder()), home)),
-        QStringLiteral("Bu oturumda: düzenin satırındaki \"Bu düzene geç\" düğmesi ya da Tessaran menüsü "
-                       "düzeni hemen seçer."),
+        m_service.sessionLayouts()
+            ? QStringLiteral("Bu oturumda: istediğiniz düzenin satırındaki \"Bu oturuma ekle\" yalnız o düzeni "
+                             "ekler; \"Bu düzene geç\" düğmesi ya da Tessaran menüsü onu hemen seçer.")
+            : QStringLiteral("Bu oturumda: düzenin satırındaki \"Bu düzene geç\" düğmesi ya da Tessaran menüsü "
+                             "düzeni hemen seçer."),
         QStringLiteral("Kalıcı olarak: kullanıcının XKB klasörünü okuyan masaüstlerinde klavye ayarlarından "
                        "\"Windows düzenleri — Tessaran\" altındaki \"… (Windows) — Tessaran\"ı ekleyin. Listede "
                        "yoksa oturumu kapatıp açın."),
@@ -549,10 +542,10 @@ void WinKeysContent::confirmUninstall()
     Dialogs::Alert alert;
     alert.messageText = QStringLiteral("Windows klavye düzenleri kaldırılsın mı?");
     alert.informativeText =
-        QStringLiteral("Seçiliyse önce önceki düzene dönülür. symbols/tessaran silinir, rules/evdev.xml'den "
-                       "yalnız ") +
+        QStringLiteral("Seçiliyse önce önceki düzene dönülür. symbols/tessaran Çöp Sepeti'ne taşınır, "
+                       "rules/evdev.xml'den yalnız ") +
         ProductName::genitive() + QStringLiteral(" girdisi çıkar; dosyadaki sizin düzenleriniz kalır.");
-    alert.buttons = {QStringLiteral("Kaldır"), QStringLiteral("Vazgeç")};
+    alert.buttons = {QStringLiteral("Çöp Sepeti'ne Taşı"), QStringLiteral("Vazgeç")};
     if (m_dialogs.runAlert(alert) == 0)
         m_service.uninstall();
 }
@@ -578,7 +571,7 @@ void WinKeysContent::reloadMac()
 WinKeysContent::SymbolRow WinKeysContent::symbolRow(const QString &symbol) const
 {
     const KeyTable windows(WinLayouts::source(WinLayoutID::turkishQ), MacKeyboardKind::iso);
-    const KeyTable generated(WinLayouts::source(WinLayoutID::turkishQ), m_service.build().keyboard);
+    const KeyTable generated(WinLayouts::source(WinLayoutID::turkishQ), MacKeyboardKind::iso);
     const QString dash = QStringLiteral("—");
     SymbolRow row;
     row.windows = windows.label(symbol, true).value_or(dash);
@@ -593,7 +586,7 @@ QString WinKeysContent::symbolSummary() const
 {
     if (!m_mac)
         return QStringLiteral("Oturumun düzeni okunamadı.");
-    const KeyTable generated(WinLayouts::source(WinLayoutID::turkishQ), m_service.build().keyboard);
+    const KeyTable generated(WinLayouts::source(WinLayoutID::turkishQ), MacKeyboardKind::iso);
     QStringList differing;
     for (const QString &symbol : KeyTable::developerSymbols())
         if (m_mac->second.label(symbol, false) != generated.label(symbol, false))
@@ -621,9 +614,6 @@ void WinKeysContent::refresh()
     m_shortcutsTile->setDetail(m_service.tapActive() ? QStringLiteral("Yalnız tuş olayları")
                                                      : QStringLiteral("Dinleyici yok"));
 
-    if (QAbstractButton *kind =
-            m_kindGroup->button(m_service.build().keyboard == MacKeyboardKind::iso ? 0 : 1))
-        kind->setChecked(true);
     const bool bothAlts = m_service.build().altGr == AltGrMode::bothOptions;
     m_altGrPicker->setCurrentIndex(m_altGrPicker->findData(int(m_service.build().altGr)));
     findChild<SettingRow *>(QStringLiteral("keys.altGrRow"))
@@ -637,7 +627,8 @@ void WinKeysContent::refresh()
     kindRow->setDetail(
         QStringLiteral("Algılanan: ") + MacKeyboardKinds::title(m_service.detectedKeyboard()) +
         QStringLiteral(". ISO'da Z'nin solunda ayrı tuş vardır (Türkiye'de satılan klavyelerin çoğu); ANSI'de "
-                       "yoktur, \" tuşu sol üsttedir."));
+                       "yoktur, \" tuşu sol üsttedir. XKB tuşları yerleriyle adlandırdığından düzen iki türde "
+                       "de aynıdır; burada seçilecek bir şey yok."));
 
     m_primary->setVisible(!m_service.installed() || !m_service.installedCurrent());
     m_primary->setText(m_service.installed() ? QStringLiteral("Güncelle") : QStringLiteral("Düzenleri Kur"));

@@ -109,7 +109,6 @@ private:
     StatTile *m_activeTile = nullptr;
     StatTile *m_shortcutsTile = nullptr;
     QVBoxLayout *m_layoutRows = nullptr;
-    QButtonGroup *m_kindGroup = nullptr;
     KitLabel *m_kindDetail = nullptr;
     QPushButton *m_primary = nullptr;
     QPushButton *m_settings = nullptr;

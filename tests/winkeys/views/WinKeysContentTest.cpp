@@ -143,7 +143,10 @@ TEST_F(WinKeysContentTest, HeaderAndInstallationFlow)
     p.findChild<QPushButton *>("keys.remove")->click();
     EXPECT_TRUE(service->installed());
     ASSERT_EQ(dialogs.alerts().size(), 1);
-    EXPECT_EQ(dialogs.alerts().at(0).buttons, (QStringList{"Kaldır", "Vazgeç"}));
+    // The file goes to the Trash, as the button and the text say.
+    EXPECT_EQ(dialogs.alerts().at(0).buttons, (QStringList{"Çöp Sepeti'ne Taşı", "Vazgeç"}));
+    EXPECT_TRUE(dialogs.alerts().at(0).informativeText.contains("symbols/tessaran Çöp Sepeti'ne taşınır"))
+        << dialogs.alerts().at(0).informativeText.toStdString();
     dialogs.queueAlertAnswer(0);
     p.findChild<QPushButton *>("keys.remove")->click();
     EXPECT_FALSE(service->installed());
@@ -172,6 +175,12 @@ TEST_F(WinKeysContentTest, TextsTellWhatHappensHere)
     auto *altGr = p.findChild<SettingRow *>("keys.altGrRow");
     EXPECT_EQ(altGr->control(), p.findChild<QComboBox *>("keys.altGrMode"));
     EXPECT_TRUE(altGr->detail().startsWith("Sağ Alt tuşu AltGr'dir")) << altGr->detail().toStdString();
+    // The keyboard kind changes nothing in an XKB layout: no control that does nothing, and the
+    // row says why.
+    auto *kind = p.findChild<SettingRow *>("keys.kindRow");
+    EXPECT_EQ(kind->control(), nullptr);
+    EXPECT_TRUE(kind->detail().startsWith("Algılanan: ISO.")) << kind->detail().toStdString();
+    EXPECT_TRUE(kind->detail().endsWith("burada seçilecek bir şey yok.")) << kind->detail().toStdString();
     QApplication::processEvents();
     p.scrollArea()->ensureWidgetVisible(p.findChild<QWidget *>("keys.footer"), 0, 0);
     QApplication::processEvents();
@@ -372,16 +381,6 @@ TEST(WinKeyboardView, FacesAndGeometry)
 
 namespace {
 
-// Whether the picker button looks chosen: filled with the accent colour.
-bool winKeysLooksChosen(QPushButton *button)
-{
-    const QImage image = button->grab().toImage();
-    const QColor middle = image.pixelColor(image.width() / 2, 2);
-    const QColor accent = SystemColor::accent();
-    return std::abs(middle.red() - accent.red()) < 30 && std::abs(middle.green() - accent.green()) < 30 &&
-           std::abs(middle.blue() - accent.blue()) < 30;
-}
-
 // `top` laid over the opaque `bottom`.
 QColor winKeysOver(const QColor &top, const QColor &bottom)
 {
@@ -403,7 +402,7 @@ qreal winKeysContrast(const QColor &a, const QColor &b)
 
 } // namespace
 
-TEST_F(WinKeysContentTest, PageFitsTheSmallestWindowAndPickersShowTheChoice)
+TEST_F(WinKeysContentTest, PageFitsTheSmallestWindowInBothLooks)
 {
     TESSARAN_PAGE_PLATFORM();
     service = std::make_unique<WinKeysService>(desktop, workspace, taps, Defaults::standard());
@@ -427,16 +426,6 @@ TEST_F(WinKeysContentTest, PageFitsTheSmallestWindowAndPickersShowTheChoice)
                     QApplication::processEvents();
                 }
             });
-            // In both pickers only the chosen option is filled.
-            for (const char *picker : {"keys.kind"}) {
-                const QString name = QString::fromLatin1(picker);
-                auto *first = window.findChild<QPushButton *>(name + QStringLiteral(".0"));
-                auto *second = window.findChild<QPushButton *>(name + QStringLiteral(".1"));
-                ASSERT_TRUE(first && second) << picker;
-                ASSERT_NE(first->isChecked(), second->isChecked()) << picker;
-                EXPECT_TRUE(winKeysLooksChosen(first->isChecked() ? first : second)) << picker << dark.toStdString();
-                EXPECT_FALSE(winKeysLooksChosen(first->isChecked() ? second : first)) << picker << dark.toStdString();
-            }
             if (size == PageAudit::minimumWindow)
                 PageAudit::expectFits(window, QStringLiteral("keys") + dark);
             auto *page = window.findChild<WinKeysContent *>();

@@ -115,18 +115,16 @@ TEST_F(WinKeysSessionPageTest, PageAddsOurLayoutToTheSessionAndShowsTheCurrentOn
     EXPECT_EQ(active->detail(), QString::fromUtf8("Türkçe Q (Windows) — Tessaran"));
 }
 
-// A session with three layouts has room for one more group: the page says which of ours stayed
-// out and why, and the one that fit is added.
-TEST_F(WinKeysSessionPageTest, InstallingIntoAFullSessionSaysWhichLayoutsWereNotAdded)
+// Installing writes the files and adds nothing to the session: each layout goes in by its own row,
+// so only the one the user picks takes one of the keymap's four groups. A full session says which
+// layout stayed out and why.
+TEST_F(WinKeysSessionPageTest, InstallingAddsOnlyTheLayoutThePickedRowAdds)
 {
-    int status = -1;
-    XSession::run(QStringLiteral("setxkbmap"), {"-layout", "us,de,fr", "-option", ""}, &status);
-    ASSERT_EQ(status, 0);
-    ASSERT_TRUE(settle([this] { return service->enabledLayouts().size() == 3; }));
     // The real files this time: the stand-ins are not ours to write over.
     const QString xkb = AppPaths::configHome() + QStringLiteral("/xkb");
     ASSERT_TRUE(QFile::remove(xkb + QStringLiteral("/symbols/tessaran")));
     ASSERT_TRUE(QFile::remove(xkb + QStringLiteral("/rules/evdev.xml")));
+    service->refresh();
     WinKeysContent page(
         *service, [] {}, dialogs, health, desktop);
     page.resize(1000, 700);
@@ -134,21 +132,42 @@ TEST_F(WinKeysSessionPageTest, InstallingIntoAFullSessionSaysWhichLayoutsWereNot
     scheduler.runPending();
     auto *error = page.findChild<KitLabel *>(QStringLiteral("keys.error"));
     ASSERT_TRUE(error);
-    EXPECT_FALSE(error->isVisibleTo(&page));
+    EXPECT_TRUE(page.findChild<KitLabel *>(QStringLiteral("keys.step.2"))->text().contains("\"Bu oturuma ekle\""));
 
     page.findChild<QPushButton *>(QStringLiteral("keys.install"))->click();
-    ASSERT_TRUE(settle([this] { return !sources->busy() && service->enabled().contains(WinLayoutID::turkishQ); }))
-        << sources->lastFailure().toStdString() << " " << service->lastError().value_or("").toStdString();
-    EXPECT_TRUE(error->isVisibleTo(&page));
-    const QString expected = QString::fromUtf8("Oturuma eklenmedi: Türkçe F, İngilizce ABD. Bir X11 oturumu en çok 4 "
-                                               "klavye düzeni tutar; oturumun düzenlerinden birini masaüstünün "
-                                               "klavye ayarlarında çıkarınca eklenebilir.");
-    EXPECT_EQ(error->text(), expected);
-    EXPECT_EQ(service->enabledLayouts().size(), 4);
+    ASSERT_TRUE(settle([this] { return service->installed() && !sources->busy(); }));
+    scheduler.runPending();
+    EXPECT_EQ(service->enabledLayouts().size(), 2); // us, de: none of ours
+    EXPECT_TRUE(service->enabled().isEmpty());
+    EXPECT_FALSE(error->isVisibleTo(&page));
+    QList<QPushButton *> adds;
+    ASSERT_TRUE(settle([&page, &adds] {
+        adds = page.findChildren<QPushButton *>(QStringLiteral("keys.enable"));
+        return adds.size() == 3;
+    }));
+    page.grab().save(WindowShots::path(QStringLiteral("keys-session-installed.png")));
 
-    // Adding one by hand into the full session says the same for that one.
-    EXPECT_FALSE(service->enable(WinLayoutID::turkishF));
-    EXPECT_TRUE(service->lastError() && service->lastError()->startsWith(QString::fromUtf8("Oturuma eklenmedi: Türkçe F. ")));
+    // The F row's button adds Türkçe F alone.
+    QPushButton *addF = nullptr;
+    for (QPushButton *add : adds)
+        if (add->parentWidget()->objectName() == QStringLiteral("keys.layout.turkishF"))
+            addF = add;
+    ASSERT_TRUE(addF);
+    addF->click();
+    ASSERT_TRUE(settle([this] { return !sources->busy() && service->enabled().contains(WinLayoutID::turkishF); }))
+        << sources->lastFailure().toStdString();
+    EXPECT_EQ(service->enabled(), QSet<WinLayoutID>{WinLayoutID::turkishF});
+    EXPECT_EQ(service->enabledLayouts().size(), 3);
+
+    // A fourth layout fills the session; the next one is refused with the reason.
+    ASSERT_TRUE(service->enable(WinLayoutID::turkishQ));
+    ASSERT_TRUE(settle([this] { return !sources->busy() && service->enabledLayouts().size() == 4; }));
+    EXPECT_FALSE(service->enable(WinLayoutID::usEnglish));
+    scheduler.runPending();
+    EXPECT_TRUE(error->isVisibleTo(&page));
+    EXPECT_EQ(error->text(), QString::fromUtf8("Oturuma eklenmedi: İngilizce ABD. Bir X11 oturumu en çok 4 klavye düzeni "
+                                               "tutar; oturumun düzenlerinden birini masaüstünün klavye "
+                                               "ayarlarında çıkarınca eklenebilir."));
 }
 
 TEST_F(WinKeysSessionPageTest, Screenshots)

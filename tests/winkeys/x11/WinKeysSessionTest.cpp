@@ -13,6 +13,7 @@
 #include "winkeys/WinKeysService.h"
 #include "winkeys/views/WinKeysMenu.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <xcb/xcb.h>
 #define explicit explicit_
@@ -211,6 +212,37 @@ TEST_F(WinKeysSessionTest, EnablingAddsAGroupSelectingTypesItAndRestoringGoesBac
     EXPECT_EQ(judge.group(), 1);
     EXPECT_EQ(service->currentSourceID(), "de");
     EXPECT_TRUE(service->enabled().isEmpty());
+}
+
+// "Güncelle" rewrites the symbols file; a layout of ours in the session types what the new file
+// says at once, not after the next login. Installing itself adds no layout to the session.
+TEST_F(WinKeysSessionTest, UpdatingRebuildsTheKeymapOfALayoutInUse)
+{
+    // The real files: the stand-ins are not ours to write over.
+    const QString xkb = AppPaths::configHome() + QStringLiteral("/xkb");
+    ASSERT_TRUE(QFile::remove(xkb + QStringLiteral("/symbols/tessaran")));
+    ASSERT_TRUE(QFile::remove(xkb + QStringLiteral("/rules/evdev.xml")));
+    service->install();
+    ASSERT_TRUE(waitUntil([this] { return service->installed() && !sources->busy(); }, 30000));
+    EXPECT_TRUE(service->enabled().isEmpty());
+    EXPECT_TRUE(query().contains(QRegularExpression(QStringLiteral("layout:\\s+us,de\\n")))) << query().toStdString();
+    enableOurs();
+    const int ours = sources->rulesNames().groupOf(kOurs);
+    ASSERT_EQ(ours, 2);
+    EXPECT_FALSE(serverSymbols(QStringLiteral("LALT"), ours).contains(QStringLiteral("ISO_Level3_Shift")));
+
+    WinLayoutBuildOptions both = service->build();
+    both.altGr = AltGrMode::bothOptions;
+    service->setBuild(both);
+    ASSERT_FALSE(service->installedCurrent());
+    service->install();
+    ASSERT_TRUE(waitUntil([this] { return service->installedCurrent() && !sources->busy(); }, 30000));
+    EXPECT_TRUE(sources->lastFailure().isEmpty()) << sources->lastFailure().toStdString();
+    EXPECT_TRUE(serverSymbols(QStringLiteral("LALT"), ours).contains(QStringLiteral("ISO_Level3_Shift")))
+        << serverSymbols(QStringLiteral("LALT"), ours).toStdString();
+    // The user's groups and options are as they were.
+    EXPECT_TRUE(query().contains(QRegularExpression(QStringLiteral("layout:\\s+us,de,tessaran\\n"))));
+    EXPECT_TRUE(query().contains(QStringLiteral("grp:alt_shift_toggle,caps:ctrl_modifier")));
 }
 
 TEST_F(WinKeysSessionTest, AKeymapSetByAnotherProgramIsReadAgain)
