@@ -1,5 +1,7 @@
 #include "permissions/TCCCatalog.h"
 
+#include "permissions/PortalEntries.h"
+
 namespace TCCCatalog {
 
 const QList<TCCServiceInfo> &all()
@@ -129,6 +131,8 @@ TCCServiceInfo info(const QString &serviceID)
     const auto &table = byID();
     if (const auto it = table.constFind(serviceID); it != table.constEnd())
         return *it;
+    if (auto own = PortalEntries::storeOnlyInfo(serviceID))
+        return *own;
     const QString shortText =
         serviceID.startsWith(TCCServiceIDs::prefix) ? serviceID.mid(TCCServiceIDs::prefix.size()) : serviceID;
     TCCServiceInfo fallback;

@@ -10,8 +10,6 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        if (!PermissionStoreBus::installed())
-            GTEST_SKIP() << "xdg-permission-store is not installed (package xdg-desktop-portal)";
         bus = std::make_unique<PermissionStoreBus>(scratch());
     }
     void TearDown() override
@@ -23,8 +21,13 @@ protected:
     std::unique_ptr<PermissionStoreBus> bus;
 };
 
+#define REQUIRE_STORE()                                                                                       \
+    if (!PermissionStoreBus::installed())                                                                    \
+    GTEST_SKIP() << "xdg-permission-store is not installed (package xdg-desktop-portal)"
+
 TEST_F(PortalPermissionsTest, ReadsEveryTableAndRemovesOneApplicationsAnswer)
 {
+    REQUIRE_STORE();
     ASSERT_TRUE(bus->start());
     ASSERT_TRUE(bus->set("devices", "camera", "org.example.Cam", {"yes"}));
     ASSERT_TRUE(bus->set("devices", "camera", "org.example.Other", {"no"}));

@@ -28,8 +28,10 @@ public:
     }
     static bool installed() { return QFileInfo(program()).isExecutable(); }
 
-    // scratch: a folder of the test's own for the bus's configuration and the store's data.
-    explicit PermissionStoreBus(const QString &scratch) : m_scratch(scratch)
+    // scratch: a folder of the test's own for the bus's configuration and, unless dataHome is
+    // given, the store's data (its XDG_DATA_HOME).
+    explicit PermissionStoreBus(const QString &scratch, const QString &dataHome = {})
+        : m_scratch(scratch), m_dataHome(dataHome.isEmpty() ? scratch + QStringLiteral("/store-data") : dataHome)
     {
         m_savedAddress = qgetenv("DBUS_SESSION_BUS_ADDRESS");
         m_hadAddress = qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS");
@@ -48,7 +50,7 @@ public:
             qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     }
 
-    QString dataHome() const { return m_scratch + QStringLiteral("/store-data"); }
+    QString dataHome() const { return m_dataHome; }
 
     // A bus of its own configuration, with no service files: nothing installed here can answer.
     bool startBus()
@@ -167,6 +169,7 @@ private:
     }
 
     QString m_scratch;
+    QString m_dataHome;
     QByteArray m_address;
     QByteArray m_savedAddress;
     bool m_hadAddress = false;

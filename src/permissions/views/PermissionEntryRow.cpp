@@ -137,7 +137,7 @@ void PermissionEntryRow::buildMenu(const TCCServiceInfo &info)
     if (SystemSettings::available())
         m_menu->addAction(QStringLiteral("Ayarlarda Aç"), this,
                           [info] { PermissionsStore::openSettings(info); });
-    if (const auto argv = TCCCommands::resetArguments(m_entry)) {
+    if (const auto argv = m_page.store().resetArguments(m_entry)) {
         const QStringList command = *argv;
         const PendingReset reset =
             PendingReset::forPermission(command, m_page.store().displayName(m_entry.client), info.title);

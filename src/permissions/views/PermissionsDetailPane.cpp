@@ -1,6 +1,7 @@
 #include "permissions/views/PermissionsDetailPane.h"
 
 #include "permissions/PermissionsStore.h"
+#include "permissions/PortalEntries.h"
 #include "permissions/TCCCatalog.h"
 #include "permissions/TCCCommands.h"
 #include "permissions/views/AppIcon.h"
@@ -134,7 +135,7 @@ QWidget *PermissionsDetailPane::appDetail(const TCCAppGroup &g)
     id->setObjectName(QStringLiteral("detailID"));
     QPushButton *button = nullptr;
     if (g.isBundle) {
-        if (const auto argv = TCCCommands::resetAllArguments(g.id)) {
+        if (const auto argv = store.resetAllArguments(g.id)) {
             button = new PermissionsResetAllButton;
             button->setToolTip(QStringLiteral("Bütün izinleri sıfırla: ") + TCCCommands::displayText(*argv));
             const PendingReset reset = PendingReset::forAll(*argv, name);
@@ -182,7 +183,17 @@ QWidget *PermissionsDetailPane::serviceDetail(const TCCServiceInfo &info, const 
     QVBoxLayout *v =
         detailPageLayout(content, new ServiceIcon(info, 40), new KitLabel(info.title), why, link);
 
-    if (!info.isTCCService()) {
+    const bool desktopStore = m_page.store().readsDesktopStore();
+    if (desktopStore && !PortalEntries::keyFor(info.id)) {
+        // A catalog service this desktop keeps no answers for: say so rather than "nobody asked".
+        auto *panel = new ::Panel(18);
+        panel->setObjectName(QStringLiteral("noKeeperNote"));
+        auto *text = new KitLabel(QStringLiteral(
+            "Bu masaüstünün izin deposu bu izni tutmaz; Linux'ta uygulamalara bunun için ayrıca izin verilmez."));
+        text->points(12).tone(KitLabel::Tone::secondary).wrap();
+        panel->addWidget(text);
+        v->addWidget(panel);
+    } else if (!info.isTCCService() && !desktopStore) {
         auto *panel = new ::Panel(18);
         panel->setObjectName(QStringLiteral("locationNote"));
         auto *row = new QHBoxLayout;
