@@ -13,7 +13,9 @@
 #include "platform/LaunchArgs.h"
 #include "platform/PortalPermissions.h"
 #include "platform/PrivacyAccess.h"
+#include "platform/PrivacySettings.h"
 #include "platform/SystemSettings.h"
+#include "platform/Workspace.h"
 #include "programs/ProgramsStore.h"
 #include "shared/AppDisplayName.h"
 
@@ -324,8 +326,17 @@ std::optional<QStringList> PermissionsStore::resetAllArguments(const QString &cl
     return m_desktopStore ? PortalEntries::resetAllArguments(client) : TCCCommands::resetAllArguments(client);
 }
 
+bool PermissionsStore::settingsAvailable()
+{
+    return SystemSettings::available() || PrivacySettings::application().has_value();
+}
+
 void PermissionsStore::openSettings(const TCCServiceInfo &service)
 {
+    if (const auto app = PrivacySettings::application()) {
+        Workspace::shared().openApplication(app->path);
+        return;
+    }
     // A link that does not parse is never handed on.
     const QUrl url(service.settingsURL(), QUrl::StrictMode);
     if (url.isValid() && !url.scheme().isEmpty())

@@ -77,7 +77,11 @@ public:
     std::optional<QStringList> resetArguments(const TCCEntry &entry) const;
     std::optional<QStringList> resetAllArguments(const QString &client) const;
 
+    // This desktop's settings application for permissions when it has one (it opens at its own
+    // first page: none opens at one permission), else the privacy pane's address.
     static void openSettings(const TCCServiceInfo &service);
+    // Whether a link to the settings leads anywhere here.
+    static bool settingsAvailable();
     static void openFullDiskAccessSettings();
 
     // "--tcc-db <path>": read that file as the user database, skip the system database and the

@@ -20,25 +20,6 @@ const PortalMapped kPortalMapped[] = {
     {"location", "location", "Location"},
 };
 
-struct PortalOwnService
-{
-    const char *service;
-    const char *title;
-    const char *symbol;
-    const char *why;
-};
-
-// Resources the portals keep that the catalog has no service for.
-const PortalOwnService kPortalOwn[] = {
-    {"devices/speakers", "Hoparlör", "speaker.wave.2", "Uygulama hoparlörden ses çalabilir."},
-    {"notifications/notification", "Bildirimler", "info.circle", "Uygulama masaüstünde bildirim gösterebilir."},
-    {"background/background", "Arka planda çalışma", "clock",
-     "Uygulama penceresi kapalıyken de çalışmayı sürdürebilir."},
-    {"wallpaper/wallpaper", "Duvar kâğıdı", "photo", "Uygulama masaüstünün arka planını değiştirebilir."},
-    {"gamemode/gamemode", "Oyun kipi", "cpu", "Uygulama oyun kipini açıp işlemci ayarlarını değiştirebilir."},
-    {"realtime/realtime", "Gerçek zamanlı öncelik", "cpu", "Uygulama süreçlerine gerçek zamanlı öncelik alabilir."},
-};
-
 const QString kPortalProgram = QStringLiteral("flatpak");
 const QString kPortalRemove = QStringLiteral("permission-remove");
 const QString kPortalResetAll = QStringLiteral("permission-reset");
@@ -85,22 +66,6 @@ const QStringList &keptServices()
         return out;
     }();
     return services;
-}
-
-std::optional<TCCServiceInfo> storeOnlyInfo(const QString &service)
-{
-    for (const PortalOwnService &s : kPortalOwn) {
-        if (service != QLatin1String(s.service))
-            continue;
-        TCCServiceInfo info;
-        info.id = service;
-        info.title = QString::fromUtf8(s.title);
-        info.symbol = QLatin1String(s.symbol);
-        info.why = QString::fromUtf8(s.why);
-        info.group = info.title;
-        return info;
-    }
-    return std::nullopt;
 }
 
 TCCAuth authFor(const QString &table, const QStringList &values)

@@ -21,8 +21,6 @@ QString serviceFor(const QString &table, const QString &id);
 std::optional<QPair<QString, QString>> keyFor(const QString &service);
 // The catalog's services that this desktop's store keeps, in catalog order.
 const QStringList &keptServices();
-// A service only the store names: its title, symbol and explanation.
-std::optional<TCCServiceInfo> storeOnlyInfo(const QString &service);
 
 TCCAuth authFor(const QString &table, const QStringList &values);
 // One row per grant of a sandboxed application; grants of unchecked ids are left out.

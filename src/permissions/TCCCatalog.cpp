@@ -1,6 +1,27 @@
 #include "permissions/TCCCatalog.h"
 
-#include "permissions/PortalEntries.h"
+namespace {
+
+struct StoreService
+{
+    const char *service;
+    const char *title;
+    const char *symbol;
+    const char *why;
+};
+
+// Resources the desktop's permission store keeps that the catalog has no service for.
+const StoreService kStoreServices[] = {
+    {"devices/speakers", "Hoparlör", "speaker.wave.2", "Uygulama hoparlörden ses çalabilir."},
+    {"notifications/notification", "Bildirimler", "info.circle", "Uygulama masaüstünde bildirim gösterebilir."},
+    {"background/background", "Arka planda çalışma", "clock",
+     "Uygulama penceresi kapalıyken de çalışmayı sürdürebilir."},
+    {"wallpaper/wallpaper", "Duvar kâğıdı", "photo", "Uygulama masaüstünün arka planını değiştirebilir."},
+    {"gamemode/gamemode", "Oyun kipi", "cpu", "Uygulama oyun kipini açıp işlemci ayarlarını değiştirebilir."},
+    {"realtime/realtime", "Gerçek zamanlı öncelik", "cpu", "Uygulama süreçlerine gerçek zamanlı öncelik alabilir."},
+};
+
+} // namespace
 
 namespace TCCCatalog {
 
@@ -126,12 +147,28 @@ const QHash<QString, TCCServiceInfo> &byID()
     return table;
 }
 
+std::optional<TCCServiceInfo> storeOnlyInfo(const QString &serviceID)
+{
+    for (const StoreService &s : kStoreServices) {
+        if (serviceID != QLatin1String(s.service))
+            continue;
+        TCCServiceInfo info;
+        info.id = serviceID;
+        info.title = QString::fromUtf8(s.title);
+        info.symbol = QLatin1String(s.symbol);
+        info.why = QString::fromUtf8(s.why);
+        info.group = info.title;
+        return info;
+    }
+    return std::nullopt;
+}
+
 TCCServiceInfo info(const QString &serviceID)
 {
     const auto &table = byID();
     if (const auto it = table.constFind(serviceID); it != table.constEnd())
         return *it;
-    if (auto own = PortalEntries::storeOnlyInfo(serviceID))
+    if (auto own = storeOnlyInfo(serviceID))
         return *own;
     const QString shortText =
         serviceID.startsWith(TCCServiceIDs::prefix) ? serviceID.mid(TCCServiceIDs::prefix.size()) : serviceID;

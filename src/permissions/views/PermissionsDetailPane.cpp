@@ -177,7 +177,7 @@ QWidget *PermissionsDetailPane::serviceDetail(const TCCServiceInfo &info, const 
             : QStringLiteral(
                   "Bu sayfanın bağlantısı bu sistemde doğrulanmadı; genel Gizlilik sayfası açılabilir."));
     connect(link, &QPushButton::clicked, this, [info] { PermissionsStore::openSettings(info); });
-    if (!SystemSettings::available())
+    if (!PermissionsStore::settingsAvailable())
         link->hide();
     auto *content = new QWidget;
     QVBoxLayout *v =

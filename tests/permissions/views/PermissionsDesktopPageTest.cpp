@@ -1,0 +1,108 @@
+// The permissions page on this desktop: the permission store's answers listed and reset from the
+// page (the real xdg-permission-store on a private bus), and the desktop's own settings
+// application behind the links.
+#include "PermissionStoreBus.h"
+#include "PermissionsPageFixture.h"
+#include "permissions/views/FullDiskAccessPage.h"
+#include "permissions/views/PermissionEntryRow.h"
+#include "permissions/views/PermissionsContent.h"
+#include "permissions/views/PermissionsDetailPane.h"
+#include "permissions/views/PermissionsListPane.h"
+#include "platform/AppPaths.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+class PermissionsDesktopPageTest : public PermissionsPageTest
+{
+protected:
+    std::unique_ptr<PermissionsContent> openPage()
+    {
+        makeStoreAndHealth();
+        auto page = std::make_unique<PermissionsContent>(*store, *health, dialogs);
+        page->resize(900, 600);
+        page->show();
+        settle();
+        return page;
+    }
+
+    static bool labelShows(QWidget *root, const QString &name)
+    {
+        auto *label = root->findChild<QLabel *>(name);
+        return label && label->isVisible();
+    }
+};
+
+TEST_F(PermissionsDesktopPageTest, TheStoresAnswersAreListedAndResetFromThePage)
+{
+    if (!PermissionStoreBus::installed())
+        GTEST_SKIP() << "xdg-permission-store is not installed (package xdg-desktop-portal)";
+    PermissionStoreBus bus(scratch(), AppPaths::dataHome());
+    ASSERT_TRUE(bus.start());
+    ASSERT_TRUE(bus.set("devices", "camera", "org.example.Cam", {"yes"}));
+    ASSERT_TRUE(bus.set("devices", "microphone", "org.example.Cam", {"yes"}));
+    ASSERT_TRUE(bus.set("location", "location", "org.example.Maps", {"EXACT", "1700000000"}));
+
+    auto page = openPage();
+    ASSERT_TRUE(page->listPane()->isVisible()) << "the browser, not the explanation";
+    EXPECT_EQ(page->listPane()->rowIds(), (QStringList{"org.example.Cam", "org.example.Maps"}));
+    // One calm line says where the list comes from and which services nothing keeps here.
+    ASSERT_TRUE(page->desktopStoreNote()->isVisible());
+    EXPECT_TRUE(page->desktopStoreNote()->text().contains("xdg-permission-store"));
+    EXPECT_TRUE(page->desktopStoreNote()->text().contains("Erişilebilirlik"));
+    EXPECT_FALSE(page->desktopStoreNote()->text().contains("Kamera"));
+
+    // A service the store keeps nothing for says so; the location lists its rows here.
+    page->setView(PermView::service);
+    page->setServiceSel("kTCCServiceAccessibility");
+    EXPECT_NE(page->detailPane()->findChild<QWidget *>("noKeeperNote"), nullptr);
+    EXPECT_EQ(page->detailPane()->findChild<QWidget *>("noRecordsNote"), nullptr);
+    page->setServiceSel("Location");
+    EXPECT_EQ(page->detailPane()->findChild<QWidget *>("locationNote"), nullptr);
+    EXPECT_EQ(page->detailPane()->findChildren<PermissionEntryRow *>().size(), 1);
+
+    // "Tümünü Sıfırla…" confirmed: the application's answers leave the store.
+    page->setView(PermView::app);
+    page->setAppSel("org.example.Cam");
+    auto *resetAll = page->detailPane()->findChild<QPushButton *>("resetAllButton");
+    ASSERT_NE(resetAll, nullptr);
+    EXPECT_EQ(resetAll->toolTip(), "Bütün izinleri sıfırla: flatpak permission-reset org.example.Cam");
+    dialogs.queueAlertAnswer(0);
+    resetAll->click();
+    settle();
+    ASSERT_EQ(dialogs.alerts().size(), 1);
+    EXPECT_TRUE(dialogs.alerts().first().informativeText.endsWith("flatpak permission-reset org.example.Cam"));
+    EXPECT_TRUE(bus.lookup("devices", "camera").isEmpty());
+    EXPECT_TRUE(bus.lookup("devices", "microphone").isEmpty());
+    EXPECT_EQ(bus.lookup("location", "location").keys(), QStringList{"org.example.Maps"});
+    EXPECT_EQ(page->listPane()->rowIds(), QStringList{"org.example.Maps"});
+}
+
+TEST_F(PermissionsDesktopPageTest, TheDesktopsSettingsApplicationIsBehindTilesAndLinks)
+{
+    const QString log = scratch() + "/settings.log";
+    writeScript(programs() + "/flatseal", "echo opened \"$@\" >> '" + log.toUtf8() + "'\n");
+    writeFile(AppPaths::dataHome() + "/applications/com.github.tchx84.Flatseal.desktop",
+              "[Desktop Entry]\nType=Application\nName=Flatseal\nExec=flatseal\n");
+
+    auto page = openPage();
+    FullDiskAccessPage *face = page->fullDiskAccessPage();
+    ASSERT_TRUE(face->isVisible());
+    EXPECT_FALSE(labelShows(face, "noSettingsNote"));
+    EXPECT_TRUE(face->openButton()->isVisible());
+    EXPECT_EQ(face->openButton()->text(), "İzin Ayarlarını Aç");
+    const QList<QWidget *> tiles = face->findChildren<QWidget *>(QRegularExpression("^settingsTile_"));
+    ASSERT_EQ(tiles.size(), 14);
+    for (QWidget *tile : tiles)
+        EXPECT_TRUE(tile->isVisible()) << tile->objectName().toStdString();
+    EXPECT_EQ(face->findChildren<QPushButton *>("openSettings").size(), 10) << "each own permission's link";
+
+    face->openButton()->click();
+    ASSERT_TRUE(TestWait::until([&] { return QFile::exists(log); }));
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "opened\n");
+}
