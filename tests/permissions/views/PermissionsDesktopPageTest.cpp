@@ -1,7 +1,9 @@
 // The permissions page on this desktop: the permission store's answers listed and reset from the
 // page (the real xdg-permission-store on a private bus), and the desktop's own settings
 // application behind the links.
+#include "PageAudit.h"
 #include "PermissionStoreBus.h"
+#include "WindowShots.h"
 #include "PermissionsPageFixture.h"
 #include "permissions/views/FullDiskAccessPage.h"
 #include "permissions/views/PermissionEntryRow.h"
@@ -9,6 +11,7 @@
 #include "permissions/views/PermissionsDetailPane.h"
 #include "permissions/views/PermissionsListPane.h"
 #include "platform/AppPaths.h"
+#include "ui/Appearance.h"
 
 #include <QFile>
 #include <QLabel>
@@ -105,4 +108,50 @@ TEST_F(PermissionsDesktopPageTest, TheDesktopsSettingsApplicationIsBehindTilesAn
     QFile f(log);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "opened\n");
+}
+
+// The page on the permission store, light and dark, at both window sizes: it fits, and the
+// pictures are saved for a person to look at.
+TEST_F(PermissionsDesktopPageTest, Screenshots)
+{
+    if (!PermissionStoreBus::installed())
+        GTEST_SKIP() << "xdg-permission-store is not installed (package xdg-desktop-portal)";
+    PermissionStoreBus bus(scratch(), AppPaths::dataHome());
+    ASSERT_TRUE(bus.start());
+    ASSERT_TRUE(bus.set("devices", "camera", "org.example.Cam", {"yes"}));
+    ASSERT_TRUE(bus.set("devices", "microphone", "org.example.Cam", {"no"}));
+    ASSERT_TRUE(bus.set("devices", "speakers", "org.example.Cam", {"yes"}));
+    ASSERT_TRUE(bus.set("location", "location", "org.example.Maps", {"CITY", "1700000000"}));
+    ASSERT_TRUE(bus.set("notifications", "notification", "org.example.Chat", {"yes"}));
+    const auto shoot = [this](PermissionsContent &page, const QString &name) {
+        settle();
+        const QImage image = page.grab().toImage();
+        WindowShots::expectDrawn(image, page.size(), name);
+        PageAudit::expectFits(page, name);
+        image.save(WindowShots::path(name + ".png"));
+    };
+    for (const auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
+        Appearance::apply(mode);
+        for (const QSize size : {QSize(1100, 720), QSize(860, 560)}) {
+            const QString suffix = QStringLiteral("-%1x%2%3")
+                                       .arg(size.width())
+                                       .arg(size.height())
+                                       .arg(mode == Appearance::Mode::dark ? "-dark" : "");
+            auto page = openPage();
+            page->resize(size);
+            page->setAppSel("org.example.Cam");
+            shoot(*page, "permissions-store-apps" + suffix);
+            page->setView(PermView::service);
+            page->setServiceSel("kTCCServiceAccessibility");
+            shoot(*page, "permissions-store-services" + suffix);
+            page.reset();
+            bus.stopStore();
+            page = openPage();
+            page->resize(size);
+            shoot(*page, "permissions-store-missing" + suffix);
+            page.reset();
+            ASSERT_TRUE(bus.startStore());
+        }
+    }
+    Appearance::apply(Appearance::Mode::light);
 }
