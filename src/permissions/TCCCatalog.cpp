@@ -57,7 +57,8 @@ const QList<TCCServiceInfo> &all()
          QStringLiteral("Başka bir uygulamayı AppleScript ile yönetebilir (veri okuyabilir)."),
          QStringLiteral("Privacy_Automation"), true, QStringLiteral("Otomasyon"), true},
         {QStringLiteral("Location"), QStringLiteral("Konum Servisleri"), QStringLiteral("location"),
-         QStringLiteral("Bulunduğun yeri öğrenebilir. Liste TCC'de değil; yalnız Ayarlar'da görünür."),
+         // Where the list is kept differs by desktop; the page says it where it matters.
+         QStringLiteral("Bulunduğun yeri öğrenebilir."),
          QStringLiteral("Privacy_LocationServices"), true, QStringLiteral("Konum Servisleri"), true},
         {QStringLiteral("kTCCServiceAddressBook"), QStringLiteral("Kişiler"),
          QStringLiteral("person.crop.circle"), QStringLiteral("Rehberindeki kişileri okuyabilir."),

@@ -165,7 +165,9 @@ QWidget *PermissionsDetailPane::appDetail(const TCCAppGroup &g)
 
 QWidget *PermissionsDetailPane::serviceDetail(const TCCServiceInfo &info, const QList<TCCEntry> &rows)
 {
+    const bool desktopStore = m_page.store().readsDesktopStore();
     auto *why = new KitLabel(info.why);
+    why->setObjectName(QStringLiteral("detailWhy"));
     why->points(11.5).tone(KitLabel::Tone::secondary).wrap();
     auto *link = Buttons::standard(info.verified ? QStringLiteral("Ayarlarda Aç")
                                                  : QStringLiteral("Ayarlarda Aç (doğrulanmadı)"));
@@ -183,7 +185,6 @@ QWidget *PermissionsDetailPane::serviceDetail(const TCCServiceInfo &info, const 
     QVBoxLayout *v =
         detailPageLayout(content, new ServiceIcon(info, 40), new KitLabel(info.title), why, link);
 
-    const bool desktopStore = m_page.store().readsDesktopStore();
     if (desktopStore && !PortalEntries::keyFor(info.id)) {
         // A catalog service this desktop keeps no answers for: say so rather than "nobody asked".
         auto *panel = new ::Panel(18);

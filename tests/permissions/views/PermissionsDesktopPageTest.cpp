@@ -65,6 +65,9 @@ TEST_F(PermissionsDesktopPageTest, TheStoresAnswersAreListedAndResetFromThePage)
     EXPECT_EQ(page->detailPane()->findChild<QWidget *>("noRecordsNote"), nullptr);
     page->setServiceSel("Location");
     EXPECT_EQ(page->detailPane()->findChild<QWidget *>("locationNote"), nullptr);
+    auto *why = page->detailPane()->findChild<QLabel *>("detailWhy");
+    ASSERT_NE(why, nullptr);
+    EXPECT_FALSE(why->text().contains("TCC")) << why->text().toStdString();
     EXPECT_EQ(page->detailPane()->findChildren<PermissionEntryRow *>().size(), 1);
 
     // "Tümünü Sıfırla…" confirmed: the application's answers leave the store.
