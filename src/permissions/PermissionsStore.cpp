@@ -298,7 +298,8 @@ void PermissionsStore::reset(const QStringList &argv, const QString &label)
             result.status = error ? 1 : 0;
             result.err = error.value_or(QString());
         } else {
-            result = CommandRunner::run(argv.first(), argv.mid(1), std::nullopt, std::nullopt, kStoreResetTimeout);
+            result =
+                CommandRunner::run(argv.first(), argv.mid(1), std::nullopt, std::nullopt, kStoreResetTimeout);
         }
         Dispatch::mainAsync(guard, [this, result, label, command] {
             if (result.ok()) {

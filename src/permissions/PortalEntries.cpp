@@ -2,7 +2,6 @@
 
 #include "permissions/TCCCatalog.h"
 
-
 namespace {
 
 struct PortalMapped
@@ -143,7 +142,8 @@ std::optional<QString> run(const QStringList &argv, const QString &dataHome)
         const QString app = argv.at(2);
         if (app.isEmpty() || !PortalPermissions::isValidAppID(app))
             return QStringLiteral("Geçersiz kimlik");
-        const PortalPermissions::ReadResult read = PortalPermissions::read(PortalPermissions::tables(dataHome));
+        const PortalPermissions::ReadResult read =
+            PortalPermissions::read(PortalPermissions::tables(dataHome));
         if (read.error)
             return read.error;
         for (const PortalPermissions::Grant &g : read.grants) {

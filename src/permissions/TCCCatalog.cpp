@@ -13,12 +13,14 @@ struct StoreService
 // Resources the desktop's permission store keeps that the catalog has no service for.
 const StoreService kStoreServices[] = {
     {"devices/speakers", "Hoparlör", "speaker.wave.2", "Uygulama hoparlörden ses çalabilir."},
-    {"notifications/notification", "Bildirimler", "info.circle", "Uygulama masaüstünde bildirim gösterebilir."},
+    {"notifications/notification", "Bildirimler", "info.circle",
+     "Uygulama masaüstünde bildirim gösterebilir."},
     {"background/background", "Arka planda çalışma", "clock",
      "Uygulama penceresi kapalıyken de çalışmayı sürdürebilir."},
     {"wallpaper/wallpaper", "Duvar kâğıdı", "photo", "Uygulama masaüstünün arka planını değiştirebilir."},
     {"gamemode/gamemode", "Oyun kipi", "cpu", "Uygulama oyun kipini açıp işlemci ayarlarını değiştirebilir."},
-    {"realtime/realtime", "Gerçek zamanlı öncelik", "cpu", "Uygulama süreçlerine gerçek zamanlı öncelik alabilir."},
+    {"realtime/realtime", "Gerçek zamanlı öncelik", "cpu",
+     "Uygulama süreçlerine gerçek zamanlı öncelik alabilir."},
 };
 
 } // namespace
@@ -58,8 +60,8 @@ const QList<TCCServiceInfo> &all()
          QStringLiteral("Privacy_Automation"), true, QStringLiteral("Otomasyon"), true},
         {QStringLiteral("Location"), QStringLiteral("Konum Servisleri"), QStringLiteral("location"),
          // Where the list is kept differs by desktop; the page says it where it matters.
-         QStringLiteral("Bulunduğun yeri öğrenebilir."),
-         QStringLiteral("Privacy_LocationServices"), true, QStringLiteral("Konum Servisleri"), true},
+         QStringLiteral("Bulunduğun yeri öğrenebilir."), QStringLiteral("Privacy_LocationServices"), true,
+         QStringLiteral("Konum Servisleri"), true},
         {QStringLiteral("kTCCServiceAddressBook"), QStringLiteral("Kişiler"),
          QStringLiteral("person.crop.circle"), QStringLiteral("Rehberindeki kişileri okuyabilir."),
          QStringLiteral("Privacy_Contacts"), true, QStringLiteral("Kişiler"), true},

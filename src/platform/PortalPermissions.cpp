@@ -48,8 +48,8 @@ std::optional<QString> portalWithBus(const std::function<void(QDBusConnection &)
 
 QDBusMessage portalCall(QDBusConnection &bus, const QString &method, const QVariantList &args)
 {
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(PortalPermissions::service, kPortalPath, PortalPermissions::service, method);
+    QDBusMessage call = QDBusMessage::createMethodCall(PortalPermissions::service, kPortalPath,
+                                                       PortalPermissions::service, method);
     call.setArguments(args);
     return bus.call(call, QDBus::Block, kPortalTimeoutMs);
 }
@@ -87,10 +87,10 @@ namespace PortalPermissions {
 
 const QStringList &knownTables()
 {
-    static const QStringList tables{QStringLiteral("devices"),       QStringLiteral("location"),
-                                    QStringLiteral("screenshot"),    QStringLiteral("notifications"),
-                                    QStringLiteral("background"),    QStringLiteral("wallpaper"),
-                                    QStringLiteral("gamemode"),      QStringLiteral("realtime")};
+    static const QStringList tables{QStringLiteral("devices"),    QStringLiteral("location"),
+                                    QStringLiteral("screenshot"), QStringLiteral("notifications"),
+                                    QStringLiteral("background"), QStringLiteral("wallpaper"),
+                                    QStringLiteral("gamemode"),   QStringLiteral("realtime")};
     return tables;
 }
 
@@ -195,7 +195,8 @@ bool isValidAppID(const QString &app)
 
 bool isValidKey(const QString &key)
 {
-    if (key.isEmpty() || key.size() > 255 || key.startsWith(QLatin1Char('-')) || key.startsWith(QLatin1Char('.')))
+    if (key.isEmpty() || key.size() > 255 || key.startsWith(QLatin1Char('-')) ||
+        key.startsWith(QLatin1Char('.')))
         return false;
     return std::all_of(key.cbegin(), key.cend(), portalIsKeyChar);
 }

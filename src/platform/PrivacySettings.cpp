@@ -4,11 +4,10 @@ namespace PrivacySettings {
 
 const QStringList &candidates()
 {
-    static const QStringList ids{QStringLiteral("org.gnome.Settings.desktop"),
-                                 QStringLiteral("gnome-control-center.desktop"),
-                                 QStringLiteral("systemsettings.desktop"),
-                                 QStringLiteral("org.kde.systemsettings.desktop"),
-                                 QStringLiteral("com.github.tchx84.Flatseal.desktop")};
+    static const QStringList ids{
+        QStringLiteral("org.gnome.Settings.desktop"), QStringLiteral("gnome-control-center.desktop"),
+        QStringLiteral("systemsettings.desktop"), QStringLiteral("org.kde.systemsettings.desktop"),
+        QStringLiteral("com.github.tchx84.Flatseal.desktop")};
     return ids;
 }
 

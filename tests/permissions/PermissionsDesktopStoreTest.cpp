@@ -108,9 +108,10 @@ TEST_F(PermissionsDesktopStoreTest, ResetsRemoveTheAnswersFromTheStore)
     EXPECT_EQ(TCCCommands::displayText(*one), "flatpak permission-remove devices camera org.example.Cam");
     store->reset(*one, "org.example.Cam · Kamera");
     clock.runPending();
-    EXPECT_EQ(store->message(), std::optional<QString>("org.example.Cam · Kamera sıfırlandı; uygulama bir dahaki "
-                                                       "sefere yeniden izin ister. (flatpak permission-remove "
-                                                       "devices camera org.example.Cam)"));
+    EXPECT_EQ(store->message(),
+              std::optional<QString>("org.example.Cam · Kamera sıfırlandı; uygulama bir dahaki "
+                                     "sefere yeniden izin ister. (flatpak permission-remove "
+                                     "devices camera org.example.Cam)"));
     EXPECT_EQ(bus->lookup("devices", "camera").keys(), QStringList{"org.example.Other"});
     EXPECT_EQ(find("kTCCServiceCamera", "org.example.Cam"), nullptr) << "the reset reloads";
 
@@ -152,6 +153,6 @@ TEST_F(PermissionsDesktopStoreTest, WithoutAStoreThePageHasNothingToRead)
     hostile = makeEntry("../../x/camera", "org.example.App", TCCAuth::allowed);
     EXPECT_FALSE(PortalEntries::resetArguments(hostile));
     // A catalog service the store has no table for cannot be reset there.
-    EXPECT_FALSE(PortalEntries::resetArguments(makeEntry("kTCCServiceAccessibility", "org.example.App",
-                                                         TCCAuth::allowed)));
+    EXPECT_FALSE(PortalEntries::resetArguments(
+        makeEntry("kTCCServiceAccessibility", "org.example.App", TCCAuth::allowed)));
 }

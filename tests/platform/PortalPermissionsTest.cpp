@@ -1,8 +1,9 @@
 // The desktop's permission store read and changed over a private session bus, with the real
 // xdg-permission-store answering and its own Lookup judging.
+#include "platform/PortalPermissions.h"
+
 #include "PermissionStoreBus.h"
 #include "TempHome.h"
-#include "platform/PortalPermissions.h"
 
 class PortalPermissionsTest : public TempHomeTest
 {
@@ -21,7 +22,7 @@ protected:
     std::unique_ptr<PermissionStoreBus> bus;
 };
 
-#define REQUIRE_STORE()                                                                                       \
+#define REQUIRE_STORE()                                                                                      \
     if (!PermissionStoreBus::installed())                                                                    \
     GTEST_SKIP() << "xdg-permission-store is not installed (package xdg-desktop-portal)"
 
@@ -75,12 +76,18 @@ TEST_F(PortalPermissionsTest, IdsFromTheStoreAreCheckedBeforeTheyAreUsed)
         bool key;
     };
     const Case cases[] = {
-        {"org.example.App", true, true},     {"org.example.App_2-beta", true, true},
-        {"", true, false},                   {"camera", false, true},
-        {"-rf", false, false},               {"org.-rf", false, true},
-        {"org..App", false, true},           {"org.2fast", false, true},
-        {"../../etc/passwd", false, false},  {"org.example.App;rm", false, false},
-        {"org.example.Ünlü", false, false},  {".hidden", false, false},
+        {"org.example.App", true, true},
+        {"org.example.App_2-beta", true, true},
+        {"", true, false},
+        {"camera", false, true},
+        {"-rf", false, false},
+        {"org.-rf", false, true},
+        {"org..App", false, true},
+        {"org.2fast", false, true},
+        {"../../etc/passwd", false, false},
+        {"org.example.App;rm", false, false},
+        {"org.example.Ünlü", false, false},
+        {".hidden", false, false},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(PortalPermissions::isValidAppID(QString::fromUtf8(c.text)), c.app) << c.text;
@@ -88,7 +95,8 @@ TEST_F(PortalPermissionsTest, IdsFromTheStoreAreCheckedBeforeTheyAreUsed)
     }
     EXPECT_FALSE(PortalPermissions::isValidAppID(QString(256, 'a').replace(0, 2, "a.")));
     // Refused before any call: no bus is needed to say no.
-    EXPECT_EQ(PortalPermissions::removeGrant("devices", "camera", "-rf"), std::optional<QString>("Geçersiz kimlik"));
+    EXPECT_EQ(PortalPermissions::removeGrant("devices", "camera", "-rf"),
+              std::optional<QString>("Geçersiz kimlik"));
     EXPECT_EQ(PortalPermissions::removeGrant("../db", "camera", "org.example.App"),
               std::optional<QString>("Geçersiz kimlik"));
 }

@@ -31,7 +31,8 @@ public:
     // scratch: a folder of the test's own for the bus's configuration and, unless dataHome is
     // given, the store's data (its XDG_DATA_HOME).
     explicit PermissionStoreBus(const QString &scratch, const QString &dataHome = {})
-        : m_scratch(scratch), m_dataHome(dataHome.isEmpty() ? scratch + QStringLiteral("/store-data") : dataHome)
+        : m_scratch(scratch),
+          m_dataHome(dataHome.isEmpty() ? scratch + QStringLiteral("/store-data") : dataHome)
     {
         m_savedAddress = qgetenv("DBUS_SESSION_BUS_ADDRESS");
         m_hadAddress = qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS");
@@ -66,8 +67,9 @@ public:
                    "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
         file.close();
         m_bus = std::make_unique<QProcess>();
-        m_bus->start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config,
-                                                     QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+        m_bus->start(QStringLiteral("dbus-daemon"),
+                     {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                      QStringLiteral("--print-address")});
         if (!m_bus->waitForStarted(10000))
             return false;
         TestWait::untilPaused([&] {
@@ -114,8 +116,8 @@ public:
     {
         bool found = false;
         call([&](QDBusConnection &bus) {
-            found = bus.interface() &&
-                    bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.impl.portal.PermissionStore"));
+            found = bus.interface() && bus.interface()->isServiceRegistered(
+                                           QStringLiteral("org.freedesktop.impl.portal.PermissionStore"));
         });
         return found;
     }
@@ -154,8 +156,7 @@ public:
     }
 
 private:
-    template <typename Fn>
-    void call(Fn &&fn) const
+    template <typename Fn> void call(Fn &&fn) const
     {
         if (m_address.isEmpty())
             return;

@@ -466,9 +466,9 @@ TEST(KitLabelShrink, AShrinkingLineShowsWholeDownToItsFloor)
 // was a plain round dot on the permission tiles, telling nothing.
 TEST(KitSymbols, ScreenRecordingIsNotAPlainDot)
 {
-    const QImage image =
-        Symbols::pixmap(QStringLiteral("rectangle.dashed.badge.record"), Qt::white, 26, 1).toImage().convertToFormat(
-            QImage::Format_ARGB32);
+    const QImage image = Symbols::pixmap(QStringLiteral("rectangle.dashed.badge.record"), Qt::white, 26, 1)
+                             .toImage()
+                             .convertToFormat(QImage::Format_ARGB32);
     QRect box;
     int inked = 0;
     for (int y = 0; y < image.height(); ++y) {
@@ -481,6 +481,6 @@ TEST(KitSymbols, ScreenRecordingIsNotAPlainDot)
     }
     ASSERT_GT(inked, 0);
     // A filled disc covers about 79 % of its box; a screen's outline and stand far less.
-    EXPECT_LT(double(inked) / (box.width() * box.height()), 0.7) << inked << " of " << box.width() << "x"
-                                                                  << box.height();
+    EXPECT_LT(double(inked) / (box.width() * box.height()), 0.7)
+        << inked << " of " << box.width() << "x" << box.height();
 }

@@ -128,7 +128,8 @@ FullDiskAccessPage::FullDiskAccessPage(PermissionsContent &page, QWidget *parent
     texts->addWidget(title);
     // Shown only when the session bus has no permission store to read.
     auto *explanation = new KitLabel(QStringLiteral(
-        "Linux uygulamaların kamera, mikrofon, konum ve ekran görüntüsü izinlerini masaüstünün izin deposunda "
+        "Linux uygulamaların kamera, mikrofon, konum ve ekran görüntüsü izinlerini masaüstünün izin "
+        "deposunda "
         "(xdg-permission-store) tutar. Bu oturumda depo çalışmıyor ya da başlatılamıyor; başladığında "
         "“Yeniden Dene” listeyi okur."));
     explanation->setObjectName(QStringLiteral("fullDiskAccessExplanation"));
@@ -137,8 +138,9 @@ FullDiskAccessPage::FullDiskAccessPage(PermissionsContent &page, QWidget *parent
     texts->addSpacing(2);
     auto *buttons = new QHBoxLayout;
     // This desktop has no Full Disk Access; its own settings application shows the permissions.
-    m_open = Buttons::prominent(PrivacySettings::application() ? QStringLiteral("İzin Ayarlarını Aç")
-                                                               : QStringLiteral("Tam Disk Erişimi Ayarını Aç"));
+    m_open =
+        Buttons::prominent(PrivacySettings::application() ? QStringLiteral("İzin Ayarlarını Aç")
+                                                          : QStringLiteral("Tam Disk Erişimi Ayarını Aç"));
     m_open->setObjectName(QStringLiteral("openFullDiskAccess"));
     m_retry = Buttons::standard(QStringLiteral("Yeniden Dene"));
     m_retry->setObjectName(QStringLiteral("retryButton"));
@@ -170,11 +172,16 @@ FullDiskAccessPage::FullDiskAccessPage(PermissionsContent &page, QWidget *parent
         "Ayarları ya da Flatseal); izin sayfaları bu yüzden açılamaz."));
     noSettings->setObjectName(QStringLiteral("noSettingsNote"));
     noSettings->points(11.5).tone(KitLabel::Tone::secondary).wrap();
-    noSettings->setVisible(!PermissionsStore::settingsAvailable());
     v->addWidget(noSettings);
+    // Hidden only once it has a parent: shown before, it would flash as a window of its own.
+    if (PermissionsStore::settingsAvailable())
+        noSettings->hide();
     auto *tiles = new QWidget;
     tiles->setObjectName(QStringLiteral("settingsTiles"));
     auto *grid = new AdaptiveGrid(170, Spacing::s, tiles);
+    // Its height follows its width; the grid's minimum (one column) would leave a tall blank
+    // below the tiles once they stand side by side.
+    tiles->setMinimumHeight(1);
     for (const TCCServiceInfo &info : TCCCatalog::all()) {
         if (info.primary)
             grid->addWidget(new PermissionSettingsTile(info.id));

@@ -189,8 +189,8 @@ QWidget *PermissionsDetailPane::serviceDetail(const TCCServiceInfo &info, const 
         // A catalog service this desktop keeps no answers for: say so rather than "nobody asked".
         auto *panel = new ::Panel(18);
         panel->setObjectName(QStringLiteral("noKeeperNote"));
-        auto *text = new KitLabel(QStringLiteral(
-            "Bu masaüstünün izin deposu bu izni tutmaz; Linux'ta uygulamalara bunun için ayrıca izin verilmez."));
+        auto *text = new KitLabel(QStringLiteral("Bu masaüstünün izin deposu bu izni tutmaz; Linux'ta "
+                                                 "uygulamalara bunun için ayrıca izin verilmez."));
         text->points(12).tone(KitLabel::Tone::secondary).wrap();
         panel->addWidget(text);
         v->addWidget(panel);

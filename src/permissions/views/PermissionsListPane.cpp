@@ -133,7 +133,8 @@ void PermissionsListPane::refresh()
             item->setSizeHint(QSize(0, kListRowHeight));
             const int granted = TCCGrouping::grantedCount(s, store.entries(), m_page.showApple());
             // The desktop's store keeps the location too, so its count means something there.
-            m_list->setItemWidget(item, serviceRow(s.id, s.isTCCService() || store.readsDesktopStore(), granted));
+            m_list->setItemWidget(item,
+                                  serviceRow(s.id, s.isTCCService() || store.readsDesktopStore(), granted));
         }
         m_empty->setVisible(false);
     }

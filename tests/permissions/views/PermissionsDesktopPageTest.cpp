@@ -3,8 +3,8 @@
 // application behind the links.
 #include "PageAudit.h"
 #include "PermissionStoreBus.h"
-#include "WindowShots.h"
 #include "PermissionsPageFixture.h"
+#include "WindowShots.h"
 #include "permissions/views/FullDiskAccessPage.h"
 #include "permissions/views/PermissionEntryRow.h"
 #include "permissions/views/PermissionsContent.h"
@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 class PermissionsDesktopPageTest : public PermissionsPageTest
@@ -80,7 +81,8 @@ TEST_F(PermissionsDesktopPageTest, TheStoresAnswersAreListedAndResetFromThePage)
     resetAll->click();
     settle();
     ASSERT_EQ(dialogs.alerts().size(), 1);
-    EXPECT_TRUE(dialogs.alerts().first().informativeText.endsWith("flatpak permission-reset org.example.Cam"));
+    EXPECT_TRUE(
+        dialogs.alerts().first().informativeText.endsWith("flatpak permission-reset org.example.Cam"));
     EXPECT_TRUE(bus.lookup("devices", "camera").isEmpty());
     EXPECT_TRUE(bus.lookup("devices", "microphone").isEmpty());
     EXPECT_EQ(bus.lookup("location", "location").keys(), QStringList{"org.example.Maps"});
@@ -105,6 +107,12 @@ TEST_F(PermissionsDesktopPageTest, TheDesktopsSettingsApplicationIsBehindTilesAn
     for (QWidget *tile : tiles)
         EXPECT_TRUE(tile->isVisible()) << tile->objectName().toStdString();
     EXPECT_EQ(face->findChildren<QPushButton *>("openSettings").size(), 10) << "each own permission's link";
+    // The page ends with the tiles: no blank to scroll through below them.
+    QWidget *grid = face->findChild<QWidget *>("settingsTiles");
+    ASSERT_NE(grid, nullptr);
+    const int gridEnd = grid->mapTo(face->widget(), QPoint(0, grid->height())).y();
+    EXPECT_LE(face->widget()->height() - std::max(gridEnd, face->viewport()->height()), 16)
+        << face->widget()->height() << " for tiles ending at " << gridEnd;
 
     face->openButton()->click();
     ASSERT_TRUE(TestWait::until([&] { return QFile::exists(log); }));
@@ -126,6 +134,11 @@ TEST_F(PermissionsDesktopPageTest, Screenshots)
     ASSERT_TRUE(bus.set("devices", "speakers", "org.example.Cam", {"yes"}));
     ASSERT_TRUE(bus.set("location", "location", "org.example.Maps", {"CITY", "1700000000"}));
     ASSERT_TRUE(bus.set("notifications", "notification", "org.example.Chat", {"yes"}));
+    // A settings application for the links and tiles (the pictures of the page without one are
+    // the simulated world's).
+    writeScript(programs() + "/flatseal", "exit 0\n");
+    writeFile(AppPaths::dataHome() + "/applications/com.github.tchx84.Flatseal.desktop",
+              "[Desktop Entry]\nType=Application\nName=Flatseal\nExec=flatseal\n");
     const auto shoot = [this](PermissionsContent &page, const QString &name) {
         settle();
         const QImage image = page.grab().toImage();
@@ -152,6 +165,9 @@ TEST_F(PermissionsDesktopPageTest, Screenshots)
             page = openPage();
             page->resize(size);
             shoot(*page, "permissions-store-missing" + suffix);
+            QScrollBar *bar = page->fullDiskAccessPage()->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            shoot(*page, "permissions-store-missing-tiles" + suffix);
             page.reset();
             ASSERT_TRUE(bus.startStore());
         }
