@@ -24,6 +24,9 @@ packages=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev libgl
           libxml2-utils
           # Judge of the session's environment.d file: systemd's own generator.
           systemd
+          # The desktop's permission store (xdg-permission-store), which the permissions page reads
+          # and the tests start on a private bus.
+          xdg-desktop-portal
           # What the application runs: ejecting volumes, and removals that need administrator rights.
           udisks2 pkexec
           # Common desktop programs the application looks for (file managers, a window manager's

@@ -2,15 +2,20 @@
 
 #include "app/CommandRunner.h"
 #include "permissions/PermissionsFlags.h"
+#include "permissions/PortalEntries.h"
 #include "permissions/TCCCatalog.h"
 #include "permissions/TCCCommands.h"
 #include "platform/AccessibilityTrust.h"
+#include "platform/AppPaths.h"
 #include "platform/Desktop.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
 #include "platform/LaunchArgs.h"
+#include "platform/PortalPermissions.h"
 #include "platform/PrivacyAccess.h"
+#include "platform/PrivacySettings.h"
 #include "platform/SystemSettings.h"
+#include "platform/Workspace.h"
 #include "programs/ProgramsStore.h"
 #include "shared/AppDisplayName.h"
 
@@ -149,9 +154,14 @@ void PermissionsStore::refreshOwn()
 void PermissionsStore::reload()
 {
     refreshOwn();
-    const bool access = tccDBOverride().has_value() || probeFullDiskAccess(FileSystem::homeFolder());
-    if (access != m_fullDiskAccess) {
+    // The privacy databases where they can be read (an override, or their folder); otherwise
+    // this desktop's permission store, when the session has one.
+    const bool databases = tccDBOverride().has_value() || probeFullDiskAccess(FileSystem::homeFolder());
+    const bool desktopStore = !databases && PortalPermissions::available();
+    const bool access = databases || desktopStore;
+    if (access != m_fullDiskAccess || desktopStore != m_desktopStore) {
         m_fullDiskAccess = access;
+        m_desktopStore = desktopStore;
         Q_EMIT changed();
     }
     if (!m_fullDiskAccess) {
@@ -168,8 +178,8 @@ void PermissionsStore::reload()
     const std::optional<QString> systemPath =
         tccDBOverride() ? std::nullopt : std::optional<QString>(systemDB());
     // The read may outlive the store (a page closed meanwhile): it touches nothing of it.
-    m_utility([guard = QPointer<QObject>(this), this, userPath, systemPath] {
-        ReadOutcome outcome = readDatabases(userPath, systemPath);
+    m_utility([guard = QPointer<QObject>(this), this, userPath, systemPath, desktopStore] {
+        ReadOutcome outcome = desktopStore ? readDesktopStore() : readDatabases(userPath, systemPath);
         Dispatch::mainAsync(
             guard, [this, outcome = std::move(outcome)]() mutable { publishRead(std::move(outcome)); });
     });
@@ -191,6 +201,18 @@ PermissionsStore::ReadOutcome PermissionsStore::readDatabases(const QString &use
         else
             outcome.systemError = system.error;
     }
+    return outcome;
+}
+
+PermissionsStore::ReadOutcome PermissionsStore::readDesktopStore()
+{
+    ReadOutcome outcome;
+    const PortalPermissions::ReadResult read =
+        PortalPermissions::read(PortalPermissions::tables(AppPaths::dataHome()));
+    if (read.error)
+        outcome.userError = TCCReadError::readFailed(*read.error);
+    else
+        outcome.entries = PortalEntries::fromGrants(read.grants);
     return outcome;
 }
 
@@ -269,8 +291,16 @@ void PermissionsStore::reset(const QStringList &argv, const QString &label)
         return;
     }
     m_userInitiated([guard = QPointer<QObject>(this), this, argv, label, command] {
-        const CommandResult result =
-            CommandRunner::run(argv.first(), argv.mid(1), std::nullopt, std::nullopt, kStoreResetTimeout);
+        CommandResult result;
+        if (PortalEntries::isResetCommand(argv)) {
+            // The store's own calls; flatpak need not be installed for what its command does.
+            const std::optional<QString> error = PortalEntries::run(argv, AppPaths::dataHome());
+            result.status = error ? 1 : 0;
+            result.err = error.value_or(QString());
+        } else {
+            result =
+                CommandRunner::run(argv.first(), argv.mid(1), std::nullopt, std::nullopt, kStoreResetTimeout);
+        }
         Dispatch::mainAsync(guard, [this, result, label, command] {
             if (result.ok()) {
                 setMessage(label +
@@ -287,8 +317,27 @@ void PermissionsStore::reset(const QStringList &argv, const QString &label)
     });
 }
 
+std::optional<QStringList> PermissionsStore::resetArguments(const TCCEntry &entry) const
+{
+    return m_desktopStore ? PortalEntries::resetArguments(entry) : TCCCommands::resetArguments(entry);
+}
+
+std::optional<QStringList> PermissionsStore::resetAllArguments(const QString &client) const
+{
+    return m_desktopStore ? PortalEntries::resetAllArguments(client) : TCCCommands::resetAllArguments(client);
+}
+
+bool PermissionsStore::settingsAvailable()
+{
+    return SystemSettings::available() || PrivacySettings::application().has_value();
+}
+
 void PermissionsStore::openSettings(const TCCServiceInfo &service)
 {
+    if (const auto app = PrivacySettings::application()) {
+        Workspace::shared().openApplication(app->path);
+        return;
+    }
     // A link that does not parse is never handed on.
     const QUrl url(service.settingsURL(), QUrl::StrictMode);
     if (url.isValid() && !url.scheme().isEmpty())

@@ -48,7 +48,10 @@ public:
     const QList<TCCEntry> &entries() const { return m_entries; }
     bool loading() const { return m_loading; }
     bool loaded() const { return m_loaded; }
+    // The rows can be read: the privacy databases, or this desktop's permission store.
     bool fullDiskAccess() const { return m_fullDiskAccess; }
+    // The rows come from the desktop's permission store (no privacy database to read).
+    bool readsDesktopStore() const { return m_desktopStore; }
     const std::optional<TCCReadError> &userError() const { return m_userError; }
     const std::optional<TCCReadError> &systemError() const { return m_systemError; }
     const QList<OwnPermission> &own() const { return m_own; }
@@ -66,11 +69,19 @@ public:
     QImage icon(const QString &client); // 32 x 32; null when there is none
     std::optional<QString> appURL(const QString &bundleID);
 
-    // Runs a tccutil command line (program path first) and reports in message(); with an
-    // override database only reports what it would have run.
+    // Runs a reset command line (program path first) and reports in message(): tccutil for the
+    // databases, the permission store's own calls for its rows; with an override database only
+    // reports what it would have run.
     void reset(const QStringList &argv, const QString &label);
+    // The reset of one row, or of every row of one client, for where the rows came from.
+    std::optional<QStringList> resetArguments(const TCCEntry &entry) const;
+    std::optional<QStringList> resetAllArguments(const QString &client) const;
 
+    // This desktop's settings application for permissions when it has one (it opens at its own
+    // first page: none opens at one permission), else the privacy pane's address.
     static void openSettings(const TCCServiceInfo &service);
+    // Whether a link to the settings leads anywhere here.
+    static bool settingsAvailable();
     static void openFullDiskAccessSettings();
 
     // "--tcc-db <path>": read that file as the user database, skip the system database and the
@@ -103,12 +114,14 @@ private:
         std::optional<TCCReadError> systemError;
     };
     static ReadOutcome readDatabases(const QString &userPath, const std::optional<QString> &systemPath);
+    static ReadOutcome readDesktopStore();
     void publishRead(ReadOutcome outcome);
 
     QList<TCCEntry> m_entries;
     bool m_loading = false;
     bool m_loaded = false;
     bool m_fullDiskAccess = false;
+    bool m_desktopStore = false;
     std::optional<TCCReadError> m_userError;
     std::optional<TCCReadError> m_systemError;
     QList<OwnPermission> m_own;

@@ -1,5 +1,30 @@
 #include "permissions/TCCCatalog.h"
 
+namespace {
+
+struct StoreService
+{
+    const char *service;
+    const char *title;
+    const char *symbol;
+    const char *why;
+};
+
+// Resources the desktop's permission store keeps that the catalog has no service for.
+const StoreService kStoreServices[] = {
+    {"devices/speakers", "Hoparlör", "speaker.wave.2", "Uygulama hoparlörden ses çalabilir."},
+    {"notifications/notification", "Bildirimler", "info.circle",
+     "Uygulama masaüstünde bildirim gösterebilir."},
+    {"background/background", "Arka planda çalışma", "clock",
+     "Uygulama penceresi kapalıyken de çalışmayı sürdürebilir."},
+    {"wallpaper/wallpaper", "Duvar kâğıdı", "photo", "Uygulama masaüstünün arka planını değiştirebilir."},
+    {"gamemode/gamemode", "Oyun kipi", "cpu", "Uygulama oyun kipini açıp işlemci ayarlarını değiştirebilir."},
+    {"realtime/realtime", "Gerçek zamanlı öncelik", "cpu",
+     "Uygulama süreçlerine gerçek zamanlı öncelik alabilir."},
+};
+
+} // namespace
+
 namespace TCCCatalog {
 
 const QList<TCCServiceInfo> &all()
@@ -34,8 +59,9 @@ const QList<TCCServiceInfo> &all()
          QStringLiteral("Başka bir uygulamayı AppleScript ile yönetebilir (veri okuyabilir)."),
          QStringLiteral("Privacy_Automation"), true, QStringLiteral("Otomasyon"), true},
         {QStringLiteral("Location"), QStringLiteral("Konum Servisleri"), QStringLiteral("location"),
-         QStringLiteral("Bulunduğun yeri öğrenebilir. Liste TCC'de değil; yalnız Ayarlar'da görünür."),
-         QStringLiteral("Privacy_LocationServices"), true, QStringLiteral("Konum Servisleri"), true},
+         // Where the list is kept differs by desktop; the page says it where it matters.
+         QStringLiteral("Bulunduğun yeri öğrenebilir."), QStringLiteral("Privacy_LocationServices"), true,
+         QStringLiteral("Konum Servisleri"), true},
         {QStringLiteral("kTCCServiceAddressBook"), QStringLiteral("Kişiler"),
          QStringLiteral("person.crop.circle"), QStringLiteral("Rehberindeki kişileri okuyabilir."),
          QStringLiteral("Privacy_Contacts"), true, QStringLiteral("Kişiler"), true},
@@ -124,11 +150,29 @@ const QHash<QString, TCCServiceInfo> &byID()
     return table;
 }
 
+std::optional<TCCServiceInfo> storeOnlyInfo(const QString &serviceID)
+{
+    for (const StoreService &s : kStoreServices) {
+        if (serviceID != QLatin1String(s.service))
+            continue;
+        TCCServiceInfo info;
+        info.id = serviceID;
+        info.title = QString::fromUtf8(s.title);
+        info.symbol = QLatin1String(s.symbol);
+        info.why = QString::fromUtf8(s.why);
+        info.group = info.title;
+        return info;
+    }
+    return std::nullopt;
+}
+
 TCCServiceInfo info(const QString &serviceID)
 {
     const auto &table = byID();
     if (const auto it = table.constFind(serviceID); it != table.constEnd())
         return *it;
+    if (auto own = storeOnlyInfo(serviceID))
+        return *own;
     const QString shortText =
         serviceID.startsWith(TCCServiceIDs::prefix) ? serviceID.mid(TCCServiceIDs::prefix.size()) : serviceID;
     TCCServiceInfo fallback;

@@ -4,13 +4,16 @@
 
 #include <QHash>
 #include <QList>
+#include <optional>
 
 // The privacy services the program knows, in a fixed order.
 namespace TCCCatalog {
 
 const QList<TCCServiceInfo> &all();
 const QHash<QString, TCCServiceInfo> &byID();
-// The catalog row, or a description made from the identifier itself; never fails.
+// Services only this desktop's permission store names ("devices/speakers"), described.
+std::optional<TCCServiceInfo> storeOnlyInfo(const QString &serviceID);
+// The catalog row, a store-only service, or a description made from the identifier itself; never fails.
 TCCServiceInfo info(const QString &serviceID);
 
 } // namespace TCCCatalog

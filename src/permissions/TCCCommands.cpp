@@ -1,5 +1,6 @@
 #include "permissions/TCCCommands.h"
 
+#include "permissions/PortalEntries.h"
 #include "permissions/TCCCatalog.h"
 #include "platform/ToolPaths.h"
 #include "shared/ShellWord.h"
@@ -63,7 +64,8 @@ QString displayText(const QStringList &argv)
 {
     if (argv.isEmpty())
         return QString();
-    QStringList words{QStringLiteral("tccutil")};
+    // The program by its name, as a user would type it.
+    QStringList words{PortalEntries::isResetCommand(argv) ? argv.first() : QStringLiteral("tccutil")};
     for (qsizetype i = 1; i < argv.size(); ++i)
         words << ShellWord::quote(argv.at(i));
     return words.join(QLatin1Char(' '));

@@ -17,7 +17,7 @@ std::optional<QStringList> resetArguments(const TCCEntry &entry);
 std::optional<QStringList> resetAllArguments(const QString &bundleID);
 // 1 to 255 ASCII letters, digits, ".", "-" or "_", not starting with "-".
 bool isValidBundleID(const QString &text);
-// "tccutil" and the remaining arguments shell-quoted, joined by blanks.
+// The program's name ("tccutil", "flatpak") and the remaining arguments shell-quoted, joined by blanks.
 QString displayText(const QStringList &argv);
 
 } // namespace TCCCommands

@@ -108,7 +108,8 @@ const QHash<QString, QString> &symbolsTable()
         {QStringLiteral("arrow.counterclockwise"), QStringLiteral("document-revert")},
         {QStringLiteral("arrow.up.forward.app"), QStringLiteral("send-to")},
         {QStringLiteral("arrow.up.forward"), QStringLiteral("go-next")},
-        {QStringLiteral("rectangle.dashed.badge.record"), QStringLiteral("media-record")},
+        // A screen: the theme's record button alone is a bare dot.
+        {QStringLiteral("rectangle.dashed.badge.record"), QStringLiteral("video-display")},
         {QStringLiteral("accessibility"), QStringLiteral("preferences-desktop-accessibility")},
         {QStringLiteral("cursorarrow.click.2"), QStringLiteral("input-mouse")},
         {QStringLiteral("gearshape.2"), QStringLiteral("applications-system")},

@@ -71,7 +71,8 @@ TEST(TCCCatalog, KnownRowIsReturnedUnchanged)
     EXPECT_FALSE(location.shortName().has_value());
     EXPECT_FALSE(location.isTCCService());
     EXPECT_TRUE(location.primary);
-    EXPECT_EQ(location.why, "Bulunduğun yeri öğrenebilir. Liste TCC'de değil; yalnız Ayarlar'da görünür.");
+    // Not "the list is not in the database": on this desktop the permission store keeps it.
+    EXPECT_EQ(location.why, "Bulunduğun yeri öğrenebilir.");
 
     const TCCServiceInfo sysAdmin = TCCCatalog::info("kTCCServiceSystemPolicySysAdminFiles");
     EXPECT_EQ(sysAdmin.settingsURL(), "x-apple.systempreferences:com.apple.preference.security");

@@ -35,8 +35,6 @@ struct AllowedText
 const QList<AllowedText> &allowedTexts()
 {
     static const QList<AllowedText> allowed = {
-        {"permissions/views/FullDiskAccessPage.cpp", "macOS'taki gibi",
-         "says that Linux keeps no such database, which is why the page differs"},
         {"permissions/TCCCatalog.cpp", "Apple Music",
          "the service's own name in a permission database the page reads (--tcc-db)"},
         {"permissions/TCCCatalog.cpp", "Apple'a gönderebilir",

@@ -461,3 +461,26 @@ TEST(KitLabelShrink, AShrinkingLineShowsWholeDownToItsFloor)
     label.resize(natural * 40 / 100, label.sizeHint().height());
     EXPECT_TRUE(label.shownText().endsWith(QChar(0x2026))); // below the floor it cuts with "…"
 }
+
+// The screen-recording service's symbol pictures a screen: drawn as the theme's record button it
+// was a plain round dot on the permission tiles, telling nothing.
+TEST(KitSymbols, ScreenRecordingIsNotAPlainDot)
+{
+    const QImage image = Symbols::pixmap(QStringLiteral("rectangle.dashed.badge.record"), Qt::white, 26, 1)
+                             .toImage()
+                             .convertToFormat(QImage::Format_ARGB32);
+    QRect box;
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > 128) {
+                ++inked;
+                box |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    ASSERT_GT(inked, 0);
+    // A filled disc covers about 79 % of its box; a screen's outline and stand far less.
+    EXPECT_LT(double(inked) / (box.width() * box.height()), 0.7)
+        << inked << " of " << box.width() << "x" << box.height();
+}

@@ -6,7 +6,7 @@
 #include "permissions/views/PermissionsContent.h"
 #include "permissions/views/ServiceIcon.h"
 #include "permissions/views/StalePermissionCard.h"
-#include "platform/SystemSettings.h"
+#include "platform/PrivacySettings.h"
 #include "shared/ProductName.h"
 #include "ui/AdaptiveGrid.h"
 #include "ui/Buttons.h"
@@ -76,7 +76,7 @@ QWidget *fdaOwnRow(const PermissionsStore::OwnPermission &p, const PermissionHea
     chip->setObjectName(QStringLiteral("ownStatus"));
     h->addWidget(chip, 0, Qt::AlignVCenter);
     // Without a settings application the link would lead nowhere.
-    if (SystemSettings::available()) {
+    if (PermissionsStore::settingsAvailable()) {
         auto *open = Buttons::plain(QString());
         open->setObjectName(QStringLiteral("openSettings"));
         open->setIcon(
@@ -122,20 +122,25 @@ FullDiskAccessPage::FullDiskAccessPage(PermissionsContent &page, QWidget *parent
     row->addWidget(lock, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(6);
-    auto *title = new KitLabel(QStringLiteral("Bu sistemde uygulama izinleri listesi yok"));
+    auto *title = new KitLabel(QStringLiteral("Bu oturumda izin deposu yanıt vermiyor"));
     title->setObjectName(QStringLiteral("fullDiskAccessTitle"));
     title->points(13.5, QFont::DemiBold).wrap();
     texts->addWidget(title);
-    // Linux keeps no privacy database: the list can only be read from a file given to the page.
-    auto *explanation = new KitLabel(
-        QStringLiteral("Linux uygulama izinlerini macOS'taki gibi bir veritabanında (TCC) tutmaz; bu yüzden "
-                       "liste boş kalır ve buradan hiçbir izin verilip değiştirilemez."));
+    // Shown only when the session bus has no permission store to read.
+    auto *explanation = new KitLabel(QStringLiteral(
+        "Linux uygulamaların kamera, mikrofon, konum ve ekran görüntüsü izinlerini masaüstünün izin "
+        "deposunda "
+        "(xdg-permission-store) tutar. Bu oturumda depo çalışmıyor ya da başlatılamıyor; başladığında "
+        "“Yeniden Dene” listeyi okur."));
     explanation->setObjectName(QStringLiteral("fullDiskAccessExplanation"));
     explanation->points(11.5).tone(KitLabel::Tone::secondary).wrap();
     texts->addWidget(explanation);
     texts->addSpacing(2);
     auto *buttons = new QHBoxLayout;
-    m_open = Buttons::prominent(QStringLiteral("Tam Disk Erişimi Ayarını Aç"));
+    // This desktop has no Full Disk Access; its own settings application shows the permissions.
+    m_open =
+        Buttons::prominent(PrivacySettings::application() ? QStringLiteral("İzin Ayarlarını Aç")
+                                                          : QStringLiteral("Tam Disk Erişimi Ayarını Aç"));
     m_open->setObjectName(QStringLiteral("openFullDiskAccess"));
     m_retry = Buttons::standard(QStringLiteral("Yeniden Dene"));
     m_retry->setObjectName(QStringLiteral("retryButton"));
@@ -146,7 +151,7 @@ FullDiskAccessPage::FullDiskAccessPage(PermissionsContent &page, QWidget *parent
     row->addLayout(texts, 1);
     prompt->body()->addLayout(row);
     v->addWidget(prompt);
-    if (!SystemSettings::available())
+    if (!PermissionsStore::settingsAvailable())
         m_open->hide();
     connect(m_open, &QPushButton::clicked, this, [] { PermissionsStore::openFullDiskAccessSettings(); });
     connect(m_retry, &QPushButton::clicked, this, [this] { m_page.store().reload(); });
@@ -159,19 +164,29 @@ FullDiskAccessPage::FullDiskAccessPage(PermissionsContent &page, QWidget *parent
     m_ownRows = qobject_cast<QVBoxLayout *>(own->body());
     v->addWidget(own);
 
-    // Links to the settings' privacy panes, only where a settings application shows them.
-    auto *panesHeading = fdaHeading(QStringLiteral("İzin sayfaları"));
-    if (!SystemSettings::available())
-        panesHeading->hide();
-    v->addWidget(panesHeading);
+    // Links to the settings' privacy panes, only where a settings application shows them; else
+    // one line says that there is none.
+    v->addWidget(fdaHeading(QStringLiteral("İzin sayfaları")));
+    auto *noSettings = new KitLabel(QStringLiteral(
+        "Bu masaüstünde uygulama izinlerini gösteren bir ayarlar uygulaması yok (GNOME Ayarlar, KDE Sistem "
+        "Ayarları ya da Flatseal); izin sayfaları bu yüzden açılamaz."));
+    noSettings->setObjectName(QStringLiteral("noSettingsNote"));
+    noSettings->points(11.5).tone(KitLabel::Tone::secondary).wrap();
+    v->addWidget(noSettings);
+    // Hidden only once it has a parent: shown before, it would flash as a window of its own.
+    if (PermissionsStore::settingsAvailable())
+        noSettings->hide();
     auto *tiles = new QWidget;
     tiles->setObjectName(QStringLiteral("settingsTiles"));
     auto *grid = new AdaptiveGrid(170, Spacing::s, tiles);
+    // Its height follows its width; the grid's minimum (one column) would leave a tall blank
+    // below the tiles once they stand side by side.
+    tiles->setMinimumHeight(1);
     for (const TCCServiceInfo &info : TCCCatalog::all()) {
         if (info.primary)
             grid->addWidget(new PermissionSettingsTile(info.id));
     }
-    if (!SystemSettings::available())
+    if (!PermissionsStore::settingsAvailable())
         tiles->hide();
     v->addWidget(tiles);
     v->addStretch(1);

@@ -134,10 +134,10 @@ void PermissionEntryRow::buildMenu(const TCCServiceInfo &info)
 {
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("entryMenu"));
-    if (SystemSettings::available())
+    if (PermissionsStore::settingsAvailable())
         m_menu->addAction(QStringLiteral("Ayarlarda Aç"), this,
                           [info] { PermissionsStore::openSettings(info); });
-    if (const auto argv = TCCCommands::resetArguments(m_entry)) {
+    if (const auto argv = m_page.store().resetArguments(m_entry)) {
         const QStringList command = *argv;
         const PendingReset reset =
             PendingReset::forPermission(command, m_page.store().displayName(m_entry.client), info.title);

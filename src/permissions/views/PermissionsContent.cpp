@@ -3,6 +3,7 @@
 #include "permissions/PermissionHealth.h"
 #include "permissions/PermissionsFlags.h"
 #include "permissions/PermissionsStore.h"
+#include "permissions/PortalEntries.h"
 #include "permissions/TCCCatalog.h"
 #include "permissions/views/FullDiskAccessPage.h"
 #include "permissions/views/PermissionsDetailPane.h"
@@ -52,6 +53,11 @@ PermissionsContent::PermissionsContent(PermissionsStore &store, PermissionHealth
     note->setObjectName(QStringLiteral("dryRunNote"));
     m_dryRunNote = note;
     browser->addWidget(m_dryRunNote);
+    auto *storeNote = new KitLabel(desktopStoreText());
+    storeNote->points(11).tone(KitLabel::Tone::secondary).wrap();
+    storeNote->setObjectName(QStringLiteral("desktopStoreNote"));
+    m_storeNote = storeNote;
+    browser->addWidget(m_storeNote);
     auto *panes = new QHBoxLayout;
     panes->setSpacing(Spacing::m);
     m_list = new PermissionsListPane(*this);
@@ -213,6 +219,18 @@ QString PermissionsContent::countsText() const
            QStringLiteral(" izin");
 }
 
+QString PermissionsContent::desktopStoreText()
+{
+    QStringList none;
+    for (const TCCServiceInfo &info : TCCCatalog::all()) {
+        if (info.primary && !PortalEntries::keyFor(info.id))
+            none.append(info.title);
+    }
+    return QStringLiteral("Liste bu masaüstünün izin deposundan (xdg-permission-store) okunur; sıfırlamalar "
+                          "oradan kaldırır. Bu masaüstünün tutmadığı izinler: ") +
+           none.join(QStringLiteral(", ")) + QLatin1Char('.');
+}
+
 void PermissionsContent::refreshStaleCards()
 {
     m_staleAccessibility->setVisible(m_health.accessibility() == PermHealth::stale);
@@ -231,6 +249,7 @@ void PermissionsContent::refresh()
             m_dryRunNote->setText(QStringLiteral("Deneme kipi: ") + PermissionsStore::userDB() +
                                   QStringLiteral(" — tccutil çalıştırılmaz."));
         }
+        m_storeNote->setVisible(m_store.readsDesktopStore());
         m_list->refresh();
         m_detail->refresh();
     } else {

@@ -66,6 +66,10 @@ public:
     PermissionsDetailPane *detailPane() const { return m_detail; }
     FullDiskAccessPage *fullDiskAccessPage() const { return m_fdaPage; }
     PermissionsMessageBar *messageBar() const { return m_messageBar; }
+    QLabel *desktopStoreNote() const { return m_storeNote; }
+    // What the page says when the rows come from this desktop's permission store: where they come
+    // from and which of the catalog's main services it keeps nothing for.
+    static QString desktopStoreText();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -90,6 +94,7 @@ private:
     QWidget *m_browser = nullptr;
     PermissionsToolbar *m_toolbar = nullptr;
     QLabel *m_dryRunNote = nullptr;
+    QLabel *m_storeNote = nullptr;
     PermissionsListPane *m_list = nullptr;
     PermissionsDetailPane *m_detail = nullptr;
     FullDiskAccessPage *m_fdaPage = nullptr;

@@ -1,6 +1,7 @@
 #include "permissions/views/PermissionsDetailPane.h"
 
 #include "permissions/PermissionsStore.h"
+#include "permissions/PortalEntries.h"
 #include "permissions/TCCCatalog.h"
 #include "permissions/TCCCommands.h"
 #include "permissions/views/AppIcon.h"
@@ -134,7 +135,7 @@ QWidget *PermissionsDetailPane::appDetail(const TCCAppGroup &g)
     id->setObjectName(QStringLiteral("detailID"));
     QPushButton *button = nullptr;
     if (g.isBundle) {
-        if (const auto argv = TCCCommands::resetAllArguments(g.id)) {
+        if (const auto argv = store.resetAllArguments(g.id)) {
             button = new PermissionsResetAllButton;
             button->setToolTip(QStringLiteral("Bütün izinleri sıfırla: ") + TCCCommands::displayText(*argv));
             const PendingReset reset = PendingReset::forAll(*argv, name);
@@ -164,7 +165,9 @@ QWidget *PermissionsDetailPane::appDetail(const TCCAppGroup &g)
 
 QWidget *PermissionsDetailPane::serviceDetail(const TCCServiceInfo &info, const QList<TCCEntry> &rows)
 {
+    const bool desktopStore = m_page.store().readsDesktopStore();
     auto *why = new KitLabel(info.why);
+    why->setObjectName(QStringLiteral("detailWhy"));
     why->points(11.5).tone(KitLabel::Tone::secondary).wrap();
     auto *link = Buttons::standard(info.verified ? QStringLiteral("Ayarlarda Aç")
                                                  : QStringLiteral("Ayarlarda Aç (doğrulanmadı)"));
@@ -176,13 +179,22 @@ QWidget *PermissionsDetailPane::serviceDetail(const TCCServiceInfo &info, const 
             : QStringLiteral(
                   "Bu sayfanın bağlantısı bu sistemde doğrulanmadı; genel Gizlilik sayfası açılabilir."));
     connect(link, &QPushButton::clicked, this, [info] { PermissionsStore::openSettings(info); });
-    if (!SystemSettings::available())
+    if (!PermissionsStore::settingsAvailable())
         link->hide();
     auto *content = new QWidget;
     QVBoxLayout *v =
         detailPageLayout(content, new ServiceIcon(info, 40), new KitLabel(info.title), why, link);
 
-    if (!info.isTCCService()) {
+    if (desktopStore && !PortalEntries::keyFor(info.id)) {
+        // A catalog service this desktop keeps no answers for: say so rather than "nobody asked".
+        auto *panel = new ::Panel(18);
+        panel->setObjectName(QStringLiteral("noKeeperNote"));
+        auto *text = new KitLabel(QStringLiteral("Bu masaüstünün izin deposu bu izni tutmaz; Linux'ta "
+                                                 "uygulamalara bunun için ayrıca izin verilmez."));
+        text->points(12).tone(KitLabel::Tone::secondary).wrap();
+        panel->addWidget(text);
+        v->addWidget(panel);
+    } else if (!info.isTCCService() && !desktopStore) {
         auto *panel = new ::Panel(18);
         panel->setObjectName(QStringLiteral("locationNote"));
         auto *row = new QHBoxLayout;

@@ -132,7 +132,9 @@ void PermissionsListPane::refresh()
             item->setData(Qt::UserRole, s.id);
             item->setSizeHint(QSize(0, kListRowHeight));
             const int granted = TCCGrouping::grantedCount(s, store.entries(), m_page.showApple());
-            m_list->setItemWidget(item, serviceRow(s.id, s.isTCCService(), granted));
+            // The desktop's store keeps the location too, so its count means something there.
+            m_list->setItemWidget(item,
+                                  serviceRow(s.id, s.isTCCService() || store.readsDesktopStore(), granted));
         }
         m_empty->setVisible(false);
     }

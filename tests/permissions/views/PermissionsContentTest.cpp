@@ -295,6 +295,11 @@ TEST_F(PermissionsContentTest, WithoutADatabaseThePageSaysWhatIsSimulated)
         EXPECT_FALSE(tile->isVisible()) << tile->objectName().toStdString();
     EXPECT_TRUE(face->retryButton()->isVisible());
     EXPECT_TRUE(SystemSettings::openedURLs().isEmpty());
+    // The permission pages' heading stays, and one line says why nothing opens them.
+    QLabel *none = face->findChild<QLabel *>("noSettingsNote");
+    ASSERT_NE(none, nullptr);
+    EXPECT_TRUE(none->isVisible());
+    EXPECT_TRUE(none->text().contains("ayarlar uygulaması yok")) << none->text().toStdString();
 }
 
 TEST_F(PermissionsContentTest, WithoutFullDiskAccess)

@@ -1,0 +1,176 @@
+// The permissions page on this desktop: the permission store's answers listed and reset from the
+// page (the real xdg-permission-store on a private bus), and the desktop's own settings
+// application behind the links.
+#include "PageAudit.h"
+#include "PermissionStoreBus.h"
+#include "PermissionsPageFixture.h"
+#include "WindowShots.h"
+#include "permissions/views/FullDiskAccessPage.h"
+#include "permissions/views/PermissionEntryRow.h"
+#include "permissions/views/PermissionsContent.h"
+#include "permissions/views/PermissionsDetailPane.h"
+#include "permissions/views/PermissionsListPane.h"
+#include "platform/AppPaths.h"
+#include "ui/Appearance.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+
+class PermissionsDesktopPageTest : public PermissionsPageTest
+{
+protected:
+    std::unique_ptr<PermissionsContent> openPage()
+    {
+        makeStoreAndHealth();
+        auto page = std::make_unique<PermissionsContent>(*store, *health, dialogs);
+        page->resize(900, 600);
+        page->show();
+        settle();
+        return page;
+    }
+
+    static bool labelShows(QWidget *root, const QString &name)
+    {
+        auto *label = root->findChild<QLabel *>(name);
+        return label && label->isVisible();
+    }
+};
+
+TEST_F(PermissionsDesktopPageTest, TheStoresAnswersAreListedAndResetFromThePage)
+{
+    if (!PermissionStoreBus::installed())
+        GTEST_SKIP() << "xdg-permission-store is not installed (package xdg-desktop-portal)";
+    PermissionStoreBus bus(scratch(), AppPaths::dataHome());
+    ASSERT_TRUE(bus.start());
+    ASSERT_TRUE(bus.set("devices", "camera", "org.example.Cam", {"yes"}));
+    ASSERT_TRUE(bus.set("devices", "microphone", "org.example.Cam", {"yes"}));
+    ASSERT_TRUE(bus.set("location", "location", "org.example.Maps", {"EXACT", "1700000000"}));
+
+    auto page = openPage();
+    ASSERT_TRUE(page->listPane()->isVisible()) << "the browser, not the explanation";
+    EXPECT_EQ(page->listPane()->rowIds(), (QStringList{"org.example.Cam", "org.example.Maps"}));
+    // One calm line says where the list comes from and which services nothing keeps here.
+    ASSERT_TRUE(page->desktopStoreNote()->isVisible());
+    EXPECT_TRUE(page->desktopStoreNote()->text().contains("xdg-permission-store"));
+    EXPECT_TRUE(page->desktopStoreNote()->text().contains("Erişilebilirlik"));
+    EXPECT_FALSE(page->desktopStoreNote()->text().contains("Kamera"));
+
+    // A service the store keeps nothing for says so; the location lists its rows here.
+    page->setView(PermView::service);
+    page->setServiceSel("kTCCServiceAccessibility");
+    EXPECT_NE(page->detailPane()->findChild<QWidget *>("noKeeperNote"), nullptr);
+    EXPECT_EQ(page->detailPane()->findChild<QWidget *>("noRecordsNote"), nullptr);
+    page->setServiceSel("Location");
+    EXPECT_EQ(page->detailPane()->findChild<QWidget *>("locationNote"), nullptr);
+    auto *why = page->detailPane()->findChild<QLabel *>("detailWhy");
+    ASSERT_NE(why, nullptr);
+    EXPECT_FALSE(why->text().contains("TCC")) << why->text().toStdString();
+    EXPECT_EQ(page->detailPane()->findChildren<PermissionEntryRow *>().size(), 1);
+
+    // "Tümünü Sıfırla…" confirmed: the application's answers leave the store.
+    page->setView(PermView::app);
+    page->setAppSel("org.example.Cam");
+    auto *resetAll = page->detailPane()->findChild<QPushButton *>("resetAllButton");
+    ASSERT_NE(resetAll, nullptr);
+    EXPECT_EQ(resetAll->toolTip(), "Bütün izinleri sıfırla: flatpak permission-reset org.example.Cam");
+    dialogs.queueAlertAnswer(0);
+    resetAll->click();
+    settle();
+    ASSERT_EQ(dialogs.alerts().size(), 1);
+    EXPECT_TRUE(
+        dialogs.alerts().first().informativeText.endsWith("flatpak permission-reset org.example.Cam"));
+    EXPECT_TRUE(bus.lookup("devices", "camera").isEmpty());
+    EXPECT_TRUE(bus.lookup("devices", "microphone").isEmpty());
+    EXPECT_EQ(bus.lookup("location", "location").keys(), QStringList{"org.example.Maps"});
+    EXPECT_EQ(page->listPane()->rowIds(), QStringList{"org.example.Maps"});
+}
+
+TEST_F(PermissionsDesktopPageTest, TheDesktopsSettingsApplicationIsBehindTilesAndLinks)
+{
+    const QString log = scratch() + "/settings.log";
+    writeScript(programs() + "/flatseal", "echo opened \"$@\" >> '" + log.toUtf8() + "'\n");
+    writeFile(AppPaths::dataHome() + "/applications/com.github.tchx84.Flatseal.desktop",
+              "[Desktop Entry]\nType=Application\nName=Flatseal\nExec=flatseal\n");
+
+    auto page = openPage();
+    FullDiskAccessPage *face = page->fullDiskAccessPage();
+    ASSERT_TRUE(face->isVisible());
+    EXPECT_FALSE(labelShows(face, "noSettingsNote"));
+    EXPECT_TRUE(face->openButton()->isVisible());
+    EXPECT_EQ(face->openButton()->text(), "İzin Ayarlarını Aç");
+    const QList<QWidget *> tiles = face->findChildren<QWidget *>(QRegularExpression("^settingsTile_"));
+    ASSERT_EQ(tiles.size(), 14);
+    for (QWidget *tile : tiles)
+        EXPECT_TRUE(tile->isVisible()) << tile->objectName().toStdString();
+    EXPECT_EQ(face->findChildren<QPushButton *>("openSettings").size(), 10) << "each own permission's link";
+    // The page ends with the tiles: no blank to scroll through below them.
+    QWidget *grid = face->findChild<QWidget *>("settingsTiles");
+    ASSERT_NE(grid, nullptr);
+    const int gridEnd = grid->mapTo(face->widget(), QPoint(0, grid->height())).y();
+    EXPECT_LE(face->widget()->height() - std::max(gridEnd, face->viewport()->height()), 16)
+        << face->widget()->height() << " for tiles ending at " << gridEnd;
+
+    face->openButton()->click();
+    ASSERT_TRUE(TestWait::until([&] { return QFile::exists(log); }));
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "opened\n");
+}
+
+// The page on the permission store, light and dark, at both window sizes: it fits, and the
+// pictures are saved for a person to look at.
+TEST_F(PermissionsDesktopPageTest, Screenshots)
+{
+    if (!PermissionStoreBus::installed())
+        GTEST_SKIP() << "xdg-permission-store is not installed (package xdg-desktop-portal)";
+    PermissionStoreBus bus(scratch(), AppPaths::dataHome());
+    ASSERT_TRUE(bus.start());
+    ASSERT_TRUE(bus.set("devices", "camera", "org.example.Cam", {"yes"}));
+    ASSERT_TRUE(bus.set("devices", "microphone", "org.example.Cam", {"no"}));
+    ASSERT_TRUE(bus.set("devices", "speakers", "org.example.Cam", {"yes"}));
+    ASSERT_TRUE(bus.set("location", "location", "org.example.Maps", {"CITY", "1700000000"}));
+    ASSERT_TRUE(bus.set("notifications", "notification", "org.example.Chat", {"yes"}));
+    // A settings application for the links and tiles (the pictures of the page without one are
+    // the simulated world's).
+    writeScript(programs() + "/flatseal", "exit 0\n");
+    writeFile(AppPaths::dataHome() + "/applications/com.github.tchx84.Flatseal.desktop",
+              "[Desktop Entry]\nType=Application\nName=Flatseal\nExec=flatseal\n");
+    const auto shoot = [this](PermissionsContent &page, const QString &name) {
+        settle();
+        const QImage image = page.grab().toImage();
+        WindowShots::expectDrawn(image, page.size(), name);
+        PageAudit::expectFits(page, name);
+        image.save(WindowShots::path(name + ".png"));
+    };
+    for (const auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
+        Appearance::apply(mode);
+        for (const QSize size : {QSize(1100, 720), QSize(860, 560)}) {
+            const QString suffix = QStringLiteral("-%1x%2%3")
+                                       .arg(size.width())
+                                       .arg(size.height())
+                                       .arg(mode == Appearance::Mode::dark ? "-dark" : "");
+            auto page = openPage();
+            page->resize(size);
+            page->setAppSel("org.example.Cam");
+            shoot(*page, "permissions-store-apps" + suffix);
+            page->setView(PermView::service);
+            page->setServiceSel("kTCCServiceAccessibility");
+            shoot(*page, "permissions-store-services" + suffix);
+            page.reset();
+            bus.stopStore();
+            page = openPage();
+            page->resize(size);
+            shoot(*page, "permissions-store-missing" + suffix);
+            QScrollBar *bar = page->fullDiskAccessPage()->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            shoot(*page, "permissions-store-missing-tiles" + suffix);
+            page.reset();
+            ASSERT_TRUE(bus.startStore());
+        }
+    }
+    Appearance::apply(Appearance::Mode::light);
+}
