@@ -24,9 +24,8 @@ packages=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev libgl
           libxml2-utils
           # Judge of the session's environment.d file: systemd's own generator.
           systemd
-          # The desktop's permission store (xdg-permission-store), which the permissions page reads
-          # and the tests start on a private bus.
-          xdg-desktop-portal
+          # What the desktop's permission store needs to run (the store itself: below).
+          libjson-glib-1.0-0
           # What the application runs: ejecting volumes, and removals that need administrator rights.
           udisks2 pkexec
           # Common desktop programs the application looks for (file managers, a window manager's
@@ -37,10 +36,22 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
 if ((${#missing[@]})); then
   echo "Kuruluyor: ${missing[*]}"
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The desktop's permission store (xdg-permission-store), which the permissions page reads and the
+# tests start on a private bus. Its package needs fuse3, which Debian 12 cannot install beside the
+# fuse that fusefat needs, so only the store's program is taken from the package.
+tools=/usr/local/libexec/tessaran-tests
+if [ ! -x /usr/libexec/xdg-permission-store ] && [ ! -x "$tools/xdg-permission-store" ]; then
+  echo "Kuruluyor: xdg-permission-store ($tools)"
+  unpacked=$(mktemp -d)
+  (cd "$unpacked" && apt-get download -qq -o APT::Sandbox::User=root xdg-desktop-portal && dpkg-deb -x xdg-desktop-portal_*.deb root)
+  $SUDO install -D -m 0755 "$unpacked/root/usr/libexec/xdg-permission-store" "$tools/xdg-permission-store"
+  rm -rf "$unpacked"
 fi

@@ -20,11 +20,17 @@
 class PermissionStoreBus
 {
 public:
-    // The store's program: TESSARAN_PERMISSION_STORE when set, else where Debian installs it.
+    // The store's program: TESSARAN_PERMISSION_STORE when set, else where Debian installs it, else
+    // where scripts/setup-deps.sh puts it when the package cannot be installed (it needs fuse3).
     static QString program()
     {
         const QString custom = qEnvironmentVariable("TESSARAN_PERMISSION_STORE");
-        return custom.isEmpty() ? QStringLiteral("/usr/libexec/xdg-permission-store") : custom;
+        if (!custom.isEmpty())
+            return custom;
+        const QString debian = QStringLiteral("/usr/libexec/xdg-permission-store");
+        if (QFileInfo(debian).isExecutable())
+            return debian;
+        return QStringLiteral("/usr/local/libexec/tessaran-tests/xdg-permission-store");
     }
     static bool installed() { return QFileInfo(program()).isExecutable(); }
 
