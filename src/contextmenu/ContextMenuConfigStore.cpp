@@ -135,6 +135,7 @@ bool ContextMenuConfigStore::isInstalled(const QString &id, const InstalledApps 
 
 void ContextMenuConfigStore::refreshDetection()
 {
+    const InstalledApps::ListingOnce listing(m_apps);
     QList<DetectedType> detected =
         NewFileDetection::detect(
             NewFileCatalog::all(), [this](const QString &id) { return isInstalled(id, m_apps); },

@@ -11,9 +11,37 @@ QStringList InstalledApps::applicationFolders() const
     return ApplicationFolders::standard();
 }
 
+namespace {
+
+// The listing a ListingOnce keeps on its thread.
+struct OnceListing
+{
+    const InstalledApps *apps = nullptr;
+    std::optional<QStringList> bundles;
+};
+thread_local OnceListing t_once;
+
+} // namespace
+
+InstalledApps::ListingOnce::ListingOnce(const InstalledApps &apps) : m_outermost(t_once.apps == nullptr)
+{
+    if (m_outermost)
+        t_once.apps = &apps;
+}
+
+InstalledApps::ListingOnce::~ListingOnce()
+{
+    if (m_outermost)
+        t_once = {};
+}
+
 QStringList InstalledApps::installedApplications() const
 {
-    return ApplicationFolders::bundles(applicationFolders());
+    if (t_once.apps != this)
+        return ApplicationFolders::bundles(applicationFolders());
+    if (!t_once.bundles)
+        t_once.bundles = ApplicationFolders::bundles(applicationFolders());
+    return *t_once.bundles;
 }
 
 std::optional<QString> InstalledApps::urlForApplication(const QString &id) const

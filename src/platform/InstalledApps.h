@@ -32,4 +32,19 @@ public:
     virtual XdgDirs xdgDirs() const { return XdgDirs::current(); }
     // Installed terminals: the usable desktop entries of the TerminalEmulator category, by name.
     QList<DesktopEntry> installedTerminals() const;
+
+    // While one lives, installedApplications() of these applications lists the folders once on
+    // this thread: a run of lookups (the context menu's detection asks after some thirty
+    // applications) reads the folders once, not once per lookup.
+    class ListingOnce
+    {
+    public:
+        explicit ListingOnce(const InstalledApps &apps);
+        ~ListingOnce();
+        ListingOnce(const ListingOnce &) = delete;
+        ListingOnce &operator=(const ListingOnce &) = delete;
+
+    private:
+        bool m_outermost;
+    };
 };

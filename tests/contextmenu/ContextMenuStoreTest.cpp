@@ -181,6 +181,17 @@ TEST_F(ContextMenuStoreTest, DerivationFollowsTheMachine)
     EXPECT_TRUE(ids(store.config().newEntries).contains(QStringLiteral("code.py|")));
 }
 
+// Some thirty applications are asked after at every start: the application folders are listed
+// once for all of them.
+TEST_F(ContextMenuStoreTest, DetectionListsTheApplicationFoldersOnce)
+{
+    ContextMenuStore store(home(), workspace, dialogs);
+    EXPECT_GT(workspace.lookups, 10);
+    EXPECT_EQ(workspace.folderListings, 1);
+    store.refreshDetection();
+    EXPECT_EQ(workspace.folderListings, 2);
+}
+
 // The applications are this desktop's: desktop entries in the application folders, the user's
 // own under ~/.local among them.
 TEST_F(ContextMenuStoreTest, DerivationFindsTheDesktopsApplications)

@@ -26,7 +26,14 @@ public:
     QList<QStringList> revealed;
     QList<qint32> terminated;
 
-    mutable int lookups = 0; // how often an application was looked up
+    mutable int lookups = 0;          // how often an application was looked up
+    mutable int folderListings = 0;   // how often the application folders were listed
+
+    QStringList applicationFolders() const override
+    {
+        ++folderListings;
+        return Workspace::applicationFolders();
+    }
 
     std::optional<QString> urlForApplication(const QString &bundleID) const override
     {

@@ -14,6 +14,8 @@
 #include <xcb/composite.h>
 #include <xcb/render.h>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 using namespace X11DesktopParts;
@@ -117,6 +119,7 @@ bool X11Desktop::connectTo(const QByteArray &display, QString *why)
         m_announcedWindows.insert(w.id);
         m_announcedOwners.insert(w.id, w.pid);
     }
+    m_seen.clear();
     m_announcedActive = m_state.active;
     m_announcedFrontmost = frontmostApplicationPid();
 
@@ -174,6 +177,7 @@ void X11Desktop::handleEvent(const void *raw) const
             return;
         }
         if (e->window == m_x->root()) {
+            m_burst = true;
             if (e->atom == a.ewmh._NET_CLIENT_LIST_STACKING || e->atom == a.ewmh._NET_CLIENT_LIST
                 || e->atom == a.ewmh._NET_ACTIVE_WINDOW)
                 m_structural = true;
@@ -191,17 +195,25 @@ void X11Desktop::handleEvent(const void *raw) const
         return;
     }
     case XCB_CONFIGURE_NOTIFY:
+        m_burst = m_burst || !reinterpret_cast<const xcb_configure_notify_event_t *>(event)->override_redirect;
         ++m_configureCount;
         m_lastConfigure.start();
         m_dirty = true;
         return;
-    case XCB_DESTROY_NOTIFY:
-        m_popups.remove(reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window);
-        m_list->frames().clear();
+    case XCB_DESTROY_NOTIFY: {
+        m_burst = true;
+        const xcb_window_t gone = reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window;
+        m_popups.remove(gone);
+        // Only the frames this window was, or was in, are to be found again.
+        QHash<quint32, quint32> &frames = m_list->frames();
+        for (auto it = frames.begin(); it != frames.end();)
+            it = it.key() == gone || it.value() == gone ? frames.erase(it) : std::next(it);
         m_dirty = true;
         return;
+    }
     case XCB_REPARENT_NOTIFY:
-        m_list->frames().clear();
+        m_burst = true;
+        m_list->frames().remove(reinterpret_cast<const xcb_reparent_notify_event_t *>(event)->window);
         m_dirty = true;
         return;
     case XCB_MAP_NOTIFY: {
@@ -214,13 +226,18 @@ void X11Desktop::handleEvent(const void *raw) const
             return;
         }
         m_popups.remove(e->window);
+        m_burst = true;
         m_dirty = true;
         return;
     }
     case XCB_UNMAP_NOTIFY:
         if (m_popups.contains(reinterpret_cast<const xcb_unmap_notify_event_t *>(event)->window))
             return;
+        m_burst = true;
         m_dirty = true;
+        return;
+    case XCB_CREATE_NOTIFY:
+        m_burst = m_burst || !reinterpret_cast<const xcb_create_notify_event_t *>(event)->override_redirect;
         return;
     default:
         return;
@@ -229,9 +246,27 @@ void X11Desktop::handleEvent(const void *raw) const
 
 void X11Desktop::onReadable()
 {
+    m_burst = false;
     pump();
-    if (m_structural)
-        announce();
+    if (m_failed || !m_burst) {
+        if (m_structural)
+            announce();
+        return;
+    }
+    // A window's coming or going is a burst of the window manager's events, spread over many
+    // writes: the socket is left alone for the rest of the burst, which is then read in one go,
+    // with one reading of the state and one announcement for all of it. Whoever asks meanwhile
+    // reads the socket itself (ensureCurrent), so nothing is answered from an old state.
+    m_notifier->setEnabled(false);
+    m_announceQueued = true;
+    QTimer::singleShot(burstMs, Qt::PreciseTimer, this, [this] {
+        m_announceQueued = false;
+        pump();
+        if (!m_failed)
+            m_notifier->setEnabled(true);
+        if (m_structural)
+            announce();
+    });
 }
 
 void X11Desktop::scheduleAnnounce() const
@@ -321,20 +356,35 @@ void X11Desktop::announce()
         now.insert(w.id);
         owners.insert(w.id, w.pid);
     }
-    const QSet<quint32> gone = m_announcedWindows - now;
-    QList<quint32> created;
+    // Each coming and going, in the order the reads since the last announcement saw them: a
+    // window came before the first read that showed it and went after the last one. When both
+    // fall between the same two reads, the going is told first (an id may have a new owner).
+    struct Change
+    {
+        int when; // twice the read's number, less one for a coming, plus one for a going
+        bool created;
+        quint32 id;
+        qint32 pid;
+    };
+    QList<Change> changes;
     // Back to front, so that the window created last is told of last.
     for (auto it = state.windows.crbegin(); it != state.windows.crend(); ++it) {
         if (!m_announcedWindows.contains(it->id) || m_announcedOwners.value(it->id) != it->pid)
-            created.append(it->id);
+            changes.append({2 * m_seen.value({it->id, it->pid}).first - 1, true, it->id, it->pid});
     }
-    QList<std::pair<quint32, qint32>> destroyed;
-    for (quint32 id : gone)
-        destroyed.append({id, m_announcedOwners.value(id)});
-    for (auto it = m_announcedOwners.constBegin(); it != m_announcedOwners.constEnd(); ++it) {
-        if (now.contains(it.key()) && owners.value(it.key()) != it.value())
-            destroyed.append({it.key(), it.value()});
+    QSet<std::pair<quint32, qint32>> told;
+    for (auto it = m_announcedOwners.constBegin(); it != m_announcedOwners.constEnd(); ++it)
+        told.insert({it.key(), it.value()});
+    for (auto it = m_seen.constBegin(); it != m_seen.constEnd(); ++it)
+        told.insert(it.key());
+    for (const auto &[id, pid] : std::as_const(told)) {
+        if (!now.contains(id) || owners.value(id) != pid)
+            changes.append({2 * m_seen.value({id, pid}).second + 1, false, id, pid});
     }
+    std::stable_sort(changes.begin(), changes.end(), [](const Change &a, const Change &b) {
+        return a.when != b.when ? a.when < b.when : !a.created && b.created;
+    });
+    m_seen.clear();
     m_announcedWindows = now;
     m_announcedOwners = owners;
     const bool activeChanged = state.active != m_announcedActive;
@@ -347,12 +397,8 @@ void X11Desktop::announce()
         if (const App *a = app(pid))
             Q_EMIT applicationLaunched(a->info);
     }
-    for (const auto &[id, pid] : destroyed)
-        notify(pid, WindowEvent::destroyed, id);
-    for (quint32 id : created) {
-        const qint32 pid = owners.value(id);
-        notify(pid, WindowEvent::created, id);
-    }
+    for (const Change &change : std::as_const(changes))
+        notify(change.pid, change.created ? WindowEvent::created : WindowEvent::destroyed, change.id);
     if (frontmostChanged && frontmost) {
         if (*frontmost == ownPid()) {
             Q_EMIT applicationActivated(ownApplication());

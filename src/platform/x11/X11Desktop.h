@@ -76,6 +76,8 @@ public:
     bool waitFor(const std::function<bool()> &done, int timeoutMs);
     // The next read asks the server again (for measurements).
     void invalidate() { m_dirty = true; }
+    // How many times the state was read from the server.
+    int stateReads() const { return m_list->readCount(); }
     bool connectionFailed() const { return m_failed; }
 
     // --- Desktop ---
@@ -176,7 +178,8 @@ private:
     QList<const Window *> listedWindows(quint32 options) const;
     App *app(qint32 pid);
     const App *app(qint32 pid) const;
-    void addApplication(const Window &window);
+    // False when the window's owner cannot be made an application.
+    bool addApplication(const Window &window);
     void applicationEnded(qint32 pid);
     void fillApplication(App &app, const Window &window, const X11Applications::Found &found) const;
     RunningApplication ownApplication() const;
@@ -217,12 +220,19 @@ private:
     };
     Activation m_lastActivation;
     static constexpr int repeatMs = 100;
+    // How long the socket is left alone after the first event of a window's coming or going, for
+    // the rest of the window manager's burst.
+    static constexpr int burstMs = 30;
+    // Owners of standard windows that could not be made applications (gone, or not readable):
+    // not asked again while their windows are listed.
+    QSet<qint32> m_notApplications;
     QSet<quint32> m_watched;                  // clients whose property changes we hear
 
     mutable State m_state;
     mutable bool m_dirty = true;
     mutable bool m_structural = false;
-    mutable bool m_announceQueued = false;
+    mutable bool m_announceQueued = false; // an announcement is on its way (or the burst's end is)
+    mutable bool m_burst = false;          // the events just read belong to a window's coming or going
     mutable bool m_failed = false;
     mutable quint32 m_lastTime = 0;
     mutable quint32 m_stampSeen = 0;
@@ -241,6 +251,10 @@ private:
     // What listeners last heard.
     QSet<quint32> m_announcedWindows;
     QHash<quint32, qint32> m_announcedOwners;
+    // The windows (with their owners) that reads showed since the last announcement, with the
+    // first and the last read that showed each: whoever took a window from a read hears of its
+    // end even if it ends before its coming was announced, and in the order the reads saw it.
+    QHash<std::pair<quint32, qint32>, std::pair<int, int>> m_seen;
     quint32 m_announcedActive = 0;
     std::optional<qint32> m_announcedFrontmost;
 

@@ -32,12 +32,12 @@ const X11Desktop::App *X11Desktop::app(qint32 pid) const
     return it == m_apps.end() ? nullptr : &it->second;
 }
 
-void X11Desktop::addApplication(const Window &window)
+bool X11Desktop::addApplication(const Window &window)
 {
     const qint32 pid = window.pid;
     std::optional<X11Applications::Found> found = X11Applications::find(window, *m_procs, *m_entries);
     if (!found)
-        return;
+        return false;
     App &record = m_apps[pid];
     record.pid = pid;
     record.startMicros = found->startMicros;
@@ -47,6 +47,7 @@ void X11Desktop::addApplication(const Window &window)
     record.exitNotifier = new QSocketNotifier(qintptr(found->pidfd), QSocketNotifier::Read);
     QObject::connect(record.exitNotifier, &QSocketNotifier::activated, this, [this, pid] { applicationEnded(pid); });
     fillApplication(record, window, *found);
+    return true;
 }
 
 void X11Desktop::fillApplication(App &record, const Window &window, const X11Applications::Found &found) const

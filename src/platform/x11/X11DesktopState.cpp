@@ -32,10 +32,18 @@ void X11Desktop::adopt(State state, bool structural)
     m_state = std::move(state);
     if (structural)
         m_structural = true; // announce() still has to hear of it
+    QSet<qint32> owners;
     for (const Window &w : m_state.windows) {
-        if (X11Applications::makesApplication(w) && !m_apps.count(w.pid))
-            addApplication(w);
+        std::pair<int, int> &seen = m_seen[{w.id, w.pid}];
+        if (seen.first == 0)
+            seen.first = m_list->readCount();
+        seen.second = m_list->readCount();
+        owners.insert(w.pid);
+        if (X11Applications::makesApplication(w) && !m_apps.count(w.pid) && !m_notApplications.contains(w.pid)
+            && !addApplication(w))
+            m_notApplications.insert(w.pid);
     }
+    m_notApplications.intersect(owners);
     if (const Window *active = find(m_state.active)) {
         if (App *owner = app(active->pid)) {
             // Only a change of the active window makes it the application's main one: a window

@@ -36,7 +36,6 @@ X11HotKeys::X11HotKeys(X11Input &input)
     m_wmCheckAtom = intern("_NET_SUPPORTING_WM_CHECK");
     // `openbox --reconfigure` sends it to the root, to those listening for its substructure.
     m_openboxControlAtom = intern("_OB_CONTROL");
-    m_input.selectRootEvents(XCB_EVENT_MASK_PROPERTY_CHANGE);
     // The server repeats a held key as release and press pairs, so a key held a little long (or
     // a slow sender's press) would act again and again; detectable, a repeat is a press without
     // the release, and the held key is known.
@@ -48,12 +47,13 @@ X11HotKeys::X11HotKeys(X11Input &input)
 
 void X11HotKeys::setHoldersChangedHandler(std::function<void()> holdersChanged)
 {
-    // The root's substructure brings every top-level window's moves too: heard only while
-    // someone waits for a key.
+    // The root's substructure brings every top-level window's moves too, and its properties
+    // every change of the window list and the focus: heard only while someone waits for a key.
+    const quint32 rootEvents = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
     if (holdersChanged && !m_holdersChanged)
-        m_input.selectRootEvents(XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
+        m_input.selectRootEvents(rootEvents);
     else if (!holdersChanged && m_holdersChanged)
-        m_input.unselectRootEvents(XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
+        m_input.unselectRootEvents(rootEvents);
     m_holdersChanged = std::move(holdersChanged);
 }
 

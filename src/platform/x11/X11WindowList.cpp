@@ -118,6 +118,7 @@ bool X11WindowList::connectTo(const QByteArray &display, QString *why)
 
 X11WindowList::State X11WindowList::read()
 {
+    ++m_reads;
     State state;
     const QList<quint32> ids = readRoot(state);
     // One round trip for all clients: every request goes out before the first answer is read.

@@ -72,6 +72,8 @@ public:
 
     // Everything read again from the server, front to back as the server stacks the frames.
     State read();
+    // How many times read() ran (what a burst of changes costs).
+    int readCount() const { return m_reads; }
 
     XcbConnection &connection() const { return *m_x; }
     Atoms &atoms() const { return *m_atoms; }
@@ -99,5 +101,6 @@ private:
     std::unique_ptr<X11CompoundText> m_compoundText; // older clients' titles (WM_NAME)
     QString m_wmName;
     bool m_resExtension = false;
+    int m_reads = 0;
     mutable QHash<quint32, quint32> m_frames; // client → the window manager's frame
 };

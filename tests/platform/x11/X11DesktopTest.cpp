@@ -394,6 +394,107 @@ TEST_P(X11DesktopEveryWM, ObserversHearCreationDestructionAndFocus)
     EXPECT_TRUE(heard.isEmpty());
 }
 
+// A service may take a window from a read before the window's coming was announced (the
+// announcement waits for the rest of the window manager's burst); if the window ends before that
+// announcement, its end is still told of, and after the coming of a window that was there before
+// it went (quit-on-close takes a new window as the application not being done).
+TEST_P(X11DesktopEveryWM, AWindowSeenBeforeItsComingWasAnnouncedStillHasItsEndTold)
+{
+    Client client({.titles = {QStringLiteral("Bir")}});
+    ASSERT_TRUE(client.waitReady());
+    const qint32 pid = qint32(client.pid());
+    ASSERT_TRUE(listed(client.windows()[0]));
+    QList<std::pair<QString, quint32>> heard;
+    quint32 shortLived = 0; // a destroyed window's element no longer gives its number
+    auto observer = desktop->createObserver(pid, [&](const AXElement &element, const QString &notification) {
+        quint32 number = 0;
+        element.windowNumber(&number);
+        heard.append({notification, number ? number : shortLived});
+    });
+    ASSERT_TRUE(observer);
+    ASSERT_EQ(observer->addNotification(desktop->createApplicationElement(pid), QStringLiteral("AXWindowCreated")),
+              AXError::Success);
+    observer->setScheduled(true);
+    XSession::waitUntil([] { return false; }, 100); // the first window's burst is over
+    heard.clear();
+
+    // From here until the short-lived window is gone the event loop does not turn: only reads
+    // see the windows.
+    const auto write = [&](const QString &line) {
+        client.process().write(line.toUtf8() + '\n');
+        return client.process().waitForBytesWritten(5000);
+    };
+    const auto readUntilListed = [&](const QString &title) {
+        quint32 id = 0;
+        desktop->waitFor(
+            [&] {
+                for (const X11Desktop::Window &w : desktop->windows()) {
+                    if (w.pid == pid && w.title == title)
+                        id = w.id;
+                }
+                return id != 0;
+            },
+            20000);
+        return id;
+    };
+    ASSERT_TRUE(write(QStringLiteral("open Kısa")));
+    shortLived = readUntilListed(QStringLiteral("Kısa"));
+    ASSERT_NE(shortLived, 0u);
+    ASSERT_EQ(observer->addNotification(desktop->elementOfWindow(shortLived), QStringLiteral("AXUIElementDestroyed")),
+              AXError::Success);
+    ASSERT_TRUE(write(QStringLiteral("open Kalan")));
+    const quint32 staying = readUntilListed(QStringLiteral("Kalan"));
+    ASSERT_NE(staying, 0u);
+    ASSERT_TRUE(write(QStringLiteral("close %1").arg(shortLived, 0, 16)));
+    ASSERT_TRUE(desktop->waitFor([&] { return !desktop->windowInfo(shortLived); }, 20000));
+
+    const QList<std::pair<QString, quint32>> expected{{QStringLiteral("AXWindowCreated"), staying},
+                                                      {QStringLiteral("AXUIElementDestroyed"), shortLived}};
+    EXPECT_TRUE(XSession::waitUntil([&] { return heard.size() >= 2; }));
+    XSession::waitUntil([] { return false; }, 100);
+    EXPECT_EQ(heard, expected);
+}
+
+// A window coming or going is a burst of the window manager's events: the state is read once
+// for the burst, not once for each of its events.
+TEST_P(X11DesktopEveryWM, AWindowsComingAndGoingIsReadOncePerBurst)
+{
+    Client client({.titles = {QStringLiteral("Bir")}});
+    ASSERT_TRUE(client.waitReady());
+    const qint32 pid = qint32(client.pid());
+    ASSERT_TRUE(listed(client.windows()[0]));
+    QList<std::pair<QString, quint32>> heard;
+    auto observer = desktop->createObserver(pid, [&](const AXElement &element, const QString &notification) {
+        quint32 number = 0;
+        element.windowNumber(&number);
+        heard.append({notification, number});
+    });
+    ASSERT_TRUE(observer);
+    const AXElement app = desktop->createApplicationElement(pid);
+    ASSERT_EQ(observer->addNotification(app, QStringLiteral("AXWindowCreated")), AXError::Success);
+    ASSERT_EQ(observer->addNotification(app, QStringLiteral("AXFocusedWindowChanged")), AXError::Success);
+    observer->setScheduled(true);
+    const auto heardOf = [&](const QString &notification, quint32 id) {
+        return XSession::waitUntil([&] { return heard.contains(std::pair{notification, id}); });
+    };
+
+    const int cycles = 6;
+    const int before = desktop->stateReads();
+    for (int i = 0; i < cycles; ++i) {
+        const quint32 id = client.send(QStringLiteral("open Pencere %1").arg(i));
+        ASSERT_NE(id, 0u);
+        ASSERT_TRUE(heardOf(QStringLiteral("AXWindowCreated"), id));
+        ASSERT_TRUE(heardOf(QStringLiteral("AXFocusedWindowChanged"), id));
+        client.send(QStringLiteral("close %1").arg(id, 0, 16));
+        ASSERT_TRUE(client.waitClosed(id));
+        // The focus goes back to the first window: the going's burst is over.
+        ASSERT_TRUE(XSession::waitUntil([&] { return heard.count(std::pair{QStringLiteral("AXFocusedWindowChanged"), client.windows()[0]}) > i; }));
+    }
+    const int reads = desktop->stateReads() - before;
+    // One read for each coming and each going, and a few for bursts the window manager spreads.
+    EXPECT_LE(reads, 3 * cycles) << reads << " reads for " << cycles << " windows that came and went";
+}
+
 TEST_P(X11DesktopEveryWM, ApplicationsAreLaunchedActivatedAndTerminatedWithTheirProcess)
 {
     QList<qint32> launched, activated, terminated;
