@@ -91,7 +91,11 @@ TEST(XdgLeftoverMatch, DesktopFoldersAreNeverAnyones)
     for (const char *entry : {"dconf", "pulse", "fontconfig", "autostart", "systemd", "mimeapps.list",
                               "user-dirs.dirs", "user-dirs.locale", "gtk-3.0", "gtk-4.0", "ibus", "menus",
                               "recently-used.xbel", "Trash", "applications", "icons", "keyrings",
-                              "gvfs-metadata", "event-sound-cache.tdb.0123abcd.x86_64-pc-linux-gnu"}) {
+                              "gvfs-metadata", "event-sound-cache.tdb.0123abcd.x86_64-pc-linux-gnu",
+                              // The desktops' own settings, and the toolkit's and display layout's files.
+                              "lxqt", "lxde", "mate", "cinnamon", "xfce4", "kdedefaults",
+                              "plasma-org.kde.plasma.desktop-appletsrc", "monitors.xml", "QtProject.conf",
+                              "Trolltech.conf"}) {
         EXPECT_TRUE(LeftoverScan::isDesktopOwn(entry)) << entry;
         EXPECT_EQ(LeftoverScan::matchXdg(entry, app, {}), std::nullopt) << entry;
     }
