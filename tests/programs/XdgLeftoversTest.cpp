@@ -95,7 +95,8 @@ TEST(XdgLeftoverMatch, DesktopFoldersAreNeverAnyones)
                               // The desktops' own settings, and the toolkit's and display layout's files.
                               "lxqt", "lxde", "mate", "cinnamon", "xfce4", "kdedefaults",
                               "plasma-org.kde.plasma.desktop-appletsrc", "monitors.xml", "QtProject.conf",
-                              "Trolltech.conf"}) {
+                              "Trolltech.conf", "qtshadercache-x86_64-little_endian-lp64",
+                              "ksycoca6_tr_q0JHxzWaTn5fO1mHhZ6vVBc3mTo="}) {
         EXPECT_TRUE(LeftoverScan::isDesktopOwn(entry)) << entry;
         EXPECT_EQ(LeftoverScan::matchXdg(entry, app, {}), std::nullopt) << entry;
     }
