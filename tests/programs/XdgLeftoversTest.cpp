@@ -221,3 +221,27 @@ TEST_F(XdgFixtureTest, OrphansOfProgramsNoLongerInstalled)
     EXPECT_EQ(byID["yok"].items[0].category, "Kullanıcı hizmeti");
     EXPECT_TRUE(byID["yok"].certain);
 }
+
+TEST_F(XdgFixtureTest, FlatpakDataOfAnInstalledFlatpakIsNoOrphanWhereverItsInstallationLies)
+{
+    // A Flatpak with no menu entry is known only by its installation folder; with XDG_DATA_HOME
+    // elsewhere the user's installation is not under ~/.local/share.
+    roots.flatpakUserDir = folder(R + "/veri/flatpak");
+    roots.flatpakSystemDir = folder(R + "/opt/flatpak");
+    folder(roots.flatpakUserDir + "/app/org.kurulu.Arac");
+    folder(roots.flatpakSystemDir + "/app/org.sistem.Arac");
+    folder(H + "/.var/app/org.kurulu.Arac");
+    folder(H + "/.var/app/org.sistem.Arac");
+    OrphanScan::Functions functions;
+    functions.isRegistered = [](const QString &) { return false; };
+    functions.launchProgram = [](const QString &) { return std::optional<QString>(); };
+    functions.exists = &ProgramScan::exists;
+    functions.list = &ProgramsStore::listFolder;
+    functions.owned = ProgramsStore::ownedNames({app}, roots);
+    QStringList ids;
+    for (const OrphanGroup &group : OrphanScan::scan(roots, {*app.bundleID}, functions))
+        ids << group.id;
+    EXPECT_FALSE(ids.contains("org.kurulu.Arac")) << ids.join(", ").toStdString();
+    EXPECT_FALSE(ids.contains("org.sistem.Arac")) << ids.join(", ").toStdString();
+    EXPECT_TRUE(ids.contains("org.eski.Flatpak"));
+}
