@@ -255,7 +255,18 @@ const QSet<QString> &desktopOwnNames()
                                  "qt6ct",
                                  "kdeglobals",
                                  "xfce4",
+                                 "lxqt",
+                                 "lxde",
                                  "lxsession",
+                                 "mate",
+                                 "cinnamon",
+                                 "kdedefaults",
+                                 "kglobalshortcutsrc",
+                                 "plasmashellrc",
+                                 "plasma-org", // plasma-org.kde.plasma.desktop-appletsrc
+                                 "monitors.xml",
+                                 "qtproject.conf",
+                                 "trolltech.conf",
                                  "dbus-1",
                                  "at-spi",
                                  "gnupg",
@@ -278,6 +289,11 @@ bool isDesktopOwn(const QString &entry)
 {
     // Some carry a machine id or host name after a dot ("event-sound-cache.tdb.<id>.<host>").
     const QString lower = entry.toLower();
+    // Caches every Qt Quick or KDE program shares, named after the machine or the locale.
+    for (const char *shared : {"qtshadercache-", "ksycoca"}) {
+        if (lower.startsWith(QLatin1String(shared)))
+            return true;
+    }
     return desktopOwnNames().contains(lower) ||
            desktopOwnNames().contains(lower.section(QLatin1Char('.'), 0, 0));
 }

@@ -1048,8 +1048,8 @@ std::function<bool(const QString &)> ProgramsStore::ownedNames(const QList<Progr
         });
         if (packages->names.contains(lower))
             return true;
-        if (ProgramScan::exists(under(QStringLiteral("var/lib/flatpak/app/")) + QLatin1Char('/') + name) ||
-            ProgramScan::exists(roots.home + QStringLiteral("/.local/share/flatpak/app/") + name))
+        if (ProgramScan::exists(roots.flatpakSystemDir + QStringLiteral("/app/") + name) ||
+            ProgramScan::exists(roots.flatpakUserDir + QStringLiteral("/app/") + name))
             return true;
         if (roots.isTestRoot()) {
             for (const char *folder : {"usr/bin", "usr/local/bin", "bin", "usr/games"}) {

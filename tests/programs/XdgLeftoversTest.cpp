@@ -91,7 +91,12 @@ TEST(XdgLeftoverMatch, DesktopFoldersAreNeverAnyones)
     for (const char *entry : {"dconf", "pulse", "fontconfig", "autostart", "systemd", "mimeapps.list",
                               "user-dirs.dirs", "user-dirs.locale", "gtk-3.0", "gtk-4.0", "ibus", "menus",
                               "recently-used.xbel", "Trash", "applications", "icons", "keyrings",
-                              "gvfs-metadata", "event-sound-cache.tdb.0123abcd.x86_64-pc-linux-gnu"}) {
+                              "gvfs-metadata", "event-sound-cache.tdb.0123abcd.x86_64-pc-linux-gnu",
+                              // The desktops' own settings, and the toolkit's and display layout's files.
+                              "lxqt", "lxde", "mate", "cinnamon", "xfce4", "kdedefaults",
+                              "plasma-org.kde.plasma.desktop-appletsrc", "monitors.xml", "QtProject.conf",
+                              "Trolltech.conf", "qtshadercache-x86_64-little_endian-lp64",
+                              "ksycoca6_tr_q0JHxzWaTn5fO1mHhZ6vVBc3mTo="}) {
         EXPECT_TRUE(LeftoverScan::isDesktopOwn(entry)) << entry;
         EXPECT_EQ(LeftoverScan::matchXdg(entry, app, {}), std::nullopt) << entry;
     }
@@ -215,4 +220,28 @@ TEST_F(XdgFixtureTest, OrphansOfProgramsNoLongerInstalled)
     EXPECT_EQ(byID["kayip"].reason, "çalıştırdığı program yok: " + R + "/opt/kayip/kayip");
     EXPECT_EQ(byID["yok"].items[0].category, "Kullanıcı hizmeti");
     EXPECT_TRUE(byID["yok"].certain);
+}
+
+TEST_F(XdgFixtureTest, FlatpakDataOfAnInstalledFlatpakIsNoOrphanWhereverItsInstallationLies)
+{
+    // A Flatpak with no menu entry is known only by its installation folder; with XDG_DATA_HOME
+    // elsewhere the user's installation is not under ~/.local/share.
+    roots.flatpakUserDir = folder(R + "/veri/flatpak");
+    roots.flatpakSystemDir = folder(R + "/opt/flatpak");
+    folder(roots.flatpakUserDir + "/app/org.kurulu.Arac");
+    folder(roots.flatpakSystemDir + "/app/org.sistem.Arac");
+    folder(H + "/.var/app/org.kurulu.Arac");
+    folder(H + "/.var/app/org.sistem.Arac");
+    OrphanScan::Functions functions;
+    functions.isRegistered = [](const QString &) { return false; };
+    functions.launchProgram = [](const QString &) { return std::optional<QString>(); };
+    functions.exists = &ProgramScan::exists;
+    functions.list = &ProgramsStore::listFolder;
+    functions.owned = ProgramsStore::ownedNames({app}, roots);
+    QStringList ids;
+    for (const OrphanGroup &group : OrphanScan::scan(roots, {*app.bundleID}, functions))
+        ids << group.id;
+    EXPECT_FALSE(ids.contains("org.kurulu.Arac")) << ids.join(", ").toStdString();
+    EXPECT_FALSE(ids.contains("org.sistem.Arac")) << ids.join(", ").toStdString();
+    EXPECT_TRUE(ids.contains("org.eski.Flatpak"));
 }
