@@ -9,12 +9,15 @@
 #include "platform/DesktopEntry.h"
 #include "platform/FileSystem.h"
 #include "platform/FinderSyncHost.h"
+#include "platform/MimeApps.h"
 #include "shared/UserTemplates.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QRegularExpression>
+#include <algorithm>
 #include <QSet>
 
 namespace {
@@ -53,6 +56,57 @@ QString fmAppIcon(const QString &app)
     return entry && !entry->icon.isEmpty() ? entry->icon : QStringLiteral("application-x-executable");
 }
 
+struct FmOpenWithApp
+{
+    QString path; // its desktop entry, as the extension names it
+    QString name;
+    QString icon;
+    QStringList defaultTypes; // the types it is the default application of
+    QStringList otherTypes;
+};
+
+// A MIME type of a file as a desktop entry may list it. Types of no file (URL schemes, folders)
+// and anything else a file lists there are left out: they reach the files we write.
+bool fmIsFileType(const QString &type)
+{
+    static const QRegularExpression grammar(
+        QStringLiteral("^[A-Za-z0-9][A-Za-z0-9!#$&^_.+-]*/[A-Za-z0-9][A-Za-z0-9!#$&^_.+-]*$"));
+    return grammar.match(type).hasMatch() && !type.startsWith(QLatin1String("x-scheme-handler/")) &&
+           !type.startsWith(QLatin1String("inode/"));
+}
+
+// The applications "Birlikte Aç" may offer: every usable desktop entry that lists the types of
+// files it opens, by name.
+QList<FmOpenWithApp> fmOpenWithApps()
+{
+    const XdgDirs dirs = XdgDirs::current();
+    QHash<QString, QString> defaults; // type → its default application's entry
+    QList<FmOpenWithApp> apps;
+    for (const DesktopEntry &entry : DesktopEntry::all(dirs)) {
+        if (entry.mimeTypes.isEmpty() || !entry.isUsable())
+            continue;
+        FmOpenWithApp app{entry.path, entry.name.isEmpty() ? entry.id : entry.name,
+                          entry.icon.isEmpty() ? QStringLiteral("application-x-executable") : entry.icon,
+                          {}, {}};
+        for (const QString &type : entry.mimeTypes) {
+            if (!fmIsFileType(type) || app.defaultTypes.contains(type) || app.otherTypes.contains(type))
+                continue;
+            auto known = defaults.find(type);
+            if (known == defaults.end()) {
+                const auto chosen = MimeApps::defaultApplication(type, dirs);
+                known = defaults.insert(type, chosen ? chosen->path : QString());
+            }
+            (known.value() == entry.path ? app.defaultTypes : app.otherTypes).append(type);
+        }
+        if (!app.defaultTypes.isEmpty() || !app.otherTypes.isEmpty())
+            apps.append(app);
+    }
+    std::stable_sort(apps.begin(), apps.end(), [](const FmOpenWithApp &a, const FmOpenWithApp &b) {
+        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+    });
+    return apps;
+}
+
 // The menus of the extension from the configuration: the items menu's commands, then the folder
 // background's. Titles are the ones the extension shows; what a command acts on is decided
 // by the extension when it runs.
@@ -88,6 +142,26 @@ QList<FmAction> fmActions(const ContextMenuConfig &config)
         }
         case K::openWith: {
             const QString menuIcon = fmKindIcon(entry.kind);
+            // The applications that open the file, each for its types: the file manager shows
+            // those of the selection's type, defaults first.
+            const QList<FmOpenWithApp> apps = fmOpenWithApps();
+            int a = 0;
+            for (const bool defaults : {true, false})
+                for (const FmOpenWithApp &app : apps) {
+                    const QStringList &types = defaults ? app.defaultTypes : app.otherTypes;
+                    if (types.isEmpty())
+                        continue;
+                    FmAction action{QStringLiteral("app-%1").arg(++a, 3, 10, QLatin1Char('0')),
+                                    0,
+                                    defaults ? app.name + QStringLiteral(" (varsayılan)") : app.name,
+                                    app.icon,
+                                    fmOpenWithMenu,
+                                    menuIcon,
+                                    QStringLiteral("openwith:") + app.path,
+                                    true};
+                    action.mimeTypes = types;
+                    items.append(action);
+                }
             int n = 0;
             for (const PinnedApp &app : config.pinnedApps)
                 items.append({QStringLiteral("open-%1").arg(++n), 0, app.name, fmAppIcon(app.path),

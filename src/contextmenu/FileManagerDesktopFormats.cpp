@@ -37,7 +37,9 @@ QList<FmFile> FileManagerActionsFormat::render(const QList<FmAction> &actions, c
         text += QString::fromLatin1(fmKeyMarker) + QStringLiteral("\n\n[X-Action-Profile main]\nName=") +
                 fmKeyFileText(action.title) + QStringLiteral("\nExec=") +
                 fmExec(extension, action, QStringLiteral("%U")) + QLatin1Char('\n');
-        if (action.filesOnly)
+        if (!action.mimeTypes.isEmpty())
+            text += QStringLiteral("MimeTypes=") + fmKeyFileList(action.mimeTypes) + QLatin1Char('\n');
+        else if (action.filesOnly)
             text += QStringLiteral("MimeTypes=all/allfiles;\n");
         else
             text += action.kind == 0 ? QStringLiteral("MimeTypes=all/all;\n")
@@ -106,7 +108,12 @@ QList<FmFile> DolphinFormat::render(const QList<FmAction> &actions, const QStrin
     for (const FmAction &action : actions) {
         if (action.count == 2)
             continue;
-        if (action.submenu == fmNewMenu)
+        // A service menu's types are the whole file's: an application for some types has one of
+        // its own, and Dolphin puts it into the submenu of the same name.
+        if (!action.mimeTypes.isEmpty())
+            groups.append({fmPrefix + QStringLiteral("open-with-") + action.key + QStringLiteral(".desktop"),
+                           action.submenu, fmKeyFileList(action.mimeTypes), {action}});
+        else if (action.submenu == fmNewMenu)
             groups[2].actions.append(action);
         else if (action.submenu == fmOpenWithMenu)
             groups[1].actions.append(action);
@@ -184,8 +191,11 @@ QList<FmFile> NemoFormat::render(const QList<FmAction> &actions, const QString &
                 : action.count == 1 ? QStringLiteral("Selection=s\n")
                 : action.count == 2 ? QStringLiteral("Selection=m\n")
                                     : QStringLiteral("Selection=notnone\n");
-        text +=
-            action.filesOnly ? QStringLiteral("Extensions=nodirs;\n") : QStringLiteral("Extensions=any;\n");
+        // Nemo shows an action whose extensions or types match: the types alone, where given.
+        if (!action.mimeTypes.isEmpty())
+            text += QStringLiteral("Mimetypes=") + fmKeyFileList(action.mimeTypes) + QLatin1Char('\n');
+        else
+            text += action.filesOnly ? QStringLiteral("Extensions=nodirs;\n") : QStringLiteral("Extensions=any;\n");
         text += QStringLiteral("Quote=double\n") + QString::fromLatin1(fmKeyMarker) + QLatin1Char('\n');
         files.append({fmId(action) + QStringLiteral(".nemo_action"), text.toUtf8(), 0644, 1});
     }

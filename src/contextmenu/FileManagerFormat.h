@@ -26,6 +26,9 @@ struct FmAction
     // For how many selected items: 0 any; 1 one, 2 several, where the format can tell (elsewhere
     // a 1 shows for any number and a 2 is left out).
     int count = 0;
+    // Only for files of these MIME types (an application that opens them); empty: any. A format
+    // that cannot tell types leaves such an action out.
+    QStringList mimeTypes = {};
 };
 
 // A file of ours as it should be: path relative to the format's folder.
@@ -179,6 +182,8 @@ QString fmExecArg(const QString &arg);
 QString fmKeyFileEscape(const QString &value);
 // A value of a key file (a title) on one line.
 QString fmKeyFileText(const QString &value);
+// A list value of a key file ("a;b;").
+QString fmKeyFileList(const QStringList &values);
 QStringList fmArgs(const QString &extension, const FmAction &action);
 // An Exec value: our arguments quoted, then the file manager's field code.
 QString fmExec(const QString &extension, const FmAction &action, const QString &fieldCode);

@@ -127,6 +127,14 @@ bool fmXmlCarries(const QString &text)
     return fmXmlReadable(text) == text;
 }
 
+QString fmKeyFileList(const QStringList &values)
+{
+    QString out;
+    for (const QString &value : values)
+        out += fmKeyFileEscape(value).replace(QLatin1Char(';'), QStringLiteral("\\;")) + QLatin1Char(';');
+    return out;
+}
+
 int fmMode(const QString &path)
 {
     struct stat st

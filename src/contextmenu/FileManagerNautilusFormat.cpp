@@ -57,7 +57,8 @@ QList<FmFile> NautilusFormat::render(const QList<FmAction> &actions, const QStri
     QMap<QString, QPair<bool, bool>> kinds; // key → (items, background)
     QList<FmAction> unique;
     for (const FmAction &action : actions) {
-        if (action.count == 2)
+        // A script shows for every file: an application for some types would show for all.
+        if (action.count == 2 || !action.mimeTypes.isEmpty())
             continue;
         const QString key = action.submenu + QLatin1Char('/') + action.key;
         auto &k = kinds[key];

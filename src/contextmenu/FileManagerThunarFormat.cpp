@@ -4,10 +4,27 @@
 #include "platform/FileSystem.h"
 
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
 namespace {
+
+// Thunar tells files by their names only: the types' names as the MIME database has them.
+QStringList fmThunarPatterns(const QStringList &types)
+{
+    static const QMimeDatabase db;
+    QStringList patterns;
+    for (const QString &name : types) {
+        const QMimeType type = db.mimeTypeForName(name);
+        if (!type.isValid())
+            continue;
+        for (const QString &glob : type.globPatterns())
+            if (!glob.contains(QLatin1Char(';')) && !patterns.contains(glob))
+                patterns.append(glob);
+    }
+    return patterns;
+}
 
 QString fmThunarAction(const FmAction &action, const QString &extension)
 {
@@ -26,7 +43,10 @@ QString fmThunarAction(const FmAction &action, const QString &extension)
         xml += QStringLiteral("\t<submenu>") + fmXml(action.submenu) + QStringLiteral("</submenu>\n");
     xml += QStringLiteral("\t<unique-id>") + fmId(action) + QStringLiteral("</unique-id>\n\t<command>") +
            fmXml(command) +
-           QStringLiteral("</command>\n\t<description>Tessaran</description>\n\t<patterns>*</patterns>\n");
+           QStringLiteral("</command>\n\t<description>Tessaran</description>\n\t<patterns>") +
+           (action.mimeTypes.isEmpty() ? QStringLiteral("*")
+                                       : fmXml(fmThunarPatterns(action.mimeTypes).join(QLatin1Char(';')))) +
+           QStringLiteral("</patterns>\n");
     if (action.kind == 1) {
         xml += QStringLiteral("\t<directories/>\n");
     } else {
@@ -49,6 +69,8 @@ QStringList fmThunarActions(const QList<FmAction> &actions, const QString &exten
     for (const FmAction &action : actions) {
         if (!((action.kind == 0 && action.count != 2) || action.submenu == fmNewMenu))
             continue;
+        if (!action.mimeTypes.isEmpty() && fmThunarPatterns(action.mimeTypes).isEmpty())
+            continue; // types no file name tells
 
         const bool carried = fmXmlCarries(action.title) && fmXmlCarries(action.icon) &&
                              fmXmlCarries(action.submenu) && fmXmlCarries(action.command) &&
