@@ -19,8 +19,9 @@ namespace {
 
 using Format = FileManagerFormat;
 
-// A settings tool answers at once or not at all (no session bus to reach, say).
-constexpr double kHfToolTimeout = 5.0;
+// A settings tool answers at once or not at all (no session bus to reach, say); the page waits
+// for it when it is shown.
+constexpr double kHfToolTimeout = 2.0;
 
 enum class HfStore
 {
