@@ -22,6 +22,8 @@ packages=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev libgl
           desktop-file-utils appstream pngcheck librsvg2-bin
           # Judge of the file managers' action files: an XML parser for Thunar's uca.xml.
           libxml2-utils
+          # The file managers' GSettings keys, on the keyfile backend with the tests' own schemas.
+          libglib2.0-bin
           # Judge of the session's environment.d file: systemd's own generator.
           systemd
           # What the desktop's permission store needs to run (the store itself: below).

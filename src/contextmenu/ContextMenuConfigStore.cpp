@@ -1,5 +1,6 @@
 #include "contextmenu/ContextMenuConfigStore.h"
 
+#include "contextmenu/FileManagerHiddenFiles.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
@@ -59,9 +60,10 @@ QString ContextMenuConfigStore::supportDirectory() const
     return ContextMenuConfig::supportDirectory(m_home);
 }
 
-QString ContextMenuConfigStore::preferencesFolder() const
+QList<FileManagerFormat> ContextMenuConfigStore::hiddenFilesFormats() const
 {
-    return Defaults::otherProgramsFolder(m_home);
+    const QList<FileManagerFormat> registered = registeredFormats();
+    return registered.isEmpty() ? FileManagerActions::presentFormats() : registered;
 }
 
 QString ContextMenuConfigStore::configPath() const
@@ -169,10 +171,9 @@ void ContextMenuConfigStore::refreshDetection()
             copy.terminalName = kDefaultTerminalName;
         }
     }
-    const Defaults finder(finderID, preferencesFolder());
-    const QVariant shown = finder.value(showAllFilesKey);
-    if (shown.typeId() == QMetaType::Bool)
-        copy.hiddenShown = shown.toBool();
+    // The file managers' own setting; none kept: the last one recorded stays.
+    if (const std::optional<bool> shown = FileManagerHiddenFiles::read(hiddenFilesFormats()))
+        copy.hiddenShown = *shown;
     copy.newEntries = newEntries(copy);
     setConfig(copy);
 }

@@ -111,10 +111,11 @@ public:
     // tear down what the writer still reads.
     void finishForQuit();
 
-    // Finder's preference domain and its key for showing hidden files: read on detection,
-    // written by setHidden.
+    // The file manager whose running window a new item's rename is typed into.
     inline static const QString finderID = QStringLiteral("com.apple.finder");
-    inline static const QString showAllFilesKey = QStringLiteral("AppleShowAllFiles");
+    // The file managers whose own hidden-files setting the menu's toggle follows: those it is
+    // registered for, else those found.
+    QList<FileManagerFormat> hiddenFilesFormats() const;
     // The user's terminal, for when the chosen one is gone: $TERMINAL, else the system's
     // x-terminal-emulator (Workspace::openTerminal's order).
     inline static const QString fallbackTerminalID = QStringLiteral("x-terminal-emulator");
@@ -125,8 +126,6 @@ Q_SIGNALS:
 
 protected:
     void setLastError(const QString &message);
-    // The folder of this home's preference files, where Finder's are.
-    QString preferencesFolder() const;
 
 private:
     void setDetected(QList<DetectedType> detected, QList<TerminalApp> terminals);

@@ -101,6 +101,17 @@ std::optional<QString> itemNote(const ContextMenuConfig &config, ContextMenuItem
     return std::nullopt;
 }
 
+std::optional<HiddenFilesNote> hiddenFilesNote(const QStringList &names)
+{
+    if (names.isEmpty())
+        return std::nullopt;
+    const QString who = names.join(QStringLiteral(", "));
+    return HiddenFilesNote{who + QStringLiteral(": kendi ayarı yok"),
+                           who + QStringLiteral(" gizli dosyaları tek bir ayarla değil, her klasör için ayrı "
+                                                "tutar; bu öğe yalnızca diğer dosya yöneticilerinin ayarını "
+                                                "değiştirir.")};
+}
+
 bool canMoveUp(const ContextMenuConfig &config, const ContextMenuEntry &entry)
 {
     return !config.items.isEmpty() && !(config.items.first() == entry);

@@ -45,6 +45,14 @@ QString stateText(ActionsState state);
 QString itemTitle(const ContextMenuConfig &config, ContextMenuItemKind kind);
 std::optional<QString> itemNote(const ContextMenuConfig &config, ContextMenuItemKind kind);
 // "Yukarı Taşı" / "Aşağı Taşı" of a row: off at the ends of the list.
+// The hidden-files item's chip and its explanation when some of the file managers keep no
+// hidden-files setting of their own (`names`); nullopt when every one does.
+struct HiddenFilesNote
+{
+    QString chip;
+    QString detail;
+};
+std::optional<HiddenFilesNote> hiddenFilesNote(const QStringList &names);
 bool canMoveUp(const ContextMenuConfig &config, const ContextMenuEntry &entry);
 bool canMoveDown(const ContextMenuConfig &config, const ContextMenuEntry &entry);
 QString renameDetail(bool accessibilityTrusted);

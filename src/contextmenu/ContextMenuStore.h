@@ -32,9 +32,7 @@ public:
     // --- command execution ---
     inline static const QString templatePrefix = QStringLiteral("template:");
     static constexpr double renameDelay = 0.45;
-    static constexpr double finderRelaunchDelay = 0.8;
     static constexpr int keyReturn = 36;
-    static constexpr int keyPeriod = 47;
 
     // What execution asks of the application core, wired at start. Until then no module counts
     // as on and the main window is not shown.

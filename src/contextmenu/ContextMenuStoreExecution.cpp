@@ -7,7 +7,7 @@
 #include "platform/AppPaths.h"
 #include "platform/AppleScript.h"
 #include "platform/CopyItem.h"
-#include "platform/Defaults.h"
+#include "contextmenu/FileManagerHiddenFiles.h"
 #include "platform/Dialogs.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
@@ -28,7 +28,6 @@
 
 namespace {
 
-const QString kExecFinderApp = QStringLiteral("/System/Library/CoreServices/Finder.app");
 const QString kExecAlertTitle = QStringLiteral("Sağ Tık Menüsü");
 
 std::optional<Workspace::RunningApp> execFinderProcess(const Workspace &workspace)
@@ -350,25 +349,11 @@ void ContextMenuStore::paste(const QString &folder)
 
 void ContextMenuStore::setHidden(bool show)
 {
-    const std::optional<Workspace::RunningApp> finder = execFinderProcess(m_workspace);
-    if (AccessibilityTrust::isTrusted() && finder && finder->active) {
-        // The keystroke switches Finder's display over, whatever it shows now: send it only when
-        // the display is not already what was asked for.
-        if (config().hiddenShown != show)
-            execPostKeystroke(finder->pid, keyPeriod,
-                              KeystrokePoster::flagCommand | KeystrokePoster::flagShift);
-    } else {
-        Defaults finderPrefs(finderID, preferencesFolder());
-        finderPrefs.setValue(showAllFilesKey, show);
-        if (finder) {
-            m_workspace.terminate(finder->pid);
-            Dispatch::mainAfter(finderRelaunchDelay, [guard = QPointer<ContextMenuStore>(this)] {
-                if (guard)
-                    guard->m_workspace.openApplication(FileSystem::systemPath(kExecFinderApp));
-            });
-        }
-    }
+    // The file managers' own setting, so their windows and ours agree on it.
+    const QStringList failures = FileManagerHiddenFiles::write(hiddenFilesFormats(), show);
     updateConfig([show](ContextMenuConfig &c) { c.hiddenShown = show; });
+    if (!failures.isEmpty())
+        report(failures.join(QLatin1Char('\n')));
 }
 
 void ContextMenuStore::report(const QString &message)

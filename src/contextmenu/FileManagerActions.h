@@ -54,9 +54,8 @@ struct WriteResult
 
 namespace FileManagerActions {
 
-inline const QList<FileManagerFormat> allFormats = {FileManagerFormat::fileManagerActions,
-                                                    FileManagerFormat::dolphin, FileManagerFormat::nemo,
-                                                    FileManagerFormat::thunar, FileManagerFormat::nautilus};
+// Every format, in the order they are offered.
+extern const QList<FileManagerFormat> allFormats;
 
 // A stable short word per format ("file-manager", "dolphin", "nemo", "thunar", "nautilus").
 QString formatId(FileManagerFormat format);

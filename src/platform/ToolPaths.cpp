@@ -42,6 +42,9 @@ QHash<QString, QString> defaultTools()
         {QStringLiteral("xfce4-session-settings"), QStringLiteral("/usr/bin/xfce4-session-settings")},
         {QStringLiteral("mate-session-properties"), QStringLiteral("/usr/bin/mate-session-properties")},
         {QStringLiteral("gnome-session-properties"), QStringLiteral("/usr/bin/gnome-session-properties")},
+        // the file managers' settings
+        {QStringLiteral("gsettings"), QStringLiteral("/usr/bin/gsettings")},
+        {QStringLiteral("xfconf-query"), QStringLiteral("/usr/bin/xfconf-query")},
     };
 }
 

@@ -3,12 +3,14 @@
 #include "TempHome.h"
 #include "TestWait.h"
 #include "contextmenu/ContextMenuStore.h"
+#include "contextmenu/FileManagerHiddenFiles.h"
 #include "files/engine/FileWindowRegistry.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/AppleScript.h"
 #include "platform/Defaults.h"
 #include "platform/Dialogs.h"
 #include "platform/Dispatch.h"
+#include "platform/FileSystem.h"
 #include "platform/KeystrokePoster.h"
 #include "platform/Pasteboard.h"
 
@@ -21,7 +23,6 @@
 namespace {
 
 using Key = KeystrokePoster::Event;
-constexpr quint64 kCmdShift = KeystrokePoster::flagCommand | KeystrokePoster::flagShift;
 
 class CommandExecutionTest : public TempHomeTest
 {
@@ -442,60 +443,44 @@ TEST_F(CommandExecutionTest, PasteEdgeCases)
     EXPECT_TRUE(store->config().cutPaths.isEmpty());
 }
 
-TEST_F(TimedExecutionTest, HiddenFilesWithTheKeystroke)
+// The menu's toggle switches the setting of the file managers found (Thunar and PCManFM-Qt here),
+// never Finder's preference or a keystroke, and records what was asked.
+TEST_F(TimedExecutionTest, HiddenFilesSwitchTheFileManagersOwnSetting)
 {
+    writeScript(programs() + QStringLiteral("/thunar"), "exit 0\n");
+    writeScript(programs() + QStringLiteral("/pcmanfm-qt"), "exit 0\n");
     workspace.runFinder(true, 55);
     setTrusted(true);
-    ASSERT_FALSE(store->config().hiddenShown);
-
-    // Already hidden: the keystroke would show them, so nothing is sent.
-    store->execute(ContextCommand::setHidden(false));
-    EXPECT_TRUE(KeystrokePoster::posted().isEmpty());
+    const QString thunar = home() + QStringLiteral("/.config/xfce4/xfconf/xfce-perchannel-xml/thunar.xml");
+    const QString pcmanfm = home() + QStringLiteral("/.config/pcmanfm-qt/default/settings.conf");
 
     store->execute(ContextCommand::setHidden(true));
-    EXPECT_EQ(KeystrokePoster::posted(), (QList<Key>{{55, 47, kCmdShift, true}, {55, 47, kCmdShift, false}}));
+    EXPECT_EQ(FileManagerHiddenFiles::xfconfBool(FileSystem::readAll(thunar).value_or(QByteArray()),
+                                                 QStringLiteral("/last-show-hidden")),
+              std::optional<bool>(true));
+    EXPECT_EQ(FileManagerHiddenFiles::iniBool(FileSystem::readAll(pcmanfm).value_or(QByteArray()),
+                                              QStringLiteral("FolderView"), QStringLiteral("ShowHidden")),
+              std::optional<bool>(true));
     EXPECT_TRUE(store->config().hiddenShown);
     EXPECT_TRUE(onDisk().hiddenShown);
-    // Twice "show": Finder already shows them.
-    store->execute(ContextCommand::setHidden(true));
-    EXPECT_EQ(KeystrokePoster::posted().size(), 2);
-
-    // Nothing else is done to Finder.
-    const Defaults finder(QStringLiteral("com.apple.finder"),
-                          home() + QStringLiteral("/Library/Preferences"));
-    EXPECT_FALSE(finder.contains(QStringLiteral("AppleShowAllFiles")));
-    EXPECT_TRUE(workspace.terminated.isEmpty());
-}
-
-TEST_F(TimedExecutionTest, HiddenFilesThroughThePreferenceAndARelaunch)
-{
-    workspace.runFinder(true, 55);
-    setTrusted(false);
-    store->execute(ContextCommand::setHidden(true));
-    const Defaults finder(QStringLiteral("com.apple.finder"),
-                          home() + QStringLiteral("/Library/Preferences"));
-    EXPECT_EQ(finder.value(QStringLiteral("AppleShowAllFiles")), QVariant(true));
-    EXPECT_EQ(finder.value(QStringLiteral("AppleShowAllFiles")).typeId(), QMetaType::Bool);
-    EXPECT_EQ(workspace.terminated, QList<qint32>{55});
-    EXPECT_TRUE(workspace.opened.isEmpty());
-    scheduler.advance(0.79);
-    EXPECT_TRUE(workspace.opened.isEmpty());
-    scheduler.advance(0.02);
-    EXPECT_EQ(workspace.opened,
-              (QList<FakeWorkspace::Opened>{
-                  {{}, root() + QStringLiteral("/System/Library/CoreServices/Finder.app")}}));
-    EXPECT_TRUE(store->config().hiddenShown);
+    EXPECT_TRUE(dialogs.alerts().isEmpty());
+    // Nothing of the other system's.
     EXPECT_TRUE(KeystrokePoster::posted().isEmpty());
-
-    // Finder not running: the preference only, no start.
-    workspace.opened.clear();
-    workspace.terminated.clear();
-    store->execute(ContextCommand::setHidden(false));
-    scheduler.advance(1.0);
-    Defaults reread(QStringLiteral("com.apple.finder"), home() + QStringLiteral("/Library/Preferences"));
-    EXPECT_EQ(reread.value(QStringLiteral("AppleShowAllFiles")), QVariant(false));
     EXPECT_TRUE(workspace.terminated.isEmpty());
+    scheduler.advance(1.0);
     EXPECT_TRUE(workspace.opened.isEmpty());
+    EXPECT_FALSE(QFile::exists(home() + QStringLiteral("/Library/Preferences/com.apple.finder.plist")));
+
+    // A channel file Thunar could not read either is left alone and said so; PCManFM-Qt switches.
+    const QByteArray broken = "<channel name=\"thunar\"><property";
+    writeFile(thunar, broken);
+    store->execute(ContextCommand::setHidden(false));
+    EXPECT_EQ(FileSystem::readAll(thunar), broken);
+    EXPECT_EQ(FileManagerHiddenFiles::iniBool(FileSystem::readAll(pcmanfm).value_or(QByteArray()),
+                                              QStringLiteral("FolderView"), QStringLiteral("ShowHidden")),
+              std::optional<bool>(false));
+    ASSERT_EQ(dialogs.alerts().size(), 1);
+    EXPECT_TRUE(dialogs.alerts().first().informativeText.startsWith(QStringLiteral("Thunar gizli dosya ayarı")));
     EXPECT_FALSE(onDisk().hiddenShown);
 }
 

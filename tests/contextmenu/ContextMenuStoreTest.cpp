@@ -28,10 +28,13 @@ protected:
     ContextMenuConfig onDisk() const { return ContextMenuConfig::load(configPath()); }
     void removeConfig() const { QFile::remove(configPath()); }
     void writeConfig(const ContextMenuConfig &config) { writeFile(configPath(), config.encoded()); }
-    void setFinderPreference(const QVariant &value)
+    // Thunar's own hidden-files property, as xfconfd keeps it while it is not running.
+    void setThunarHidden(const QByteArray &typeAndValue)
     {
-        Defaults finder(QStringLiteral("com.apple.finder"), home() + QStringLiteral("/Library/Preferences"));
-        finder.setValue(QStringLiteral("AppleShowAllFiles"), value);
+        writeScript(programs() + QStringLiteral("/thunar"), "exit 0\n");
+        writeFile(home() + QStringLiteral("/.config/xfce4/xfconf/xfce-perchannel-xml/thunar.xml"),
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<channel name=\"thunar\" version=\"1.0\">\n"
+                  "  <property name=\"last-show-hidden\" " + typeAndValue + "/>\n</channel>\n");
     }
     static QStringList ids(const QList<MenuNewEntry> &entries)
     {
@@ -155,7 +158,7 @@ TEST_F(ContextMenuStoreTest, DerivationFollowsTheMachine)
                                QStringLiteral("/Applications/Ghostty.app"));
     workspace.installed.insert(QStringLiteral("com.apple.Terminal"),
                                QStringLiteral("/System/Applications/Utilities/Terminal.app"));
-    setFinderPreference(QStringLiteral("YES")); // text, not a boolean: ignored
+    setThunarHidden("type=\"string\" value=\"false\""); // not a boolean: ignored
 
     ContextMenuStore store(home(), workspace, dialogs);
     EXPECT_EQ(store.config().terminalBundleID, QStringLiteral("com.apple.Terminal"));
@@ -167,10 +170,10 @@ TEST_F(ContextMenuStoreTest, DerivationFollowsTheMachine)
     EXPECT_EQ(store.terminals().at(0).bundleID, QStringLiteral("com.apple.Terminal"));
     EXPECT_EQ(store.terminals().at(1).bundleID, QStringLiteral("com.mitchellh.ghostty"));
 
-    // The editor is installed properly and Finder's preference is a boolean.
+    // The editor is installed properly and Thunar's setting is a boolean.
     workspace.installed.insert(QStringLiteral("com.microsoft.VSCode"),
                                QStringLiteral("/Applications/Visual Studio Code.app"));
-    setFinderPreference(false);
+    setThunarHidden("type=\"bool\" value=\"false\"");
     store.setTerminal(QStringLiteral("com.mitchellh.ghostty"), QStringLiteral("Ghostty"));
     store.refreshDetection();
     EXPECT_EQ(store.config().vscodePath, QStringLiteral("/Applications/Visual Studio Code.app"));

@@ -437,6 +437,55 @@ TEST_F(FileManagerActionsEndToEndTest, EveryFormatHandsTheExactPathsToTheExtensi
     ::rmdir(folder.constData()); // the temporary folder's clean-up cannot name it
 }
 
+// An application of "Birlikte Aç", written for its types, is one the extension offers for a
+// file of that type: its command opens the file with that application.
+TEST_F(FileManagerActionsEndToEndTest, AnOpenWithApplicationReachesTheExtensionsOwnItem)
+{
+    const QString viewer =
+        writeFile(AppPaths::dataHome() + QStringLiteral("/applications/gorsel.desktop"),
+                  "[Desktop Entry]\nType=Application\nName=Görsel\nExec=" +
+                      writeScript(programs() + QStringLiteral("/gorsel"), "exit 0\n").toUtf8() +
+                      " %f\nMimeType=image/png;text/plain;\n");
+    ASSERT_FALSE(config().save(ContextMenuConfig::supportDirectory(home())));
+    writeActions(config());
+    CommandChannel channel;
+    QStringList received;
+    ASSERT_FALSE(
+        channel.start([&](const CommandChannel::Request &request) { received.append(request.url); }));
+    const QByteArray file = QFile::encodeName(writeFile(scratch() + QStringLiteral("/not 'a' $b.txt"), "x"));
+
+    const QString uca = folderOf(Format::thunar) + QStringLiteral("/uca.xml");
+    const struct
+    {
+        Format format;
+        Args command;
+    } cases[] = {
+        {Format::fileManagerActions,
+         desktopCommand(execOf(folderOf(Format::fileManagerActions) + QStringLiteral("/tessaran-0-app-001.desktop"),
+                               "X-Action-Profile main"),
+                        {file})},
+        {Format::dolphin,
+         desktopCommand(execOf(folderOf(Format::dolphin) + QStringLiteral("/tessaran-open-with-app-001.desktop"),
+                               "Desktop Action 0-app-001"),
+                        {file})},
+        {Format::nemo,
+         nemoCommand(execOf(folderOf(Format::nemo) + QStringLiteral("/tessaran-0-app-001.nemo_action"), "Nemo Action"),
+                     {file}, {})},
+        {Format::thunar, thunarCommand(thunarCommandOf(uca, QStringLiteral("tessaran-0-app-001")), {file})},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(FileManagerActions::formatId(c.format).toStdString());
+        received.clear();
+        ASSERT_GT(c.command.size(), 1);
+        const RawRun run = runRaw(c.command, QFile::encodeName(scratch()));
+        EXPECT_EQ(run.status, 0) << run.errors.constData();
+        ASSERT_EQ(received.size(), 1);
+        EXPECT_EQ(hostOf(received[0]), "openwith");
+        EXPECT_EQ(queryOf(received[0]).value("app"), Args{QFile::encodeName(viewer)});
+        EXPECT_EQ(queryOf(received[0]).value("path"), Args{file});
+    }
+}
+
 // A template may be named with what a file manager reads as its field codes: the command that
 // names it reaches the extension whole, and the folder comes after "--", in every format.
 TEST_F(FileManagerActionsEndToEndTest, FieldCodesInATemplateNameStayText)

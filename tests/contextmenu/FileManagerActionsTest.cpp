@@ -74,6 +74,23 @@ protected:
     {
         TempHomeTest::SetUp();
         writeFile(UserTemplates::directory(home()) + QStringLiteral("/Rapor 100%.docx"), "şablon");
+        // Two applications that open files: the default of plain text (named with what the
+        // formats must escape) and an image viewer that opens plain text too. Types of no file
+        // and a malformed one stay out of every file.
+        const QString apps = AppPaths::dataHome() + QStringLiteral("/applications/");
+        writeFile(apps + QStringLiteral("metin.desktop"),
+                  "[Desktop Entry]\nType=Application\nName=Metin \"Yazar\" & <Kalem>\nExec=" +
+                      writeScript(programs() + QStringLiteral("/metin"), "exit 0\n").toUtf8() +
+                      " %F\nMimeType=text/plain;text/markdown;x-scheme-handler/metin;inode/directory;bozuk tür;\n");
+        writeFile(apps + QStringLiteral("gorsel.desktop"),
+                  "[Desktop Entry]\nType=Application\nName=Görsel\nIcon=gorsel\nExec=" +
+                      writeScript(programs() + QStringLiteral("/gorsel"), "exit 0\n").toUtf8() +
+                      " %f\nMimeType=image/png;text/plain;\n");
+        // An entry whose program is gone opens nothing.
+        writeFile(apps + QStringLiteral("gitti.desktop"),
+                  "[Desktop Entry]\nType=Application\nName=Gitti\nExec=/yok/gitti %f\nMimeType=text/plain;\n");
+        writeFile(AppPaths::configHome() + QStringLiteral("/mimeapps.list"),
+                  "[Default Applications]\ntext/plain=metin.desktop\n");
     }
 
     // Our own path with every character the quoting rules care about.
@@ -220,6 +237,78 @@ TEST_F(FileManagerActionsTest, EveryFilePassesItsFormatsValidator)
     EXPECT_TRUE(QFile::exists(folderOf(Format::nautilus) + QStringLiteral("/Birlikte Aç/Diğer…")));
     EXPECT_TRUE(
         read(thunarFile()).contains("<name>Metin &quot;Düzenleyici&quot; &amp; &lt;Kalem&gt;</name>"));
+}
+
+// "Birlikte Aç" holds each application that opens files, for its types: the file manager shows
+// those of the selection's type, the default first (where the format keeps an order).
+TEST_F(FileManagerActionsTest, OpenWithOffersTheApplicationsOfTheSelectedType)
+{
+    const WriteResult result =
+        FileManagerActions::write(config(), extension(), FileManagerActions::allFormats);
+    ASSERT_TRUE(result.errors.isEmpty()) << result.errors.join(QLatin1Char('\n')).toStdString();
+    const QString apps = AppPaths::dataHome() + QStringLiteral("/applications/");
+    const QString fma = folderOf(Format::fileManagerActions);
+
+    const struct
+    {
+        const char *key;
+        QByteArray name;
+        QByteArray types;
+        QString app;
+    } expected[] = {
+        // The only one for its type is that type's default too.
+        {"app-001", "Görsel (varsayılan)", "image/png;", apps + "gorsel.desktop"},
+        {"app-002", "Metin \"Yazar\" & <Kalem> (varsayılan)", "text/plain;text/markdown;", apps + "metin.desktop"},
+        {"app-003", "Görsel", "text/plain;", apps + "gorsel.desktop"},
+    };
+    for (const auto &e : expected) {
+        SCOPED_TRACE(e.key);
+        const QByteArray action = read(fma + QStringLiteral("/tessaran-0-") + e.key + QStringLiteral(".desktop"));
+        EXPECT_TRUE(action.contains(QByteArray("\nName=" + e.name + "\n"))) << action.constData();
+        EXPECT_TRUE(action.contains(QByteArray("\nMimeTypes=" + e.types + "\n"))) << action.constData();
+        EXPECT_TRUE(action.contains(QByteArray("openwith:" + e.app.toUtf8()))) << action.constData();
+        const QByteArray nemo = read(folderOf(Format::nemo) + QStringLiteral("/tessaran-0-") + e.key +
+                                     QStringLiteral(".nemo_action"));
+        EXPECT_TRUE(nemo.contains(QByteArray("\nMimetypes=" + e.types + "\n"))) << nemo.constData();
+        EXPECT_FALSE(nemo.contains("Extensions=")) << nemo.constData(); // Nemo would match either
+        const QByteArray dolphin = read(folderOf(Format::dolphin) + QStringLiteral("/tessaran-open-with-") +
+                                        e.key + QStringLiteral(".desktop"));
+        EXPECT_TRUE(dolphin.contains(QByteArray("\nMimeType=" + e.types + "\n"))) << dolphin.constData();
+        EXPECT_TRUE(dolphin.contains("\nX-KDE-Submenu=Birlikte Aç\n")) << dolphin.constData();
+    }
+    EXPECT_FALSE(QFile::exists(fma + QStringLiteral("/tessaran-0-app-004.desktop")));
+    // The default first, then by name, then the pinned ones and "Diğer…".
+    EXPECT_TRUE(read(fma + QStringLiteral("/tessaran-0-menu-open.desktop"))
+                    .contains("\nItemsList=tessaran-0-app-001;tessaran-0-app-002;tessaran-0-app-003;"
+                              "tessaran-0-open-1;tessaran-0-open-other;\n"));
+    for (Format format : FileManagerActions::allFormats) {
+        QDirIterator it(folderOf(format), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QByteArray bytes = read(path);
+            EXPECT_FALSE(bytes.contains("x-scheme-handler") || bytes.contains("bozuk") || bytes.contains("Gitti"))
+                << path.toStdString();
+        }
+    }
+
+    // Thunar tells files by name: the types' names, as xmllint reads them back.
+    const auto patterns = [&](const char *id) {
+        return runTool(QStringLiteral("xmllint"),
+                       {QStringLiteral("--xpath"),
+                        QStringLiteral("string(//action[unique-id='tessaran-0-%1']/patterns)").arg(QLatin1String(id)),
+                        thunarFile()})
+            .output.trimmed()
+            .split(QLatin1Char(';'));
+    };
+    EXPECT_TRUE(patterns("app-001").contains(QStringLiteral("*.png")));
+    EXPECT_FALSE(patterns("app-001").contains(QStringLiteral("*.txt")));
+    EXPECT_TRUE(patterns("app-002").contains(QStringLiteral("*.txt")));
+    EXPECT_TRUE(patterns("app-002").contains(QStringLiteral("*.md")));
+    EXPECT_TRUE(patterns("app-003").contains(QStringLiteral("*.txt")));
+    EXPECT_FALSE(patterns("app-003").contains(QStringLiteral("*.png")));
+    // A script shows for every file: Nautilus gets the pinned applications and "Diğer…" alone.
+    EXPECT_FALSE(QFile::exists(folderOf(Format::nautilus) + QStringLiteral("/Birlikte Aç/Görsel")));
+    EXPECT_TRUE(QFile::exists(folderOf(Format::nautilus) + QStringLiteral("/Birlikte Aç/Diğer…")));
 }
 
 TEST_F(FileManagerActionsTest, TheUsersOwnFilesSurviveWriteRewriteAndRemoval)

@@ -178,11 +178,11 @@ void TestSupport::sealTools(const QString &root)
 {
     ToolPaths::reset();
     // The tools that answer what the host has installed or runs: packages, Flatpak, services,
-    // volumes, the user's git and agent, Homebrew, the developer tools. (tccutil and the other
+    // volumes, the user's git and agent, Homebrew, the developer tools, the desktop's settings. (tccutil and the other
     // macOS programs have no Linux counterpart to reach.)
     for (const char *name : {"systemctl", "apt-get", "apt-cache", "flatpak", "udisksctl", "pkexec", "git", "ssh-add",
                              "brew", "brew-local", "brew-linux", "java_home", "xcode-select", "xcrun", "xcodebuild",
-                             "open"})
+                             "open", "gsettings", "xfconf-query"})
         ToolPaths::set(QLatin1String(name), root + ToolPaths::path(QLatin1String(name)));
 }
 

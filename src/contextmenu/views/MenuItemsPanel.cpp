@@ -1,6 +1,7 @@
 #include "contextmenu/views/MenuItemsPanel.h"
 
 #include "contextmenu/ContextMenuPageModel.h"
+#include "contextmenu/FileManagerHiddenFiles.h"
 #include "contextmenu/ContextMenuStore.h"
 #include "platform/AccessibilityTrust.h"
 #include "shared/ContextMenuItemKind.h"
@@ -76,6 +77,14 @@ public:
             chip->setObjectName(QStringLiteral("note"));
             titleLine->addWidget(chip);
         }
+        if (entry.kind == ContextMenuItemKind::hiddenFiles)
+            if (const auto none = ContextMenuPageModel::hiddenFilesNote(
+                    FileManagerHiddenFiles::keepingNone(m_store.hiddenFilesFormats()))) {
+                auto *chip = new Chip(none->chip, SystemColor::secondaryLabel());
+                chip->setObjectName(QStringLiteral("hiddenNote"));
+                chip->setToolTip(none->detail);
+                titleLine->addWidget(chip);
+            }
         titleLine->addStretch();
         texts->addLayout(titleLine);
         auto *subtitle = new KitLabel(ContextMenuItemKinds::subtitle(entry.kind));

@@ -97,6 +97,13 @@ TEST_F(ContextMenuContentTest, PageFollowsTheStoreAndLooksFinished)
     EXPECT_EQ(content.itemsPanel()->list()->count(), 8);
     EXPECT_EQ(content.itemsPanel()->list()->height(), 376);
     EXPECT_EQ(content.itemsPanel()->terminalPicker()->count(), 2);
+    // Dolphin keeps hidden files per folder: the hidden-files item says its switch misses it.
+    QWidget *hiddenRow = content.findChild<QWidget *>(QStringLiteral("contextmenu.item.hiddenFiles"));
+    ASSERT_NE(hiddenRow, nullptr);
+    QWidget *hiddenNote = hiddenRow->findChild<QWidget *>(QStringLiteral("hiddenNote"));
+    ASSERT_NE(hiddenNote, nullptr);
+    EXPECT_TRUE(hiddenNote->toolTip().startsWith(QStringLiteral("Dolphin gizli dosyaları")));
+    EXPECT_TRUE(hiddenNote->isVisible());
     content.grab().save(QStringLiteral("/tmp/ctxsvc-contextmenu-page.png"));
 
     // Narrow: the preview goes below the items.

@@ -1,0 +1,195 @@
+#pragma once
+
+// Inside FileManagerActions: the one object per action-file format, and what they share (the
+// commands of the menu, the files they become, the quoting of their lines).
+
+#include "contextmenu/FileManagerActions.h"
+#include "platform/FileWriteBatch.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// One command of the menu, as every format writes it.
+struct FmAction
+{
+    QString key;  // unique per menu kind; names files and Thunar ids
+    int kind = 0; // the extension's menu kind: 0 items, 1 folder background
+    QString title;
+    QString icon;    // icon theme name
+    QString submenu; // "", "Yeni" or "Birlikte Aç"
+    QString submenuIcon;
+    QString command; // the extension's --command
+    bool filesOnly = false;
+    // For how many selected items: 0 any; 1 one, 2 several, where the format can tell (elsewhere
+    // a 1 shows for any number and a 2 is left out).
+    int count = 0;
+    // Only for files of these MIME types (an application that opens them); empty: any. A format
+    // that cannot tell types leaves such an action out.
+    QStringList mimeTypes = {};
+};
+
+// A file of ours as it should be: path relative to the format's folder.
+struct FmFile
+{
+    QString relativePath;
+    QByteArray bytes;
+    int mode = 0644;
+    int actions = 0;
+};
+
+// What one write() gathers from every format: the files go into one batch; what is ours and no
+// longer wanted goes only after the batch is committed.
+struct FmWrite
+{
+    FileSystem::WriteBatch batch;
+    WriteResult result;
+    QList<std::function<void()>> afterCommit;
+};
+
+inline const QString fmPrefix = QStringLiteral("tessaran-");
+inline const QByteArray fmKeyMarker = "X-Tessaran=true";
+inline const QString fmNewMenu = QStringLiteral("Yeni");
+inline const QString fmOpenWithMenu = QStringLiteral("Birlikte Aç");
+
+// A format of action files: where they live, which file managers read them, and how the menu is
+// written to, removed from and compared with them.
+class ActionFormat
+{
+public:
+    virtual ~ActionFormat() = default;
+    virtual FileManagerFormat format() const = 0;
+    // A stable short word ("file-manager", "dolphin", ...).
+    virtual QString id() const = 0;
+    // The user-facing name of the file managers that read the format.
+    virtual QString title() const = 0;
+    virtual QString folder() const = 0;
+    // Desktop entry IDs and program names of the file managers that read it.
+    virtual QStringList desktopEntries() const = 0;
+    virtual QStringList programs() const = 0;
+
+    virtual void write(const QList<FmAction> &actions, const QString &extension, FmWrite &out) const = 0;
+    // The paths removed or rewritten; a line on `failures` for each file of ours that stays.
+    virtual QStringList remove(QStringList &failures) const = 0;
+    virtual ActionsState state(const QList<FmAction> &actions, const QString &extension) const = 0;
+
+    // Every format, in the order they are offered: the one list of them.
+    static const QList<const ActionFormat *> &all();
+    static const ActionFormat &of(FileManagerFormat format);
+};
+
+// A format of one file per action (or per group of actions) in a folder of its own, each file of
+// ours telling itself by its marker.
+class FolderActionFormat : public ActionFormat
+{
+public:
+    void write(const QList<FmAction> &actions, const QString &extension, FmWrite &out) const override;
+    QStringList remove(QStringList &failures) const override;
+    ActionsState state(const QList<FmAction> &actions, const QString &extension) const override;
+
+protected:
+    virtual QList<FmFile> render(const QList<FmAction> &actions, const QString &extension) const = 0;
+    // The folders under folder() that may hold ours, relative, each ending in "/" (or empty).
+    virtual QStringList subfolders() const { return {QString()}; }
+    virtual bool isOurs(const QString &path) const;
+    // Our files, relative paths.
+    QStringList ourFiles() const;
+    // After our files went: the subfolders made for them, when empty.
+    void removeEmptySubfolders() const;
+};
+
+class FileManagerActionsFormat final : public FolderActionFormat
+{
+public:
+    FileManagerFormat format() const override { return FileManagerFormat::fileManagerActions; }
+    QString id() const override { return QStringLiteral("file-manager"); }
+    QString title() const override { return QStringLiteral("PCManFM-Qt ve Caja"); }
+    QString folder() const override;
+    QStringList desktopEntries() const override;
+    QStringList programs() const override;
+
+protected:
+    QList<FmFile> render(const QList<FmAction> &actions, const QString &extension) const override;
+};
+
+class DolphinFormat final : public FolderActionFormat
+{
+public:
+    FileManagerFormat format() const override { return FileManagerFormat::dolphin; }
+    QString id() const override { return QStringLiteral("dolphin"); }
+    QString title() const override { return QStringLiteral("Dolphin"); }
+    QString folder() const override;
+    QStringList desktopEntries() const override;
+    QStringList programs() const override;
+
+protected:
+    QList<FmFile> render(const QList<FmAction> &actions, const QString &extension) const override;
+};
+
+class NemoFormat final : public FolderActionFormat
+{
+public:
+    FileManagerFormat format() const override { return FileManagerFormat::nemo; }
+    QString id() const override { return QStringLiteral("nemo"); }
+    QString title() const override { return QStringLiteral("Nemo"); }
+    QString folder() const override;
+    QStringList desktopEntries() const override;
+    QStringList programs() const override;
+
+protected:
+    QList<FmFile> render(const QList<FmAction> &actions, const QString &extension) const override;
+};
+
+class NautilusFormat final : public FolderActionFormat
+{
+public:
+    FileManagerFormat format() const override { return FileManagerFormat::nautilus; }
+    QString id() const override { return QStringLiteral("nautilus"); }
+    QString title() const override { return QStringLiteral("Nautilus"); }
+    QString folder() const override;
+    QStringList desktopEntries() const override;
+    QStringList programs() const override;
+
+protected:
+    QList<FmFile> render(const QList<FmAction> &actions, const QString &extension) const override;
+    QStringList subfolders() const override;
+    bool isOurs(const QString &path) const override;
+};
+
+// Thunar keeps every custom action in one file, the user's own beside ours.
+class ThunarFormat final : public ActionFormat
+{
+public:
+    FileManagerFormat format() const override { return FileManagerFormat::thunar; }
+    QString id() const override { return QStringLiteral("thunar"); }
+    QString title() const override { return QStringLiteral("Thunar"); }
+    QString folder() const override;
+    QStringList desktopEntries() const override;
+    QStringList programs() const override;
+    void write(const QList<FmAction> &actions, const QString &extension, FmWrite &out) const override;
+    QStringList remove(QStringList &failures) const override;
+    ActionsState state(const QList<FmAction> &actions, const QString &extension) const override;
+};
+
+// --- Shared by the formats ------------------------------------------------------------------
+
+QString fmId(const FmAction &action);
+// One argument of a desktop entry's Exec line.
+QString fmExecArg(const QString &arg);
+// The string escapes of a key file.
+QString fmKeyFileEscape(const QString &value);
+// A value of a key file (a title) on one line.
+QString fmKeyFileText(const QString &value);
+// A list value of a key file ("a;b;").
+QString fmKeyFileList(const QStringList &values);
+QStringList fmArgs(const QString &extension, const FmAction &action);
+// An Exec value: our arguments quoted, then the file manager's field code.
+QString fmExec(const QString &extension, const FmAction &action, const QString &fieldCode);
+QString fmShellQuote(const QString &arg);
+QString fmXml(const QString &text);
+QString fmXmlReadable(QString text);
+bool fmXmlCarries(const QString &text);
+// The permission bits of a path (not following a link); -1 when there is none.
+int fmMode(const QString &path);

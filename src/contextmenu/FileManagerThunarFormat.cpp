@@ -1,0 +1,346 @@
+#include "contextmenu/FileManagerFormat.h"
+
+#include "platform/AppPaths.h"
+#include "platform/FileSystem.h"
+
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QStringDecoder>
+#include <QXmlStreamReader>
+
+namespace {
+
+// Thunar tells files by their names only: the types' names as the MIME database has them.
+QStringList fmThunarPatterns(const QStringList &types)
+{
+    static const QMimeDatabase db;
+    QStringList patterns;
+    for (const QString &name : types) {
+        const QMimeType type = db.mimeTypeForName(name);
+        if (!type.isValid())
+            continue;
+        for (const QString &glob : type.globPatterns())
+            if (!glob.contains(QLatin1Char(';')) && !patterns.contains(glob))
+                patterns.append(glob);
+    }
+    return patterns;
+}
+
+QString fmThunarAction(const FmAction &action, const QString &extension)
+{
+    QStringList words;
+    for (const QString &arg : fmArgs(extension, action)) {
+        QString word = fmShellQuote(arg);
+        word.replace(QLatin1Char('%'), QStringLiteral("%%"));
+        words.append(word);
+    }
+    // Thunar quotes each path it puts in for %F and %f.
+    const QString command =
+        words.join(QLatin1Char(' ')) + (action.kind == 0 ? QStringLiteral(" %F") : QStringLiteral(" %f"));
+    QString xml = QStringLiteral("<action>\n\t<icon>") + fmXml(action.icon) +
+                  QStringLiteral("</icon>\n\t<name>") + fmXml(action.title) + QStringLiteral("</name>\n");
+    if (!action.submenu.isEmpty())
+        xml += QStringLiteral("\t<submenu>") + fmXml(action.submenu) + QStringLiteral("</submenu>\n");
+    xml += QStringLiteral("\t<unique-id>") + fmId(action) + QStringLiteral("</unique-id>\n\t<command>") +
+           fmXml(command) +
+           QStringLiteral("</command>\n\t<description>Tessaran</description>\n\t<patterns>") +
+           (action.mimeTypes.isEmpty() ? QStringLiteral("*")
+                                       : fmXml(fmThunarPatterns(action.mimeTypes).join(QLatin1Char(';')))) +
+           QStringLiteral("</patterns>\n");
+    if (action.kind == 1) {
+        xml += QStringLiteral("\t<directories/>\n");
+    } else {
+        if (!action.filesOnly)
+            xml += QStringLiteral("\t<directories/>\n");
+        xml += QStringLiteral(
+            "\t<audio-files/>\n\t<image-files/>\n\t<other-files/>\n\t<text-files/>\n\t<video-files/>\n");
+    }
+    return xml + QStringLiteral("</action>");
+}
+
+// Thunar shows the items menu's commands on the folder background too (for the folder itself):
+// of the background only "Yeni" is written, for folders. An action whose text XML cannot carry
+// (a template named with a control character) is left out, one line on `refused` for each:
+// written raw, Thunar would take it but no XML reader after it, ours included.
+QStringList fmThunarActions(const QList<FmAction> &actions, const QString &extension,
+                            QStringList *refused = nullptr)
+{
+    QStringList out;
+    for (const FmAction &action : actions) {
+        if (!((action.kind == 0 && action.count != 2) || action.submenu == fmNewMenu))
+            continue;
+        if (!action.mimeTypes.isEmpty() && fmThunarPatterns(action.mimeTypes).isEmpty())
+            continue; // types no file name tells
+
+        const bool carried = fmXmlCarries(action.title) && fmXmlCarries(action.icon) &&
+                             fmXmlCarries(action.submenu) && fmXmlCarries(action.command) &&
+                             fmXmlCarries(extension);
+        if (!carried) {
+            if (refused) {
+                QString shown = fmXmlReadable(action.title);
+                for (QChar &c : shown)
+                    if (c.unicode() < 0x20)
+                        c = QChar(0xFFFD);
+                refused->append(QStringLiteral("Thunar'a eklenmedi: “") + shown +
+                                QStringLiteral("” adında XML'in taşıyamadığı bir karakter var."));
+            }
+            continue;
+        }
+        out.append(fmThunarAction(action, extension));
+    }
+    return out;
+}
+
+struct ThunarDocument
+{
+    std::optional<QByteArray> bytes; // as read; none when there was no file
+    QString text;
+    struct Span
+    {
+        qsizetype begin = 0;
+        qsizetype end = 0;
+    };
+    QList<Span> ours;        // our <action> elements, in order
+    qsizetype closeTag = -1; // where "</actions>" starts; -1 for "<actions/>"
+    Span emptyRoot;          // the "<actions/>" tag when the root is empty
+};
+
+// The file to read and replace: a link's target, so a link the user made (dotfiles kept
+// elsewhere) stays a link.
+QString fmThunarPath()
+{
+    const QString path = AppPaths::configHome() + QStringLiteral("/Thunar/uca.xml");
+    const QFileInfo info(path);
+    if (info.isSymLink() && !info.canonicalFilePath().isEmpty())
+        return info.canonicalFilePath();
+    return path;
+}
+
+// nullopt with `error` set when the file is there but not a custom-actions document.
+std::optional<ThunarDocument> fmThunarParse(const QByteArray &bytes, const QString &path, QString *error);
+
+std::optional<ThunarDocument> fmThunarRead(const QString &path, QString *error)
+{
+    ThunarDocument doc;
+    if (!FileSystem::exists(path)) {
+        doc.text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n</actions>\n");
+        doc.closeTag = doc.text.indexOf(QStringLiteral("</actions>"));
+        return doc;
+    }
+    const auto bytes = FileSystem::readAll(path);
+    if (!bytes) {
+        *error = QStringLiteral("Thunar'ın özel eylemleri okunamadı: ") + path;
+        return std::nullopt;
+    }
+    return fmThunarParse(*bytes, path, error);
+}
+
+// The document these bytes of `path` hold, as Thunar reads it.
+std::optional<ThunarDocument> fmThunarParse(const QByteArray &bytes, const QString &path, QString *error)
+{
+    ThunarDocument doc;
+    doc.bytes = bytes;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    doc.text = decoder.decode(bytes);
+    const QString malformed = QStringLiteral("Thunar'ın özel eylemleri bozuk, dokunulmadı: ") + path;
+    if (decoder.hasError()) {
+        *error = malformed;
+        return std::nullopt;
+    }
+    // Thunar itself reads characters XML forbids (a control character in a name): so do we, as
+    // stand-ins of the same length, or a file with one, however it came, could never be cleaned.
+    QXmlStreamReader reader(fmXmlReadable(doc.text));
+    int depth = 0;
+    qsizetype actionBegin = -1;
+    bool inId = false;
+    QString id;
+    while (!reader.atEnd()) {
+        const auto token = reader.readNext();
+        const qsizetype offset = reader.characterOffset();
+        if (token == QXmlStreamReader::StartElement) {
+            ++depth;
+            if (depth == 1 && reader.name() != QLatin1String("actions")) {
+                *error = malformed;
+                return std::nullopt;
+            }
+            if (depth == 2 && reader.name() == QLatin1String("action")) {
+                actionBegin = doc.text.lastIndexOf(QStringLiteral("<action"), offset - 1);
+                id.clear();
+            }
+            inId = depth == 3 && reader.name() == QLatin1String("unique-id");
+        } else if (token == QXmlStreamReader::Characters) {
+            if (inId)
+                id += reader.text();
+        } else if (token == QXmlStreamReader::EndElement) {
+            inId = false;
+            if (depth == 2 && reader.name() == QLatin1String("action") && actionBegin >= 0) {
+                if (id.trimmed().startsWith(fmPrefix))
+                    doc.ours.append({actionBegin, offset});
+                actionBegin = -1;
+            }
+            if (depth == 1) {
+                const qsizetype close = doc.text.lastIndexOf(QStringLiteral("</actions"), offset - 1);
+                const qsizetype open = doc.text.lastIndexOf(QLatin1Char('<'), offset - 1);
+                if (close >= 0 && close == open) {
+                    doc.closeTag = close;
+                } else {
+                    doc.emptyRoot = {open, offset};
+                }
+            }
+            --depth;
+        }
+    }
+    if (reader.hasError() || (doc.closeTag < 0 && doc.emptyRoot.end == 0)) {
+        *error = malformed;
+        return std::nullopt;
+    }
+    return doc;
+}
+
+QStringList fmThunarOurs(const ThunarDocument &doc)
+{
+    QStringList ours;
+    for (const auto &span : doc.ours)
+        ours.append(doc.text.mid(span.begin, span.end - span.begin));
+    return ours;
+}
+
+// The document without our actions (and the line each stood on), with `actions` before the
+// closing tag.
+QString fmThunarRewrite(const ThunarDocument &doc, const QStringList &actions)
+{
+    QString out;
+    qsizetype at = 0;
+    const auto copyUpTo = [&](qsizetype end) {
+        out += doc.text.mid(at, end - at);
+        at = end;
+    };
+    for (const auto &span : doc.ours) {
+        qsizetype begin = span.begin;
+        while (begin > at &&
+               (doc.text.at(begin - 1) == QLatin1Char(' ') || doc.text.at(begin - 1) == QLatin1Char('\t')))
+            --begin;
+        qsizetype end = span.end;
+        if (end < doc.text.size() && doc.text.at(end) == QLatin1Char('\n'))
+            ++end;
+        copyUpTo(begin);
+        at = end;
+    }
+    QString added;
+    for (const QString &action : actions)
+        added += action + QLatin1Char('\n');
+    if (doc.closeTag >= 0) {
+        copyUpTo(doc.closeTag);
+        if (!added.isEmpty() && !out.endsWith(QLatin1Char('\n')))
+            out += QLatin1Char('\n');
+        out += added;
+    } else {
+        copyUpTo(doc.emptyRoot.begin);
+        out += QStringLiteral("<actions>\n") + added + QStringLiteral("</actions>");
+        at = doc.emptyRoot.end;
+    }
+    copyUpTo(doc.text.size());
+    return out;
+}
+
+// Whether these bytes, read back with our own reader, hold exactly these actions of ours. Asked
+// of what is about to be written: a file our reader cannot take back would stop every later
+// registration and removal, so it never takes the place of the one there.
+bool fmThunarHolds(const QByteArray &bytes, const QString &path, const QStringList &actions)
+{
+    QString error;
+    const auto back = fmThunarParse(bytes, path, &error);
+    return back && fmThunarOurs(*back) == actions;
+}
+} // namespace
+
+QString ThunarFormat::folder() const
+{
+    return AppPaths::configHome() + QStringLiteral("/Thunar");
+}
+
+QStringList ThunarFormat::desktopEntries() const
+{
+    return {QStringLiteral("thunar.desktop"), QStringLiteral("Thunar.desktop")};
+}
+
+QStringList ThunarFormat::programs() const
+{
+    return {QStringLiteral("thunar")};
+}
+
+void ThunarFormat::write(const QList<FmAction> &all, const QString &extension, FmWrite &out) const
+{
+    const QString path = fmThunarPath();
+    QString error;
+    const auto doc = fmThunarRead(path, &error);
+    if (!doc) {
+        out.result.errors.append(error);
+        return;
+    }
+    QStringList refused;
+    const QStringList actions = fmThunarActions(all, extension, &refused);
+    out.result.errors += refused;
+    if (actions == fmThunarOurs(*doc) && FileSystem::exists(path)) {
+        if (!actions.isEmpty())
+            out.result.written.append({format(), path, int(actions.size())});
+        return;
+    }
+    if (actions.isEmpty() && doc->ours.isEmpty())
+        return;
+    if (const auto made = FileSystem::makePath(folder(), 0700)) {
+        out.result.errors.append(made->message);
+        return;
+    }
+    const int mode = fmMode(path);
+    const QByteArray text = fmThunarRewrite(*doc, actions).toUtf8();
+    if (!fmThunarHolds(text, path, actions)) {
+        out.result.errors.append(QStringLiteral("Thunar'ın özel eylemleri yazıldığı gibi okunamazdı; önceki hâli "
+                                                "yerinde bırakıldı: ") +
+                                 path);
+        return;
+    }
+    if (const auto failed = out.batch.add(path, text, mode < 0 ? 0644 : mode)) {
+        out.result.errors.append(failed->message);
+        return;
+    }
+    if (!actions.isEmpty())
+        out.result.written.append({format(), path, int(actions.size())});
+}
+
+QStringList ThunarFormat::remove(QStringList &failures) const
+{
+    const QString path = fmThunarPath();
+    if (!FileSystem::exists(path))
+        return {};
+    QString error;
+    const auto doc = fmThunarRead(path, &error);
+    if (!doc) {
+        // Nothing of ours in it is nothing left behind; anything else is.
+        const auto bytes = FileSystem::readAll(path);
+        if (!bytes || bytes->contains(QByteArray("<unique-id>" + fmPrefix.toUtf8())))
+            failures.append(error);
+        return {};
+    }
+    if (doc->ours.isEmpty())
+        return {};
+    const int mode = fmMode(path);
+    const QByteArray text = fmThunarRewrite(*doc, {}).toUtf8();
+    if (!fmThunarHolds(text, path, {}))
+        failures.append(QStringLiteral("Thunar'daki eylemler kaldırılamadı: ") + path);
+    else if (const auto failed = FileSystem::atomicWrite(path, text, mode < 0 ? 0644 : mode))
+        failures.append(QStringLiteral("Thunar'daki eylemler kaldırılamadı: ") + failed->message);
+    else
+        return {path};
+    return {};
+}
+
+ActionsState ThunarFormat::state(const QList<FmAction> &actions, const QString &extension) const
+{
+    QString error;
+    const auto doc = fmThunarRead(fmThunarPath(), &error);
+    if (!doc || doc->ours.isEmpty())
+        return ActionsState::notRegistered;
+    return fmThunarOurs(*doc) == fmThunarActions(actions, extension) ? ActionsState::registered
+                                                                      : ActionsState::stale;
+}
