@@ -1,5 +1,6 @@
 #include "contextmenu/ContextMenuConfigStore.h"
 
+#include "contextmenu/ContextMenuPrefs.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
@@ -13,8 +14,6 @@
 namespace {
 
 const QString kDefaultTerminalName = QStringLiteral("Terminal");
-// The formats registered, by their ids, in the application's preferences.
-const QString kRegisteredKey = QStringLiteral("ContextMenuFileManagers");
 
 } // namespace
 
@@ -169,9 +168,8 @@ void ContextMenuConfigStore::refreshDetection()
         }
     }
     const Defaults finder(finderID, preferencesFolder());
-    const QVariant shown = finder.value(showAllFilesKey);
-    if (shown.typeId() == QMetaType::Bool)
-        copy.hiddenShown = shown.toBool();
+    if (const auto shown = ContextMenuPrefs::finderShowsAllFiles.read(finder))
+        copy.hiddenShown = *shown;
     copy.newEntries = newEntries(copy);
     setConfig(copy);
 }
@@ -293,7 +291,7 @@ std::optional<QString> ContextMenuConfigStore::extensionBundleURL() const
 
 QList<FileManagerFormat> ContextMenuConfigStore::registeredFormats() const
 {
-    const QStringList ids = Defaults::standard().value(kRegisteredKey).toStringList();
+    const QStringList ids = ContextMenuPrefs::registeredFileManagers.read(Defaults::standard());
     QList<FileManagerFormat> formats;
     for (FileManagerFormat format : FileManagerActions::allFormats)
         if (ids.contains(FileManagerActions::formatId(format)))
@@ -309,9 +307,9 @@ void ContextMenuConfigStore::setRegisteredFormats(const QList<FileManagerFormat>
     for (FileManagerFormat format : formats)
         ids.append(FileManagerActions::formatId(format));
     if (ids.isEmpty())
-        Defaults::standard().remove(kRegisteredKey);
+        ContextMenuPrefs::registeredFileManagers.clear(Defaults::standard());
     else
-        Defaults::standard().setValue(kRegisteredKey, ids);
+        ContextMenuPrefs::registeredFileManagers.write(Defaults::standard(), ids);
 }
 
 QList<FileManagerStatus> ContextMenuConfigStore::queryFileManagers(const ContextMenuConfig &config,

@@ -111,10 +111,9 @@ public:
     // tear down what the writer still reads.
     void finishForQuit();
 
-    // Finder's preference domain and its key for showing hidden files: read on detection,
-    // written by setHidden.
+    // Finder's preference domain (ContextMenuPrefs::finderShowsAllFiles is read on detection,
+    // written by setHidden).
     inline static const QString finderID = QStringLiteral("com.apple.finder");
-    inline static const QString showAllFilesKey = QStringLiteral("AppleShowAllFiles");
     // The user's terminal, for when the chosen one is gone: $TERMINAL, else the system's
     // x-terminal-emulator (Workspace::openTerminal's order).
     inline static const QString fallbackTerminalID = QStringLiteral("x-terminal-emulator");

@@ -2,6 +2,7 @@
 // extension has been accepted.
 #include "contextmenu/ContextMenuStore.h"
 #include "app/ModuleIds.h"
+#include "contextmenu/ContextMenuPrefs.h"
 #include "files/engine/FileWindowRegistry.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/AppPaths.h"
@@ -359,7 +360,7 @@ void ContextMenuStore::setHidden(bool show)
                               KeystrokePoster::flagCommand | KeystrokePoster::flagShift);
     } else {
         Defaults finderPrefs(finderID, preferencesFolder());
-        finderPrefs.setValue(showAllFilesKey, show);
+        ContextMenuPrefs::finderShowsAllFiles.write(finderPrefs, show);
         if (finder) {
             m_workspace.terminate(finder->pid);
             Dispatch::mainAfter(finderRelaunchDelay, [guard = QPointer<ContextMenuStore>(this)] {

@@ -7,6 +7,7 @@
 #include "platform/Pasteboard.h"
 #include "platform/Workspace.h"
 #include "taskmanager/CPUScale.h"
+#include "taskmanager/TaskManagerPrefs.h"
 #include "taskmanager/TaskModel.h"
 #include "taskmanager/views/ProcTableModel.h"
 #include "taskmanager/views/TaskTable.h"
@@ -211,7 +212,7 @@ TaskManagerContent::TaskManagerContent(TaskModel &tasks, Workspace &workspace, D
     connect(&tasks, &TaskModel::snapshotChanged, this, &TaskManagerContent::onSnapshot);
     connect(&tasks, &TaskModel::usedMemoryChanged, this, &TaskManagerContent::refreshTiles);
     connect(&Defaults::standard(), &Defaults::changed, this, [this](const QString &key) {
-        if (key == CPUScales::defaultsKey)
+        if (key == TaskManagerPrefs::cpuScale.name())
             m_table->viewport()->update();
     });
     refresh();
