@@ -65,7 +65,7 @@ AppState::~AppState() = default;
 
 void AppState::readSwitches()
 {
-    Defaults &defaults = Defaults::standard();
+    Defaults &defaults = m_shortcuts.settings();
     // A dictionary voided by a value of the wrong kind stays stored until the next change of a
     // switch overwrites it.
     QVariantMap switches = AppPrefs::enabledModules.read(defaults);
@@ -85,7 +85,7 @@ void AppState::setEnabled(const QMap<QString, bool> &enabled)
     QVariantMap stored;
     for (auto it = m_enabled.cbegin(); it != m_enabled.cend(); ++it)
         stored.insert(it.key(), it.value());
-    AppPrefs::enabledModules.write(Defaults::standard(), stored);
+    AppPrefs::enabledModules.write(m_shortcuts.settings(), stored);
     Q_EMIT enabledChanged();
     apply();
 }

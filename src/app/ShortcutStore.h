@@ -48,6 +48,8 @@ public:
     static QString moduleID(const QString &id);
 
     const CustomMap &custom() const { return m_custom; }
+    // The settings the changes are kept in, which the application state keeps its switches in too.
+    Defaults &settings() const { return m_defaults; }
     const QSet<QString> &unavailable() const { return m_unavailable; }
     void setUnavailable(const QSet<QString> &ids);
     bool recording() const { return m_recording; }

@@ -61,7 +61,7 @@ TessaranApp::TessaranApp(QObject *parent)
         LibraryMigration::run({AppIdentity::bundleID(), AppIdentity::legacyDefaultsDomain});
     if (moved.moved > 0 || !moved.swapped.isEmpty())
         Defaults::resetStandard(); // read again, should anything have read it before
-    PrefsMigration::migrate();
+    PrefsMigration::migrate(Defaults::standard(), AppIdentity::legacyDefaultsDomain);
     // Stand-in tools must be in place before any step or page runs one: the main window is built
     // before the launch sequence runs, and a page shown at once starts its first run there.
     ToolPaths::applyLaunchArguments();
