@@ -8,12 +8,16 @@
 
 // The Windows keys module's settings, each read and written only through its row.
 namespace WinKeysPrefs {
-inline const SettingKey<WinShortcutOptions> shortcuts{
-    QStringLiteral("winKeysShortcuts"), WinShortcutOptions{},
-    +[](const QVariant &stored, const WinShortcutOptions &fallback) {
-        return WinShortcutOptions::fromJson(stored.toByteArray()).value_or(fallback);
+// Absent (or not decodable) reads as none, never as a default built here: the default options list
+// the terminals installed, which must not be read while the program is still being loaded.
+inline const SettingKey<std::optional<WinShortcutOptions>> shortcuts{
+    QStringLiteral("winKeysShortcuts"), std::nullopt,
+    +[](const QVariant &stored, const std::optional<WinShortcutOptions> &) {
+        return WinShortcutOptions::fromJson(stored.toByteArray());
     },
-    +[](const WinShortcutOptions &options) { return QVariant(options.toJson()); }};
+    +[](const std::optional<WinShortcutOptions> &options) {
+        return options ? QVariant(options->toJson()) : QVariant();
+    }};
 // Absent (or not decodable) until the user chooses: the default depends on the keyboard found.
 inline const SettingKey<std::optional<WinLayoutBuildOptions>> build{
     QStringLiteral("winKeysLayoutBuild"), std::nullopt,

@@ -63,7 +63,8 @@ WinKeysService::WinKeysService(Desktop &desktop, Workspace &workspace, SessionEv
     }
     m_detectedKeyboard = InputSources::keyboardIsISO() ? MacKeyboardKind::iso : MacKeyboardKind::ansi;
 
-    m_options = WinKeysPrefs::shortcuts.read(m_defaults);
+    if (const auto options = WinKeysPrefs::shortcuts.read(m_defaults))
+        m_options = *options;
     // On a PC keyboard the left Alt stays Alt (Alt+Tab, Alt+F4, menus) unless the user asks.
     m_build = WinLayoutBuildOptions{m_detectedKeyboard, AltGrMode::rightOptionOnly};
     if (const auto build = WinKeysPrefs::build.read(m_defaults))
