@@ -1,6 +1,7 @@
 #include "app/AppState.h"
 
 #include "app/AppFlags.h"
+#include "app/AppPrefs.h"
 #include "app/ModuleIds.h"
 #include "app/RemovedModules.h"
 #include "app/ShortcutStore.h"
@@ -64,24 +65,14 @@ AppState::~AppState() = default;
 
 void AppState::readSwitches()
 {
-    Defaults &defaults = Defaults::standard();
-    const QVariant stored = defaults.value(enabledKey);
-    QVariantMap switches;
-    if (stored.metaType().id() == QMetaType::QVariantMap) {
-        switches = stored.toMap();
-        for (const QVariant &value : std::as_const(switches)) {
-            if (value.metaType().id() != QMetaType::Bool) {
-                // One value of the wrong kind voids the whole dictionary; it stays stored
-                // until the next change of a switch overwrites it.
-                switches.clear();
-                break;
-            }
-        }
-    }
+    Defaults &defaults = m_shortcuts.settings();
+    // A dictionary voided by a value of the wrong kind stays stored until the next change of a
+    // switch overwrites it.
+    QVariantMap switches = AppPrefs::enabledModules.read(defaults);
     const auto stripped = RemovedModules::strip(switches);
     if (stripped) {
         switches = *stripped;
-        defaults.setValue(enabledKey, switches);
+        AppPrefs::enabledModules.write(defaults, switches);
     }
     m_enabled.clear();
     for (auto it = switches.cbegin(); it != switches.cend(); ++it)
@@ -94,7 +85,7 @@ void AppState::setEnabled(const QMap<QString, bool> &enabled)
     QVariantMap stored;
     for (auto it = m_enabled.cbegin(); it != m_enabled.cend(); ++it)
         stored.insert(it.key(), it.value());
-    Defaults::standard().setValue(enabledKey, stored);
+    AppPrefs::enabledModules.write(m_shortcuts.settings(), stored);
     Q_EMIT enabledChanged();
     apply();
 }

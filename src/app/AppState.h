@@ -13,7 +13,7 @@
 
 class ShortcutStore;
 
-// The application's central state: the module switches (stored under "enabledModules"), the
+// The application's central state: the module switches (stored in AppPrefs::enabledModules), the
 // page shown in the main window, and apply(), the one place that starts and stops the module
 // services and registers the global hot keys. The services themselves belong to whoever wires
 // the modules, which hands in the modules' descriptors with their calls. Main thread only.
@@ -22,8 +22,6 @@ class AppState : public QObject
     Q_OBJECT
 
 public:
-    static inline const QString enabledKey = QStringLiteral("enabledModules");
-
     // Asks `shortcuts` for the hot keys and answers its questions (which module is on, the
     // re-apply after a change). Reads the switches and the launch flags.
     explicit AppState(ShortcutStore &shortcuts, QObject *parent = nullptr);

@@ -1,5 +1,6 @@
 #include "app/ShortcutStore.h"
 
+#include "app/AppPrefs.h"
 #include "app/RemovedModules.h"
 #include "app/ShortcutConflicts.h"
 #include "platform/Defaults.h"
@@ -37,65 +38,6 @@ QList<QPair<QString, Shortcut>> &scDefaults()
     return table;
 }
 
-// A property-list number that is a whole value in the unsigned 32-bit range.
-std::optional<quint32> scUInt32(const QVariant &value)
-{
-    switch (value.metaType().id()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-    case QMetaType::ULongLong:
-    case QMetaType::UInt: {
-        bool ok = false;
-        const qlonglong n = value.toLongLong(&ok);
-        if (!ok || n < 0 || n > 0xFFFFFFFFLL)
-            return std::nullopt;
-        return quint32(n);
-    }
-    case QMetaType::Double: {
-        const double d = value.toDouble();
-        if (!std::isfinite(d) || d < 0 || d > 4294967295.0 || d != std::floor(d))
-            return std::nullopt;
-        return quint32(d);
-    }
-    default:
-        return std::nullopt;
-    }
-}
-
-// The stored map, or nullopt when any value is not a list of such numbers.
-std::optional<ShortcutStore::CustomMap> scDecode(const QVariant &stored)
-{
-    if (stored.metaType().id() != QMetaType::QVariantMap)
-        return std::nullopt;
-    ShortcutStore::CustomMap map;
-    const QVariantMap dict = stored.toMap();
-    for (auto it = dict.cbegin(); it != dict.cend(); ++it) {
-        if (it.value().metaType().id() != QMetaType::QVariantList)
-            return std::nullopt;
-        QList<quint32> numbers;
-        for (const QVariant &element : it.value().toList()) {
-            const auto n = scUInt32(element);
-            if (!n)
-                return std::nullopt;
-            numbers << *n;
-        }
-        map.insert(it.key(), numbers);
-    }
-    return map;
-}
-
-QVariantMap scEncode(const ShortcutStore::CustomMap &map)
-{
-    QVariantMap dict;
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        QVariantList numbers;
-        for (quint32 n : it.value())
-            numbers << QVariant(qlonglong(n));
-        dict.insert(it.key(), numbers);
-    }
-    return dict;
-}
-
 } // namespace
 
 ShortcutStore::ShortcutStore(Defaults &defaults, HotKeys &hotKeys, QObject *parent)
@@ -127,8 +69,7 @@ void ShortcutStore::reapply()
 
 void ShortcutStore::load()
 {
-    const QVariant stored = m_defaults.value(defaultsKey);
-    const CustomMap read = scDecode(stored).value_or(CustomMap());
+    const CustomMap read = AppPrefs::customShortcuts.read(m_defaults);
     if (const auto stripped = RemovedModules::stripShortcuts(read)) {
         m_custom = *stripped;
         save();
@@ -139,7 +80,7 @@ void ShortcutStore::load()
 
 void ShortcutStore::save()
 {
-    m_defaults.setValue(defaultsKey, scEncode(m_custom));
+    AppPrefs::customShortcuts.write(m_defaults, m_custom);
 }
 
 const QList<QPair<QString, Shortcut>> &ShortcutStore::defaults()

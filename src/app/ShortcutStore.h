@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AppPrefs.h"
 #include "app/HotKeys.h"
 #include "app/Shortcut.h"
 #include "platform/Dispatch.h"
@@ -15,17 +16,16 @@
 
 class Defaults;
 
-// The application's global shortcuts: built-in defaults, the user's changes (kept under
-// "customShortcuts"), registration as hot keys, the ids the system refused, and clash texts.
+// The application's global shortcuts: built-in defaults, the user's changes (kept in
+// AppPrefs::customShortcuts), registration as hot keys, the ids the system refused, and clash texts.
 class ShortcutStore : public QObject
 {
     Q_OBJECT
 
 public:
     // [key code, modifier mask] for a changed shortcut, [] for one the user removed.
-    using CustomMap = QMap<QString, QList<quint32>>;
+    using CustomMap = AppPrefs::ShortcutMap;
 
-    static inline const QString defaultsKey = QStringLiteral("customShortcuts");
     static inline const QString otherApplicationText = QStringLiteral("başka bir uygulama");
 
     // Keeps the user's changes in `defaults` and registers the keys through `hotKeys`.
@@ -48,6 +48,8 @@ public:
     static QString moduleID(const QString &id);
 
     const CustomMap &custom() const { return m_custom; }
+    // The settings the changes are kept in, which the application state keeps its switches in too.
+    Defaults &settings() const { return m_defaults; }
     const QSet<QString> &unavailable() const { return m_unavailable; }
     void setUnavailable(const QSet<QString> &ids);
     bool recording() const { return m_recording; }

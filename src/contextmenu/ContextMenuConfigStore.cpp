@@ -1,6 +1,7 @@
 #include "contextmenu/ContextMenuConfigStore.h"
 
 #include "contextmenu/FileManagerHiddenFiles.h"
+#include "contextmenu/ContextMenuPrefs.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
@@ -14,8 +15,6 @@
 namespace {
 
 const QString kDefaultTerminalName = QStringLiteral("Terminal");
-// The formats registered, by their ids, in the application's preferences.
-const QString kRegisteredKey = QStringLiteral("ContextMenuFileManagers");
 
 } // namespace
 
@@ -295,7 +294,7 @@ std::optional<QString> ContextMenuConfigStore::extensionBundleURL() const
 
 QList<FileManagerFormat> ContextMenuConfigStore::registeredFormats() const
 {
-    const QStringList ids = Defaults::standard().value(kRegisteredKey).toStringList();
+    const QStringList ids = ContextMenuPrefs::registeredFileManagers.read(Defaults::standard());
     QList<FileManagerFormat> formats;
     for (FileManagerFormat format : FileManagerActions::allFormats)
         if (ids.contains(FileManagerActions::formatId(format)))
@@ -311,9 +310,9 @@ void ContextMenuConfigStore::setRegisteredFormats(const QList<FileManagerFormat>
     for (FileManagerFormat format : formats)
         ids.append(FileManagerActions::formatId(format));
     if (ids.isEmpty())
-        Defaults::standard().remove(kRegisteredKey);
+        ContextMenuPrefs::registeredFileManagers.clear(Defaults::standard());
     else
-        Defaults::standard().setValue(kRegisteredKey, ids);
+        ContextMenuPrefs::registeredFileManagers.write(Defaults::standard(), ids);
 }
 
 QList<FileManagerStatus> ContextMenuConfigStore::queryFileManagers(const ContextMenuConfig &config,

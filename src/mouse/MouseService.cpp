@@ -1,6 +1,7 @@
 #include "mouse/MouseService.h"
 
 #include "mouse/KeyLayout.h"
+#include "mouse/MousePrefs.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/Defaults.h"
 #include "platform/Desktop.h"
@@ -48,10 +49,7 @@ MouseService::MouseService(SessionEventStream &events, HIDSystem &hid, HIDEventS
     : QObject(parent), m_events(events), m_hid(hid), m_defaults(defaults),
       m_pointer([this] { return m_devices; }, hidEvents)
 {
-    const QVariant stored = m_defaults.value(settingsKey);
-    if (stored.isValid())
-        if (const auto book = MouseSettingsBook::fromJson(stored.toByteArray()))
-            m_book = *book;
+    m_book = MousePrefs::book.read(m_defaults);
     if (QCoreApplication *app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &MouseService::applicationWillTerminate);
 }
@@ -102,8 +100,7 @@ void MouseService::setBook(const MouseSettingsBook &book)
 void MouseService::save()
 {
     // When encoding fails the change stays in memory only.
-    if (const auto json = m_book.toJson())
-        m_defaults.setValue(settingsKey, *json);
+    MousePrefs::book.write(m_defaults, m_book);
     // Whenever the module is wanted, not only with the tap: pointer settings need no
     // Accessibility, and the card promises the change at once.
     applyPointerSettings();

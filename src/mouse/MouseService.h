@@ -27,7 +27,6 @@ class MouseService : public QObject
     Q_OBJECT
 
 public:
-    static inline const QString settingsKey = QStringLiteral("mouseSettings");
     static constexpr qint64 marker = 0x54534D53; // 'TSMS'
     static constexpr quint64 eventMask = 0x6400000; // scroll wheel, other mouse down and up
     static constexpr double smoothingInterval = 1.0 / 120.0;

@@ -2,7 +2,9 @@
 
 #include "platform/Defaults.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // The stored forms a setting may be found in, each read one way. A parser gets the stored value
@@ -15,6 +17,10 @@ bool platformBool(const QVariant &stored, const bool &fallback);
 bool strictBool(const QVariant &stored, const bool &fallback);
 // Only a text counts; anything else reads as the default.
 QString text(const QVariant &stored, const QString &fallback);
+// A list whose every entry is a text; any other list, or anything else, reads as the default.
+QStringList textList(const QVariant &stored, const QStringList &fallback);
+// The stored bytes as they are (a saved window frame or header state); their reader judges them.
+QByteArray bytes(const QVariant &stored, const QByteArray &fallback);
 } // namespace SettingParse
 
 // One setting of a settings domain: its key, its type, its value when absent and the one reading
@@ -43,7 +49,14 @@ public:
         const QVariant stored = defaults.value(m_name);
         return stored.isValid() ? m_parse(stored, m_fallback) : m_fallback;
     }
-    void write(Defaults &defaults, const T &value) const { defaults.setValue(m_name, m_store(value)); }
+    // A store that cannot encode the value gives an invalid QVariant: what is stored stays.
+    void write(Defaults &defaults, const T &value) const
+    {
+        const QVariant stored = m_store(value);
+        if (stored.isValid())
+            defaults.setValue(m_name, stored);
+    }
+    void clear(Defaults &defaults) const { defaults.remove(m_name); }
     // Writes only when the value read differs; true when it wrote.
     bool change(Defaults &defaults, const T &value) const
     {

@@ -6,6 +6,7 @@
 #include "platform/EventTaps.h"
 #include "platform/LaunchArgs.h"
 #include "quitonclose/RedQuitFlags.h"
+#include "quitonclose/RedQuitPrefs.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -100,16 +101,8 @@ RedQuitService::RedQuitService(Desktop &desktop, SessionEventStream &events, Def
     : QObject(parent), m_desktop(desktop), m_events(events), m_defaults(defaults),
       m_env(std::move(environment))
 {
-    const QVariant stored = m_defaults.value(exceptionsKey);
-    if (stored.typeId() == QMetaType::QVariantList || stored.typeId() == QMetaType::QStringList) {
-        for (const QVariant &entry : stored.toList()) {
-            if (entry.typeId() == QMetaType::QString)
-                m_exceptions.append(entry.toString());
-        }
-    }
-    const QVariant trigger = m_defaults.value(triggerKey);
-    m_trigger =
-        RedQuitTriggers::fromStored(trigger.typeId() == QMetaType::QString ? trigger.toString() : QString());
+    m_exceptions = RedQuitPrefs::exceptions.read(m_defaults);
+    m_trigger = RedQuitPrefs::trigger.read(m_defaults);
 }
 
 RedQuitService::~RedQuitService()
@@ -128,14 +121,14 @@ bool RedQuitService::dryRunFlag()
 void RedQuitService::setExceptions(const QStringList &exceptions)
 {
     m_exceptions = exceptions;
-    m_defaults.setValue(exceptionsKey, exceptions);
+    RedQuitPrefs::exceptions.write(m_defaults, exceptions);
     Q_EMIT exceptionsChanged();
 }
 
 void RedQuitService::setTrigger(RedQuitTrigger trigger)
 {
     m_trigger = trigger;
-    m_defaults.setValue(triggerKey, RedQuitTriggers::rawValue(trigger));
+    RedQuitPrefs::trigger.write(m_defaults, trigger);
     Q_EMIT triggerChanged();
 }
 

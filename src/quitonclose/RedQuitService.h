@@ -54,8 +54,6 @@ class RedQuitService : public QObject
     Q_OBJECT
 
 public:
-    static inline const QString exceptionsKey = QStringLiteral("redQuitExceptions");
-    static inline const QString triggerKey = QStringLiteral("redQuitTrigger");
     static constexpr double checkDelay = 0.5;
 
     struct Environment

@@ -44,9 +44,4 @@ void migrate(Defaults &defaults, const QString &legacyDomain)
         defaults.setValue(it.key(), it.value());
 }
 
-void migrate()
-{
-    migrate(Defaults::standard(), AppIdentity::legacyDefaultsDomain);
-}
-
 } // namespace PrefsMigration

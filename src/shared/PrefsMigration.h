@@ -12,7 +12,6 @@ namespace PrefsMigration {
 
 // `defaults` is the application's own domain; the former domain is read from the same folder.
 void migrate(Defaults &defaults, const QString &legacyDomain);
-void migrate(); // standard defaults, AppIdentity::legacyDefaultsDomain
 
 // The pairs to write, or nullopt when nothing is to be done.
 std::optional<QVariantMap> plan(const std::optional<QVariantMap> &legacy, const QVariantMap &current);

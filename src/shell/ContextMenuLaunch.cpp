@@ -22,7 +22,7 @@ void runIfRequested(bool preferencesReady)
         // windowed program reads, with the former files and domain moved over first, as there.
         Defaults::setStandardDomain(AppIdentity::bundleID());
         LibraryMigration::run({AppIdentity::bundleID(), AppIdentity::legacyDefaultsDomain});
-        PrefsMigration::migrate();
+        PrefsMigration::migrate(Defaults::standard(), AppIdentity::legacyDefaultsDomain);
     }
     const InstalledApps apps;
     ContextMenuConfigStore store(FileSystem::homeFolder(), apps);

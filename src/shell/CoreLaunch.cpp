@@ -30,6 +30,7 @@
 #include "shell/CoreStores.h"
 #include "shell/LaunchFlagTable.h"
 #include "shell/ShellFlags.h"
+#include "switcher/AltTabFlags.h"
 #include "taskmanager/ProcModel.h"
 #include "taskmanager/StartupPrint.h"
 #include "taskmanager/StartupSelfTest.h"
@@ -112,55 +113,71 @@ bool isCorePrintRun()
                                           [](const LaunchFlag *flag) { return flag->core == LaunchFlag::Core::yes; });
 }
 
+std::vector<Step> steps(const Places &places)
+{
+    std::vector<Step> list;
+    const auto add = [&list](std::vector<const LaunchFlag *> flags, const std::function<void()> &run,
+                             bool runsToItsEnd = false) {
+        if (run)
+            list.push_back({std::move(flags), run, runsToItsEnd});
+    };
+    // Answered first, as the windowed program does before its steps.
+    add({&PlatformFlags::desktopPrint}, places.desktopPrint, true);
+    add({&TaskManagerFlags::print}, places.taskPrint);
+    // Building the environment store migrates an earlier version's login agents.
+    add({}, places.envMigration);
+    add({&EnvFlags::print}, [] { EnvPrint::runIfRequested(&CoreStores::env); });
+    add({&PermissionsFlags::healthPrint}, [health = places.health] {
+        if (PermissionHealth::printPath())
+            health().runPrintIfRequested();
+    });
+    // A print or self-test run builds the file manager only when it asks for it.
+    add({&FilesFlags::open}, places.filesOpen);
+    add({&FilesFlags::selfTest}, places.filesSelfTest);
+    add({&FilesFlags::keyTest}, places.filesKeyTest);
+    add({&FilesFlags::searchPrint}, [] { FilesDebug::runSearchPrintIfRequested(); }, true);
+    add({&AltTabFlags::demo}, places.altTabDemo);
+    // Both flags print and end, so no page shares the store.
+    add({&ProgramsFlags::orphansPrint, &ProgramsFlags::selfTest},
+        [store = places.programsStore] { ProgramsSelfTest::runFromCommandLine(store); });
+    add({&ProgramsFlags::print}, [] { ProgramsPrint::runIfRequested(); });
+    add({&SdkFlags::selfTest}, [] { SdkSelfTest::runIfRequested(&CoreStores::sdk); });
+    add({&TaskManagerFlags::startupSelfTest}, [store = places.startupStore] {
+        if (StartupSelfTest::requested())
+            StartupSelfTest::runFromCommandLine(store());
+    });
+    add({&TaskManagerFlags::startupPrint}, [store = places.startupStore] {
+        if (StartupPrint::requested())
+            StartupPrint::run(store());
+    });
+    add({&ContextMenuFlags::registerPrint, &ContextMenuFlags::unregister},
+        [ready = places.preferencesReady] { ContextMenuLaunch::runIfRequested(ready); });
+    add({&DoctorFlags::print}, [] { DoctorStore::runPrintIfRequested(&CoreStores::doctor); });
+    return list;
+}
+
 std::vector<Step> coreSteps()
 {
-    return {
-        // Answered first, as the windowed program does.
-        {{&PlatformFlags::desktopPrint},
-         [] {
-             if (LaunchArgs::has(PlatformFlags::desktopPrint))
-                 std::exit(SessionWindows::print());
-         },
-         true},
-        {{&TaskManagerFlags::print},
-         [] {
-             if (!LaunchArgs::has(TaskManagerFlags::print))
-                 return;
-             static ProcModel *const tasks = new SessionTasks(ProcessTable::shared());
-             tasks->runPrintIfRequested();
-         }},
-        {{&EnvFlags::print}, [] { EnvPrint::runIfRequested(&CoreStores::env); }},
-        {{&PermissionsFlags::healthPrint},
-         [] {
-             if (PermissionHealth::printPath())
-                 CoreStores::health().runPrintIfRequested();
-         }},
-        {{&FilesFlags::searchPrint}, [] { FilesDebug::runSearchPrintIfRequested(); }, true},
-        {{&ProgramsFlags::orphansPrint, &ProgramsFlags::selfTest},
-         [] {
-             ProgramsSelfTest::runFromCommandLine([]() -> ProgramsStore & {
-                 // No workspace here: the application folders answer as its default does.
-                 static const InstalledApps installed;
-                 static ProgramsStore *const store = new ProgramsStore(ProgramsRoots::forLaunch(), installed);
-                 return *store;
-             });
-         }},
-        {{&ProgramsFlags::print}, [] { ProgramsPrint::runIfRequested(); }},
-        {{&SdkFlags::selfTest}, [] { SdkSelfTest::runIfRequested(&CoreStores::sdk); }},
-        {{&TaskManagerFlags::startupSelfTest},
-         [] {
-             if (StartupSelfTest::requested())
-                 StartupSelfTest::runFromCommandLine(CoreStores::startup());
-         }},
-        {{&TaskManagerFlags::startupPrint},
-         [] {
-             if (StartupPrint::requested())
-                 StartupPrint::run(CoreStores::startup());
-         }},
-        {{&ContextMenuFlags::registerPrint, &ContextMenuFlags::unregister},
-         [] { ContextMenuLaunch::runIfRequested(false); }},
-        {{&DoctorFlags::print}, [] { DoctorStore::runPrintIfRequested(&CoreStores::doctor); }},
+    Places places;
+    places.desktopPrint = [] {
+        if (LaunchArgs::has(PlatformFlags::desktopPrint))
+            std::exit(SessionWindows::print());
     };
+    places.taskPrint = [] {
+        if (!LaunchArgs::has(TaskManagerFlags::print))
+            return;
+        static ProcModel *const tasks = new SessionTasks(ProcessTable::shared());
+        tasks->runPrintIfRequested();
+    };
+    places.health = []() -> PermissionHealth & { return CoreStores::health(); };
+    places.programsStore = []() -> ProgramsStore & {
+        // No workspace here: the application folders answer as its default does.
+        static const InstalledApps installed;
+        static ProgramsStore *const store = new ProgramsStore(ProgramsRoots::forLaunch(), installed);
+        return *store;
+    };
+    places.startupStore = []() -> StartupStore & { return CoreStores::startup(); };
+    return steps(places);
 }
 
 void runSequence(const std::vector<Step> &steps)

@@ -7,6 +7,10 @@
 #include <optional>
 #include <vector>
 
+class PermissionHealth;
+class ProgramsStore;
+class StartupStore;
+
 // The part of the launch that needs neither display nor widgets: the reading of the command line
 // against the flag table, and the prints that run on Qt Core alone. The launcher runs these
 // without loading the window libraries; the windowed program runs the whole launch sequence.
@@ -35,6 +39,27 @@ std::vector<const LaunchFlag *> askedPrints();
 bool isPrintRun();
 // A print run whose every asked print runs on Qt Core alone.
 bool isCorePrintRun();
+
+// What differs between the two programs' steps: the stores a print reads (each program builds its
+// own) and the steps only one of them has. A step whose hook is empty is left out.
+struct Places
+{
+    std::function<void()> desktopPrint;
+    std::function<void()> taskPrint;
+    std::function<void()> envMigration;
+    std::function<PermissionHealth &()> health;
+    std::function<void()> filesOpen;
+    std::function<void()> filesSelfTest;
+    std::function<void()> filesKeyTest;
+    std::function<void()> altTabDemo;
+    std::function<ProgramsStore &()> programsStore;
+    std::function<StartupStore &()> startupStore;
+    // The preferences were migrated first (the windowed program does, the core prints do not).
+    bool preferencesReady = false;
+};
+
+// Every step of the launch, in its one order, with what `places` gives.
+std::vector<Step> steps(const Places &places);
 
 // The steps of the prints that run on Qt Core alone.
 std::vector<Step> coreSteps();

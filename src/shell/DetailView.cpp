@@ -3,6 +3,8 @@
 #include "app/AppState.h"
 #include "app/ModuleDescriptor.h"
 #include "app/ModuleIds.h"
+#include "platform/Defaults.h"
+#include "platform/Pasteboard.h"
 #include "shell/ModuleList.h"
 #include "shell/ModulePage.h"
 #include "shell/OverviewPage.h"
@@ -43,7 +45,8 @@ void DetailView::showSelected()
     if (id == ModuleIds::overview) {
         page = new OverviewPage(*m_state);
     } else if (const auto module = ModuleList::find(id)) {
-        PageContext context{*m_state, m_tasks, m_workspace, m_dialogs, m_desktop};
+        PageContext context{*m_state,   m_tasks, m_workspace, m_dialogs, m_desktop, Pasteboard::general(),
+                            Defaults::standard()};
         page = new ModulePage(*module, *m_state, PageSwitch::page(*module, context));
     }
     if (!page)

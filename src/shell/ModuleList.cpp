@@ -72,7 +72,7 @@ ModuleDescriptor taskManager()
     m.page = [](const PageContext &context) {
         ModuleServices &services = ModuleServices::shared();
         return new TaskManagerPage(context.tasks, services.startup(), services.taskTab(), context.workspace,
-                                   context.dialogs, context.desktop);
+                                   context.dialogs, context.desktop, context.pasteboard, context.defaults);
     };
     m.services.firstHotKey = HotKeyID::taskManager;
     m.services.hotKeyPressed = [](AppState &state, const QString &) { state.showMain(ModuleIds::taskManager); };
@@ -322,7 +322,7 @@ ModuleDescriptor doctor()
     m.defaultOn = true;
     m.page = [](const PageContext &context) {
         AppState *state = &context.state;
-        return new DoctorContent(CoreStores::doctor(),
+        return new DoctorContent(CoreStores::doctor(), context.pasteboard,
                                  [state](const QString &page) { state->setSelected(page); });
     };
     return m;

@@ -10,6 +10,7 @@
 #include "shell/ModuleList.h"
 #include "shell/ModuleTile.h"
 #include "taskmanager/CPUScale.h"
+#include "taskmanager/TaskManagerPrefs.h"
 #include "ui/AdaptiveGrid.h"
 #include "ui/AppIconView.h"
 #include "ui/Buttons.h"
@@ -199,7 +200,8 @@ QWidget *OverviewPage::buildSettings()
         m_cpuScale->addItem(CPUScales::title(scale), CPUScales::rawValue(scale));
     m_cpuScale->setCurrentIndex(int(CPUScales::allCases().indexOf(CPUScales::stored())));
     connect(m_cpuScale, &QComboBox::activated, this, [this](int index) {
-        Defaults::standard().setValue(CPUScales::defaultsKey, m_cpuScale->itemData(index).toString());
+        TaskManagerPrefs::cpuScale.write(Defaults::standard(),
+                                          CPUScales::allCases().value(index, CPUScale::total));
     });
     panel->addWidget(overviewRow(
         QStringLiteral("İşlemci yüzdesi"),

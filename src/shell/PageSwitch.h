@@ -7,7 +7,9 @@
 
 class AppState;
 class Desktop;
+class Defaults;
 class Dialogs;
+class Pasteboard;
 class QWidget;
 class TaskModel;
 class Workspace;
@@ -22,6 +24,8 @@ struct PageContext
     Workspace &workspace;
     Dialogs &dialogs;
     Desktop &desktop;
+    Pasteboard &pasteboard;
+    Defaults &defaults;
 };
 
 // Builds the page of one module; the module page frame wraps it.

@@ -2,18 +2,12 @@
 
 #include "app/AppState.h"
 #include "app/MenuBarIcon.h"
-#include "contextmenu/ContextMenuFlags.h"
-#include "doctor/DoctorFlags.h"
-#include "doctor/DoctorStore.h"
-#include "env/EnvFlags.h"
-#include "env/EnvPrint.h"
 #include "env/EnvStore.h"
 #include "files/engine/FilesFlags.h"
 #include "files/windows/FilesDebug.h"
 #include "files/windows/FilesKeyTest.h"
 #include "files/windows/FilesSelfTest.h"
 #include "permissions/PermissionHealth.h"
-#include "permissions/PermissionsFlags.h"
 #include "platform/Defaults.h"
 #include "platform/Desktop.h"
 #include "platform/DesktopChoice.h"
@@ -25,15 +19,9 @@
 #include "platform/ToolPaths.h"
 #include "platform/Workspace.h"
 #include "platform/x11/X11TrayWatch.h"
-#include "programs/ProgramsFlags.h"
-#include "programs/ProgramsPrint.h"
-#include "programs/ProgramsSelfTest.h"
 #include "programs/ProgramsStore.h"
-#include "sdk/SdkFlags.h"
-#include "sdk/SdkSelfTest.h"
 #include "shared/AppIdentity.h"
 #include "shared/PrefsMigration.h"
-#include "shell/ContextMenuLaunch.h"
 #include "shell/CoreStores.h"
 #include "shell/DebugLaunch.h"
 #include "shell/FilesComposition.h"
@@ -43,8 +31,6 @@
 #include "switcher/AltTabDebug.h"
 #include "switcher/AltTabFlags.h"
 #include "switcher/AltTabService.h"
-#include "taskmanager/StartupPrint.h"
-#include "taskmanager/StartupSelfTest.h"
 #include "taskmanager/StartupStore.h"
 #include "taskmanager/TaskManagerFlags.h"
 #include "taskmanager/TaskModel.h"
@@ -75,7 +61,7 @@ TessaranApp::TessaranApp(QObject *parent)
         LibraryMigration::run({AppIdentity::bundleID(), AppIdentity::legacyDefaultsDomain});
     if (moved.moved > 0 || !moved.swapped.isEmpty())
         Defaults::resetStandard(); // read again, should anything have read it before
-    PrefsMigration::migrate();
+    PrefsMigration::migrate(Defaults::standard(), AppIdentity::legacyDefaultsDomain);
     // Stand-in tools must be in place before any step or page runs one: the main window is built
     // before the launch sequence runs, and a page shown at once starts its first run there.
     ToolPaths::applyLaunchArguments();
@@ -86,85 +72,52 @@ TessaranApp::~TessaranApp() = default;
 
 std::vector<TessaranApp::Step> TessaranApp::launchSteps()
 {
-    return {
-        {{&TaskManagerFlags::print},
-         [] {
-             if (!LaunchArgs::has(TaskManagerFlags::print))
-                 return;
-             // A model of its own: the application state and the module services (snapping, quit,
-             // mouse) are not needed for a print. The desktop is chosen first (a no-op when main
-             // already chose it), so the windows of a real session sort processes into applications.
-             DesktopChoice::chooseAtStart();
-             static TaskModel *const tasks = new TaskModel(ProcessTable::shared(), Desktop::shared());
-             tasks->runPrintIfRequested();
-         }},
-        // Building the environment store migrates an earlier version's login agents.
-        {{},
-         [] {
-             if (EnvStore::formerAgentsAtLaunch())
-                 CoreStores::env();
-         }},
-        {{&EnvFlags::print}, [] { EnvPrint::runIfRequested(&CoreStores::env); }},
-        {{&PermissionsFlags::healthPrint},
-         [] {
-             if (!PermissionHealth::printPath())
-                 return;
-             static PermissionHealth *const health =
-                 new PermissionHealth(Desktop::shared(), SessionEventStream::shared());
-             health->runPrintIfRequested();
-         }},
-        // A print or self-test run builds the file manager only when it asks for it.
-        {{&FilesFlags::open},
-         [] {
-             if (LaunchArgs::has(FilesFlags::open))
-                 FilesDebug::runOpenArgument(FilesComposition::windows());
-         }},
-        {{&FilesFlags::selfTest},
-         [] {
-             if (LaunchArgs::has(FilesFlags::selfTest))
-                 FilesSelfTest::runIfRequested(FilesComposition::engine());
-         }},
-        {{&FilesFlags::keyTest},
-         [] {
-             if (LaunchArgs::has(FilesFlags::keyTest))
-                 FilesKeyTest::runIfRequested(FilesComposition::windows());
-         }},
-        {{&FilesFlags::searchPrint}, [] { FilesDebug::runSearchPrintIfRequested(); }, true},
-        {{&AltTabFlags::demo},
-         [] {
-             if (LaunchArgs::has(AltTabFlags::demo)) {
-                 ModuleServices &services = ModuleServices::shared();
-                 AltTabDebug::runIfRequested(
-                     services.altTab().options(),
-                     {services.desktop(), services.altTabPanel(), services.altTabPreviews()});
-             }
-         }},
-        {{&ProgramsFlags::orphansPrint, &ProgramsFlags::selfTest},
-         [] {
-             // Both flags print and end, so no page shares the store: one of its own, as the
-             // task print's model.
-             ProgramsSelfTest::runFromCommandLine([]() -> ProgramsStore & {
-                 static ProgramsStore *const store =
-                     new ProgramsStore(ProgramsRoots::forLaunch(), Workspace::shared());
-                 return *store;
-             });
-         }},
-        {{&ProgramsFlags::print}, [] { ProgramsPrint::runIfRequested(); }},
-        {{&SdkFlags::selfTest}, [] { SdkSelfTest::runIfRequested(&CoreStores::sdk); }},
-        {{&TaskManagerFlags::startupSelfTest},
-         [] {
-             if (StartupSelfTest::requested())
-                 StartupSelfTest::runFromCommandLine(printStartupStore());
-         }},
-        {{&TaskManagerFlags::startupPrint},
-         [] {
-             if (StartupPrint::requested())
-                 StartupPrint::run(printStartupStore());
-         }},
-        {{&ContextMenuFlags::registerPrint, &ContextMenuFlags::unregister},
-         [] { ContextMenuLaunch::runIfRequested(true); }},
-        {{&DoctorFlags::print}, [] { DoctorStore::runPrintIfRequested(&CoreStores::doctor); }},
+    CoreLaunch::Places places;
+    places.preferencesReady = true;
+    places.taskPrint = [] {
+        if (!LaunchArgs::has(TaskManagerFlags::print))
+            return;
+        // A model of its own: the application state and the module services (snapping, quit,
+        // mouse) are not needed for a print. The desktop is chosen first (a no-op when main
+        // already chose it), so the windows of a real session sort processes into applications.
+        DesktopChoice::chooseAtStart();
+        static TaskModel *const tasks = new TaskModel(ProcessTable::shared(), Desktop::shared());
+        tasks->runPrintIfRequested();
     };
+    places.envMigration = [] {
+        if (EnvStore::formerAgentsAtLaunch())
+            CoreStores::env();
+    };
+    places.health = []() -> PermissionHealth & {
+        static PermissionHealth *const health = new PermissionHealth(Desktop::shared(), SessionEventStream::shared());
+        return *health;
+    };
+    places.filesOpen = [] {
+        if (LaunchArgs::has(FilesFlags::open))
+            FilesDebug::runOpenArgument(FilesComposition::windows());
+    };
+    places.filesSelfTest = [] {
+        if (LaunchArgs::has(FilesFlags::selfTest))
+            FilesSelfTest::runIfRequested(FilesComposition::engine());
+    };
+    places.filesKeyTest = [] {
+        if (LaunchArgs::has(FilesFlags::keyTest))
+            FilesKeyTest::runIfRequested(FilesComposition::windows());
+    };
+    places.altTabDemo = [] {
+        if (LaunchArgs::has(AltTabFlags::demo)) {
+            ModuleServices &services = ModuleServices::shared();
+            AltTabDebug::runIfRequested(services.altTab().options(),
+                                        {services.desktop(), services.altTabPanel(), services.altTabPreviews()});
+        }
+    };
+    // One of its own, as the task print's model.
+    places.programsStore = []() -> ProgramsStore & {
+        static ProgramsStore *const store = new ProgramsStore(ProgramsRoots::forLaunch(), Workspace::shared());
+        return *store;
+    };
+    places.startupStore = &printStartupStore;
+    return CoreLaunch::steps(places);
 }
 
 void TessaranApp::launchSequence()

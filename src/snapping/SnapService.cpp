@@ -4,6 +4,7 @@
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/EventTaps.h"
+#include "snapping/SnapPrefs.h"
 
 #include <QPointer>
 #include <cmath>
@@ -30,8 +31,7 @@ SnapService::SnapService(Desktop &desktop, SessionEventStream &events, Defaults 
     : QObject(parent), m_desktop(desktop), m_events(events), m_defaults(defaults), m_env(std::move(environment)),
       m_preview(m_env.previewSurface, m_env.reduceMotion)
 {
-    const QVariant stored = m_defaults.value(dragToEdgeKey);
-    m_dragToEdge = stored.typeId() == QMetaType::Bool ? stored.toBool() : true;
+    m_dragToEdge = SnapPrefs::dragToEdge.read(m_defaults);
 }
 
 SnapService::~SnapService()
@@ -62,7 +62,7 @@ void SnapService::setLastMessage(std::optional<QString> message)
 
 void SnapService::setDragToEdge(bool on)
 {
-    m_defaults.setValue(dragToEdgeKey, on);
+    SnapPrefs::dragToEdge.write(m_defaults, on);
     const bool changed = m_dragToEdge != on;
     m_dragToEdge = on;
     updateDragMonitor();

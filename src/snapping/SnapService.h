@@ -28,7 +28,6 @@ class SnapService : public QObject
     Q_OBJECT
 
 public:
-    static inline const QString dragToEdgeKey = QStringLiteral("snapDragToEdge");
 
     struct Environment
     {

@@ -11,6 +11,7 @@
 #include "switcher/AltTabFilter.h"
 #include "switcher/AltTabNavigator.h"
 #include "switcher/AltTabPanel.h"
+#include "switcher/AltTabPrefs.h"
 #include "switcher/AltTabPreviews.h"
 #include "switcher/AltTabWindowList.h"
 
@@ -34,10 +35,7 @@ AltTabService::AltTabService(Desktop &desktop, Environment environment, QObject 
                                         : std::function<bool()>(&Accessibility::isTrusted)),
       m_tracker(m_desktop)
 {
-    const QVariant stored = m_defaults.value(optionsKey);
-    // A document that does not decode leaves its bytes in place until the next write.
-    if (stored.typeId() == QMetaType::QByteArray)
-        m_options = AltTabOptions::decode(stored.toByteArray());
+    m_options = AltTabPrefs::options.read(m_defaults);
 
     QPointer<AltTabService> self(this);
     m_tracker.onFocus = [self](quint32 id) {
@@ -76,7 +74,7 @@ void AltTabService::setOptions(const AltTabOptions &options)
 
 void AltTabService::optionsDidChange(const AltTabOptions &previous)
 {
-    m_defaults.setValue(optionsKey, m_options.toJson());
+    AltTabPrefs::options.write(m_defaults, m_options);
     if (previous.takeOverCommandTab != m_options.takeOverCommandTab && m_applyAppState)
         m_applyAppState();
     if (previous.previewSize != m_options.previewSize)

@@ -31,7 +31,6 @@ class AltTabService : public QObject
     Q_OBJECT
 
 public:
-    static inline const QString optionsKey = QStringLiteral("altTabOptions");
 
     // What the service works with besides the desktop.
     struct Environment

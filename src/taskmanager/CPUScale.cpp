@@ -2,6 +2,7 @@
 
 #include "platform/Defaults.h"
 #include "platform/EnumText.h"
+#include "taskmanager/TaskManagerPrefs.h"
 
 #include <algorithm>
 
@@ -42,12 +43,12 @@ std::optional<CPUScale> CPUScales::fromRawValue(const QString &raw)
 
 CPUScale CPUScales::stored()
 {
-    return fromRawValue(Defaults::standard().stringValue(defaultsKey)).value_or(CPUScale::total);
+    return TaskManagerPrefs::cpuScale.read(Defaults::standard());
 }
 
 bool CPUScales::isPerCore()
 {
-    return Defaults::standard().stringValue(defaultsKey) == QLatin1String("perCore");
+    return stored() == CPUScale::perCore;
 }
 
 QString formatPercent(double value, const QLocale &locale)

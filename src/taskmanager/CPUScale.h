@@ -6,7 +6,7 @@
 #include <optional>
 
 // How the task manager states CPU use: against the whole machine (at most 100 %, the Windows
-// way) or per core (the Mac way). Stored by raw value under "cpuScale".
+// way) or per core (the Mac way). Stored by raw value in TaskManagerPrefs::cpuScale.
 enum class CPUScale
 {
     total,
@@ -14,8 +14,6 @@ enum class CPUScale
 };
 
 namespace CPUScales {
-
-inline const QString defaultsKey = QStringLiteral("cpuScale");
 
 const QList<CPUScale> &allCases();
 QString rawValue(CPUScale scale);

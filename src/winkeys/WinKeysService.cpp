@@ -12,6 +12,7 @@
 #include "shared/AppIdentity.h"
 #include "shared/FileErrorText.h"
 #include "winkeys/WinKeysFlags.h"
+#include "winkeys/WinKeysPrefs.h"
 #include "winkeys/WinLayoutGenerator.h"
 #include "winkeys/WinLayoutIcon.h"
 #include "winkeys/WinLayoutXkb.h"
@@ -62,16 +63,12 @@ WinKeysService::WinKeysService(Desktop &desktop, Workspace &workspace, SessionEv
     }
     m_detectedKeyboard = InputSources::keyboardIsISO() ? MacKeyboardKind::iso : MacKeyboardKind::ansi;
 
-    const QVariant storedOptions = m_defaults.value(shortcutsKey);
-    if (storedOptions.isValid())
-        if (const auto options = WinShortcutOptions::fromJson(storedOptions.toByteArray()))
-            m_options = *options;
+    if (const auto options = WinKeysPrefs::shortcuts.read(m_defaults))
+        m_options = *options;
     // On a PC keyboard the left Alt stays Alt (Alt+Tab, Alt+F4, menus) unless the user asks.
     m_build = WinLayoutBuildOptions{m_detectedKeyboard, AltGrMode::rightOptionOnly};
-    const QVariant storedBuild = m_defaults.value(buildKey);
-    if (storedBuild.isValid())
-        if (const auto build = WinLayoutBuildOptions::fromJson(storedBuild.toByteArray()))
-            m_build = *build;
+    if (const auto build = WinKeysPrefs::build.read(m_defaults))
+        m_build = *build;
     refresh();
 }
 
@@ -101,14 +98,14 @@ void WinKeysService::setBuild(const WinLayoutBuildOptions &build)
 
 void WinKeysService::saveOptions()
 {
-    m_defaults.setValue(shortcutsKey, m_options.toJson());
+    WinKeysPrefs::shortcuts.write(m_defaults, m_options);
     if (m_wanted)
         setWanted(*m_wanted);
 }
 
 void WinKeysService::saveBuild()
 {
-    m_defaults.setValue(buildKey, m_build.toJson());
+    WinKeysPrefs::build.write(m_defaults, m_build);
     refresh();
 }
 
@@ -201,8 +198,8 @@ void WinKeysService::refresh()
         if (!currentIsOurs()) {
             m_lastSeenOther = m_currentSourceID;
         } else if (!m_lastSeenOther.isEmpty()) {
-            if (m_defaults.value(lastMacLayoutKey).toString() != m_lastSeenOther)
-                m_defaults.setValue(lastMacLayoutKey, m_lastSeenOther);
+            if (WinKeysPrefs::lastMacLayout.read(m_defaults).value_or(QString()) != m_lastSeenOther)
+                WinKeysPrefs::lastMacLayout.write(m_defaults, m_lastSeenOther);
             m_lastSeenOther.clear();
         }
     }
@@ -383,7 +380,7 @@ void WinKeysService::select(WinLayoutID layout)
 {
     refresh();
     if (!currentIsOurs() && !m_currentSourceID.isEmpty())
-        m_defaults.setValue(lastMacLayoutKey, m_currentSourceID);
+        WinKeysPrefs::lastMacLayout.write(m_defaults, m_currentSourceID);
     if (const auto source = inputSource(WinLayouts::inputSourceID(layout), false))
         InputSources::select(source->id);
     refresh();
@@ -429,8 +426,7 @@ std::optional<WinLayoutID> WinKeysService::ourLayout(const QString &sourceID)
 
 void WinKeysService::restoreMacLayout()
 {
-    const QVariant stored = m_defaults.value(lastMacLayoutKey);
-    const QString id = stored.isValid() ? stored.toString() : fallbackMacLayoutID;
+    const QString id = WinKeysPrefs::lastMacLayout.read(m_defaults).value_or(fallbackMacLayoutID);
     auto source = inputSource(id, false);
     if (!source)
         source = fallbackMacLayout();
@@ -441,9 +437,8 @@ void WinKeysService::restoreMacLayout()
 
 QString WinKeysService::lastMacLayoutName() const
 {
-    const QVariant stored = m_defaults.value(lastMacLayoutKey);
-    const QString id =
-        stored.isValid() ? stored.toString() : (currentIsOurs() ? QString() : m_currentSourceID);
+    const QString id = WinKeysPrefs::lastMacLayout.read(m_defaults).value_or(currentIsOurs() ? QString()
+                                                                                             : m_currentSourceID);
     if (!id.isEmpty())
         if (const auto source = inputSource(id, true))
             return source->localizedName;
@@ -454,8 +449,7 @@ std::optional<std::pair<QString, KeyTable>> WinKeysService::macLayoutTable()
 {
     refresh();
     const bool ours = currentIsOurs();
-    const QVariant stored = m_defaults.value(lastMacLayoutKey);
-    const QString id = ours ? (stored.isValid() ? stored.toString() : QString()) : m_currentSourceID;
+    const QString id = ours ? WinKeysPrefs::lastMacLayout.read(m_defaults).value_or(QString()) : m_currentSourceID;
     auto source = id.isEmpty() ? std::nullopt : inputSource(id, true);
     if (!source) {
         if (ours)

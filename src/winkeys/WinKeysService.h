@@ -33,9 +33,6 @@ class WinKeysService : public QObject
     Q_OBJECT
 
 public:
-    static inline const QString shortcutsKey = QStringLiteral("winKeysShortcuts");
-    static inline const QString buildKey = QStringLiteral("winKeysLayoutBuild");
-    static inline const QString lastMacLayoutKey = QStringLiteral("winKeysLastMacLayout");
     static inline const QString fallbackMacLayoutID = QStringLiteral("com.apple.keylayout.Turkish-QWERTY-PC");
     static constexpr quint64 narrowMask = 3072;
     static constexpr quint64 wideMask = 33561610;

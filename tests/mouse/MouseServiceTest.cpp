@@ -1,3 +1,4 @@
+#include "mouse/MousePrefs.h"
 #include "mouse/MouseService.h"
 
 #include "MouseWorld.h"
@@ -463,9 +464,9 @@ TEST_F(MouseServiceTest, TheBookIsStoredAndAnUnreadableOneIsIgnored)
     EXPECT_EQ(service->settings(device), MouseDeviceSettings::defaults(PointingKind::mouse));
 
     const QByteArray broken = R"({"perDevice":{},"perKind":["pen"]})";
-    Defaults::standard().setValue(MouseService::settingsKey, broken);
+    Defaults::standard().setValue(MousePrefs::book.name(), broken);
     EXPECT_EQ(MouseService(taps, hid, hid, Defaults::standard()).book(), MouseSettingsBook());
-    EXPECT_EQ(Defaults::standard().value(MouseService::settingsKey).toByteArray(), broken);
+    EXPECT_EQ(Defaults::standard().value(MousePrefs::book.name()).toByteArray(), broken);
 }
 
 TEST_F(MouseServiceTest, InputMonitoringRequestsAndConflicts)

@@ -4,6 +4,7 @@
 #include "TempHome.h"
 #include "platform/FileSystem.h"
 #include "platform/PropertyList.h"
+#include "platform/SettingKey.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -131,6 +132,57 @@ TEST_F(DefaultsTest, RemoveSignalsAndPersists)
     d.remove(QStringLiteral("a")); // nothing to remove, no signal
     EXPECT_EQ(spy.count(), 2);
     EXPECT_FALSE(Defaults(QStringLiteral("test.remove")).contains(QStringLiteral("a")));
+}
+
+// A row reads its default while nothing is stored, writes nothing to read it, judges what is
+// stored only through its parser, and writes only what its store can encode.
+TEST_F(DefaultsTest, ASettingRowIsTheOneReadingAndWritingOfItsKey)
+{
+    Defaults d(QStringLiteral("test.rows"));
+    QSignalSpy spy(&d, &Defaults::changed);
+    const SettingKey<bool> strict{QStringLiteral("strict"), true, &SettingParse::strictBool};
+    EXPECT_TRUE(strict.read(d));
+    EXPECT_FALSE(d.contains(strict.name()));
+    d.setValue(strict.name(), QStringLiteral("NO"));
+    EXPECT_TRUE(strict.read(d)) << "a text is no Boolean for this row";
+    EXPECT_TRUE(strict.change(d, false));
+    EXPECT_FALSE(strict.change(d, false)) << "the same value is not written again";
+    EXPECT_EQ(spy.count(), 2);
+    EXPECT_EQ(Defaults(QStringLiteral("test.rows")).value(strict.name()), QVariant(false));
+
+    // A store that cannot encode leaves what is stored.
+    const SettingKey<int> evenOnly{QStringLiteral("even"), 0,
+                                   +[](const QVariant &stored, const int &) { return stored.toInt(); },
+                                   +[](const int &value) { return value % 2 ? QVariant() : QVariant(value); }};
+    evenOnly.write(d, 4);
+    evenOnly.write(d, 5);
+    EXPECT_EQ(evenOnly.read(d), 4);
+    evenOnly.clear(d);
+    EXPECT_FALSE(d.contains(evenOnly.name()));
+}
+
+TEST_F(DefaultsTest, TheSharedParsersTakeOnlyTheirForm)
+{
+    const QStringList fallback{QStringLiteral("fallback")};
+    const struct
+    {
+        const char *name;
+        QVariant stored;
+        QStringList texts;
+    } lists[] = {
+        {"list of texts", QVariantList{QStringLiteral("a"), QStringLiteral("b")}, {"a", "b"}},
+        {"string list", QStringList{QStringLiteral("a")}, {"a"}},
+        {"empty list", QVariantList{}, {}},
+        {"a number among texts voids it", QVariantList{QStringLiteral("a"), 1}, fallback},
+        {"a text alone is no list", QStringLiteral("a"), fallback},
+        {"a number", 5, fallback},
+    };
+    for (const auto &c : lists)
+        EXPECT_EQ(SettingParse::textList(c.stored, fallback), c.texts) << c.name;
+    EXPECT_EQ(SettingParse::bytes(QByteArray("\x01\x02"), {}), QByteArray("\x01\x02"));
+    EXPECT_EQ(SettingParse::text(5, QStringLiteral("home")), QStringLiteral("home"));
+    EXPECT_TRUE(SettingParse::platformBool(QStringLiteral(" yes "), false));
+    EXPECT_FALSE(SettingParse::strictBool(1, false));
 }
 
 TEST_F(DefaultsTest, PersistentDomainOfAnotherDomain)

@@ -1,3 +1,4 @@
+#include "quitonclose/RedQuitPrefs.h"
 #include "quitonclose/RedQuitService.h"
 
 #include "../support/SimApps.h"
@@ -255,8 +256,8 @@ TEST_F(RedQuitServiceTest, ExceptionsApplyWithoutRestartAndPersist)
     RedQuitService reread(sim, taps, *defaults, plainEnvironment());
     EXPECT_EQ(reread.exceptions(), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_EQ(reread.trigger(), RedQuitTrigger::closeButtonOnly);
-    defaults->setValue(RedQuitService::triggerKey, QStringLiteral("closebuttononly"));
-    defaults->setValue(RedQuitService::exceptionsKey, 5);
+    defaults->setValue(RedQuitPrefs::trigger.name(), QStringLiteral("closebuttononly"));
+    defaults->setValue(RedQuitPrefs::exceptions.name(), 5);
     RedQuitService lenient(sim, taps, *defaults, plainEnvironment());
     EXPECT_EQ(lenient.trigger(), RedQuitTrigger::closeButtonAndShortcut);
     EXPECT_TRUE(lenient.exceptions().isEmpty());

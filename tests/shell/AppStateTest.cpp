@@ -1,6 +1,7 @@
 #include "app/AppState.h"
 
 #include "../support/TempHome.h"
+#include "../support/ScopedLaunchArgs.h"
 #include "LoggedModules.h"
 #include "app/HotKeys.h"
 #include "app/ShortcutStore.h"
@@ -87,16 +88,22 @@ protected:
     QSet<QString> altTabFailures;
 };
 
-const QStringList kDefaultOn = {"taskmgr", "snap",     "contextmenu", "envvars",
-                                "files",   "programs", "permissions", "doctor"};
-const QStringList kDefaultOff = {"alttab", "mouse", "keys", "redquit", "taskbar", "mixer"};
+// The modules whose descriptor switches them on, or off, when nothing is stored.
+QStringList modulesDefaulting(bool on)
+{
+    QStringList ids;
+    for (const ModuleDescriptor &module : ModuleList::all())
+        if (module.defaultOn == on)
+            ids << module.id;
+    return ids;
+}
 
 TEST_F(AppStateTest, NothingStoredGivesTheDefaultSwitchesAndWritesNothing)
 {
     const auto state = makeState();
-    for (const QString &id : kDefaultOn)
+    for (const QString &id : modulesDefaulting(true))
         EXPECT_TRUE(state->isEnabled(id)) << id.toStdString();
-    for (const QString &id : kDefaultOff)
+    for (const QString &id : modulesDefaulting(false))
         EXPECT_FALSE(state->isEnabled(id)) << id.toStdString();
     EXPECT_TRUE(state->enabled().isEmpty());
     EXPECT_FALSE(Defaults::standard().contains(QStringLiteral("enabledModules")));
@@ -143,7 +150,7 @@ TEST_F(AppStateTest, FilesSwitchedOffWithClipStoredLeavesOtherDefaultsOn)
                                   QVariantMap{{"clip", true}, {"files", false}});
     const auto state = makeState();
     EXPECT_FALSE(state->isEnabled(QStringLiteral("files")));
-    for (const QString &id : kDefaultOn) {
+    for (const QString &id : modulesDefaulting(true)) {
         if (id != QStringLiteral("files")) {
             EXPECT_TRUE(state->isEnabled(id)) << id.toStdString();
         }
@@ -314,17 +321,13 @@ TEST_F(AppStateTest, PrintShortcutsListsActiveShortcutsOneSecondAfterStart)
 
 TEST_F(AppStateTest, ShortcutListingOnTheSimulatedDesktopSaysNoKeyReachesTheShortcuts)
 {
-    LaunchArgs::set({"Tessaran", "--desktop", "sim"});
+    const ScopedLaunchArgs launch({"Tessaran", "--desktop", "sim"});
     DesktopChoice::resetForTests();
-    ASSERT_EQ(DesktopChoice::chooseAtStart().kind, DesktopChoice::Kind::simulated);
     struct Forget
     {
-        ~Forget()
-        {
-            DesktopChoice::resetForTests();
-            LaunchArgs::set({"Tessaran"});
-        }
+        ~Forget() { DesktopChoice::resetForTests(); }
     } forget;
+    ASSERT_EQ(DesktopChoice::chooseAtStart().kind, DesktopChoice::Kind::simulated);
     const auto state = makeState();
     state->apply();
     const QStringList lines = state->shortcutListing();

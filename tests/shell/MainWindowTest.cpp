@@ -1,5 +1,6 @@
 #include "shell/MainWindow.h"
 
+#include "../support/ScopedLaunchArgs.h"
 #include "../ui/UiFixture.h"
 #include "mouse/MouseService.h"
 #include "platform/AppActivation.h"
@@ -292,8 +293,9 @@ TEST_F(MainWindowTest, PrintRunsAreTheFlagsTheirHooksActOn)
     };
     const QByteArray display = qgetenv("DISPLAY");
     qunsetenv("DISPLAY");
+    ScopedLaunchArgs launch({"T"});
     for (const auto &[args, printRun, corePrint] : cases) {
-        LaunchArgs::set(args);
+        launch.set(args);
         EXPECT_EQ(TessaranApp::isPrintRun(), printRun) << args.join(' ').toStdString();
         EXPECT_EQ(TessaranApp::isCorePrintRun(), corePrint) << args.join(' ').toStdString();
     }
@@ -309,7 +311,7 @@ TEST_F(MainWindowTest, PrintRunsAreTheFlagsTheirHooksActOn)
         {{"T", "--env-print", "apps"}, true},
     };
     for (const auto &[args, corePrint] : onDisplay) {
-        LaunchArgs::set(args);
+        launch.set(args);
         EXPECT_TRUE(TessaranApp::isPrintRun()) << args.join(' ').toStdString();
         EXPECT_EQ(TessaranApp::isCorePrintRun(), corePrint) << args.join(' ').toStdString();
     }
@@ -317,10 +319,9 @@ TEST_F(MainWindowTest, PrintRunsAreTheFlagsTheirHooksActOn)
         qunsetenv("DISPLAY");
     else
         qputenv("DISPLAY", display);
-    LaunchArgs::set({"T"});
 
     // In a print run only the steps of the asked prints run: no services, no demos, no windows.
-    LaunchArgs::set({"T", "--select", "files", "--doctor-print"});
+    launch.set({"T", "--select", "files", "--doctor-print"});
     TessaranApp app;
     QStringList ran;
     std::vector<TessaranApp::Step> steps;
@@ -331,17 +332,15 @@ TEST_F(MainWindowTest, PrintRunsAreTheFlagsTheirHooksActOn)
     app.setLaunchSteps(steps);
     scheduler.runPending();
     EXPECT_EQ(ran, (QStringList{"--doctor-print"}));
-    LaunchArgs::set({"T"});
 }
 
 // "--tool-path" is in force before the main window is built: a page shown at once ("--select
 // doctor") starts its first run with the stand-in tools, not the real ones.
 TEST_F(MainWindowTest, ToolPathsApplyBeforeAnyPage)
 {
-    LaunchArgs::set({"T", "--select", "doctor", "--tool-path", "brew=/opt/yerine/brew"});
+    const ScopedLaunchArgs launch({"T", "--select", "doctor", "--tool-path", "brew=/opt/yerine/brew"});
     TessaranApp app;
     EXPECT_EQ(ToolPaths::path(QStringLiteral("brew")), QStringLiteral("/opt/yerine/brew"));
-    LaunchArgs::set({"T"});
     ToolPaths::reset();
 }
 

@@ -1,4 +1,5 @@
 #include "../ui/UiFixture.h"
+#include "app/AppPrefs.h"
 #include "platform/Defaults.h"
 #include "shell/MenuBarContent.h"
 
@@ -66,7 +67,7 @@ TEST_F(MenuBarTest, SwitchingFilesOffStoresAppliesAndDropsItsItem)
     files->trigger();
     EXPECT_FALSE(s.isEnabled(QStringLiteral("files")));
     // Only the keys ever set are stored.
-    EXPECT_EQ(Defaults::standard().value(AppState::enabledKey).toMap(),
+    EXPECT_EQ(Defaults::standard().value(AppPrefs::enabledModules.name()).toMap(),
               (QVariantMap{{QStringLiteral("files"), false}}));
     EXPECT_TRUE(log.contains(QStringLiteral("files off")));
     Q_EMIT content.menu()->aboutToShow();

@@ -30,18 +30,24 @@ ModuleDescriptor moduleWithID(const char *id)
     return unknown;
 }
 
-TEST(ModuleTest, CatalogOrderAndReadiness)
+TEST(ModuleTest, CatalogOrderReadinessAndDefaults)
 {
     QStringList ids;
     QStringList notReady;
+    QStringList defaultOn;
     for (const ModuleDescriptor &module : ModuleList::all()) {
         ids << module.id;
         if (!module.ready)
             notReady << module.id;
+        if (module.defaultOn)
+            defaultOn << module.id;
     }
     EXPECT_EQ(ids, (QStringList{"taskmgr", "files", "taskbar", "alttab", "snap", "mouse", "mixer", "keys",
                                 "redquit", "contextmenu", "programs", "permissions", "doctor", "envvars"}));
     EXPECT_EQ(notReady, (QStringList{"taskbar", "mixer"}));
+    // The one statement of the switches' defaults; the other tests read them from the descriptors.
+    EXPECT_EQ(defaultOn, (QStringList{"taskmgr", "files", "snap", "contextmenu", "programs", "permissions", "doctor",
+                                      "envvars"}));
     EXPECT_FALSE(ModuleList::find(QStringLiteral("overview")));
     EXPECT_FALSE(ModuleList::find(QStringLiteral("Files")));
     EXPECT_EQ(ModuleList::find(QStringLiteral("alttab"))->summary,

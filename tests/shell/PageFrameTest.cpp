@@ -1,7 +1,9 @@
 #include "../ui/UiFixture.h"
 #include "app/ModuleDescriptor.h"
+#include "platform/Defaults.h"
 #include "platform/KeyCodes.h"
 #include "platform/LaunchArgs.h"
+#include "platform/Pasteboard.h"
 #include "shell/ModuleList.h"
 #include "shell/ModulePage.h"
 #include "shell/ModuleServices.h"
@@ -30,8 +32,13 @@ protected:
         const auto module = ModuleList::find(id);
         EXPECT_TRUE(module.has_value());
         ModuleServices &services = ModuleServices::shared();
-        PageContext context{*state, services.tasks(), services.workspace(), services.dialogs(),
-                            services.desktop()};
+        PageContext context{*state,
+                            services.tasks(),
+                            services.workspace(),
+                            services.dialogs(),
+                            services.desktop(),
+                            Pasteboard::general(),
+                            Defaults::standard()};
         auto *page = new ModulePage(*module, *state, PageSwitch::page(*module, context));
         owned.reset(page);
         page->resize(900, 640);

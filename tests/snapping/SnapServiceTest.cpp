@@ -1,3 +1,4 @@
+#include "snapping/SnapPrefs.h"
 #include "snapping/SnapService.h"
 
 #include "../support/TempHome.h"
@@ -240,10 +241,10 @@ TEST_F(SnapServiceTest, NothingHappensWithoutAReadableWindow)
 
 TEST_F(SnapServiceTest, DragToEdgeSwitchIsStoredAndReadBack)
 {
-    defaults->setValue(SnapService::dragToEdgeKey, QStringLiteral("no"));
+    defaults->setValue(SnapPrefs::dragToEdge.name(), QStringLiteral("no"));
     EXPECT_TRUE(make().dragToEdge()); // not a Boolean: on
     service->setDragToEdge(false);
-    EXPECT_EQ(defaults->value(SnapService::dragToEdgeKey), QVariant(false));
+    EXPECT_EQ(defaults->value(SnapPrefs::dragToEdge.name()), QVariant(false));
     EXPECT_FALSE(make().dragToEdge());
 }
 

@@ -1,4 +1,5 @@
 #include "../support/TempHome.h"
+#include "switcher/AltTabPrefs.h"
 
 #include "app/HotKeys.h"
 #include "app/ShortcutStore.h"
@@ -393,10 +394,10 @@ TEST_F(AltTabServiceTest, CommandTabTakeoverSwitchesSystemKeysOffAndBack)
 
 TEST_F(AltTabServiceTest, OptionsAreStoredAndOnlyPreviewSizeClearsTheCache)
 {
-    defaults->setValue(AltTabService::optionsKey, QByteArray("{\"iconsOnly\":true,\"screenScope\":\"nope\"}"));
+    defaults->setValue(AltTabPrefs::options.name(), QByteArray("{\"iconsOnly\":true,\"screenScope\":\"nope\"}"));
     AltTabService &s = make();
     EXPECT_EQ(s.options(), AltTabOptions());
-    EXPECT_EQ(defaults->value(AltTabService::optionsKey).toByteArray(),
+    EXPECT_EQ(defaults->value(AltTabPrefs::options.name()).toByteArray(),
               QByteArray("{\"iconsOnly\":true,\"screenScope\":\"nope\"}")); // kept until the next write
 
     // Fill the cache with one capture.
@@ -411,7 +412,7 @@ TEST_F(AltTabServiceTest, OptionsAreStoredAndOnlyPreviewSizeClearsTheCache)
     s.excludeApp(QStringLiteral("com.example.mail"));
     s.excludeApp(QStringLiteral("com.example.mail"));
     EXPECT_EQ(s.options().excluded, QStringList{QStringLiteral("com.example.mail")});
-    EXPECT_EQ(AltTabOptions::decode(defaults->value(AltTabService::optionsKey).toByteArray()), s.options());
+    EXPECT_EQ(AltTabOptions::decode(defaults->value(AltTabPrefs::options.name()).toByteArray()), s.options());
     EXPECT_FALSE(previews->cached(11).isNull());
 
     AltTabOptions larger = s.options();
@@ -424,7 +425,7 @@ TEST_F(AltTabServiceTest, OptionsAreStoredAndOnlyPreviewSizeClearsTheCache)
 
     // A fresh service reads what was written.
     Defaults reread(QStringLiteral("test.switcher"));
-    EXPECT_EQ(AltTabOptions::decode(reread.value(AltTabService::optionsKey).toByteArray()).previewSize,
+    EXPECT_EQ(AltTabOptions::decode(reread.value(AltTabPrefs::options.name()).toByteArray()).previewSize,
               AltTabPreviewSize::large);
 
     // Excluded windows are not offered.

@@ -1,3 +1,4 @@
+#include "winkeys/WinKeysPrefs.h"
 #include "winkeys/WinKeysService.h"
 
 #include "TempHome.h"
@@ -90,16 +91,16 @@ TEST_F(WinKeysServiceTest, FirstLaunchTakesDefaultsAndWritesNothing)
     EXPECT_EQ(service->folder(), layoutsFolder());
     EXPECT_FALSE(service->installed());
     EXPECT_EQ(service->currentSourceID(), InputSources::usID);
-    EXPECT_FALSE(Defaults::standard().value(WinKeysService::shortcutsKey).isValid());
-    EXPECT_FALSE(Defaults::standard().value(WinKeysService::buildKey).isValid());
+    EXPECT_FALSE(Defaults::standard().value(WinKeysPrefs::shortcuts.name()).isValid());
+    EXPECT_FALSE(Defaults::standard().value(WinKeysPrefs::build.name()).isValid());
 
     service->setBuild({MacKeyboardKind::iso, AltGrMode::rightOptionOnly});
     EXPECT_EQ(
-        WinLayoutBuildOptions::fromJson(Defaults::standard().value(WinKeysService::buildKey).toByteArray()),
+        WinLayoutBuildOptions::fromJson(Defaults::standard().value(WinKeysPrefs::build.name()).toByteArray()),
         service->build());
     EXPECT_EQ(makeService()->build(), service->build());
 
-    Defaults::standard().setValue(WinKeysService::shortcutsKey, QByteArray(R"({"winKey":"start"})"));
+    Defaults::standard().setValue(WinKeysPrefs::shortcuts.name(), QByteArray(R"({"winKey":"start"})"));
     EXPECT_EQ(makeService()->options(), WinShortcutOptions());
 
     LaunchArgs::set({"Tessaran", "--winkeys-folder"});
@@ -228,7 +229,7 @@ TEST_F(WinKeysServiceTest, SelectRestoreAndNames)
     EXPECT_TRUE(service->currentIsOurs());
     EXPECT_EQ(service->currentSourceName(), QString::fromUtf8("Türkçe F (Windows) — Tessaran"));
     service->select(WinLayoutID::usEnglish); // one generated layout after another keeps the Mac one
-    EXPECT_EQ(Defaults::standard().value(WinKeysService::lastMacLayoutKey), InputSources::turkishPCID);
+    EXPECT_EQ(Defaults::standard().value(WinKeysPrefs::lastMacLayout.name()), InputSources::turkishPCID);
 
     service->restoreMacLayout();
     EXPECT_EQ(service->currentSourceID(), InputSources::turkishPCID);
@@ -255,7 +256,7 @@ TEST_F(WinKeysServiceTest, LayoutSeenBeforeOursIsRemembered)
     service->refresh();
     InputSources::select(WinLayouts::inputSourceID(WinLayoutID::turkishQ));
     service->refresh();
-    EXPECT_EQ(Defaults::standard().value(WinKeysService::lastMacLayoutKey), InputSources::usID);
+    EXPECT_EQ(Defaults::standard().value(WinKeysPrefs::lastMacLayout.name()), InputSources::usID);
     const auto table = service->macLayoutTable();
     ASSERT_TRUE(table);
     EXPECT_EQ(table->first, service->lastMacLayoutName());

@@ -77,8 +77,10 @@ const QString kCopySymbol = QStringLiteral("doc.on.doc");
 
 } // namespace
 
-DoctorContent::DoctorContent(DoctorStore &store, std::function<void(const QString &page)> showPage, QWidget *parent)
-    : QWidget(parent), m_store(store), m_showPage(std::move(showPage)), m_seenChecks(store.checks())
+DoctorContent::DoctorContent(DoctorStore &store, Pasteboard &pasteboard,
+                             std::function<void(const QString &page)> showPage, QWidget *parent)
+    : QWidget(parent), m_store(store), m_pasteboard(pasteboard), m_showPage(std::move(showPage)),
+      m_seenChecks(store.checks())
 {
     setObjectName(QStringLiteral("doctorContent"));
     auto *page = new QVBoxLayout(this);
@@ -358,15 +360,15 @@ void DoctorContent::openLink(DoctorLink link)
 
 void DoctorContent::copyCommand(const QString &command)
 {
-    Pasteboard::general().clearContents();
-    Pasteboard::general().setString(command);
+    m_pasteboard.clearContents();
+    m_pasteboard.setString(command);
     m_store.setMessage(DoctorPageModel::copiedMessage(command));
 }
 
 void DoctorContent::copyMarkdown()
 {
     const QString report = m_store.markdown();
-    Pasteboard::general().clearContents();
-    Pasteboard::general().setString(report);
+    m_pasteboard.clearContents();
+    m_pasteboard.setString(report);
     m_store.setMessage(DoctorPageModel::markdownCopiedMessage());
 }

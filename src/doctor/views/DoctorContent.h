@@ -12,6 +12,7 @@ class DoctorCheckRow;
 class DoctorSpinner;
 class DoctorStore;
 class DoctorText;
+class Pasteboard;
 class KitLabel;
 class QGridLayout;
 class QHBoxLayout;
@@ -26,7 +27,8 @@ class DoctorContent : public QWidget
     Q_OBJECT
 
 public:
-    DoctorContent(DoctorStore &store, std::function<void(const QString &page)> showPage, QWidget *parent = nullptr);
+    DoctorContent(DoctorStore &store, Pasteboard &pasteboard, std::function<void(const QString &page)> showPage,
+                  QWidget *parent = nullptr);
 
     const QSet<QString> &expanded() const { return m_expanded; }
     const QSet<QString> &userToggled() const { return m_userToggled; }
@@ -63,6 +65,7 @@ private:
     void redraw();
 
     DoctorStore &m_store;
+    Pasteboard &m_pasteboard;
     std::function<void(const QString &page)> m_showPage;
     QSet<QString> m_expanded;
     QSet<QString> m_userToggled;

@@ -83,21 +83,8 @@ QString displayName(const QUrl &url, const VolumeStore &volumes, const Workspace
 } // namespace Places
 
 QuickAccessStore::QuickAccessStore()
+    : m_paths(FilesPrefs::Settings::quickAccess.read(Defaults::standard()))
 {
-    const QVariant stored = Defaults::standard().value(key);
-    if (stored.metaType().id() == QMetaType::QVariantList || stored.metaType().id() == QMetaType::QStringList) {
-        QStringList paths;
-        bool allTexts = true;
-        for (const QVariant &v : stored.toList()) {
-            if (v.metaType().id() != QMetaType::QString) {
-                allTexts = false;
-                break;
-            }
-            paths.append(v.toString());
-        }
-        if (allTexts)
-            m_paths = paths;
-    }
 }
 
 void QuickAccessStore::pin(const QList<QUrl> &urls, std::optional<int> at)
@@ -123,7 +110,7 @@ void QuickAccessStore::update(const QStringList &paths)
     if (paths == m_paths)
         return;
     m_paths = paths;
-    Defaults::standard().setValue(key, QVariant(paths));
+    FilesPrefs::Settings::quickAccess.write(Defaults::standard(), paths);
     NotificationCenter::defaultCenter().post(didChangeNotification);
 }
 

@@ -28,11 +28,10 @@ QString displayName(const QUrl &url, const VolumeStore &volumes, const Workspace
 QString symbol(const QUrl &url);
 } // namespace Places
 
-// The pinned folders of the sidebar, kept under "files.quickAccess". Main thread.
+// The pinned folders of the sidebar, kept in FilesPrefs::Settings::quickAccess. Main thread.
 class QuickAccessStore
 {
 public:
-    static inline const QString key = QStringLiteral("files.quickAccess");
     static inline const QString didChangeNotification = QStringLiteral("TessaranFilesQuickAccessDidChange");
 
     QuickAccessStore(); // reads the standard defaults
@@ -75,6 +74,12 @@ inline const SettingKey<FileSortKey> sortKey{QStringLiteral("files.sortKey"), Fi
 inline const SettingKey<bool> sortAscending{QStringLiteral("files.sortAscending"), true, &SettingParse::strictBool};
 inline const SettingKey<QString> startFolder{QStringLiteral("files.startFolder"), QStringLiteral("home"),
                                              &SettingParse::text};
+inline const SettingKey<QStringList> quickAccess{QStringLiteral("files.quickAccess"), {}, &SettingParse::textList};
+// Where the windows were and how their columns and panes were laid out, as Qt saves them.
+inline const SettingKey<QByteArray> windowFrame{QStringLiteral("TessaranFilesWindow"), {}, &SettingParse::bytes};
+inline const SettingKey<QByteArray> splitState{QStringLiteral("TessaranFilesSplit"), {}, &SettingParse::bytes};
+inline const SettingKey<QByteArray> columnsState{QStringLiteral("TessaranFilesColumns"), {}, &SettingParse::bytes};
+inline const SettingKey<QByteArray> transferFrame{QStringLiteral("TessaranFilesTransfer"), {}, &SettingParse::bytes};
 } // namespace Settings
 
 inline const QString &showHiddenKey = Settings::showHidden.name();

@@ -36,7 +36,6 @@ namespace {
 
 BrowserViewController::Reader g_browserReader;
 int g_backgroundSortThreshold = 20000;
-const QString browserColumnsKey = QStringLiteral("TessaranFilesColumns");
 
 QString browserStandard(const QString &path)
 {
@@ -171,7 +170,7 @@ void BrowserViewController::buildView()
         m_table->setColumnWidth(c, widths[c]);
     header->setMinimumSectionSize(60);
     header->setStretchLastSection(false);
-    const QByteArray saved = Defaults::standard().value(browserColumnsKey).toByteArray();
+    const QByteArray saved = FilesPrefs::Settings::columnsState.read(Defaults::standard());
     if (!saved.isEmpty())
         header->restoreState(saved);
     // The name column takes whatever width the others leave (a saved layout brings back its
@@ -185,7 +184,7 @@ void BrowserViewController::buildView()
                                                                           : sizeColumn,
                              FilesPrefs::sortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
     auto saveColumns = [this] {
-        Defaults::standard().setValue(browserColumnsKey, m_table->horizontalHeader()->saveState());
+        FilesPrefs::Settings::columnsState.write(Defaults::standard(), m_table->horizontalHeader()->saveState());
     };
     connect(header, &QHeaderView::sectionResized, this, saveColumns);
     connect(header, &QHeaderView::sectionMoved, this, saveColumns);

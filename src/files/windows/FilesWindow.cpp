@@ -27,8 +27,6 @@
 
 namespace {
 
-const QString filesWindowFrameKey = QStringLiteral("TessaranFilesWindow");
-
 // The key's characters ignoring ⌘, ⌃ and ⌥: Qt's key with ⇧ already applied.
 QString filesKeyCharacters(const QKeyEvent &event)
 {
@@ -164,7 +162,7 @@ void FilesWindowHost::syncTabs()
 
 void FilesWindowHost::restoreFrame()
 {
-    const QByteArray saved = Defaults::standard().value(filesWindowFrameKey).toByteArray();
+    const QByteArray saved = FilesPrefs::Settings::windowFrame.read(Defaults::standard());
     m_quiet = true;
     const bool restored = !saved.isEmpty() && restoreGeometry(saved);
     if (!restored) {
@@ -188,7 +186,7 @@ void FilesWindowHost::setFrameQuietly(const QRect &frame)
 void FilesWindowHost::saveFrame()
 {
     if (!m_quiet && isVisible())
-        Defaults::standard().setValue(filesWindowFrameKey, saveGeometry());
+        FilesPrefs::Settings::windowFrame.write(Defaults::standard(), saveGeometry());
 }
 
 void FilesWindowHost::moveEvent(QMoveEvent *event)

@@ -35,8 +35,6 @@
 
 namespace {
 
-const QString filesSplitKey = QStringLiteral("TessaranFilesSplit");
-
 QString filesStandardized(const QString &path)
 {
     return path.isEmpty() ? path : QDir::cleanPath(path);
@@ -113,12 +111,12 @@ FilesWindowController::FilesWindowController(const FilesServices &services, cons
     m_split->setCollapsible(2, true);
     m_split->setStretchFactor(1, 1);
     m_split->setSizes({220, 600, 240});
-    const QByteArray savedSplit = Defaults::standard().value(filesSplitKey).toByteArray();
+    const QByteArray savedSplit = FilesPrefs::Settings::splitState.read(Defaults::standard());
     if (!savedSplit.isEmpty())
         m_split->restoreState(savedSplit);
     m_preview->view()->setVisible(FilesPrefs::previewPane());
     connect(m_split, &QSplitter::splitterMoved, this,
-            [this] { Defaults::standard().setValue(filesSplitKey, m_split->saveState()); });
+            [this] { FilesPrefs::Settings::splitState.write(Defaults::standard(), m_split->saveState()); });
     layout->addWidget(m_split, 1);
 
     m_window->host()->restoreFrame();

@@ -173,8 +173,9 @@ const std::optional<QString> &StartupContent::selectArgument()
 }
 
 StartupContent::StartupContent(StartupStore &store, Workspace &workspace, Dialogs &dialogs, const Desktop &desktop,
-                               QWidget *parent)
-    : QWidget(parent), m_store(store), m_workspace(workspace), m_dialogs(dialogs), m_images(store, desktop),
+                               Pasteboard &pasteboard, QWidget *parent)
+    : QWidget(parent), m_store(store), m_workspace(workspace), m_dialogs(dialogs), m_pasteboard(pasteboard),
+      m_images(store, desktop),
       m_selectArgument(selectArgument()), m_seenItems(store.items()),
       m_settings(StartupSettingsLink::find(workspace, store.userAutostartFolder()))
 {
@@ -643,15 +644,15 @@ QMenu *StartupContent::buildContextMenu(const QString &id, QWidget *parent)
             });
             break;
         case StartupMenuEntry::copyLabel:
-            menu->addAction(title, this, [label = item.label] {
-                Pasteboard::general().clearContents();
-                Pasteboard::general().setString(label);
+            menu->addAction(title, this, [this, label = item.label] {
+                m_pasteboard.clearContents();
+                m_pasteboard.setString(label);
             });
             break;
         case StartupMenuEntry::copyProgram:
-            menu->addAction(title, this, [program = *item.program] {
-                Pasteboard::general().clearContents();
-                Pasteboard::general().setString(program);
+            menu->addAction(title, this, [this, program = *item.program] {
+                m_pasteboard.clearContents();
+                m_pasteboard.setString(program);
             });
             break;
         }

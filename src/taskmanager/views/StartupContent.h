@@ -9,6 +9,7 @@
 
 class Desktop;
 class Dialogs;
+class Pasteboard;
 class KitLabel;
 class QComboBox;
 class QMenu;
@@ -32,7 +33,7 @@ class StartupContent : public QWidget
 
 public:
     StartupContent(StartupStore &store, Workspace &workspace, Dialogs &dialogs, const Desktop &desktop,
-                   QWidget *parent = nullptr);
+                   Pasteboard &pasteboard, QWidget *parent = nullptr);
     ~StartupContent() override;
 
     QList<StartupRow> rows() const;
@@ -89,6 +90,7 @@ private:
     StartupStore &m_store;
     Workspace &m_workspace;
     Dialogs &m_dialogs;
+    Pasteboard &m_pasteboard;
     StartupImages m_images;
     QString m_query;
     std::optional<StartupKind> m_kindFilter;

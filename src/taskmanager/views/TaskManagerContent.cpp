@@ -7,6 +7,7 @@
 #include "platform/Pasteboard.h"
 #include "platform/Workspace.h"
 #include "taskmanager/CPUScale.h"
+#include "taskmanager/TaskManagerPrefs.h"
 #include "taskmanager/TaskModel.h"
 #include "taskmanager/views/ProcTableModel.h"
 #include "taskmanager/views/TaskTable.h"
@@ -48,8 +49,8 @@ const std::optional<QStringList> &TaskManagerContent::debugExpand()
 }
 
 TaskManagerContent::TaskManagerContent(TaskModel &tasks, Workspace &workspace, Dialogs &dialogs,
-                                       QWidget *parent)
-    : QWidget(parent), m_tasks(tasks), m_workspace(workspace), m_dialogs(dialogs)
+                                       Pasteboard &pasteboard, Defaults &defaults, QWidget *parent)
+    : QWidget(parent), m_tasks(tasks), m_workspace(workspace), m_dialogs(dialogs), m_pasteboard(pasteboard)
 {
     setObjectName(QStringLiteral("taskManagerContent"));
     auto *v = new QVBoxLayout(this);
@@ -210,8 +211,8 @@ TaskManagerContent::TaskManagerContent(TaskModel &tasks, Workspace &workspace, D
     connect(m_table, &QTableView::customContextMenuRequested, this, &TaskManagerContent::showContextMenu);
     connect(&tasks, &TaskModel::snapshotChanged, this, &TaskManagerContent::onSnapshot);
     connect(&tasks, &TaskModel::usedMemoryChanged, this, &TaskManagerContent::refreshTiles);
-    connect(&Defaults::standard(), &Defaults::changed, this, [this](const QString &key) {
-        if (key == CPUScales::defaultsKey)
+    connect(&defaults, &Defaults::changed, this, [this](const QString &key) {
+        if (key == TaskManagerPrefs::cpuScale.name())
             m_table->viewport()->update();
     });
     refresh();
@@ -343,9 +344,9 @@ QMenu *TaskManagerContent::buildContextMenu(const QString &rowID, QWidget *paren
     }
     menu->addSeparator();
     if (node.command)
-        menu->addAction(QStringLiteral("Komutu Kopyala"), this, [command = *node.command] {
-            Pasteboard::general().clearContents();
-            Pasteboard::general().setString(command);
+        menu->addAction(QStringLiteral("Komutu Kopyala"), this, [this, command = *node.command] {
+            m_pasteboard.clearContents();
+            m_pasteboard.setString(command);
         });
     if (node.cwd)
         menu->addAction(QStringLiteral("Klasörü Dosya Yöneticisinde Göster"), this,
@@ -355,9 +356,9 @@ QMenu *TaskManagerContent::buildContextMenu(const QString &rowID, QWidget *paren
         menu->addAction(QStringLiteral("localhost:") + QString::number(port) + QStringLiteral(" Adresini Aç"),
                         this, [this, port] { openLocalhost(port); });
     }
-    menu->addAction(QStringLiteral("PID'i Kopyala"), this, [id = node.id] {
-        Pasteboard::general().clearContents();
-        Pasteboard::general().setString(QString::number(id));
+    menu->addAction(QStringLiteral("PID'i Kopyala"), this, [this, id = node.id] {
+        m_pasteboard.clearContents();
+        m_pasteboard.setString(QString::number(id));
     });
     return menu;
 }

@@ -5,7 +5,9 @@
 #include <QWidget>
 #include <optional>
 
+class Defaults;
 class Dialogs;
+class Pasteboard;
 class KitLabel;
 class ProcCellDelegate;
 class ProcIconView;
@@ -26,7 +28,8 @@ class TaskManagerContent : public QWidget
     Q_OBJECT
 
 public:
-    TaskManagerContent(TaskModel &tasks, Workspace &workspace, Dialogs &dialogs, QWidget *parent = nullptr);
+    TaskManagerContent(TaskModel &tasks, Workspace &workspace, Dialogs &dialogs, Pasteboard &pasteboard,
+                       Defaults &defaults, QWidget *parent = nullptr);
     ~TaskManagerContent() override;
 
     ProcRows &rowState() { return m_rows; }
@@ -64,6 +67,7 @@ private:
     TaskModel &m_tasks;
     Workspace &m_workspace;
     Dialogs &m_dialogs;
+    Pasteboard &m_pasteboard;
     ProcRows m_rows;
     std::optional<QString> m_selection;
     std::optional<ProcNode> m_pendingTree;

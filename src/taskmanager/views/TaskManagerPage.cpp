@@ -11,9 +11,10 @@
 #include <QVBoxLayout>
 
 TaskManagerPage::TaskManagerPage(TaskModel &tasks, StartupStore &startup, TaskManagerTabState &tabState,
-                                 Workspace &workspace, Dialogs &dialogs, const Desktop &desktop, QWidget *parent)
+                                 Workspace &workspace, Dialogs &dialogs, const Desktop &desktop,
+                                 Pasteboard &pasteboard, Defaults &defaults, QWidget *parent)
     : QWidget(parent), m_tasks(tasks), m_startup(startup), m_tabState(tabState), m_workspace(workspace),
-      m_dialogs(dialogs), m_desktop(desktop),
+      m_dialogs(dialogs), m_desktop(desktop), m_pasteboard(pasteboard), m_defaults(defaults),
       m_buttons(new QButtonGroup(this)), m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("taskManagerPage"));
@@ -51,11 +52,11 @@ void TaskManagerPage::showTab(TaskManagerTab tab)
         m_content->hide();
     }
     if (tab == TaskManagerTab::processes) {
-        m_content = new TaskManagerContent(m_tasks, m_workspace, m_dialogs);
+        m_content = new TaskManagerContent(m_tasks, m_workspace, m_dialogs, m_pasteboard, m_defaults);
     } else if (m_startupFactory) {
         m_content = m_startupFactory();
     } else {
-        m_content = new StartupContent(m_startup, m_workspace, m_dialogs, m_desktop);
+        m_content = new StartupContent(m_startup, m_workspace, m_dialogs, m_desktop, m_pasteboard);
     }
     m_layout->addWidget(m_content, 1);
 }

@@ -6,7 +6,9 @@
 #include <functional>
 
 class Desktop;
+class Defaults;
 class Dialogs;
+class Pasteboard;
 class QButtonGroup;
 class QVBoxLayout;
 class StartupStore;
@@ -24,7 +26,8 @@ public:
     using TabFactory = std::function<QWidget *()>;
 
     TaskManagerPage(TaskModel &tasks, StartupStore &startup, TaskManagerTabState &tabState, Workspace &workspace,
-                    Dialogs &dialogs, const Desktop &desktop, QWidget *parent = nullptr);
+                    Dialogs &dialogs, const Desktop &desktop, Pasteboard &pasteboard, Defaults &defaults,
+                    QWidget *parent = nullptr);
 
     // What the startup tab shows in place of the store's tab (tests).
     void setStartupFactory(TabFactory factory);
@@ -39,6 +42,8 @@ private:
     Workspace &m_workspace;
     Dialogs &m_dialogs;
     const Desktop &m_desktop;
+    Pasteboard &m_pasteboard;
+    Defaults &m_defaults;
     TabFactory m_startupFactory;
     QButtonGroup *m_buttons;
     QVBoxLayout *m_layout;

@@ -88,7 +88,7 @@ TEST_F(DoctorPageTest, FirstVisitDuringARunThenResults)
 {
     AppState &state = makeState();
     store.run();
-    DoctorContent page(store, [&state](const QString &target) { state.setSelected(target); });
+    DoctorContent page(store, Pasteboard::general(), [&state](const QString &target) { state.setSelected(target); });
     page.resize(900, 700);
     page.show();
     settle();
@@ -140,7 +140,7 @@ TEST_F(DoctorPageTest, ShownAgainWithinAMinute)
     store.run();
     finishRun();
     scheduler.advance(59);
-    DoctorContent page(store, [&state](const QString &target) { state.setSelected(target); });
+    DoctorContent page(store, Pasteboard::general(), [&state](const QString &target) { state.setSelected(target); });
     page.show();
     settle();
     EXPECT_EQ(runs, QList<int>{1});
@@ -158,7 +158,7 @@ TEST_F(DoctorPageTest, LinksCopiesAndTheMessageLine)
     AppState &state = makeState();
     store.run();
     finishRun();
-    DoctorContent page(store, [&state](const QString &target) { state.setSelected(target); });
+    DoctorContent page(store, Pasteboard::general(), [&state](const QString &target) { state.setSelected(target); });
     page.resize(900, 700);
     page.show();
     settle();
@@ -214,7 +214,7 @@ TEST_F(DoctorPageTest, HeaderNarrowsInTwoSteps)
     AppState &state = makeState();
     store.run();
     finishRun();
-    DoctorContent page(store, [&state](const QString &target) { state.setSelected(target); });
+    DoctorContent page(store, Pasteboard::general(), [&state](const QString &target) { state.setSelected(target); });
     page.show();
     QList<DoctorPageModel::Arrangement> seen;
     for (int width = 1400; width >= 300; width -= 10) {
@@ -272,7 +272,8 @@ TEST_F(DoctorPageTest, ScreenshotsFromAFakeToolsRun)
 
     PageSwitch::registerPage(QStringLiteral("doctor"), [&](const ModuleDescriptor &, PageContext &context) {
         AppState &state = context.state;
-        return new DoctorContent(real, [&state](const QString &page) { state.setSelected(page); });
+        return new DoctorContent(real, Pasteboard::general(),
+                                 [&state](const QString &page) { state.setSelected(page); });
     });
     AppState &s = makeState();
     s.setModuleEnabled(QStringLiteral("doctor"), true);

@@ -382,7 +382,7 @@ TEST_F(ServicesTest, PreferencesAndQuickAccess)
     EXPECT_EQ(d.value(FilesPrefs::sortKeyKey), QVariant("date"));
 
     // Quick access: a non-list value starts empty; equal lists write and post nothing.
-    d.setValue(QuickAccessStore::key, "nope");
+    d.setValue(FilesPrefs::Settings::quickAccess.name(), "nope");
     QuickAccessStore qa;
     EXPECT_TRUE(qa.paths().isEmpty());
     PostCounter posts(QuickAccessStore::didChangeNotification);

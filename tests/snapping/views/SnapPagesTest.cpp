@@ -20,6 +20,7 @@
 #include "platform/sim/SimEventTaps.h"
 #include "platform/sim/SimHotKeyRegistrar.h"
 #include "platform/sim/SimProcessTable.h"
+#include "quitonclose/RedQuitPrefs.h"
 #include "quitonclose/RedQuitService.h"
 #include "quitonclose/views/RedQuitContent.h"
 #include "shared/AppIdentity.h"
@@ -541,7 +542,7 @@ TEST_F(SnapPageTest, ExceptionsListStartsWithThisProgramAlone)
     page.triggerPicker()->setCurrentIndex(1);
     Q_EMIT page.triggerPicker()->activated(1);
     EXPECT_EQ(quit->trigger(), RedQuitTrigger::closeButtonOnly);
-    EXPECT_EQ(defaults->value(RedQuitService::triggerKey), QVariant(QStringLiteral("closeButtonOnly")));
+    EXPECT_EQ(defaults->value(RedQuitPrefs::trigger.name()), QVariant(QStringLiteral("closeButtonOnly")));
 }
 
 TEST_F(SnapPageTest, AddingApplicationsSkipsDuplicatesAndBundlesWithoutIdentifier)

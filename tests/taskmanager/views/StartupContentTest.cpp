@@ -180,7 +180,7 @@ protected:
 
     StartupContent &makeContent(bool show = true)
     {
-        content = std::make_unique<StartupContent>(*store, reveals, dialogs, desktop);
+        content = std::make_unique<StartupContent>(*store, reveals, dialogs, desktop, Pasteboard::general());
         content->resize(900, 640);
         if (show) {
             content->show();
@@ -540,7 +540,7 @@ TEST_F(StartupContentTest, StartupSelectPicksTheFirstScannedLabelOnce)
         store->setHome(home());
         store->loadLegacyItems();
         ASSERT_TRUE(QTest::qWaitFor([this] { return store->legacyState().kind == StartupStore::LegacyState::loaded; }));
-        content = std::make_unique<StartupContent>(*store, reveals, dialogs, desktop);
+        content = std::make_unique<StartupContent>(*store, reveals, dialogs, desktop, Pasteboard::general());
         content->setSelectArgument(c.value);
         content->show();
         ASSERT_TRUE(settle());
@@ -619,7 +619,7 @@ TEST_F(StartupContentTest, ChosenRowIsShownAndNoMatchSaysSo)
         const QString label = QStringLiteral("com.example.zz%1").arg(i, 2, 10, QLatin1Char('0'));
         writeFile(home() + "/Library/LaunchAgents/" + label + ".plist", agentPlist(label, {"/bin/true"}, true));
     }
-    content = std::make_unique<StartupContent>(*store, reveals, dialogs, desktop);
+    content = std::make_unique<StartupContent>(*store, reveals, dialogs, desktop, Pasteboard::general());
     content->resize(900, 640);
     content->setSelectArgument(QStringLiteral("com.example.zz59"));
     content->show();
@@ -718,7 +718,7 @@ void showInTaskPage(StartupStore &store)
 {
     PageSwitch::registerPage(QStringLiteral("taskmgr"), [&store](const ModuleDescriptor &, PageContext &context) {
         return new TaskManagerPage(context.tasks, store, ModuleServices::shared().taskTab(), context.workspace,
-                                   context.dialogs, context.desktop);
+                                   context.dialogs, context.desktop, context.pasteboard, context.defaults);
     });
 }
 

@@ -1,9 +1,10 @@
 #include "taskmanager/views/TaskManagerContent.h"
 
-#include "../../support/TempHome.h"
 #include "../../support/PageAudit.h"
+#include "../../support/TempHome.h"
 #include "../../support/WindowShots.h"
 #include "platform/AppActivation.h"
+#include "platform/Defaults.h"
 #include "platform/Dialogs.h"
 #include "platform/Dispatch.h"
 #include "platform/Pasteboard.h"
@@ -91,7 +92,8 @@ protected:
         table.add(viewProc(700, 1, "/opt/Tessaran.app/Contents/MacOS/Tessaran", 90));
         model = std::make_unique<TaskModel>(table, desktop);
         model->sample();
-        content = std::make_unique<TaskManagerContent>(*model, workspace, dialogs);
+        content = std::make_unique<TaskManagerContent>(*model, workspace, dialogs, Pasteboard::general(),
+                                                       Defaults::standard());
         content->resize(900, 600);
     }
 
@@ -524,7 +526,8 @@ TEST(TaskManagerTabTest, InitialTabFromTheLaunchArguments)
 TEST_F(TaskManagerContentTest, PageSwitchesTabsThroughTheSharedState)
 {
     TaskManagerTabState state;
-    TaskManagerPage page(*model, startup, state, workspace, dialogs, desktop);
+    TaskManagerPage page(*model, startup, state, workspace, dialogs, desktop, Pasteboard::general(),
+                         Defaults::standard());
     EXPECT_TRUE(qobject_cast<TaskManagerContent *>(page.currentContent()));
     page.findChild<QPushButton *>("tab_startup")->click();
     EXPECT_EQ(state.tab(), TaskManagerTab::startup);
@@ -542,7 +545,8 @@ TEST_F(TaskManagerContentTest, Screenshots)
     for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
         Appearance::apply(mode);
         TaskManagerTabState state;
-        TaskManagerPage page(*model, startup, state, workspace, dialogs, desktop);
+        TaskManagerPage page(*model, startup, state, workspace, dialogs, desktop, Pasteboard::general(),
+                             Defaults::standard());
         page.resize(860, 620);
         auto *tab = qobject_cast<TaskManagerContent *>(page.currentContent());
         tab->rowState().toggle("p100");

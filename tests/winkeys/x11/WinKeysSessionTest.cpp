@@ -10,6 +10,7 @@
 #include "platform/Workspace.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/x11/X11KeyboardSources.h"
+#include "winkeys/WinKeysPrefs.h"
 #include "winkeys/WinKeysService.h"
 #include "winkeys/views/WinKeysMenu.h"
 
@@ -178,7 +179,7 @@ TEST_F(WinKeysSessionTest, EnablingAddsAGroupSelectingTypesItAndRestoringGoesBac
     EXPECT_EQ(service->currentSourceID(), kOurs);
     EXPECT_EQ(service->currentSourceName(), QString::fromUtf8("Türkçe Q (Windows) — Tessaran"));
     EXPECT_TRUE(service->currentIsOurs());
-    EXPECT_EQ(Defaults::standard().value(WinKeysService::lastMacLayoutKey).toString(), "us");
+    EXPECT_EQ(Defaults::standard().value(WinKeysPrefs::lastMacLayout.name()).toString(), "us");
     // The server types ğ on the key right of P and @ with AltGr on Q.
     EXPECT_EQ(serverSymbols(QStringLiteral("AD11"), 2), QStringLiteral("gbreve, Gbreve"));
     EXPECT_EQ(serverSymbols(QStringLiteral("AD01"), 2), QStringLiteral("q, Q, at, NoSymbol"));
@@ -299,7 +300,7 @@ TEST_F(WinKeysSessionTest, MenuListsTheSessionsLayoutsAndSwitchesThem)
     menu.findChild<QAction *>(QStringLiteral("winkeys.menu.turkishQ"))->trigger();
     EXPECT_EQ(judge.group(), 2);
     EXPECT_TRUE(menu.findChild<QAction *>(QStringLiteral("winkeys.menu.turkishQ"))->isChecked());
-    EXPECT_EQ(Defaults::standard().value(WinKeysService::lastMacLayoutKey).toString(), "us");
+    EXPECT_EQ(Defaults::standard().value(WinKeysPrefs::lastMacLayout.name()).toString(), "us");
     menu.findChild<QAction *>(QStringLiteral("winkeys.menu.source.de"))->trigger();
     EXPECT_EQ(judge.group(), 1);
     EXPECT_TRUE(menu.findChild<QAction *>(QStringLiteral("winkeys.menu.source.de"))->isChecked());

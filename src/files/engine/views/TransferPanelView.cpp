@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "files/engine/FileFormat.h"
+#include "files/engine/Places.h"
 #include "platform/Defaults.h"
 #include "ui/KitLabel.h"
 #include "ui/Spacing.h"
@@ -23,7 +24,6 @@
 namespace {
 
 constexpr int panelWidth = 460;
-const QString panelFrameKey = QStringLiteral("TessaranFilesTransfer");
 
 // The window is created at the first showing and lives as long as the center.
 class TransferPanelHostImpl final : public TransferPanelHost
@@ -247,7 +247,7 @@ void TransferPanelWindow::present()
 {
     if (!m_placed) {
         m_placed = true;
-        const QByteArray saved = Defaults::standard().value(panelFrameKey).toByteArray();
+        const QByteArray saved = FilesPrefs::Settings::transferFrame.read(Defaults::standard());
         if (saved.isEmpty() || !restoreGeometry(saved)) {
             resize(panelWidth, 150);
             if (QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -272,7 +272,7 @@ void TransferPanelWindow::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
     if (m_placed && isVisible())
-        Defaults::standard().setValue(panelFrameKey, saveGeometry());
+        FilesPrefs::Settings::transferFrame.write(Defaults::standard(), saveGeometry());
 }
 
 void TransferPanelWindow::closeEvent(QCloseEvent *event)
