@@ -148,8 +148,10 @@ TEST_F(ContextMenuCommandLineRun, RegisterSyncsAfterAllWritesAndMakesNoFolderTwi
     const QProcessEnvironment env = desktop();
     writeScript(scratch() + QStringLiteral("/bin/nautilus"), "exit 0\n"); // a file for each action
     const QString trace = scratch() + QStringLiteral("/strace.txt");
+    // A sanitizer build's leak check cannot run under a tracer; the calls counted are the same.
     useApplication(writeScript(
         scratch() + QStringLiteral("/traced"),
+        "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"\n"
         "exec " + strace.toUtf8() + " -f -qq -y -o " + trace.toUtf8() +
             " -e trace=openat,fsync,fdatasync,syncfs,mkdir,mkdirat,rename " TESSARAN_BUILD_DIR
             "/Tessaran.app/Contents/MacOS/Tessaran \"$@\"\n"));

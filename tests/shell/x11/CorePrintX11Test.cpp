@@ -95,7 +95,9 @@ TEST_F(CorePrintX11Test, DesktopPrintAsksLittleOfTheOwners)
         GTEST_SKIP() << "strace is not installed";
     openWindows();
     const QString trace = scratch() + QStringLiteral("/strace.txt");
+    // A sanitizer build's leak check cannot run under a tracer; the calls counted are the same.
     useApplication(writeScript(scratch() + QStringLiteral("/traced"),
+                               "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"\n"
                                "exec " + strace.toUtf8() + " -f -qq -o " + trace.toUtf8() +
                                    " -e trace=pidfd_open,open,openat,stat,newfstatat,statx " +
                                    scratch().toUtf8() + "/Copy.app/Contents/MacOS/Tessaran \"$@\"\n"));
