@@ -11,6 +11,7 @@
 #include "ui/KeyCaps.h"
 #include "ui/KitLabel.h"
 #include "ui/Panel.h"
+#include "ui/PopUpButton.h"
 #include "ui/ScrollStyle.h"
 #include "ui/Segmented.h"
 #include "ui/SettingRow.h"
@@ -113,7 +114,7 @@ FilesPageContent::FilesPageContent(FilesWindows &windows, QuickAccessStore &quic
     // Preferences.
     auto *prefs = new Panel;
     prefs->body()->setSpacing(Spacing::s);
-    m_start = new QComboBox;
+    m_start = new PopUpButton;
     m_start->setObjectName(QStringLiteral("files.pageStart"));
     m_start->setAccessibleName(QStringLiteral("Açılış klasörü"));
     for (const auto &[title, value] : filesPageStartChoices())
