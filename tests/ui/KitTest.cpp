@@ -10,6 +10,7 @@
 #include "ui/PopUpButton.h"
 #include "ui/SystemColor.h"
 #include "ui/Appearance.h"
+#include "WindowShots.h"
 #include "ui/ScrollStyle.h"
 #include "ui/Spacing.h"
 #include "ui/StatRow.h"
@@ -447,6 +448,8 @@ TEST(KitStyleTest, MenusAreRounded)
         EXPECT_EQ(middle.alpha(), 255);
         EXPECT_TRUE(corner.alpha() == 0 || (!menu.mask().isEmpty() && !menu.mask().contains(QPoint(0, 0))))
             << "a square corner: " << corner.name(QColor::HexArgb).toStdString();
+        shot.save(WindowShots::path(mode == Appearance::Mode::dark ? QStringLiteral("kit-menu-dark.png")
+                                                                   : QStringLiteral("kit-menu.png")));
         menu.close();
     }
     Appearance::apply(Appearance::Mode::light);

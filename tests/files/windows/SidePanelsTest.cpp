@@ -1,5 +1,6 @@
 #include "FilesWindowsFixture.h"
 #include "TestWait.h"
+#include "WindowShots.h"
 #include "files/engine/FileItem.h"
 #include "files/windows/FilesSidebar.h"
 #include "files/windows/PreviewViewController.h"
@@ -317,6 +318,7 @@ TEST(VolumeRows, CellLook)
     EXPECT_EQ(cell.detailLabel()->geometry().top(), cell.bar()->geometry().bottom() + 1 + 1);
     EXPECT_LE(cell.detailLabel()->geometry().bottom() + 1, 42);
     EXPECT_EQ(cell.detailLabel()->palette().color(QPalette::WindowText), SystemColor::secondaryLabel());
+    cell.grab().save(WindowShots::path(QStringLiteral("files-volume-row.png")));
 
     cell.resize(120, 42);
     QCoreApplication::processEvents();
