@@ -27,7 +27,13 @@ QColor handleColour(bool hover)
 class ThinBarStyle final : public QProxyStyle
 {
 public:
-    ThinBarStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+    // Over the application's style by name; a style of our own (a proxy) has none, and Fusion is
+    // what it builds on.
+    ThinBarStyle()
+        : QProxyStyle(QStyleFactory::create(QApplication::style()->name().isEmpty() ? QStringLiteral("Fusion")
+                                                                                      : QApplication::style()->name()))
+    {
+    }
 
     static constexpr int extent = 10;
     static constexpr int minimumHandle = 30;
