@@ -21,6 +21,13 @@ bool ksRounded(const QWidget *widget)
     return qobject_cast<const QMenu *>(widget) || ksIsTip(widget);
 }
 
+// The list a pop-up button opens: its list view paints up to the window's edges, so its corners
+// are cut out of the window whether or not the display blends.
+bool ksIsComboList(const QWidget *widget)
+{
+    return widget && widget->inherits("QComboBoxPrivateContainer");
+}
+
 int ksRadius(const QWidget *widget)
 {
     return ksIsTip(widget) ? KitStyle::tipRadius : KitStyle::menuRadius;
@@ -46,6 +53,10 @@ KitStyle::KitStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"
 void KitStyle::polish(QWidget *widget)
 {
     QProxyStyle::polish(widget);
+    if (ksIsComboList(widget)) {
+        widget->installEventFilter(this);
+        return;
+    }
     if (!ksRounded(widget))
         return;
     // Blended, the corners are see-through; on a plain X server they are cut out of the window.
@@ -57,7 +68,7 @@ void KitStyle::polish(QWidget *widget)
 
 void KitStyle::unpolish(QWidget *widget)
 {
-    if (ksRounded(widget))
+    if (ksRounded(widget) || ksIsComboList(widget))
         widget->removeEventFilter(this);
     QProxyStyle::unpolish(widget);
 }
@@ -65,7 +76,7 @@ void KitStyle::unpolish(QWidget *widget)
 bool KitStyle::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
-        if (auto *widget = qobject_cast<QWidget *>(watched); widget && ksRounded(widget))
+        if (auto *widget = qobject_cast<QWidget *>(watched); widget && (ksRounded(widget) || ksIsComboList(widget)))
             ShapedWindow::setRoundedMask(widget, widget->rect(), ksRadius(widget), true);
     return QProxyStyle::eventFilter(watched, event);
 }

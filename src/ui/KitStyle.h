@@ -2,8 +2,8 @@
 
 #include <QProxyStyle>
 
-// The application's style: the desktop style's controls, with pop-up menus and tool tips drawn
-// rounded in the window's colours, as the kit's own panels are (the desktop style's are square).
+// The application's style: the desktop style's controls, with pop-up menus, tool tips and the
+// lists of pop-up buttons rounded, as the kit's own panels are (the desktop style's are square).
 class KitStyle final : public QProxyStyle
 {
 public:

@@ -19,9 +19,11 @@
 #include "ui/Symbols.h"
 #include "ui/SystemColor.h"
 
+#include <QAbstractItemView>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMenu>
+#include <QStyleFactory>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -453,6 +455,27 @@ TEST(KitStyleTest, MenusAreRounded)
         menu.close();
     }
     Appearance::apply(Appearance::Mode::light);
+}
+
+// As the application's style, it cuts the list a pop-up button opens to rounded corners too.
+TEST(KitStyleTest, PopUpListsAreRounded)
+{
+    const QString before = QApplication::style()->name();
+    QApplication::setStyle(new KitStyle);
+    {
+        PopUpButton picker;
+        for (const QString &choice : {QStringLiteral("Ev"), QStringLiteral("Masaüstü"), QStringLiteral("Belgeler")})
+            picker.addItem(choice);
+        picker.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+        picker.showPopup();
+        QWidget *list = picker.view()->window();
+        ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible() && !list->mask().isEmpty(); }, 2000));
+        EXPECT_FALSE(list->mask().contains(QPoint(0, 0))) << "a square corner";
+        EXPECT_TRUE(list->mask().contains(list->rect().center()));
+        picker.hidePopup();
+    }
+    QApplication::setStyle(QStyleFactory::create(before.isEmpty() ? QStringLiteral("Fusion") : before));
 }
 
 // A picker is the kit's pop-up: a desktop-style one (square, a grey gradient in dark) is a fault.
