@@ -25,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
@@ -216,6 +217,10 @@ TEST_F(FilesWindowsTest, ListsScrollWithThePagesBars)
     auto *outline = w->window()->host()->findChild<SidebarOutlineView *>();
     ASSERT_TRUE(outline);
     EXPECT_TRUE(outline->verticalScrollBar()->property(ScrollStyle::kitBarProperty).toBool());
+    // The search field's help names the key as this keyboard labels it.
+    auto *search = w->window()->host()->findChild<QLineEdit *>(QStringLiteral("files.search"));
+    ASSERT_TRUE(search);
+    EXPECT_TRUE(search->toolTip().contains(QStringLiteral("Enter ile alt klasörlerde"))) << search->toolTip().toStdString();
     windows.closeAll();
     flush();
 }
