@@ -18,6 +18,7 @@
 #include "ui/KitLabel.h"
 #include "ui/PageHeader.h"
 #include "ui/Panel.h"
+#include "ui/PopUpButton.h"
 #include "ui/ScrollStyle.h"
 #include "ui/StatRow.h"
 #include "ui/StatTile.h"
@@ -192,7 +193,7 @@ QWidget *OverviewPage::buildSettings()
                                  QStringLiteral("Tessaran menü çubuğunda sessizce çalışır."), m_login));
     panel->addWidget(overviewDivider());
 
-    m_cpuScale = new QComboBox;
+    m_cpuScale = new PopUpButton;
     m_cpuScale->setObjectName(QStringLiteral("cpuScalePicker"));
     m_cpuScale->setAccessibleName(QStringLiteral("İşlemci yüzdesi"));
     m_cpuScale->setSizeAdjustPolicy(QComboBox::AdjustToContents);

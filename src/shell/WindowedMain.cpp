@@ -27,10 +27,10 @@
 #include "switcher/views/AltTabPanelWindow.h"
 #include "ui/Appearance.h"
 #include "ui/ApplicationChooser.h"
+#include "ui/KitStyle.h"
 #include "ui/QtTurkish.h"
 
 #include <QApplication>
-#include <QStyleFactory>
 #include <QThreadPool>
 #include <cstdio>
 #include <sys/socket.h>
@@ -78,8 +78,9 @@ extern "C" __attribute__((visibility("default"))) int tessaran_windowed_main(int
     // Idle pool threads wait without a time-out: each expiring thread would wake the program once
     // more for nothing, and the painter's large fills start them again soon after.
     QThreadPool::globalInstance()->setExpiryTimeout(-1);
-    // One look on every desktop; the kit paints the rest itself.
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // One look on every desktop (the desktop style Fusion, with the kit's rounded menus and tool
+    // tips); the kit paints the rest itself.
+    QApplication::setStyle(new KitStyle);
     Appearance::apply(Appearance::Mode::light);
     // File types, folders and applications take their icons from the same installed theme as the
     // pages' symbols when the desktop names no theme.

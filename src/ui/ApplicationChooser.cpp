@@ -5,6 +5,7 @@
 #include "shared/TurkishText.h"
 #include "ui/Buttons.h"
 #include "ui/KitPaint.h"
+#include "ui/ScrollStyle.h"
 #include "ui/SearchField.h"
 #include "ui/Spacing.h"
 #include "ui/SystemColor.h"
@@ -15,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -24,13 +26,40 @@ namespace {
 constexpr int kChooserPathRole = Qt::UserRole + 1;
 constexpr int kChooserIconSize = 24;
 
-QIcon chooserIcon(const DesktopEntry &entry)
+QIcon chooserThemeIcon(const DesktopEntry &entry)
 {
     if (entry.icon.startsWith(QLatin1Char('/')) && QFileInfo(entry.icon).isFile())
         return QIcon(entry.icon);
     if (!entry.icon.isEmpty() && QIcon::hasThemeIcon(entry.icon))
         return QIcon::fromTheme(entry.icon);
     return QIcon::fromTheme(QString::fromLatin1(IconTheme::genericApplication));
+}
+
+// Every row's icon at the list's one size: an icon whose theme or file has only smaller pictures
+// would otherwise be drawn small, and the list starts its name that much further left.
+QIcon chooserIcon(const DesktopEntry &entry)
+{
+    const QIcon source = chooserThemeIcon(entry);
+    QIcon sized;
+    for (const qreal ratio : {1.0, 2.0}) {
+        const QSize side = QSize(kChooserIconSize, kChooserIconSize) * ratio;
+        QPixmap picture = source.pixmap(QSize(kChooserIconSize, kChooserIconSize), ratio);
+        if (picture.isNull())
+            continue;
+        if (picture.size() != side) {
+            const QPixmap scaled =
+                picture.scaled(side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            QPixmap canvas(side);
+            canvas.fill(Qt::transparent);
+            QPainter paint(&canvas);
+            paint.drawPixmap((side.width() - scaled.width()) / 2, (side.height() - scaled.height()) / 2, scaled);
+            paint.end();
+            picture = canvas;
+        }
+        picture.setDevicePixelRatio(ratio);
+        sized.addPixmap(picture);
+    }
+    return sized;
 }
 
 bool chooserMatches(const DesktopEntry &entry, const QString &foldedFilter)
@@ -93,6 +122,7 @@ ApplicationChooser::ApplicationChooser(const Dialogs::ApplicationPanel &panel, c
     m_list->setObjectName(QStringLiteral("applicationChooserList"));
     m_list->setIconSize(QSize(kChooserIconSize, kChooserIconSize));
     m_list->setUniformItemSizes(true);
+    ScrollStyle::apply(m_list); // the pages' thin bars, not the desktop style's square ones
     m_list->setSelectionMode(panel.allowsMultipleSelection ? QAbstractItemView::ExtendedSelection
                                                            : QAbstractItemView::SingleSelection);
     m_list->installEventFilter(this);

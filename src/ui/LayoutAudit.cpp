@@ -234,6 +234,8 @@ void laWalk(const QWidget *w, const QWidget *page, QStringList &out)
             for (const QScrollBar *bar : {area->verticalScrollBar(), area->horizontalScrollBar()})
                 if (bar->isVisible() && !bar->property(ScrollStyle::kitBarProperty).toBool())
                     out << QStringLiteral("%1: a scroll bar not in the pages' style").arg(laName(area));
+        if (qobject_cast<const QComboBox *>(cw) && cw->property("kitStyle").toString() != QLatin1String("popUp"))
+            out << QStringLiteral("%1: a picker not in the pages' style").arg(laName(cw));
         if (laIsControl(cw)) {
             if (const auto fault = laTextFault(cw))
                 out << *fault;

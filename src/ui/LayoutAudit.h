@@ -7,7 +7,7 @@ class QWidget;
 // What a person would see as broken on a laid-out page: a text cut off without an ellipsis (a
 // label, button or picker narrower or shorter than its text) and a control that lies partly or
 // wholly outside the page (beyond its parent's edges, or beyond a scrolling page's sides), and a
-// shown scroll bar in another style than the pages' thin one.
+// shown scroll bar or picker in another style than the pages' own (thin bars, the kit's pop-up).
 // Only what is shown is looked at; a hidden tab or a closed section is not.
 namespace LayoutAudit {
 

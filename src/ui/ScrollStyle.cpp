@@ -27,7 +27,13 @@ QColor handleColour(bool hover)
 class ThinBarStyle final : public QProxyStyle
 {
 public:
-    ThinBarStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+    // Over the application's style by name; a style of our own (a proxy) has none, and Fusion is
+    // what it builds on.
+    ThinBarStyle()
+        : QProxyStyle(QStyleFactory::create(QApplication::style()->name().isEmpty() ? QStringLiteral("Fusion")
+                                                                                      : QApplication::style()->name()))
+    {
+    }
 
     static constexpr int extent = 10;
     static constexpr int minimumHandle = 30;
@@ -153,11 +159,28 @@ void ScrollStyle::apply(QAbstractScrollArea *area)
             "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"
             "QScrollBar:horizontal { background: transparent; height: 10px; margin: 0px 2px 2px 2px; }"
             "QScrollBar::handle:horizontal { background: %1; border-radius: 3px; min-width: 30px; margin: "
-            "1px 0px; }")
+            "1px 0px; }"
+            // With nothing to scroll the sheet would draw the handle along the whole bar.
+            "QScrollBar[kitNothingToScroll=\"true\"]::handle { background: transparent; }")
             .arg(rgba(handle), rgba(hover));
     for (QScrollBar *bar : {area->verticalScrollBar(), area->horizontalScrollBar()}) {
         bar->setStyleSheet(sheet);
         bar->setProperty(kitBarProperty, true);
+        const auto mark = [bar] {
+            const bool nothing = bar->minimum() == bar->maximum();
+            if (bar->property("kitNothingToScroll").toBool() == nothing && bar->property("kitNothingToScroll").isValid())
+                return;
+            bar->setProperty("kitNothingToScroll", nothing);
+            // The sheet reads the property when the bar is polished.
+            bar->style()->unpolish(bar);
+            bar->style()->polish(bar);
+            bar->update();
+        };
+        if (!bar->property("kitWatchesRange").toBool()) {
+            bar->setProperty("kitWatchesRange", true);
+            QObject::connect(bar, &QAbstractSlider::rangeChanged, bar, mark);
+        }
+        mark();
     }
 }
 

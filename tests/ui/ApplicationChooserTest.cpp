@@ -197,6 +197,35 @@ TEST_F(ApplicationChooserTest, TheApplicationsDialogsAnswerWithTheChosenEntries)
     Dialogs::setShared(nullptr);
 }
 
+// Every row's icon takes the list's icon size, whatever sizes its picture comes in: a small one
+// would be drawn small and its name would start left of the others'.
+TEST_F(ApplicationChooserTest, EveryIconTakesTheListsSize)
+{
+    const auto picture = [this](const QString &name, int side) {
+        QImage image(side, side, QImage::Format_ARGB32);
+        image.fill(QColor(30, 120, 200));
+        const QString path = scratch() + QLatin1Char('/') + name;
+        EXPECT_TRUE(image.save(path));
+        return path;
+    };
+    entry(dirs.dataHome, QStringLiteral("small.desktop"),
+          "Name=Küçük\nExec=/bin/true\nIcon=" + picture(QStringLiteral("small.png"), 16).toUtf8() + "\n");
+    entry(dirs.dataHome, QStringLiteral("large.desktop"),
+          "Name=Büyük\nExec=/bin/true\nIcon=" + picture(QStringLiteral("large.png"), 48).toUtf8() + "\n");
+    ApplicationChooser chooser(Dialogs::ApplicationPanel{}, dirs);
+    chooser.show();
+    const auto *list = chooser.findChild<QListWidget *>(QStringLiteral("applicationChooserList"));
+    int looked = 0;
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->text() != QStringLiteral("Küçük") && list->item(i)->text() != QStringLiteral("Büyük"))
+            continue;
+        ++looked;
+        SCOPED_TRACE(list->item(i)->text().toStdString());
+        EXPECT_EQ(list->item(i)->icon().actualSize(list->iconSize()), list->iconSize());
+    }
+    EXPECT_EQ(looked, 2);
+}
+
 // The chooser as users see it, light and dark, with a filter typed: it fits, and the picture saved
 // for a person to look at shows more than one flat colour.
 TEST_F(ApplicationChooserTest, Screenshots)

@@ -3,12 +3,14 @@
 #include "ui/FormatMemory.h"
 #include "ui/KeyCaps.h"
 #include "ui/KitLabel.h"
+#include "ui/KitStyle.h"
 #include "ui/LayoutAudit.h"
 #include "ui/Meter.h"
 #include "ui/PermissionCard.h"
 #include "ui/PopUpButton.h"
 #include "ui/SystemColor.h"
 #include "ui/Appearance.h"
+#include "WindowShots.h"
 #include "ui/ScrollStyle.h"
 #include "ui/Spacing.h"
 #include "ui/StatRow.h"
@@ -17,8 +19,11 @@
 #include "ui/Symbols.h"
 #include "ui/SystemColor.h"
 
+#include <QAbstractItemView>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QMenu>
+#include <QStyleFactory>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -351,6 +356,37 @@ TEST(KitPageColumn, FillsThePageAndScrollsAColumnStretchedToTheWidth)
     EXPECT_EQ(area->widget()->width(), area->viewport()->width());
 }
 
+// A page's bar is always there, but with nothing to scroll it draws no handle (the sheet would
+// draw one along the whole bar); once the page outgrows its window, the handle shows.
+TEST(KitPageColumn, DrawsNoHandleWithNothingToScroll)
+{
+    QWidget page;
+    auto *area = new QScrollArea;
+    QVBoxLayout *column = ScrollStyle::addPageColumn(&page, area);
+    auto *body = new QWidget;
+    body->setMinimumHeight(100);
+    column->addWidget(body);
+    page.resize(400, 300);
+    page.show();
+    QCoreApplication::processEvents();
+    QScrollBar *bar = area->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_EQ(bar->maximum(), 0);
+    const auto inked = [bar] {
+        const QImage shot = bar->grab().toImage();
+        const QColor corner = shot.pixelColor(0, 0);
+        int count = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                count += shot.pixelColor(x, y) != corner;
+        return count;
+    };
+    EXPECT_EQ(inked(), 0) << "a handle with nothing to scroll";
+    body->setMinimumHeight(900);
+    ASSERT_TRUE(QTest::qWaitFor([bar] { return bar->maximum() > 0; }, 2000));
+    EXPECT_GT(inked(), 0) << "no handle on a page that scrolls";
+}
+
 TEST(KitPageColumn, KeepsAPagesOwnScrollingAndMargins)
 {
     QWidget page;
@@ -393,6 +429,73 @@ TEST(KitLayoutAudit, ReportsCutTextsAndControlsOutsideThePage)
     EXPECT_TRUE(all.contains(QStringLiteral("px high"))) << all.toStdString();
     EXPECT_FALSE(all.contains(QStringLiteral("'Tamam'"))) << all.toStdString();
     EXPECT_EQ(faults.size(), 3) << all.toStdString(); // the "…" line is no fault
+}
+
+// The application's style draws a pop-up menu rounded: its corners are left clear (see-through
+// where the display blends, cut out of the window where it does not), its rows drawn as ever.
+TEST(KitStyleTest, MenusAreRounded)
+{
+    KitStyle style;
+    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
+        Appearance::apply(mode);
+        QMenu menu;
+        menu.setStyle(&style);
+        menu.addAction(QStringLiteral("Aç"));
+        menu.addAction(QStringLiteral("Dosya yöneticisinde göster"));
+        menu.popup(QPoint(100, 100));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+        const QImage shot = menu.grab().toImage();
+        const QColor corner = shot.pixelColor(0, 0);
+        const QColor middle = shot.pixelColor(shot.width() / 2, 2);
+        EXPECT_EQ(middle.alpha(), 255);
+        EXPECT_TRUE(corner.alpha() == 0 || (!menu.mask().isEmpty() && !menu.mask().contains(QPoint(0, 0))))
+            << "a square corner: " << corner.name(QColor::HexArgb).toStdString();
+        shot.save(WindowShots::path(mode == Appearance::Mode::dark ? QStringLiteral("kit-menu-dark.png")
+                                                                   : QStringLiteral("kit-menu.png")));
+        menu.close();
+    }
+    Appearance::apply(Appearance::Mode::light);
+}
+
+// As the application's style, it cuts the list a pop-up button opens to rounded corners too.
+TEST(KitStyleTest, PopUpListsAreRounded)
+{
+    const QString before = QApplication::style()->name();
+    QApplication::setStyle(new KitStyle);
+    {
+        PopUpButton picker;
+        for (const QString &choice : {QStringLiteral("Ev"), QStringLiteral("Masaüstü"), QStringLiteral("Belgeler")})
+            picker.addItem(choice);
+        picker.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+        picker.showPopup();
+        QWidget *list = picker.view()->window();
+        ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible() && !list->mask().isEmpty(); }, 2000));
+        EXPECT_FALSE(list->mask().contains(QPoint(0, 0))) << "a square corner";
+        EXPECT_TRUE(list->mask().contains(list->rect().center()));
+        picker.hidePopup();
+    }
+    QApplication::setStyle(QStyleFactory::create(before.isEmpty() ? QStringLiteral("Fusion") : before));
+}
+
+// A picker is the kit's pop-up: a desktop-style one (square, a grey gradient in dark) is a fault.
+TEST(KitLayoutAudit, ReportsAPickerNotInThePagesStyle)
+{
+    QWidget page;
+    page.resize(300, 100);
+    auto *plain = new QComboBox(&page);
+    plain->setObjectName(QStringLiteral("plainPicker"));
+    plain->addItem(QStringLiteral("Ev"));
+    plain->setGeometry(10, 10, 120, 26);
+    auto *kit = new PopUpButton(&page);
+    kit->setObjectName(QStringLiteral("kitPicker"));
+    kit->addItem(QStringLiteral("Ev"));
+    kit->setGeometry(10, 50, 120, 26);
+    page.show();
+    QApplication::processEvents();
+    const QString all = LayoutAudit::problems(&page).join(QLatin1Char('\n'));
+    EXPECT_TRUE(all.contains(QStringLiteral("plainPicker"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("kitPicker"))) << all.toStdString();
 }
 
 // An empty list's hint laid over it is the page's text: cut, it is reported; the list's own

@@ -7,6 +7,7 @@
 #include "shared/ContextMenuItemKind.h"
 #include "ui/Chip.h"
 #include "ui/KitLabel.h"
+#include "ui/PopUpButton.h"
 #include "ui/RowList.h"
 #include "ui/SettingRow.h"
 #include "ui/Spacing.h"
@@ -126,7 +127,7 @@ private:
 
 MenuItemsPanel::MenuItemsPanel(ContextMenuStore &store, int rowHeight, QWidget *parent)
     : Panel(0, parent), m_store(store), m_rowHeight(rowHeight), m_list(new RowList),
-      m_terminal(new QComboBox), m_rename(new Switch)
+      m_terminal(new PopUpButton), m_rename(new Switch)
 {
     setObjectName(QStringLiteral("contextmenu.items"));
     auto *header = new QHBoxLayout;

@@ -132,7 +132,7 @@ Message message(const MessageInput &input)
     if (!input.query.isEmpty())
         return {true, QStringLiteral("magnifyingglass"),
                 QStringLiteral("“") + input.query +
-                    QStringLiteral("” ile eşleşen öğe yok.\nAlt klasörlerde aramak için Return'e basın."),
+                    QStringLiteral("” ile eşleşen öğe yok.\nAlt klasörlerde aramak için Enter'e basın."),
                 false};
     return {true, QStringLiteral("folder"), QStringLiteral("Bu klasör boş."), false};
 }

@@ -7,6 +7,7 @@
 #include "files/windows/BrowserRules.h"
 #include "files/windows/BrowserViewController.h"
 #include "platform/KeyDownMonitor.h"
+#include "ui/ScrollStyle.h"
 #include "ui/SystemColor.h"
 
 #include <QApplication>
@@ -325,6 +326,7 @@ void BrowserDropTarget::drop(QAbstractItemView *view, BrowserViewController *bro
 DetailsTableView::DetailsTableView(QWidget *parent) : QTableView(parent)
 {
     setObjectName(QStringLiteral("files.table"));
+    ScrollStyle::applyPainted(this); // the pages' thin bars; they repaint as the list scrolls
     setShowGrid(false);
     setAlternatingRowColors(true);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -413,6 +415,7 @@ IconsCollectionView::IconsCollectionView(ThumbnailCache &thumbnails, QWidget *pa
     : QListView(parent), m_thumbnails(thumbnails)
 {
     setObjectName(QStringLiteral("files.icons"));
+    ScrollStyle::applyPainted(this);
     setViewMode(QListView::IconMode);
     setMovement(QListView::Static);
     setResizeMode(QListView::Adjust);

@@ -11,6 +11,7 @@
 #include "ui/KeyCaps.h"
 #include "ui/KitLabel.h"
 #include "ui/Panel.h"
+#include "ui/PopUpButton.h"
 #include "ui/ScrollStyle.h"
 #include "ui/Segmented.h"
 #include "ui/SettingRow.h"
@@ -28,6 +29,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -113,7 +116,7 @@ FilesPageContent::FilesPageContent(FilesWindows &windows, QuickAccessStore &quic
     // Preferences.
     auto *prefs = new Panel;
     prefs->body()->setSpacing(Spacing::s);
-    m_start = new QComboBox;
+    m_start = new PopUpButton;
     m_start->setObjectName(QStringLiteral("files.pageStart"));
     m_start->setAccessibleName(QStringLiteral("Açılış klasörü"));
     for (const auto &[title, value] : filesPageStartChoices())
@@ -185,13 +188,14 @@ FilesPageContent::FilesPageContent(FilesWindows &windows, QuickAccessStore &quic
         {filesKeys({KeyNames::control, QStringLiteral("T")}), QStringLiteral("Yeni sekme")},
         {filesKeys({KeyNames::control, KeyNames::shift, QStringLiteral("N")}), QStringLiteral("Yeni klasör")},
     };
+    QList<KeyCaps *> caps;
     for (int i = 0; i < rows.size(); ++i) {
         auto *entry = new QWidget;
         auto *row = new QHBoxLayout(entry);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(Spacing::s);
         auto *cap = new KeyCaps({rows[i].first}, true);
-        cap->setMinimumWidth(44);
+        caps.append(cap);
         row->addWidget(cap, 0, Qt::AlignLeft);
         // One line: cut with "…" where the column runs out.
         auto *text = new KitLabel(rows[i].second);
@@ -199,7 +203,15 @@ FilesPageContent::FilesPageContent(FilesWindows &windows, QuickAccessStore &quic
         row->addWidget(text, 1);
         grid->addWidget(entry, i / 2, i % 2);
     }
+    // Every cap as wide as the widest (at least 44): the keys' names here ("Backspace",
+    // "Ctrl+Shift+N") outgrow 44, and the descriptions would start wherever their cap ends.
+    int capWidth = 44;
+    for (const KeyCaps *cap : caps)
+        capWidth = std::max(capWidth, cap->sizeHint().width());
+    for (KeyCaps *cap : caps)
+        cap->setMinimumWidth(capWidth);
     auto *gridWidget = new QWidget;
+    gridWidget->setObjectName(QStringLiteral("files.keyList"));
     gridWidget->setLayout(grid);
     keys->addWidget(gridWidget);
     layout->addWidget(keys);

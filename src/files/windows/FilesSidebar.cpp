@@ -11,6 +11,8 @@
 #include "platform/KeyDownMonitor.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Workspace.h"
+#include "ui/KitLabel.h"
+#include "ui/ScrollStyle.h"
 #include "ui/Symbols.h"
 #include "ui/SystemColor.h"
 
@@ -169,43 +171,47 @@ void VolumeUsageBar::paintEvent(QPaintEvent *)
     painter.fillPath(whole, track);
     QPainterPath fill;
     fill.addRoundedRect(QRectF(0, 0, filledWidth(m_fraction, b.width(), b.height()), b.height()), r, r);
-    painter.fillPath(fill, isAlarm(m_fraction) ? QColor(Qt::red) : palette().color(QPalette::Highlight));
+    painter.fillPath(fill, isAlarm(m_fraction) ? SystemColor::red() : palette().color(QPalette::Highlight));
 }
 
 VolumeCell::VolumeCell(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("volume"));
-    auto *outer = new QHBoxLayout(this);
-    outer->setContentsMargins(SidebarOutlineView::leadingInset, 5, 4, 3);
-    outer->setSpacing(6);
     m_icon = new QLabel(this);
-    m_icon->setFixedWidth(20);
-    outer->addWidget(m_icon, 0, Qt::AlignTop);
-    auto *column = new QVBoxLayout;
-    column->setSpacing(0);
-    m_name = new QLabel(this);
-    m_detail = new QLabel(this);
-    QFont small = m_detail->font();
-    small.setPixelSize(10);
-    m_detail->setFont(small);
+    m_icon->setAlignment(Qt::AlignCenter);
+    m_name = &(new KitLabel(QString(), this))->points(13).singleLine();
+    m_detail = &(new KitLabel(QString(), this))->points(10).tone(KitLabel::Tone::secondary).singleLine();
     m_bar = new VolumeUsageBar(this);
-    column->addWidget(m_name);
-    column->addSpacing(3);
-    column->addWidget(m_bar);
-    column->addSpacing(1);
-    column->addWidget(m_detail);
-    outer->addLayout(column, 1);
     m_eject = new QToolButton(this);
     m_eject->setObjectName(QStringLiteral("files.eject"));
     m_eject->setAutoRaise(true);
-    m_eject->setFixedWidth(16);
     m_eject->setToolTip(QStringLiteral("Çıkar"));
     m_eject->setAccessibleName(QStringLiteral("Çıkar"));
     connect(m_eject, &QToolButton::clicked, this, [this] {
         if (m_volume && m_sidebar)
             m_sidebar->eject(*m_volume);
     });
-    outer->addWidget(m_eject, 0, Qt::AlignTop);
+}
+
+void VolumeCell::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The row's fixed geometry: the icon near the top with the name on its line, the bar and the
+    // detail line below the name, the eject button at the trailing end on the icon's line. The
+    // name always leaves the eject button's room, so names line up whether it shows or not.
+    const int w = width();
+    const QRect icon(SidebarOutlineView::leadingInset - 2, 5, 20, 16);
+    m_icon->setGeometry(icon);
+    const int leading = icon.right() + 1 + 6;
+    const int centre = icon.center().y();
+    const QRect eject(w - 4 - 16, centre - 8, 16, 16);
+    m_eject->setGeometry(eject);
+    const int nameHeight = m_name->sizeHint().height();
+    m_name->setGeometry(leading, centre - nameHeight / 2, std::max(0, eject.left() - 4 - leading), nameHeight);
+    const int barTop = m_name->geometry().bottom() + 1 + 3;
+    m_bar->setGeometry(leading, barTop, std::max(0, w - 6 - leading), m_bar->height());
+    m_detail->setGeometry(leading, barTop + m_bar->height() + 1, std::max(0, w - 6 - leading),
+                          m_detail->sizeHint().height());
 }
 
 void VolumeCell::configure(const VolumeInfo &volume, SidebarViewController *sidebar)
@@ -219,7 +225,7 @@ void VolumeCell::configure(const VolumeInfo &volume, SidebarViewController *side
     m_bar->setFraction(volume.usedFraction());
     m_bar->setVisible(volume.total != 0);
     m_detail->setVisible(volume.total != 0);
-    m_eject->setIcon(Symbols::icon(QStringLiteral("eject.fill"), palette().color(QPalette::WindowText), 10));
+    m_eject->setIcon(Symbols::icon(QStringLiteral("eject.fill"), SystemColor::secondaryLabel(), 10));
     m_eject->setVisible(SidebarRules::canEject(volume));
     setToolTip(volume.url.toLocalFile() + QLatin1Char('\n') + volume.detailText());
 }
@@ -238,6 +244,7 @@ SidebarOutlineView::SidebarOutlineView(QWidget *parent) : QTreeWidget(parent)
     setDragDropMode(QAbstractItemView::DragDrop);
     setMinimumWidth(180);
     setItemDelegate(new SidebarItemDelegate(this));
+    ScrollStyle::apply(this);
 }
 
 void SidebarOutlineView::contextMenuEvent(QContextMenuEvent *event)

@@ -14,6 +14,7 @@
 #include <optional>
 
 class FilesWindowController;
+class KitLabel;
 class QLabel;
 class QMenu;
 class QToolButton;
@@ -105,15 +106,18 @@ public:
     explicit VolumeCell(QWidget *parent = nullptr);
     void configure(const VolumeInfo &volume, SidebarViewController *sidebar);
 
-    QLabel *nameLabel() const { return m_name; }
-    QLabel *detailLabel() const { return m_detail; }
+    KitLabel *nameLabel() const { return m_name; }
+    KitLabel *detailLabel() const { return m_detail; }
     VolumeUsageBar *bar() const { return m_bar; }
     QToolButton *ejectButton() const { return m_eject; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     QLabel *m_icon = nullptr;
-    QLabel *m_name = nullptr;
-    QLabel *m_detail = nullptr;
+    KitLabel *m_name = nullptr;
+    KitLabel *m_detail = nullptr;
     VolumeUsageBar *m_bar = nullptr;
     QToolButton *m_eject = nullptr;
     std::optional<VolumeInfo> m_volume;

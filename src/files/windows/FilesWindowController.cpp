@@ -144,7 +144,7 @@ FilesWindowController::FilesWindowController(const FilesServices &services, cons
     m_search->setClearButtonEnabled(true);
     m_search->setFixedWidth(200);
     m_search->setToolTip(
-        QStringLiteral("Yazarak bu klasörü süzün; Return ile alt klasörlerde arayın. * ve ? joker "
+        QStringLiteral("Yazarak bu klasörü süzün; Enter ile alt klasörlerde arayın. * ve ? joker "
                        "karakterleri kullanılabilir."));
     connect(m_search, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_browser->setQuery(text); });

@@ -7,6 +7,7 @@
 #include "ui/Chip.h"
 #include "ui/KitLabel.h"
 #include "ui/ModuleIcon.h"
+#include "ui/PopUpButton.h"
 #include "ui/SettingRow.h"
 #include "ui/Spacing.h"
 #include "ui/SwitchToggle.h"
@@ -63,7 +64,7 @@ DeviceCard::DeviceCard(const PointingDeviceInfo &device, MouseService &service, 
     m_reverseH = toggle(&MouseDeviceSettings::reverseHorizontal);
     addRow(scroll, QStringLiteral("Yatay yönü ters çevir"), {}, m_reverseH);
     if (mouse) {
-        m_lines = new QComboBox;
+        m_lines = new PopUpButton;
         m_lines->setObjectName(QStringLiteral("linesPerNotch"));
         m_lines->setAccessibleName(QStringLiteral("Çentik başına satır"));
         m_lines->setSizeAdjustPolicy(QComboBox::AdjustToContents);

@@ -8,6 +8,7 @@
 #include <QPixmap>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QIcon>
 #include <QDir>
@@ -16,6 +17,69 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace {
+
+QString qdRgba(const QColor &c)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+// Rounded buttons in the window's colours, the default one filled with the accent, so Enter's
+// answer is plain to see; the desktop style draws them all alike.
+void qdStyleButtons(QMessageBox &box, const QList<QAbstractButton *> &buttons)
+{
+    const QPalette palette = box.palette();
+    const QColor accent = palette.color(QPalette::Highlight);
+    QColor border = palette.color(QPalette::ButtonText);
+    border.setAlphaF(0.16);
+    QColor pressed = palette.color(QPalette::ButtonText);
+    pressed.setAlphaF(0.08);
+    const QString common = QStringLiteral("border-radius: 6px; padding: 4px 14px; min-width: 64px;");
+    const QString prominent =
+        QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %1; %3 }"
+                       "QPushButton:pressed { background: %4; border-color: %4; }")
+            .arg(qdRgba(accent), qdRgba(palette.color(QPalette::HighlightedText)), common, qdRgba(accent.darker(112)));
+    const QString standard = QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; %4 }"
+                                            "QPushButton:pressed { background: %5; }")
+                                 .arg(qdRgba(palette.color(QPalette::Button)),
+                                      qdRgba(palette.color(QPalette::ButtonText)), qdRgba(border), common,
+                                      qdRgba(pressed));
+    for (QAbstractButton *button : buttons) {
+        const bool isDefault = button == box.defaultButton();
+        button->setStyleSheet(isDefault ? prominent : standard);
+        button->setProperty("kitStyle", isDefault ? QStringLiteral("prominent") : QStringLiteral("standard"));
+    }
+}
+
+// The message is the alert's heading, bold; Qt wraps it at words when it is long. The
+// informative text is given room for its longest line (up to a width at which Qt would start
+// breaking inside words), so it wraps only where a line is very long.
+void qdLayOutTexts(QMessageBox &box)
+{
+    if (auto *title = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+        QFont bold = title->font();
+        bold.setBold(true);
+        title->setFont(bold);
+    }
+    auto *informative = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+    if (!informative || informative->text().isEmpty())
+        return;
+    const QScreen *screen = box.screen();
+    const int screenWidth = screen ? screen->availableGeometry().width() : 1280;
+    // Qt's own bound (wider, it breaks anywhere), less the icon's column and the margins.
+    const int bound = screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
+    const int most = std::max(240, std::min(520, bound - 140));
+    int widest = 0;
+    for (const QString &line : informative->text().split(QLatin1Char('\n')))
+        widest = std::max(widest, informative->fontMetrics().horizontalAdvance(line) + 2);
+    informative->setMinimumWidth(std::min(widest, most));
+}
+
+} // namespace
 
 int QtDialogs::runAlert(const Alert &alert)
 {
@@ -38,7 +102,9 @@ Dialogs::AlertResult QtDialogs::runAlertWithCheckBox(const Alert &alert)
         check = new QCheckBox(alert.checkBoxTitle, &box);
         box.setCheckBox(check);
     }
-    box.setWindowTitle(alert.messageText);
+    // The heading is in the box; the window's title bar, which the window manager cuts to its
+    // own width, names the application.
+    box.setWindowTitle(QGuiApplication::applicationDisplayName());
     box.setText(alert.messageText);
     box.setInformativeText(alert.informativeText);
     switch (alert.style) {
@@ -57,16 +123,15 @@ Dialogs::AlertResult QtDialogs::runAlertWithCheckBox(const Alert &alert)
     // would otherwise take a reject button of its own choosing).
     const int closeIndex = closeAnswer(alert);
     QList<QAbstractButton *> buttons;
-    for (qsizetype i = 0; i < titles.size(); ++i) {
-        // The first button is the default, as in the system's alerts.
-        const QMessageBox::ButtonRole role = i == closeIndex ? QMessageBox::RejectRole
-                                             : i == 0        ? QMessageBox::AcceptRole
-                                                             : QMessageBox::ActionRole;
-        buttons.append(box.addButton(titles.at(i), role));
-    }
+    // One role for all, so the buttons stand in the alert's order (Qt would sort them by role);
+    // the default and the close answer are set below.
+    for (qsizetype i = 0; i < titles.size(); ++i)
+        buttons.append(box.addButton(titles.at(i), QMessageBox::ActionRole));
     box.setDefaultButton(static_cast<QPushButton *>(buttons.first()));
     if (closeIndex >= 0)
         box.setEscapeButton(buttons.at(closeIndex));
+    qdStyleButtons(box, buttons);
+    qdLayOutTexts(box);
     QPixmap picture;
     if (!alert.iconFile.isEmpty()) {
         picture = m_workspace.drawnIconForFile(alert.iconFile).pixmap(64, 64);

@@ -24,6 +24,7 @@
 #include "ui/KitLabel.h"
 #include "ui/PermissionCard.h"
 #include "ui/PickerKit.h"
+#include "ui/PopUpButton.h"
 #include "ui/ScrollStyle.h"
 #include "ui/Segmented.h"
 #include "ui/ShortcutRecorder.h"
@@ -179,7 +180,7 @@ AltTabContent::AltTabContent(AltTabService &service, std::function<void()> apply
          m_sample}));
 
     // 7: which windows.
-    m_screens = new QComboBox;
+    m_screens = new PopUpButton;
     m_screens->setObjectName(QStringLiteral("screenScopePicker"));
     for (AltTabScreenScope scope : allAltTabScreenScopes())
         pickerOptionLabel(m_screens, scope, [](AltTabScreenScope s) { return title(s); });

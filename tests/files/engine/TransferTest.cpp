@@ -581,6 +581,22 @@ TEST_F(TransferTest, ConflictDialogButtonsAndItsCloseNeverReplaces)
         }
     }
     EXPECT_EQ(ConflictPrompt::detailLine(QFile::encodeName(dir + "/yok"), "Kaynak"), "Kaynak: 0 bayt, değiştirilme — — " + dir);
+    // Shown, the lines wrap only before their folders: the size, the date and the time stay together.
+    const QStringList lines = alert.informativeText.split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    const struct
+    {
+        QString label, path;
+    } shown[] = {{"Kaynak", dir + "/a.txt"}, {"Hedef", dir + "/to/a.txt"}};
+    for (int i = 0; i < 2; ++i) {
+        const QString folder = QFileInfo(shown[i].path).path();
+        const QString line = lines.at(2 + i);
+        SCOPED_TRACE(line.toStdString());
+        EXPECT_EQ(QString(line).replace(QChar(0x00A0), ' '),
+                  ConflictPrompt::detailLine(QFile::encodeName(shown[i].path), shown[i].label));
+        ASSERT_TRUE(line.endsWith("— " + folder));
+        EXPECT_FALSE(line.left(line.size() - folder.size() - 2).contains(' '));
+    }
 
     // Closed with the box on: this and every later conflict of the job are skipped.
     writeFile(dir + "/b.txt", "new");

@@ -151,7 +151,7 @@ TEST(BrowserRules, MessagesAndStatus)
     EXPECT_EQ(BrowserRules::message(input), (Message{true, "folder", "Bu klasör boş.", false}));
     input.query = "rap";
     EXPECT_EQ(BrowserRules::message(input).text,
-              QStringLiteral("“rap” ile eşleşen öğe yok.\nAlt klasörlerde aramak için Return'e basın."));
+              QStringLiteral("“rap” ile eşleşen öğe yok.\nAlt klasörlerde aramak için Enter'e basın."));
     input.deepShown = true;
     input.deepRunning = true;
     EXPECT_EQ(BrowserRules::message(input).text, QStringLiteral("Aranıyor…"));

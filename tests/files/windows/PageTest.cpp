@@ -12,6 +12,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/sim/SimHotKeyRegistrar.h"
 #include "ui/Appearance.h"
+#include "ui/KitLabel.h"
 #include "shell/MainWindow.h"
 #include "ui/StatTile.h"
 #include "ui/SwitchToggle.h"
@@ -19,7 +20,9 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QMap>
 #include <QPushButton>
+#include <QSet>
 
 TEST_F(FilesWindowsTest, PageFollowsWindowsPinsAndPreferences)
 {
@@ -132,6 +135,17 @@ TEST_F(FilesWindowsTest, PageFitsTheSmallestWindow)
                       QStringLiteral("prominent"));
             if (size == PageAudit::minimumWindow)
                 PageAudit::expectFits(window, QStringLiteral("files") + dark);
+            // The key list's descriptions line up in each column, whatever their caps' widths.
+            auto *keyList = page->findChild<QWidget *>(QStringLiteral("files.keyList"));
+            ASSERT_TRUE(keyList);
+            QMap<int, QSet<int>> starts; // column's left edge → descriptions' left edges
+            for (const KitLabel *text : keyList->findChildren<KitLabel *>()) {
+                const QWidget *entry = text->parentWidget();
+                starts[entry->x()].insert(text->mapTo(keyList, QPoint()).x());
+            }
+            EXPECT_EQ(starts.size(), 2);
+            for (auto it = starts.begin(); it != starts.end(); ++it)
+                EXPECT_EQ(it.value().size(), 1) << "column at " << it.key() << ": " << it.value().size() << " starts";
             window.grab().save(WindowShots::path(QStringLiteral("files-page-%1%2.png").arg(size.width()).arg(dark)));
             window.close();
         }

@@ -1,16 +1,21 @@
 #include "FilesWindowsFixture.h"
 #include "TestWait.h"
+#include "WindowShots.h"
 #include "files/engine/FileItem.h"
 #include "files/windows/FilesSidebar.h"
 #include "files/windows/PreviewViewController.h"
 #include "files/windows/PropertiesWindow.h"
 #include "platform/LaunchArgs.h"
+#include "ui/KitLabel.h"
+#include "ui/KitPaint.h"
+#include "ui/SystemColor.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -285,6 +290,61 @@ TEST(VolumeRows, BarAndCell)
     cell.configure(sidePanelsVolume("Macintosh HD", true, true, false, 1000), nullptr);
     EXPECT_FALSE(cell.bar()->isHidden());
     EXPECT_TRUE(cell.ejectButton()->isHidden());
+}
+
+// The row's look: a 13-point name cut at its end before the eject button, a secondary detail
+// line cut likewise, the bar running to 6 points from the row's end whether or not the eject
+// button shows, and the button in the secondary colour rather than the text's.
+TEST(VolumeRows, CellLook)
+{
+    VolumeCell cell;
+    VolumeInfo usb = sidePanelsVolume(QStringLiteral("Çok uzun adlı bir harici disk bölümü"), false, true, false,
+                                      64'000'000'000);
+    usb.available = 1'000'000'000;
+    cell.configure(usb, nullptr);
+    cell.resize(200, 42);
+    cell.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&cell));
+
+    EXPECT_EQ(cell.nameLabel()->font().pointSizeF(), KitPaint::font(13).pointSizeF());
+    EXPECT_EQ(cell.detailLabel()->font().pointSizeF(), KitPaint::font(10).pointSizeF());
+    EXPECT_TRUE(cell.nameLabel()->shownText().endsWith(QStringLiteral("…")))
+        << cell.nameLabel()->shownText().toStdString();
+    EXPECT_LE(cell.nameLabel()->geometry().right() + 1, cell.ejectButton()->geometry().left() - 4);
+    EXPECT_EQ(cell.ejectButton()->geometry().right() + 1, 200 - 4);
+    EXPECT_EQ(cell.bar()->geometry().right() + 1, 200 - 6);
+    EXPECT_EQ(cell.bar()->geometry().left(), cell.nameLabel()->geometry().left());
+    EXPECT_EQ(cell.bar()->geometry().top(), cell.nameLabel()->geometry().bottom() + 1 + 3);
+    EXPECT_EQ(cell.detailLabel()->geometry().top(), cell.bar()->geometry().bottom() + 1 + 1);
+    EXPECT_LE(cell.detailLabel()->geometry().bottom() + 1, 42);
+    EXPECT_EQ(cell.detailLabel()->palette().color(QPalette::WindowText), SystemColor::secondaryLabel());
+    cell.grab().save(WindowShots::path(QStringLiteral("files-volume-row.png")));
+
+    cell.resize(120, 42);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(cell.detailLabel()->shownText().endsWith(QStringLiteral("…")))
+        << cell.detailLabel()->shownText().toStdString();
+    EXPECT_LE(cell.detailLabel()->geometry().right() + 1, 120 - 6);
+
+    // The eject symbol's ink is the secondary colour.
+    const QImage eject = cell.ejectButton()->icon().pixmap(QSize(10, 10)).toImage();
+    QColor ink(0, 0, 0, 0);
+    for (int y = 0; y < eject.height(); ++y)
+        for (int x = 0; x < eject.width(); ++x)
+            if (eject.pixelColor(x, y).alpha() > ink.alpha())
+                ink = eject.pixelColor(x, y);
+    ASSERT_GT(ink.alpha(), 0);
+    const QColor secondary = SystemColor::secondaryLabel();
+    EXPECT_NEAR(ink.red(), secondary.red(), 3) << ink.name().toStdString();
+    EXPECT_NEAR(ink.green(), secondary.green(), 3) << ink.name().toStdString();
+    EXPECT_NEAR(ink.blue(), secondary.blue(), 3) << ink.name().toStdString();
+
+    // The root volume has no eject button; its bar still ends where a removable one's does.
+    VolumeInfo root = sidePanelsVolume(QStringLiteral("Sistem"), true, false, false, 1000);
+    cell.configure(root, nullptr);
+    cell.resize(200, 42);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cell.bar()->geometry().right() + 1, 200 - 6);
 }
 
 TEST_F(FilesWindowsTest, PropertiesOnRealFiles)

@@ -20,10 +20,12 @@
 #include "platform/sim/SimHotKeyRegistrar.h"
 #include "shell/MainWindow.h"
 #include "ui/Appearance.h"
+#include "ui/ScrollStyle.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
@@ -190,6 +192,37 @@ TEST_F(FilesWindowsTest, ListFillsItsPane)
         flush();
     }
     Appearance::apply(Appearance::Mode::light);
+}
+
+// A long folder scrolls with the pages' thin bars, in both presentations and in the sidebar, never
+// the desktop style's square ones with arrows.
+TEST_F(FilesWindowsTest, ListsScrollWithThePagesBars)
+{
+    const QString folder = mkdir(QStringLiteral("uzun"));
+    for (int i = 0; i < 200; ++i)
+        writeFile(folder + QStringLiteral("/not-%1.txt").arg(i, 3, 10, QLatin1Char('0')), "n");
+    FilesWindowController *w = openAt(folder);
+    WindowShots::showSettled(*w->window()->host(), QSize(860, 560), [this] {
+        scheduler.runPending();
+        flush();
+    });
+    for (const QString &view : {QStringLiteral("icons"), QStringLiteral("details")}) {
+        SCOPED_TRACE(view.toStdString());
+        w->setViewMode(view, false);
+        flush();
+        QScrollBar *bar = w->browser()->activeView()->verticalScrollBar();
+        ASSERT_TRUE(TestWait::until([bar] { return bar->isVisible(); }, 5000));
+        EXPECT_TRUE(bar->property(ScrollStyle::kitBarProperty).toBool());
+    }
+    auto *outline = w->window()->host()->findChild<SidebarOutlineView *>();
+    ASSERT_TRUE(outline);
+    EXPECT_TRUE(outline->verticalScrollBar()->property(ScrollStyle::kitBarProperty).toBool());
+    // The search field's help names the key as this keyboard labels it.
+    auto *search = w->window()->host()->findChild<QLineEdit *>(QStringLiteral("files.search"));
+    ASSERT_TRUE(search);
+    EXPECT_TRUE(search->toolTip().contains(QStringLiteral("Enter ile alt klasörlerde"))) << search->toolTip().toStdString();
+    windows.closeAll();
+    flush();
 }
 
 TEST_F(FilesWindowsTest, SidebarHeadersLineUpWithTheirRows)

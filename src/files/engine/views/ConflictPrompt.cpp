@@ -46,6 +46,17 @@ QByteArray cpParent(const QByteArray &path)
     return slash <= 0 ? QByteArray("/") : path.left(slash);
 }
 
+// The detail line as the alert shows it: where it must wrap, it wraps only before its folder, so
+// the size and the date and time stay together on the first line.
+QString cpUnbroken(const QByteArray &path, const QString &label)
+{
+    const QString line = ConflictPrompt::detailLine(path, label);
+    const qsizetype tail = 2 + QFile::decodeName(cpParent(path)).size(); // "— " and the folder
+    QString head = line.left(line.size() - tail);
+    head.replace(QLatin1Char(' '), QChar(0x00A0));
+    return head + line.right(tail);
+}
+
 } // namespace
 
 ConflictAnswer ConflictPrompt::answer(const ConflictQuestion &question)
@@ -63,8 +74,8 @@ Dialogs::Alert ConflictPrompt::alert(const ConflictQuestion &question)
         (question.bothFolders
              ? QStringLiteral("Birleştirirseniz iki klasörün içeriği bir araya gelir; aynı adlı dosyalar için yeniden sorulur.")
              : QStringLiteral("Değiştirirseniz hedefteki öğe Çöp Sepeti'ne taşınır."))
-        + QStringLiteral("\n\n") + detailLine(question.source, QStringLiteral("Kaynak")) + QLatin1Char('\n')
-        + detailLine(question.destination, QStringLiteral("Hedef"));
+        + QStringLiteral("\n\n") + cpUnbroken(question.source, QStringLiteral("Kaynak")) + QLatin1Char('\n')
+        + cpUnbroken(question.destination, QStringLiteral("Hedef"));
     for (const CpButton &button : cpButtons)
         alert.buttons.append(QString::fromUtf8(question.bothFolders ? button.folderTitle : button.title));
     alert.style = Dialogs::AlertStyle::informational;

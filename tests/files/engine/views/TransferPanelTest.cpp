@@ -11,6 +11,7 @@
 #include "ui/KitLabel.h"
 
 #include "TempHome.h"
+#include "WindowShots.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QTextLayout>
 #include <QTemporaryDir>
 #include <QFrame>
 #include <QMessageBox>
@@ -26,6 +29,7 @@
 #include <QPushButton>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <future>
 #include <limits>
@@ -261,4 +265,79 @@ TEST(ConflictPromptDialogTest, EscapeAndCloseSkip)
     EXPECT_EQ(escaped.choice, ConflictChoice::skip);
     const ConflictAnswer closed = answerAfter([](QMessageBox *box) { box->close(); });
     EXPECT_EQ(closed.choice, ConflictChoice::skip);
+}
+
+// The question as it shows: its heading whole (a long name wraps at words, never cut), the detail
+// lines each on one line, and "Değiştir" the default button, drawn filled so Enter's answer shows.
+TEST(ConflictPromptDialogTest, HeadingWholeLinesUnbrokenAndTheDefaultShown)
+{
+    QTemporaryDir dir;
+    const QString name = QStringLiteral("Toplantı notları ve ikinci çeyrek bütçe taslağı.pdf");
+    QDir().mkpath(dir.path() + "/a");
+    QDir().mkpath(dir.path() + "/b");
+    const QByteArray arriving = QFile::encodeName(dir.path() + "/a/" + name);
+    const QByteArray existing = QFile::encodeName(dir.path() + "/b/" + name);
+    for (const QByteArray &path : {arriving, existing}) {
+        QFile file(QFile::decodeName(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(1500, 'x'));
+    }
+    QtDialogs real(Workspace::shared());
+    bool looked = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || looked || !box->isVisible())
+            return;
+        looked = true;
+        auto *title = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        auto *info = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+        EXPECT_TRUE(title && info);
+        if (title && info) {
+            EXPECT_TRUE(title->font().bold());
+            const QFontMetrics heading(title->font());
+            if (heading.horizontalAdvance(title->text()) > title->width()) {
+                EXPECT_TRUE(title->wordWrap()) << "the heading is cut at " << title->width() << " px";
+                EXPECT_GE(title->height(), title->heightForWidth(title->width()));
+            }
+            EXPECT_NE(box->windowTitle(), title->text()) << "the window manager cuts a long title";
+            // Each detail line's first row, at the label's width, holds its label, size, date and
+            // time whole: a break comes only before the folder.
+            for (const QString &line : info->text().split('\n').mid(2)) {
+                QTextLayout layout(line, info->font());
+                QTextOption option;
+                option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+                layout.setTextOption(option);
+                layout.beginLayout();
+                QTextLine first = layout.createLine();
+                first.setLineWidth(info->width());
+                layout.endLayout();
+                EXPECT_GE(first.textLength(), line.indexOf(QStringLiteral("— ")) + 2) << line.toStdString();
+            }
+        }
+        // The buttons stand in the question's order.
+        QStringList order;
+        QList<QAbstractButton *> shown = box->buttons();
+        std::sort(shown.begin(), shown.end(), [](QAbstractButton *a, QAbstractButton *b) {
+            return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+        });
+        for (QAbstractButton *button : shown)
+            order << button->text();
+        EXPECT_EQ(order, (QStringList{"Değiştir", "Atla", "İkisini de Tut"}));
+        auto *replace = qobject_cast<QPushButton *>(box->defaultButton());
+        EXPECT_TRUE(replace);
+        if (replace) {
+            EXPECT_EQ(replace->text(), QStringLiteral("Değiştir"));
+            EXPECT_EQ(replace->property("kitStyle"), QStringLiteral("prominent"));
+            // Drawn in the accent, not the desktop style's grey.
+            const QImage shot = replace->grab().toImage();
+            const QColor middle = shot.pixelColor(shot.width() / 2, 3);
+            EXPECT_EQ(middle.rgb(), box->palette().color(QPalette::Highlight).rgb()) << middle.name().toStdString();
+        }
+        box->grab().save(WindowShots::path(QStringLiteral("conflict-question.png")));
+        box->reject();
+    });
+    poll.start(10);
+    ConflictPrompt(real).answer({arriving, existing, false});
+    EXPECT_TRUE(looked);
 }

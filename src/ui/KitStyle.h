@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QProxyStyle>
+
+// The application's style: the desktop style's controls, with pop-up menus, tool tips and the
+// lists of pop-up buttons rounded, as the kit's own panels are (the desktop style's are square).
+class KitStyle final : public QProxyStyle
+{
+public:
+    KitStyle();
+
+    static constexpr int menuRadius = 7;
+    static constexpr int tipRadius = 5;
+
+    void polish(QWidget *widget) override;
+    using QProxyStyle::polish;
+    void unpolish(QWidget *widget) override;
+    using QProxyStyle::unpolish;
+    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override;
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
