@@ -114,25 +114,6 @@ QString Defaults::stringValue(const QString &key, const QString &fallback) const
     return v.metaType().id() == QMetaType::QString ? v.toString() : fallback;
 }
 
-QStringList textList(const QVariant &v, const QStringList &fallback)
-{
-    const int type = v.metaType().id();
-    if (type != QMetaType::QVariantList && type != QMetaType::QStringList)
-        return fallback;
-    QStringList texts;
-    for (const QVariant &entry : v.toList()) {
-        if (entry.metaType().id() != QMetaType::QString)
-            return fallback;
-        texts.append(entry.toString());
-    }
-    return texts;
-}
-
-QByteArray bytes(const QVariant &v, const QByteArray &)
-{
-    return v.toByteArray();
-}
-
 double Defaults::doubleValue(const QString &key, double fallback) const
 {
     const QVariant v = m_values.value(key);
