@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WindowShots.h"
 #include "XSession.h"
 #include "ui/LayoutAudit.h"
 
@@ -77,6 +78,16 @@ inline void expectKitControls(const QWidget &root, const QString &what)
     const QStringList foreign = foreignControls(root);
     EXPECT_TRUE(foreign.isEmpty()) << what.toStdString() << ", not from the kit:\n  "
                                    << foreign.join(QStringLiteral("\n  ")).toStdString();
+}
+
+// The picture of a settled page saved for a person to look at, as `name`.png, after checking that it
+// is drawn and that the page fits.
+inline void shoot(QWidget &page, const QString &name)
+{
+    const QImage image = page.grab().toImage();
+    WindowShots::expectDrawn(image, page.size(), name);
+    expectFits(page, name);
+    image.save(WindowShots::path(name + QStringLiteral(".png")));
 }
 
 } // namespace PageAudit

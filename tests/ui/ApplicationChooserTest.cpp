@@ -4,7 +4,6 @@
 
 #include "PageAudit.h"
 #include "TempHome.h"
-#include "WindowShots.h"
 #include "platform/Dialogs.h"
 #include "platform/IconTheme.h"
 #include "platform/Workspace.h"
@@ -250,10 +249,7 @@ TEST_F(ApplicationChooserTest, Screenshots)
             const QString name = QStringLiteral("chooser%1%2").arg(
                 filter.isEmpty() ? QString() : QStringLiteral("-filtered"),
                 mode == Appearance::Mode::dark ? QStringLiteral("-dark") : QString());
-            const QImage image = chooser.grab().toImage();
-            WindowShots::expectDrawn(image, chooser.size(), name);
-            PageAudit::expectFits(chooser, name);
-            image.save(WindowShots::path(name + QStringLiteral(".png")));
+            PageAudit::shoot(chooser, name);
         }
     }
     Appearance::apply(Appearance::Mode::light);

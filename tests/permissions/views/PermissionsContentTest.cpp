@@ -2,7 +2,6 @@
 
 #include "PermissionsPageFixture.h"
 #include "PageAudit.h"
-#include "WindowShots.h"
 #include "permissions/TCCCommands.h"
 #include "permissions/views/FullDiskAccessPage.h"
 #include "permissions/views/PermissionEntryRow.h"
@@ -334,10 +333,7 @@ TEST_F(PermissionsContentTest, Screenshots)
 {
     const auto shoot = [this](PermissionsContent &page, const QString &name) {
         settle();
-        const QImage image = page.grab().toImage();
-        WindowShots::expectDrawn(image, page.size(), name);
-        PageAudit::expectFits(page, name);
-        image.save(WindowShots::path(name + ".png"));
+        PageAudit::shoot(page, name);
     };
     for (const auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
         Appearance::apply(mode);

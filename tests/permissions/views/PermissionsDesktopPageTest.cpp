@@ -4,7 +4,6 @@
 #include "PageAudit.h"
 #include "PermissionStoreBus.h"
 #include "PermissionsPageFixture.h"
-#include "WindowShots.h"
 #include "permissions/views/FullDiskAccessPage.h"
 #include "permissions/views/PermissionEntryRow.h"
 #include "permissions/views/PermissionsContent.h"
@@ -141,10 +140,7 @@ TEST_F(PermissionsDesktopPageTest, Screenshots)
               "[Desktop Entry]\nType=Application\nName=Flatseal\nExec=flatseal\n");
     const auto shoot = [this](PermissionsContent &page, const QString &name) {
         settle();
-        const QImage image = page.grab().toImage();
-        WindowShots::expectDrawn(image, page.size(), name);
-        PageAudit::expectFits(page, name);
-        image.save(WindowShots::path(name + ".png"));
+        PageAudit::shoot(page, name);
     };
     for (const auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
         Appearance::apply(mode);
