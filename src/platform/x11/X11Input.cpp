@@ -5,7 +5,6 @@
 #include "platform/Log.h"
 #include "platform/x11/X11InputXcb.h"
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -113,18 +112,9 @@ bool X11Input::setUp()
         return false;
 
     // Keymap and group changes, and the state for Num Lock.
-    const quint16 events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY |
-                           XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
-    const quint16 mapParts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS |
-                             XCB_XKB_MAP_PART_MODIFIER_MAP | XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS |
-                             XCB_XKB_MAP_PART_KEY_ACTIONS | XCB_XKB_MAP_PART_VIRTUAL_MODS |
-                             XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
-    xcb_xkb_select_events_details_t details{};
-    details.affectNewKeyboard = XCB_XKB_NKN_DETAIL_KEYCODES;
-    details.newKeyboardDetails = XCB_XKB_NKN_DETAIL_KEYCODES;
-    details.affectState = XCB_XKB_STATE_PART_GROUP_STATE | XCB_XKB_STATE_PART_GROUP_LOCK;
-    details.stateDetails = XCB_XKB_STATE_PART_GROUP_STATE | XCB_XKB_STATE_PART_GROUP_LOCK;
-    xcb_xkb_select_events_aux(m_conn, xcb_xkb_id_t(m_deviceID), events, 0, 0, mapParts, mapParts, &details);
+    x11input::selectKeyboardEvents(m_conn, m_deviceID,
+                                   XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS | XCB_XKB_MAP_PART_VIRTUAL_MODS |
+                                       XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP);
 
     // XInput 2.2 for the raw events of every device.
     const xcb_query_extension_reply_t *xi = xcb_get_extension_data(m_conn, &xcb_input_id);
@@ -137,14 +127,7 @@ bool X11Input::setUp()
     m_hasXTest = test && test->present;
     xcb_flush(m_conn);
 
-    m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_conn), QSocketNotifier::Read);
-    connect(m_notifier, &QSocketNotifier::activated, this, &X11Input::dispatchPending);
-    // A reply read elsewhere can leave events queued in xcb with nothing left on the socket.
-    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-            if (m_conn && !xcb_connection_has_error(m_conn))
-                dispatchPending();
-        });
+    m_notifier = x11input::watchEvents(m_conn, this, [this] { dispatchPending(); });
     return true;
 }
 

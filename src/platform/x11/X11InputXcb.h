@@ -12,7 +12,11 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
+
+class QObject;
+class QSocketNotifier;
 
 namespace x11input {
 
@@ -66,5 +70,14 @@ inline bool setUpXkb(xcb_connection_t *conn, uint8_t *eventBase, int32_t *device
     *context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     return *deviceID >= 0 && *context;
 }
+
+// The core keyboard's changes: a new keyboard, a new map (its key types, symbols, modifier map and
+// actions, and `moreMapParts`) and a change of group. Not flushed.
+void selectKeyboardEvents(xcb_connection_t *conn, int32_t deviceID, uint16_t moreMapParts = 0);
+
+// Runs `dispatch` when the connection's socket can be read, and each time `owner`'s event loop is
+// about to sleep while the connection holds: a reply read elsewhere can leave events queued in xcb
+// with nothing left on the socket. The notifier is `owner`'s child.
+QSocketNotifier *watchEvents(xcb_connection_t *conn, QObject *owner, std::function<void()> dispatch);
 
 } // namespace x11input

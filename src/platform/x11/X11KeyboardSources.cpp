@@ -9,7 +9,6 @@
 #include "platform/x11/X11Input.h"
 #include "platform/x11/X11InputXcb.h"
 
-#include <QAbstractEventDispatcher>
 #include <QSocketNotifier>
 #include <QTemporaryFile>
 #include <algorithm>
@@ -99,16 +98,7 @@ bool X11KeyboardSources::setUp()
             m_conn, xcb_intern_atom(m_conn, 0, quint16(atomName.size()), atomName.constData()), nullptr)))
         m_namesAtom = atom->atom;
 
-    const quint16 events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY |
-                           XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
-    const quint16 mapParts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS |
-                             XCB_XKB_MAP_PART_MODIFIER_MAP | XCB_XKB_MAP_PART_KEY_ACTIONS;
-    xcb_xkb_select_events_details_t details{};
-    details.affectNewKeyboard = XCB_XKB_NKN_DETAIL_KEYCODES;
-    details.newKeyboardDetails = XCB_XKB_NKN_DETAIL_KEYCODES;
-    details.affectState = XCB_XKB_STATE_PART_GROUP_STATE | XCB_XKB_STATE_PART_GROUP_LOCK;
-    details.stateDetails = XCB_XKB_STATE_PART_GROUP_STATE | XCB_XKB_STATE_PART_GROUP_LOCK;
-    xcb_xkb_select_events_aux(m_conn, xcb_xkb_id_t(m_deviceID), events, 0, 0, mapParts, mapParts, &details);
+    x11input::selectKeyboardEvents(m_conn, m_deviceID);
     // setxkbmap writes the rules names after loading the keymap: both are watched.
     const quint32 rootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(m_conn, m_root, XCB_CW_EVENT_MASK, &rootEvents);
@@ -119,14 +109,7 @@ bool X11KeyboardSources::setUp()
     if (!m_keymap)
         return false;
 
-    m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_conn), QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &X11KeyboardSources::dispatchPending);
-    // A synchronous reply can leave events queued in xcb with nothing left on the socket.
-    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-            if (m_conn && !xcb_connection_has_error(m_conn))
-                dispatchPending();
-        });
+    m_notifier = x11input::watchEvents(m_conn, this, [this] { dispatchPending(); });
     return true;
 }
 
