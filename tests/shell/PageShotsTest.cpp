@@ -62,9 +62,11 @@ TEST_F(PageShots, BuiltPagesAtDefaultAndMinimumSize)
     for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
         Appearance::apply(mode);
         for (const QSize size : {QSize(1100, 720), QSize(860, 560)}) {
-            for (const QString &page : {QStringLiteral("overview"), QStringLiteral("alttab"),
-                                        QStringLiteral("contextmenu"), QStringLiteral("permissions"),
-                                        QStringLiteral("files")}) {
+            // "mouse" is off by default: its frame shows the off notice; "taskbar" is on the way.
+            for (const QString &page :
+                 {QStringLiteral("overview"), QStringLiteral("alttab"), QStringLiteral("contextmenu"),
+                  QStringLiteral("permissions"), QStringLiteral("files"), QStringLiteral("mouse"),
+                  QStringLiteral("taskbar")}) {
                 s.setSelected(page);
                 MainWindow window(&s);
                 WindowShots::showSettled(window, size, [this] {
