@@ -10,6 +10,8 @@
 #include "platform/EventTaps.h"
 #include "platform/LaunchArgs.h"
 #include "shell/MainWindow.h"
+#include "shell/Sidebar.h"
+#include "ui/KitLabel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -75,9 +77,14 @@ TEST_F(PageShots, BuiltPagesAtDefaultAndMinimumSize)
                         QApplication::processEvents();
                     }
                 });
-                if (size == PageAudit::minimumWindow)
+                if (size == PageAudit::minimumWindow) {
                     PageAudit::expectFits(window, page + (mode == Appearance::Mode::dark ? QStringLiteral(" dark")
                                                                                           : QString()));
+                    // The sidebar keeps every title whole, the longest too.
+                    for (const KitLabel *title :
+                         window.findChild<Sidebar *>()->findChildren<KitLabel *>(QStringLiteral("rowTitle")))
+                        EXPECT_EQ(title->shownText().toStdString(), title->text().toStdString()) << page.toStdString();
+                }
                 const QImage img = window.grab().toImage();
                 ASSERT_EQ(img.size(), size);
                 img.save(WindowShots::path(
