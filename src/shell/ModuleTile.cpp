@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 ModuleTile::ModuleTile(const ModuleDescriptor &module, AppState &state, QWidget *parent)
     : QWidget(parent), m_module(module), m_state(&state)
@@ -69,27 +70,59 @@ void ModuleTile::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal inset = m_hover ? 0.75 : 0.5;
+    const qreal t = m_hoverProgress;
+    const qreal width = 1.0 + 0.5 * t;
+    const qreal inset = width / 2;
     const QRectF r = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
     const QPainterPath shape = KitPaint::roundedRect(r, 12);
     p.fillPath(shape, SystemColor::secondaryBackground());
-    const QColor stroke = m_hover ? m_module.color(Appearance::isDark()) : SystemColor::separator();
-    p.setPen(QPen(SystemColor::withOpacity(stroke, 0.6), m_hover ? 1.5 : 1.0));
+    const QColor from = SystemColor::separator();
+    const QColor to = m_module.color(Appearance::isDark());
+    const QColor stroke = QColor::fromRgbF(
+        from.redF() + (to.redF() - from.redF()) * t, from.greenF() + (to.greenF() - from.greenF()) * t,
+        from.blueF() + (to.blueF() - from.blueF()) * t, from.alphaF() + (to.alphaF() - from.alphaF()) * t);
+    p.setPen(QPen(SystemColor::withOpacity(stroke, 0.6), width));
     p.drawPath(shape);
 }
 
 void ModuleTile::enterEvent(QEnterEvent *event)
 {
     QWidget::enterEvent(event);
-    m_hover = true;
-    update();
+    setHover(true);
 }
 
 void ModuleTile::leaveEvent(QEvent *event)
 {
     QWidget::leaveEvent(event);
-    m_hover = false;
-    update();
+    setHover(false);
+}
+
+void ModuleTile::setHover(bool hover)
+{
+    if (hover == m_hover)
+        return;
+    m_hover = hover;
+    const qreal target = hover ? 1.0 : 0.0;
+    if (Appearance::reduceMotion() || !isVisible()) {
+        if (m_hoverAnimation)
+            m_hoverAnimation->stop();
+        m_hoverProgress = target;
+        update();
+        return;
+    }
+    if (!m_hoverAnimation) {
+        m_hoverAnimation = new QVariantAnimation(this);
+        m_hoverAnimation->setDuration(120);
+        m_hoverAnimation->setEasingCurve(QEasingCurve::OutCubic);
+        connect(m_hoverAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            m_hoverProgress = v.toReal();
+            update();
+        });
+    }
+    m_hoverAnimation->stop();
+    m_hoverAnimation->setStartValue(m_hoverProgress);
+    m_hoverAnimation->setEndValue(target);
+    m_hoverAnimation->start();
 }
 
 void ModuleTile::mousePressEvent(QMouseEvent *event)

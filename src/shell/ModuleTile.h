@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class AppState;
+class QVariantAnimation;
 class SwitchToggle;
 
 // One module on the overview: icon, switch (or "Yakında"), title and description. A click
@@ -20,6 +21,8 @@ public:
     const ModuleDescriptor &module() const { return m_module; }
     SwitchToggle *moduleSwitch() const { return m_switch; }
     bool isHovered() const { return m_hover; }
+    // How far the outline has gone from its resting look (0) to its hover look (1).
+    qreal hoverProgress() const { return m_hoverProgress; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -30,10 +33,13 @@ protected:
 
 private:
     void refresh();
+    void setHover(bool hover);
 
     ModuleDescriptor m_module;
     QPointer<AppState> m_state;
     SwitchToggle *m_switch = nullptr;
     bool m_hover = false;
+    qreal m_hoverProgress = 0;
+    QVariantAnimation *m_hoverAnimation = nullptr;
     bool m_pressed = false;
 };

@@ -98,8 +98,11 @@ Sidebar::Sidebar(AppState &state, QWidget *parent) : QWidget(parent), m_state(&s
         auto *row = new QWidget;
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(8, 0, 10, 0);
-        h->setSpacing(8);
+        // 8 after the icon and only 4 before the dot: the layout's spacing would add 8 on each
+        // side of the dot's gap as well and cut the longest titles at the smallest window.
+        h->setSpacing(0);
         h->addWidget(icon, 0, Qt::AlignVCenter);
+        h->addSpacing(8);
         auto *label = new KitLabel(title);
         label->setObjectName(QStringLiteral("rowTitle"));
         label->points(13).tone(primary ? KitLabel::Tone::primary : KitLabel::Tone::secondary).singleLine();

@@ -4,11 +4,14 @@
 #include "shell/ModuleList.h"
 #include "shell/ModuleTile.h"
 #include "shell/OverviewPage.h"
+#include "ui/Appearance.h"
 #include "ui/Chip.h"
 #include "ui/StatTile.h"
 #include "ui/SwitchToggle.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QEnterEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -71,6 +74,39 @@ TEST_F(OverviewTest, TilesReadyFirstAndAClickOpensThePage)
     EXPECT_NE(mixer->findChild<Chip *>(QStringLiteral("tileSoon")), nullptr);
     QTest::mouseClick(mixer, Qt::LeftButton, {}, QPoint(60, mixer->height() - 10));
     EXPECT_EQ(s.selected(), QStringLiteral("mixer"));
+}
+
+TEST_F(OverviewTest, TileOutlineEasesInOnHoverAndAtOnceWithReducedMotion)
+{
+    AppState &s = makeState();
+    OverviewPage page(s, store.get());
+    page.resize(1000, 900);
+    page.show();
+    ModuleTile *files = page.findChild<ModuleTile *>(QStringLiteral("tile.files"));
+    ASSERT_NE(files, nullptr);
+    const auto enter = [files] {
+        QEnterEvent event(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+        QApplication::sendEvent(files, &event);
+    };
+    const auto leave = [files] {
+        QEvent event(QEvent::Leave);
+        QApplication::sendEvent(files, &event);
+    };
+
+    Appearance::setReduceMotion(false);
+    enter();
+    EXPECT_TRUE(files->isHovered());
+    EXPECT_LT(files->hoverProgress(), 1.0) << "the outline eases in, it does not jump";
+    EXPECT_TRUE(QTest::qWaitFor([files] { return files->hoverProgress() == 1.0; }, 1000));
+    leave();
+    EXPECT_GT(files->hoverProgress(), 0.0);
+    EXPECT_TRUE(QTest::qWaitFor([files] { return files->hoverProgress() == 0.0; }, 1000));
+
+    Appearance::setReduceMotion(true);
+    enter();
+    EXPECT_EQ(files->hoverProgress(), 1.0);
+    leave();
+    EXPECT_EQ(files->hoverProgress(), 0.0);
 }
 
 TEST_F(OverviewTest, CpuScalePickerStoresTheRawValue)

@@ -10,6 +10,8 @@
 #include "platform/EventTaps.h"
 #include "platform/LaunchArgs.h"
 #include "shell/MainWindow.h"
+#include "shell/Sidebar.h"
+#include "ui/KitLabel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -62,9 +64,11 @@ TEST_F(PageShots, BuiltPagesAtDefaultAndMinimumSize)
     for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
         Appearance::apply(mode);
         for (const QSize size : {QSize(1100, 720), QSize(860, 560)}) {
-            for (const QString &page : {QStringLiteral("overview"), QStringLiteral("alttab"),
-                                        QStringLiteral("contextmenu"), QStringLiteral("permissions"),
-                                        QStringLiteral("files")}) {
+            // "mouse" is off by default: its frame shows the off notice; "taskbar" is on the way.
+            for (const QString &page :
+                 {QStringLiteral("overview"), QStringLiteral("alttab"), QStringLiteral("contextmenu"),
+                  QStringLiteral("permissions"), QStringLiteral("files"), QStringLiteral("mouse"),
+                  QStringLiteral("taskbar")}) {
                 s.setSelected(page);
                 MainWindow window(&s);
                 WindowShots::showSettled(window, size, [this] {
@@ -73,9 +77,14 @@ TEST_F(PageShots, BuiltPagesAtDefaultAndMinimumSize)
                         QApplication::processEvents();
                     }
                 });
-                if (size == PageAudit::minimumWindow)
+                if (size == PageAudit::minimumWindow) {
                     PageAudit::expectFits(window, page + (mode == Appearance::Mode::dark ? QStringLiteral(" dark")
                                                                                           : QString()));
+                    // The sidebar keeps every title whole, the longest too.
+                    for (const KitLabel *title :
+                         window.findChild<Sidebar *>()->findChildren<KitLabel *>(QStringLiteral("rowTitle")))
+                        EXPECT_EQ(title->shownText().toStdString(), title->text().toStdString()) << page.toStdString();
+                }
                 const QImage img = window.grab().toImage();
                 ASSERT_EQ(img.size(), size);
                 img.save(WindowShots::path(

@@ -1,5 +1,6 @@
 #include "permissions/views/CountBadge.h"
 
+#include "ui/KitPaint.h"
 #include "ui/SystemColor.h"
 
 #include <QFontMetricsF>
@@ -14,10 +15,8 @@ CountBadge::CountBadge(int n, QWidget *parent) : QWidget(parent), m_n(n)
 
 QFont CountBadge::badgeFont() const
 {
-    QFont f = font();
-    f.setPointSizeF(10.5);
-    f.setWeight(QFont::Medium);
-    return f;
+    // The kit's points, as every other text of the page: Qt's own points came out a third larger.
+    return KitPaint::monospacedDigitFont(10.5, QFont::Medium);
 }
 
 QSize CountBadge::sizeHint() const

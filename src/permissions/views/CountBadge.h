@@ -14,12 +14,11 @@ public:
     qreal opacity() const { return m_n == 0 ? 0.5 : 1.0; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    QFont badgeFont() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QFont badgeFont() const;
-
     int m_n;
 };

@@ -11,6 +11,7 @@
 #include "platform/SystemSettings.h"
 #include "ui/Buttons.h"
 #include "ui/KitLabel.h"
+#include "ui/KitPaint.h"
 #include "ui/Panel.h"
 #include "ui/ScrollStyle.h"
 #include "ui/Spacing.h"
@@ -128,7 +129,7 @@ QWidget *PermissionsDetailPane::appDetail(const TCCAppGroup &g)
     title->singleLine();
     auto *id = new KitLabel(g.id);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(11);
+    mono.setPointSizeF(KitPaint::font(11).pointSizeF()); // the kit's 11 points, not Qt's
     id->setFont(mono);
     id->tone(KitLabel::Tone::secondary).cutInMiddle();
     id->setTextInteractionFlags(Qt::TextSelectableByMouse);

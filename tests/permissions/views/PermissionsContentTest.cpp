@@ -3,6 +3,7 @@
 #include "PermissionsPageFixture.h"
 #include "PageAudit.h"
 #include "permissions/TCCCommands.h"
+#include "permissions/views/CountBadge.h"
 #include "permissions/views/FullDiskAccessPage.h"
 #include "permissions/views/PermissionEntryRow.h"
 #include "permissions/views/PermissionsDetailPane.h"
@@ -19,6 +20,7 @@
 #include "ui/SearchField.h"
 
 #include <QCheckBox>
+#include <QFontInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -88,6 +90,25 @@ TEST_F(PermissionsContentTest, ApplicationViewFromAFixtureDatabase)
     EXPECT_FALSE(page->listPane()->rowIds().contains("com.apple.FaceTime"));
     EXPECT_EQ(page->detailPane()->shownID(), "com.apple.FaceTime");
     EXPECT_EQ(page->listPane()->highlighted(), "");
+}
+
+TEST_F(PermissionsContentTest, SmallTextsAreAsSmallAsTheirNeighbours)
+{
+    // The count badges (10.5 points) and the identifier under the application's name (11 points)
+    // are the kit's sizes, as the rows' detail lines (11 points) are.
+    useFixtureDatabase();
+    auto page = openPage();
+    page->listPane()->choose("com.example.zoom");
+    settle();
+    auto *detail = page->detailPane()->findChild<KitLabel *>(QStringLiteral("entryDetail"));
+    auto *id = page->detailPane()->findChild<KitLabel *>(QStringLiteral("detailID"));
+    auto *badge = page->listPane()->findChild<CountBadge *>();
+    ASSERT_NE(detail, nullptr);
+    ASSERT_NE(id, nullptr);
+    ASSERT_NE(badge, nullptr);
+    const int detailPixels = QFontInfo(detail->font()).pixelSize();
+    EXPECT_EQ(QFontInfo(id->font()).pixelSize(), detailPixels);
+    EXPECT_LE(QFontInfo(badge->badgeFont()).pixelSize(), detailPixels);
 }
 
 TEST_F(PermissionsContentTest, FilterIsPlainLowerCasedContainment)
