@@ -18,6 +18,7 @@
 #include "switcher/AltTabPreviews.h"
 #include "switcher/AltTabService.h"
 #include "switcher/views/AltTabSample.h"
+#include "ui/AdaptiveGrid.h"
 #include "ui/AppPickerMenu.h"
 #include "ui/ConflictNotice.h"
 #include "ui/KeyCaps.h"
@@ -38,7 +39,6 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -283,11 +283,10 @@ QWidget *AltTabContent::keyLegend()
     auto *heading = new KitLabel(QStringLiteral("Panel açıkken"));
     heading->points(11.5, QFont::Medium).tone(KitLabel::Tone::secondary);
     column->addWidget(heading);
-    auto *grid = new QGridLayout;
-    grid->setHorizontalSpacing(Spacing::m);
-    grid->setVerticalSpacing(Spacing::s);
-    const int columns = 3;
-    int index = 0;
+    // As many columns of at least 150 as the width holds, so a wide window shows the keys in fewer rows.
+    auto *gridHost = new QWidget;
+    gridHost->setObjectName(QStringLiteral("keyLegend"));
+    auto *grid = new AdaptiveGrid(150, Spacing::s, gridHost);
     for (const auto &[keys, label] : panelKeys()) {
         auto *item = new QWidget;
         auto *row = new QHBoxLayout(item);
@@ -298,11 +297,9 @@ QWidget *AltTabContent::keyLegend()
         text->points(11.5).tone(KitLabel::Tone::secondary);
         row->addWidget(text);
         row->addStretch(1);
-        item->setMinimumWidth(150);
-        grid->addWidget(item, index / columns, index % columns, Qt::AlignLeft);
-        ++index;
+        grid->addWidget(item);
     }
-    column->addLayout(grid);
+    column->addWidget(gridHost);
     auto *note = new KitLabel(QStringLiteral("Fareyle bir karta tıklamak da o pencereye geçer. Q ve W onay sormaz; "
                                              "kaydedilmemiş belge varsa uygulamanın kendisi sorar."));
     note->points(11).tone(KitLabel::Tone::tertiary).wrap();

@@ -26,10 +26,12 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -321,4 +323,34 @@ TEST_F(AltTabContentTest, PermissionGrantedWhileOpenIsSeenOnReactivation)
     AccessibilityTrust::setTrusted(true);
     content.refreshPermissions();
     EXPECT_EQ(tile("statusTile")->value(), QStringLiteral("Hazır"));
+}
+
+// The key legend is a grid of as many columns of at least 150 as the panel holds.
+TEST_F(AltTabContentTest, KeyLegendFillsTheWidthItHas)
+{
+    AltTabContent &content = open();
+    const auto rowsOfLegend = [&] {
+        QCoreApplication::processEvents();
+        QSet<int> tops;
+        for (const auto &[keys, label] : AltTabContent::panelKeys()) {
+            const QWidget *item = nullptr;
+            for (const QLabel *text : content.findChildren<QLabel *>())
+                if (text->text() == label && text->isVisible())
+                    item = text->parentWidget();
+            EXPECT_TRUE(item) << label.toStdString();
+            if (!item)
+                return -1;
+            const QWidget *legend = item->parentWidget();
+            EXPECT_LE(item->geometry().right(), legend->width()) << label.toStdString();
+            tops.insert(item->y());
+        }
+        return int(tops.size());
+    };
+    content.resize(1100, 900);
+    const int wide = rowsOfLegend();
+    content.resize(520, 900);
+    const int narrow = rowsOfLegend();
+    // Seven items: two rows where four or more columns fit, more rows on a narrow page.
+    EXPECT_EQ(wide, 2);
+    EXPECT_GT(narrow, wide);
 }
