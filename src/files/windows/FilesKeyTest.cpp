@@ -76,6 +76,8 @@ struct KeyTestRun
 
 void keyTestAwaitJobs(std::shared_ptr<KeyTestRun> run, int index, double started);
 
+constexpr double keyTestSettleLimit = 10;
+
 void keyTestStep(std::shared_ptr<KeyTestRun> run, int index)
 {
     const int total = int(run->steps.size());
@@ -88,18 +90,25 @@ void keyTestStep(std::shared_ptr<KeyTestRun> run, int index)
 }
 
 // After the step's second: a copy or move the keys started may still run on a loaded machine, so
-// the check waits for the engine as the file self-test does, up to the same limit.
+// the check waits for the engine as the file self-test does, up to the same limit. On such a machine
+// the keys' work may not even have started within the second (the clipboard answers
+// asynchronously), so a step whose check fails is looked at again for up to ten seconds.
 void keyTestAwaitJobs(std::shared_ptr<KeyTestRun> run, int index, double started)
 {
     FilesEngine &engine = run->windows.engine();
-    if (!engine.transfers().jobs().isEmpty() && Dispatch::now() - started < FilesSelfTest::waitLimit) {
+    const bool late = Dispatch::now() - started >= FilesSelfTest::waitLimit;
+    if (!engine.transfers().jobs().isEmpty() && !late) {
         Dispatch::mainAfter(0.4, [run, index, started] { keyTestAwaitJobs(run, index, started); });
         return;
     }
     engine.fileOps().waitUntilIdle();
-    Dispatch::mainAsync([run, index, &engine] {
+    Dispatch::mainAsync([run, index, started, &engine] {
         const FilesSelfTest::Scenario &step = run->steps[index];
         const bool passed = step.check();
+        if (!passed && Dispatch::now() - started < keyTestSettleLimit) {
+            Dispatch::mainAfter(0.4, [run, index, started] { keyTestAwaitJobs(run, index, started); });
+            return;
+        }
         if (!passed)
             ++run->failures;
         QString line = FilesSelfTestSupport::resultLine(true, step.name, {});
