@@ -11,6 +11,7 @@
 
 #include <blkid/blkid.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
@@ -199,6 +200,24 @@ QString volumeLabel(const Sources &sources, const QString &device, bool probe)
 bool isInVolumesFolder(const QString &path)
 {
     return path.startsWith(QLatin1String("/media/")) || path.startsWith(QLatin1String("/run/media/"));
+}
+
+QString mediaFolder(const QString &user, const std::function<bool(const QString &)> &isDirectory)
+{
+    if (!user.isEmpty() && !user.contains(QLatin1Char('/'))) {
+        for (const QString &base : {QStringLiteral("/run/media/"), QStringLiteral("/media/")}) {
+            if (isDirectory(base + user))
+                return base + user;
+        }
+    }
+    return QStringLiteral("/media");
+}
+
+QString mediaFolder()
+{
+    const struct passwd *entry = getpwuid(getuid());
+    const QString user = entry && entry->pw_name ? QString::fromLocal8Bit(entry->pw_name) : QString();
+    return mediaFolder(user, [](const QString &path) { return QFileInfo(path).isDir(); });
 }
 
 QList<Values> mountedVolumes(const Sources &sources)

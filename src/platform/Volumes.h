@@ -79,6 +79,10 @@ QString volumeLabel(const Sources &sources, const QString &device, bool probe);
 QList<Values> mountedVolumes(const Sources &sources = {});
 // Whether a path lies in the folders where removable media are mounted.
 bool isInVolumesFolder(const QString &path);
+// The folder that holds this user's mounted media, where "this computer" opens: udisks2's
+// /run/media/<user> or /media/<user>, whichever is a folder, else /media.
+QString mediaFolder(const QString &user, const std::function<bool(const QString &)> &isDirectory);
+QString mediaFolder();
 
 // Unmounts (and powers off) the volume at `mountPoint` with udisksctl; the tool's error text
 // on failure. Blocking.

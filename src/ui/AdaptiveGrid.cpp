@@ -36,6 +36,7 @@ int AdaptiveGrid::doLayout(const QRect &rect, bool apply) const
     if (items.isEmpty())
         return 0;
     const int cols = columnsFor(rect.width());
+    const int rowGap = m_rowGap >= 0 ? m_rowGap : m_gap;
     const int itemW = std::max(1, (rect.width() - (cols - 1) * m_gap) / cols);
     int y = rect.y();
     for (int i = 0; i < items.size(); i += cols) {
@@ -48,7 +49,7 @@ int AdaptiveGrid::doLayout(const QRect &rect, bool apply) const
         if (apply)
             for (int c = 0; c < cols && i + c < items.size(); ++c)
                 items[i + c]->setGeometry(QRect(rect.x() + c * (itemW + m_gap), y, itemW, rowH));
-        y += rowH + m_gap;
+        y += rowH + rowGap;
     }
-    return y - m_gap - rect.y();
+    return y - rowGap - rect.y();
 }

@@ -111,6 +111,7 @@ void NewTypesPanel::refresh()
         column->addWidget(caption);
         auto *gridHost = new QWidget;
         auto *grid = new AdaptiveGrid(300, Spacing::s, gridHost);
+        grid->setRowSpacing(Spacing::xs);
         grid->setContentsMargins(0, 0, 0, 0);
         for (const DetectedType &d : rows)
             grid->addWidget(newTypeRow(m_store, d));

@@ -67,6 +67,7 @@ void PinnedAppsPanel::refresh()
         layout->addWidget(empty);
     } else {
         auto *grid = new AdaptiveGrid(220, Spacing::s, m_rows);
+        grid->setRowSpacing(Spacing::xs);
         grid->setContentsMargins(0, 0, 0, 0);
         for (const PinnedApp &app : m_store.config().pinnedApps) {
             auto *row = new PanelParts::TintedRow;

@@ -66,8 +66,9 @@ std::optional<QString> prLookup(const QMap<QString, QString> &env, const QString
 
 namespace PathResolver {
 
-std::optional<QString> resolve(const QString &typed, const QString &home, const QMap<QString, QString> &environment,
-                               const QString &current, const QMap<QString, QString> &userDirs)
+std::optional<QString> resolve(const QString &typed, const QString &home,
+                               const QMap<QString, QString> &environment, const QString &current,
+                               const QMap<QString, QString> &userDirs, const QString &computerFolder)
 {
     QString text = typed.trimmed();
     if (text.size() >= 2
@@ -93,7 +94,7 @@ std::optional<QString> resolve(const QString &typed, const QString &home, const 
     if (text.contains(QLatin1Char('\\')) && !text.contains(QLatin1Char('/')))
         text.replace(QLatin1Char('\\'), QLatin1Char('/'));
 
-    if (auto known = knownFolder(text, home, userDirs))
+    if (auto known = knownFolder(text, home, userDirs, computerFolder))
         return known;
 
     text = expandVariables(text, environment, home);
@@ -103,7 +104,8 @@ std::optional<QString> resolve(const QString &typed, const QString &home, const 
     return normalize(text);
 }
 
-std::optional<QString> knownFolder(const QString &text, const QString &home, const QMap<QString, QString> &userDirs)
+std::optional<QString> knownFolder(const QString &text, const QString &home,
+                                   const QMap<QString, QString> &userDirs, const QString &computerFolder)
 {
     const QString lowered = TurkishText::lower(text);
     static const QStringList homeWords = {QStringLiteral("ev"), QStringLiteral("home"), QStringLiteral("ev klasörü")};
@@ -115,7 +117,7 @@ std::optional<QString> knownFolder(const QString &text, const QString &home, con
     if (inList(homeWords))
         return home;
     if (inList(computerWords))
-        return QStringLiteral("/Volumes");
+        return computerFolder;
     for (const HomeFolderName &row : homeFolderNames()) {
         if (inList(row.aliases) || prSameText(TurkishText::lower(row.title), lowered))
             return homeFolderPath(row, home, userDirs);

@@ -28,12 +28,19 @@ QString homeFolderPath(const HomeFolderName &row, const QString &home, const QMa
 // looks at the disk.
 namespace PathResolver {
 
+// The folder a computer word ("bu bilgisayar", "this pc") opens when none is given: where
+// removable media are mounted (Volumes::mediaFolder finds the user's own).
+inline const QString defaultComputerFolder = QStringLiteral("/media");
+
 // The normalized absolute path, or nullopt for empty text.
-std::optional<QString> resolve(const QString &typed, const QString &home, const QMap<QString, QString> &environment,
-                               const QString &current, const QMap<QString, QString> &userDirs = {});
+std::optional<QString> resolve(const QString &typed, const QString &home,
+                               const QMap<QString, QString> &environment, const QString &current,
+                               const QMap<QString, QString> &userDirs = {},
+                               const QString &computerFolder = defaultComputerFolder);
 // A standard folder name, a home word or a computer word; nullopt otherwise.
 std::optional<QString> knownFolder(const QString &text, const QString &home,
-                                   const QMap<QString, QString> &userDirs = {});
+                                   const QMap<QString, QString> &userDirs = {},
+                                   const QString &computerFolder = defaultComputerFolder);
 // %VAR%, $VAR and ${VAR}; HOME, USERPROFILE and HOMEPATH default to the home folder.
 QString expandVariables(const QString &text, const QMap<QString, QString> &environment, const QString &home);
 // "/" plus the components without empty, "." and ".." ones; lexical only.

@@ -302,7 +302,7 @@ bool FilesWindowController::openTyped(const QString &text)
 {
     const std::optional<QString> resolved =
         PathResolver::resolve(text, FileSystem::homeFolder(), PathResolver::processEnvironment(), m_current,
-                              UserDirs::current());
+                              UserDirs::current(), Volumes::mediaFolder());
     if (!resolved)
         return false;
     if (QFileInfo::exists(*resolved)) {

@@ -24,6 +24,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <optional>
 
 namespace {
 
@@ -153,6 +154,42 @@ TEST_F(ContextMenuContentTest, ItemSwitchesLineUpWithTheSwitchBelow)
     for (Switch *toggle : switches)
         EXPECT_EQ(toggle->mapTo(panel, QPoint(toggle->width(), 0)).x(), right)
             << toggle->parentWidget()->objectName().toStdString();
+}
+
+// The type and pinned-application grids: 8 points between columns, 4 between rows.
+TEST_F(ContextMenuContentTest, GridRowsStandFourPointsApart)
+{
+    store->updateConfig([](ContextMenuConfig &c) {
+        for (int i = 0; i < 6; ++i)
+            c.pinnedApps.append(PinnedApp{QStringLiteral("/usr/share/applications/a%1.desktop").arg(i),
+                                          QStringLiteral("Uygulama %1").arg(i)});
+    });
+    ContextMenuContent &content = showPage();
+    for (const QString &prefix :
+         {QStringLiteral("contextmenu.type."), QStringLiteral("contextmenu.pinned./")}) {
+        SCOPED_TRACE(prefix.toStdString());
+        QList<QRect> cells;
+        for (QWidget *w : content.findChildren<QWidget *>()) {
+            if (w->objectName().startsWith(prefix) && w->isVisible())
+                cells.append(QRect(w->mapTo(&content, QPoint(0, 0)), w->size()));
+        }
+        ASSERT_GE(cells.size(), 4);
+        std::optional<int> rowGap;
+        std::optional<int> columnGap;
+        for (const QRect &a : cells) {
+            for (const QRect &b : cells) {
+                if (b.left() == a.left() && b.top() > a.bottom() &&
+                    (!rowGap || b.top() - a.bottom() - 1 < *rowGap))
+                    rowGap = b.top() - a.bottom() - 1;
+                if (b.top() == a.top() && b.left() > a.right() &&
+                    (!columnGap || b.left() - a.right() - 1 < *columnGap))
+                    columnGap = b.left() - a.right() - 1;
+            }
+        }
+        ASSERT_TRUE(rowGap && columnGap);
+        EXPECT_EQ(*rowGap, 4);
+        EXPECT_EQ(*columnGap, 8);
+    }
 }
 
 TEST_F(ContextMenuContentTest, EmptyTerminalPickerSaysSo)

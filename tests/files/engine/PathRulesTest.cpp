@@ -1,10 +1,10 @@
 #include "files/engine/ConflictNaming.h"
+#include "files/engine/FileUndoRecord.h"
 #include "files/engine/PathResolver.h"
 #include "files/engine/TransferDecision.h"
-#include "files/engine/FileUndoRecord.h"
+#include "platform/Volumes.h"
 
 #include <QSet>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -39,8 +39,9 @@ TEST(PathResolverTest, TypedTexts)
         {QStringLiteral("İNDİRİLENLER"), QStringLiteral("/Users/a/Downloads")},
         // Turkish lower-casing turns the I of MUSIC into a dotless ı: no folder name.
         {QStringLiteral("MUSIC"), QStringLiteral("/a/b/c/MUSIC")},
-        {QStringLiteral("bu mac"), QStringLiteral("/Volumes")},
-        {QStringLiteral("This PC"), QStringLiteral("/Volumes")},
+        {QStringLiteral("bu mac"), QStringLiteral("/media")},
+        {QStringLiteral("This PC"), QStringLiteral("/media")},
+        {QStringLiteral("Bu Bilgisayar"), QStringLiteral("/media")},
         {QStringLiteral("THIS PC"), QStringLiteral("/a/b/c/THIS PC")}, // its I lower-cases to a dotless ı
         {QStringLiteral("Ev"), home},
         {QStringLiteral("home"), home},
@@ -63,6 +64,24 @@ TEST(PathResolverTest, TypedTexts)
     };
     for (const Case &c : cases)
         EXPECT_EQ(resolveWith(c.typed, env), c.expected) << c.typed.toStdString();
+}
+
+// A computer word opens the folder of the user's mounted media, never a folder this system lacks.
+TEST(PathResolverTest, ComputerWordsOpenTheMediaFolder)
+{
+    const QString media = QStringLiteral("/run/media/a");
+    EXPECT_EQ(PathResolver::resolve(QStringLiteral("bilgisayarım"), home, {}, cwd, {}, media), media);
+    EXPECT_EQ(PathResolver::resolve(QStringLiteral("bu mac"), home, {}, cwd, {}, media), media);
+
+    const auto folderOf = [](const QSet<QString> &dirs, const QString &user) {
+        return Volumes::mediaFolder(user, [&dirs](const QString &path) { return dirs.contains(path); });
+    };
+    EXPECT_EQ(folderOf({QStringLiteral("/run/media/a"), QStringLiteral("/media/a")}, QStringLiteral("a")),
+              QStringLiteral("/run/media/a"));
+    EXPECT_EQ(folderOf({QStringLiteral("/media/a")}, QStringLiteral("a")), QStringLiteral("/media/a"));
+    EXPECT_EQ(folderOf({}, QStringLiteral("a")), QStringLiteral("/media"));
+    EXPECT_EQ(folderOf({QStringLiteral("/media/../etc")}, QStringLiteral("../etc")),
+              QStringLiteral("/media"));
 }
 
 TEST(PathResolverTest, ExpandVariables)
