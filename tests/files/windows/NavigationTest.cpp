@@ -9,6 +9,9 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QLineEdit>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
 
 TEST_F(FilesWindowsTest, HistoryBackForwardAndUp)
 {
@@ -155,6 +158,28 @@ TEST_F(FilesWindowsTest, ViewModeAndPreviewPane)
     EXPECT_TRUE(w->viewGroup()->actions().at(1)->isChecked());
     w->setViewMode(QStringLiteral("details"), false);
     EXPECT_TRUE(w->viewGroup()->actions().at(0)->isChecked());
+
+    // The two views are one pop-up control of the toolbar, not two buttons; its face is the
+    // chosen view's symbol.
+    auto *view = w->toolbar()->findChild<QToolButton *>(QStringLiteral("files.view"));
+    ASSERT_TRUE(view && view->menu());
+    EXPECT_EQ(view->popupMode(), QToolButton::InstantPopup);
+    EXPECT_EQ(view->toolTip(), QStringLiteral("Görünüm"));
+    QStringList entries;
+    for (QAction *action : view->menu()->actions())
+        entries.append(action->text());
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("Ayrıntılar"), QStringLiteral("Simgeler")}));
+    for (QAction *action : w->toolbar()->actions())
+        EXPECT_FALSE(action->objectName().startsWith(QLatin1String("files.view.")))
+            << action->objectName().toStdString();
+    EXPECT_EQ(view->icon().cacheKey(), w->viewGroup()->actions().at(0)->icon().cacheKey());
+    view->menu()->actions().at(1)->trigger();
+    EXPECT_EQ(w->browser()->mode(), QStringLiteral("icons"));
+    EXPECT_EQ(view->icon().cacheKey(), w->viewGroup()->actions().at(1)->icon().cacheKey());
+    w->setViewMode(QStringLiteral("details"), false);
+    // The search field is a search field: its text starts after a magnifier.
+    w->search()->resize(200, w->search()->sizeHint().height());
+    EXPECT_GE(w->search()->cursorRect().left(), 16);
 
     // Selection changes render nothing while the pane is collapsed.
     w->selectionDidChange();
