@@ -388,6 +388,9 @@ TEST_F(FilesWindowsTest, PropertiesOnRealFiles)
     EXPECT_EQ(rows(one).value("Boyut"), QStringLiteral("512 bayt"));
     EXPECT_FALSE(rows(one).contains("İçerik"));
     EXPECT_EQ(rows(one).value("İzinler"), QStringLiteral("rw-r--r--  (644)"));
+    // Dates in the long style: day, month name, year and the time, with no weekday.
+    EXPECT_EQ(PropertiesView::longDate(QDateTime(QDate(2024, 3, 5), QTime(14, 5))),
+              QStringLiteral("5 Mart 2024 14:05"));
     EXPECT_TRUE(rows(one).value("Sahip").endsWith(QStringLiteral("Okuma ve yazma")));
     EXPECT_EQ(rows(one).value("Herkes"), QStringLiteral("Yalnız okuma"));
 
