@@ -221,12 +221,16 @@ TEST_F(FilesWindowsTest, ToolbarTipsNameKeysThatWork)
     };
 
     fresh({});
-    // The view pop-up's two entries are buttons of the toolbar as well.
+    // The view pop-up's two entries are buttons of the toolbar as well, in the pop-up's place.
     auto toolbarActions = [&] {
-        QList<QAction *> actions = w->toolbar()->actions();
-        if (auto *view = w->toolbar()->findChild<QToolButton *>(QStringLiteral("files.view"));
-            view && view->menu())
-            actions += view->menu()->actions();
+        QList<QAction *> actions;
+        for (QAction *action : w->toolbar()->actions()) {
+            auto *view = qobject_cast<QToolButton *>(w->toolbar()->widgetForAction(action));
+            if (view && view->objectName() == QLatin1String("files.view") && view->menu())
+                actions += view->menu()->actions();
+            else
+                actions.append(action);
+        }
         return actions;
     };
     QStringList buttons;

@@ -177,9 +177,12 @@ TEST_F(FilesWindowsTest, ViewModeAndPreviewPane)
     EXPECT_EQ(w->browser()->mode(), QStringLiteral("icons"));
     EXPECT_EQ(view->icon().cacheKey(), w->viewGroup()->actions().at(1)->icon().cacheKey());
     w->setViewMode(QStringLiteral("details"), false);
-    // The search field is a search field: its text starts after a magnifier.
-    w->search()->resize(200, w->search()->sizeHint().height());
-    EXPECT_GE(w->search()->cursorRect().left(), 16);
+    // The search field is a search field: a magnifier leads its text.
+    int leading = 0;
+    for (QToolButton *icon : w->search()->findChildren<QToolButton *>())
+        if (icon->isVisibleTo(w->search()) && !icon->icon().isNull() && icon->x() < w->search()->width() / 2)
+            ++leading;
+    EXPECT_EQ(leading, 1);
 
     // Selection changes render nothing while the pane is collapsed.
     w->selectionDidChange();
