@@ -1,6 +1,5 @@
 #include "files/windows/BrowserViewController.h"
 
-#include "shared/FileErrorText.h"
 #include "files/engine/FileOps.h"
 #include "files/engine/FilesClipboard.h"
 #include "files/engine/FolderWatcher.h"
@@ -18,7 +17,10 @@
 #include "platform/KeyDownMonitor.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Workspace.h"
+#include "shared/FileErrorText.h"
+#include "ui/KitLabel.h"
 #include "ui/Symbols.h"
+#include "ui/SystemColor.h"
 
 #include <QApplication>
 #include <QDir>
@@ -222,10 +224,11 @@ void BrowserViewController::buildView()
     messageLayout->setAlignment(Qt::AlignCenter);
     m_messageIcon = new QLabel(m_message);
     m_messageIcon->setAlignment(Qt::AlignCenter);
-    m_messageLabel = new QLabel(m_message);
+    auto *messageLabel = new KitLabel(QString(), m_message);
+    messageLabel->points(13).tone(KitLabel::Tone::secondary).wrap();
+    m_messageLabel = messageLabel;
     m_messageLabel->setObjectName(QStringLiteral("files.messageText"));
     m_messageLabel->setAlignment(Qt::AlignCenter);
-    m_messageLabel->setWordWrap(true);
     m_messageLabel->setMaximumWidth(360);
     m_retryButton = new QPushButton(QStringLiteral("Yeniden Dene"), m_message);
     m_retryButton->setObjectName(QStringLiteral("files.retry"));
@@ -241,19 +244,24 @@ void BrowserViewController::buildView()
     status->setFixedHeight(26);
     auto *statusLayout = new QHBoxLayout(status);
     statusLayout->setContentsMargins(12, 0, 8, 0);
-    m_statusLabel = new QLabel(status);
+    // Both lines end in "…" when the pane is narrow; the counts give way to the search's
+    // progress first.
+    auto *statusLabel = new KitLabel(QString(), status);
+    statusLabel->points(11).tone(KitLabel::Tone::secondary).singleLine();
+    m_statusLabel = statusLabel;
     m_statusLabel->setObjectName(QStringLiteral("files.status"));
-    m_searchStatus = new QLabel(status);
+    auto *searchStatus = new KitLabel(QString(), status);
+    searchStatus->points(11).tone(KitLabel::Tone::secondary).singleLine();
+    searchStatus->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_searchStatus = searchStatus;
     m_searchStatus->setObjectName(QStringLiteral("files.searchStatus"));
     m_stopButton = new QPushButton(QStringLiteral("Durdur"), status);
     m_stopButton->setObjectName(QStringLiteral("files.stopSearch"));
     m_stopButton->hide();
     connect(m_stopButton, &QPushButton::clicked, this, &BrowserViewController::stopDeepSearch);
-    QFont small = m_statusLabel->font();
+    QFont small = m_stopButton->font();
     small.setPixelSize(11);
-    for (QWidget *w : {static_cast<QWidget *>(m_statusLabel), static_cast<QWidget *>(m_searchStatus),
-                       static_cast<QWidget *>(m_stopButton)})
-        w->setFont(small);
+    m_stopButton->setFont(small);
     statusLayout->addWidget(m_statusLabel, 1);
     statusLayout->addWidget(m_searchStatus);
     statusLayout->addSpacing(8);
@@ -731,10 +739,8 @@ void BrowserViewController::updateMessage()
         return;
     m_message->setVisible(message.visible);
     m_messageLabel->setText(message.text);
-    QColor tertiary = m_messageLabel->palette().color(QPalette::WindowText);
-    tertiary.setAlphaF(0.35);
-    m_messageIcon->setPixmap(
-        Symbols::pixmap(message.symbol, tertiary, 34, m_messageIcon->devicePixelRatioF()));
+    m_messageIcon->setPixmap(Symbols::pixmap(message.symbol, SystemColor::tertiaryLabel(), 34,
+                                             m_messageIcon->devicePixelRatioF()));
     m_retryButton->setVisible(message.retry);
 }
 

@@ -4,6 +4,7 @@
 #include "files/engine/FilesClipboard.h"
 #include "files/engine/Places.h"
 #include "files/windows/BrowserViewController.h"
+#include "files/windows/DisappearingItem.h"
 #include "files/windows/FilesDebug.h"
 #include "files/windows/FilesWindowController.h"
 #include "files/windows/FilesWindows.h"
@@ -693,8 +694,10 @@ void SidebarViewController::pinDragEnded(const QString &path, bool accepted, con
     QWidget *window = m_outline ? m_outline->window() : nullptr;
     if (accepted || !window)
         return;
-    if (!window->frameGeometry().contains(globalEnd))
+    if (!window->frameGeometry().contains(globalEnd)) {
         m_services.quickAccess.unpin(path);
+        DisappearingItem::show(globalEnd);
+    }
 }
 
 void SidebarViewController::stopObserving()

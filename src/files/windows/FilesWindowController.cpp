@@ -1,5 +1,4 @@
 #include "files/windows/FilesWindowController.h"
-#include "platform/Log.h"
 
 #include "files/engine/FilesUndo.h"
 #include "files/engine/PathResolver.h"
@@ -17,10 +16,12 @@
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
+#include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDirs.h"
 #include "platform/Workspace.h"
 #include "ui/Symbols.h"
+#include "ui/SystemColor.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -28,9 +29,11 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcessEnvironment>
 #include <QSplitter>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -142,6 +145,8 @@ FilesWindowController::FilesWindowController(const FilesServices &services, cons
     m_search->setObjectName(QStringLiteral("files.search"));
     m_search->setPlaceholderText(QStringLiteral("Bu klasörde ara"));
     m_search->setClearButtonEnabled(true);
+    m_search->addAction(Symbols::icon(QStringLiteral("magnifyingglass"), SystemColor::secondaryLabel(), 13),
+                        QLineEdit::LeadingPosition);
     m_search->setFixedWidth(200);
     m_search->setToolTip(
         QStringLiteral("Yazarak bu klasörü süzün; Enter ile alt klasörlerde arayın. * ve ? joker "
@@ -199,22 +204,46 @@ void FilesWindowController::buildToolbar()
     QAction *search = m_toolbar->addWidget(m_search);
     search->setObjectName(QStringLiteral("files.searchItem"));
 
+    // One pop-up control for the two views, as the toolbar's group collapsed: its face is the
+    // chosen view's symbol and its list checks that view.
     m_viewGroup = new QActionGroup(this);
     m_viewGroup->setObjectName(QStringLiteral("files.view"));
     m_viewGroup->setExclusive(true);
-    QAction *details =
-        filesToolbarButton(m_toolbar, QStringLiteral("files.view.details"), QStringLiteral("Ayrıntılar"),
-                           filesKeyTip(QStringLiteral("Ayrıntılar"), {QStringLiteral("Ctrl+1")}), QStringLiteral("list.bullet"));
-    QAction *icons =
-        filesToolbarButton(m_toolbar, QStringLiteral("files.view.icons"), QStringLiteral("Simgeler"),
-                           filesKeyTip(QStringLiteral("Büyük simgeler"), {QStringLiteral("Ctrl+2")}), QStringLiteral("square.grid.2x2"));
-    for (QAction *action : {details, icons}) {
+    auto *viewButton = new QToolButton(m_toolbar);
+    viewButton->setObjectName(QStringLiteral("files.view"));
+    viewButton->setPopupMode(QToolButton::InstantPopup);
+    viewButton->setAutoRaise(true);
+    viewButton->setToolTip(QStringLiteral("Görünüm"));
+    viewButton->setAccessibleName(QStringLiteral("Görünüm"));
+    auto *viewMenu = new QMenu(viewButton);
+    viewMenu->setObjectName(QStringLiteral("files.viewMenu"));
+    viewMenu->setToolTipsVisible(true);
+    viewButton->setMenu(viewMenu);
+    const QColor tint = m_toolbar->palette().color(QPalette::WindowText);
+    auto viewEntry = [&](const QString &id, const QString &label, const FilesKeyTip &tip,
+                         const QString &symbol) {
+        QAction *action = viewMenu->addAction(Symbols::icon(symbol, tint), label);
+        action->setObjectName(id);
+        action->setToolTip(tip.text);
+        action->setProperty("keys", QVariant::fromValue(tip.keys));
         action->setCheckable(true);
         m_viewGroup->addAction(action);
-    }
+        connect(action, &QAction::toggled, viewButton, [viewButton, action](bool on) {
+            if (on)
+                viewButton->setIcon(action->icon());
+        });
+        return action;
+    };
+    QAction *details = viewEntry(QStringLiteral("files.view.details"), QStringLiteral("Ayrıntılar"),
+                                 filesKeyTip(QStringLiteral("Ayrıntılar"), {QStringLiteral("Ctrl+1")}),
+                                 QStringLiteral("list.bullet"));
+    QAction *icons = viewEntry(QStringLiteral("files.view.icons"), QStringLiteral("Simgeler"),
+                               filesKeyTip(QStringLiteral("Büyük simgeler"), {QStringLiteral("Ctrl+2")}),
+                               QStringLiteral("square.grid.2x2"));
     (m_browser->mode() == QLatin1String("icons") ? icons : details)->setChecked(true);
     connect(details, &QAction::triggered, this, [this] { setViewMode(QStringLiteral("details"), true); });
     connect(icons, &QAction::triggered, this, [this] { setViewMode(QStringLiteral("icons"), true); });
+    m_toolbar->addWidget(viewButton)->setObjectName(QStringLiteral("files.viewItem"));
 
     QAction *preview =
         filesToolbarButton(m_toolbar, QStringLiteral("files.preview"), QStringLiteral("Önizleme"),

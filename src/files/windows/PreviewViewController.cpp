@@ -4,6 +4,7 @@
 #include "files/engine/IconCache.h"
 #include "platform/Dispatch.h"
 #include "platform/views/FilePreviewView.h"
+#include "ui/KitLabel.h"
 #include "ui/Symbols.h"
 
 #include <QLabel>
@@ -42,13 +43,11 @@ QWidget *PreviewViewController::view()
     m_title->setObjectName(QStringLiteral("files.previewTitle"));
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setWordWrap(true);
-    m_detail = new QLabel(m_info);
+    auto *detail = new KitLabel(QString(), m_info);
+    detail->points(11).tone(KitLabel::Tone::secondary).wrap();
+    m_detail = detail;
     m_detail->setObjectName(QStringLiteral("files.previewDetail"));
     m_detail->setAlignment(Qt::AlignCenter);
-    m_detail->setWordWrap(true);
-    QFont small = m_detail->font();
-    small.setPixelSize(11);
-    m_detail->setFont(small);
     layout->addWidget(m_icon, 0, Qt::AlignHCenter);
     layout->addWidget(m_title);
     layout->addWidget(m_detail);

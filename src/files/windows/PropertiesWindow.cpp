@@ -281,8 +281,9 @@ QString PropertiesView::kind() const
 
 QString PropertiesView::longDate(const QDateTime &when)
 {
+    // The long date is day, month name and year; Qt's long format for Turkish adds the weekday.
     const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
-    return turkish.toString(when.date(), QLocale::LongFormat) + QLatin1Char(' ') +
+    return turkish.toString(when.date(), QStringLiteral("d MMMM yyyy")) + QLatin1Char(' ') +
            turkish.toString(when.time(), QLocale::ShortFormat);
 }
 

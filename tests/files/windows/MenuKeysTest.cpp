@@ -1,5 +1,5 @@
-#include "../../support/WindowShots.h"
 #include "../../support/TestWait.h"
+#include "../../support/WindowShots.h"
 #include "FilesWindowsFixture.h"
 #include "files/windows/PropertiesWindow.h"
 #include "ui/Appearance.h"
@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -220,8 +221,20 @@ TEST_F(FilesWindowsTest, ToolbarTipsNameKeysThatWork)
     };
 
     fresh({});
+    // The view pop-up's two entries are buttons of the toolbar as well, in the pop-up's place.
+    auto toolbarActions = [&] {
+        QList<QAction *> actions;
+        for (QAction *action : w->toolbar()->actions()) {
+            auto *view = qobject_cast<QToolButton *>(w->toolbar()->widgetForAction(action));
+            if (view && view->objectName() == QLatin1String("files.view") && view->menu())
+                actions += view->menu()->actions();
+            else
+                actions.append(action);
+        }
+        return actions;
+    };
     QStringList buttons;
-    for (QAction *action : w->toolbar()->actions()) {
+    for (QAction *action : toolbarActions()) {
         const QString tip = action->toolTip();
         EXPECT_FALSE(menuKeysHasGlyph(tip)) << tip.toStdString();
         const auto keys = action->property("keys").value<QList<QKeySequence>>();
@@ -234,11 +247,10 @@ TEST_F(FilesWindowsTest, ToolbarTipsNameKeysThatWork)
                                     "files.view.icons", "files.preview"}));
     for (const QString &button : buttons) {
         fresh(button);
-        QAction *action = w->toolbar()->findChild<QAction *>(button);
-        if (!action)
-            for (QAction *candidate : w->toolbar()->actions())
-                if (candidate->objectName() == button)
-                    action = candidate;
+        QAction *action = nullptr;
+        for (QAction *candidate : toolbarActions())
+            if (candidate->objectName() == button)
+                action = candidate;
         ASSERT_TRUE(action);
         const QStringList before = probe();
         action->trigger();

@@ -9,6 +9,9 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QLineEdit>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
 
 TEST_F(FilesWindowsTest, HistoryBackForwardAndUp)
 {
@@ -155,6 +158,31 @@ TEST_F(FilesWindowsTest, ViewModeAndPreviewPane)
     EXPECT_TRUE(w->viewGroup()->actions().at(1)->isChecked());
     w->setViewMode(QStringLiteral("details"), false);
     EXPECT_TRUE(w->viewGroup()->actions().at(0)->isChecked());
+
+    // The two views are one pop-up control of the toolbar, not two buttons; its face is the
+    // chosen view's symbol.
+    auto *view = w->toolbar()->findChild<QToolButton *>(QStringLiteral("files.view"));
+    ASSERT_TRUE(view && view->menu());
+    EXPECT_EQ(view->popupMode(), QToolButton::InstantPopup);
+    EXPECT_EQ(view->toolTip(), QStringLiteral("Görünüm"));
+    QStringList entries;
+    for (QAction *action : view->menu()->actions())
+        entries.append(action->text());
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("Ayrıntılar"), QStringLiteral("Simgeler")}));
+    for (QAction *action : w->toolbar()->actions())
+        EXPECT_FALSE(action->objectName().startsWith(QLatin1String("files.view.")))
+            << action->objectName().toStdString();
+    EXPECT_EQ(view->icon().cacheKey(), w->viewGroup()->actions().at(0)->icon().cacheKey());
+    view->menu()->actions().at(1)->trigger();
+    EXPECT_EQ(w->browser()->mode(), QStringLiteral("icons"));
+    EXPECT_EQ(view->icon().cacheKey(), w->viewGroup()->actions().at(1)->icon().cacheKey());
+    w->setViewMode(QStringLiteral("details"), false);
+    // The search field is a search field: a magnifier leads its text.
+    int leading = 0;
+    for (QToolButton *icon : w->search()->findChildren<QToolButton *>())
+        if (icon->isVisibleTo(w->search()) && !icon->icon().isNull() && icon->x() < w->search()->width() / 2)
+            ++leading;
+    EXPECT_EQ(leading, 1);
 
     // Selection changes render nothing while the pane is collapsed.
     w->selectionDidChange();

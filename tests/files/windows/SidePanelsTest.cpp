@@ -10,11 +10,12 @@
 #include "ui/KitPaint.h"
 #include "ui/SystemColor.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
-#include <QScopeGuard>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -267,10 +268,23 @@ TEST_F(FilesWindowsTest, SidebarPinDrops)
 
     // A pin drag ending with no operation outside the window unpins; inside it stays.
     QWidget *window = sidebar->outline()->window();
+    auto puffs = [] {
+        QList<QWidget *> found;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == QLatin1String("files.disappearingItem") && widget->isVisible())
+                found.append(widget);
+        return found;
+    };
     sidebar->pinDragEnded(pins[0], false, window->frameGeometry().center());
     EXPECT_EQ(files.quickAccess().paths().size(), 3);
-    sidebar->pinDragEnded(pins[0], false, window->frameGeometry().bottomRight() + QPoint(50, 50));
+    EXPECT_TRUE(puffs().isEmpty());
+    // Unpinned by dropping it nowhere: a puff of 32 by 32 centred on the drop point, gone soon.
+    const QPoint outside = window->frameGeometry().bottomRight() + QPoint(50, 50);
+    sidebar->pinDragEnded(pins[0], false, outside);
     EXPECT_EQ(files.quickAccess().paths(), (QStringList{pins[1], pins[2]}));
+    ASSERT_EQ(puffs().size(), 1);
+    EXPECT_EQ(puffs().first()->geometry(), QRect(outside - QPoint(16, 16), QSize(32, 32)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return puffs().isEmpty(); }, 3000));
 }
 
 TEST(VolumeRows, BarAndCell)
@@ -374,6 +388,9 @@ TEST_F(FilesWindowsTest, PropertiesOnRealFiles)
     EXPECT_EQ(rows(one).value("Boyut"), QStringLiteral("512 bayt"));
     EXPECT_FALSE(rows(one).contains("İçerik"));
     EXPECT_EQ(rows(one).value("İzinler"), QStringLiteral("rw-r--r--  (644)"));
+    // Dates in the long style: day, month name, year and the time, with no weekday.
+    EXPECT_EQ(PropertiesView::longDate(QDateTime(QDate(2024, 3, 5), QTime(14, 5))),
+              QStringLiteral("5 Mart 2024 14:05"));
     EXPECT_TRUE(rows(one).value("Sahip").endsWith(QStringLiteral("Okuma ve yazma")));
     EXPECT_EQ(rows(one).value("Herkes"), QStringLiteral("Yalnız okuma"));
 

@@ -2,18 +2,18 @@
 // widgets: the grid's cells, the list's pane, the sidebar's rows, the properties panel and the
 // symbols of the menus.
 #include "../../shell/LoggedModules.h"
-#include "../../support/WindowShots.h"
 #include "../../support/TestWait.h"
+#include "../../support/WindowShots.h"
 #include "FilesWindowsFixture.h"
 #include "ManualThumbnails.h"
 #include "app/AppState.h"
 #include "app/HotKeys.h"
 #include "app/ShortcutStore.h"
+#include "files/engine/IconCache.h"
 #include "files/windows/BrowserViews.h"
 #include "files/windows/FilesPageContent.h"
 #include "files/windows/FilesSidebar.h"
 #include "files/windows/PropertiesWindow.h"
-#include "files/engine/IconCache.h"
 #include "platform/Defaults.h"
 #include "platform/IconTheme.h"
 #include "platform/Thumbnails.h"
@@ -21,6 +21,7 @@
 #include "shell/MainWindow.h"
 #include "ui/Appearance.h"
 #include "ui/ScrollStyle.h"
+#include "ui/SystemColor.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -161,6 +162,42 @@ TEST_F(FilesWindowsTest, GridCellsAlignPicturesAndNames)
     EXPECT_TRUE(long_[1].contains(QChar(0x2026)) && long_[1].endsWith(QStringLiteral(".png"))) << long_[1].toStdString();
     for (const QString &line : long_)
         EXPECT_LE(QFontMetrics(font).horizontalAdvance(line), width);
+}
+
+// The status lines, the message over the list and the preview's detail are in the secondary
+// text colour of either look, and a long status line is cut, never widening the list's pane.
+TEST_F(FilesWindowsTest, QuietLinesAreSecondaryAndGiveWay)
+{
+    for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
+        SCOPED_TRACE(mode == Appearance::Mode::dark ? "dark" : "light");
+        Appearance::apply(mode);
+        FilesPrefs::setPreviewPane(true);
+        FilesWindowController *w = openAt(home());
+        WindowShots::showSettled(*w->window()->host(), QSize(860, 560), [this] {
+            scheduler.runPending();
+            flush();
+        });
+        QWidget *browser = w->browser()->view();
+        auto *status = browser->findChild<QLabel *>(QStringLiteral("files.status"));
+        auto *search = browser->findChild<QLabel *>(QStringLiteral("files.searchStatus"));
+        auto *message = browser->findChild<QLabel *>(QStringLiteral("files.messageText"));
+        auto *detail = w->preview()->view()->findChild<QLabel *>(QStringLiteral("files.previewDetail"));
+        for (QLabel *label : {status, search, message, detail}) {
+            ASSERT_TRUE(label);
+            EXPECT_EQ(label->palette().color(QPalette::WindowText), SystemColor::secondaryLabel())
+                << label->objectName().toStdString();
+        }
+        const int before = browser->minimumSizeHint().width();
+        status->setText(QString(300, QLatin1Char('x')));
+        search->setText(QStringLiteral("Alt klasörlerde aranıyor… 4999 sonuç"));
+        flush();
+        EXPECT_LE(browser->minimumSizeHint().width(), std::max(before, 360));
+        EXPECT_LE(status->geometry().right(), search->geometry().left());
+        windows.closeAll();
+        flush();
+    }
+    FilesPrefs::setPreviewPane(false);
+    Appearance::apply(Appearance::Mode::light);
 }
 
 TEST_F(FilesWindowsTest, ListFillsItsPane)
