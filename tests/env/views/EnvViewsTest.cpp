@@ -383,6 +383,14 @@ TEST_F(EnvViewsTest, PathSheetActionsPreviewAndSummary)
     sheet.setRowText(sheet.entries()[2].id, QStringLiteral("/b/"));
     sheet.endEditing();
     EXPECT_EQ(sheet.summary(), QStringLiteral("4 klasör yok · 1 yinelenen"));
+    // Shown as an 11-point line after the drawn warning sign, with no sign typed into the text.
+    const auto *summaryLine = sheet.findChild<QLabel *>(QStringLiteral("pathEditorSummary"));
+    const auto *summaryIcon = sheet.findChild<QLabel *>(QStringLiteral("pathEditorSummaryIcon"));
+    ASSERT_TRUE(summaryLine && summaryIcon);
+    EXPECT_EQ(summaryLine->text(), QStringLiteral("4 klasör yok · 1 yinelenen"));
+    EXPECT_NEAR(summaryLine->font().pointSizeF(), KitPaint::font(11).pointSizeF(), 0.01);
+    EXPECT_FALSE(summaryIcon->isHidden());
+    EXPECT_FALSE(summaryIcon->pixmap().isNull());
     EXPECT_EQ(sheet.previewText(), QStringLiteral("/a:/b:/c"));
 
     sheet.select(sheet.entries()[0].id);
