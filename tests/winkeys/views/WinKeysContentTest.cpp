@@ -33,7 +33,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -357,9 +356,9 @@ TEST_F(WinKeysContentTest, SymbolKeysInTheFixedWidthFontAndBadgeLetterAtItsSize)
         EXPECT_NEAR(cells[0]->font().pointSizeF(), KitPaint::font(14).pointSizeF(), 0.01);
         EXPECT_NEAR(cells[1]->font().pointSizeF(), KitPaint::font(12).pointSizeF(), 0.01);
     }
-    const auto rows = p.findChildren<QWidget *>(QRegularExpression("^keys\\.layout\\."));
-    ASSERT_EQ(rows.size(), 3);
-    for (QWidget *row : rows) {
+    for (const char *id : {"turkishQ", "turkishF", "usEnglish"}) {
+        auto *row = p.findChild<QWidget *>(QStringLiteral("keys.layout.") + QLatin1String(id));
+        ASSERT_TRUE(row) << id;
         QLabel *badge = nullptr;
         for (QLabel *label : row->findChildren<QLabel *>())
             if (label->text() == "W")
