@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextLayout>
 
 namespace {
 
@@ -35,6 +36,66 @@ QColor envSourceTint(EnvSource source)
     }
     return SystemColor::secondaryLabel();
 }
+
+// A value on at most two lines: what does not fit gives way in the middle, so its start and its
+// end both stay in view (a clipped third line hid a long PATH's end without a sign).
+class TwoLineValue : public QLabel
+{
+public:
+    TwoLineValue(QString value, QWidget *parent) : QLabel(parent), m_value(std::move(value))
+    {
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+        QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        setText(m_value);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        const QString shown = cut(contentsRect().width());
+        if (shown != text())
+            setText(shown);
+    }
+
+private:
+    bool fits(const QString &text, int width) const
+    {
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        QTextLayout layout(text, font());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int lines = 0;
+        bool inside = true;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            inside = inside && line.naturalTextWidth() <= width;
+            ++lines;
+        }
+        layout.endLayout();
+        return inside && lines <= 2;
+    }
+    QString cut(int width) const
+    {
+        if (width <= 0 || fits(m_value, width))
+            return m_value;
+        const QFontMetrics metrics(font());
+        const int step = std::max(1, metrics.averageCharWidth());
+        int budget = 2 * width;
+        QString shown = metrics.elidedText(m_value, Qt::ElideMiddle, budget);
+        while (budget > step && !fits(shown, width)) {
+            budget -= step;
+            shown = metrics.elidedText(m_value, Qt::ElideMiddle, budget);
+        }
+        return shown;
+    }
+
+    QString m_value;
+};
 
 QFont envPanelFont(qreal points, bool mono, QFont::Weight weight = QFont::Normal)
 {
@@ -194,19 +255,16 @@ void CurrentEnvPanel::redraw()
         name->setFont(envPanelFont(12, true, QFont::Medium));
         name->setFixedWidth(210);
         line->addWidget(name, 0, Qt::AlignTop);
-        auto *value = new QLabel(entry);
+        QString shown = m_hideValues ? QString(8, QChar(0x2022)) : r.value;
+        if (shown.size() > 240)
+            shown = shown.left(118) + QStringLiteral("…") + shown.right(118);
+        auto *value = new TwoLineValue(shown, entry);
         value->setObjectName(QStringLiteral("currentEnvValue"));
-        value->setTextFormat(Qt::PlainText);
         value->setFont(envPanelFont(11.5, true));
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         QPalette palette = value->palette();
         palette.setColor(QPalette::WindowText, SystemColor::secondaryLabel());
         value->setPalette(palette);
-        QString shown = m_hideValues ? QString(8, QChar(0x2022)) : r.value;
-        if (shown.size() > 240)
-            shown = shown.left(118) + QStringLiteral("…") + shown.right(118);
-        value->setText(shown);
-        value->setWordWrap(true);
         value->setMaximumHeight(value->fontMetrics().lineSpacing() * 2 + 2);
         line->addWidget(value, 1);
         line->addWidget(new Chip(toString(r.source), envSourceTint(r.source), {}, entry), 0, Qt::AlignTop);

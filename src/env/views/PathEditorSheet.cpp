@@ -200,8 +200,15 @@ PathEditorSheet::PathEditorSheet(const QString &title, const QString &note, cons
     stack->addStretch(1);
 
     auto *bottom = new QHBoxLayout;
+    // The drawn warning sign and an 11-point line, as the rows' own marks are drawn.
+    m_summaryIcon = new QLabel(this);
+    m_summaryIcon->setObjectName(QStringLiteral("pathEditorSummaryIcon"));
+    m_summaryIcon->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.triangle.fill"),
+                                             SystemColor::orange(), 11, devicePixelRatioF()));
+    bottom->addWidget(m_summaryIcon);
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("pathEditorSummary"));
+    m_summary->setFont(KitPaint::font(11));
     QPalette orange = m_summary->palette();
     orange.setColor(QPalette::WindowText, SystemColor::orange());
     m_summary->setPalette(orange);
@@ -481,7 +488,8 @@ void PathEditorSheet::redraw()
     }
     const QString note = summary();
     m_summary->setVisible(!note.isEmpty());
-    m_summary->setText(QStringLiteral("⚠ ") + note);
+    m_summaryIcon->setVisible(!note.isEmpty());
+    m_summary->setText(note);
 
     button(QStringLiteral("Düzenle"))->setEnabled(selected >= 0);
     button(QStringLiteral("Sil"))->setEnabled(m_selection.has_value());

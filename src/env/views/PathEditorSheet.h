@@ -86,5 +86,6 @@ private:
     QLabel *m_empty;
     QLabel *m_preview;
     QLabel *m_summary;
+    QLabel *m_summaryIcon;
     QList<QPushButton *> m_buttons;
 };

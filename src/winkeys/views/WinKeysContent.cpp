@@ -14,6 +14,7 @@
 #include "ui/Buttons.h"
 #include "ui/Chip.h"
 #include "ui/KitLabel.h"
+#include "ui/KitPaint.h"
 #include "ui/PickerKit.h"
 #include "ui/PopUpButton.h"
 #include "ui/ScrollStyle.h"
@@ -34,6 +35,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -83,6 +85,15 @@ QWidget *wkSymbolLine(const QString &symbol, const QColor &color, KitLabel *text
     }
     row->addWidget(text, 1);
     return box;
+}
+
+// The symbol table's keys line up in the system's fixed-width font, at the label's own size and weight.
+void wkMonospaced(QLabel *label)
+{
+    QFont font = label->font();
+    font.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    font.setStyleHint(QFont::Monospace);
+    label->setFont(font);
 }
 
 void wkClear(QLayout *layout)
@@ -681,8 +692,9 @@ void WinKeysContent::refreshLayouts()
         auto *badge = new QLabel(QStringLiteral("W"));
         badge->setFixedSize(26, 26);
         badge->setAlignment(Qt::AlignCenter);
+        badge->setFont(KitPaint::font(13, QFont::Bold));
         badge->setStyleSheet(QStringLiteral(
-            "color: white; font-weight: bold; border-radius: 6px; "
+            "color: white; border-radius: 6px; "
             "background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #a1a1a6, stop:1 #8e8e93);"));
         line->addWidget(badge);
         auto *names = new QVBoxLayout;
@@ -765,12 +777,11 @@ void WinKeysContent::refreshSymbols()
         glyph->points(14, QFont::DemiBold);
         glyph->setMinimumWidth(24);
         glyph->setAlignment(Qt::AlignCenter);
-        QFont mono = glyph->font();
-        mono.setStyleHint(QFont::Monospace);
-        glyph->setFont(mono);
+        wkMonospaced(glyph);
         m_symbolGrid->addWidget(glyph, r, 0);
         auto *windows = new KitLabel(row.windows);
         windows->points(12);
+        wkMonospaced(windows);
         m_symbolGrid->addWidget(windows, r, 1);
         auto *macCell = new QWidget;
         auto *macLine = new QHBoxLayout(macCell);
@@ -778,6 +789,7 @@ void WinKeysContent::refreshSymbols()
         macLine->setSpacing(5);
         auto *mac = new KitLabel(row.mac);
         mac->points(12);
+        wkMonospaced(mac);
         macLine->addWidget(mac);
         if (!row.same) {
             auto *arrow = new KitLabel(QStringLiteral("⇄"));
@@ -793,6 +805,7 @@ void WinKeysContent::refreshSymbols()
             generated->points(12);
         else
             generated->points(12, QFont::DemiBold).color(accent);
+        wkMonospaced(generated);
         m_symbolGrid->addWidget(generated, r, 3);
         ++r;
     }
@@ -901,11 +914,13 @@ void WinKeysContent::hideEvent(QHideEvent *event)
 
 bool WinKeysContent::eventFilter(QObject *watched, QEvent *event)
 {
-    // Option held anywhere in the application shows the AltGr layer.
+    // Alt or AltGr held anywhere in the application shows the AltGr layer. X11 reports a key's
+    // modifiers as they were before it, and AltGr (ISO_Level3_Shift) as the group switch, not Alt.
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-        const bool held =
-            static_cast<QKeyEvent *>(event)->modifiers().testFlag(Qt::AltModifier) &&
-            !(event->type() == QEvent::KeyRelease && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Alt);
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool altKey = key->key() == Qt::Key_Alt || key->key() == Qt::Key_AltGr;
+        const bool altDown = key->modifiers() & (Qt::AltModifier | Qt::GroupSwitchModifier);
+        const bool held = event->type() == QEvent::KeyPress ? altKey || altDown : altDown && !altKey;
         if (held != m_optionHeld) {
             m_optionHeld = held;
             refreshPreview();

@@ -383,6 +383,14 @@ TEST_F(EnvViewsTest, PathSheetActionsPreviewAndSummary)
     sheet.setRowText(sheet.entries()[2].id, QStringLiteral("/b/"));
     sheet.endEditing();
     EXPECT_EQ(sheet.summary(), QStringLiteral("4 klasör yok · 1 yinelenen"));
+    // Shown as an 11-point line after the drawn warning sign, with no sign typed into the text.
+    const auto *summaryLine = sheet.findChild<QLabel *>(QStringLiteral("pathEditorSummary"));
+    const auto *summaryIcon = sheet.findChild<QLabel *>(QStringLiteral("pathEditorSummaryIcon"));
+    ASSERT_TRUE(summaryLine && summaryIcon);
+    EXPECT_EQ(summaryLine->text(), QStringLiteral("4 klasör yok · 1 yinelenen"));
+    EXPECT_NEAR(summaryLine->font().pointSizeF(), KitPaint::font(11).pointSizeF(), 0.01);
+    EXPECT_FALSE(summaryIcon->isHidden());
+    EXPECT_FALSE(summaryIcon->pixmap().isNull());
     EXPECT_EQ(sheet.previewText(), QStringLiteral("/a:/b:/c"));
 
     sheet.select(sheet.entries()[0].id);
@@ -723,6 +731,39 @@ TEST_F(EnvViewsTest, CurrentListStaysInsideItsPanel)
         EXPECT_LT(firstInk, image.width() / 2);
     }
     Appearance::apply(Appearance::Mode::light);
+}
+
+// A value longer than two lines gives way in the middle: its start and its end stay in view, the
+// label never needs a third line.
+TEST_F(EnvViewsTest, CurrentValueCutInTheMiddleOnTwoLines)
+{
+    QStringList folders{QStringLiteral("/alpha/start")};
+    for (int i = 0; i < 14; ++i)
+        folders.append(QStringLiteral("/opt/segment%1/bin").arg(i, 2, 10, QLatin1Char('0')));
+    folders.append(QStringLiteral("/omega/end"));
+    const QString value = folders.join(QLatin1Char(':'));
+    writeFile(home() + QStringLiteral("/.bash_profile"),
+              QString("export LONGVALUE='" + value + "'\n").toUtf8());
+    SystemInfo::setAccountShell(QStringLiteral("/bin/bash"));
+    EnvStore store(home(), true);
+    store.loadCurrent();
+    XSession::waitUntil([&] { return !store.loadingCurrent(); }, 30000);
+    ASSERT_EQ(store.current().value(QStringLiteral("LONGVALUE")), value);
+    for (const int width : {600, 900}) {
+        CurrentEnvPanel panel(store, false);
+        panel.resize(width, 500);
+        panel.show();
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        const QLabel *label = nullptr;
+        for (const QLabel *l : panel.findChildren<QLabel *>(QStringLiteral("currentEnvValue")))
+            if (l->text().startsWith(QStringLiteral("/alpha")))
+                label = l;
+        ASSERT_TRUE(label) << width;
+        EXPECT_TRUE(label->text().contains(QStringLiteral("…"))) << label->text().toStdString();
+        EXPECT_TRUE(label->text().endsWith(QStringLiteral("/omega/end"))) << label->text().toStdString();
+        EXPECT_LE(label->heightForWidth(label->width()), 2 * label->fontMetrics().lineSpacing() + 2) << width;
+    }
 }
 
 // A PATH source that lists no folder still says so under its caption, quietly; the tab's own

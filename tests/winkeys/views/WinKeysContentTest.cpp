@@ -16,6 +16,7 @@
 #include "shell/MainWindow.h"
 #include "ui/Chip.h"
 #include "ui/KitLabel.h"
+#include "ui/KitPaint.h"
 #include "ui/SettingRow.h"
 #include "ui/StatTile.h"
 #include "ui/SystemColor.h"
@@ -26,7 +27,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -328,6 +331,77 @@ TEST_F(WinKeysContentTest, SymbolTableSpansItsPanel)
             EXPECT_LE(header->height(), header->fontMetrics().lineSpacing() + 4) << header->text().toStdString();
         }
     }
+}
+
+// The symbol table's keys are set in the fixed-width font, so "AltGr+Q" and "Shift+2" line up
+// from row to row; the layout badges carry a 13-point bold W.
+TEST_F(WinKeysContentTest, SymbolKeysInTheFixedWidthFontAndBadgeLetterAtItsSize)
+{
+    InputSources::select(InputSources::usID);
+    WinKeysContent &p = show();
+    const QString fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    auto *grid = qobject_cast<QGridLayout *>(p.findChild<QWidget *>("keys.symbols")->layout());
+    ASSERT_TRUE(grid);
+    ASSERT_GT(grid->rowCount(), 2);
+    for (int r = 2; r < grid->rowCount(); ++r) {
+        QWidget *macCell = grid->itemAtPosition(r, 2)->widget();
+        const QList<QLabel *> cells{qobject_cast<QLabel *>(grid->itemAtPosition(r, 0)->widget()),
+                                    qobject_cast<QLabel *>(grid->itemAtPosition(r, 1)->widget()),
+                                    macCell->findChildren<QLabel *>().value(0),
+                                    qobject_cast<QLabel *>(grid->itemAtPosition(r, 3)->widget())};
+        for (int c = 0; c < cells.size(); ++c) {
+            ASSERT_TRUE(cells[c]) << r << "," << c;
+            EXPECT_EQ(cells[c]->font().family(), fixed) << cells[c]->text().toStdString() << " column " << c;
+        }
+        EXPECT_NEAR(cells[0]->font().pointSizeF(), KitPaint::font(14).pointSizeF(), 0.01);
+        EXPECT_NEAR(cells[1]->font().pointSizeF(), KitPaint::font(12).pointSizeF(), 0.01);
+    }
+    for (const char *id : {"turkishQ", "turkishF", "usEnglish"}) {
+        auto *row = p.findChild<QWidget *>(QStringLiteral("keys.layout.") + QLatin1String(id));
+        ASSERT_TRUE(row) << id;
+        QLabel *badge = nullptr;
+        for (QLabel *label : row->findChildren<QLabel *>())
+            if (label->text() == "W")
+                badge = label;
+        ASSERT_TRUE(badge) << row->objectName().toStdString();
+        EXPECT_NEAR(badge->fontInfo().pointSizeF(), KitPaint::font(13).pointSizeF(), 0.5);
+        EXPECT_TRUE(badge->fontInfo().bold());
+    }
+}
+
+// Holding Alt or AltGr shows the preview's AltGr layer while held. X11 gives a modifier key's own
+// press without its modifier, and AltGr (the right Alt of these layouts) as the group switch.
+TEST_F(WinKeysContentTest, HeldAltOrAltGrShowsTheAltGrLayer)
+{
+    WinKeysContent &p = show();
+    auto *keyboard = p.findChild<WinKeyboardView *>(QStringLiteral("winKeyboard"));
+    ASSERT_TRUE(keyboard);
+    struct Step
+    {
+        QEvent::Type type;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool shown;
+    };
+    const QList<QList<Step>> cases{
+        {{QEvent::KeyPress, Qt::Key_Alt, Qt::NoModifier, true},
+         {QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier, false}},
+        {{QEvent::KeyPress, Qt::Key_AltGr, Qt::NoModifier, true},
+         {QEvent::KeyPress, Qt::Key_Q, Qt::GroupSwitchModifier, true},
+         {QEvent::KeyRelease, Qt::Key_Q, Qt::GroupSwitchModifier, true},
+         {QEvent::KeyRelease, Qt::Key_AltGr, Qt::GroupSwitchModifier, false}},
+        {{QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, false}},
+    };
+    for (const QList<Step> &steps : cases)
+        for (const Step &step : steps) {
+            QKeyEvent event(step.type, step.key, step.modifiers);
+            QApplication::sendEvent(&p, &event);
+            EXPECT_EQ(keyboard->altGr(), step.shown) << step.key << " " << int(step.type);
+        }
+    p.setAltGrLatched(true);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_AltGr, Qt::GroupSwitchModifier);
+    QApplication::sendEvent(&p, &release);
+    EXPECT_TRUE(keyboard->altGr()) << "the toggle keeps it on";
 }
 
 // The terminals installed here are the default exceptions, by their desktop-file ids.
