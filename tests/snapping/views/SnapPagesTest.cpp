@@ -43,13 +43,13 @@
 #include <QFile>
 #include <QImage>
 #include <QMap>
-#include <climits>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <climits>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -574,7 +574,8 @@ TEST_F(SnapPageTest, AddingApplicationsTakesTheirDesktopFileIDsOnce)
     page.addExceptions();
     EXPECT_EQ(quit->exceptions(),
               QStringList({QStringLiteral("com.example.gone"), QStringLiteral("com.example.mail"),
-                           QStringLiteral("org.example.Editor"), QStringLiteral("kde-mail"), QStringLiteral("tool")}));
+                           QStringLiteral("org.example.Editor"), QStringLiteral("kde-mail"),
+                           QStringLiteral("tool")}));
     const QList<ExceptionRow *> rows = page.rows();
     ASSERT_EQ(rows.size(), 6);
     EXPECT_EQ(rows[1]->name(), QStringLiteral("com.example.gone")); // not installed: the identifier
