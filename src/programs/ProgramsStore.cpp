@@ -213,7 +213,8 @@ std::optional<QString> ProgramsStore::brewPath() const
 {
     if (isTestMode())
         return std::nullopt;
-    for (const char *tool : {"brew", "brew-local"}) {
+    // Homebrew's Apple Silicon and Intel prefixes, then its Linux prefix.
+    for (const char *tool : {"brew", "brew-local", "brew-linux"}) {
         const QString path = ToolPaths::path(QString::fromLatin1(tool));
         if (!path.isEmpty() && FileSystem::isExecutableFile(path))
             return path;
@@ -301,7 +302,8 @@ ProgramsStore::BrewRun ProgramsStore::runBrew(const QString &brew, const QString
     launch.environment = QMap<QString, QString>{
         {QStringLiteral("HOME"), FileSystem::homeFolder()},
         {QStringLiteral("PATH"),
-         QStringLiteral("/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin")},
+         QStringLiteral("/opt/homebrew/bin:/usr/local/bin:/home/linuxbrew/.linuxbrew/bin:"
+                        "/usr/bin:/bin:/usr/sbin:/sbin")},
         {QStringLiteral("HOMEBREW_NO_AUTO_UPDATE"), QStringLiteral("1")},
         {QStringLiteral("HOMEBREW_NO_ANALYTICS"), QStringLiteral("1")},
         {QStringLiteral("HOMEBREW_NO_ENV_HINTS"), QStringLiteral("1")},

@@ -134,7 +134,7 @@ public:
     const QStringList &caskTokens() const { return m_caskTokens; }
     const QList<CaskInfo> &casks() const { return m_casks; }
 
-    // The first executable brew candidate ("brew", then "brew-local"); never under test roots.
+    // The first executable brew candidate ("brew", "brew-local", then "brew-linux"); never under test roots.
     std::optional<QString> brewPath() const;
     // The Cellar beside that candidate (its folder's parent, then "Cellar").
     std::optional<QString> cellarURL() const;

@@ -291,8 +291,20 @@ QStringList StartupRows::detailParts(const StartupItem &item)
         parts << QStringLiteral("Çalışma: ") + item.schedule;
     if (item.pid > 0)
         parts << QStringLiteral("PID ") + QString::number(item.pid);
-    if (item.invalid)
-        parts << QStringLiteral("plist okunamadı");
+    if (item.invalid) {
+        // Named for the file the item is: a desktop entry, a unit or a property list.
+        switch (StartupScan::source(item)) {
+        case StartupScan::Source::autostart:
+            parts << QStringLiteral("girdi dosyası okunamadı");
+            break;
+        case StartupScan::Source::unit:
+            parts << QStringLiteral("birim dosyası okunamadı");
+            break;
+        case StartupScan::Source::launchd:
+            parts << QStringLiteral("plist okunamadı");
+            break;
+        }
+    }
     if (!item.unreadReason.isEmpty())
         parts << QStringLiteral("dosya okunmadı (") + item.unreadReason +
                      QStringLiteral("), oturum açılınca yine de başlayabilir");

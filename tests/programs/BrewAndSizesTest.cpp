@@ -184,6 +184,14 @@ TEST_F(BrewStoreTest, FailuresTimeOutsAndCandidates)
     EXPECT_EQ(second.cellarURL(), scratch() + "/usr/local/Cellar");
     ToolPaths::set("brew", writeScript(scratch() + "/opt/homebrew/bin/brew", "exit 0\n"));
     EXPECT_EQ(second.brewPath(), scratch() + "/opt/homebrew/bin/brew");
+    // Homebrew's Linux prefix comes last, with its Cellar beside its bin folder.
+    const QString linux = writeScript(scratch() + "/home/linuxbrew/.linuxbrew/bin/brew", "exit 0\n");
+    ToolPaths::set("brew-linux", linux);
+    EXPECT_EQ(second.brewPath(), scratch() + "/opt/homebrew/bin/brew");
+    ToolPaths::set("brew", scratch() + "/none");
+    ToolPaths::set("brew-local", scratch() + "/none-local");
+    EXPECT_EQ(second.brewPath(), linux);
+    EXPECT_EQ(second.cellarURL(), scratch() + "/home/linuxbrew/.linuxbrew/Cellar");
     ProgramsStore test(ProgramsRoots::testRoots(scratch() + "/R"), noApplications());
     EXPECT_EQ(test.brewPath(), std::nullopt);
     EXPECT_EQ(test.cellarURL(), std::nullopt);

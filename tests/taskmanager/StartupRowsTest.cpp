@@ -264,6 +264,21 @@ TEST(StartupRowsTest, MenuActionAndDetailLine)
         EXPECT_EQ(StartupRows::detailParts(place.item).first(), place.scope);
         EXPECT_EQ(StartupRows::settingsHelp(place.item, session), place.help);
     }
+    // A file that could not be read is named for what it is.
+    const struct
+    {
+        QString file;
+        QString unread;
+    } unreadable[] = {
+        {"/ev/.config/autostart/ornek.desktop", "girdi dosyası okunamadı"},
+        {"/ev/.config/systemd/user/ornek.service", "birim dosyası okunamadı"},
+        {"/ev/Library/LaunchAgents/ornek.plist", "plist okunamadı"},
+    };
+    for (const auto &c : unreadable) {
+        StartupItem broken = item(StartupKind::agent, StartupScope::userAgent, c.file);
+        broken.invalid = true;
+        EXPECT_EQ(StartupRows::detailParts(broken).last(), c.unread) << c.file.toStdString();
+    }
     EXPECT_EQ(StartupRows::countsText(0, 0, 0), "0 oturum · 0 ajan · 0 servis");
 }
 

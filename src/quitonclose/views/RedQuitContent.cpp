@@ -5,8 +5,8 @@
 #include "permissions/views/AccessibilityPermissionCard.h"
 #include "platform/Bundle.h"
 #include "platform/Desktop.h"
+#include "platform/DesktopEntry.h"
 #include "platform/Dialogs.h"
-#include "platform/FileSystem.h"
 #include "quitonclose/RedQuitService.h"
 #include "shared/AppIdentity.h"
 #include "shared/ProductName.h"
@@ -22,6 +22,7 @@
 #include "ui/TessaranIcon.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -258,25 +259,36 @@ void RedQuitContent::refreshLastAction()
 
 void RedQuitContent::addExceptions()
 {
-    Dialogs::OpenPanel panel;
+    // The installed applications are desktop entries here, not bundles in a folder: the
+    // applications' chooser lists them.
+    Dialogs::ApplicationPanel panel;
+    panel.title = QStringLiteral("Uygulama Ekle");
+    panel.message = QStringLiteral("Bu uygulamalar son pencere kapansa da açık kalır");
     panel.prompt = QStringLiteral("Ekle");
-    panel.directory = FileSystem::systemPath(QStringLiteral("/Applications"));
-    panel.allowedContentTypes = {QStringLiteral("public.application")};
-    panel.canChooseFiles = true;
-    panel.canChooseDirectories = false;
     panel.allowsMultipleSelection = true;
-    const std::optional<QStringList> chosen = m_dialogs.runOpenPanel(panel);
+    const std::optional<QStringList> chosen = m_dialogs.runApplicationPanel(panel);
     if (!chosen)
         return;
     for (const QString &path : *chosen) {
-        const std::optional<Bundle> bundle = Bundle::atPath(path);
-        if (!bundle)
-            continue;
-        const QString id = bundle->identifier();
+        const QString id = applicationID(path);
         if (id.isEmpty() || m_service.exceptions().contains(id))
             continue;
         m_service.setExceptions(m_service.exceptions() + QStringList{id});
     }
+}
+
+QString RedQuitContent::applicationID(const QString &path)
+{
+    // A running application is known by its entry's desktop file ID, without ".desktop".
+    if (path.endsWith(QLatin1String(".desktop"))) {
+        QString id = DesktopEntry::idForPath(path, XdgDirs::current());
+        if (id.isEmpty())
+            id = QFileInfo(path).fileName();
+        id.chop(int(qstrlen(".desktop")));
+        return id;
+    }
+    const std::optional<Bundle> bundle = Bundle::atPath(path);
+    return bundle ? bundle->identifier() : QString();
 }
 
 void RedQuitContent::removeException(const QString &bundleID)

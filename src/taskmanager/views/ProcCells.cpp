@@ -152,9 +152,28 @@ QRectF NameCell::chevronRect(const QRectF &cell) const
     return QRectF(cell.left() + 4 + indent() + (depth >= 1 ? 6 : 0), cell.center().y() - 8, 12, 16);
 }
 
-QRectF NameCell::lockRect(const QRectF &cell) const
+NameCell::Placement NameCell::place(const QRectF &cell, const QFont &base) const
 {
-    return QRectF(cell.right() - 16, cell.center().y() - 6, 12, 12);
+    // Icon, title, project and lock side by side, 6 points apart; the title gives way first, and
+    // the lock follows the text rather than the column's edge.
+    Placement out;
+    out.x = chevronRect(cell).right() + 6 + 16 + 6;
+    const qreal right = cell.right() - 4 - (isProtected ? 12 + 6 : 0);
+    const QFont small = KitPaint::font(11);
+    out.projectWidth =
+        project ? std::min(QFontMetricsF(small).horizontalAdvance(*project), (right - out.x) / 2) : 0;
+    out.titleSpace = std::max(0.0, right - out.x - (project ? out.projectWidth + 6 : 0));
+    const QFontMetricsF fm(base);
+    out.shownTitle = fm.elidedText(title, Qt::ElideMiddle, out.titleSpace);
+    out.projectX = out.x + std::min(fm.horizontalAdvance(out.shownTitle), out.titleSpace) + 6;
+    const qreal end = project ? out.projectX + out.projectWidth : out.projectX - 6;
+    out.lock = QRectF(std::min(end + 6, cell.right() - 16), cell.center().y() - 6, 12, 12);
+    return out;
+}
+
+QRectF NameCell::lockRect(const QRectF &cell, const QFont &base) const
+{
+    return place(cell, base).lock;
 }
 
 void NameCell::paint(QPainter &p, const QRectF &cell, const QFont &base) const
@@ -199,32 +218,26 @@ void NameCell::paint(QPainter &p, const QRectF &cell, const QFont &base) const
     }
     if (kind)
         ProcIconView::paint(p, QRectF(x, cell.top(), 16, cell.height()), *kind, icon);
-    x += 16 + 6;
-    qreal right = cell.right() - 4;
+    const Placement at = place(cell, base);
+    p.setFont(base);
+    p.setPen(SystemColor::label());
+    p.drawText(QRectF(at.x, cell.top(), at.titleSpace, cell.height()), Qt::AlignVCenter | Qt::AlignLeft,
+               at.shownTitle);
+    if (project) {
+        const QFont small = KitPaint::font(11);
+        p.setFont(small);
+        p.setPen(SystemColor::secondaryLabel());
+        p.drawText(QRectF(at.projectX, cell.top(), at.projectWidth + 1, cell.height()),
+                   Qt::AlignVCenter | Qt::AlignLeft,
+                   QFontMetricsF(small).elidedText(*project, Qt::ElideRight, at.projectWidth + 1));
+    }
     if (isProtected) {
-        const QRectF lock = lockRect(cell);
         const QPixmap symbol =
             Symbols::pixmap(QStringLiteral("lock.fill"), SystemColor::tertiaryLabel(), 9, dpr);
         const QSizeF size = symbol.deviceIndependentSize();
-        p.drawPixmap(QPointF(lock.center().x() - size.width() / 2, lock.center().y() - size.height() / 2),
-                     symbol);
-        right = lock.left() - 6;
-    }
-    const QFont small = KitPaint::font(11);
-    const qreal projectWidth =
-        project ? std::min(QFontMetricsF(small).horizontalAdvance(*project), (right - x) / 2) : 0;
-    const qreal titleSpace = std::max(0.0, right - x - (project ? projectWidth + 6 : 0));
-    QFontMetricsF fm(base);
-    const QString shown = fm.elidedText(title, Qt::ElideMiddle, titleSpace);
-    p.setFont(base);
-    p.setPen(SystemColor::label());
-    p.drawText(QRectF(x, cell.top(), titleSpace, cell.height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
-    if (project) {
-        const qreal px = x + std::min(fm.horizontalAdvance(shown), titleSpace) + 6;
-        p.setFont(small);
-        p.setPen(SystemColor::secondaryLabel());
-        p.drawText(QRectF(px, cell.top(), projectWidth + 1, cell.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                   QFontMetricsF(small).elidedText(*project, Qt::ElideRight, projectWidth + 1));
+        p.drawPixmap(
+            QPointF(at.lock.center().x() - size.width() / 2, at.lock.center().y() - size.height() / 2),
+            symbol);
     }
     p.restore();
 }

@@ -109,6 +109,19 @@ struct NameCell
     qreal indent() const { return depth >= 1 ? (depth - 1) * 16.0 : 0.0; }
     // Where a click toggles, relative to the cell's rectangle.
     QRectF chevronRect(const QRectF &cell) const;
-    QRectF lockRect(const QRectF &cell) const;
+    // The protection mark: 6 points after the title (and project), as far as the cell allows.
+    QRectF lockRect(const QRectF &cell, const QFont &base) const;
     void paint(QPainter &p, const QRectF &cell, const QFont &base) const;
+
+private:
+    struct Placement
+    {
+        qreal x = 0; // where the title starts
+        qreal titleSpace = 0;
+        QString shownTitle;
+        qreal projectX = 0;
+        qreal projectWidth = 0;
+        QRectF lock;
+    };
+    Placement place(const QRectF &cell, const QFont &base) const;
 };

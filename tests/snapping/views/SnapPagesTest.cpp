@@ -10,6 +10,7 @@
 #include "permissions/PermissionHealth.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/Defaults.h"
+#include "platform/DesktopEntry.h"
 #include "platform/Dialogs.h"
 #include "platform/Dispatch.h"
 #include "platform/KeyCodes.h"
@@ -42,13 +43,13 @@
 #include <QFile>
 #include <QImage>
 #include <QMap>
-#include <climits>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <climits>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -545,35 +546,40 @@ TEST_F(SnapPageTest, ExceptionsListStartsWithThisProgramAlone)
     EXPECT_EQ(defaults->value(RedQuitPrefs::trigger.name()), QVariant(QStringLiteral("closeButtonOnly")));
 }
 
-TEST_F(SnapPageTest, AddingApplicationsSkipsDuplicatesAndBundlesWithoutIdentifier)
+TEST_F(SnapPageTest, AddingApplicationsTakesTheirDesktopFileIDsOnce)
 {
-    const QString editor = makeBundle(QStringLiteral("Editor"), QStringLiteral("com.example.editor"));
-    const QString copy = makeBundle(QStringLiteral("Editor Kopya"), QStringLiteral("com.example.editor"));
-    const QString mail = makeBundle(QStringLiteral("Mail"), QStringLiteral("com.example.mail"));
+    const QByteArray entry = "[Desktop Entry]\nType=Application\nName=Uygulama\nExec=uygulama\n";
+    const QString apps = XdgDirs::current().applicationFolders().first();
+    const QString editor = writeFile(apps + QStringLiteral("/org.example.Editor.desktop"), entry);
+    const QString nested = writeFile(apps + QStringLiteral("/kde/mail.desktop"), entry);
+    const QString loose = writeFile(scratch() + QStringLiteral("/loose/tool.desktop"), entry);
     const QString bare = makeBundle(QStringLiteral("Bare"), QString());
-    sim.addInstalledApp(QStringLiteral("com.example.editor"), editor);
+    const QString mail = makeBundle(QStringLiteral("Mail"), QStringLiteral("com.example.mail"));
+    sim.addInstalledApp(QStringLiteral("com.example.mail"), mail);
     RedQuitContent &page = openQuit();
     quit->setExceptions({QStringLiteral("com.example.gone"), QStringLiteral("com.example.mail")});
 
-    dialogs.queuePanelAnswer(std::nullopt);
+    // The installed applications are offered, not a folder of bundles.
+    dialogs.queueApplicationAnswer(std::nullopt);
     QTest::mouseClick(page.addButton(), Qt::LeftButton);
     EXPECT_EQ(quit->exceptions().size(), 2);
-    ASSERT_EQ(dialogs.panels().size(), 1);
-    const Dialogs::OpenPanel &asked = dialogs.panels()[0];
-    EXPECT_EQ(asked.prompt, QStringLiteral("Ekle"));
-    EXPECT_EQ(asked.directory, root() + QStringLiteral("/Applications"));
-    EXPECT_EQ(asked.allowedContentTypes, QStringList{QStringLiteral("public.application")});
-    EXPECT_TRUE(asked.allowsMultipleSelection);
+    EXPECT_TRUE(dialogs.panels().isEmpty());
+    ASSERT_EQ(dialogs.applicationPanels().size(), 1);
+    EXPECT_EQ(dialogs.applicationPanels()[0].prompt, QStringLiteral("Ekle"));
+    EXPECT_TRUE(dialogs.applicationPanels()[0].allowsMultipleSelection);
 
-    dialogs.queuePanelAnswer(QStringList{editor, copy, mail, bare, root() + QStringLiteral("/nowhere.app")});
+    // A running application is known by its entry's file ID; one chosen twice is added once, one
+    // without an identifier not at all.
+    dialogs.queueApplicationAnswer(QStringList{editor, nested, editor, loose, bare, mail});
     page.addExceptions();
-    EXPECT_EQ(quit->exceptions(), QStringList({QStringLiteral("com.example.gone"), QStringLiteral("com.example.mail"),
-                                               QStringLiteral("com.example.editor")}));
+    EXPECT_EQ(quit->exceptions(),
+              QStringList({QStringLiteral("com.example.gone"), QStringLiteral("com.example.mail"),
+                           QStringLiteral("org.example.Editor"), QStringLiteral("kde-mail"),
+                           QStringLiteral("tool")}));
     const QList<ExceptionRow *> rows = page.rows();
-    ASSERT_EQ(rows.size(), 4);
+    ASSERT_EQ(rows.size(), 6);
     EXPECT_EQ(rows[1]->name(), QStringLiteral("com.example.gone")); // not installed: the identifier
-    EXPECT_EQ(rows[2]->name(), QStringLiteral("Mail"));
-    EXPECT_EQ(rows[3]->name(), QStringLiteral("Editor")); // ".app" removed
+    EXPECT_EQ(rows[2]->name(), QStringLiteral("Mail"));             // ".app" removed
     ASSERT_NE(rows[3]->removeButton(), nullptr);
     EXPECT_EQ(rows[3]->removeButton()->toolTip(), QStringLiteral("İstisnalardan çıkar"));
     pageScreenshot(page, QStringLiteral("redquit-page-light"));

@@ -24,12 +24,13 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QPaintEvent>
-#include <QScrollBar>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 
 namespace {
@@ -502,6 +503,20 @@ TEST(ProcCellsTest, CpuCellsAndBars)
     EXPECT_EQ(a.indent(), 32);
     b.isExpanded = true;
     EXPECT_FALSE(a == b);
+
+    // The protection mark follows the title, not the column's far edge; a long title gives way to it.
+    NameCell shown;
+    shown.title = "init";
+    shown.isProtected = true;
+    const QFont font;
+    const QRectF cell(0, 0, 400, 22);
+    const qreal titleEnd =
+        shown.chevronRect(cell).right() + 6 + 16 + 6 + QFontMetricsF(font).horizontalAdvance(shown.title);
+    EXPECT_NEAR(shown.lockRect(cell, font).left(), titleEnd + 6, 1);
+    shown.project = "site";
+    EXPECT_GT(shown.lockRect(cell, font).left(), titleEnd + 6 + 6);
+    shown.title = QString(200, u'x');
+    EXPECT_LE(shown.lockRect(cell, font).right(), cell.right() - 4);
 }
 
 TEST(TaskManagerTabTest, InitialTabFromTheLaunchArguments)
