@@ -114,10 +114,14 @@ TEST_F(PermissionsDesktopPageTest, TheDesktopsSettingsApplicationIsBehindTilesAn
         << face->widget()->height() << " for tiles ending at " << gridEnd;
 
     face->openButton()->click();
-    ASSERT_TRUE(TestWait::until([&] { return QFile::exists(log); }));
-    QFile f(log);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), "opened\n");
+    // The shell makes the file before it writes the line: wait for the whole line.
+    QByteArray written;
+    EXPECT_TRUE(TestWait::until([&] {
+        QFile f(log);
+        written = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        return written.endsWith('\n');
+    }));
+    EXPECT_EQ(written, "opened\n");
 }
 
 // The page on the permission store, light and dark, at both window sizes: it fits, and the
