@@ -1,8 +1,11 @@
 #include "shared/AppLookup.h"
 
 #include "shared/AppDisplayName.h"
+#include "platform/Bundle.h"
+#include "platform/DesktopEntry.h"
 
 #include <QCollator>
+#include <QFileInfo>
 #include <algorithm>
 
 QString appDisplayName(const QString &bundleID, const Desktop &desktop)
@@ -51,4 +54,17 @@ void sortRunningAppsByName(QList<RunningApplication> &apps)
         return localizedStandardCompare(a.localizedName.value_or(QString()),
                                         b.localizedName.value_or(QString())) < 0;
     });
+}
+
+QString applicationIDForPath(const QString &path)
+{
+    if (path.endsWith(QLatin1String(".desktop"))) {
+        QString id = DesktopEntry::idForPath(path, XdgDirs::current());
+        if (id.isEmpty())
+            id = QFileInfo(path).fileName();
+        id.chop(int(qstrlen(".desktop")));
+        return id;
+    }
+    const std::optional<Bundle> bundle = Bundle::atPath(path);
+    return bundle ? bundle->identifier() : QString();
 }

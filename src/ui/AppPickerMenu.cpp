@@ -1,9 +1,7 @@
 #include "ui/AppPickerMenu.h"
 
-#include "platform/Bundle.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
-#include "platform/FileSystem.h"
 #include "shared/AppLookup.h"
 #include "ui/Buttons.h"
 #include "ui/KitPaint.h"
@@ -57,15 +55,15 @@ void fillAppPickerMenu(QMenu *menu, const QStringList &listed, const QString &ot
 
 std::optional<QString> chooseApplicationBundleID(const QString &prompt, Dialogs &dialogs)
 {
-    Dialogs::OpenPanel panel;
-    panel.allowedContentTypes = {QStringLiteral("public.application")};
-    panel.directory = FileSystem::systemPath(QStringLiteral("/Applications"));
+    // The installed applications are desktop entries here, not bundles in a folder.
+    Dialogs::ApplicationPanel panel;
+    panel.title = QStringLiteral("Uygulama Ekle");
     panel.prompt = prompt;
-    const auto chosen = dialogs.runOpenPanel(panel);
+    const auto chosen = dialogs.runApplicationPanel(panel);
     if (!chosen || chosen->isEmpty())
         return std::nullopt;
-    const auto bundle = Bundle::atPath(chosen->first());
-    if (!bundle || bundle->identifier().isEmpty())
+    const QString id = applicationIDForPath(chosen->first());
+    if (id.isEmpty())
         return std::nullopt;
-    return bundle->identifier();
+    return id;
 }

@@ -9,6 +9,7 @@
 #include "platform/Dialogs.h"
 #include "quitonclose/RedQuitService.h"
 #include "shared/AppIdentity.h"
+#include "shared/AppLookup.h"
 #include "shared/ProductName.h"
 #include "ui/Buttons.h"
 #include "ui/KitLabel.h"
@@ -270,25 +271,11 @@ void RedQuitContent::addExceptions()
     if (!chosen)
         return;
     for (const QString &path : *chosen) {
-        const QString id = applicationID(path);
+        const QString id = applicationIDForPath(path);
         if (id.isEmpty() || m_service.exceptions().contains(id))
             continue;
         m_service.setExceptions(m_service.exceptions() + QStringList{id});
     }
-}
-
-QString RedQuitContent::applicationID(const QString &path)
-{
-    // A running application is known by its entry's desktop file ID, without ".desktop".
-    if (path.endsWith(QLatin1String(".desktop"))) {
-        QString id = DesktopEntry::idForPath(path, XdgDirs::current());
-        if (id.isEmpty())
-            id = QFileInfo(path).fileName();
-        id.chop(int(qstrlen(".desktop")));
-        return id;
-    }
-    const std::optional<Bundle> bundle = Bundle::atPath(path);
-    return bundle ? bundle->identifier() : QString();
 }
 
 void RedQuitContent::removeException(const QString &bundleID)

@@ -51,9 +51,6 @@ public:
 
     // "Uygulama Ekle…": chooses installed applications and adds their identifiers.
     void addExceptions();
-    // The identifier of a chosen application: a desktop entry's file ID without ".desktop", a
-    // bundle's identifier; empty when it has none.
-    static QString applicationID(const QString &path);
     // Removes every entry of the identifier.
     void removeException(const QString &bundleID);
     // The application became active: the permission may have been granted meanwhile.

@@ -9,6 +9,7 @@
 #include "permissions/PermissionHealth.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/Defaults.h"
+#include "platform/DesktopEntry.h"
 #include "platform/DesktopChoice.h"
 #include "platform/Dialogs.h"
 #include "platform/Dispatch.h"
@@ -234,22 +235,23 @@ TEST_F(AltTabContentTest, ExcludedApplicationsAndTheAddMenu)
     Dispatch::setMain(nullptr);
     EXPECT_EQ(service->options().excluded, QStringList{QStringLiteral("com.example.notes")});
 
-    // "Diğer…": an application bundle chosen in the open panel.
-    const QString bundle = root() + QStringLiteral("/Applications/Witch.app");
-    writeFile(bundle + QStringLiteral("/Contents/Info.plist"),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-              "<key>CFBundleIdentifier</key><string>com.manytricks.Witch</string></dict></plist>\n");
-    dialogs.queuePanelAnswer(QStringList{bundle});
+    // "Diğer…": the installed applications are offered (desktop entries here), not a folder of
+    // bundles; a chosen entry is known by its desktop file ID, as running applications are.
+    const QString entry = writeFile(XdgDirs::current().applicationFolders().first() +
+                                        QStringLiteral("/org.example.Witch.desktop"),
+                                    "[Desktop Entry]\nType=Application\nName=Witch\nExec=witch\n");
+    dialogs.queueApplicationAnswer(QStringList{entry});
     content.chooseOtherApp();
-    EXPECT_EQ(service->options().excluded.last(), QStringLiteral("com.manytricks.Witch"));
-    dialogs.queuePanelAnswer(QStringList{bundle});
+    EXPECT_TRUE(dialogs.panels().isEmpty());
+    EXPECT_EQ(service->options().excluded.last(), QStringLiteral("org.example.Witch"));
+    dialogs.queueApplicationAnswer(QStringList{entry});
     content.chooseOtherApp();
     EXPECT_EQ(service->options().excluded.size(), 2); // already there
-    dialogs.queuePanelAnswer(std::nullopt);
+    dialogs.queueApplicationAnswer(std::nullopt);
     content.chooseOtherApp();
     EXPECT_EQ(service->options().excluded.size(), 2);
-    EXPECT_EQ(dialogs.panels().last().prompt, QStringLiteral("Hariç Tut"));
-    EXPECT_EQ(dialogs.panels().last().allowedContentTypes, QStringList{QStringLiteral("public.application")});
+    ASSERT_EQ(dialogs.applicationPanels().size(), 3);
+    EXPECT_EQ(dialogs.applicationPanels().last().prompt, QStringLiteral("Hariç Tut"));
 }
 
 TEST_F(AltTabContentTest, ShortcutClashTextAndScreenshot)

@@ -305,9 +305,11 @@ TEST_F(WinKeysContentTest, ExceptionsList)
     scheduler.runPending();
     EXPECT_EQ(service->options().exceptions, WinShortcutOptions::defaultExceptions());
 
-    dialogs.queuePanelAnswer(std::nullopt);
+    dialogs.queueApplicationAnswer(std::nullopt);
     p.addFromApplicationsFolder();
-    EXPECT_EQ(dialogs.panels().at(0).prompt, "Ekle");
+    EXPECT_TRUE(dialogs.panels().isEmpty());
+    ASSERT_EQ(dialogs.applicationPanels().size(), 1);
+    EXPECT_EQ(dialogs.applicationPanels().at(0).prompt, "Ekle");
     EXPECT_EQ(service->options().exceptions, WinShortcutOptions::defaultExceptions());
 }
 
