@@ -6,7 +6,22 @@
 #include <QEvent>
 #include <QPainter>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
+
+namespace {
+
+// Room above the font's ascent that a capital's marks need: this desktop's DejaVu Sans at 12 pixels
+// sets the dots of Ö and Ü two pixels above its ascent, where a line of the font's height cut them
+// off.
+int accentRoom(const QFont &font)
+{
+    static const QString capitals = QStringLiteral("ÖÜİÇŞĞÂ");
+    const QFontMetrics fm(font);
+    return std::max(0, -fm.tightBoundingRect(capitals).top() - fm.ascent());
+}
+
+} // namespace
 
 KitLabel::KitLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
 {
@@ -14,6 +29,20 @@ KitLabel::KitLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
     // A text is as tall as its lines; extra room goes to the layout's stretch, not between lines.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     refreshColor();
+    keepAccentRoom();
+}
+
+void KitLabel::keepAccentRoom()
+{
+    // Above whatever margin the label was given: every way of drawing it (Qt's, the single line,
+    // the wrapped lines) starts at the contents' top.
+    const int room = accentRoom(font());
+    if (room == m_accentRoom)
+        return;
+    QMargins m = contentsMargins();
+    m.setTop(std::max(0, m.top() - m_accentRoom) + room);
+    m_accentRoom = room;
+    setContentsMargins(m);
 }
 
 KitLabel &KitLabel::points(qreal size, QFont::Weight weight)
@@ -95,7 +124,7 @@ KitLabel &KitLabel::maxLines(int lines)
     m_maxLines = lines;
     setWordWrap(false);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    setFixedHeight(lines * QFontMetrics(font()).lineSpacing());
+    setFixedHeight(m_accentRoom + lines * QFontMetrics(font()).lineSpacing());
     updateGeometry();
     return *this;
 }
@@ -105,19 +134,24 @@ QSize KitLabel::sizeHint() const
     if (!m_singleLine)
         return QLabel::sizeHint();
     const QFontMetrics fm(font());
-    return {fm.horizontalAdvance(text()) + 1, fm.height()};
+    return {fm.horizontalAdvance(text()) + 1, fm.height() + m_accentRoom};
 }
 
 QSize KitLabel::minimumSizeHint() const
 {
     if (!m_singleLine)
         return QLabel::minimumSizeHint();
-    return {0, QFontMetrics(font()).height()};
+    return {0, QFontMetrics(font()).height() + m_accentRoom};
 }
 
 void KitLabel::changeEvent(QEvent *event)
 {
     QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        keepAccentRoom();
+        if (m_maxLines > 0)
+            maxLines(m_maxLines);
+    }
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
         refreshColor();
 }

@@ -52,6 +52,7 @@ protected:
 
 private:
     void refreshColor();
+    void keepAccentRoom();
     QFont lineFont() const; // the font of a single line, shrunk as far as allowed
 
     Tone m_tone = Tone::primary;
@@ -61,4 +62,5 @@ private:
     Qt::TextElideMode m_elide = Qt::ElideRight;
     int m_maxLines = 0;
     bool m_refreshing = false;
+    int m_accentRoom = 0; // of the top margin, kept for the marks of capitals
 };

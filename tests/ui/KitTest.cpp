@@ -3,6 +3,7 @@
 #include "ui/FormatMemory.h"
 #include "ui/KeyCaps.h"
 #include "ui/KitLabel.h"
+#include "ui/KitPaint.h"
 #include "ui/KitStyle.h"
 #include "ui/LayoutAudit.h"
 #include "ui/Meter.h"
@@ -586,4 +587,36 @@ TEST(KitSymbols, ScreenRecordingIsNotAPlainDot)
     // A filled disc covers about 79 % of its box; a screen's outline and stand far less.
     EXPECT_LT(double(inked) / (box.width() * box.height()), 0.7)
         << inked << " of " << box.width() << "x" << box.height();
+}
+
+// The dots of a capital Ö or Ü reach above the font's ascent at the kit's small sizes: a label one
+// font-height tall cut them off, so "Önizleme" read "Onizleme".
+TEST(KitLabelLook, CapitalsKeepTheirMarks)
+{
+    // The topmost row with ink in the first letter's columns of `text` drawn as a label.
+    const auto firstInk = [](const QString &text, qreal points, int lines, QSize size) {
+        KitLabel label(text);
+        label.setFont(KitPaint::font(points));
+        if (lines > 0)
+            label.maxLines(lines);
+        if (!size.isValid())
+            size = QSize(label.sizeHint().width() + 4, label.sizeHint().height());
+        label.resize(size);
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        label.render(&image);
+        const int letter = QFontMetrics(label.font()).horizontalAdvance(text.left(1));
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < letter; ++x)
+                if (qGray(image.pixel(x, y)) < 160)
+                    return std::pair{y, size};
+        return std::pair{image.height(), size};
+    };
+    for (const qreal points : {10.5, 12.0, 13.0, 15.0}) {
+        for (const int lines : {0, 2}) {
+            const auto [marked, size] = firstInk(QStringLiteral("Önizleme"), points, lines, {});
+            const int plain = firstInk(QStringLiteral("Onizleme"), points, lines, size).first;
+            EXPECT_LT(marked, plain) << points << " pt, " << lines << " lines: the dots of Ö are not drawn";
+        }
+    }
 }
