@@ -491,8 +491,10 @@ TEST_P(X11DesktopEveryWM, AWindowsComingAndGoingIsReadOncePerBurst)
         ASSERT_TRUE(XSession::waitUntil([&] { return heard.count(std::pair{QStringLiteral("AXFocusedWindowChanged"), client.windows()[0]}) > i; }));
     }
     const int reads = desktop->stateReads() - before;
-    // One read for each coming and each going, and a few for bursts the window manager spreads.
-    EXPECT_LE(reads, 3 * cycles) << reads << " reads for " << cycles << " windows that came and went";
+    // One read for each coming and each going, and a few for bursts the window manager spreads (more
+    // on a loaded machine: 20 were seen). A read per event, as before the bursts, makes 26 or more at
+    // rest.
+    EXPECT_LE(reads, 4 * cycles) << reads << " reads for " << cycles << " windows that came and went";
 }
 
 TEST_P(X11DesktopEveryWM, ApplicationsAreLaunchedActivatedAndTerminatedWithTheirProcess)
