@@ -106,6 +106,18 @@ TEST(XdgLeftoverMatch, DesktopFoldersAreNeverAnyones)
 class XdgFixtureTest : public TempHomeTest
 {
 protected:
+    // The orphan scan over the fixture's files, with the fixture's one application installed.
+    OrphanScan::Functions orphanFunctions() const
+    {
+        OrphanScan::Functions functions;
+        functions.isRegistered = [](const QString &) { return false; };
+        functions.launchProgram = [](const QString &) { return std::optional<QString>(); };
+        functions.exists = &ProgramScan::exists;
+        functions.list = &ProgramsStore::listFolder;
+        functions.owned = ProgramsStore::ownedNames({app}, roots);
+        return functions;
+    }
+
     void SetUp() override
     {
         TempHomeTest::SetUp();
@@ -192,12 +204,7 @@ TEST_F(XdgFixtureTest, LeftoversOfAUserEntry)
 
 TEST_F(XdgFixtureTest, OrphansOfProgramsNoLongerInstalled)
 {
-    OrphanScan::Functions functions;
-    functions.isRegistered = [](const QString &) { return false; };
-    functions.launchProgram = [](const QString &) { return std::optional<QString>(); };
-    functions.exists = &ProgramScan::exists;
-    functions.list = &ProgramsStore::listFolder;
-    functions.owned = ProgramsStore::ownedNames({app}, roots);
+    const OrphanScan::Functions functions = orphanFunctions();
     const QList<OrphanGroup> groups = OrphanScan::scan(roots, {*app.bundleID}, functions);
     QHash<QString, OrphanGroup> byID;
     QStringList ids;
@@ -232,12 +239,7 @@ TEST_F(XdgFixtureTest, FlatpakDataOfAnInstalledFlatpakIsNoOrphanWhereverItsInsta
     folder(roots.flatpakSystemDir + "/app/org.sistem.Arac");
     folder(H + "/.var/app/org.kurulu.Arac");
     folder(H + "/.var/app/org.sistem.Arac");
-    OrphanScan::Functions functions;
-    functions.isRegistered = [](const QString &) { return false; };
-    functions.launchProgram = [](const QString &) { return std::optional<QString>(); };
-    functions.exists = &ProgramScan::exists;
-    functions.list = &ProgramsStore::listFolder;
-    functions.owned = ProgramsStore::ownedNames({app}, roots);
+    const OrphanScan::Functions functions = orphanFunctions();
     QStringList ids;
     for (const OrphanGroup &group : OrphanScan::scan(roots, {*app.bundleID}, functions))
         ids << group.id;
