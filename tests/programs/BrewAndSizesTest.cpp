@@ -200,7 +200,9 @@ TEST_F(BrewStoreTest, FailuresTimeOutsAndCandidates)
 TEST_F(BrewStoreTest, RunBrewBoundsAChildHoldingThePipeAndReadsLargeOutput)
 {
     const QString holder = writeScript(scratch() + "/holder", "sleep 600 &\nprintf 'first\\n'\nsleep 600\n");
-    const auto run = ProgramsStore::runBrew(holder, {}, 0.3);
+    // The child never ends by itself, so the limit is always reached; it only has to leave a
+    // loaded machine time to start the shell and print.
+    const auto run = ProgramsStore::runBrew(holder, {}, 2);
     EXPECT_TRUE(run.timedOut);
     EXPECT_EQ(run.output, "first\n");
 
