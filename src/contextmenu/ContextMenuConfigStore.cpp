@@ -33,8 +33,9 @@ QString toString(FinderExtensionState state)
     return QString();
 }
 
-ContextMenuConfigStore::ContextMenuConfigStore(QString home, const InstalledApps &apps, QObject *parent)
-    : QObject(parent), m_home(std::move(home)), m_apps(apps),
+ContextMenuConfigStore::ContextMenuConfigStore(QString home, const InstalledApps &apps, Defaults &defaults,
+                                               QObject *parent)
+    : QObject(parent), m_home(std::move(home)), m_apps(apps), m_defaults(defaults),
       m_configFile(configPath(), QStringLiteral("contextmenu")),
       m_actionsQueue(std::make_unique<Dispatch::SerialQueue>(QStringLiteral("contextmenu.actions"))),
       m_rewriteGeneration(std::make_shared<std::atomic<quint64>>(0))
@@ -294,7 +295,7 @@ std::optional<QString> ContextMenuConfigStore::extensionBundleURL() const
 
 QList<FileManagerFormat> ContextMenuConfigStore::registeredFormats() const
 {
-    const QStringList ids = ContextMenuPrefs::registeredFileManagers.read(Defaults::standard());
+    const QStringList ids = ContextMenuPrefs::registeredFileManagers.read(m_defaults);
     QList<FileManagerFormat> formats;
     for (FileManagerFormat format : FileManagerActions::allFormats)
         if (ids.contains(FileManagerActions::formatId(format)))
@@ -310,9 +311,9 @@ void ContextMenuConfigStore::setRegisteredFormats(const QList<FileManagerFormat>
     for (FileManagerFormat format : formats)
         ids.append(FileManagerActions::formatId(format));
     if (ids.isEmpty())
-        ContextMenuPrefs::registeredFileManagers.clear(Defaults::standard());
+        ContextMenuPrefs::registeredFileManagers.clear(m_defaults);
     else
-        ContextMenuPrefs::registeredFileManagers.write(Defaults::standard(), ids);
+        ContextMenuPrefs::registeredFileManagers.write(m_defaults, ids);
 }
 
 QList<FileManagerStatus> ContextMenuConfigStore::queryFileManagers(const ContextMenuConfig &config,

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+class Defaults;
 class InstalledApps;
 namespace Dispatch {
 class SerialQueue;
@@ -31,7 +32,9 @@ class ContextMenuConfigStore : public QObject
     Q_OBJECT
 
 public:
-    ContextMenuConfigStore(QString home, const InstalledApps &apps, QObject *parent = nullptr);
+    // `defaults` keeps which file managers the menu is registered for.
+    ContextMenuConfigStore(QString home, const InstalledApps &apps, Defaults &defaults,
+                           QObject *parent = nullptr);
     ~ContextMenuConfigStore() override;
 
     // --- state ---
@@ -137,6 +140,7 @@ private:
 
     QString m_home;
     const InstalledApps &m_apps;
+    Defaults &m_defaults;
     ContextMenuConfig m_config;
     SettingsFile m_configFile; // set aside before the first save when it could not be read
     QList<DetectedType> m_detected;

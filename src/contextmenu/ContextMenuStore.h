@@ -9,7 +9,9 @@
 #include <optional>
 
 class Dialogs;
+class Defaults;
 class FileWindowRegistry;
+class Pasteboard;
 class Workspace;
 
 // The application's side of the Finder context menu: the configuration and registration of
@@ -19,7 +21,8 @@ class Workspace;
 class ContextMenuStore : public ContextMenuConfigStore
 {
 public:
-    ContextMenuStore(QString home, Workspace &workspace, Dialogs &dialogs, QObject *parent = nullptr);
+    ContextMenuStore(QString home, Workspace &workspace, Dialogs &dialogs, Pasteboard &pasteboard,
+                     Defaults &defaults, QObject *parent = nullptr);
 
     // --- templates and pinned applications ---
     void addTemplates();
@@ -77,5 +80,6 @@ public:
 private:
     Workspace &m_workspace;
     Dialogs &m_dialogs;
+    Pasteboard &m_pasteboard;
     AppHooks m_appHooks;
 };

@@ -133,9 +133,8 @@ void ContextMenuStore::execute(const ContextCommand &command)
         open(command.paths(), *config().vscodePath);
         return;
     case ContextCommand::Kind::CopyPath: {
-        Pasteboard &board = Pasteboard::general();
-        board.clearContents();
-        board.setString(CutPaste::clipboardText(command.paths()), Pasteboard::typeString);
+        m_pasteboard.clearContents();
+        m_pasteboard.setString(CutPaste::clipboardText(command.paths()), Pasteboard::typeString);
         return;
     }
     case ContextCommand::Kind::Cut: {

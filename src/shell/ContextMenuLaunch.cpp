@@ -25,7 +25,7 @@ void runIfRequested(bool preferencesReady)
         PrefsMigration::migrate(Defaults::standard(), AppIdentity::legacyDefaultsDomain);
     }
     const InstalledApps apps;
-    ContextMenuConfigStore store(FileSystem::homeFolder(), apps);
+    ContextMenuConfigStore store(FileSystem::homeFolder(), apps, Defaults::standard());
     std::exit(ContextMenuCommandLine::run(store));
 }
 

@@ -286,7 +286,7 @@ ModuleDescriptor programs()
     m.defaultOn = true;
     m.page = [](const PageContext &context) {
         return new ProgramsContent(ModuleServices::shared().programs(), context.workspace, context.dialogs,
-                                   context.desktop);
+                                   context.desktop, context.pasteboard);
     };
     return m;
 }
@@ -303,8 +303,8 @@ ModuleDescriptor permissions()
     m.tint = ModuleTint::blue;
     m.defaultOn = true;
     m.page = [](const PageContext &context) {
-        return new PermissionsContent(ModuleServices::shared().permissions(), ModuleServices::shared().health(),
-                                      context.dialogs);
+        return new PermissionsContent(ModuleServices::shared().permissions(),
+                                      ModuleServices::shared().health(), context.dialogs, context.pasteboard);
     };
     return m;
 }
@@ -343,8 +343,9 @@ ModuleDescriptor envVars()
     m.page = [](const PageContext &context) {
         Workspace *workspace = &context.workspace;
         Dialogs *dialogs = &context.dialogs;
-        return new EnvContent(CoreStores::env(), *dialogs, [workspace, dialogs](EnvStore &env) {
-            return new SdkPanel(env, CoreStores::sdk(), *workspace, *dialogs);
+        Pasteboard *pasteboard = &context.pasteboard;
+        return new EnvContent(CoreStores::env(), *dialogs, [workspace, dialogs, pasteboard](EnvStore &env) {
+            return new SdkPanel(env, CoreStores::sdk(), *workspace, *dialogs, *pasteboard);
         });
     };
     return m;

@@ -16,6 +16,7 @@
 #include "platform/FileSystem.h"
 #include "platform/HIDEventSystem.h"
 #include "platform/HIDManager.h"
+#include "platform/Pasteboard.h"
 #include "platform/ProcessTable.h"
 #include "platform/Workspace.h"
 #include "programs/ProgramsStore.h"
@@ -108,7 +109,8 @@ ProgramsStore &ModuleServices::programs() const
 ContextMenuStore &ModuleServices::contextMenu() const
 {
     if (!m_contextMenu)
-        m_contextMenu = std::make_unique<ContextMenuStore>(FileSystem::homeFolder(), workspace(), dialogs());
+        m_contextMenu = std::make_unique<ContextMenuStore>(FileSystem::homeFolder(), workspace(), dialogs(),
+                                                           Pasteboard::general(), Defaults::standard());
     return *m_contextMenu;
 }
 

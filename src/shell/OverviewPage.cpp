@@ -199,7 +199,7 @@ QWidget *OverviewPage::buildSettings()
     m_cpuScale->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (CPUScale scale : CPUScales::allCases())
         m_cpuScale->addItem(CPUScales::title(scale), CPUScales::rawValue(scale));
-    m_cpuScale->setCurrentIndex(int(CPUScales::allCases().indexOf(CPUScales::stored())));
+    m_cpuScale->setCurrentIndex(int(CPUScales::allCases().indexOf(CPUScales::stored(Defaults::standard()))));
     connect(m_cpuScale, &QComboBox::activated, this, [this](int index) {
         TaskManagerPrefs::cpuScale.write(Defaults::standard(),
                                           CPUScales::allCases().value(index, CPUScale::total));

@@ -41,14 +41,14 @@ std::optional<CPUScale> CPUScales::fromRawValue(const QString &raw)
     return EnumTexts::fromText(kCPUScaleNames, raw);
 }
 
-CPUScale CPUScales::stored()
+CPUScale CPUScales::stored(Defaults &defaults)
 {
-    return TaskManagerPrefs::cpuScale.read(Defaults::standard());
+    return TaskManagerPrefs::cpuScale.read(defaults);
 }
 
-bool CPUScales::isPerCore()
+bool CPUScales::isPerCore(Defaults &defaults)
 {
-    return stored() == CPUScale::perCore;
+    return stored(defaults) == CPUScale::perCore;
 }
 
 QString formatPercent(double value, const QLocale &locale)

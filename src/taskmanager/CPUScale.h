@@ -5,6 +5,8 @@
 #include <QString>
 #include <optional>
 
+class Defaults;
+
 // How the task manager states CPU use: against the whole machine (at most 100 %, the Windows
 // way) or per core (the Mac way). Stored by raw value in TaskManagerPrefs::cpuScale.
 enum class CPUScale
@@ -20,9 +22,9 @@ QString rawValue(CPUScale scale);
 QString title(CPUScale scale);
 std::optional<CPUScale> fromRawValue(const QString &raw);
 // The stored choice, `total` when nothing (or something unknown) is stored.
-CPUScale stored();
+CPUScale stored(Defaults &defaults);
 // Read at each call: true only for a stored "perCore".
-bool isPerCore();
+bool isPerCore(Defaults &defaults);
 
 } // namespace CPUScales
 

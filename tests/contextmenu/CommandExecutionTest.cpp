@@ -32,7 +32,8 @@ protected:
         TempHomeTest::SetUp();
         KeystrokePoster::reset();
         AppleScript::reset();
-        store = std::make_unique<ContextMenuStore>(home(), workspace, dialogs);
+        store = std::make_unique<ContextMenuStore>(home(), workspace, dialogs, Pasteboard::general(),
+                                                   Defaults::standard());
         store->setAppHooks({[this](const QString &id) { return !modulesOff.contains(id); },
                             [this](const QString &page) { shownPages.append(page); }});
         folder = scratch() + QStringLiteral("/Hedef");

@@ -8,6 +8,7 @@
 #include "platform/Bundle.h"
 #include "platform/Defaults.h"
 #include "platform/FileSystem.h"
+#include "platform/Pasteboard.h"
 #include "platform/ToolPaths.h"
 #include "shared/AppIdentity.h"
 
@@ -78,7 +79,7 @@ TEST_F(ContextMenuStoreTest, ADocumentThatCannotBeReadIsSetAsideNotReplaced)
             continue;
         QDir(QFileInfo(configPath()).absolutePath()).removeRecursively();
         ASSERT_TRUE(DamagedFiles::make(c, configPath()));
-        ContextMenuStore store(home(), workspace, dialogs);
+        ContextMenuStore store(home(), workspace, dialogs, Pasteboard::general(), Defaults::standard());
         EXPECT_TRUE(store.config().cutPaths.isEmpty());
         store.setMenuEnabled(false);
         store.setMenuEnabled(true);
@@ -93,7 +94,7 @@ TEST_F(ContextMenuStoreTest, ADocumentThatCannotBeReadIsSetAsideNotReplaced)
 TEST_F(ContextMenuStoreTest, FirstLaunchWritesTheDerivedDocument)
 {
     ASSERT_FALSE(QFile::exists(configPath()));
-    ContextMenuStore store(home(), workspace, dialogs);
+    ContextMenuStore store(home(), workspace, dialogs, Pasteboard::general(), Defaults::standard());
     ASSERT_TRUE(QFile::exists(configPath()));
     const ContextMenuConfig saved = onDisk();
     EXPECT_EQ(saved, store.config());
@@ -108,7 +109,7 @@ TEST_F(ContextMenuStoreTest, FirstLaunchWritesTheDerivedDocument)
 
 TEST_F(ContextMenuStoreTest, OnlyRealChangesTouchTheFile)
 {
-    ContextMenuStore store(home(), workspace, dialogs);
+    ContextMenuStore store(home(), workspace, dialogs, Pasteboard::general(), Defaults::standard());
     removeConfig();
 
     store.setMenuEnabled(true); // already on
@@ -133,7 +134,7 @@ TEST_F(ContextMenuStoreTest, OnlyRealChangesTouchTheFile)
 
 TEST_F(ContextMenuStoreTest, ItemSwitchOfAKindNotInTheListChangesNothing)
 {
-    ContextMenuStore store(home(), workspace, dialogs);
+    ContextMenuStore store(home(), workspace, dialogs, Pasteboard::general(), Defaults::standard());
     ContextMenuConfig without = store.config();
     without.items.removeIf([](const ContextMenuEntry &e) { return e.kind == ContextMenuItemKind::terminal; });
     store.setConfig(without);
@@ -160,7 +161,7 @@ TEST_F(ContextMenuStoreTest, DerivationFollowsTheMachine)
                                QStringLiteral("/System/Applications/Utilities/Terminal.app"));
     setThunarHidden("type=\"string\" value=\"false\""); // not a boolean: ignored
 
-    ContextMenuStore store(home(), workspace, dialogs);
+    ContextMenuStore store(home(), workspace, dialogs, Pasteboard::general(), Defaults::standard());
     EXPECT_EQ(store.config().terminalBundleID, QStringLiteral("com.apple.Terminal"));
     EXPECT_EQ(store.config().terminalName, QStringLiteral("Terminal"));
     EXPECT_EQ(store.config().vscodePath, std::nullopt);
@@ -188,7 +189,7 @@ TEST_F(ContextMenuStoreTest, DerivationFollowsTheMachine)
 // once for all of them.
 TEST_F(ContextMenuStoreTest, DetectionListsTheApplicationFoldersOnce)
 {
-    ContextMenuStore store(home(), workspace, dialogs);
+    ContextMenuStore store(home(), workspace, dialogs, Pasteboard::general(), Defaults::standard());
     EXPECT_GT(workspace.lookups, 10);
     EXPECT_EQ(workspace.folderListings, 1);
     store.refreshDetection();
@@ -213,7 +214,7 @@ TEST_F(ContextMenuStoreTest, DerivationFindsTheDesktopsApplications)
     old.terminalBundleID = QStringLiteral("com.googlecode.iterm2");
     writeConfig(old);
     {
-        ContextMenuStore store(home(), workspace, dialogs);
+        ContextMenuStore store(home(), workspace, dialogs, Pasteboard::general(), Defaults::standard());
         EXPECT_EQ(store.config().vscodePath, std::nullopt);
         EXPECT_FALSE(detectedType(store, QStringLiteral("docx")).available);
         EXPECT_EQ(store.config().terminalBundleID, QStringLiteral("x-terminal-emulator"));
@@ -233,7 +234,7 @@ TEST_F(ContextMenuStoreTest, DerivationFindsTheDesktopsApplications)
     writeFile(dirs.dataDirs.first() + QStringLiteral("/applications/onlyoffice-desktopeditors.desktop"),
               "[Desktop Entry]\nType=Application\nName=ONLYOFFICE\nExec=/nonexistent/onlyoffice %F\n");
 
-    ContextMenuStore store(home(), workspace, dialogs);
+    ContextMenuStore store(home(), workspace, dialogs, Pasteboard::general(), Defaults::standard());
     EXPECT_EQ(store.config().vscodePath, code);
     const DetectedType &word = detectedType(store, QStringLiteral("docx"));
     EXPECT_TRUE(word.available);
@@ -259,7 +260,7 @@ TEST_F(ContextMenuStoreTest, NewSubmenuEntries)
 {
     workspace.installed.insert(QStringLiteral("com.microsoft.VSCode"),
                                QStringLiteral("/Applications/Visual Studio Code.app"));
-    ContextMenuStore store(home(), workspace, dialogs);
+    ContextMenuStore store(home(), workspace, dialogs, Pasteboard::general(), Defaults::standard());
     struct Case
     {
         const char *name;
@@ -302,7 +303,7 @@ TEST_F(ContextMenuStoreTest, NewSubmenuEntries)
 
 TEST_F(ContextMenuStoreTest, NewTypeSwitches)
 {
-    ContextMenuStore store(home(), workspace, dialogs);
+    ContextMenuStore store(home(), workspace, dialogs, Pasteboard::general(), Defaults::standard());
     const DetectedType txt = detectedType(store, QStringLiteral("txt"));
     const DetectedType pages = detectedType(store, QStringLiteral("pages"));
     ASSERT_TRUE(txt.available);
@@ -332,7 +333,7 @@ TEST_F(ContextMenuStoreTest, TerminalChoiceIsSaved)
 {
     workspace.installed.insert(QStringLiteral("com.googlecode.iterm2"),
                                QStringLiteral("/Applications/iTerm.app"));
-    ContextMenuStore store(home(), workspace, dialogs);
+    ContextMenuStore store(home(), workspace, dialogs, Pasteboard::general(), Defaults::standard());
     store.setTerminal(QStringLiteral("com.googlecode.iterm2"), QStringLiteral("iTerm"));
     EXPECT_EQ(onDisk().terminalBundleID, QStringLiteral("com.googlecode.iterm2"));
     EXPECT_EQ(onDisk().terminalName, QStringLiteral("iTerm"));
@@ -342,7 +343,7 @@ TEST_F(ContextMenuStoreTest, UnwritableSupportFolderIsReportedAndRetried)
 {
     // A file where the support folder should be.
     writeFile(home() + QStringLiteral("/.local/share/tessaran"), "kein Ordner");
-    ContextMenuStore store(home(), workspace, dialogs);
+    ContextMenuStore store(home(), workspace, dialogs, Pasteboard::general(), Defaults::standard());
     ASSERT_TRUE(store.lastError());
     EXPECT_TRUE(store.lastError()->startsWith(QStringLiteral("Ayar dosyası yazılamadı: ")))
         << store.lastError()->toStdString();
@@ -356,7 +357,7 @@ TEST_F(ContextMenuStoreTest, UnwritableSupportFolderIsReportedAndRetried)
 TEST_F(ContextMenuStoreTest, UnreadableDocumentFallsBackToTheDefaultsAndIsRewritten)
 {
     writeFile(configPath(), "{ kaputt");
-    ContextMenuStore store(home(), workspace, dialogs);
+    ContextMenuStore store(home(), workspace, dialogs, Pasteboard::general(), Defaults::standard());
     EXPECT_TRUE(store.config().enabled);
     EXPECT_EQ(onDisk(), store.config());
     EXPECT_FALSE(store.lastError());
@@ -368,7 +369,7 @@ TEST_F(ContextMenuStoreTest, TemplatesAreListed)
     writeFile(templates + QStringLiteral("/Şablon 10.txt"), "a");
     writeFile(templates + QStringLiteral("/Şablon 2.txt"), "b");
     writeFile(templates + QStringLiteral("/.DS_Store"), "c");
-    ContextMenuStore store(home(), workspace, dialogs);
+    ContextMenuStore store(home(), workspace, dialogs, Pasteboard::general(), Defaults::standard());
     ASSERT_EQ(store.templates().size(), 2);
     EXPECT_EQ(store.templates().at(0).fileName, QStringLiteral("Şablon 2.txt"));
     writeFile(templates + QStringLiteral("/Ahşap.md"), "d");
@@ -447,7 +448,7 @@ protected:
 
 TEST_F(ExtensionRegistrationTest, RegisteringWritesTheFileManagersFoundAndTheCardFollows)
 {
-    ContextMenuStore store(home(), workspace, dialogs);
+    ContextMenuStore store(home(), workspace, dialogs, Pasteboard::general(), Defaults::standard());
     EXPECT_EQ(store.extensionState(), FinderExtensionState::unknown); // not asked at creation
     EXPECT_EQ(store.extensionBundleURL(), extension);
     int published = 0;
@@ -469,7 +470,7 @@ TEST_F(ExtensionRegistrationTest, RegisteringWritesTheFileManagersFoundAndTheCar
 // them, switched on writes them back; a file manager never registered is left alone.
 TEST_F(ExtensionRegistrationTest, ChangesAndTheModuleSwitchFollowTheRegistration)
 {
-    ContextMenuStore store(home(), workspace, dialogs);
+    ContextMenuStore store(home(), workspace, dialogs, Pasteboard::general(), Defaults::standard());
     ASSERT_TRUE(store.registerNow());
     // Nemo came after the registration: found, but not registered.
     writeScript(scratch() + QStringLiteral("/bin/nemo"), "exit 0\n");
@@ -499,7 +500,7 @@ TEST_F(ExtensionRegistrationTest, ChangesAndTheModuleSwitchFollowTheRegistration
     store.setMenuEnabled(false);
     settle(store);
     {
-        ContextMenuStore next(home(), workspace, dialogs);
+        ContextMenuStore next(home(), workspace, dialogs, Pasteboard::general(), Defaults::standard());
         next.setMenuEnabled(true);
         settle(next);
         EXPECT_EQ(onDiskStates(next.config()), states("registered", "registered"));
@@ -511,14 +512,14 @@ TEST_F(ExtensionRegistrationTest, ChangesAndTheModuleSwitchFollowTheRegistration
 TEST_F(ExtensionRegistrationTest, ActionsOfAnOlderDocumentAreStale)
 {
     {
-        ContextMenuStore first(home(), workspace, dialogs);
+        ContextMenuStore first(home(), workspace, dialogs, Pasteboard::general(), Defaults::standard());
         ASSERT_TRUE(first.registerNow());
     }
     ContextMenuConfig changed = onDisk();
     changed.items[0].enabled = !changed.items[0].enabled;
     writeConfig(changed);
 
-    ContextMenuStore store(home(), workspace, dialogs);
+    ContextMenuStore store(home(), workspace, dialogs, Pasteboard::general(), Defaults::standard());
     ASSERT_EQ(store.config(), changed); // nothing to derive: no save, no rewrite
     store.refreshExtensionState();
     settle(store);
@@ -533,7 +534,7 @@ TEST_F(ExtensionRegistrationTest, ActionsOfAnOlderDocumentAreStale)
 
 TEST_F(ExtensionRegistrationTest, UnregisteringRemovesAndForgets)
 {
-    ContextMenuStore store(home(), workspace, dialogs);
+    ContextMenuStore store(home(), workspace, dialogs, Pasteboard::general(), Defaults::standard());
     ASSERT_TRUE(store.registerNow());
     store.unregisterNow();
     EXPECT_EQ(onDiskStates(store.config()), states("notRegistered", "notRegistered"));
@@ -550,7 +551,7 @@ TEST_F(ExtensionRegistrationTest, UnregisteringRemovesAndForgets)
 TEST_F(ExtensionRegistrationTest, WithoutTheExtensionNothingIsWritten)
 {
     Bundle::setMain(std::nullopt);
-    ContextMenuStore store(home(), workspace, dialogs);
+    ContextMenuStore store(home(), workspace, dialogs, Pasteboard::general(), Defaults::standard());
     store.registerExtension();
     EXPECT_EQ(store.lastError(),
               QStringLiteral("Uzantı paketi bulunamadı (uygulama Tessaran.app içinden çalışmalı)."));

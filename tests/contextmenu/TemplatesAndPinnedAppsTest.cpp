@@ -3,8 +3,10 @@
 #include "TempHome.h"
 #include "TestWait.h"
 #include "contextmenu/ContextMenuStore.h"
+#include "platform/Defaults.h"
 #include "platform/Dialogs.h"
 #include "platform/Dispatch.h"
+#include "platform/Pasteboard.h"
 #include "platform/Trash.h"
 
 #include <QCoreApplication>
@@ -24,7 +26,8 @@ protected:
         TempHomeTest::SetUp();
         m_savedDataHome = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", QFile::encodeName(home() + QStringLiteral("/.local/share")));
-        store = std::make_unique<ContextMenuStore>(home(), workspace, dialogs);
+        store = std::make_unique<ContextMenuStore>(home(), workspace, dialogs, Pasteboard::general(),
+                                                   Defaults::standard());
         templates = home() + QStringLiteral("/.local/share/tessaran/Templates");
     }
     void TearDown() override

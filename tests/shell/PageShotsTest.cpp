@@ -54,10 +54,10 @@ TEST_F(PageShots, BuiltPagesAtDefaultAndMinimumSize)
     PermissionHealth health(Desktop::shared(), SessionEventStream::shared());
     health.setUtilityQueue(inline_);
     health.setExitHandler([](int) {});
-    PageSwitch::registerPage(QStringLiteral("permissions"),
-                             [&](const ModuleDescriptor &, PageContext &context) {
-                                 return new PermissionsContent(permissions, health, context.dialogs);
-                             });
+    PageSwitch::registerPage(
+        QStringLiteral("permissions"), [&](const ModuleDescriptor &, PageContext &context) {
+            return new PermissionsContent(permissions, health, context.dialogs, context.pasteboard);
+        });
 
     AppState &s = makeState();
     s.setModuleEnabled(QStringLiteral("alttab"), true);

@@ -27,9 +27,8 @@
 
 namespace {
 
-void entryRowCopy(const QString &text)
+void entryRowCopy(Pasteboard &board, const QString &text)
 {
-    Pasteboard &board = Pasteboard::general();
     board.clearContents();
     board.setString(text);
 }
@@ -148,12 +147,15 @@ void PermissionEntryRow::buildMenu(const TCCServiceInfo &info)
                 page, [page, reset] { page->setPending(reset); }, Qt::QueuedConnection);
         });
         m_menu->addAction(QStringLiteral("Sıfırlama Komutunu Kopyala"), this,
-                          [command] { entryRowCopy(TCCCommands::displayText(command)); });
+                          [&board = m_page.pasteboard(), command] {
+                              entryRowCopy(board, TCCCommands::displayText(command));
+                          });
     } else {
         QAction *none = m_menu->addAction(QStringLiteral("Sıfırlanamaz (paket kimliği yok)"));
         none->setEnabled(false);
     }
     m_menu->addSeparator();
     const QString client = m_entry.client;
-    m_menu->addAction(QStringLiteral("Kimliği Kopyala"), this, [client] { entryRowCopy(client); });
+    m_menu->addAction(QStringLiteral("Kimliği Kopyala"), this,
+                      [&board = m_page.pasteboard(), client] { entryRowCopy(board, client); });
 }

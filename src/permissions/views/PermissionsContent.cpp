@@ -23,9 +23,9 @@
 #include <QVBoxLayout>
 
 PermissionsContent::PermissionsContent(PermissionsStore &store, PermissionHealth &health, Dialogs &dialogs,
-                                       QWidget *parent)
-    : QWidget(parent), m_store(store), m_health(health), m_dialogs(dialogs), m_view(launchView()),
-      m_appSel(launchSelection()), m_serviceSel(launchService())
+                                       Pasteboard &pasteboard, QWidget *parent)
+    : QWidget(parent), m_store(store), m_health(health), m_pasteboard(pasteboard), m_dialogs(dialogs),
+      m_view(launchView()), m_appSel(launchSelection()), m_serviceSel(launchService())
 {
     setObjectName(QStringLiteral("permissionsContent"));
     auto *page = new QVBoxLayout(this);

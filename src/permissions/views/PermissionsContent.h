@@ -9,6 +9,7 @@
 
 class Dialogs;
 class FullDiskAccessPage;
+class Pasteboard;
 class PermissionHealth;
 class PermissionsDetailPane;
 class PermissionsListPane;
@@ -29,7 +30,7 @@ class PermissionsContent : public QWidget
 
 public:
     PermissionsContent(PermissionsStore &store, PermissionHealth &health, Dialogs &dialogs,
-                       QWidget *parent = nullptr);
+                       Pasteboard &pasteboard, QWidget *parent = nullptr);
 
     // From "--perm-view" and "--perm-select".
     static PermView launchView();
@@ -38,6 +39,8 @@ public:
 
     PermissionsStore &store() const { return m_store; }
     PermissionHealth &health() const { return m_health; }
+    // What the rows' copy commands write to.
+    Pasteboard &pasteboard() const { return m_pasteboard; }
 
     PermView view() const { return m_view; }
     void setView(PermView view);
@@ -80,6 +83,7 @@ private:
 
     PermissionsStore &m_store;
     PermissionHealth &m_health;
+    Pasteboard &m_pasteboard;
     Dialogs &m_dialogs;
     PermView m_view;
     QString m_query;

@@ -96,9 +96,9 @@ const ColumnLayout kColumns[] = {
 } // namespace
 
 ProgramsAppsTab::ProgramsAppsTab(ProgramsStore &store, ProgramsViewState &state, Workspace &workspace,
-                                 Desktop &desktop, QWidget *parent)
-    : ProgramsTabFrame(parent), m_store(store), m_state(state), m_workspace(workspace),
-      m_icons(store, desktop)
+                                 Desktop &desktop, Pasteboard &pasteboard, QWidget *parent)
+    : ProgramsTabFrame(parent), m_store(store), m_state(state), m_pasteboard(pasteboard),
+      m_workspace(workspace), m_icons(store, desktop)
 {
     setObjectName(QStringLiteral("appsTab"));
     QStringList titles;
@@ -315,11 +315,14 @@ QMenu *ProgramsAppsTab::rowMenu(const QString &path, QWidget *parent)
     menu->addAction(QStringLiteral("Dosya Yöneticisinde Göster"), menu,
                     [ws = &m_workspace, path = app.path] { ProgramActions::revealInFinder(*ws, path); });
     if (app.bundleID)
-        menu->addAction(QStringLiteral("Paket Kimliğini Kopyala"), menu,
-                        [id = *app.bundleID] { ProgramActions::copyStringToPasteboard(id); });
+        menu->addAction(QStringLiteral("Paket Kimliğini Kopyala"), menu, [this, id = *app.bundleID] {
+            ProgramActions::copyStringToPasteboard(m_pasteboard, id);
+        });
     if (app.caskToken)
         menu->addAction(QStringLiteral("Kaldırma Komutunu Kopyala (brew)"), menu,
-                        [token = *app.caskToken] { ProgramActions::copyCaskUninstallCommand(token); });
+                        [this, token = *app.caskToken] {
+                            ProgramActions::copyCaskUninstallCommand(m_pasteboard, token);
+                        });
     menu->addSeparator();
     QAction *remove =
         menu->addAction(QStringLiteral("Kaldır…"), this, [this, app] { m_store.preparePlan(app); });

@@ -4,6 +4,7 @@
 #include "programs/views/ProgramsViewState.h"
 #include "programs/views/ProgramsWidgets.h"
 
+class Pasteboard;
 class Desktop;
 class KitLabel;
 class ProgramsStore;
@@ -21,7 +22,7 @@ class ProgramsAppsTab : public ProgramsTabFrame
 
 public:
     ProgramsAppsTab(ProgramsStore &store, ProgramsViewState &state, Workspace &workspace, Desktop &desktop,
-                    QWidget *parent = nullptr);
+                    Pasteboard &pasteboard, QWidget *parent = nullptr);
 
     void refresh();
     QTreeWidget *table() const { return m_table; }
@@ -37,6 +38,7 @@ private:
 
     ProgramsStore &m_store;
     ProgramsViewState &m_state;
+    Pasteboard &m_pasteboard;
     Workspace &m_workspace;
     ProgramIcons m_icons;
     QList<ProgramsPageModel::ProgramRow> m_rows;

@@ -23,8 +23,9 @@
 #include <QVBoxLayout>
 
 ProgramsContent::ProgramsContent(ProgramsStore &store, Workspace &workspace, Dialogs &dialogs,
-                                 Desktop &desktop, QWidget *parent)
-    : QWidget(parent), m_store(store), m_workspace(workspace), m_dialogs(dialogs), m_desktop(desktop)
+                                 Desktop &desktop, Pasteboard &pasteboard, QWidget *parent)
+    : QWidget(parent), m_store(store), m_workspace(workspace), m_dialogs(dialogs), m_desktop(desktop),
+      m_pasteboard(pasteboard)
 {
     setObjectName(QStringLiteral("programsContent"));
     m_state.tab = ProgramsSelfTest::launchTab();
@@ -76,8 +77,8 @@ ProgramsContent::ProgramsContent(ProgramsStore &store, Workspace &workspace, Dia
     layout->addWidget(m_notice);
 
     m_pages = new QStackedWidget(this);
-    m_apps = new ProgramsAppsTab(m_store, m_state, m_workspace, m_desktop);
-    m_formulae = new ProgramsFormulaeTab(m_store, m_state);
+    m_apps = new ProgramsAppsTab(m_store, m_state, m_workspace, m_desktop, m_pasteboard);
+    m_formulae = new ProgramsFormulaeTab(m_store, m_state, m_pasteboard);
     m_orphans = new ProgramsOrphansTab(m_store, m_state, m_workspace, m_dialogs);
     m_pages->addWidget(m_apps);
     m_pages->addWidget(m_formulae);
@@ -210,7 +211,7 @@ void ProgramsContent::presentSheet()
 {
     if (m_sheet)
         m_sheet->deleteLater();
-    m_sheet = new UninstallSheet(m_store, *m_store.plan(), m_workspace, m_desktop, this);
+    m_sheet = new UninstallSheet(m_store, *m_store.plan(), m_workspace, m_desktop, m_pasteboard, this);
     connect(m_sheet, &QDialog::finished, this, [this, sheet = m_sheet] {
         if (sheet)
             sheet->deleteLater();

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class Pasteboard;
 class Desktop;
 class Dialogs;
 class KitLabel;
@@ -29,7 +30,7 @@ class ProgramsContent : public QWidget
 
 public:
     ProgramsContent(ProgramsStore &store, Workspace &workspace, Dialogs &dialogs, Desktop &desktop,
-                    QWidget *parent = nullptr);
+                    Pasteboard &pasteboard, QWidget *parent = nullptr);
     ~ProgramsContent() override;
 
     const ProgramsViewState &state() const { return m_state; }
@@ -57,6 +58,7 @@ private:
     Workspace &m_workspace;
     Dialogs &m_dialogs;
     Desktop &m_desktop;
+    Pasteboard &m_pasteboard;
     ProgramsViewState m_state;
     QList<OrphanGroup> m_lastOrphans;
     qsizetype m_appCount = -1;

@@ -14,8 +14,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-ProgramsFormulaeTab::ProgramsFormulaeTab(ProgramsStore &store, ProgramsViewState &state, QWidget *parent)
-    : ProgramsTabFrame(parent), m_store(store), m_state(state)
+ProgramsFormulaeTab::ProgramsFormulaeTab(ProgramsStore &store, ProgramsViewState &state,
+                                         Pasteboard &pasteboard, QWidget *parent)
+    : ProgramsTabFrame(parent), m_store(store), m_state(state), m_pasteboard(pasteboard)
 {
     setObjectName(QStringLiteral("formulaeTab"));
     m_table = addTable(QStringLiteral("formulaeTable"), {QStringLiteral("Formül"), QStringLiteral("Sürüm"),
@@ -71,8 +72,9 @@ ProgramsFormulaeTab::ProgramsFormulaeTab(ProgramsStore &store, ProgramsViewState
     m_copy = ProgramsWidgets::button(QStringLiteral("Kopyala"));
     m_copy->setObjectName(QStringLiteral("copyFormulaCommand"));
     // Writes the command as drawn.
-    connect(m_copy, &QPushButton::clicked, this,
-            [this] { ProgramActions::copyStringToPasteboard(m_copy->property("command").toString()); });
+    connect(m_copy, &QPushButton::clicked, this, [this] {
+        ProgramActions::copyStringToPasteboard(m_pasteboard, m_copy->property("command").toString());
+    });
     chosen->addWidget(m_copy);
     barRow->addWidget(m_chosen, 1);
     column()->addWidget(bar);

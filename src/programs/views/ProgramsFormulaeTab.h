@@ -3,6 +3,7 @@
 #include "programs/views/ProgramsViewState.h"
 #include "programs/views/ProgramsWidgets.h"
 
+class Pasteboard;
 class KitLabel;
 class ProgramsStore;
 class QPushButton;
@@ -15,7 +16,8 @@ class ProgramsFormulaeTab : public ProgramsTabFrame
     Q_OBJECT
 
 public:
-    ProgramsFormulaeTab(ProgramsStore &store, ProgramsViewState &state, QWidget *parent = nullptr);
+    ProgramsFormulaeTab(ProgramsStore &store, ProgramsViewState &state, Pasteboard &pasteboard,
+                        QWidget *parent = nullptr);
 
     void refresh();
     QTreeWidget *table() const { return m_table; }
@@ -28,6 +30,7 @@ private:
 
     ProgramsStore &m_store;
     ProgramsViewState &m_state;
+    Pasteboard &m_pasteboard;
     QList<BrewFormula> m_rows;
     QTreeWidget *m_table = nullptr;
     TableOverlay *m_overlay = nullptr;

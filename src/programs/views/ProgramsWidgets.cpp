@@ -135,15 +135,15 @@ void styleTable(QTreeView *view)
 
 namespace ProgramActions {
 
-void copyStringToPasteboard(const QString &text)
+void copyStringToPasteboard(Pasteboard &pasteboard, const QString &text)
 {
-    Pasteboard::general().clearContents();
-    Pasteboard::general().setString(text);
+    pasteboard.clearContents();
+    pasteboard.setString(text);
 }
 
-void copyCaskUninstallCommand(const QString &token)
+void copyCaskUninstallCommand(Pasteboard &pasteboard, const QString &token)
 {
-    copyStringToPasteboard(ProgramCommands::caskUninstall(token));
+    copyStringToPasteboard(pasteboard, ProgramCommands::caskUninstall(token));
 }
 
 void openApplication(Workspace &workspace, const QString &path)

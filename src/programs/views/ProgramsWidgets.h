@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QWidget>
 
+class Pasteboard;
 class KitLabel;
 class QLabel;
 class QPushButton;
@@ -41,10 +42,10 @@ constexpr int barSide = 12;
 
 // What a row or a notice does with the desktop: nothing is reported back.
 namespace ProgramActions {
-// Clears the general pasteboard and writes the text as plain text.
-void copyStringToPasteboard(const QString &text);
+// Clears the pasteboard and writes the text as plain text.
+void copyStringToPasteboard(Pasteboard &pasteboard, const QString &text);
 // "brew uninstall --cask TOKEN" on the pasteboard.
-void copyCaskUninstallCommand(const QString &token);
+void copyCaskUninstallCommand(Pasteboard &pasteboard, const QString &token);
 void openApplication(Workspace &workspace, const QString &path);
 void revealInFinder(Workspace &workspace, const QString &path);
 } // namespace ProgramActions

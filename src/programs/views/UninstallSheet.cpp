@@ -83,8 +83,10 @@ std::optional<RunningApplication> runningCopy(const ProgramInfo &app, const Prog
 } // namespace
 
 UninstallSheet::UninstallSheet(ProgramsStore &store, const ProgramsStore::UninstallPlan &plan,
-                               Workspace &workspace, Desktop &desktop, QWidget *parent)
-    : QDialog(parent), m_store(store), m_plan(plan), m_workspace(workspace), m_desktop(desktop)
+                               Workspace &workspace, Desktop &desktop, Pasteboard &pasteboard,
+                               QWidget *parent)
+    : QDialog(parent), m_store(store), m_plan(plan), m_workspace(workspace), m_desktop(desktop),
+      m_pasteboard(pasteboard)
 {
     setObjectName(QStringLiteral("uninstallSheet"));
     setWindowModality(Qt::WindowModal);
@@ -112,17 +114,20 @@ UninstallSheet::UninstallSheet(ProgramsStore &store, const ProgramsStore::Uninst
     m_runningNotice->setObjectName(QStringLiteral("runningNotice"));
     layout->addWidget(m_runningNotice);
     if (plan.app.caskToken) {
-        QWidget *cask =
-            notice(QStringLiteral("mug.fill"), SystemColor::orange(),
-                   ProgramsPageModel::caskNotice(*plan.app.caskToken), QStringLiteral("Komutu Kopyala"),
-                   [token = *plan.app.caskToken] { ProgramActions::copyCaskUninstallCommand(token); });
+        QWidget *cask = notice(QStringLiteral("mug.fill"), SystemColor::orange(),
+                               ProgramsPageModel::caskNotice(*plan.app.caskToken),
+                               QStringLiteral("Komutu Kopyala"), [this, token = *plan.app.caskToken] {
+                                   ProgramActions::copyCaskUninstallCommand(m_pasteboard, token);
+                               });
         cask->setObjectName(QStringLiteral("caskNotice"));
         layout->addWidget(cask);
     } else if (ProgramRemoval::kind(plan.app) != ProgramRemoval::Kind::trash) {
         QWidget *manager =
             notice(QStringLiteral("shippingbox"), SystemColor::blue(), ProgramsPageModel::removalNotice(plan),
                    plan.command.isEmpty() ? QString() : QStringLiteral("Komutu Kopyala"),
-                   [command = plan.command] { ProgramActions::copyStringToPasteboard(command); });
+                   [this, command = plan.command] {
+                       ProgramActions::copyStringToPasteboard(m_pasteboard, command);
+                   });
         manager->setObjectName(QStringLiteral("removalNotice"));
         layout->addWidget(manager);
         if (const auto dependents = ProgramsPageModel::dependentsNotice(plan)) {
@@ -403,7 +408,7 @@ QWidget *UninstallSheet::adminSection()
     QPushButton *copy = smallButton(QStringLiteral("Komutu Kopyala"));
     copy->setObjectName(QStringLiteral("copyAdminCommand"));
     connect(copy, &QPushButton::clicked, this,
-            [this] { ProgramActions::copyStringToPasteboard(shownCommand()); });
+            [this] { ProgramActions::copyStringToPasteboard(m_pasteboard, shownCommand()); });
     header->addWidget(copy);
     QPushButton *remove = smallButton(QStringLiteral("Yönetici Olarak Kaldır…"));
     remove->setObjectName(QStringLiteral("removeAsAdmin"));

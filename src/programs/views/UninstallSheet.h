@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QSet>
 
+class Pasteboard;
 class Desktop;
 class KitLabel;
 class QCheckBox;
@@ -22,7 +23,7 @@ class UninstallSheet : public QDialog
 
 public:
     UninstallSheet(ProgramsStore &store, const ProgramsStore::UninstallPlan &plan, Workspace &workspace,
-                   Desktop &desktop, QWidget *parent = nullptr);
+                   Desktop &desktop, Pasteboard &pasteboard, QWidget *parent = nullptr);
 
     const ProgramsStore::UninstallPlan &plan() const { return m_plan; }
     const QSet<QString> &selected() const { return m_selected; }
@@ -54,6 +55,7 @@ private:
     const ProgramsStore::UninstallPlan m_plan;
     Workspace &m_workspace;
     Desktop &m_desktop;
+    Pasteboard &m_pasteboard;
     QSet<QString> m_selected;
     std::optional<RunningApplication> m_running;
     bool m_working = false;

@@ -75,8 +75,10 @@ QWidget *sdkNoteLine(const QString &symbol, const QColor &color, KitLabel::Tone 
 
 } // namespace
 
-SdkPanel::SdkPanel(EnvStore &env, SdkStore &store, Workspace &workspace, Dialogs &dialogs, QWidget *parent)
-    : QWidget(parent), m_env(env), m_store(store), m_workspace(workspace), m_dialogs(dialogs)
+SdkPanel::SdkPanel(EnvStore &env, SdkStore &store, Workspace &workspace, Dialogs &dialogs,
+                   Pasteboard &pasteboard, QWidget *parent)
+    : QWidget(parent), m_env(env), m_store(store), m_workspace(workspace), m_dialogs(dialogs),
+      m_pasteboard(pasteboard)
 {
     setObjectName(QStringLiteral("sdkPanel"));
     auto *outer = new QVBoxLayout(this);
@@ -187,7 +189,7 @@ void SdkPanel::pickFolder(const SdkInstall &install)
 
 void SdkPanel::copy(const QString &text)
 {
-    ProgramActions::copyStringToPasteboard(text);
+    ProgramActions::copyStringToPasteboard(m_pasteboard, text);
     m_store.setMessage(QStringLiteral("Kopyalandı: ") + text);
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+class Pasteboard;
 class Dialogs;
 class EnvStore;
 class QVBoxLayout;
@@ -22,7 +23,7 @@ class SdkPanel : public QWidget
     Q_OBJECT
 
 public:
-    SdkPanel(EnvStore &env, SdkStore &store, Workspace &workspace, Dialogs &dialogs,
+    SdkPanel(EnvStore &env, SdkStore &store, Workspace &workspace, Dialogs &dialogs, Pasteboard &pasteboard,
              QWidget *parent = nullptr);
 
     EnvStore &env() const { return m_env; }
@@ -77,6 +78,7 @@ private:
     SdkStore &m_store;
     Workspace &m_workspace;
     Dialogs &m_dialogs;
+    Pasteboard &m_pasteboard;
     std::optional<std::pair<SdkInstall, QString>> m_pendingFile;
     QVBoxLayout *m_column;
     QWidget *m_body = nullptr;

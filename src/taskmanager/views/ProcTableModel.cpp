@@ -36,8 +36,9 @@ const QStringList &ProcTableModel::columnTitles()
     return titles;
 }
 
-ProcTableModel::ProcTableModel(TaskModel &tasks, QObject *parent)
-    : QAbstractTableModel(parent), m_tasks(tasks), m_cores(std::max(1, tasks.onlineCPUs()))
+ProcTableModel::ProcTableModel(TaskModel &tasks, Defaults &defaults, QObject *parent)
+    : QAbstractTableModel(parent), m_tasks(tasks), m_defaults(defaults),
+      m_cores(std::max(1, tasks.onlineCPUs()))
 {
 }
 
@@ -218,7 +219,7 @@ QVariant ProcTableModel::data(const QModelIndex &index, int role) const
     }
     case cpuColumn:
         if (role == Qt::DisplayRole)
-            return CpuCell::make(r.cpu, CPUScales::isPerCore(), m_cores).text;
+            return CpuCell::make(r.cpu, CPUScales::isPerCore(m_defaults), m_cores).text;
         break;
     case memoryColumn:
         if (role == Qt::DisplayRole)
@@ -272,7 +273,7 @@ void ProcCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         return;
     }
     const ProcRow &r = m_model.rows().at(index.row());
-    const CpuCell cell = CpuCell::make(r.cpu, CPUScales::isPerCore(), m_model.cores());
+    const CpuCell cell = CpuCell::make(r.cpu, CPUScales::isPerCore(m_model.defaults()), m_model.cores());
     const QRectF rect = QRectF(option.rect).adjusted(4, 0, -4, 0);
     UsageBar::paint(*painter, rect, cell.fraction, cell.tint);
     QFont font = option.font;

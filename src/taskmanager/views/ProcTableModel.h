@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
 
+class Defaults;
 class TaskModel;
 
 // The process rows as a table. A new list updates the shown rows in place: rows that went away
@@ -25,7 +26,7 @@ public:
 
     static const QStringList &columnTitles();
 
-    ProcTableModel(TaskModel &tasks, QObject *parent = nullptr);
+    ProcTableModel(TaskModel &tasks, Defaults &defaults, QObject *parent = nullptr);
 
     // Returns whether the rows were replaced (a reset) rather than updated in place.
     bool setRows(const QList<ProcRow> &rows);
@@ -35,6 +36,8 @@ public:
     void setSortIndicator(int column, bool ascending);
     // The active processors the per-core scale divides by, read once.
     double cores() const { return m_cores; }
+    // The settings the CPU scale is read from at each paint.
+    Defaults &defaults() const { return m_defaults; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -47,6 +50,7 @@ private:
     bool moveRows(const QList<ProcRow> &rows);
 
     TaskModel &m_tasks;
+    Defaults &m_defaults;
     double m_cores;
     QList<ProcRow> m_rows;
     std::function<void(const QString &)> m_toggle;

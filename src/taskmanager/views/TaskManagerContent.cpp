@@ -88,7 +88,7 @@ TaskManagerContent::TaskManagerContent(TaskModel &tasks, Workspace &workspace, D
     title->addWidget(m_search);
     v->addLayout(title);
 
-    m_model = new ProcTableModel(tasks, this);
+    m_model = new ProcTableModel(tasks, defaults, this);
     m_model->setToggle([this](const QString &id) {
         // After the click that asked for it has been handled: the rows change under the view.
         QMetaObject::invokeMethod(

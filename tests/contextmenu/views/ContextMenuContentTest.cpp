@@ -9,7 +9,9 @@
 #include "contextmenu/views/MenuItemsPanel.h"
 #include "contextmenu/views/MenuPreviewPanel.h"
 #include "contextmenu/views/TemplatesPanel.h"
+#include "platform/Defaults.h"
 #include "platform/Dialogs.h"
+#include "platform/Pasteboard.h"
 #include "platform/ToolPaths.h"
 #include "ui/KitLabel.h"
 #include "ui/Switch.h"
@@ -45,7 +47,8 @@ protected:
                                    QStringLiteral("/Applications/iTerm.app"));
         workspace.installed.insert(QStringLiteral("com.microsoft.Word"),
                                    QStringLiteral("/Applications/Microsoft Word.app"));
-        store = std::make_unique<ContextMenuStore>(home(), workspace, dialogs);
+        store = std::make_unique<ContextMenuStore>(home(), workspace, dialogs, Pasteboard::general(),
+                                                   Defaults::standard());
     }
     void TearDown() override
     {
@@ -195,7 +198,8 @@ TEST_F(ContextMenuContentTest, GridRowsStandFourPointsApart)
 TEST_F(ContextMenuContentTest, EmptyTerminalPickerSaysSo)
 {
     workspace.installed.clear();
-    store = std::make_unique<ContextMenuStore>(home(), workspace, dialogs);
+    store = std::make_unique<ContextMenuStore>(home(), workspace, dialogs, Pasteboard::general(),
+                                               Defaults::standard());
     ContextMenuContent &content = showPage();
     QComboBox *picker = content.itemsPanel()->terminalPicker();
     ASSERT_TRUE(store->terminals().isEmpty());
@@ -215,7 +219,8 @@ TEST_F(ContextMenuContentTest, TerminalPickerNamesTheInstalledTerminal)
     writeFile(
         home() + QStringLiteral("/.local/share/applications/debian-xterm.desktop"),
         "[Desktop Entry]\nType=Application\nName=XTerm\nExec=xterm\nCategories=System;TerminalEmulator;\n");
-    store = std::make_unique<ContextMenuStore>(home(), workspace, dialogs);
+    store = std::make_unique<ContextMenuStore>(home(), workspace, dialogs, Pasteboard::general(),
+                                               Defaults::standard());
     ContextMenuContent &content = showPage();
     QComboBox *picker = content.itemsPanel()->terminalPicker();
     ASSERT_EQ(store->terminals().size(), 1);

@@ -4,12 +4,14 @@
 #include "../../support/PageAudit.h"
 #include "../../support/WindowShots.h"
 #include "../../ui/UiFixture.h"
-#include "platform/Workspace.h"
 #include "app/ModuleIds.h"
 #include "contextmenu/ContextMenuStore.h"
 #include "contextmenu/views/ContextMenuContent.h"
 #include "contextmenu/views/ExtensionStatusCard.h"
 #include "platform/Bundle.h"
+#include "platform/Defaults.h"
+#include "platform/Pasteboard.h"
+#include "platform/Workspace.h"
 #include "shell/MainWindow.h"
 #include "shell/PageSwitch.h"
 
@@ -101,22 +103,22 @@ TEST_F(StatusCardShots, EachStateLightAndDark)
     install("nemo");
     install("thunar");
     {
-        ContextMenuStore store(home(), workspace, dialogs);
+        ContextMenuStore store(home(), workspace, dialogs, Pasteboard::general(), Defaults::standard());
         shoot(QStringLiteral("unknown"), store, QStringLiteral("Dosya yöneticisi eylemleri denetleniyor…"), false);
     }
     {
-        ContextMenuStore store(home(), workspace, dialogs);
+        ContextMenuStore store(home(), workspace, dialogs, Pasteboard::general(), Defaults::standard());
         shoot(QStringLiteral("notregistered"), store, QStringLiteral("Dosya yöneticisi eylemleri kayıtlı değil"));
     }
     {
-        ContextMenuStore store(home(), workspace, dialogs);
+        ContextMenuStore store(home(), workspace, dialogs, Pasteboard::general(), Defaults::standard());
         ASSERT_TRUE(store.registerNow());
         shoot(QStringLiteral("registered"), store, QStringLiteral("Dosya yöneticisi eylemleri kayıtlı"));
     }
     {
         // Dolphin and Thunar hold the actions of an older document; Nemo none.
         {
-            ContextMenuStore first(home(), workspace, dialogs);
+            ContextMenuStore first(home(), workspace, dialogs, Pasteboard::general(), Defaults::standard());
             first.unregisterNow();
             QFile::remove(scratch() + "/bin/nemo");
             ASSERT_TRUE(first.registerNow());
@@ -127,12 +129,12 @@ TEST_F(StatusCardShots, EachStateLightAndDark)
         ContextMenuConfig now = ContextMenuConfig::load(file);
         now.items[1].enabled = !now.items[1].enabled;
         writeFile(file, now.encoded());
-        ContextMenuStore store(home(), workspace, dialogs);
+        ContextMenuStore store(home(), workspace, dialogs, Pasteboard::general(), Defaults::standard());
         shoot(QStringLiteral("stale"), store, QStringLiteral("Dosya yöneticisi eylemleri güncel değil"));
         EXPECT_EQ(store.extensionState(), FinderExtensionState::stale);
     }
     {
-        ContextMenuStore store(home(), workspace, dialogs);
+        ContextMenuStore store(home(), workspace, dialogs, Pasteboard::general(), Defaults::standard());
         store.unregisterNow();
         for (const char *program : {"dolphin", "nemo", "thunar"})
             QFile::remove(scratch() + "/bin/" + program);

@@ -34,7 +34,7 @@ protected:
     {
         if (!store)
             makeStoreAndHealth();
-        auto page = std::make_unique<PermissionsContent>(*store, *health, dialogs);
+        auto page = std::make_unique<PermissionsContent>(*store, *health, dialogs, Pasteboard::general());
         page->resize(size);
         page->show();
         settle();

@@ -10,6 +10,7 @@
 #include "permissions/views/PermissionsDetailPane.h"
 #include "permissions/views/PermissionsListPane.h"
 #include "platform/AppPaths.h"
+#include "platform/Pasteboard.h"
 #include "ui/Appearance.h"
 
 #include <QFile>
@@ -25,7 +26,7 @@ protected:
     std::unique_ptr<PermissionsContent> openPage()
     {
         makeStoreAndHealth();
-        auto page = std::make_unique<PermissionsContent>(*store, *health, dialogs);
+        auto page = std::make_unique<PermissionsContent>(*store, *health, dialogs, Pasteboard::general());
         page->resize(900, 600);
         page->show();
         settle();

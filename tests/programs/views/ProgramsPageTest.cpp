@@ -85,7 +85,7 @@ protected:
     void open(const QStringList &args = {}, QSize size = QSize(900, 700))
     {
         LaunchArgs::set(QStringList{"Tessaran", "--programs-root", R} + args);
-        page = std::make_unique<ProgramsContent>(*store, workspace, dialogs, desktop);
+        page = std::make_unique<ProgramsContent>(*store, workspace, dialogs, desktop, Pasteboard::general());
         page->resize(size);
         page->show();
         settle();
@@ -646,7 +646,7 @@ TEST_F(ProgramsPageTest, ApplicationsTableMenusAndBar)
 TEST_F(ProgramsPageTest, FirstScanShowsItsProgress)
 {
     LaunchArgs::set({"Tessaran", "--programs-root", R});
-    page = std::make_unique<ProgramsContent>(*store, workspace, dialogs, desktop);
+    page = std::make_unique<ProgramsContent>(*store, workspace, dialogs, desktop, Pasteboard::general());
     page->show(); // the first scan starts and has listed nothing yet
     EXPECT_TRUE(store->scanning());
     EXPECT_EQ(page->appsTab()->overlay()->overlay(),

@@ -2,13 +2,14 @@
 // window size, with a populated world; saved under the temporary folder's "tessaran-shots" for a
 // person to look at.
 #include "../../support/PageAudit.h"
-#include "../../support/WindowShots.h"
 #include "../../support/TestWait.h"
+#include "../../support/WindowShots.h"
 #include "../../ui/UiFixture.h"
 #include "../ProgramsFixture.h"
 #include "app/ModuleIds.h"
 #include "platform/FileSystem.h"
 #include "platform/LaunchArgs.h"
+#include "platform/Pasteboard.h"
 #include "platform/ToolPaths.h"
 #include "platform/Workspace.h"
 #include "platform/sim/SimDesktop.h"
@@ -44,10 +45,11 @@ struct ShownStore
 {
     explicit ShownStore(ProgramsStore &store)
     {
-        PageSwitch::registerPage(
-            ModuleIds::programs, [&store](const ModuleDescriptor &, PageContext &context) {
-                return new ProgramsContent(store, context.workspace, context.dialogs, context.desktop);
-            });
+        PageSwitch::registerPage(ModuleIds::programs,
+                                 [&store](const ModuleDescriptor &, PageContext &context) {
+                                     return new ProgramsContent(store, context.workspace, context.dialogs,
+                                                                context.desktop, context.pasteboard);
+                                 });
     }
     ~ShownStore() { PageSwitch::resetPages(); }
 };
@@ -279,7 +281,8 @@ TEST_F(ProgramsShots, DesktopApplicationSheets)
                 ASSERT_TRUE(store.plan());
                 Workspace workspace;
                 SimDesktop desktop;
-                UninstallSheet sheet(store, *store.plan(), workspace, desktop, &window);
+                UninstallSheet sheet(store, *store.plan(), workspace, desktop, Pasteboard::general(),
+                                     &window);
                 sheet.show();
                 settle(store);
                 EXPECT_LE(sheet.height(), window.height());

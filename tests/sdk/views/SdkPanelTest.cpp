@@ -277,7 +277,7 @@ TEST_F(SdkPanelTest, HomeIsShortenedOnlyAtAPathBoundary)
     auto world = scannedWorld();
     EnvStore &env = world->env;
     SdkStore &store = world->store;
-    SdkPanel panel(env, store, workspace, dialogs);
+    SdkPanel panel(env, store, workspace, dialogs, Pasteboard::general());
     panel.redraw();
     const QList<QWidget *> node = rows(card(panel, QStringLiteral("node")));
     ASSERT_EQ(node.size(), 3);
@@ -295,7 +295,7 @@ TEST_F(SdkPanelTest, FreshPanelScansAndShowsProgress)
     SystemInfo::setAccountShell(writeScript(scratch() + QStringLiteral("/zsh"), "sleep 0.2\n"));
     EnvStore env(home(), true);
     SdkStore store(env);
-    SdkPanel panel(env, store, workspace, dialogs);
+    SdkPanel panel(env, store, workspace, dialogs, Pasteboard::general());
     for (const QString &lang : {QStringLiteral("java"), QStringLiteral("node"), QStringLiteral("python"),
                                 QStringLiteral("go"), QStringLiteral("ruby"), QStringLiteral("dotnet")})
         EXPECT_EQ(texts(card(panel, lang), QStringLiteral("sdkEmpty")),
@@ -334,7 +334,7 @@ TEST_F(SdkPanelTest, RowsChipsDefaultsAndCommands)
     auto world = scannedWorld();
     EnvStore &env = world->env;
     SdkStore &store = world->store;
-    SdkPanel panel(env, store, workspace, dialogs);
+    SdkPanel panel(env, store, workspace, dialogs, Pasteboard::general());
     panel.resize(1000, 900);
     panel.show();
     settle();
@@ -451,7 +451,7 @@ TEST_F(SdkPanelTest, FolderFlowThroughScriptedDialogs)
     auto world = scannedWorld();
     EnvStore &env = world->env;
     SdkStore &store = world->store;
-    SdkPanel panel(env, store, workspace, dialogs);
+    SdkPanel panel(env, store, workspace, dialogs, Pasteboard::general());
     panel.show();
     settle();
     const SdkInstall node = store.installs(SdkLanguage::node).at(1);
@@ -543,7 +543,7 @@ TEST_F(SdkPanelTest, FolderFlowThroughScriptedDialogs)
 TEST_F(SdkPanelTest, DanglingVersionFileIsAskedAbout)
 {
     auto world = scannedWorld();
-    SdkPanel panel(world->env, world->store, workspace, dialogs);
+    SdkPanel panel(world->env, world->store, workspace, dialogs, Pasteboard::general());
     panel.show();
     settle();
     const SdkInstall node = world->store.installs(SdkLanguage::node).at(1);
@@ -589,7 +589,7 @@ TEST_F(SdkPanelTest, ProbeFailuresShowUnderTheHeader)
     auto world = scannedWorld(false);
     EnvStore &env = world->env;
     SdkStore &store = world->store;
-    SdkPanel panel(env, store, workspace, dialogs);
+    SdkPanel panel(env, store, workspace, dialogs, Pasteboard::general());
     panel.show();
     settle();
     // The shell never started: the error under the header, and no chip claims anything is missing.
@@ -634,8 +634,9 @@ TEST_F(SdkPanelTest, RendersInTheEnvironmentPageLightAndDark)
     store.setDefault(store.installs(SdkLanguage::node).value(1), SdkLanguage::node);
     store.setMessage(QStringLiteral("Kopyalandı: brew install go"));
     PageSwitch::registerPage(QStringLiteral("envvars"), [&](const ModuleDescriptor &, PageContext &) {
-        return new EnvContent(env, dialogs,
-                              [&](EnvStore &e) { return new SdkPanel(e, store, workspace, dialogs); });
+        return new EnvContent(env, dialogs, [&](EnvStore &e) {
+            return new SdkPanel(e, store, workspace, dialogs, Pasteboard::general());
+        });
     });
     AppState &s = makeState();
     for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
@@ -672,7 +673,7 @@ TEST_F(SdkPanelTest, RendersInTheEnvironmentPageLightAndDark)
             window.close();
         }
         // The whole column, for the cards below the fold.
-        SdkPanel column(env, store, workspace, dialogs);
+        SdkPanel column(env, store, workspace, dialogs, Pasteboard::general());
         column.resize(820, 1900);
         column.show();
         settle();

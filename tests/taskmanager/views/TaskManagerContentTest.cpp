@@ -273,7 +273,7 @@ TEST_F(TaskManagerContentTest, WholeMachineShareDividesByTheSampledTablesProcess
     for (const int cpus : {3, 64}) {
         table.setOnlineCPUs(cpus);
         TaskModel tasks(table, desktop);
-        ProcTableModel rows(tasks);
+        ProcTableModel rows(tasks, Defaults::standard());
         ProcRow busy;
         busy.id = busy.title = QStringLiteral("busy");
         busy.cpu = 150;
@@ -289,7 +289,7 @@ TEST_F(TaskManagerContentTest, WholeMachineShareDividesByTheSampledTablesProcess
 // anything that points at a row (selection, current row) follows it.
 TEST_F(TaskManagerContentTest, RowsChangeInPlace)
 {
-    ProcTableModel table(*model);
+    ProcTableModel table(*model, Defaults::standard());
     auto row = [](const char *id, double cpu = 0) {
         ProcRow r;
         r.id = QString::fromLatin1(id);
