@@ -110,6 +110,8 @@ extern "C" __attribute__((visibility("default"))) int tessaran_windowed_main(int
     if (TessaranApp::isPrintRun())
         return app.exec();
 
+    // The desktop's reduce-motion setting, read in the background and followed live.
+    Appearance::followSystemMotion();
     FilesWindows &fileWindows = FilesComposition::windows();
     Desktop &desktop = Desktop::shared();
     AltTabPanelWindow::install(desktop);

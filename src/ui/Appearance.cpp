@@ -1,5 +1,8 @@
 #include "ui/Appearance.h"
 
+#include "platform/Log.h"
+#include "platform/ReduceMotion.h"
+
 #include <QApplication>
 #include <QPalette>
 #include <QWidget>
@@ -76,5 +79,28 @@ bool Appearance::reduceMotion()
 
 void Appearance::setReduceMotion(bool on)
 {
+    if (on == g_appearanceReduceMotion)
+        return;
     g_appearanceReduceMotion = on;
+    Q_EMIT notifier().reduceMotionChanged(on);
+}
+
+AppearanceNotifier &Appearance::notifier()
+{
+    static AppearanceNotifier notifier;
+    return notifier;
+}
+
+void Appearance::followSystemMotion()
+{
+    auto *app = QCoreApplication::instance();
+    if (!app || app->findChild<ReduceMotionWatch *>(QString(), Qt::FindDirectChildrenOnly))
+        return;
+    auto *watch = new ReduceMotionWatch({}, {}, app);
+    QObject::connect(watch, &ReduceMotionWatch::reduceChanged, watch, &Appearance::setReduceMotion);
+    QObject::connect(watch, &ReduceMotionWatch::ready, watch, [watch] {
+        Log::info(QStringLiteral("appearance"),
+                  QStringLiteral("reduce motion: %1 (%2)")
+                      .arg(watch->reduce() ? QStringLiteral("on") : QStringLiteral("off"), watch->source()));
+    });
 }

@@ -35,6 +35,13 @@ DoctorSpinner::DoctorSpinner(int side, QWidget *parent)
         m_phase = (m_phase + 1) % 8;
         update();
     });
+    // The desktop's setting can change while the spinner turns.
+    connect(&Appearance::notifier(), &AppearanceNotifier::reduceMotionChanged, this, [this](bool reduce) {
+        if (reduce)
+            m_timer->stop();
+        else if (isVisible())
+            m_timer->start();
+    });
 }
 
 void DoctorSpinner::paint(QPainter &p, const QRectF &r, const QColor &color, int phase)

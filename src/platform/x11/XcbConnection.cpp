@@ -25,6 +25,7 @@ XcbConnection::XcbConnection(const QByteArray &display)
     }
     m_connection = connection;
     m_screen = it.data;
+    m_screenNumber = screenNumber;
 }
 
 XcbConnection::~XcbConnection()

@@ -27,6 +27,8 @@ public:
     xcb_connection_t *get() const { return m_connection; }
     xcb_screen_t *screen() const { return m_screen; }
     xcb_window_t root() const { return m_screen ? m_screen->root : xcb_window_t(XCB_WINDOW_NONE); }
+    // The number of that screen on its display (":0.1" → 1).
+    int screenNumber() const { return m_screenNumber; }
     int fileDescriptor() const;
     // Whether the server has gone away (the connection is then useless).
     bool hasFailed() const;
@@ -37,6 +39,7 @@ public:
 private:
     xcb_connection_t *m_connection = nullptr;
     xcb_screen_t *m_screen = nullptr;
+    int m_screenNumber = 0;
     QString m_error;
     QHash<QByteArray, xcb_atom_t> m_atoms;
 };

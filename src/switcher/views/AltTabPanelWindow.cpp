@@ -1,15 +1,12 @@
 #include "switcher/views/AltTabPanelWindow.h"
 
 #include "switcher/views/AltTabPanelView.h"
+#include "ui/Appearance.h"
 #include "ui/ShapedWindow.h"
 
 #include <QGuiApplication>
 
 #include <cmath>
-
-namespace {
-bool g_panelReduceMotion = false;
-} // namespace
 
 AltTabPanelWindow::AltTabPanelWindow(Desktop &desktop)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
@@ -37,11 +34,6 @@ void AltTabPanelWindow::install(Desktop &desktop)
     AltTabPanel::setSharedSurfaceFactory([&desktop] { return std::make_unique<AltTabPanelWindow>(desktop); });
 }
 
-void AltTabPanelWindow::setReduceMotion(bool reduce)
-{
-    g_panelReduceMotion = reduce;
-}
-
 void AltTabPanelWindow::setContent(std::shared_ptr<AltTabSession> session, std::shared_ptr<AltTabMotionState> motion,
                                    const QSizeF &panelSize)
 {
@@ -52,7 +44,8 @@ void AltTabPanelWindow::setContent(std::shared_ptr<AltTabSession> session, std::
     }
     if (!session)
         return;
-    m_view = new AltTabPanelView(std::move(session), std::move(motion), panelSize, g_panelReduceMotion, this);
+    // Read at each show: a change of the desktop's setting applies from the next panel.
+    m_view = new AltTabPanelView(std::move(session), std::move(motion), panelSize, Appearance::reduceMotion(), this);
     m_view->move(0, 0);
     m_view->setOpaque(m_opaque);
     if (QWidget::isVisible())

@@ -29,8 +29,6 @@ public:
     std::optional<quint32> windowNumber() const override;
 
     AltTabPanelView *view() const { return m_view; }
-    // Whether the desktop asks for reduced motion; the system setting has no equivalent here.
-    static void setReduceMotion(bool reduce);
     bool isOpaque() const { return m_opaque; }
 
 private:

@@ -12,12 +12,14 @@
 #include "platform/SystemInfo.h"
 #include "platform/ToolPaths.h"
 #include "shell/MainWindow.h"
+#include "ui/Appearance.h"
 #include "ui/KitLabel.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -132,6 +134,25 @@ TEST_F(DoctorPageTest, FirstVisitDuringARunThenResults)
     EXPECT_EQ(page.expanded(), (QSet<QString>{"git", "gpg", "path"}));
     EXPECT_FALSE(page.row("xcode")->body());
     EXPECT_TRUE(page.row("git")->body());
+}
+
+TEST_F(DoctorPageTest, PendingSpinnerFollowsTheDesktopsMotionSettingWhileShown)
+{
+    Appearance::setReduceMotion(false);
+    DoctorSpinner spinner(12);
+    spinner.show();
+    const QTimer *turning = spinner.findChild<QTimer *>();
+    ASSERT_TRUE(turning);
+    EXPECT_TRUE(turning->isActive());
+    Appearance::setReduceMotion(true);
+    EXPECT_FALSE(turning->isActive());
+    Appearance::setReduceMotion(false);
+    EXPECT_TRUE(turning->isActive());
+    spinner.hide();
+    // Changes while hidden start nothing.
+    Appearance::setReduceMotion(true);
+    Appearance::setReduceMotion(false);
+    EXPECT_FALSE(turning->isActive());
 }
 
 TEST_F(DoctorPageTest, ShownAgainWithinAMinute)

@@ -9,6 +9,7 @@
 #include "switcher/views/AltTabPanelView.h"
 #include "switcher/views/AltTabPanelWindow.h"
 #include "switcher/views/AltTabSample.h"
+#include "ui/Appearance.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -269,4 +270,23 @@ TEST_F(AltTabPanelViewTest, SampleShowsAsManyCardsAsFit)
     sample.setOptions(AltTabOptions());
     sample.resize(760, sample.sizeHint().height());
     sample.grab().save(QStringLiteral("/tmp/alttab-sample.png"));
+}
+
+TEST_F(AltTabPanelViewTest, FollowsTheDesktopsReduceMotionFromTheNextShow)
+{
+    struct Restore
+    {
+        ~Restore() { Appearance::setReduceMotion(false); }
+    } restore;
+    // A cancel shrinks the panel as it fades, unless the desktop asks for reduced motion.
+    for (const bool reduce : {false, true, false}) {
+        SCOPED_TRACE(reduce ? "reduced" : "full motion");
+        Appearance::setReduceMotion(reduce);
+        panel.show(sevenWindows());
+        window()->view()->settle();
+        panel.hide(false);
+        window()->view()->settle();
+        EXPECT_EQ(window()->view()->appearance().scale, reduce ? 1.0 : 0.98);
+        clock.advance(0.2);
+    }
 }
