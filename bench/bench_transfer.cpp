@@ -105,8 +105,8 @@ double benchJob(const QString &source, const QString &destination)
     TransferJob job({QUrl::fromLocalFile(source)}, QUrl::fromLocalFile(destination), TransferKind::copy);
     job.run();
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    if (!job.errors.isEmpty())
-        std::fprintf(stderr, "transfer errors: %s\n", qPrintable(job.errors.join(QStringLiteral("; "))));
+    if (!job.errors().isEmpty())
+        std::fprintf(stderr, "transfer errors: %s\n", qPrintable(job.errors().join(QStringLiteral("; "))));
     return seconds;
 }
 

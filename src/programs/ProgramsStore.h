@@ -206,6 +206,8 @@ private:
     void trashPaths(const QStringList &paths, bool stopOnFirstFailure, Completion completion,
                     std::function<void(const QList<MovedItem> &)> record = {});
     void finishUninstall(const QString &name, int moved, const QStringList &failed);
+    // The mover a store starts with: the Trash, or the test roots' stand-in for it.
+    static MoveOutcome defaultMover(const QString &path, const std::optional<QString> &fakeTrash);
 
     const ProgramsRoots m_roots;
     const InstalledApps &m_applications;

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <optional>
 
+class StartupSource;
+
 // What kind of entry starts on its own; the raw value is also the title.
 enum class StartupKind
 {
@@ -93,6 +95,8 @@ struct StartupItem
     bool missingProgram = false;
     // Why its file was not read, though what reads it at login does: it may well start.
     QString unreadReason;
+    // Where it comes from; none: launchd's (an old login item).
+    const StartupSource *source = nullptr;
 
     // Scope, label and the plist path (else the helper path, else nothing), joined by ":".
     QString id() const;

@@ -4,6 +4,7 @@
 #include "shared/TurkishText.h"
 #include "taskmanager/StartupRules.h"
 #include "taskmanager/StartupScan.h"
+#include "taskmanager/StartupSource.h"
 
 #include <algorithm>
 
@@ -244,32 +245,14 @@ std::optional<QString> StartupRows::revealPath(const StartupItem &item)
 
 QString StartupRows::scopeTitle(const StartupItem &item)
 {
-    switch (StartupScan::source(item)) {
-    case StartupScan::Source::autostart:
-        if (item.scope == StartupScope::userAgent)
-            return QStringLiteral("Kullanıcının oturum öğesi (~/.config/autostart)");
-        if (item.scope == StartupScope::systemAgent)
-            return QStringLiteral("Bütün kullanıcılar için oturum öğesi (/etc/xdg/autostart)");
-        break;
-    case StartupScan::Source::unit:
-        if (item.scope == StartupScope::userAgent)
-            return QStringLiteral("Kullanıcı ajanı (~/.config/systemd/user)");
-        if (item.scope == StartupScope::systemAgent)
-            return QStringLiteral("Bütün kullanıcılar için ajan (/etc/systemd/user)");
-        if (item.scope == StartupScope::systemDaemon)
-            return QStringLiteral("Sistem servisi (/etc/systemd/system)");
-        break;
-    case StartupScan::Source::launchd:
-        break;
-    }
-    return StartupScopes::title(item.scope);
+    return StartupSources::of(item).placeTitle(item);
 }
 
 QString StartupRows::settingsHelp(const StartupItem &item, const StartupSettings &settings)
 {
     // The session settings keep autostart entries only; units are the service manager's.
-    if (StartupScan::source(item) == StartupScan::Source::unit)
-        return scopeTitle(item) + QStringLiteral(" — yönetici olarak systemctl ile değiştirilir");
+    if (const std::optional<QString> elsewhere = StartupSources::of(item).switchedElsewhere())
+        return scopeTitle(item) + QStringLiteral(" — ") + *elsewhere;
     if (!settings.available())
         return scopeTitle(item);
     return scopeTitle(item) + QStringLiteral(" — ") + settings.place();
@@ -293,17 +276,7 @@ QStringList StartupRows::detailParts(const StartupItem &item)
         parts << QStringLiteral("PID ") + QString::number(item.pid);
     if (item.invalid) {
         // Named for the file the item is: a desktop entry, a unit or a property list.
-        switch (StartupScan::source(item)) {
-        case StartupScan::Source::autostart:
-            parts << QStringLiteral("girdi dosyası okunamadı");
-            break;
-        case StartupScan::Source::unit:
-            parts << QStringLiteral("birim dosyası okunamadı");
-            break;
-        case StartupScan::Source::launchd:
-            parts << QStringLiteral("plist okunamadı");
-            break;
-        }
+        parts << StartupSources::of(item).unreadText();
     }
     if (!item.unreadReason.isEmpty())
         parts << QStringLiteral("dosya okunmadı (") + item.unreadReason +

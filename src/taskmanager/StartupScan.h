@@ -53,15 +53,6 @@ struct Details
 QList<StartupItem> scan(const StartupRoots &roots, const LaunchdDomain &gui, const LaunchdDomain &system,
                         const Exists &exists = {}, Details *details = nullptr);
 
-// Where an item comes from, by its file.
-enum class Source
-{
-    launchd,   // a property list, or no file at all
-    autostart, // a desktop entry
-    unit       // a systemd unit
-};
-Source source(const StartupItem &item);
-
 // What a systemd manager says of one unit (`systemctl show`).
 struct UnitStatus
 {
@@ -79,6 +70,12 @@ using ActiveUnits = std::optional<QHash<QString, UnitStatus>>;
 using ProgramPid = std::function<std::optional<qint32>(const QString &program, bool anyUser)>;
 void markRunning(QList<StartupItem> &items, const ActiveUnits &userUnits, const ActiveUnits &systemUnits,
                  const ProgramPid &pidOf);
+
+// A file a source reads is small; anything past this is not read at all.
+constexpr qint64 fileLimit = 4 * 1024 * 1024;
+// Every entry of a folder but "." and "..", sorted by code point.
+QStringList sortedNames(const QString &folder);
+QString joined(const QString &folder, const QString &name);
 
 // "*.plist" entries of a folder (case-sensitive, no dot files), sorted by code point.
 QStringList plists(const QString &folder);

@@ -2,6 +2,7 @@
 
 #include "platform/Dispatch.h"
 #include "platform/LaunchArgs.h"
+#include "taskmanager/StartupSource.h"
 #include "taskmanager/StartupStore.h"
 #include "taskmanager/TaskManagerFlags.h"
 
@@ -78,7 +79,7 @@ void run(StartupStore &store)
         QStringLiteral(" pid ") + QString::number(item->pid) + QStringLiteral(" etki ") +
         StartupImpacts::title(store.impact(*item)));
     // An autostart entry is switched by the user's own copy of its file, not by a command.
-    if (StartupScan::source(*item) == StartupScan::Source::autostart)
+    if (StartupSources::of(*item).switchesByFile())
         log(QStringLiteral("dosya (kapat): ") + store.autostartPath(*item) + QStringLiteral(" (Hidden=true)"));
     else
         log(QStringLiteral("komut (kapat):\n") + StartupCommands::describe(store.commands(*item, false)));

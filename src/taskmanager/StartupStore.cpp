@@ -15,6 +15,7 @@
 #include "shared/FileExists.h"
 #include "shared/ProductName.h"
 #include "taskmanager/LaunchdDomain.h"
+#include "taskmanager/StartupUnitSource.h"
 #include "taskmanager/TaskManagerFlags.h"
 
 #include <QDir>
@@ -47,23 +48,6 @@ CommandRunner::Environment systemctlEnvironment()
         if (qEnvironmentVariableIsSet(name))
             env.insert(QString::fromLatin1(name), qEnvironmentVariable(name));
     return env;
-}
-
-// A manager answers when its socket is there: the user's private one, or the folder systemd
-// makes when it runs as the system's first process.
-bool userManagerAnswers()
-{
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (runtime.isEmpty())
-        return false;
-    struct stat st{};
-    return ::stat(QFile::encodeName(runtime + QStringLiteral("/systemd/private")).constData(), &st) == 0 &&
-           S_ISSOCK(st.st_mode);
-}
-
-bool systemManagerAnswers()
-{
-    return FileSystem::isDirectory(FileSystem::systemPath(QStringLiteral("/run/systemd/system")));
 }
 
 // "Id=", "LoadState=", "ActiveState=" and "MainPID=" blocks of `systemctl show`.
@@ -104,11 +88,12 @@ QHash<QString, StartupScan::UnitStatus> parseUnitStatus(const QString &out)
 
 StartupScan::ActiveUnits activeUnits(const QList<StartupItem> &items, bool user, double timeout)
 {
-    if (!(user ? userManagerAnswers() : systemManagerAnswers()))
+    if (!(user ? StartupUnitSource::userManagerAnswers() : StartupUnitSource::systemManagerAnswers()))
         return std::nullopt;
     QStringList names;
     for (const StartupItem &item : items)
-        if (StartupScan::source(item) == StartupScan::Source::unit && (item.kind == StartupKind::daemon) != user)
+        if (dynamic_cast<const StartupUnitSource *>(item.source) &&
+            (item.kind == StartupKind::daemon) != user)
             names << item.label;
     if (names.isEmpty())
         return QHash<QString, StartupScan::UnitStatus>();
@@ -405,20 +390,7 @@ bool StartupStore::canToggle(const StartupItem &item) const
 {
     if (!item.plistPath || !StartupCommands::labelUsable(item.label))
         return false;
-    bool allowed = false;
-    switch (StartupScan::source(item)) {
-    case StartupScan::Source::launchd:
-        allowed = item.scope == StartupScope::userAgent;
-        break;
-    case StartupScan::Source::autostart:
-        // The user's own copy switches a system entry for him alone: no administrator needed.
-        allowed = item.scope == StartupScope::userAgent || item.scope == StartupScope::systemAgent;
-        break;
-    case StartupScan::Source::unit:
-        allowed = item.scope == StartupScope::userAgent && item.kind == StartupKind::agent;
-        break;
-    }
-    return allowed && (!safeMode() || item.label.startsWith(testPrefix()));
+    return StartupSources::of(item).canSwitch(item) && (!safeMode() || item.label.startsWith(testPrefix()));
 }
 
 Autostart::Folders StartupStore::autostartFolders() const
@@ -434,21 +406,7 @@ QString StartupStore::autostartPath(const StartupItem &item) const
 
 QList<StartupCommands::CommandLine> StartupStore::commands(const StartupItem &item, bool enable) const
 {
-    switch (StartupScan::source(item)) {
-    case StartupScan::Source::autostart:
-        return {}; // a file is written, nothing is run
-    case StartupScan::Source::unit: {
-        // Without a manager nothing can start or stop now: only the link changes.
-        const bool now = userManagerAnswers();
-        return enable ? StartupCommands::unitEnable(item.label, item.state == StartupState::disabled, now)
-                      : StartupCommands::unitDisable(item.label, now);
-    }
-    case StartupScan::Source::launchd:
-        break;
-    }
-    if (enable)
-        return StartupCommands::enable(item.label, item.plistPath.value_or(QString()), m_uid);
-    return StartupCommands::disable(item.label, m_uid);
+    return StartupSources::of(item).commands(item, enable, m_uid);
 }
 
 // --- switching ---
@@ -469,14 +427,12 @@ void StartupStore::toggle(const StartupItem &item, bool enable, Completion compl
     const QList<StartupCommands::CommandLine> lines = commands(item, enable);
     const quint32 uid = m_uid;
     const Timing timing = m_timing;
-    const bool autostart = StartupScan::source(item) == StartupScan::Source::autostart;
-    const bool unmanaged = StartupScan::source(item) == StartupScan::Source::unit && !userManagerAnswers();
+    const StartupSource *source = &StartupSources::of(item);
+    const bool unmanaged = source->switchWaitsForLogin();
     const Autostart::Folders folders = autostartFolders();
     QPointer<StartupStore> self(this);
-    runOnWork([self, item, enable, completion, lines, uid, timing, autostart, folders, unmanaged] {
-        std::optional<QString> error;
-        if (autostart)
-            error = Autostart::setEnabled(item.label + QStringLiteral(".desktop"), enable, folders);
+    runOnWork([self, item, enable, completion, lines, uid, timing, source, folders, unmanaged] {
+        std::optional<QString> error = source->writeSwitch(item, enable, folders);
         for (const StartupCommands::CommandLine &line : lines) {
             if (line.isEmpty())
                 continue;

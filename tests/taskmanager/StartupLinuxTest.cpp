@@ -1,9 +1,3 @@
-#include "taskmanager/StartupPrint.h"
-#include "taskmanager/StartupRows.h"
-#include "taskmanager/StartupScan.h"
-#include "taskmanager/StartupStore.h"
-#include "platform/SystemdUnits.h"
-
 #include "FakeSystemctl.h"
 #include "StartupSteps.h"
 #include "TempHome.h"
@@ -12,8 +6,14 @@
 #include "platform/InstalledApps.h"
 #include "platform/LaunchArgs.h"
 #include "platform/ProcessTable.h"
+#include "platform/SystemdUnits.h"
 #include "platform/ToolPaths.h"
 #include "platform/sim/SimDesktop.h"
+#include "taskmanager/StartupPrint.h"
+#include "taskmanager/StartupRows.h"
+#include "taskmanager/StartupScan.h"
+#include "taskmanager/StartupSource.h"
+#include "taskmanager/StartupStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -420,6 +420,7 @@ TEST_F(StartupLinuxTest, UnitStatesComeFromTheManagerAlone)
     enabled.label = "sync.service";
     enabled.kind = StartupKind::agent;
     enabled.plistPath = userUnits + "/sync.service";
+    enabled.source = &StartupSources::named("unit");
     enabled.program = bin + "/sync";
     enabled.state = StartupState::loaded;
     StartupItem off = enabled;
@@ -432,6 +433,7 @@ TEST_F(StartupLinuxTest, UnitStatesComeFromTheManagerAlone)
     StartupItem entry = enabled;
     entry.label = "notlar";
     entry.plistPath = autostart + "/notlar.desktop";
+    entry.source = &StartupSources::named("autostart");
     entry.kind = StartupKind::loginItem;
     StartupItem hidden = entry;
     hidden.state = StartupState::disabled;
@@ -473,6 +475,28 @@ TEST_F(StartupLinuxTest, UnitStatesComeFromTheManagerAlone)
     scan();
     EXPECT_EQ(StartupRows::stateCellText(*item("sync.service")), "Yüklenemedi");
     EXPECT_TRUE(argv().value(0).startsWith("--user show --property=Id,LoadState,ActiveState,MainPID -- "));
+}
+
+// A unit enabled by a link whose file is gone has no file to name it by: it is still a unit, asked
+// of its manager and spoken of as one, never a property list that launchd loaded.
+TEST_F(StartupLinuxTest, AnEnabledUnitWithoutItsFileIsStillAUnit)
+{
+    link(userUnits + "/gone.service", userUnits + "/default.target.wants/gone.service");
+    scan();
+    std::optional<StartupItem> gone = item("gone.service");
+    ASSERT_TRUE(gone);
+    EXPECT_FALSE(gone->plistPath);
+    EXPECT_EQ(StartupRows::stateCellText(*gone), "Bilinmiyor");
+    EXPECT_EQ(StartupRows::detailParts(*gone).last(), "birim dosyası okunamadı");
+    EXPECT_EQ(StartupRows::scopeTitle(*gone), "Kullanıcı ajanı (~/.config/systemd/user)");
+
+    userManagerAnswers();
+    writeFile(state + "/load/gone.service", "not-found\n");
+    scan();
+    gone = item("gone.service");
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(StartupRows::stateCellText(*gone), "Yüklenemedi");
+    EXPECT_TRUE(argv().value(0).endsWith(" gone.service")) << argv().value(0).toStdString();
 }
 
 // Without a user manager only the link changes (systemctl's --now would fail there after changing

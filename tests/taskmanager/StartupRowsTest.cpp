@@ -1,5 +1,7 @@
 #include "taskmanager/StartupRows.h"
 
+#include "taskmanager/StartupSource.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -233,12 +235,13 @@ TEST(StartupRowsTest, MenuActionAndDetailLine)
 
     // An autostart entry is a session item, wherever it lies; a unit an agent or a service, which
     // the session settings do not change.
-    const auto item = [](StartupKind kind, StartupScope scope, const QString &file) {
+    const auto item = [](StartupKind kind, StartupScope scope, const QString &file, const QString &source) {
         StartupItem made;
         made.label = QStringLiteral("ornek");
         made.kind = kind;
         made.scope = scope;
         made.plistPath = file;
+        made.source = &StartupSources::named(source);
         return made;
     };
     const struct
@@ -247,16 +250,18 @@ TEST(StartupRowsTest, MenuActionAndDetailLine)
         QString scope;
         QString help;
     } places[] = {
-        {item(StartupKind::loginItem, StartupScope::userAgent, "/ev/.config/autostart/ornek.desktop"),
+        {item(StartupKind::loginItem, StartupScope::userAgent, "/ev/.config/autostart/ornek.desktop",
+              "autostart"),
          "Kullanıcının oturum öğesi (~/.config/autostart)",
          "Kullanıcının oturum öğesi (~/.config/autostart) — oturum ayarları"},
-        {item(StartupKind::loginItem, StartupScope::systemAgent, "/etc/xdg/autostart/ornek.desktop"),
+        {item(StartupKind::loginItem, StartupScope::systemAgent, "/etc/xdg/autostart/ornek.desktop",
+              "autostart"),
          "Bütün kullanıcılar için oturum öğesi (/etc/xdg/autostart)",
          "Bütün kullanıcılar için oturum öğesi (/etc/xdg/autostart) — oturum ayarları"},
-        {item(StartupKind::agent, StartupScope::userAgent, "/ev/.config/systemd/user/ornek.service"),
+        {item(StartupKind::agent, StartupScope::userAgent, "/ev/.config/systemd/user/ornek.service", "unit"),
          "Kullanıcı ajanı (~/.config/systemd/user)",
          "Kullanıcı ajanı (~/.config/systemd/user) — yönetici olarak systemctl ile değiştirilir"},
-        {item(StartupKind::daemon, StartupScope::systemDaemon, "/etc/systemd/system/ornek.service"),
+        {item(StartupKind::daemon, StartupScope::systemDaemon, "/etc/systemd/system/ornek.service", "unit"),
          "Sistem servisi (/etc/systemd/system)",
          "Sistem servisi (/etc/systemd/system) — yönetici olarak systemctl ile değiştirilir"},
     };
@@ -268,14 +273,15 @@ TEST(StartupRowsTest, MenuActionAndDetailLine)
     const struct
     {
         QString file;
+        QString source;
         QString unread;
     } unreadable[] = {
-        {"/ev/.config/autostart/ornek.desktop", "girdi dosyası okunamadı"},
-        {"/ev/.config/systemd/user/ornek.service", "birim dosyası okunamadı"},
-        {"/ev/Library/LaunchAgents/ornek.plist", "plist okunamadı"},
+        {"/ev/.config/autostart/ornek.desktop", "autostart", "girdi dosyası okunamadı"},
+        {"/ev/.config/systemd/user/ornek.service", "unit", "birim dosyası okunamadı"},
+        {"/ev/Library/LaunchAgents/ornek.plist", "launchd", "plist okunamadı"},
     };
     for (const auto &c : unreadable) {
-        StartupItem broken = item(StartupKind::agent, StartupScope::userAgent, c.file);
+        StartupItem broken = item(StartupKind::agent, StartupScope::userAgent, c.file, c.source);
         broken.invalid = true;
         EXPECT_EQ(StartupRows::detailParts(broken).last(), c.unread) << c.file.toStdString();
     }

@@ -104,7 +104,7 @@ std::optional<int> runIfRequested(int argc, char **argv, Before before)
 
     auto job = std::make_shared<TransferJob>(sources, destination, *kind);
     // Nobody to ask: every conflict takes the preset.
-    job->conflicts = std::make_shared<PresetConflictAnswer>(*conflict);
+    job->setConflicts(std::make_shared<PresetConflictAnswer>(*conflict));
     QElapsedTimer clock;
     clock.start();
     // Woken by the job's end and by a signal, never by a timer of its own.
@@ -122,15 +122,15 @@ std::optional<int> runIfRequested(int argc, char **argv, Before before)
     loop.exec();
     const double seconds = before.seconds + double(clock.nsecsElapsed()) / 1e9;
     const TransferJob::Snapshot s = job->snapshot();
-    for (const QString &line : job->errors + job->notes)
+    for (const QString &line : job->errors() + job->notes())
         std::printf("%s\n", line.toUtf8().constData());
     std::printf("files-transfer %s items=%lld/%lld bytes=%lld/%lld errors=%lld cancelled=%d seconds=%.3f\n",
                 TransferKinds::rawValue(*kind).toUtf8().constData(), qlonglong(before.items + s.doneFiles),
-                qlonglong(before.items + s.totalFiles),
-                qlonglong(before.bytes + s.doneBytes), qlonglong(before.bytes + s.totalBytes), qlonglong(job->errors.size()),
+                qlonglong(before.items + s.totalFiles), qlonglong(before.bytes + s.doneBytes),
+                qlonglong(before.bytes + s.totalBytes), qlonglong(job->errors().size()),
                 job->isCancelled() ? 1 : 0, seconds);
     std::fflush(stdout);
-    return job->errors.isEmpty() && !job->isCancelled() ? 0 : 1;
+    return job->errors().isEmpty() && !job->isCancelled() ? 0 : 1;
 }
 
 } // namespace FilesTransferCommand

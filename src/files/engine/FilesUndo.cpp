@@ -112,14 +112,14 @@ void FilesUndo::replay(const FileUndoRecord &record)
     // The inverse waits in its place in the history until the job has ended.
     const quint64 ticket = m_manager.deferInverse();
     auto job = std::make_shared<TransferJob>(acrossVolumes);
-    job->ending = [this, title, redo, errors, ticket](TransferJob &done) {
+    job->setEnding([this, title, redo, errors, ticket](TransferJob &done) {
         QList<FileUndoRecord::Pair> all = redo;
-        for (const FileUndoRecord::Pair &pair : std::as_const(done.undoPairs)) {
+        for (const FileUndoRecord::Pair &pair : std::as_const(done.undoPairs())) {
             if (fuGone(pair.from))
                 FileSystem::forgetTrashed(pair.from);
             all.append(pair);
         }
-        conclude(title, all, errors + done.errors, ticket);
-    };
+        conclude(title, all, errors + done.errors(), ticket);
+    });
     m_transfers.add(job);
 }

@@ -36,10 +36,10 @@ QString TransferCenter::errorMessage(const QStringList &errors)
 
 void TransferCenter::add(std::shared_ptr<TransferJob> job)
 {
-    if (!job->conflicts)
-        job->conflicts = m_conflicts;
-    if (!job->trash)
-        job->trash = [&ops = m_ops](const QByteArray &path) { return ops.moveToTrash(path); };
+    if (!job->conflicts())
+        job->setConflicts(m_conflicts);
+    if (!job->hasTrash())
+        job->setTrash([&ops = m_ops](const QByteArray &path) { return ops.moveToTrash(path); });
     if (!m_started) {
         m_started = true;
         m_start0 = Dispatch::now();
@@ -125,7 +125,7 @@ void TransferCenter::finishForQuit()
 
 void TransferCenter::showPanel(const std::shared_ptr<TransferJob> &job)
 {
-    if (job->finished)
+    if (job->isFinished())
         return;
     if (m_panelHost)
         m_panelHost->show();
@@ -133,20 +133,20 @@ void TransferCenter::showPanel(const std::shared_ptr<TransferJob> &job)
 
 void TransferCenter::endJob(const std::shared_ptr<TransferJob> &job)
 {
-    job->finished = true;
-    if (job->ending) {
-        job->ending(*job);
+    job->markFinished();
+    if (job->ending()) {
+        job->ending()(*job);
         finish(job);
         return;
     }
-    if (!job->undoPairs.isEmpty())
-        m_undo.registerRecord(FileUndoRecord::move(job->undoPairs));
-    if (!job->created.isEmpty())
-        m_undo.registerRecord(FileUndoRecord::create(job->created));
+    if (!job->undoPairs().isEmpty())
+        m_undo.registerRecord(FileUndoRecord::move(job->undoPairs()));
+    if (!job->created().isEmpty())
+        m_undo.registerRecord(FileUndoRecord::create(job->created()));
     if (job->kind == TransferKind::move)
         FilesClipboard::clearCut();
-    FileOps::postDidChange(job->lastCreated);
-    if (job->errors.isEmpty() && job->notes.isEmpty()) {
+    FileOps::postDidChange(job->lastCreated());
+    if (job->errors().isEmpty() && job->notes().isEmpty()) {
         finish(job);
         return;
     }
@@ -155,24 +155,29 @@ void TransferCenter::endJob(const std::shared_ptr<TransferJob> &job)
     Dialogs::whenNoModal(this, [self, job] {
         if (!self)
             return;
-        if (job->errors.isEmpty()) {
+        if (job->errors().isEmpty()) {
             // Nothing failed: the summary has only what the user should know of the result.
             if (self->m_quitting)
-                Log::info(QStringLiteral("files"), job->notes.join(QStringLiteral("; ")));
+                Log::info(QStringLiteral("files"), job->notes().join(QStringLiteral("; ")));
             else
-                self->m_ops.showNotice(job->notes.join(QLatin1Char('\n')), job->kind == TransferKind::copy
-                                                                              ? QStringLiteral("Kopyalama tamamlandı")
-                                                                              : QStringLiteral("Taşıma tamamlandı"));
+                self->m_ops.showNotice(job->notes().join(QLatin1Char('\n')),
+                                       job->kind == TransferKind::copy
+                                           ? QStringLiteral("Kopyalama tamamlandı")
+                                           : QStringLiteral("Taşıma tamamlandı"));
             self->finish(job);
             return;
         }
         const QString title = job->kind == TransferKind::copy ? QStringLiteral("Bazı öğeler kopyalanamadı")
                                                               : QStringLiteral("Bazı öğeler taşınamadı");
-        const QString notes = job->notes.isEmpty() ? QString() : QStringLiteral("\n\n") + job->notes.join(QLatin1Char('\n'));
+        const QString notes = job->notes().isEmpty()
+                                  ? QString()
+                                  : QStringLiteral("\n\n") + job->notes().join(QLatin1Char('\n'));
         if (self->m_quitting) // nobody is left to read an alert
-            Log::error(QStringLiteral("files"), title + QStringLiteral(": ") + (job->errors + job->notes).join(QStringLiteral("; ")));
+            Log::error(QStringLiteral("files"),
+                       title + QStringLiteral(": ") +
+                           (job->errors() + job->notes()).join(QStringLiteral("; ")));
         else
-            self->m_ops.showError(errorMessage(job->errors) + notes, title);
+            self->m_ops.showError(errorMessage(job->errors()) + notes, title);
         self->finish(job);
     });
 }

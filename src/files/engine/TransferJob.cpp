@@ -66,7 +66,7 @@ TransferJob::TransferJob(QList<FileUndoRecord::Pair> placementList)
     , kind(TransferKind::move)
     , placements(std::move(placementList))
 {
-    policy = ConflictChoice::skip; // a placement never replaces; a name taken meanwhile stays as it is
+    m_policy = ConflictChoice::skip; // a placement never replaces; a name taken meanwhile stays as it is
 }
 
 bool TransferJob::throttle()
@@ -139,8 +139,8 @@ std::optional<quint64> TransferJob::volumeID(const QString &path)
 
 std::optional<quint64> TransferJob::volumeOf(const Path &path) const
 {
-    if (volumeIdFunction)
-        return volumeIdFunction(tjDisplay(path));
+    if (m_volumeIdFunction)
+        return m_volumeIdFunction(tjDisplay(path));
     struct stat st {};
     if (::stat(path.constData(), &st) != 0)
         return std::nullopt;
@@ -211,19 +211,19 @@ void TransferJob::addError(const QString &verb, int code, const Path &path)
 {
     const QString text = FileErrorText::message(FileError::posixDomain, code, tjDisplay(path));
     const QString quoted = QStringLiteral("“") + tjName(path) + QStringLiteral("”");
-    errors.append(text.contains(quoted) ? text : quoted + QLatin1Char(' ') + verb + QStringLiteral(": ") + text);
+    m_errors.append(text.contains(quoted) ? text : quoted + QLatin1Char(' ') + verb + QStringLiteral(": ") + text);
 }
 
 void TransferJob::noteBareVolume()
 {
-    if (kind != TransferKind::move || !notes.isEmpty())
+    if (kind != TransferKind::move || !m_notes.isEmpty())
         return;
-    notes.append(QStringLiteral("Hedef birim sahip ve izin bilgisi saklamıyor; öğeler bunlar olmadan taşındı."));
+    m_notes.append(QStringLiteral("Hedef birim sahip ve izin bilgisi saklamıyor; öğeler bunlar olmadan taşındı."));
 }
 
 void TransferJob::addCaseTwin(const Path &source, const Path &twin)
 {
-    errors.append(QStringLiteral("“") + tjName(source) + QStringLiteral("” ")
+    m_errors.append(QStringLiteral("“") + tjName(source) + QStringLiteral("” ")
                   + (kind == TransferKind::copy ? QStringLiteral("kopyalanamadı") : QStringLiteral("taşınamadı"))
                   + QStringLiteral(": bu birim büyük ve küçük harfi ayırt etmiyor; “") + tjName(twin)
                   + QStringLiteral("” aynı ad sayılıyor."));
@@ -269,8 +269,8 @@ void TransferJob::run()
     // The totals are counted beside the transfer and shown once known: the copy does not wait
     // for a walk of its whole tree first. A cancel during the count leaves them unset.
     const auto count = [this, &work] {
-        if (countingStarted)
-            countingStarted();
+        if (m_countingStarted)
+            m_countingStarted();
         qint64 bytes = 0;
         qint64 files = 0;
         bool whole = true;
@@ -324,11 +324,11 @@ void TransferJob::run()
             }
             m_destinationVolume = folder;
             if (tjSameOrInside(folder, entry.source) || tjReallyInside(folder, entry.source)) {
-                errors.append(QStringLiteral("“") + tjName(entry.source) + QStringLiteral("” klasörü kendi içine taşınamaz."));
+                m_errors.append(QStringLiteral("“") + tjName(entry.source) + QStringLiteral("” klasörü kendi içine taşınamaz."));
                 continue;
             }
             if (tjExists(entry.target)) {
-                errors.append(FileErrorText::message(FileError::posixDomain, EEXIST, tjDisplay(entry.target)));
+                m_errors.append(FileErrorText::message(FileError::posixDomain, EEXIST, tjDisplay(entry.target)));
                 continue;
             }
             transferItem(entry.source, entry.target, entry.sameVolume, true);
@@ -337,7 +337,7 @@ void TransferJob::run()
         // Lexically, and by the real folders: a link inside the source must not lead the copy
         // back into itself.
         if (tjSameOrInside(destPath, entry.source) || tjReallyInside(destPath, entry.source)) {
-            errors.append(QStringLiteral("“") + tjName(entry.source) + QStringLiteral("” klasörü kendi içine ")
+            m_errors.append(QStringLiteral("“") + tjName(entry.source) + QStringLiteral("” klasörü kendi içine ")
                           + (kind == TransferKind::copy ? QStringLiteral("kopyalanamaz.") : QStringLiteral("taşınamaz.")));
             continue;
         }
@@ -363,7 +363,7 @@ void TransferJob::run()
                 }
             }
             if (!made) {
-                errors.append(FileErrorText::message(FileError::posixDomain, EEXIST, tjDisplay(entry.source)));
+                m_errors.append(FileErrorText::message(FileError::posixDomain, EEXIST, tjDisplay(entry.source)));
                 continue;
             }
             target = tjJoin(destPath, *made);
@@ -376,7 +376,7 @@ void TransferJob::run()
 
 ConflictChoice TransferJob::askConflict(const Path &source, const Path &destination, bool bothFolders)
 {
-    const std::shared_ptr<ConflictDelegate> delegate = conflicts;
+    const std::shared_ptr<ConflictDelegate> delegate = m_conflicts;
     // Never from the main thread: waiting there for the main queue would wait for itself.
     if (!delegate || promptsClosed()
         || (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()))
@@ -390,14 +390,14 @@ ConflictChoice TransferJob::askConflict(const Path &source, const Path &destinat
             promise->set_value(promptsClosed() ? ConflictAnswer{} : delegate->answer(question));
         });
     });
-    if (questionQueued)
-        questionQueued();
+    if (m_questionQueued)
+        m_questionQueued();
     const ConflictAnswer got = answer.get();
     // A question closed by the quit answers nothing.
     if (promptsClosed())
         return ConflictChoice::skip;
     if (got.applyToRest)
-        policy = got.choice;
+        m_policy = got.choice;
     return got.choice;
 }
 
@@ -409,14 +409,14 @@ void TransferJob::transferItem(const Path &source, Path target, bool sameVolume,
     bool replacing = false;
     if (tjExists(target)) {
         const bool existingIsFolder = isDirectory(target);
-        const std::optional<ConflictChoice> preset = conflicts ? conflicts->preset() : std::nullopt;
+        const std::optional<ConflictChoice> preset = m_conflicts ? m_conflicts->preset() : std::nullopt;
         const ConflictChoice choice =
-            policy ? *policy : (preset ? *preset : askConflict(source, target, sourceIsFolder && existingIsFolder));
+            m_policy ? *m_policy : (preset ? *preset : askConflict(source, target, sourceIsFolder && existingIsFolder));
         switch (choice) {
         case ConflictChoice::replace: {
             // Reached through a link to its own folder, "the existing item" is the source itself.
             if (tjReplacesItself(source, target)) {
-                errors.append(QStringLiteral("“") + tjName(source) + QStringLiteral("” kendisiyle değiştirilemez."));
+                m_errors.append(QStringLiteral("“") + tjName(source) + QStringLiteral("” kendisiyle değiştirilemez."));
                 return;
             }
             if (sourceIsFolder && existingIsFolder) {
@@ -464,7 +464,7 @@ void TransferJob::transferItem(const Path &source, Path target, bool sameVolume,
                 }
             }
             if (!made) {
-                errors.append(FileErrorText::message(FileError::posixDomain, EEXIST, tjDisplay(source)));
+                m_errors.append(FileErrorText::message(FileError::posixDomain, EEXIST, tjDisplay(source)));
                 return;
             }
             target = tjJoin(folder, *made);
@@ -481,12 +481,12 @@ void TransferJob::transferItem(const Path &source, Path target, bool sameVolume,
             if (!replaceItem(source, target, true, false))
                 return;
         } else if (const auto error = FileOps::moveItem(source, target)) {
-            errors.append(FileErrorText::message(*error, tjDisplay(source)));
+            m_errors.append(FileErrorText::message(*error, tjDisplay(source)));
             return;
         }
-        undoPairs.append({source, target});
+        m_undoPairs.append({source, target});
         if (topLevel)
-            lastCreated.append(FileSystem::urlFromNative(target));
+            m_lastCreated.append(FileSystem::urlFromNative(target));
         std::lock_guard lock(m_lock);
         ++m_doneFiles;
         return;
@@ -498,17 +498,17 @@ void TransferJob::transferItem(const Path &source, Path target, bool sameVolume,
     if (!(replacing ? replaceItem(source, target, false, forMove) : copyWhole(source, target, forMove)))
         return;
     if (kind == TransferKind::copy) {
-        created.append(target);
+        m_created.append(target);
     } else {
         // Removed once the copy is on disk (flushRemovals), folders by rmdir, so an entry that
         // appeared in the source meanwhile stays.
         for (auto it = m_copiedForMove.crbegin(); it != m_copiedForMove.crend(); ++it)
             m_removals.append({*it, source, false});
-        undoPairs.append({source, target});
+        m_undoPairs.append({source, target});
         flushRemovals(false);
     }
     if (topLevel)
-        lastCreated.append(FileSystem::urlFromNative(target));
+        m_lastCreated.append(FileSystem::urlFromNative(target));
 }
 
 TransferJob::RemovalCheck TransferJob::removeIfUnchanged(int parentFd, const Path &name, const Copied &copied)
@@ -557,7 +557,7 @@ bool TransferJob::replaceItem(const Path &source, const Path &target, bool sameV
     const QString verb = kind == TransferKind::copy ? QStringLiteral("kopyalanamadı") : QStringLiteral("taşınamadı");
     // The prompt promised the Trash: an item that cannot go there stays, and the new one is skipped.
     const auto trashFailed = [&](const FileSystem::Error &error) {
-        errors.append(FileErrorText::message(FileError::writing(error.code, tjDisplay(target)), tjDisplay(target)));
+        m_errors.append(FileErrorText::message(FileError::writing(error.code, tjDisplay(target)), tjDisplay(target)));
     };
     struct stat old {};
     if (::lstat(target.constData(), &old) != 0) {
@@ -568,7 +568,7 @@ bool TransferJob::replaceItem(const Path &source, const Path &target, bool sameV
 
     // Two files: the old one enters the Trash by a second name while it keeps its own, and the
     // finished new one is renamed over it.
-    if (!sourceIsFolder && !S_ISDIR(old.st_mode) && trashByLink) {
+    if (!sourceIsFolder && !S_ISDIR(old.st_mode) && m_trashByLink) {
         bool reused = false;
         const FileSystem::Trashed linked = FileSystem::linkToTrash(target, &reused);
         if (!linked.error) {
@@ -664,7 +664,7 @@ bool TransferJob::replaceItem(const Path &source, const Path &target, bool sameV
     }
     // No swap on this volume: the old item leaves for the Trash just before the new one takes its
     // name, the one moment the name is free.
-    const FileSystem::Trashed trashed = trash ? trash(target) : FileSystem::moveToTrash(target);
+    const FileSystem::Trashed trashed = m_trash ? m_trash(target) : FileSystem::moveToTrash(target);
     if (trashed.error) {
         trashFailed(*trashed.error);
         return finish(false);
@@ -690,8 +690,8 @@ void TransferJob::flushRemovals(bool force)
             return;
         m_counter.join();
     }
-    if (beforeRemovals)
-        beforeRemovals();
+    if (m_beforeRemovals)
+        m_beforeRemovals();
     // One syncfs for the whole batch in place of an fsync per file.
     const int volume = ::open(m_destinationVolume.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const bool synced = volume >= 0 && ::syncfs(volume) == 0;
@@ -742,12 +742,12 @@ void TransferJob::flushRemovals(bool force)
         }
         if (changed) {
             keptIn.insert(parent);
-            errors.append(QStringLiteral("“") + tjName(copied.entry) + QStringLiteral("” kopyalandıktan sonra değişti; kaynak silinmedi."));
+            m_errors.append(QStringLiteral("“") + tjName(copied.entry) + QStringLiteral("” kopyalandıktan sonra değişti; kaynak silinmedi."));
         } else if (error) {
             keptIn.insert(parent);
             if (!reported.contains(removal.reportAs)) {
                 reported.insert(removal.reportAs);
-                errors.append(FileErrorText::message(FileError::writing(error, tjDisplay(removal.reportAs)), tjDisplay(removal.reportAs)));
+                m_errors.append(FileErrorText::message(FileError::writing(error, tjDisplay(removal.reportAs)), tjDisplay(removal.reportAs)));
             }
         }
     }
@@ -833,7 +833,7 @@ bool TransferJob::copyItem(const Path &source, const Path &target, bool forMove,
         options.flags = CopyFile::all | CopyFile::exclusive | CopyFile::noFollow | (slow ? 0 : CopyFile::clone)
                         | (m_unseenBuilt.isEmpty() ? 0 : CopyFile::unseenFolder);
         options.blockSize = slow ? 1048576 : 0;
-        options.fault = copyFault;
+        options.fault = m_copyFault;
         options.sourceStat = known ? &st : nullptr;
         options.fromFolder = sourceFolder;
         options.toFolder = targetFolder;
@@ -846,8 +846,8 @@ bool TransferJob::copyItem(const Path &source, const Path &target, bool forMove,
                 ::usleep(30000);
             return !isCancelled();
         };
-        if (copyOptionsHook)
-            copyOptionsHook(source, options);
+        if (m_copyOptionsHook)
+            m_copyOptionsHook(source, options);
         const CopyFile::Result result = CopyFile::copyFile(source, target, options);
         {
             std::lock_guard lock(m_lock);
@@ -858,11 +858,11 @@ bool TransferJob::copyItem(const Path &source, const Path &target, bool forMove,
         if (result.error) {
             // CopyFile removed what it created; an item that was there (EEXIST) is not ours.
             if (result.sourceChanged)
-                errors.append(quoted() + QStringLiteral(" kopyalanırken değişti; tutarlı bir kopyası alınamadı."));
+                m_errors.append(quoted() + QStringLiteral(" kopyalanırken değişti; tutarlı bir kopyası alınamadı."));
             else if (result.destinationShort)
-                errors.append(quoted() + QStringLiteral(" hedefe eksiksiz yazılamadı; kopyası silindi."));
+                m_errors.append(quoted() + QStringLiteral(" hedefe eksiksiz yazılamadı; kopyası silindi."));
             else if (result.error == EFBIG && result.sizeLimit >= 0)
-                errors.append(quoted() + QStringLiteral(" hedef birim için çok büyük: bu birimde bir dosya en çok ")
+                m_errors.append(quoted() + QStringLiteral(" hedef birim için çok büyük: bu birimde bir dosya en çok ")
                               + (result.sizeLimit == (qint64(1) << 32) - 1
                                      ? QStringLiteral("4 GiB − 1 bayt")
                                      : QString::number(result.sizeLimit) + QStringLiteral(" bayt"))
@@ -878,13 +878,13 @@ bool TransferJob::copyItem(const Path &source, const Path &target, bool forMove,
             m_linkedCopies.insert(key, target);
         if (result.attributeError) {
             // The data is there, its attributes are not: the item failed, a move keeps its source.
-            errors.append(quoted() + QStringLiteral(": öznitelikler kopyalanamadı (") + FileSystem::errorText(result.attributeError)
+            m_errors.append(quoted() + QStringLiteral(": öznitelikler kopyalanamadı (") + FileSystem::errorText(result.attributeError)
                           + QStringLiteral(")"));
             return false;
         }
         if (forMove && result.ownerError) {
             // Arrived as the user's own: fine for a copy, not for the only one left.
-            errors.append(quoted() + QStringLiteral(": sahibi korunamadı; kaynak silinmedi."));
+            m_errors.append(quoted() + QStringLiteral(": sahibi korunamadı; kaynak silinmedi."));
             return false;
         }
         if (result.bareVolume)
@@ -903,9 +903,9 @@ bool TransferJob::copyItem(const Path &source, const Path &target, bool forMove,
     if (::mkdir(target.constData(), 0700) != 0) {
         // A name the volume cannot store is the folder's own fault, not its parent's.
         if (const int code = FileSystem::nameRefusal(target, errno); code == EILSEQ)
-            errors.append(FileErrorText::message(FileError::posixDomain, code, tjDisplay(shown(target))));
+            m_errors.append(FileErrorText::message(FileError::posixDomain, code, tjDisplay(shown(target))));
         else
-            errors.append(FileErrorText::message(FileError::writing(code, tjDisplay(shown(tjParent(target)))),
+            m_errors.append(FileErrorText::message(FileError::writing(code, tjDisplay(shown(tjParent(target)))),
                                                  tjDisplay(shown(tjParent(target)))));
         return false;
     }
@@ -914,7 +914,7 @@ bool TransferJob::copyItem(const Path &source, const Path &target, bool forMove,
         m_copiedForMove.append({source, FileSystem::Stamp::of(st), true}); // before its content: removed after it
     const auto names = tjList(source);
     if (!names) {
-        errors.append(FileErrorText::message(FileError::cocoaDomain, FileError::readNoPermission, tjDisplay(source)));
+        m_errors.append(FileErrorText::message(FileError::cocoaDomain, FileError::readNoPermission, tjDisplay(source)));
         return false;
     }
     // Its entries are reached through the two opened folders, down to a depth that keeps the
@@ -959,11 +959,11 @@ bool TransferJob::copyItem(const Path &source, const Path &target, bool forMove,
     int ownerError = 0;
     bool bareVolume = false;
     if (const int attributes = CopyFile::copyMetadata(source, target, &ownerError, &bareVolume)) {
-        errors.append(QStringLiteral("“") + tjName(source) + QStringLiteral("”: öznitelikler kopyalanamadı (")
+        m_errors.append(QStringLiteral("“") + tjName(source) + QStringLiteral("”: öznitelikler kopyalanamadı (")
                       + FileSystem::errorText(attributes) + QStringLiteral(")"));
         ok = false;
     } else if (forMove && ownerError) {
-        errors.append(QStringLiteral("“") + tjName(source) + QStringLiteral("”: sahibi korunamadı; kaynak silinmedi."));
+        m_errors.append(QStringLiteral("“") + tjName(source) + QStringLiteral("”: sahibi korunamadı; kaynak silinmedi."));
         ok = false;
     } else if (bareVolume) {
         noteBareVolume();
@@ -980,7 +980,7 @@ void TransferJob::mergeFolder(const Path &source, const Path &into, bool sameVol
 {
     const auto names = tjList(source);
     if (!names) {
-        errors.append(FileErrorText::message(FileError::cocoaDomain, FileError::readNoPermission, tjDisplay(source)));
+        m_errors.append(FileErrorText::message(FileError::cocoaDomain, FileError::readNoPermission, tjDisplay(source)));
         return;
     }
     prepareFolder(into);

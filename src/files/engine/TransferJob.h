@@ -77,34 +77,51 @@ public:
 
     // Answers the name conflicts; none: every conflict is skipped. Set before the job starts
     // (TransferCenter::add gives its own to a job without one).
-    std::shared_ptr<ConflictDelegate> conflicts;
+    void setConflicts(std::shared_ptr<ConflictDelegate> conflicts) { m_conflicts = std::move(conflicts); }
+    const std::shared_ptr<ConflictDelegate> &conflicts() const { return m_conflicts; }
     // Where a replaced item goes on a volume that cannot swap two names, on the job's thread;
     // none: the Trash of FileSystem (TransferCenter::add gives its own to a job without one).
-    std::function<FileSystem::Trashed(const QByteArray &path)> trash;
-
-    // Written by the job's thread, read at its end on the main thread.
-    bool finished = false;
-    std::optional<ConflictChoice> policy;
-    QList<FileUndoRecord::Pair> undoPairs;
-    QList<QByteArray> created;
-    QStringList errors;
-    // What the job's summary says besides the errors, each once (a move to a volume that keeps no
-    // owners or modes).
-    QStringList notes;
-    QList<QUrl> lastCreated;
+    using TrashFunction = std::function<FileSystem::Trashed(const QByteArray &path)>;
+    void setTrash(TrashFunction trash) { m_trash = std::move(trash); }
+    bool hasTrash() const { return bool(m_trash); }
     // Set by a caller that records undo and reports errors itself (an undo): run on the main thread
     // at the end of the job in place of the undo registration, the change notice and the alert.
-    std::function<void(TransferJob &job)> ending;
+    using Ending = std::function<void(TransferJob &job)>;
+    void setEnding(Ending ending) { m_ending = std::move(ending); }
+    const Ending &ending() const { return m_ending; }
+    // The answer for every further conflict, once one was given for all (or chosen before the start).
+    void setPolicy(ConflictChoice policy) { m_policy = policy; }
+    const std::optional<ConflictChoice> &policy() const { return m_policy; }
 
-    // Seams for tests.
-    VolumeIdFunction volumeIdFunction;
-    std::function<void()> questionQueued; // on the job's thread, once its question waits for the main thread
-    std::function<int(qint64 copied)> copyFault; // CopyFile::Options::fault of every file
-    std::function<void(const QByteArray &source, CopyFile::Options &)> copyOptionsHook; // last say on each file's options
-    std::function<void()> beforeRemovals; // before a batch of moved sources is removed
-    std::function<void()> countingStarted; // on the thread that counts the totals, before it counts
-    bool trashByLink = true; // false: as on a volume without hard links
+    // Set on the main thread when the job's end was handled.
+    void markFinished() { m_finished = true; }
+    bool isFinished() const { return m_finished; }
+    // Written by the job's thread, read at its end on the main thread.
+    const QList<FileUndoRecord::Pair> &undoPairs() const { return m_undoPairs; }
+    const QList<QByteArray> &created() const { return m_created; }
+    const QStringList &errors() const { return m_errors; }
+    // What the job's summary says besides the errors, each once (a move to a volume that keeps no
+    // owners or modes).
+    const QStringList &notes() const { return m_notes; }
+    const QList<QUrl> &lastCreated() const { return m_lastCreated; }
 
+    // Seams for tests; set before the job starts.
+    void setVolumeIdFunction(VolumeIdFunction function) { m_volumeIdFunction = std::move(function); }
+    // On the job's thread, once its question waits for the main thread.
+    void setQuestionQueued(std::function<void()> hook) { m_questionQueued = std::move(hook); }
+    // CopyFile::Options::fault of every file.
+    void setCopyFault(std::function<int(qint64 copied)> fault) { m_copyFault = std::move(fault); }
+    // The last say on each file's options.
+    void setCopyOptionsHook(std::function<void(const QByteArray &source, CopyFile::Options &)> hook)
+    {
+        m_copyOptionsHook = std::move(hook);
+    }
+    // Before a batch of moved sources is removed.
+    void setBeforeRemovals(std::function<void()> hook) { m_beforeRemovals = std::move(hook); }
+    // On the thread that counts the totals, before it counts.
+    void setCountingStarted(std::function<void()> hook) { m_countingStarted = std::move(hook); }
+    // False: as on a volume without hard links.
+    void setTrashByLink(bool byLink) { m_trashByLink = byLink; }
 
 private:
     using Path = QByteArray; // names are bytes, every system call gets them as they are
@@ -143,6 +160,24 @@ private:
     };
     // One entry of a moved source, removed through its opened parent folder if it is unchanged.
     RemovalCheck removeIfUnchanged(int parentFd, const Path &name, const Copied &copied);
+
+    std::shared_ptr<ConflictDelegate> m_conflicts;
+    TrashFunction m_trash;
+    Ending m_ending;
+    std::optional<ConflictChoice> m_policy;
+    bool m_finished = false;
+    QList<FileUndoRecord::Pair> m_undoPairs;
+    QList<QByteArray> m_created;
+    QStringList m_errors;
+    QStringList m_notes;
+    QList<QUrl> m_lastCreated;
+    VolumeIdFunction m_volumeIdFunction;
+    std::function<void()> m_questionQueued;
+    std::function<int(qint64 copied)> m_copyFault;
+    std::function<void(const QByteArray &source, CopyFile::Options &)> m_copyOptionsHook;
+    std::function<void()> m_beforeRemovals;
+    std::function<void()> m_countingStarted;
+    bool m_trashByLink = true;
 
     mutable std::mutex m_lock;
     qint64 m_totalBytes = 0;

@@ -1,13 +1,14 @@
 #include "taskmanager/views/StartupContent.h"
 
+#include "platform/AppleScript.h"
 #include "platform/Dialogs.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
 #include "platform/LaunchArgs.h"
-#include "platform/AppleScript.h"
 #include "platform/Pasteboard.h"
 #include "platform/Workspace.h"
 #include "shared/FileExists.h"
+#include "taskmanager/StartupSource.h"
 #include "taskmanager/StartupStore.h"
 #include "taskmanager/TaskManagerFlags.h"
 #include "taskmanager/views/StartupDetailBar.h"
@@ -28,13 +29,13 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
-#include <QPushButton>
 #include <QHeaderView>
 #include <QHideEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -569,15 +570,12 @@ QString StartupContent::confirmTitle(const QString &name)
 
 QString StartupContent::confirmMessage(const StartupItem &item) const
 {
-    const StartupScan::Source source = StartupScan::source(item);
+    const StartupSource &source = StartupSources::of(item);
     // Each kind names the file it keeps: switching never deletes what starts the item.
-    const QString kept = source == StartupScan::Source::autostart ? QStringLiteral("girdinin dosyası silinmez")
-                         : source == StartupScan::Source::unit    ? QStringLiteral("birim dosyası silinmez")
-                                                                  : QStringLiteral("plist silinmez");
-    const QString head = QStringLiteral("Çalışıyorsa durur ve oturum açılınca başlamaz; ") + kept +
-                         QStringLiteral(", “Etkinleştir” ile geri alınır.\n\n");
+    const QString head = QStringLiteral("Çalışıyorsa durur ve oturum açılınca başlamaz; ") +
+                         source.keptText() + QStringLiteral(", “Etkinleştir” ile geri alınır.\n\n");
     // An autostart entry is switched by a file of the user's, not by a command.
-    if (source == StartupScan::Source::autostart)
+    if (source.switchesByFile())
         return head + QStringLiteral("Yazılacak dosya:\n") +
                FileSystem::abbreviateHome(m_store.autostartPath(item), FileSystem::homeFolder()) +
                QStringLiteral(" (Hidden=true)");

@@ -126,9 +126,9 @@ protected:
         for (const QByteArray &source : sources)
             urls.append(FileSystem::urlFromNative(dir + '/' + source));
         auto made = std::make_unique<TransferJob>(urls, FileSystem::urlFromNative(dir + "/dst"), kind);
-        made->volumeIdFunction = [](const QString &path) -> std::optional<quint64> {
+        made->setVolumeIdFunction([](const QString &path) -> std::optional<quint64> {
             return path.contains(QStringLiteral("/c/dst")) ? 1 : 2;
-        };
+        });
         return made;
     }
 
@@ -147,7 +147,7 @@ TEST_F(ChangingSourceTest, AMoveKeepsASourceThatChangedAfterItsCopy)
     make("solo.txt", "solo\n");
     const auto move = job(TransferKind::move, {"src", "solo.txt"});
     int calls = 0;
-    move->beforeRemovals = [&] {
+    move->setBeforeRemovals([&] {
         ++calls;
         EXPECT_TRUE(csAppend(dir + "/src/grown.txt", "two\n"));
         EXPECT_TRUE(csAppend(dir + "/solo.txt", "more\n"));
@@ -156,10 +156,10 @@ TEST_F(ChangingSourceTest, AMoveKeepsASourceThatChangedAfterItsCopy)
                            QByteArray(dir + "/src/replaced.txt").constData()),
                   0);
         EXPECT_TRUE(csWrite(dir + "/src/sub/later.txt", "later"));
-    };
+    });
     move->run();
     EXPECT_EQ(calls, 1);
-    QStringList errors = move->errors;
+    QStringList errors = move->errors();
     errors.sort();
     EXPECT_EQ(errors, (QStringList{"“grown.txt” kopyalandıktan sonra değişti; kaynak silinmedi.",
                                    "“replaced.txt” kopyalandıktan sonra değişti; kaynak silinmedi.",
@@ -182,7 +182,7 @@ TEST_F(ChangingSourceTest, AMoveKeepsASourceThatChangedAfterItsCopy)
     ASSERT_EQ(::link(QByteArray(dir + "/links/a").constData(), QByteArray(dir + "/links/b").constData()), 0);
     const auto linked = job(TransferKind::move, {"links"});
     linked->run();
-    EXPECT_TRUE(linked->errors.isEmpty()) << linked->errors.join('\n').toStdString();
+    EXPECT_TRUE(linked->errors().isEmpty()) << linked->errors().join('\n').toStdString();
     EXPECT_FALSE(csExists(dir + "/links"));
     struct stat a
     {
@@ -220,7 +220,7 @@ TEST_F(ChangingSourceTest, AFileThatChangesDuringItsCopyIsCopiedAgainOrKept)
         const auto move = job(TransferKind::move, {"src/" + name});
         int appended = 0;
         bool thisAttempt = false;
-        move->copyOptionsHook = [&](const QByteArray &, CopyFile::Options &options) {
+        move->setCopyOptionsHook([&](const QByteArray &, CopyFile::Options &options) {
             options.blockSize = 1 << 20;
             options.fault = [&](qint64 copied) {
                 if (copied == 0)
@@ -232,18 +232,18 @@ TEST_F(ChangingSourceTest, AFileThatChangesDuringItsCopyIsCopiedAgainOrKept)
                 }
                 return 0;
             };
-        };
+        });
         move->run();
         const QByteArray now = csRead(source);
         if (c.always) {
-            EXPECT_EQ(move->errors, QStringList{"“" + QString::fromLatin1(name) +
-                                                "” kopyalanırken değişti; tutarlı bir kopyası alınamadı."})
+            EXPECT_EQ(move->errors(), QStringList{"“" + QString::fromLatin1(name) +
+                                                  "” kopyalanırken değişti; tutarlı bir kopyası alınamadı."})
                 << name.constData();
             EXPECT_EQ(appended, 3) << name.constData();
             EXPECT_TRUE(now.endsWith("tail-3")) << name.constData();
             EXPECT_FALSE(csExists(dir + "/dst/" + name)) << name.constData();
         } else {
-            EXPECT_TRUE(move->errors.isEmpty()) << move->errors.join('\n').toStdString();
+            EXPECT_TRUE(move->errors().isEmpty()) << move->errors().join('\n').toStdString();
             EXPECT_FALSE(csExists(source)) << name.constData();
             const QByteArray arrived = csRead(dir + "/dst/" + name);
             EXPECT_EQ(arrived.size(), (c.sparse ? (8 << 20) : (3 << 20)) + 6) << name.constData();
@@ -262,11 +262,11 @@ TEST_F(ChangingSourceTest, ADestinationThatDoesNotHoldTheWholeFileIsAnError)
         for (const int size : {4096, 3 << 20}) { // written without a name, and under a temporary
             const QByteArray source = make("src/f.bin", QByteArray(size, 'w'));
             const auto transfer = job(kind, {"src/f.bin"});
-            transfer->copyOptionsHook = [](const QByteArray &, CopyFile::Options &options) {
+            transfer->setCopyOptionsHook([](const QByteArray &, CopyFile::Options &options) {
                 options.written = [](int fd) { EXPECT_EQ(::ftruncate(fd, 1000), 0); };
-            };
+            });
             transfer->run();
-            EXPECT_EQ(transfer->errors, QStringList{"“f.bin” hedefe eksiksiz yazılamadı; kopyası silindi."})
+            EXPECT_EQ(transfer->errors(), QStringList{"“f.bin” hedefe eksiksiz yazılamadı; kopyası silindi."})
                 << size;
             EXPECT_TRUE(csNames(dir + "/dst").isEmpty()) << csNames(dir + "/dst").join(' ').constData();
             EXPECT_EQ(csRead(source).size(), size);
@@ -290,15 +290,15 @@ TEST_F(ChangingSourceTest, ARefusedModeTimeOrOwnerIsAnErrorOfTheItem)
                 ASSERT_EQ(::chown(source.constData(), 12345, 12345), 0);
             }
             const auto transfer = job(kind, {"src/m.txt"});
-            transfer->copyOptionsHook = [&](const QByteArray &, CopyFile::Options &options) {
+            transfer->setCopyOptionsHook([&](const QByteArray &, CopyFile::Options &options) {
                 options.metadataFault = [&](const char *step) {
                     return std::strcmp(step, call) == 0 ? EPERM : 0;
                 };
-            };
+            });
             transfer->run();
-            ASSERT_EQ(transfer->errors.size(), 1) << call;
-            EXPECT_TRUE(transfer->errors.first().startsWith("“m.txt”: öznitelikler kopyalanamadı ("))
-                << transfer->errors.first().toStdString();
+            ASSERT_EQ(transfer->errors().size(), 1) << call;
+            EXPECT_TRUE(transfer->errors().first().startsWith("“m.txt”: öznitelikler kopyalanamadı ("))
+                << transfer->errors().first().toStdString();
             EXPECT_EQ(csRead(source), "mode") << call;
             EXPECT_EQ(transfer->snapshot().doneFiles, 0);
             ASSERT_TRUE(QFile::remove(QFile::decodeName(dir + "/dst/m.txt"))) << call;
@@ -315,12 +315,12 @@ TEST_F(ChangingSourceTest, OnlyWhatArrivedIsCounted)
     make("src/top/ok/x.txt", "x");
     for (const TransferKind kind : {TransferKind::copy, TransferKind::move}) {
         const auto transfer = job(kind, {"src/top"});
-        transfer->copyOptionsHook = [](const QByteArray &source, CopyFile::Options &options) {
+        transfer->setCopyOptionsHook([](const QByteArray &source, CopyFile::Options &options) {
             if (source.endsWith("/bad.txt"))
                 options.fault = [](qint64) { return EIO; };
-        };
+        });
         transfer->run();
-        EXPECT_EQ(transfer->errors.size(), 1);
+        EXPECT_EQ(transfer->errors().size(), 1);
         const TransferJob::Snapshot s = transfer->snapshot();
         EXPECT_EQ(s.totalFiles, 7);
         EXPECT_EQ(s.doneFiles, 4); // a.txt, good.txt, ok and x.txt

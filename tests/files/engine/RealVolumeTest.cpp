@@ -166,12 +166,12 @@ protected:
             urls.append(FileSystem::urlFromNative(source));
         TransferJob job(urls, FileSystem::urlFromNative(to), kind);
         // Answered and trashed as the center's jobs are.
-        job.conflicts = center().conflictDelegate();
-        job.trash = [this](const QByteArray &path) { return ops().moveToTrash(path); };
+        job.setConflicts(center().conflictDelegate());
+        job.setTrash([this](const QByteArray &path) { return ops().moveToTrash(path); });
         if (prepare)
             prepare(job);
         job.run();
-        return job.errors;
+        return job.errors();
     }
     // An 8 MiB ext4 with 1 KiB blocks, loop-mounted; empty when this machine cannot.
     QByteArray mountSmallExt4()
@@ -259,11 +259,14 @@ TEST_F(RealVolumeTest, AFailedReplacePutsTheOldItemBackAndNamesTheItem)
     make("to/büyük.bin", "old");
     const QByteArray source = make("büyük.bin", QByteArray(3 << 20, 'n'));
     presetAnswer(ConflictChoice::replace);
-    const auto full = [](TransferJob &job) { job.copyFault = [](qint64 copied) { return copied >= (1 << 20) ? ENOSPC : 0; }; };
+    const auto full = [](TransferJob &job) {
+        job.setCopyFault([](qint64 copied) { return copied >= (1 << 20) ? ENOSPC : 0; });
+    };
     for (const TransferKind kind : {TransferKind::copy, TransferKind::move}) {
         const QStringList errors = run(kind, {source}, dir + "/to", [&](TransferJob &job) {
             full(job);
-            job.volumeIdFunction = [](const QString &path) -> std::optional<quint64> { return path.endsWith("/to") ? 1 : 2; };
+            job.setVolumeIdFunction(
+                [](const QString &path) -> std::optional<quint64> { return path.endsWith("/to") ? 1 : 2; });
         });
         EXPECT_EQ(errors, QStringList{QStringLiteral("“büyük.bin” ") + (kind == TransferKind::copy ? "kopyalanamadı" : "taşınamadı")
                                       + QStringLiteral(": Diskte yeterli boş alan yok.")});
@@ -466,7 +469,8 @@ TEST_F(RealVolumeTest, AReplacedItemGoesToTheTrashNamingWhereItWas)
             make("to/öğe/old.txt", "old");
         else
             make("to/öğe", "old");
-        const QStringList errors = run(c.kind, {source}, dir + "/to", [&](TransferJob &job) { job.trashByLink = c.byLink; });
+        const QStringList errors =
+            run(c.kind, {source}, dir + "/to", [&](TransferJob &job) { job.setTrashByLink(c.byLink); });
         EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
         EXPECT_EQ(rvRead(dir + (c.newIsFolder ? "/to/öğe/new.txt" : "/to/öğe")), "new");
         EXPECT_EQ(rvNames(dir + "/to"), QList<QByteArray>{"öğe"}); // no temporary left
@@ -505,8 +509,8 @@ TEST_F(RealVolumeTest, AFailedReplaceOfAFolderOrWithoutLinksLeavesTheOldItemInPl
         else
             make("to/x", "old");
         const QStringList errors = run(TransferKind::copy, {source}, dir + "/to", [&](TransferJob &job) {
-            job.trashByLink = c.byLink;
-            job.copyFault = [](qint64 copied) { return copied >= (1 << 20) ? ENOSPC : 0; };
+            job.setTrashByLink(c.byLink);
+            job.setCopyFault([](qint64 copied) { return copied >= (1 << 20) ? ENOSPC : 0; });
         });
         EXPECT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
         EXPECT_EQ(rvRead(dir + (c.oldIsFolder ? "/to/x/old.txt" : "/to/x")), "old");

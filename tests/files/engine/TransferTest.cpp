@@ -119,16 +119,16 @@ TEST_F(TransferTest, MoveAcrossVolumesAndUndo)
     QDir().mkpath(dir + "/to");
     auto job = std::make_shared<TransferJob>(QList<QUrl>{url("a")}, url("to"), TransferKind::move);
     int calls = 0;
-    job->volumeIdFunction = [&](const QString &path) -> std::optional<quint64> {
+    job->setVolumeIdFunction([&](const QString &path) -> std::optional<quint64> {
         ++calls;
         return path.endsWith("/to") ? 1 : 2; // the destination is another volume
-    };
+    });
     center().add(job);
     waitForJobs();
     EXPECT_GT(calls, 0);
     EXPECT_TRUE(has("to/a/sub/two.txt"));
     EXPECT_FALSE(has("a"));
-    EXPECT_EQ(job->undoPairs.size(), 1);
+    EXPECT_EQ(job->undoPairs().size(), 1);
     undo().closeGroup();
     undo().undo();
     EXPECT_TRUE(has("a/sub/two.txt"));
@@ -145,19 +145,20 @@ TEST_F(TransferTest, AMoveRemovesItsSourcesOnlyOnceCounted)
     writeFile(dir + "/b.txt", "22");
     QDir().mkpath(dir + "/to");
     TransferJob job({url("a"), url("b.txt")}, url("to"), TransferKind::move);
-    job.volumeIdFunction = [](const QString &path) -> std::optional<quint64> { return path.endsWith("/to") ? 1 : 2; };
+    job.setVolumeIdFunction(
+        [](const QString &path) -> std::optional<quint64> { return path.endsWith("/to") ? 1 : 2; });
     // The count starts only once the second item has arrived.
-    job.countingStarted = [&] { EXPECT_TRUE(TestWait::untilPaused([&] { return has("to/b.txt"); })); };
+    job.setCountingStarted([&] { EXPECT_TRUE(TestWait::untilPaused([&] { return has("to/b.txt"); })); });
     std::optional<TransferJob::Snapshot> atRemoval;
-    job.beforeRemovals = [&] {
+    job.setBeforeRemovals([&] {
         if (!atRemoval)
             atRemoval = job.snapshot();
-    };
+    });
     job.run();
     ASSERT_TRUE(atRemoval);
     EXPECT_EQ(atRemoval->totalFiles, batch + 2);
     EXPECT_EQ(atRemoval->totalBytes, batch + 2);
-    EXPECT_TRUE(job.errors.isEmpty()) << job.errors.join('\n').toStdString();
+    EXPECT_TRUE(job.errors().isEmpty()) << job.errors().join('\n').toStdString();
     EXPECT_FALSE(has("a"));
     EXPECT_EQ(job.snapshot().doneFiles, batch + 2);
 }
@@ -177,17 +178,18 @@ TEST_F(TransferTest, PlacementsGoToTheirOwnPathsAndNeverReplace)
     };
     TransferJob job(QList<FileUndoRecord::Pair>{{bytes("far/a.txt"), bytes("two/eski.txt")},
                                                 {bytes("far/b.txt"), bytes("one/taken.txt")}});
-    job.conflicts = std::make_shared<PresetConflictAnswer>(ConflictChoice::replace);
-    job.volumeIdFunction = [](const QString &path) -> std::optional<quint64> { return path.contains("/far") ? 2 : 1; };
+    job.setConflicts(std::make_shared<PresetConflictAnswer>(ConflictChoice::replace));
+    job.setVolumeIdFunction(
+        [](const QString &path) -> std::optional<quint64> { return path.contains("/far") ? 2 : 1; });
     EXPECT_EQ(job.kind, TransferKind::move);
     EXPECT_EQ(job.title(), "2 öğe taşınıyor");
     job.run();
-    EXPECT_EQ(job.errors, QStringList{"Aynı adla bir öğe zaten var."});
+    EXPECT_EQ(job.errors(), QStringList{"Aynı adla bir öğe zaten var."});
     EXPECT_EQ(read("two/eski.txt"), "a");
     EXPECT_FALSE(has("far/a.txt"));
     EXPECT_EQ(read("one/taken.txt"), "old");
     EXPECT_EQ(read("far/b.txt"), "b");
-    EXPECT_EQ(job.undoPairs, (QList<FileUndoRecord::Pair>{{bytes("far/a.txt"), bytes("two/eski.txt")}}));
+    EXPECT_EQ(job.undoPairs(), (QList<FileUndoRecord::Pair>{{bytes("far/a.txt"), bytes("two/eski.txt")}}));
     EXPECT_TRUE(QDir(FileSystem::homeTrashFolder() + "/files").isEmpty());
 }
 
@@ -329,18 +331,18 @@ TEST_F(TransferTest, AFolderTakesItsNameOnlyWholeAndNeverOverAnotherItem)
         QDir().mkpath(dir + "/to");
         TransferJob job({url("tree")}, url("to"), TransferKind::copy);
         bool seenEarly = false;
-        job.copyOptionsHook = [&](const QByteArray &source, CopyFile::Options &options) {
+        job.setCopyOptionsHook([&](const QByteArray &source, CopyFile::Options &options) {
             seenEarly = seenEarly || (c.foreign.isEmpty() && has("to/tree"));
             if (c.during)
                 c.during(job, source, options);
-        };
+        });
         job.run();
         EXPECT_FALSE(seenEarly) << "the name was there before the folder was whole";
-        EXPECT_EQ(job.errors.size(), c.errors) << job.errors.join('\n').toStdString();
+        EXPECT_EQ(job.errors().size(), c.errors) << job.errors().join('\n').toStdString();
         if (!c.foreign.isEmpty()) {
             EXPECT_EQ(readFile(dir + "/to/tree"), c.foreign.toUtf8());
             EXPECT_EQ(everything(), QStringList{"tree"});
-            EXPECT_TRUE(job.created.isEmpty());
+            EXPECT_TRUE(job.created().isEmpty());
             continue;
         }
         QStringList arrived;
@@ -505,7 +507,7 @@ TEST_F(TransferTest, QuestionFromTheJobThreadGoesToTheDelegateAndBecomesThePolic
         return ConflictAnswer{ConflictChoice::replace, true}; // "Birleştir", box on
     });
     auto job = std::make_shared<TransferJob>(QList<QUrl>{url("src/A")}, url("dst"), TransferKind::copy);
-    job->conflicts = delegate;
+    job->setConflicts(delegate);
     center().add(job);
     waitForJobs();
     ASSERT_EQ(delegate->asked.size(), 1);
@@ -513,7 +515,7 @@ TEST_F(TransferTest, QuestionFromTheJobThreadGoesToTheDelegateAndBecomesThePolic
     EXPECT_EQ(delegate->asked.first().destination, QFile::encodeName(dir + "/dst/A"));
     EXPECT_TRUE(delegate->asked.first().bothFolders);
     EXPECT_TRUE(onMain);
-    EXPECT_EQ(job->policy, ConflictChoice::replace);
+    EXPECT_EQ(job->policy(), ConflictChoice::replace);
     EXPECT_EQ(readFile(dir + "/dst/A/x.txt"), "new x"); // replaced by the policy, not asked again
     EXPECT_EQ(readFile(dir + "/dst/A/y.txt"), "new y");
 
@@ -532,7 +534,7 @@ TEST_F(TransferTest, QuestionFromTheJobThreadGoesToTheDelegateAndBecomesThePolic
     EXPECT_EQ(folders.checkBoxTitle, "Kalan çakışmalara da uygula");
     EXPECT_EQ(dialogs.alerts().at(1).messageText, "Hedefte “x.txt” adlı bir öğe zaten var");
     EXPECT_EQ(dialogs.alerts().at(1).buttons.first(), "Değiştir");
-    EXPECT_FALSE(again->policy.has_value());
+    EXPECT_FALSE(again->policy().has_value());
     EXPECT_EQ(readFile(dir + "/dst/B/x.txt"), "old");
     EXPECT_EQ(again->snapshot().doneBytes, 5); // a skipped file counts as done
 }
@@ -544,8 +546,8 @@ TEST_F(TransferTest, PolicyBeforePresetAndNoDelegateSkips)
     writeFile(dir + "/a.txt", "new");
     writeFile(dir + "/to/a.txt", "old");
     TransferJob kept({url("a.txt")}, url("to"), TransferKind::copy);
-    kept.policy = ConflictChoice::keepBoth;
-    kept.conflicts = std::make_shared<PresetConflictAnswer>(ConflictChoice::replace);
+    kept.setPolicy(ConflictChoice::keepBoth);
+    kept.setConflicts(std::make_shared<PresetConflictAnswer>(ConflictChoice::replace));
     kept.run();
     EXPECT_EQ(readFile(dir + "/to/a.txt"), "old");
     EXPECT_EQ(readFile(dir + "/to/a (2).txt"), "new");
@@ -553,7 +555,7 @@ TEST_F(TransferTest, PolicyBeforePresetAndNoDelegateSkips)
     TransferJob alone({url("a.txt")}, url("to"), TransferKind::copy);
     alone.run();
     EXPECT_EQ(readFile(dir + "/to/a.txt"), "old");
-    EXPECT_TRUE(alone.errors.isEmpty());
+    EXPECT_TRUE(alone.errors().isEmpty());
 }
 
 // The dialog of a windowed run: its buttons in their order, and an alert closed without a button
@@ -633,16 +635,16 @@ TEST_F(TransferTest, QuitCancelsJobsAndAnswersAWaitingPromptSkip)
     auto delegate = std::make_shared<FunctionConflictDelegate>(
         [](const ConflictQuestion &) { return ConflictAnswer{ConflictChoice::replace, true}; });
     auto job = std::make_shared<TransferJob>(QList<QUrl>{url("a.txt"), url("b.txt")}, url("to"), TransferKind::copy);
-    job->conflicts = delegate;
+    job->setConflicts(delegate);
     // Counted, then at the conflict: its question waits on the main queue, which nobody runs yet.
     std::promise<void> queued;
     std::future<void> questionWaits = queued.get_future();
-    job->questionQueued = [&queued] { queued.set_value(); };
+    job->setQuestionQueued([&queued] { queued.set_value(); });
     center().add(job);
     ASSERT_EQ(questionWaits.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     center().finishForQuit();
     EXPECT_TRUE(center().jobs().isEmpty());
-    EXPECT_TRUE(job->finished);
+    EXPECT_TRUE(job->isFinished());
     EXPECT_TRUE(job->isCancelled());
     EXPECT_TRUE(delegate->asked.isEmpty());
     EXPECT_EQ(readFile(dir + "/to/a.txt"), "old");
@@ -689,10 +691,10 @@ TEST_F(TransferTest, CenterOnTheManualClock)
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     auto held = std::make_shared<TransferJob>(QList<QUrl>{url("f.txt")}, url("to"), TransferKind::copy);
-    held->volumeIdFunction = [released](const QString &) -> std::optional<quint64> {
+    held->setVolumeIdFunction([released](const QString &) -> std::optional<quint64> {
         released.wait();
         return 1;
-    };
+    });
     const qint64 tick0 = center.tick();
     center.add(held);
     clock.advance(0.45);

@@ -126,10 +126,10 @@ protected:
         for (const QString &source : sources)
             urls.append(QUrl::fromLocalFile(source));
         TransferJob job(urls, QUrl::fromLocalFile(to), kind);
-        job.conflicts = std::make_shared<PresetConflictAnswer>(ConflictChoice::skip);
-        job.copyOptionsHook = hook;
+        job.setConflicts(std::make_shared<PresetConflictAnswer>(ConflictChoice::skip));
+        job.setCopyOptionsHook(hook);
         job.run();
-        return {job.errors, job.notes, job.snapshot()};
+        return {job.errors(), job.notes(), job.snapshot()};
     }
     // A fresh 32 MiB FAT image mounted read-write through fusefat; empty, with `skipReason`
     // set, where this machine cannot.

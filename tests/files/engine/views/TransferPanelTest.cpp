@@ -102,10 +102,10 @@ protected:
     {
         auto job = std::make_shared<TransferJob>(QList<QUrl>{QUrl::fromLocalFile(scratch() + "/f.txt")},
                                                  QUrl::fromLocalFile(scratch() + "/to"), TransferKind::copy);
-        job->volumeIdFunction = [released](const QString &) -> std::optional<quint64> {
+        job->setVolumeIdFunction([released](const QString &) -> std::optional<quint64> {
             released.wait();
             return 1;
-        };
+        });
         return job;
     }
     void advanceUntil(const std::function<bool()> &done)

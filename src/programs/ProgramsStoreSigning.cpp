@@ -1,0 +1,66 @@
+#include "platform/StaticCode.h"
+#include "platform/SystemSettings.h"
+#include "programs/DesktopApps.h"
+#include "programs/ProgramFormat.h"
+#include "programs/ProgramsStore.h"
+
+#include <QFile>
+#include <cerrno>
+#include <dirent.h>
+#include <sys/stat.h>
+
+// Who vouches for an application, and the privacy database the containers hide behind.
+
+ProgramsStore::SigningInfo ProgramsStore::signingInfo(const QString &path)
+{
+    const auto information = StaticCode::signingInformation(path);
+    if (!information)
+        return {};
+    SigningInfo info;
+    info.teamID = information->teamIdentifier;
+    if (!information->certificates || information->certificates->isEmpty() ||
+        !information->certificates->first()) {
+        info.developer = QStringLiteral("İmzasız / yerel imza");
+        return info;
+    }
+    info.developer = ProgramFormat::developerName(*information->certificates->first());
+    return info;
+}
+
+ProgramsStore::SigningInfo ProgramsStore::signingInfo(const ProgramInfo &app, const ProgramsRoots &roots)
+{
+    if (auto vouched = DesktopApps::signature(app, roots))
+        return SigningInfo{std::move(vouched), std::nullopt};
+    return signingInfo(app.path);
+}
+
+bool ProgramsStore::privacyDatabaseExists(const QString &home)
+{
+    struct stat info
+    {
+    };
+    const QByteArray folder =
+        QFile::encodeName(home + QStringLiteral("/Library/Application Support/com.apple.TCC"));
+    return ::lstat(folder.constData(), &info) == 0;
+}
+
+bool ProgramsStore::probeFullDiskAccess(const QString &home)
+{
+    const QByteArray folder =
+        QFile::encodeName(home + QStringLiteral("/Library/Application Support/com.apple.TCC"));
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return false;
+    errno = 0;
+    while (::readdir(dir)) {
+    }
+    const bool listed = errno == 0;
+    ::closedir(dir);
+    return listed;
+}
+
+void ProgramsStore::openFullDiskAccessSettings()
+{
+    SystemSettings::open(
+        QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles"));
+}

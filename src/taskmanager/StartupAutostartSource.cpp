@@ -1,0 +1,141 @@
+#include "taskmanager/StartupAutostartSource.h"
+
+#include "platform/DesktopEntry.h"
+#include "shared/FileExists.h"
+
+namespace {
+
+class AutostartScan
+{
+public:
+    explicit AutostartScan(StartupSourceScan &scan) : m_scan(scan) {}
+
+    void entry(const Autostart::Entry &found, const QStringList &desktops)
+    {
+        StartupItem item;
+        item.label = found.name.chopped(int(qstrlen(".desktop")));
+        item.kind = StartupKind::loginItem;
+        // A system entry stays one when the user's copy hides it: the copy only switches it.
+        item.scope = found.systemPath ? StartupScope::systemAgent : StartupScope::userAgent;
+        item.plistPath = found.systemPath ? *found.systemPath : found.path;
+        item.runAtLoad = true;
+        if (!found.entry) {
+            if (found.tooLarge) {
+                // Padding an entry past what we read must not hide it: the session starts it.
+                item.schedule = QStringLiteral("oturum açılınca");
+                item.state = StartupState::loaded;
+                item.unreadReason = found.problem;
+            } else {
+                item.invalid = true;
+            }
+            m_scan.append(QStringLiteral("xdg:") + item.label, item);
+            return;
+        }
+        const DesktopEntry &entry = *found.entry;
+        const auto lines = entry.commandLines({});
+        if (lines && !lines->isEmpty() && !lines->first().isEmpty()) {
+            item.arguments = lines->first();
+            const QString resolved = findExecutable(item.arguments.first());
+            item.program = resolved.isEmpty() ? item.arguments.first() : resolved;
+        } else {
+            item.invalid = true;
+        }
+        QString schedule = QStringLiteral("oturum açılınca");
+        if (!entry.onlyShowIn.isEmpty())
+            schedule += QStringLiteral(" (yalnız ") + entry.onlyShowIn.join(QStringLiteral(", ")) + u')';
+        if (!entry.notShowIn.isEmpty())
+            schedule +=
+                QStringLiteral(" (") + entry.notShowIn.join(QStringLiteral(", ")) + QStringLiteral(" hariç)");
+        item.schedule = schedule;
+        const bool tryExecMissing = !entry.tryExec.isEmpty() && findExecutable(entry.tryExec).isEmpty();
+        item.missingProgram = tryExecMissing || (item.program && item.program->startsWith(u'/') &&
+                                                 !m_scan.exists(*item.program));
+        if (found.switchedOff())
+            item.state = StartupState::disabled;
+        else if (!entry.showsIn(desktops) || item.missingProgram || item.invalid)
+            item.state = StartupState::off; // it would not start in this session
+        else
+            item.state = StartupState::loaded;
+        const std::optional<DesktopEntry> owner = ownerOf(entry);
+        if (owner)
+            item.ownerAppPath = owner->path;
+        if (m_scan.details) {
+            const QString name = owner && !owner->name.isEmpty() ? owner->name : entry.name;
+            if (!name.isEmpty())
+                m_scan.details->names.insert(item.id(), name);
+            const QString icon = !entry.icon.isEmpty() ? entry.icon : owner ? owner->icon : QString();
+            if (!icon.isEmpty())
+                m_scan.details->icons.insert(item.id(), icon);
+        }
+        m_scan.append(QStringLiteral("xdg:") + item.label, item);
+    }
+
+private:
+    // The application an autostart entry belongs to: the entry of the same name among the
+    // applications, else one with the same window class, program or name.
+    std::optional<DesktopEntry> ownerOf(const DesktopEntry &entry)
+    {
+        const XdgDirs dirs = XdgDirs::current();
+        if (auto same = DesktopEntry::find(entry.id, dirs); same && !same->hidden)
+            return same;
+        if (!m_applications)
+            m_applications = DesktopEntry::all(dirs);
+        const QString program = entry.program();
+        for (const DesktopEntry &app : std::as_const(*m_applications)) {
+            if (app.hidden || app.type != QLatin1String("Application"))
+                continue;
+            if ((!entry.startupWMClass.isEmpty() && app.startupWMClass == entry.startupWMClass) ||
+                (!program.isEmpty() && app.program() == program) ||
+                (!entry.name.isEmpty() && app.name == entry.name))
+                return app;
+        }
+        return std::nullopt;
+    }
+
+    StartupSourceScan &m_scan;
+    std::optional<QList<DesktopEntry>> m_applications; // read once, when first needed
+};
+
+} // namespace
+
+void StartupAutostartSource::scan(StartupSourceScan &scan) const
+{
+    AutostartScan autostart(scan);
+    for (const Autostart::Entry &entry :
+         Autostart::entries({scan.roots.userAutostart, scan.roots.systemAutostart}))
+        autostart.entry(entry, scan.roots.desktops);
+}
+
+void StartupAutostartSource::markRunning(StartupItem &item, const StartupRunning &running) const
+{
+    if (item.state != StartupState::loaded)
+        return; // switched off or not for this session: a process of the same program is not it
+    // The session, not a manager, starts it: a process of its program is it.
+    if (!item.program || !item.program->startsWith(u'/') || !running.pidOf)
+        return;
+    if (const std::optional<qint32> pid = running.pidOf(*item.program, false)) {
+        item.state = StartupState::running;
+        item.pid = *pid;
+    }
+}
+
+bool StartupAutostartSource::canSwitch(const StartupItem &item) const
+{
+    // The user's own copy switches a system entry for him alone: no administrator needed.
+    return item.scope == StartupScope::userAgent || item.scope == StartupScope::systemAgent;
+}
+
+std::optional<QString> StartupAutostartSource::writeSwitch(const StartupItem &item, bool enable,
+                                                           const Autostart::Folders &folders) const
+{
+    return Autostart::setEnabled(item.label + QStringLiteral(".desktop"), enable, folders);
+}
+
+QString StartupAutostartSource::placeTitle(const StartupItem &item) const
+{
+    if (item.scope == StartupScope::userAgent)
+        return QStringLiteral("Kullanıcının oturum öğesi (~/.config/autostart)");
+    if (item.scope == StartupScope::systemAgent)
+        return QStringLiteral("Bütün kullanıcılar için oturum öğesi (/etc/xdg/autostart)");
+    return StartupSource::placeTitle(item);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "taskmanager/StartupSource.h"
+
+// The session's XDG autostart entries; switched by the user's own copy of the entry.
+class StartupAutostartSource : public StartupSource
+{
+public:
+    QString name() const override { return QStringLiteral("autostart"); }
+    void scan(StartupSourceScan &scan) const override;
+    void markRunning(StartupItem &item, const StartupRunning &running) const override;
+    bool canSwitch(const StartupItem &item) const override;
+    QList<StartupCommands::CommandLine> commands(const StartupItem &, bool, quint32) const override
+    {
+        return {}; // a file is written, nothing is run
+    }
+    std::optional<QString> writeSwitch(const StartupItem &item, bool enable,
+                                       const Autostart::Folders &folders) const override;
+    bool switchesByFile() const override { return true; }
+    QString placeTitle(const StartupItem &item) const override;
+    QString unreadText() const override { return QStringLiteral("girdi dosyası okunamadı"); }
+    QString keptText() const override { return QStringLiteral("girdinin dosyası silinmez"); }
+};

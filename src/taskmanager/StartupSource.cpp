@@ -1,0 +1,51 @@
+#include "taskmanager/StartupSource.h"
+
+#include "taskmanager/StartupAutostartSource.h"
+#include "taskmanager/StartupLaunchdSource.h"
+#include "taskmanager/StartupUnitSource.h"
+
+void StartupSourceScan::append(const QString &key, StartupItem item)
+{
+    if (m_keys.contains(key))
+        return;
+    m_keys.insert(key);
+    item.source = m_source;
+    m_items.append(item);
+}
+
+std::optional<QString> StartupSource::writeSwitch(const StartupItem &, bool, const Autostart::Folders &) const
+{
+    return std::nullopt;
+}
+
+QString StartupSource::placeTitle(const StartupItem &item) const
+{
+    return StartupScopes::title(item.scope);
+}
+
+namespace StartupSources {
+
+const QList<const StartupSource *> &all()
+{
+    static const QList<const StartupSource *> sources{
+        new StartupLaunchdSource,
+        new StartupAutostartSource,
+        new StartupUnitSource,
+    };
+    return sources;
+}
+
+const StartupSource &of(const StartupItem &item)
+{
+    return item.source ? *item.source : *all().first();
+}
+
+const StartupSource &named(const QString &name)
+{
+    for (const StartupSource *source : all())
+        if (source->name() == name)
+            return *source;
+    return *all().first();
+}
+
+} // namespace StartupSources

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "platform/Autostart.h"
+#include "taskmanager/StartupItem.h"
+#include "taskmanager/StartupRules.h"
+#include "taskmanager/StartupScan.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <optional>
+
+class StartupSource;
+
+// What one scan hands each source: the folders, launchd's two domains, the file test, the
+// details it collects; and the items found so far, each key once.
+class StartupSourceScan
+{
+public:
+    StartupSourceScan(const StartupRoots &roots, const LaunchdDomain &gui, const LaunchdDomain &system,
+                      StartupScan::Exists exists, StartupScan::Details *details)
+        : roots(roots), gui(gui), system(system), exists(std::move(exists)), details(details)
+    {
+    }
+
+    const StartupRoots &roots;
+    const LaunchdDomain &gui;
+    const LaunchdDomain &system;
+    const StartupScan::Exists exists;
+    StartupScan::Details *const details;
+
+    // Keeps the first item of each key, marked with the source now scanning.
+    void append(const QString &key, StartupItem item);
+    void setSource(const StartupSource *source) { m_source = source; }
+    const QList<StartupItem> &items() const { return m_items; }
+
+private:
+    const StartupSource *m_source = nullptr;
+    QList<StartupItem> m_items;
+    QSet<QString> m_keys;
+};
+
+// What tells, after a scan, which of its items run.
+struct StartupRunning
+{
+    StartupScan::ActiveUnits userUnits;
+    StartupScan::ActiveUnits systemUnits;
+    StartupScan::ProgramPid pidOf;
+};
+
+// One place things that start on their own come from: how its items are found and found
+// running, whether and how one is switched, and how the page speaks of it. Sources keep no
+// state; one instance of each serves every thread.
+class StartupSource
+{
+public:
+    virtual ~StartupSource() = default;
+
+    // A short name of its own ("launchd", "autostart", "unit").
+    virtual QString name() const = 0;
+
+    // Adds what it finds, in discovery order.
+    virtual void scan(StartupSourceScan &scan) const = 0;
+    // Called for an item of this source that is neither switched off nor running already.
+    virtual void markRunning(StartupItem &item, const StartupRunning &running) const = 0;
+
+    // Whether its place lets the user switch it (the label and safe mode aside).
+    virtual bool canSwitch(const StartupItem &item) const = 0;
+    // The command lines a switch runs, in order; none where a file is written instead.
+    virtual QList<StartupCommands::CommandLine> commands(const StartupItem &item, bool enable,
+                                                         quint32 uid) const = 0;
+    // The file a switch writes, on the store's queue: the error, or nothing (also where none is
+    // written).
+    virtual std::optional<QString> writeSwitch(const StartupItem &item, bool enable,
+                                               const Autostart::Folders &folders) const;
+    // Whether a switch is made by a file of the user's rather than by commands.
+    virtual bool switchesByFile() const { return false; }
+    // Whether a switch made now waits for the next login (nothing runs that could apply it).
+    virtual bool switchWaitsForLogin() const { return false; }
+
+    // Where the item lies and who registered it.
+    virtual QString placeTitle(const StartupItem &item) const;
+    // How it is switched when the session settings do not: nothing when they do.
+    virtual std::optional<QString> switchedElsewhere() const { return std::nullopt; }
+    // The detail line's word for a file that could not be read.
+    virtual QString unreadText() const = 0;
+    // The confirmation's word for the file a switch keeps.
+    virtual QString keptText() const = 0;
+};
+
+namespace StartupSources {
+
+// Every source, in the order a scan reads them.
+const QList<const StartupSource *> &all();
+// The item's own source; launchd's for an item made without one (an old login item).
+const StartupSource &of(const StartupItem &item);
+// By name; launchd's for a name no source has.
+const StartupSource &named(const QString &name);
+
+} // namespace StartupSources

@@ -1,0 +1,157 @@
+#include "taskmanager/StartupUnitSource.h"
+
+#include "platform/FileSystem.h"
+#include "platform/SettingsFile.h"
+#include "platform/SystemdUnits.h"
+#include "taskmanager/LaunchPlist.h"
+
+#include <QFile>
+#include <sys/stat.h>
+
+namespace {
+
+std::optional<SystemdUnit> readUnit(const std::optional<QString> &path)
+{
+    if (!path)
+        return std::nullopt;
+    const SettingsFile::ReadResult read =
+        SettingsFile::readBounded(*path, StartupScan::fileLimit, SettingsFile::Links::follow);
+    return read.state == SettingsFile::State::read ? SystemdUnit::parse(read.bytes) : std::nullopt;
+}
+
+void addUnit(StartupSourceScan &scan, const SystemdUnitSet::Found &found, const SystemdUnitSet &set,
+             bool user)
+{
+    StartupItem item;
+    item.label = found.name;
+    item.kind = user ? StartupKind::agent : StartupKind::daemon;
+    item.scope = !user       ? StartupScope::systemDaemon
+                 : found.own ? StartupScope::userAgent
+                             : StartupScope::systemAgent;
+    item.plistPath = found.file ? found.file : found.maskPath;
+    const std::optional<SystemdUnit> unit = readUnit(found.file);
+    if (!unit) {
+        item.invalid = !found.maskPath; // a mask alone is no broken file
+    } else {
+        // A timer, socket or path unit starts a service: its program is that service's.
+        std::optional<SystemdUnit> service = unit;
+        const QString suffix = found.name.mid(found.name.lastIndexOf(u'.'));
+        if (suffix != QLatin1String(".service")) {
+            const QString triggered = unit->unit.isEmpty()
+                                          ? found.name.chopped(suffix.size()) + QStringLiteral(".service")
+                                          : unit->unit;
+            service =
+                readUnit(set.files.contains(triggered) ? std::optional<QString>(set.files.value(triggered))
+                                                       : std::nullopt);
+        }
+        if (service && !service->execStart.isEmpty()) {
+            item.arguments = service->execStart;
+            item.program = service->execStart.first();
+        }
+        LaunchPlist when;
+        static const QStringList triggerTargets{QStringLiteral("timers.target"),
+                                                QStringLiteral("sockets.target"),
+                                                QStringLiteral("paths.target")};
+        bool byTarget = false;
+        for (const QString &target : found.targets)
+            byTarget =
+                byTarget || (target.endsWith(QLatin1String(".target")) && !triggerTargets.contains(target));
+        when.runAtLoad = suffix == QLatin1String(".timer") ? unit->atBoot : byTarget;
+        when.keepAlive = service && service->restarts;
+        when.startInterval = unit->interval;
+        when.calendar = unit->calendar;
+        when.watchPaths = unit->watchesPaths;
+        item.schedule = when.scheduleText();
+        item.runAtLoad = when.runAtLoad;
+        item.keepAlive = when.keepAlive;
+        item.missingProgram = item.program && item.program->startsWith(u'/') && !scan.exists(*item.program);
+        if (scan.details && !unit->description.isEmpty())
+            scan.details->names.insert(item.id(), unit->description);
+    }
+    item.state = found.maskPath  ? StartupState::disabled
+                 : found.enabled ? StartupState::loaded
+                                 : StartupState::off;
+    scan.append((user ? QStringLiteral("user:") : QStringLiteral("system:")) + item.label, item);
+}
+
+void addUnits(StartupSourceScan &scan, const SystemdUnitSet &set, bool user)
+{
+    for (const SystemdUnitSet::Found &found : set.units)
+        addUnit(scan, found, set, user);
+}
+
+} // namespace
+
+void StartupUnitSource::scan(StartupSourceScan &scan) const
+{
+    const StartupRoots &roots = scan.roots;
+    if (!roots.userUnits.isEmpty())
+        addUnits(scan, SystemdUnitSet::find(roots.userUnits, roots.userUnitsOwn, 2), true);
+    if (!roots.systemUnits.isEmpty())
+        addUnits(scan, SystemdUnitSet::find(roots.systemUnits, {}, 1), false);
+}
+
+void StartupUnitSource::markRunning(StartupItem &item, const StartupRunning &running) const
+{
+    // The unit's manager alone tells: another process of the same program is not the unit.
+    const StartupScan::ActiveUnits &units =
+        item.kind != StartupKind::daemon ? running.userUnits : running.systemUnits;
+    if (!units) {
+        if (item.state == StartupState::loaded)
+            item.state = StartupState::unknown;
+        return;
+    }
+    const auto it = units->constFind(item.label);
+    if (it == units->constEnd())
+        return;
+    static const QStringList unloadable{QStringLiteral("not-found"), QStringLiteral("bad-setting"),
+                                        QStringLiteral("error")};
+    if (unloadable.contains(it->loadState)) {
+        item.state = StartupState::notLoaded;
+    } else if (it->active) {
+        item.state = StartupState::running;
+        item.pid = it->pid;
+    }
+}
+
+bool StartupUnitSource::canSwitch(const StartupItem &item) const
+{
+    return item.scope == StartupScope::userAgent && item.kind == StartupKind::agent;
+}
+
+QList<StartupCommands::CommandLine> StartupUnitSource::commands(const StartupItem &item, bool enable,
+                                                                quint32) const
+{
+    // Without a manager nothing can start or stop now: only the link changes.
+    const bool now = userManagerAnswers();
+    return enable ? StartupCommands::unitEnable(item.label, item.state == StartupState::disabled, now)
+                  : StartupCommands::unitDisable(item.label, now);
+}
+
+QString StartupUnitSource::placeTitle(const StartupItem &item) const
+{
+    if (item.scope == StartupScope::userAgent)
+        return QStringLiteral("Kullanıcı ajanı (~/.config/systemd/user)");
+    if (item.scope == StartupScope::systemAgent)
+        return QStringLiteral("Bütün kullanıcılar için ajan (/etc/systemd/user)");
+    if (item.scope == StartupScope::systemDaemon)
+        return QStringLiteral("Sistem servisi (/etc/systemd/system)");
+    return StartupSource::placeTitle(item);
+}
+
+bool StartupUnitSource::userManagerAnswers()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty())
+        return false;
+    struct stat st
+    {
+    };
+    return ::stat(QFile::encodeName(runtime + QStringLiteral("/systemd/private")).constData(), &st) == 0 &&
+           S_ISSOCK(st.st_mode);
+}
+
+bool StartupUnitSource::systemManagerAnswers()
+{
+    return FileSystem::isDirectory(FileSystem::systemPath(QStringLiteral("/run/systemd/system")));
+}
