@@ -1,6 +1,7 @@
 #include "ui/KitPaint.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -66,6 +67,14 @@ QFont KitPaint::monospacedDigitFont(qreal points, QFont::Weight weight)
 {
     // The system font here already sets its digits at one width; Qt 6.4 cannot ask for it.
     return font(points, weight);
+}
+
+QFont KitPaint::monospacedFont(qreal points, QFont::Weight weight)
+{
+    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    f.setPointSizeF(font(points).pointSizeF());
+    f.setWeight(weight);
+    return f;
 }
 
 void KitPaint::drawShadow(QPainter &p, const QPainterPath &shape, const QColor &color, qreal radius,

@@ -14,6 +14,8 @@ namespace KitPaint {
 QFont font(qreal points, QFont::Weight weight = QFont::Normal);
 // Digits of equal width (counters that change in place).
 QFont monospacedDigitFont(qreal points, QFont::Weight weight = QFont::Normal);
+// The system's fixed-width font at a size in points of the kit.
+QFont monospacedFont(qreal points, QFont::Weight weight = QFont::Normal);
 
 // Paints the blurred shadow of `shape` (blur radius and offset in points) under what comes next.
 void drawShadow(QPainter &p, const QPainterPath &shape, const QColor &color, qreal radius, QPointF offset);

@@ -3,7 +3,6 @@
 #include "ui/KitPaint.h"
 #include "ui/SystemColor.h"
 
-#include <QFontDatabase>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -21,13 +20,7 @@ QTextOption doctorWrapping()
 DoctorText::DoctorText(QString text, qreal points, bool monospaced, Tone tone, QWidget *parent, int maxLines)
     : QWidget(parent), m_text(std::move(text)), m_tone(tone), m_maxLines(std::max(1, maxLines))
 {
-    QFont f = KitPaint::font(points);
-    if (monospaced) {
-        QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        mono.setPointSizeF(f.pointSizeF());
-        f = mono;
-    }
-    setFont(f);
+    setFont(monospaced ? KitPaint::monospacedFont(points) : KitPaint::font(points));
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

@@ -6,6 +6,44 @@
 namespace {
 int g_cutChangeCount = -1;
 QSet<QString> g_cutPaths;
+
+QStringList publish(Pasteboard &board, const QList<QUrl> &urls, bool cut)
+{
+    board.clearContents();
+    board.writeFileURLs(urls);
+    if (cut)
+        board.setData(QByteArrayLiteral("1"), FilesClipboard::cutType);
+    QByteArray copiedFiles = cut ? QByteArrayLiteral("cut") : QByteArrayLiteral("copy");
+    for (const QUrl &url : urls)
+        copiedFiles += '\n' + url.toEncoded();
+    board.setData(copiedFiles, FilesClipboard::gnomeCopiedFilesType);
+    if (cut)
+        board.setData(QByteArrayLiteral("1"), FilesClipboard::kdeCutSelectionType);
+    QStringList paths;
+    for (const QUrl &url : urls)
+        paths.append(url.toLocalFile());
+    board.setString(paths.join(QLatin1Char('\n')));
+    return paths;
+}
+
+bool ownCutValid(const Pasteboard &board)
+{
+    return board.changeCount() == g_cutChangeCount && board.data(FilesClipboard::cutType).has_value();
+}
+
+// Some file managers put their files only in their own form, without a URI list.
+QList<QUrl> copiedFileURLs(const QByteArray &copiedFiles)
+{
+    QList<QUrl> urls;
+    const QList<QByteArray> lines = copiedFiles.split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QUrl url = QUrl::fromEncoded(lines[i].trimmed());
+        if (url.isValid() && url.isLocalFile())
+            urls.append(url);
+    }
+    return urls;
+}
+
 } // namespace
 
 namespace FilesClipboard {
@@ -13,14 +51,7 @@ namespace FilesClipboard {
 void write(const QList<QUrl> &urls, bool cut)
 {
     Pasteboard &board = Pasteboard::general();
-    board.clearContents();
-    board.writeFileURLs(urls);
-    if (cut)
-        board.setData(QByteArrayLiteral("1"), cutType);
-    QStringList paths;
-    for (const QUrl &url : urls)
-        paths.append(url.toLocalFile());
-    board.setString(paths.join(QLatin1Char('\n')));
+    const QStringList paths = publish(board, urls, cut);
     g_cutChangeCount = cut ? board.changeCount() : -1;
     g_cutPaths = cut ? QSet<QString>(paths.begin(), paths.end()) : QSet<QString>();
     NotificationCenter::defaultCenter().post(didChangeNotification);
@@ -29,12 +60,24 @@ void write(const QList<QUrl> &urls, bool cut)
 Contents read()
 {
     const Pasteboard &board = Pasteboard::general();
-    return {board.fileURLs(), board.changeCount() == g_cutChangeCount && board.data(cutType).has_value()};
+    Contents contents{board.fileURLs()};
+    const std::optional<QByteArray> copiedFiles = board.data(gnomeCopiedFilesType);
+    if (contents.urls.isEmpty() && copiedFiles)
+        contents.urls = copiedFileURLs(*copiedFiles);
+    if (board.data(cutType)) {
+        // Ours: a cut only while it is the one we remember, never one of an earlier run.
+        contents.isCut = ownCutValid(board);
+        return contents;
+    }
+    const bool gnomeCut = copiedFiles && copiedFiles->split('\n').constFirst().trimmed() == "cut";
+    const bool kdeCut = board.data(kdeCutSelectionType).value_or(QByteArray()).trimmed() == "1";
+    contents.isCut = contents.isForeign = !contents.urls.isEmpty() && (gnomeCut || kdeCut);
+    return contents;
 }
 
 bool canPaste()
 {
-    return Pasteboard::general().canReadFileURLs();
+    return !read().urls.isEmpty();
 }
 
 bool isCut(const QUrl &url)
@@ -50,6 +93,10 @@ bool isCut(const QUrl &url)
 
 void clearCut()
 {
+    Pasteboard &board = Pasteboard::general();
+    // The other file managers read the cut from the pasteboard's marks: these now say copy.
+    if (g_cutChangeCount != -1 && ownCutValid(board))
+        publish(board, board.fileURLs(), false);
     g_cutPaths.clear();
     g_cutChangeCount = -1;
     NotificationCenter::defaultCenter().post(didChangeNotification);

@@ -803,7 +803,8 @@ bool BrowserViewController::handleKeyDown(const KeyDownEvent &event)
             setQuery(QString());
             return true;
         }
-        if (FilesClipboard::read().isCut) {
+        // Only our own cut: another file manager's stays as its owner left it.
+        if (const FilesClipboard::Contents clip = FilesClipboard::read(); clip.isCut && !clip.isForeign) {
             FilesClipboard::clearCut();
             return true;
         }

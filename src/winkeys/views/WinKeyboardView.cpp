@@ -1,6 +1,7 @@
 #include "winkeys/views/WinKeyboardView.h"
 
 #include "ui/Appearance.h"
+#include "ui/KitPaint.h"
 #include "ui/SystemColor.h"
 #include "winkeys/WinScanMap.h"
 
@@ -187,10 +188,7 @@ void WinKeyboardView::paintEvent(QPaintEvent *)
                 fill.setAlphaF(0.85 * altLevel + fill.alphaF() * (1 - altLevel));
             }
             p.fillPath(shape, fill);
-            QFont font = this->font();
-            font.setPointSizeF(std::max(0.24 * u, 8.5) * 0.75);
-            font.setWeight(QFont::Medium);
-            p.setFont(font);
+            p.setFont(KitPaint::font(std::max(0.24 * u, 8.5), QFont::Medium));
             p.setPen(slot.highlighted ? Qt::white : secondary);
             p.drawText(slot.rect.adjusted(4, 0, -4, 0), Qt::AlignCenter, slot.label);
             continue;
@@ -215,28 +213,21 @@ void WinKeyboardView::paintEvent(QPaintEvent *)
         p.setPen(QPen(border, active ? 1.2 : 0.75));
         p.drawPath(shape);
 
-        const double s = std::max(0.3 * u, 9.0) * 0.75; // points at 96 dpi
+        const double s = std::max(0.3 * u, 9.0);
         const QRectF inner = slot.rect.adjusted(0.13 * u, 0.08 * u, -0.13 * u, -0.08 * u);
-        QFont font = this->font();
         if (!f.top.isEmpty()) {
-            font.setPointSizeF(s);
-            font.setWeight(QFont::Medium);
-            p.setFont(font);
+            p.setFont(KitPaint::font(s, QFont::Medium));
             QColor c = f.deadTop ? orange : primary;
             if (!f.deadTop)
                 c.setAlphaF(0.8);
             p.setPen(c);
             p.drawText(inner, Qt::AlignLeft | Qt::AlignTop, f.top);
         }
-        font.setPointSizeF(f.letter ? 1.15 * s : s);
-        font.setWeight(f.letter ? QFont::DemiBold : QFont::Medium);
-        p.setFont(font);
+        p.setFont(KitPaint::font(f.letter ? 1.15 * s : s, f.letter ? QFont::DemiBold : QFont::Medium));
         p.setPen(f.deadMain ? orange : primary);
         p.drawText(inner, Qt::AlignLeft | Qt::AlignBottom, f.main);
         if (!f.alt.isEmpty()) {
-            font.setPointSizeF(m_altGr ? 1.25 * s : 0.95 * s);
-            font.setWeight(m_altGr ? QFont::Bold : QFont::Medium);
-            p.setFont(font);
+            p.setFont(KitPaint::font(m_altGr ? 1.25 * s : 0.95 * s, m_altGr ? QFont::Bold : QFont::Medium));
             p.setPen(f.deadAlt ? orange : accent);
             p.drawText(inner, Qt::AlignRight | Qt::AlignBottom, f.alt);
         }

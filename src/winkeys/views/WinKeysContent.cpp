@@ -329,10 +329,7 @@ QWidget *WinKeysContent::installControls()
         auto *number = new QLabel(QString::number(i + 1));
         number->setFixedSize(17, 17);
         number->setAlignment(Qt::AlignCenter);
-        QFont font = number->font();
-        font.setPointSizeF(10.5 * 0.75);
-        font.setBold(true);
-        number->setFont(font);
+        number->setFont(KitPaint::font(10.5, QFont::Bold));
         number->setStyleSheet(QStringLiteral("color: white; border-radius: 8px; background: %1;")
                                   .arg(SystemColor::accent().name()));
         row->addWidget(number, 0, Qt::AlignTop);

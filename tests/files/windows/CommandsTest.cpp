@@ -5,9 +5,12 @@
 #include "platform/KeyDownMonitor.h"
 #include "platform/Pasteboard.h"
 
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QTest>
 
 namespace {
@@ -337,6 +340,86 @@ TEST_F(FilesWindowsTest, ClipboardCommandsOnRealFiles)
     const int beeps = desktop.beepCount();
     left->browser()->copySelection(false);
     EXPECT_EQ(desktop.beepCount(), beeps + 1);
+}
+
+// Other file managers read a cut from their own marks on the clipboard; ours carries theirs too.
+TEST_F(FilesWindowsTest, CutAndCopyCarryOtherFileManagersMarks)
+{
+    const QString a = mkdir(QStringLiteral("a"));
+    writeFile(a + QStringLiteral("/x.txt"), "x");
+    writeFile(a + QStringLiteral("/y z.txt"), "y");
+    FilesWindowController *w = openAt(a);
+    const QByteArray x = QUrl::fromLocalFile(a + QStringLiteral("/x.txt")).toEncoded();
+    const QByteArray y = QUrl::fromLocalFile(a + QStringLiteral("/y z.txt")).toEncoded();
+    auto format = [](const QString &mime) {
+        const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+        return data && data->hasFormat(mime) ? data->data(mime) : QByteArray("(yok)");
+    };
+
+    w->browser()->selectAllItems();
+    w->browser()->copySelection(true);
+    EXPECT_EQ(format("x-special/gnome-copied-files"), "cut\n" + x + "\n" + y);
+    EXPECT_EQ(format("application/x-kde-cutselection"), "1");
+    EXPECT_EQ(format("text/uri-list"), x + "\r\n" + y + "\r\n");
+    EXPECT_EQ(format(FilesClipboard::cutType), "1");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), a + "/x.txt\n" + a + "/y z.txt");
+
+    // Escape ends the cut for the other file managers as well: their paste copies.
+    EXPECT_TRUE(w->browser()->handleKeyDown(KeyDownEvent{53, 0, QStringLiteral("\x1b")}));
+    EXPECT_EQ(format("x-special/gnome-copied-files"), "copy\n" + x + "\n" + y);
+    EXPECT_EQ(format("application/x-kde-cutselection"), "(yok)");
+    EXPECT_EQ(format("text/uri-list"), x + "\r\n" + y + "\r\n");
+
+    w->browser()->select({a + QStringLiteral("/x.txt")}, false);
+    w->browser()->copySelection(false);
+    EXPECT_EQ(format("x-special/gnome-copied-files"), "copy\n" + x);
+    EXPECT_EQ(format("application/x-kde-cutselection"), "(yok)");
+    EXPECT_EQ(format(FilesClipboard::cutType), "(yok)");
+}
+
+// A cut another file manager put on the clipboard pastes as a move, in either of their forms.
+TEST_F(FilesWindowsTest, PasteOfAnotherFileManagersCut)
+{
+    const QString a = mkdir(QStringLiteral("a"));
+    const QString b = mkdir(QStringLiteral("b"));
+    FilesWindowController *w = openAt(b);
+    struct Case
+    {
+        const char *name;
+        QByteArray copiedFiles; // "%1" stands for the file's URL
+        QByteArray uriList;
+        QByteArray kdeCut;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"gnome-cut.txt", "cut\n%1", {}, {}, true},
+        {"gnome-cut-crlf.txt", "cut\r\n%1\r\n", "%1\r\n", {}, true},
+        {"kde-cut.txt", {}, "%1\r\n", "1", true},
+        {"gnome-copy.txt", "copy\n%1", "%1\r\n", {}, false},
+        {"kde-copy.txt", {}, "%1\r\n", "0", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = writeFile(a + QLatin1Char('/') + QLatin1String(c.name), "x");
+        const QByteArray url = QUrl::fromLocalFile(source).toEncoded();
+        auto *mime = new QMimeData;
+        if (!c.copiedFiles.isEmpty())
+            mime->setData("x-special/gnome-copied-files", QByteArray(c.copiedFiles).replace("%1", url));
+        if (!c.uriList.isEmpty())
+            mime->setData("text/uri-list", QByteArray(c.uriList).replace("%1", url));
+        if (!c.kdeCut.isEmpty())
+            mime->setData("application/x-kde-cutselection", c.kdeCut);
+        QGuiApplication::clipboard()->setMimeData(mime);
+        ASSERT_TRUE(FilesClipboard::canPaste());
+        EXPECT_EQ(FilesClipboard::read().isCut, c.moves);
+        // Escape in our window leaves another program's cut alone.
+        EXPECT_FALSE(w->browser()->handleKeyDown(KeyDownEvent{53, 0, QStringLiteral("\x1b")}));
+
+        w->browser()->pasteHere();
+        const QString target = b + QLatin1Char('/') + QLatin1String(c.name);
+        EXPECT_TRUE(commandsTestWait([&] { return QFileInfo::exists(target); }));
+        EXPECT_EQ(QFileInfo::exists(source), !c.moves);
+    }
 }
 
 TEST_F(FilesWindowsTest, NewFolderWhileFilteringStartsItsRename)

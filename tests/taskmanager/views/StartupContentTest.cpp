@@ -811,20 +811,21 @@ TEST_F(StartupContentTest, PageShowsTheSharedStoreAndScreenshots)
             ASSERT_TRUE(reference && rescan);
             EXPECT_EQ(rescan->size(), reference->sizeHint());
             EXPECT_EQ(rescan->property("kitStyle"), reference->property("kitStyle"));
-            if (size == PageAudit::minimumWindow) {
+            if (size == PageAudit::minimumWindow)
                 PageAudit::expectFits(window, QStringLiteral("startup tab"));
-                // The processes tab in the same window: its subtitle has room, its tiles show
-                // whole.
-                ModuleServices::shared().taskTab().setTab(TaskManagerTab::processes);
-                ASSERT_TRUE(layoutAtRest(window, size, [this] { scheduler.runPending(); }));
+            // The processes tab in the same window: at the minimum size its subtitle has room and
+            // its tiles show whole.
+            ModuleServices::shared().taskTab().setTab(TaskManagerTab::processes);
+            ASSERT_TRUE(layoutAtRest(window, size, [this] { scheduler.runPending(); }));
+            if (size == PageAudit::minimumWindow) {
                 auto *subtitle = window.findChild<KitLabel *>(QStringLiteral("processesSubtitle"));
                 ASSERT_TRUE(subtitle);
                 EXPECT_EQ(subtitle->shownText(), subtitle->text());
                 PageAudit::expectFits(window, QStringLiteral("processes tab"));
-                window.grab().save(startupShotPath(QStringLiteral("processes-860%1.png").arg(dark)));
-                ModuleServices::shared().taskTab().setTab(TaskManagerTab::startup);
-                ASSERT_TRUE(settle());
             }
+            window.grab().save(startupShotPath(QStringLiteral("processes-%1%2.png").arg(size.width()).arg(dark)));
+            ModuleServices::shared().taskTab().setTab(TaskManagerTab::startup);
+            ASSERT_TRUE(settle());
             img.save(startupShotPath(QStringLiteral("startup-%1%2.png").arg(size.width()).arg(dark)));
         });
     ModuleServices::shared().taskTab().setTab(TaskManagerTab::processes);

@@ -6,6 +6,7 @@
 #include "files/engine/Places.h"
 #include "platform/Defaults.h"
 #include "ui/KitLabel.h"
+#include "ui/KitPaint.h"
 #include "ui/Spacing.h"
 #include "ui/SystemColor.h"
 
@@ -93,9 +94,7 @@ TransferRow::TransferRow(std::shared_ptr<TransferJob> job, TransferCenter &cente
     m_bar->setRange(0, 1000);
     auto *cancel = new QPushButton(QStringLiteral("İptal"));
     cancel->setObjectName(QStringLiteral("transferCancel"));
-    QFont small = cancel->font();
-    small.setPointSizeF(11);
-    cancel->setFont(small);
+    cancel->setFont(KitPaint::font(11)); // the small control size
     const std::weak_ptr<TransferJob> weak = m_job;
     connect(cancel, &QPushButton::clicked, this, [weak] {
         if (const auto job = weak.lock())

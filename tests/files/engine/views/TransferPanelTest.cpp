@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QElapsedTimer>
 #include <QApplication>
 #include <QCheckBox>
@@ -153,6 +154,11 @@ TEST_F(TransferPanelTest, OneRowPerJobWithDividersAndItsOwnCancel)
     EXPECT_EQ(row->findChild<KitLabel *>("transferStatus")->text(), "Hesaplanıyor…");
     EXPECT_EQ(row->findChild<QProgressBar *>("transferBar")->maximum(), 0);
     EXPECT_TRUE(row->findChild<KitLabel *>("transferSpeed")->isHidden());
+
+    // "İptal" is a small control: its text as tall as the row's 11-point lines, not Qt's 11 points.
+    const auto *cancel = row->findChild<QPushButton *>("transferCancel");
+    EXPECT_EQ(QFontInfo(cancel->font()).pixelSize(),
+              QFontInfo(row->findChild<KitLabel *>("transferSpeed")->font()).pixelSize());
 
     // "İptal" of the last row cancels that job only.
     view.rows().last()->findChild<QPushButton *>("transferCancel")->click();
