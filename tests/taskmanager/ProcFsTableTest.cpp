@@ -296,10 +296,13 @@ TEST_F(ProcFsTableTest, EndingATreeSignalsChildrenFirstAndOnlyThoseProcesses)
     const qint32 rootPid = qint32(root->processId());
     const QList<qint32> kids = waitForChildren(table, rootPid, 2);
     ASSERT_EQ(kids.size(), 2);
-    // Wait for the second child to have become the ignoring sleep.
+    // Wait for both children to have become their sleeps. An exec renames the process before it
+    // sets up the new arguments, so the name alone can show while the arguments still read empty,
+    // and the two would be taken for each other.
     const auto isSleep = [&](qint32 pid) {
         const auto info = table.fullInfo(pid);
-        return info && info->name == "sleep";
+        const QStringList arguments = table.arguments(pid).value_or(QStringList());
+        return info && info->name == "sleep" && (arguments.contains("33") || arguments.contains("34"));
     };
     strays << kids;
     ASSERT_TRUE(TestWait::untilPaused([&] { return isSleep(kids[0]) && isSleep(kids[1]); }));
