@@ -27,12 +27,14 @@ namespace StartupSources {
 
 const QList<const StartupSource *> &all()
 {
-    static const QList<const StartupSource *> sources{
+    // Never destroyed: a scan on its queue may still ask a source while the program ends, and the
+    // list stays reachable to the end, so the leak check sees nothing lost.
+    static const QList<const StartupSource *> *const sources = new QList<const StartupSource *>{
         new StartupLaunchdSource,
         new StartupAutostartSource,
         new StartupUnitSource,
     };
-    return sources;
+    return *sources;
 }
 
 const StartupSource &of(const StartupItem &item)
