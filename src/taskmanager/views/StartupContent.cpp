@@ -184,7 +184,18 @@ StartupContent::StartupContent(StartupStore &store, Workspace &workspace, Dialog
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(Spacing::m);
+    v->addWidget(buildTiles());
+    v->addWidget(buildTitleBar());
+    v->addWidget(buildNotice());
+    v->addWidget(buildPanel(), 1);
+    buildOverlay();
+    v->addWidget(buildBanner());
+    wire();
+    refresh();
+}
 
+QWidget *StartupContent::buildTiles()
+{
     auto *tiles = new StatRow;
     m_totalTile = new StatTile(QStringLiteral("Başlangıç öğesi"), QString(), QString());
     m_totalTile->setObjectName(QStringLiteral("startupTotalTile"));
@@ -196,8 +207,12 @@ StartupContent::StartupContent(StartupStore &store, Workspace &workspace, Dialog
     tiles->addTile(m_totalTile);
     tiles->addTile(m_runningTile);
     tiles->addTile(m_highTile);
-    v->addWidget(tiles);
+    return tiles;
+}
 
+// The heading and its subtitle, with the controls beside or under them.
+QWidget *StartupContent::buildTitleBar()
+{
     auto *titleBlock = new QWidget;
     auto *titleLines = new QVBoxLayout(titleBlock);
     titleLines->setContentsMargins(0, 0, 0, 0);
@@ -208,7 +223,13 @@ StartupContent::StartupContent(StartupStore &store, Workspace &workspace, Dialog
     auto *sub = new KitLabel(QStringLiteral("Oturum öğeleri (XDG autostart), systemd kullanıcı ve sistem birimleri"));
     sub->points(11).tone(KitLabel::Tone::secondary).singleLine();
     titleLines->addWidget(sub);
+    QWidget *controls = buildControls();
+    return new StartupTitleBar(titleBlock, controls);
+}
 
+// Kind picker, search, refresh and the "more" menu, in one row.
+QWidget *StartupContent::buildControls()
+{
     auto *controls = new QWidget;
     controls->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(controls);
@@ -220,20 +241,20 @@ StartupContent::StartupContent(StartupStore &store, Workspace &workspace, Dialog
     m_kindPicker->insertSeparator(1);
     for (StartupKind kind : StartupKinds::allCases())
         m_kindPicker->addItem(StartupKinds::rawValue(kind), int(kind));
-    connect(m_kindPicker, &QComboBox::currentIndexChanged, this, [this](int index) {
-        const QVariant data = m_kindPicker->itemData(index);
-        setKindFilter(data.isValid() ? std::optional<StartupKind>(StartupKind(data.toInt())) : std::nullopt);
-    });
     row->addWidget(m_kindPicker);
     m_search = new SearchField(QStringLiteral("Ara"));
     m_search->setObjectName(QStringLiteral("startupSearch"));
     m_search->setFixedWidth(130);
-    connect(m_search, &SearchField::textChanged, this, &StartupContent::setQuery);
     row->addWidget(m_search);
     m_refresh = Buttons::symbolOnly(QStringLiteral("arrow.clockwise"), QStringLiteral("Yeniden tara"));
     m_refresh->setObjectName(QStringLiteral("startupRefresh"));
-    connect(m_refresh, &QPushButton::clicked, this, [this] { m_store.scan(true); });
     row->addWidget(m_refresh);
+    row->addWidget(buildMoreButton());
+    return controls;
+}
+
+QToolButton *StartupContent::buildMoreButton()
+{
     m_more = startupSymbolButton(QStringLiteral("ellipsis.circle"), QStringLiteral("Diğer"),
                                  QStringLiteral("startupMore"));
     m_more->setAutoRaise(true);
@@ -255,21 +276,37 @@ StartupContent::StartupContent(StartupStore &store, Workspace &workspace, Dialog
     note->setVisible(legacy);
     m_more->setMenu(menu);
     m_more->setVisible(m_settings.available() || legacy);
-    row->addWidget(m_more);
-    v->addWidget(new StartupTitleBar(titleBlock, controls));
+    return m_more;
+}
 
+QWidget *StartupContent::buildNotice()
+{
     m_notice = new KitLabel(QStringLiteral("Deneme kipi: yalnız ") + StartupStore::testPrefix() +
                             QStringLiteral("* öğeleri değiştirilebilir."));
     m_notice->setObjectName(QStringLiteral("startupTestNotice"));
     m_notice->points(11).colorFn([] { return SystemColor::orange(); });
     m_notice->setVisible(StartupStore::safeMode());
-    v->addWidget(m_notice);
+    return m_notice;
+}
 
+// The rounded panel: the table over the selected item's detail bar.
+QWidget *StartupContent::buildPanel()
+{
     auto *panel = new StartupPanel;
     panel->setObjectName(QStringLiteral("startupPanel"));
     auto *panelBox = new QVBoxLayout(panel);
     panelBox->setContentsMargins(0, 0, 0, 0);
     panelBox->setSpacing(0);
+    panelBox->addWidget(buildTable(), 1);
+    panelBox->addWidget(Panel::rowDivider(0));
+    m_detailBar = new StartupDetailBar(m_store, m_workspace, m_images);
+    panelBox->addWidget(m_detailBar);
+    new StartupPanelEdge(panel);
+    return panel;
+}
+
+QTableView *StartupContent::buildTable()
+{
     m_model = new StartupTableModel(this);
     m_model->setHome(FileSystem::homeFolder());
     m_table = makeTaskTable(QStringLiteral("startupTable"));
@@ -277,6 +314,12 @@ StartupContent::StartupContent(StartupStore &store, Workspace &workspace, Dialog
     m_delegate = new StartupCellDelegate(*m_model, m_table);
     m_table->setItemDelegate(m_delegate);
     m_table->setFrameShape(QFrame::NoFrame);
+    sizeColumns();
+    return m_table;
+}
+
+void StartupContent::sizeColumns()
+{
     QHeaderView *header = m_table->horizontalHeader();
     header->setMinimumSectionSize(50);
     for (StartupColumn column : StartupRows::columns())
@@ -294,23 +337,14 @@ StartupContent::StartupContent(StartupStore &store, Workspace &workspace, Dialog
                           std::max(StartupRows::idealWidth(StartupColumn::kind), kindText + 16));
     header->resizeSection(int(StartupColumn::state),
                           std::max(StartupRows::idealWidth(StartupColumn::state), stateText + 12 + 16));
-    connect(header, &QHeaderView::sectionResized, this, [header](int section, int, int width) {
-        const int least = StartupRows::minimumWidth(StartupColumn(section));
-        if (width < least)
-            header->resizeSection(section, least);
-    });
     header->setSectionResizeMode(int(StartupColumn::name), QHeaderView::Stretch);
     header->setSectionResizeMode(int(StartupColumn::program), QHeaderView::Stretch);
     header->setSortIndicator(int(StartupColumn::impact), Qt::DescendingOrder);
-    connect(header, &QHeaderView::sectionClicked, this, [this](int section) { sortBy(StartupColumn(section)); });
-    panelBox->addWidget(m_table, 1);
-    panelBox->addWidget(Panel::rowDivider(0));
-    m_detailBar = new StartupDetailBar(store, workspace, m_images);
-    m_detailBar->setRequestDisable([this](const StartupItem &item) { requestDisable(item); });
-    panelBox->addWidget(m_detailBar);
-    new StartupPanelEdge(panel);
-    v->addWidget(panel, 1);
+}
 
+// "Reading…" or "No items", centred over the table; kept centred by the table's resizes.
+void StartupContent::buildOverlay()
+{
     m_overlay = new QWidget(m_table);
     m_overlay->setObjectName(QStringLiteral("startupOverlay"));
     m_overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -328,7 +362,11 @@ StartupContent::StartupContent(StartupStore &store, Workspace &workspace, Dialog
     m_overlayText->points(12).tone(KitLabel::Tone::secondary);
     overlayBox->addWidget(m_overlayText);
     m_table->installEventFilter(this);
+}
 
+// The store's last message, until it is closed.
+QWidget *StartupContent::buildBanner()
+{
     m_banner = new QWidget;
     m_banner->setObjectName(QStringLiteral("startupBanner"));
     auto *bannerBox = new QHBoxLayout(m_banner);
@@ -347,8 +385,26 @@ StartupContent::StartupContent(StartupStore &store, Workspace &workspace, Dialog
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, [this] { m_store.setMessage(std::nullopt); });
     bannerBox->addWidget(close, 0, Qt::AlignVCenter);
-    v->addWidget(m_banner);
+    return m_banner;
+}
 
+void StartupContent::wire()
+{
+    connect(m_kindPicker, &QComboBox::currentIndexChanged, this, [this](int index) {
+        const QVariant data = m_kindPicker->itemData(index);
+        setKindFilter(data.isValid() ? std::optional<StartupKind>(StartupKind(data.toInt())) : std::nullopt);
+    });
+    connect(m_search, &SearchField::textChanged, this, &StartupContent::setQuery);
+    connect(m_refresh, &QPushButton::clicked, this, [this] { m_store.scan(true); });
+
+    QHeaderView *header = m_table->horizontalHeader();
+    connect(header, &QHeaderView::sectionResized, this, [header](int section, int, int width) {
+        const int least = StartupRows::minimumWidth(StartupColumn(section));
+        if (width < least)
+            header->resizeSection(section, least);
+    });
+    connect(header, &QHeaderView::sectionClicked, this,
+            [this](int section) { sortBy(StartupColumn(section)); });
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
                 if (m_restoring)
@@ -364,8 +420,9 @@ StartupContent::StartupContent(StartupStore &store, Workspace &workspace, Dialog
     connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         activate(m_model->data(index, StartupTableModel::RowIdRole).toString());
     });
+    m_detailBar->setRequestDisable([this](const StartupItem &item) { requestDisable(item); });
+
     connect(&m_store, &StartupStore::changed, this, &StartupContent::onStoreChanged);
-    refresh();
 }
 
 StartupContent::~StartupContent()

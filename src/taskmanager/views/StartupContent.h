@@ -78,6 +78,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QWidget *buildTiles();
+    QWidget *buildTitleBar();
+    QWidget *buildControls();
+    QToolButton *buildMoreButton();
+    QWidget *buildNotice();
+    QWidget *buildPanel();
+    QTableView *buildTable();
+    void sizeColumns();
+    void buildOverlay();
+    QWidget *buildBanner();
+    void wire();
     void onStoreChanged();
     void refresh();
     void refreshTiles();
