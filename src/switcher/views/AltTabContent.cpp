@@ -109,8 +109,26 @@ AltTabContent::AltTabContent(AltTabService &service, std::function<void()> apply
     ScrollStyle::PageColumn column;
     column.vertical = Qt::ScrollBarAsNeeded;
     QVBoxLayout *stack = ScrollStyle::addPageColumn(this, m_scroll, column);
+    addNotices(stack);
+    stack->addWidget(buildStatus());
+    stack->addWidget(buildShortcuts());
+    stack->addWidget(buildAppearance());
+    stack->addWidget(buildWindowChoice());
+    stack->addWidget(buildExcluded());
+    stack->addWidget(buildFooter());
+    stack->addStretch(1);
 
-    // 1-3: notice and permission cards.
+    wire();
+    rebuildScreenRecordingCard();
+    refreshFromOptions();
+    refreshConflicts();
+    refreshRunningApps();
+}
+
+// The clash notice, the simulated-desktop notice and the permission cards; the screen recording
+// card's holder is filled by rebuildScreenRecordingCard.
+void AltTabContent::addNotices(QVBoxLayout *stack)
+{
     m_conflictNotice = new ConflictNotice({}, QStringLiteral("Pencere değiştirici kısayolları"));
     m_conflictNotice->setObjectName(QStringLiteral("conflictNotice"));
     m_conflictNotice->hide();
@@ -125,8 +143,10 @@ AltTabContent::AltTabContent(AltTabService &service, std::function<void()> apply
     m_screenCardBox = new QVBoxLayout(screenCard);
     m_screenCardBox->setContentsMargins(0, 0, 0, 0);
     stack->addWidget(screenCard);
+}
 
-    // 4: status.
+QWidget *AltTabContent::buildStatus()
+{
     auto *status = new StatRow;
     m_statusTile = new StatTile(QStringLiteral("Durum"), {});
     m_previewTile = new StatTile(QStringLiteral("Önizleme"), {});
@@ -137,9 +157,11 @@ AltTabContent::AltTabContent(AltTabService &service, std::function<void()> apply
     status->addTile(m_statusTile);
     status->addTile(m_previewTile);
     status->addTile(m_excludedTile);
-    stack->addWidget(status);
+    return status;
+}
 
-    // 5: shortcuts.
+QWidget *AltTabContent::buildShortcuts()
+{
     m_shortcutRows.append(new AltTabShortcutRow(
         QStringLiteral("alttab.all"), QStringLiteral("Tüm pencereler"),
         QStringLiteral("Basılı tutup Tab ile ileri, Shift+Tab ile geri; bırakınca seçili pencereye geçer. "
@@ -149,56 +171,48 @@ AltTabContent::AltTabContent(AltTabService &service, std::function<void()> apply
                                                 QStringLiteral("Öndeki uygulamanın pencereleri arasında geçiş."),
                                                 m_shortcuts));
     m_takeOver = optionSwitch(m_service, &AltTabOptions::takeOverCommandTab, this);
-    stack->addWidget(pageSection(
+    return pageSection(
         QStringLiteral("Kısayollar"),
         {m_shortcutRows[0], pageDivider(), m_shortcutRows[1], pageDivider(),
-         new SettingRow(QStringLiteral("Super+Tab'ı devral"),
-                        QStringLiteral("Pencere yöneticisinin Super+Tab'ı yerine bu panel açılır. "
-                                       "Kapatınca ya da Tessaran çıkınca Super+Tab pencere yöneticisine döner."),
-                        m_takeOver),
-         pageDivider(), keyLegend()}));
+         new SettingRow(
+             QStringLiteral("Super+Tab'ı devral"),
+             QStringLiteral("Pencere yöneticisinin Super+Tab'ı yerine bu panel açılır. "
+                            "Kapatınca ya da Tessaran çıkınca Super+Tab pencere yöneticisine döner."),
+             m_takeOver),
+         pageDivider(), keyLegend()});
+}
 
-    // 6: appearance.
+// Preview size, icons only, and the sample that shows both.
+QWidget *AltTabContent::buildAppearance()
+{
     m_sizeGroup = new QButtonGroup(this);
     QStringList sizeTitles;
     for (AltTabPreviewSize size : allAltTabPreviewSizes())
         sizeTitles.append(title(size));
     m_sizePicker = new Segmented(m_sizeGroup, sizeTitles);
     m_sizePicker->setObjectName(QStringLiteral("previewSizePicker"));
-    connect(m_sizeGroup, &QButtonGroup::idClicked, this, [this](int id) {
-        AltTabOptions options = m_service.options();
-        options.previewSize = allAltTabPreviewSizes().value(id, AltTabPreviewSize::medium);
-        m_service.setOptions(options);
-    });
     m_iconsOnly = optionSwitch(m_service, &AltTabOptions::iconsOnly, this);
     m_sample = new AltTabSample(m_service.options());
-    stack->addWidget(pageSection(
+    return pageSection(
         QStringLiteral("Görünüm"),
         {new SettingRow(QStringLiteral("Önizleme boyutu"), m_sizePicker),
          new SettingRow(QStringLiteral("Yalnız simge"),
                         QStringLiteral("Önizleme çekilmez; en hızlı ve en az enerji."), m_iconsOnly),
-         m_sample}));
+         m_sample});
+}
 
-    // 7: which windows.
+// Which windows the panel lists: screens, minimised, hidden, desktops.
+QWidget *AltTabContent::buildWindowChoice()
+{
     m_screens = new PopUpButton;
     m_screens->setObjectName(QStringLiteral("screenScopePicker"));
     for (AltTabScreenScope scope : allAltTabScreenScopes())
         pickerOptionLabel(m_screens, scope, [](AltTabScreenScope s) { return title(s); });
-    connect(m_screens, &QComboBox::activated, this, [this](int index) {
-        AltTabOptions options = m_service.options();
-        options.screenScope = allAltTabScreenScopes().value(index, AltTabScreenScope::all);
-        m_service.setOptions(options);
-    });
     m_showMinimized = optionSwitch(m_service, &AltTabOptions::showMinimized, this);
     m_showHidden = optionSwitch(m_service, &AltTabOptions::showHidden, this);
     m_spacesGroup = new QButtonGroup(this);
     QWidget *spacesPicker =
         new Segmented(m_spacesGroup, {QStringLiteral("Tümü"), QStringLiteral("Yalnız bulunduğum masaüstü")});
-    connect(m_spacesGroup, &QButtonGroup::idClicked, this, [this](int id) {
-        AltTabOptions options = m_service.options();
-        options.allSpaces = id == 0;
-        m_service.setOptions(options);
-    });
     auto *spaces = new QWidget;
     auto *spacesStack = new QVBoxLayout(spaces);
     spacesStack->setContentsMargins(0, 0, 0, 0);
@@ -210,17 +224,22 @@ AltTabContent::AltTabContent(AltTabService &service, std::function<void()> apply
     m_spacesNote->points(10.5).tone(KitLabel::Tone::tertiary).wrap();
     m_spacesNote->setObjectName(QStringLiteral("spacesNote"));
     spacesStack->addWidget(m_spacesNote);
-    stack->addWidget(pageSection(
+    return pageSection(
         QStringLiteral("Hangi pencereler"),
         {new SettingRow(QStringLiteral("Ekranlar"),
                         QStringLiteral("Panel her zaman imlecin bulunduğu ekranda açılır."), m_screens),
          new SettingRow(QStringLiteral("Küçültülmüş pencereleri göster"),
-                        QStringLiteral("Soluk ve işaretli; seçilince görev çubuğundan geri gelir."), m_showMinimized),
+                        QStringLiteral("Soluk ve işaretli; seçilince görev çubuğundan geri gelir."),
+                        m_showMinimized),
          new SettingRow(QStringLiteral("Gizli uygulamaları göster"),
-                        QStringLiteral("Gizlenen pencereler soluk; seçilince yeniden görünür."), m_showHidden),
-         spaces}));
+                        QStringLiteral("Gizlenen pencereler soluk; seçilince yeniden görünür."),
+                        m_showHidden),
+         spaces});
+}
 
-    // 8: excluded applications.
+// The excluded applications' list, filled by rebuildExcluded, and the button that adds one.
+QWidget *AltTabContent::buildExcluded()
+{
     auto *list = new QWidget;
     m_excludedList = new QVBoxLayout(list);
     m_excludedList->setContentsMargins(0, 0, 0, 0);
@@ -234,9 +253,11 @@ AltTabContent::AltTabContent(AltTabService &service, std::function<void()> apply
     addLayout->addStretch(1);
     m_excludedSection = pageSection(QStringLiteral("Hariç tutulan uygulamalar"), {list, addRow});
     m_excludedSection->setObjectName(QStringLiteral("excluded"));
-    stack->addWidget(m_excludedSection);
+    return m_excludedSection;
+}
 
-    // 9: footer.
+QWidget *AltTabContent::buildFooter()
+{
     auto *footer = new QWidget;
     auto *footerRow = new QHBoxLayout(footer);
     footerRow->setContentsMargins(0, 0, 0, 0);
@@ -255,8 +276,26 @@ AltTabContent::AltTabContent(AltTabService &service, std::function<void()> apply
     else
         delete leaf;
     footerRow->addWidget(footerText, 1);
-    stack->addWidget(footer);
-    stack->addStretch(1);
+    return footer;
+}
+
+void AltTabContent::wire()
+{
+    connect(m_sizeGroup, &QButtonGroup::idClicked, this, [this](int id) {
+        AltTabOptions options = m_service.options();
+        options.previewSize = allAltTabPreviewSizes().value(id, AltTabPreviewSize::medium);
+        m_service.setOptions(options);
+    });
+    connect(m_screens, &QComboBox::activated, this, [this](int index) {
+        AltTabOptions options = m_service.options();
+        options.screenScope = allAltTabScreenScopes().value(index, AltTabScreenScope::all);
+        m_service.setOptions(options);
+    });
+    connect(m_spacesGroup, &QButtonGroup::idClicked, this, [this](int id) {
+        AltTabOptions options = m_service.options();
+        options.allSpaces = id == 0;
+        m_service.setOptions(options);
+    });
 
     connect(&m_service, &AltTabService::optionsChanged, this, &AltTabContent::refreshFromOptions);
     connect(&m_service, &AltTabService::runningChanged, this, &AltTabContent::refreshFromOptions);
@@ -268,10 +307,6 @@ AltTabContent::AltTabContent(AltTabService &service, std::function<void()> apply
         if (state == Qt::ApplicationActive)
             refreshPermissions();
     });
-    rebuildScreenRecordingCard();
-    refreshFromOptions();
-    refreshConflicts();
-    refreshRunningApps();
 }
 
 QWidget *AltTabContent::keyLegend()

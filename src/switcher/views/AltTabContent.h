@@ -76,7 +76,15 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void addNotices(QVBoxLayout *stack);
+    QWidget *buildStatus();
+    QWidget *buildShortcuts();
     QWidget *keyLegend();
+    QWidget *buildAppearance();
+    QWidget *buildWindowChoice();
+    QWidget *buildExcluded();
+    QWidget *buildFooter();
+    void wire();
     void rebuildScreenRecordingCard();
     void rebuildExcluded();
     void refreshFromOptions();
