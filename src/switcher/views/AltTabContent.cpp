@@ -1,7 +1,7 @@
 #include "switcher/views/AltTabContent.h"
 
-#include "app/KeyNames.h"
 #include "app/Accessibility.h"
+#include "app/KeyNames.h"
 #include "app/ModuleIds.h"
 #include "app/ShortcutStore.h"
 #include "permissions/PermissionHealth.h"
@@ -47,6 +47,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <algorithm>
 
 AltTabShortcutRow::AltTabShortcutRow(const QString &id, const QString &title, const QString &detail,
                                      ShortcutStore &store, QWidget *parent)
