@@ -64,8 +64,18 @@ FilesPageContent::FilesPageContent(FilesWindows &windows, QuickAccessStore &quic
     // The column is as tall as its width needs. Its minimum is that of the narrowest width (the
     // tiles stacked), which would let the page scroll on into empty space.
     layout->parentWidget()->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    layout->addWidget(buildCounts());
+    layout->addWidget(buildModule(shortcuts));
+    layout->addWidget(buildPreferences());
+    layout->addWidget(buildKeys());
+    layout->addStretch();
 
-    // Counts.
+    wire();
+    refreshPreferences();
+}
+
+QWidget *FilesPageContent::buildCounts()
+{
     auto *stats = new StatRow;
     m_windowsTile =
         new StatTile(QStringLiteral("Açık pencere"), QString::number(m_windows.count()),
@@ -79,9 +89,12 @@ FilesPageContent::FilesPageContent(FilesWindows &windows, QuickAccessStore &quic
     stats->addTile(m_windowsTile);
     stats->addTile(m_pinsTile);
     stats->addTile(background);
-    layout->addWidget(stats);
+    return stats;
+}
 
-    // The module: open button and shortcut.
+// The module: open button and shortcut.
+QWidget *FilesPageContent::buildModule(ShortcutStore &shortcuts)
+{
     auto *module = new Panel;
     module->body()->setSpacing(Spacing::s);
     auto *head = new QHBoxLayout;
@@ -111,9 +124,12 @@ FilesPageContent::FilesPageContent(FilesWindows &windows, QuickAccessStore &quic
     module->addWidget(new ShortcutSettingRow(QStringLiteral("files.open"),
                                              QStringLiteral("Win+E gibi: her uygulamadan yeni pencere açar."),
                                              shortcuts));
-    layout->addWidget(module);
+    return module;
+}
 
-    // Preferences.
+// The four preferences; wire() writes them, refreshPreferences shows them.
+QWidget *FilesPageContent::buildPreferences()
+{
     auto *prefs = new Panel;
     prefs->body()->setSpacing(Spacing::s);
     m_start = new PopUpButton;
@@ -122,29 +138,18 @@ FilesPageContent::FilesPageContent(FilesWindows &windows, QuickAccessStore &quic
     for (const auto &[title, value] : filesPageStartChoices())
         m_start->addItem(title, value);
     m_start->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    connect(m_start, &QComboBox::activated, this, [this](int index) {
-        FilesPrefs::Settings::startFolder.write(Defaults::standard(), m_start->itemData(index).toString());
-    });
     prefs->addWidget(new SettingRow(QStringLiteral("Açılış klasörü"),
                                     QStringLiteral("Yeni pencere bu klasörde açılır."), m_start));
     prefs->addWidget(Panel::rowDivider(0));
 
     m_view = new QButtonGroup(this);
     auto *segments = new Segmented(m_view, {QStringLiteral("Ayrıntılar"), QStringLiteral("Büyük simgeler")});
-    connect(m_view, &QButtonGroup::idClicked, this, [](int which) {
-        FilesPrefs::Settings::viewMode.write(Defaults::standard(), which == 1 ? FilesViewMode::icons
-                                                                              : FilesViewMode::details);
-    });
     prefs->addWidget(new SettingRow(QStringLiteral("Varsayılan görünüm"), segments));
     prefs->addWidget(Panel::rowDivider(0));
 
     m_hidden = new SwitchToggle;
     m_hidden->setObjectName(QStringLiteral("files.pageHidden"));
     m_hidden->setAccessibleName(QStringLiteral("Gizli dosyaları göster"));
-    connect(m_hidden, &SwitchToggle::toggled, this, [](bool on) {
-        if (FilesPrefs::Settings::showHidden.change(Defaults::standard(), on))
-            NotificationCenter::defaultCenter().post(FilesPrefs::didChangeNotification);
-    });
     prefs->addWidget(new SettingRow(
         QStringLiteral("Gizli dosyaları göster"),
         QStringLiteral("Nokta ile başlayan ve gizli işaretli öğeler soluk görünür. ") +
@@ -154,16 +159,15 @@ FilesPageContent::FilesPageContent(FilesWindows &windows, QuickAccessStore &quic
     m_extensions = new SwitchToggle;
     m_extensions->setObjectName(QStringLiteral("files.pageExtensions"));
     m_extensions->setAccessibleName(QStringLiteral("Dosya uzantılarını göster"));
-    connect(m_extensions, &SwitchToggle::toggled, this, [](bool on) {
-        if (FilesPrefs::Settings::showExtensions.change(Defaults::standard(), on))
-            NotificationCenter::defaultCenter().post(FilesPrefs::didChangeNotification);
-    });
     prefs->addWidget(new SettingRow(QStringLiteral("Dosya uzantılarını göster"),
                                     QStringLiteral("Kapalıyken yeniden adlandırmada uzantı korunur."),
                                     m_extensions));
-    layout->addWidget(prefs);
+    return prefs;
+}
 
-    // Keys.
+// The window's keys in two columns, every cap as wide as the widest.
+QWidget *FilesPageContent::buildKeys()
+{
     auto *keys = new Panel;
     keys->body()->setSpacing(Spacing::s);
     keys->addWidget(filesTextLabel(QStringLiteral("Kısayollar"), 13, true, false));
@@ -214,10 +218,27 @@ FilesPageContent::FilesPageContent(FilesWindows &windows, QuickAccessStore &quic
     gridWidget->setObjectName(QStringLiteral("files.keyList"));
     gridWidget->setLayout(grid);
     keys->addWidget(gridWidget);
-    layout->addWidget(keys);
-    layout->addStretch();
+    return keys;
+}
 
-    refreshPreferences();
+void FilesPageContent::wire()
+{
+    connect(m_start, &QComboBox::activated, this, [this](int index) {
+        FilesPrefs::Settings::startFolder.write(Defaults::standard(), m_start->itemData(index).toString());
+    });
+    connect(m_view, &QButtonGroup::idClicked, this, [](int which) {
+        FilesPrefs::Settings::viewMode.write(Defaults::standard(),
+                                             which == 1 ? FilesViewMode::icons : FilesViewMode::details);
+    });
+    connect(m_hidden, &SwitchToggle::toggled, this, [](bool on) {
+        if (FilesPrefs::Settings::showHidden.change(Defaults::standard(), on))
+            NotificationCenter::defaultCenter().post(FilesPrefs::didChangeNotification);
+    });
+    connect(m_extensions, &SwitchToggle::toggled, this, [](bool on) {
+        if (FilesPrefs::Settings::showExtensions.change(Defaults::standard(), on))
+            NotificationCenter::defaultCenter().post(FilesPrefs::didChangeNotification);
+    });
+
     connect(&m_windows, &FilesWindows::didChange, this,
             [this] { m_windowsTile->setValue(QString::number(m_windows.count())); });
     m_tokens.append(NotificationCenter::defaultCenter().addObserver(

@@ -31,6 +31,11 @@ public:
     SwitchToggle *extensionsSwitch() const { return m_extensions; }
 
 private:
+    QWidget *buildCounts();
+    QWidget *buildModule(ShortcutStore &shortcuts);
+    QWidget *buildPreferences();
+    QWidget *buildKeys();
+    void wire();
     void refreshPreferences();
 
     FilesWindows &m_windows;
