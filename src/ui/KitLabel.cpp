@@ -105,14 +105,6 @@ QString KitLabel::shownText() const
     return QFontMetrics(lineFont()).elidedText(text(), m_elide, contentsRect().width());
 }
 
-int KitLabel::leastWidth() const
-{
-    if (!m_singleLine)
-        return sizeHint().width();
-    const QMargins m = contentsMargins();
-    return int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()) * m_minimumScale)) + 1 + m.left() + m.right();
-}
-
 KitLabel &KitLabel::tabularDigits()
 {
     // The system font here already sets its digits at one width; Qt 6.4 cannot ask for it.

@@ -38,8 +38,6 @@ public:
 
     // The text as drawn at the label's current width.
     QString shownText() const;
-    // The least width that shows the text whole: a shrinking single line at its smallest font.
-    int leastWidth() const;
     // True when a text too long for the label ends in (or gives way in the middle to) "…".
     bool cutsWithEllipsis() const { return m_singleLine || m_maxLines > 0; }
 

@@ -172,19 +172,51 @@ TEST(KitStatRow, FallsBackToTwoColumnsWhenTilesDoNotFit)
     EXPECT_GT(tiles[2]->geometry().top(), tiles[0]->geometry().bottom());
     EXPECT_EQ(tiles[2]->geometry().left(), tiles[0]->geometry().left());
 
-    // A tile whose detail would be cut in two columns stands in one; its texts show whole.
+    // Ideal widths decide, not texts: a long detail stays in its column of two and is cut.
     tiles[1]->setDetail(QStringLiteral("0 oturum · 3 ajan · 0 servis · 12 uzantı"));
     row.resize(420, 600);
     QApplication::processEvents();
-    EXPECT_GT(tiles[1]->geometry().top(), tiles[0]->geometry().bottom());
-    EXPECT_EQ(tiles[1]->geometry().left(), tiles[0]->geometry().left());
-    const auto *detail = tiles[1]->findChild<KitLabel *>(QStringLiteral("statDetail"));
-    EXPECT_EQ(detail->shownText(), detail->text());
+    EXPECT_EQ(tiles[0]->geometry().top(), tiles[1]->geometry().top());
+    EXPECT_GT(tiles[1]->geometry().left(), tiles[0]->geometry().right());
+    EXPECT_GT(tiles[2]->geometry().top(), tiles[0]->geometry().bottom());
 }
 
-// Live pages set their tiles on every sample: only a text that changed, or a bar that comes or
-// goes, asks the row to lay out again.
-TEST(KitStatRow, LiveTilesRelayoutOnlyWhenTheirTextsChange)
+// The value shrinks down to 70 % before it is cut; the detail is cut at once. What a tile cuts
+// reads whole in its tip.
+TEST(KitStatTile, ValueShrinksToSeventyPercentDetailIsCut)
+{
+    const QString value = QStringLiteral("13.2 GB / 23.5 GB");
+    const QString detail = QStringLiteral("2 oturum · 5 ajan · 1 servis");
+    StatTile tile(QStringLiteral("Bellek"), value, detail);
+    auto *valueLabel = tile.findChild<KitLabel *>(QStringLiteral("statValue"));
+    auto *detailLabel = tile.findChild<KitLabel *>(QStringLiteral("statDetail"));
+    const int valueNeeds = valueLabel->fontMetrics().horizontalAdvance(value);
+    const int detailNeeds = detailLabel->fontMetrics().horizontalAdvance(detail);
+    tile.show();
+    const int margins = tile.width() - valueLabel->width();
+    const auto at = [&](int textWidth) {
+        tile.resize(textWidth + margins, 120);
+        QApplication::processEvents();
+    };
+
+    at(std::max(int(valueNeeds * 0.8), detailNeeds + 4));
+    EXPECT_EQ(valueLabel->shownText(), value);
+    EXPECT_EQ(detailLabel->shownText(), detail);
+    EXPECT_EQ(tile.cutTexts(), QString());
+
+    at(detailNeeds - 10);
+    EXPECT_TRUE(detailLabel->shownText().endsWith(QChar(0x2026))) << qPrintable(detailLabel->shownText());
+    EXPECT_TRUE(tile.cutTexts().contains(detail));
+
+    at(int(valueNeeds * 0.6));
+    EXPECT_TRUE(valueLabel->shownText().endsWith(QChar(0x2026))) << qPrintable(valueLabel->shownText());
+    EXPECT_EQ(tile.cutTexts().split(QLatin1Char('\n')), (QStringList{value, detail}));
+    EXPECT_EQ(tile.sizeHint().width(), 170);
+}
+
+// Live pages set their tiles on every sample: only a bar or a detail that comes or goes asks the
+// row to lay out again; a new value is only drawn.
+TEST(KitStatRow, LiveTilesRelayoutOnlyWhenTheirLinesComeOrGo)
 {
     StatRow row;
     auto *tile = new StatTile(QStringLiteral("CPU"), QStringLiteral("%12"), QStringLiteral("ayrıntı"), 0.5);
@@ -211,11 +243,11 @@ TEST(KitStatRow, LiveTilesRelayoutOnlyWhenTheirTextsChange)
     };
 
     EXPECT_EQ(requestsAfter([&] { tile->setValue(QStringLiteral("%12")); }), 0);
+    EXPECT_EQ(requestsAfter([&] { tile->setValue(QStringLiteral("%100")); }), 0);
+    EXPECT_EQ(tile->value(), QStringLiteral("%100"));
     EXPECT_EQ(requestsAfter([&] { tile->setFraction(0.5); }), 0);
     EXPECT_EQ(requestsAfter([&] { tile->setFraction(0.75); }), 0);
     EXPECT_TRUE(tile->showsBar());
-    EXPECT_GT(requestsAfter([&] { tile->setValue(QStringLiteral("%100")); }), 0);
-    EXPECT_EQ(tile->value(), QStringLiteral("%100"));
     EXPECT_GT(requestsAfter([&] { tile->setFraction(std::nullopt); }), 0);
     EXPECT_EQ(tile->detail(), QStringLiteral("ayrıntı"));
     row.removeEventFilter(&counter);
