@@ -32,8 +32,8 @@ public:
     // their extension, identifiers their last part).
     KitLabel &cutInMiddle();
     KitLabel &tabularDigits();
-    // Wraps over at most `lines` lines, always taking their height; the last ends in "…" when
-    // the text goes on.
+    // Wraps over at most `lines` lines, as high as the lines it takes at its width; the last
+    // ends in "…" when the text goes on.
     KitLabel &maxLines(int lines);
 
     // The text as drawn at the label's current width.
@@ -43,6 +43,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -52,6 +54,7 @@ private:
     void refreshColor();
     void keepAccentRoom();
     QFont lineFont() const; // the font of a single line, shrunk as far as allowed
+    int linesAt(int width) const; // of a text of at most m_maxLines lines
 
     Tone m_tone = Tone::primary;
     std::function<QColor()> m_colorFn;

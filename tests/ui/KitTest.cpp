@@ -652,3 +652,30 @@ TEST(KitLabelLook, CapitalsKeepTheirMarks)
         }
     }
 }
+
+// A text of at most two lines is as high as the lines it takes: a short title kept a blank second
+// line above what follows it.
+TEST(KitLabelLook, AtMostLinesTakesOnlyTheLinesItNeeds)
+{
+    KitLabel label;
+    label.setFont(KitPaint::font(12.5));
+    label.maxLines(2);
+    const int line = QFontMetrics(label.font()).lineSpacing();
+    const QMargins m = label.contentsMargins();
+    const struct
+    {
+        const char *text;
+        int lines;
+    } cases[] = {
+        {"Sol yarı", 1},
+        {"Ekranın sol üçte ikisi ve biraz daha", 2},
+        {"Ekranın sol üçte ikisi ve biraz daha uzun bir başlık ki iki satıra da sığmaz", 2},
+    };
+    for (const auto &c : cases) {
+        label.setText(QString::fromUtf8(c.text));
+        EXPECT_EQ(label.heightForWidth(140), m.top() + m.bottom() + c.lines * line) << c.text;
+    }
+    label.resize(140, label.heightForWidth(140));
+    EXPECT_TRUE(label.hasHeightForWidth());
+    EXPECT_EQ(label.minimumSizeHint().height(), m.top() + m.bottom() + line);
+}
