@@ -27,7 +27,7 @@ QString statTileBarStyle(const QColor &tint)
         .arg(tint.alpha());
 }
 
-// A bar or a detail line that comes or goes changes the tile's height, and so the row's.
+// A text, or a bar or detail line that comes or goes: the row lays out its tiles again.
 void statTileTextsChanged(QWidget *tile)
 {
     tile->updateGeometry();
@@ -71,9 +71,10 @@ StatTile::StatTile(const QString &title, const QString &value, const std::option
 // Live pages set their tiles on every sample: an unchanged text or fraction costs no relayout.
 void StatTile::setValue(const QString &value)
 {
-    // The tile's size does not follow its value: a new one is only drawn.
-    if (value != m_value->text())
-        m_value->setText(value);
+    if (value == m_value->text())
+        return;
+    m_value->setText(value);
+    statTileTextsChanged(this);
 }
 
 void StatTile::setDetail(const std::optional<QString> &detail)

@@ -214,9 +214,9 @@ TEST(KitStatTile, ValueShrinksToSeventyPercentDetailIsCut)
     EXPECT_EQ(tile.sizeHint().width(), 170);
 }
 
-// Live pages set their tiles on every sample: only a bar or a detail that comes or goes asks the
-// row to lay out again; a new value is only drawn.
-TEST(KitStatRow, LiveTilesRelayoutOnlyWhenTheirLinesComeOrGo)
+// Live pages set their tiles on every sample: only a text that changed, or a bar that comes or
+// goes, asks the row to lay out again.
+TEST(KitStatRow, LiveTilesRelayoutOnlyWhenTheirTextsChange)
 {
     StatRow row;
     auto *tile = new StatTile(QStringLiteral("CPU"), QStringLiteral("%12"), QStringLiteral("ayrıntı"), 0.5);
@@ -243,11 +243,11 @@ TEST(KitStatRow, LiveTilesRelayoutOnlyWhenTheirLinesComeOrGo)
     };
 
     EXPECT_EQ(requestsAfter([&] { tile->setValue(QStringLiteral("%12")); }), 0);
-    EXPECT_EQ(requestsAfter([&] { tile->setValue(QStringLiteral("%100")); }), 0);
-    EXPECT_EQ(tile->value(), QStringLiteral("%100"));
     EXPECT_EQ(requestsAfter([&] { tile->setFraction(0.5); }), 0);
     EXPECT_EQ(requestsAfter([&] { tile->setFraction(0.75); }), 0);
     EXPECT_TRUE(tile->showsBar());
+    EXPECT_GT(requestsAfter([&] { tile->setValue(QStringLiteral("%100")); }), 0);
+    EXPECT_EQ(tile->value(), QStringLiteral("%100"));
     EXPECT_GT(requestsAfter([&] { tile->setFraction(std::nullopt); }), 0);
     EXPECT_EQ(tile->detail(), QStringLiteral("ayrıntı"));
     row.removeEventFilter(&counter);
