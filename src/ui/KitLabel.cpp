@@ -210,7 +210,7 @@ void KitLabel::paintEvent(QPaintEvent *event)
                                                                Qt::ElideRight, area.width())
                                                : piece.trimmed();
             p.drawText(QRect(area.left(), area.top() + y, area.width(), fm.lineSpacing()),
-                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+                       int(alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextSingleLine, shown);
             y += fm.lineSpacing();
         }
         layout.endLayout();

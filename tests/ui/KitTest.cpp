@@ -678,4 +678,22 @@ TEST(KitLabelLook, AtMostLinesTakesOnlyTheLinesItNeeds)
     label.resize(140, label.heightForWidth(140));
     EXPECT_TRUE(label.hasHeightForWidth());
     EXPECT_EQ(label.minimumSizeHint().height(), m.top() + m.bottom() + line);
+
+    // Its lines follow the label's alignment: a centred title was drawn at the left edge.
+    label.setText(QStringLiteral("Sol yarı"));
+    label.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label.resize(200, label.heightForWidth(200));
+    QImage image(label.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    label.render(&image);
+    int left = image.width();
+    int right = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 160) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_GE(right, left);
+    EXPECT_NEAR(left, image.width() - 1 - right, 4) << "ink from " << left << " to " << right;
 }
