@@ -105,14 +105,6 @@ QString KitLabel::shownText() const
     return QFontMetrics(lineFont()).elidedText(text(), m_elide, contentsRect().width());
 }
 
-int KitLabel::leastWidth() const
-{
-    if (!m_singleLine)
-        return sizeHint().width();
-    const QMargins m = contentsMargins();
-    return int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()) * m_minimumScale)) + 1 + m.left() + m.right();
-}
-
 KitLabel &KitLabel::tabularDigits()
 {
     // The system font here already sets its digits at one width; Qt 6.4 cannot ask for it.
@@ -123,14 +115,51 @@ KitLabel &KitLabel::maxLines(int lines)
 {
     m_maxLines = lines;
     setWordWrap(false);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    setFixedHeight(m_accentRoom + lines * QFontMetrics(font()).lineSpacing());
+    // As many lines as the text takes at the label's width, up to `lines`.
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     updateGeometry();
     return *this;
 }
 
+int KitLabel::linesAt(int width) const
+{
+    QTextLayout layout(text(), font());
+    layout.beginLayout();
+    int lines = 0;
+    while (lines < m_maxLines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(std::max(1, width));
+        ++lines;
+    }
+    layout.endLayout();
+    return std::max(1, lines);
+}
+
+bool KitLabel::hasHeightForWidth() const
+{
+    return m_maxLines > 0 || QLabel::hasHeightForWidth();
+}
+
+int KitLabel::heightForWidth(int width) const
+{
+    if (m_maxLines <= 0)
+        return QLabel::heightForWidth(width);
+    const QMargins m = contentsMargins();
+    return m.top() + m.bottom() + linesAt(width - m.left() - m.right()) * QFontMetrics(font()).lineSpacing();
+}
+
 QSize KitLabel::sizeHint() const
 {
+    if (m_maxLines > 0) {
+        const QFontMetrics fm(font());
+        const QMargins m = contentsMargins();
+        const int ideal = fm.horizontalAdvance(text()) + 1 + m.left() + m.right();
+        return {ideal, heightForWidth(width() > 0 ? width() : ideal)};
+    }
     if (!m_singleLine)
         return QLabel::sizeHint();
     const QFontMetrics fm(font());
@@ -139,6 +168,8 @@ QSize KitLabel::sizeHint() const
 
 QSize KitLabel::minimumSizeHint() const
 {
+    if (m_maxLines > 0)
+        return {0, heightForWidth(QWIDGETSIZE_MAX)};
     if (!m_singleLine)
         return QLabel::minimumSizeHint();
     return {0, QFontMetrics(font()).height() + m_accentRoom};
@@ -179,7 +210,7 @@ void KitLabel::paintEvent(QPaintEvent *event)
                                                                Qt::ElideRight, area.width())
                                                : piece.trimmed();
             p.drawText(QRect(area.left(), area.top() + y, area.width(), fm.lineSpacing()),
-                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+                       int(alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextSingleLine, shown);
             y += fm.lineSpacing();
         }
         layout.endLayout();

@@ -32,19 +32,19 @@ public:
     // their extension, identifiers their last part).
     KitLabel &cutInMiddle();
     KitLabel &tabularDigits();
-    // Wraps over at most `lines` lines, always taking their height; the last ends in "…" when
-    // the text goes on.
+    // Wraps over at most `lines` lines, as high as the lines it takes at its width; the last
+    // ends in "…" when the text goes on.
     KitLabel &maxLines(int lines);
 
     // The text as drawn at the label's current width.
     QString shownText() const;
-    // The least width that shows the text whole: a shrinking single line at its smallest font.
-    int leastWidth() const;
     // True when a text too long for the label ends in (or gives way in the middle to) "…".
     bool cutsWithEllipsis() const { return m_singleLine || m_maxLines > 0; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -54,6 +54,7 @@ private:
     void refreshColor();
     void keepAccentRoom();
     QFont lineFont() const; // the font of a single line, shrunk as far as allowed
+    int linesAt(int width) const; // of a text of at most m_maxLines lines
 
     Tone m_tone = Tone::primary;
     std::function<QColor()> m_colorFn;

@@ -2,7 +2,6 @@
 
 #include "ui/KitLabel.h"
 #include "ui/ScrollStyle.h"
-#include "ui/StatTile.h"
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -66,12 +65,9 @@ std::optional<QString> laLabel(const QLabel *label)
 {
     if (label->text().isEmpty())
         return std::nullopt;
-    if (const auto *kit = qobject_cast<const KitLabel *>(label); kit && kit->cutsWithEllipsis()) {
-        // A statistic tile's texts are its point: the tile grid gives them room, never "…".
-        if (qobject_cast<const StatTile *>(label->parentWidget()) && kit->shownText() != kit->text())
-            return QStringLiteral("%1: tile text cut to '%2'").arg(laName(label), kit->shownText());
+    // A line that cuts with "…" does so by design (a statistic tile then shows it whole in its tip).
+    if (const auto *kit = qobject_cast<const KitLabel *>(label); kit && kit->cutsWithEllipsis())
         return std::nullopt;
-    }
     if (label->wordWrap()) {
         const int needs = label->heightForWidth(label->width());
         if (label->width() <= 0)

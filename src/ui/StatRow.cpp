@@ -29,16 +29,15 @@ StatRowLayout::StatRowLayout(QWidget *parent) : ItemListLayout(parent) {}
 
 bool StatRowLayout::fitsInOneRow(int width) const
 {
-    // The row shares its width evenly, so each tile gets the widest one's need.
-    int widest = 0;
+    int ideal = 0;
     int n = 0;
     for (QLayoutItem *item : m_items) {
         if (item->isEmpty())
             continue;
-        widest = std::max(widest, item->sizeHint().width());
+        ideal += item->sizeHint().width();
         ++n;
     }
-    return n * widest + std::max(0, n - 1) * kStatRowGap <= width;
+    return ideal + std::max(0, n - 1) * kStatRowGap <= width;
 }
 
 QSize StatRowLayout::sizeHint() const
@@ -59,24 +58,22 @@ QSize StatRowLayout::sizeHint() const
 
 QSize StatRowLayout::minimumSize() const
 {
-    // One column of the narrowest tiles.
+    // Two columns of the narrowest tiles.
     int w = 0;
     for (QLayoutItem *item : m_items)
         if (!item->isEmpty())
             w = std::max(w, item->minimumSize().width());
+    const int n = int(visibleItems().size());
+    if (n > 1)
+        w = 2 * w + kStatRowGap;
     const QMargins m = contentsMargins();
     return {w + m.left() + m.right(), heightForWidth(w + m.left() + m.right())};
 }
 
 int StatRowLayout::columnsFor(int width) const
 {
-    if (fitsInOneRow(width))
-        return std::max<int>(1, int(visibleItems().size()));
-    // Two columns while every tile still gets the width its texts need, else one.
-    int widest = 0;
-    for (QLayoutItem *item : visibleItems())
-        widest = std::max(widest, item->sizeHint().width());
-    return widest <= (width - kStatRowGap) / 2 ? 2 : 1;
+    const int n = int(visibleItems().size());
+    return fitsInOneRow(width) ? std::max(1, n) : std::min(2, n);
 }
 
 int StatRowLayout::doLayout(const QRect &rect, bool apply) const

@@ -4,8 +4,8 @@
 
 #include <QWidget>
 
-// Tiles side by side when they fit at their ideal widths, else in a grid of two columns, else one
-// below the other: a tile is never narrower than its texts need while a narrower grid fits.
+// Tiles side by side when they fit at their ideal widths, else in a grid of two columns; a tile
+// too narrow for a text cuts it and shows it whole in its tool tip.
 class StatRow : public QWidget
 {
     Q_OBJECT
@@ -27,7 +27,7 @@ public:
     QSize minimumSize() const override;
 
     bool fitsInOneRow(int width) const;
-    // Tiles side by side at `width`: all of them, else two or one, so each shows its texts whole.
+    // Tiles side by side at `width`: all of them, else two.
     int columnsFor(int width) const;
     bool lastWasSingleRow() const { return m_single; }
 

@@ -5,7 +5,9 @@
 #include "ui/SystemColor.h"
 
 #include <QBoxLayout>
+#include <QHelpEvent>
 #include <QProgressBar>
+#include <QToolTip>
 #include <cmath>
 
 namespace {
@@ -25,7 +27,7 @@ QString statTileBarStyle(const QColor &tint)
         .arg(tint.alpha());
 }
 
-// The row's grid reads the width a tile's texts need, and the page the height the grid takes.
+// A text, or a bar or detail line that comes or goes: the row lays out its tiles again.
 void statTileTextsChanged(QWidget *tile)
 {
     tile->updateGeometry();
@@ -44,13 +46,11 @@ StatTile::StatTile(const QString &title, const QString &value, const std::option
     m_title->points(11.5, QFont::Medium).tone(KitLabel::Tone::secondary).singleLine();
     m_title->setObjectName(QStringLiteral("statTitle"));
     m_value = new KitLabel(value);
-    // A long value ("13.2 GB / 23.5 GB") shrinks before the tile grid wraps.
-    m_value->points(22, QFont::DemiBold).tabularDigits().singleLine(0.6);
+    // A long value ("13.2 GB / 23.5 GB") shrinks to 70 % before it is cut.
+    m_value->points(22, QFont::DemiBold).tabularDigits().singleLine(0.7);
     m_value->setObjectName(QStringLiteral("statValue"));
     m_detail = new KitLabel;
-    // The detail too gives a little before the grid wraps: a short window has no height to spare
-    // for a second row of tiles.
-    m_detail->points(11).tone(KitLabel::Tone::secondary).singleLine(0.85);
+    m_detail->points(11).tone(KitLabel::Tone::secondary).singleLine();
     m_detail->setObjectName(QStringLiteral("statDetail"));
     m_bar = new QProgressBar;
     m_bar->setObjectName(QStringLiteral("statBar"));
@@ -130,19 +130,40 @@ void StatTile::refreshLast()
         m_detail->setText(m_detailText.value_or(QString()));
         m_detail->setVisible(m_detailText.has_value());
     }
-    // A bar that only moved needs no new layout.
-    if (barWasShown != !m_bar->isHidden() || detailWas != detail())
+    // A bar that only moved, or a detail that only changed its words, needs no new layout.
+    if (barWasShown != !m_bar->isHidden() || detailWas.isEmpty() != detail().isEmpty())
         statTileTextsChanged(this);
 }
 
 QSize StatTile::sizeHint() const
 {
-    // The ideal width, or more where the texts need it to show whole.
-    int texts = std::max(m_title->leastWidth(), m_value->leastWidth());
-    if (!m_detail->isHidden())
-        texts = std::max(texts, m_detail->leastWidth());
-    const QMargins m = contentsMargins() + body()->contentsMargins();
-    return {std::max(Layout::tileIdealWidth, texts + m.left() + m.right()), std::max(72, Panel::sizeHint().height())};
+    // The row decides by this ideal width alone: a long text is cut, not given a wider tile.
+    return {Layout::tileIdealWidth, std::max(72, Panel::sizeHint().height())};
+}
+
+QString StatTile::cutTexts() const
+{
+    QStringList whole;
+    for (const KitLabel *label : {m_title, m_value, m_detail})
+        if (!label->isHidden() && label->shownText() != label->text())
+            whole << label->text();
+    return whole.join(QLatin1Char('\n'));
+}
+
+bool StatTile::event(QEvent *event)
+{
+    // What a narrow tile cuts reads whole under the pointer; a tile that shows all has no tip.
+    if (event->type() == QEvent::ToolTip) {
+        const QString whole = cutTexts();
+        if (whole.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), whole, this);
+        }
+        return true;
+    }
+    return Panel::event(event);
 }
 
 QSize StatTile::minimumSizeHint() const

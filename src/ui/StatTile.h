@@ -26,9 +26,14 @@ public:
     QString value() const;
     QString detail() const; // "" when none is shown
     bool showsBar() const;
+    // The texts the tile's width cuts, one per line; "" when all show whole.
+    QString cutTexts() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+protected:
+    bool event(QEvent *event) override;
 
 private:
     void refreshLast();

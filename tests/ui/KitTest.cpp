@@ -172,14 +172,46 @@ TEST(KitStatRow, FallsBackToTwoColumnsWhenTilesDoNotFit)
     EXPECT_GT(tiles[2]->geometry().top(), tiles[0]->geometry().bottom());
     EXPECT_EQ(tiles[2]->geometry().left(), tiles[0]->geometry().left());
 
-    // A tile whose detail would be cut in two columns stands in one; its texts show whole.
+    // Ideal widths decide, not texts: a long detail stays in its column of two and is cut.
     tiles[1]->setDetail(QStringLiteral("0 oturum · 3 ajan · 0 servis · 12 uzantı"));
     row.resize(420, 600);
     QApplication::processEvents();
-    EXPECT_GT(tiles[1]->geometry().top(), tiles[0]->geometry().bottom());
-    EXPECT_EQ(tiles[1]->geometry().left(), tiles[0]->geometry().left());
-    const auto *detail = tiles[1]->findChild<KitLabel *>(QStringLiteral("statDetail"));
-    EXPECT_EQ(detail->shownText(), detail->text());
+    EXPECT_EQ(tiles[0]->geometry().top(), tiles[1]->geometry().top());
+    EXPECT_GT(tiles[1]->geometry().left(), tiles[0]->geometry().right());
+    EXPECT_GT(tiles[2]->geometry().top(), tiles[0]->geometry().bottom());
+}
+
+// The value shrinks down to 70 % before it is cut; the detail is cut at once. What a tile cuts
+// reads whole in its tip.
+TEST(KitStatTile, ValueShrinksToSeventyPercentDetailIsCut)
+{
+    const QString value = QStringLiteral("13.2 GB / 23.5 GB");
+    const QString detail = QStringLiteral("2 oturum · 5 ajan · 1 servis");
+    StatTile tile(QStringLiteral("Bellek"), value, detail);
+    auto *valueLabel = tile.findChild<KitLabel *>(QStringLiteral("statValue"));
+    auto *detailLabel = tile.findChild<KitLabel *>(QStringLiteral("statDetail"));
+    const int valueNeeds = valueLabel->fontMetrics().horizontalAdvance(value);
+    const int detailNeeds = detailLabel->fontMetrics().horizontalAdvance(detail);
+    tile.show();
+    const int margins = tile.width() - valueLabel->width();
+    const auto at = [&](int textWidth) {
+        tile.resize(textWidth + margins, 120);
+        QApplication::processEvents();
+    };
+
+    at(std::max(int(valueNeeds * 0.8), detailNeeds + 4));
+    EXPECT_EQ(valueLabel->shownText(), value);
+    EXPECT_EQ(detailLabel->shownText(), detail);
+    EXPECT_EQ(tile.cutTexts(), QString());
+
+    at(detailNeeds - 10);
+    EXPECT_TRUE(detailLabel->shownText().endsWith(QChar(0x2026))) << qPrintable(detailLabel->shownText());
+    EXPECT_TRUE(tile.cutTexts().contains(detail));
+
+    at(int(valueNeeds * 0.6));
+    EXPECT_TRUE(valueLabel->shownText().endsWith(QChar(0x2026))) << qPrintable(valueLabel->shownText());
+    EXPECT_EQ(tile.cutTexts().split(QLatin1Char('\n')), (QStringList{value, detail}));
+    EXPECT_EQ(tile.sizeHint().width(), 170);
 }
 
 // Live pages set their tiles on every sample: only a text that changed, or a bar that comes or
@@ -619,4 +651,49 @@ TEST(KitLabelLook, CapitalsKeepTheirMarks)
             EXPECT_LT(marked, plain) << points << " pt, " << lines << " lines: the dots of Ö are not drawn";
         }
     }
+}
+
+// A text of at most two lines is as high as the lines it takes: a short title kept a blank second
+// line above what follows it.
+TEST(KitLabelLook, AtMostLinesTakesOnlyTheLinesItNeeds)
+{
+    KitLabel label;
+    label.setFont(KitPaint::font(12.5));
+    label.maxLines(2);
+    const int line = QFontMetrics(label.font()).lineSpacing();
+    const QMargins m = label.contentsMargins();
+    const struct
+    {
+        const char *text;
+        int lines;
+    } cases[] = {
+        {"Sol yarı", 1},
+        {"Ekranın sol üçte ikisi ve biraz daha", 2},
+        {"Ekranın sol üçte ikisi ve biraz daha uzun bir başlık ki iki satıra da sığmaz", 2},
+    };
+    for (const auto &c : cases) {
+        label.setText(QString::fromUtf8(c.text));
+        EXPECT_EQ(label.heightForWidth(140), m.top() + m.bottom() + c.lines * line) << c.text;
+    }
+    label.resize(140, label.heightForWidth(140));
+    EXPECT_TRUE(label.hasHeightForWidth());
+    EXPECT_EQ(label.minimumSizeHint().height(), m.top() + m.bottom() + line);
+
+    // Its lines follow the label's alignment: a centred title was drawn at the left edge.
+    label.setText(QStringLiteral("Sol yarı"));
+    label.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label.resize(200, label.heightForWidth(200));
+    QImage image(label.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    label.render(&image);
+    int left = image.width();
+    int right = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 160) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_GE(right, left);
+    EXPECT_NEAR(left, image.width() - 1 - right, 4) << "ink from " << left << " to " << right;
 }

@@ -11,7 +11,6 @@
 #include "ui/Symbols.h"
 #include "ui/SystemColor.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -99,10 +98,7 @@ private:
 
 QFont envPanelFont(qreal points, bool mono, QFont::Weight weight = QFont::Normal)
 {
-    QFont font = mono ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont();
-    font.setPointSizeF(KitPaint::font(points).pointSizeF());
-    font.setWeight(weight);
-    return font;
+    return mono ? KitPaint::monospacedFont(points, weight) : KitPaint::font(points, weight);
 }
 
 } // namespace

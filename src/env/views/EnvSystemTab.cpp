@@ -12,7 +12,6 @@
 #include "ui/Symbols.h"
 #include "ui/SystemColor.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -67,9 +66,7 @@ EnvSystemTab::EnvSystemTab(EnvContent &page, QWidget *parent) : QWidget(parent),
     session->addWidget(sessionTitle);
     m_session = new QLabel(session);
     m_session->setObjectName(QStringLiteral("envSessionPath"));
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(KitPaint::font(11.5).pointSizeF());
-    m_session->setFont(mono);
+    m_session->setFont(KitPaint::monospacedFont(11.5));
     m_session->setWordWrap(true);
     m_session->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_session->setMaximumHeight(m_session->fontMetrics().lineSpacing() * 2 + 2);

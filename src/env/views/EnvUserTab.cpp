@@ -15,7 +15,6 @@
 #include "ui/Symbols.h"
 #include "ui/SystemColor.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -38,9 +37,7 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(Spacing::s + 10, 6, Spacing::s + 10, 6);
         row->setSpacing(0);
-        QFont nameFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        nameFont.setPointSizeF(KitPaint::font(12.5).pointSizeF());
-        nameFont.setWeight(QFont::Medium);
+        const QFont nameFont = KitPaint::monospacedFont(12.5, QFont::Medium);
         auto *nameLabel = new QLabel(this);
         nameLabel->setObjectName(QStringLiteral("envRowName"));
         nameLabel->setTextFormat(Qt::PlainText);
@@ -49,8 +46,7 @@ public:
         nameLabel->setText(nameLabel->fontMetrics().elidedText(name, Qt::ElideRight, 196));
         nameLabel->setProperty("fullText", name);
         row->addWidget(nameLabel);
-        QFont valueFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        valueFont.setPointSizeF(KitPaint::font(12).pointSizeF());
+        const QFont valueFont = KitPaint::monospacedFont(12);
         // Cut in the middle at whatever width the row leaves it, so a narrow page keeps the
         // row inside its panel.
         auto *valueLabel = new KitLabel(value, this);
@@ -255,9 +251,7 @@ EnvUserTab::EnvUserTab(EnvContent &page, QWidget *parent) : QWidget(parent), m_p
     texts->addWidget(m_statusText);
     m_statusCommand = new QLabel(m_status);
     m_statusCommand->setObjectName(QStringLiteral("envStatusCommand"));
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(KitPaint::font(10.5).pointSizeF());
-    m_statusCommand->setFont(mono);
+    m_statusCommand->setFont(KitPaint::monospacedFont(10.5));
     m_statusCommand->setWordWrap(true);
     m_statusCommand->setTextFormat(Qt::PlainText);
     m_statusCommand->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -13,7 +13,6 @@
 #include "ui/SystemColor.h"
 
 #include <QEvent>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,9 +27,7 @@ constexpr int kPathRowIdRole = Qt::UserRole + 1;
 
 QFont envSheetMono(qreal points)
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(KitPaint::font(points).pointSizeF());
-    return font;
+    return KitPaint::monospacedFont(points);
 }
 
 // One row of the list: icon, the text or its field, and the marks. Marks change in place so a

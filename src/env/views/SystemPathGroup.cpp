@@ -8,7 +8,6 @@
 #include "ui/Symbols.h"
 #include "ui/SystemColor.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -19,10 +18,7 @@ constexpr int kEntryIconWidth = 16;
 
 QFont envMonoFont(qreal points, QFont::Weight weight = QFont::Normal)
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(KitPaint::font(points).pointSizeF());
-    font.setWeight(weight);
-    return font;
+    return KitPaint::monospacedFont(points, weight);
 }
 
 } // namespace

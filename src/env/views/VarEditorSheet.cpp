@@ -7,7 +7,6 @@
 #include "ui/Spacing.h"
 #include "ui/SystemColor.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,9 +35,7 @@ QLabel *envSheetLabel(const QString &text, qreal points, QWidget *parent, bool s
 CodeValueEditor::CodeValueEditor(QWidget *parent) : QPlainTextEdit(parent)
 {
     setObjectName(QStringLiteral("codeValueEditor"));
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(KitPaint::font(12.5).pointSizeF());
-    setFont(font);
+    setFont(KitPaint::monospacedFont(12.5));
     setUndoRedoEnabled(true);
     setTabChangesFocus(false);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -90,9 +87,7 @@ VarEditorSheet::VarEditorSheet(const QString &title, const std::optional<EnvVar>
     m_nameField = new QLineEdit(this);
     m_nameField->setObjectName(QStringLiteral("varName"));
     m_nameField->setPlaceholderText(QStringLiteral("ör. JAVA_HOME"));
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(KitPaint::font(13).pointSizeF());
-    m_nameField->setFont(mono);
+    m_nameField->setFont(KitPaint::monospacedFont(13));
     nameSection->addWidget(m_nameField);
     m_problem = envSheetLabel(QString(), 11, this, false);
     m_problem->setObjectName(QStringLiteral("varProblem"));

@@ -9,6 +9,7 @@
 #include "platform/FileSystem.h"
 #include "platform/TreeWalk.h"
 #include "platform/Workspace.h"
+#include "ui/KitPaint.h"
 #include "ui/Spacing.h"
 
 #include <QCloseEvent>
@@ -383,7 +384,7 @@ void PropertiesView::rebuild()
         title->setAlignment(Qt::AlignRight | Qt::AlignTop);
         QLabel *text = propertiesLabel(value, 12, false, false);
         if (label == QStringLiteral("İzinler"))
-            text->setFont(QFont(QStringLiteral("monospace"), 9));
+            text->setFont(KitPaint::monospacedFont(12));
         if (oneLine.contains(i))
             text->setWordWrap(false);
         title->setParent(m_body);

@@ -18,7 +18,6 @@
 #include "ui/Symbols.h"
 #include "ui/SystemColor.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -128,9 +127,7 @@ QWidget *PermissionsDetailPane::appDetail(const TCCAppGroup &g)
     auto *title = new KitLabel(name);
     title->singleLine();
     auto *id = new KitLabel(g.id);
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(KitPaint::font(11).pointSizeF()); // the kit's 11 points, not Qt's
-    id->setFont(mono);
+    id->setFont(KitPaint::monospacedFont(11));
     id->tone(KitLabel::Tone::secondary).cutInMiddle();
     id->setTextInteractionFlags(Qt::TextSelectableByMouse);
     id->setObjectName(QStringLiteral("detailID"));

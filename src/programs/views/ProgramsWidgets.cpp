@@ -12,7 +12,6 @@
 #include "ui/SystemColor.h"
 
 #include <QEvent>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -81,10 +80,7 @@ QWidget *divider(QWidget *parent)
 
 QFont monoFont(qreal points)
 {
-    QFont font = KitPaint::font(points);
-    font.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
-    font.setStyleHint(QFont::Monospace);
-    return font;
+    return KitPaint::monospacedFont(points);
 }
 
 void sizeColumns(QTreeView *view, const QList<int> &ideals)
