@@ -1,7 +1,7 @@
 #include "contextmenu/ContextMenuConfigStore.h"
 
-#include "contextmenu/FileManagerHiddenFiles.h"
 #include "contextmenu/ContextMenuPrefs.h"
+#include "contextmenu/FileManagerHiddenFiles.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
@@ -11,6 +11,7 @@
 
 #include <QPointer>
 #include <algorithm>
+#include <future>
 
 namespace {
 
@@ -137,6 +138,10 @@ bool ContextMenuConfigStore::isInstalled(const QString &id, const InstalledApps 
 
 void ContextMenuConfigStore::refreshDetection()
 {
+    // The file managers' own setting may take a child process (gsettings): asked meanwhile.
+    std::future<std::optional<bool>> hiddenShown =
+        std::async(std::launch::async,
+                   [formats = hiddenFilesFormats()] { return FileManagerHiddenFiles::read(formats); });
     const InstalledApps::ListingOnce listing(m_apps);
     QList<DetectedType> detected =
         NewFileDetection::detect(
@@ -172,7 +177,7 @@ void ContextMenuConfigStore::refreshDetection()
         }
     }
     // The file managers' own setting; none kept: the last one recorded stays.
-    if (const std::optional<bool> shown = FileManagerHiddenFiles::read(hiddenFilesFormats()))
+    if (const std::optional<bool> shown = hiddenShown.get())
         copy.hiddenShown = *shown;
     copy.newEntries = newEntries(copy);
     setConfig(copy);
@@ -319,10 +324,23 @@ void ContextMenuConfigStore::setRegisteredFormats(const QList<FileManagerFormat>
 QList<FileManagerStatus> ContextMenuConfigStore::queryFileManagers(const ContextMenuConfig &config,
                                                              const std::optional<QString> &extensionPath)
 {
+    return queryFileManagers(config, extensionPath, FileManagerActions::fileManagers());
+}
+
+QList<FileManagerStatus>
+ContextMenuConfigStore::queryFileManagers(const ContextMenuConfig &config,
+                                          const std::optional<QString> &extensionPath,
+                                          const QList<FileManagerInfo> &managers)
+{
+    QList<FileManagerFormat> formats;
+    for (const FileManagerInfo &info : managers)
+        formats.append(info.format);
+    const QList<ActionsState> states =
+        FileManagerActions::states(formats, config, extensionPath.value_or(QString()));
     QList<FileManagerStatus> out;
-    for (const FileManagerInfo &info : FileManagerActions::fileManagers()) {
-        FileManagerStatus status{info, ActionsState::notRegistered};
-        status.state = FileManagerActions::state(info.format, config, extensionPath.value_or(QString()));
+    for (qsizetype i = 0; i < managers.size(); ++i) {
+        const FileManagerInfo &info = managers.at(i);
+        FileManagerStatus status{info, states.at(i)};
         // A file manager that is gone matters only while our files for it are still there.
         if (info.present || status.state != ActionsState::notRegistered)
             out.append(status);
@@ -368,9 +386,12 @@ namespace {
 ContextMenuConfigStore::Registration registerFormats(const ContextMenuConfig &config, const QString &extensionPath)
 {
     ContextMenuConfigStore::Registration done;
-    done.formats = FileManagerActions::presentFormats();
+    const QList<FileManagerInfo> managers = FileManagerActions::fileManagers();
+    for (const FileManagerInfo &info : managers)
+        if (info.present)
+            done.formats.append(info.format);
     done.result = FileManagerActions::write(config, extensionPath, done.formats);
-    done.fileManagers = ContextMenuConfigStore::queryFileManagers(config, extensionPath);
+    done.fileManagers = ContextMenuConfigStore::queryFileManagers(config, extensionPath, managers);
     return done;
 }
 
@@ -442,9 +463,11 @@ void ContextMenuConfigStore::rewriteActions()
         // The formats registered, and any that holds our actions all the same (registered by
         // another copy, or before the preference was kept): stale actions are worse than none.
         QList<FileManagerFormat> formats;
-        for (FileManagerFormat format : FileManagerActions::allFormats)
-            if (registered.contains(format) ||
-                FileManagerActions::state(format, config, path) != ActionsState::notRegistered)
+        const QList<ActionsState> before =
+            FileManagerActions::states(FileManagerActions::allFormats, config, path);
+        for (qsizetype i = 0; i < before.size(); ++i)
+            if (const FileManagerFormat format = FileManagerActions::allFormats.at(i);
+                registered.contains(format) || before.at(i) != ActionsState::notRegistered)
                 formats.append(format);
         if (formats.isEmpty())
             return;

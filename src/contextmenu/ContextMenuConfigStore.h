@@ -106,6 +106,10 @@ public:
     // The state of every format, and the overall state of those shown. Blocking.
     static QList<FileManagerStatus> queryFileManagers(const ContextMenuConfig &config,
                                                       const std::optional<QString> &extensionPath);
+    // The same for file managers already looked for.
+    static QList<FileManagerStatus> queryFileManagers(const ContextMenuConfig &config,
+                                                      const std::optional<QString> &extensionPath,
+                                                      const QList<FileManagerInfo> &managers);
     static FinderExtensionState overallState(const QList<FileManagerStatus> &fileManagers);
     // Waits until the queued file work has finished (its results are still to be delivered on
     // the main thread). Tests and the command line only.

@@ -81,6 +81,7 @@ QList<FmOpenWithApp> fmOpenWithApps()
 {
     const XdgDirs dirs = XdgDirs::current();
     QHash<QString, QString> defaults; // type → its default application's entry
+    MimeApps::Resolver resolver(dirs);
     QList<FmOpenWithApp> apps;
     for (const DesktopEntry &entry : DesktopEntry::all(dirs)) {
         if (entry.mimeTypes.isEmpty() || !entry.isUsable())
@@ -93,7 +94,7 @@ QList<FmOpenWithApp> fmOpenWithApps()
                 continue;
             auto known = defaults.find(type);
             if (known == defaults.end()) {
-                const auto chosen = MimeApps::defaultApplication(type, dirs);
+                const auto chosen = resolver.defaultApplication(type);
                 known = defaults.insert(type, chosen ? chosen->path : QString());
             }
             (known.value() == entry.path ? app.defaultTypes : app.otherTypes).append(type);
@@ -385,6 +386,16 @@ QStringList remove(const QList<FileManagerFormat> &formats, QStringList *errors)
 ActionsState state(FileManagerFormat format, const ContextMenuConfig &config, const QString &extensionPath)
 {
     return ActionFormat::of(format).state(fmActions(config), extensionPath);
+}
+
+QList<ActionsState> states(const QList<FileManagerFormat> &formats, const ContextMenuConfig &config,
+                           const QString &extensionPath)
+{
+    const QList<FmAction> actions = fmActions(config);
+    QList<ActionsState> out;
+    for (FileManagerFormat format : formats)
+        out.append(ActionFormat::of(format).state(actions, extensionPath));
+    return out;
 }
 
 } // namespace FileManagerActions

@@ -83,6 +83,9 @@ WriteResult write(const ContextMenuConfig &config, const QString &extensionPath,
 // be removed).
 QStringList remove(const QList<FileManagerFormat> &formats, QStringList *errors = nullptr);
 ActionsState state(FileManagerFormat format, const ContextMenuConfig &config, const QString &extensionPath);
+// The state of each of `formats`, in their order, the menu worked out once for all of them.
+QList<ActionsState> states(const QList<FileManagerFormat> &formats, const ContextMenuConfig &config,
+                           const QString &extensionPath);
 
 } // namespace FileManagerActions
 

@@ -48,14 +48,14 @@ namespace DoctorProbe {
 
 const QString &script()
 {
-    // Every value goes through the SDK probe's escaping helper, so a line feed in $PATH cannot
+    // Every value goes through the SDK probe's record helper, so a line feed in $PATH cannot
     // start a record of its own (a forged "@@dr tool git …").
-    static const QString text = SdkProbe::escapeFunction() + QStringLiteral(R"sh(
-printf '\n@@dr shell %s\n' "$(\__tessaran_esc "$SHELL")"
-printf '\n@@dr path %s\n' "$(\__tessaran_esc "$PATH")"
-printf '\n@@dr ulimit %s\n' "$(\__tessaran_esc "$(ulimit -n)")"
-printf '\n@@dr omz %s\n' "$(\__tessaran_esc "$ZSH")"
-for t in git brew docker podman colima orbctl gpg ssh-add; do printf '\n@@dr tool %s %s\n' "$t" "$(\__tessaran_esc "$(command -v $t 2>/dev/null)")"; done)sh");
+    static const QString text = SdkProbe::recordFunction() + QStringLiteral(R"sh(
+\__tessaran_rec '@@dr shell' "$SHELL"
+\__tessaran_rec '@@dr path' "$PATH"
+\__tessaran_rec '@@dr ulimit' "$(ulimit -n)"
+\__tessaran_rec '@@dr omz' "$ZSH"
+for t in git brew docker podman colima orbctl gpg ssh-add; do \__tessaran_rec "@@dr tool $t" "$(command -v $t 2>/dev/null)"; done)sh");
     return text;
 }
 

@@ -200,33 +200,53 @@ void drHomebrew(DrRunState &s)
     });
 }
 
-void drGitAndGpg(DrRunState &s)
+// What the git row asks git.
+struct DrGitAnswers
 {
-    s.shellGroup.wait();
-    s.xcodeGroup.wait();
-    const QString systemGit = ToolPaths::path(QStringLiteral("git"));
-    const QString git = s.probe.tools.value(QStringLiteral("git"), systemGit);
     std::optional<QString> version, name, email, helper, format;
     bool signing = false;
+};
+
+DrGitAnswers drAskGit(const DrRunState &s, const QString &git)
+{
+    const auto runGit = [&](const QStringList &arguments) {
+        return CommandRunner::run(git, arguments, std::nullopt, std::nullopt, s.timing.git);
+    };
+    const QString config = QStringLiteral("config");
+    const QString get = QStringLiteral("--get");
+    DrGitAnswers a;
+    a.version = DoctorParse::gitVersion(runGit({QStringLiteral("--version")}).firstLine());
+    a.name =
+        drFirstLineWhenOk(runGit({config, QStringLiteral("--global"), get, QStringLiteral("user.name")}));
+    a.email =
+        drFirstLineWhenOk(runGit({config, QStringLiteral("--global"), get, QStringLiteral("user.email")}));
+    a.helper = drFirstLineWhenOk(runGit({config, get, QStringLiteral("credential.helper")}));
+    a.signing =
+        drFirstLineWhenOk(runGit({config, get, QStringLiteral("commit.gpgsign")})) == QStringLiteral("true");
+    a.format = drFirstLineWhenOk(runGit({config, get, QStringLiteral("gpg.format")}));
+    return a;
+}
+
+void drGitAndGpg(DrRunState &s)
+{
+    const QString systemGit = ToolPaths::path(QStringLiteral("git"));
+    // Away from the developer-tools switch the system's git is asked in any case: it is asked
+    // while the login shell starts, and asked again only if the shell finds another git.
+    std::optional<DrGitAnswers> early;
+    if (!s.mac)
+        early = drAskGit(s, systemGit);
+    s.shellGroup.wait();
+    s.xcodeGroup.wait();
+    const QString git = s.probe.tools.value(QStringLiteral("git"), systemGit);
+    DrGitAnswers answers;
     // Without the developer tools the system's git is only a stub that offers to install them;
     // that holds only where the developer-tools switch exists. Elsewhere a git that answers
     // "--version" is installed.
-    if (git != systemGit || s.toolsPresent || !s.mac) {
-        const auto runGit = [&](const QStringList &arguments) {
-            return CommandRunner::run(git, arguments, std::nullopt, std::nullopt, s.timing.git);
-        };
-        const QString config = QStringLiteral("config");
-        const QString get = QStringLiteral("--get");
-        version = DoctorParse::gitVersion(runGit({QStringLiteral("--version")}).firstLine());
-        name =
-            drFirstLineWhenOk(runGit({config, QStringLiteral("--global"), get, QStringLiteral("user.name")}));
-        email = drFirstLineWhenOk(
-            runGit({config, QStringLiteral("--global"), get, QStringLiteral("user.email")}));
-        helper = drFirstLineWhenOk(runGit({config, get, QStringLiteral("credential.helper")}));
-        signing = drFirstLineWhenOk(runGit({config, get, QStringLiteral("commit.gpgsign")})) ==
-                  QStringLiteral("true");
-        format = drFirstLineWhenOk(runGit({config, get, QStringLiteral("gpg.format")}));
-    }
+    if (git != systemGit || s.toolsPresent || !s.mac)
+        answers = early && git == systemGit ? *early : drAskGit(s, git);
+    const std::optional<QString> version = answers.version, name = answers.name, email = answers.email,
+                                 helper = answers.helper, format = answers.format;
+    const bool signing = answers.signing;
     s.apply(QStringLiteral("git"),
             [=](DoctorCheck &c) { DoctorEvaluate::git(c, version, name, email, helper); });
 
@@ -266,6 +286,12 @@ bool drPodmanAnswers(const DrRunState &s, const QString &path)
 
 void drContainerCheck(DrRunState &s)
 {
+    // Where no desktop application can stand in for it, the Docker on our own PATH is asked for
+    // its version while the login shell starts: mostly it is the one the shell finds.
+    const QString earlyDocker = s.mac ? QString() : findExecutable(QStringLiteral("docker"));
+    std::optional<QString> earlyDockerName;
+    if (!earlyDocker.isEmpty())
+        earlyDockerName = drContainerTool(s, earlyDocker, QStringLiteral("Docker"));
     s.shellGroup.wait();
     QStringList installed;
     // The desktop applications exist only where the developer-tools switch does.
@@ -276,7 +302,8 @@ void drContainerCheck(DrRunState &s)
     // The command-line engines, from the login shell's PATH; Docker Desktop's own CLI is not a second one.
     const QString docker = s.probe.tools.value(QStringLiteral("docker"));
     if (!docker.isEmpty() && !installed.contains(QStringLiteral("Docker Desktop")))
-        installed << drContainerTool(s, docker, QStringLiteral("Docker"));
+        installed << (docker == earlyDocker ? *earlyDockerName
+                                            : drContainerTool(s, docker, QStringLiteral("Docker")));
     if (const QString podman = s.probe.tools.value(QStringLiteral("podman")); !podman.isEmpty())
         installed << drContainerTool(s, podman, QStringLiteral("Podman"));
     if (s.probe.tools.contains(QStringLiteral("colima")) ||

@@ -2,9 +2,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QStringList>
-
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -38,52 +40,66 @@ std::optional<Error> syncFoldersOf(const QStringList &paths)
     return first;
 }
 
+std::atomic<WriteBatch::VolumeSync> g_volumeSync{&::syncfs};
+
 } // namespace
+
+WriteBatch::VolumeSync WriteBatch::setVolumeSync(VolumeSync sync)
+{
+    return g_volumeSync.exchange(sync);
+}
 
 WriteBatch::~WriteBatch()
 {
-    for (const Pending &pending : m_pending) {
-        if (pending.fd >= 0)
-            ::close(pending.fd);
+    for (const Pending &pending : m_pending)
         ::unlink(pending.temporary.constData());
-    }
+    for (const Volume &volume : m_volumes)
+        ::close(volume.fd);
 }
 
 std::optional<Error> WriteBatch::add(const QString &path, const QByteArray &bytes, int mode)
 {
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    struct stat st = {};
+    if (::stat(folder.constData(), &st) != 0)
+        return errnoError(errno);
+    const quint64 device = quint64(st.st_dev);
+    if (std::none_of(m_volumes.begin(), m_volumes.end(),
+                     [device](const Volume &v) { return v.device == device; })) {
+        const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return errnoError(errno);
+        m_volumes.push_back({device, fd});
+    }
     int fd = -1;
     auto written = writeTemporary(path, bytes, mode, &fd);
     if (const Error *error = std::get_if<Error>(&written))
         return *error;
-    if (m_pending.size() >= maxOpen) {
-        // Descriptors are finite: past this many, each file is flushed as it comes.
-        const bool flushed = ::fdatasync(fd) == 0;
+    // The write-out starts now, while the next files are made; the volume's flush waits for it.
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    if (::close(fd) != 0) {
         const int code = errno;
-        ::close(fd);
-        if (!flushed) {
-            ::unlink(std::get<QByteArray>(written).constData());
-            return errnoError(code);
-        }
-        fd = -1;
-    } else {
-        // The write-out starts now, while the next files are made.
-        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        ::unlink(std::get<QByteArray>(written).constData());
+        return errnoError(code);
     }
-    m_pending.push_back({path, std::get<QByteArray>(std::move(written)), fd});
+    m_pending.push_back({path, std::get<QByteArray>(std::move(written)), device});
     return std::nullopt;
 }
 
 QList<std::pair<QString, Error>> WriteBatch::commit()
 {
+    // Each file's contents are on disk before its name points at them: one flush per volume.
+    QHash<quint64, Error> unflushed;
+    for (const Volume &volume : std::exchange(m_volumes, {})) {
+        if (g_volumeSync.load()(volume.fd) != 0)
+            unflushed.insert(volume.device, errnoError(errno));
+        ::close(volume.fd);
+    }
     QList<std::pair<QString, Error>> failed;
     QStringList renamed;
-    // Each file's contents are on disk before its name points at them.
     for (const Pending &pending : std::exchange(m_pending, {})) {
-        const bool synced = pending.fd < 0 || ::fdatasync(pending.fd) == 0;
-        const int code = errno;
-        const bool closed = pending.fd < 0 || ::close(pending.fd) == 0;
-        if (!synced || !closed) {
-            failed.append({pending.path, errnoError(synced ? errno : code)});
+        if (const auto error = unflushed.constFind(pending.device); error != unflushed.constEnd()) {
+            failed.append({pending.path, *error});
             ::unlink(pending.temporary.constData());
             continue;
         }

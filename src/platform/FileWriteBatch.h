@@ -15,9 +15,9 @@ namespace FileSystem {
 
 // Several files written as atomicWrite writes one, durable at the cost of about one flush for all
 // of them: add() writes each to a temporary beside its path and lets the kernel start writing it
-// out; commit() waits for each temporary's data (by then mostly written, and one journal commit
-// takes them all), renames each over its path and flushes each folder once. Until commit()
-// nothing is in place; what is not committed is dropped with the batch.
+// out; commit() flushes each volume that holds one once (syncfs: every temporary's contents are
+// on disk before any name points at them), then renames each over its path and flushes each
+// folder once. Until commit() nothing is in place; what is not committed is dropped with the batch.
 class WriteBatch
 {
 public:
@@ -30,15 +30,27 @@ public:
     // The paths that were not put in place, each with why; every other one is.
     QList<std::pair<QString, Error>> commit();
 
+    // The flush of one volume (syncfs on a descriptor of it); tests put a failing one in its place.
+    using VolumeSync = int (*)(int fd);
+    // Sets the flush; gives the one before.
+    static VolumeSync setVolumeSync(VolumeSync sync);
+
 private:
     struct Pending
     {
         QString path;
         QByteArray temporary;
+        quint64 device = 0;
+    };
+    // A folder of each volume written to, opened before the first write there: a flush reports
+    // the write-out errors since its descriptor was opened.
+    struct Volume
+    {
+        quint64 device = 0;
         int fd = -1;
     };
     std::vector<Pending> m_pending;
-    static constexpr size_t maxOpen = 256;
+    std::vector<Volume> m_volumes;
 };
 
 // A temporary beside `path` (created exclusively, no links followed) holding `bytes`: its name,

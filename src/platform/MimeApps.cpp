@@ -2,21 +2,21 @@
 
 #include "platform/SettingsFile.h"
 
-#include <QDateTime>
 #include <QDirIterator>
-#include <QFileInfo>
-#include <QMutex>
+#include <QFile>
 #include <QHash>
 #include <QMimeDatabase>
+#include <QMutex>
 #include <QSet>
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace {
 
 constexpr qint64 kMaListLimit = 1024 * 1024;
 constexpr qint64 kMaCacheLimit = 8 * 1024 * 1024;
 
-using MaGroups = QHash<QString, QHash<QString, QStringList>>; // group -> type -> desktop IDs
+using MaGroups = MimeApps::Resolver::Groups;
 
 MaGroups maRead(const QString &path, qint64 limit)
 {
@@ -62,10 +62,20 @@ QList<MaLevel> maLevels(const XdgDirs &dirs)
 
 // What one data folder's entries declare, type by type, read once per change of the folder or
 // its cache (a right click must not read every desktop file again).
+// A modification time in nanoseconds; -1 when there is no such file. Read with stat: a QDateTime
+// in local time reads the zone file again at every question.
+qint64 maTime(const QString &path)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
 struct MaFolderScan
 {
-    QDateTime folderTime;
-    QDateTime cacheTime;
+    qint64 folderTime = -1;
+    qint64 cacheTime = -1;
     QHash<QString, QStringList> cache;    // mimeinfo.cache
     QHash<QString, QStringList> declared; // type -> IDs of entries with MimeType, by ID
 };
@@ -75,10 +85,10 @@ MaFolderScan maScan(const QString &folder)
     static QMutex mutex;
     static QHash<QString, MaFolderScan> scans;
     QMutexLocker lock(&mutex);
-    const QDateTime folderTime = QFileInfo(folder).lastModified();
-    const QDateTime cacheTime = QFileInfo(folder + QStringLiteral("/mimeinfo.cache")).lastModified();
+    const qint64 folderTime = maTime(folder);
+    const qint64 cacheTime = maTime(folder + QStringLiteral("/mimeinfo.cache"));
     MaFolderScan &scan = scans[folder];
-    if (scan.folderTime == folderTime && scan.cacheTime == cacheTime && folderTime.isValid())
+    if (scan.folderTime == folderTime && scan.cacheTime == cacheTime && folderTime >= 0)
         return scan;
     scan = MaFolderScan{folderTime, cacheTime, {}, {}};
     scan.cache = maRead(folder + QStringLiteral("/mimeinfo.cache"), kMaCacheLimit).value(QStringLiteral("MIME Cache"));
@@ -107,40 +117,6 @@ QStringList maDeclared(const QString &folder, const QString &type)
     return ids;
 }
 
-QStringList maAssociatedIds(const QString &type, const XdgDirs &dirs)
-{
-    QStringList result;
-    QSet<QString> removed;
-    for (const MaLevel &level : maLevels(dirs)) {
-        const MaGroups list = maRead(level.folder + QStringLiteral("/mimeapps.list"), kMaListLimit);
-        const QStringList gone = list.value(QStringLiteral("Removed Associations")).value(type);
-        for (const QString &id : list.value(QStringLiteral("Added Associations")).value(type))
-            if (!removed.contains(id) && !gone.contains(id) && !result.contains(id))
-                result.append(id);
-        for (const QString &id : gone)
-            removed.insert(id);
-        if (!level.applications)
-            continue;
-        for (const QString &id : maDeclared(level.folder, type))
-            if (!removed.contains(id) && !result.contains(id))
-                result.append(id);
-    }
-    return result;
-}
-
-QList<DesktopEntry> maUsable(const QStringList &ids, const XdgDirs &dirs, QSet<QString> &seen)
-{
-    QList<DesktopEntry> entries;
-    for (const QString &id : ids) {
-        if (seen.contains(id))
-            continue;
-        seen.insert(id);
-        if (std::optional<DesktopEntry> e = DesktopEntry::find(id, dirs); e && e->isUsable())
-            entries.append(std::move(*e));
-    }
-    return entries;
-}
-
 QStringList maTypeAndAncestors(const QString &type)
 {
     QStringList types{type};
@@ -161,36 +137,100 @@ namespace MimeApps {
 
 QList<DesktopEntry> applications(const QString &mimeType, const XdgDirs &dirs)
 {
-    QList<DesktopEntry> entries;
-    QSet<QString> seen;
-    for (const QString &type : maTypeAndAncestors(mimeType))
-        entries += maUsable(maAssociatedIds(type, dirs), dirs, seen);
-    return entries;
+    return Resolver(dirs).applications(mimeType);
 }
 
 std::optional<DesktopEntry> defaultApplication(const QString &mimeType, const XdgDirs &dirs)
 {
+    return Resolver(dirs).defaultApplication(mimeType);
+}
+
+const Resolver::Groups &Resolver::list(const QString &path)
+{
+    auto it = m_lists.find(path);
+    if (it == m_lists.end())
+        it = m_lists.insert(path, maRead(path, kMaListLimit));
+    return it.value();
+}
+
+const std::optional<DesktopEntry> &Resolver::usable(const QString &id)
+{
+    auto it = m_usable.find(id);
+    if (it == m_usable.end()) {
+        std::optional<DesktopEntry> e = DesktopEntry::find(id, m_dirs);
+        if (e && !e->isUsable())
+            e.reset();
+        it = m_usable.insert(id, std::move(e));
+    }
+    return it.value();
+}
+
+QStringList Resolver::associatedIds(const QString &type)
+{
+    QStringList result;
+    QSet<QString> removed;
+    for (const MaLevel &level : maLevels(m_dirs)) {
+        const MaGroups &groups = list(level.folder + QStringLiteral("/mimeapps.list"));
+        const QStringList gone = groups.value(QStringLiteral("Removed Associations")).value(type);
+        for (const QString &id : groups.value(QStringLiteral("Added Associations")).value(type))
+            if (!removed.contains(id) && !gone.contains(id) && !result.contains(id))
+                result.append(id);
+        for (const QString &id : gone)
+            removed.insert(id);
+        if (!level.applications)
+            continue;
+        for (const QString &id : maDeclared(level.folder, type))
+            if (!removed.contains(id) && !result.contains(id))
+                result.append(id);
+    }
+    return result;
+}
+
+QList<DesktopEntry> Resolver::usableOf(const QStringList &ids, QSet<QString> &seen)
+{
+    QList<DesktopEntry> entries;
+    for (const QString &id : ids) {
+        if (seen.contains(id))
+            continue;
+        seen.insert(id);
+        if (const std::optional<DesktopEntry> &e = usable(id))
+            entries.append(*e);
+    }
+    return entries;
+}
+
+QList<DesktopEntry> Resolver::applications(const QString &mimeType)
+{
+    QList<DesktopEntry> entries;
+    QSet<QString> seen;
+    for (const QString &type : maTypeAndAncestors(mimeType))
+        entries += usableOf(associatedIds(type), seen);
+    return entries;
+}
+
+std::optional<DesktopEntry> Resolver::defaultApplication(const QString &mimeType)
+{
     for (const QString &type : maTypeAndAncestors(mimeType)) {
         QSet<QString> removed;
-        for (const MaLevel &level : maLevels(dirs)) {
+        for (const MaLevel &level : maLevels(m_dirs)) {
             QStringList names;
-            for (const QString &desktop : dirs.desktops)
+            for (const QString &desktop : m_dirs.desktops)
                 names.append(desktop + QStringLiteral("-mimeapps.list"));
             names.append(QStringLiteral("mimeapps.list"));
             for (const QString &name : std::as_const(names)) {
-                const MaGroups list = maRead(level.folder + QLatin1Char('/') + name, kMaListLimit);
-                for (const QString &id : list.value(QStringLiteral("Default Applications")).value(type)) {
+                const MaGroups &groups = list(level.folder + QLatin1Char('/') + name);
+                for (const QString &id : groups.value(QStringLiteral("Default Applications")).value(type)) {
                     if (removed.contains(id))
                         continue;
-                    if (std::optional<DesktopEntry> e = DesktopEntry::find(id, dirs); e && e->isUsable())
+                    if (const std::optional<DesktopEntry> &e = usable(id))
                         return e;
                 }
-                for (const QString &id : list.value(QStringLiteral("Removed Associations")).value(type))
+                for (const QString &id : groups.value(QStringLiteral("Removed Associations")).value(type))
                     removed.insert(id);
             }
         }
         QSet<QString> seen;
-        const QList<DesktopEntry> associated = maUsable(maAssociatedIds(type, dirs), dirs, seen);
+        const QList<DesktopEntry> associated = usableOf(associatedIds(type), seen);
         if (!associated.isEmpty())
             return associated.first();
     }

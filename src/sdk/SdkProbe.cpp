@@ -16,12 +16,13 @@ QString probeParent(const QString &path)
 
 namespace SdkProbe {
 
-const QString &escapeFunction()
+const QString &recordFunction()
 {
-    // Called quoted ("\__tessaran_esc"), so no alias takes it over; defined with "function", whose
-    // name no alias expands either.
+    // Called quoted ("\__tessaran_rec"), so no alias takes it over; defined with "function", whose
+    // name no alias expands either. It prints the record itself: a value captured only to be
+    // escaped would cost the shell a fork, and a fork of an interactive shell is slow.
     static const QString text = QStringLiteral(
-        R"sh(function __tessaran_esc { local r=$1; r=${r//\\/\\\\}; r=${r//$'\n'/\\n}; printf '%s' "$r"; })sh");
+        R"sh(function __tessaran_rec { local r=$2; r=${r//\\/\\\\}; r=${r//$'\n'/\\n}; printf '\n%s %s\n' "$1" "$r"; })sh");
     return text;
 }
 
@@ -31,19 +32,18 @@ const QString &script()
     // only stubs where the developer-tools switch (xcode-select, java_home) exists; elsewhere they
     // are asked for their versions like any other. The commands are named quoted
     // ("\node"), which no alias expands (a user's alias stays out; functions still run). Every
-    // value goes through the escaping helper, so a line feed in a PATH or in a tool's answer
+    // value goes through the record helper, so a line feed in a PATH or in a tool's answer
     // cannot start a record of its own.
-    static const QString text = escapeFunction() + QStringLiteral(R"sh(
-for t in java node python3 go ruby dotnet; do printf '\n@@cmd %s %s\n' "$t" "$(\__tessaran_esc "$(command -v $t 2>/dev/null)")"; done
-printf '\n@@env JAVA_HOME %s\n' "$(\__tessaran_esc "$JAVA_HOME")"
-printf '\n@@env java_home %s\n' "$(\__tessaran_esc "$(/usr/libexec/java_home 2>/dev/null)")"
-f='\n@@ver %s %s\n'
-if [ -n "$JAVA_HOME" ] || /usr/libexec/java_home >/dev/null 2>&1 || { [ ! -e /usr/libexec/java_home ] && command -v java >/dev/null 2>&1; }; then printf "$f" java "$(\__tessaran_esc "$(\java -version 2>&1 | head -1)")"; fi
-command -v node >/dev/null 2>&1 && printf "$f" node "$(\__tessaran_esc "$(\node --version 2>&1 | head -1)")"
-p=$(command -v python3 2>/dev/null); if [ -n "$p" ] && { [ "$p" != /usr/bin/python3 ] || [ ! -e /usr/bin/xcode-select ] || xcode-select -p >/dev/null 2>&1; }; then printf "$f" python3 "$(\__tessaran_esc "$(\python3 --version 2>&1 | head -1)")"; fi
-command -v go >/dev/null 2>&1 && printf "$f" go "$(\__tessaran_esc "$(\go version 2>&1 | head -1)")"
-command -v ruby >/dev/null 2>&1 && printf "$f" ruby "$(\__tessaran_esc "$(\ruby --version 2>&1 | head -1)")"
-command -v dotnet >/dev/null 2>&1 && printf "$f" dotnet "$(\__tessaran_esc "$(\dotnet --version 2>&1 | head -1)")"
+    static const QString text = recordFunction() + QStringLiteral(R"sh(
+for t in java node python3 go ruby dotnet; do \__tessaran_rec "@@cmd $t" "$(command -v $t 2>/dev/null)"; done
+\__tessaran_rec '@@env JAVA_HOME' "$JAVA_HOME"
+if [ -e /usr/libexec/java_home ]; then \__tessaran_rec '@@env java_home' "$(/usr/libexec/java_home 2>/dev/null)"; else \__tessaran_rec '@@env java_home' ''; fi
+if [ -n "$JAVA_HOME" ] || { [ -e /usr/libexec/java_home ] && /usr/libexec/java_home >/dev/null 2>&1; } || { [ ! -e /usr/libexec/java_home ] && command -v java >/dev/null 2>&1; }; then \__tessaran_rec '@@ver java' "$(\java -version 2>&1 | head -1)"; fi
+command -v node >/dev/null 2>&1 && \__tessaran_rec '@@ver node' "$(\node --version 2>&1 | head -1)"
+p=$(command -v python3 2>/dev/null); if [ -n "$p" ] && { [ "$p" != /usr/bin/python3 ] || [ ! -e /usr/bin/xcode-select ] || xcode-select -p >/dev/null 2>&1; }; then \__tessaran_rec '@@ver python3' "$(\python3 --version 2>&1 | head -1)"; fi
+command -v go >/dev/null 2>&1 && \__tessaran_rec '@@ver go' "$(\go version 2>&1 | head -1)"
+command -v ruby >/dev/null 2>&1 && \__tessaran_rec '@@ver ruby' "$(\ruby --version 2>&1 | head -1)"
+command -v dotnet >/dev/null 2>&1 && \__tessaran_rec '@@ver dotnet' "$(\dotnet --version 2>&1 | head -1)"
 true)sh");
     return text;
 }

@@ -22,9 +22,10 @@ struct Result
     friend bool operator==(const Result &, const Result &) = default;
 };
 
-const QString &script(); // twelve lines: the escaping helper, then the probe
-// The shell helper every probe value is printed through: a backslash doubled, a line feed as "\n".
-const QString &escapeFunction();
+const QString &script(); // eleven lines: the record helper, then the probe
+// The shell helper every probe record is printed by ("\n<key> <value>\n"), its value escaped: a
+// backslash doubled, a line feed as "\n".
+const QString &recordFunction();
 // The probe's records: lines ending at a line feed only (a CR before it dropped), so no other
 // break in a value starts a record.
 QStringList records(const QString &output);

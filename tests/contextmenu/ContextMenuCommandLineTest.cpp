@@ -9,10 +9,11 @@
 #include "shared/UserTemplates.h"
 
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QSet>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 
 namespace {
@@ -137,9 +138,9 @@ TEST_F(ContextMenuCommandLineRun, UnregisterThatLeavesAnActionEndsWithTheReason)
 }
 
 // Registering asks the kernel for little beyond the writes, traced by strace: every action file
-// is written before the first of them is synced (one journal commit takes them all, not one each),
-// each is synced before its name points at it, and a folder that is there already is not made
-// again (no mkdir refused with EEXIST).
+// is written before the first sync (one flush of the volume takes them all, not one each), each
+// is synced (its volume flushed, or the file itself) before its name points at it, and a folder
+// that is there already is not made again (no mkdir refused with EEXIST).
 TEST_F(ContextMenuCommandLineRun, RegisterSyncsAfterAllWritesAndMakesNoFolderTwice)
 {
     const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
@@ -172,22 +173,31 @@ TEST_F(ContextMenuCommandLineRun, RegisterSyncsAfterAllWritesAndMakesNoFolderTwi
         QFile table(trace);
         EXPECT_TRUE(table.open(QIODevice::ReadOnly));
         QSet<QString> synced;
+        QHash<QString, qsizetype> madeAt;
+        qsizetype lastVolumeSync = -1; // one volume here: a flush of it takes every file made before
         const QList<QByteArray> lines = table.readAll().split('\n');
         for (qsizetype i = 0; i < lines.size(); ++i) {
             const QString line = QString::fromUtf8(lines[i]);
             const QString path = temporary.match(line).captured(1);
             if (line.contains(QStringLiteral("mkdir")) && line.contains(QStringLiteral("EEXIST")))
                 ++calls.refusedMkdirs;
+            if (line.contains(QStringLiteral("syncfs(")) || line.contains(QStringLiteral("syncfs resumed"))) {
+                lastVolumeSync = i;
+                if (calls.firstSync < 0)
+                    calls.firstSync = i;
+            }
             if (path.isEmpty() || !actionFile(path))
                 continue;
             if (line.contains(QStringLiteral("openat(")) && line.contains(QStringLiteral("O_CREAT"))) {
                 ++calls.made;
                 calls.lastMade = i;
+                madeAt.insert(path, i);
             } else if (line.contains(QStringLiteral("fsync(")) || line.contains(QStringLiteral("fdatasync("))) {
                 synced.insert(path);
                 if (calls.firstSync < 0)
                     calls.firstSync = i;
-            } else if (line.contains(QStringLiteral("rename(")) && !synced.contains(path)) {
+            } else if (line.contains(QStringLiteral("rename(")) && !synced.contains(path) &&
+                       lastVolumeSync < madeAt.value(path, i)) {
                 calls.renamedUnsynced = true;
             }
         }

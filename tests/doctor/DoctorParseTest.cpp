@@ -7,14 +7,14 @@
 
 namespace {
 
-TEST(DoctorParseTest, ScriptIsTheEscapingHelperAndFiveRecordLines)
+TEST(DoctorParseTest, ScriptIsTheRecordHelperAndFiveRecordLines)
 {
     const QString &script = DoctorProbe::script();
-    EXPECT_EQ(script.toUtf8().size(), 476);
+    EXPECT_EQ(script.toUtf8().size(), 388);
     EXPECT_TRUE(script.contains(" docker podman colima "));
     EXPECT_EQ(script.count('\n'), 5);
-    EXPECT_TRUE(script.startsWith(QString(SdkProbe::escapeFunction() +
-                                          "\nprintf '\\n@@dr shell %s\\n' \"$(\\__tessaran_esc \"$SHELL\")\"\n")));
+    EXPECT_TRUE(script.startsWith(
+        QString(SdkProbe::recordFunction() + "\n\\__tessaran_rec '@@dr shell' \"$SHELL\"\n")));
     EXPECT_TRUE(script.endsWith("; done"));
 }
 

@@ -186,8 +186,8 @@ TEST(SdkDefault, GlobalJsonKeepsTheRestOfTheDocument)
 TEST(SdkProbe, ParseAndMatch)
 {
     EXPECT_EQ(SdkProbe::script().toUtf8().size(), 1316);
-    EXPECT_EQ(SdkProbe::script().count('\n'), 11);
-    EXPECT_TRUE(SdkProbe::script().startsWith(QString(SdkProbe::escapeFunction() + QLatin1Char('\n'))));
+    EXPECT_EQ(SdkProbe::script().count('\n'), 10);
+    EXPECT_TRUE(SdkProbe::script().startsWith(QString(SdkProbe::recordFunction() + QLatin1Char('\n'))));
     const auto r =
         SdkProbe::parse("noise\n@@cmd python3 /opt/homebrew/bin/python3\n@@cmd python /usr/bin/python\n"
                         "@@cmd go \n@@ver go \n @@cmd node /x\r\n@@env JAVA_HOME  /a b  \n@@env java_home \n"
