@@ -9,15 +9,16 @@
 #include "platform/sim/SimEventTaps.h"
 #include "platform/x11/X11PointerDevices.h"
 
-#include <QMap>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace {
 
-const QString kProfile = QStringLiteral("Device Accel Profile");
-const QString kDeceleration = QStringLiteral("Device Accel Constant Deceleration");
+const char *const kProfile = "Device Accel Profile";
+const char *const kDeceleration = "Device Accel Constant Deceleration";
 
 class PointerSpeedX11Test : public TempHomeTest
 {
@@ -41,8 +42,8 @@ protected:
         setProp(kProfile, QStringLiteral("2"));
         setProp(kDeceleration, QStringLiteral("1.7"));
         before = props();
-        ASSERT_EQ(before.value(kProfile), QStringLiteral("2"));
-        ASSERT_EQ(before.value(kDeceleration), QStringLiteral("1.700000"));
+        ASSERT_EQ(before[kProfile], "2");
+        ASSERT_EQ(before[kDeceleration], "1.700000");
     }
     void TearDown() override
     {
@@ -60,16 +61,16 @@ protected:
         XSession::run(QStringLiteral("xinput"),
                       {QStringLiteral("set-prop"), QString::number(mouseID), name, value});
     }
-    QMap<QString, QString> props() const
+    std::map<std::string, std::string> props() const
     {
         const QByteArray out =
             XSession::run(QStringLiteral("xinput"), {QStringLiteral("list-props"), QString::number(mouseID)});
-        QMap<QString, QString> map;
+        std::map<std::string, std::string> map;
         static const QRegularExpression line(QStringLiteral("^\\s+(.+) \\(\\d+\\):\\s+(.*)$"));
         for (const QString &text : QString::fromUtf8(out).split(u'\n')) {
             const QRegularExpressionMatch match = line.match(text);
             if (match.hasMatch())
-                map.insert(match.captured(1), match.captured(2).trimmed());
+                map[match.captured(1).toStdString()] = match.captured(2).trimmed().toStdString();
         }
         return map;
     }
@@ -85,7 +86,7 @@ protected:
     SimEventTaps taps;
     std::unique_ptr<MouseService> service;
     int mouseID = 0;
-    QMap<QString, QString> before;
+    std::map<std::string, std::string> before;
 };
 
 } // namespace
@@ -96,14 +97,14 @@ TEST_F(PointerSpeedX11Test, ApplyingChangesThePointerAndRestoringPutsItBack)
 {
     PointerController pointer([this] { return QList<PointingDeviceInfo>{xvfbMouse()}; }, *devices);
     pointer.apply(xvfbMouse(), 1.0, true);
-    QMap<QString, QString> now = props();
-    EXPECT_EQ(now.value(kProfile), QStringLiteral("-1")) << "linear: no acceleration";
-    EXPECT_EQ(now.value(kDeceleration), QStringLiteral("0.516667")) << "speed 1: resolution 40 of 77.42";
+    std::map<std::string, std::string> now = props();
+    EXPECT_EQ(now[kProfile], "-1") << "linear: no acceleration";
+    EXPECT_EQ(now[kDeceleration], "0.516667") << "speed 1: resolution 40 of 77.42";
 
     pointer.apply(xvfbMouse(), 0.25, false);
     now = props();
-    EXPECT_EQ(now.value(kDeceleration), QStringLiteral("1.878788")) << "speed 0.25: resolution 145.45";
-    EXPECT_EQ(now.value(kProfile), QStringLiteral("2")) << "accelerated again as the device was";
+    EXPECT_EQ(now[kDeceleration], "1.878788") << "speed 0.25: resolution 145.45";
+    EXPECT_EQ(now[kProfile], "2") << "accelerated again as the device was";
 
     pointer.restoreAll();
     EXPECT_EQ(props(), before);
@@ -132,16 +133,16 @@ TEST_F(PointerSpeedX11Test, TheServiceListsTheSessionsPointerAndRestoresItWhenSw
         s.pointerSpeed = 1.0;
         s.disableAcceleration = true;
     });
-    QMap<QString, QString> now = props();
-    EXPECT_EQ(now.value(kProfile), QStringLiteral("-1"));
-    EXPECT_EQ(now.value(kDeceleration), QStringLiteral("0.516667"));
+    std::map<std::string, std::string> now = props();
+    EXPECT_EQ(now[kProfile], "-1");
+    EXPECT_EQ(now[kDeceleration], "0.516667");
 
     service->setWanted(false);
     EXPECT_EQ(props(), before);
 
     // On again, the stored card applies again; leaving the pointer to the system restores it.
     service->setWanted(true);
-    EXPECT_EQ(props().value(kProfile), QStringLiteral("-1"));
+    EXPECT_EQ(props()[kProfile], "-1");
     service->update(device, [](MouseDeviceSettings &s) { s.managePointer = false; });
     EXPECT_EQ(props(), before);
 }

@@ -5,10 +5,11 @@
 #include "X11TestDisplay.h"
 #include "platform/PointerScale.h"
 
-#include <QMap>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -54,16 +55,16 @@ protected:
         return display.run(QStringLiteral("xinput"), arguments);
     }
     // `xinput list-props`: property name → value as xinput prints it.
-    QMap<QString, QString> props() const
+    std::map<std::string, std::string> props() const
     {
         QByteArray out;
         display.run(QStringLiteral("xinput"), {QStringLiteral("list-props"), id()}, &out);
-        QMap<QString, QString> map;
+        std::map<std::string, std::string> map;
         static const QRegularExpression line(QStringLiteral("^\\s+(.+) \\(\\d+\\):\\s+(.*)$"));
         for (const QString &text : QString::fromUtf8(out).split(u'\n')) {
             const QRegularExpressionMatch match = line.match(text);
             if (match.hasMatch())
-                map.insert(match.captured(1), match.captured(2).trimmed());
+                map[match.captured(1).toStdString()] = match.captured(2).trimmed().toStdString();
         }
         return map;
     }
@@ -126,23 +127,22 @@ TEST_F(X11PointerDevicesTest, ServerAccelerationMovesWithTheScaleAndComesBackExa
     EXPECT_TRUE(
         service->setProperty(kResolution, PointerScale::fixed1616(PointerScale::pointerResolution(1))));
     EXPECT_TRUE(service->setProperty(kLinear, qint64(1)));
-    QMap<QString, QString> now = props();
-    EXPECT_EQ(now.value(QStringLiteral("Device Accel Profile")), QStringLiteral("-1"));
-    EXPECT_EQ(now.value(QStringLiteral("Device Accel Constant Deceleration")), QStringLiteral("0.516667"));
+    std::map<std::string, std::string> now = props();
+    EXPECT_EQ(now["Device Accel Profile"], "-1");
+    EXPECT_EQ(now["Device Accel Constant Deceleration"], "0.516667");
     EXPECT_EQ(service->property(kLinear), QVariant(qint64(1)));
 
     EXPECT_TRUE(service->setProperty(kResolution, resolution));
     EXPECT_TRUE(service->setProperty(kLinear, linear));
     now = props();
-    EXPECT_EQ(now.value(QStringLiteral("Device Accel Profile")), QStringLiteral("0"));
-    EXPECT_EQ(now.value(QStringLiteral("Device Accel Constant Deceleration")), QStringLiteral("2.718281"));
+    EXPECT_EQ(now["Device Accel Profile"], "0");
+    EXPECT_EQ(now["Device Accel Constant Deceleration"], "2.718281");
 
     // Speed 0.5 is the server's default deceleration; a value that is no integer, or a property
     // the device has no such thing for, is refused.
     EXPECT_TRUE(
         service->setProperty(kResolution, PointerScale::fixed1616(PointerScale::pointerResolution(0.5))));
-    EXPECT_EQ(props().value(QStringLiteral("Device Accel Constant Deceleration")),
-              QStringLiteral("1.000000"));
+    EXPECT_EQ(props()["Device Accel Constant Deceleration"], "1.000000");
     EXPECT_FALSE(service->setProperty(kResolution, QStringLiteral("77")));
     EXPECT_FALSE(service->setProperty(QStringLiteral("HIDPointerAcceleration"), qint64(1)));
 }
@@ -176,35 +176,34 @@ TEST_F(X11PointerDevicesTest, LibinputSpeedAndFlatProfile)
     for (const auto &row : speeds) {
         EXPECT_TRUE(service->setProperty(
             kResolution, PointerScale::fixed1616(PointerScale::pointerResolution(row.speed))));
-        EXPECT_EQ(props().value(QStringLiteral("libinput Accel Speed")), QLatin1String(row.accel))
-            << row.speed;
+        EXPECT_EQ(props()["libinput Accel Speed"], std::string(row.accel)) << row.speed;
     }
     // The fallback of a device that had no value, 400.0, is a slow pointer, not an error.
     EXPECT_TRUE(service->setProperty(kResolution, qint64(26214400)));
-    EXPECT_EQ(props().value(QStringLiteral("libinput Accel Speed")), QStringLiteral("-0.862069"));
+    EXPECT_EQ(props()["libinput Accel Speed"], "-0.862069");
 
     EXPECT_TRUE(service->setProperty(kLinear, qint64(1)));
-    EXPECT_EQ(props().value(QStringLiteral("libinput Accel Profile Enabled")), QStringLiteral("0, 1, 0"));
+    EXPECT_EQ(props()["libinput Accel Profile Enabled"], "0, 1, 0");
     EXPECT_EQ(service->property(kLinear), QVariant(qint64(1)));
     // Not linear is the device's own profile again once it was read as such; otherwise adaptive.
     EXPECT_TRUE(service->setProperty(kLinear, qint64(0)));
-    EXPECT_EQ(props().value(QStringLiteral("libinput Accel Profile Enabled")), QStringLiteral("0, 0, 1"));
+    EXPECT_EQ(props()["libinput Accel Profile Enabled"], "0, 0, 1");
     {
         std::unique_ptr<X11PointerDevices> fresh(X11PointerDevices::open(display.nameBytes()));
         ASSERT_TRUE(fresh);
         ASSERT_EQ(fresh->services().size(), 1);
         EXPECT_TRUE(fresh->services().first()->setProperty(kLinear, qint64(0)));
-        EXPECT_EQ(props().value(QStringLiteral("libinput Accel Profile Enabled")), QStringLiteral("1, 0, 0"));
+        EXPECT_EQ(props()["libinput Accel Profile Enabled"], "1, 0, 0");
     }
 
     EXPECT_TRUE(service->setProperty(kResolution, resolution));
     EXPECT_TRUE(service->setProperty(kLinear, linear));
-    const QMap<QString, QString> now = props();
-    EXPECT_EQ(now.value(QStringLiteral("libinput Accel Speed")), QStringLiteral("0.123000"));
-    EXPECT_EQ(now.value(QStringLiteral("libinput Accel Profile Enabled")), QStringLiteral("0, 0, 1"));
+    std::map<std::string, std::string> now = props();
+    EXPECT_EQ(now["libinput Accel Speed"], "0.123000");
+    EXPECT_EQ(now["libinput Accel Profile Enabled"], "0, 0, 1");
     // The libinput properties win over the server's, which stay untouched.
-    EXPECT_EQ(now.value(QStringLiteral("Device Accel Constant Deceleration")), QStringLiteral("1.000000"));
-    EXPECT_EQ(now.value(QStringLiteral("Device Accel Profile")), QStringLiteral("0"));
+    EXPECT_EQ(now["Device Accel Constant Deceleration"], "1.000000");
+    EXPECT_EQ(now["Device Accel Profile"], "0");
 }
 
 // A device floated off its master leaves; attached again it comes back. Only a scheduled manager
