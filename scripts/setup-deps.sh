@@ -8,7 +8,7 @@ packages=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev libgl
           # independent judges for the X11 tests; a private D-Bus session for the tests.
           libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-composite0-dev libxcb-render0-dev libxcb-res0-dev
           libxcb-xinput-dev libxcb-xkb-dev libxcb-xtest0-dev libxcb-shape0-dev libxkbcommon-dev libxkbcommon-x11-dev libx11-dev
-          xvfb xauth openbox icewm fluxbox wmctrl xdotool x11-utils x11-xkb-utils libxkbcommon-tools dbus dbus-x11
+          xvfb xauth openbox icewm fluxbox wmctrl xdotool xinput x11-utils x11-xkb-utils libxkbcommon-tools dbus dbus-x11
           # A real program with a transient dialog (wish) for the switcher's test.
           tk
           # A system tray (XEmbed) for the tray icon's test.

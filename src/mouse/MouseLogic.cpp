@@ -1,5 +1,7 @@
 #include "mouse/MouseLogic.h"
 
+#include "platform/PointerScale.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -101,28 +103,22 @@ std::optional<Navigation> navigation(qint64 button)
 
 double pointerResolution(double speed)
 {
-    if (speed > 1)
-        return 40.0;
-    const double s = (std::isnan(speed) || speed < 0) ? 0 : speed;
-    return 1.0 / (s * resolutionReciprocalSpan + resolutionReciprocalRange.first);
+    return PointerScale::pointerResolution(speed);
 }
 
 double pointerSpeed(double resolution)
 {
-    if (!(resolution > 0))
-        return 0.5;
-    const double speed = (1.0 / resolution - resolutionReciprocalRange.first) / resolutionReciprocalSpan;
-    return std::clamp(speed, 0.0, 1.0);
+    return PointerScale::pointerSpeed(resolution);
 }
 
 qint64 fixed1616(double value)
 {
-    return qint64(std::round(value * 65536.0));
+    return PointerScale::fixed1616(value);
 }
 
 double fromFixed1616(qint64 value)
 {
-    return double(value) / 65536.0;
+    return PointerScale::fromFixed1616(value);
 }
 
 } // namespace MouseLogic

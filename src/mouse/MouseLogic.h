@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mouse/MouseSettings.h"
+#include "platform/PointerScale.h"
 
 #include <optional>
 #include <utility>
@@ -35,9 +36,11 @@ ScrollValues transform(const ScrollValues &values, const MouseDeviceSettings &se
 PointingKind kind(bool continuous, qint64 phase, qint64 momentumPhase);
 std::optional<Navigation> navigation(qint64 button);
 
-// Pointer speed 0…1 against the reciprocal of the pointer resolution, linear between 1/1200 and 1/40.
-inline constexpr std::pair<double, double> resolutionReciprocalRange{0.0008333333333333334, 0.025};
-inline constexpr double resolutionReciprocalSpan = 0.02416666666666667;
+// Pointer speed 0…1 against the reciprocal of the pointer resolution, linear between 1/1200 and 1/40
+// (the scale itself is the platform's, which its pointer devices read and write through).
+inline constexpr std::pair<double, double> resolutionReciprocalRange =
+    PointerScale::resolutionReciprocalRange;
+inline constexpr double resolutionReciprocalSpan = PointerScale::resolutionReciprocalSpan;
 double pointerResolution(double speed);
 double pointerSpeed(double resolution);
 // 16.16 fixed point: the value times 65536, halves away from zero.

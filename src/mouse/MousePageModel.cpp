@@ -46,6 +46,18 @@ QString noDeviceText(const QList<PointerDevices::Device> &connected)
            QStringLiteral(". Kartlar yalnız benzetilen cihazlar için gösterilir.");
 }
 
+QString simulationText(bool realPointers)
+{
+    if (realPointers)
+        return QStringLiteral(
+            "Benzetim: Linux bir programın başka programların kaydırma ve tuş olaylarını değiştirmesine izin "
+            "vermez; kaydırma ve yan tuş ayarları benzetilen oturumda çalışır. Cihazlar bu oturumun gerçek "
+            "işaretçileridir; imleç hızı ve ivmesi onlara uygulanır.");
+    return QStringLiteral(
+        "Benzetim: Linux bir programın başka programların kaydırma ve tuş olaylarını değiştirmesine "
+        "izin vermez; buradaki cihazlar ve ayarlar benzetilen oturumda çalışır.");
+}
+
 bool showsInputMonitoringCard(bool trusted, bool inputMonitoring)
 {
     return trusted && !inputMonitoring;

@@ -25,6 +25,9 @@ Tile attributionTile(bool perDevice);
 // The line of the empty device list: the pointing devices the system lists, which get no card
 // (their events cannot be rewritten here), or that there are none.
 QString noDeviceText(const QList<PointerDevices::Device> &connected);
+// The calm line on what stays simulated: everything, or, where the session's pointing devices are
+// real, the rewriting of other programs' scroll and button events.
+QString simulationText(bool realPointers);
 // The optional Input Monitoring card only matters once Accessibility is there.
 bool showsInputMonitoringCard(bool trusted, bool inputMonitoring);
 

@@ -46,8 +46,8 @@ bool mouseDeviceLess(const PointingDeviceInfo &a, const PointingDeviceInfo &b)
 
 MouseService::MouseService(SessionEventStream &events, HIDSystem &hid, HIDEventSystem &hidEvents,
                            Defaults &defaults, QObject *parent)
-    : QObject(parent), m_events(events), m_hid(hid), m_defaults(defaults),
-      m_pointer([this] { return m_devices; }, hidEvents)
+    : QObject(parent), m_events(events), m_hid(hid), m_pointerReal(!hidEvents.isSimulated()),
+      m_defaults(defaults), m_pointer([this] { return m_devices; }, hidEvents)
 {
     m_book = MousePrefs::book.read(m_defaults);
     if (QCoreApplication *app = QCoreApplication::instance())

@@ -51,6 +51,9 @@ public:
     void setBook(const MouseSettingsBook &book);
     bool perDeviceAttribution() const { return m_perDeviceAttribution; }
     bool wanted() const { return m_wanted; }
+    // Whether the devices listed, and the pointer speed set, are the session's own.
+    bool devicesReal() const { return !m_hid.isSimulated(); }
+    bool pointerReal() const { return m_pointerReal; }
 
     // Module "mouse" on or off.
     void setWanted(bool wanted);
@@ -107,6 +110,7 @@ private:
 
     SessionEventStream &m_events;
     HIDSystem &m_hid;
+    const bool m_pointerReal;
     Defaults &m_defaults;
     QList<PointingDeviceInfo> m_devices;
     bool m_tapActive = false;

@@ -6,8 +6,9 @@
 #include <memory>
 
 // The HID event system: the services of the input devices with their properties (pointer
-// resolution, acceleration…), which a client reads and writes. Simulated on this machine (see
-// sim/SimHID.h); main thread only.
+// resolution, acceleration…), which a client reads and writes. On an X11 session the services are
+// its pointing devices (x11/X11PointerDevices.h); elsewhere simulated (sim/SimHID.h). Main thread
+// only.
 
 class HIDServiceClient
 {
@@ -36,4 +37,6 @@ public:
     static void setShared(HIDEventSystem *system); // not owned; nullptr restores the default
 
     virtual std::unique_ptr<HIDEventSystemClient> createSimpleClient() = 0;
+    // Whether the services are the simulation's rather than the session's devices.
+    virtual bool isSimulated() const { return true; }
 };

@@ -10,9 +10,9 @@
 
 // The HID devices of the machine (mice, trackpads…) as the HID registry lists them, and managers
 // that watch them: which devices match, which arrive and leave, and the raw input values of their
-// elements. Linux offers no such registry of other programs' input, so the one implementation is
-// the simulation in sim/SimHID.h that tests and demo flags drive. Everything runs on the main
-// thread.
+// elements. On an X11 session the devices are its pointing devices (x11/X11PointerDevices.h),
+// whose raw input no manager may watch; elsewhere the simulation in sim/SimHID.h, which tests and
+// demo flags drive. Everything runs on the main thread.
 
 // One device interface. A physical device may expose several, at the same location.
 class HIDDevice
@@ -74,4 +74,6 @@ public:
     static void setShared(HIDSystem *system); // not owned; nullptr restores the default
 
     virtual std::unique_ptr<HIDManager> createManager() = 0;
+    // Whether the devices are the simulation's rather than the session's.
+    virtual bool isSimulated() const { return true; }
 };

@@ -52,9 +52,9 @@ MouseContent::MouseContent(MouseService &service, std::function<void()> applySta
     column.vertical = Qt::ScrollBarAsNeeded;
     QVBoxLayout *stack = ScrollStyle::addPageColumn(this, m_scroll, column);
 
-    stack->addWidget(new SimulationNote(QStringLiteral(
-        "Benzetim: Linux bir programın başka programların kaydırma ve tuş olaylarını değiştirmesine "
-        "izin vermez; buradaki cihazlar ve ayarlar benzetilen oturumda çalışır.")));
+    auto *simulation = new SimulationNote(MousePageModel::simulationText(m_service.pointerReal()));
+    simulation->setObjectName(QStringLiteral("simulationNote"));
+    stack->addWidget(simulation);
 
     m_conflictNotice = new ConflictNotice({}, QStringLiteral("Kaydırma yönü ve hız ayarları"));
     m_conflictNotice->setObjectName(QStringLiteral("conflictNotice"));
@@ -174,7 +174,7 @@ void MouseContent::onAppActive()
 {
     m_trusted = Accessibility::isTrusted();
     m_inputMonitoring = MouseService::inputMonitoringGranted();
-    setEmptyText(MousePageModel::noDeviceText(PointerDevices::connected()));
+    setEmptyText(emptyText());
     refreshStatus();
     if (m_applyState)
         m_applyState();
@@ -236,8 +236,16 @@ void MouseContent::rebuildCards()
         gone->deleteLater();
     }
     m_empty->setVisible(m_service.devices().isEmpty());
-    setEmptyText(MousePageModel::noDeviceText(PointerDevices::connected()));
+    setEmptyText(emptyText());
     refreshStatus();
+}
+
+QString MouseContent::emptyText() const
+{
+    // The session's own list is the whole truth; the kernel's is named only beside the simulation.
+    if (m_service.devicesReal())
+        return MousePageModel::noDeviceText({});
+    return MousePageModel::noDeviceText(PointerDevices::connected());
 }
 
 void MouseContent::setEmptyText(const QString &text)

@@ -51,6 +51,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    QString emptyText() const;
     void setEmptyText(const QString &text);
     void refreshStatus();
     void rebuildCards();

@@ -1,12 +1,15 @@
 #include "platform/x11/X11InputSession.h"
 
 #include "platform/EventTaps.h"
+#include "platform/HIDEventSystem.h"
+#include "platform/HIDManager.h"
 #include "platform/HotKeyRegistrar.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/Log.h"
 #include "platform/x11/X11HotKeys.h"
 #include "platform/x11/X11Input.h"
 #include "platform/x11/X11KeyboardSources.h"
+#include "platform/x11/X11PointerDevices.h"
 #include "platform/x11/X11Session.h"
 
 namespace {
@@ -17,6 +20,7 @@ struct X11InputParts
     X11HotKeys *hotKeys = nullptr;
     X11Session *session = nullptr;
     X11KeyboardSources *sources = nullptr;
+    X11PointerDevices *pointers = nullptr;
 };
 
 X11InputParts g_x11InputParts;
@@ -55,6 +59,12 @@ bool install()
     g_x11InputParts.sources = X11KeyboardSources::open();
     if (g_x11InputParts.sources)
         InputSources::setSystem(g_x11InputParts.sources);
+    // The pointing devices: the mouse page lists them and sets their speed.
+    g_x11InputParts.pointers = X11PointerDevices::open();
+    if (g_x11InputParts.pointers) {
+        HIDSystem::setShared(g_x11InputParts.pointers);
+        HIDEventSystem::setShared(g_x11InputParts.pointers);
+    }
     Log::info(QStringLiteral("x11"), QStringLiteral("X11 klavyesi: kısayollar sunucuda, tuş düzeni %1")
                   .arg(input->layoutShortName()));
     return true;
@@ -83,6 +93,11 @@ X11Session *session()
 X11KeyboardSources *keyboardSources()
 {
     return g_x11InputParts.sources;
+}
+
+X11PointerDevices *pointerDevices()
+{
+    return g_x11InputParts.pointers;
 }
 
 } // namespace X11InputSession

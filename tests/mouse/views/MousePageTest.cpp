@@ -172,6 +172,44 @@ TEST_F(MousePageTest, TheEmptyListLooksAtTheSystemAndNothingMissingIsAskedFor)
     EXPECT_GE(text->width(), 300);
 }
 
+// Where the devices are the session's own pointers, the page no longer calls them or their speed
+// simulated (only the rewriting of events stays so), and an empty list is the session's answer:
+// the kernel's list is not offered beside it.
+TEST_F(MousePageTest, TheSessionsOwnPointersAreNotCalledSimulated)
+{
+    struct SessionPointers final : HIDSystem, HIDEventSystem
+    {
+        explicit SessionPointers(SimHID &sim) : sim(sim) {}
+        std::unique_ptr<HIDManager> createManager() override { return sim.createManager(); }
+        std::unique_ptr<HIDEventSystemClient> createSimpleClient() override
+        {
+            return sim.createSimpleClient();
+        }
+        bool isSimulated() const override { return false; }
+        SimHID &sim;
+    } session(hid);
+    writeFile(root() + QStringLiteral("/proc/bus/input/devices"), "N: Name=\"Logitech USB Optical Mouse\"\n"
+                                                                  "H: Handlers=mouse0 event3 \n"
+                                                                  "B: REL=1943\n");
+    service = std::make_unique<MouseService>(taps, session, session, Defaults::standard());
+    page = std::make_unique<MouseContent>(
+        *service, [] {}, health, desktop);
+    page->resize(760, 1400);
+    page->show();
+    settle();
+    const QString note = mousePageTexts(page->findChild<QWidget *>(QStringLiteral("simulationNote")));
+    EXPECT_TRUE(note.contains(QStringLiteral("kaydırma ve yan tuş ayarları benzetilen oturumda çalışır")))
+        << note.toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral("imleç hızı ve ivmesi onlara uygulanır"))) << note.toStdString();
+    EXPECT_FALSE(note.contains(QStringLiteral("cihazlar ve ayarlar benzetilen"))) << note.toStdString();
+    EXPECT_EQ(mousePageTexts(page->emptyPanel()), QStringLiteral("Bağlı fare ya da trackpad bulunamadı."));
+
+    plug(1133, 16511, 7, QStringLiteral("MX Master 3"), QStringLiteral("USB"));
+    EXPECT_EQ(page->cards().size(), 1);
+    page.reset();
+    service.reset();
+}
+
 TEST_F(MousePageTest, OneCardPerDeviceIdenticalMiceIncluded)
 {
     MouseContent &content = open();

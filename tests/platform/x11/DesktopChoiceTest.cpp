@@ -4,6 +4,8 @@
 
 #include "platform/Desktop.h"
 #include "platform/DesktopChoice.h"
+#include "platform/HIDEventSystem.h"
+#include "platform/HIDManager.h"
 #include "platform/LaunchArgs.h"
 #include "platform/x11/X11Desktop.h"
 
@@ -228,6 +230,9 @@ TEST_F(DesktopChoiceTest, RealWhenTheWindowManagerAnnouncesItselfSimulatedOtherw
     EXPECT_EQ(DesktopChoice::chooseAtStart().kind, DesktopChoice::Kind::real);
     EXPECT_TRUE(qobject_cast<X11Desktop *>(&Desktop::shared()));
     EXPECT_FALSE(DesktopChoice::showsSimulationNotice());
+    // The session's pointing devices with it: the mouse page lists them and sets their speed.
+    EXPECT_FALSE(HIDSystem::shared().isSimulated());
+    EXPECT_FALSE(HIDEventSystem::shared().isSimulated());
     Desktop::setShared(nullptr);
 
     // The window manager goes away: its check window with it.
