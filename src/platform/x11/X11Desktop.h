@@ -161,6 +161,8 @@ private:
     void scheduleAnnounce() const;
 
     const Window *find(quint32 id) const;
+    // The frontmost application of the state as last read, not read again.
+    std::optional<qint32> frontmostInState() const;
     // The window an element of ours names, while it is still there with the same owner; none for
     // an application, a close button or another desktop's element.
     const Window *windowOf(const AXElement &window) const;
@@ -226,7 +228,6 @@ private:
     // Owners of standard windows that could not be made applications (gone, or not readable):
     // not asked again while their windows are listed.
     QSet<qint32> m_notApplications;
-    QSet<quint32> m_watched;                  // clients whose property changes we hear
 
     mutable State m_state;
     mutable bool m_dirty = true;
