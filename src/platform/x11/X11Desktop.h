@@ -74,8 +74,12 @@ public:
     QImage grabWindow(quint32 id, QSize size = {}) const;
     // Reads the connection until the condition holds or the time is up.
     bool waitFor(const std::function<bool()> &done, int timeoutMs);
-    // The next read asks the server again (for measurements).
-    void invalidate() { m_dirty = true; }
+    // The next read asks the server again for everything (for measurements).
+    void invalidate()
+    {
+        m_dirty = true;
+        m_list->allPropertiesChanged();
+    }
     // How many times the state was read from the server.
     int stateReads() const { return m_list->readCount(); }
     bool connectionFailed() const { return m_failed; }

@@ -80,6 +80,12 @@ public:
     void watchClients() { m_watch = true; }
     // A client's PropertyNotify arrived: its properties are asked again at the next read.
     void propertiesChanged(quint32 id) { m_changed.insert(id); }
+    // Every client's properties are asked again at the next read (for measurements).
+    void allPropertiesChanged()
+    {
+        for (auto it = m_known.cbegin(); it != m_known.cend(); ++it)
+            m_changed.insert(it.key());
+    }
     // A window was created (a client's window starts as the root's child) or destroyed: what was
     // known of its id is not of the window that has it now. False when nothing was known.
     bool forget(quint32 id) { return m_known.remove(id); }
