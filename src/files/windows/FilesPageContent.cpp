@@ -53,9 +53,9 @@ const QList<std::pair<QString, QString>> &filesPageStartChoices()
 
 } // namespace
 
-FilesPageContent::FilesPageContent(FilesWindows &windows, QuickAccessStore &quickAccess, ShortcutStore &shortcuts,
-                                   QWidget *parent)
-    : QWidget(parent), m_windows(windows), m_quickAccess(quickAccess)
+FilesPageContent::FilesPageContent(FilesWindows &windows, QuickAccessStore &quickAccess,
+                                   FilesSettings settings, ShortcutStore &shortcuts, QWidget *parent)
+    : QWidget(parent), m_windows(windows), m_quickAccess(quickAccess), m_settings(settings)
 {
     setObjectName(QStringLiteral("files.pageContent"));
     QVBoxLayout *layout = ScrollStyle::addPageColumn(
@@ -123,7 +123,7 @@ FilesPageContent::FilesPageContent(FilesWindows &windows, QuickAccessStore &quic
         m_start->addItem(title, value);
     m_start->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(m_start, &QComboBox::activated, this, [this](int index) {
-        FilesPrefs::Settings::startFolder.write(Defaults::standard(), m_start->itemData(index).toString());
+        m_settings.write(FilesPrefs::Settings::startFolder, m_start->itemData(index).toString());
     });
     prefs->addWidget(new SettingRow(QStringLiteral("Açılış klasörü"),
                                     QStringLiteral("Yeni pencere bu klasörde açılır."), m_start));
@@ -131,9 +131,9 @@ FilesPageContent::FilesPageContent(FilesWindows &windows, QuickAccessStore &quic
 
     m_view = new QButtonGroup(this);
     auto *segments = new Segmented(m_view, {QStringLiteral("Ayrıntılar"), QStringLiteral("Büyük simgeler")});
-    connect(m_view, &QButtonGroup::idClicked, this, [](int which) {
-        FilesPrefs::Settings::viewMode.write(Defaults::standard(), which == 1 ? FilesViewMode::icons
-                                                                              : FilesViewMode::details);
+    connect(m_view, &QButtonGroup::idClicked, this, [this](int which) {
+        m_settings.write(FilesPrefs::Settings::viewMode,
+                         which == 1 ? FilesViewMode::icons : FilesViewMode::details);
     });
     prefs->addWidget(new SettingRow(QStringLiteral("Varsayılan görünüm"), segments));
     prefs->addWidget(Panel::rowDivider(0));
@@ -141,9 +141,9 @@ FilesPageContent::FilesPageContent(FilesWindows &windows, QuickAccessStore &quic
     m_hidden = new SwitchToggle;
     m_hidden->setObjectName(QStringLiteral("files.pageHidden"));
     m_hidden->setAccessibleName(QStringLiteral("Gizli dosyaları göster"));
-    connect(m_hidden, &SwitchToggle::toggled, this, [](bool on) {
-        if (FilesPrefs::Settings::showHidden.change(Defaults::standard(), on))
-            NotificationCenter::defaultCenter().post(FilesPrefs::didChangeNotification);
+    connect(m_hidden, &SwitchToggle::toggled, this, [this](bool on) {
+        if (m_settings.change(FilesPrefs::Settings::showHidden, on))
+            m_settings.notifications().post(FilesPrefs::didChangeNotification);
     });
     prefs->addWidget(new SettingRow(
         QStringLiteral("Gizli dosyaları göster"),
@@ -154,9 +154,9 @@ FilesPageContent::FilesPageContent(FilesWindows &windows, QuickAccessStore &quic
     m_extensions = new SwitchToggle;
     m_extensions->setObjectName(QStringLiteral("files.pageExtensions"));
     m_extensions->setAccessibleName(QStringLiteral("Dosya uzantılarını göster"));
-    connect(m_extensions, &SwitchToggle::toggled, this, [](bool on) {
-        if (FilesPrefs::Settings::showExtensions.change(Defaults::standard(), on))
-            NotificationCenter::defaultCenter().post(FilesPrefs::didChangeNotification);
+    connect(m_extensions, &SwitchToggle::toggled, this, [this](bool on) {
+        if (m_settings.change(FilesPrefs::Settings::showExtensions, on))
+            m_settings.notifications().post(FilesPrefs::didChangeNotification);
     });
     prefs->addWidget(new SettingRow(QStringLiteral("Dosya uzantılarını göster"),
                                     QStringLiteral("Kapalıyken yeniden adlandırmada uzantı korunur."),
@@ -220,31 +220,30 @@ FilesPageContent::FilesPageContent(FilesWindows &windows, QuickAccessStore &quic
     refreshPreferences();
     connect(&m_windows, &FilesWindows::didChange, this,
             [this] { m_windowsTile->setValue(QString::number(m_windows.count())); });
-    m_tokens.append(NotificationCenter::defaultCenter().addObserver(
+    m_tokens.append(m_settings.notifications().addObserver(
         QuickAccessStore::didChangeNotification, this, [this](const QVariant &) {
             m_pinsTile->setValue(QString::number(m_quickAccess.paths().size()) +
                                  QStringLiteral(" klasör"));
         }));
-    connect(&Defaults::standard(), &Defaults::changed, this,
+    connect(&m_settings.defaults(), &Defaults::changed, this,
             [this](const QString &) { refreshPreferences(); });
 }
 
 FilesPageContent::~FilesPageContent()
 {
     for (quint64 token : std::as_const(m_tokens))
-        NotificationCenter::defaultCenter().removeObserver(token);
+        m_settings.notifications().removeObserver(token);
 }
 
 void FilesPageContent::refreshPreferences()
 {
-    Defaults &defaults = Defaults::standard();
     // A start folder that is none of the four (a path set elsewhere) selects nothing.
-    const QString start = FilesPrefs::Settings::startFolder.read(defaults);
+    const QString start = m_settings.read(FilesPrefs::Settings::startFolder);
     m_start->setCurrentIndex(m_start->findData(start));
-    const bool icons = FilesPrefs::Settings::viewMode.read(defaults) == FilesViewMode::icons;
+    const bool icons = m_settings.read(FilesPrefs::Settings::viewMode) == FilesViewMode::icons;
     m_view->button(icons ? 1 : 0)->setChecked(true);
     const QSignalBlocker hiddenBlock(m_hidden);
-    m_hidden->setChecked(FilesPrefs::Settings::showHidden.read(defaults));
+    m_hidden->setChecked(m_settings.read(FilesPrefs::Settings::showHidden));
     const QSignalBlocker extensionsBlock(m_extensions);
-    m_extensions->setChecked(FilesPrefs::Settings::showExtensions.read(defaults));
+    m_extensions->setChecked(m_settings.read(FilesPrefs::Settings::showExtensions));
 }

@@ -29,14 +29,18 @@ FilesWindows::FilesWindows(FilesEngine &engine, Desktop &desktop, Workspace &wor
 FilesServices FilesWindows::services()
 {
     return {*this,
+            m_engine.settings(),
             m_engine.fileOps(),
+            m_engine.clipboard(),
             m_engine.undo(),
             m_engine.quickAccess(),
             m_engine.volumes(),
             m_engine.thumbnails(),
             m_desktop,
             m_workspace,
-            m_dialogs};
+            m_dialogs,
+            m_engine.pasteboard(),
+            m_engine.notifications()};
 }
 
 FilesWindowController *FilesWindows::open(const std::optional<QString> &folder, const QStringList &select,
@@ -47,7 +51,8 @@ FilesWindowController *FilesWindows::open(const std::optional<QString> &folder, 
         m_volumeTracking(true);
     else
         m_engine.volumes().setActive(true);
-    const QString target = folder && !folder->isEmpty() ? *folder : FilesPrefs::startURL().toLocalFile();
+    const QString target =
+        folder && !folder->isEmpty() ? *folder : m_engine.settings().startURL().toLocalFile();
     auto *controller = new FilesWindowController(services(), target, select);
     m_controllers.append(controller);
 
