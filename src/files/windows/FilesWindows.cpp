@@ -53,11 +53,15 @@ FilesWindowController *FilesWindows::open(const std::optional<QString> &folder, 
         m_engine.volumes().setActive(true);
     const QString target =
         folder && !folder->isEmpty() ? *folder : m_engine.settings().startURL().toLocalFile();
+    // Looked up before the new window exists: a partner that has closed may have left its address
+    // to the new controller, which would then be taken for it.
+    FilesWindowController *stillOpen =
+        tabbedWith && m_controllers.contains(tabbedWith) ? tabbedWith : nullptr;
     auto *controller = new FilesWindowController(services(), target, select);
     m_controllers.append(controller);
 
     FilesWindow *window = controller->window();
-    FilesWindow *partner = tabbedWith && m_controllers.contains(tabbedWith) ? tabbedWith->window() : nullptr;
+    FilesWindow *partner = stillOpen ? stillOpen->window() : nullptr;
     if (partner && !partner->isClosed() && window) {
         partner->addTabbedWindow(window);
         window->makeKeyAndOrderFront();
