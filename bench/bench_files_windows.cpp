@@ -1,44 +1,45 @@
 // The folder browser's listing and the recursive name search against the tools a user would
 // otherwise run: `ls -f | sort` for a listing sorted by name, `find -iname` for a search.
 #include "files/engine/FileItem.h"
+#include "files/engine/FilesEngine.h"
 #include "files/windows/BrowserRules.h"
 #include "files/windows/BrowserViewController.h"
 #include "files/windows/DeepSearch.h"
-#include "files/engine/FilesEngine.h"
 #include "files/windows/FilesWindows.h"
+#include "platform/Defaults.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Pasteboard.h"
 #include "platform/Thumbnails.h"
 #include "platform/Workspace.h"
 
 #include <QApplication>
-#include <QLineEdit>
-#include <QTimer>
-#include <QWidget>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <optional>
-#include <cstdio>
-#include <cstring>
 #include <string>
-#include <vector>
-
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -129,7 +130,8 @@ int benchMillionChild(const QString &folder)
     const double baseMiB = benchPeakMiB();
     QWidget window;
     window.resize(1100, 720);
-    FilesEngine engine(Dialogs::shared(), ThumbnailGenerator::shared());
+    FilesEngine engine(Dialogs::shared(), ThumbnailGenerator::shared(), Defaults::standard(),
+                       Pasteboard::general(), NotificationCenter::defaultCenter());
     FilesWindows windows(engine, Desktop::shared(), Workspace::shared(), Dialogs::shared());
     BrowserViewController browser(windows.services());
     browser.view()->setParent(&window);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks that settings are read and written only through their module's table: outside
 # src/platform, no code calls a Defaults object's key methods with a key of its own, and a
-# SettingKey row is declared only in a table (a *Prefs.h header, or the files module's Places.h).
+# SettingKey row is declared only in a table (a *Prefs.h header).
 #
 #   bash scripts/check-settings.sh [tree]
 #
@@ -25,7 +25,7 @@ while IFS= read -r hit; do
   echo "check-settings: ayar satırı tablo dışında: $hit" >&2
   status=1
 done < <(grep -rnE --include='*.cpp' --include='*.h' 'SettingKey<[^>]+>\s+[A-Za-z_]+\s*\{' src \
-  | grep -vE '^src/[a-z]+/[A-Za-z]+Prefs\.h:|^src/files/engine/Places\.h:' || true)
+  | grep -vE '^src/[a-z]+/([a-z]+/)?[A-Za-z]+Prefs\.h:' || true)
 
 ((status == 0)) && echo "check-settings: tamam"
 exit "$status"

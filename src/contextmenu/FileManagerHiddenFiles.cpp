@@ -4,6 +4,7 @@
 #include "platform/AppPaths.h"
 #include "platform/DesktopEntry.h"
 #include "platform/FileSystem.h"
+#include "platform/IniText.h"
 #include "platform/SettingsFile.h"
 #include "platform/ToolPaths.h"
 
@@ -357,16 +358,8 @@ std::optional<QByteArray> withXfconfBool(const QByteArray &channel, const QStrin
 
 std::optional<bool> iniBool(const QByteArray &ini, const QString &group, const QString &key)
 {
-    QString current;
-    std::optional<bool> value;
-    for (const QString &raw : QString::fromUtf8(ini).split(QLatin1Char('\n'))) {
-        const QString line = raw.trimmed();
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']')))
-            current = line.mid(1, line.size() - 2);
-        else if (current == group && line.section(QLatin1Char('='), 0, 0).trimmed() == key)
-            value = hfParseBool(line.section(QLatin1Char('='), 1).trimmed().toLower());
-    }
-    return value;
+    const std::optional<QString> value = IniText::lastValue(ini, group, key);
+    return value ? hfParseBool(value->toLower()) : std::nullopt;
 }
 
 QByteArray withIniBool(const QByteArray &ini, const QString &group, const QString &key, bool value)

@@ -20,6 +20,11 @@ Pasteboard &Pasteboard::general()
     return board;
 }
 
+QClipboard *Pasteboard::clipboard() const
+{
+    return m_inMemory ? nullptr : pasteboardClipboard();
+}
+
 QString Pasteboard::mimeFor(const QString &type)
 {
     if (type == typeFileURL)
@@ -31,10 +36,10 @@ void Pasteboard::watchClipboard()
 {
     if (m_watching)
         return;
-    if (QClipboard *clipboard = pasteboardClipboard()) {
+    if (QClipboard *system = clipboard()) {
         m_watching = true;
         // Another application's write changes the count, as the system pasteboard's does.
-        QObject::connect(clipboard, &QClipboard::dataChanged, clipboard, [this] {
+        QObject::connect(system, &QClipboard::dataChanged, system, [this] {
             if (!m_writing)
                 ++m_changeCount;
         });
@@ -70,9 +75,9 @@ void Pasteboard::simulateOutsideWrite(const QString &text)
 {
     m_memory.clear();
     m_memory.insert(typeString, text.toUtf8());
-    if (QClipboard *clipboard = pasteboardClipboard()) {
+    if (QClipboard *system = clipboard()) {
         m_writing = true;
-        clipboard->setText(text);
+        system->setText(text);
         m_writing = false;
     }
     ++m_changeCount;
@@ -82,9 +87,9 @@ int Pasteboard::clearContents()
 {
     watchClipboard();
     m_memory.clear();
-    if (QClipboard *clipboard = pasteboardClipboard()) {
+    if (QClipboard *system = clipboard()) {
         m_writing = true;
-        clipboard->clear();
+        system->clear();
         m_writing = false;
     }
     return ++m_changeCount;
@@ -93,10 +98,10 @@ int Pasteboard::clearContents()
 bool Pasteboard::setData(const QByteArray &data, const QString &type)
 {
     m_memory.insert(type, data);
-    if (QClipboard *clipboard = pasteboardClipboard()) {
+    if (QClipboard *system = clipboard()) {
         auto *mime = new QMimeData;
         // Keep what is already there: a pasteboard holds several types at once.
-        if (const QMimeData *current = clipboard->mimeData()) {
+        if (const QMimeData *current = system->mimeData()) {
             for (const QString &format : current->formats())
                 mime->setData(format, current->data(format));
         }
@@ -104,7 +109,7 @@ bool Pasteboard::setData(const QByteArray &data, const QString &type)
         if (type == typeString)
             mime->setText(QString::fromUtf8(data));
         m_writing = true;
-        clipboard->setMimeData(mime);
+        system->setMimeData(mime);
         m_writing = false;
     }
     return true;
@@ -117,8 +122,8 @@ bool Pasteboard::setString(const QString &text, const QString &type)
 
 std::optional<QByteArray> Pasteboard::data(const QString &type) const
 {
-    if (QClipboard *clipboard = pasteboardClipboard()) {
-        const QMimeData *mime = clipboard->mimeData();
+    if (QClipboard *system = clipboard()) {
+        const QMimeData *mime = system->mimeData();
         if (!mime)
             return std::nullopt;
         if (type == typeString && mime->hasText())

@@ -2,6 +2,7 @@
 
 #include "platform/AppPaths.h"
 #include "platform/Dispatch.h"
+#include "platform/IniText.h"
 #include "platform/SettingsFile.h"
 #include "platform/x11/X11XSettings.h"
 
@@ -25,32 +26,13 @@ bool fromXSettings(const std::optional<XSettings::Settings> &settings)
 
 bool fromKdeGlobals(const QByteArray &text)
 {
-    bool inKde = false;
-    std::optional<double> factor;
-    for (QByteArray line : text.split('\n')) {
-        line = line.trimmed();
-        if (line.isEmpty() || line.startsWith('#'))
-            continue;
-        if (line.startsWith('[')) {
-            inKde = line == "[KDE]";
-            continue;
-        }
-        if (!inKde)
-            continue;
-        const qsizetype eq = line.indexOf('=');
-        if (eq < 0)
-            continue;
-        QByteArray key = line.left(eq).trimmed();
-        // A key may carry markers such as [$i] (immutable); they do not change its value.
-        if (const qsizetype marker = key.indexOf("[$"); marker > 0)
-            key = key.left(marker).trimmed();
-        if (key != "AnimationDurationFactor")
-            continue;
-        bool ok = false;
-        const double value = line.mid(eq + 1).trimmed().toDouble(&ok);
-        factor = ok ? std::optional<double>(value) : std::nullopt;
-    }
-    return factor && *factor == 0.0;
+    const std::optional<QString> factor =
+        IniText::lastValue(text, QStringLiteral("KDE"), QStringLiteral("AnimationDurationFactor"));
+    if (!factor)
+        return false;
+    bool ok = false;
+    const double value = factor->toDouble(&ok);
+    return ok && value == 0.0;
 }
 
 bool readKdeGlobals(const QString &configHome)

@@ -3,8 +3,11 @@
 #include "files/engine/FilesEngine.h"
 #include "files/engine/views/ConflictPrompt.h"
 #include "files/windows/FilesWindows.h"
+#include "platform/Defaults.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Pasteboard.h"
 #include "platform/Thumbnails.h"
 #include "platform/Workspace.h"
 
@@ -14,7 +17,8 @@ FilesEngine &engine()
 {
     // Both live until the process ends: jobs and windows may still reach them while it quits.
     static FilesEngine *const made = [] {
-        auto *files = new FilesEngine(Dialogs::shared(), ThumbnailGenerator::shared());
+        auto *files = new FilesEngine(Dialogs::shared(), ThumbnailGenerator::shared(), Defaults::standard(),
+                                      Pasteboard::general(), NotificationCenter::defaultCenter());
         files->transfers().setConflictDelegate(std::make_shared<ConflictPrompt>(Dialogs::shared()));
         return files;
     }();

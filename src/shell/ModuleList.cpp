@@ -95,7 +95,10 @@ ModuleDescriptor files()
                           QStringLiteral("Enter ile aç, F2 ile yeniden adlandır, Backspace ile geri"),
                           QStringLiteral("Kes-yapıştır, sekmeler, sağ tıkta 'Yeni → Metin Belgesi'")};
     m.page = [](const PageContext &context) {
-        return new FilesPageContent(FilesComposition::windows(), FilesComposition::engine().quickAccess(),
+        // The settings through the defaults the page is built with, as every page reads them.
+        FilesEngine &files = FilesComposition::engine();
+        return new FilesPageContent(FilesComposition::windows(), files.quickAccess(),
+                                    FilesSettings(context.defaults, files.notifications()),
                                     context.state.shortcuts());
     };
     m.services.follow = [](bool on) {

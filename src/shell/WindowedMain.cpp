@@ -117,7 +117,7 @@ extern "C" __attribute__((visibility("default"))) int tessaran_windowed_main(int
     AltTabPanelWindow::install(desktop);
     SnapPreviewWindow::install(desktop);
     FilesEngine &files = FilesComposition::engine();
-    TransferPanelWindow::install(files.transfers(), files.volumes(), Workspace::shared());
+    TransferPanelWindow::install(files.transfers(), files.volumes(), Workspace::shared(), files.settings());
     AltTabDebug::setAppearanceHook(&DebugLaunch::applyAppearance);
     // Modules reach the application core only through what is wired here.
     ModuleServices &services = ModuleServices::shared();

@@ -151,3 +151,29 @@ TEST_F(FileManagerHiddenFilesTest, DolphinKeepsNoneOfItsOwn)
     EXPECT_TRUE(FileManagerHiddenFiles::write({Format::dolphin}, true).isEmpty());
     EXPECT_EQ(FileManagerHiddenFiles::read({Format::dolphin}), std::nullopt);
 }
+
+// PCManFM-Qt's settings file read as the program reads it: the key's last line in its group wins.
+TEST(FileManagerHiddenFilesIni, TheLastLineOfTheKeyInItsGroup)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray text;
+        std::optional<bool> shown;
+    };
+    const QList<Case> cases = {
+        {"in its group", "[System]\nShowHidden=false\n[FolderView]\nMode=icon\nShowHidden=true\n", true},
+        {"any case, spaces and CRLF", "[FolderView]\r\n  ShowHidden = False \r\n", false},
+        {"a later line wins", "[FolderView]\nShowHidden=true\nShowHidden=false\n", false},
+        {"a later word it does not know", "[FolderView]\nShowHidden=true\nShowHidden=1\n", std::nullopt},
+        {"only another group", "[Window]\nShowHidden=true\n[FolderView]\nMode=icon\n", std::nullopt},
+        {"a comment", "[FolderView]\n#ShowHidden=true\n", std::nullopt},
+        {"a longer key", "[FolderView]\nShowHiddenFiles=true\n", std::nullopt},
+        {"nothing", "", std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FileManagerHiddenFiles::iniBool(c.text, QStringLiteral("FolderView"),
+                                                  QStringLiteral("ShowHidden")),
+                  c.shown)
+            << c.what;
+}

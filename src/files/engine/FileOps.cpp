@@ -34,7 +34,7 @@ QString foJoin(const QString &folder, const QString &name)
 
 void FileOps::postDidChange(const QList<QUrl> &urls)
 {
-    NotificationCenter::defaultCenter().post(didChangeNotification, QVariant::fromValue(urls));
+    m_notifications.post(didChangeNotification, QVariant::fromValue(urls));
 }
 
 QList<QUrl> FileOps::changedURLs(const QVariant &object)

@@ -16,17 +16,18 @@
 
 class Dialogs;
 class FilesUndo;
+class NotificationCenter;
 class TransferCenter;
 
 // Every change the file-manager windows make to files: rename, Trash (and deletion after
 // confirmation where there is no Trash), new items, aliases and transfers, each undoable.
 // Called on the main thread; `window` is the request's window (a widget) or none. Alerts go
-// through `dialogs`, transfers to `transfers`, and every change is recorded in `undo`; none of
-// them is used while the operations are composed.
+// through `dialogs`, transfers to `transfers`, every change is recorded in `undo` and announced
+// on `notifications`; none of them is used while the operations are composed.
 class FileOps
 {
 public:
-    FileOps(Dialogs &dialogs, TransferCenter &transfers, FilesUndo &undo);
+    FileOps(Dialogs &dialogs, TransferCenter &transfers, FilesUndo &undo, NotificationCenter &notifications);
 
     enum class NewKind
     {
@@ -55,7 +56,7 @@ public:
     // Does not cross volumes (EXDEV).
     static std::optional<FileError> moveItem(const QString &from, const QString &to);
     static std::optional<FileError> moveItem(const QByteArray &from, const QByteArray &to);
-    static void postDidChange(const QList<QUrl> &urls);
+    void postDidChange(const QList<QUrl> &urls);
     // The notification's object as a list of URLs.
     static QList<QUrl> changedURLs(const QVariant &object);
 
@@ -76,6 +77,7 @@ private:
     Dialogs &m_dialogs;
     TransferCenter &m_transfers;
     FilesUndo &m_undo;
+    NotificationCenter &m_notifications;
     QObject m_alive; // results of the queue reach the main thread only while this lives
     Dispatch::SerialQueue m_queue;
     TrashFunction m_trash;

@@ -23,8 +23,10 @@ bool foSameItem(const QByteArray &a, const QByteArray &b)
 
 } // namespace
 
-FileOps::FileOps(Dialogs &dialogs, TransferCenter &transfers, FilesUndo &undo)
-    : m_dialogs(dialogs), m_transfers(transfers), m_undo(undo), m_queue(QStringLiteral("tessaran.files.ops"))
+FileOps::FileOps(Dialogs &dialogs, TransferCenter &transfers, FilesUndo &undo,
+                 NotificationCenter &notifications)
+    : m_dialogs(dialogs), m_transfers(transfers), m_undo(undo), m_notifications(notifications),
+      m_queue(QStringLiteral("tessaran.files.ops"))
 {
 }
 

@@ -4,8 +4,6 @@
 #include "platform/Pasteboard.h"
 
 namespace {
-int g_cutChangeCount = -1;
-QSet<QString> g_cutPaths;
 
 QStringList publish(Pasteboard &board, const QList<QUrl> &urls, bool cut)
 {
@@ -26,11 +24,6 @@ QStringList publish(Pasteboard &board, const QList<QUrl> &urls, bool cut)
     return paths;
 }
 
-bool ownCutValid(const Pasteboard &board)
-{
-    return board.changeCount() == g_cutChangeCount && board.data(FilesClipboard::cutType).has_value();
-}
-
 // Some file managers put their files only in their own form, without a URI list.
 QList<QUrl> copiedFileURLs(const QByteArray &copiedFiles)
 {
@@ -46,27 +39,34 @@ QList<QUrl> copiedFileURLs(const QByteArray &copiedFiles)
 
 } // namespace
 
-namespace FilesClipboard {
-
-void write(const QList<QUrl> &urls, bool cut)
+FilesClipboard::FilesClipboard(Pasteboard &pasteboard, NotificationCenter &notifications)
+    : m_pasteboard(pasteboard), m_notifications(notifications)
 {
-    Pasteboard &board = Pasteboard::general();
-    const QStringList paths = publish(board, urls, cut);
-    g_cutChangeCount = cut ? board.changeCount() : -1;
-    g_cutPaths = cut ? QSet<QString>(paths.begin(), paths.end()) : QSet<QString>();
-    NotificationCenter::defaultCenter().post(didChangeNotification);
 }
 
-Contents read()
+bool FilesClipboard::ownCutValid() const
 {
-    const Pasteboard &board = Pasteboard::general();
+    return m_pasteboard.changeCount() == m_cutChangeCount && m_pasteboard.data(cutType).has_value();
+}
+
+void FilesClipboard::write(const QList<QUrl> &urls, bool cut)
+{
+    const QStringList paths = publish(m_pasteboard, urls, cut);
+    m_cutChangeCount = cut ? m_pasteboard.changeCount() : -1;
+    m_cutPaths = cut ? QSet<QString>(paths.begin(), paths.end()) : QSet<QString>();
+    m_notifications.post(didChangeNotification);
+}
+
+FilesClipboard::Contents FilesClipboard::read() const
+{
+    const Pasteboard &board = m_pasteboard;
     Contents contents{board.fileURLs()};
     const std::optional<QByteArray> copiedFiles = board.data(gnomeCopiedFilesType);
     if (contents.urls.isEmpty() && copiedFiles)
         contents.urls = copiedFileURLs(*copiedFiles);
     if (board.data(cutType)) {
         // Ours: a cut only while it is the one we remember, never one of an earlier run.
-        contents.isCut = ownCutValid(board);
+        contents.isCut = ownCutValid();
         return contents;
     }
     const bool gnomeCut = copiedFiles && copiedFiles->split('\n').constFirst().trimmed() == "cut";
@@ -75,42 +75,28 @@ Contents read()
     return contents;
 }
 
-bool canPaste()
+bool FilesClipboard::canPaste() const
 {
     return !read().urls.isEmpty();
 }
 
-bool isCut(const QUrl &url)
+bool FilesClipboard::isCut(const QUrl &url)
 {
-    if (g_cutPaths.isEmpty())
+    if (m_cutPaths.isEmpty())
         return false;
-    if (Pasteboard::general().changeCount() != g_cutChangeCount) {
-        g_cutPaths.clear();
+    if (m_pasteboard.changeCount() != m_cutChangeCount) {
+        m_cutPaths.clear();
         return false;
     }
-    return g_cutPaths.contains(url.toLocalFile());
+    return m_cutPaths.contains(url.toLocalFile());
 }
 
-void clearCut()
+void FilesClipboard::clearCut()
 {
-    Pasteboard &board = Pasteboard::general();
     // The other file managers read the cut from the pasteboard's marks: these now say copy.
-    if (g_cutChangeCount != -1 && ownCutValid(board))
-        publish(board, board.fileURLs(), false);
-    g_cutPaths.clear();
-    g_cutChangeCount = -1;
-    NotificationCenter::defaultCenter().post(didChangeNotification);
+    if (m_cutChangeCount != -1 && ownCutValid())
+        publish(m_pasteboard, m_pasteboard.fileURLs(), false);
+    m_cutPaths.clear();
+    m_cutChangeCount = -1;
+    m_notifications.post(didChangeNotification);
 }
-
-int cutChangeCount()
-{
-    return g_cutChangeCount;
-}
-
-void reset()
-{
-    g_cutPaths.clear();
-    g_cutChangeCount = -1;
-}
-
-} // namespace FilesClipboard

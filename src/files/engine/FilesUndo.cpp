@@ -54,7 +54,7 @@ void FilesUndo::conclude(const QString &title, const QList<FileUndoRecord::Pair>
     for (const FileUndoRecord::Pair &pair : redo)
         if (!FileSystem::isInTrash(QFile::decodeName(pair.to)))
             changed.append(FileSystem::urlFromNative(pair.to));
-    FileOps::postDidChange(changed);
+    m_ops.postDidChange(changed);
     if (!errors.isEmpty()) {
         const QString text = errors.join(QLatin1Char('\n'));
         Dispatch::mainAsync(&m_alive, [this, text] { m_ops.showError(text, QStringLiteral("Geri alınamadı")); });

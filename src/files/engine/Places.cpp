@@ -3,7 +3,6 @@
 #include "files/engine/FileUndoRecord.h"
 #include "files/engine/PathResolver.h"
 #include "files/engine/VolumeStore.h"
-#include "platform/Defaults.h"
 #include "platform/FileSystem.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDirs.h"
@@ -82,8 +81,8 @@ QString displayName(const QUrl &url, const VolumeStore &volumes, const Workspace
 
 } // namespace Places
 
-QuickAccessStore::QuickAccessStore()
-    : m_paths(FilesPrefs::Settings::quickAccess.read(Defaults::standard()))
+QuickAccessStore::QuickAccessStore(FilesSettings &settings)
+    : m_settings(settings), m_paths(settings.read(FilesPrefs::Settings::quickAccess))
 {
 }
 
@@ -110,116 +109,6 @@ void QuickAccessStore::update(const QStringList &paths)
     if (paths == m_paths)
         return;
     m_paths = paths;
-    FilesPrefs::Settings::quickAccess.write(Defaults::standard(), paths);
-    NotificationCenter::defaultCenter().post(didChangeNotification);
+    m_settings.write(FilesPrefs::Settings::quickAccess, paths);
+    m_settings.notifications().post(didChangeNotification);
 }
-
-namespace FilesPrefs {
-
-FilesViewMode viewModeFromStored(const QVariant &stored, const FilesViewMode &)
-{
-    return stored.metaType().id() == QMetaType::QString && stored.toString() == QLatin1String("icons")
-        ? FilesViewMode::icons
-        : FilesViewMode::details;
-}
-QVariant viewModeToStored(const FilesViewMode &mode)
-{
-    return viewModeRawValue(mode);
-}
-FileSortKey sortKeyFromStored(const QVariant &stored, const FileSortKey &fallback)
-{
-    if (stored.metaType().id() != QMetaType::QString)
-        return fallback;
-    return FileSortKeys::fromRawValue(stored.toString()).value_or(fallback);
-}
-QVariant sortKeyToStored(const FileSortKey &key)
-{
-    return FileSortKeys::rawValue(key);
-}
-
-namespace {
-template <typename T>
-void setAndPost(const SettingKey<T> &setting, const T &value)
-{
-    setting.write(Defaults::standard(), value);
-    NotificationCenter::defaultCenter().post(didChangeNotification);
-}
-} // namespace
-
-bool showHidden()
-{
-    return Settings::showHidden.read(Defaults::standard());
-}
-void setShowHidden(bool value)
-{
-    setAndPost(Settings::showHidden, value);
-}
-bool showExtensions()
-{
-    return Settings::showExtensions.read(Defaults::standard());
-}
-void setShowExtensions(bool value)
-{
-    setAndPost(Settings::showExtensions, value);
-}
-QString viewModeRawValue(FilesViewMode mode)
-{
-    return mode == FilesViewMode::icons ? QStringLiteral("icons") : QStringLiteral("details");
-}
-FilesViewMode viewMode()
-{
-    return Settings::viewMode.read(Defaults::standard());
-}
-void setViewMode(FilesViewMode mode)
-{
-    Settings::viewMode.write(Defaults::standard(), mode);
-}
-bool previewPane()
-{
-    return Settings::previewPane.read(Defaults::standard());
-}
-void setPreviewPane(bool value)
-{
-    Settings::previewPane.write(Defaults::standard(), value);
-}
-FileSortKey sortKey()
-{
-    return Settings::sortKey.read(Defaults::standard());
-}
-void setSortKey(FileSortKey key)
-{
-    Settings::sortKey.write(Defaults::standard(), key);
-}
-bool sortAscending()
-{
-    return Settings::sortAscending.read(Defaults::standard());
-}
-void setSortAscending(bool value)
-{
-    Settings::sortAscending.write(Defaults::standard(), value);
-}
-QString startFolder()
-{
-    return Settings::startFolder.read(Defaults::standard());
-}
-void setStartFolder(const QString &text)
-{
-    Settings::startFolder.write(Defaults::standard(), text);
-}
-QUrl startURL()
-{
-    const QString home = FileSystem::homeFolder();
-    const QString text = startFolder();
-    if (text == QLatin1String("home"))
-        return QUrl::fromLocalFile(home);
-    static const QMap<QString, QString> standard = {{QStringLiteral("desktop"), QStringLiteral("Desktop")},
-                                                    {QStringLiteral("downloads"), QStringLiteral("Downloads")},
-                                                    {QStringLiteral("documents"), QStringLiteral("Documents")}};
-    if (standard.contains(text))
-        for (const HomeFolderName &row : homeFolderNames())
-            if (row.dir == standard.value(text))
-                return QUrl::fromLocalFile(homeFolderPath(row, home, UserDirs::current()));
-    return QUrl::fromLocalFile(text);
-}
-
-} // namespace FilesPrefs

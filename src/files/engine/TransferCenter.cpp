@@ -14,8 +14,8 @@
 
 #include <limits>
 
-TransferCenter::TransferCenter(FileOps &ops, FilesUndo &undo)
-    : m_ops(ops), m_undo(undo)
+TransferCenter::TransferCenter(FileOps &ops, FilesUndo &undo, FilesClipboard &clipboard)
+    : m_ops(ops), m_undo(undo), m_clipboard(clipboard)
 {
 }
 
@@ -144,8 +144,8 @@ void TransferCenter::endJob(const std::shared_ptr<TransferJob> &job)
     if (!job->created().isEmpty())
         m_undo.registerRecord(FileUndoRecord::create(job->created()));
     if (job->kind == TransferKind::move)
-        FilesClipboard::clearCut();
-    FileOps::postDidChange(job->lastCreated());
+        m_clipboard.clearCut();
+    m_ops.postDidChange(job->lastCreated());
     if (job->errors().isEmpty() && job->notes().isEmpty()) {
         finish(job);
         return;

@@ -10,6 +10,7 @@
 #include <memory>
 
 class FileOps;
+class FilesClipboard;
 class FilesUndo;
 
 // What the center needs of the transfer panel, which lives in the widget layer.
@@ -23,7 +24,8 @@ public:
 
 // The running copy and move jobs: starts them, meters them, shows the panel after 0.5 s and ends
 // them on the main thread (undo, cut cleared after a move, change notice, one error alert).
-// A job's Trash is `ops`'s, its undo goes to `undo`, and its alert through `ops`.
+// A job's Trash is `ops`'s, its undo goes to `undo`, its alert through `ops`, and the cut it
+// moved is cleared on `clipboard`.
 class TransferCenter : public QObject
 {
     Q_OBJECT
@@ -33,7 +35,7 @@ public:
     static constexpr double panelDelay = 0.5;
     static constexpr int maxErrorLines = 8;
 
-    TransferCenter(FileOps &ops, FilesUndo &undo);
+    TransferCenter(FileOps &ops, FilesUndo &undo, FilesClipboard &clipboard);
     ~TransferCenter() override;
 
     void setPanelHost(std::unique_ptr<TransferPanelHost> host); // nullptr: no panel
@@ -69,6 +71,7 @@ private:
 
     FileOps &m_ops;
     FilesUndo &m_undo;
+    FilesClipboard &m_clipboard;
     std::unique_ptr<TransferPanelHost> m_panelHost;
     QList<std::shared_ptr<TransferJob>> m_jobs;
     std::shared_ptr<ConflictDelegate> m_conflicts;

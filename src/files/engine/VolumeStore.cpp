@@ -33,7 +33,7 @@ QString VolumeInfo::detailText() const
     return FileFormat::size(available) + QStringLiteral(" boş / ") + FileFormat::size(total);
 }
 
-VolumeStore::VolumeStore() = default;
+VolumeStore::VolumeStore(NotificationCenter &notifications) : m_notifications(notifications) {}
 
 VolumeStore::~VolumeStore()
 {
@@ -92,8 +92,8 @@ void VolumeStore::setActive(bool active)
 
 void VolumeStore::postWillUnmount(const QString &mountPoint)
 {
-    NotificationCenter::defaultCenter().post(Volumes::willUnmountNotification,
-                                             QVariantMap{{QStringLiteral("NSDevicePath"), mountPoint}});
+    m_notifications.post(Volumes::willUnmountNotification,
+                         QVariantMap{{QStringLiteral("NSDevicePath"), mountPoint}});
 }
 
 void VolumeStore::rescan()
@@ -124,7 +124,7 @@ void VolumeStore::apply(quint64 generation, QList<VolumeInfo> volumes)
             postWillUnmount(old.url.toLocalFile());
     }
     m_volumes = std::move(volumes);
-    NotificationCenter::defaultCenter().post(didChangeNotification);
+    m_notifications.post(didChangeNotification);
 }
 
 QString VolumeStore::rootVolumeName() const

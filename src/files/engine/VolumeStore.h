@@ -29,7 +29,10 @@ struct VolumeInfo
     QString detailText() const;
 };
 
-// The mounted volumes, boot volume first; follows mount changes while active. Main thread.
+class NotificationCenter;
+
+// The mounted volumes, boot volume first; follows mount changes while active and announces them
+// on `notifications`. Main thread.
 class VolumeStore
 {
 public:
@@ -39,7 +42,7 @@ public:
     using Scanner = std::function<QList<Volumes::Values>()>;
     using Ejector = std::function<std::optional<QString>(const QString &mountPoint)>;
 
-    VolumeStore();
+    explicit VolumeStore(NotificationCenter &notifications);
     ~VolumeStore();
 
     const QList<VolumeInfo> &volumes() const { return m_volumes; }
@@ -61,7 +64,9 @@ public:
 
 private:
     void apply(quint64 generation, QList<VolumeInfo> volumes);
-    static void postWillUnmount(const QString &mountPoint);
+    void postWillUnmount(const QString &mountPoint);
+
+    NotificationCenter &m_notifications;
 
     QList<VolumeInfo> m_volumes;
     std::unique_ptr<Volumes::MountMonitor> m_monitor;

@@ -116,7 +116,7 @@ QMenu *BrowserViewController::contextMenu(bool onItem)
                             if (weak)
                                 weak->pasteHere();
                         })
-            ->setEnabled(FilesClipboard::canPaste());
+            ->setEnabled(m_services.clipboard.canPaste());
         menu->addSeparator();
         menu->addMenu(viewMenu(menu));
         menu->addMenu(sortMenu(menu));
@@ -170,7 +170,7 @@ QMenu *BrowserViewController::contextMenu(bool onItem)
                                 if (weak)
                                     weak->paste(path, false);
                             })
-                ->setEnabled(FilesClipboard::canPaste());
+                ->setEnabled(m_services.clipboard.canPaste());
         }
         menu->addSeparator();
         browserMenuItem(
@@ -323,12 +323,15 @@ QMenu *BrowserViewController::viewMenu(QWidget *parent)
                                     weak->controller->togglePreview(true);
                             }),
             controller && controller->isPreviewVisible());
-    checked(browserMenuItem(menu, QStringLiteral("Gizli dosyaları göster"), {}, QStringLiteral("Ctrl+Shift+."),
-                            [] { FilesPrefs::setShowHidden(!FilesPrefs::showHidden()); }),
-            FilesPrefs::showHidden());
+    checked(browserMenuItem(
+                menu, QStringLiteral("Gizli dosyaları göster"), {}, QStringLiteral("Ctrl+Shift+."),
+                [&settings = m_services.settings] { settings.setShowHidden(!settings.showHidden()); }),
+            m_services.settings.showHidden());
     checked(browserMenuItem(menu, QStringLiteral("Dosya uzantılarını göster"), {}, {},
-                            [] { FilesPrefs::setShowExtensions(!FilesPrefs::showExtensions()); }),
-            FilesPrefs::showExtensions());
+                            [&settings = m_services.settings] {
+                                settings.setShowExtensions(!settings.showExtensions());
+                            }),
+            m_services.settings.showExtensions());
     return menu;
 }
 
@@ -341,25 +344,25 @@ QMenu *BrowserViewController::sortMenu(QWidget *parent)
     for (FileSortKey key : FileSortKeys::allCases()) {
         QAction *item = browserMenuItem(menu, FileSortKeys::title(key), {}, {}, [weak, key] {
             if (weak)
-                weak->setSort(key, FilesPrefs::sortAscending());
+                weak->setSort(key, weak->m_services.settings.sortAscending());
         });
         item->setData(FileSortKeys::rawValue(key));
         item->setCheckable(true);
-        item->setChecked(key == FilesPrefs::sortKey());
+        item->setChecked(key == m_services.settings.sortKey());
     }
     menu->addSeparator();
     QAction *up = browserMenuItem(menu, QStringLiteral("Artan"), {}, {}, [weak] {
         if (weak)
-            weak->setSort(FilesPrefs::sortKey(), true);
+            weak->setSort(weak->m_services.settings.sortKey(), true);
     });
     up->setCheckable(true);
-    up->setChecked(FilesPrefs::sortAscending());
+    up->setChecked(m_services.settings.sortAscending());
     QAction *down = browserMenuItem(menu, QStringLiteral("Azalan"), {}, {}, [weak] {
         if (weak)
-            weak->setSort(FilesPrefs::sortKey(), false);
+            weak->setSort(weak->m_services.settings.sortKey(), false);
     });
     down->setCheckable(true);
-    down->setChecked(!FilesPrefs::sortAscending());
+    down->setChecked(!m_services.settings.sortAscending());
     return menu;
 }
 
@@ -426,7 +429,7 @@ void BrowserViewController::copyPaths()
     QStringList paths = selectedPaths();
     if (paths.isEmpty() && !m_folder.isEmpty())
         paths = {m_folder};
-    Pasteboard &board = Pasteboard::general();
+    Pasteboard &board = m_services.pasteboard;
     board.clearContents();
     board.setString(paths.join(QLatin1Char('\n')));
 }
@@ -440,7 +443,7 @@ void BrowserViewController::copySelection(bool cut)
         m_services.desktop.beep();
         return;
     }
-    FilesClipboard::write(urls, cut);
+    m_services.clipboard.write(urls, cut);
 }
 
 void BrowserViewController::pasteHere()
@@ -453,7 +456,7 @@ void BrowserViewController::paste(const std::optional<QString> &into, bool force
 {
     if (!into || into->isEmpty())
         return;
-    const FilesClipboard::Contents contents = FilesClipboard::read();
+    const FilesClipboard::Contents contents = m_services.clipboard.read();
     if (contents.urls.isEmpty()) {
         m_services.desktop.beep();
         return;
@@ -494,7 +497,7 @@ void BrowserViewController::beginRename(const std::optional<QString> &path)
     m_renameItem = item;
     QString text = item->name;
     m_renameHidExtension.clear();
-    if (!FilesPrefs::showExtensions() && !item->isDirectory) {
+    if (!m_services.settings.showExtensions() && !item->isDirectory) {
         m_renameHidExtension = ConflictNaming::split(item->name, false).extension;
         text = item->displayName(false);
     }
@@ -508,7 +511,7 @@ void BrowserViewController::beginRename(const std::optional<QString> &path)
     editor->installEventFilter(new BrowserRenameFilter(this, editor));
     editor->show();
     editor->setFocus(Qt::OtherFocusReason);
-    const int selected = m_renameHidExtension.isEmpty() && FilesPrefs::showExtensions()
+    const int selected = m_renameHidExtension.isEmpty() && m_services.settings.showExtensions()
                              ? ConflictNaming::baseNameLength(item->name, item->isDirectory)
                              : int(text.size());
     editor->setSelection(0, item->isDirectory ? int(text.size()) : selected);

@@ -11,7 +11,6 @@
 #include "files/windows/DeepSearch.h"
 #include "files/windows/FilesWindowController.h"
 #include "platform/AliasFile.h"
-#include "platform/Defaults.h"
 #include "platform/Desktop.h"
 #include "platform/Dispatch.h"
 #include "platform/KeyDownMonitor.h"
@@ -127,7 +126,7 @@ void BrowserViewController::readFolderAt(const QUrl &folder,
 }
 
 BrowserViewController::BrowserViewController(const FilesServices &services, QObject *parent)
-    : QObject(parent), m_services(services), m_mode(browserModeName(FilesPrefs::viewMode()))
+    : QObject(parent), m_services(services), m_mode(browserModeName(m_services.settings.viewMode()))
 {
     m_model = new BrowserModel(this);
     m_selection = new QItemSelectionModel(m_model, this);
@@ -172,7 +171,7 @@ void BrowserViewController::buildView()
         m_table->setColumnWidth(c, widths[c]);
     header->setMinimumSectionSize(60);
     header->setStretchLastSection(false);
-    const QByteArray saved = FilesPrefs::Settings::columnsState.read(Defaults::standard());
+    const QByteArray saved = m_services.settings.read(FilesPrefs::Settings::columnsState);
     if (!saved.isEmpty())
         header->restoreState(saved);
     // The name column takes whatever width the others leave (a saved layout brings back its
@@ -180,13 +179,14 @@ void BrowserViewController::buildView()
     header->setSectionResizeMode(nameColumn, QHeaderView::Stretch);
     // The location column belongs to search results, whatever the saved layout says.
     m_table->setColumnHidden(locationColumn, true);
-    header->setSortIndicator(int(FilesPrefs::sortKey()) == 0              ? nameColumn
-                             : FilesPrefs::sortKey() == FileSortKey::date ? dateColumn
-                             : FilesPrefs::sortKey() == FileSortKey::kind ? kindColumn
-                                                                          : sizeColumn,
-                             FilesPrefs::sortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+    header->setSortIndicator(int(m_services.settings.sortKey()) == 0              ? nameColumn
+                             : m_services.settings.sortKey() == FileSortKey::date ? dateColumn
+                             : m_services.settings.sortKey() == FileSortKey::kind ? kindColumn
+                                                                                  : sizeColumn,
+                             m_services.settings.sortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
     auto saveColumns = [this] {
-        FilesPrefs::Settings::columnsState.write(Defaults::standard(), m_table->horizontalHeader()->saveState());
+        m_services.settings.write(FilesPrefs::Settings::columnsState,
+                                  m_table->horizontalHeader()->saveState());
     };
     connect(header, &QHeaderView::sectionResized, this, saveColumns);
     connect(header, &QHeaderView::sectionMoved, this, saveColumns);
@@ -195,13 +195,13 @@ void BrowserViewController::buildView()
                                            FileSortKey::kind, FileSortKey::size};
         if (section == locationColumn || section < 0 || section >= columnCount) {
             // The location column does not sort: the indicator goes back.
-            const FileSortKey key = FilesPrefs::sortKey();
+            const FileSortKey key = m_services.settings.sortKey();
             const int back = key == FileSortKey::name   ? nameColumn
                              : key == FileSortKey::date ? dateColumn
                              : key == FileSortKey::kind ? kindColumn
                                                         : sizeColumn;
             m_table->horizontalHeader()->setSortIndicator(
-                back, FilesPrefs::sortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+                back, m_services.settings.sortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
             return;
         }
         const Qt::SortOrder order = m_table->horizontalHeader()->sortIndicatorOrder();
@@ -271,7 +271,7 @@ void BrowserViewController::buildView()
     applyMode();
 
     QPointer<BrowserViewController> weak(this);
-    NotificationCenter &center = NotificationCenter::defaultCenter();
+    NotificationCenter &center = m_services.notifications;
     m_tokens.append(center.addObserver(FilesPrefs::didChangeNotification, this, [weak](const QVariant &) {
         if (weak)
             weak->applyFilter(std::nullopt, false);
@@ -435,8 +435,8 @@ void BrowserViewController::applyFilter(const std::optional<QStringList> &select
     const qsizetype count = m_deepResults ? m_deepResults->size() : m_all.size();
     if (count < g_backgroundSortThreshold) {
         m_sorting = false;
-        applyShown(BrowserRules::shown(m_all, m_deepResults, m_query, FilesPrefs::showHidden(), FilesPrefs::sortKey(),
-                                       FilesPrefs::sortAscending()),
+        applyShown(BrowserRules::shown(m_all, m_deepResults, m_query, m_services.settings.showHidden(),
+                                       m_services.settings.sortKey(), m_services.settings.sortAscending()),
                    m_hiddenCount, selection, scroll);
         if (applied)
             applied();
@@ -446,8 +446,8 @@ void BrowserViewController::applyFilter(const std::optional<QStringList> &select
     m_sorting = true;
     QPointer<BrowserViewController> weak(this);
     Dispatch::globalAsync([weak, request, all = m_all, deep = m_deepResults, query = m_query,
-                           hidden = FilesPrefs::showHidden(), key = FilesPrefs::sortKey(),
-                           ascending = FilesPrefs::sortAscending(), selection, scroll,
+                           hidden = m_services.settings.showHidden(), key = m_services.settings.sortKey(),
+                           ascending = m_services.settings.sortAscending(), selection, scroll,
                            applied = std::move(applied)]() mutable {
         auto shown = std::make_shared<QList<FileItemPtr>>();
         QList<int> rows;
@@ -499,8 +499,8 @@ void BrowserViewController::applyShown(QList<FileItemPtr> shown, int hiddenCount
 
 void BrowserViewController::setSort(FileSortKey key, bool ascending)
 {
-    FilesPrefs::setSortKey(key);
-    FilesPrefs::setSortAscending(ascending);
+    m_services.settings.setSortKey(key);
+    m_services.settings.setSortAscending(ascending);
     if (m_table) {
         const int column = key == FileSortKey::name   ? nameColumn
                            : key == FileSortKey::date ? dateColumn
@@ -669,7 +669,7 @@ void BrowserViewController::startDeepSearch()
         m_deepSearch->cancel();
     m_deepResults = QList<FileItemPtr>();
     std::shared_ptr<DeepSearch> search =
-        DeepSearch::make(QUrl::fromLocalFile(m_folder), m_query, FilesPrefs::showHidden());
+        DeepSearch::make(QUrl::fromLocalFile(m_folder), m_query, m_services.settings.showHidden());
     QPointer<BrowserViewController> weak(this);
     DeepSearch *raw = search.get();
     search->onBatch = [weak, raw](const QList<FileItemPtr> &items, bool finished) {
@@ -696,7 +696,8 @@ void BrowserViewController::stopDeepSearch()
 
 QString BrowserViewController::statusText() const
 {
-    const int hidden = !FilesPrefs::showHidden() && !m_deepResults && m_query.isEmpty() ? m_hiddenCount : -1;
+    const int hidden =
+        !m_services.settings.showHidden() && !m_deepResults && m_query.isEmpty() ? m_hiddenCount : -1;
     return BrowserRules::statusText(int(m_shown.size()), selectedItems(), hidden);
 }
 
@@ -804,8 +805,9 @@ bool BrowserViewController::handleKeyDown(const KeyDownEvent &event)
             return true;
         }
         // Only our own cut: another file manager's stays as its owner left it.
-        if (const FilesClipboard::Contents clip = FilesClipboard::read(); clip.isCut && !clip.isForeign) {
-            FilesClipboard::clearCut();
+        if (const FilesClipboard::Contents clip = m_services.clipboard.read();
+            clip.isCut && !clip.isForeign) {
+            m_services.clipboard.clearCut();
             return true;
         }
         return false;
@@ -860,6 +862,6 @@ void BrowserViewController::tearDown()
         m_deepSearch->cancel();
     m_deepSearch.reset();
     for (quint64 token : std::as_const(m_tokens))
-        NotificationCenter::defaultCenter().removeObserver(token);
+        m_services.notifications.removeObserver(token);
     m_tokens.clear();
 }

@@ -109,7 +109,7 @@ QVariant BrowserModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         switch (index.column()) {
         case BrowserViewController::nameColumn:
-            return item.displayName(FilesPrefs::showExtensions());
+            return item.displayName(m_browser->services().settings.showExtensions());
         case BrowserViewController::locationColumn:
             return item.location;
         case BrowserViewController::dateColumn:
@@ -141,7 +141,7 @@ QVariant BrowserModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole:
         return item.name;
     case DimmedRole:
-        return item.isHidden || FilesClipboard::isCut(item.url());
+        return item.isHidden || m_browser->services().clipboard.isCut(item.url());
     case PathRole:
         return item.path();
     default:

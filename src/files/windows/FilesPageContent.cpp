@@ -53,16 +53,16 @@ const QList<std::pair<QString, QString>> &filesPageStartChoices()
 
 } // namespace
 
-FilesPageContent::FilesPageContent(FilesWindows &windows, QuickAccessStore &quickAccess, ShortcutStore &shortcuts,
-                                   QWidget *parent)
-    : QWidget(parent), m_windows(windows), m_quickAccess(quickAccess)
+FilesPageContent::FilesPageContent(FilesWindows &windows, QuickAccessStore &quickAccess,
+                                   FilesSettings settings, ShortcutStore &shortcuts, QWidget *parent)
+    : QWidget(parent), m_windows(windows), m_quickAccess(quickAccess), m_settings(settings)
 {
     setObjectName(QStringLiteral("files.pageContent"));
     QVBoxLayout *layout = ScrollStyle::addPageColumn(
         this, new QScrollArea,
         {.horizontal = Qt::ScrollBarAlwaysOff, .margins = QMargins(0, 0, 0, Spacing::m)});
     // The column is as tall as its width needs. Its minimum is that of the narrowest width (the
-    // tiles stacked), which would let the page scroll on into empty space.
+    // tiles in two columns), which would let the page scroll on into empty space.
     layout->parentWidget()->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     layout->addWidget(buildCounts());
     layout->addWidget(buildModule(shortcuts));
@@ -224,48 +224,46 @@ QWidget *FilesPageContent::buildKeys()
 void FilesPageContent::wire()
 {
     connect(m_start, &QComboBox::activated, this, [this](int index) {
-        FilesPrefs::Settings::startFolder.write(Defaults::standard(), m_start->itemData(index).toString());
+        m_settings.write(FilesPrefs::Settings::startFolder, m_start->itemData(index).toString());
     });
-    connect(m_view, &QButtonGroup::idClicked, this, [](int which) {
-        FilesPrefs::Settings::viewMode.write(Defaults::standard(),
-                                             which == 1 ? FilesViewMode::icons : FilesViewMode::details);
+    connect(m_view, &QButtonGroup::idClicked, this, [this](int which) {
+        m_settings.write(FilesPrefs::Settings::viewMode, which == 1 ? FilesViewMode::icons : FilesViewMode::details);
     });
-    connect(m_hidden, &SwitchToggle::toggled, this, [](bool on) {
-        if (FilesPrefs::Settings::showHidden.change(Defaults::standard(), on))
-            NotificationCenter::defaultCenter().post(FilesPrefs::didChangeNotification);
+    connect(m_hidden, &SwitchToggle::toggled, this, [this](bool on) {
+        if (m_settings.change(FilesPrefs::Settings::showHidden, on))
+            m_settings.notifications().post(FilesPrefs::didChangeNotification);
     });
-    connect(m_extensions, &SwitchToggle::toggled, this, [](bool on) {
-        if (FilesPrefs::Settings::showExtensions.change(Defaults::standard(), on))
-            NotificationCenter::defaultCenter().post(FilesPrefs::didChangeNotification);
+    connect(m_extensions, &SwitchToggle::toggled, this, [this](bool on) {
+        if (m_settings.change(FilesPrefs::Settings::showExtensions, on))
+            m_settings.notifications().post(FilesPrefs::didChangeNotification);
     });
 
     connect(&m_windows, &FilesWindows::didChange, this,
             [this] { m_windowsTile->setValue(QString::number(m_windows.count())); });
-    m_tokens.append(NotificationCenter::defaultCenter().addObserver(
+    m_tokens.append(m_settings.notifications().addObserver(
         QuickAccessStore::didChangeNotification, this, [this](const QVariant &) {
             m_pinsTile->setValue(QString::number(m_quickAccess.paths().size()) +
                                  QStringLiteral(" klasör"));
         }));
-    connect(&Defaults::standard(), &Defaults::changed, this,
+    connect(&m_settings.defaults(), &Defaults::changed, this,
             [this](const QString &) { refreshPreferences(); });
 }
 
 FilesPageContent::~FilesPageContent()
 {
     for (quint64 token : std::as_const(m_tokens))
-        NotificationCenter::defaultCenter().removeObserver(token);
+        m_settings.notifications().removeObserver(token);
 }
 
 void FilesPageContent::refreshPreferences()
 {
-    Defaults &defaults = Defaults::standard();
     // A start folder that is none of the four (a path set elsewhere) selects nothing.
-    const QString start = FilesPrefs::Settings::startFolder.read(defaults);
+    const QString start = m_settings.read(FilesPrefs::Settings::startFolder);
     m_start->setCurrentIndex(m_start->findData(start));
-    const bool icons = FilesPrefs::Settings::viewMode.read(defaults) == FilesViewMode::icons;
+    const bool icons = m_settings.read(FilesPrefs::Settings::viewMode) == FilesViewMode::icons;
     m_view->button(icons ? 1 : 0)->setChecked(true);
     const QSignalBlocker hiddenBlock(m_hidden);
-    m_hidden->setChecked(FilesPrefs::Settings::showHidden.read(defaults));
+    m_hidden->setChecked(m_settings.read(FilesPrefs::Settings::showHidden));
     const QSignalBlocker extensionsBlock(m_extensions);
-    m_extensions->setChecked(FilesPrefs::Settings::showExtensions.read(defaults));
+    m_extensions->setChecked(m_settings.read(FilesPrefs::Settings::showExtensions));
 }

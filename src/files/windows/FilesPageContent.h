@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/engine/FilesSettings.h"
+
 #include <QWidget>
 
 class FilesWindows;
@@ -12,15 +14,16 @@ class SwitchToggle;
 
 // The file manager's page in the main window: open windows and quick-access folders counted,
 // a button that opens a window, the "files.open" shortcut, the four preferences and the table
-// of the window's keys. It owns no store: it shows the registry and the quick-access store it is
-// handed, and the preferences through the defaults and notices.
+// of the window's keys. It owns no store: it shows the registry, the quick-access store and the
+// settings it is handed, and follows their changes. The settings are a handle of their own, over
+// the domain the page is built with.
 class FilesPageContent : public QWidget
 {
     Q_OBJECT
 
 public:
-    FilesPageContent(FilesWindows &windows, QuickAccessStore &quickAccess, ShortcutStore &shortcuts,
-                     QWidget *parent = nullptr);
+    FilesPageContent(FilesWindows &windows, QuickAccessStore &quickAccess, FilesSettings settings,
+                     ShortcutStore &shortcuts, QWidget *parent = nullptr);
     ~FilesPageContent() override;
 
     StatTile *windowsTile() const { return m_windowsTile; }
@@ -40,6 +43,7 @@ private:
 
     FilesWindows &m_windows;
     QuickAccessStore &m_quickAccess;
+    FilesSettings m_settings;
     StatTile *m_windowsTile = nullptr;
     StatTile *m_pinsTile = nullptr;
     QComboBox *m_start = nullptr;

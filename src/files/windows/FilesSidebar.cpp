@@ -393,7 +393,7 @@ void SidebarViewController::buildView()
     });
     reload();
     QPointer<SidebarViewController> weak(this);
-    NotificationCenter &center = NotificationCenter::defaultCenter();
+    NotificationCenter &center = m_services.notifications;
     for (const QString &name : {QuickAccessStore::didChangeNotification, VolumeStore::didChangeNotification})
         m_tokens.append(center.addObserver(name, this, [weak](const QVariant &) {
             if (weak)
@@ -601,7 +601,7 @@ QMenu *SidebarViewController::menu(QTreeWidgetItem *row, QWidget *parent)
                 weak->eject(volume);
         });
     }
-    if (FilesClipboard::canPaste())
+    if (m_services.clipboard.canPaste())
         add(QStringLiteral("Buraya yapıştır"), [weak, path] {
             if (weak && weak->controller)
                 weak->controller->browser()->paste(path, false);
@@ -703,6 +703,6 @@ void SidebarViewController::pinDragEnded(const QString &path, bool accepted, con
 void SidebarViewController::stopObserving()
 {
     for (quint64 token : std::as_const(m_tokens))
-        NotificationCenter::defaultCenter().removeObserver(token);
+        m_services.notifications.removeObserver(token);
     m_tokens.clear();
 }

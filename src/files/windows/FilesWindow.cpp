@@ -8,7 +8,6 @@
 #include "files/windows/FilesWindowController.h"
 #include "files/windows/FilesWindowKeys.h"
 #include "files/windows/FilesWindows.h"
-#include "platform/Defaults.h"
 #include "platform/Desktop.h"
 #include "platform/KeyDownMonitor.h"
 #include "platform/KeyboardLayout.h"
@@ -40,7 +39,7 @@ QString filesKeyCharacters(const QKeyEvent &event)
 
 } // namespace
 
-FilesWindowHost::FilesWindowHost()
+FilesWindowHost::FilesWindowHost(FilesSettings &settings) : m_settings(settings)
 {
     setObjectName(QStringLiteral("files.window"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -162,7 +161,7 @@ void FilesWindowHost::syncTabs()
 
 void FilesWindowHost::restoreFrame()
 {
-    const QByteArray saved = FilesPrefs::Settings::windowFrame.read(Defaults::standard());
+    const QByteArray saved = m_settings.read(FilesPrefs::Settings::windowFrame);
     m_quiet = true;
     const bool restored = !saved.isEmpty() && restoreGeometry(saved);
     if (!restored) {
@@ -186,7 +185,7 @@ void FilesWindowHost::setFrameQuietly(const QRect &frame)
 void FilesWindowHost::saveFrame()
 {
     if (!m_quiet && isVisible())
-        FilesPrefs::Settings::windowFrame.write(Defaults::standard(), saveGeometry());
+        m_settings.write(FilesPrefs::Settings::windowFrame, saveGeometry());
 }
 
 void FilesWindowHost::moveEvent(QMoveEvent *event)
@@ -245,10 +244,10 @@ bool FilesWindowHost::eventFilter(QObject *watched, QEvent *event)
     return taken;
 }
 
-FilesWindow::FilesWindow()
+FilesWindow::FilesWindow(FilesSettings &settings)
 {
     setObjectName(QStringLiteral("files.page"));
-    auto *host = new FilesWindowHost;
+    auto *host = new FilesWindowHost(settings);
     host->addPage(this);
 }
 
@@ -438,7 +437,7 @@ bool FilesWindow::performKeyEquivalent(const KeyDownEvent &event, bool editing)
         browser->showProperties();
         break;
     case Action::toggleHidden:
-        FilesPrefs::setShowHidden(!FilesPrefs::showHidden());
+        controller->services().settings.setShowHidden(!controller->services().settings.showHidden());
         break;
     case Action::trash:
         browser->trashSelection();

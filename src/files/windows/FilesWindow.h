@@ -8,6 +8,7 @@
 
 struct KeyDownEvent;
 class FilesWindow;
+class FilesSettings;
 class FilesWindowController;
 class QStackedWidget;
 class QTabBar;
@@ -15,7 +16,7 @@ class QToolButton;
 
 // A tab group of file-manager windows: one top-level window with a tab bar (shown from two
 // tabs on) over the pages, each a FilesWindow with its own controller. The frame is saved under
-// "TessaranFilesWindow" in the standard defaults as the window moves and resizes.
+// "TessaranFilesWindow" in `settings` as the window moves and resizes.
 class FilesWindowHost : public QMainWindow
 {
     Q_OBJECT
@@ -25,7 +26,7 @@ public:
     static constexpr int contentHeight = 660;
     static constexpr int cascadeOffset = 22;
 
-    FilesWindowHost();
+    explicit FilesWindowHost(FilesSettings &settings);
     ~FilesWindowHost() override;
 
     void addPage(FilesWindow *page);
@@ -53,6 +54,7 @@ private:
     void saveFrame();
     void syncTabs();
 
+    FilesSettings &m_settings;
     QTabBar *m_tabBar = nullptr;
     QStackedWidget *m_stack = nullptr;
     QToolButton *m_newTab = nullptr;
@@ -68,7 +70,8 @@ class FilesWindow : public QWidget
     Q_OBJECT
 
 public:
-    FilesWindow();
+    // Its first host keeps its frame in `settings`.
+    explicit FilesWindow(FilesSettings &settings);
     ~FilesWindow() override;
 
     QPointer<FilesWindowController> filesController;

@@ -12,7 +12,6 @@
 #include "files/windows/FilesWindows.h"
 #include "files/windows/PreviewViewController.h"
 #include "platform/AliasFile.h"
-#include "platform/Defaults.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
@@ -83,7 +82,7 @@ FilesWindowController::FilesWindowController(const FilesServices &services, cons
       m_sidebar(new SidebarViewController(services, this)),
       m_preview(new PreviewViewController(services.workspace, this)), m_current(filesStandardized(folder))
 {
-    m_window = new FilesWindow;
+    m_window = new FilesWindow(m_services.settings);
     m_window->filesController = this;
 
     m_browser->controller = this;
@@ -114,12 +113,12 @@ FilesWindowController::FilesWindowController(const FilesServices &services, cons
     m_split->setCollapsible(2, true);
     m_split->setStretchFactor(1, 1);
     m_split->setSizes({220, 600, 240});
-    const QByteArray savedSplit = FilesPrefs::Settings::splitState.read(Defaults::standard());
+    const QByteArray savedSplit = m_services.settings.read(FilesPrefs::Settings::splitState);
     if (!savedSplit.isEmpty())
         m_split->restoreState(savedSplit);
-    m_preview->view()->setVisible(FilesPrefs::previewPane());
+    m_preview->view()->setVisible(m_services.settings.previewPane());
     connect(m_split, &QSplitter::splitterMoved, this,
-            [this] { FilesPrefs::Settings::splitState.write(Defaults::standard(), m_split->saveState()); });
+            [this] { m_services.settings.write(FilesPrefs::Settings::splitState, m_split->saveState()); });
     layout->addWidget(m_split, 1);
 
     m_window->host()->restoreFrame();
@@ -157,7 +156,7 @@ FilesWindowController::FilesWindowController(const FilesServices &services, cons
 
     navigate(m_current, false, select);
 
-    NotificationCenter &center = NotificationCenter::defaultCenter();
+    NotificationCenter &center = m_services.notifications;
     m_tokens.append(center.addObserver(VolumeStore::didChangeNotification, this, [weak](const QVariant &) {
         if (weak)
             weak->updateChrome();
@@ -393,8 +392,8 @@ void FilesWindowController::setViewMode(const QString &mode, bool persist)
 {
     m_browser->setMode(mode);
     if (persist)
-        FilesPrefs::setViewMode(mode == QLatin1String("icons") ? FilesViewMode::icons
-                                                               : FilesViewMode::details);
+        m_services.settings.setViewMode(mode == QLatin1String("icons") ? FilesViewMode::icons
+                                                                       : FilesViewMode::details);
     const QList<QAction *> actions = m_viewGroup->actions();
     actions.value(mode == QLatin1String("icons") ? 1 : 0)->setChecked(true);
 }
@@ -405,7 +404,7 @@ void FilesWindowController::togglePreview(bool persist)
     pane->setVisible(pane->isHidden());
     const bool expanded = isPreviewVisible();
     if (persist)
-        FilesPrefs::setPreviewPane(expanded);
+        m_services.settings.setPreviewPane(expanded);
     if (expanded)
         m_preview->show(m_browser->selectedItems());
 }
@@ -474,7 +473,7 @@ void FilesWindowController::windowWillClose()
     m_sidebar->stopObserving();
     m_preview->tearDown();
     for (quint64 token : std::as_const(m_tokens))
-        NotificationCenter::defaultCenter().removeObserver(token);
+        m_services.notifications.removeObserver(token);
     m_tokens.clear();
     m_services.windows.controllerDidClose(this);
 }

@@ -29,14 +29,18 @@ FilesWindows::FilesWindows(FilesEngine &engine, Desktop &desktop, Workspace &wor
 FilesServices FilesWindows::services()
 {
     return {*this,
+            m_engine.settings(),
             m_engine.fileOps(),
+            m_engine.clipboard(),
             m_engine.undo(),
             m_engine.quickAccess(),
             m_engine.volumes(),
             m_engine.thumbnails(),
             m_desktop,
             m_workspace,
-            m_dialogs};
+            m_dialogs,
+            m_engine.pasteboard(),
+            m_engine.notifications()};
 }
 
 FilesWindowController *FilesWindows::open(const std::optional<QString> &folder, const QStringList &select,
@@ -47,12 +51,17 @@ FilesWindowController *FilesWindows::open(const std::optional<QString> &folder, 
         m_volumeTracking(true);
     else
         m_engine.volumes().setActive(true);
-    const QString target = folder && !folder->isEmpty() ? *folder : FilesPrefs::startURL().toLocalFile();
+    const QString target =
+        folder && !folder->isEmpty() ? *folder : m_engine.settings().startURL().toLocalFile();
+    // Looked up before the new window exists: a partner that has closed may have left its address
+    // to the new controller, which would then be taken for it.
+    FilesWindowController *stillOpen =
+        tabbedWith && m_controllers.contains(tabbedWith) ? tabbedWith : nullptr;
     auto *controller = new FilesWindowController(services(), target, select);
     m_controllers.append(controller);
 
     FilesWindow *window = controller->window();
-    FilesWindow *partner = tabbedWith && m_controllers.contains(tabbedWith) ? tabbedWith->window() : nullptr;
+    FilesWindow *partner = stillOpen ? stillOpen->window() : nullptr;
     if (partner && !partner->isClosed() && window) {
         partner->addTabbedWindow(window);
         window->makeKeyAndOrderFront();

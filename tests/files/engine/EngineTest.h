@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FilesFacilities.h"
 #include "TempHome.h"
 #include "files/engine/FilesEngine.h"
 #include "files/engine/TransferJob.h"
@@ -9,8 +10,9 @@
 
 #include <QStringList>
 
-// What every transfer test starts from: an engine of its own on scripted alerts, captured
-// errors and name conflicts asked through the scripted alerts, as a windowed run asks.
+// What every transfer test starts from: an engine of its own on scripted alerts and facilities
+// of its own, captured errors and name conflicts asked through the scripted alerts, as a
+// windowed run asks.
 class EngineTest : public TempHomeTest
 {
 protected:
@@ -33,5 +35,7 @@ protected:
 
     ScriptedDialogs dialogs;
     ThumbnailGenerator thumbnails;
-    FilesEngine files{dialogs, thumbnails};
+    FilesFacilities facilities;
+    FilesEngine files{dialogs, thumbnails, facilities.defaults, facilities.pasteboard,
+                      facilities.notifications};
 };

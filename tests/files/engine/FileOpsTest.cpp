@@ -1,3 +1,5 @@
+#include "FilesFacilities.h"
+#include "TempHome.h"
 #include "files/engine/FilesEngine.h"
 #include "platform/AliasFile.h"
 #include "platform/Dialogs.h"
@@ -6,19 +8,15 @@
 #include "platform/Thumbnails.h"
 #include "platform/Trash.h"
 
-#include "TempHome.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
-
 #include <cerrno>
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 class FileOpsTest : public TempHomeTest
 {
@@ -27,16 +25,15 @@ protected:
     {
         TempHomeTest::SetUp();
         Dispatch::setMain(&scheduler);
-        token = NotificationCenter::defaultCenter().addObserver(FileOps::didChangeNotification, nullptr,
-                                                                [this](const QVariant &o) {
-                                                                    changes.append(FileOps::changedURLs(o));
-                                                                });
+        token = facilities.notifications.addObserver(
+            FileOps::didChangeNotification, nullptr,
+            [this](const QVariant &o) { changes.append(FileOps::changedURLs(o)); });
         dir = scratch() + "/work";
         QDir().mkpath(dir);
     }
     void TearDown() override
     {
-        NotificationCenter::defaultCenter().removeObserver(token);
+        facilities.notifications.removeObserver(token);
         // What the operations queued finishes while the scheduler is still there.
         ops().waitUntilIdle();
         Dispatch::setMain(nullptr);
@@ -57,7 +54,9 @@ protected:
     Dispatch::ManualScheduler scheduler;
     ScriptedDialogs dialogs;
     ThumbnailGenerator thumbnails;
-    FilesEngine files{dialogs, thumbnails};
+    FilesFacilities facilities;
+    FilesEngine files{dialogs, thumbnails, facilities.defaults, facilities.pasteboard,
+                      facilities.notifications};
     NotificationCenter::Token token = 0;
     QList<QList<QUrl>> changes;
     QString dir;

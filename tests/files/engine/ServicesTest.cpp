@@ -1,5 +1,8 @@
-#include "files/engine/FilesClipboard.h"
+#include "FilesFacilities.h"
+#include "TempHome.h"
 #include "TestWait.h"
+#include "files/engine/FilesClipboard.h"
+#include "files/engine/FilesSettings.h"
 #include "files/engine/FolderWatcher.h"
 #include "files/engine/Places.h"
 #include "files/engine/VolumeStore.h"
@@ -11,19 +14,15 @@
 #include "platform/UndoManager.h"
 #include "platform/Workspace.h"
 
-#include "TempHome.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QThread>
 #include <QThreadPool>
-
 #include <atomic>
-#include <mutex>
-
 #include <gtest/gtest.h>
+#include <mutex>
 
 namespace {
 
@@ -31,18 +30,19 @@ namespace {
 class PostCounter
 {
 public:
-    explicit PostCounter(const QString &name)
-        : m_token(NotificationCenter::defaultCenter().addObserver(name, nullptr, [this](const QVariant &o) {
-            ++count;
-            last = o;
-        }))
+    PostCounter(NotificationCenter &center, const QString &name)
+        : m_center(center), m_token(center.addObserver(name, nullptr, [this](const QVariant &o) {
+              ++count;
+              last = o;
+          }))
     {
     }
-    ~PostCounter() { NotificationCenter::defaultCenter().removeObserver(m_token); }
+    ~PostCounter() { m_center.removeObserver(m_token); }
     int count = 0;
     QVariant last;
 
 private:
+    NotificationCenter &m_center;
     NotificationCenter::Token m_token;
 };
 
@@ -88,6 +88,9 @@ protected:
         TempHomeTest::TearDown();
     }
     Dispatch::ManualScheduler scheduler;
+    FilesFacilities facilities;
+    NotificationCenter &notifications = facilities.notifications;
+    FilesSettings settings{facilities.defaults, facilities.notifications};
 };
 
 TEST_F(ServicesTest, WatcherCallsOnceAfterABurst)
@@ -195,7 +198,7 @@ TEST_F(ServicesTest, VolumesFromMountInfo)
 TEST_F(ServicesTest, VolumeStorePostsOnlyOnChangeAndDropsStaleScans)
 {
     Dispatch::setMain(nullptr); // scans post from worker threads
-    VolumeStore store;
+    VolumeStore store(notifications);
     Volumes::Values root;
     root.path = "/";
     root.name = "Kök";
@@ -209,7 +212,7 @@ TEST_F(ServicesTest, VolumeStorePostsOnlyOnChangeAndDropsStaleScans)
         ++scans;
         return current;
     });
-    PostCounter posts(VolumeStore::didChangeNotification);
+    PostCounter posts(notifications, VolumeStore::didChangeNotification);
     store.rescan();
     EXPECT_TRUE(svPumpUntil([&] { return posts.count == 1; }));
     EXPECT_EQ(store.rootVolumeName(), "Kök");
@@ -255,7 +258,7 @@ TEST_F(ServicesTest, VolumeStorePostsOnlyOnChangeAndDropsStaleScans)
     releaseFirst = true;
     ASSERT_TRUE(svScansDelivered());
     EXPECT_EQ(store.volumes().size(), 1);
-    EXPECT_EQ(VolumeStore().rootVolumeName(), "Dosya Sistemi");
+    EXPECT_EQ(VolumeStore(notifications).rootVolumeName(), "Dosya Sistemi");
 }
 
 // Windows showing a volume must leave it before it goes: on an eject before the ejector runs,
@@ -263,7 +266,7 @@ TEST_F(ServicesTest, VolumeStorePostsOnlyOnChangeAndDropsStaleScans)
 TEST_F(ServicesTest, VolumeStoreAnnouncesAVolumeThatLeaves)
 {
     Dispatch::setMain(nullptr); // scans post from worker threads
-    VolumeStore store;
+    VolumeStore store(notifications);
     Volumes::Values root;
     root.path = "/";
     Volumes::Values usb;
@@ -277,8 +280,8 @@ TEST_F(ServicesTest, VolumeStoreAnnouncesAVolumeThatLeaves)
     });
     QStringList announced;
     int listedWhenAnnounced = -1;
-    const auto token = NotificationCenter::defaultCenter().addObserver(
-        Volumes::willUnmountNotification, nullptr, [&](const QVariant &object) {
+    const auto token =
+        notifications.addObserver(Volumes::willUnmountNotification, nullptr, [&](const QVariant &object) {
             announced.append(object.toMap().value("NSDevicePath").toString());
             listedWhenAnnounced = int(store.volumes().size());
         });
@@ -309,7 +312,7 @@ TEST_F(ServicesTest, VolumeStoreAnnouncesAVolumeThatLeaves)
     EXPECT_EQ(announced, QStringList{"/media/usb"});
     EXPECT_EQ(listedWhenAnnounced, 2);
     EXPECT_EQ(store.volumes().size(), 1);
-    NotificationCenter::defaultCenter().removeObserver(token);
+    notifications.removeObserver(token);
 }
 
 TEST_F(ServicesTest, EjectReportsBusyVolumes)
@@ -320,7 +323,7 @@ TEST_F(ServicesTest, EjectReportsBusyVolumes)
     const QString infoPath =
         writeFile(scratch() + "/mountinfo", "25 22 8:17 / /media/usb rw - vfat /dev/sdb1 rw\n");
     Dispatch::setMain(nullptr);
-    VolumeStore store;
+    VolumeStore store(notifications);
     Volumes::Sources sources;
     sources.mountInfoPath = infoPath;
     store.setEjector([sources](const QString &p) { return Volumes::eject(p, sources); });
@@ -336,15 +339,14 @@ TEST_F(ServicesTest, EjectReportsBusyVolumes)
 
 TEST_F(ServicesTest, PreferencesAndQuickAccess)
 {
-    Defaults::resetStandard();
-    Defaults &d = Defaults::standard();
-    EXPECT_TRUE(FilesPrefs::showExtensions());
-    EXPECT_TRUE(FilesPrefs::sortAscending());
-    EXPECT_FALSE(FilesPrefs::showHidden());
-    EXPECT_FALSE(FilesPrefs::previewPane());
-    EXPECT_EQ(FilesPrefs::viewMode(), FilesViewMode::details);
-    EXPECT_EQ(FilesPrefs::sortKey(), FileSortKey::name);
-    EXPECT_EQ(FilesPrefs::startURL(), QUrl::fromLocalFile(FileSystem::homeFolder()));
+    Defaults &d = facilities.defaults;
+    EXPECT_TRUE(settings.showExtensions());
+    EXPECT_TRUE(settings.sortAscending());
+    EXPECT_FALSE(settings.showHidden());
+    EXPECT_FALSE(settings.previewPane());
+    EXPECT_EQ(settings.viewMode(), FilesViewMode::details);
+    EXPECT_EQ(settings.sortKey(), FileSortKey::name);
+    EXPECT_EQ(settings.startURL(), QUrl::fromLocalFile(FileSystem::homeFolder()));
 
     struct Case
     {
@@ -354,38 +356,41 @@ TEST_F(ServicesTest, PreferencesAndQuickAccess)
         QVariant expected;
     };
     const std::vector<Case> cases = {
-        {FilesPrefs::viewModeKey, "Icons", [] { return int(FilesPrefs::viewMode()); }, int(FilesViewMode::details)},
-        {FilesPrefs::viewModeKey, "icons", [] { return int(FilesPrefs::viewMode()); }, int(FilesViewMode::icons)},
-        {FilesPrefs::showHiddenKey, "YES", [] { return FilesPrefs::showHidden(); }, true},
-        {FilesPrefs::showHiddenKey, "true", [] { return FilesPrefs::showHidden(); }, true},
-        {FilesPrefs::showHiddenKey, 1, [] { return FilesPrefs::showHidden(); }, true},
-        {FilesPrefs::showHiddenKey, 0, [] { return FilesPrefs::showHidden(); }, false},
-        {FilesPrefs::showHiddenKey, "no", [] { return FilesPrefs::showHidden(); }, false},
-        {FilesPrefs::showExtensionsKey, 0, [] { return FilesPrefs::showExtensions(); }, true},
-        {FilesPrefs::showExtensionsKey, false, [] { return FilesPrefs::showExtensions(); }, false},
-        {FilesPrefs::sortKeyKey, "Size", [] { return int(FilesPrefs::sortKey()); }, int(FileSortKey::name)},
-        {FilesPrefs::sortKeyKey, "size", [] { return int(FilesPrefs::sortKey()); }, int(FileSortKey::size)},
-        {FilesPrefs::startFolderKey, "downloads", [] { return FilesPrefs::startURL(); },
+        {FilesPrefs::viewModeKey, "Icons", [this] { return int(settings.viewMode()); },
+         int(FilesViewMode::details)},
+        {FilesPrefs::viewModeKey, "icons", [this] { return int(settings.viewMode()); },
+         int(FilesViewMode::icons)},
+        {FilesPrefs::showHiddenKey, "YES", [this] { return settings.showHidden(); }, true},
+        {FilesPrefs::showHiddenKey, "true", [this] { return settings.showHidden(); }, true},
+        {FilesPrefs::showHiddenKey, 1, [this] { return settings.showHidden(); }, true},
+        {FilesPrefs::showHiddenKey, 0, [this] { return settings.showHidden(); }, false},
+        {FilesPrefs::showHiddenKey, "no", [this] { return settings.showHidden(); }, false},
+        {FilesPrefs::showExtensionsKey, 0, [this] { return settings.showExtensions(); }, true},
+        {FilesPrefs::showExtensionsKey, false, [this] { return settings.showExtensions(); }, false},
+        {FilesPrefs::sortKeyKey, "Size", [this] { return int(settings.sortKey()); }, int(FileSortKey::name)},
+        {FilesPrefs::sortKeyKey, "size", [this] { return int(settings.sortKey()); }, int(FileSortKey::size)},
+        {FilesPrefs::startFolderKey, "downloads", [this] { return settings.startURL(); },
          QUrl::fromLocalFile(FileSystem::homeFolder() + "/Downloads")},
-        {FilesPrefs::startFolderKey, "/srv/x", [] { return FilesPrefs::startURL(); }, QUrl::fromLocalFile("/srv/x")},
+        {FilesPrefs::startFolderKey, "/srv/x", [this] { return settings.startURL(); },
+         QUrl::fromLocalFile("/srv/x")},
     };
     for (const Case &c : cases) {
         d.setValue(c.key, c.stored);
         EXPECT_EQ(c.read(), c.expected) << c.key.toStdString() << " = " << c.stored.toString().toStdString();
     }
 
-    PostCounter prefs(FilesPrefs::didChangeNotification);
-    FilesPrefs::setShowHidden(true);
-    FilesPrefs::setShowHidden(true);
-    FilesPrefs::setSortKey(FileSortKey::date);
+    PostCounter prefs(notifications, FilesPrefs::didChangeNotification);
+    settings.setShowHidden(true);
+    settings.setShowHidden(true);
+    settings.setSortKey(FileSortKey::date);
     EXPECT_EQ(prefs.count, 2);
     EXPECT_EQ(d.value(FilesPrefs::sortKeyKey), QVariant("date"));
 
     // Quick access: a non-list value starts empty; equal lists write and post nothing.
     d.setValue(FilesPrefs::Settings::quickAccess.name(), "nope");
-    QuickAccessStore qa;
+    QuickAccessStore qa(settings);
     EXPECT_TRUE(qa.paths().isEmpty());
-    PostCounter posts(QuickAccessStore::didChangeNotification);
+    PostCounter posts(notifications, QuickAccessStore::didChangeNotification);
     qa.pin({QUrl::fromLocalFile("/a"), QUrl::fromLocalFile("/b"), QUrl::fromLocalFile("/a")});
     EXPECT_EQ(qa.paths(), (QStringList{"/a", "/b"}));
     EXPECT_EQ(posts.count, 1);
@@ -395,8 +400,10 @@ TEST_F(ServicesTest, PreferencesAndQuickAccess)
     qa.pin({QUrl::fromLocalFile("/a")});
     EXPECT_EQ(posts.count, 2);
     EXPECT_TRUE(qa.isPinned(QUrl::fromLocalFile("/a")));
-    Defaults::resetStandard();
-    EXPECT_EQ(QuickAccessStore().paths(), (QStringList{"/b", "/a"}));
+    // Read again from the file, as the next launch reads it.
+    Defaults again(d.domain(), d.folder());
+    FilesSettings reread(again, notifications);
+    EXPECT_EQ(QuickAccessStore(reread).paths(), (QStringList{"/b", "/a"}));
 }
 
 namespace {
@@ -413,7 +420,7 @@ public:
 TEST_F(ServicesTest, PlacesNamesAndSymbols)
 {
     const QString home = FileSystem::homeFolder();
-    VolumeStore volumes;
+    VolumeStore volumes(notifications);
     NamingWorkspace workspace;
     const auto displayName = [&](const QString &path) {
         return Places::displayName(QUrl::fromLocalFile(path), volumes, workspace);
@@ -478,13 +485,13 @@ TEST_F(ServicesTest, PlacesFollowTheUsersFolderSettings)
                                                       {"Resimler", home + "/Pictures"}, // relative: ignored
                                                       {"Filmler", home + "/Videolar"},
                                                       {"Uygulamalar", FileSystem::systemPath("/usr/share/applications")}}));
-    const VolumeStore volumes;
+    const VolumeStore volumes(notifications);
     const NamingWorkspace workspace;
     EXPECT_EQ(Places::displayName(QUrl::fromLocalFile(home + "/Videolar"), volumes, workspace), "Filmler");
     EXPECT_EQ(Places::displayName(QUrl::fromLocalFile(home + "/Movies"), volumes, workspace), "Movies");
     EXPECT_EQ(Places::symbol(QUrl::fromLocalFile(home + "/Belgeler")), "doc");
-    Defaults::standard().setValue(FilesPrefs::startFolderKey, QStringLiteral("downloads"));
-    EXPECT_EQ(FilesPrefs::startURL(), QUrl::fromLocalFile(home + "/İndirilenler"));
+    settings.setStartFolder(QStringLiteral("downloads"));
+    EXPECT_EQ(settings.startURL(), QUrl::fromLocalFile(home + "/İndirilenler"));
 }
 
 // The root file system goes by its label, else by "Dosya Sistemi", also before the first scan.
@@ -496,37 +503,38 @@ TEST_F(ServicesTest, RootVolumeName)
     EXPECT_EQ(VolumeStore::volumesFrom({root}).value(0).name, "Dosya Sistemi");
     root.name = "Sistem";
     EXPECT_EQ(VolumeStore::volumesFrom({root}).value(0).name, "Sistem");
-    EXPECT_EQ(VolumeStore().rootVolumeName(), "Dosya Sistemi");
+    EXPECT_EQ(VolumeStore(notifications).rootVolumeName(), "Dosya Sistemi");
 }
 
 TEST_F(ServicesTest, ClipboardCutsAndOutsideChanges)
 {
-    FilesClipboard::reset();
-    PostCounter posts(FilesClipboard::didChangeNotification);
+    Pasteboard &board = facilities.pasteboard;
+    FilesClipboard clipboard(board, notifications);
+    PostCounter posts(notifications, FilesClipboard::didChangeNotification);
     const QUrl a = QUrl::fromLocalFile("/x/a.txt");
     const QUrl b = QUrl::fromLocalFile("/x/b.txt");
-    FilesClipboard::write({a, b}, true);
-    auto contents = FilesClipboard::read();
+    clipboard.write({a, b}, true);
+    auto contents = clipboard.read();
     EXPECT_TRUE(contents.isCut);
     EXPECT_EQ(contents.urls, (QList<QUrl>{a, b}));
-    EXPECT_TRUE(FilesClipboard::isCut(a));
-    EXPECT_EQ(Pasteboard::general().string(), QStringLiteral("/x/a.txt\n/x/b.txt"));
-    EXPECT_TRUE(FilesClipboard::canPaste());
+    EXPECT_TRUE(clipboard.isCut(a));
+    EXPECT_EQ(board.string(), QStringLiteral("/x/a.txt\n/x/b.txt"));
+    EXPECT_TRUE(clipboard.canPaste());
 
     // Another application writes: the cut turns into a copy.
-    Pasteboard::general().simulateOutsideWrite("text");
-    EXPECT_FALSE(FilesClipboard::read().isCut);
-    EXPECT_FALSE(FilesClipboard::isCut(a));
-    EXPECT_FALSE(FilesClipboard::canPaste());
+    board.simulateOutsideWrite("text");
+    EXPECT_FALSE(clipboard.read().isCut);
+    EXPECT_FALSE(clipboard.isCut(a));
+    EXPECT_FALSE(clipboard.canPaste());
 
-    FilesClipboard::write({a}, true);
-    FilesClipboard::write({b}, false);
-    EXPECT_FALSE(FilesClipboard::read().isCut);
-    EXPECT_FALSE(FilesClipboard::isCut(a));
+    clipboard.write({a}, true);
+    clipboard.write({b}, false);
+    EXPECT_FALSE(clipboard.read().isCut);
+    EXPECT_FALSE(clipboard.isCut(a));
 
-    FilesClipboard::write({a}, true);
-    FilesClipboard::clearCut();
-    contents = FilesClipboard::read();
+    clipboard.write({a}, true);
+    clipboard.clearCut();
+    contents = clipboard.read();
     EXPECT_FALSE(contents.isCut);
     EXPECT_EQ(contents.urls, QList<QUrl>{a});
     EXPECT_EQ(posts.count, 5);

@@ -729,18 +729,17 @@ TEST_F(TransferTest, CenterOnTheManualClock)
     EXPECT_EQ(lines.last(), "… ve 3 hata daha");
 
     // A move cancelled before it moved anything still clears the cut and announces an empty list.
-    FilesClipboard::reset();
-    FilesClipboard::write({url("f.txt")}, true);
-    ASSERT_TRUE(FilesClipboard::isCut(url("f.txt")));
+    files.clipboard().write({url("f.txt")}, true);
+    ASSERT_TRUE(files.clipboard().isCut(url("f.txt")));
     std::optional<QVariant> announced;
-    const auto token = NotificationCenter::defaultCenter().addObserver(
+    const auto token = facilities.notifications.addObserver(
         FileOps::didChangeNotification, nullptr, [&](const QVariant &object) { announced = object; });
     auto cancelled = std::make_shared<TransferJob>(QList<QUrl>{url("f.txt")}, url("to"), TransferKind::move);
     cancelled->cancel();
     center.add(cancelled);
     advanceUntilIdle(clock, center, 0.1);
-    NotificationCenter::defaultCenter().removeObserver(token);
-    EXPECT_FALSE(FilesClipboard::isCut(url("f.txt")));
+    facilities.notifications.removeObserver(token);
+    EXPECT_FALSE(files.clipboard().isCut(url("f.txt")));
     ASSERT_TRUE(announced.has_value());
     EXPECT_TRUE(announced->value<QList<QUrl>>().isEmpty());
     EXPECT_TRUE(has("f.txt"));

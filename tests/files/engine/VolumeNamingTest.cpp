@@ -1,5 +1,7 @@
 // Volumes without RENAME_NOREPLACE and without hard links: through a seam that answers as FAT
 // through FUSE does, and on a real FAT image mounted with fusefat, judged by `cp -a`.
+#include "FilesFacilities.h"
+#include "TempHome.h"
 #include "files/engine/FilesEngine.h"
 #include "files/engine/TransferCenter.h"
 #include "files/engine/TransferJob.h"
@@ -8,23 +10,18 @@
 #include "platform/FileSystem.h"
 #include "platform/Thumbnails.h"
 
-#include "TempHome.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-
 #include <cerrno>
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <ostream>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
-
-#include <ostream>
 
 // Failures show the texts, not their bytes.
 static void PrintTo(const QString &text, std::ostream *out)
@@ -267,7 +264,9 @@ TEST_F(VolumeNamingTest, FatThroughFuseTakesWhatCpTakesAndNamesWhatItRefuses)
     // A rename in the window: to a free name it works, to a name FAT refuses it says so.
     ScriptedDialogs dialogs;
     ThumbnailGenerator thumbnails;
-    FilesEngine files(dialogs, thumbnails);
+    FilesFacilities facilities;
+    FilesEngine files(dialogs, thumbnails, facilities.defaults, facilities.pasteboard,
+                      facilities.notifications);
     FileOps &ops = files.fileOps();
     ops.errorCapture = QStringList();
     EXPECT_TRUE(ops.rename(QUrl::fromLocalFile(ours + "/a.txt"), QStringLiteral("b.txt"), nullptr));
@@ -314,7 +313,9 @@ TEST_F(VolumeNamingTest, FoldersArriveOnFatAndAreNeverRenamedThere)
     // Renamed in the window or moved within the volume, a folder stays whole where it was.
     ScriptedDialogs dialogs;
     ThumbnailGenerator thumbnails;
-    FilesEngine files(dialogs, thumbnails);
+    FilesFacilities facilities;
+    FilesEngine files(dialogs, thumbnails, facilities.defaults, facilities.pasteboard,
+                      facilities.notifications);
     FileOps &ops = files.fileOps();
     ops.errorCapture = QStringList();
     EXPECT_FALSE(ops.rename(QUrl::fromLocalFile(fat + "/copied"), QStringLiteral("renamed"), nullptr));
@@ -428,7 +429,9 @@ TEST_F(VolumeNamingTest, MovesToFatKeepNoOwnersOrModesAsMvDoes)
     // From the window, the summary says it once, for all the items.
     ScriptedDialogs dialogs;
     ThumbnailGenerator thumbnails;
-    FilesEngine files(dialogs, thumbnails);
+    FilesFacilities facilities;
+    FilesEngine files(dialogs, thumbnails, facilities.defaults, facilities.pasteboard,
+                      facilities.notifications);
     files.fileOps().errorCapture = QStringList();
     files.transfers().setConflictDelegate(std::make_shared<PresetConflictAnswer>(ConflictChoice::skip));
     files.fileOps().transfer({QUrl::fromLocalFile(writeFile(dir + "/window/one.txt", "1", 0600)),

@@ -388,14 +388,13 @@ TEST_F(FilesWindowsTest, TableAndGridViews)
         QStandardItemModel model(1, 5);
         probe.setModel(&model);
         probe.setColumnHidden(1, false);
-        Defaults::standard().setValue(QStringLiteral("TessaranFilesColumns"),
-                                      probe.horizontalHeader()->saveState());
+        settings.write(FilesPrefs::Settings::columnsState, probe.horizontalHeader()->saveState());
     }
     const QString folder = mkdir(QStringLiteral("görünüm"));
     mkdir(QStringLiteral("görünüm/Klasör A"));
     writeFile(folder + QStringLiteral("/.gizli"), "x");
     writeFile(folder + QStringLiteral("/not.txt"), "12");
-    FilesPrefs::setShowHidden(true);
+    settings.setShowHidden(true);
     FilesWindowController *w = openAt(folder);
     BrowserViewController *browser = w->browser();
     DetailsTableView *table = browser->table();
@@ -409,7 +408,7 @@ TEST_F(FilesWindowsTest, TableAndGridViews)
     EXPECT_EQ(model->index(2, BrowserViewController::sizeColumn).data().toString(), QStringLiteral("2 bayt"));
     EXPECT_TRUE(model->index(1, 0).data(BrowserModel::DimmedRole).toBool()); // hidden
     EXPECT_FALSE(model->index(2, 0).data(BrowserModel::DimmedRole).toBool());
-    FilesClipboard::write({QUrl::fromLocalFile(folder + QStringLiteral("/not.txt"))}, true);
+    clipboard.write({QUrl::fromLocalFile(folder + QStringLiteral("/not.txt"))}, true);
     EXPECT_TRUE(model->index(2, 0).data(BrowserModel::DimmedRole).toBool()); // cut
 
     // A deep search shows the location column; a filter change hides it again.

@@ -125,7 +125,7 @@ TEST_F(FilesWindowsTest, ContextMenus)
     EXPECT_EQ(commandsTestTitles(menu.get()),
               (QStringList{"Yeni", "—", "Yapıştır (kapalı)", "—", "Görünüm", "Sırala", "Yenile", "—",
                            "Yolu kopyala", "Terminal'de aç", "Dosya yöneticisinde göster", "—", "Özellikler"}));
-    FilesClipboard::write({QUrl::fromLocalFile(folder + QStringLiteral("/a.txt"))}, false);
+    clipboard.write({QUrl::fromLocalFile(folder + QStringLiteral("/a.txt"))}, false);
     menu.reset(browser->contextMenu(false));
     EXPECT_EQ(commandsTestTitles(menu.get()).at(2), QStringLiteral("Yapıştır"));
 
@@ -217,7 +217,7 @@ TEST_F(FilesWindowsTest, InlineRename)
     EXPECT_EQ(browser->selectedPaths(), QStringList{folder + QStringLiteral("/Özet.docx")});
 
     // Extensions hidden: the editor shows the base, the extension comes back.
-    FilesPrefs::setShowExtensions(false);
+    settings.setShowExtensions(false);
     EXPECT_EQ(rename("Özet.docx", "Rapor"), QStringLiteral("Özet|Özet"));
     EXPECT_TRUE(exists("Rapor.docx"));
     EXPECT_EQ(rename("README", QString()), QStringLiteral("README|README"));
@@ -228,7 +228,7 @@ TEST_F(FilesWindowsTest, InlineRename)
     EXPECT_FALSE(exists(".docx"));
     ASSERT_FALSE(files.fileOps().errorCapture->isEmpty());
     EXPECT_EQ(files.fileOps().errorCapture->last(), QStringLiteral("Ad boş olamaz."));
-    FilesPrefs::setShowExtensions(true);
+    settings.setShowExtensions(true);
 
     // A folder: the whole name. Escape and an unchanged Return touch nothing.
     EXPECT_EQ(rename("Proje 2.0", "Başka", Qt::Key_Escape), QStringLiteral("Proje 2.0|Proje 2.0"));
@@ -304,10 +304,10 @@ TEST_F(FilesWindowsTest, ClipboardCommandsOnRealFiles)
 
     left->browser()->selectAllItems();
     left->browser()->copyPaths();
-    EXPECT_EQ(Pasteboard::general().string(), QString(a + "/x.txt\n" + a + "/y z.txt"));
+    EXPECT_EQ(pasteboard.string(), QString(a + "/x.txt\n" + a + "/y z.txt"));
     left->browser()->select({}, false);
     left->browser()->copyPaths();
-    EXPECT_EQ(Pasteboard::general().string(), a);
+    EXPECT_EQ(pasteboard.string(), a);
 
     // Cut in one window, paste in another: a move.
     left->browser()->select({a + QStringLiteral("/x.txt")}, false);
@@ -320,7 +320,7 @@ TEST_F(FilesWindowsTest, ClipboardCommandsOnRealFiles)
     left->browser()->select({a + QStringLiteral("/y z.txt")}, false);
     left->browser()->copySelection(true);
     EXPECT_TRUE(left->browser()->handleKeyDown(KeyDownEvent{53, 0, QStringLiteral("\x1b")}));
-    EXPECT_FALSE(FilesClipboard::read().isCut);
+    EXPECT_FALSE(clipboard.read().isCut);
     right->browser()->pasteHere();
     EXPECT_TRUE(commandsTestWait([&] { return QFileInfo::exists(b + QStringLiteral("/y z.txt")); }));
     EXPECT_TRUE(QFileInfo::exists(a + QStringLiteral("/y z.txt")));
@@ -343,7 +343,7 @@ TEST_F(FilesWindowsTest, ClipboardCommandsOnRealFiles)
 }
 
 // Other file managers read a cut from their own marks on the clipboard; ours carries theirs too.
-TEST_F(FilesWindowsTest, CutAndCopyCarryOtherFileManagersMarks)
+TEST_F(FilesWindowsClipboardTest, CutAndCopyCarryOtherFileManagersMarks)
 {
     const QString a = mkdir(QStringLiteral("a"));
     writeFile(a + QStringLiteral("/x.txt"), "x");
@@ -378,7 +378,7 @@ TEST_F(FilesWindowsTest, CutAndCopyCarryOtherFileManagersMarks)
 }
 
 // A cut another file manager put on the clipboard pastes as a move, in either of their forms.
-TEST_F(FilesWindowsTest, PasteOfAnotherFileManagersCut)
+TEST_F(FilesWindowsClipboardTest, PasteOfAnotherFileManagersCut)
 {
     const QString a = mkdir(QStringLiteral("a"));
     const QString b = mkdir(QStringLiteral("b"));
@@ -410,8 +410,8 @@ TEST_F(FilesWindowsTest, PasteOfAnotherFileManagersCut)
         if (!c.kdeCut.isEmpty())
             mime->setData("application/x-kde-cutselection", c.kdeCut);
         QGuiApplication::clipboard()->setMimeData(mime);
-        ASSERT_TRUE(FilesClipboard::canPaste());
-        EXPECT_EQ(FilesClipboard::read().isCut, c.moves);
+        ASSERT_TRUE(clipboard.canPaste());
+        EXPECT_EQ(clipboard.read().isCut, c.moves);
         // Escape in our window leaves another program's cut alone.
         EXPECT_FALSE(w->browser()->handleKeyDown(KeyDownEvent{53, 0, QStringLiteral("\x1b")}));
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FilesFacilities.h"
 #include "ManualThumbnails.h"
 #include "TempHome.h"
 #include "files/engine/FileItem.h"
@@ -39,18 +40,22 @@ public:
 };
 
 // A temporary home, a manual main queue, a simulated desktop that counts beeps, scripted
-// dialogs, a recording workspace and thumbnails answered by hand, and a file-manager engine and
-// window registry of the test's own on them; every window is closed after each test.
+// dialogs, a recording workspace, thumbnails answered by hand, settings, a pasteboard and a
+// notification center of the test's own, and a file-manager engine and window registry on them;
+// every window is closed after each test.
 class FilesWindowsTest : public TempHomeTest
 {
 protected:
+    FilesWindowsTest() = default;
+    // On the system's clipboard in place of a pasteboard of its own: what other programs see.
+    explicit FilesWindowsTest(Pasteboard &board) : pasteboard(board) {}
+
     void SetUp() override
     {
         TempHomeTest::SetUp();
         Dispatch::setMain(&scheduler);
         AppActivation::set(AppActivation::Policy::accessory);
-        FilesClipboard::reset();
-        Pasteboard::general().clearContents();
+        pasteboard.clearContents();
         // Folders are read at once on the calling thread, so tests see the list right away.
         BrowserViewController::setReader(
             [](const QUrl &folder, auto completion) { completion(DirectoryReader::readNow(folder)); });
@@ -89,6 +94,19 @@ protected:
     ScriptedDialogs dialogs;
     FilesRecordingWorkspace workspace;
     ManualThumbnails thumbnails;
-    FilesEngine files{dialogs, thumbnails};
+    FilesFacilities facilities;
+    Pasteboard &pasteboard = facilities.pasteboard;
+    Defaults &defaults = facilities.defaults;
+    NotificationCenter &notifications = facilities.notifications;
+    FilesEngine files{dialogs, thumbnails, defaults, pasteboard, notifications};
+    FilesSettings &settings = files.settings();
+    FilesClipboard &clipboard = files.clipboard();
     FilesWindows windows{files, desktop, workspace, dialogs};
+};
+
+// The same on the system's clipboard, where other file managers read and write.
+class FilesWindowsClipboardTest : public FilesWindowsTest
+{
+protected:
+    FilesWindowsClipboardTest() : FilesWindowsTest(Pasteboard::general()) {}
 };

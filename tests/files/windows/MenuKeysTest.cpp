@@ -92,11 +92,11 @@ TEST_F(FilesWindowsTest, MenuHintsAreKeysThatWorkInTheWindow)
         mkdir(QStringLiteral("menü/Klasör"));
         writeFile(at(QStringLiteral("a.txt")), "a");
         writeFile(at(QStringLiteral("b.txt")), "b");
-        FilesClipboard::write({QUrl::fromLocalFile(outside)}, false);
+        clipboard.write({QUrl::fromLocalFile(outside)}, false);
         // Stored, as the commands store them, so that a later change notice keeps them.
-        FilesPrefs::setShowHidden(false);
-        FilesPrefs::setPreviewPane(false);
-        FilesPrefs::setViewMode(mode == QLatin1String("icons") ? FilesViewMode::icons : FilesViewMode::details);
+        settings.setShowHidden(false);
+        settings.setPreviewPane(false);
+        settings.setViewMode(mode == QLatin1String("icons") ? FilesViewMode::icons : FilesViewMode::details);
         opener.opened.clear();
         const QStringList select = kind == MenuKind::file     ? QStringList{at(QStringLiteral("a.txt"))}
                                    : kind == MenuKind::folder ? QStringList{at(QStringLiteral("Klasör"))}
@@ -115,17 +115,17 @@ TEST_F(FilesWindowsTest, MenuHintsAreKeysThatWorkInTheWindow)
         {"Aç", [&] { return QString::number(opener.opened.size()); }},
         {"Kes",
          [&]() -> QString {
-             const FilesClipboard::Contents c = FilesClipboard::read();
+             const FilesClipboard::Contents c = clipboard.read();
              return (c.isCut ? QStringLiteral("kes ") : QString()) + QUrl::toStringList(c.urls).join(' ');
          }},
         {"Kopyala",
          [&]() -> QString {
-             const FilesClipboard::Contents c = FilesClipboard::read();
+             const FilesClipboard::Contents c = clipboard.read();
              return (c.isCut ? QStringLiteral("kes ") : QString()) + QUrl::toStringList(c.urls).join(' ');
          }},
         {"Yeniden adlandır", [&] { return QString::number(browser->renameEditor() != nullptr); }},
         {"Sil", [&] { return QString::number(QFileInfo::exists(at(QStringLiteral("a.txt")))); }},
-        {"Yolu kopyala", [&] { return Pasteboard::general().string().value_or(QString()); }},
+        {"Yolu kopyala", [&] { return pasteboard.string().value_or(QString()); }},
         {"Özellikler", [&] { return QString::number(PropertiesWindow::open().size()); }},
         {"Klasör", [&] { return QString::number(QFileInfo::exists(at(QStringLiteral("Yeni Klasör")))); }},
         {"Yapıştır", [&] { return QString::number(QFileInfo::exists(at(QStringLiteral("dış.txt")))); }},
@@ -133,7 +133,7 @@ TEST_F(FilesWindowsTest, MenuHintsAreKeysThatWorkInTheWindow)
         {"Ayrıntılar", [&] { return browser->mode(); }},
         {"Büyük simgeler", [&] { return browser->mode(); }},
         {"Önizleme bölmesi", [&] { return QString::number(window->isPreviewVisible()); }},
-        {"Gizli dosyaları göster", [&] { return QString::number(FilesPrefs::showHidden()); }},
+        {"Gizli dosyaları göster", [&] { return QString::number(settings.showHidden()); }},
     };
     // Runs the command one way and waits (bounded) for its probe to change; the value after.
     auto run = [&](const std::function<QString()> &probe, const std::function<void()> &how) {
@@ -203,7 +203,7 @@ TEST_F(FilesWindowsTest, ToolbarTipsNameKeysThatWork)
     auto fresh = [&](const QString &button) {
         windows.closeAll();
         flush();
-        FilesPrefs::setPreviewPane(false);
+        settings.setPreviewPane(false);
         w = openAt(button == QLatin1String("files.up") ? inner : folder);
         if (button == QLatin1String("files.back") || button == QLatin1String("files.forward"))
             w->navigate(inner);

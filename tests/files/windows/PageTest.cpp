@@ -29,7 +29,7 @@ TEST_F(FilesWindowsTest, PageFollowsWindowsPinsAndPreferences)
     SimHotKeyRegistrar registrar;
     HotKeys hotKeys(registrar);
     ShortcutStore shortcuts(Defaults::standard(), hotKeys);
-    FilesPageContent page(windows, files.quickAccess(), shortcuts);
+    FilesPageContent page(windows, files.quickAccess(), settings, shortcuts);
     EXPECT_EQ(page.windowsTile()->value(), QStringLiteral("0"));
     EXPECT_EQ(page.pinsTile()->value(), QStringLiteral("0 klasör"));
 
@@ -38,7 +38,6 @@ TEST_F(FilesWindowsTest, PageFollowsWindowsPinsAndPreferences)
     EXPECT_TRUE(page.extensionsSwitch()->isChecked());
     EXPECT_EQ(page.startPicker()->currentText(), QStringLiteral("Ev"));
     EXPECT_TRUE(page.viewPicker()->button(0)->isChecked());
-    Defaults &defaults = Defaults::standard();
     for (const QString &key : {FilesPrefs::showHiddenKey, FilesPrefs::showExtensionsKey,
                                FilesPrefs::viewModeKey, FilesPrefs::startFolderKey})
         EXPECT_FALSE(defaults.contains(key)) << key.toStdString();
@@ -53,20 +52,20 @@ TEST_F(FilesWindowsTest, PageFollowsWindowsPinsAndPreferences)
 
     // One notice per switch change; none for the view or the start folder.
     int notices = 0;
-    const auto token = NotificationCenter::defaultCenter().addObserver(
-        FilesPrefs::didChangeNotification, nullptr, [&notices](const QVariant &) { ++notices; });
+    const auto token = notifications.addObserver(FilesPrefs::didChangeNotification, nullptr,
+                                                 [&notices](const QVariant &) { ++notices; });
     page.hiddenSwitch()->click();
     page.hiddenSwitch()->click();
     page.extensionsSwitch()->click();
     EXPECT_EQ(notices, 3);
-    EXPECT_FALSE(FilesPrefs::showExtensions());
+    EXPECT_FALSE(settings.showExtensions());
     page.viewPicker()->button(1)->click();
     page.startPicker()->setCurrentIndex(2);
     Q_EMIT page.startPicker()->activated(2);
     EXPECT_EQ(notices, 3);
     EXPECT_EQ(defaults.stringValue(FilesPrefs::viewModeKey), QStringLiteral("icons"));
     EXPECT_EQ(defaults.stringValue(FilesPrefs::startFolderKey), QStringLiteral("documents"));
-    NotificationCenter::defaultCenter().removeObserver(token);
+    notifications.removeObserver(token);
 
     // A path set elsewhere leaves the picker empty and is not rewritten.
     defaults.setValue(FilesPrefs::startFolderKey, home());
@@ -81,8 +80,7 @@ TEST_F(FilesWindowsTest, PageReadsEveryStoredFormAsTheWindowsDo)
     SimHotKeyRegistrar registrar;
     HotKeys hotKeys(registrar);
     ShortcutStore shortcuts(Defaults::standard(), hotKeys);
-    FilesPageContent page(windows, files.quickAccess(), shortcuts);
-    Defaults &defaults = Defaults::standard();
+    FilesPageContent page(windows, files.quickAccess(), settings, shortcuts);
     const QList<QVariant> stored = {QVariant(true),        QVariant(false),       QVariant(1),
                                     QVariant(0),           QVariant(2.5),         QVariant(QStringLiteral("YES")),
                                     QVariant(QStringLiteral("no")), QVariant(QStringLiteral("true")),
@@ -93,15 +91,15 @@ TEST_F(FilesWindowsTest, PageReadsEveryStoredFormAsTheWindowsDo)
         for (const QString &key : {FilesPrefs::showHiddenKey, FilesPrefs::showExtensionsKey,
                                    FilesPrefs::viewModeKey})
             defaults.setValue(key, value);
-        NotificationCenter::defaultCenter().post(FilesPrefs::didChangeNotification);
-        EXPECT_EQ(page.hiddenSwitch()->isChecked(), FilesPrefs::showHidden());
-        EXPECT_EQ(page.extensionsSwitch()->isChecked(), FilesPrefs::showExtensions());
-        EXPECT_EQ(page.viewPicker()->button(1)->isChecked(), FilesPrefs::viewMode() == FilesViewMode::icons);
-        EXPECT_EQ(page.viewPicker()->button(0)->isChecked(), FilesPrefs::viewMode() == FilesViewMode::details);
+        notifications.post(FilesPrefs::didChangeNotification);
+        EXPECT_EQ(page.hiddenSwitch()->isChecked(), settings.showHidden());
+        EXPECT_EQ(page.extensionsSwitch()->isChecked(), settings.showExtensions());
+        EXPECT_EQ(page.viewPicker()->button(1)->isChecked(), settings.viewMode() == FilesViewMode::icons);
+        EXPECT_EQ(page.viewPicker()->button(0)->isChecked(), settings.viewMode() == FilesViewMode::details);
         // A click turns the switch to the other side of what the windows show.
-        const bool hidden = FilesPrefs::showHidden();
+        const bool hidden = settings.showHidden();
         page.hiddenSwitch()->click();
-        EXPECT_EQ(FilesPrefs::showHidden(), !hidden);
+        EXPECT_EQ(settings.showHidden(), !hidden);
         EXPECT_EQ(page.hiddenSwitch()->isChecked(), !hidden);
     }
 }

@@ -171,7 +171,7 @@ TEST_F(FilesWindowsTest, QuietLinesAreSecondaryAndGiveWay)
     for (auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
         SCOPED_TRACE(mode == Appearance::Mode::dark ? "dark" : "light");
         Appearance::apply(mode);
-        FilesPrefs::setPreviewPane(true);
+        settings.setPreviewPane(true);
         FilesWindowController *w = openAt(home());
         WindowShots::showSettled(*w->window()->host(), QSize(860, 560), [this] {
             scheduler.runPending();
@@ -196,7 +196,7 @@ TEST_F(FilesWindowsTest, QuietLinesAreSecondaryAndGiveWay)
         windows.closeAll();
         flush();
     }
-    FilesPrefs::setPreviewPane(false);
+    settings.setPreviewPane(false);
     Appearance::apply(Appearance::Mode::light);
 }
 

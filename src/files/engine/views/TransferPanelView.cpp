@@ -1,15 +1,13 @@
 #include "files/engine/views/TransferPanelView.h"
 
-#include <QApplication>
-
 #include "files/engine/FileFormat.h"
-#include "files/engine/Places.h"
-#include "platform/Defaults.h"
+#include "files/engine/FilesSettings.h"
 #include "ui/KitLabel.h"
 #include "ui/KitPaint.h"
 #include "ui/Spacing.h"
 #include "ui/SystemColor.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
@@ -18,7 +16,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
-
 #include <algorithm>
 #include <cmath>
 
@@ -30,14 +27,15 @@ constexpr int panelWidth = 460;
 class TransferPanelHostImpl final : public TransferPanelHost
 {
 public:
-    TransferPanelHostImpl(TransferCenter &center, const VolumeStore &volumes, const Workspace &workspace)
-        : m_center(center), m_volumes(volumes), m_workspace(workspace)
+    TransferPanelHostImpl(TransferCenter &center, const VolumeStore &volumes, const Workspace &workspace,
+                          FilesSettings &settings)
+        : m_center(center), m_volumes(volumes), m_workspace(workspace), m_settings(settings)
     {
     }
     void show() override
     {
         if (!m_window)
-            m_window = std::make_unique<TransferPanelWindow>(m_center, m_volumes, m_workspace);
+            m_window = std::make_unique<TransferPanelWindow>(m_center, m_volumes, m_workspace, m_settings);
         m_window->present();
     }
     void hide() override
@@ -50,6 +48,7 @@ private:
     TransferCenter &m_center;
     const VolumeStore &m_volumes;
     const Workspace &m_workspace;
+    FilesSettings &m_settings;
     std::unique_ptr<TransferPanelWindow> m_window;
 };
 
@@ -228,9 +227,11 @@ void TransferPanelView::sync()
     adjustSize();
 }
 
-TransferPanelWindow::TransferPanelWindow(TransferCenter &center, const VolumeStore &volumes, const Workspace &workspace)
-    : QWidget(nullptr, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowDoesNotAcceptFocus),
-      m_view(new TransferPanelView(center, volumes, workspace, this))
+TransferPanelWindow::TransferPanelWindow(TransferCenter &center, const VolumeStore &volumes,
+                                         const Workspace &workspace, FilesSettings &settings)
+    : QWidget(nullptr,
+              Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowDoesNotAcceptFocus),
+      m_view(new TransferPanelView(center, volumes, workspace, this)), m_settings(settings)
 {
     setObjectName(QStringLiteral("transferPanelWindow"));
     setWindowTitle(QStringLiteral("Dosya İşlemleri"));
@@ -246,7 +247,7 @@ void TransferPanelWindow::present()
 {
     if (!m_placed) {
         m_placed = true;
-        const QByteArray saved = FilesPrefs::Settings::transferFrame.read(Defaults::standard());
+        const QByteArray saved = m_settings.read(FilesPrefs::Settings::transferFrame);
         if (saved.isEmpty() || !restoreGeometry(saved)) {
             resize(panelWidth, 150);
             if (QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -271,7 +272,7 @@ void TransferPanelWindow::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
     if (m_placed && isVisible())
-        FilesPrefs::Settings::transferFrame.write(Defaults::standard(), saveGeometry());
+        m_settings.write(FilesPrefs::Settings::transferFrame, saveGeometry());
 }
 
 void TransferPanelWindow::closeEvent(QCloseEvent *event)
@@ -281,7 +282,8 @@ void TransferPanelWindow::closeEvent(QCloseEvent *event)
     hide();
 }
 
-void TransferPanelWindow::install(TransferCenter &center, const VolumeStore &volumes, const Workspace &workspace)
+void TransferPanelWindow::install(TransferCenter &center, const VolumeStore &volumes,
+                                  const Workspace &workspace, FilesSettings &settings)
 {
-    center.setPanelHost(std::make_unique<TransferPanelHostImpl>(center, volumes, workspace));
+    center.setPanelHost(std::make_unique<TransferPanelHostImpl>(center, volumes, workspace, settings));
 }

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class FilesSettings;
 class KitLabel;
 class VolumeStore;
 class Workspace;
@@ -85,13 +86,16 @@ class TransferPanelWindow : public QWidget
     Q_OBJECT
 
 public:
-    TransferPanelWindow(TransferCenter &center, const VolumeStore &volumes, const Workspace &workspace);
+    // Where it was is kept in `settings`.
+    TransferPanelWindow(TransferCenter &center, const VolumeStore &volumes, const Workspace &workspace,
+                        FilesSettings &settings);
 
     TransferPanelView *view() const { return m_view; }
     void present(); // in front, without focus
 
     // Makes a window of this kind the center's panel, created at its first showing.
-    static void install(TransferCenter &center, const VolumeStore &volumes, const Workspace &workspace);
+    static void install(TransferCenter &center, const VolumeStore &volumes, const Workspace &workspace,
+                        FilesSettings &settings);
 
 protected:
     void moveEvent(QMoveEvent *event) override;
@@ -99,5 +103,6 @@ protected:
 
 private:
     TransferPanelView *m_view;
+    FilesSettings &m_settings;
     bool m_placed = false;
 };

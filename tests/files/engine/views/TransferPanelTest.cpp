@@ -1,5 +1,8 @@
-#include "files/engine/FileFormat.h"
+#include "FilesFacilities.h"
+#include "TempHome.h"
 #include "TestWait.h"
+#include "WindowShots.h"
+#include "files/engine/FileFormat.h"
 #include "files/engine/FilesEngine.h"
 #include "files/engine/TransferJob.h"
 #include "files/engine/views/ConflictPrompt.h"
@@ -10,26 +13,22 @@
 #include "platform/views/QtDialogs.h"
 #include "ui/KitLabel.h"
 
-#include "TempHome.h"
-#include "WindowShots.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFontInfo>
-#include <QElapsedTimer>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFontInfo>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QTextLayout>
-#include <QTemporaryDir>
-#include <QFrame>
 #include <QMessageBox>
-#include <QTimer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextLayout>
 #include <QThread>
-
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <future>
@@ -126,7 +125,9 @@ protected:
     Dispatch::ManualScheduler clock;
     ScriptedDialogs dialogs;
     ThumbnailGenerator thumbnails;
-    FilesEngine files{dialogs, thumbnails};
+    FilesFacilities facilities;
+    FilesEngine files{dialogs, thumbnails, facilities.defaults, facilities.pasteboard,
+                      facilities.notifications};
     Workspace workspace;
 };
 
@@ -186,7 +187,7 @@ TEST_F(TransferPanelTest, WindowShowsWithoutFocusAndOnlyHidesWhenClosed)
     std::promise<void> release;
     const auto job = heldJob(release.get_future().share());
     center.add(job);
-    TransferPanelWindow window(center, files.volumes(), workspace);
+    TransferPanelWindow window(center, files.volumes(), workspace, files.settings());
     window.present();
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.windowTitle(), "Dosya İşlemleri");
@@ -214,7 +215,7 @@ TEST_F(TransferPanelTest, ThePanelNeverCoversAnOpenQuestion)
             return false;
         }
     } order;
-    TransferPanelWindow window(files.transfers(), files.volumes(), workspace);
+    TransferPanelWindow window(files.transfers(), files.volumes(), workspace, files.settings());
     window.setObjectName("panel");
     QMessageBox question(QMessageBox::Information, "Hedefte “f.txt” adlı bir öğe zaten var", "", QMessageBox::NoButton);
     question.setObjectName("question");
