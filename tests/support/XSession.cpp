@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 #include <QThread>
@@ -543,6 +544,18 @@ bool useRigConfig()
 QString openboxConfigPath()
 {
     return QString::fromLocal8Bit(session().folder + "/rc.xml");
+}
+
+std::map<std::string, std::string> xinputProps(const QByteArray &listPropsOutput)
+{
+    std::map<std::string, std::string> map;
+    static const QRegularExpression line(QStringLiteral("^\\s+(.+) \\(\\d+\\):\\s+(.*)$"));
+    for (const QString &text : QString::fromUtf8(listPropsOutput).split(u'\n')) {
+        const QRegularExpressionMatch match = line.match(text);
+        if (match.hasMatch())
+            map[match.captured(1).toStdString()] = match.captured(2).trimmed().toStdString();
+    }
+    return map;
 }
 
 QByteArray run(const QString &program, const QStringList &arguments, int *status, int timeoutMs)

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <string>
 
 // A private X11 session for one test process: its own Xvfb (display number chosen by the server
 // through -displayfd, so any number of test processes run side by side) and a window manager,
@@ -55,6 +57,8 @@ bool setFluxbox(bool on);
 
 // Runs a program on the session and returns its standard output (capped); status in *status.
 QByteArray run(const QString &program, const QStringList &arguments, int *status = nullptr, int timeoutMs = 30000);
+// The properties `xinput list-props` printed: name → value as xinput writes it.
+std::map<std::string, std::string> xinputProps(const QByteArray &listPropsOutput);
 // Polls (processing Qt events) until done() holds or the time is up; no fixed sleep stands in for
 // a check.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = 20000);

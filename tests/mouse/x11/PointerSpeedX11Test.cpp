@@ -9,7 +9,6 @@
 #include "platform/sim/SimEventTaps.h"
 #include "platform/x11/X11PointerDevices.h"
 
-#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -63,16 +62,8 @@ protected:
     }
     std::map<std::string, std::string> props() const
     {
-        const QByteArray out =
-            XSession::run(QStringLiteral("xinput"), {QStringLiteral("list-props"), QString::number(mouseID)});
-        std::map<std::string, std::string> map;
-        static const QRegularExpression line(QStringLiteral("^\\s+(.+) \\(\\d+\\):\\s+(.*)$"));
-        for (const QString &text : QString::fromUtf8(out).split(u'\n')) {
-            const QRegularExpressionMatch match = line.match(text);
-            if (match.hasMatch())
-                map[match.captured(1).toStdString()] = match.captured(2).trimmed().toStdString();
-        }
-        return map;
+        return XSession::xinputProps(XSession::run(QStringLiteral("xinput"),
+                                                   {QStringLiteral("list-props"), QString::number(mouseID)}));
     }
     PointingDeviceInfo xvfbMouse() const
     {

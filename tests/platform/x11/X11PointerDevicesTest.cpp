@@ -5,7 +5,6 @@
 #include "X11TestDisplay.h"
 #include "platform/PointerScale.h"
 
-#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -59,14 +58,7 @@ protected:
     {
         QByteArray out;
         display.run(QStringLiteral("xinput"), {QStringLiteral("list-props"), id()}, &out);
-        std::map<std::string, std::string> map;
-        static const QRegularExpression line(QStringLiteral("^\\s+(.+) \\(\\d+\\):\\s+(.*)$"));
-        for (const QString &text : QString::fromUtf8(out).split(u'\n')) {
-            const QRegularExpressionMatch match = line.match(text);
-            if (match.hasMatch())
-                map[match.captured(1).toStdString()] = match.captured(2).trimmed().toStdString();
-        }
-        return map;
+        return XSession::xinputProps(out);
     }
     HIDServiceRef mouse() const
     {
