@@ -111,8 +111,6 @@ bool X11Desktop::connectTo(const QByteArray &display, QString *why)
                       XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &ownEvents);
     xcb_flush(c);
 
-    // Their properties (title, state, desktop) change without the root hearing of it.
-    m_list->watchClients();
     refresh();
     // What is there at the start was launched before us: no notices for it.
     for (auto &[pid, app] : m_apps)
@@ -188,16 +186,12 @@ void X11Desktop::handleEvent(const void *raw) const
         }
         // A client's own properties: only those read here make the state old (not, say, the
         // user time a toolkit sets at every key press).
-        if (e->atom == a.ewmh._NET_WM_NAME || e->atom == XCB_ATOM_WM_NAME ||
-            e->atom == a.ewmh._NET_WM_STATE || e->atom == a.ewmh._NET_WM_DESKTOP ||
-            e->atom == a.ewmh._NET_FRAME_EXTENTS || e->atom == a.ewmh._NET_WM_PID ||
-            e->atom == XCB_ATOM_WM_CLASS || e->atom == a.ewmh._NET_WM_WINDOW_TYPE ||
-            e->atom == a.ewmh.WM_PROTOCOLS || e->atom == a.opacity ||
-            e->atom == a.ewmh._NET_WM_STRUT_PARTIAL || e->atom == a.ewmh._NET_WM_STRUT ||
-            e->atom == XCB_ATOM_WM_TRANSIENT_FOR) {
-            m_list->propertiesChanged(e->window);
+        if (e->atom == a.ewmh._NET_WM_NAME || e->atom == XCB_ATOM_WM_NAME || e->atom == a.ewmh._NET_WM_STATE
+            || e->atom == a.ewmh._NET_WM_DESKTOP || e->atom == a.ewmh._NET_FRAME_EXTENTS || e->atom == a.ewmh._NET_WM_PID
+            || e->atom == XCB_ATOM_WM_CLASS || e->atom == a.ewmh._NET_WM_WINDOW_TYPE || e->atom == a.ewmh.WM_PROTOCOLS
+            || e->atom == a.opacity || e->atom == a.ewmh._NET_WM_STRUT_PARTIAL || e->atom == a.ewmh._NET_WM_STRUT
+            || e->atom == XCB_ATOM_WM_TRANSIENT_FOR)
             m_dirty = true;
-        }
         return;
     }
     case XCB_CONFIGURE_NOTIFY:
@@ -210,7 +204,6 @@ void X11Desktop::handleEvent(const void *raw) const
         m_burst = true;
         const xcb_window_t gone = reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window;
         m_popups.remove(gone);
-        m_list->forget(gone);
         // Only the frames this window was, or was in, are to be found again.
         QHash<quint32, quint32> &frames = m_list->frames();
         for (auto it = frames.begin(); it != frames.end();)
@@ -243,14 +236,9 @@ void X11Desktop::handleEvent(const void *raw) const
         m_burst = true;
         m_dirty = true;
         return;
-    case XCB_CREATE_NOTIFY: {
-        const auto *e = reinterpret_cast<const xcb_create_notify_event_t *>(event);
-        m_burst = m_burst || !e->override_redirect;
-        // A new window with the id of one that went unseen (ids are given out again).
-        if (m_list->forget(e->window))
-            m_dirty = true;
+    case XCB_CREATE_NOTIFY:
+        m_burst = m_burst || !reinterpret_cast<const xcb_create_notify_event_t *>(event)->override_redirect;
         return;
-    }
     default:
         return;
     }
@@ -401,8 +389,7 @@ void X11Desktop::announce()
     m_announcedOwners = owners;
     const bool activeChanged = state.active != m_announcedActive;
     m_announcedActive = state.active;
-    // Of the state just read: events that came with its replies are the next announcement's.
-    const std::optional<qint32> frontmost = frontmostInState();
+    const std::optional<qint32> frontmost = frontmostApplicationPid();
     const bool frontmostChanged = frontmost != m_announcedFrontmost;
     m_announcedFrontmost = frontmost;
 

@@ -74,12 +74,8 @@ public:
     QImage grabWindow(quint32 id, QSize size = {}) const;
     // Reads the connection until the condition holds or the time is up.
     bool waitFor(const std::function<bool()> &done, int timeoutMs);
-    // The next read asks the server again for everything (for measurements).
-    void invalidate()
-    {
-        m_dirty = true;
-        m_list->allPropertiesChanged();
-    }
+    // The next read asks the server again (for measurements).
+    void invalidate() { m_dirty = true; }
     // How many times the state was read from the server.
     int stateReads() const { return m_list->readCount(); }
     bool connectionFailed() const { return m_failed; }
@@ -165,8 +161,6 @@ private:
     void scheduleAnnounce() const;
 
     const Window *find(quint32 id) const;
-    // The frontmost application of the state as last read, not read again.
-    std::optional<qint32> frontmostInState() const;
     // The window an element of ours names, while it is still there with the same owner; none for
     // an application, a close button or another desktop's element.
     const Window *windowOf(const AXElement &window) const;
@@ -232,6 +226,7 @@ private:
     // Owners of standard windows that could not be made applications (gone, or not readable):
     // not asked again while their windows are listed.
     QSet<qint32> m_notApplications;
+    QSet<quint32> m_watched;                  // clients whose property changes we hear
 
     mutable State m_state;
     mutable bool m_dirty = true;

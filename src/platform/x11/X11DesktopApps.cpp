@@ -107,42 +107,20 @@ QString X11Desktop::applicationName(qint32 pid) const
 
 QImage X11Desktop::windowIcon(quint32 id) const
 {
-    // _NET_WM_ICON holds any number of (width, height, pixels) images, each as the client likes.
-    // Most fit in a small first read, which is one round trip for all of them; a larger property
-    // is walked header by header and only the pixels of the largest image that fits the limit read.
+    // _NET_WM_ICON holds any number of (width, height, pixels) images, each as the client likes:
+    // read the headers one by one and only the pixels of the largest image that fits the limit.
     xcb_connection_t *c = m_x->get();
     const xcb_atom_t atom = m_atoms->ewmh._NET_WM_ICON;
-    auto whole = xcbReply(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, id, atom, XCB_ATOM_CARDINAL, 0, iconReadLongs), nullptr));
-    const bool complete = whole && whole->format == 32 && whole->bytes_after == 0;
-    const auto *all = complete ? static_cast<const quint32 *>(xcb_get_property_value(whole.get())) : nullptr;
-    const quint64 total = complete ? quint64(xcb_get_property_value_length(whole.get()) / 4) : 0;
-    // Two values at `offset`, from the first read when it held the whole property.
-    const auto header = [&](uint32_t offset) -> std::optional<std::pair<QList<quint32>, quint64>> {
-        if (complete) {
-            if (quint64(offset) + 2 > total)
-                return std::nullopt;
-            return std::pair{QList<quint32>{all[offset], all[offset + 1]}, total - offset - 2};
-        }
-        auto reply = xcbReply(xcb_get_property_reply(
-            c, xcb_get_property(c, 0, id, atom, XCB_ATOM_CARDINAL, offset, 2), nullptr));
-        QList<quint32> values = cardinalsOf(reply.get());
-        if (values.size() < 2)
-            return std::nullopt;
-        return std::pair{values, quint64(reply->bytes_after / 4)};
-    };
     uint32_t offset = 0;
     std::optional<std::pair<uint32_t, QSize>> best;
     for (int n = 0; n < maxIconsInProperty; ++n) {
-        const auto read = header(offset);
-        if (!read)
-            break;
-        const QList<quint32> &size = read->first;
-        if (size[0] == 0 || size[1] == 0)
+        auto header = xcbReply(xcb_get_property_reply(c, xcb_get_property(c, 0, id, atom, XCB_ATOM_CARDINAL, offset, 2), nullptr));
+        const QList<quint32> size = cardinalsOf(header.get());
+        if (size.size() < 2 || size[0] == 0 || size[1] == 0)
             break;
         const quint64 pixels = quint64(size[0]) * quint64(size[1]);
         // What is left after the header, in 32-bit units: a claim larger than that is a lie.
-        const quint64 left = read->second;
+        const quint64 left = header->bytes_after / 4;
         if (pixels > left)
             break;
         if (size[0] <= quint32(iconLimit) && size[1] <= quint32(iconLimit)
@@ -156,18 +134,11 @@ QImage X11Desktop::windowIcon(quint32 id) const
         return {};
     const QSize size = best->second;
     const uint32_t count = uint32_t(size.width() * size.height());
-    XcbReply<xcb_get_property_reply_t> data(nullptr, &std::free);
-    const quint32 *pixels = nullptr;
-    if (complete) {
-        pixels = all + best->first;
-    } else {
-        data = xcbReply(xcb_get_property_reply(
-            c, xcb_get_property(c, 0, id, atom, XCB_ATOM_CARDINAL, best->first, count), nullptr));
-        if (!data || data->format != 32 || uint32_t(xcb_get_property_value_length(data.get()) / 4) < count)
-            return {};
-        pixels = static_cast<const quint32 *>(xcb_get_property_value(data.get()));
-    }
+    auto data = xcbReply(xcb_get_property_reply(c, xcb_get_property(c, 0, id, atom, XCB_ATOM_CARDINAL, best->first, count), nullptr));
+    if (!data || data->format != 32 || uint32_t(xcb_get_property_value_length(data.get()) / 4) < count)
+        return {};
     QImage image(size, QImage::Format_ARGB32);
+    const auto *pixels = static_cast<const quint32 *>(xcb_get_property_value(data.get()));
     for (int y = 0; y < size.height(); ++y)
         std::memcpy(image.scanLine(y), pixels + size_t(y) * size_t(size.width()), size_t(size.width()) * 4);
     return image;
@@ -189,11 +160,6 @@ QList<RunningApplication> X11Desktop::runningApplications() const
 std::optional<qint32> X11Desktop::frontmostApplicationPid() const
 {
     ensureCurrent();
-    return frontmostInState();
-}
-
-std::optional<qint32> X11Desktop::frontmostInState() const
-{
     const Window *active = find(m_state.active);
     if (!active || active->pid <= 0)
         return std::nullopt;

@@ -23,8 +23,6 @@ using namespace X11Properties;
 
 // Bounds on what a client or the window manager can make us read (besides those of X11Properties).
 constexpr int maxIconsInProperty = 32;
-// A window's icons read in one go when they fit (16 to 128 pixels, all sizes, do).
-constexpr uint32_t iconReadLongs = 64 * 1024;
 // How long a move, a resize or a state change may take to show.
 constexpr int settleMs = 300;
 // How long an activation may take to show (a change of desktop first, on some window managers).

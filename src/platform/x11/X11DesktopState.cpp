@@ -16,6 +16,18 @@ void X11Desktop::refresh()
 
 void X11Desktop::adopt(State state, bool structural)
 {
+    xcb_connection_t *c = m_x->get();
+    // Their properties (title, state, desktop) change without the root hearing of it.
+    QSet<quint32> now;
+    for (const Window &w : state.windows) {
+        now.insert(w.id);
+        if (!m_watched.contains(w.id)) {
+            const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_change_window_attributes(c, w.id, XCB_CW_EVENT_MASK, &events);
+        }
+    }
+    m_watched = now;
+    xcb_flush(c);
     const quint32 previousActive = m_state.active;
     m_state = std::move(state);
     if (structural)
@@ -43,3 +55,4 @@ void X11Desktop::adopt(State state, bool structural)
     }
     drainQueued();
 }
+

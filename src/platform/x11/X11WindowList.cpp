@@ -3,25 +3,16 @@
 #include "platform/x11/X11Properties.h"
 
 #include <QSet>
-#include <algorithm>
-#include <utility>
+
 #include <xcb/res.h>
+
+#include <algorithm>
 
 using namespace X11Properties;
 
-// The requests for the root's properties and children, sent together.
-struct X11WindowList::RootRequests
-{
-    xcb_get_property_cookie_t stacking, list, active, desktop, work;
-    xcb_get_geometry_cookie_t geometry;
-    xcb_query_tree_cookie_t tree;
-};
-
-// The requests for one client's properties, all sent before the first answer is read; only its
-// geometry when its properties are known.
+// The requests for one client's properties, all sent before the first answer is read.
 struct X11WindowList::ClientRequests
 {
-    bool full = true;
     xcb_get_property_cookie_t netName, name, pid, wmClass, netState, type, desktop, extents, protocols, transient,
         opacity, strut, legacyStrut;
     xcb_get_geometry_cookie_t geometry;
@@ -129,69 +120,37 @@ X11WindowList::State X11WindowList::read()
 {
     ++m_reads;
     State state;
-    // A watched client's properties are asked again only when it said they changed: a burst of
-    // the window manager's events costs the geometry of each client, not all of its properties.
-    const QSet<quint32> changed = std::exchange(m_changed, {});
-    const auto ask = [&](quint32 id) {
-        const bool known = m_known.contains(id);
-        if (m_watch && !known) {
-            // Before its properties are asked, so that no change falls between the two.
-            const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-            xcb_change_window_attributes(m_x->get(), id, XCB_CW_EVENT_MASK, &events);
-        }
-        return askClient(id, !m_watch || !known || changed.contains(id));
-    };
-    // The clients the last read listed are asked along with the root, so that a read finding no
-    // new window takes one round trip; one that went meanwhile answers with errors and is dropped.
-    const RootRequests root = askRoot();
-    QHash<quint32, ClientRequests> asked;
-    asked.reserve(m_lastClients.size());
-    for (quint32 id : std::as_const(m_lastClients))
-        asked.insert(id, ask(id));
-    QList<quint32> ids = readRoot(state, root);
-    for (quint32 id : std::as_const(ids)) {
-        if (!asked.contains(id))
-            asked.insert(id, ask(id));
-    }
-    orderByServerStacking(ids, root);
-    for (quint32 id : std::as_const(ids)) {
-        if (std::optional<Window> w = readClient(id, asked.value(id), state))
+    const QList<quint32> ids = readRoot(state);
+    // One round trip for all clients: every request goes out before the first answer is read.
+    std::vector<ClientRequests> requests;
+    requests.reserve(size_t(ids.size()));
+    for (quint32 id : ids)
+        requests.push_back(askClient(id));
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (std::optional<Window> w = readClient(ids[i], requests[size_t(i)], state))
             state.windows.push_back(std::move(*w));
-        asked.remove(id);
     }
-    for (const ClientRequests &gone : std::as_const(asked))
-        discard(gone);
-    // A client listed again later is asked in full (and watched again).
-    const QSet<quint32> listed(ids.cbegin(), ids.cend());
-    m_known.removeIf([&](const auto &it) { return !listed.contains(it.key()); });
-    m_lastClients = ids;
     return state;
 }
 
-X11WindowList::RootRequests X11WindowList::askRoot() const
+QList<quint32> X11WindowList::readRoot(State &state) const
 {
     xcb_connection_t *c = m_x->get();
     const xcb_window_t root = m_x->root();
     const Atoms &a = *m_atoms;
-    const auto property = [c, root](xcb_atom_t atom, xcb_atom_t type, uint32_t longs) {
-        return xcb_get_property(c, 0, root, atom, type, 0, longs);
+    const auto property = [c](xcb_window_t w, xcb_atom_t atom, xcb_atom_t type, uint32_t longs) {
+        return xcb_get_property(c, 0, w, atom, type, 0, longs);
     };
-    RootRequests k{};
-    k.stacking = property(a.ewmh._NET_CLIENT_LIST_STACKING, XCB_ATOM_WINDOW, maxClients);
-    k.list = property(a.ewmh._NET_CLIENT_LIST, XCB_ATOM_WINDOW, maxClients);
-    k.active = property(a.ewmh._NET_ACTIVE_WINDOW, XCB_ATOM_WINDOW, 1);
-    k.desktop = property(a.ewmh._NET_CURRENT_DESKTOP, XCB_ATOM_CARDINAL, 1);
-    k.work = property(a.ewmh._NET_WORKAREA, XCB_ATOM_CARDINAL, 4 * 64);
-    k.geometry = xcb_get_geometry(c, root);
-    k.tree = xcb_query_tree(c, root);
-    return k;
-}
 
-QList<quint32> X11WindowList::readRoot(State &state, const RootRequests &k) const
-{
-    xcb_connection_t *c = m_x->get();
-    auto stacking = xcbReply(xcb_get_property_reply(c, k.stacking, nullptr));
-    auto list = xcbReply(xcb_get_property_reply(c, k.list, nullptr));
+    auto stackingC = property(root, a.ewmh._NET_CLIENT_LIST_STACKING, XCB_ATOM_WINDOW, maxClients);
+    auto listC = property(root, a.ewmh._NET_CLIENT_LIST, XCB_ATOM_WINDOW, maxClients);
+    auto activeC = property(root, a.ewmh._NET_ACTIVE_WINDOW, XCB_ATOM_WINDOW, 1);
+    auto desktopC = property(root, a.ewmh._NET_CURRENT_DESKTOP, XCB_ATOM_CARDINAL, 1);
+    auto workC = property(root, a.ewmh._NET_WORKAREA, XCB_ATOM_CARDINAL, 4 * 64);
+    auto rootC = xcb_get_geometry(c, root);
+
+    auto stacking = xcbReply(xcb_get_property_reply(c, stackingC, nullptr));
+    auto list = xcbReply(xcb_get_property_reply(c, listC, nullptr));
     QList<quint32> ids = cardinalsOf(stacking.get());
     if (ids.isEmpty())
         ids = cardinalsOf(list.get()); // no stacking order published: the mapping order
@@ -206,12 +165,12 @@ QList<quint32> X11WindowList::readRoot(State &state, const RootRequests &k) cons
                                  return false;
                              }),
               ids.end());
+    orderByServerStacking(ids);
 
-    state.active = cardinalOf(xcbReply(xcb_get_property_reply(c, k.active, nullptr)).get()).value_or(0);
-    state.currentDesktop =
-        cardinalOf(xcbReply(xcb_get_property_reply(c, k.desktop, nullptr)).get()).value_or(0);
-    const QList<quint32> work = cardinalsOf(xcbReply(xcb_get_property_reply(c, k.work, nullptr)).get());
-    if (auto geometry = xcbReply(xcb_get_geometry_reply(c, k.geometry, nullptr)))
+    state.active = cardinalOf(xcbReply(xcb_get_property_reply(c, activeC, nullptr)).get()).value_or(0);
+    state.currentDesktop = cardinalOf(xcbReply(xcb_get_property_reply(c, desktopC, nullptr)).get()).value_or(0);
+    const QList<quint32> work = cardinalsOf(xcbReply(xcb_get_property_reply(c, workC, nullptr)).get());
+    if (auto geometry = xcbReply(xcb_get_geometry_reply(c, rootC, nullptr)))
         state.root = QRect(0, 0, geometry->width, geometry->height);
     const qsizetype at = qsizetype(state.currentDesktop) * 4;
     if (at + 3 < work.size())
@@ -223,7 +182,7 @@ QList<quint32> X11WindowList::readRoot(State &state, const RootRequests &k) cons
     return ids;
 }
 
-X11WindowList::ClientRequests X11WindowList::askClient(quint32 id, bool full) const
+X11WindowList::ClientRequests X11WindowList::askClient(quint32 id) const
 {
     xcb_connection_t *c = m_x->get();
     const xcb_window_t root = m_x->root();
@@ -233,11 +192,6 @@ X11WindowList::ClientRequests X11WindowList::askClient(quint32 id, bool full) co
     };
     const xcb_window_t w = id;
     ClientRequests k{};
-    k.full = full;
-    k.geometry = xcb_get_geometry(c, w);
-    k.position = xcb_translate_coordinates(c, w, root, 0, 0);
-    if (!full)
-        return k;
     k.netName = property(w, a.ewmh._NET_WM_NAME, a.ewmh.UTF8_STRING, titleBytes / 4);
     k.name = property(w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, titleBytes / 4);
     k.pid = property(w, a.ewmh._NET_WM_PID, XCB_ATOM_CARDINAL, 1);
@@ -251,6 +205,8 @@ X11WindowList::ClientRequests X11WindowList::askClient(quint32 id, bool full) co
     k.opacity = property(w, a.opacity, XCB_ATOM_CARDINAL, 1);
     k.strut = property(w, a.ewmh._NET_WM_STRUT_PARTIAL, XCB_ATOM_CARDINAL, 12);
     k.legacyStrut = property(w, a.ewmh._NET_WM_STRUT, XCB_ATOM_CARDINAL, 4);
+    k.geometry = xcb_get_geometry(c, w);
+    k.position = xcb_translate_coordinates(c, w, root, 0, 0);
     if (m_resExtension) {
         xcb_res_client_id_spec_t wanted{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
         k.owner = xcb_res_query_client_ids(c, 1, &wanted);
@@ -258,42 +214,27 @@ X11WindowList::ClientRequests X11WindowList::askClient(quint32 id, bool full) co
     return k;
 }
 
-void X11WindowList::discard(const ClientRequests &k) const
-{
-    xcb_connection_t *c = m_x->get();
-    xcb_discard_reply(c, k.geometry.sequence);
-    xcb_discard_reply(c, k.position.sequence);
-    if (!k.full)
-        return;
-    for (const xcb_get_property_cookie_t cookie :
-         {k.netName, k.name, k.pid, k.wmClass, k.netState, k.type, k.desktop, k.extents, k.protocols,
-          k.transient, k.opacity, k.strut, k.legacyStrut})
-        xcb_discard_reply(c, cookie.sequence);
-    if (m_resExtension)
-        xcb_discard_reply(c, k.owner.sequence);
-}
-
 // The answers to one client's requests, read in the order they were asked, and the parts of the
 // window each one makes.
 struct X11WindowList::ClientReplies
 {
     ClientReplies(xcb_connection_t *c, const ClientRequests &k, bool resExtension)
-        : geometry(xcbReply(xcb_get_geometry_reply(c, k.geometry, nullptr))),
-          position(xcbReply(xcb_translate_coordinates_reply(c, k.position, nullptr))),
-          netName(xcbReply(xcb_get_property_reply(c, k.netName, nullptr))),
-          name(xcbReply(xcb_get_property_reply(c, k.name, nullptr))),
-          pid(xcbReply(xcb_get_property_reply(c, k.pid, nullptr))),
-          wmClass(xcbReply(xcb_get_property_reply(c, k.wmClass, nullptr))),
-          netState(xcbReply(xcb_get_property_reply(c, k.netState, nullptr))),
-          type(xcbReply(xcb_get_property_reply(c, k.type, nullptr))),
-          desktop(xcbReply(xcb_get_property_reply(c, k.desktop, nullptr))),
-          extents(xcbReply(xcb_get_property_reply(c, k.extents, nullptr))),
-          protocols(xcbReply(xcb_get_property_reply(c, k.protocols, nullptr))),
-          transient(xcbReply(xcb_get_property_reply(c, k.transient, nullptr))),
-          opacity(xcbReply(xcb_get_property_reply(c, k.opacity, nullptr))),
-          strut(xcbReply(xcb_get_property_reply(c, k.strut, nullptr))),
-          legacyStrut(xcbReply(xcb_get_property_reply(c, k.legacyStrut, nullptr))),
-          owner(resExtension ? xcbReply(xcb_res_query_client_ids_reply(c, k.owner, nullptr))
+        : netName(xcbReply(xcb_get_property_reply(c, k.netName, nullptr)))
+        , name(xcbReply(xcb_get_property_reply(c, k.name, nullptr)))
+        , pid(xcbReply(xcb_get_property_reply(c, k.pid, nullptr)))
+        , wmClass(xcbReply(xcb_get_property_reply(c, k.wmClass, nullptr)))
+        , netState(xcbReply(xcb_get_property_reply(c, k.netState, nullptr)))
+        , type(xcbReply(xcb_get_property_reply(c, k.type, nullptr)))
+        , desktop(xcbReply(xcb_get_property_reply(c, k.desktop, nullptr)))
+        , extents(xcbReply(xcb_get_property_reply(c, k.extents, nullptr)))
+        , protocols(xcbReply(xcb_get_property_reply(c, k.protocols, nullptr)))
+        , transient(xcbReply(xcb_get_property_reply(c, k.transient, nullptr)))
+        , opacity(xcbReply(xcb_get_property_reply(c, k.opacity, nullptr)))
+        , strut(xcbReply(xcb_get_property_reply(c, k.strut, nullptr)))
+        , legacyStrut(xcbReply(xcb_get_property_reply(c, k.legacyStrut, nullptr)))
+        , geometry(xcbReply(xcb_get_geometry_reply(c, k.geometry, nullptr)))
+        , position(xcbReply(xcb_translate_coordinates_reply(c, k.position, nullptr)))
+        , owner(resExtension ? xcbReply(xcb_res_query_client_ids_reply(c, k.owner, nullptr))
                              : XcbReply<xcb_res_query_client_ids_reply_t>(nullptr, &std::free))
     {
     }
@@ -372,34 +313,24 @@ struct X11WindowList::ClientReplies
             w.alpha = double(*o) / double(0xFFFFFFFFu);
     }
 
-    // The window manager's extents, and the frame they make around the client.
+    // The client area, and the outer frame around it as the window manager's extents say.
     void readFrame(Window &w) const
     {
         const QList<quint32> e = cardinalsOf(extents.get());
         w.extentsKnown = e.size() == 4;
         const auto side = [&](int i) { return w.extentsKnown ? int(std::min<quint32>(e[i], 4096)) : 0; };
         w.extents = QMargins(side(0), side(2), side(1), side(3));
-        place(w, *geometry, *position);
-    }
-
-    // The client area, and the outer frame around it as the window's extents say.
-    static void place(Window &w, const xcb_get_geometry_reply_t &geometry,
-                      const xcb_translate_coordinates_reply_t &position)
-    {
-        const int border = geometry.border_width;
-        w.client = QRect(position.dst_x, position.dst_y, geometry.width, geometry.height);
+        const int border = geometry->border_width;
+        w.client = QRect(position->dst_x, position->dst_y, geometry->width, geometry->height);
         w.frame = w.client.marginsAdded(w.extents + QMargins(border, border, border, border));
     }
 
     // A dock's screen edges; the older _NET_WM_STRUT counts where a dock sets only that.
-    QList<quint32> struts() const
+    void addStruts(State &state) const
     {
-        const QList<quint32> s = cardinalsOf(strut.get());
-        return s.size() < 4 ? cardinalsOf(legacyStrut.get()) : s;
-    }
-
-    static void addStruts(State &state, const QList<quint32> &s)
-    {
+        QList<quint32> s = cardinalsOf(strut.get());
+        if (s.size() < 4)
+            s = cardinalsOf(legacyStrut.get());
         if (s.size() < 4 || !state.root.isValid())
             return;
         const QRect r = state.root;
@@ -413,34 +344,16 @@ struct X11WindowList::ClientReplies
             state.struts.append(QRect(0, r.height() - int(s[3]), r.width(), int(s[3])));
     }
 
+    XcbReply<xcb_get_property_reply_t> netName, name, pid, wmClass, netState, type, desktop, extents, protocols,
+        transient, opacity, strut, legacyStrut;
     XcbReply<xcb_get_geometry_reply_t> geometry;
     XcbReply<xcb_translate_coordinates_reply_t> position;
-    XcbReply<xcb_get_property_reply_t> netName, name, pid, wmClass, netState, type, desktop, extents,
-        protocols, transient, opacity, strut, legacyStrut;
     XcbReply<xcb_res_query_client_ids_reply_t> owner;
 };
 
-std::optional<X11WindowList::Window> X11WindowList::readClient(quint32 id, const ClientRequests &k,
-                                                               State &state)
+std::optional<X11WindowList::Window> X11WindowList::readClient(quint32 id, const ClientRequests &k, State &state) const
 {
-    xcb_connection_t *c = m_x->get();
-    const auto known = m_known.constFind(id);
-    if (!k.full) {
-        if (known == m_known.constEnd()) {
-            discard(k);
-            return std::nullopt;
-        }
-        auto geometry = xcbReply(xcb_get_geometry_reply(c, k.geometry, nullptr));
-        auto position = xcbReply(xcb_translate_coordinates_reply(c, k.position, nullptr));
-        if (!geometry || !position)
-            return std::nullopt;
-        Window w = known->window;
-        w.workspace = known->desktop.value_or(state.currentDesktop);
-        ClientReplies::place(w, *geometry, *position);
-        ClientReplies::addStruts(state, known->struts);
-        return w;
-    }
-    const ClientReplies replies(c, k, m_resExtension);
+    const ClientReplies replies(m_x->get(), k, m_resExtension);
     if (!replies.stillThere())
         return std::nullopt;
     Window w;
@@ -450,18 +363,17 @@ std::optional<X11WindowList::Window> X11WindowList::readClient(quint32 id, const
     replies.readClass(w);
     replies.readKind(w, *m_atoms, state.currentDesktop);
     replies.readFrame(w);
-    const QList<quint32> struts = replies.struts();
-    ClientReplies::addStruts(state, struts);
-    if (m_watch)
-        m_known.insert(id, Known{w, cardinalOf(replies.desktop.get()), struts});
+    replies.addStruts(state);
     return w;
 }
 
-void X11WindowList::orderByServerStacking(QList<quint32> &ids, const RootRequests &requests) const
+void X11WindowList::orderByServerStacking(QList<quint32> &ids) const
 {
     // Some window managers publish the stacking list from before a raise (IceWM updates it when
     // the focus moves, ahead of the restack). The server's own order of the frames is the truth.
     xcb_connection_t *c = m_x->get();
+    const xcb_window_t root = m_x->root();
+    auto rootTreeC = xcb_query_tree(c, root);
     // The frames not known yet: up the tree one level for all of them at a time.
     QHash<quint32, xcb_window_t> climbing;
     for (quint32 id : std::as_const(ids)) {
@@ -485,7 +397,7 @@ void X11WindowList::orderByServerStacking(QList<quint32> &ids, const RootRequest
             }
         }
     }
-    auto rootTree = xcbReply(xcb_query_tree_reply(c, requests.tree, nullptr));
+    auto rootTree = xcbReply(xcb_query_tree_reply(c, rootTreeC, nullptr));
     if (!rootTree)
         return;
     // The root's children are bottom to top.

@@ -5,11 +5,9 @@
 #include <QList>
 #include <QMargins>
 #include <QRect>
-#include <QSet>
 #include <QString>
 
 #include <memory>
-#include <optional>
 #include <vector>
 
 class X11CompoundText;
@@ -74,21 +72,6 @@ public:
 
     // Everything read again from the server, front to back as the server stacks the frames.
     State read();
-    // From now on each client's property changes are sent to this connection, and a client's
-    // properties are asked again only after they changed (propertiesChanged); its place and size
-    // at every read.
-    void watchClients() { m_watch = true; }
-    // A client's PropertyNotify arrived: its properties are asked again at the next read.
-    void propertiesChanged(quint32 id) { m_changed.insert(id); }
-    // Every client's properties are asked again at the next read (for measurements).
-    void allPropertiesChanged()
-    {
-        for (auto it = m_known.cbegin(); it != m_known.cend(); ++it)
-            m_changed.insert(it.key());
-    }
-    // A window was created (a client's window starts as the root's child) or destroyed: what was
-    // known of its id is not of the window that has it now. False when nothing was known.
-    bool forget(quint32 id) { return m_known.remove(id); }
     // How many times read() ran (what a burst of changes costs).
     int readCount() const { return m_reads; }
 
@@ -100,30 +83,18 @@ public:
     QHash<quint32, quint32> &frames() const { return m_frames; }
 
 private:
-    // What a watched client's properties said at the last read that asked them.
-    struct Known
-    {
-        Window window;
-        std::optional<quint32> desktop; // _NET_WM_DESKTOP as set
-        QList<quint32> struts;          // a dock's edges as set
-    };
-    struct RootRequests;
     struct ClientRequests;
     struct ClientReplies;
 
     X11WindowList();
     bool connectTo(const QByteArray &display, QString *why);
-    RootRequests askRoot() const;
-    // The root's part of the state; the clients as the window manager lists them, front to back.
-    QList<quint32> readRoot(State &state, const RootRequests &requests) const;
-    // Only its geometry when `full` is false.
-    ClientRequests askClient(quint32 id, bool full) const;
-    // Drops the answers to a client no longer listed.
-    void discard(const ClientRequests &requests) const;
+    // The root's part of the state; the clients, front to back.
+    QList<quint32> readRoot(State &state) const;
+    ClientRequests askClient(quint32 id) const;
     // None when the window went away meanwhile; a dock's struts go into the state.
-    std::optional<Window> readClient(quint32 id, const ClientRequests &requests, State &state);
-    // Front to back as the server stacks the windows' frames (the root's children, asked before).
-    void orderByServerStacking(QList<quint32> &ids, const RootRequests &requests) const;
+    std::optional<Window> readClient(quint32 id, const ClientRequests &requests, State &state) const;
+    // Front to back as the server stacks the windows' frames.
+    void orderByServerStacking(QList<quint32> &ids) const;
 
     std::unique_ptr<XcbConnection> m_x;
     std::unique_ptr<Atoms> m_atoms;
@@ -131,9 +102,5 @@ private:
     QString m_wmName;
     bool m_resExtension = false;
     int m_reads = 0;
-    QList<quint32> m_lastClients; // the clients the last read listed
-    bool m_watch = false;
-    QHash<quint32, Known> m_known;            // watched clients listed by the last read
-    QSet<quint32> m_changed;                  // watched clients whose properties changed since
     mutable QHash<quint32, quint32> m_frames; // client → the window manager's frame
 };
