@@ -100,6 +100,9 @@ public:
 
     // The nine probes of one run.
     static void startProbes(DoctorStore &store, int generation);
+    // Ends the commands every run's probes still wait for and waits up to `seconds` for their
+    // threads to end; whether they all did. At the application's end, before its statics go.
+    static bool endProbes(double seconds);
 
 Q_SIGNALS:
     void changed();

@@ -4,20 +4,25 @@
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
 #include "platform/LoginShell.h"
+#include "platform/Process.h"
 #include "platform/SettingsFile.h"
 #include "platform/SystemInfo.h"
 #include "platform/ToolPaths.h"
 #include "sdk/SdkProbe.h"
 #include "shared/FileExists.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <fcntl.h>
 #include <latch>
 #include <memory>
+#include <mutex>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -26,6 +31,22 @@
 #include <unistd.h>
 
 namespace {
+
+// The probe threads still running, of every run: the program's end waits for them (see
+// DoctorStore::endProbes). Never destroyed, as threads may still reach it at exit.
+struct DrThreads
+{
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running = 0;
+    std::vector<std::shared_ptr<Process::StopGroup>> groups;
+};
+
+DrThreads &drThreads()
+{
+    static auto *threads = new DrThreads;
+    return *threads;
+}
 
 constexpr qint64 kDrKeyFileLimit = 64 * 1024;
 constexpr double kDrSlowShell = 10.0;
@@ -484,16 +505,47 @@ void DoctorStore::startProbes(DoctorStore &store, int generation)
     state->shell = LoginShell::program();
     state->timing = store.timing();
     state->remaining = static_cast<int>(std::size(items));
+    auto group = std::make_shared<Process::StopGroup>();
+    DrThreads &threads = drThreads();
+    {
+        static std::once_flag atQuit;
+        std::call_once(atQuit, [] { qAddPostRoutine([] { DoctorStore::endProbes(5.0); }); });
+        std::lock_guard lock(threads.mutex);
+        threads.running += static_cast<int>(std::size(items));
+        threads.groups.push_back(group);
+    }
     // A thread per item: a shared pool as small as the core count would let items that wait for
     // the shell occupy every thread while the shell probe itself waits for one.
     for (DrItem item : items) {
-        std::thread([state, item] {
-            item(*state);
-            if (state->remaining.fetch_sub(1) == 1) {
-                DoctorStore *store = state->store;
-                const int generation = state->generation;
-                Dispatch::mainAsync(state->guard, [store, generation] { store->finish(generation); });
+        std::thread([state, item, group]() mutable {
+            {
+                const Process::StopGroup::Member member(*group);
+                item(*state);
+                if (state->remaining.fetch_sub(1) == 1) {
+                    DoctorStore *store = state->store;
+                    const int generation = state->generation;
+                    Dispatch::mainAsync(state->guard, [store, generation] { store->finish(generation); });
+                }
+            }
+            // Let go of everything before counting out: the end of the program may follow at once.
+            state.reset();
+            group.reset();
+            DrThreads &threads = drThreads();
+            std::lock_guard lock(threads.mutex);
+            if (--threads.running == 0) {
+                threads.groups.clear();
+                threads.ended.notify_all();
             }
         }).detach();
     }
+}
+
+bool DoctorStore::endProbes(double seconds)
+{
+    DrThreads &threads = drThreads();
+    std::unique_lock lock(threads.mutex);
+    for (const auto &group : threads.groups)
+        group->stop();
+    return threads.ended.wait_for(lock, std::chrono::duration<double>(seconds),
+                                  [&threads] { return threads.running == 0; });
 }

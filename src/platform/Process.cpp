@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +20,18 @@
 extern char **environ;
 
 namespace {
+
+thread_local const Process::StopGroup *t_stopGroup = nullptr;
+
+int stopFdOfThisThread()
+{
+    return t_stopGroup ? t_stopGroup->fd() : -1;
+}
+
+bool stoppedOnThisThread()
+{
+    return t_stopGroup && t_stopGroup->stopped();
+}
 
 struct CStrings
 {
@@ -38,13 +51,13 @@ struct CStrings
 
 // Polls the open pipes, and the child's pidfd when there is one, for up to `waitMs` and hands each
 // readable pipe to its reader; a pipe at its end is marked closed (-1). Returns early once the child
-// has ended, since the pidfd becomes readable then; returns whether the child may have ended (always
-// true without a pidfd, where only asking tells).
+// has ended, since the pidfd becomes readable then, or once the thread's stop group stops; returns
+// whether the child may have ended (always true without a pidfd, where only asking tells).
 bool pumpPipes(std::array<int, 2> &fds, const std::array<const Process::PipeReader *, 2> &readers, int pidFd,
                int waitMs)
 {
-    std::array<pollfd, 3> set{};
-    std::array<int, 3> slot{-1, -1, -1};
+    std::array<pollfd, 4> set{};
+    std::array<int, 4> slot{-1, -1, -1, -1};
     nfds_t count = 0;
     for (int i = 0; i < 2; ++i) {
         if (fds[i] < 0)
@@ -55,6 +68,11 @@ bool pumpPipes(std::array<int, 2> &fds, const std::array<const Process::PipeRead
     }
     if (pidFd >= 0) {
         set[count] = pollfd{pidFd, POLLIN, 0};
+        ++count;
+    }
+    if (const int stopFd = stopFdOfThisThread(); stopFd >= 0 && count > 0) {
+        set[count] = pollfd{stopFd, POLLIN, 0};
+        slot[count] = -2;
         ++count;
     }
     if (count == 0) {
@@ -69,6 +87,8 @@ bool pumpPipes(std::array<int, 2> &fds, const std::array<const Process::PipeRead
     for (nfds_t k = 0; k < count; ++k) {
         if (set[k].revents == 0)
             continue;
+        if (slot[k] == -2)
+            continue; // the caller asks the group
         if (slot[k] < 0) {
             childEnded = true;
             continue;
@@ -102,6 +122,8 @@ std::unique_ptr<Process> Process::spawn(const Launch &launch, QString *error)
             *error = QString::fromLocal8Bit(std::strerror(code));
         return nullptr;
     };
+    if (stoppedOnThisThread())
+        return fail(ECANCELED);
     if (launch.captureOutput) {
         if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0)
             return fail(errno);
@@ -308,15 +330,24 @@ bool Process::waitCollecting(double timeout, const PipeReader &out, const PipeRe
 
     // The child's status is asked for only once the pidfd says it has ended.
     bool mayHaveEnded = pidFd < 0;
-    while (!(mayHaveEnded && poll()) && elapsed() < timeout && !m_overflowed)
+    while (!(mayHaveEnded && poll()) && elapsed() < timeout && !m_overflowed && !stoppedOnThisThread())
         mayHaveEnded = pumpPipes(fds, readers, pidFd, msUntil(timeout, slice));
 
     bool timedOut = false;
+    if (stoppedOnThisThread() && !poll()) {
+        // Nobody waits for the answer any more: no grace, no drain.
+        signalGroup(SIGKILL);
+        wait();
+        if (pidFd >= 0)
+            ::close(pidFd);
+        closeOutputs();
+        return true;
+    }
     if (!poll()) {
         timedOut = !m_overflowed;
         signalGroup(SIGTERM);
         const double killAt = elapsed() + killGrace;
-        while (!(mayHaveEnded && poll()) && elapsed() < killAt)
+        while (!(mayHaveEnded && poll()) && elapsed() < killAt && !stoppedOnThisThread())
             mayHaveEnded = pumpPipes(fds, readers, pidFd, msUntil(killAt, slice));
         if (!m_exited) {
             signalGroup(SIGKILL);
@@ -328,8 +359,40 @@ bool Process::waitCollecting(double timeout, const PipeReader &out, const PipeRe
 
     // The pipes end when the last holder closes them, which poll reports at once.
     const double drainUntil = elapsed() + drainLimit;
-    while ((fds[0] >= 0 || fds[1] >= 0) && elapsed() < drainUntil)
+    while ((fds[0] >= 0 || fds[1] >= 0) && elapsed() < drainUntil && !stoppedOnThisThread())
         pumpPipes(fds, readers, -1, msUntil(drainUntil, std::numeric_limits<int>::max()));
     closeOutputs();
     return timedOut;
+}
+
+Process::StopGroup::StopGroup()
+    : m_fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+{
+}
+
+Process::StopGroup::~StopGroup()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void Process::StopGroup::stop()
+{
+    m_stopped.store(true);
+    // Never read back: the descriptor stays readable for every member's wait, now and later.
+    if (m_fd >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(m_fd, &one, sizeof one);
+    }
+}
+
+Process::StopGroup::Member::Member(const StopGroup &group)
+    : m_previous(t_stopGroup)
+{
+    t_stopGroup = &group;
+}
+
+Process::StopGroup::Member::~Member()
+{
+    t_stopGroup = m_previous;
 }

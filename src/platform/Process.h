@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -77,6 +78,39 @@ public:
     // A reader that drains its pipe and keeps nothing (an output nobody reads must still flow).
     static PipeReader discardingReader();
     bool outputOverflowed() const { return m_overflowed; }
+
+    // Children of worker threads that can be ended together: at quit, a worker still waiting for
+    // a command must not run on while the program's statics are torn down under it. A thread
+    // joins a group for the life of a Member; from stop() on, what its members wait for is
+    // killed at once (the wait reads as timed out) and they start no new child.
+    class StopGroup
+    {
+    public:
+        StopGroup();
+        ~StopGroup();
+        StopGroup(const StopGroup &) = delete;
+        StopGroup &operator=(const StopGroup &) = delete;
+
+        void stop();
+        bool stopped() const { return m_stopped.load(); }
+        int fd() const { return m_fd; } // readable once stopped
+
+        class Member
+        {
+        public:
+            explicit Member(const StopGroup &group);
+            ~Member();
+            Member(const Member &) = delete;
+            Member &operator=(const Member &) = delete;
+
+        private:
+            const StopGroup *m_previous;
+        };
+
+    private:
+        int m_fd = -1;
+        std::atomic<bool> m_stopped{false};
+    };
 
 private:
     Process() = default;

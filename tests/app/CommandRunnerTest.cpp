@@ -1,11 +1,14 @@
 #include "app/CommandRunner.h"
+#include "platform/Process.h"
 
 #include "TempHome.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
+#include <atomic>
 #include <csignal>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +119,36 @@ TEST_F(CommandRunnerTest, TimeOutEndsTheWholeProcessGroup)
     while (t.elapsed() < 900)
         QThread::msleep(100);
     EXPECT_FALSE(QFile::exists(marker)) << "a grandchild outlived the time-out";
+}
+
+TEST_F(CommandRunnerTest, AStoppedGroupEndsItsMembersCommandsAndStartsNoMore)
+{
+    // A member waits for a ten-minute command; another thread's command is no member's.
+    const QString outsider = scratch() + QStringLiteral("/outsider-done");
+    Process::StopGroup group;
+    std::atomic<bool> started = false;
+    CommandResult member;
+    CommandResult again;
+    std::thread worker([&] {
+        const Process::StopGroup::Member joined(group);
+        started = true;
+        member = sh("echo begun; exec sleep 600", 900);
+        again = sh("echo never");
+    });
+    std::thread other([&] { sh(QStringLiteral("sleep 1; touch '%1'").arg(outsider).toUtf8()); });
+    while (!started)
+        QThread::msleep(10);
+    QThread::msleep(300);
+    QElapsedTimer t;
+    t.start();
+    group.stop();
+    worker.join();
+    EXPECT_LT(t.elapsed(), 5000) << "the member still waited for its command";
+    EXPECT_TRUE(member.timedOut);
+    EXPECT_EQ(member.out, QStringLiteral("begun\n"));
+    EXPECT_TRUE(again.failedToStart);
+    other.join();
+    EXPECT_TRUE(QFile::exists(outsider)) << "a command of no member was ended";
 }
 
 TEST_F(CommandRunnerTest, OwnSessionOnlyWhenAsked)

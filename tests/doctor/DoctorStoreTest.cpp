@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThreadPool>
+#include <csignal>
 #include <cstdlib>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -426,6 +427,29 @@ TEST_F(DoctorStoreTest, SlowShellCountsAsTenSeconds)
     EXPECT_EQ(check(store, "shell").summary, "açılış 10 sn");
     // What a timed-out probe printed before the time-out still counts.
     EXPECT_EQ(check(store, "fd").summary, "Terminal'de 4096");
+}
+
+TEST_F(DoctorStoreTest, TheProgramsEndEndsAProbeRunInFlight)
+{
+    // Probe threads still at work while the program's statics went corrupted its heap at exit;
+    // the end now ends their commands and waits for them.
+    noTools();
+    const QString pidFile = scratch() + "/shell.pid";
+    SystemInfo::setAccountShell(tool("zsh", "echo $$ > '" + pidFile.toUtf8() + ".part'; mv '" + pidFile.toUtf8() +
+                                                ".part' '" + pidFile.toUtf8() + "'\nexec sleep 600\n"));
+    DoctorStore store;
+    store.run();
+    ASSERT_TRUE(pumpUntil([&] { return QFile::exists(pidFile); }));
+    QFile file(pidFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const pid_t shell = file.readAll().trimmed().toInt();
+    ASSERT_GT(shell, 0);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_TRUE(DoctorStore::endProbes(5.0));
+    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_NE(::kill(shell, 0), 0) << "the login shell outlived the end";
+    EXPECT_TRUE(DoctorStore::endProbes(0)) << "nothing left to wait for";
 }
 
 TEST_F(DoctorStoreTest, ItemsRunTogetherOnASmallPool)
