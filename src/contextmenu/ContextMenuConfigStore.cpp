@@ -36,7 +36,14 @@ QString toString(FinderExtensionState state)
 
 ContextMenuConfigStore::ContextMenuConfigStore(QString home, const InstalledApps &apps, Defaults &defaults,
                                                QObject *parent)
-    : QObject(parent), m_home(std::move(home)), m_apps(apps), m_defaults(defaults),
+    : ContextMenuConfigStore(
+          std::move(home), apps, [&defaults]() -> Defaults & { return defaults; }, parent)
+{
+}
+
+ContextMenuConfigStore::ContextMenuConfigStore(QString home, const InstalledApps &apps,
+                                               DefaultsSource defaults, QObject *parent)
+    : QObject(parent), m_home(std::move(home)), m_apps(apps), m_defaults(std::move(defaults)),
       m_configFile(configPath(), QStringLiteral("contextmenu")),
       m_actionsQueue(std::make_unique<Dispatch::SerialQueue>(QStringLiteral("contextmenu.actions"))),
       m_rewriteGeneration(std::make_shared<std::atomic<quint64>>(0))
@@ -300,7 +307,7 @@ std::optional<QString> ContextMenuConfigStore::extensionBundleURL() const
 
 QList<FileManagerFormat> ContextMenuConfigStore::registeredFormats() const
 {
-    const QStringList ids = ContextMenuPrefs::registeredFileManagers.read(m_defaults);
+    const QStringList ids = ContextMenuPrefs::registeredFileManagers.read(m_defaults());
     QList<FileManagerFormat> formats;
     for (FileManagerFormat format : FileManagerActions::allFormats)
         if (ids.contains(FileManagerActions::formatId(format)))
@@ -316,9 +323,9 @@ void ContextMenuConfigStore::setRegisteredFormats(const QList<FileManagerFormat>
     for (FileManagerFormat format : formats)
         ids.append(FileManagerActions::formatId(format));
     if (ids.isEmpty())
-        ContextMenuPrefs::registeredFileManagers.clear(m_defaults);
+        ContextMenuPrefs::registeredFileManagers.clear(m_defaults());
     else
-        ContextMenuPrefs::registeredFileManagers.write(m_defaults, ids);
+        ContextMenuPrefs::registeredFileManagers.write(m_defaults(), ids);
 }
 
 QList<FileManagerStatus> ContextMenuConfigStore::queryFileManagers(const ContextMenuConfig &config,

@@ -32,8 +32,15 @@ class ContextMenuConfigStore : public QObject
     Q_OBJECT
 
 public:
+    // Gives the defaults at each use.
+    using DefaultsSource = std::function<Defaults &()>;
+
     // `defaults` keeps which file managers the menu is registered for.
     ContextMenuConfigStore(QString home, const InstalledApps &apps, Defaults &defaults,
+                           QObject *parent = nullptr);
+    // The same through whichever defaults `defaults` gives when they are read: a store that lives
+    // as long as the process follows the standard defaults, which tests replace.
+    ContextMenuConfigStore(QString home, const InstalledApps &apps, DefaultsSource defaults,
                            QObject *parent = nullptr);
     ~ContextMenuConfigStore() override;
 
@@ -144,7 +151,7 @@ private:
 
     QString m_home;
     const InstalledApps &m_apps;
-    Defaults &m_defaults;
+    DefaultsSource m_defaults;
     ContextMenuConfig m_config;
     SettingsFile m_configFile; // set aside before the first save when it could not be read
     QList<DetectedType> m_detected;

@@ -5,7 +5,15 @@
 
 ContextMenuStore::ContextMenuStore(QString home, Workspace &workspace, Dialogs &dialogs,
                                    Pasteboard &pasteboard, Defaults &defaults, QObject *parent)
-    : ContextMenuConfigStore(std::move(home), workspace, defaults, parent), m_workspace(workspace),
+    : ContextMenuStore(
+          std::move(home), workspace, dialogs, pasteboard, [&defaults]() -> Defaults & { return defaults; },
+          parent)
+{
+}
+
+ContextMenuStore::ContextMenuStore(QString home, Workspace &workspace, Dialogs &dialogs,
+                                   Pasteboard &pasteboard, DefaultsSource defaults, QObject *parent)
+    : ContextMenuConfigStore(std::move(home), workspace, std::move(defaults), parent), m_workspace(workspace),
       m_dialogs(dialogs),
       m_pasteboard(pasteboard), m_appHooks{[](const QString &) { return false; }, [](const QString &) {}}
 {

@@ -23,6 +23,8 @@ class ContextMenuStore : public ContextMenuConfigStore
 public:
     ContextMenuStore(QString home, Workspace &workspace, Dialogs &dialogs, Pasteboard &pasteboard,
                      Defaults &defaults, QObject *parent = nullptr);
+    ContextMenuStore(QString home, Workspace &workspace, Dialogs &dialogs, Pasteboard &pasteboard,
+                     DefaultsSource defaults, QObject *parent = nullptr);
 
     // --- templates and pinned applications ---
     void addTemplates();

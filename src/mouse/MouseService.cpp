@@ -68,26 +68,25 @@ MouseService::~MouseService()
     }
 }
 
-const QMap<QString, QString> &MouseService::conflictingApps()
+const QList<ConflictingProgram> &MouseService::conflictingApps()
 {
-    static const QMap<QString, QString> apps{
-        {QStringLiteral("com.lujjjh.LinearMouse"), QStringLiteral("LinearMouse")},
-        {QStringLiteral("com.caldis.Mos"), QStringLiteral("Mos")},
-        {QStringLiteral("com.pilotmoon.scroll-reverser"), QStringLiteral("Scroll Reverser")},
-        {QStringLiteral("com.smoothscroll.SmoothScroll"), QStringLiteral("SmoothScroll")},
+    static const QList<ConflictingProgram> apps{
+        {QStringLiteral("LinearMouse"), {QStringLiteral("com.lujjjh.LinearMouse")}, {}},
+        {QStringLiteral("Mos"), {QStringLiteral("com.caldis.Mos")}, {}},
+        {QStringLiteral("Scroll Reverser"), {QStringLiteral("com.pilotmoon.scroll-reverser")}, {}},
+        {QStringLiteral("SmoothScroll"), {QStringLiteral("com.smoothscroll.SmoothScroll")}, {}},
+        // The X11 ones are daemons: the wheel translator, the remapper's injecting service (root's,
+        // from its system unit) and the Logitech driver's.
+        {QStringLiteral("IMWheel"), {}, {QStringLiteral("imwheel")}},
+        {QStringLiteral("Input Remapper"), {}, {QStringLiteral("input-remapper-service")}},
+        {QStringLiteral("logiops"), {}, {QStringLiteral("logid")}},
     };
     return apps;
 }
 
-QStringList MouseService::runningConflicts(const Desktop &desktop)
+QStringList MouseService::runningConflicts(const Desktop &desktop, ProcessTable &processes)
 {
-    QStringList names;
-    for (const RunningApplication &app : desktop.runningApplications())
-        if (app.bundleID && conflictingApps().contains(*app.bundleID))
-            names << conflictingApps().value(*app.bundleID);
-    std::sort(names.begin(), names.end());
-    names.erase(std::unique(names.begin(), names.end()), names.end());
-    return names;
+    return ConflictingPrograms::running(conflictingApps(), desktop.runningApplications(), processes);
 }
 
 void MouseService::setBook(const MouseSettingsBook &book)

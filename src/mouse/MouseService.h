@@ -5,6 +5,7 @@
 #include "mouse/PointerController.h"
 #include "platform/EventTaps.h"
 #include "platform/HIDManager.h"
+#include "shared/ConflictingPrograms.h"
 
 #include <QList>
 #include <QMap>
@@ -16,6 +17,7 @@
 
 class Defaults;
 class Desktop;
+class ProcessTable;
 
 // The running mouse and trackpad module: while it is on and trusted for Accessibility, a tap on
 // the session's scroll and extra-button events rewrites scrolling per device, glides a notch's
@@ -40,9 +42,9 @@ public:
                  QObject *parent = nullptr);
     ~MouseService() override;
 
-    // Other utilities that change scrolling too: bundle identifier to the name shown.
-    static const QMap<QString, QString> &conflictingApps();
-    static QStringList runningConflicts(const Desktop &desktop);
+    // Other utilities that change scrolling too.
+    static const QList<ConflictingProgram> &conflictingApps();
+    static QStringList runningConflicts(const Desktop &desktop, ProcessTable &processes);
 
     const QList<PointingDeviceInfo> &devices() const { return m_devices; }
     bool tapActive() const { return m_tapActive; }

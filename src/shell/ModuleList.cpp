@@ -146,8 +146,8 @@ ModuleDescriptor altTab()
                           QStringLiteral("Windows'taki Alt+Tab alışkanlığı")};
     m.page = [](const PageContext &context) {
         return new AltTabContent(ModuleServices::shared().altTab(), reapply(context.state),
-                                 context.state.shortcuts(), context.dialogs, ModuleServices::shared().health(),
-                                 context.desktop);
+                                 context.state.shortcuts(), context.dialogs,
+                                 ModuleServices::shared().health(), context.desktop, ProcessTable::shared());
     };
     // The switcher registers its keys itself (with their ⇧ variants and the takeover of ⌘Tab).
     m.services.ownHotKeys = [](bool on, QSet<QString> &failed) {
@@ -195,7 +195,7 @@ ModuleDescriptor mouse()
     m.tint = ModuleTint::blue;
     m.page = [](const PageContext &context) {
         return new MouseContent(ModuleServices::shared().mouse(), reapply(context.state),
-                                ModuleServices::shared().health(), context.desktop);
+                                ModuleServices::shared().health(), context.desktop, ProcessTable::shared());
     };
     m.services.follow = [](bool on) { ModuleServices::shared().mouse().setWanted(on); };
     return m;

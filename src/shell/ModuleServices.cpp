@@ -109,8 +109,11 @@ ProgramsStore &ModuleServices::programs() const
 ContextMenuStore &ModuleServices::contextMenu() const
 {
     if (!m_contextMenu)
-        m_contextMenu = std::make_unique<ContextMenuStore>(FileSystem::homeFolder(), workspace(), dialogs(),
-                                                           Pasteboard::general(), Defaults::standard());
+        // The standard defaults of each moment, not of the first use: the store outlives them
+        // where they are replaced.
+        m_contextMenu = std::make_unique<ContextMenuStore>(
+            FileSystem::homeFolder(), workspace(), dialogs(), Pasteboard::general(),
+            []() -> Defaults & { return Defaults::standard(); });
     return *m_contextMenu;
 }
 

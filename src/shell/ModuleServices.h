@@ -54,7 +54,7 @@ public:
     ProgramsStore &programs() const;
     // The context menu's one store, for the current user's home folder, and the gate of the
     // extension's commands that execute on it; built at first use, with the facilities
-    // installed then.
+    // installed then. The store reads the standard defaults of each moment.
     ContextMenuStore &contextMenu() const;
     ExtensionCommandGate &commandGate() const;
     // Built when the first page that shows a permission card is built.

@@ -2,8 +2,6 @@
 
 #include "app/RunCapturingOutput.h"
 #include "platform/Defaults.h"
-#include "platform/Desktop.h"
-#include "platform/ProcessTable.h"
 #include "platform/SettingsFile.h"
 #include "platform/SystemVersion.h"
 #include "platform/x11/X11WindowManager.h"
@@ -12,10 +10,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QMap>
-#include <QSet>
-
-#include <algorithm>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
 
@@ -375,44 +369,19 @@ void setForTests(std::function<std::optional<Competitor>()> answer)
 
 namespace SnapConflicts {
 
-const QMap<QString, QString> &knownApps()
+const QList<ConflictingProgram> &knownApps()
 {
-    static const QMap<QString, QString> apps = {
-        {QStringLiteral("com.knollsoft.Rectangle"), QStringLiteral("Rectangle")},
-        {QStringLiteral("com.knollsoft.Hookshot"), QStringLiteral("Hookshot")},
-        {QStringLiteral("com.crowdcafe.windowmagnet"), QStringLiteral("Magnet")},
-        {QStringLiteral("com.sempliva.Tiles"), QStringLiteral("Tiles")},
+    static const QList<ConflictingProgram> apps = {
+        {QStringLiteral("Rectangle"), {QStringLiteral("com.knollsoft.Rectangle")}, {}},
+        {QStringLiteral("Hookshot"), {QStringLiteral("com.knollsoft.Hookshot")}, {}},
+        {QStringLiteral("Magnet"), {QStringLiteral("com.crowdcafe.windowmagnet")}, {}},
+        {QStringLiteral("Tiles"), {QStringLiteral("com.sempliva.Tiles")}, {}},
+        // The X11 tilers: a daemon bound to its own keys, a window of the tiler, Budgie's shuffler.
+        {QStringLiteral("QuickTile"), {}, {QStringLiteral("quicktile")}},
+        {QStringLiteral("X Tile"), {QStringLiteral("x-tile")}, {QStringLiteral("x-tile")}},
+        {QStringLiteral("Window Shuffler"), {}, {QStringLiteral("windowshufflerdaemon")}},
     };
     return apps;
-}
-
-QStringList runningByName(const Desktop &desktop, ProcessTable &processes)
-{
-    QSet<QString> wanted;
-    for (const QString &name : knownApps())
-        wanted.insert(name.toLower());
-    QSet<QString> found;
-    const auto note = [&](const QString &candidate) {
-        QString lower = candidate.toLower();
-        if (lower.endsWith(QLatin1String(".desktop")))
-            lower.chop(8);
-        if (wanted.contains(lower))
-            found.insert(lower);
-    };
-    for (const qint32 pid : processes.allPids()) {
-        if (const auto info = processes.shortInfo(pid))
-            note(info->name);
-    }
-    for (const RunningApplication &app : desktop.runningApplications()) {
-        note(app.bundleID.value_or(QString()));
-        note(app.localizedName.value_or(QString()));
-    }
-    QStringList names;
-    for (const QString &name : knownApps())
-        if (found.contains(name.toLower()))
-            names << name;
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 } // namespace SnapConflicts

@@ -1,15 +1,12 @@
 #pragma once
 
-#include <QMap>
-#include <QString>
-#include <QVariant>
-#include <QStringList>
+#include "shared/ConflictingPrograms.h"
 
+#include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <functional>
 #include <optional>
-
-class Desktop;
-class ProcessTable;
 
 // Whether the system's own tiling of windows dragged to a screen edge is on, which competes with
 // our drag to edge.
@@ -68,10 +65,7 @@ std::optional<bool> icewmEdgeSwitch(const QByteArray &preferences);
 
 } // namespace SystemTiling
 
-// Other window managers whose running the snapping page reports: bundle identifier to name.
+// Other window tilers whose running the snapping page reports.
 namespace SnapConflicts {
-const QMap<QString, QString> &knownApps();
-// Those of them running here under their name: a process of that name in `processes`, or a
-// running application of `desktop` whose desktop entry or name is it. Sorted.
-QStringList runningByName(const Desktop &desktop, ProcessTable &processes);
+const QList<ConflictingProgram> &knownApps();
 } // namespace SnapConflicts

@@ -1,30 +1,30 @@
 #pragma once
 
-#include <QMap>
+#include "shared/ConflictingPrograms.h"
+
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <functional>
 
 class Desktop;
+class ProcessTable;
 class QWidget;
 
-// Keeps a page's list of running conflicting applications current: the display names of the
-// watched bundle identifiers that belong to a running application, sorted. It refreshes when
-// the view comes on screen and at every launch or quit while it is there.
+// Keeps a page's list of running conflicting programs current: the names of the watched
+// programs that run (ConflictingPrograms::running), sorted. It refreshes when the view comes on
+// screen and at every launch or quit of an application while it is there.
 class RunningAppsWatcher : public QObject
 {
     Q_OBJECT
 
 public:
-    // `bundleIDs` maps a bundle identifier to the name shown; `running` receives the list.
-    RunningAppsWatcher(QWidget *view, Desktop &desktop, QMap<QString, QString> bundleIDs,
-                       std::function<void(const QStringList &)> running);
+    // `running` receives the names of those of `programs` that run on `desktop` or among `processes`.
+    RunningAppsWatcher(QWidget *view, Desktop &desktop, ProcessTable &processes,
+                       QList<ConflictingProgram> programs, std::function<void(const QStringList &)> running);
 
     void refresh();
-    // The rule itself: names of the watched ids among the running ones, sorted without locale.
-    static QStringList runningNames(const QMap<QString, QString> &bundleIDs,
-                                    const QStringList &runningBundleIDs);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -32,6 +32,7 @@ protected:
 private:
     QPointer<QWidget> m_view;
     Desktop &m_desktop;
-    QMap<QString, QString> m_bundleIDs;
+    ProcessTable &m_processes;
+    QList<ConflictingProgram> m_programs;
     std::function<void(const QStringList &)> m_running;
 };

@@ -1,7 +1,7 @@
-#include "mouse/MousePrefs.h"
 #include "mouse/MouseService.h"
 
 #include "MouseWorld.h"
+#include "mouse/MousePrefs.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
@@ -11,6 +11,7 @@
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimEventTaps.h"
 #include "platform/sim/SimHID.h"
+#include "platform/sim/SimProcessTable.h"
 
 #include <QSignalSpy>
 
@@ -486,5 +487,11 @@ TEST_F(MouseServiceTest, InputMonitoringRequestsAndConflicts)
             app.bundleID = QString::fromLatin1(id);
         desktop.addApp(app);
     }
-    EXPECT_EQ(MouseService::runningConflicts(desktop), (QStringList{"Mos", "Scroll Reverser"}));
+    SimProcessTable processes;
+    SimProcessTable::Proc wheel;
+    wheel.pid = 43;
+    wheel.name = QStringLiteral("imwheel");
+    processes.add(wheel);
+    EXPECT_EQ(MouseService::runningConflicts(desktop, processes),
+              (QStringList{"IMWheel", "Mos", "Scroll Reverser"}));
 }

@@ -2,14 +2,15 @@
 
 #include "../support/TempHome.h"
 #include "LoggedModules.h"
-#include "contextmenu/ContextMenuStore.h"
-#include "files/engine/FileWindowRegistry.h"
-#include "shell/ModuleServices.h"
 #include "app/HotKeys.h"
 #include "app/ShortcutStore.h"
+#include "contextmenu/ContextMenuPrefs.h"
+#include "contextmenu/ContextMenuStore.h"
+#include "files/engine/FileWindowRegistry.h"
 #include "platform/Defaults.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/sim/SimHotKeyRegistrar.h"
+#include "shell/ModuleServices.h"
 
 #include <gmock/gmock.h>
 
@@ -104,6 +105,20 @@ TEST_F(ModuleServiceTest, FilesOffWithdrawsTheMenuItemAndClosesTheWindowsOnlyThe
     files.services.follow(true);
     EXPECT_TRUE(ModuleServices::shared().contextMenu().config().filesAvailable);
     EXPECT_EQ(windows.calls, QStringList{QStringLiteral("closeAll")}) << "switching on closes nothing";
+}
+
+// The store lives as long as the process; the standard defaults are replaced under it, as each
+// test's home folder does.
+TEST_F(ModuleServiceTest, TheMenuStoreReadsTheStandardDefaultsOfTheMoment)
+{
+    ContextMenuStore &store = ModuleServices::shared().contextMenu();
+    ContextMenuPrefs::registeredFileManagers.write(
+        Defaults::standard(), {FileManagerActions::formatId(FileManagerFormat::dolphin)});
+    EXPECT_EQ(store.registeredFormats(), QList<FileManagerFormat>{FileManagerFormat::dolphin});
+    Defaults::resetStandard();
+    ContextMenuPrefs::registeredFileManagers.write(Defaults::standard(),
+                                                   {FileManagerActions::formatId(FileManagerFormat::thunar)});
+    EXPECT_EQ(store.registeredFormats(), QList<FileManagerFormat>{FileManagerFormat::thunar});
 }
 
 TEST(ModuleTest, ColoursShareTheirSystemTints)

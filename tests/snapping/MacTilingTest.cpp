@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
+#include <QMap>
 #include <gtest/gtest.h>
 
 namespace {
@@ -71,10 +71,22 @@ TEST_F(MacTilingHomeTest, ReadsTheWindowManagersPreferencesAfresh)
 
 TEST(SnapConflictsTest, KnownWindowManagers)
 {
-    const auto &apps = SnapConflicts::knownApps();
-    EXPECT_EQ(apps.size(), 4);
-    EXPECT_EQ(apps.value(QStringLiteral("com.crowdcafe.windowmagnet")), QStringLiteral("Magnet"));
-    EXPECT_EQ(apps.value(QStringLiteral("com.knollsoft.Rectangle")), QStringLiteral("Rectangle"));
+    QMap<QString, QString> byID;
+    QMap<QString, QString> byExecutable;
+    for (const ConflictingProgram &program : SnapConflicts::knownApps()) {
+        for (const QString &id : program.appIDs)
+            byID.insert(id, program.name);
+        for (const QString &executable : program.executables)
+            byExecutable.insert(executable, program.name);
+    }
+    EXPECT_EQ(byID.value(QStringLiteral("com.crowdcafe.windowmagnet")), QStringLiteral("Magnet"));
+    EXPECT_EQ(byID.value(QStringLiteral("com.knollsoft.Rectangle")), QStringLiteral("Rectangle"));
+    EXPECT_EQ(byID.value(QStringLiteral("com.knollsoft.Hookshot")), QStringLiteral("Hookshot"));
+    EXPECT_EQ(byID.value(QStringLiteral("com.sempliva.Tiles")), QStringLiteral("Tiles"));
+    // The X11 tilers by the names their packages install.
+    EXPECT_EQ(byExecutable.value(QStringLiteral("quicktile")), QStringLiteral("QuickTile"));
+    EXPECT_EQ(byExecutable.value(QStringLiteral("x-tile")), QStringLiteral("X Tile"));
+    EXPECT_EQ(byExecutable.value(QStringLiteral("windowshufflerdaemon")), QStringLiteral("Window Shuffler"));
 }
 
 } // namespace

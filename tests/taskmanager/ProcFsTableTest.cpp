@@ -4,6 +4,7 @@
 #include "../support/TestWait.h"
 #include "platform/Dispatch.h"
 #include "platform/sim/SimDesktop.h"
+#include "shared/ConflictingPrograms.h"
 #include "taskmanager/TaskModel.h"
 
 #include <QDir>
@@ -185,6 +186,44 @@ TEST_F(ProcFsTableTest, NamesWithParenthesesAndBlanks)
     EXPECT_EQ(stat->startTicks, 99u);
     EXPECT_EQ(stat->rssPages, 3u);
     EXPECT_FALSE(ProcFsTable::parseStat("42 (broken", 10));
+}
+
+// What the conflict notices rely on from the kernel: a name is cut to 15 bytes, a script run
+// through its #! line goes by the script's name, and the argument vector tells two scripts of
+// one cut name apart.
+TEST_F(ProcFsTableTest, ConflictingProgramsByTheirCutNames)
+{
+    const QList<ConflictingProgram> programs{
+        {"Binary", {}, {"conflicting-binary-daemon"}},
+        {"Service", {}, {"conflicting-script-service"}},
+    };
+    const auto install = [this](const QString &name, const QByteArray &script) {
+        const QString path = scratch() + u'/' + name;
+        if (script.isEmpty()) {
+            EXPECT_TRUE(QFile::copy("/bin/sleep", path));
+        } else {
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(script);
+        }
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner);
+        return path;
+    };
+    // Waits on its input, so that no child outlives it.
+    const QByteArray waits = "#!/bin/sh\nread line\n";
+    const auto running = [&] { return ConflictingPrograms::running(programs, {}, table); };
+
+    QProcess *settings = start(install("conflicting-script-settings", waits), {});
+    EXPECT_TRUE(TestWait::untilPaused([&] {
+        const auto info = table.shortInfo(qint32(settings->processId()));
+        return info && info->name == "conflicting-scr";
+    }));
+    EXPECT_TRUE(running().isEmpty());
+
+    start(install("conflicting-script-service", waits), {});
+    start(install("conflicting-binary-daemon", {}), {"35"});
+    EXPECT_TRUE(TestWait::untilPaused([&] { return running() == QStringList{"Binary", "Service"}; }));
+    EXPECT_EQ(running(), (QStringList{"Binary", "Service"}));
 }
 
 // A process that is not dumpable (a daemon that dropped its rights, an agent guarding its

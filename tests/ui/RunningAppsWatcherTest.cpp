@@ -2,6 +2,7 @@
 
 #include "TempHome.h"
 #include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimProcessTable.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@ class RunningAppsWatcherTest : public TempHomeTest
 {
 protected:
     SimDesktop desktop;
+    SimProcessTable processes;
 };
 
 TEST_F(RunningAppsWatcherTest, FollowsLaunchesAndQuitsWhileOnScreen)
@@ -26,9 +28,10 @@ TEST_F(RunningAppsWatcherTest, FollowsLaunchesAndQuitsWhileOnScreen)
     QStringList running{QStringLiteral("stale")};
     int writes = 0;
     new RunningAppsWatcher(
-        &view, desktop,
-        {{QStringLiteral("com.knollsoft.Rectangle"), QStringLiteral("Rectangle")},
-         {QStringLiteral("com.hegenberg.BetterSnapTool"), QStringLiteral("BetterSnapTool")}},
+        &view, desktop, processes,
+        {{QStringLiteral("Rectangle"), {QStringLiteral("com.knollsoft.Rectangle")}, {}},
+         {QStringLiteral("BetterSnapTool"), {QStringLiteral("com.hegenberg.BetterSnapTool")}, {}},
+         {QStringLiteral("QuickTile"), {}, {QStringLiteral("quicktile")}}},
         [&](const QStringList &names) {
             running = names;
             ++writes;
@@ -49,9 +52,19 @@ TEST_F(RunningAppsWatcherTest, FollowsLaunchesAndQuitsWhileOnScreen)
     desktop.launchApp(snap);
     EXPECT_EQ(running, (QStringList{QStringLiteral("BetterSnapTool"), QStringLiteral("Rectangle")}));
 
+    // A daemon without a window is seen at the next refresh, a launch or the view shown again.
+    SimProcessTable::Proc tiler;
+    tiler.pid = 700;
+    tiler.name = QStringLiteral("quicktile");
+    processes.add(tiler);
     desktop.quitApp(600);
+    EXPECT_EQ(running, (QStringList{QStringLiteral("QuickTile"), QStringLiteral("Rectangle")}));
+
     desktop.quitApp(501);
     desktop.quitApp(502);
+    processes.remove(700);
+    view.hide();
+    view.show();
     EXPECT_TRUE(running.isEmpty());
 
     // Off screen nothing is written.

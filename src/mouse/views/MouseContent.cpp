@@ -41,7 +41,7 @@ QLabel *mouseSymbol(const QString &symbol, qreal points, QWidget *context)
 } // namespace
 
 MouseContent::MouseContent(MouseService &service, std::function<void()> applyState, PermissionHealth &health,
-                           Desktop &desktop, QWidget *parent)
+                           Desktop &desktop, ProcessTable &processes, QWidget *parent)
     : QWidget(parent), m_service(service), m_applyState(std::move(applyState)),
       m_trusted(Accessibility::isTrusted()), m_inputMonitoring(MouseService::inputMonitoringGranted())
 {
@@ -134,7 +134,7 @@ MouseContent::MouseContent(MouseService &service, std::function<void()> applySta
     stack->addLayout(noteRow);
     stack->addStretch(1);
 
-    new RunningAppsWatcher(m_scroll, desktop, MouseService::conflictingApps(),
+    new RunningAppsWatcher(m_scroll, desktop, processes, MouseService::conflictingApps(),
                            [this](const QStringList &names) { setConflicts(names); });
     connect(&m_service, &MouseService::devicesChanged, this, &MouseContent::rebuildCards);
     connect(&m_service, &MouseService::stateChanged, this, &MouseContent::refreshStatus);

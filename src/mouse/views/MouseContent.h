@@ -12,6 +12,7 @@ class MouseService;
 class KitLabel;
 class PermissionCard;
 class PermissionHealth;
+class ProcessTable;
 class QScrollArea;
 class QVBoxLayout;
 class StatTile;
@@ -26,8 +27,9 @@ class MouseContent : public QWidget
 public:
     // `applyState` re-applies the module switches (the application's apply()); the page calls it
     // whenever the application becomes active, so a permission granted meanwhile takes effect.
+    // `desktop` and `processes` tell which conflicting utilities run.
     MouseContent(MouseService &service, std::function<void()> applyState, PermissionHealth &health,
-                 Desktop &desktop, QWidget *parent = nullptr);
+                 Desktop &desktop, ProcessTable &processes, QWidget *parent = nullptr);
     ~MouseContent() override;
 
     bool trusted() const { return m_trusted; }

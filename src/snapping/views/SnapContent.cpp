@@ -248,16 +248,9 @@ SnapContent::SnapContent(SnapService &snap, ShortcutStore &shortcuts, Dialogs &d
         if (appState == Qt::ApplicationActive && isVisible())
             refreshOnActivate();
     });
-    new RunningAppsWatcher(m_scroll, desktop, SnapConflicts::knownApps(),
-                           [this, running = &desktop, processes = &processes](const QStringList &names) {
-                               // Here the helpers have no bundle: their processes and desktop entries are
-                               // found by name.
-                               QStringList all = names;
-                               for (const QString &name : SnapConflicts::runningByName(*running, *processes))
-                                   if (!all.contains(name))
-                                       all << name;
-                               std::sort(all.begin(), all.end());
-                               m_conflicts = all;
+    new RunningAppsWatcher(m_scroll, desktop, processes, SnapConflicts::knownApps(),
+                           [this](const QStringList &names) {
+                               m_conflicts = names;
                                refreshNotices();
                            });
     refreshShortcuts();

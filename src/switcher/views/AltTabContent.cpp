@@ -26,6 +26,7 @@
 #include "ui/PermissionCard.h"
 #include "ui/PickerKit.h"
 #include "ui/PopUpButton.h"
+#include "ui/RunningAppsWatcher.h"
 #include "ui/ScrollStyle.h"
 #include "ui/Segmented.h"
 #include "ui/ShortcutRecorder.h"
@@ -72,13 +73,15 @@ void AltTabShortcutRow::refresh()
     setDetail(detailFor(m_store.conflicts(m_id), m_detail));
 }
 
-const QHash<QString, QString> &AltTabContent::conflictingApps()
+const QList<ConflictingProgram> &AltTabContent::conflictingApps()
 {
-    static const QHash<QString, QString> table{
-        {QStringLiteral("com.lwouis.alt-tab-macos"), QStringLiteral("AltTab")},
-        {QStringLiteral("com.manytricks.Witch"), QStringLiteral("Witch")},
-        {QStringLiteral("com.contextsformac.Contexts"), QStringLiteral("Contexts")},
-        {QStringLiteral("com.hypercritical.SwitchGlass"), QStringLiteral("SwitchGlass")},
+    static const QList<ConflictingProgram> table{
+        {QStringLiteral("AltTab"), {QStringLiteral("com.lwouis.alt-tab-macos")}, {}},
+        {QStringLiteral("Witch"), {QStringLiteral("com.manytricks.Witch")}, {}},
+        {QStringLiteral("Contexts"), {QStringLiteral("com.contextsformac.Contexts")}, {}},
+        {QStringLiteral("SwitchGlass"), {QStringLiteral("com.hypercritical.SwitchGlass")}, {}},
+        // On X11: the standalone switcher, which grabs Alt+Tab itself for as long as it runs.
+        {QStringLiteral("alttab"), {}, {QStringLiteral("alttab")}},
     };
     return table;
 }
@@ -99,7 +102,7 @@ const QList<QPair<QStringList, QString>> &AltTabContent::panelKeys()
 
 AltTabContent::AltTabContent(AltTabService &service, std::function<void()> applySwitches,
                              ShortcutStore &shortcuts, Dialogs &dialogs, PermissionHealth &health,
-                             Desktop &desktop, QWidget *parent)
+                             Desktop &desktop, ProcessTable &processes, QWidget *parent)
     : QWidget(parent), m_service(service), m_applySwitches(std::move(applySwitches)), m_shortcuts(shortcuts),
       m_dialogs(dialogs), m_health(health), m_desktop(desktop), m_trusted(Accessibility::isTrusted()),
       m_screenRecording(AltTabPreviews::isAllowed(desktop))
@@ -120,9 +123,10 @@ AltTabContent::AltTabContent(AltTabService &service, std::function<void()> apply
     stack->addStretch(1);
 
     wire();
+    new RunningAppsWatcher(m_scroll, desktop, processes, conflictingApps(),
+                           [this](const QStringList &names) { setConflicts(names); });
     rebuildScreenRecordingCard();
     refreshFromOptions();
-    refreshConflicts();
     refreshRunningApps();
 }
 
@@ -301,9 +305,8 @@ void AltTabContent::wire()
     connect(&m_service, &AltTabService::optionsChanged, this, &AltTabContent::refreshFromOptions);
     connect(&m_service, &AltTabService::runningChanged, this, &AltTabContent::refreshFromOptions);
     connect(&m_shortcuts, &ShortcutStore::unavailableChanged, this, &AltTabContent::refreshFromOptions);
-    connect(&m_health, &PermissionHealth::screenCaptureChanged, this, &AltTabContent::rebuildScreenRecordingCard);
-    connect(&m_desktop, &Desktop::applicationLaunched, this, &AltTabContent::refreshConflicts);
-    connect(&m_desktop, &Desktop::applicationTerminated, this, &AltTabContent::refreshConflicts);
+    connect(&m_health, &PermissionHealth::screenCaptureChanged, this,
+            &AltTabContent::rebuildScreenRecordingCard);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
             refreshPermissions();
@@ -494,17 +497,8 @@ void AltTabContent::chooseOtherApp()
         m_service.excludeApp(*bundleID);
 }
 
-void AltTabContent::refreshConflicts()
+void AltTabContent::setConflicts(const QStringList &names)
 {
-    QStringList names;
-    const QList<RunningApplication> apps = m_desktop.runningApplications();
-    for (auto it = conflictingApps().cbegin(); it != conflictingApps().cend(); ++it) {
-        const bool running = std::any_of(apps.begin(), apps.end(),
-                                         [&](const RunningApplication &a) { return a.bundleID == it.key(); });
-        if (running)
-            names.append(it.value());
-    }
-    names.sort();
     m_conflicts = names;
     m_conflictNotice->setApps(names);
     m_conflictNotice->setVisible(!names.isEmpty());
@@ -524,7 +518,6 @@ void AltTabContent::refreshPermissions()
 void AltTabContent::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    refreshConflicts();
     refreshRunningApps();
     scrollToRequestedSection();
 }

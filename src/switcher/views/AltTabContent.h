@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/ConflictingPrograms.h"
 #include "switcher/AltTabOptions.h"
 #include "ui/SettingRow.h"
 
@@ -14,6 +15,7 @@ class Desktop;
 class Dialogs;
 class KitLabel;
 class PermissionHealth;
+class ProcessTable;
 class QButtonGroup;
 class QComboBox;
 class QMenu;
@@ -49,11 +51,13 @@ class AltTabContent : public QWidget
     Q_OBJECT
 
 public:
+    // `desktop` and `processes` tell which outside switchers run.
     AltTabContent(AltTabService &service, std::function<void()> applySwitches, ShortcutStore &shortcuts,
-                  Dialogs &dialogs, PermissionHealth &health, Desktop &desktop, QWidget *parent = nullptr);
+                  Dialogs &dialogs, PermissionHealth &health, Desktop &desktop, ProcessTable &processes,
+                  QWidget *parent = nullptr);
 
-    // Outside window switchers that fight for the same keys: bundle identifier to name.
-    static const QHash<QString, QString> &conflictingApps();
+    // Outside window switchers that fight for the same keys.
+    static const QList<ConflictingProgram> &conflictingApps();
     static const QList<QPair<QStringList, QString>> &panelKeys();
 
     // The page's values, for the status row.
@@ -68,7 +72,6 @@ public:
     QScrollArea *scrollArea() const { return m_scroll; }
 
     void refreshPermissions();
-    void refreshConflicts();
     void refreshRunningApps();
     void chooseOtherApp();
 
@@ -89,6 +92,7 @@ private:
     void rebuildExcluded();
     void refreshFromOptions();
     void scrollToRequestedSection();
+    void setConflicts(const QStringList &names);
 
     AltTabService &m_service;
     std::function<void()> m_applySwitches;

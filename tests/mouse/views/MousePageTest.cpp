@@ -20,6 +20,7 @@
 #include "platform/sim/SimEventTaps.h"
 #include "platform/sim/SimHID.h"
 #include "platform/sim/SimHotKeyRegistrar.h"
+#include "platform/sim/SimProcessTable.h"
 #include "shell/MainWindow.h"
 #include "shell/ModuleServices.h"
 #include "ui/Appearance.h"
@@ -44,6 +45,8 @@
 class MousePageTest : public MouseWorldTest
 {
 protected:
+    SimProcessTable processes;
+
     void SetUp() override
     {
         MouseWorldTest::SetUp();
@@ -66,7 +69,7 @@ protected:
         service = std::make_unique<MouseService>(taps, hid, hid, Defaults::standard());
         service->setWanted(moduleOn);
         page = std::make_unique<MouseContent>(
-            *service, [this] { ++applied; }, health, desktop);
+            *service, [this] { ++applied; }, health, desktop, processes);
         page->resize(760, 1400);
         page->show();
         settle();
@@ -193,7 +196,7 @@ TEST_F(MousePageTest, TheSessionsOwnPointersAreNotCalledSimulated)
                                                                   "B: REL=1943\n");
     service = std::make_unique<MouseService>(taps, session, session, Defaults::standard());
     page = std::make_unique<MouseContent>(
-        *service, [] {}, health, desktop);
+        *service, [] {}, health, desktop, processes);
     page->resize(760, 1400);
     page->show();
     settle();
@@ -317,6 +320,32 @@ TEST_F(MousePageTest, ConflictingUtilitiesShareOneNotice)
     EXPECT_EQ(content.conflicts(), (QStringList{"LinearMouse", "SmoothScroll"}));
     EXPECT_TRUE(shown(content.conflictNotice()));
     EXPECT_EQ(content.conflictNotice()->headlineText(), QStringLiteral("LinearMouse, SmoothScroll açık"));
+}
+
+TEST_F(MousePageTest, ScrollDaemonsOfThisDesktopShowTheNotice)
+{
+    // The wheel translator and the remapper's service run without a window: seen by their processes.
+    const auto add = [this](qint32 pid, const char *name, const QStringList &args) {
+        SimProcessTable::Proc proc;
+        proc.pid = pid;
+        proc.name = QString::fromUtf8(name);
+        proc.args = args;
+        processes.add(proc);
+    };
+    add(80, "xterm", {"xterm"});
+    add(81, "input-remapper-", {"/usr/bin/python3", "/usr/bin/input-remapper-gtk"});
+    MouseContent &content = open();
+    EXPECT_FALSE(shown(content.conflictNotice()));
+
+    add(82, "imwheel", {"imwheel", "-b", "45"});
+    add(83, "input-remapper-", {"/usr/bin/python3", "/usr/bin/input-remapper-service"});
+    content.hide();
+    content.show();
+    EXPECT_EQ(content.conflicts(), (QStringList{"IMWheel", "Input Remapper"}));
+    EXPECT_TRUE(shown(content.conflictNotice()));
+    EXPECT_EQ(content.conflictNotice()->headlineText(), QStringLiteral("IMWheel, Input Remapper açık"));
+    EXPECT_TRUE(content.conflictNotice()->explanationText().startsWith(
+        QStringLiteral("Kaydırma yönü ve hız ayarları")));
 }
 
 TEST_F(MousePageTest, CardRowsFollowTheSettings)

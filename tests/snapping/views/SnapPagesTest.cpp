@@ -433,23 +433,34 @@ TEST_F(SnapPageTest, ConflictNoticeFollowsOtherWindowManagers)
     sim.quitApp(800);
     EXPECT_FALSE(page.conflictNotice()->isVisibleTo(&page));
 
-    // Here they come without a bundle: a desktop entry of the name, or a bare process of it.
-    SimProcessTable::Proc tiles;
-    tiles.pid = 810;
-    tiles.name = QStringLiteral("tiles");
-    processes.add(tiles);
-    SimDesktop::App rectangle;
-    rectangle.pid = 801;
-    rectangle.name = QStringLiteral("Rectangle");
-    rectangle.bundleID = QStringLiteral("rectangle.desktop");
-    sim.launchApp(rectangle);
-    EXPECT_EQ(page.conflicts(), QStringList({QStringLiteral("Rectangle"), QStringLiteral("Tiles")}));
+    // The X11 tilers: a daemon seen by its process (Budgie's by its cut name and its path), a
+    // tiler's window by its desktop entry. A process merely named like another system's tiler is
+    // not one.
+    const auto add = [this](qint32 pid, const char *name, const QStringList &args) {
+        SimProcessTable::Proc proc;
+        proc.pid = pid;
+        proc.name = QString::fromUtf8(name);
+        proc.args = args;
+        processes.add(proc);
+    };
+    add(810, "tiles", {"tiles"});
+    add(811, "quicktile", {"/usr/bin/python3", "/usr/local/bin/quicktile", "--daemonize"});
+    add(812, "windowshufflerd", {"/usr/lib/budgie-window-shuffler/windowshufflerdaemon"});
+    SimDesktop::App xtile;
+    xtile.pid = 801;
+    xtile.name = QStringLiteral("X Tile");
+    xtile.bundleID = QStringLiteral("x-tile");
+    sim.launchApp(xtile);
+    EXPECT_EQ(page.conflicts(), QStringList({QStringLiteral("QuickTile"), QStringLiteral("Window Shuffler"),
+                                             QStringLiteral("X Tile")}));
     EXPECT_TRUE(page.conflictNotice()->isVisibleTo(&page));
     sim.quitApp(801);
-    processes.remove(810);
+    processes.remove(811);
+    processes.remove(812);
     page.hide();
     page.show();
     EXPECT_TRUE(page.conflicts().isEmpty());
+    EXPECT_FALSE(page.conflictNotice()->isVisibleTo(&page));
 }
 
 TEST_F(SnapPageTest, MiniaturesDrawTheirTargets)

@@ -9,14 +9,15 @@
 #include "permissions/PermissionHealth.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/Defaults.h"
-#include "platform/DesktopEntry.h"
 #include "platform/DesktopChoice.h"
+#include "platform/DesktopEntry.h"
 #include "platform/Dialogs.h"
 #include "platform/Dispatch.h"
 #include "platform/LaunchArgs.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimEventTaps.h"
 #include "platform/sim/SimHotKeyRegistrar.h"
+#include "platform/sim/SimProcessTable.h"
 #include "switcher/AltTabPanel.h"
 #include "switcher/AltTabPreviews.h"
 #include "switcher/AltTabService.h"
@@ -81,7 +82,7 @@ protected:
     AltTabContent &open()
     {
         page = std::make_unique<AltTabContent>(
-            *service, [this] { state->apply(); }, *shortcuts, dialogs, health, sim);
+            *service, [this] { state->apply(); }, *shortcuts, dialogs, health, sim, processes);
         page->resize(760, 900);
         page->show();
         return *page;
@@ -96,6 +97,7 @@ protected:
     }
 
     SimDesktop sim;
+    SimProcessTable processes;
     ScriptedDialogs dialogs;
     SimEventTaps taps;
     PermissionHealth health{sim, taps};
@@ -128,6 +130,24 @@ TEST_F(AltTabContentTest, ConflictNoticeFollowsRunningSwitchers)
     sim.quitApp(700);
     sim.quitApp(701);
     EXPECT_TRUE(notice->isHidden());
+
+    // The X11 switcher is a daemon that holds Alt+Tab: its process shows the notice, a process of
+    // another name does not.
+    SimProcessTable::Proc daemon;
+    daemon.pid = 710;
+    daemon.name = QStringLiteral("alttab-theme");
+    processes.add(daemon);
+    content.hide();
+    content.show();
+    EXPECT_TRUE(notice->isHidden());
+    daemon.pid = 711;
+    daemon.name = QStringLiteral("alttab");
+    processes.add(daemon);
+    content.hide();
+    content.show();
+    EXPECT_EQ(content.conflicts(), QStringList{QStringLiteral("alttab")});
+    EXPECT_EQ(notice->headlineText(), QStringLiteral("alttab açık"));
+    EXPECT_TRUE(notice->explanationText().startsWith(QStringLiteral("Pencere değiştirici kısayolları")));
 }
 
 TEST_F(AltTabContentTest, StatusTilesAtTheTopWhileBothPermissionsWork)
