@@ -118,10 +118,19 @@ double benchPeakMiB()
     return -1;
 }
 
-// The browser of a window on a folder of a million entries, in a process of its own so that
-// its peak memory is the browser's alone: from asking for the folder to its rows shown, then a
-// re-sort by date and back by name.
-int benchMillionChild(const QString &folder)
+// "1,000,000" for a line of the prints.
+QString benchCount(int count)
+{
+    QString text = QString::number(count);
+    for (qsizetype at = text.size() - 3; at > 0; at -= 3)
+        text.insert(at, QLatin1Char(','));
+    return text;
+}
+
+// The browser of a window on a folder of `entries` entries (a million unless told), in a process
+// of its own so that its peak memory is the browser's alone: from asking for the folder to its
+// rows shown, then a re-sort by date and back by name.
+int benchMillionChild(const QString &folder, int entries, bool scaling)
 {
     int argc = 1;
     char name[] = "bench_files_windows";
@@ -183,17 +192,18 @@ int benchMillionChild(const QString &folder)
     const Mark start = mark();
     tick.start();
     ticker.start();
-    readArrived = [&] { return browser.all().size() == millionEntries; };
+    readArrived = [&] { return browser.all().size() == entries; };
     browser.show(folder, {});
-    settle([&] { return !browser.isLoading() && browser.shown().size() == millionEntries; });
+    settle([&] { return !browser.isLoading() && browser.shown().size() == entries; });
     const Mark shown = mark();
     const Mark read = arrived.value_or(shown);
-    const double readCores = (benchProcessCpu() - cpu0) / shown.wall;
+    const double readCpu = benchProcessCpu() - cpu0;
+    const double readCores = readCpu / shown.wall;
     const double readStall = longestStall;
     const double peak = benchPeakMiB();
 
     // A re-sort keeps the selection: one row chosen, then by date and back by name.
-    browser.selectItem(millionEntries / 2);
+    browser.selectItem(entries / 2);
     const QString chosen = browser.selectedPaths().value(0);
     longestStall = 0;
     wall.restart();
@@ -202,8 +212,10 @@ int benchMillionChild(const QString &folder)
     browser.setSort(FileSortKey::date, false);
     settle([&] { return !browser.isLoading() && browser.selectedPaths() == QStringList{chosen}; });
     browser.setSort(FileSortKey::name, true);
-    settle([&] { return !browser.isLoading() && browser.selectedItems().size() == 1
-                        && browser.selectedIndexes().value(0) == millionEntries / 2; });
+    settle([&] {
+        return !browser.isLoading() && browser.selectedItems().size() == 1 &&
+               browser.selectedIndexes().value(0) == entries / 2;
+    });
     const Mark sortEnd = mark();
     const double sortStall = longestStall;
     ticker.stop();
@@ -214,37 +226,42 @@ int benchMillionChild(const QString &folder)
     const auto own = [](const Mark &from, const Mark &to) {
         return std::max(to.cpu - from.cpu, (to.busy - from.busy) - (to.wait - from.wait));
     };
-    std::printf("1,000,000 entries in the browser at load %.1f: read in %.2f s, shown after %.2f s using %.1f cores\n"
-                "  main thread after the read (rows taken, model reset, first paint): its share %.3f s (limit 0.5; "
-                "CPU %.3f s), late turns %.3f s of which %.3f s waiting for a core\n"
-                "  main thread during the read: its share %.3f s (CPU %.3f s), late turns %.3f s of which %.3f s "
-                "waiting for a core; longest stall %.3f s\n"
-                "  peak memory %.0f MiB after the read, %.0f MiB in all (limit 380; %.0f MiB before the read)\n",
-                load[0], read.wall, shown.wall, readCores, own(read, shown), shown.cpu - read.cpu, shown.busy - read.busy,
-                shown.wait - read.wait, own(start, read), read.cpu - start.cpu, read.busy - start.busy,
-                read.wait - start.wait, readStall, peak, peakAll, baseMiB);
-    std::printf("1,000,000 entries, by date and back by name: %.2f s, main thread's share %.3f s (CPU %.3f s), late "
+    std::printf(
+        "%s entries in the browser at load %.1f: read in %.2f s, shown after %.2f s using %.1f cores\n"
+        "  main thread after the read (rows taken, model reset, first paint): its share %.3f s (limit 0.5; "
+        "CPU %.3f s), late turns %.3f s of which %.3f s waiting for a core\n"
+        "  main thread during the read: its share %.3f s (CPU %.3f s), late turns %.3f s of which %.3f s "
+        "waiting for a core; longest stall %.3f s\n"
+        "  peak memory %.0f MiB after the read, %.0f MiB in all (limit 380; %.0f MiB before the read)\n",
+        qPrintable(benchCount(entries)), load[0], read.wall, shown.wall, readCores, own(read, shown),
+        shown.cpu - read.cpu, shown.busy - read.busy, shown.wait - read.wait, own(start, read),
+        read.cpu - start.cpu, read.busy - start.busy, read.wait - start.wait, readStall, peak, peakAll,
+        baseMiB);
+    std::printf("%s entries, by date and back by name: %.2f s, main thread's share %.3f s (CPU %.3f s), late "
                 "turns %.3f s of which %.3f s waiting for a core, longest stall %.3f s\n",
-                sortEnd.wall, own(sortStart, sortEnd), sortEnd.cpu - sortStart.cpu, sortEnd.busy - sortStart.busy,
-                sortEnd.wait - sortStart.wait, sortStall);
+                qPrintable(benchCount(entries)), sortEnd.wall, own(sortStart, sortEnd),
+                sortEnd.cpu - sortStart.cpu, sortEnd.busy - sortStart.busy, sortEnd.wait - sortStart.wait,
+                sortStall);
+    // For the scaling run: the whole process's CPU, every thread, from the request to the rows shown.
+    if (scaling)
+        std::printf("  process CPU to the rows shown: %.3f s\n", readCpu);
     std::fflush(stdout);
     return 0;
 }
 
-// A folder of a million empty files of a few kinds (one in a hundred a folder), made with plain
-// system calls, timed by the run itself, then the child above on it. False when the folder could
-// not be made whole: the child would wait for a million rows that never come.
-bool benchMillion(const QString &base)
+// A folder of `entries` empty files of a few kinds (one in a hundred a folder), made with plain
+// system calls, timed by the run itself. False when it could not be made whole: a child would wait
+// for rows that never come.
+bool benchMakeFolder(const QString &folder, int entries)
 {
-    const QString folder = base + QStringLiteral("/million");
     QDir().mkpath(folder);
     const QByteArray native = QFile::encodeName(folder);
     const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY);
     const char *kinds[] = {".txt", ".pdf", ".png", ".md", ".cpp", ""};
     char entry[64];
     int failed = 0, failure = 0;
-    for (int i = 0; i < millionEntries && fd >= 0; ++i) {
-        const int n = int(qint64(i) * 7919 % millionEntries);
+    for (int i = 0; i < entries && fd >= 0; ++i) {
+        const int n = int(qint64(i) * 7919 % entries);
         std::snprintf(entry, sizeof entry, "Dosya %d%s", n, kinds[i % 6]);
         bool made = false;
         if (i % 100 == 0) {
@@ -259,8 +276,8 @@ bool benchMillion(const QString &base)
             failure = errno;
     }
     if (fd < 0 || failed > 0) {
-        std::fprintf(stderr, "million-entry folder: %d of %d entries not made (%s)\n", fd < 0 ? millionEntries : failed,
-                     millionEntries, std::strerror(fd < 0 ? errno : failure));
+        std::fprintf(stderr, "%d-entry folder: %d of %d entries not made (%s)\n", entries,
+                     fd < 0 ? entries : failed, entries, std::strerror(fd < 0 ? errno : failure));
         if (fd >= 0)
             ::close(fd);
         QDir(folder).removeRecursively();
@@ -268,6 +285,20 @@ bool benchMillion(const QString &base)
     }
     ::close(fd);
     benchRun(QStringLiteral("ls -f '%1' > /dev/null").arg(folder)); // the folder in the caches
+    return true;
+}
+
+struct BenchChildRun
+{
+    bool ok = false;
+    double cpu = 0;       // the whole child process, every thread, user and system
+    double shownCpu = -1; // of that, from asking for the folder to its rows shown (the scaling run's)
+    double wall = 0;
+};
+
+// The child above on `folder`, on a home of its own under `base`.
+BenchChildRun benchRunChild(const QString &base, const QString &folder, int entries, bool scaling = false)
+{
     const QString home = base + QStringLiteral("/million-home");
     QDir().mkpath(home);
     QProcess child;
@@ -277,12 +308,97 @@ bool benchMillion(const QString &base)
     env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--million-child"), folder});
+    child.setProcessChannelMode(scaling ? QProcess::ForwardedErrorChannel : QProcess::ForwardedChannels);
+    // The child is reaped by this process, so its time lands in the children's count.
+    const auto childrenCpu = [] {
+        rusage usage{};
+        getrusage(RUSAGE_CHILDREN, &usage);
+        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    };
+    const double cpu0 = childrenCpu();
+    QElapsedTimer timer;
+    timer.start();
+    QStringList arguments{QStringLiteral("--million-child"), folder, QString::number(entries)};
+    if (scaling)
+        arguments.append(QStringLiteral("--scaling"));
+    child.start(QCoreApplication::applicationFilePath(), arguments);
     child.waitForFinished(-1);
+    BenchChildRun run;
+    if (scaling) {
+        const QByteArray printed = child.readAllStandardOutput();
+        std::fwrite(printed.constData(), 1, size_t(printed.size()), stdout);
+        const QByteArray mark("process CPU to the rows shown: ");
+        const qsizetype at = printed.indexOf(mark);
+        if (at >= 0)
+            run.shownCpu = printed.mid(at + mark.size()).split(' ').value(0).toDouble();
+    }
+    run.wall = double(timer.nsecsElapsed()) / 1e9;
+    run.cpu = childrenCpu() - cpu0;
+    run.ok = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    return run;
+}
+
+// A folder of a million entries, then the child above on it.
+bool benchMillion(const QString &base)
+{
+    const QString folder = base + QStringLiteral("/million");
+    if (!benchMakeFolder(folder, millionEntries))
+        return false;
+    const BenchChildRun run = benchRunChild(base, folder, millionEntries);
     // A million entries are removed at once, not left for the temporary folder's own cleanup.
     QDir(folder).removeRecursively();
-    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    return run.ok;
+}
+
+double benchMedian(std::vector<double> values);
+
+// How the browser's cost grows with the folder: the child on 100,000 and on 1,000,000 entries,
+// in turn, and the CPU of each (medians), all its threads from the request to the rows shown, and
+// the whole process start to end: ten times the entries should cost no more than eleven times
+// the CPU.
+bool benchScaling(const QString &base, int rounds)
+{
+    constexpr int smallEntries = millionEntries / 10;
+    const QString small = base + QStringLiteral("/hundred-thousand");
+    const QString large = base + QStringLiteral("/million");
+    bool ok = benchMakeFolder(small, smallEntries) && benchMakeFolder(large, millionEntries);
+    std::vector<double> smallCpu, largeCpu, smallShown, largeShown, smallWall, largeWall, loads;
+    for (int round = 0; ok && round < rounds; ++round) {
+        const BenchChildRun a = benchRunChild(base, small, smallEntries, true);
+        const BenchChildRun b = benchRunChild(base, large, millionEntries, true);
+        ok = a.ok && b.ok;
+        smallCpu.push_back(a.cpu);
+        largeCpu.push_back(b.cpu);
+        smallShown.push_back(a.shownCpu);
+        largeShown.push_back(b.shownCpu);
+        smallWall.push_back(a.wall);
+        largeWall.push_back(b.wall);
+        double load[1] = {-1};
+        getloadavg(load, 1);
+        loads.push_back(load[0]);
+        std::printf(
+            "round %d at load %.1f: process CPU to the rows shown 100,000 entries %.2f s, 1,000,000 entries "
+            "%.2f s, ratio %.2f; whole process %.2f s (wall %.2f s) and %.2f s (wall %.2f s), ratio %.2f\n",
+            round + 1, load[0], a.shownCpu, b.shownCpu, b.shownCpu / a.shownCpu, a.cpu, a.wall, b.cpu, b.wall,
+            b.cpu / a.cpu);
+        std::fflush(stdout);
+    }
+    QDir(small).removeRecursively();
+    QDir(large).removeRecursively();
+    if (!ok)
+        return false;
+    const double smallMedian = benchMedian(smallShown);
+    const double largeMedian = benchMedian(largeShown);
+    std::printf(
+        "browser's process CPU from the request to the rows shown (medians of %d, load %.1f to %.1f): "
+        "100,000 "
+        "entries %.2f s, 1,000,000 entries %.2f s, ratio %.2f (limit 11); the whole process, start to end, "
+        "%.2f s and %.2f s (ratio %.2f), wall %.2f s and %.2f s\n",
+        rounds, *std::min_element(loads.begin(), loads.end()), *std::max_element(loads.begin(), loads.end()),
+        smallMedian, largeMedian, largeMedian / smallMedian, benchMedian(smallCpu), benchMedian(largeCpu),
+        benchMedian(largeCpu) / benchMedian(smallCpu), benchMedian(smallWall), benchMedian(largeWall));
+    return true;
 }
 
 double benchMedian(std::vector<double> values)
@@ -373,14 +489,18 @@ void benchPrint(const QString &base)
 
 int main(int argc, char **argv)
 {
-    if (argc == 3 && std::string(argv[1]) == "--million-child")
-        return benchMillionChild(QString::fromLocal8Bit(argv[2]));
+    if (argc >= 3 && argc <= 5 && std::string(argv[1]) == "--million-child")
+        return benchMillionChild(QString::fromLocal8Bit(argv[2]),
+                                 argc >= 4 ? std::atoi(argv[3]) : millionEntries, argc == 5);
     QCoreApplication app(argc, argv);
     QTemporaryDir dir(QStringLiteral("/tmp/bench-files-windows-XXXXXX"));
     // "--million" runs the million-entry case alone.
     if (argc == 2 && std::string(argv[1]) == "--million") {
         return benchMillion(dir.path()) ? 0 : 1;
     }
+    // "--scaling [rounds]" runs the browser on a tenth of a million entries and on a million, in turn.
+    if ((argc == 2 || argc == 3) && std::string(argv[1]) == "--scaling")
+        return benchScaling(dir.path(), argc == 3 ? std::max(1, std::atoi(argv[2])) : 3) ? 0 : 1;
     // "--print" runs the whole-program print and start-up case alone.
     if (argc == 2 && std::string(argv[1]) == "--print") {
         benchPrint(dir.path());

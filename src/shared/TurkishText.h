@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <string>
 
 // Text rules of the file manager: names are matched in Turkish (İ/ı) and compared as the user's
 // locale sorts them. Characters are grapheme clusters, so "ğ" typed as g + breve is one.
@@ -41,6 +42,11 @@ public:
     ~NameOrder();
     int compare(const QString &a, const QString &b) const;
     QCollatorSortKey key(const QString &name) const;
+    // For a name of printable ASCII only: appends to `out` bytes that order under a plain byte
+    // comparison exactly as compare() orders the names (equal bytes for equal names) and returns
+    // true. False, with `out` as it was, for any other name or where the locale's order is not
+    // one of single characters and numbers (then key() it is).
+    bool plainKey(const QString &name, std::string &out) const;
 
 private:
     struct Data;

@@ -17,6 +17,8 @@
 #include <functional>
 #include <mutex>
 #include <numeric>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -126,7 +128,9 @@ std::optional<FileItem::Values> fiReadValues(int folder, const char *entry, cons
 // read's items later compares whole numbers. Sort keys for a million names at once would outweigh
 // the items, so a spread sample of keyed names cuts the names into buckets of about a block each
 // (equal names always fall into one); each bucket is then keyed, sorted and numbered on its own,
-// all on the threads, its numbers following those of the buckets before it.
+// all on the threads, its numbers following those of the buckets before it. A name of plain ASCII
+// gets its key without the collator where the locale allows it: cut by plain names when most of
+// the sample is, it is placed and, in a bucket of such names only, sorted by that key alone.
 void fiRankNames(FileItemPtr *items, size_t count, size_t threads)
 {
     static std::atomic<quint32> rankSets{0};
@@ -137,17 +141,40 @@ void fiRankNames(FileItemPtr *items, size_t count, size_t threads)
     const auto keyLess = [](const QCollatorSortKey &a, const QCollatorSortKey &b) { return a.compare(b) < 0; };
     const size_t buckets = std::max<size_t>(1, count / block);
     std::vector<QCollatorSortKey> splitters;
+    std::vector<std::string> plainSplitters; // the same names' plain keys, when cut by plain names
     if (buckets > 1) {
         const TurkishText::NameOrder names;
         const size_t samples = std::min(count, buckets * 16);
-        std::vector<QCollatorSortKey> sample;
+        struct Sampled
+        {
+            QCollatorSortKey key;
+            std::string plain;
+            bool isPlain = false;
+        };
+        std::vector<Sampled> sample;
         sample.reserve(samples);
-        for (size_t k = 0; k < samples; ++k)
-            sample.push_back(names.key(items[k * count / samples]->name));
-        std::sort(sample.begin(), sample.end(), keyLess);
+        size_t plainCount = 0;
+        for (size_t k = 0; k < samples; ++k) {
+            const QString &name = items[k * count / samples]->name;
+            Sampled sampled{names.key(name), {}, false};
+            sampled.isPlain = names.plainKey(name, sampled.plain);
+            plainCount += sampled.isPlain ? 1 : 0;
+            sample.push_back(std::move(sampled));
+        }
+        std::sort(sample.begin(), sample.end(),
+                  [&](const Sampled &a, const Sampled &b) { return keyLess(a.key, b.key); });
+        const bool plainCut = plainCount * 2 >= samples;
+        std::vector<const Sampled *> cutFrom;
+        for (const Sampled &sampled : sample)
+            if (!plainCut || sampled.isPlain)
+                cutFrom.push_back(&sampled);
         splitters.reserve(buckets - 1);
-        for (size_t b = 1; b < buckets; ++b)
-            splitters.push_back(sample[b * samples / buckets]);
+        for (size_t b = 1; b < buckets; ++b) {
+            const Sampled &cut = *cutFrom[b * cutFrom.size() / buckets];
+            splitters.push_back(cut.key);
+            if (plainCut)
+                plainSplitters.push_back(cut.plain);
+        }
     }
     // Each name's bucket, counted per block of names so that the blocks place theirs apart.
     const size_t blocks = (count + block - 1) / block;
@@ -156,9 +183,18 @@ void fiRankNames(FileItemPtr *items, size_t count, size_t threads)
     if (buckets > 1) {
         Parallel::run(blocks, threads, [&](size_t c) {
             const TurkishText::NameOrder names;
+            std::string plain;
             for (size_t i = c * block; i < std::min(count, (c + 1) * block); ++i) {
-                const QCollatorSortKey key = names.key(items[i]->name);
-                const auto b = size_t(std::upper_bound(splitters.begin(), splitters.end(), key, keyLess) - splitters.begin());
+                size_t b = 0;
+                plain.clear();
+                if (!plainSplitters.empty() && names.plainKey(items[i]->name, plain)) {
+                    b = size_t(std::upper_bound(plainSplitters.begin(), plainSplitters.end(), plain) -
+                               plainSplitters.begin());
+                } else {
+                    const QCollatorSortKey key = names.key(items[i]->name);
+                    b = size_t(std::upper_bound(splitters.begin(), splitters.end(), key, keyLess) -
+                               splitters.begin());
+                }
                 bucketOf[i] = quint32(b);
                 ++counts[c * buckets + b];
             }
@@ -193,21 +229,41 @@ void fiRankNames(FileItemPtr *items, size_t count, size_t threads)
             return;
         const TurkishText::NameOrder names;
         qint64 rank = 0;
-        if (n <= 4 * block) {
-            std::vector<QCollatorSortKey> keys;
-            keys.reserve(n);
-            for (size_t k = 0; k < n; ++k)
-                keys.push_back(names.key(items[first[k]]->name));
+        // The bucket sorted by `order` (-1, 0 or 1 for two of its places) and numbered.
+        const auto number = [&](const auto &order) {
             std::vector<quint32> place(n);
             std::iota(place.begin(), place.end(), 0);
-            std::sort(place.begin(), place.end(), [&](quint32 x, quint32 y) { return keys[x].compare(keys[y]) < 0; });
+            std::sort(place.begin(), place.end(), [&](quint32 x, quint32 y) { return order(x, y) < 0; });
             const std::vector<int> was(first, first + n);
             for (size_t k = 0; k < n; ++k) {
-                if (k > 0 && keys[place[k - 1]].compare(keys[place[k]]) != 0)
+                if (k > 0 && order(place[k - 1], place[k]) != 0)
                     ++rank;
                 first[k] = was[place[k]];
                 items[first[k]]->nameRank = qint32(rank);
             }
+        };
+        std::string plainKeys;
+        std::vector<quint32> plainAt;
+        bool plain = n <= 4 * block && !plainSplitters.empty();
+        if (plain) {
+            plainAt.reserve(n + 1);
+            for (size_t k = 0; plain && k < n; ++k) {
+                plainAt.push_back(quint32(plainKeys.size()));
+                plain = names.plainKey(items[first[k]]->name, plainKeys);
+            }
+            plainAt.push_back(quint32(plainKeys.size()));
+        }
+        if (plain) {
+            const auto view = [&](quint32 k) {
+                return std::string_view(plainKeys.data() + plainAt[k], plainAt[k + 1] - plainAt[k]);
+            };
+            number([&](quint32 x, quint32 y) { return view(x).compare(view(y)); });
+        } else if (n <= 4 * block) {
+            std::vector<QCollatorSortKey> keys;
+            keys.reserve(n);
+            for (size_t k = 0; k < n; ++k)
+                keys.push_back(names.key(items[first[k]]->name));
+            number([&](quint32 x, quint32 y) { return keys[x].compare(keys[y]); });
         } else {
             const auto less = [&](int x, int y) { return names.compare(items[x]->name, items[y]->name) < 0; };
             std::sort(first, first + n, less);

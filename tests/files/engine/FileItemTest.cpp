@@ -19,6 +19,7 @@
 
 #include <fcntl.h>
 #include <filesystem>
+#include <numeric>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -471,4 +472,74 @@ TEST_F(FileItemTest, LargeReadsLoseNoEntryAtBatchEdgesAndShareNumbersAcrossBucke
                       FileSorting::sortedOrder(plain, FileSortKey::name, ascending));
         QDir(dir).removeRecursively();
     }
+}
+
+// A large read of plain names numbers them by keys made without the collator, and names that are
+// not plain by the collator's keys, in the same buckets: the numbers must still sort as the
+// names do, and names equal to the collator share one whichever way each was keyed ("5" and the
+// full-width "５", "a" and "A").
+TEST_F(FileItemTest, LargeReadsNumberPlainAndOtherNamesAlike)
+{
+    QDir().mkpath(folder());
+    const int fd = ::open(QFile::encodeName(folder()).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    QStringList written;
+    for (int i = 0; i < 54000; ++i) {
+        const int n = i / 9;
+        QString name;
+        switch (i % 9) {
+        case 0:
+            name = QStringLiteral("Ödev %1").arg(n);
+            break;
+        case 1:
+            name = QStringLiteral("Dosya %1.txt").arg(n).replace(QLatin1Char('5'), QChar(0xFF15));
+            break;
+        case 2:
+            name = QStringLiteral("DOSYA %1.TXT").arg(n);
+            break;
+        case 3:
+            name = QStringLiteral("dosya 0%1.txt").arg(n);
+            break;
+        case 4:
+            name = QStringLiteral("Işık %1").arg(n);
+            break;
+        default:
+            name = QStringLiteral("Dosya %1.txt").arg(n);
+            break;
+        }
+        written.append(name);
+        const int file = ::openat(fd, name.toUtf8().constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(file, 0);
+        ::close(file);
+    }
+    ::close(fd);
+    const auto result = DirectoryReader::readNow(QUrl::fromLocalFile(folder()));
+    const QList<FileItemPtr> items = std::get<QList<FileItemPtr>>(result);
+    ASSERT_EQ(items.size(), QSet<QString>(written.begin(), written.end()).size());
+    std::vector<SortableEntry> ranked;
+    std::vector<SortableEntry> plain;
+    for (const FileItemPtr &item : items) {
+        ranked.push_back(item->sortEntry());
+        SortableEntry e = item->sortEntry();
+        e.rankSet = 0;
+        plain.push_back(e);
+    }
+    ASSERT_NE(ranked.front().rankSet, 0u);
+    for (const bool ascending : {true, false})
+        EXPECT_EQ(FileSorting::sortedOrder(ranked, FileSortKey::name, ascending),
+                  FileSorting::sortedOrder(plain, FileSortKey::name, ascending));
+    // Equal names share their number.
+    std::vector<int> byRank(items.size());
+    std::iota(byRank.begin(), byRank.end(), 0);
+    std::sort(byRank.begin(), byRank.end(),
+              [&](int a, int b) { return items[a]->nameRank < items[b]->nameRank; });
+    int shared = 0;
+    for (size_t k = 1; k < byRank.size(); ++k) {
+        const FileItem &a = *items[byRank[k - 1]];
+        const FileItem &b = *items[byRank[k]];
+        ASSERT_EQ(a.nameRank == b.nameRank, TurkishText::compareNames(a.name, b.name) == 0)
+            << a.name.toStdString() << " | " << b.name.toStdString();
+        shared += a.nameRank == b.nameRank ? 1 : 0;
+    }
+    EXPECT_GT(shared, 1000); // the case and leading-zero twins above
 }

@@ -353,3 +353,126 @@ TEST(FileErrorTextTest, Sentences)
         EXPECT_EQ(e.posixCode(), c.posixCode);
     }
 }
+
+// A name of plain ASCII is keyed without the collator; the bytes must order every pair of names
+// exactly as the collator does, equal where it finds them equal: numbers of any length and
+// leading zeros, the Turkish dotless capital I, case, punctuation against letters and digits,
+// prefixes. Names the rule cannot key are refused, not keyed wrongly.
+TEST(FileSortingTest, PlainKeysOrderNamesAsTheCollatorDoes)
+{
+    const TurkishText::NameOrder order;
+    QStringList names = {"Dosya 1.txt",
+                         "Dosya 01.txt",
+                         "Dosya 001.txt",
+                         "dosya 1.TXT",
+                         "Dosya 10.txt",
+                         "Dosya 9.txt",
+                         "Dosya 1",
+                         "Dosya 1 .txt",
+                         "Dosya1.txt",
+                         "Dosya 0.txt",
+                         "Dosya 00.txt",
+                         "Dosya 18446744073709551616.txt",
+                         "Dosya 18446744073709551615.txt",
+                         "a0b",
+                         "a00b",
+                         "a0",
+                         "I",
+                         "i",
+                         "Ilik",
+                         "ilik",
+                         "h",
+                         "j",
+                         "Iz",
+                         "iz",
+                         "IZ",
+                         "a",
+                         "A",
+                         "ab",
+                         "a b",
+                         "a-b",
+                         "a_b",
+                         "a.b",
+                         "a~b",
+                         "a$b",
+                         "a1b",
+                         "a10b",
+                         "a9b",
+                         "_",
+                         "-",
+                         ".",
+                         " ",
+                         "~",
+                         "0",
+                         "9",
+                         "z",
+                         "Z",
+                         "README",
+                         "readme.md",
+                         "Makefile",
+                         "x.tar.gz",
+                         "x.tar",
+                         "x1.2.3",
+                         "x1.10.3",
+                         "[1]",
+                         "(1)",
+                         "{1}",
+                         "@x",
+                         "#x",
+                         "%x",
+                         "&x",
+                         "+x",
+                         "=x",
+                         "'x",
+                         "\"x",
+                         "!x",
+                         "?x",
+                         ",x",
+                         ";x",
+                         ":x",
+                         "`x",
+                         "^x",
+                         "<x",
+                         ">x",
+                         "|x",
+                         "\\x",
+                         "/x",
+                         "*x",
+                         "q",
+                         "w",
+                         "x",
+                         "Q",
+                         "W",
+                         "X"};
+    // And a few hundred made up of the same tricky pieces.
+    const QStringList pieces = {"a", "I", "i", "0", "07", "7", "12", " ", ".", "-", "_", "Z", "~", "100"};
+    for (int k = 0; k < 400; ++k) {
+        QString name;
+        quint32 seed = quint32(k) * 7919u + 17u;
+        for (int part = 0; part < 1 + k % 4; ++part, seed = seed * 31u + 11u)
+            name += pieces[qsizetype((seed >> 3) % quint32(pieces.size()))];
+        names.append(name);
+    }
+    std::vector<std::string> keys;
+    for (const QString &name : names) {
+        std::string key;
+        ASSERT_TRUE(order.plainKey(name, key)) << name.toStdString();
+        keys.push_back(key);
+    }
+    for (qsizetype a = 0; a < names.size(); ++a)
+        for (qsizetype b = 0; b < names.size(); ++b) {
+            const int byKey = keys[a] < keys[b] ? -1 : (keys[a] == keys[b] ? 0 : 1);
+            ASSERT_EQ(byKey, TurkishText::compareNames(names[a], names[b]))
+                << names[a].toStdString() << " | " << names[b].toStdString();
+        }
+
+    // Refused: letters beyond ASCII, control characters, and runs of digits too long to key.
+    for (const QString &name :
+         {QStringLiteral("Ödev"), QStringLiteral("ılık"), QStringLiteral("İz"), QStringLiteral("a\u0001b"),
+          QStringLiteral("a\tb"), QStringLiteral("a\u007Fb"), QStringLiteral("Dosya ５.txt"),
+          QString(250, QLatin1Char('7'))}) {
+        std::string key = "kept";
+        EXPECT_FALSE(order.plainKey(name, key)) << name.toStdString();
+        EXPECT_EQ(key, "kept");
+    }
+}
