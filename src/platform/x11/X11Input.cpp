@@ -131,7 +131,8 @@ bool X11Input::setUp()
     m_hasXTest = test && test->present;
     xcb_flush(m_xkb->conn);
 
-    m_notifier = x11input::watchEvents(m_xkb->conn, this, [this] { dispatchPending(); });
+    m_notifier = x11input::watchEvents(m_xkb->conn, this,
+                                       [this](xcb_generic_event_t *queued) { dispatchPending(queued); });
     return true;
 }
 
@@ -205,11 +206,11 @@ void X11Input::unselectRootEvents(quint32 mask)
     xcb_flush(m_xkb->conn);
 }
 
-void X11Input::dispatchPending()
+void X11Input::dispatchPending(xcb_generic_event_t *queued)
 {
     if (!m_xkb->conn)
         return;
-    while (xcb_generic_event_t *raw = xcb_poll_for_event(m_xkb->conn)) {
+    while (xcb_generic_event_t *raw = x11input::nextEvent(m_xkb->conn, queued)) {
         std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(raw, &std::free);
         if ((event->response_type & 0x7f) == m_xkb->eventBase && m_xkb->eventBase != 0) {
             handleXkb(event.get());

@@ -76,8 +76,9 @@ public:
     // Takes events back out of that mask.
     void unselectRootEvents(quint32 mask);
 
-    // Reads what the connection has queued (also what a synchronous request left behind).
-    void dispatchPending();
+    // Reads what the connection has queued (also what a synchronous request left behind), after
+    // `queued`, an event already taken from xcb's queue, when given.
+    void dispatchPending(xcb_generic_event_t *queued = nullptr);
 
 Q_SIGNALS:
     // The keymap or the group changed (setxkbmap, a new keyboard): key codes and caps are new.

@@ -54,14 +54,18 @@ void selectKeyboardEvents(xcb_connection_t *conn, int32_t deviceID, uint16_t mor
     xcb_xkb_select_events_aux(conn, xcb_xkb_id_t(deviceID), events, 0, 0, mapParts, mapParts, &details);
 }
 
-QSocketNotifier *watchEvents(xcb_connection_t *conn, QObject *owner, std::function<void()> dispatch)
+QSocketNotifier *watchEvents(xcb_connection_t *conn, QObject *owner,
+                             std::function<void(xcb_generic_event_t *queued)> dispatch)
 {
     auto *notifier = new QSocketNotifier(xcb_get_file_descriptor(conn), QSocketNotifier::Read, owner);
-    QObject::connect(notifier, &QSocketNotifier::activated, owner, [dispatch] { dispatch(); });
+    QObject::connect(notifier, &QSocketNotifier::activated, owner, [dispatch] { dispatch(nullptr); });
     if (QAbstractEventDispatcher *eventDispatcher = QAbstractEventDispatcher::instance())
         QObject::connect(eventDispatcher, &QAbstractEventDispatcher::aboutToBlock, owner, [conn, dispatch] {
-            if (!xcb_connection_has_error(conn))
-                dispatch();
+            // Every sleep of the loop comes here: xcb's own queue only, without a system call.
+            if (xcb_connection_has_error(conn))
+                return;
+            if (xcb_generic_event_t *queued = xcb_poll_for_queued_event(conn))
+                dispatch(queued);
         });
     return notifier;
 }

@@ -57,8 +57,20 @@ private:
 void selectKeyboardEvents(xcb_connection_t *conn, int32_t deviceID, uint16_t moreMapParts = 0);
 
 // Runs `dispatch` when the connection's socket can be read, and each time `owner`'s event loop is
-// about to sleep while the connection holds: a reply read elsewhere can leave events queued in xcb
-// with nothing left on the socket. The notifier is `owner`'s child.
-QSocketNotifier *watchEvents(xcb_connection_t *conn, QObject *owner, std::function<void()> dispatch);
+// about to sleep while xcb holds events already read: a reply read elsewhere can leave events
+// queued in xcb with nothing left on the socket. Then `dispatch` is handed the first of those
+// events to free (null otherwise); nothing is read from the socket before each sleep, only when
+// it has something. The notifier is `owner`'s child.
+QSocketNotifier *watchEvents(xcb_connection_t *conn, QObject *owner,
+                             std::function<void(xcb_generic_event_t *queued)> dispatch);
+
+// The event `queued` (which it clears) or else the next one on the connection, for a dispatcher
+// of watchEvents; null when there is none.
+inline xcb_generic_event_t *nextEvent(xcb_connection_t *conn, xcb_generic_event_t *&queued)
+{
+    xcb_generic_event_t *event = queued ? queued : xcb_poll_for_event(conn);
+    queued = nullptr;
+    return event;
+}
 
 } // namespace x11input

@@ -105,7 +105,8 @@ bool X11KeyboardSources::setUp()
     if (!m_keymap)
         return false;
 
-    m_notifier = x11input::watchEvents(m_xkb->conn, this, [this] { dispatchPending(); });
+    m_notifier = x11input::watchEvents(m_xkb->conn, this,
+                                       [this](xcb_generic_event_t *queued) { dispatchPending(queued); });
     return true;
 }
 
@@ -144,12 +145,12 @@ void X11KeyboardSources::readGroup()
         m_group = state->group;
 }
 
-void X11KeyboardSources::dispatchPending()
+void X11KeyboardSources::dispatchPending(xcb_generic_event_t *queued)
 {
     bool changedAny = false;
     bool keymapChanged = false;
     bool namesWritten = false;
-    while (xcb_generic_event_t *raw = xcb_poll_for_event(m_xkb->conn)) {
+    while (xcb_generic_event_t *raw = x11input::nextEvent(m_xkb->conn, queued)) {
         std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(raw, &std::free);
         const quint8 type = event->response_type & 0x7f;
         if (type == m_xkb->eventBase && m_xkb->eventBase != 0) {

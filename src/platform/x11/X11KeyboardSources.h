@@ -74,7 +74,7 @@ private:
 
     X11KeyboardSources(std::unique_ptr<x11input::XkbConnection> xkb, QObject *parent);
     bool setUp();
-    void dispatchPending();
+    void dispatchPending(xcb_generic_event_t *queued);
     void reload();
     void readNames();
     void readGroup();

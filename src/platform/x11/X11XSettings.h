@@ -38,7 +38,7 @@ public:
     static constexpr quint32 maxPropertyBytes = 256 * 1024;
 
     // Reads the events the connection holds (the notifier does this on its own).
-    void dispatchPending();
+    void dispatchPending(xcb_generic_event_t *queued = nullptr);
 
 Q_SIGNALS:
     // The manager or its settings changed.
