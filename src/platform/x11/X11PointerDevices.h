@@ -42,7 +42,8 @@ public:
 
     // The pointing devices attached now, in the server's order.
     QList<HIDServiceRef> services() const;
-    // Reads what the connection has queued; hierarchy changes reach the managers.
+    // Reads what the connection has queued, `queued` (taken from xcb already) first; hierarchy
+    // changes reach the managers.
     void dispatchPending(xcb_generic_event_t *queued);
 
     struct Core;
