@@ -71,18 +71,17 @@ quint64 flagOfKeysym(xkb_keysym_t sym)
 
 } // namespace
 
-X11Input::X11Input(xcb_connection_t *conn, QObject *parent)
-    : QObject(parent), m_conn(conn)
+X11Input::X11Input(std::unique_ptr<x11input::XkbConnection> xkb, QObject *parent)
+    : QObject(parent), m_xkb(std::move(xkb))
 {
 }
 
 X11Input *X11Input::open(const char *display, QObject *parent)
 {
-    const x11input::Screen screen = x11input::connectScreen(display);
-    if (!screen.conn)
+    auto xkb = x11input::XkbConnection::open(display);
+    if (!xkb)
         return nullptr;
-    auto *input = new X11Input(screen.conn, parent);
-    input->m_root = screen.root;
+    auto *input = new X11Input(std::move(xkb), parent);
     if (!input->setUp()) {
         delete input;
         return nullptr;
@@ -97,46 +96,53 @@ X11Input::~X11Input()
         xkb_state_unref(m_state);
     if (m_keymap)
         xkb_keymap_unref(m_keymap);
-    if (m_context)
-        xkb_context_unref(m_context);
-    if (m_conn)
-        xcb_disconnect(m_conn);
+}
+
+xcb_connection_t *X11Input::connection() const
+{
+    return m_xkb->conn;
+}
+
+quint32 X11Input::root() const
+{
+    return m_xkb->root;
 }
 
 bool X11Input::setUp()
 {
-    if (!x11input::setUpXkb(m_conn, &m_xkbEventBase, &m_deviceID, &m_context))
-        return false;
     reloadKeymap();
     if (!m_keymap)
         return false;
 
     // Keymap and group changes, and the state for Num Lock.
-    x11input::selectKeyboardEvents(m_conn, m_deviceID,
+    x11input::selectKeyboardEvents(m_xkb->conn, m_xkb->deviceID,
                                    XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS | XCB_XKB_MAP_PART_VIRTUAL_MODS |
                                        XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP);
 
     // XInput 2.2 for the raw events of every device.
-    const xcb_query_extension_reply_t *xi = xcb_get_extension_data(m_conn, &xcb_input_id);
+    const xcb_query_extension_reply_t *xi = xcb_get_extension_data(m_xkb->conn, &xcb_input_id);
     if (xi && xi->present) {
-        auto version = x11input::xcbReply(xcb_input_xi_query_version_reply(m_conn, xcb_input_xi_query_version(m_conn, 2, 2), nullptr));
+        auto version = x11input::xcbReply(xcb_input_xi_query_version_reply(
+            m_xkb->conn, xcb_input_xi_query_version(m_xkb->conn, 2, 2), nullptr));
         if (version && (version->major_version > 2 || (version->major_version == 2 && version->minor_version >= 2)))
             m_xinputOpcode = xi->major_opcode;
     }
-    const xcb_query_extension_reply_t *test = xcb_get_extension_data(m_conn, &xcb_test_id);
+    const xcb_query_extension_reply_t *test = xcb_get_extension_data(m_xkb->conn, &xcb_test_id);
     m_hasXTest = test && test->present;
-    xcb_flush(m_conn);
+    xcb_flush(m_xkb->conn);
 
-    m_notifier = x11input::watchEvents(m_conn, this, [this] { dispatchPending(); });
+    m_notifier = x11input::watchEvents(m_xkb->conn, this,
+                                       [this](xcb_generic_event_t *queued) { dispatchPending(queued); });
     return true;
 }
 
 void X11Input::reloadKeymap()
 {
-    xkb_keymap *keymap = xkb_x11_keymap_new_from_device(m_context, m_conn, m_deviceID, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    xkb_keymap *keymap = xkb_x11_keymap_new_from_device(m_xkb->context, m_xkb->conn, m_xkb->deviceID,
+                                                        XKB_KEYMAP_COMPILE_NO_FLAGS);
     if (!keymap)
         return; // keep the previous one
-    xkb_state *state = xkb_x11_state_new_from_device(keymap, m_conn, m_deviceID);
+    xkb_state *state = xkb_x11_state_new_from_device(keymap, m_xkb->conn, m_xkb->deviceID);
     if (!state) {
         xkb_keymap_unref(keymap);
         return;
@@ -173,7 +179,8 @@ void X11Input::reloadKeymap()
     // Which real modifier Num Lock sets: grabs must also hold with it on.
     m_numLockMask = XCB_MOD_MASK_2;
     if (numLockCode != XKB_KEYCODE_INVALID) {
-        auto map = x11input::xcbReply(xcb_get_modifier_mapping_reply(m_conn, xcb_get_modifier_mapping(m_conn), nullptr));
+        auto map = x11input::xcbReply(
+            xcb_get_modifier_mapping_reply(m_xkb->conn, xcb_get_modifier_mapping(m_xkb->conn), nullptr));
         if (map) {
             const xcb_keycode_t *codes = xcb_get_modifier_mapping_keycodes(map.get());
             const int perModifier = map->keycodes_per_modifier;
@@ -188,24 +195,24 @@ void X11Input::reloadKeymap()
 void X11Input::selectRootEvents(quint32 mask)
 {
     m_rootEvents |= mask;
-    xcb_change_window_attributes(m_conn, m_root, XCB_CW_EVENT_MASK, &m_rootEvents);
-    xcb_flush(m_conn);
+    xcb_change_window_attributes(m_xkb->conn, m_xkb->root, XCB_CW_EVENT_MASK, &m_rootEvents);
+    xcb_flush(m_xkb->conn);
 }
 
 void X11Input::unselectRootEvents(quint32 mask)
 {
     m_rootEvents &= ~mask;
-    xcb_change_window_attributes(m_conn, m_root, XCB_CW_EVENT_MASK, &m_rootEvents);
-    xcb_flush(m_conn);
+    xcb_change_window_attributes(m_xkb->conn, m_xkb->root, XCB_CW_EVENT_MASK, &m_rootEvents);
+    xcb_flush(m_xkb->conn);
 }
 
-void X11Input::dispatchPending()
+void X11Input::dispatchPending(xcb_generic_event_t *queued)
 {
-    if (!m_conn)
+    if (!m_xkb->conn)
         return;
-    while (xcb_generic_event_t *raw = xcb_poll_for_event(m_conn)) {
+    while (xcb_generic_event_t *raw = x11input::nextEvent(m_xkb->conn, queued)) {
         std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(raw, &std::free);
-        if ((event->response_type & 0x7f) == m_xkbEventBase && m_xkbEventBase != 0) {
+        if ((event->response_type & 0x7f) == m_xkb->eventBase && m_xkb->eventBase != 0) {
             handleXkb(event.get());
             continue;
         }
@@ -214,7 +221,7 @@ void X11Input::dispatchPending()
         for (const Entry &entry : listeners)
             entry.listener(event.get());
     }
-    if (xcb_connection_has_error(m_conn) && m_notifier && m_notifier->isEnabled()) {
+    if (xcb_connection_has_error(m_xkb->conn) && m_notifier && m_notifier->isEnabled()) {
         Log::error(QStringLiteral("x11"), QStringLiteral("X11 giriş bağlantısı koptu"));
         m_notifier->setEnabled(false);
     }
@@ -226,7 +233,7 @@ void X11Input::handleXkb(const xcb_generic_event_t *event)
     switch (xkbType) {
     case XCB_XKB_NEW_KEYBOARD_NOTIFY: {
         const auto *notify = reinterpret_cast<const xcb_xkb_new_keyboard_notify_event_t *>(event);
-        if (notify->deviceID != m_deviceID || !(notify->changed & XCB_XKB_NKN_DETAIL_KEYCODES))
+        if (notify->deviceID != m_xkb->deviceID || !(notify->changed & XCB_XKB_NKN_DETAIL_KEYCODES))
             return;
         reloadKeymap();
         Q_EMIT keymapChanged();
@@ -322,7 +329,8 @@ quint64 X11Input::modifierFlag(quint8 xKeyCode) const
 
 quint64 X11Input::currentFlags() const
 {
-    auto state = x11input::xcbReply(xcb_xkb_get_state_reply(m_conn, xcb_xkb_get_state(m_conn, xcb_xkb_device_spec_t(m_deviceID)), nullptr));
+    auto state = x11input::xcbReply(xcb_xkb_get_state_reply(
+        m_xkb->conn, xcb_xkb_get_state(m_xkb->conn, xcb_xkb_device_spec_t(m_xkb->deviceID)), nullptr));
     if (!state)
         return 0;
     return eventFlags(state->mods);
@@ -332,11 +340,13 @@ QString X11Input::layoutShortName() const
 {
     const QByteArray atomName = QByteArrayLiteral("_XKB_RULES_NAMES");
     auto atom = x11input::xcbReply(xcb_intern_atom_reply(
-        m_conn, xcb_intern_atom(m_conn, 1, quint16(atomName.size()), atomName.constData()), nullptr));
+        m_xkb->conn, xcb_intern_atom(m_xkb->conn, 1, quint16(atomName.size()), atomName.constData()),
+        nullptr));
     if (!atom || atom->atom == XCB_ATOM_NONE)
         return QString();
     auto prop = x11input::xcbReply(xcb_get_property_reply(
-        m_conn, xcb_get_property(m_conn, 0, m_root, atom->atom, XCB_ATOM_STRING, 0, 1024), nullptr));
+        m_xkb->conn, xcb_get_property(m_xkb->conn, 0, m_xkb->root, atom->atom, XCB_ATOM_STRING, 0, 1024),
+        nullptr));
     if (!prop || prop->format != 8)
         return QString();
     const QByteArray value(static_cast<const char *>(xcb_get_property_value(prop.get())),

@@ -4,15 +4,18 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include <xcb/xcb.h>
-struct xkb_context;
 struct xkb_keymap;
 struct xkb_state;
 class KeyboardLayout;
 class QSocketNotifier;
+namespace x11input {
+class XkbConnection;
+}
 
 // The keyboard and pointer side of an X11 session: one xcb connection of its own (hot-key grabs
 // and the switcher's keyboard grab must come from the same client, or the passive grab of the
@@ -29,8 +32,8 @@ public:
     static X11Input *open(const char *display = nullptr, QObject *parent = nullptr);
     ~X11Input() override;
 
-    xcb_connection_t *connection() const { return m_conn; }
-    quint32 root() const { return m_root; }
+    xcb_connection_t *connection() const;
+    quint32 root() const;
     quint8 xinputOpcode() const { return m_xinputOpcode; }
     bool hasXInput2() const { return m_xinputOpcode != 0; }
     bool hasXTest() const { return m_hasXTest; }
@@ -73,28 +76,25 @@ public:
     // Takes events back out of that mask.
     void unselectRootEvents(quint32 mask);
 
-    // Reads what the connection has queued (also what a synchronous request left behind).
-    void dispatchPending();
+    // Reads what the connection has queued (also what a synchronous request left behind), after
+    // `queued`, an event already taken from xcb's queue, when given.
+    void dispatchPending(xcb_generic_event_t *queued = nullptr);
 
 Q_SIGNALS:
     // The keymap or the group changed (setxkbmap, a new keyboard): key codes and caps are new.
     void keymapChanged();
 
 private:
-    X11Input(xcb_connection_t *conn, QObject *parent);
+    X11Input(std::unique_ptr<x11input::XkbConnection> xkb, QObject *parent);
     bool setUp();
     void reloadKeymap();
     void handleXkb(const xcb_generic_event_t *event);
 
-    xcb_connection_t *m_conn = nullptr;
-    quint32 m_root = 0;
-    quint8 m_xkbEventBase = 0;
+    std::unique_ptr<x11input::XkbConnection> m_xkb;
     quint8 m_xinputOpcode = 0;
     bool m_hasXTest = false;
     bool m_keyboardGrabbed = false;
     quint32 m_rootEvents = 0;
-    qint32 m_deviceID = -1;
-    xkb_context *m_context = nullptr;
     xkb_keymap *m_keymap = nullptr;
     xkb_state *m_state = nullptr;
     quint16 m_numLockMask = 0x10;

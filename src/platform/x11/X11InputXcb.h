@@ -30,54 +30,47 @@ template <typename T> XcbPtr<T> xcbReply(T *reply)
     return XcbPtr<T>(reply);
 }
 
-// A connection of our own to the display (the environment's when null) and its screen's root;
-// no connection when either is missing.
-struct Screen
+// A connection of our own to the display (the environment's when null) with XKB set up on it:
+// its screen's root, XKB's event base, the core keyboard and a fresh context. Closed with the
+// object.
+class XkbConnection
 {
+public:
+    // nullptr when no display answers, it lacks XKB or no context can be made.
+    static std::unique_ptr<XkbConnection> open(const char *display);
+    ~XkbConnection();
+    XkbConnection(const XkbConnection &) = delete;
+    XkbConnection &operator=(const XkbConnection &) = delete;
+
     xcb_connection_t *conn = nullptr;
     xcb_window_t root = 0;
-};
-inline Screen connectScreen(const char *display)
-{
-    int screenNumber = 0;
-    xcb_connection_t *conn = xcb_connect(display, &screenNumber);
-    if (!conn || xcb_connection_has_error(conn)) {
-        if (conn)
-            xcb_disconnect(conn);
-        return {};
-    }
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(conn));
-    for (int i = 0; i < screenNumber && it.rem; ++i)
-        xcb_screen_next(&it);
-    if (!it.rem) {
-        xcb_disconnect(conn);
-        return {};
-    }
-    return {conn, it.data->root};
-}
+    uint8_t eventBase = 0;
+    int32_t deviceID = -1;
+    xkb_context *context = nullptr;
 
-// The XKB extension on the connection, the core keyboard's device and a fresh context; false
-// when the server lacks the extension or the context cannot be made.
-inline bool setUpXkb(xcb_connection_t *conn, uint8_t *eventBase, int32_t *deviceID, xkb_context **context)
-{
-    uint16_t major = 0;
-    uint16_t minor = 0;
-    uint8_t error = 0;
-    if (!xkb_x11_setup_xkb_extension(conn, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, &major, &minor, eventBase, &error))
-        return false;
-    *deviceID = xkb_x11_get_core_keyboard_device_id(conn);
-    *context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-    return *deviceID >= 0 && *context;
-}
+private:
+    XkbConnection() = default;
+};
 
 // The core keyboard's changes: a new keyboard, a new map (its key types, symbols, modifier map and
 // actions, and `moreMapParts`) and a change of group. Not flushed.
 void selectKeyboardEvents(xcb_connection_t *conn, int32_t deviceID, uint16_t moreMapParts = 0);
 
 // Runs `dispatch` when the connection's socket can be read, and each time `owner`'s event loop is
-// about to sleep while the connection holds: a reply read elsewhere can leave events queued in xcb
-// with nothing left on the socket. The notifier is `owner`'s child.
-QSocketNotifier *watchEvents(xcb_connection_t *conn, QObject *owner, std::function<void()> dispatch);
+// about to sleep while xcb holds events already read: a reply read elsewhere can leave events
+// queued in xcb with nothing left on the socket. Then `dispatch` is handed the first of those
+// events to free (null otherwise); nothing is read from the socket before each sleep, only when
+// it has something. The notifier is `owner`'s child.
+QSocketNotifier *watchEvents(xcb_connection_t *conn, QObject *owner,
+                             std::function<void(xcb_generic_event_t *queued)> dispatch);
+
+// The event `queued` (which it clears) or else the next one on the connection, for a dispatcher
+// of watchEvents; null when there is none.
+inline xcb_generic_event_t *nextEvent(xcb_connection_t *conn, xcb_generic_event_t *&queued)
+{
+    xcb_generic_event_t *event = queued ? queued : xcb_poll_for_event(conn);
+    queued = nullptr;
+    return event;
+}
 
 } // namespace x11input

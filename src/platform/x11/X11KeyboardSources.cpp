@@ -11,6 +11,7 @@
 
 #include <QSocketNotifier>
 #include <QTemporaryFile>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -55,8 +56,8 @@ QHash<QString, XkbLayoutInfo> userRegistry(const QString &configHome)
 
 } // namespace
 
-X11KeyboardSources::X11KeyboardSources(xcb_connection_t *conn, QObject *parent)
-    : InputSourceSystem(parent), m_conn(conn)
+X11KeyboardSources::X11KeyboardSources(std::unique_ptr<x11input::XkbConnection> xkb, QObject *parent)
+    : InputSourceSystem(parent), m_xkb(std::move(xkb))
 {
 }
 
@@ -64,11 +65,10 @@ X11KeyboardSources *X11KeyboardSources::open(const QByteArray &display, const QS
                                              QObject *parent)
 {
     const QByteArray name = display.isEmpty() ? qgetenv("DISPLAY") : display;
-    const x11input::Screen screen = x11input::connectScreen(name.isEmpty() ? nullptr : name.constData());
-    if (!screen.conn)
+    auto xkb = x11input::XkbConnection::open(name.isEmpty() ? nullptr : name.constData());
+    if (!xkb)
         return nullptr;
-    auto *sources = new X11KeyboardSources(screen.conn, parent);
-    sources->m_root = screen.root;
+    auto *sources = new X11KeyboardSources(std::move(xkb), parent);
     sources->m_display = name;
     sources->m_configHome = configHome.isEmpty() ? AppPaths::configHome() : configHome;
     if (!sources->setUp()) {
@@ -83,40 +83,37 @@ X11KeyboardSources::~X11KeyboardSources()
     delete m_notifier;
     if (m_keymap)
         xkb_keymap_unref(m_keymap);
-    if (m_context)
-        xkb_context_unref(m_context);
-    if (m_conn)
-        xcb_disconnect(m_conn);
 }
 
 bool X11KeyboardSources::setUp()
 {
-    if (!x11input::setUpXkb(m_conn, &m_xkbEventBase, &m_deviceID, &m_context))
-        return false;
     const QByteArray atomName = QByteArrayLiteral("_XKB_RULES_NAMES");
     if (auto atom = x11input::xcbReply(xcb_intern_atom_reply(
-            m_conn, xcb_intern_atom(m_conn, 0, quint16(atomName.size()), atomName.constData()), nullptr)))
+            m_xkb->conn, xcb_intern_atom(m_xkb->conn, 0, quint16(atomName.size()), atomName.constData()),
+            nullptr)))
         m_namesAtom = atom->atom;
 
-    x11input::selectKeyboardEvents(m_conn, m_deviceID);
-    // setxkbmap writes the rules names after loading the keymap: both are watched.
-    const quint32 rootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_change_window_attributes(m_conn, m_root, XCB_CW_EVENT_MASK, &rootEvents);
-    xcb_flush(m_conn);
+    x11input::selectKeyboardEvents(m_xkb->conn, m_xkb->deviceID);
+    xcb_flush(m_xkb->conn);
+    m_namesWatch = new QTimer(this);
+    m_namesWatch->setSingleShot(true);
+    m_namesWatch->setInterval(namesWatchMs);
+    connect(m_namesWatch, &QTimer::timeout, this, [this] { watchRootProperties(false); });
 
     m_system = XkbRegistry::read(XkbRegistry::systemPath());
     reload();
     if (!m_keymap)
         return false;
 
-    m_notifier = x11input::watchEvents(m_conn, this, [this] { dispatchPending(); });
+    m_notifier = x11input::watchEvents(m_xkb->conn, this,
+                                       [this](xcb_generic_event_t *queued) { dispatchPending(queued); });
     return true;
 }
 
 void X11KeyboardSources::reload()
 {
-    if (xkb_keymap *keymap =
-            xkb_x11_keymap_new_from_device(m_context, m_conn, m_deviceID, XKB_KEYMAP_COMPILE_NO_FLAGS)) {
+    if (xkb_keymap *keymap = xkb_x11_keymap_new_from_device(m_xkb->context, m_xkb->conn, m_xkb->deviceID,
+                                                            XKB_KEYMAP_COMPILE_NO_FLAGS)) {
         if (m_keymap)
             xkb_keymap_unref(m_keymap);
         m_keymap = keymap;
@@ -130,7 +127,8 @@ void X11KeyboardSources::readNames()
     if (m_namesAtom == XCB_ATOM_NONE)
         return;
     auto prop = x11input::xcbReply(xcb_get_property_reply(
-        m_conn, xcb_get_property(m_conn, 0, m_root, m_namesAtom, XCB_ATOM_STRING, 0, 4096), nullptr));
+        m_xkb->conn, xcb_get_property(m_xkb->conn, 0, m_xkb->root, m_namesAtom, XCB_ATOM_STRING, 0, 4096),
+        nullptr));
     if (!prop || prop->format != 8) {
         m_names = XkbRulesNames();
         return;
@@ -143,17 +141,19 @@ void X11KeyboardSources::readNames()
 void X11KeyboardSources::readGroup()
 {
     if (auto state = x11input::xcbReply(xcb_xkb_get_state_reply(
-            m_conn, xcb_xkb_get_state(m_conn, xcb_xkb_device_spec_t(m_deviceID)), nullptr)))
+            m_xkb->conn, xcb_xkb_get_state(m_xkb->conn, xcb_xkb_device_spec_t(m_xkb->deviceID)), nullptr)))
         m_group = state->group;
 }
 
-void X11KeyboardSources::dispatchPending()
+void X11KeyboardSources::dispatchPending(xcb_generic_event_t *queued)
 {
     bool changedAny = false;
-    while (xcb_generic_event_t *raw = xcb_poll_for_event(m_conn)) {
+    bool keymapChanged = false;
+    bool namesWritten = false;
+    while (xcb_generic_event_t *raw = x11input::nextEvent(m_xkb->conn, queued)) {
         std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(raw, &std::free);
         const quint8 type = event->response_type & 0x7f;
-        if (type == m_xkbEventBase && m_xkbEventBase != 0) {
+        if (type == m_xkb->eventBase && m_xkb->eventBase != 0) {
             const quint8 xkbType = reinterpret_cast<const quint8 *>(event.get())[1];
             if (xkbType == XCB_XKB_STATE_NOTIFY) {
                 const auto *notify = reinterpret_cast<const xcb_xkb_state_notify_event_t *>(event.get());
@@ -162,24 +162,54 @@ void X11KeyboardSources::dispatchPending()
                     changedAny = true;
                 }
             } else if (xkbType == XCB_XKB_NEW_KEYBOARD_NOTIFY || xkbType == XCB_XKB_MAP_NOTIFY) {
-                reload();
-                changedAny = true;
+                keymapChanged = true; // one keymap load sends several
             }
         } else if (type == XCB_PROPERTY_NOTIFY) {
             const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event.get());
-            if (notify->window == m_root && notify->atom == m_namesAtom && m_namesAtom != XCB_ATOM_NONE) {
-                readNames();
-                readGroup();
-                changedAny = true;
-            }
+            if (notify->window == m_xkb->root && notify->atom == m_namesAtom && m_namesAtom != XCB_ATOM_NONE)
+                namesWritten = true;
         }
     }
-    if (xcb_connection_has_error(m_conn) && m_notifier && m_notifier->isEnabled()) {
+    if (keymapChanged || namesWritten) {
+        // The names of a keymap come after it (setxkbmap writes them once it is loaded): the
+        // root's properties are heard until they do, selected before the names are read again
+        // so that a write in between is not missed.
+        const XkbRulesNames before = m_names;
+        if (!namesWritten)
+            watchRootProperties(true);
+        if (keymapChanged) {
+            reload();
+        } else {
+            readNames();
+            readGroup();
+        }
+        if (namesWritten || m_names != before)
+            watchRootProperties(false);
+        changedAny = true;
+    }
+    if (xcb_connection_has_error(m_xkb->conn) && m_notifier && m_notifier->isEnabled()) {
         Log::error(QStringLiteral("x11"), QStringLiteral("X11 klavye düzenleri bağlantısı koptu"));
         m_notifier->setEnabled(false);
     }
     if (changedAny)
         Q_EMIT changed();
+}
+
+void X11KeyboardSources::watchRootProperties(bool on)
+{
+    // Every window's coming, going and focus sets a root property, and the server sends each to
+    // everyone listening on the root: heard only for a while after a keymap change.
+    if (on)
+        m_namesWatch->start();
+    else
+        m_namesWatch->stop();
+    if (on == m_watchingRoot || xcb_connection_has_error(m_xkb->conn))
+        return;
+    m_watchingRoot = on;
+    const quint32 rootEvents =
+        on ? quint32(XCB_EVENT_MASK_PROPERTY_CHANGE) : quint32(XCB_EVENT_MASK_NO_EVENT);
+    xcb_change_window_attributes(m_xkb->conn, m_xkb->root, XCB_CW_EVENT_MASK, &rootEvents);
+    xcb_flush(m_xkb->conn);
 }
 
 InputSource X11KeyboardSources::sourceOf(const QString &id, bool enabled,
@@ -291,7 +321,8 @@ bool X11KeyboardSources::select(const QString &id)
 
 bool X11KeyboardSources::lockGroup(int group)
 {
-    xcb_xkb_latch_lock_state(m_conn, xcb_xkb_device_spec_t(m_deviceID), 0, 0, 1, quint8(group), 0, 0, 0);
+    xcb_xkb_latch_lock_state(m_xkb->conn, xcb_xkb_device_spec_t(m_xkb->deviceID), 0, 0, 1, quint8(group), 0,
+                             0, 0);
     const int before = m_group;
     // The state asked after the lock answers with it: the caller sees the new group at once.
     readGroup();
@@ -338,9 +369,9 @@ void X11KeyboardSources::finishJob(const XkbRulesNames &names, const QString &ke
         m_lastFailure.clear();
         // As setxkbmap leaves them, so that desktops and setxkbmap -query see the new layouts.
         const QByteArray value = names.toProperty();
-        xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, m_root, m_namesAtom, XCB_ATOM_STRING, 8,
+        xcb_change_property(m_xkb->conn, XCB_PROP_MODE_REPLACE, m_xkb->root, m_namesAtom, XCB_ATOM_STRING, 8,
                             quint32(value.size()), value.constData());
-        xcb_flush(m_conn);
+        xcb_flush(m_xkb->conn);
         reload();
         if (const int group = m_names.groupOf(keep); group >= 0 && group != m_group)
             lockGroup(group);

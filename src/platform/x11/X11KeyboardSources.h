@@ -6,11 +6,15 @@
 #include <QHash>
 #include <QPointer>
 #include <deque>
+#include <memory>
 #include <xcb/xcb.h>
 
-struct xkb_context;
 struct xkb_keymap;
 class QSocketNotifier;
+class QTimer;
+namespace x11input {
+class XkbConnection;
+}
 
 // The input sources of an X11 session: the groups of the server's keymap, named by the rules
 // names on the root window (_XKB_RULES_NAMES) and the XKB registries (evdev.xml). Adding a
@@ -43,9 +47,14 @@ public:
     bool busy() const { return m_running || !m_jobs.empty(); }
     // The text of the last failed keymap change; empty after a success.
     const QString &lastFailure() const { return m_lastFailure; }
+    // Whether the root's property changes are heard: only after a keymap change, until its rules
+    // names are written.
+    bool watchingRootProperties() const { return m_watchingRoot; }
 
     // XKB allows four groups.
     static constexpr int maxGroups = 4;
+    // How long after a keymap change its rules names are waited for.
+    static constexpr int namesWatchMs = 5000;
 
 Q_SIGNALS:
     // A keymap change of ours ended (ok or not); changed() has already been sent.
@@ -63,12 +72,13 @@ private:
         QString failure;
     };
 
-    X11KeyboardSources(xcb_connection_t *conn, QObject *parent);
+    X11KeyboardSources(std::unique_ptr<x11input::XkbConnection> xkb, QObject *parent);
     bool setUp();
-    void dispatchPending();
+    void dispatchPending(xcb_generic_event_t *queued);
     void reload();
     void readNames();
     void readGroup();
+    void watchRootProperties(bool on);
     InputSource sourceOf(const QString &id, bool enabled, const QHash<QString, XkbLayoutInfo> &user) const;
     void startNextJob();
     void finishJob(const XkbRulesNames &names, const QString &keepCurrent, const Outcome &outcome);
@@ -76,16 +86,14 @@ private:
                                   const QByteArray &display, const QString &xkbcomp);
     bool lockGroup(int group);
 
-    xcb_connection_t *m_conn = nullptr;
-    xcb_window_t m_root = 0;
+    std::unique_ptr<x11input::XkbConnection> m_xkb;
     xcb_atom_t m_namesAtom = XCB_ATOM_NONE;
     QByteArray m_display;
     QString m_configHome;
-    quint8 m_xkbEventBase = 0;
-    qint32 m_deviceID = -1;
-    xkb_context *m_context = nullptr;
     xkb_keymap *m_keymap = nullptr;
     QSocketNotifier *m_notifier = nullptr;
+    QTimer *m_namesWatch = nullptr;
+    bool m_watchingRoot = false;
     XkbRulesNames m_names;
     int m_group = 0;
     QHash<QString, XkbLayoutInfo> m_system;

@@ -364,7 +364,8 @@ X11PointerDevices *X11PointerDevices::open(const QByteArray &display, QObject *p
 X11PointerDevices::X11PointerDevices(std::shared_ptr<Core> core, QObject *parent)
     : QObject(parent), m_core(std::move(core))
 {
-    x11input::watchEvents(m_core->conn.get(), this, [this] { dispatchPending(); });
+    x11input::watchEvents(m_core->conn.get(), this,
+                          [this](xcb_generic_event_t *queued) { dispatchPending(queued); });
 }
 
 X11PointerDevices::~X11PointerDevices()
@@ -431,11 +432,11 @@ QList<std::shared_ptr<X11PointerDevices::Pointer>> X11PointerDevices::list() con
     return pointers;
 }
 
-void X11PointerDevices::dispatchPending()
+void X11PointerDevices::dispatchPending(xcb_generic_event_t *queued)
 {
     xcb_connection_t *conn = m_core->conn.get();
     bool changed = false;
-    while (xcb_generic_event_t *event = xcb_poll_for_event(conn)) {
+    while (xcb_generic_event_t *event = x11input::nextEvent(conn, queued)) {
         if ((event->response_type & 0x7f) == XCB_GE_GENERIC) {
             const auto *generic = reinterpret_cast<const xcb_ge_generic_event_t *>(event);
             if (generic->extension == m_core->xiOpcode && generic->event_type == XCB_INPUT_HIERARCHY)

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <vector>
+#include <xcb/xcb.h>
 
 // The pointing devices of an X11 session through XInput 2, as the HID registry and the HID event
 // system see them. Every slave pointer is one device and one service; the XTEST pointer of each
@@ -41,8 +42,9 @@ public:
 
     // The pointing devices attached now, in the server's order.
     QList<HIDServiceRef> services() const;
-    // Reads what the connection has queued; hierarchy changes reach the managers.
-    void dispatchPending();
+    // Reads what the connection has queued, `queued` (taken from xcb already) first; hierarchy
+    // changes reach the managers.
+    void dispatchPending(xcb_generic_event_t *queued);
 
     struct Core;
     class Pointer;

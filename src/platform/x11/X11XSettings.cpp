@@ -44,7 +44,8 @@ void X11XSettings::watch()
 {
     if (m_notifier)
         return;
-    m_notifier = x11input::watchEvents(m_x->get(), this, [this] { dispatchPending(); });
+    m_notifier = x11input::watchEvents(m_x->get(), this,
+                                       [this](xcb_generic_event_t *queued) { dispatchPending(queued); });
     dispatchPending();
 }
 
@@ -90,13 +91,13 @@ bool X11XSettings::readSettings()
     return differs;
 }
 
-void X11XSettings::dispatchPending()
+void X11XSettings::dispatchPending(xcb_generic_event_t *queued)
 {
     xcb_connection_t *c = m_x->get();
     bool changedAny = false;
     bool lookAgain = false;
     bool readAgain = false;
-    while (xcb_generic_event_t *raw = xcb_poll_for_event(c)) {
+    while (xcb_generic_event_t *raw = x11input::nextEvent(c, queued)) {
         std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(raw, &std::free);
         switch (event->response_type & 0x7f) {
         case XCB_CLIENT_MESSAGE: {

@@ -37,8 +37,9 @@ public:
     // The largest property read; a longer one counts as malformed.
     static constexpr quint32 maxPropertyBytes = 256 * 1024;
 
-    // Reads the events the connection holds (the notifier does this on its own).
-    void dispatchPending();
+    // Reads the events the connection holds, `queued` (taken from xcb already) first; the
+    // notifier does this on its own.
+    void dispatchPending(xcb_generic_event_t *queued = nullptr);
 
 Q_SIGNALS:
     // The manager or its settings changed.

@@ -270,6 +270,26 @@ TEST_F(WinKeysSessionTest, AKeymapSetByAnotherProgramIsReadAgain)
     EXPECT_EQ(judge.group(), 1);
 }
 
+// Every window's coming and going sets root properties: the rules names are listened for only
+// between a keymap change and the writing of its names.
+TEST_F(WinKeysSessionTest, TheRootsPropertiesAreHeardOnlyAfterAKeymapChange)
+{
+    EXPECT_FALSE(sources->watchingRootProperties());
+    ASSERT_EQ(setxkbmap({"-layout", "tr,us", "-variant", "f,"}), 0);
+    ASSERT_TRUE(waitUntil(
+        [this] {
+            return sources->rulesNames().layouts == QStringList{QStringLiteral("tr"), QStringLiteral("us")};
+        },
+        30000));
+    EXPECT_TRUE(waitUntil([this] { return !sources->watchingRootProperties(); },
+                          X11KeyboardSources::namesWatchMs + 5000));
+    // Our own change writes the names itself.
+    enableOurs();
+    EXPECT_TRUE(waitUntil([this] { return !sources->watchingRootProperties(); },
+                          X11KeyboardSources::namesWatchMs + 5000));
+    EXPECT_EQ(sources->rulesNames().layouts.value(2), QStringLiteral("tessaran"));
+}
+
 TEST_F(WinKeysSessionTest, MenuListsTheSessionsLayoutsAndSwitchesThem)
 {
     WinKeysMenu menu(*service);
