@@ -1,7 +1,7 @@
 #include "app/CommandLog.h"
 
+#include "../support/ScopedLaunchArgs.h"
 #include "../support/TempHome.h"
-#include "platform/LaunchArgs.h"
 
 #include <QTemporaryFile>
 #include <cstdio>
@@ -39,13 +39,13 @@ protected:
 
 TEST_F(CommandLogTest, EchoesToStandardErrorOnlyUnderTheFlag)
 {
-    LaunchArgs::set({QStringLiteral("Tessaran")});
+    ScopedLaunchArgs launch({QStringLiteral("Tessaran")});
     CommandLog::applyLaunchArgs();
     EXPECT_FALSE(CommandLog::logCommands());
     EXPECT_EQ(commandLogCaptureStderr([] { CommandLog::log(QStringLiteral("quorrendel:// kabul new — x")); }),
               QByteArray());
 
-    LaunchArgs::set({QStringLiteral("Tessaran"), QStringLiteral("--log-commands")});
+    launch.set({QStringLiteral("Tessaran"), QStringLiteral("--log-commands")});
     CommandLog::applyLaunchArgs();
     EXPECT_TRUE(CommandLog::logCommands());
     const QByteArray written = commandLogCaptureStderr([] {

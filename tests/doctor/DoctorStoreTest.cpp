@@ -1,9 +1,9 @@
 #include "doctor/DoctorStore.h"
 
+#include "../support/ScopedLaunchArgs.h"
 #include "TempHome.h"
 #include "TestWait.h"
 #include "platform/Dispatch.h"
-#include "platform/LaunchArgs.h"
 #include "platform/LoginShell.h"
 #include "platform/SystemInfo.h"
 #include "platform/ToolPaths.h"
@@ -145,7 +145,7 @@ TEST_F(DoctorStoreTest, PrintEndsWhenTheRunEnds)
     const auto runToTheEnd = [] {
         Dispatch::ManualScheduler clock;
         Dispatch::setMain(&clock);
-        LaunchArgs::set({"Tessaran", "--doctor-print"});
+        const ScopedLaunchArgs launch({"Tessaran", "--doctor-print"});
         DoctorStore store;
         store.setWork([](DoctorStore &, int) {});
         store.run();

@@ -1,9 +1,9 @@
 #include "env/EnvStore.h"
 
+#include "../support/ScopedLaunchArgs.h"
 #include "TempHome.h"
 #include "TestWait.h"
 #include "platform/FileSystem.h"
-#include "platform/LaunchArgs.h"
 #include "platform/SystemInfo.h"
 #include "platform/ToolPaths.h"
 #include "shared/FileExists.h"
@@ -586,7 +586,7 @@ TEST_F(EnvStoreTest, FormerAgentsMakeWayForTheSessionFile)
               R"({"vars": [{"id": "6F9619FF-8B86-D011-B42D-00C04FC964FF", "name": "A", "value": "1"}]})");
     writeFile(legacyAgent(), "<plist/>");
     writeFile(agent(), "<plist/>");
-    LaunchArgs::set({QStringLiteral("Tessaran"), QStringLiteral("--env-home"), home()});
+    const ScopedLaunchArgs launch({QStringLiteral("Tessaran"), QStringLiteral("--env-home"), home()});
     ASSERT_TRUE(EnvStore::formerAgentsAtLaunch());
     const auto launched = EnvStore::forLaunch(); // the store of this launch, for this home
     EXPECT_EQ(launched->homePath(), home());
@@ -693,12 +693,12 @@ TEST_F(EnvStoreTest, HomeOverrideNeedsAFollowingArgument)
         {{QStringLiteral("--env-home"), QStringLiteral("/tmp/h")}, QStringLiteral("/tmp/h")},
     };
     for (const Case &c : cases) {
-        LaunchArgs::set(QStringList{QStringLiteral("Tessaran")} + c.args);
+        const ScopedLaunchArgs launch(QStringList{QStringLiteral("Tessaran")} + c.args);
         EXPECT_EQ(EnvStore::envHomeOverride(), c.home);
     }
 
     // "--env-link" links the substitute home at creation.
-    LaunchArgs::set({QStringLiteral("Tessaran"), QStringLiteral("--env-link")});
+    const ScopedLaunchArgs launch({QStringLiteral("Tessaran"), QStringLiteral("--env-link")});
     auto store = makeStore(true);
     EXPECT_TRUE(store->zshLinked());
     EXPECT_TRUE(QFile::exists(home() + QStringLiteral("/.config/tessaran/env.sh")));

@@ -1,15 +1,15 @@
 #include "permissions/PermissionHealth.h"
 
+#include "../support/ScopedLaunchArgs.h"
 #include "PermissionsFixture.h"
 #include "platform/AccessibilityTrust.h"
-#include "platform/LaunchArgs.h"
 #include "platform/SystemSettings.h"
 #include "shared/AppIdentity.h"
 
 #include <QFile>
 #include <cstring>
-#include <new>
 #include <gtest/gtest.h>
+#include <new>
 
 namespace {
 const QString kOwn = AppIdentity::appBundleID;
@@ -304,7 +304,7 @@ TEST_F(PermissionHealthTest, OwnRecordsReadSystemFirstAndIgnoreTheOverrideDataba
     makeModernDatabase(systemDBPath(), {ownRow(ax, 0), ownRow("kTCCServiceCamera", 2, "com.example.other")});
     makeModernDatabase(userDBPath(), {ownRow(ax, 2)});
     const QString override = makeModernDatabase(scratch() + "/override.db", {ownRow("kTCCServiceCamera", 2)});
-    LaunchArgs::set({"Tessaran", "--tcc-db", override});
+    const ScopedLaunchArgs launch({"Tessaran", "--tcc-db", override});
 
     const auto records = PermissionHealth::ownRecords(kOwn);
     EXPECT_TRUE(records.readable);
@@ -336,7 +336,7 @@ TEST_F(PermissionHealthTest, ObserversHearOnlyRealChanges)
 TEST_F(PermissionHealthTest, PrintFlagWritesTheLineAndEnds)
 {
     const QString out = scratch() + "/health.txt";
-    LaunchArgs::set({"Tessaran", "--perm-health-print", out});
+    const ScopedLaunchArgs launch({"Tessaran", "--perm-health-print", out});
     ASSERT_EQ(PermissionHealth::printPath(), std::optional<QString>(out));
     refreshAndSettle(true);
     ASSERT_EQ(exits, QList<int>{0});
@@ -349,7 +349,7 @@ TEST_F(PermissionHealthTest, PrintToAnUnwritablePathFailsLoudly)
 {
     // A regular file where the folder should be: no write can succeed, whoever runs the test.
     const QString blocker = writeFile(scratch() + "/not-a-folder", "x");
-    LaunchArgs::set({"Tessaran", "--perm-health-print", blocker + "/health.txt"});
+    const ScopedLaunchArgs launch({"Tessaran", "--perm-health-print", blocker + "/health.txt"});
     testing::internal::CaptureStderr();
     refreshAndSettle(true);
     const std::string err = testing::internal::GetCapturedStderr();
@@ -360,14 +360,14 @@ TEST_F(PermissionHealthTest, PrintToAnUnwritablePathFailsLoudly)
 
 TEST_F(PermissionHealthTest, PrintFlagWithoutAPathDoesNothing)
 {
-    LaunchArgs::set({"Tessaran", "--perm-health-print"});
+    ScopedLaunchArgs launch({"Tessaran", "--perm-health-print"});
     EXPECT_FALSE(PermissionHealth::printPath().has_value());
     health->runPrintIfRequested();
     EXPECT_EQ(clock.pendingCount(), 0u);
     refreshAndSettle(true);
     EXPECT_TRUE(exits.isEmpty());
 
-    LaunchArgs::set({"Tessaran"});
+    launch.set({"Tessaran"});
     health->runPrintIfRequested();
     EXPECT_EQ(clock.pendingCount(), 0u);
 }
@@ -378,7 +378,7 @@ TEST_F(PermissionHealthTest, PrintHookEndsTheProcessWithItsStatus)
     const QString good = scratch() + "/health.txt";
     const QString bad = writeFile(scratch() + "/blocker", "x") + "/health.txt";
     const auto runWithRealExit = [this](const QString &path) {
-        LaunchArgs::set({"Tessaran", "--perm-health-print", path});
+        const ScopedLaunchArgs launch({"Tessaran", "--perm-health-print", path});
         PermissionHealth real(desktop, taps);
         real.setUtilityQueue([](std::function<void()> fn) { fn(); });
         real.refresh(true);

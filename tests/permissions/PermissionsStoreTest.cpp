@@ -1,10 +1,10 @@
 #include "permissions/PermissionsStore.h"
 
+#include "../support/ScopedLaunchArgs.h"
 #include "PermissionsFixture.h"
 #include "permissions/TCCCatalog.h"
 #include "permissions/TCCCommands.h"
 #include "platform/AccessibilityTrust.h"
-#include "platform/LaunchArgs.h"
 #include "platform/PrivacyAccess.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemSettings.h"
@@ -13,10 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <gtest/gtest.h>
-
 #include <cstddef>
 #include <cstring>
+#include <gtest/gtest.h>
 
 class PermissionsStoreTest : public PermissionsTest
 {
@@ -47,13 +46,13 @@ protected:
 
 TEST_F(PermissionsStoreTest, OverrideFlag)
 {
-    LaunchArgs::set({"Tessaran", "--tcc-db"});
+    ScopedLaunchArgs launch({"Tessaran", "--tcc-db"});
     EXPECT_FALSE(PermissionsStore::tccDBOverride().has_value());
     EXPECT_FALSE(PermissionsStore::isDryRun());
     EXPECT_EQ(PermissionsStore::userDB(), home() + "/Library/Application Support/com.apple.TCC/TCC.db");
     EXPECT_EQ(PermissionsStore::systemDB(), root() + "/Library/Application Support/com.apple.TCC/TCC.db");
 
-    LaunchArgs::set({"Tessaran", "--tcc-db", "/tmp/a.db", "--tcc-db", "/tmp/b.db"});
+    launch.set({"Tessaran", "--tcc-db", "/tmp/a.db", "--tcc-db", "/tmp/b.db"});
     EXPECT_EQ(PermissionsStore::tccDBOverride(), std::optional<QString>("/tmp/a.db"));
     EXPECT_TRUE(PermissionsStore::isDryRun());
     EXPECT_EQ(PermissionsStore::userDB(), "/tmp/a.db");
@@ -67,7 +66,7 @@ TEST_F(PermissionsStoreTest, OverrideDatabaseIsReadAloneWithoutTheAccessProbe)
                                        "('kTCCServiceMicrophone', 'com.example.app', 0, 0, 'UNUSED', 1)",
                                    });
     makeModernDatabase(systemDBPath(), {"('kTCCServiceCamera', 'com.example.system', 0, 2, 'UNUSED', 1)"});
-    LaunchArgs::set({"Tessaran", "--tcc-db", fixture});
+    const ScopedLaunchArgs launch({"Tessaran", "--tcc-db", fixture});
 
     int changes = 0;
     QObject::connect(store.get(), &PermissionsStore::changed, store.get(), [&] { ++changes; });
@@ -97,7 +96,7 @@ TEST_F(PermissionsStoreTest, OverrideDatabaseIsReadAloneWithoutTheAccessProbe)
 TEST_F(PermissionsStoreTest, ReloadDuringAReadRefreshesOnlyOwnAndAccess)
 {
     const QString fixture = makeModernDatabase(scratch() + "/fixture.db", {});
-    LaunchArgs::set({"Tessaran", "--tcc-db", fixture});
+    const ScopedLaunchArgs launch({"Tessaran", "--tcc-db", fixture});
     store->reload();
     ASSERT_EQ(reads.blocks.size(), 1);
     AccessibilityTrust::setTrusted(false);
@@ -237,7 +236,7 @@ TEST_F(PermissionsStoreTest, NamesLocationsAndIcons)
 TEST_F(PermissionsStoreTest, DryRunOnlyReports)
 {
     const QString fixture = makeModernDatabase(scratch() + "/fixture.db", {});
-    LaunchArgs::set({"Tessaran", "--tcc-db", fixture});
+    const ScopedLaunchArgs launch({"Tessaran", "--tcc-db", fixture});
     const QString log = scratch() + "/tccutil.log";
     ToolPaths::set("tccutil", writeScript(scratch() + "/tccutil", "echo \"$@\" >> '" + log.toUtf8() + "'\n"));
     const auto argv =
@@ -319,11 +318,11 @@ TEST_F(PermissionsStoreTest, SettingsLinks)
 TEST_F(PermissionsStoreTest, WorkThatOutlivesTheStoreTouchesNothingOfIt)
 {
     const QString fixture = makeModernDatabase(scratch() + "/fixture.db", {});
-    LaunchArgs::set({"Tessaran", "--tcc-db", fixture});
+    ScopedLaunchArgs launch({"Tessaran", "--tcc-db", fixture});
     ToolPaths::set("tccutil", writeScript(scratch() + "/tccutil", "exit 0\n"));
     const auto argv = TCCCommands::resetAllArguments("com.example.app");
     ASSERT_TRUE(argv);
-    LaunchArgs::set({"Tessaran"});
+    launch.set({"Tessaran"});
     for (const bool resetting : {false, true}) {
         SCOPED_TRACE(resetting ? "reset" : "read");
         alignas(PermissionsStore) std::byte storage[sizeof(PermissionsStore)];
@@ -334,7 +333,7 @@ TEST_F(PermissionsStoreTest, WorkThatOutlivesTheStoreTouchesNothingOfIt)
             gone->reset(*argv, "Example izinleri");
             ASSERT_EQ(resets.blocks.size(), 1);
         } else {
-            LaunchArgs::set({"Tessaran", "--tcc-db", fixture});
+            launch.set({"Tessaran", "--tcc-db", fixture});
             gone->reload();
             ASSERT_EQ(reads.blocks.size(), 1);
         }
@@ -344,6 +343,6 @@ TEST_F(PermissionsStoreTest, WorkThatOutlivesTheStoreTouchesNothingOfIt)
         resets.runAll();
         clock.runPending();
         EXPECT_EQ(clock.pendingCount(), 0u);
-        LaunchArgs::set({"Tessaran"});
+        launch.set({"Tessaran"});
     }
 }

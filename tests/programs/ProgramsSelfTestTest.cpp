@@ -1,8 +1,8 @@
 #include "programs/ProgramsSelfTest.h"
 
+#include "../support/ScopedLaunchArgs.h"
 #include "ProgramsFixture.h"
 #include "TempHome.h"
-#include "platform/LaunchArgs.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -178,14 +178,13 @@ TEST(ProgramsLaunchFlags, TabAndUninstall)
         {{"T", "--programs-tab"}, ProgramsTab::apps},
     };
     for (const auto &[args, tab] : cases) {
-        LaunchArgs::set(args);
+        const ScopedLaunchArgs launch(args);
         EXPECT_EQ(ProgramsSelfTest::launchTab(), tab) << args.join(' ').toStdString();
     }
-    LaunchArgs::set({"T", "--programs-uninstall", "com.ornek.deneme"});
+    ScopedLaunchArgs launch({"T", "--programs-uninstall", "com.ornek.deneme"});
     EXPECT_EQ(ProgramsSelfTest::launchUninstallBundleID(), "com.ornek.deneme");
-    LaunchArgs::set({"T", "--programs-uninstall"});
+    launch.set({"T", "--programs-uninstall"});
     EXPECT_EQ(ProgramsSelfTest::launchUninstallBundleID(), std::nullopt);
-    LaunchArgs::set({"T"});
 
     EXPECT_EQ(ProgramsSelfTest::listLiteral({}), "[]");
     EXPECT_EQ(ProgramsSelfTest::listLiteral({"a.app", "it's \"x\"\\", QString("t\tn\n") + QChar(0x01) + "ç"}),

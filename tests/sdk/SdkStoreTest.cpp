@@ -1,14 +1,14 @@
 #include "sdk/SdkStore.h"
-#include "sdk/SdkSelfTest.h"
-#include "TestWait.h"
 
+#include "../support/ScopedLaunchArgs.h"
 #include "TempHome.h"
+#include "TestWait.h"
 #include "env/EnvStore.h"
 #include "platform/Dispatch.h"
-#include "platform/LaunchArgs.h"
 #include "platform/LoginShell.h"
 #include "platform/SystemInfo.h"
 #include "platform/ToolPaths.h"
+#include "sdk/SdkSelfTest.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -224,7 +224,8 @@ TEST_F(SdkStoreTest, SelfTestShowsTheDefaultsActiveInTheAccountsOwnShell)
         writeFile(fixture + "/.profile", "export OWN=1\n");
         QDir().mkpath(scratch() + "/out");
         SystemInfo::setAccountShell(shell);
-        LaunchArgs::set({"Tessaran", "--env-home", fixture, "--env-link", "--sdk-selftest", scratch() + "/out"});
+        const ScopedLaunchArgs launch(
+            {"Tessaran", "--env-home", fixture, "--env-link", "--sdk-selftest", scratch() + "/out"});
         EnvStore env(fixture, true);
         SdkStore store(env);
         std::optional<int> ended;

@@ -1,7 +1,7 @@
 #include "app/AppState.h"
 
-#include "../support/TempHome.h"
 #include "../support/ScopedLaunchArgs.h"
+#include "../support/TempHome.h"
 #include "LoggedModules.h"
 #include "app/HotKeys.h"
 #include "app/ShortcutStore.h"
@@ -10,9 +10,9 @@
 #include "platform/DesktopChoice.h"
 #include "platform/Dispatch.h"
 #include "platform/KeyboardLayout.h"
-#include "platform/LaunchArgs.h"
-#include "shell/ModuleServices.h"
 #include "platform/sim/SimHotKeyRegistrar.h"
+#include "shell/ModuleServices.h"
+#include "snapping/SnapAction.h"
 
 #include <gmock/gmock.h>
 #include <map>
@@ -87,6 +87,13 @@ protected:
     std::unique_ptr<ShortcutStore> store;
     QSet<QString> altTabFailures;
 };
+
+// The hot keys registered when nothing is stored: the task manager's, the file manager's and one
+// per snap action.
+qsizetype defaultHotKeyCount()
+{
+    return 2 + SnapActions::allCases().size();
+}
 
 // The modules whose descriptor switches them on, or off, when nothing is stored.
 QStringList modulesDefaulting(bool on)
@@ -167,7 +174,7 @@ TEST_F(AppStateTest, ApplyRunsInItsExactOrder)
 
     QStringList expected = {"redquit off", "mouse off", "keys off", "contextmenu on", "files off", "hotkey 20"};
     // "files" is off: number 40 was never registered, so there is nothing to let go of.
-    for (int i = 0; i < 23; ++i)
+    for (qsizetype i = 0; i < SnapActions::allCases().size(); ++i)
         expected << QStringLiteral("hotkey %1").arg(100 + i);
     expected << "alttab on"
              << "snap on";
@@ -181,7 +188,7 @@ TEST_F(AppStateTest, ApplyAgainRegistersNothingNew)
     log.clear();
     state->apply();
     EXPECT_THAT(log.filter(QStringLiteral("hotkey")), IsEmpty());
-    EXPECT_EQ(registrar.sim.registrations().size(), 25);
+    EXPECT_EQ(registrar.sim.registrations().size(), defaultHotKeyCount());
 }
 
 TEST_F(AppStateTest, SwitchingAModuleStoresTheDictionaryAndAppliesOnce)
@@ -273,17 +280,17 @@ TEST_F(AppStateTest, ShowMainPrefersThePresenterAndElseOpensANewWindow)
 
 TEST_F(AppStateTest, SelectFlagChoosesTheFirstPage)
 {
-    LaunchArgs::set({"Tessaran", "--select", "files"});
+    ScopedLaunchArgs launch({"Tessaran", "--select", "files"});
     EXPECT_EQ(makeState()->selected(), QStringLiteral("files"));
-    LaunchArgs::set({"Tessaran", "--select"});
+    launch.set({"Tessaran", "--select"});
     EXPECT_EQ(makeState()->selected(), QStringLiteral("overview"));
-    LaunchArgs::set({"Tessaran", "--select=files"});
+    launch.set({"Tessaran", "--select=files"});
     EXPECT_EQ(makeState()->selected(), QStringLiteral("overview"));
 }
 
 TEST_F(AppStateTest, SnapPreviewDemoRunsTwoSecondsAfterStart)
 {
-    LaunchArgs::set({"Tessaran", "--snap-preview-demo"});
+    const ScopedLaunchArgs launch({"Tessaran", "--snap-preview-demo"});
     const auto state = makeState();
     scheduler.advance(1.9);
     EXPECT_FALSE(log.contains(QStringLiteral("preview demo")));
@@ -293,7 +300,7 @@ TEST_F(AppStateTest, SnapPreviewDemoRunsTwoSecondsAfterStart)
 
 TEST_F(AppStateTest, PrintShortcutsListsActiveShortcutsOneSecondAfterStart)
 {
-    LaunchArgs::set({"Tessaran", "--print-shortcuts"});
+    const ScopedLaunchArgs launch({"Tessaran", "--print-shortcuts"});
     registrar.sim.takeByOtherApplication(14, 2304); // ⌥⌘E
     const auto state = makeState();
     state->apply();
@@ -305,13 +312,14 @@ TEST_F(AppStateTest, PrintShortcutsListsActiveShortcutsOneSecondAfterStart)
     ::testing::internal::CaptureStderr();
     scheduler.advance(0.1);
     const QStringList lines = QString::fromStdString(::testing::internal::GetCapturedStderr()).split(u'\n');
-    ASSERT_EQ(lines.size(), 26); // 25 shortcuts and the empty tail after the last line feed
+    const qsizetype shortcuts = defaultHotKeyCount();
+    ASSERT_EQ(lines.size(), shortcuts + 1); // and the empty tail after the last line feed
     EXPECT_EQ(lines[0], QStringLiteral("BAŞARISIZ Alt+Super+E files.open"));
     EXPECT_EQ(lines[1], QStringLiteral("kayıtlı  Ctrl+Alt+Shift+↓ snap.bottomHalf"));
-    EXPECT_EQ(lines[24], QStringLiteral("kayıtlı  Ctrl+Shift+Esc taskmgr.show"));
-    EXPECT_EQ(lines[25], QString());
+    EXPECT_EQ(lines[shortcuts - 1], QStringLiteral("kayıtlı  Ctrl+Shift+Esc taskmgr.show"));
+    EXPECT_EQ(lines[shortcuts], QString());
     QStringList ids;
-    for (const QString &line : lines.mid(0, 25))
+    for (const QString &line : lines.mid(0, shortcuts))
         ids << line.section(u' ', -1);
     QStringList sorted = ids;
     std::sort(sorted.begin(), sorted.end());
@@ -340,7 +348,7 @@ TEST_F(AppStateTest, ShortcutListingOnTheSimulatedDesktopSaysNoKeyReachesTheShor
 
 TEST_F(AppStateTest, ARefusedShortcutFreedLaterIsListedAgainAsRegistered)
 {
-    LaunchArgs::set({"Tessaran", "--print-shortcuts"});
+    const ScopedLaunchArgs launch({"Tessaran", "--print-shortcuts"});
     registrar.sim.takeByOtherApplication(14, 2304); // ⌥⌘E
     const auto state = makeState();
     state->apply();

@@ -1,5 +1,5 @@
+#include "../support/ScopedLaunchArgs.h"
 #include "../ui/UiFixture.h"
-#include "platform/LaunchArgs.h"
 #include "shell/MainWindow.h"
 #include "snapping/WindowFit.h"
 
@@ -63,7 +63,7 @@ TEST(DebugLaunchSize, RaisedToTheMinimumKeepingTheTopEdge)
 
 TEST_F(DebugLaunchTest, SizeFlagResizesTheMainWindow)
 {
-    LaunchArgs::set(
+    const ScopedLaunchArgs launch(
         {QStringLiteral("Tessaran"), QStringLiteral("--size"), QStringLiteral("900"), QStringLiteral("500")});
     MainWindow window(&makeState());
     window.setGeometry(40, 30, 1000, 700);
@@ -102,18 +102,19 @@ TEST_F(DebugLaunchTest, FitKeepsTheWindowOnItsScreen)
 
 TEST_F(DebugLaunchTest, AppearanceFlag)
 {
-    LaunchArgs::set({QStringLiteral("Tessaran"), QStringLiteral("--appearance"), QStringLiteral("dark")});
+    ScopedLaunchArgs launch(
+        {QStringLiteral("Tessaran"), QStringLiteral("--appearance"), QStringLiteral("dark")});
     DebugLaunch::applyAppearance();
     EXPECT_TRUE(Appearance::isDark());
     EXPECT_LT(QApplication::palette().color(QPalette::Window).lightness(), 80);
 
-    LaunchArgs::set({QStringLiteral("Tessaran"), QStringLiteral("--appearance"), QStringLiteral("Dark")});
+    launch.set({QStringLiteral("Tessaran"), QStringLiteral("--appearance"), QStringLiteral("Dark")});
     DebugLaunch::applyAppearance();
     EXPECT_FALSE(Appearance::isDark());
 
     // Without a value the appearance is left as it is.
     Appearance::apply(Appearance::Mode::dark);
-    LaunchArgs::set({QStringLiteral("Tessaran"), QStringLiteral("--appearance")});
+    launch.set({QStringLiteral("Tessaran"), QStringLiteral("--appearance")});
     DebugLaunch::applyAppearance();
     EXPECT_TRUE(Appearance::isDark());
     Appearance::apply(Appearance::Mode::light);
@@ -121,10 +122,10 @@ TEST_F(DebugLaunchTest, AppearanceFlag)
 
 TEST_F(DebugLaunchTest, FlagsAreReadOnce)
 {
-    LaunchArgs::set({QStringLiteral("Tessaran"), QStringLiteral("--assume-visible")});
+    ScopedLaunchArgs launch({QStringLiteral("Tessaran"), QStringLiteral("--assume-visible")});
     EXPECT_TRUE(DebugLaunch::assumeVisible());
     EXPECT_FALSE(DebugLaunch::previewContent());
-    LaunchArgs::set({QStringLiteral("Tessaran"), QStringLiteral("--preview-content")});
+    launch.set({QStringLiteral("Tessaran"), QStringLiteral("--preview-content")});
     EXPECT_TRUE(DebugLaunch::assumeVisible());
     EXPECT_FALSE(DebugLaunch::previewContent());
 }

@@ -2,9 +2,9 @@
 
 #include "../support/ScopedLaunchArgs.h"
 #include "../ui/UiFixture.h"
+#include "ModuleCounts.h"
 #include "mouse/MouseService.h"
 #include "platform/AppActivation.h"
-#include "platform/LaunchArgs.h"
 #include "platform/ToolPaths.h"
 #include "shell/ContentView.h"
 #include "shell/DetailView.h"
@@ -141,9 +141,10 @@ TEST_F(MainWindowTest, SidebarSectionsAndDots)
     for (int i = 0; i < list->count(); ++i)
         if (list->item(i)->flags() != Qt::NoItemFlags)
             ids << list->item(i)->data(Qt::UserRole + 1).toString();
-    EXPECT_EQ(ids.size(), 15);
+    // The overview, the ready modules, then the ones still to come.
+    EXPECT_EQ(ids.size(), 1 + ModuleList::all().size());
     EXPECT_EQ(ids.first(), QStringLiteral("overview"));
-    EXPECT_EQ(ids.mid(13), (QStringList{QStringLiteral("taskbar"), QStringLiteral("mixer")}));
+    EXPECT_EQ(ids.mid(1 + moduleCounts().ready), moduleCounts().soon);
     EXPECT_EQ(view.findChild<StatusDot *>(QStringLiteral("dot.taskbar")), nullptr);
     auto *dot = view.findChild<StatusDot *>(QStringLiteral("dot.files"));
     ASSERT_NE(dot, nullptr);
@@ -190,7 +191,7 @@ TEST_F(MainWindowTest, SamplerRunsOnlyWhileTheProcessesTabIsOnScreen)
 
 TEST_F(MainWindowTest, AssumeVisibleKeepsSamplingWhenHidden)
 {
-    LaunchArgs::set({QStringLiteral("Tessaran"), QStringLiteral("--assume-visible")});
+    const ScopedLaunchArgs launch({QStringLiteral("Tessaran"), QStringLiteral("--assume-visible")});
     AppState &s = makeState();
     TaskModel &tasks = ModuleServices::shared().tasks();
     ContentView view(&s);

@@ -33,22 +33,28 @@ ModuleDescriptor moduleWithID(const char *id)
 
 TEST(ModuleTest, CatalogOrderReadinessAndDefaults)
 {
-    QStringList ids;
-    QStringList notReady;
-    QStringList defaultOn;
-    for (const ModuleDescriptor &module : ModuleList::all()) {
-        ids << module.id;
-        if (!module.ready)
-            notReady << module.id;
-        if (module.defaultOn)
-            defaultOn << module.id;
+    // The one statement of the catalogue's order and its switches' defaults; the other tests read
+    // them from the descriptors.
+    const struct
+    {
+        const char *id;
+        bool ready;
+        bool defaultOn;
+    } catalog[] = {
+        {"taskmgr", true, true},     {"files", true, true},    {"taskbar", false, false},
+        {"alttab", true, false},     {"snap", true, true},     {"mouse", true, false},
+        {"mixer", false, false},     {"keys", true, false},    {"redquit", true, false},
+        {"contextmenu", true, true}, {"programs", true, true}, {"permissions", true, true},
+        {"doctor", true, true},      {"envvars", true, true},
+    };
+    const QList<ModuleDescriptor> &modules = ModuleList::all();
+    ASSERT_EQ(modules.size(), qsizetype(std::size(catalog)));
+    for (qsizetype i = 0; i < modules.size(); ++i) {
+        const ModuleDescriptor &module = modules.at(i);
+        EXPECT_EQ(module.id, QString::fromUtf8(catalog[i].id)) << i;
+        EXPECT_EQ(module.ready, catalog[i].ready) << catalog[i].id;
+        EXPECT_EQ(module.defaultOn, catalog[i].defaultOn) << catalog[i].id;
     }
-    EXPECT_EQ(ids, (QStringList{"taskmgr", "files", "taskbar", "alttab", "snap", "mouse", "mixer", "keys",
-                                "redquit", "contextmenu", "programs", "permissions", "doctor", "envvars"}));
-    EXPECT_EQ(notReady, (QStringList{"taskbar", "mixer"}));
-    // The one statement of the switches' defaults; the other tests read them from the descriptors.
-    EXPECT_EQ(defaultOn, (QStringList{"taskmgr", "files", "snap", "contextmenu", "programs", "permissions", "doctor",
-                                      "envvars"}));
     EXPECT_FALSE(ModuleList::find(QStringLiteral("overview")));
     EXPECT_FALSE(ModuleList::find(QStringLiteral("Files")));
     EXPECT_EQ(ModuleList::find(QStringLiteral("alttab"))->summary,

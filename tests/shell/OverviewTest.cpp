@@ -1,4 +1,5 @@
 #include "../ui/UiFixture.h"
+#include "ModuleCounts.h"
 #include "app/ModuleDescriptor.h"
 #include "platform/Defaults.h"
 #include "shell/ModuleList.h"
@@ -27,13 +28,15 @@ TEST_F(OverviewTest, CountsFollowTheSwitches)
     OverviewPage page(s, store.get());
     page.resize(1000, 800);
     page.show();
-    EXPECT_EQ(page.openModulesTile()->value(), QStringLiteral("8 / 12"));
-    EXPECT_EQ(page.openModulesTile()->detail(), QStringLiteral("2 modül yolda"));
+    const ModuleCounts counts = moduleCounts();
+    const auto open = [&counts](qsizetype on) { return QStringLiteral("%1 / %2").arg(on).arg(counts.ready); };
+    EXPECT_EQ(page.openModulesTile()->value(), open(counts.onByDefault));
+    EXPECT_EQ(page.openModulesTile()->detail(), QStringLiteral("%1 modül yolda").arg(counts.soon.size()));
 
     for (const ModuleDescriptor &m : ModuleList::all())
         if (m.ready)
             s.setModuleEnabled(m.id, true);
-    EXPECT_EQ(page.openModulesTile()->value(), QStringLiteral("12 / 12"));
+    EXPECT_EQ(page.openModulesTile()->value(), open(counts.ready));
 
     // Switching one off from its tile lowers the count at once.
     ModuleTile *files = page.findChild<ModuleTile *>(QStringLiteral("tile.files"));
@@ -41,7 +44,7 @@ TEST_F(OverviewTest, CountsFollowTheSwitches)
     log.clear();
     files->moduleSwitch()->click();
     EXPECT_FALSE(s.isEnabled(QStringLiteral("files")));
-    EXPECT_EQ(page.openModulesTile()->value(), QStringLiteral("11 / 12"));
+    EXPECT_EQ(page.openModulesTile()->value(), open(counts.ready - 1));
     EXPECT_TRUE(log.contains(QStringLiteral("files off")));
     // The switch does not open the page.
     EXPECT_EQ(s.selected(), QStringLiteral("overview"));
@@ -66,7 +69,7 @@ TEST_F(OverviewTest, TilesReadyFirstAndAClickOpensThePage)
     QStringList order;
     for (ModuleTile *tile : page.tiles())
         order << tile->module().id;
-    EXPECT_EQ(order.mid(12), (QStringList{QStringLiteral("taskbar"), QStringLiteral("mixer")}));
+    EXPECT_EQ(order.mid(moduleCounts().ready), moduleCounts().soon);
     EXPECT_EQ(order.first(), QStringLiteral("taskmgr"));
 
     ModuleTile *mixer = page.tiles().last();

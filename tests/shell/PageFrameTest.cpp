@@ -1,8 +1,8 @@
+#include "../support/ScopedLaunchArgs.h"
 #include "../ui/UiFixture.h"
 #include "app/ModuleDescriptor.h"
 #include "platform/Defaults.h"
 #include "platform/KeyCodes.h"
-#include "platform/LaunchArgs.h"
 #include "platform/Pasteboard.h"
 #include "shell/ModuleList.h"
 #include "shell/ModulePage.h"
@@ -86,7 +86,7 @@ TEST_F(PageFrameTest, ReadyModuleOffShowsTheNoticeUntilSwitchedOn)
 
 TEST_F(PageFrameTest, PreviewContentShowsTheOffPageButTheSwitchStaysOff)
 {
-    LaunchArgs::set({QStringLiteral("Tessaran"), QStringLiteral("--preview-content")});
+    const ScopedLaunchArgs launch({QStringLiteral("Tessaran"), QStringLiteral("--preview-content")});
     makeState();
     ModulePage *page = frame(QStringLiteral("mouse"));
     EXPECT_TRUE(page->showsContent());

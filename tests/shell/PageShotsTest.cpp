@@ -1,6 +1,7 @@
 // Every built page in the main window at the default and the minimum size, light and dark,
 // saved under the temporary folder's "tessaran-shots" for a person to look at.
 #include "../support/PageAudit.h"
+#include "../support/ScopedLaunchArgs.h"
 #include "../support/WindowShots.h"
 #include "../ui/UiFixture.h"
 #include "permissions/PermissionHealth.h"
@@ -8,7 +9,6 @@
 #include "permissions/views/PermissionsContent.h"
 #include "platform/Desktop.h"
 #include "platform/EventTaps.h"
-#include "platform/LaunchArgs.h"
 #include "shell/MainWindow.h"
 #include "shell/Sidebar.h"
 #include "ui/KitLabel.h"
@@ -46,7 +46,8 @@ protected:
 TEST_F(PageShots, BuiltPagesAtDefaultAndMinimumSize)
 {
     TESSARAN_PAGE_PLATFORM();
-    LaunchArgs::set({QStringLiteral("Tessaran"), QStringLiteral("--tcc-db"), privacyDatabase()});
+    const ScopedLaunchArgs launch(
+        {QStringLiteral("Tessaran"), QStringLiteral("--tcc-db"), privacyDatabase()});
     const auto inline_ = [](std::function<void()> fn) { fn(); };
     PermissionsStore permissions(Desktop::shared());
     permissions.setUtilityQueue(inline_);

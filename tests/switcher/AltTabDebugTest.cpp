@@ -1,9 +1,9 @@
-#include "../support/TempHome.h"
-
-#include "platform/Dispatch.h"
-#include "platform/LaunchArgs.h"
-#include "platform/sim/SimDesktop.h"
 #include "switcher/AltTabDebug.h"
+
+#include "../support/ScopedLaunchArgs.h"
+#include "../support/TempHome.h"
+#include "platform/Dispatch.h"
+#include "platform/sim/SimDesktop.h"
 #include "switcher/AltTabMock.h"
 #include "switcher/AltTabPanel.h"
 #include "switcher/AltTabPreviews.h"
@@ -157,7 +157,7 @@ TEST_F(AltTabDebugTest, SampleWindowsAndLaunchHook)
 
     AltTabDebug::runIfRequested(AltTabOptions(), context); // no flag
     EXPECT_EQ(clock.pendingCount(), 0u);
-    LaunchArgs::set(dbgArgs({"--alttab-demo"}));
+    const ScopedLaunchArgs launch(dbgArgs({"--alttab-demo"}));
     AltTabDebug::runIfRequested(AltTabOptions(), context);
     EXPECT_EQ(clock.pendingCount(), 1u);
 }

@@ -4,7 +4,6 @@
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
 #include "platform/InstalledApps.h"
-#include "platform/LaunchArgs.h"
 #include "platform/ProcessTable.h"
 #include "platform/SystemdUnits.h"
 #include "platform/ToolPaths.h"
@@ -65,7 +64,6 @@ protected:
                                                 fakeSystemctlScript(state.toUtf8(), userUnits.toUtf8())));
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(scratch() + "/run"));
         QDir().mkpath(scratch() + "/run");
-        LaunchArgs::set({"Tessaran"});
         store = std::make_unique<StartupStore>(apps, sim, ProcessTable::shared());
         store->setWorkExecutor([this](std::function<void()> fn) { work.append(std::move(fn)); });
     }

@@ -1,12 +1,12 @@
 #include "taskmanager/StartupStore.h"
 
+#include "../support/ScopedLaunchArgs.h"
 #include "FakeLaunchctl.h"
 #include "StartupSteps.h"
 #include "TempHome.h"
 #include "platform/AppleScript.h"
 #include "platform/Dispatch.h"
 #include "platform/InstalledApps.h"
-#include "platform/LaunchArgs.h"
 #include "platform/ProcessTable.h"
 #include "platform/StaticCode.h"
 #include "platform/SystemSettings.h"
@@ -60,7 +60,7 @@ protected:
         writeFile(home() + "/Library/LaunchAgents/com.acme.sync.plist", agent("com.acme.sync"));
         writeFile(root() + "/Library/LaunchAgents/com.acme.all.plist", agent("com.acme.all"));
         loaded("com.tessaran.deneme.a", "0");
-        LaunchArgs::set({"Tessaran", "--startup-extra", extra});
+        launch.set({"Tessaran", "--startup-extra", extra});
         store = std::make_unique<StartupStore>(apps, desktop, ProcessTable::shared());
         store->setWorkExecutor(work.executor());
     }
@@ -96,6 +96,8 @@ protected:
     }
     QString uid() const { return QString::number(store->uid()); }
 
+    // The launch each test poses as; the one before it is back when the test ends.
+    ScopedLaunchArgs launch{{QStringLiteral("Tessaran")}};
     Dispatch::ManualScheduler clock;
     InstalledApps apps;
     SimDesktop desktop;
@@ -277,7 +279,7 @@ TEST_F(StartupStoreTest, OnlyTheUsersOwnAgentsSwitch)
     noPlist.plistPath.reset();
     EXPECT_FALSE(store->canToggle(noPlist));
 
-    LaunchArgs::set({"Tessaran", "--startup-safe"});
+    launch.set({"Tessaran", "--startup-safe"});
     EXPECT_TRUE(StartupStore::safeMode());
     EXPECT_TRUE(StartupStore::extraRoots().isEmpty());
     EXPECT_TRUE(store->canToggle(test));
@@ -293,10 +295,10 @@ TEST_F(StartupStoreTest, OnlyTheUsersOwnAgentsSwitch)
     EXPECT_EQ(store->commands(sync, false), StartupCommands::disable("com.acme.sync", store->uid()));
     EXPECT_EQ(store->commands(noPlist, true)[1].last(), "");
 
-    LaunchArgs::set({"Tessaran", "--startup-extra", "a", "--startup-selftest", "--startup-extra", "/b", "--startup-extra"});
+    launch.set({"Tessaran", "--startup-extra", "a", "--startup-selftest", "--startup-extra", "/b",
+                "--startup-extra"});
     EXPECT_TRUE(StartupStore::safeMode());
     EXPECT_EQ(StartupStore::extraRoots(), (QStringList{QDir::current().absoluteFilePath("a"), "/b"}));
-
 }
 
 // A label that passes the safe-mode prefix but climbs out of the gui domain is never handed to
@@ -308,7 +310,7 @@ TEST_F(StartupStoreTest, ForgedLabelsAreRefusedForEveryAction)
                              QString("com.tessaran.deneme.nbsp") + QChar(0xA0) + "x"};
     for (qsizetype i = 0; i < forged.size(); ++i)
         writeFile(extra + QString("/forged%1.plist").arg(i), agent(forged.at(i).toUtf8()));
-    LaunchArgs::set({"Tessaran", "--startup-extra", extra, "--startup-safe"});
+    launch.set({"Tessaran", "--startup-extra", extra, "--startup-safe"});
     store->scan(true);
     settle();
     for (const QString &label : forged) {

@@ -1,6 +1,6 @@
-#include "winkeys/WinKeysPrefs.h"
 #include "winkeys/WinKeysService.h"
 
+#include "../support/ScopedLaunchArgs.h"
 #include "TempHome.h"
 #include "WinKeysTestSupport.h"
 #include "platform/AccessibilityTrust.h"
@@ -8,19 +8,19 @@
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
 #include "platform/KeyboardLayout.h"
-#include "platform/LaunchArgs.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemSettings.h"
 #include "platform/Trash.h"
 #include "platform/Workspace.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimEventTaps.h"
+#include "winkeys/WinKeysPrefs.h"
 #include "winkeys/WinKeysSimulation.h"
 #include "winkeys/WinLayoutXkb.h"
 
 #include <QDir>
-#include <cerrno>
 #include <QFileInfo>
+#include <cerrno>
 
 namespace {
 
@@ -103,7 +103,7 @@ TEST_F(WinKeysServiceTest, FirstLaunchTakesDefaultsAndWritesNothing)
     Defaults::standard().setValue(WinKeysPrefs::shortcuts.name(), QByteArray(R"({"winKey":"start"})"));
     EXPECT_EQ(makeService()->options(), WinShortcutOptions());
 
-    LaunchArgs::set({"Tessaran", "--winkeys-folder"});
+    const ScopedLaunchArgs launch({"Tessaran", "--winkeys-folder"});
     EXPECT_FALSE(makeService()->debugFolder());
 }
 
@@ -204,7 +204,7 @@ TEST_F(WinKeysServiceTest, InstallRegistersAndEnablesTheLayouts)
 TEST_F(WinKeysServiceTest, DebugFolderTouchesNoInputSource)
 {
     const QString folder = scratch() + "/out";
-    LaunchArgs::set({"Tessaran", "--winkeys-folder", folder});
+    const ScopedLaunchArgs launch({"Tessaran", "--winkeys-folder", folder});
     auto service = makeService();
     EXPECT_TRUE(service->debugFolder());
     service->install();

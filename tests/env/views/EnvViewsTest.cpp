@@ -1,5 +1,6 @@
-#include "TempHome.h"
+#include "../../support/ScopedLaunchArgs.h"
 #include "PageAudit.h"
+#include "TempHome.h"
 #include "WindowShots.h"
 #include "XSession.h"
 #include "env/EnvStore.h"
@@ -12,7 +13,6 @@
 #include "env/views/SystemPathGroup.h"
 #include "env/views/VarEditorSheet.h"
 #include "platform/Dialogs.h"
-#include "platform/LaunchArgs.h"
 #include "platform/SystemInfo.h"
 #include "platform/ToolPaths.h"
 #include "ui/Appearance.h"
@@ -79,11 +79,12 @@ TEST_F(EnvViewsTest, TabComesFromTheRequestThenTheArguments)
          EnvTab::sdk},
     };
     for (const Case &c : cases) {
-        LaunchArgs::set(QStringList{QStringLiteral("Tessaran")} + c.args);
+        const ScopedLaunchArgs launch(QStringList{QStringLiteral("Tessaran")} + c.args);
         EXPECT_EQ(EnvTabs::fromArguments(), c.tab) << c.args.join(QLatin1Char(' ')).toStdString();
     }
 
-    LaunchArgs::set({QStringLiteral("Tessaran"), QStringLiteral("--env-tab"), QStringLiteral("system")});
+    const ScopedLaunchArgs launch(
+        {QStringLiteral("Tessaran"), QStringLiteral("--env-tab"), QStringLiteral("system")});
     EnvTabRequest::setPending(EnvTab::sdk);
     EXPECT_EQ(EnvTabRequest::initialTab(), EnvTab::sdk);
     EXPECT_EQ(EnvTabRequest::initialTab(), EnvTab::system); // consumed once

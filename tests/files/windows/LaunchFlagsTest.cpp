@@ -1,3 +1,4 @@
+#include "../../support/ScopedLaunchArgs.h"
 #include "FilesWindowsFixture.h"
 #include "files/engine/FilesFlags.h"
 #include "files/windows/BrowserViewController.h"
@@ -28,10 +29,10 @@ TEST_F(FilesWindowsTest, FlagValues)
         {{"--Files-open", "/tmp/a"}, FilesFlags::open, std::nullopt}, // exact match only
     };
     for (const Case &c : cases) {
-        LaunchArgs::set(QStringList{"Tessaran"} + c.arguments);
+        const ScopedLaunchArgs launch(QStringList{"Tessaran"} + c.arguments);
         EXPECT_EQ(LaunchArgs::values(c.flag), c.values) << c.arguments.join(' ').toStdString();
     }
-    LaunchArgs::set({"Tessaran", "--files-open", "--files-preview"});
+    ScopedLaunchArgs launch({"Tessaran", "--files-open", "--files-preview"});
     EXPECT_TRUE(LaunchArgs::has(FilesFlags::preview));
 
     struct PinCase
@@ -46,7 +47,7 @@ TEST_F(FilesWindowsTest, FlagValues)
         {{"--files-pins", ":"}, QStringList{}},
     };
     for (const PinCase &c : pinCases) {
-        LaunchArgs::set(QStringList{"Tessaran"} + c.arguments);
+        launch.set(QStringList{"Tessaran"} + c.arguments);
         EXPECT_EQ(FilesDebug::pins(), c.pins) << c.arguments.join(' ').toStdString();
     }
 }
@@ -55,8 +56,9 @@ TEST_F(FilesWindowsTest, OpenFlagStages)
 {
     const QString folder = mkdir(QStringLiteral("Proje"));
     writeFile(folder + QStringLiteral("/a.txt"), "a");
-    LaunchArgs::set({"Tessaran", "--files-open", folder, "--files-view", "Icons", "--files-preview",
-                     "--files-size", "100", "900", "--files-select", "a.txt"});
+    const ScopedLaunchArgs launch({"Tessaran", "--files-open", folder, "--files-view", "Icons",
+                                   "--files-preview", "--files-size", "100", "900", "--files-select",
+                                   "a.txt"});
     FilesDebug::runOpenArgument(windows);
     scheduler.advance(0.79);
     EXPECT_EQ(windows.count(), 0);
@@ -83,7 +85,7 @@ TEST_F(FilesWindowsTest, SizeFlagIgnoresWhatIsNoNumber)
 {
     for (const QStringList &size : {QStringList{"inf", "700"}, QStringList{"nan", "700"},
                                     QStringList{"9x", "700"}, QStringList{" 900", "700"}}) {
-        LaunchArgs::set(QStringList{"Tessaran", "--files-size"} + size);
+        const ScopedLaunchArgs launch(QStringList{"Tessaran", "--files-size"} + size);
         FilesWindowController *w = FilesDebug::openWindow(windows, home());
         EXPECT_EQ(w->window()->host()->geometry().size(), QSize(1060, 660)) << size.join(' ').toStdString();
         w->window()->performClose();

@@ -1,3 +1,4 @@
+#include "../../support/ScopedLaunchArgs.h"
 #include "FilesWindowsFixture.h"
 #include "TestWait.h"
 #include "WindowShots.h"
@@ -5,7 +6,6 @@
 #include "files/windows/FilesSidebar.h"
 #include "files/windows/PreviewViewController.h"
 #include "files/windows/PropertiesWindow.h"
-#include "platform/LaunchArgs.h"
 #include "ui/KitLabel.h"
 #include "ui/KitPaint.h"
 #include "ui/SystemColor.h"
@@ -89,7 +89,7 @@ TEST_F(FilesWindowsTest, SidebarSectionsAndHighlight)
     EXPECT_EQ(sidebar->selectedNode(), nullptr);
 
     // The launch override replaces what is shown, never the stored list.
-    LaunchArgs::set({"Tessaran", "--files-pins", project + ":"});
+    const ScopedLaunchArgs launch({"Tessaran", "--files-pins", project + ":"});
     sidebar->reload();
     EXPECT_EQ(sidePanelsTitles(sidebar->roots()[0]), QStringList{"Proje"});
     EXPECT_EQ(files.quickAccess().paths().size(), 3);

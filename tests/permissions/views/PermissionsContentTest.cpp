@@ -1,7 +1,7 @@
 #include "permissions/views/PermissionsContent.h"
 
-#include "PermissionsPageFixture.h"
 #include "PageAudit.h"
+#include "PermissionsPageFixture.h"
 #include "permissions/TCCCommands.h"
 #include "permissions/views/CountBadge.h"
 #include "permissions/views/FullDiskAccessPage.h"
@@ -12,7 +12,6 @@
 #include "permissions/views/PermissionsToolbar.h"
 #include "permissions/views/StalePermissionCard.h"
 #include "platform/AccessibilityTrust.h"
-#include "platform/LaunchArgs.h"
 #include "platform/Pasteboard.h"
 #include "platform/SystemSettings.h"
 #include "ui/Appearance.h"
@@ -175,7 +174,7 @@ TEST_F(PermissionsContentTest, ServiceViewFromTheLaunchFlags)
 
 TEST_F(PermissionsContentTest, LaunchFlagEdgeCases)
 {
-    LaunchArgs::set({"Tessaran", "--perm-view", "Service", "--perm-select"});
+    launch.set({"Tessaran", "--perm-view", "Service", "--perm-select"});
     EXPECT_EQ(PermissionsContent::launchView(), PermView::app);
     EXPECT_FALSE(PermissionsContent::launchSelection().has_value());
     EXPECT_EQ(PermissionsContent::launchService(), "kTCCServiceCamera");
@@ -359,7 +358,7 @@ TEST_F(PermissionsContentTest, Screenshots)
     for (const auto mode : {Appearance::Mode::light, Appearance::Mode::dark}) {
         Appearance::apply(mode);
         const QString suffix = mode == Appearance::Mode::dark ? "-dark" : "";
-        LaunchArgs::set({"Tessaran"});
+        launch.set({"Tessaran"});
         store.reset();
         health.reset();
         {
@@ -450,7 +449,7 @@ TEST_F(PermissionsContentTest, LongClientIdentifierIsCutInTheMiddle)
     const QString client = QStringLiteral("com.example.a-very-long-company-name.helper-application.agent");
     const QString path = makeDatabase(scratch() + QStringLiteral("/long.db"),
                                       {QStringLiteral("('kTCCServiceCamera', '%1', 0, 2, 'UNUSED', 1)").arg(client)});
-    LaunchArgs::set({QStringLiteral("Tessaran"), QStringLiteral("--tcc-db"), path});
+    launch.set({QStringLiteral("Tessaran"), QStringLiteral("--tcc-db"), path});
     auto page = openPage(QSize(576, 500));
     page->setAppSel(client);
     settle();

@@ -1,6 +1,5 @@
 #include "PermissionsPageFixture.h"
 
-#include "platform/LaunchArgs.h"
 #include "platform/Pasteboard.h"
 #include "shared/AppIdentity.h"
 
@@ -49,7 +48,7 @@ QString PermissionsPageTest::useFixtureDatabase(const QStringList &extraArgs)
                 "('kTCCServiceListenEvent', '/usr/libexec/sshd-keygen-wrapper', 1, 2, 'UNUSED', NULL)"),
             QStringLiteral("('kTCCServiceReminders', 'com.example.zoom', 0, 1, 'UNUSED', NULL)"),
         });
-    LaunchArgs::set(QStringList{QStringLiteral("Tessaran"), QStringLiteral("--tcc-db"), path} + extraArgs);
+    launch.set(QStringList{QStringLiteral("Tessaran"), QStringLiteral("--tcc-db"), path} + extraArgs);
     return path;
 }
 

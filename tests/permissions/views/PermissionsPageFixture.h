@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../../support/ScopedLaunchArgs.h"
 #include "../PermissionsWorld.h"
 #include "permissions/PermissionHealth.h"
 #include "permissions/PermissionsStore.h"
@@ -25,6 +26,8 @@ protected:
     // Lets queued work (reads, publishing, deferred actions) run.
     void settle();
 
+    // The launch this test poses as; the one before it is back when the test ends.
+    ScopedLaunchArgs launch{{QStringLiteral("Tessaran")}};
     ScriptedDialogs dialogs;
     std::unique_ptr<PermissionsStore> store;
     std::unique_ptr<PermissionHealth> health;

@@ -1,10 +1,10 @@
+#include "../../support/ScopedLaunchArgs.h"
 #include "../ProgramsFixture.h"
-#include "TestWait.h"
 #include "TempHome.h"
+#include "TestWait.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/Dispatch.h"
-#include "platform/LaunchArgs.h"
 #include "platform/Pasteboard.h"
 #include "platform/ToolPaths.h"
 #include "platform/Workspace.h"
@@ -84,7 +84,7 @@ protected:
     }
     void open(const QStringList &args = {}, QSize size = QSize(900, 700))
     {
-        LaunchArgs::set(QStringList{"Tessaran", "--programs-root", R} + args);
+        launch.set(QStringList{"Tessaran", "--programs-root", R} + args);
         page = std::make_unique<ProgramsContent>(*store, workspace, dialogs, desktop, Pasteboard::general());
         page->resize(size);
         page->show();
@@ -108,6 +108,8 @@ protected:
         return texts;
     }
 
+    // The launch each test poses as; the one before it is back when the test ends.
+    ScopedLaunchArgs launch{{QStringLiteral("Tessaran")}};
     Dispatch::ManualScheduler clock;
     SimDesktop desktop;
     RecordingWorkspace workspace;
@@ -645,7 +647,7 @@ TEST_F(ProgramsPageTest, ApplicationsTableMenusAndBar)
 
 TEST_F(ProgramsPageTest, FirstScanShowsItsProgress)
 {
-    LaunchArgs::set({"Tessaran", "--programs-root", R});
+    launch.set({"Tessaran", "--programs-root", R});
     page = std::make_unique<ProgramsContent>(*store, workspace, dialogs, desktop, Pasteboard::general());
     page->show(); // the first scan starts and has listed nothing yet
     EXPECT_TRUE(store->scanning());

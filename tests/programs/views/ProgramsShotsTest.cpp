@@ -2,13 +2,13 @@
 // window size, with a populated world; saved under the temporary folder's "tessaran-shots" for a
 // person to look at.
 #include "../../support/PageAudit.h"
+#include "../../support/ScopedLaunchArgs.h"
 #include "../../support/TestWait.h"
 #include "../../support/WindowShots.h"
 #include "../../ui/UiFixture.h"
 #include "../ProgramsFixture.h"
 #include "app/ModuleIds.h"
 #include "platform/FileSystem.h"
-#include "platform/LaunchArgs.h"
 #include "platform/Pasteboard.h"
 #include "platform/ToolPaths.h"
 #include "platform/Workspace.h"
@@ -180,7 +180,7 @@ TEST_F(ProgramsShots, TabsAndSheetLightAndDark)
             const ShownStore shown(store);
             for (const QSize size : {QSize(1100, 720), QSize(860, 560)}) {
                 for (const QString tab : {"apps", "formulae", "orphans"}) {
-                    LaunchArgs::set({"Tessaran", "--programs-tab", tab});
+                    const ScopedLaunchArgs launch({"Tessaran", "--programs-tab", tab});
                     MainWindow window(&s);
                     const QImage img = shoot(window, size, store);
                     ASSERT_EQ(img.size(), size);
@@ -199,7 +199,8 @@ TEST_F(ProgramsShots, TabsAndSheetLightAndDark)
             selfTestRoot(R);
             ProgramsStore store(ProgramsRoots::testRoots(R), noApplications());
             const ShownStore shown(store);
-            LaunchArgs::set({"Tessaran", "--programs-root", R, "--programs-uninstall", "com.ornek.deneme"});
+            const ScopedLaunchArgs launch(
+                {"Tessaran", "--programs-root", R, "--programs-uninstall", "com.ornek.deneme"});
             MainWindow window(&s);
             const QImage img = shoot(window, QSize(860, 560), store);
             img.save(shotPath(QStringLiteral("programs-testmode-860%1.png").arg(dark)));
@@ -270,7 +271,7 @@ TEST_F(ProgramsShots, DesktopApplicationSheets)
         ProgramsStore store(ProgramsRoots::testRoots(R), noApplications());
         const ShownStore shown(store);
         for (const QSize size : {QSize(1100, 720), QSize(860, 560)}) {
-            LaunchArgs::set({"Tessaran", "--programs-root", R});
+            const ScopedLaunchArgs launch({"Tessaran", "--programs-root", R});
             MainWindow window(&s);
             shoot(window, size, store);
             for (const auto &[kind, app] :
@@ -320,7 +321,7 @@ TEST_F(ProgramsShots, ThisMachinesApplications)
         ProgramsStore store(roots, noApplications());
         const ShownStore shown(store);
         for (const QSize size : {QSize(1100, 720), QSize(860, 560)}) {
-            LaunchArgs::set({"Tessaran", "--programs-tab", "apps"});
+            const ScopedLaunchArgs launch({"Tessaran", "--programs-tab", "apps"});
             MainWindow window(&s);
             const QImage img = shoot(window, size, store);
             ASSERT_EQ(img.size(), size);

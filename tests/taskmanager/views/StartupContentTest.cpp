@@ -1,7 +1,8 @@
 #include "taskmanager/views/StartupContent.h"
 
-#include "../../support/TempHome.h"
 #include "../../support/PageAudit.h"
+#include "../../support/ScopedLaunchArgs.h"
+#include "../../support/TempHome.h"
 #include "../../support/WindowShots.h"
 #include "../../ui/UiFixture.h"
 #include "../FakeLaunchctl.h"
@@ -9,17 +10,16 @@
 #include "platform/Dialogs.h"
 #include "platform/Dispatch.h"
 #include "platform/FileSystem.h"
-#include "platform/LaunchArgs.h"
 #include "platform/Pasteboard.h"
 #include "platform/ProcessTable.h"
 #include "platform/SystemSettings.h"
 #include "platform/ToolPaths.h"
 #include "platform/Workspace.h"
 #include "platform/sim/SimDesktop.h"
+#include "programs/views/ProgramsTabBar.h"
 #include "shell/MainWindow.h"
 #include "shell/ModuleServices.h"
 #include "shell/PageSwitch.h"
-#include "programs/views/ProgramsTabBar.h"
 #include "taskmanager/StartupStore.h"
 #include "taskmanager/TaskManagerTabState.h"
 #include "taskmanager/views/ImpactLabel.h"
@@ -34,14 +34,13 @@
 #include "ui/SystemColor.h"
 
 #include <QApplication>
-#include <QPainter>
 #include <QComboBox>
-#include <QPushButton>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -109,7 +108,6 @@ protected:
         Dispatch::setMain(nullptr);
         Workspace::setShared(&reveals);
         SystemSettings::reset();
-        LaunchArgs::set({QStringLiteral("Tessaran")});
         state = scratch() + QStringLiteral("/launchctl");
         ToolPaths::set(QStringLiteral("launchctl"),
                        writeScript(scratch() + QStringLiteral("/bin/launchctl"), fakeLaunchctlScript(state.toUtf8())));
@@ -395,7 +393,8 @@ TEST_F(StartupContentTest, ContextMenuAndDetailBarPerItem)
          "Oturum açılınca açılan uygulama · Çalışma: oturum açılınca"},
     };
     for (const auto &c : cases) {
-        LaunchArgs::set(c.safe ? QStringList{"Tessaran", "--startup-safe"} : QStringList{"Tessaran"});
+        const ScopedLaunchArgs launch(c.safe ? QStringList{"Tessaran", "--startup-safe"}
+                                             : QStringList{"Tessaran"});
         const QString id = idOf(c.label);
         ASSERT_FALSE(id.isEmpty()) << c.label;
         std::unique_ptr<QMenu> menu(tab.buildContextMenu(id, nullptr));
@@ -412,12 +411,13 @@ TEST_F(StartupContentTest, ContextMenuAndDetailBarPerItem)
                   c.menu.contains("Dosyasını Dosya Yöneticisinde Göster"))
             << c.label;
     }
-    LaunchArgs::set({QStringLiteral("Tessaran"), QStringLiteral("--startup-safe")});
-    store->setMessage(std::nullopt); // any change of the store redraws the tab
-    EXPECT_TRUE(tab.findChild<KitLabel *>("startupTestNotice")->isVisibleTo(&tab));
-    EXPECT_EQ(tab.findChild<KitLabel *>("startupTestNotice")->text(),
-              "Deneme kipi: yalnız com.tessaran.deneme.* öğeleri değiştirilebilir.");
-    LaunchArgs::set({QStringLiteral("Tessaran")});
+    {
+        const ScopedLaunchArgs safe({QStringLiteral("Tessaran"), QStringLiteral("--startup-safe")});
+        store->setMessage(std::nullopt); // any change of the store redraws the tab
+        EXPECT_TRUE(tab.findChild<KitLabel *>("startupTestNotice")->isVisibleTo(&tab));
+        EXPECT_EQ(tab.findChild<KitLabel *>("startupTestNotice")->text(),
+                  "Deneme kipi: yalnız com.tessaran.deneme.* öğeleri değiştirilebilir.");
+    }
 
     // Copies, reveals, double-clicks and the settings pane.
     std::unique_ptr<QMenu> menu(tab.buildContextMenu(idOf("com.example.sync"), nullptr));

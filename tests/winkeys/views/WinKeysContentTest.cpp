@@ -1,15 +1,15 @@
-#include "platform/DesktopEntry.h"
 #include "winkeys/views/WinKeysContent.h"
 
 #include "../../support/PageAudit.h"
+#include "../../support/ScopedLaunchArgs.h"
 #include "../../support/WindowShots.h"
 #include "../../ui/UiFixture.h"
 #include "../WinKeysTestSupport.h"
 #include "permissions/PermissionHealth.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/Defaults.h"
+#include "platform/DesktopEntry.h"
 #include "platform/Dialogs.h"
-#include "platform/LaunchArgs.h"
 #include "platform/Workspace.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimEventTaps.h"
@@ -252,8 +252,8 @@ TEST_F(WinKeysContentTest, SymbolComparison)
 TEST_F(WinKeysContentTest, LaunchFlags)
 {
     const QString folder = scratch() + "/layouts";
-    LaunchArgs::set({"Tessaran", "--winkeys-folder", folder, "--winkeys-autoinstall", "--winkeys-preview",
-                     "usEnglish", "--winkeys-altgr", "--scroll-to", "symbols"});
+    ScopedLaunchArgs launch({"Tessaran", "--winkeys-folder", folder, "--winkeys-autoinstall",
+                             "--winkeys-preview", "usEnglish", "--winkeys-altgr", "--scroll-to", "symbols"});
     WinKeysContent &p = show(900, 560);
     EXPECT_TRUE(WinLayoutXkb::installed(folder));
     EXPECT_TRUE(service->registered().isEmpty());
@@ -270,7 +270,7 @@ TEST_F(WinKeysContentTest, LaunchFlags)
     screenshot("keys-min");
 
     page.reset();
-    LaunchArgs::set({"Tessaran", "--winkeys-autoinstall", "--winkeys-preview", "bogus", "--scroll-to"});
+    launch.set({"Tessaran", "--winkeys-autoinstall", "--winkeys-preview", "bogus", "--scroll-to"});
     WinKeysContent &q = show();
     EXPECT_FALSE(service->installed());
     EXPECT_EQ(q.preview(), WinLayoutID::turkishQ);
