@@ -104,7 +104,6 @@ bool X11KeyboardSources::setUp()
     xcb_change_window_attributes(m_conn, m_root, XCB_CW_EVENT_MASK, &rootEvents);
     xcb_flush(m_conn);
 
-    m_system = XkbRegistry::read(XkbRegistry::systemPath());
     reload();
     if (!m_keymap)
         return false;
@@ -182,13 +181,20 @@ void X11KeyboardSources::dispatchPending()
         Q_EMIT changed();
 }
 
+const QHash<QString, XkbLayoutInfo> &X11KeyboardSources::systemRegistry() const
+{
+    if (!m_system)
+        m_system = XkbRegistry::read(XkbRegistry::systemPath());
+    return *m_system;
+}
+
 InputSource X11KeyboardSources::sourceOf(const QString &id, bool enabled,
                                          const QHash<QString, XkbLayoutInfo> &user) const
 {
     std::optional<XkbLayoutInfo> info;
     if (const auto it = user.constFind(id); it != user.constEnd())
         info = *it;
-    else if (const auto sys = m_system.constFind(id); sys != m_system.constEnd())
+    else if (const auto sys = systemRegistry().constFind(id); sys != systemRegistry().constEnd())
         info = *sys;
     InputSource source;
     source.id = id;
@@ -228,7 +234,7 @@ std::optional<InputSource> X11KeyboardSources::lookUp(const QString &id) const
     const QHash<QString, XkbLayoutInfo> user = userRegistry(m_configHome);
     if (m_names.groupOf(id) >= 0)
         return sourceOf(id, true, user);
-    if (m_system.contains(id) || user.contains(id))
+    if (systemRegistry().contains(id) || user.contains(id))
         return sourceOf(id, false, user);
     return std::nullopt;
 }

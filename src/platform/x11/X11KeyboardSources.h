@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QPointer>
 #include <deque>
+#include <optional>
 #include <xcb/xcb.h>
 
 struct xkb_context;
@@ -70,6 +71,7 @@ private:
     void readNames();
     void readGroup();
     InputSource sourceOf(const QString &id, bool enabled, const QHash<QString, XkbLayoutInfo> &user) const;
+    const QHash<QString, XkbLayoutInfo> &systemRegistry() const;
     void startNextJob();
     void finishJob(const XkbRulesNames &names, const QString &keepCurrent, const Outcome &outcome);
     static Outcome compileAndSend(const XkbRulesNames &names, const QString &configHome,
@@ -88,7 +90,8 @@ private:
     QSocketNotifier *m_notifier = nullptr;
     XkbRulesNames m_names;
     int m_group = 0;
-    QHash<QString, XkbLayoutInfo> m_system;
+    // The system's layout names (a large file), read when a name is first asked for.
+    mutable std::optional<QHash<QString, XkbLayoutInfo>> m_system;
     QHash<QString, XkbLayoutInfo> m_user;
     std::deque<Job> m_jobs;
     bool m_running = false;
