@@ -67,9 +67,10 @@ SessionToken::SessionToken(const QString &folder, Clock clock)
     if (!error)
         m_previous = sessionTokenRead(m_filePath);
     // A fresh temporary file (exclusive, mode 600, no links followed) renamed over the old one:
-    // a reader sees the old token or the new one, never a part.
+    // a reader sees the old token or the new one, never a part. Not synced: the token is this
+    // launch's only, and the runtime folder goes with the session.
     if (!error)
-        error = FileSystem::atomicWrite(m_filePath, m_current.toUtf8(), 0600);
+        error = FileSystem::atomicWriteUnsynced(m_filePath, m_current.toUtf8(), 0600);
     if (error) {
         // The extension cannot present this launch's token, so its commands will be refused: say why.
         const QString line =

@@ -9,6 +9,7 @@
 #include "shared/AppIdentity.h"
 #include "shared/NewFileCatalog.h"
 
+#include <QFileInfo>
 #include <QPointer>
 #include <algorithm>
 #include <future>
@@ -50,7 +51,7 @@ ContextMenuConfigStore::ContextMenuConfigStore(QString home, const InstalledApps
 {
     // Loading is not a change of the document: nothing is saved here.
     m_config = ContextMenuConfig::load(m_configFile);
-    refreshDetection();
+    refreshDetection(HiddenRead::later);
     m_templates = UserTemplates::list(templatesDirectory());
 }
 
@@ -89,6 +90,7 @@ void ContextMenuConfigStore::setConfig(const ContextMenuConfig &config)
     if (config == m_config)
         return;
     m_config = config;
+    ++m_configGeneration;
     Q_EMIT changed();
     save();
     rewriteActions();
@@ -116,7 +118,9 @@ void ContextMenuConfigStore::save()
         setLastError(QStringLiteral("Ayar dosyası yazılamadı: ") + error->message);
         return;
     }
-    if (auto error = FileSystem::atomicWrite(configPath(), data))
+    const auto error = m_unsyncedSave ? FileSystem::atomicWriteUnsynced(configPath(), data)
+                                      : FileSystem::atomicWrite(configPath(), data);
+    if (error)
         setLastError(QStringLiteral("Ayar dosyası yazılamadı: ") + error->message);
 }
 
@@ -145,10 +149,17 @@ bool ContextMenuConfigStore::isInstalled(const QString &id, const InstalledApps 
 
 void ContextMenuConfigStore::refreshDetection()
 {
+    refreshDetection(HiddenRead::wait);
+}
+
+void ContextMenuConfigStore::refreshDetection(HiddenRead hiddenRead)
+{
     // The file managers' own setting may take a child process (gsettings): asked meanwhile.
-    std::future<std::optional<bool>> hiddenShown =
-        std::async(std::launch::async,
-                   [formats = hiddenFilesFormats()] { return FileManagerHiddenFiles::read(formats); });
+    std::future<std::optional<bool>> hiddenShown;
+    if (hiddenRead == HiddenRead::wait)
+        hiddenShown = std::async(std::launch::async, [formats = hiddenFilesFormats()] {
+            return FileManagerHiddenFiles::read(formats);
+        });
     const InstalledApps::ListingOnce listing(m_apps);
     QList<DetectedType> detected =
         NewFileDetection::detect(
@@ -184,10 +195,36 @@ void ContextMenuConfigStore::refreshDetection()
         }
     }
     // The file managers' own setting; none kept: the last one recorded stays.
-    if (const std::optional<bool> shown = hiddenShown.get())
-        copy.hiddenShown = *shown;
+    if (hiddenShown.valid())
+        if (const std::optional<bool> shown = hiddenShown.get())
+            copy.hiddenShown = *shown;
     copy.newEntries = newEntries(copy);
+    // With no file yet (a first run) the detection's result is all it would hold, and every
+    // start detects again: written without waiting for the disk, which kept the first window
+    // waiting. A file that is there holds the user's choices and is replaced durably.
+    m_unsyncedSave = !QFileInfo::exists(configPath());
     setConfig(copy);
+    m_unsyncedSave = false;
+    if (hiddenRead == HiddenRead::later)
+        readHiddenLater();
+}
+
+void ContextMenuConfigStore::readHiddenLater()
+{
+    // At start the child process (gsettings, with a bus to start perhaps) took longer than all the
+    // rest of the detection, before the first window: its answer now comes when it comes. A
+    // change of the document meanwhile (the user's own switch) is newer and wins.
+    const quint64 generation = m_configGeneration;
+    const QPointer<QObject> guard(this);
+    Dispatch::globalAsync([this, guard, generation, formats = hiddenFilesFormats()] {
+        const std::optional<bool> shown = FileManagerHiddenFiles::read(formats);
+        if (!shown)
+            return;
+        Dispatch::mainAsync(guard, [this, generation, shown] {
+            if (m_configGeneration == generation && m_config.hiddenShown != *shown)
+                updateConfig([shown](ContextMenuConfig &c) { c.hiddenShown = *shown; });
+        });
+    });
 }
 
 void ContextMenuConfigStore::reloadTemplates()

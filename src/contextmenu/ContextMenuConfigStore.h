@@ -142,6 +142,14 @@ protected:
     void setLastError(const QString &message);
 
 private:
+    // The file managers' hidden-files setting: awaited, or applied when it comes (at start).
+    enum class HiddenRead
+    {
+        wait,
+        later
+    };
+    void refreshDetection(HiddenRead hiddenRead);
+    void readHiddenLater();
     void setDetected(QList<DetectedType> detected, QList<TerminalApp> terminals);
     void setExtensionState(FinderExtensionState state);
     void setFileManagers(QList<FileManagerStatus> fileManagers);
@@ -154,6 +162,8 @@ private:
     DefaultsSource m_defaults;
     ContextMenuConfig m_config;
     SettingsFile m_configFile; // set aside before the first save when it could not be read
+    bool m_unsyncedSave = false;    // the detection's first file, see refreshDetection()
+    quint64 m_configGeneration = 0; // counts the document's changes
     QList<DetectedType> m_detected;
     QList<UserTemplate> m_templates;
     QList<TerminalApp> m_terminals;

@@ -89,6 +89,13 @@ void Defaults::setValue(const QString &key, const QVariant &value)
     Q_EMIT changed(key);
 }
 
+void Defaults::setValueUnsynced(const QString &key, const QVariant &value)
+{
+    m_values.insert(key, value);
+    save(Sync::unsynced);
+    Q_EMIT changed(key);
+}
+
 void Defaults::remove(const QString &key)
 {
     if (m_values.remove(key) == 0)
@@ -170,7 +177,7 @@ void Defaults::reload()
         m_values = root->toMap();
 }
 
-void Defaults::save()
+void Defaults::save(Sync sync)
 {
     const auto xml = PropertyList::toXml(m_values);
     if (!xml) {
@@ -190,7 +197,9 @@ void Defaults::save()
                    QStringLiteral("not writing %1: %2").arg(filePath(), err->message));
         return;
     }
-    if (auto err = FileSystem::atomicWrite(filePath(), *xml, 0600))
+    const auto err = sync == Sync::durable ? FileSystem::atomicWrite(filePath(), *xml, 0600)
+                                           : FileSystem::atomicWriteUnsynced(filePath(), *xml, 0600);
+    if (err)
         Log::error(QStringLiteral("defaults"),
                    QStringLiteral("cannot write %1: %2").arg(filePath(), err->message));
 }

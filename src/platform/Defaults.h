@@ -9,9 +9,10 @@
 
 // A preferences domain, kept as one XML property-list file per domain: the suite's own in
 // $XDG_CONFIG_HOME/tessaran/<domain>.plist, the modelled domains of other programs (Finder's,
-// the window manager's) in ~/Library/Preferences/<domain>.plist. Values are QVariants as PropertyList maps them:
-// a Boolean stays a Boolean and is never read back as a number.
-// Every write goes to disk at once (atomically), so a crash loses nothing.
+// the window manager's) in ~/Library/Preferences/<domain>.plist. Values are QVariants as PropertyList maps
+// them: a Boolean stays a Boolean and is never read back as a number. Every write goes to disk at once
+// (atomically), so a crash loses nothing; setValueUnsynced() is the one exception, for what the next start
+// writes again.
 class SettingsFile;
 
 // A file that exists but cannot be read or decoded reads as empty and is moved aside (see
@@ -42,6 +43,9 @@ public:
     QVariant value(const QString &key) const;
     bool contains(const QString &key) const;
     void setValue(const QString &key, const QVariant &value);
+    // setValue() without waiting for the disk: only for a value that is harmless to lose, which
+    // the next start sets again when it is missing.
+    void setValueUnsynced(const QString &key, const QVariant &value);
     void remove(const QString &key);
     QVariantMap dictionary() const;
 
@@ -67,7 +71,12 @@ Q_SIGNALS:
     void changed(const QString &key);
 
 private:
-    void save();
+    enum class Sync
+    {
+        durable,
+        unsynced
+    };
+    void save(Sync sync = Sync::durable);
 
     QString m_domain;
     QString m_folder;

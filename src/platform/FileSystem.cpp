@@ -257,6 +257,21 @@ std::optional<Error> atomicWrite(const QString &path, const QByteArray &bytes, i
     return std::nullopt;
 }
 
+std::optional<Error> atomicWriteUnsynced(const QString &path, const QByteArray &bytes, int mode)
+{
+    int fd = -1;
+    auto made = writeTemporaryFile(path, bytes, mode, &fd);
+    if (const Error *error = std::get_if<Error>(&made))
+        return *error;
+    const QByteArray tmpName = std::get<Temporary>(made).name;
+    if (::close(fd) != 0 || ::rename(tmpName.constData(), QFile::encodeName(path).constData()) != 0) {
+        const int code = errno;
+        ::unlink(tmpName.constData());
+        return errnoError(code);
+    }
+    return std::nullopt;
+}
+
 std::optional<Error> exchangeWrite(const QString &path, const QByteArray &bytes, int mode,
                                    const std::function<bool(const QString &)> &asExpected,
                                    const std::function<void()> &beforeSwap)

@@ -62,6 +62,10 @@ struct Error
 // write ends with ECANCELED, so a caller can look at `path` again as late as possible.
 std::optional<Error> atomicWrite(const QString &path, const QByteArray &bytes, int mode = 0644,
                                  const std::function<bool()> &beforeRename = {});
+// The same without waiting for the disk (no fsync): only for a file that is worth nothing after the
+// system went down (the runtime folder's) or that the next start writes again when it is missing
+// or unreadable. After such a crash the file may be there but empty.
+std::optional<Error> atomicWriteUnsynced(const QString &path, const QByteArray &bytes, int mode = 0644);
 
 // Swaps a new file holding `bytes` with the one at `path` (renameat2 RENAME_EXCHANGE), so that the
 // file in place is never gone, and asks `asExpected` about it under the temporary name it now has:

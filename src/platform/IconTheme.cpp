@@ -58,7 +58,11 @@ QString findFile(const QString &root, const QString &fileName, int pixels)
 
 void installForProcess()
 {
-    if (!QIcon::themeName().isEmpty() && QIcon::hasThemeIcon(QStringLiteral("folder")))
+    // Qt names "hicolor" when the desktop names no theme: the common fallback, which holds the
+    // applications' icons only. Asking it for a folder icon scanned all of it for nothing.
+    const QString named = QIcon::themeName();
+    if (!named.isEmpty() && named != QLatin1String("hicolor") &&
+        QIcon::hasThemeIcon(QStringLiteral("folder")))
         return;
     const QString theme = root();
     if (theme.isEmpty())

@@ -40,6 +40,13 @@ void migrate(Defaults &defaults, const QString &legacyDomain)
     const auto pairs = plan(defaults.persistentDomain(legacyDomain), current);
     if (!pairs)
         return;
+    // With no former settings the flag is all there is: every first run writes it, and should it
+    // be lost, the next start finds nothing to copy and writes it again. Not waiting for the disk
+    // there keeps that wait off the first window.
+    if (pairs->size() == 1) {
+        defaults.setValueUnsynced(AppIdentity::migrationFlagKey, true);
+        return;
+    }
     for (auto it = pairs->cbegin(); it != pairs->cend(); ++it)
         defaults.setValue(it.key(), it.value());
 }

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThreadPool>
 
 namespace {
 
@@ -183,6 +184,29 @@ TEST_F(ContextMenuStoreTest, DerivationFollowsTheMachine)
     EXPECT_EQ(onDisk(), store.config());
     // The code types now have an editor: a new group, after a separator.
     EXPECT_TRUE(ids(store.config().newEntries).contains(QStringLiteral("code.py|")));
+}
+
+// At start the file managers' hidden-files setting (a child process, for some) is not waited
+// for: it is taken when it comes, unless the document changed meanwhile.
+TEST_F(ContextMenuStoreTest, TheHiddenFilesSettingAtStartIsTakenWhenItComes)
+{
+    setThunarHidden("type=\"bool\" value=\"true\"");
+    {
+        ContextMenuStore store(home(), workspace, dialogs, Pasteboard::general(), Defaults::standard());
+        EXPECT_TRUE(TestWait::until([&store] { return store.config().hiddenShown; }));
+        EXPECT_TRUE(onDisk().hiddenShown);
+    }
+    // The user's switch made before the answer came is newer: the answer is dropped.
+    setThunarHidden("type=\"bool\" value=\"false\"");
+    ContextMenuStore store(home(), workspace, dialogs, Pasteboard::general(), Defaults::standard());
+    store.setMenuEnabled(false);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(store.config().hiddenShown);
+    EXPECT_TRUE(onDisk().hiddenShown);
+    // Asked again, it is awaited and taken.
+    store.refreshDetection();
+    EXPECT_FALSE(store.config().hiddenShown);
 }
 
 // Some thirty applications are asked after at every start: the application folders are listed

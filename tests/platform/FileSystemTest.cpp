@@ -69,17 +69,32 @@ TEST(FileSystemPaths, CleanNativePathResolvesDotsByText)
         EXPECT_EQ(FileSystem::cleanNativePath(in), out) << in.toStdString();
 }
 
+// The synced write and the one that does not wait for the disk replace a file alike.
 TEST_F(FileSystemTest, AtomicWriteReplacesWholeAndKeepsMode)
 {
-    const QString path = scratch() + QStringLiteral("/file");
-    ASSERT_FALSE(FileSystem::atomicWrite(path, "first", 0600));
-    ASSERT_FALSE(FileSystem::atomicWrite(path, "second", 0600));
-    EXPECT_EQ(FileSystem::readAll(path), std::optional<QByteArray>("second"));
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    // No temporary files are left behind.
-    EXPECT_EQ(QDir(scratch()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("file")});
+    using Write = std::optional<FileSystem::Error> (*)(const QString &, const QByteArray &, int);
+    const std::pair<const char *, Write> writers[] = {
+        {"synced",
+         [](const QString &p, const QByteArray &b, int m) { return FileSystem::atomicWrite(p, b, m); }},
+        {"unsynced", &FileSystem::atomicWriteUnsynced},
+    };
+    for (const auto &[name, write] : writers) {
+        const QString dir = scratch() + QLatin1Char('/') + QLatin1String(name);
+        QDir().mkpath(dir);
+        const QString path = dir + QStringLiteral("/file");
+        ASSERT_FALSE(write(path, "first", 0600)) << name;
+        ASSERT_FALSE(write(path, "second", 0600)) << name;
+        EXPECT_EQ(FileSystem::readAll(path), std::optional<QByteArray>("second")) << name;
+        struct stat st
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
+        // No temporary files are left behind, also when the folder is not there.
+        EXPECT_TRUE(write(dir + QStringLiteral("/no/such/file"), "x", 0644).has_value()) << name;
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("file")})
+            << name;
+    }
 }
 
 TEST_F(FileSystemTest, AtomicWriteFailureLeavesOldFile)

@@ -110,6 +110,8 @@ TEST_F(PrefsMigrationRun, NoFormerDomainOnlySetsTheFlag)
     current.setValue(QStringLiteral("x"), 1);
     PrefsMigration::migrate(current, AppIdentity::legacyDefaultsDomain);
     EXPECT_EQ(current.dictionary(), (QVariantMap{{QStringLiteral("x"), 1}, {kFlag, true}}));
+    // Written without waiting for the disk, but written.
+    EXPECT_EQ(Defaults(AppIdentity::appBundleID).dictionary(), current.dictionary());
 }
 
 TEST_F(PrefsMigrationRun, StoredFalseFlagStopsTheMigration)

@@ -100,7 +100,6 @@ bool X11KeyboardSources::setUp()
     m_namesWatch->setInterval(namesWatchMs);
     connect(m_namesWatch, &QTimer::timeout, this, [this] { watchRootProperties(false); });
 
-    m_system = XkbRegistry::read(XkbRegistry::systemPath());
     reload();
     if (!m_keymap)
         return false;
@@ -212,13 +211,20 @@ void X11KeyboardSources::watchRootProperties(bool on)
     xcb_flush(m_xkb->conn);
 }
 
+const QHash<QString, XkbLayoutInfo> &X11KeyboardSources::systemRegistry() const
+{
+    if (!m_system)
+        m_system = XkbRegistry::read(XkbRegistry::systemPath());
+    return *m_system;
+}
+
 InputSource X11KeyboardSources::sourceOf(const QString &id, bool enabled,
                                          const QHash<QString, XkbLayoutInfo> &user) const
 {
     std::optional<XkbLayoutInfo> info;
     if (const auto it = user.constFind(id); it != user.constEnd())
         info = *it;
-    else if (const auto sys = m_system.constFind(id); sys != m_system.constEnd())
+    else if (const auto sys = systemRegistry().constFind(id); sys != systemRegistry().constEnd())
         info = *sys;
     InputSource source;
     source.id = id;
@@ -258,7 +264,7 @@ std::optional<InputSource> X11KeyboardSources::lookUp(const QString &id) const
     const QHash<QString, XkbLayoutInfo> user = userRegistry(m_configHome);
     if (m_names.groupOf(id) >= 0)
         return sourceOf(id, true, user);
-    if (m_system.contains(id) || user.contains(id))
+    if (systemRegistry().contains(id) || user.contains(id))
         return sourceOf(id, false, user);
     return std::nullopt;
 }

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <xcb/xcb.h>
 
 struct xkb_keymap;
@@ -80,6 +81,7 @@ private:
     void readGroup();
     void watchRootProperties(bool on);
     InputSource sourceOf(const QString &id, bool enabled, const QHash<QString, XkbLayoutInfo> &user) const;
+    const QHash<QString, XkbLayoutInfo> &systemRegistry() const;
     void startNextJob();
     void finishJob(const XkbRulesNames &names, const QString &keepCurrent, const Outcome &outcome);
     static Outcome compileAndSend(const XkbRulesNames &names, const QString &configHome,
@@ -96,7 +98,8 @@ private:
     bool m_watchingRoot = false;
     XkbRulesNames m_names;
     int m_group = 0;
-    QHash<QString, XkbLayoutInfo> m_system;
+    // The system's layout names (a large file), read when a name is first asked for.
+    mutable std::optional<QHash<QString, XkbLayoutInfo>> m_system;
     QHash<QString, XkbLayoutInfo> m_user;
     std::deque<Job> m_jobs;
     bool m_running = false;
