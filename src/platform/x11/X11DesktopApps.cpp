@@ -135,25 +135,45 @@ void X11DesktopApps::ended(qint32 pid)
 
 QImage X11DesktopApps::windowIcon(quint32 id) const
 {
-    // _NET_WM_ICON holds any number of (width, height, pixels) images, each as the client likes:
-    // read the headers one by one and only the pixels of the largest image that fits the limit.
+    // _NET_WM_ICON holds any number of (width, height, pixels) images, each as the client likes.
+    // Its first part comes in one request, which holds the whole of a small icon: each round trip
+    // is a wake-up. Past it, the headers are read one by one, and only the pixels of the largest
+    // image that fits the limit.
     xcb_connection_t *c = m_state.connection().get();
     const xcb_atom_t atom = m_state.atoms().ewmh._NET_WM_ICON;
+    auto first = xcbReply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, id, atom, XCB_ATOM_CARDINAL, 0, iconFirstLongs), nullptr));
+    const QList<quint32> head = cardinalsOf(first.get());
+    const quint64 total = head.isEmpty() ? 0 : quint64(head.size()) + first->bytes_after / 4;
     uint32_t offset = 0;
     std::optional<std::pair<uint32_t, QSize>> best;
     for (int n = 0; n < maxIconsInProperty; ++n) {
-        auto header = xcbReply(xcb_get_property_reply(c, xcb_get_property(c, 0, id, atom, XCB_ATOM_CARDINAL, offset, 2), nullptr));
-        const QList<quint32> size = cardinalsOf(header.get());
-        if (size.size() < 2 || size[0] == 0 || size[1] == 0)
+        quint32 width = 0, height = 0;
+        quint64 left = 0; // what is left after the header, in 32-bit units: a claim larger than that is a lie
+        if (quint64(offset) + 2 <= quint64(head.size())) {
+            width = head[offset];
+            height = head[offset + 1];
+            left = total - offset - 2;
+        } else if (quint64(offset) + 2 > total) {
             break;
-        const quint64 pixels = quint64(size[0]) * quint64(size[1]);
-        // What is left after the header, in 32-bit units: a claim larger than that is a lie.
-        const quint64 left = header->bytes_after / 4;
+        } else {
+            auto header = xcbReply(xcb_get_property_reply(
+                c, xcb_get_property(c, 0, id, atom, XCB_ATOM_CARDINAL, offset, 2), nullptr));
+            const QList<quint32> size = cardinalsOf(header.get());
+            if (size.size() < 2)
+                break;
+            width = size[0];
+            height = size[1];
+            left = header->bytes_after / 4;
+        }
+        if (width == 0 || height == 0)
+            break;
+        const quint64 pixels = quint64(width) * quint64(height);
         if (pixels > left)
             break;
-        if (size[0] <= quint32(iconLimit) && size[1] <= quint32(iconLimit)
-            && (!best || pixels > quint64(best->second.width()) * quint64(best->second.height())))
-            best = {offset + 2, QSize(int(size[0]), int(size[1]))};
+        if (width <= quint32(iconLimit) && height <= quint32(iconLimit) &&
+            (!best || pixels > quint64(best->second.width()) * quint64(best->second.height())))
+            best = {offset + 2, QSize(int(width), int(height))};
         if (quint64(offset) + 2 + pixels > 0xFFFFFFFFull)
             break;
         offset += 2 + uint32_t(pixels);
@@ -162,11 +182,18 @@ QImage X11DesktopApps::windowIcon(quint32 id) const
         return {};
     const QSize size = best->second;
     const uint32_t count = uint32_t(size.width() * size.height());
-    auto data = xcbReply(xcb_get_property_reply(c, xcb_get_property(c, 0, id, atom, XCB_ATOM_CARDINAL, best->first, count), nullptr));
-    if (!data || data->format != 32 || uint32_t(xcb_get_property_value_length(data.get()) / 4) < count)
-        return {};
+    const quint32 *pixels = nullptr;
+    XcbReply<xcb_get_property_reply_t> data(nullptr, &std::free);
+    if (quint64(best->first) + count <= quint64(head.size())) {
+        pixels = head.constData() + best->first;
+    } else {
+        data = xcbReply(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, id, atom, XCB_ATOM_CARDINAL, best->first, count), nullptr));
+        if (!data || data->format != 32 || uint32_t(xcb_get_property_value_length(data.get()) / 4) < count)
+            return {};
+        pixels = static_cast<const quint32 *>(xcb_get_property_value(data.get()));
+    }
     QImage image(size, QImage::Format_ARGB32);
-    const auto *pixels = static_cast<const quint32 *>(xcb_get_property_value(data.get()));
     for (int y = 0; y < size.height(); ++y)
         std::memcpy(image.scanLine(y), pixels + size_t(y) * size_t(size.width()), size_t(size.width()) * 4);
     return image;

@@ -31,6 +31,8 @@ class X11DesktopApps final : public QObject
 public:
     using Window = X11WindowList::Window;
     static constexpr int iconLimit = 256;
+    // What the first request for a window's icons reads, in 32-bit units: a 64-pixel icon whole.
+    static constexpr uint32_t iconFirstLongs = 2 + 64 * 64;
 
     struct App
     {
