@@ -433,6 +433,13 @@ XSession::State startSession(Session &s, XSession::WindowManager kind)
     return XSession::State::Running;
 }
 
+bool windowManagerEnded(Session &s)
+{
+    if (s.windowManager > 0 && ::waitpid(s.windowManager, nullptr, WNOHANG) == s.windowManager)
+        s.windowManager = -1;
+    return s.windowManager <= 0;
+}
+
 } // namespace
 
 namespace XSession {
@@ -443,7 +450,8 @@ State start(WindowManager kind)
     if (!s.tried) {
         s.tried = true;
         s.state = startSession(s, kind);
-    } else if (s.state == State::Running && s.kind != kind) {
+    } else if (s.state == State::Running && (s.kind != kind || windowManagerEnded(s))) {
+        // Another kind asked for, or a case stopped the one there: the next case gets one again.
         stop(s.windowManager);
         s.kind = kind;
         s.titleBarDrag = false;

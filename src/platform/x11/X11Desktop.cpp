@@ -1,43 +1,28 @@
 #include "platform/x11/X11Desktop.h"
 
-#include "platform/x11/X11DesktopEntries.h"
+#include "platform/Workspace.h"
+#include "platform/x11/X11DesktopActions.h"
+#include "platform/x11/X11DesktopBackend.h"
+#include "platform/x11/X11DesktopCapture.h"
 #include "platform/x11/X11DesktopParts.h"
-#include "platform/ProcFsTable.h"
+#include "platform/x11/X11DesktopState.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
-#include <QSocketNotifier>
 #include <QTimer>
-
-#include <xcb/composite.h>
-#include <xcb/render.h>
-
 #include <algorithm>
-
-#include <unistd.h>
 
 using namespace X11DesktopParts;
 
 // --- opening ---
 
-X11Desktop::X11Desktop()
-    : m_entries(std::make_unique<X11DesktopEntries>())
-    , m_procs(std::make_unique<ProcFsTable>())
-    , m_backend(std::make_shared<Backend>(this))
-{
-}
+X11Desktop::X11Desktop() : m_backend(std::make_shared<Backend>(this)) {}
 
 X11Desktop::~X11Desktop()
 {
     m_backend->desktop = nullptr;
-    for (auto &[pid, app] : m_apps) {
-        delete app.exitNotifier;
-        if (app.pidfd >= 0)
-            ::close(app.pidfd);
-    }
-    delete m_notifier;
 }
 
 std::unique_ptr<X11Desktop> X11Desktop::open(QString *why, const QByteArray &display)
@@ -54,282 +39,97 @@ std::unique_ptr<X11Desktop> X11Desktop::open(QString *why, const QByteArray &dis
 
 bool X11Desktop::connectTo(const QByteArray &display, QString *why)
 {
-    m_list = X11WindowList::open(why, display);
-    if (!m_list)
+    m_state = X11DesktopState::open(why, display);
+    if (!m_state)
         return false;
-    m_x = &m_list->connection();
-    m_atoms = &m_list->atoms();
-    m_wmName = m_list->windowManagerName();
-    xcb_connection_t *c = m_x->get();
-    const xcb_window_t root = m_x->root();
+    m_apps = std::make_unique<X11DesktopApps>(*m_state);
+    m_actions = std::make_unique<X11DesktopActions>(*m_state, *m_apps);
+    m_capture = std::make_unique<X11DesktopCapture>(*m_state);
+    // The applications first: the seen windows are the announcement's, which may read again.
+    connect(m_state.get(), &X11DesktopState::adopted, this, [this](quint32 previousActive) {
+        noteSeen();
+        m_apps->adopt(previousActive);
+    });
+    connect(m_state.get(), &X11DesktopState::changed, this, &X11Desktop::announce);
+    connect(m_apps.get(), &X11DesktopApps::terminated, this, &X11Desktop::applicationTerminated);
+    m_state->listen();
 
-    // Window pictures: every top-level window drawn off screen, so covered windows draw too.
-    const xcb_query_extension_reply_t *composite = xcb_get_extension_data(c, &xcb_composite_id);
-    if (composite && composite->present) {
-        auto version = xcbReply(xcb_composite_query_version_reply(c, xcb_composite_query_version(c, 0, 4), nullptr));
-        if (version && (version->major_version > 0 || version->minor_version >= 2)) {
-            xcb_composite_redirect_subwindows(c, root, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
-            m_composite = true;
-        }
-    }
-
-    // Thumbnails are scaled by the server (RENDER), so only the small picture travels.
-    const xcb_query_extension_reply_t *render = xcb_get_extension_data(c, &xcb_render_id);
-    if (m_composite && render && render->present) {
-        auto formats = xcbReply(xcb_render_query_pict_formats_reply(c, xcb_render_query_pict_formats(c), nullptr));
-        if (formats) {
-            const xcb_render_pictforminfo_t *info = xcb_render_query_pict_formats_formats(formats.get());
-            const int count = xcb_render_query_pict_formats_formats_length(formats.get());
-            for (int i = 0; i < count; ++i) {
-                const xcb_render_pictforminfo_t &f = info[i];
-                if (f.type != XCB_RENDER_PICT_TYPE_DIRECT || f.direct.red_shift != 16 || f.direct.green_shift != 8
-                    || f.direct.blue_shift != 0 || f.direct.red_mask != 0xff)
-                    continue;
-                if (f.depth == 24 && f.direct.alpha_mask == 0)
-                    m_rgb24 = f.id;
-                else if (f.depth == 32 && f.direct.alpha_mask == 0xff && f.direct.alpha_shift == 24)
-                    m_argb32 = f.id;
-            }
-        }
-        auto filters = xcbReply(xcb_render_query_filters_reply(c, xcb_render_query_filters(c, root), nullptr));
-        if (filters) {
-            for (xcb_str_iterator_t it = xcb_render_query_filters_filters_iterator(filters.get()); it.rem; xcb_str_next(&it)) {
-                if (QByteArray(xcb_str_name(it.data), xcb_str_name_length(it.data)) == "convolution")
-                    m_convolution = true;
-            }
-        }
-    }
-
-    // Events: the root's properties (client list, active window, work area) and its children's
-    // geometry (frames move and stack).
-    const uint32_t rootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &rootEvents);
-    // A window of our own, never mapped, whose property changes give us the server's time.
-    m_ownWindow = xcb_generate_id(c);
-    const uint32_t ownEvents = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, m_ownWindow, root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &ownEvents);
-    xcb_flush(c);
-
-    refresh();
     // What is there at the start was launched before us: no notices for it.
-    for (auto &[pid, app] : m_apps)
-        app.announced = true;
-    for (const Window &w : m_state.windows) {
+    m_apps->takeLaunched();
+    for (const Window &w : m_state->state().windows) {
         m_announcedWindows.insert(w.id);
         m_announcedOwners.insert(w.id, w.pid);
     }
     m_seen.clear();
-    m_announcedActive = m_state.active;
+    m_announcedActive = m_state->state().active;
     m_announcedFrontmost = frontmostApplicationPid();
-
-    m_notifier = new QSocketNotifier(qintptr(m_x->fileDescriptor()), QSocketNotifier::Read);
-    QObject::connect(m_notifier, &QSocketNotifier::activated, this, [this] { onReadable(); });
     return true;
 }
 
-
-// --- events ---
-
-void X11Desktop::pump() const
+QString X11Desktop::windowManagerName() const
 {
-    if (m_failed)
-        return;
-    xcb_connection_t *c = m_x->get();
-    while (xcb_generic_event_t *event = xcb_poll_for_event(c)) {
-        handleEvent(event);
-        std::free(event);
-    }
-    if (xcb_connection_has_error(c)) {
-        m_failed = true;
-        if (m_notifier)
-            m_notifier->setEnabled(false);
-    }
+    return m_state->windowManagerName();
 }
 
-void X11Desktop::drainQueued() const
+void X11Desktop::invalidate()
 {
-    // Replies we waited for may have brought events along, which the descriptor will not tell of
-    // again: read them now, and announce what they changed on the next turn of the event loop.
-    if (m_failed)
-        return;
-    while (xcb_generic_event_t *event = xcb_poll_for_queued_event(m_x->get())) {
-        handleEvent(event);
-        std::free(event);
-    }
-    if (m_structural)
-        scheduleAnnounce();
+    m_state->invalidate();
 }
 
-void X11Desktop::handleEvent(const void *raw) const
+int X11Desktop::stateReads() const
 {
-    const auto *event = static_cast<const xcb_generic_event_t *>(raw);
-    const Atoms &a = *m_atoms;
-    switch (event->response_type & 0x7F) {
-    case XCB_PROPERTY_NOTIFY: {
-        const auto *e = reinterpret_cast<const xcb_property_notify_event_t *>(event);
-        m_lastTime = e->time;
-        if (e->window == m_ownWindow) {
-            if (e->atom == a.stamp) {
-                m_stampSeen = e->time;
-                m_stampArrived = true;
-            }
-            return;
-        }
-        if (e->window == m_x->root()) {
-            m_burst = true;
-            if (e->atom == a.ewmh._NET_CLIENT_LIST_STACKING || e->atom == a.ewmh._NET_CLIENT_LIST
-                || e->atom == a.ewmh._NET_ACTIVE_WINDOW)
-                m_structural = true;
-            m_dirty = true;
-            return;
-        }
-        // A client's own properties: only those read here make the state old (not, say, the
-        // user time a toolkit sets at every key press).
-        if (e->atom == a.ewmh._NET_WM_NAME || e->atom == XCB_ATOM_WM_NAME || e->atom == a.ewmh._NET_WM_STATE
-            || e->atom == a.ewmh._NET_WM_DESKTOP || e->atom == a.ewmh._NET_FRAME_EXTENTS || e->atom == a.ewmh._NET_WM_PID
-            || e->atom == XCB_ATOM_WM_CLASS || e->atom == a.ewmh._NET_WM_WINDOW_TYPE || e->atom == a.ewmh.WM_PROTOCOLS
-            || e->atom == a.opacity || e->atom == a.ewmh._NET_WM_STRUT_PARTIAL || e->atom == a.ewmh._NET_WM_STRUT
-            || e->atom == XCB_ATOM_WM_TRANSIENT_FOR)
-            m_dirty = true;
-        return;
-    }
-    case XCB_CONFIGURE_NOTIFY:
-        m_burst = m_burst || !reinterpret_cast<const xcb_configure_notify_event_t *>(event)->override_redirect;
-        ++m_configureCount;
-        m_lastConfigure.start();
-        m_dirty = true;
-        return;
-    case XCB_DESTROY_NOTIFY: {
-        m_burst = true;
-        const xcb_window_t gone = reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window;
-        m_popups.remove(gone);
-        // Only the frames this window was, or was in, are to be found again.
-        QHash<quint32, quint32> &frames = m_list->frames();
-        for (auto it = frames.begin(); it != frames.end();)
-            it = it.key() == gone || it.value() == gone ? frames.erase(it) : std::next(it);
-        m_dirty = true;
-        return;
-    }
-    case XCB_REPARENT_NOTIFY:
-        m_burst = true;
-        m_list->frames().remove(reinterpret_cast<const xcb_reparent_notify_event_t *>(event)->window);
-        m_dirty = true;
-        return;
-    case XCB_MAP_NOTIFY: {
-        // Menus, tooltips and panels (ours among them) are never managed windows: showing and
-        // hiding them changes nothing read here. A managed window's showing also changes the
-        // client list or its state, which say so themselves.
-        const auto *e = reinterpret_cast<const xcb_map_notify_event_t *>(event);
-        if (e->override_redirect) {
-            m_popups.insert(e->window);
-            return;
-        }
-        m_popups.remove(e->window);
-        m_burst = true;
-        m_dirty = true;
-        return;
-    }
-    case XCB_UNMAP_NOTIFY:
-        if (m_popups.contains(reinterpret_cast<const xcb_unmap_notify_event_t *>(event)->window))
-            return;
-        m_burst = true;
-        m_dirty = true;
-        return;
-    case XCB_CREATE_NOTIFY:
-        m_burst = m_burst || !reinterpret_cast<const xcb_create_notify_event_t *>(event)->override_redirect;
-        return;
-    default:
-        return;
-    }
+    return m_state->list().readCount();
 }
 
-void X11Desktop::onReadable()
+bool X11Desktop::connectionFailed() const
 {
-    m_burst = false;
-    pump();
-    if (m_failed || !m_burst) {
-        if (m_structural)
-            announce();
-        return;
-    }
-    // A window's coming or going is a burst of the window manager's events, spread over many
-    // writes: the socket is left alone for the rest of the burst, which is then read in one go,
-    // with one reading of the state and one announcement for all of it. Whoever asks meanwhile
-    // reads the socket itself (ensureCurrent), so nothing is answered from an old state.
-    m_notifier->setEnabled(false);
-    m_announceQueued = true;
-    QTimer::singleShot(burstMs, Qt::PreciseTimer, this, [this] {
-        m_announceQueued = false;
-        pump();
-        if (!m_failed)
-            m_notifier->setEnabled(true);
-        if (m_structural)
-            announce();
-    });
-}
-
-void X11Desktop::scheduleAnnounce() const
-{
-    if (m_announceQueued)
-        return;
-    m_announceQueued = true;
-    QTimer::singleShot(0, const_cast<X11Desktop *>(this), [this] {
-        auto *self = const_cast<X11Desktop *>(this);
-        self->m_announceQueued = false;
-        self->announce();
-    });
-}
-
-void X11Desktop::ensureCurrent() const
-{
-    pump();
-    if (m_dirty || m_structural)
-        const_cast<X11Desktop *>(this)->refresh();
+    return m_state->failed();
 }
 
 bool X11Desktop::waitFor(const std::function<bool()> &done, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (true) {
-        pump();
-        if (done())
-            return true;
-        if (deadline.hasExpired() || m_failed)
-            return false;
-        waitReadable(m_x->fileDescriptor(), int(std::min<qint64>(deadline.remainingTime(), 20)));
-    }
+    return m_state->waitFor(done, timeoutMs);
 }
 
+// --- the windows as last read ---
 
 const X11Desktop::Window *X11Desktop::find(quint32 id) const
 {
-    for (const Window &w : m_state.windows) {
-        if (w.id == id)
-            return &w;
-    }
-    return nullptr;
+    return m_state->find(id);
 }
 
 QList<X11Desktop::Window> X11Desktop::windows() const
 {
-    ensureCurrent();
-    return QList<Window>(m_state.windows.begin(), m_state.windows.end());
+    m_state->ensureCurrent();
+    const State &state = m_state->state();
+    return QList<Window>(state.windows.begin(), state.windows.end());
 }
 
 std::optional<X11Desktop::Window> X11Desktop::windowInfo(quint32 id) const
 {
-    ensureCurrent();
+    m_state->ensureCurrent();
     const Window *w = find(id);
     return w ? std::optional<Window>(*w) : std::nullopt;
 }
 
 quint32 X11Desktop::activeWindow() const
 {
-    ensureCurrent();
-    return m_state.active;
+    m_state->ensureCurrent();
+    return m_state->state().active;
 }
 
+// --- telling what changed ---
+
+void X11Desktop::noteSeen()
+{
+    const int read = m_state->list().readCount();
+    for (const Window &w : m_state->state().windows) {
+        std::pair<int, int> &seen = m_seen[{w.id, w.pid}];
+        if (seen.first == 0)
+            seen.first = read;
+        seen.second = read;
+    }
+}
 
 void X11Desktop::notify(qint32 pid, WindowEvent event, quint32 id)
 {
@@ -339,17 +139,11 @@ void X11Desktop::notify(qint32 pid, WindowEvent event, quint32 id)
 
 void X11Desktop::announce()
 {
-    ensureCurrent();
-    m_structural = false;
+    m_state->ensureCurrent();
+    m_state->markAnnounced();
     // Launches first, so that a new application's watchers exist before its windows are told of.
-    QList<qint32> launched;
-    for (auto &[pid, record] : m_apps) {
-        if (!record.announced) {
-            record.announced = true;
-            launched.append(pid);
-        }
-    }
-    const State state = m_state; // callbacks may read again
+    const QList<qint32> launched = m_apps->takeLaunched();
+    const State state = m_state->state(); // callbacks may read again
     QSet<quint32> now;
     QHash<quint32, qint32> owners;
     for (const Window &w : state.windows) {
@@ -394,15 +188,15 @@ void X11Desktop::announce()
     m_announcedFrontmost = frontmost;
 
     for (qint32 pid : launched) {
-        if (const App *a = app(pid))
+        if (const X11DesktopApps::App *a = m_apps->app(pid))
             Q_EMIT applicationLaunched(a->info);
     }
     for (const Change &change : std::as_const(changes))
         notify(change.pid, change.created ? WindowEvent::created : WindowEvent::destroyed, change.id);
     if (frontmostChanged && frontmost) {
         if (*frontmost == ownPid()) {
-            Q_EMIT applicationActivated(ownApplication());
-        } else if (const App *a = app(*frontmost)) {
+            Q_EMIT applicationActivated(X11DesktopApps::ownApplication());
+        } else if (const X11DesktopApps::App *a = m_apps->app(*frontmost)) {
             RunningApplication info = a->info;
             info.hidden = a->hidden;
             Q_EMIT applicationActivated(info);
@@ -420,7 +214,8 @@ void X11Desktop::announce()
 
 QList<ScreenInfo> X11Desktop::screens() const
 {
-    ensureCurrent();
+    m_state->ensureCurrent();
+    const State &state = m_state->state();
     // Qt's screens when Qt itself shows on this display; the root window otherwise (Qt on
     // another platform, as the tests run it).
     QList<QRect> rects;
@@ -436,8 +231,8 @@ QList<ScreenInfo> X11Desktop::screens() const
                 scales.append(screen->devicePixelRatio());
             }
         }
-    } else if (m_state.root.isValid()) {
-        rects.append(m_state.root);
+    } else if (state.root.isValid()) {
+        rects.append(state.root);
         scales.append(1.0);
     }
     QList<ScreenInfo> list;
@@ -449,8 +244,8 @@ QList<ScreenInfo> X11Desktop::screens() const
         const QRect screen = rects[i];
         // The work area is one rectangle over all screens; each dock's strut takes its edge of
         // the screen it touches.
-        QRect visible = m_state.workArea.isValid() ? screen.intersected(m_state.workArea) : screen;
-        for (const QRect &strut : m_state.struts) {
+        QRect visible = state.workArea.isValid() ? screen.intersected(state.workArea) : screen;
+        for (const QRect &strut : state.struts) {
             const QRect cut = strut.intersected(visible);
             if (cut.isEmpty())
                 continue;
@@ -475,7 +270,7 @@ std::optional<int> X11Desktop::mainScreenIndex() const
     const QList<ScreenInfo> all = screens();
     if (all.isEmpty())
         return std::nullopt;
-    if (const Window *active = find(m_state.active)) {
+    if (const Window *active = find(m_state->state().active)) {
         const double top = all.first().frame.bottom();
         const QPointF centre(active->frame.center().x(), top - active->frame.center().y());
         for (qsizetype i = 0; i < all.size(); ++i) {
@@ -488,11 +283,12 @@ std::optional<int> X11Desktop::mainScreenIndex() const
 
 QPointF X11Desktop::mouseLocation() const
 {
-    if (m_failed)
+    if (m_state->failed())
         return {};
-    xcb_connection_t *c = m_x->get();
-    auto pointer = xcbReply(xcb_query_pointer_reply(c, xcb_query_pointer(c, m_x->root()), nullptr));
-    drainQueued();
+    xcb_connection_t *c = m_state->connection().get();
+    auto pointer =
+        xcbReply(xcb_query_pointer_reply(c, xcb_query_pointer(c, m_state->connection().root()), nullptr));
+    m_state->drainQueued();
     if (!pointer)
         return {};
     const QList<ScreenInfo> all = screens();
@@ -505,8 +301,119 @@ QPointF X11Desktop::mouseLocation() const
 
 void X11Desktop::beep()
 {
-    if (m_failed)
+    if (m_state->failed())
         return;
-    xcb_bell(m_x->get(), 0);
-    xcb_flush(m_x->get());
+    xcb_bell(m_state->connection().get(), 0);
+    xcb_flush(m_state->connection().get());
+}
+
+// --- applications ---
+
+QList<RunningApplication> X11Desktop::runningApplications() const
+{
+    return m_apps->running();
+}
+
+std::optional<qint32> X11Desktop::frontmostApplicationPid() const
+{
+    return m_apps->frontmostPid();
+}
+
+qint32 X11Desktop::ownPid() const
+{
+    return X11DesktopApps::ownPid();
+}
+
+QString X11Desktop::applicationName(qint32 pid) const
+{
+    return m_apps->name(pid);
+}
+
+bool X11Desktop::activateApplication(qint32 pid, unsigned options)
+{
+    Q_UNUSED(options);
+    return m_actions->activateApplication(pid);
+}
+
+bool X11Desktop::hideApplication(qint32 pid)
+{
+    return m_actions->hideApplication(pid);
+}
+
+bool X11Desktop::unhideApplication(qint32 pid)
+{
+    return m_actions->unhideApplication(pid);
+}
+
+bool X11Desktop::terminateApplication(qint32 pid)
+{
+    return m_actions->terminateApplication(pid);
+}
+
+std::optional<QString> X11Desktop::applicationPath(const QString &bundleID) const
+{
+    return m_apps->applicationPath(bundleID);
+}
+
+QImage X11Desktop::iconForFile(const QString &path) const
+{
+    const QImage icon = m_apps->iconForFile(path);
+    return icon.isNull() ? genericApplicationIcon() : icon;
+}
+
+QString X11Desktop::displayNameAtPath(const QString &path) const
+{
+    return m_apps->displayNameAtPath(path);
+}
+
+bool X11Desktop::openURL(const QUrl &url)
+{
+    // The workspace's opener, as for every link: the desktop's default application, no shell.
+    // The process's workspace, as for an application's path.
+    bool opened = false;
+    Workspace::shared().openURL(
+        url.toString(QUrl::FullyEncoded), true,
+        [&opened](const std::optional<FileSystem::Error> &error) { opened = !error; });
+    return opened;
+}
+
+// --- window pictures ---
+
+QImage X11Desktop::grabWindow(quint32 id, QSize size) const
+{
+    return m_capture->grabWindow(id, size);
+}
+
+void X11Desktop::requestShareableContent(bool excludeDesktopWindows, bool onScreenWindowsOnly,
+                                         std::function<void(std::optional<ShareableContent>)> completion)
+{
+    m_state->ensureCurrent();
+    std::optional<ShareableContent> content;
+    if (!m_state->failed()) {
+        content = ShareableContent{};
+        for (const Window &w : m_state->state().windows) {
+            if (excludeDesktopWindows && w.type == QLatin1String("desktop"))
+                continue;
+            const bool onScreen = isOnScreen(w);
+            if (onScreenWindowsOnly && !onScreen)
+                continue;
+            content->windows.append(ShareableWindow{w.id, w.pid, QRectF(w.frame), w.title, onScreen});
+        }
+    }
+    QTimer::singleShot(0, this, [completion = std::move(completion), content]() { completion(content); });
+}
+
+void X11Desktop::captureWindowImage(quint32 windowID, const CaptureConfiguration &configuration,
+                                    std::function<void(QImage)> completion)
+{
+    QPointer<X11Desktop> self(this);
+    QTimer::singleShot(0, this, [self, windowID, configuration, completion = std::move(completion)]() {
+        const QSize size(configuration.width, configuration.height);
+        QImage image = self ? self->grabWindow(windowID, size) : QImage();
+        if (!image.isNull() && configuration.width > 0 && configuration.height > 0 &&
+            image.size() != QSize(configuration.width, configuration.height))
+            image = image.scaled(configuration.width, configuration.height, Qt::IgnoreAspectRatio,
+                                 Qt::SmoothTransformation);
+        completion(image);
+    });
 }

@@ -1,21 +1,64 @@
+#include "platform/x11/X11DesktopCapture.h"
+
 #include "platform/x11/X11DesktopParts.h"
+#include "platform/x11/X11DesktopState.h"
 
-#include <QPointer>
-#include <QTimer>
-
+#include <cmath>
 #include <xcb/composite.h>
 #include <xcb/render.h>
 
-#include <cmath>
-
 using namespace X11DesktopParts;
 
-// --- screen capture ---
-
-quint32 X11Desktop::frameOf(quint32 id) const
+X11DesktopCapture::X11DesktopCapture(X11DesktopState &state) : m_state(state)
 {
-    // The window manager's frame: the ancestor that is a child of the root.
-    xcb_connection_t *c = m_x->get();
+    xcb_connection_t *c = m_state.connection().get();
+    const xcb_window_t root = m_state.connection().root();
+
+    // Window pictures: every top-level window drawn off screen, so covered windows draw too.
+    const xcb_query_extension_reply_t *composite = xcb_get_extension_data(c, &xcb_composite_id);
+    if (composite && composite->present) {
+        auto version =
+            xcbReply(xcb_composite_query_version_reply(c, xcb_composite_query_version(c, 0, 4), nullptr));
+        if (version && (version->major_version > 0 || version->minor_version >= 2)) {
+            xcb_composite_redirect_subwindows(c, root, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+            m_composite = true;
+        }
+    }
+
+    // Thumbnails are scaled by the server (RENDER), so only the small picture travels.
+    const xcb_query_extension_reply_t *render = xcb_get_extension_data(c, &xcb_render_id);
+    if (m_composite && render && render->present) {
+        auto formats =
+            xcbReply(xcb_render_query_pict_formats_reply(c, xcb_render_query_pict_formats(c), nullptr));
+        if (formats) {
+            const xcb_render_pictforminfo_t *info = xcb_render_query_pict_formats_formats(formats.get());
+            const int count = xcb_render_query_pict_formats_formats_length(formats.get());
+            for (int i = 0; i < count; ++i) {
+                const xcb_render_pictforminfo_t &f = info[i];
+                if (f.type != XCB_RENDER_PICT_TYPE_DIRECT || f.direct.red_shift != 16 ||
+                    f.direct.green_shift != 8 || f.direct.blue_shift != 0 || f.direct.red_mask != 0xff)
+                    continue;
+                if (f.depth == 24 && f.direct.alpha_mask == 0)
+                    m_rgb24 = f.id;
+                else if (f.depth == 32 && f.direct.alpha_mask == 0xff && f.direct.alpha_shift == 24)
+                    m_argb32 = f.id;
+            }
+        }
+        auto filters =
+            xcbReply(xcb_render_query_filters_reply(c, xcb_render_query_filters(c, root), nullptr));
+        if (filters) {
+            for (xcb_str_iterator_t it = xcb_render_query_filters_filters_iterator(filters.get()); it.rem;
+                 xcb_str_next(&it)) {
+                if (QByteArray(xcb_str_name(it.data), xcb_str_name_length(it.data)) == "convolution")
+                    m_convolution = true;
+            }
+        }
+    }
+}
+
+quint32 X11DesktopCapture::frameOf(quint32 id) const
+{
+    xcb_connection_t *c = m_state.connection().get();
     xcb_window_t w = id;
     for (int depth = 0; depth < 16; ++depth) {
         auto tree = xcbReply(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
@@ -28,19 +71,19 @@ quint32 X11Desktop::frameOf(quint32 id) const
     return 0;
 }
 
-QImage X11Desktop::grabWindow(quint32 id, QSize size) const
+QImage X11DesktopCapture::grabWindow(quint32 id, QSize size) const
 {
-    ensureCurrent();
-    const Window *w = find(id);
-    if (!w || w->minimized || m_failed)
+    m_state.ensureCurrent();
+    const auto *w = m_state.find(id);
+    if (!w || w->minimized || m_state.failed())
         return {};
-    xcb_connection_t *c = m_x->get();
-    xcb_window_t frame = m_list->frames().value(id);
+    xcb_connection_t *c = m_state.connection().get();
+    xcb_window_t frame = m_state.list().frames().value(id);
     if (!frame) {
         frame = frameOf(id);
         if (!frame)
             return {};
-        m_list->frames().insert(id, frame);
+        m_state.list().frames().insert(id, frame);
     }
     auto geometry = xcbReply(xcb_get_geometry_reply(c, xcb_get_geometry(c, frame), nullptr));
     if (!geometry || geometry->width == 0 || geometry->height == 0 || (geometry->depth != 24 && geometry->depth != 32))
@@ -68,7 +111,8 @@ QImage X11Desktop::grabWindow(quint32 id, QSize size) const
             const xcb_render_picture_t from = xcb_generate_id(c), to = xcb_generate_id(c);
             scaled = xcb_generate_id(c);
             xcb_render_create_picture(c, from, pixmap, format, 0, nullptr);
-            xcb_create_pixmap(c, uint8_t(depth), scaled, m_x->root(), uint16_t(outWidth), uint16_t(outHeight));
+            xcb_create_pixmap(c, uint8_t(depth), scaled, m_state.connection().root(), uint16_t(outWidth),
+                              uint16_t(outHeight));
             xcb_render_create_picture(c, to, scaled, format, 0, nullptr);
             const auto fixed = [](double v) { return xcb_render_fixed_t(std::lround(v * 65536.0)); };
             xcb_render_transform_t transform{fixed(sx), 0, 0, 0, fixed(sy), 0, 0, 0, fixed(1)};
@@ -97,7 +141,7 @@ QImage X11Desktop::grabWindow(quint32 id, QSize size) const
     if (pixmap != XCB_NONE)
         xcb_free_pixmap(c, pixmap);
     xcb_flush(c);
-    drainQueued();
+    m_state.drainQueued();
     if (!image)
         return {};
     const int stride = outWidth * 4;
@@ -108,37 +152,4 @@ QImage X11Desktop::grabWindow(quint32 id, QSize size) const
     return QImage(xcb_get_image_data(raw), outWidth, outHeight, stride,
                   depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32,
                   [](void *reply) { std::free(reply); }, raw);
-}
-
-void X11Desktop::requestShareableContent(bool excludeDesktopWindows, bool onScreenWindowsOnly,
-                                         std::function<void(std::optional<ShareableContent>)> completion)
-{
-    ensureCurrent();
-    std::optional<ShareableContent> content;
-    if (!m_failed) {
-        content = ShareableContent{};
-        for (const Window &w : m_state.windows) {
-            if (excludeDesktopWindows && w.type == QLatin1String("desktop"))
-                continue;
-            const bool onScreen = isOnScreen(w);
-            if (onScreenWindowsOnly && !onScreen)
-                continue;
-            content->windows.append(ShareableWindow{w.id, w.pid, QRectF(w.frame), w.title, onScreen});
-        }
-    }
-    QTimer::singleShot(0, this, [completion = std::move(completion), content]() { completion(content); });
-}
-
-void X11Desktop::captureWindowImage(quint32 windowID, const CaptureConfiguration &configuration,
-                                    std::function<void(QImage)> completion)
-{
-    QPointer<X11Desktop> self(this);
-    QTimer::singleShot(0, this, [self, windowID, configuration, completion = std::move(completion)]() {
-        const QSize size(configuration.width, configuration.height);
-        QImage image = self ? self->grabWindow(windowID, size) : QImage();
-        if (!image.isNull() && configuration.width > 0 && configuration.height > 0
-            && image.size() != QSize(configuration.width, configuration.height))
-            image = image.scaled(configuration.width, configuration.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        completion(image);
-    });
 }

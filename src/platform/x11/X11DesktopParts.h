@@ -1,21 +1,18 @@
 #pragma once
 
-// What the parts of X11Desktop share: the element backend, and the window list's bounds, property
-// decoding and atoms (X11Properties.h). Only the X11Desktop*.cpp files include this.
+// What the parts of the X11 desktop share: the window list's bounds, property decoding and atoms
+// (X11Properties.h), and how long the window manager is given. Only the X11Desktop*.cpp files
+// include this.
 
-#include "platform/AXObserverSet.h"
-#include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11Properties.h"
 
-#include <QSet>
-
-#include <xcb/xcb_ewmh.h>
-
+#include <QRect>
+#include <QVariantMap>
 #include <algorithm>
 #include <optional>
-
 #include <poll.h>
 #include <sys/stat.h>
+#include <xcb/xcb_ewmh.h>
 
 namespace X11DesktopParts {
 
@@ -43,33 +40,3 @@ inline int waitReadable(int fd, int timeoutMs)
 }
 
 } // namespace X11DesktopParts
-
-// Element requests land here and are answered from the window manager's state.
-class X11Desktop::Backend final : public AXBackend
-{
-public:
-    explicit Backend(X11Desktop *desktop)
-        : desktop(desktop)
-    {
-    }
-
-    AXError copyAttribute(quint64 node, const QString &attribute, QVariant *value, float timeout) override;
-    AXError setAttribute(quint64 node, const QString &attribute, const QVariant &value, float timeout) override;
-    AXError performAction(quint64 node, const QString &action, float timeout) override;
-    AXError windowNumber(quint64 node, quint32 *number) override;
-    qint32 pid(quint64 node) const override { return AXNode::pidOf(node); }
-
-    // The window behind a window or close-button node, when it is still the window the element
-    // was made for (same id, same owner).
-    const Window *windowOf(quint64 node) const
-    {
-        if (!desktop || AXNode::isApplication(node))
-            return nullptr;
-        desktop->ensureCurrent();
-        const Window *w = desktop->find(AXNode::idOf(node));
-        return w && w->pid == AXNode::pidOf(node) ? w : nullptr;
-    }
-
-    X11Desktop *desktop;
-};
-

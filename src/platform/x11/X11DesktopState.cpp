@@ -1,10 +1,252 @@
+#include "platform/x11/X11DesktopState.h"
+
 #include "platform/x11/X11DesktopParts.h"
+
+#include <QDeadlineTimer>
+#include <QSocketNotifier>
+#include <QTimer>
 
 using namespace X11DesktopParts;
 
+// --- opening ---
+
+X11DesktopState::~X11DesktopState()
+{
+    delete m_notifier;
+}
+
+std::unique_ptr<X11DesktopState> X11DesktopState::open(QString *why, const QByteArray &display)
+{
+    std::unique_ptr<X11DesktopState> state(new X11DesktopState);
+    state->m_list = X11WindowList::open(why, display);
+    if (!state->m_list)
+        return nullptr;
+    state->m_x = &state->m_list->connection();
+    state->m_atoms = &state->m_list->atoms();
+    state->m_wmName = state->m_list->windowManagerName();
+    return state;
+}
+
+void X11DesktopState::listen()
+{
+    xcb_connection_t *c = m_x->get();
+    const xcb_window_t root = m_x->root();
+    // Events: the root's properties (client list, active window, work area) and its children's
+    // geometry (frames move and stack).
+    const uint32_t rootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &rootEvents);
+    // A window of our own, never mapped, whose property changes give us the server's time.
+    m_ownWindow = xcb_generate_id(c);
+    const uint32_t ownEvents = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, m_ownWindow, root, -1, -1, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &ownEvents);
+    xcb_flush(c);
+
+    refresh();
+    m_notifier = new QSocketNotifier(qintptr(m_x->fileDescriptor()), QSocketNotifier::Read);
+    QObject::connect(m_notifier, &QSocketNotifier::activated, this, [this] { onReadable(); });
+}
+
+// --- events ---
+
+void X11DesktopState::pump() const
+{
+    if (m_failed)
+        return;
+    xcb_connection_t *c = m_x->get();
+    while (xcb_generic_event_t *event = xcb_poll_for_event(c)) {
+        handleEvent(event);
+        std::free(event);
+    }
+    if (xcb_connection_has_error(c)) {
+        m_failed = true;
+        if (m_notifier)
+            m_notifier->setEnabled(false);
+    }
+}
+
+void X11DesktopState::drainQueued() const
+{
+    // Replies we waited for may have brought events along, which the descriptor will not tell of
+    // again: read them now, and announce what they changed on the next turn of the event loop.
+    if (m_failed)
+        return;
+    while (xcb_generic_event_t *event = xcb_poll_for_queued_event(m_x->get())) {
+        handleEvent(event);
+        std::free(event);
+    }
+    if (m_structural)
+        scheduleAnnounce();
+}
+
+void X11DesktopState::handleEvent(const void *raw) const
+{
+    const auto *event = static_cast<const xcb_generic_event_t *>(raw);
+    const Atoms &a = *m_atoms;
+    switch (event->response_type & 0x7F) {
+    case XCB_PROPERTY_NOTIFY: {
+        const auto *e = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+        m_lastTime = e->time;
+        if (e->window == m_ownWindow) {
+            if (e->atom == a.stamp) {
+                m_stampSeen = e->time;
+                m_stampArrived = true;
+            }
+            return;
+        }
+        if (e->window == m_x->root()) {
+            m_burst = true;
+            if (e->atom == a.ewmh._NET_CLIENT_LIST_STACKING || e->atom == a.ewmh._NET_CLIENT_LIST ||
+                e->atom == a.ewmh._NET_ACTIVE_WINDOW)
+                m_structural = true;
+            m_dirty = true;
+            return;
+        }
+        // A client's own properties: only those read here make the state old (not, say, the
+        // user time a toolkit sets at every key press).
+        if (e->atom == a.ewmh._NET_WM_NAME || e->atom == XCB_ATOM_WM_NAME ||
+            e->atom == a.ewmh._NET_WM_STATE || e->atom == a.ewmh._NET_WM_DESKTOP ||
+            e->atom == a.ewmh._NET_FRAME_EXTENTS || e->atom == a.ewmh._NET_WM_PID ||
+            e->atom == XCB_ATOM_WM_CLASS || e->atom == a.ewmh._NET_WM_WINDOW_TYPE ||
+            e->atom == a.ewmh.WM_PROTOCOLS || e->atom == a.opacity ||
+            e->atom == a.ewmh._NET_WM_STRUT_PARTIAL || e->atom == a.ewmh._NET_WM_STRUT ||
+            e->atom == XCB_ATOM_WM_TRANSIENT_FOR)
+            m_dirty = true;
+        return;
+    }
+    case XCB_CONFIGURE_NOTIFY:
+        m_burst =
+            m_burst || !reinterpret_cast<const xcb_configure_notify_event_t *>(event)->override_redirect;
+        ++m_configureCount;
+        m_lastConfigure.start();
+        m_dirty = true;
+        return;
+    case XCB_DESTROY_NOTIFY: {
+        m_burst = true;
+        const xcb_window_t gone = reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window;
+        m_popups.remove(gone);
+        // Only the frames this window was, or was in, are to be found again.
+        QHash<quint32, quint32> &frames = m_list->frames();
+        for (auto it = frames.begin(); it != frames.end();)
+            it = it.key() == gone || it.value() == gone ? frames.erase(it) : std::next(it);
+        m_dirty = true;
+        return;
+    }
+    case XCB_REPARENT_NOTIFY:
+        m_burst = true;
+        m_list->frames().remove(reinterpret_cast<const xcb_reparent_notify_event_t *>(event)->window);
+        m_dirty = true;
+        return;
+    case XCB_MAP_NOTIFY: {
+        // Menus, tooltips and panels (ours among them) are never managed windows: showing and
+        // hiding them changes nothing read here. A managed window's showing also changes the
+        // client list or its state, which say so themselves.
+        const auto *e = reinterpret_cast<const xcb_map_notify_event_t *>(event);
+        if (e->override_redirect) {
+            m_popups.insert(e->window);
+            return;
+        }
+        m_popups.remove(e->window);
+        m_burst = true;
+        m_dirty = true;
+        return;
+    }
+    case XCB_UNMAP_NOTIFY:
+        if (m_popups.contains(reinterpret_cast<const xcb_unmap_notify_event_t *>(event)->window))
+            return;
+        m_burst = true;
+        m_dirty = true;
+        return;
+    case XCB_CREATE_NOTIFY:
+        m_burst = m_burst || !reinterpret_cast<const xcb_create_notify_event_t *>(event)->override_redirect;
+        return;
+    default:
+        return;
+    }
+}
+
+void X11DesktopState::onReadable()
+{
+    m_burst = false;
+    pump();
+    if (m_failed || !m_burst) {
+        if (m_structural)
+            Q_EMIT changed();
+        return;
+    }
+    // A window's coming or going is a burst of the window manager's events, spread over many
+    // writes: the socket is left alone for the rest of the burst, which is then read in one go,
+    // with one reading of the state and one announcement for all of it. Whoever asks meanwhile
+    // reads the socket itself (ensureCurrent), so nothing is answered from an old state.
+    m_notifier->setEnabled(false);
+    m_announceQueued = true;
+    QTimer::singleShot(burstMs, Qt::PreciseTimer, this, [this] {
+        m_announceQueued = false;
+        pump();
+        if (!m_failed)
+            m_notifier->setEnabled(true);
+        if (m_structural)
+            Q_EMIT changed();
+    });
+}
+
+void X11DesktopState::scheduleAnnounce() const
+{
+    if (m_announceQueued)
+        return;
+    m_announceQueued = true;
+    QTimer::singleShot(0, const_cast<X11DesktopState *>(this), [this] {
+        auto *self = const_cast<X11DesktopState *>(this);
+        self->m_announceQueued = false;
+        Q_EMIT self->changed();
+    });
+}
+
+void X11DesktopState::ensureCurrent() const
+{
+    pump();
+    if (m_dirty || m_structural)
+        const_cast<X11DesktopState *>(this)->refresh();
+}
+
+bool X11DesktopState::waitFor(const std::function<bool()> &done, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (true) {
+        pump();
+        if (done())
+            return true;
+        if (deadline.hasExpired() || m_failed)
+            return false;
+        waitReadable(m_x->fileDescriptor(), int(std::min<qint64>(deadline.remainingTime(), 20)));
+    }
+}
+
+quint32 X11DesktopState::timestamp()
+{
+    // The server's time now: a change to a property of our own window reports it.
+    xcb_connection_t *c = m_x->get();
+    m_stampArrived = false;
+    const char zero = 0;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_ownWindow, m_atoms->stamp, XCB_ATOM_STRING, 8, 0, &zero);
+    xcb_flush(c);
+    if (waitFor([this] { return m_stampArrived; }, 1000))
+        return m_stampSeen;
+    return m_lastTime ? m_lastTime : XCB_CURRENT_TIME;
+}
+
+const X11DesktopState::Window *X11DesktopState::find(quint32 id) const
+{
+    for (const Window &w : m_state.windows) {
+        if (w.id == id)
+            return &w;
+    }
+    return nullptr;
+}
+
 // --- taking in what was read ---
 
-void X11Desktop::refresh()
+void X11DesktopState::refresh()
 {
     const bool structural = m_structural;
     m_dirty = false;
@@ -14,7 +256,7 @@ void X11Desktop::refresh()
     adopt(m_list->read(), structural);
 }
 
-void X11Desktop::adopt(State state, bool structural)
+void X11DesktopState::adopt(State state, bool structural)
 {
     xcb_connection_t *c = m_x->get();
     // Their properties (title, state, desktop) change without the root hearing of it.
@@ -31,28 +273,7 @@ void X11Desktop::adopt(State state, bool structural)
     const quint32 previousActive = m_state.active;
     m_state = std::move(state);
     if (structural)
-        m_structural = true; // announce() still has to hear of it
-    QSet<qint32> owners;
-    for (const Window &w : m_state.windows) {
-        std::pair<int, int> &seen = m_seen[{w.id, w.pid}];
-        if (seen.first == 0)
-            seen.first = m_list->readCount();
-        seen.second = m_list->readCount();
-        owners.insert(w.pid);
-        if (X11Applications::makesApplication(w) && !m_apps.count(w.pid) && !m_notApplications.contains(w.pid)
-            && !addApplication(w))
-            m_notApplications.insert(w.pid);
-    }
-    m_notApplications.intersect(owners);
-    if (const Window *active = find(m_state.active)) {
-        if (App *owner = app(active->pid)) {
-            // Only a change of the active window makes it the application's main one: a window
-            // made main since then (the switcher's choice, still on its way) stays main.
-            if (m_state.active != previousActive || !owner->focused)
-                owner->focused = active->id;
-            owner->hidden = false;
-        }
-    }
+        m_structural = true; // the announcement still has to hear of it
+    Q_EMIT adopted(previousActive);
     drainQueued();
 }
-

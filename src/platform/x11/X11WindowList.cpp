@@ -120,14 +120,19 @@ X11WindowList::State X11WindowList::read()
 {
     ++m_reads;
     State state;
-    const QList<quint32> ids = readRoot(state);
-    // One round trip for all clients: every request goes out before the first answer is read.
-    std::vector<ClientRequests> requests;
-    requests.reserve(size_t(ids.size()));
-    for (quint32 id : ids)
-        requests.push_back(askClient(id));
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        if (std::optional<Window> w = readClient(ids[i], requests[size_t(i)], state))
+    xcb_connection_t *c = m_x->get();
+    // The root's tree goes out with the root's properties: each round trip is a wake-up.
+    const xcb_query_tree_cookie_t rootTree = xcb_query_tree(c, m_x->root());
+    QList<quint32> ids = readRoot(state);
+    // One round trip for all clients: every request goes out before the first answer is read,
+    // the first step up the tree to a new window's frame among them.
+    QHash<quint32, ClientRequests> requests;
+    requests.reserve(ids.size());
+    for (quint32 id : std::as_const(ids))
+        requests.insert(id, askClient(id));
+    orderByServerStacking(ids, rootTree);
+    for (quint32 id : std::as_const(ids)) {
+        if (std::optional<Window> w = readClient(id, requests.value(id), state))
             state.windows.push_back(std::move(*w));
     }
     return state;
@@ -165,7 +170,6 @@ QList<quint32> X11WindowList::readRoot(State &state) const
                                  return false;
                              }),
               ids.end());
-    orderByServerStacking(ids);
 
     state.active = cardinalOf(xcbReply(xcb_get_property_reply(c, activeC, nullptr)).get()).value_or(0);
     state.currentDesktop = cardinalOf(xcbReply(xcb_get_property_reply(c, desktopC, nullptr)).get()).value_or(0);
@@ -367,24 +371,38 @@ std::optional<X11WindowList::Window> X11WindowList::readClient(quint32 id, const
     return w;
 }
 
-void X11WindowList::orderByServerStacking(QList<quint32> &ids) const
+void X11WindowList::orderByServerStacking(QList<quint32> &ids, xcb_query_tree_cookie_t rootTreeC) const
 {
     // Some window managers publish the stacking list from before a raise (IceWM updates it when
     // the focus moves, ahead of the restack). The server's own order of the frames is the truth.
     xcb_connection_t *c = m_x->get();
-    const xcb_window_t root = m_x->root();
-    auto rootTreeC = xcb_query_tree(c, root);
     // The frames not known yet: up the tree one level for all of them at a time.
     QHash<quint32, xcb_window_t> climbing;
     for (quint32 id : std::as_const(ids)) {
         if (!m_frames.contains(id))
             climbing.insert(id, id);
     }
-    for (int depth = 0; depth < 16 && !climbing.isEmpty(); ++depth) {
-        std::vector<std::pair<quint32, xcb_query_tree_cookie_t>> asked;
+    std::vector<std::pair<quint32, xcb_query_tree_cookie_t>> asked;
+    const auto askUp = [&] {
+        asked.clear();
         asked.reserve(size_t(climbing.size()));
         for (auto it = climbing.cbegin(); it != climbing.cend(); ++it)
             asked.emplace_back(it.key(), xcb_query_tree(c, it.value()));
+    };
+    askUp();
+    auto rootTree = xcbReply(xcb_query_tree_reply(c, rootTreeC, nullptr));
+    // The root's children are bottom to top.
+    QHash<xcb_window_t, int> height;
+    if (rootTree) {
+        const xcb_window_t *children = xcb_query_tree_children(rootTree.get());
+        const int count = xcb_query_tree_children_length(rootTree.get());
+        height.reserve(count);
+        for (int i = 0; i < count; ++i)
+            height.insert(children[i], i);
+    }
+    for (int depth = 0; depth < 16 && !climbing.isEmpty(); ++depth) {
+        if (depth > 0)
+            askUp();
         for (const auto &[id, cookie] : asked) {
             auto tree = xcbReply(xcb_query_tree_reply(c, cookie, nullptr));
             if (!tree || tree->parent == XCB_WINDOW_NONE) {
@@ -392,21 +410,17 @@ void X11WindowList::orderByServerStacking(QList<quint32> &ids) const
             } else if (tree->parent == tree->root) {
                 m_frames.insert(id, climbing.value(id));
                 climbing.remove(id);
+            } else if (height.contains(tree->parent)) {
+                // A child of the root, as the root's tree said a moment ago: no need to ask it.
+                m_frames.insert(id, tree->parent);
+                climbing.remove(id);
             } else {
                 climbing.insert(id, tree->parent);
             }
         }
     }
-    auto rootTree = xcbReply(xcb_query_tree_reply(c, rootTreeC, nullptr));
     if (!rootTree)
         return;
-    // The root's children are bottom to top.
-    const xcb_window_t *children = xcb_query_tree_children(rootTree.get());
-    const int count = xcb_query_tree_children_length(rootTree.get());
-    QHash<xcb_window_t, int> height;
-    height.reserve(count);
-    for (int i = 0; i < count; ++i)
-        height.insert(children[i], i);
     for (quint32 id : std::as_const(ids)) {
         if (!height.contains(m_frames.value(id, XCB_WINDOW_NONE)))
             return; // a window not framed as expected: the published order as it is

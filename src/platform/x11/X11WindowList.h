@@ -6,9 +6,9 @@
 #include <QMargins>
 #include <QRect>
 #include <QString>
-
 #include <memory>
 #include <vector>
+#include <xcb/xcb.h>
 
 class X11CompoundText;
 class XcbConnection;
@@ -88,13 +88,13 @@ private:
 
     X11WindowList();
     bool connectTo(const QByteArray &display, QString *why);
-    // The root's part of the state; the clients, front to back.
+    // The root's part of the state; the clients, front to back as published.
     QList<quint32> readRoot(State &state) const;
     ClientRequests askClient(quint32 id) const;
     // None when the window went away meanwhile; a dock's struts go into the state.
     std::optional<Window> readClient(quint32 id, const ClientRequests &requests, State &state) const;
-    // Front to back as the server stacks the windows' frames.
-    void orderByServerStacking(QList<quint32> &ids) const;
+    // Front to back as the server stacks the windows' frames (the root's tree, asked before).
+    void orderByServerStacking(QList<quint32> &ids, xcb_query_tree_cookie_t rootTree) const;
 
     std::unique_ptr<XcbConnection> m_x;
     std::unique_ptr<Atoms> m_atoms;

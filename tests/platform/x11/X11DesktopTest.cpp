@@ -957,3 +957,24 @@ TEST_F(X11DesktopTest, WithoutAWorkAreaTheDocksStrutsAreKept)
         return screens.size() == 1 && screens[0].visibleFrame == QRectF(0, 0, 1920, 1170);
     })) << screens.value(0).visibleFrame.height();
 }
+
+// A window's icon comes whole, in its size and colour, whether it fits in the first request for
+// it or its pixels are asked for after its header.
+TEST_F(X11DesktopTest, WindowIconsAreReadInTheirSizeAndColour)
+{
+    for (const int side : {48, 100}) {
+        SCOPED_TRACE(side);
+        Client client({.windowClass = QStringLiteral("Simgeli"),
+                       .titles = {QStringLiteral("Simge")},
+                       .extra = {QStringLiteral("--icon"), QString::number(side), QString::number(side)}});
+        ASSERT_TRUE(client.waitReady());
+        ASSERT_TRUE(listed(client.windows()[0]));
+        const auto app = desktop->runningApplication(qint32(client.pid()));
+        ASSERT_TRUE(app);
+        EXPECT_EQ(app->icon.size(), QSize(side, side));
+        EXPECT_EQ(app->icon.pixel(0, 0), 0xff3366ccu); // not the header's numbers
+        EXPECT_EQ(app->icon.pixel(side - 1, side - 1), 0xff3366ccu);
+        client.process().kill();
+        client.waitFinished();
+    }
+}

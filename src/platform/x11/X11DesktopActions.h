@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/x11/X11WindowList.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QPoint>
+#include <QSize>
+#include <optional>
+
+class X11DesktopApps;
+class X11DesktopState;
+
+// What is done to an X11 session's windows and applications: raising, minimising, moving,
+// closing, hiding and quitting, each asked of the window manager as a pager asks it (EWMH and
+// ICCCM requests), then waited for a moment.
+//
+// Every action first checks that the window is still there, still owned by the process the
+// caller named, and that this process is still the one that was seen (its start time).
+//
+// Quitting an application asks each of its windows that takes WM_DELETE_WINDOW to close, so the
+// application can ask about unsaved work; only one without such a window gets SIGTERM.
+class X11DesktopActions
+{
+public:
+    using Window = X11WindowList::Window;
+
+    X11DesktopActions(X11DesktopState &state, X11DesktopApps &apps);
+
+    bool activateWindow(quint32 id, qint32 pid);
+    bool setMinimized(quint32 id, qint32 pid, bool minimized, bool wait);
+    bool moveResize(quint32 id, qint32 pid, std::optional<QPoint> position, std::optional<QSize> size);
+    // Whether the window manager or the window itself takes a request to close it.
+    bool canClose(const Window &w) const;
+    bool closeWindow(quint32 id, qint32 pid);
+    void makeMain(quint32 id, qint32 pid);
+
+    bool activateApplication(qint32 pid);
+    bool hideApplication(qint32 pid);
+    bool unhideApplication(qint32 pid);
+    bool terminateApplication(qint32 pid);
+
+private:
+    bool stillSame(quint32 id, qint32 pid);
+    // The windows as the server has them now (a copy: actions read the state again).
+    QList<Window> currentWindows() const;
+
+    X11DesktopState &m_state;
+    X11DesktopApps &m_apps;
+    // The last activation asked for.
+    struct Activation
+    {
+        quint32 id = 0;
+        QElapsedTimer sent; // since the latest call that asked for it
+    };
+    Activation m_lastActivation;
+    static constexpr int repeatMs = 100;
+    // The client size last asked of each window, for a moment: a move sent right after a resize
+    // must not ask for the size from before it, which the window manager may not have answered yet.
+    struct AskedSize
+    {
+        QSize size;
+        QElapsedTimer since;
+    };
+    QHash<quint32, AskedSize> m_askedClientSize;
+};

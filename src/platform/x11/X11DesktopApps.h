@@ -1,0 +1,103 @@
+#pragma once
+
+#include "platform/Desktop.h"
+#include "platform/x11/X11WindowList.h"
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <map>
+#include <memory>
+#include <optional>
+
+class ProcFsTable;
+class QSocketNotifier;
+class X11DesktopEntries;
+class X11DesktopState;
+
+namespace X11Applications {
+struct Found;
+}
+
+// The applications of an X11 session: the processes that own a managed standard window, with
+// their desktop entries and icons, and this program. An application stays listed until its
+// process ends (its pidfd says so), also after it has closed its last window.
+class X11DesktopApps final : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Window = X11WindowList::Window;
+    static constexpr int iconLimit = 256;
+    // What the first request for a window's icons reads, in 32-bit units: a 64-pixel icon whole.
+    static constexpr uint32_t iconFirstLongs = 2 + 64 * 64;
+
+    struct App
+    {
+        qint32 pid = 0;
+        quint64 startMicros = 0;
+        quint32 uid = 0;
+        RunningApplication info;
+        QString desktopFile;
+        int pidfd = -1;
+        QSocketNotifier *exitNotifier = nullptr;
+        quint32 focused = 0; // the window last active, or made main
+        bool hidden = false;
+        QList<quint32> hiddenWindows; // minimised by hideApplication, restored by unhide
+        bool announced = false;
+    };
+
+    explicit X11DesktopApps(X11DesktopState &state);
+    ~X11DesktopApps() override;
+
+    // A listed application (not this program).
+    App *app(qint32 pid);
+    const App *app(qint32 pid) const;
+    // A listed application, or this program.
+    bool knows(qint32 pid) const;
+    ProcFsTable &processes() const { return *m_procs; }
+
+    // Takes in the state just read: the owners of its standard windows become applications, and
+    // a change of the active window makes it its application's main one.
+    void adopt(quint32 previousActive);
+    // The applications listed since the last call, now counted as told of.
+    QList<qint32> takeLaunched();
+
+    static qint32 ownPid();
+    static RunningApplication ownApplication();
+    // This program first, then the listed applications.
+    QList<RunningApplication> running() const;
+    // The listed application's name, else the window class of the process's windows.
+    QString name(qint32 pid) const;
+    // The owner of the active window, when it is an application or this program.
+    std::optional<qint32> frontmostPid() const;
+    // The application's main window: the active one when it is its own, else the one last made
+    // main, else its front standard window (a minimised one last); 0 when it has none.
+    quint32 focusedWindowOf(qint32 pid) const;
+
+    std::optional<QString> applicationPath(const QString &bundleID) const;
+    // The icon of the entry or the listed application at the path; null when none is known.
+    QImage iconForFile(const QString &path) const;
+    QString displayNameAtPath(const QString &path) const;
+
+Q_SIGNALS:
+    // A told-of application's process ended.
+    void terminated(const RunningApplication &application);
+
+private:
+    // False when the window's owner cannot be made an application.
+    bool add(const Window &window);
+    void ended(qint32 pid);
+    void fill(App &app, const Window &window, const X11Applications::Found &found) const;
+    QImage windowIcon(quint32 id) const;
+
+    X11DesktopState &m_state;
+    std::unique_ptr<X11DesktopEntries> m_entries;
+    std::unique_ptr<ProcFsTable> m_procs;
+    std::map<qint32, App> m_apps;
+    // Owners of standard windows that could not be made applications (gone, or not readable):
+    // not asked again while their windows are listed.
+    QSet<qint32> m_notApplications;
+};

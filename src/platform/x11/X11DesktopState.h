@@ -1,0 +1,103 @@
+#pragma once
+
+#include "platform/x11/X11WindowList.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QSocketNotifier;
+
+// The window manager's published state of an X11 session, kept current by the events of a
+// connection of our own. The connection's descriptor wakes the Qt event loop when the server has
+// something to say; nothing polls. What the window manager publishes is read again only after an
+// event said it changed, and whoever asks meanwhile reads the socket itself, so nothing is
+// answered from an old state.
+class X11DesktopState final : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Window = X11WindowList::Window;
+    using State = X11WindowList::State;
+    using Atoms = X11WindowList::Atoms;
+
+    // Opens the display: nullptr, with the reason in *why, when it cannot be opened or its window
+    // manager does not announce itself as EWMH asks. Nothing is heard before listen().
+    static std::unique_ptr<X11DesktopState> open(QString *why, const QByteArray &display);
+    ~X11DesktopState() override;
+
+    // Starts hearing the root's changes, and reads the state.
+    void listen();
+
+    X11WindowList &list() const { return *m_list; }
+    XcbConnection &connection() const { return *m_x; }
+    Atoms &atoms() const { return *m_atoms; }
+    QString windowManagerName() const { return m_wmName; }
+
+    // The state as last read; ensureCurrent() first makes it the server's.
+    const State &state() const { return m_state; }
+    const Window *find(quint32 id) const;
+    // Reads the state again when an event said it changed.
+    void ensureCurrent() const;
+    // Reads what replies we waited for brought along, which the descriptor will not tell of again.
+    void drainQueued() const;
+    // Reads the connection until the condition holds or the time is up.
+    bool waitFor(const std::function<bool()> &done, int timeoutMs);
+    // The server's time now.
+    quint32 timestamp();
+    // The next read asks the server again.
+    void invalidate() { m_dirty = true; }
+    bool failed() const { return m_failed; }
+    // Frames configured so far, and when the last one was.
+    int configureCount() const { return m_configureCount; }
+    const QElapsedTimer &lastConfigure() const { return m_lastConfigure; }
+
+    // The listeners have heard of the state as it is now.
+    void markAnnounced() { m_structural = false; }
+
+Q_SIGNALS:
+    // Each read taken in, with the window active before it.
+    void adopted(quint32 previousActive);
+    // The windows or the active one changed: listeners are to hear of it.
+    void changed();
+
+private:
+    X11DesktopState() = default;
+
+    // Reads what the server has sent and sets the flags below; never calls out.
+    void pump() const;
+    void handleEvent(const void *event) const;
+    void refresh();
+    // Makes the state read the current one, and watches what is new in it.
+    void adopt(State state, bool structural);
+    void onReadable();
+    void scheduleAnnounce() const;
+
+    std::unique_ptr<X11WindowList> m_list;
+    XcbConnection *m_x = nullptr; // the list's
+    Atoms *m_atoms = nullptr;
+    QString m_wmName;
+    QSocketNotifier *m_notifier = nullptr;
+    quint32 m_ownWindow = 0;        // never mapped; its property changes tell the server's time
+    mutable QSet<quint32> m_popups; // override-redirect windows seen mapped
+    QSet<quint32> m_watched;        // clients whose property changes we hear
+    // How long the socket is left alone after the first event of a window's coming or going, for
+    // the rest of the window manager's burst.
+    static constexpr int burstMs = 30;
+
+    mutable State m_state;
+    mutable bool m_dirty = true;
+    mutable bool m_structural = false;
+    mutable bool m_announceQueued = false; // an announcement is on its way (or the burst's end is)
+    mutable bool m_burst = false;          // the events just read belong to a window's coming or going
+    mutable bool m_failed = false;
+    mutable quint32 m_lastTime = 0;
+    mutable quint32 m_stampSeen = 0;
+    mutable bool m_stampArrived = false;
+    mutable int m_configureCount = 0;
+    mutable QElapsedTimer m_lastConfigure;
+};
