@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimProcessTable.h"
 
 #include <optional>
 
@@ -14,4 +15,14 @@ inline SimDesktop::App simApp(qint32 pid, const QString &name, const std::option
     app.bundleID = bundleID;
     app.policy = policy;
     return app;
+}
+
+// A process of the simulated table, seen by its (possibly cut) name and its arguments.
+inline SimProcessTable::Proc simProc(qint32 pid, const QString &name, const QStringList &args)
+{
+    SimProcessTable::Proc proc;
+    proc.pid = pid;
+    proc.name = name;
+    proc.args = args;
+    return proc;
 }

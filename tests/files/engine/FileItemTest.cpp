@@ -49,6 +49,20 @@ FileItemPtr fiFind(const QList<FileItemPtr> &items, const QString &name)
     return nullptr;
 }
 
+// Each item's sort entry as read, and the same without its rank: what a sort by comparison alone sees.
+std::pair<std::vector<SortableEntry>, std::vector<SortableEntry>> rankedAndPlain(const QList<FileItemPtr> &items)
+{
+    std::vector<SortableEntry> ranked;
+    std::vector<SortableEntry> plain;
+    for (const FileItemPtr &item : items) {
+        ranked.push_back(item->sortEntry());
+        SortableEntry e = item->sortEntry();
+        e.rankSet = 0;
+        plain.push_back(e);
+    }
+    return {ranked, plain};
+}
+
 } // namespace
 
 TEST_F(FileItemTest, ReadsAFolderIntoItemsOnceOnTheMainThread)
@@ -380,14 +394,7 @@ TEST_F(FileItemTest, LargeReadKeepsOrderAndItsNameNumbersSortAsNames)
         read.append(item->name);
     EXPECT_EQ(read, system); // one readdir order, whatever the threads
 
-    std::vector<SortableEntry> ranked;
-    std::vector<SortableEntry> plain;
-    for (const FileItemPtr &item : items) {
-        ranked.push_back(item->sortEntry());
-        SortableEntry e = item->sortEntry();
-        e.rankSet = 0;
-        plain.push_back(e);
-    }
+    const auto [ranked, plain] = rankedAndPlain(items);
     ASSERT_NE(ranked.front().rankSet, 0u);
     for (const FileSortKey key : FileSortKeys::allCases())
         for (const bool ascending : {true, false})
@@ -516,14 +523,7 @@ TEST_F(FileItemTest, LargeReadsNumberPlainAndOtherNamesAlike)
     const auto result = DirectoryReader::readNow(QUrl::fromLocalFile(folder()));
     const QList<FileItemPtr> items = std::get<QList<FileItemPtr>>(result);
     ASSERT_EQ(items.size(), QSet<QString>(written.begin(), written.end()).size());
-    std::vector<SortableEntry> ranked;
-    std::vector<SortableEntry> plain;
-    for (const FileItemPtr &item : items) {
-        ranked.push_back(item->sortEntry());
-        SortableEntry e = item->sortEntry();
-        e.rankSet = 0;
-        plain.push_back(e);
-    }
+    const auto [ranked, plain] = rankedAndPlain(items);
     ASSERT_NE(ranked.front().rankSet, 0u);
     for (const bool ascending : {true, false})
         EXPECT_EQ(FileSorting::sortedOrder(ranked, FileSortKey::name, ascending),

@@ -1,6 +1,7 @@
 #include "../../shell/LoggedModules.h"
 #include "../../support/PageAudit.h"
 #include "../../support/ScrollAudit.h"
+#include "../../support/SimApps.h"
 #include "../../support/WindowShots.h"
 #include "../MouseWorld.h"
 #include "app/HotKeys.h"
@@ -326,11 +327,7 @@ TEST_F(MousePageTest, ScrollDaemonsOfThisDesktopShowTheNotice)
 {
     // The wheel translator and the remapper's service run without a window: seen by their processes.
     const auto add = [this](qint32 pid, const char *name, const QStringList &args) {
-        SimProcessTable::Proc proc;
-        proc.pid = pid;
-        proc.name = QString::fromUtf8(name);
-        proc.args = args;
-        processes.add(proc);
+        processes.add(simProc(pid, QString::fromUtf8(name), args));
     };
     add(80, "xterm", {"xterm"});
     add(81, "input-remapper-", {"/usr/bin/python3", "/usr/bin/input-remapper-gtk"});

@@ -437,11 +437,7 @@ TEST_F(SnapPageTest, ConflictNoticeFollowsOtherWindowManagers)
     // tiler's window by its desktop entry. A process merely named like another system's tiler is
     // not one.
     const auto add = [this](qint32 pid, const char *name, const QStringList &args) {
-        SimProcessTable::Proc proc;
-        proc.pid = pid;
-        proc.name = QString::fromUtf8(name);
-        proc.args = args;
-        processes.add(proc);
+        processes.add(simProc(pid, QString::fromUtf8(name), args));
     };
     add(810, "tiles", {"tiles"});
     add(811, "quicktile", {"/usr/bin/python3", "/usr/local/bin/quicktile", "--daemonize"});
