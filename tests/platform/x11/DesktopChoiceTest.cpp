@@ -1,5 +1,6 @@
 // The choice of desktop at start and the --desktop-print flag, on a real session and without one.
 #include "TempHome.h"
+#include "ScopedLaunchArgs.h"
 #include "XSession.h"
 
 #include "platform/Desktop.h"
@@ -31,7 +32,6 @@ protected:
     {
         Desktop::setShared(nullptr);
         DesktopChoice::resetForTests();
-        LaunchArgs::set({QStringLiteral("tests")});
         TempHomeTest::TearDown();
     }
 };
@@ -219,14 +219,14 @@ TEST_F(DesktopChoiceTest, PrintReadsTheTitlesOfXtClientsInTheirEncodings)
 TEST_F(DesktopChoiceTest, RealWhenTheWindowManagerAnnouncesItselfSimulatedOtherwise)
 {
     TESSARAN_REQUIRE_X11();
-    LaunchArgs::set({QStringLiteral("Tessaran"), QStringLiteral("--desktop"), QStringLiteral("sim")});
+    ScopedLaunchArgs launch({QStringLiteral("Tessaran"), QStringLiteral("--desktop"), QStringLiteral("sim")});
     DesktopChoice::Result forced = DesktopChoice::chooseAtStart();
     EXPECT_EQ(forced.kind, DesktopChoice::Kind::simulated);
     EXPECT_FALSE(DesktopChoice::showsSimulationNotice()); // asked for: no notice
     EXPECT_EQ(runApplication({QStringLiteral("--desktop-print"), QStringLiteral("--desktop"), QStringLiteral("sim")}).status, 1);
 
     DesktopChoice::resetForTests();
-    LaunchArgs::set({QStringLiteral("Tessaran")});
+    launch.set({QStringLiteral("Tessaran")});
     EXPECT_EQ(DesktopChoice::chooseAtStart().kind, DesktopChoice::Kind::real);
     EXPECT_TRUE(qobject_cast<X11Desktop *>(&Desktop::shared()));
     EXPECT_FALSE(DesktopChoice::showsSimulationNotice());
@@ -251,7 +251,7 @@ TEST_F(DesktopChoiceTest, NoDisplaySimulatesWithTheNotice)
 {
     const QByteArray display = qgetenv("DISPLAY");
     qunsetenv("DISPLAY");
-    LaunchArgs::set({QStringLiteral("Tessaran")});
+    const ScopedLaunchArgs launch({QStringLiteral("Tessaran")});
     const DesktopChoice::Result result = DesktopChoice::chooseAtStart();
     EXPECT_EQ(result.kind, DesktopChoice::Kind::simulated);
     EXPECT_FALSE(result.reason.isEmpty());

@@ -1,6 +1,7 @@
 #include "switcher/views/AltTabContent.h"
 
 #include "../../shell/LoggedModules.h"
+#include "../../support/ScopedLaunchArgs.h"
 #include "../../support/SimApps.h"
 #include "../../support/TempHome.h"
 #include "app/AppState.h"
@@ -173,17 +174,13 @@ TEST_F(AltTabContentTest, StatusTilesAtTheTopWhileBothPermissionsWork)
 
 TEST_F(AltTabContentTest, WithoutAWindowManagerTheStatusSaysTheKeysActOnlyOnTheSimulation)
 {
-    LaunchArgs::set({"Tessaran", "--desktop", "sim"});
-    DesktopChoice::resetForTests();
-    ASSERT_EQ(DesktopChoice::chooseAtStart().kind, DesktopChoice::Kind::simulated);
+    const ScopedLaunchArgs launch({"Tessaran", "--desktop", "sim"});
     struct Forget
     {
-        ~Forget()
-        {
-            DesktopChoice::resetForTests();
-            LaunchArgs::set({"Tessaran"});
-        }
+        ~Forget() { DesktopChoice::resetForTests(); }
     } forget;
+    DesktopChoice::resetForTests();
+    ASSERT_EQ(DesktopChoice::chooseAtStart().kind, DesktopChoice::Kind::simulated);
     open();
     QSet<QString> unavailable;
     service->apply(true, unavailable);
@@ -309,7 +306,7 @@ TEST_F(AltTabContentTest, ScrollsToTheExcludedSectionWhenAsked)
 {
     Dispatch::ManualScheduler clock;
     Dispatch::setMain(&clock);
-    LaunchArgs::set({QStringLiteral("Tessaran"), QStringLiteral("--scroll-to"), QStringLiteral("excluded")});
+    const ScopedLaunchArgs launch({QStringLiteral("Tessaran"), QStringLiteral("--scroll-to"), QStringLiteral("excluded")});
     AltTabContent &content = open();
     page->resize(760, 400);
     QCoreApplication::processEvents();
