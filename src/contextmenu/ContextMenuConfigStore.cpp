@@ -1,5 +1,6 @@
 #include "contextmenu/ContextMenuConfigStore.h"
 
+#include "contextmenu/ContextMenuCommandLine.h"
 #include "contextmenu/ContextMenuPrefs.h"
 #include "contextmenu/FileManagerHiddenFiles.h"
 #include "platform/Defaults.h"
@@ -51,7 +52,9 @@ ContextMenuConfigStore::ContextMenuConfigStore(QString home, const InstalledApps
 {
     // Loading is not a change of the document: nothing is saved here.
     m_config = ContextMenuConfig::load(m_configFile);
-    refreshDetection(HiddenRead::later);
+    // A command-line run registers with the setting as it is now and then ends the process at
+    // once: it waits for the answer, and leaves no read running into its end.
+    refreshDetection(ContextMenuCommandLine::isRequested() ? HiddenRead::wait : HiddenRead::later);
     m_templates = UserTemplates::list(templatesDirectory());
 }
 

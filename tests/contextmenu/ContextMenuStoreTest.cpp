@@ -3,6 +3,7 @@
 #include "DamagedFiles.h"
 #include "FakeWorkspace.h"
 #include "QtPrint.h"
+#include "ScopedLaunchArgs.h"
 #include "TempHome.h"
 #include "TestWait.h"
 #include "platform/Bundle.h"
@@ -207,6 +208,17 @@ TEST_F(ContextMenuStoreTest, TheHiddenFilesSettingAtStartIsTakenWhenItComes)
     // Asked again, it is awaited and taken.
     store.refreshDetection();
     EXPECT_FALSE(store.config().hiddenShown);
+}
+
+// A command-line registration ends the process as soon as it is done: it takes the setting as it
+// is before registering, and leaves no read running into the process's end.
+TEST_F(ContextMenuStoreTest, ACommandLineRunWaitsForTheHiddenFilesSetting)
+{
+    setThunarHidden("type=\"bool\" value=\"true\"");
+    const ScopedLaunchArgs launch({QStringLiteral("Tessaran"), QStringLiteral("--contextmenu-register-print")});
+    ContextMenuStore store(home(), workspace, dialogs, Pasteboard::general(), Defaults::standard());
+    EXPECT_TRUE(store.config().hiddenShown);
+    EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
 }
 
 // Some thirty applications are asked after at every start: the application folders are listed
