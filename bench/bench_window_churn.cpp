@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -93,16 +94,15 @@ public:
     }
 
 private:
+    // The process's CPU clock: nanoseconds, all threads, those that ended too (the clock ticks of
+    // /proc/<pid>/stat are 10 ms, a sixth of the bare client's whole round).
     double cpuSeconds() const
     {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(m_pid));
-        if (!stat.open(QIODevice::ReadOnly))
+        clockid_t clock;
+        timespec now{};
+        if (clock_getcpuclockid(pid_t(m_pid), &clock) != 0 || clock_gettime(clock, &now) != 0)
             return m_cpu;
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() <= 13)
-            return m_cpu;
-        return double(fields[11].toULongLong() + fields[12].toULongLong()) / double(sysconf(_SC_CLK_TCK));
+        return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
     }
 
     qint64 m_pid;

@@ -125,6 +125,7 @@ void X11DesktopState::handleEvent(const void *raw) const
         m_burst = true;
         const xcb_window_t gone = reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window;
         m_popups.remove(gone);
+        m_created.remove(gone);
         // Only the frames this window was, or was in, are to be found again.
         QHash<quint32, quint32> &frames = m_list->frames();
         for (auto it = frames.begin(); it != frames.end();)
@@ -157,9 +158,16 @@ void X11DesktopState::handleEvent(const void *raw) const
         m_burst = true;
         m_dirty = true;
         return;
-    case XCB_CREATE_NOTIFY:
-        m_burst = m_burst || !reinterpret_cast<const xcb_create_notify_event_t *>(event)->override_redirect;
+    case XCB_CREATE_NOTIFY: {
+        const auto *e = reinterpret_cast<const xcb_create_notify_event_t *>(event);
+        if (e->override_redirect)
+            return;
+        m_burst = true;
+        // Perhaps a client soon (or a frame): asked for with the next read's root requests.
+        if (m_created.size() < maxExpectedNew)
+            m_created.insert(e->window);
         return;
+    }
     default:
         return;
     }
@@ -253,7 +261,11 @@ void X11DesktopState::refresh()
     m_structural = false;
     if (m_failed)
         return;
-    adopt(m_list->read(), structural);
+    QList<quint32> expected(m_created.cbegin(), m_created.cend());
+    m_created.clear();
+    for (const Window &w : m_state.windows)
+        expected.append(w.id);
+    adopt(m_list->read(expected), structural);
 }
 
 void X11DesktopState::adopt(State state, bool structural)

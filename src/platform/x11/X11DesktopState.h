@@ -85,6 +85,8 @@ private:
     quint32 m_ownWindow = 0;        // never mapped; its property changes tell the server's time
     mutable QSet<quint32> m_popups; // override-redirect windows seen mapped
     QSet<quint32> m_watched;        // clients whose property changes we hear
+    mutable QSet<quint32> m_created; // windows created since the last read, not override-redirect
+    static constexpr qsizetype maxExpectedNew = 256;
     // How long the socket is left alone after the first event of a window's coming or going, for
     // the rest of the window manager's burst.
     static constexpr int burstMs = 30;

@@ -18,6 +18,20 @@ struct X11WindowList::ClientRequests
     xcb_get_geometry_cookie_t geometry;
     xcb_translate_coordinates_cookie_t position;
     xcb_res_query_client_ids_cookie_t owner;
+    bool ownerAsked = false;
+
+    // The answers of a window that turned out not to be a client are not waited for.
+    void discard(xcb_connection_t *c) const
+    {
+        for (const xcb_get_property_cookie_t &k :
+             {netName, name, pid, wmClass, netState, type, desktop, extents, protocols, transient, opacity,
+              strut, legacyStrut})
+            xcb_discard_reply(c, k.sequence);
+        xcb_discard_reply(c, geometry.sequence);
+        xcb_discard_reply(c, position.sequence);
+        if (ownerAsked)
+            xcb_discard_reply(c, owner.sequence);
+    }
 };
 
 namespace {
@@ -116,21 +130,45 @@ bool X11WindowList::connectTo(const QByteArray &display, QString *why)
     return true;
 }
 
-X11WindowList::State X11WindowList::read()
+X11WindowList::State X11WindowList::read(const QList<quint32> &expected)
 {
     ++m_reads;
     State state;
     xcb_connection_t *c = m_x->get();
-    // The root's tree goes out with the root's properties: each round trip is a wake-up.
+    // The root's tree goes out with the root's properties, and so do the requests for the windows
+    // expected among the clients: each round trip is a wake-up. Only a client nobody expected
+    // costs a second one.
     const xcb_query_tree_cookie_t rootTree = xcb_query_tree(c, m_x->root());
-    QList<quint32> ids = readRoot(state);
-    // One round trip for all clients: every request goes out before the first answer is read,
-    // the first step up the tree to a new window's frame among them.
+    const RootRequests root = askRoot();
     QHash<quint32, ClientRequests> requests;
-    requests.reserve(ids.size());
-    for (quint32 id : std::as_const(ids))
+    QHash<quint32, xcb_query_tree_cookie_t> parents; // the first step up to a frame not known yet
+    requests.reserve(expected.size());
+    for (quint32 id : expected) {
+        if (id == 0 || requests.contains(id))
+            continue;
         requests.insert(id, askClient(id));
-    orderByServerStacking(ids, rootTree);
+        if (!m_frames.contains(id))
+            parents.insert(id, xcb_query_tree(c, id));
+    }
+    QList<quint32> ids = readRoot(root, state);
+    for (quint32 id : std::as_const(ids)) {
+        if (!requests.contains(id))
+            requests.insert(id, askClient(id));
+    }
+    const QSet<quint32> clients(ids.cbegin(), ids.cend());
+    for (auto it = requests.cbegin(); it != requests.cend(); ++it) {
+        if (!clients.contains(it.key()))
+            it.value().discard(c);
+    }
+    for (auto it = parents.begin(); it != parents.end();) {
+        if (clients.contains(it.key())) {
+            ++it;
+        } else {
+            xcb_discard_reply(c, it.value().sequence);
+            it = parents.erase(it);
+        }
+    }
+    orderByServerStacking(ids, rootTree, parents);
     for (quint32 id : std::as_const(ids)) {
         if (std::optional<Window> w = readClient(id, requests.value(id), state))
             state.windows.push_back(std::move(*w));
@@ -138,7 +176,7 @@ X11WindowList::State X11WindowList::read()
     return state;
 }
 
-QList<quint32> X11WindowList::readRoot(State &state) const
+X11WindowList::RootRequests X11WindowList::askRoot() const
 {
     xcb_connection_t *c = m_x->get();
     const xcb_window_t root = m_x->root();
@@ -146,13 +184,20 @@ QList<quint32> X11WindowList::readRoot(State &state) const
     const auto property = [c](xcb_window_t w, xcb_atom_t atom, xcb_atom_t type, uint32_t longs) {
         return xcb_get_property(c, 0, w, atom, type, 0, longs);
     };
+    RootRequests k{};
+    k.stacking = property(root, a.ewmh._NET_CLIENT_LIST_STACKING, XCB_ATOM_WINDOW, maxClients);
+    k.list = property(root, a.ewmh._NET_CLIENT_LIST, XCB_ATOM_WINDOW, maxClients);
+    k.active = property(root, a.ewmh._NET_ACTIVE_WINDOW, XCB_ATOM_WINDOW, 1);
+    k.desktop = property(root, a.ewmh._NET_CURRENT_DESKTOP, XCB_ATOM_CARDINAL, 1);
+    k.work = property(root, a.ewmh._NET_WORKAREA, XCB_ATOM_CARDINAL, 4 * 64);
+    k.geometry = xcb_get_geometry(c, root);
+    return k;
+}
 
-    auto stackingC = property(root, a.ewmh._NET_CLIENT_LIST_STACKING, XCB_ATOM_WINDOW, maxClients);
-    auto listC = property(root, a.ewmh._NET_CLIENT_LIST, XCB_ATOM_WINDOW, maxClients);
-    auto activeC = property(root, a.ewmh._NET_ACTIVE_WINDOW, XCB_ATOM_WINDOW, 1);
-    auto desktopC = property(root, a.ewmh._NET_CURRENT_DESKTOP, XCB_ATOM_CARDINAL, 1);
-    auto workC = property(root, a.ewmh._NET_WORKAREA, XCB_ATOM_CARDINAL, 4 * 64);
-    auto rootC = xcb_get_geometry(c, root);
+QList<quint32> X11WindowList::readRoot(const RootRequests &k, State &state) const
+{
+    xcb_connection_t *c = m_x->get();
+    const auto &[stackingC, listC, activeC, desktopC, workC, rootC] = k;
 
     auto stacking = xcbReply(xcb_get_property_reply(c, stackingC, nullptr));
     auto list = xcbReply(xcb_get_property_reply(c, listC, nullptr));
@@ -214,6 +259,7 @@ X11WindowList::ClientRequests X11WindowList::askClient(quint32 id) const
     if (m_resExtension) {
         xcb_res_client_id_spec_t wanted{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
         k.owner = xcb_res_query_client_ids(c, 1, &wanted);
+        k.ownerAsked = true;
     }
     return k;
 }
@@ -371,7 +417,8 @@ std::optional<X11WindowList::Window> X11WindowList::readClient(quint32 id, const
     return w;
 }
 
-void X11WindowList::orderByServerStacking(QList<quint32> &ids, xcb_query_tree_cookie_t rootTreeC) const
+void X11WindowList::orderByServerStacking(QList<quint32> &ids, xcb_query_tree_cookie_t rootTreeC,
+                                          const QHash<quint32, xcb_query_tree_cookie_t> &preAsked) const
 {
     // Some window managers publish the stacking list from before a raise (IceWM updates it when
     // the focus moves, ahead of the restack). The server's own order of the frames is the truth.
@@ -383,13 +430,15 @@ void X11WindowList::orderByServerStacking(QList<quint32> &ids, xcb_query_tree_co
             climbing.insert(id, id);
     }
     std::vector<std::pair<quint32, xcb_query_tree_cookie_t>> asked;
-    const auto askUp = [&] {
+    const auto askUp = [&](bool first) {
         asked.clear();
         asked.reserve(size_t(climbing.size()));
-        for (auto it = climbing.cbegin(); it != climbing.cend(); ++it)
-            asked.emplace_back(it.key(), xcb_query_tree(c, it.value()));
+        for (auto it = climbing.cbegin(); it != climbing.cend(); ++it) {
+            const auto early = first ? preAsked.constFind(it.key()) : preAsked.cend();
+            asked.emplace_back(it.key(), early != preAsked.cend() ? *early : xcb_query_tree(c, it.value()));
+        }
     };
-    askUp();
+    askUp(true);
     auto rootTree = xcbReply(xcb_query_tree_reply(c, rootTreeC, nullptr));
     // The root's children are bottom to top.
     QHash<xcb_window_t, int> height;
@@ -402,7 +451,7 @@ void X11WindowList::orderByServerStacking(QList<quint32> &ids, xcb_query_tree_co
     }
     for (int depth = 0; depth < 16 && !climbing.isEmpty(); ++depth) {
         if (depth > 0)
-            askUp();
+            askUp(false);
         for (const auto &[id, cookie] : asked) {
             auto tree = xcbReply(xcb_query_tree_reply(c, cookie, nullptr));
             if (!tree || tree->parent == XCB_WINDOW_NONE) {

@@ -70,8 +70,10 @@ public:
     X11WindowList(const X11WindowList &) = delete;
     X11WindowList &operator=(const X11WindowList &) = delete;
 
-    // Everything read again from the server, front to back as the server stacks the frames.
-    State read();
+    // Everything read again from the server, front to back as the server stacks the frames. The
+    // windows expected among the clients (the last read's, those created since) are asked for
+    // with the root, in the same round trip.
+    State read(const QList<quint32> &expected = {});
     // How many times read() ran (what a burst of changes costs).
     int readCount() const { return m_reads; }
 
@@ -83,18 +85,26 @@ public:
     QHash<quint32, quint32> &frames() const { return m_frames; }
 
 private:
+    struct RootRequests
+    {
+        xcb_get_property_cookie_t stacking, list, active, desktop, work;
+        xcb_get_geometry_cookie_t geometry;
+    };
     struct ClientRequests;
     struct ClientReplies;
 
     X11WindowList();
     bool connectTo(const QByteArray &display, QString *why);
+    RootRequests askRoot() const;
     // The root's part of the state; the clients, front to back as published.
-    QList<quint32> readRoot(State &state) const;
+    QList<quint32> readRoot(const RootRequests &requests, State &state) const;
     ClientRequests askClient(quint32 id) const;
     // None when the window went away meanwhile; a dock's struts go into the state.
     std::optional<Window> readClient(quint32 id, const ClientRequests &requests, State &state) const;
-    // Front to back as the server stacks the windows' frames (the root's tree, asked before).
-    void orderByServerStacking(QList<quint32> &ids, xcb_query_tree_cookie_t rootTree) const;
+    // Front to back as the server stacks the windows' frames (the root's tree, and the first step
+    // up from some windows, asked before).
+    void orderByServerStacking(QList<quint32> &ids, xcb_query_tree_cookie_t rootTree,
+                               const QHash<quint32, xcb_query_tree_cookie_t> &preAsked) const;
 
     std::unique_ptr<XcbConnection> m_x;
     std::unique_ptr<Atoms> m_atoms;

@@ -1,0 +1,82 @@
+// The window list's read, with windows expected among the clients asked for ahead.
+#include "XSession.h"
+
+#include "platform/x11/X11WindowList.h"
+
+#include <QStringList>
+
+namespace {
+
+using XSession::Client;
+
+// What a read tells of each window, front to back.
+QStringList described(const X11WindowList::State &state)
+{
+    QStringList out;
+    for (const X11WindowList::Window &w : state.windows)
+        out << QStringLiteral("%1 %2 pid %3 %4,%5 %6x%7 %8")
+                   .arg(w.id, 0, 16)
+                   .arg(w.title)
+                   .arg(w.pid)
+                   .arg(w.frame.x())
+                   .arg(w.frame.y())
+                   .arg(w.frame.width())
+                   .arg(w.frame.height())
+                   .arg(w.standard ? QStringLiteral("standard") : w.type);
+    return out;
+}
+
+// Whatever is expected, a read gives what the server says: a window asked for ahead that is no
+// client (gone, never there, a frame, nothing) is left out, a client nobody expected is read all
+// the same, and the connection stays in step for the reads after it.
+TEST(X11WindowListTest, WindowsAskedForAheadChangeOnlyWhenTheyAreAsked)
+{
+    TESSARAN_REQUIRE_X11();
+    QString why;
+    const std::unique_ptr<X11WindowList> list = X11WindowList::open(&why);
+    ASSERT_TRUE(list) << why.toStdString();
+    Client editor({.windowClass = QStringLiteral("Duzenleyici"),
+                   .titles = {QStringLiteral("Rapor"), QStringLiteral("Ekler")}});
+    Client viewer({.windowClass = QStringLiteral("Gosterici"), .titles = {QStringLiteral("Resim")}});
+    ASSERT_TRUE(editor.waitReady());
+    ASSERT_TRUE(viewer.waitReady());
+    ASSERT_TRUE(XSession::waitUntil([&] { return list->read().windows.size() == 3; }));
+
+    const X11WindowList::State before = list->read();
+    QList<quint32> lastIds;
+    for (const X11WindowList::Window &w : before.windows)
+        lastIds.append(w.id);
+    const quint32 frame = list->frames().value(editor.windows()[0]);
+    ASSERT_NE(frame, 0u);
+    ASSERT_NE(frame, editor.windows()[0]);
+
+    // One window goes, a new one comes that nobody will expect.
+    editor.send(QStringLiteral("close %1").arg(editor.windows()[1], 0, 16));
+    ASSERT_TRUE(editor.waitClosed(editor.windows()[1]));
+    const quint32 added = viewer.send(QStringLiteral("open Yeni"));
+    ASSERT_NE(added, 0u);
+    ASSERT_TRUE(XSession::waitUntil([&] { return list->read().windows.size() == 3; }));
+
+    const struct
+    {
+        const char *what;
+        QList<quint32> expected;
+    } cases[] = {
+        {"nothing", {}},
+        {"the last read's windows, one of them gone", lastIds},
+        {"junk: none, a number never given out, a frame, the same twice",
+         {0, 0x1fffffffu, frame, lastIds.value(0), lastIds.value(0)}},
+        {"everything, the new one too", lastIds + QList<quint32>{added, frame}},
+    };
+    const QStringList plain = described(list->read());
+    ASSERT_EQ(plain.size(), 3);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(described(list->read(c.expected)), plain);
+        // The reads after it are in step.
+        EXPECT_EQ(described(list->read()), plain);
+    }
+    EXPECT_NE(list->frames().value(added), 0u); // its frame found all the same
+}
+
+} // namespace
