@@ -3,13 +3,16 @@
 // (PlainMove), and so is a copy of plain files (PlainCopy); every other run goes to the core
 // program, a library on Qt Core that runs the prints needing neither display nor widgets and loads
 // the windowed program for the rest. "--help" and "--version" alone are answered here too, with
-// the text the build wrote from the flag table (UsageText.h).
+// the text the build wrote from the flag table (UsageText.h), and "--desktop-print" alone goes
+// straight to the X11 library.
 #include "UsageText.h"
 #include "platform/FrameworkLibrary.h"
 #include "shell/PlainCopy.h"
 #include "shell/PlainMove.h"
 
 #include <cerrno>
+#include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <unistd.h>
 
@@ -39,6 +42,15 @@ int main(int argc, char **argv)
         return answer(usageText);
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
         return answer(versionText);
+    // The session's windows alone need only the X11 library: the core program would load and set
+    // up Qt Core's side of the run around the same call.
+    if (argc == 2 && std::strcmp(argv[1], "--desktop-print") == 0) {
+        std::setlocale(LC_ALL, ""); // older clients' titles are converted in the user's locale
+        using Print = int (*)(std::FILE *, std::FILE *, int);
+        const auto print = reinterpret_cast<Print>(FrameworkLibrary::entry(
+            "libTessaranX11.so", "tessaran_x11_desktop_print", "X11 kitaplığı", "X11 kitaplığında"));
+        return print ? print(stdout, stderr, 0) : 1;
+    }
     PlainCommand::HandOff handOff;
     int status = PlainMove::run(argc, argv, handOff);
     if (status < 0 && handOff.items == 0)

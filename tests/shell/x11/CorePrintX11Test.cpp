@@ -63,6 +63,8 @@ TEST_F(CorePrintX11Test, DesktopPrintListsTheSessionWithoutTheWindowedLibrary)
     openWindows();
     const ProgramRun run = runTracingLibraries({QStringLiteral("--desktop-print")});
     ASSERT_EQ(run.status, 0) << run.errors.right(2000).toStdString();
+    // The flag alone goes from the executable to the X11 library, past the core program.
+    EXPECT_FALSE(run.errors.contains(QLatin1String("libTessaranCore")));
     // "<id> <pid> <app> <x>,<y> <w>x<h> <0|1> <title>"; the frames are the window manager's.
     const auto printed = [&run](quint32 id, qint64 pid, const QString &app, const QString &title) {
         const QString start = QString::asprintf("0x%08x %lld ", id, pid) + app + u' ';
