@@ -211,7 +211,7 @@ int main(int argc, char **argv)
                     median(ourWall) * 1e3, median(ourCpu) * 1e3);
         std::printf("  wmctrl -lpG:                   median %8.3f ms wall, %8.3f ms CPU\n",
                     median(peerWall) * 1e3, median(peerCpu) * 1e3);
-        std::printf("  ratio (median of the pairs):   wall %.3f, CPU %.3f (target <= 1.5)\n", median(wallRatio),
+        std::printf("  ratio (median of the pairs):   wall %.3f, CPU %.3f (target <= 1.0 both)\n", median(wallRatio),
                     median(cpuRatio));
     }
 
