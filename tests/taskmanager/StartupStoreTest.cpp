@@ -149,6 +149,9 @@ TEST_F(StartupStoreTest, ScanJoinsLaunchdAndSkipsRescansWithin20Seconds)
 // "--startup-print" ends as the scan comes in, without waiting for a timer.
 TEST_F(StartupStoreTest, PrintEndsWhenTheScanIsIn)
 {
+    // The child runs the test again from the start rather than as a fork of this process, whose
+    // other threads may hold a lock at the fork and leave the child waiting for it forever.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto printAndSettle = [this] {
         StartupPrint::run(*store);
         settle(); // the scan's work and its answer; the clock never moves on
