@@ -30,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -144,12 +145,10 @@ OverviewPage::OverviewPage(AppState &state, ShortcutStore *shortcuts, QWidget *p
     modules->addWidget(gridHost);
     v->addLayout(modules);
 
-    // Settings.
-    auto *settings = new QVBoxLayout;
-    settings->setSpacing(12);
-    settings->addWidget(overviewSectionHeading(QStringLiteral("Ayarlar")));
-    settings->addWidget(buildSettings());
-    v->addLayout(settings);
+    // Settings: built when the page first shows (see showEvent).
+    m_settings = new QVBoxLayout;
+    m_settings->setSpacing(12);
+    v->addLayout(m_settings);
     v->addStretch(1);
     setWidget(body);
 
@@ -230,9 +229,29 @@ QWidget *OverviewPage::buildSettings()
     return panel;
 }
 
+void OverviewPage::addSettings()
+{
+    if (m_login)
+        return;
+    m_settings->addWidget(overviewSectionHeading(QStringLiteral("Ayarlar")));
+    m_settings->addWidget(buildSettings());
+}
+
 void OverviewPage::showEvent(QShowEvent *event)
 {
     QScrollArea::showEvent(event);
+    if (!m_login) {
+        // The settings are not needed to put a starting window on the screen: shown with its
+        // window, the page builds them once the window was asked for, which is still before the
+        // window's first paint (the exposure comes after this posted call). In a window already
+        // on screen they are built at once, so no frame goes without them.
+        const QWindow *handle = window()->windowHandle();
+        if (handle && handle->isExposed())
+            addSettings();
+        else
+            QMetaObject::invokeMethod(this, &OverviewPage::addSettings, Qt::QueuedConnection);
+        return;
+    }
     // Read again each time the page comes on screen; neither is watched in between.
     m_login->setChecked(LoginItem::isEnabled());
     refreshAccessibility();

@@ -9,12 +9,14 @@ class ModuleTile;
 class PageHeader;
 class QComboBox;
 class QPushButton;
+class QVBoxLayout;
 class StatTile;
 class SwitchToggle;
 class Chip;
 
 // The "overview" page: product header, three statistics, a tile per module with its switch,
-// and the general settings (start at login, CPU percentage, Accessibility).
+// and the general settings (start at login, CPU percentage, Accessibility), which are built when
+// the page first shows.
 class OverviewPage : public QScrollArea
 {
     Q_OBJECT
@@ -38,6 +40,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void addSettings();
     QWidget *buildSettings();
     void refreshStats();
     void refreshAccessibility();
@@ -48,6 +51,7 @@ private:
     StatTile *m_openModules = nullptr;
     StatTile *m_shortcuts = nullptr;
     QList<ModuleTile *> m_tiles;
+    QVBoxLayout *m_settings = nullptr;
     SwitchToggle *m_login = nullptr;
     QComboBox *m_cpuScale = nullptr;
     Chip *m_granted = nullptr;

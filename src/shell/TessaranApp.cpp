@@ -37,6 +37,7 @@
 #include "winkeys/WinKeysSimulation.h"
 
 #include <QCursor>
+#include <QEvent>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
@@ -131,7 +132,34 @@ void TessaranApp::showScenes(AppState &state)
     // Before any window is built, so every colour is the chosen appearance's.
     DebugLaunch::applyAppearance();
     WinKeysSimulation::seedMacLayouts();
-    m_menu = std::make_unique<MenuBarContent>(state);
+    // The services start, and grab their global keys, before the window maps: a key pressed the
+    // moment it appears already reaches them.
+    state.apply();
+    // The tray icon once the window has painted: Qt's icon first connects to the session bus and
+    // asks it for the tray's watcher, waiting for each answer (and for a bus to be started where
+    // none runs), which held the window back by that long. Should the window go before it ever
+    // painted, the icon comes all the same.
+    m_state = &state;
+    MainWindow *window = MainWindow::open(&state);
+    window->installEventFilter(this);
+    connect(window, &QObject::destroyed, this, [this] { showMenuBarIcon(); });
+}
+
+bool TessaranApp::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint) {
+        watched->removeEventFilter(this);
+        // After this paint has reached the screen.
+        Dispatch::mainAsync(this, [this] { showMenuBarIcon(); });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TessaranApp::showMenuBarIcon()
+{
+    if (m_tray || !m_state)
+        return;
+    m_menu = std::make_unique<MenuBarContent>(*m_state);
     m_tray = std::make_unique<QSystemTrayIcon>(MenuBarIcon::trayIcon());
     m_tray->setToolTip(QStringLiteral("Tessaran"));
     m_tray->setContextMenu(m_menu->menu());
@@ -149,10 +177,6 @@ void TessaranApp::showScenes(AppState &state)
     m_tray->show();
     if (m_trayWaiting)
         m_trayWatch = std::make_unique<X11TrayWatch>(this, [this] { dockWhenTrayCame(); });
-    // The services start, and grab their global keys, before the window maps: a key pressed the
-    // moment it appears already reaches them.
-    state.apply();
-    MainWindow::open(&state);
 }
 
 void TessaranApp::dockWhenTrayCame()

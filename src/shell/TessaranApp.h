@@ -27,8 +27,8 @@ public:
     explicit TessaranApp(QObject *parent = nullptr);
     ~TessaranApp() override;
 
-    // The tray icon (in the desktop's tray, also one that starts later) and the main window, for
-    // `state`, which is built only once the preferences were migrated.
+    // The main window and, once it has painted, the tray icon (in the desktop's tray, also one
+    // that starts later), for `state`, which is built only once the preferences were migrated.
     void showScenes(AppState &state);
 
     MenuBarContent *menuBar() const { return m_menu.get(); }
@@ -45,11 +45,14 @@ public:
     void launchSequence();
 
 private:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showMenuBarIcon();
     void dockWhenTrayCame();
 
     std::unique_ptr<MenuBarContent> m_menu;
     std::unique_ptr<QSystemTrayIcon> m_tray;
     std::unique_ptr<X11TrayWatch> m_trayWatch;
     bool m_trayWaiting = false; // shown while no tray was there
+    AppState *m_state = nullptr; // of the scenes shown
     std::vector<Step> m_steps;
 };

@@ -2,9 +2,9 @@
 // short command several times its work: a move on one volume from the command line is done here
 // (PlainMove), and so is a copy of plain files (PlainCopy); every other run goes to the core
 // program, a library on Qt Core that runs the prints needing neither display nor widgets and loads
-// the windowed program for the rest. "--help" and "--version" alone are answered here too, with
-// the text the build wrote from the flag table (UsageText.h), and "--desktop-print" alone goes
-// straight to the X11 library.
+// the windowed program for the rest; a start without arguments loads the windowed program itself.
+// "--help" and "--version" alone are answered here too, with the text the build wrote from the flag
+// table (UsageText.h), and "--desktop-print" alone goes straight to the X11 library.
 #include "UsageText.h"
 #include "platform/FrameworkLibrary.h"
 #include "shell/PlainCopy.h"
@@ -50,6 +50,14 @@ int main(int argc, char **argv)
         const auto print = reinterpret_cast<Print>(FrameworkLibrary::entry(
             "libTessaranX11.so", "tessaran_x11_desktop_print", "X11 kitaplığı", "X11 kitaplığında"));
         return print ? print(stdout, stderr, 0) : 1;
+    }
+    // A plain start is the windowed program's, as the core program would find: it is loaded at
+    // once, without the core program's loading and set-up before it.
+    if (argc == 1) {
+        using Windowed = int (*)(int, char **);
+        const auto windowed = reinterpret_cast<Windowed>(FrameworkLibrary::entry(
+            "libTessaranWindows.so", "tessaran_windowed_main", "pencereli program", "pencereli programda"));
+        return windowed ? windowed(argc, argv) : 1;
     }
     PlainCommand::HandOff handOff;
     int status = PlainMove::run(argc, argv, handOff);

@@ -4,6 +4,7 @@
 #include "ui/SystemColor.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
@@ -17,8 +18,16 @@ namespace {
 int accentRoom(const QFont &font)
 {
     static const QString capitals = QStringLiteral("ÖÜİÇŞĞÂ");
+    // Shaping the capitals costs each label a few hundred microseconds, and a window holds
+    // dozens of labels in a handful of fonts (labels live on the GUI thread only).
+    static QHash<QFont, int> rooms;
+    const auto known = rooms.constFind(font);
+    if (known != rooms.constEnd())
+        return *known;
     const QFontMetrics fm(font);
-    return std::max(0, -fm.tightBoundingRect(capitals).top() - fm.ascent());
+    const int room = std::max(0, -fm.tightBoundingRect(capitals).top() - fm.ascent());
+    rooms.insert(font, room);
+    return room;
 }
 
 } // namespace

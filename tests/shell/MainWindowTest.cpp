@@ -8,6 +8,7 @@
 #include "platform/ToolPaths.h"
 #include "shell/ContentView.h"
 #include "shell/DetailView.h"
+#include "shell/MenuBarContent.h"
 #include "shell/ModuleList.h"
 #include "shell/ModulePage.h"
 #include "shell/ModuleServices.h"
@@ -19,6 +20,7 @@
 
 #include <QListWidget>
 #include <QScrollBar>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -259,6 +261,35 @@ TEST_F(MainWindowTest, LaunchSequenceCallsEveryHookInOrder)
     EXPECT_TRUE(ran.isEmpty());
     scheduler.runPending();
     EXPECT_EQ(ran, order);
+}
+
+// The tray icon waits for the main window's first paint (Qt's icon waits on the session bus, which
+// held the window back); a window closed before it ever painted does not leave the run without one.
+TEST_F(MainWindowTest, TheTrayIconComesOnceTheWindowHasPainted)
+{
+    AppState &s = makeState();
+    for (const bool closedFirst : {false, true}) {
+        TessaranApp app;
+        app.setLaunchSteps({});
+        app.showScenes(s);
+        QWidget *window = MainWindow::visibleMainWindow();
+        ASSERT_NE(window, nullptr);
+        scheduler.runPending();
+        EXPECT_EQ(app.tray(), nullptr) << closedFirst;
+        EXPECT_EQ(app.menuBar(), nullptr) << closedFirst;
+        if (closedFirst) {
+            delete window;
+        } else {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+            window->repaint();
+            scheduler.runPending();
+        }
+        ASSERT_NE(app.tray(), nullptr) << closedFirst;
+        EXPECT_EQ(app.tray()->contextMenu(), app.menuBar()->menu());
+        if (!closedFirst)
+            window->close();
+        QApplication::processEvents();
+    }
 }
 
 // A print or test flag counts only in the form its hook acts on: anything else starts the

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QEnterEvent>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -116,6 +117,8 @@ TEST_F(OverviewTest, CpuScalePickerStoresTheRawValue)
 {
     AppState &s = makeState();
     OverviewPage page(s, store.get());
+    page.show();
+    QApplication::processEvents();
     QComboBox *picker = page.cpuScalePicker();
     EXPECT_EQ(picker->currentIndex(), 0);
     EXPECT_EQ(picker->itemText(0), QStringLiteral("Windows usulü (toplam)"));
@@ -124,7 +127,43 @@ TEST_F(OverviewTest, CpuScalePickerStoresTheRawValue)
     Q_EMIT picker->activated(1);
     EXPECT_EQ(Defaults::standard().value(QStringLiteral("cpuScale")).toString(), QStringLiteral("perCore"));
     OverviewPage again(s, store.get());
+    again.show();
+    QApplication::processEvents();
     EXPECT_EQ(again.cpuScalePicker()->currentIndex(), 1);
+}
+
+// The settings part waits for the page's first show: shown with its window, it comes at the next
+// turn of the event loop (still before the window's first paint); in a window already on screen,
+// as a page picked in the sidebar is, it comes with the page. Once only, however often shown.
+TEST_F(OverviewTest, TheSettingsComeWhenThePageFirstShows)
+{
+    AppState &s = makeState();
+    const auto panels = [](const QWidget &page) {
+        return page.findChildren<QWidget *>(QStringLiteral("overviewSettings")).size();
+    };
+    OverviewPage page(s, store.get());
+    EXPECT_EQ(page.loginSwitch(), nullptr);
+    EXPECT_EQ(panels(page), 0);
+    page.show();
+    EXPECT_EQ(page.loginSwitch(), nullptr);
+    QApplication::processEvents();
+    ASSERT_NE(page.loginSwitch(), nullptr);
+    ASSERT_NE(page.cpuScalePicker(), nullptr);
+    page.hide();
+    page.show();
+    QApplication::processEvents();
+    EXPECT_EQ(panels(page), 1);
+
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    window.resize(900, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto *picked = new OverviewPage(s, store.get());
+    layout->addWidget(picked);
+    picked->show();
+    EXPECT_NE(picked->loginSwitch(), nullptr);
+    EXPECT_EQ(panels(*picked), 1);
 }
 
 } // namespace

@@ -245,4 +245,13 @@ status=0
 env -u QT_QPA_PLATFORM "$exe" --select doctor >"$scratch/out" 2>"$scratch/err" || status=$?
 [ "$status" -eq 1 ] && grep -q 'Tessaran: ekran bulunamadı' "$scratch/err" \
   || fail "a windowed flag through the library: exit $status, $(cat "$scratch/err")"
+# A plain start goes to the windowed program straight away: the core program is not loaded first.
+status=0
+env -u QT_QPA_PLATFORM LD_DEBUG=libs "$exe" >"$scratch/out" 2>"$scratch/err" || status=$?
+[ "$status" -eq 1 ] && grep -q 'Tessaran: ekran bulunamadı' "$scratch/err" \
+  || fail "a plain start through the library: exit $status, $(grep -v '^ *[0-9]*:' "$scratch/err")"
+grep -q 'calling init: .*/libTessaranWindows\.so' "$scratch/err" || fail "a plain start did not load the windowed program"
+if bad=$(grep 'calling init: .*/libTessaranCore\.so' "$scratch/err"); then
+  fail "a plain start loaded the core program: $bad"
+fi
 echo "launcher: NEEDED $(tr '\n' ' ' <<<"$needed")"
