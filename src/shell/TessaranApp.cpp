@@ -138,11 +138,13 @@ void TessaranApp::showScenes(AppState &state)
     // The tray icon once the window has painted: Qt's icon first connects to the session bus and
     // asks it for the tray's watcher, waiting for each answer (and for a bus to be started where
     // none runs), which held the window back by that long. Should the window go before it ever
-    // painted, the icon comes all the same.
+    // painted, or never paint (a window manager that starts it minimised), the icon comes all the
+    // same.
     m_state = &state;
     MainWindow *window = MainWindow::open(&state);
     window->installEventFilter(this);
     connect(window, &QObject::destroyed, this, [this] { showMenuBarIcon(); });
+    Dispatch::mainAfter(this, trayLatestSeconds, [this] { showMenuBarIcon(); });
 }
 
 bool TessaranApp::eventFilter(QObject *watched, QEvent *event)

@@ -54,5 +54,6 @@ private:
     std::unique_ptr<X11TrayWatch> m_trayWatch;
     bool m_trayWaiting = false; // shown while no tray was there
     AppState *m_state = nullptr; // of the scenes shown
+    static constexpr double trayLatestSeconds = 2.0; // the icon without waiting for a paint
     std::vector<Step> m_steps;
 };

@@ -268,7 +268,9 @@ TEST_F(MainWindowTest, LaunchSequenceCallsEveryHookInOrder)
 TEST_F(MainWindowTest, TheTrayIconComesOnceTheWindowHasPainted)
 {
     AppState &s = makeState();
-    for (const bool closedFirst : {false, true}) {
+    enum class Then { paints, goesFirst, neverPaints };
+    for (const Then then : {Then::paints, Then::goesFirst, Then::neverPaints}) {
+        const int closedFirst = int(then);
         TessaranApp app;
         app.setLaunchSteps({});
         app.showScenes(s);
@@ -277,8 +279,13 @@ TEST_F(MainWindowTest, TheTrayIconComesOnceTheWindowHasPainted)
         scheduler.runPending();
         EXPECT_EQ(app.tray(), nullptr) << closedFirst;
         EXPECT_EQ(app.menuBar(), nullptr) << closedFirst;
-        if (closedFirst) {
+        if (then == Then::goesFirst) {
             delete window;
+        } else if (then == Then::neverPaints) {
+            // Started minimised by the window manager, say: the icon comes a moment later.
+            scheduler.advance(1.0);
+            EXPECT_EQ(app.tray(), nullptr);
+            scheduler.advance(1.5);
         } else {
             ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
             window->repaint();
@@ -286,7 +293,7 @@ TEST_F(MainWindowTest, TheTrayIconComesOnceTheWindowHasPainted)
         }
         ASSERT_NE(app.tray(), nullptr) << closedFirst;
         EXPECT_EQ(app.tray()->contextMenu(), app.menuBar()->menu());
-        if (!closedFirst)
+        if (then != Then::goesFirst)
             window->close();
         QApplication::processEvents();
     }
