@@ -233,8 +233,16 @@ void OverviewPage::addSettings()
 {
     if (m_login)
         return;
-    m_settings->addWidget(overviewSectionHeading(QStringLiteral("Ayarlar")));
-    m_settings->addWidget(buildSettings());
+    QWidget *heading = overviewSectionHeading(QStringLiteral("Ayarlar"));
+    QWidget *panel = buildSettings();
+    m_settings->addWidget(heading);
+    m_settings->addWidget(panel);
+    // Shown and laid out now, not at the next turn as a layout would: this turn may be the last
+    // before the window's first paint.
+    heading->show();
+    panel->show();
+    if (QLayout *page = widget()->layout())
+        page->activate();
 }
 
 void OverviewPage::showEvent(QShowEvent *event)

@@ -149,6 +149,12 @@ TEST_F(OverviewTest, TheSettingsComeWhenThePageFirstShows)
     QApplication::processEvents();
     ASSERT_NE(page.loginSwitch(), nullptr);
     ASSERT_NE(page.cpuScalePicker(), nullptr);
+    // In place within that same turn: the window's first paint may be the next thing to happen.
+    const QWidget *panel = page.findChild<QWidget *>(QStringLiteral("overviewSettings"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisibleTo(&page));
+    EXPECT_GT(panel->height(), 0);
+    EXPECT_GT(panel->y(), 0);
     page.hide();
     page.show();
     QApplication::processEvents();
