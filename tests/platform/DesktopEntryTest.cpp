@@ -1,6 +1,7 @@
 #include "platform/DesktopEntry.h"
 
 #include "TempHome.h"
+#include "platform/InstalledApps.h"
 #include "platform/MimeApps.h"
 
 #include <QFile>
@@ -241,6 +242,30 @@ TEST_F(DesktopEntryTest, AnEntryIsParsedOncePerVersionOfItsFile)
                           QFile::encodeName(path).constData()),
               0);
     EXPECT_EQ(DesktopEntry::load(path)->comment, QStringLiteral("one"));
+}
+
+// A run of lookups reads the association files once and answers as single lookups do, type by
+// type (a removal for one type stays with it).
+TEST_F(DesktopEntryTest, ARunOfLookupsAnswersAsSingleLookups)
+{
+    struct Apps : InstalledApps
+    {
+        XdgDirs dirs;
+        XdgDirs xdgDirs() const override { return dirs; }
+    } apps;
+    apps.dirs = dirs;
+    app(dirs.dataDirs.at(0), QStringLiteral("editor.desktop"), "MimeType=text/plain;text/csv;\n");
+    app(dirs.dataHome, QStringLiteral("sheet.desktop"), "MimeType=text/csv;\n");
+    writeFile(dirs.configHome + QStringLiteral("/mimeapps.list"),
+              "[Removed Associations]\ntext/plain=editor.desktop;\n");
+    const QStringList exts{QStringLiteral("txt"), QStringLiteral("csv"), QStringLiteral("txt")};
+    QList<QStringList> single;
+    for (const QString &ext : exts)
+        single.append(ids(apps.applicationsOpening(ext)));
+    EXPECT_EQ(single, (QList<QStringList>{{}, {"sheet.desktop", "editor.desktop"}, {}}));
+    const InstalledApps::ListingOnce once(apps);
+    for (qsizetype i = 0; i < exts.size(); ++i)
+        EXPECT_EQ(ids(apps.applicationsOpening(exts.at(i))), single.at(i)) << exts.at(i).toStdString();
 }
 
 } // namespace
