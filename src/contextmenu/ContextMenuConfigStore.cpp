@@ -19,6 +19,29 @@ namespace {
 
 const QString kDefaultTerminalName = QStringLiteral("Terminal");
 
+QList<FileManagerFormat> formatsOf(const QList<FileManagerInfo> &managers)
+{
+    QList<FileManagerFormat> formats;
+    for (const FileManagerInfo &info : managers)
+        formats.append(info.format);
+    return formats;
+}
+
+// `states` in the order of `managers`.
+QList<FileManagerStatus> fileManagerStatuses(const QList<FileManagerInfo> &managers,
+                                             const QList<ActionsState> &states)
+{
+    QList<FileManagerStatus> out;
+    for (qsizetype i = 0; i < managers.size(); ++i) {
+        const FileManagerInfo &info = managers.at(i);
+        FileManagerStatus status{info, states.at(i)};
+        // A file manager that is gone matters only while our files for it are still there.
+        if (info.present || status.state != ActionsState::notRegistered)
+            out.append(status);
+    }
+    return out;
+}
+
 } // namespace
 
 QString toString(FinderExtensionState state)
@@ -379,20 +402,8 @@ ContextMenuConfigStore::queryFileManagers(const ContextMenuConfig &config,
                                           const std::optional<QString> &extensionPath,
                                           const QList<FileManagerInfo> &managers)
 {
-    QList<FileManagerFormat> formats;
-    for (const FileManagerInfo &info : managers)
-        formats.append(info.format);
-    const QList<ActionsState> states =
-        FileManagerActions::states(formats, config, extensionPath.value_or(QString()));
-    QList<FileManagerStatus> out;
-    for (qsizetype i = 0; i < managers.size(); ++i) {
-        const FileManagerInfo &info = managers.at(i);
-        FileManagerStatus status{info, states.at(i)};
-        // A file manager that is gone matters only while our files for it are still there.
-        if (info.present || status.state != ActionsState::notRegistered)
-            out.append(status);
-    }
-    return out;
+    return fileManagerStatuses(
+        managers, FileManagerActions::states(formatsOf(managers), config, extensionPath.value_or(QString())));
 }
 
 FinderExtensionState ContextMenuConfigStore::overallState(const QList<FileManagerStatus> &fileManagers)
@@ -437,8 +448,10 @@ ContextMenuConfigStore::Registration registerFormats(const ContextMenuConfig &co
     for (const FileManagerInfo &info : managers)
         if (info.present)
             done.formats.append(info.format);
-    done.result = FileManagerActions::write(config, extensionPath, done.formats);
-    done.fileManagers = ContextMenuConfigStore::queryFileManagers(config, extensionPath, managers);
+    const FileManagerActions::Menu menu(config);
+    done.result = FileManagerActions::write(menu, extensionPath, done.formats);
+    done.fileManagers =
+        fileManagerStatuses(managers, FileManagerActions::states(formatsOf(managers), menu, extensionPath));
     return done;
 }
 
@@ -510,16 +523,19 @@ void ContextMenuConfigStore::rewriteActions()
         // The formats registered, and any that holds our actions all the same (registered by
         // another copy, or before the preference was kept): stale actions are worse than none.
         QList<FileManagerFormat> formats;
+        const FileManagerActions::Menu menu(config);
         const QList<ActionsState> before =
-            FileManagerActions::states(FileManagerActions::allFormats, config, path);
+            FileManagerActions::states(FileManagerActions::allFormats, menu, path);
         for (qsizetype i = 0; i < before.size(); ++i)
             if (const FileManagerFormat format = FileManagerActions::allFormats.at(i);
                 registered.contains(format) || before.at(i) != ActionsState::notRegistered)
                 formats.append(format);
         if (formats.isEmpty())
             return;
-        const WriteResult result = FileManagerActions::write(config, path, formats);
-        QList<FileManagerStatus> states = queryFileManagers(config, path);
+        const WriteResult result = FileManagerActions::write(menu, path, formats);
+        const QList<FileManagerInfo> managers = FileManagerActions::fileManagers();
+        QList<FileManagerStatus> states =
+            fileManagerStatuses(managers, FileManagerActions::states(formatsOf(managers), menu, path));
         Dispatch::mainAsync([guard, errors = result.errors, states = std::move(states)]() mutable {
             if (!guard)
                 return;

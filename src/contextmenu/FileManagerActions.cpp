@@ -354,15 +354,23 @@ std::optional<QString> extensionExecutable()
     return path;
 }
 
+Menu::Menu(const ContextMenuConfig &config)
+    : m_actions(std::make_shared<const QList<FmAction>>(fmActions(config)))
+{
+}
 
 WriteResult write(const ContextMenuConfig &config, const QString &extensionPath,
                   const QList<FileManagerFormat> &formats)
 {
-    const QList<FmAction> actions = fmActions(config);
+    return write(Menu(config), extensionPath, formats);
+}
+
+WriteResult write(const Menu &menu, const QString &extensionPath, const QList<FileManagerFormat> &formats)
+{
     // Every file is flushed with one sync of its volume after all are written, not one each.
     FmWrite out;
     for (FileManagerFormat format : formats)
-        ActionFormat::of(format).write(actions, extensionPath, out);
+        ActionFormat::of(format).write(menu.actions(), extensionPath, out);
     for (const auto &[path, error] : out.batch.commit()) {
         out.result.errors.append(error.message);
         out.result.written.removeIf([&path = path](const WrittenActions &w) { return w.path == path; });
@@ -391,10 +399,15 @@ ActionsState state(FileManagerFormat format, const ContextMenuConfig &config, co
 QList<ActionsState> states(const QList<FileManagerFormat> &formats, const ContextMenuConfig &config,
                            const QString &extensionPath)
 {
-    const QList<FmAction> actions = fmActions(config);
+    return states(formats, Menu(config), extensionPath);
+}
+
+QList<ActionsState> states(const QList<FileManagerFormat> &formats, const Menu &menu,
+                           const QString &extensionPath)
+{
     QList<ActionsState> out;
     for (FileManagerFormat format : formats)
-        out.append(ActionFormat::of(format).state(actions, extensionPath));
+        out.append(ActionFormat::of(format).state(menu.actions(), extensionPath));
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 // Linux has no extension host: each file manager instead reads user actions from files in the
@@ -52,7 +53,21 @@ struct WriteResult
     QStringList errors;
 };
 
+struct FmAction;
+
 namespace FileManagerActions {
+
+// The menu's actions for a configuration, worked out once (the "open with" entries list the
+// installed applications) for a write and the state queries beside it.
+class Menu
+{
+public:
+    explicit Menu(const ContextMenuConfig &config);
+    const QList<FmAction> &actions() const { return *m_actions; }
+
+private:
+    std::shared_ptr<const QList<FmAction>> m_actions;
+};
 
 // Every format, in the order they are offered.
 extern const QList<FileManagerFormat> allFormats;
@@ -77,6 +92,7 @@ std::optional<QString> extensionExecutable();
 // and removes ours.
 WriteResult write(const ContextMenuConfig &config, const QString &extensionPath,
                   const QList<FileManagerFormat> &formats);
+WriteResult write(const Menu &menu, const QString &extensionPath, const QList<FileManagerFormat> &formats);
 // Removes our files for each of `formats` (Thunar: only our actions in uca.xml); gives the
 // paths removed or rewritten, and adds to `errors` one Turkish line for each file of ours that
 // stays (a uca.xml that cannot be read while it names one of our actions, a file that cannot
@@ -85,6 +101,8 @@ QStringList remove(const QList<FileManagerFormat> &formats, QStringList *errors 
 ActionsState state(FileManagerFormat format, const ContextMenuConfig &config, const QString &extensionPath);
 // The state of each of `formats`, in their order, the menu worked out once for all of them.
 QList<ActionsState> states(const QList<FileManagerFormat> &formats, const ContextMenuConfig &config,
+                           const QString &extensionPath);
+QList<ActionsState> states(const QList<FileManagerFormat> &formats, const Menu &menu,
                            const QString &extensionPath);
 
 } // namespace FileManagerActions

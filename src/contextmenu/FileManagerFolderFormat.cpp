@@ -1,32 +1,37 @@
 #include "contextmenu/FileManagerFormat.h"
-
 #include "platform/FileSystem.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
-bool FolderActionFormat::isOurs(const QString &path) const
+bool FolderActionFormat::isOurs(const QString &fileName, const QByteArray &bytes) const
 {
-    const auto bytes = FileSystem::readAll(path);
-    if (!bytes)
-        return false;
-    return QFileInfo(path).fileName().startsWith(fmPrefix) && bytes->split('\n').contains(fmKeyMarker);
+    return fileName.startsWith(fmPrefix) && bytes.split('\n').contains(fmKeyMarker);
 }
 
-QStringList FolderActionFormat::ourFiles() const
+std::optional<QByteArray> FolderActionFormat::ourBytes(const QString &path) const
+{
+    std::optional<QByteArray> bytes = FileSystem::readAll(path);
+    if (!bytes || !isOurs(QFileInfo(path).fileName(), *bytes))
+        return std::nullopt;
+    return bytes;
+}
+
+QList<FolderActionFormat::OurFile> FolderActionFormat::ourFiles(const QSet<QString> &skip) const
 {
     const QString base = folder();
-    QStringList found;
+    QList<OurFile> found;
     for (const QString &sub : subfolders()) {
         const QDir dir(base + QLatin1Char('/') + sub);
         for (const QFileInfo &info :
              dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
-            if (info.isSymLink())
+            if (info.isSymLink() || skip.contains(sub + info.fileName()))
                 continue;
-            if (isOurs(info.filePath()))
-                found.append(sub + info.fileName());
+            if (std::optional<QByteArray> bytes = ourBytes(info.filePath()))
+                found.append({sub + info.fileName(), std::move(*bytes)});
         }
     }
     return found;
@@ -45,7 +50,7 @@ void FolderActionFormat::write(const QList<FmAction> &actions, const QString &ex
     QSet<QString> keep;
     for (const FmFile &file : render(actions, extension)) {
         const QString path = base + QLatin1Char('/') + file.relativePath;
-        if (FileSystem::exists(path) && !isOurs(path)) {
+        if (FileSystem::exists(path) && !ourBytes(path)) {
             out.result.errors.append(QStringLiteral("Başka bir dosya var, üzerine yazılmadı: ") + path);
             continue;
         }
@@ -63,9 +68,9 @@ void FolderActionFormat::write(const QList<FmAction> &actions, const QString &ex
     // What is ours and no longer wanted goes once the new files are in place (the batch's
     // temporaries would look like ours before).
     out.afterCommit.append([this, keep] {
-        for (const QString &old : ourFiles())
-            if (!keep.contains(old))
-                QFile::remove(folder() + QLatin1Char('/') + old);
+        // The files just written are ours and stay: only the others are read.
+        for (const OurFile &old : ourFiles(keep))
+            QFile::remove(folder() + QLatin1Char('/') + old.relativePath);
         removeEmptySubfolders();
     });
 }
@@ -73,8 +78,8 @@ void FolderActionFormat::write(const QList<FmAction> &actions, const QString &ex
 QStringList FolderActionFormat::remove(QStringList &failures) const
 {
     QStringList removed;
-    for (const QString &old : ourFiles()) {
-        const QString path = folder() + QLatin1Char('/') + old;
+    for (const OurFile &old : ourFiles()) {
+        const QString path = folder() + QLatin1Char('/') + old.relativePath;
         if (QFile::remove(path))
             removed.append(path);
         else
@@ -86,16 +91,18 @@ QStringList FolderActionFormat::remove(QStringList &failures) const
 
 ActionsState FolderActionFormat::state(const QList<FmAction> &actions, const QString &extension) const
 {
-    const QStringList ours = ourFiles();
+    QHash<QString, QByteArray> ours;
+    for (OurFile &file : ourFiles())
+        ours.insert(file.relativePath, std::move(file.bytes));
     if (ours.isEmpty())
         return ActionsState::notRegistered;
     const QList<FmFile> files = render(actions, extension);
     if (files.size() != ours.size())
         return ActionsState::stale;
     for (const FmFile &file : files) {
-        const QString path = folder() + QLatin1Char('/') + file.relativePath;
-        if (!ours.contains(file.relativePath) || FileSystem::readAll(path) != file.bytes ||
-            (fmMode(path) & 0111) != (file.mode & 0111))
+        const auto it = ours.constFind(file.relativePath);
+        if (it == ours.cend() || *it != file.bytes ||
+            (fmMode(folder() + QLatin1Char('/') + file.relativePath) & 0111) != (file.mode & 0111))
             return ActionsState::stale;
     }
     return ActionsState::registered;

@@ -8,9 +8,11 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 // One command of the menu, as every format writes it.
 struct FmAction
@@ -93,9 +95,17 @@ protected:
     virtual QList<FmFile> render(const QList<FmAction> &actions, const QString &extension) const = 0;
     // The folders under folder() that may hold ours, relative, each ending in "/" (or empty).
     virtual QStringList subfolders() const { return {QString()}; }
-    virtual bool isOurs(const QString &path) const;
-    // Our files, relative paths.
-    QStringList ourFiles() const;
+    // Whether a file of this name holding these bytes is one of ours.
+    virtual bool isOurs(const QString &fileName, const QByteArray &bytes) const;
+    // The file's bytes when it is ours.
+    std::optional<QByteArray> ourBytes(const QString &path) const;
+    struct OurFile
+    {
+        QString relativePath;
+        QByteArray bytes;
+    };
+    // Our files with what they hold, but for those of `skip` (relative paths, never read).
+    QList<OurFile> ourFiles(const QSet<QString> &skip = {}) const;
     // After our files went: the subfolders made for them, when empty.
     void removeEmptySubfolders() const;
 };
@@ -155,7 +165,7 @@ public:
 protected:
     QList<FmFile> render(const QList<FmAction> &actions, const QString &extension) const override;
     QStringList subfolders() const override;
-    bool isOurs(const QString &path) const override;
+    bool isOurs(const QString &fileName, const QByteArray &bytes) const override;
 };
 
 // Thunar keeps every custom action in one file, the user's own beside ours.

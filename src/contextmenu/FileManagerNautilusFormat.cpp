@@ -43,10 +43,9 @@ QStringList NautilusFormat::subfolders() const
     return {QString(), fmNewMenu + QLatin1Char('/'), fmOpenWithMenu + QLatin1Char('/')};
 }
 
-bool NautilusFormat::isOurs(const QString &path) const
+bool NautilusFormat::isOurs(const QString &, const QByteArray &bytes) const
 {
-    const auto bytes = FileSystem::readAll(path);
-    return bytes && bytes->startsWith(QByteArray("#!/bin/sh\n" + fmScriptMarker + ':'));
+    return bytes.startsWith(QByteArray("#!/bin/sh\n" + fmScriptMarker + ':'));
 }
 
 // Nautilus passes the selection as arguments (no shell between) and shows scripts for the

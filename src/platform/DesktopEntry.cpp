@@ -4,12 +4,15 @@
 #include "platform/FileSystem.h"
 #include "platform/SettingsFile.h"
 
-#include <QRegularExpression>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QMap>
 #include <QMutex>
+#include <QRegularExpression>
+#include <atomic>
+#include <ctime>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -191,12 +194,118 @@ QStringList XdgDirs::applicationFolders() const
     return folders;
 }
 
+namespace {
+
+// Which file a path held and how it stood: an edited or replaced file has another stamp.
+struct DeStamp
+{
+    FileSystem::Stamp file;
+    qint64 modified = 0; // ns
+    bool operator==(const DeStamp &) const = default;
+};
+
+qint64 deNs(const struct timespec &t)
+{
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+qint64 deNow()
+{
+    struct timespec now = {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return deNs(now);
+}
+
+// A file system keeps times in ticks of its own clock: a file written again within the tick it
+// was read in may keep its stamp. Until its change time is this far behind the read, the bytes
+// are kept and compared.
+constexpr qint64 kDeSettledNs = 2000000000;
+
+struct DeParsed
+{
+    DeStamp stamp;
+    std::optional<DesktopEntry> entry; // nullopt: no "[Desktop Entry]" group
+    QByteArray unsettledBytes;         // while the stamp alone cannot be trusted
+    bool settled = false;
+};
+
+// Every start of a list (the installed programs, "open with", the context menu's detection)
+// reads the application folders again: each file is parsed once per version of it.
+QMutex g_deParsedMutex;
+QHash<QString, DeParsed> g_deParsed;
+std::atomic<quint64> g_deFilesParsed{0};
+
+void deForget(const QString &path)
+{
+    QMutexLocker lock(&g_deParsedMutex);
+    g_deParsed.remove(path);
+}
+
+std::optional<DesktopEntry> deWithId(std::optional<DesktopEntry> entry, const QString &id)
+{
+    if (entry)
+        entry->id = id;
+    return entry;
+}
+
+} // namespace
+
 std::optional<DesktopEntry> DesktopEntry::load(const QString &path, const QString &id)
 {
+    const QString entryId = id.isEmpty() ? QFileInfo(path).fileName() : id;
+    struct stat st = {};
+    // Followed like the read below follows a link.
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        deForget(path);
+        const SettingsFile::ReadResult read =
+            SettingsFile::readBounded(path, kDeFileLimit, SettingsFile::Links::follow);
+        return read.state == SettingsFile::State::read ? parse(read.bytes, path, entryId) : std::nullopt;
+    }
+    const DeStamp stamp{FileSystem::Stamp::of(st), deNs(st.st_mtim)};
+    const qint64 readAt = deNow();
+    QByteArray unsettled;
+    bool known = false;
+    {
+        QMutexLocker lock(&g_deParsedMutex);
+        const auto it = g_deParsed.constFind(path);
+        if (it != g_deParsed.cend() && it->stamp == stamp) {
+            if (it->settled)
+                return deWithId(it->entry, entryId);
+            unsettled = it->unsettledBytes;
+            known = true;
+        }
+    }
     const SettingsFile::ReadResult read = SettingsFile::readBounded(path, kDeFileLimit, SettingsFile::Links::follow);
-    if (read.state != SettingsFile::State::read)
+    if (read.state != SettingsFile::State::read) {
+        deForget(path);
         return std::nullopt;
-    return parse(read.bytes, path, id.isEmpty() ? QFileInfo(path).fileName() : id);
+    }
+    // Changed between the look and the read: parsed, not kept.
+    if (!(read.stamp == stamp.file))
+        return parse(read.bytes, path, entryId);
+    const bool settled = stamp.file.changed < readAt - kDeSettledNs;
+    QMutexLocker lock(&g_deParsedMutex);
+    if (known && read.bytes == unsettled) {
+        const auto it = g_deParsed.find(path);
+        if (it != g_deParsed.end() && it->stamp == stamp) {
+            if (settled) {
+                it->settled = true;
+                it->unsettledBytes.clear();
+            }
+            return deWithId(it->entry, entryId);
+        }
+    }
+    lock.unlock();
+    std::optional<DesktopEntry> entry = parse(read.bytes, path, entryId);
+    ++g_deFilesParsed;
+    lock.relock();
+    g_deParsed.insert(path, DeParsed{stamp, entry, settled ? QByteArray() : read.bytes, settled});
+    return entry;
+}
+
+quint64 DesktopEntry::filesParsed()
+{
+    return g_deFilesParsed.load();
 }
 
 std::optional<DesktopEntry> DesktopEntry::parse(const QByteArray &text, const QString &path, const QString &id)

@@ -55,8 +55,11 @@ public:
     bool showsIn(const QStringList &desktops) const;
 
     // Reads one file (bounded, regular files only); nullopt when it is unreadable or has no
-    // "[Desktop Entry]" group.
+    // "[Desktop Entry]" group. A file read before and unchanged since (same device, inode, size,
+    // change and modification times) is not parsed again. Any thread.
     static std::optional<DesktopEntry> load(const QString &path, const QString &id = {});
+    // How many files load() has parsed in this process.
+    static quint64 filesParsed();
     // Parses the text of a desktop file.
     static std::optional<DesktopEntry> parse(const QByteArray &text, const QString &path = {},
                                              const QString &id = {});

@@ -18,6 +18,7 @@ struct OnceListing
 {
     const InstalledApps *apps = nullptr;
     std::optional<QStringList> bundles;
+    std::optional<MimeApps::Resolver> associations;
 };
 thread_local OnceListing t_once;
 
@@ -60,7 +61,14 @@ QList<DesktopEntry> InstalledApps::applicationsOpening(const QString &ext) const
     const std::optional<QString> type = ContentTypes::contentTypeForName(QStringLiteral("x.") + ext, false);
     if (!type)
         return {};
-    QList<DesktopEntry> found = MimeApps::applications(*type, xdgDirs());
+    QList<DesktopEntry> found;
+    if (t_once.apps == this) {
+        if (!t_once.associations)
+            t_once.associations.emplace(xdgDirs());
+        found = t_once.associations->applications(*type);
+    } else {
+        found = MimeApps::applications(*type, xdgDirs());
+    }
     // A document's parent type (a zip archive for an office file) brings applications that
     // cannot edit it.
     found.removeIf([&type](const DesktopEntry &e) { return !e.mimeTypes.contains(*type); });

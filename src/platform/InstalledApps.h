@@ -34,8 +34,9 @@ public:
     QList<DesktopEntry> installedTerminals() const;
 
     // While one lives, installedApplications() of these applications lists the folders once on
-    // this thread: a run of lookups (the context menu's detection asks after some thirty
-    // applications) reads the folders once, not once per lookup.
+    // this thread, and applicationsOpening() reads the association files once: a run of lookups
+    // (the context menu's detection asks after some thirty applications) reads them once, not
+    // once per lookup.
     class ListingOnce
     {
     public:

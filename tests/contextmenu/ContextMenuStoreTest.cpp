@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QThreadPool>
@@ -500,6 +501,35 @@ TEST_F(ExtensionRegistrationTest, RegisteringWritesTheFileManagersFoundAndTheCar
     EXPECT_EQ(onDiskStates(store.config()), states("registered", "registered"));
     EXPECT_EQ(store.registeredFormats(), (QList{FileManagerFormat::dolphin, FileManagerFormat::thunar}));
     EXPECT_FALSE(store.lastError());
+}
+
+// The detection, the terminals, the "open with" actions and the state query after the write all
+// read the applications' entries: each file is parsed once for all of them.
+TEST_F(ExtensionRegistrationTest, ARegistrationParsesEachDesktopEntryOnce)
+{
+    const QString program = writeScript(scratch() + QStringLiteral("/bin/app"), "exit 0\n");
+    const QString folder = XdgDirs::current().dataDirs.first() + QStringLiteral("/applications/");
+    for (const char *name : {"words", "sheets", "xterm"})
+        writeFile(folder + QString::fromLatin1(name) + QStringLiteral(".desktop"),
+                  QByteArray("[Desktop Entry]\nType=Application\nName=") + name +
+                      "\nExec=" + QFile::encodeName(program) +
+                      " %F\nMimeType=text/plain;\nCategories=TerminalEmulator;\n");
+    qsizetype files = 0;
+    for (const QString &each : XdgDirs::current().applicationFolders())
+        for (QDirIterator it(each, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
+             it.hasNext(); it.next())
+            ++files;
+
+    const quint64 before = DesktopEntry::filesParsed();
+    ContextMenuStore store(home(), workspace, dialogs, Pasteboard::general(), Defaults::standard());
+    ASSERT_TRUE(store.registerNow());
+    EXPECT_EQ(DesktopEntry::filesParsed() - before, quint64(files));
+    EXPECT_EQ(store.terminals().size(), 3);
+    EXPECT_EQ(cardRows(store), (QStringList{"Dolphin=registered", "Thunar=registered"}));
+    const QByteArray thunar =
+        FileSystem::readAll(home() + QStringLiteral("/.config/Thunar/uca.xml")).value_or(QByteArray());
+    for (const char *name : {"words", "sheets", "xterm"})
+        EXPECT_TRUE(thunar.contains(QByteArray(QByteArray("<name>") + name))) << name;
 }
 
 // Every saved change rewrites the formats registered, at once; the module switched off removes

@@ -1,6 +1,11 @@
-#include "TempHome.h"
 #include "platform/DesktopEntry.h"
+
+#include "TempHome.h"
+#include "platform/InstalledApps.h"
 #include "platform/MimeApps.h"
+
+#include <QFile>
+#include <cstdio>
 
 namespace {
 
@@ -182,6 +187,85 @@ TEST_F(DesktopEntryTest, AssociationsFollowTheFoldersOrder)
               "[Default Applications]\ntext/plain=alpha.desktop;\n");
     EXPECT_EQ(MimeApps::defaultApplication(QStringLiteral("text/plain"), dirs)->id, QStringLiteral("alpha.desktop"));
     EXPECT_FALSE(MimeApps::defaultApplication(QStringLiteral("application/x-nothing-opens-this"), dirs));
+}
+
+// Each version of a file is parsed once: unchanged it is served as parsed, and an edit in place
+// (of the same size, within the same tick of the file system's clock), a replacement and a
+// removal are each seen at the next read.
+TEST_F(DesktopEntryTest, AnEntryIsParsedOncePerVersionOfItsFile)
+{
+    const QString path = dirs.dataHome + QStringLiteral("/applications/ed.desktop");
+    const auto text = [&](const char *comment) -> QByteArray {
+        return "[Desktop Entry]\nType=Application\nName=Ed\nComment=" + QByteArray(comment) +
+               "\nExec=" + tool.toUtf8() + "\n";
+    };
+    writeFile(path, text("one"));
+    const quint64 before = DesktopEntry::filesParsed();
+    for (int i = 0; i < 3; ++i) {
+        const std::optional<DesktopEntry> e = DesktopEntry::load(path);
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->comment, QStringLiteral("one"));
+    }
+    EXPECT_EQ(DesktopEntry::find(QStringLiteral("ed.desktop"), dirs)->comment, QStringLiteral("one"));
+    EXPECT_EQ(DesktopEntry::all(dirs).size(), 1);
+    EXPECT_EQ(DesktopEntry::filesParsed() - before, 1u);
+
+    // The same file, the same size: only its bytes tell.
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const QByteArray edited = text("two");
+        ASSERT_EQ(edited.size(), file.size());
+        ASSERT_EQ(file.write(edited), edited.size());
+    }
+    EXPECT_EQ(DesktopEntry::load(path)->comment, QStringLiteral("two"));
+
+    // Another file renamed over it, as package managers install.
+    writeFile(path + QStringLiteral(".new"), text("six"));
+    ASSERT_EQ(std::rename(QFile::encodeName(path + QStringLiteral(".new")).constData(),
+                          QFile::encodeName(path).constData()),
+              0);
+    EXPECT_EQ(DesktopEntry::load(path)->comment, QStringLiteral("six"));
+    EXPECT_EQ(DesktopEntry::filesParsed() - before, 3u);
+
+    // The id is the caller's, whatever it was when the file was parsed.
+    EXPECT_EQ(DesktopEntry::load(path, QStringLiteral("other.desktop"))->id, QStringLiteral("other.desktop"));
+
+    // Removed: gone, and a file in its place later is a new one.
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_FALSE(DesktopEntry::load(path));
+    EXPECT_TRUE(DesktopEntry::all(dirs).isEmpty());
+    writeFile(path, "[Other]\nName=x\n");
+    EXPECT_FALSE(DesktopEntry::load(path));
+    writeFile(path + QStringLiteral(".new"), text("one"));
+    ASSERT_EQ(std::rename(QFile::encodeName(path + QStringLiteral(".new")).constData(),
+                          QFile::encodeName(path).constData()),
+              0);
+    EXPECT_EQ(DesktopEntry::load(path)->comment, QStringLiteral("one"));
+}
+
+// A run of lookups reads the association files once and answers as single lookups do, type by
+// type (a removal for one type stays with it).
+TEST_F(DesktopEntryTest, ARunOfLookupsAnswersAsSingleLookups)
+{
+    struct Apps : InstalledApps
+    {
+        XdgDirs dirs;
+        XdgDirs xdgDirs() const override { return dirs; }
+    } apps;
+    apps.dirs = dirs;
+    app(dirs.dataDirs.at(0), QStringLiteral("editor.desktop"), "MimeType=text/plain;text/csv;\n");
+    app(dirs.dataHome, QStringLiteral("sheet.desktop"), "MimeType=text/csv;\n");
+    writeFile(dirs.configHome + QStringLiteral("/mimeapps.list"),
+              "[Removed Associations]\ntext/plain=editor.desktop;\n");
+    const QStringList exts{QStringLiteral("txt"), QStringLiteral("csv"), QStringLiteral("txt")};
+    QList<QStringList> single;
+    for (const QString &ext : exts)
+        single.append(ids(apps.applicationsOpening(ext)));
+    EXPECT_EQ(single, (QList<QStringList>{{}, {"sheet.desktop", "editor.desktop"}, {}}));
+    const InstalledApps::ListingOnce once(apps);
+    for (qsizetype i = 0; i < exts.size(); ++i)
+        EXPECT_EQ(ids(apps.applicationsOpening(exts.at(i))), single.at(i)) << exts.at(i).toStdString();
 }
 
 } // namespace
