@@ -15,6 +15,7 @@
 #include "ui/Appearance.h"
 
 #include <QStringList>
+#include <QThreadPool>
 #include <memory>
 
 // A temporary home, a manual main queue, and an application state whose calls into other
@@ -42,6 +43,9 @@ protected:
         DebugLaunch::reset();
         PageSwitch::resetPages();
         Appearance::setReduceMotion(false);
+        // Work still on the pool posts its answer to this test's queue, which dies with the test.
+        QThreadPool::globalInstance()->waitForDone();
+        Dispatch::setMain(nullptr);
         TempHomeTest::TearDown();
     }
 
