@@ -141,6 +141,11 @@ void TessaranApp::showScenes(AppState &state)
     // painted, or never paint (a window manager that starts it minimised), the icon comes all the
     // same.
     m_state = &state;
+    // A run with flags (a self-test, a demo) starts its checks as soon as the window shows: a
+    // tray icon waiting on the bus in their midst would hold them up, so it comes first, as the
+    // plain start's did before.
+    if (LaunchArgs::all().size() > 1)
+        showMenuBarIcon();
     MainWindow *window = MainWindow::open(&state);
     window->installEventFilter(this);
     connect(window, &QObject::destroyed, this, [this] { showMenuBarIcon(); });
