@@ -27,10 +27,11 @@ QList<FileManagerFormat> formatsOf(const QList<FileManagerInfo> &managers)
     return formats;
 }
 
-// `states` in the order of `managers`.
+// Where our files for each of `managers` stand, as `menu` would write them.
 QList<FileManagerStatus> fileManagerStatuses(const QList<FileManagerInfo> &managers,
-                                             const QList<ActionsState> &states)
+                                             const FileManagerActions::Menu &menu, const QString &extensionPath)
 {
+    const QList<ActionsState> states = FileManagerActions::states(formatsOf(managers), menu, extensionPath);
     QList<FileManagerStatus> out;
     for (qsizetype i = 0; i < managers.size(); ++i) {
         const FileManagerInfo &info = managers.at(i);
@@ -402,8 +403,7 @@ ContextMenuConfigStore::queryFileManagers(const ContextMenuConfig &config,
                                           const std::optional<QString> &extensionPath,
                                           const QList<FileManagerInfo> &managers)
 {
-    return fileManagerStatuses(
-        managers, FileManagerActions::states(formatsOf(managers), config, extensionPath.value_or(QString())));
+    return fileManagerStatuses(managers, FileManagerActions::Menu(config), extensionPath.value_or(QString()));
 }
 
 FinderExtensionState ContextMenuConfigStore::overallState(const QList<FileManagerStatus> &fileManagers)
@@ -450,8 +450,7 @@ ContextMenuConfigStore::Registration registerFormats(const ContextMenuConfig &co
             done.formats.append(info.format);
     const FileManagerActions::Menu menu(config);
     done.result = FileManagerActions::write(menu, extensionPath, done.formats);
-    done.fileManagers =
-        fileManagerStatuses(managers, FileManagerActions::states(formatsOf(managers), menu, extensionPath));
+    done.fileManagers = fileManagerStatuses(managers, menu, extensionPath);
     return done;
 }
 
@@ -534,8 +533,7 @@ void ContextMenuConfigStore::rewriteActions()
             return;
         const WriteResult result = FileManagerActions::write(menu, path, formats);
         const QList<FileManagerInfo> managers = FileManagerActions::fileManagers();
-        QList<FileManagerStatus> states =
-            fileManagerStatuses(managers, FileManagerActions::states(formatsOf(managers), menu, path));
+        QList<FileManagerStatus> states = fileManagerStatuses(managers, menu, path);
         Dispatch::mainAsync([guard, errors = result.errors, states = std::move(states)]() mutable {
             if (!guard)
                 return;

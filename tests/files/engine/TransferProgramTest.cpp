@@ -161,7 +161,9 @@ QSet<quint64> tptInodes(const QString &path)
 // Every entry of the Trash has a valid info file that records `original`; returns the entries.
 // `killed`: the Trash's order writes the info file first and then moves the item in, so a
 // program killed between the two leaves one info file alone (the item still where it was).
-QStringList tptCheckTrash(const QString &home, const QString &original, bool killed = false)
+// `orInside`: entries may also record paths inside `original` (a later replace into the folder
+// that took the name sends the files it replaces there to the Trash, each under its own path).
+QStringList tptCheckTrash(const QString &home, const QString &original, bool killed = false, bool orInside = false)
 {
     const QString trash = home + QStringLiteral("/.local/share/Trash");
     const QStringList files = tptEverything(trash + QStringLiteral("/files"));
@@ -175,7 +177,10 @@ QStringList tptCheckTrash(const QString &home, const QString &original, bool kil
             continue;
         EXPECT_EQ(lines[0], "[Trash Info]");
         EXPECT_TRUE(lines[1].startsWith("Path=")) << lines[1].constData();
-        EXPECT_EQ(QByteArray::fromPercentEncoding(lines[1].mid(5)), QFile::encodeName(original));
+        const QByteArray recorded = QByteArray::fromPercentEncoding(lines[1].mid(5));
+        const QByteArray expected = QFile::encodeName(original);
+        if (!orInside || !recorded.startsWith(QByteArray(expected + '/')))
+            EXPECT_EQ(recorded.toStdString(), expected.toStdString()) << name.toStdString(); // as text: the whole path
         EXPECT_TRUE(QRegularExpression(R"(^DeletionDate=\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d$)").match(QString::fromUtf8(lines[2])).hasMatch())
             << lines[2].constData();
         infos.removeAll(name + QStringLiteral(".trashinfo"));
@@ -433,12 +438,16 @@ TEST_F(TransferProgramTest, AKilledReplaceAlwaysLeavesTheOldOrTheNewUnderTheName
             ASSERT_FALSE(swappedOut.isEmpty()) << "the old item neither under its name, nor in the Trash, nor swapped out\n"
                                                << seen;
             EXPECT_EQ(tptTree(swappedOut + "/item"), oldTree) << seen;
+            // A folder that took the name meets the next copy's folder: the files it replaces in
+            // there go to the Trash too.
             const TessaranRun next = runTessaran({"--files-conflict", "replace", "--files-transfer", "copy", to, dir + "/new/item"}, home());
             EXPECT_EQ(next.exitCode, 0) << next.err.toStdString();
-            const QStringList trashed = tptCheckTrash(home(), name, true);
+            const QStringList trashed = tptCheckTrash(home(), name, true, true);
             EXPECT_TRUE(std::any_of(trashed.begin(), trashed.end(),
                                     [&](const QString &entry) { return tptTree(trash + "/files/" + entry) == oldTree; }))
                 << "the swapped-out item did not reach the Trash\n" << tptListing(to) << "\n" << tptListing(trash);
+            EXPECT_EQ(tptTree(name), newTree);
+            EXPECT_EQ(tptEverything(to), QStringList{"item"}) << tptListing(to);
         }
 
         // Killed half-way, then run again to its end: only the new item, the old one in the Trash.
