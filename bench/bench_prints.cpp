@@ -3,7 +3,9 @@
 //  - "--startup-print" against `ls` of the autostart folders and `systemctl --user
 //    list-unit-files` (target <= 1.5);
 //  - "--contextmenu-register-print" against `cp -a` of the same files it writes (target <= 2),
-//    with every file manager's format asked for;
+//    with every file manager's format asked for: once with every file to be written (ours and
+//    cp's files removed before each run, outside the time), once run again over its own files
+//    (where it writes only what would change; cp -a rewrites its copies);
 //  - "--doctor-print" against its own commands run one after another by a shell (target <= 1.2).
 // Each runs on a home of its own under /tmp (TESSARAN_BENCH_ROOT names another folder), so the
 // register's syncs meet that folder's volume; the load is printed with every line.
@@ -22,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
@@ -113,16 +116,25 @@ std::vector<QByteArray> environmentWith(const std::vector<QByteArray> &own)
     return env;
 }
 
-// Ours and the peer in turn; false when a run failed.
-bool pairs(const char *title, const QStringList &ours, const QStringList &peer, const std::vector<QByteArray> &env,
-           int count, double target)
+// Ours and the peer in turn, `before` run ahead of each (not timed); false when a run failed.
+bool pairs(const char *title, const QStringList &ours, const QStringList &peer,
+           const std::vector<QByteArray> &env, int count, double target,
+           const std::function<void()> &before = {})
 {
+    const auto prepare = [&] {
+        if (before)
+            before();
+    };
+    prepare();
     runProcess(ours, env); // each side's files in the page cache
+    prepare();
     runProcess(peer, env);
     std::vector<double> ourWall, ourCpu, peerWall, peerCpu, wallRatio, cpuRatio;
     const double loadBefore = load();
     for (int i = 0; i < count; ++i) {
+        prepare();
         const Run a = runProcess(ours, env);
+        prepare();
         const Run b = runProcess(peer, env);
         if (a.status != 0 || b.status != 0) {
             std::fprintf(stderr, "bench_prints: %s: ours exit %d, peer exit %d\n", title, a.status, b.status);
@@ -196,16 +208,36 @@ int main(int argc, char **argv)
         // The files it writes, copied by cp -a into a folder of the same volume.
         const Run first = runProcess({program, QStringLiteral("--contextmenu-register-print")}, env);
         QStringList copy{QStringLiteral("cp"), QStringLiteral("-a")};
+        QStringList written;
         for (const QByteArray &line : first.out.split('\n'))
             if (const QList<QByteArray> fields = line.split('\t'); fields.size() == 3)
-                copy << QString::fromUtf8(fields[1]);
+                written << QString::fromUtf8(fields[1]);
+        copy << written;
         const QString target = dir.path() + QStringLiteral("/copies");
         QDir().mkpath(target);
         copy << target;
-        std::printf("the register writes %lld files\n", qlonglong(copy.size() - 3));
-        ok &= copy.size() > 3 &&
-              pairs("--contextmenu-register-print against cp -a of the same files",
-                    {program, QStringLiteral("--contextmenu-register-print")}, copy, env, count, 2.0);
+        std::printf("the register writes %lld files\n", qlonglong(written.size()));
+        // Each side's files gone before each run: every one is written anew, by both. (cp reads
+        // ours, so they are put back by a run of ours, outside the time, before each cp.)
+        const QStringList ours{program, QStringLiteral("--contextmenu-register-print")};
+        bool oursNext = true;
+        const auto fresh = [&] {
+            if (oursNext) {
+                for (const QString &path : std::as_const(written))
+                    QFile::remove(path);
+            } else {
+                runProcess(ours, env);
+                QDir(target).removeRecursively();
+                QDir().mkpath(target);
+            }
+            oursNext = !oursNext;
+        };
+        ok &= !written.isEmpty() && pairs("--contextmenu-register-print, every file new, against cp -a of "
+                                          "the same files into an empty folder",
+                                          ours, copy, env, count, 2.0, fresh);
+        ok &= !written.isEmpty() &&
+              pairs("--contextmenu-register-print run again over its own files against cp -a over its copies",
+                    ours, copy, env, count, 2.0);
     }
     if (which.contains(QStringLiteral("doctor"))) {
         // What its checks run on this machine (as strace -f -e execve shows them), by hand one

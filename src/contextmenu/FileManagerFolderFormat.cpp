@@ -50,15 +50,19 @@ void FolderActionFormat::write(const QList<FmAction> &actions, const QString &ex
     QSet<QString> keep;
     for (const FmFile &file : render(actions, extension)) {
         const QString path = base + QLatin1Char('/') + file.relativePath;
-        if (FileSystem::exists(path) && !ourBytes(path)) {
+        const bool exists = FileSystem::exists(path);
+        const std::optional<QByteArray> present = exists ? ourBytes(path) : std::nullopt;
+        if (exists && !present) {
             out.result.errors.append(QStringLiteral("Başka bir dosya var, üzerine yazılmadı: ") + path);
             continue;
         }
-        if (const auto made = FileSystem::makePath(QFileInfo(path).absolutePath(), 0755)) {
+        if (present && *present == file.bytes && fmMode(path) == file.mode) {
+            // Unchanged: a rewrite would only make each running file manager read its actions again.
+            out.batch.keep(path);
+        } else if (const auto made = FileSystem::makePath(QFileInfo(path).absolutePath(), 0755)) {
             out.result.errors.append(made->message);
             continue;
-        }
-        if (const auto failed = out.batch.add(path, file.bytes, file.mode)) {
+        } else if (const auto failed = out.batch.add(path, file.bytes, file.mode)) {
             out.result.errors.append(failed->message);
             continue;
         }

@@ -282,6 +282,7 @@ void ThunarFormat::write(const QList<FmAction> &all, const QString &extension, F
     const QStringList actions = fmThunarActions(all, extension, &refused);
     out.result.errors += refused;
     if (actions == fmThunarOurs(*doc) && FileSystem::exists(path)) {
+        out.batch.keep(path);
         if (!actions.isEmpty())
             out.result.written.append({format(), path, int(actions.size())});
         return;

@@ -86,6 +86,11 @@ std::optional<Error> WriteBatch::add(const QString &path, const QByteArray &byte
     return std::nullopt;
 }
 
+void WriteBatch::keep(const QString &path)
+{
+    m_kept.append(path);
+}
+
 QList<std::pair<QString, Error>> WriteBatch::commit()
 {
     // Each file's contents are on disk before its name points at them: one flush per volume.
@@ -96,7 +101,7 @@ QList<std::pair<QString, Error>> WriteBatch::commit()
         ::close(volume.fd);
     }
     QList<std::pair<QString, Error>> failed;
-    QStringList renamed;
+    QStringList renamed = std::exchange(m_kept, {});
     for (const Pending &pending : std::exchange(m_pending, {})) {
         if (const auto error = unflushed.constFind(pending.device); error != unflushed.constEnd()) {
             failed.append({pending.path, *error});

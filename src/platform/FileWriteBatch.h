@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <utility>
@@ -27,6 +28,10 @@ public:
     WriteBatch &operator=(const WriteBatch &) = delete;
 
     std::optional<Error> add(const QString &path, const QByteArray &bytes, int mode = 0644);
+    // A file already in place with the bytes it would get: not written again (its watchers see no
+    // change), only its folder is flushed with the others, as a name an earlier batch put there
+    // may not be on disk yet.
+    void keep(const QString &path);
     // The paths that were not put in place, each with why; every other one is.
     QList<std::pair<QString, Error>> commit();
 
@@ -50,6 +55,7 @@ private:
         int fd = -1;
     };
     std::vector<Pending> m_pending;
+    QStringList m_kept;
     std::vector<Volume> m_volumes;
 };
 

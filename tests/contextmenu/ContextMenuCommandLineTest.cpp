@@ -140,7 +140,8 @@ TEST_F(ContextMenuCommandLineRun, UnregisterThatLeavesAnActionEndsWithTheReason)
 // Registering asks the kernel for little beyond the writes, traced by strace: every action file
 // is written before the first sync (one flush of the volume takes them all, not one each), each
 // is synced (its volume flushed, or the file itself) before its name points at it, and a folder
-// that is there already is not made again (no mkdir refused with EEXIST).
+// that is there already is not made again (no mkdir refused with EEXIST); a file that would not
+// change is not written again.
 TEST_F(ContextMenuCommandLineRun, RegisterSyncsAfterAllWritesAndMakesNoFolderTwice)
 {
     const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
@@ -158,7 +159,8 @@ TEST_F(ContextMenuCommandLineRun, RegisterSyncsAfterAllWritesAndMakesNoFolderTwi
             "/Tessaran.app/Contents/MacOS/Tessaran \"$@\"\n"));
     struct Calls
     {
-        int files = 0, made = 0, refusedMkdirs = 0;
+        int files = 0, made = 0, renamed = 0, refusedMkdirs = 0;
+        QStringList paths;
         qsizetype lastMade = -1, firstSync = -1;
         bool renamedUnsynced = false;
     };
@@ -170,6 +172,8 @@ TEST_F(ContextMenuCommandLineRun, RegisterSyncsAfterAllWritesAndMakesNoFolderTwi
         const ProgramRun run = runApplication({QStringLiteral("--contextmenu-register-print")}, 60000, env);
         EXPECT_EQ(run.status, 0) << run.errors.toStdString();
         calls.files = int(run.lines.size());
+        for (const QString &line : run.lines)
+            calls.paths.append(line.section(QLatin1Char('\t'), 1, 1));
         QFile table(trace);
         EXPECT_TRUE(table.open(QIODevice::ReadOnly));
         QSet<QString> synced;
@@ -196,9 +200,10 @@ TEST_F(ContextMenuCommandLineRun, RegisterSyncsAfterAllWritesAndMakesNoFolderTwi
                 synced.insert(path);
                 if (calls.firstSync < 0)
                     calls.firstSync = i;
-            } else if (line.contains(QStringLiteral("rename(")) && !synced.contains(path) &&
-                       lastVolumeSync < madeAt.value(path, i)) {
-                calls.renamedUnsynced = true;
+            } else if (line.contains(QStringLiteral("rename("))) {
+                ++calls.renamed;
+                if (!synced.contains(path) && lastVolumeSync < madeAt.value(path, i))
+                    calls.renamedUnsynced = true;
             }
         }
         return calls;
@@ -208,12 +213,21 @@ TEST_F(ContextMenuCommandLineRun, RegisterSyncsAfterAllWritesAndMakesNoFolderTwi
     EXPECT_EQ(first.made, first.files);
     EXPECT_GT(first.firstSync, first.lastMade) << "a file was synced before the next was written";
     EXPECT_FALSE(first.renamedUnsynced);
-    // Again, now that every folder is there.
+    // Again, the files gone but every folder there.
+    for (const QString &path : first.paths)
+        QFile::remove(path);
     const Calls again = registerTraced();
     EXPECT_EQ(again.files, first.files);
+    EXPECT_EQ(again.made, again.files);
     EXPECT_GT(again.firstSync, again.lastMade);
     EXPECT_FALSE(again.renamedUnsynced);
     EXPECT_EQ(again.refusedMkdirs, 0);
+    // Once more with nothing to change: every file is reported, none written again.
+    const Calls unchanged = registerTraced();
+    EXPECT_EQ(unchanged.files, first.files);
+    EXPECT_EQ(unchanged.made, 0);
+    EXPECT_EQ(unchanged.renamed, 0);
+    EXPECT_EQ(unchanged.refusedMkdirs, 0);
 }
 
 } // namespace

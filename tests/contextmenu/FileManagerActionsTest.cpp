@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -515,6 +516,59 @@ TEST_F(FileManagerActionsTest, StateFollowsTheConfigurationTheFilesWereWrittenFr
     EXPECT_TRUE(none.written.isEmpty());
     for (Format format : FileManagerActions::allFormats)
         EXPECT_EQ(FileManagerActions::state(format, off, extension()), ActionsState::notRegistered);
+}
+
+// A registration run again writes only what would change: a file left as it would be written is
+// not replaced (a rewrite makes every running file manager read its actions again), one edited or
+// with another mode is written anew; each is reported as written either way.
+TEST_F(FileManagerActionsTest, OnlyFilesThatWouldChangeAreWrittenAgain)
+{
+    const WriteResult first =
+        FileManagerActions::write(config(), extension(), FileManagerActions::allFormats);
+    ASSERT_TRUE(first.errors.isEmpty()) << first.errors.join(QLatin1Char('\n')).toStdString();
+    QStringList paths;
+    for (const WrittenActions &w : first.written)
+        paths.append(w.path);
+    ASSERT_GE(paths.size(), 5);
+    // Every file dated back, so a rewrite shows as a new time whatever the clock's grain.
+    const timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+    const auto time = [](const QString &path) {
+        struct stat st
+        {
+        };
+        ::lstat(QFile::encodeName(path).constData(), &st);
+        return st.st_mtim.tv_sec;
+    };
+    for (const QString &path : paths)
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), past, AT_SYMLINK_NOFOLLOW), 0);
+    const QString edited = folderOf(Format::nemo) + QStringLiteral("/tessaran-0-cut.nemo_action");
+    const QString remoded = folderOf(Format::nautilus) + QStringLiteral("/Kes");
+    ASSERT_TRUE(paths.contains(edited) && paths.contains(remoded)) << paths.join(' ').toStdString();
+    const QByteArray editedBytes = read(edited);
+    {
+        QFile file(edited);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("# elle eklendi\n");
+    }
+    ASSERT_TRUE(::utimensat(AT_FDCWD, QFile::encodeName(edited).constData(), past, 0) == 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(remoded).constData(), 0644), 0);
+
+    const WriteResult again =
+        FileManagerActions::write(config(), extension(), FileManagerActions::allFormats);
+    EXPECT_TRUE(again.errors.isEmpty());
+    QStringList againPaths;
+    for (const WrittenActions &w : again.written)
+        againPaths.append(w.path);
+    EXPECT_EQ(againPaths, paths);
+    for (const QString &path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        const bool changed = path == edited || path == remoded;
+        EXPECT_EQ(time(path) != past[0].tv_sec, changed);
+    }
+    EXPECT_EQ(read(edited), editedBytes);
+    EXPECT_EQ(QFileInfo(remoded).permissions() & QFileDevice::ExeOwner, QFileDevice::ExeOwner);
+    for (Format format : FileManagerActions::allFormats)
+        EXPECT_EQ(FileManagerActions::state(format, config(), extension()), ActionsState::registered);
 }
 
 TEST_F(FileManagerActionsTest, FileManagersAreFoundByTheirEntriesOrPrograms)
