@@ -87,9 +87,11 @@ MaFolderScan maScan(const QString &folder)
     QMutexLocker lock(&mutex);
     const qint64 folderTime = maTime(folder);
     const qint64 cacheTime = maTime(folder + QStringLiteral("/mimeinfo.cache"));
+    const auto known = scans.constFind(folder);
+    // A missing folder is remembered too (-1): lookups run by the dozen, and it is seen once made.
+    if (known != scans.cend() && known->folderTime == folderTime && known->cacheTime == cacheTime)
+        return *known;
     MaFolderScan &scan = scans[folder];
-    if (scan.folderTime == folderTime && scan.cacheTime == cacheTime && folderTime >= 0)
-        return scan;
     scan = MaFolderScan{folderTime, cacheTime, {}, {}};
     scan.cache = maRead(folder + QStringLiteral("/mimeinfo.cache"), kMaCacheLimit).value(QStringLiteral("MIME Cache"));
     QDirIterator it(folder, {QStringLiteral("*.desktop")}, QDir::Files | QDir::Readable, QDirIterator::Subdirectories);

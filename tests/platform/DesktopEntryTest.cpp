@@ -268,4 +268,13 @@ TEST_F(DesktopEntryTest, ARunOfLookupsAnswersAsSingleLookups)
         EXPECT_EQ(ids(apps.applicationsOpening(exts.at(i))), single.at(i)) << exts.at(i).toStdString();
 }
 
+// A data folder that is missing is remembered as missing, and seen as soon as it is made.
+TEST_F(DesktopEntryTest, AnApplicationsFolderMadeLaterIsSeen)
+{
+    EXPECT_TRUE(MimeApps::applications(QStringLiteral("text/csv"), dirs).isEmpty());
+    EXPECT_TRUE(MimeApps::applications(QStringLiteral("text/csv"), dirs).isEmpty());
+    app(dirs.dataHome, QStringLiteral("sheet.desktop"), "MimeType=text/csv;\n");
+    EXPECT_EQ(ids(MimeApps::applications(QStringLiteral("text/csv"), dirs)), QStringList{"sheet.desktop"});
+}
+
 } // namespace
