@@ -78,12 +78,34 @@ QStringList deList(const QString &value)
 }
 
 // The keys of one group of an ini-style file ("[Group]" then "Key=Value" lines).
+// A translation into a language the entry is never read in ("Name[de]=…"): entries carry dozens
+// each and a list reads every entry, so such a line is passed over before it is decoded.
+bool deOtherLocale(QByteArrayView line)
+{
+    const qsizetype eq = line.indexOf('=');
+    if (eq <= 0)
+        return false;
+    const QByteArrayView key = line.first(eq).trimmed();
+    const qsizetype open = key.indexOf('[');
+    if (open <= 0 || !key.endsWith(']'))
+        return false; // no translation, or a group's header
+    const QByteArrayView locale = key.sliced(open + 1, key.size() - open - 2);
+    return locale != "tr_TR" && locale != "tr";
+}
+
 QHash<QString, QString> deGroup(const QByteArray &text, const QString &wanted)
 {
     QHash<QString, QString> keys;
     bool inGroup = false;
     bool seen = false;
-    for (const QByteArray &rawLine : text.split('\n')) {
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0)
+            end = text.size();
+        const QByteArrayView rawLine = QByteArrayView(text).sliced(start, end - start);
+        start = end + 1;
+        if (deOtherLocale(rawLine))
+            continue;
         const QString line = QString::fromUtf8(rawLine).trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;

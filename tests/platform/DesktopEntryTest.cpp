@@ -113,6 +113,20 @@ TEST(DesktopEntryParse, ReadsTheDesktopEntryGroupWithEscapesAndLocales)
     EXPECT_TRUE(e->terminal);
     EXPECT_FALSE(e->noDisplay);
     EXPECT_FALSE(DesktopEntry::parse("[Desktop Action x]\nExec=a\n"));
+
+    // Of the translations only Turkish is read ("tr_TR" before "tr"); others fall back to the plain key.
+    const std::optional<DesktopEntry> t = DesktopEntry::parse(
+        "[Desktop Entry]\r\nName[de]=Editor\r\nName=Editor\r\nName[tr]=Düzenleyici\r\nName[tr_TR]=Metin "
+        "Düzenleyici\r\n"
+        "Comment[de] = Bearbeiten\r\nComment=Edit\r\nGenericName[tr]=Düzenleyici\r\nIcon[de]=x\r\nIcon=ed\r\n"
+        "Exec=ed\r\n[Desktop Action x[de]]\r\nName=Wrong\r\n",
+        QStringLiteral("/a/ed.desktop"), QStringLiteral("ed.desktop"));
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->name, QStringLiteral("Metin Düzenleyici"));
+    EXPECT_EQ(t->comment, QStringLiteral("Edit"));
+    EXPECT_EQ(t->genericName, QStringLiteral("Düzenleyici"));
+    EXPECT_EQ(t->icon, QStringLiteral("ed"));
+    EXPECT_EQ(t->exec, QStringLiteral("ed"));
 }
 
 TEST_F(DesktopEntryTest, OnlyUsableEntriesAreOffered)
