@@ -17,6 +17,7 @@
 #include <QHelpEvent>
 #include <QListWidget>
 #include <QPainter>
+#include <QStyledItemDelegate>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -28,10 +29,53 @@ constexpr int kSidebarPageRole = Qt::UserRole + 1;
 constexpr int kSidebarRowHeight = 28;
 constexpr int kSidebarHeaderHeight = 26;
 
-QString sidebarColor(const QColor &c)
+// The rows are widgets; under them the list draws only the highlight: a rounded tint for the
+// selected row and a fainter one for the row under the pointer. Drawn here rather than by a
+// style sheet, which would put every row, label and icon through its polish.
+class SidebarHighlight final : public QStyledItemDelegate
 {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
+public:
+    explicit SidebarHighlight(QObject *parent)
+        : QStyledItemDelegate(parent), m_selected(SystemColor::withOpacity(SystemColor::primary(), 0.10)),
+          m_hovered(SystemColor::withOpacity(SystemColor::primary(), 0.04))
+    {
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        // The section headers are disabled items: never tinted, not even under the pointer.
+        const bool selected = option.state & QStyle::State_Selected;
+        const bool hovered =
+            (option.state & QStyle::State_MouseOver) && (option.state & QStyle::State_Enabled);
+        if (!selected && !hovered)
+            return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(selected ? m_selected : m_hovered);
+        painter->drawRoundedRect(QRectF(option.rect), 6, 6);
+        painter->restore();
+    }
+
+    // Each row widget covers its whole item, whatever text rect the style would give an item.
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &) const override
+    {
+        editor->setGeometry(option.rect);
+    }
+
+private:
+    QColor m_selected;
+    QColor m_hovered;
+};
+
+// The rows sit 8 in from the list's top and bottom and 10 from its sides. Not contents margins:
+// the list, a frame, sets those itself from its frame's width.
+class SidebarList final : public RowList
+{
+public:
+    SidebarList() { setViewportMargins(10, 8, 10, 8); }
+};
 
 } // namespace
 
@@ -64,19 +108,15 @@ Sidebar::Sidebar(AppState &state, QWidget *parent) : QWidget(parent), m_state(&s
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
 
-    m_list = new RowList; // rows follow the column width
+    m_list = new SidebarList; // rows follow the column width
     m_list->setObjectName(QStringLiteral("sidebarList"));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setFocusPolicy(Qt::StrongFocus);
     m_list->setSpacing(0);
     ScrollStyle::apply(m_list);
-    m_list->setStyleSheet(
-        QStringLiteral("QListWidget { background: transparent; padding: 8px 10px; outline: none; }"
-                       "QListWidget::item { border-radius: 6px; padding: 0px; margin: 0px; }"
-                       "QListWidget::item:selected { background: %1; }"
-                       "QListWidget::item:hover:!selected { background: %2; }")
-            .arg(sidebarColor(SystemColor::withOpacity(SystemColor::primary(), 0.10)))
-            .arg(sidebarColor(SystemColor::withOpacity(SystemColor::primary(), 0.04))));
+    m_list->setItemDelegate(new SidebarHighlight(m_list));
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->viewport()->setAttribute(Qt::WA_Hover);
 
     auto addRow = [this](const QString &pageID, QWidget *row) {
         auto *item = new QListWidgetItem(m_list);
