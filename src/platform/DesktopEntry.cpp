@@ -77,7 +77,6 @@ QStringList deList(const QString &value)
     return items;
 }
 
-// The keys of one group of an ini-style file ("[Group]" then "Key=Value" lines).
 // A translation into a language the entry is never read in ("Name[de]=…"): entries carry dozens
 // each and a list reads every entry, so such a line is passed over before it is decoded.
 bool deOtherLocale(QByteArrayView line)
@@ -93,6 +92,7 @@ bool deOtherLocale(QByteArrayView line)
     return locale != "tr_TR" && locale != "tr";
 }
 
+// The keys of one group of an ini-style file ("[Group]" then "Key=Value" lines).
 QHash<QString, QString> deGroup(const QByteArray &text, const QString &wanted)
 {
     QHash<QString, QString> keys;
