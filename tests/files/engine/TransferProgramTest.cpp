@@ -179,8 +179,9 @@ QStringList tptCheckTrash(const QString &home, const QString &original, bool kil
         EXPECT_TRUE(lines[1].startsWith("Path=")) << lines[1].constData();
         const QByteArray recorded = QByteArray::fromPercentEncoding(lines[1].mid(5));
         const QByteArray expected = QFile::encodeName(original);
-        if (!orInside || !recorded.startsWith(QByteArray(expected + '/')))
+        if (!orInside || !recorded.startsWith(QByteArray(expected + '/'))) {
             EXPECT_EQ(recorded.toStdString(), expected.toStdString()) << name.toStdString(); // as text: the whole path
+        }
         EXPECT_TRUE(QRegularExpression(R"(^DeletionDate=\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d$)").match(QString::fromUtf8(lines[2])).hasMatch())
             << lines[2].constData();
         infos.removeAll(name + QStringLiteral(".trashinfo"));
