@@ -116,26 +116,24 @@ std::vector<QByteArray> environmentWith(const std::vector<QByteArray> &own)
     return env;
 }
 
-// Ours and the peer in turn, `before` run ahead of each (not timed); false when a run failed.
+// Ours and the peer in turn, each side's `before` run ahead of each of its runs (not timed); false
+// when a run failed.
 bool pairs(const char *title, const QStringList &ours, const QStringList &peer,
            const std::vector<QByteArray> &env, int count, double target,
-           const std::function<void()> &before = {})
+           const std::function<void()> &beforeOurs = {}, const std::function<void()> &beforePeer = {})
 {
-    const auto prepare = [&] {
+    const auto run = [&](const QStringList &arguments, const std::function<void()> &before) {
         if (before)
             before();
+        return runProcess(arguments, env);
     };
-    prepare();
-    runProcess(ours, env); // each side's files in the page cache
-    prepare();
-    runProcess(peer, env);
+    run(ours, beforeOurs); // each side's files in the page cache
+    run(peer, beforePeer);
     std::vector<double> ourWall, ourCpu, peerWall, peerCpu, wallRatio, cpuRatio;
     const double loadBefore = load();
     for (int i = 0; i < count; ++i) {
-        prepare();
-        const Run a = runProcess(ours, env);
-        prepare();
-        const Run b = runProcess(peer, env);
+        const Run a = run(ours, beforeOurs);
+        const Run b = run(peer, beforePeer);
         if (a.status != 0 || b.status != 0) {
             std::fprintf(stderr, "bench_prints: %s: ours exit %d, peer exit %d\n", title, a.status, b.status);
             return false;
@@ -217,24 +215,21 @@ int main(int argc, char **argv)
         QDir().mkpath(target);
         copy << target;
         std::printf("the register writes %lld files\n", qlonglong(written.size()));
-        // Each side's files gone before each run: every one is written anew, by both. (cp reads
-        // ours, so they are put back by a run of ours, outside the time, before each cp.)
+        // Each side's files gone before each of its runs: every one is written anew, by both. (cp
+        // reads ours, so a run of ours, outside the time, puts them back before each cp.)
         const QStringList ours{program, QStringLiteral("--contextmenu-register-print")};
-        bool oursNext = true;
-        const auto fresh = [&] {
-            if (oursNext) {
-                for (const QString &path : std::as_const(written))
-                    QFile::remove(path);
-            } else {
-                runProcess(ours, env);
-                QDir(target).removeRecursively();
-                QDir().mkpath(target);
-            }
-            oursNext = !oursNext;
+        const auto removeOurs = [&] {
+            for (const QString &path : std::as_const(written))
+                QFile::remove(path);
+        };
+        const auto emptyCopies = [&] {
+            runProcess(ours, env);
+            QDir(target).removeRecursively();
+            QDir().mkpath(target);
         };
         ok &= !written.isEmpty() && pairs("--contextmenu-register-print, every file new, against cp -a of "
                                           "the same files into an empty folder",
-                                          ours, copy, env, count, 2.0, fresh);
+                                          ours, copy, env, count, 2.0, removeOurs, emptyCopies);
         ok &= !written.isEmpty() &&
               pairs("--contextmenu-register-print run again over its own files against cp -a over its copies",
                     ours, copy, env, count, 2.0);

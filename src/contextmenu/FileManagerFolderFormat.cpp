@@ -1,4 +1,5 @@
 #include "contextmenu/FileManagerFormat.h"
+
 #include "platform/FileSystem.h"
 
 #include <QDir>

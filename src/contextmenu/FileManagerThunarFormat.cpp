@@ -282,9 +282,11 @@ void ThunarFormat::write(const QList<FmAction> &all, const QString &extension, F
     const QStringList actions = fmThunarActions(all, extension, &refused);
     out.result.errors += refused;
     if (actions == fmThunarOurs(*doc) && FileSystem::exists(path)) {
-        out.batch.keep(path);
-        if (!actions.isEmpty())
+        // Flushed only when it holds ours: a file of the user's alone is not ours to sync.
+        if (!actions.isEmpty()) {
+            out.batch.keep(path);
             out.result.written.append({format(), path, int(actions.size())});
+        }
         return;
     }
     if (actions.isEmpty() && doc->ours.isEmpty())
