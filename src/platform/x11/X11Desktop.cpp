@@ -81,6 +81,11 @@ int X11Desktop::stateReads() const
     return m_state->list().readCount();
 }
 
+int X11Desktop::propertyReads() const
+{
+    return m_state->list().propertyReads();
+}
+
 bool X11Desktop::connectionFailed() const
 {
     return m_state->failed();

@@ -57,8 +57,9 @@ public:
     bool waitFor(const std::function<bool()> &done, int timeoutMs);
     // The next read asks the server again (for measurements).
     void invalidate();
-    // How many times the state was read from the server.
+    // How many times the state was read from the server, and a window asked for its properties.
     int stateReads() const;
+    int propertyReads() const;
     bool connectionFailed() const;
 
     // --- Desktop ---

@@ -110,8 +110,10 @@ void X11DesktopState::handleEvent(const void *raw) const
             e->atom == XCB_ATOM_WM_CLASS || e->atom == a.ewmh._NET_WM_WINDOW_TYPE ||
             e->atom == a.ewmh.WM_PROTOCOLS || e->atom == a.opacity ||
             e->atom == a.ewmh._NET_WM_STRUT_PARTIAL || e->atom == a.ewmh._NET_WM_STRUT ||
-            e->atom == XCB_ATOM_WM_TRANSIENT_FOR)
+            e->atom == XCB_ATOM_WM_TRANSIENT_FOR) {
             m_dirty = true;
+            m_changedClients.insert(e->window);
+        }
         return;
     }
     case XCB_CONFIGURE_NOTIFY:
@@ -128,16 +130,25 @@ void X11DesktopState::handleEvent(const void *raw) const
         m_created.remove(gone);
         // Only the frames this window was, or was in, are to be found again.
         QHash<quint32, quint32> &frames = m_list->frames();
-        for (auto it = frames.begin(); it != frames.end();)
-            it = it.key() == gone || it.value() == gone ? frames.erase(it) : std::next(it);
+        for (auto it = frames.begin(); it != frames.end();) {
+            if (it.key() != gone && it.value() != gone) {
+                ++it;
+                continue;
+            }
+            m_changedClients.insert(it.key()); // unmanaged: whatever has its id next is read anew
+            it = frames.erase(it);
+        }
         m_dirty = true;
         return;
     }
-    case XCB_REPARENT_NOTIFY:
+    case XCB_REPARENT_NOTIFY: {
         m_burst = true;
-        m_list->frames().remove(reinterpret_cast<const xcb_reparent_notify_event_t *>(event)->window);
+        const xcb_window_t moved = reinterpret_cast<const xcb_reparent_notify_event_t *>(event)->window;
+        m_list->frames().remove(moved);
+        m_changedClients.insert(moved);
         m_dirty = true;
         return;
+    }
     case XCB_MAP_NOTIFY: {
         // Menus, tooltips and panels (ours among them) are never managed windows: showing and
         // hiding them changes nothing read here. A managed window's showing also changes the
@@ -263,9 +274,18 @@ void X11DesktopState::refresh()
         return;
     QList<quint32> expected(m_created.cbegin(), m_created.cend());
     m_created.clear();
-    for (const Window &w : m_state.windows)
+    // A window heard since before its last read, and silent since, is as that read found it.
+    QSet<quint32> unchanged;
+    for (const Window &w : m_state.windows) {
         expected.append(w.id);
-    adopt(m_list->read(expected), structural);
+        if (m_heardSinceRead.contains(w.id) && !m_changedClients.contains(w.id))
+            unchanged.insert(w.id);
+    }
+    m_changedClients.clear();
+    const QSet<quint32> heard = m_watched;
+    State state = m_list->read(expected, unchanged);
+    m_heardSinceRead = heard;
+    adopt(std::move(state), structural);
 }
 
 void X11DesktopState::adopt(State state, bool structural)

@@ -49,8 +49,12 @@ public:
     bool waitFor(const std::function<bool()> &done, int timeoutMs);
     // The server's time now.
     quint32 timestamp();
-    // The next read asks the server again.
-    void invalidate() { m_dirty = true; }
+    // The next read asks the server again, every window's properties too.
+    void invalidate()
+    {
+        m_dirty = true;
+        m_heardSinceRead.clear();
+    }
     bool failed() const { return m_failed; }
     // Frames configured so far, and when the last one was.
     int configureCount() const { return m_configureCount; }
@@ -85,6 +89,10 @@ private:
     quint32 m_ownWindow = 0;        // never mapped; its property changes tell the server's time
     mutable QSet<quint32> m_popups; // override-redirect windows seen mapped
     QSet<quint32> m_watched;        // clients whose property changes we hear
+    // Clients heard since before the last read asked them: their properties as read stay true
+    // until they say otherwise.
+    QSet<quint32> m_heardSinceRead;
+    mutable QSet<quint32> m_changedClients; // clients whose read properties changed since
     mutable QSet<quint32> m_created; // windows created since the last read, not override-redirect
     static constexpr qsizetype maxExpectedNew = 256;
     // How long the socket is left alone after the first event of a window's coming or going, for

@@ -7,6 +7,8 @@
 #include <xcb/res.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 using namespace X11Properties;
 
@@ -19,14 +21,20 @@ struct X11WindowList::ClientRequests
     xcb_translate_coordinates_cookie_t position;
     xcb_res_query_client_ids_cookie_t owner;
     bool ownerAsked = false;
+    bool propertiesAsked = false;
+
+    // How many requests went out.
+    int count() const { return 2 + (propertiesAsked ? 13 + (ownerAsked ? 1 : 0) : 0); }
 
     // The answers of a window that turned out not to be a client are not waited for.
     void discard(xcb_connection_t *c) const
     {
-        for (const xcb_get_property_cookie_t &k :
-             {netName, name, pid, wmClass, netState, type, desktop, extents, protocols, transient, opacity,
-              strut, legacyStrut})
-            xcb_discard_reply(c, k.sequence);
+        if (propertiesAsked) {
+            for (const xcb_get_property_cookie_t &k :
+                 {netName, name, pid, wmClass, netState, type, desktop, extents, protocols, transient, opacity,
+                  strut, legacyStrut})
+                xcb_discard_reply(c, k.sequence);
+        }
         xcb_discard_reply(c, geometry.sequence);
         xcb_discard_reply(c, position.sequence);
         if (ownerAsked)
@@ -130,31 +138,40 @@ bool X11WindowList::connectTo(const QByteArray &display, QString *why)
     return true;
 }
 
-X11WindowList::State X11WindowList::read(const QList<quint32> &expected)
+X11WindowList::State X11WindowList::read(const QList<quint32> &expected, const QSet<quint32> &unchanged)
 {
     ++m_reads;
     State state;
     xcb_connection_t *c = m_x->get();
     // The root's tree goes out with the root's properties, and so do the requests for the windows
     // expected among the clients: each round trip is a wake-up. Only a client nobody expected
-    // costs a second one.
+    // costs a second one. A client whose properties are known is asked only where it is.
+    const auto placeOnly = [&](quint32 id) { return unchanged.contains(id) && m_known.contains(id); };
     const xcb_query_tree_cookie_t rootTree = xcb_query_tree(c, m_x->root());
     const RootRequests root = askRoot();
     QHash<quint32, ClientRequests> requests;
     QHash<quint32, xcb_query_tree_cookie_t> parents; // the first step up to a frame not known yet
     requests.reserve(expected.size());
+    int asked = 1 + RootRequests::count;
     for (quint32 id : expected) {
         if (id == 0 || requests.contains(id))
             continue;
-        requests.insert(id, askClient(id));
-        if (!m_frames.contains(id))
+        const ClientRequests &k = *requests.insert(id, askClient(id, placeOnly(id)));
+        asked += k.count();
+        if (!m_frames.contains(id)) {
             parents.insert(id, xcb_query_tree(c, id));
+            ++asked;
+        }
     }
+    awaitAnswers(asked);
     QList<quint32> ids = readRoot(root, state);
+    asked = 0;
     for (quint32 id : std::as_const(ids)) {
         if (!requests.contains(id))
-            requests.insert(id, askClient(id));
+            asked += requests.insert(id, askClient(id, placeOnly(id)))->count();
     }
+    if (asked > 0)
+        awaitAnswers(asked);
     const QSet<quint32> clients(ids.cbegin(), ids.cend());
     for (auto it = requests.cbegin(); it != requests.cend(); ++it) {
         if (!clients.contains(it.key()))
@@ -169,11 +186,27 @@ X11WindowList::State X11WindowList::read(const QList<quint32> &expected)
         }
     }
     orderByServerStacking(ids, rootTree, parents);
+    QHash<quint32, Known> known;
+    known.reserve(ids.size());
     for (quint32 id : std::as_const(ids)) {
-        if (std::optional<Window> w = readClient(id, requests.value(id), state))
+        const ClientRequests &k = requests[id];
+        m_propertyReads += k.propertiesAsked ? 1 : 0;
+        if (std::optional<Window> w = readClient(id, k, state, known))
             state.windows.push_back(std::move(*w));
     }
+    m_known = std::move(known);
     return state;
+}
+
+void X11WindowList::awaitAnswers(int requests) const
+{
+    // The server writes each answer out as soon as it has made it, so a reader waiting from the
+    // first answer on is woken again and again while the server works through the batch (a dozen
+    // times for one window's coming, each a wake-up of the whole program). One sleep for about
+    // the time the server takes, then the answers are read in one go; any still missing are
+    // waited for as ever.
+    xcb_flush(m_x->get());
+    std::this_thread::sleep_for(std::chrono::microseconds(std::min(requests * answerMicros, maxAwaitMicros)));
 }
 
 X11WindowList::RootRequests X11WindowList::askRoot() const
@@ -231,7 +264,7 @@ QList<quint32> X11WindowList::readRoot(const RootRequests &k, State &state) cons
     return ids;
 }
 
-X11WindowList::ClientRequests X11WindowList::askClient(quint32 id) const
+X11WindowList::ClientRequests X11WindowList::askClient(quint32 id, bool placeOnly) const
 {
     xcb_connection_t *c = m_x->get();
     const xcb_window_t root = m_x->root();
@@ -241,6 +274,11 @@ X11WindowList::ClientRequests X11WindowList::askClient(quint32 id) const
     };
     const xcb_window_t w = id;
     ClientRequests k{};
+    k.geometry = xcb_get_geometry(c, w);
+    k.position = xcb_translate_coordinates(c, w, root, 0, 0);
+    if (placeOnly)
+        return k;
+    k.propertiesAsked = true;
     k.netName = property(w, a.ewmh._NET_WM_NAME, a.ewmh.UTF8_STRING, titleBytes / 4);
     k.name = property(w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, titleBytes / 4);
     k.pid = property(w, a.ewmh._NET_WM_PID, XCB_ATOM_CARDINAL, 1);
@@ -254,8 +292,6 @@ X11WindowList::ClientRequests X11WindowList::askClient(quint32 id) const
     k.opacity = property(w, a.opacity, XCB_ATOM_CARDINAL, 1);
     k.strut = property(w, a.ewmh._NET_WM_STRUT_PARTIAL, XCB_ATOM_CARDINAL, 12);
     k.legacyStrut = property(w, a.ewmh._NET_WM_STRUT, XCB_ATOM_CARDINAL, 4);
-    k.geometry = xcb_get_geometry(c, w);
-    k.position = xcb_translate_coordinates(c, w, root, 0, 0);
     if (m_resExtension) {
         xcb_res_client_id_spec_t wanted{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
         k.owner = xcb_res_query_client_ids(c, 1, &wanted);
@@ -269,24 +305,29 @@ X11WindowList::ClientRequests X11WindowList::askClient(quint32 id) const
 struct X11WindowList::ClientReplies
 {
     ClientReplies(xcb_connection_t *c, const ClientRequests &k, bool resExtension)
-        : netName(xcbReply(xcb_get_property_reply(c, k.netName, nullptr)))
-        , name(xcbReply(xcb_get_property_reply(c, k.name, nullptr)))
-        , pid(xcbReply(xcb_get_property_reply(c, k.pid, nullptr)))
-        , wmClass(xcbReply(xcb_get_property_reply(c, k.wmClass, nullptr)))
-        , netState(xcbReply(xcb_get_property_reply(c, k.netState, nullptr)))
-        , type(xcbReply(xcb_get_property_reply(c, k.type, nullptr)))
-        , desktop(xcbReply(xcb_get_property_reply(c, k.desktop, nullptr)))
-        , extents(xcbReply(xcb_get_property_reply(c, k.extents, nullptr)))
-        , protocols(xcbReply(xcb_get_property_reply(c, k.protocols, nullptr)))
-        , transient(xcbReply(xcb_get_property_reply(c, k.transient, nullptr)))
-        , opacity(xcbReply(xcb_get_property_reply(c, k.opacity, nullptr)))
-        , strut(xcbReply(xcb_get_property_reply(c, k.strut, nullptr)))
-        , legacyStrut(xcbReply(xcb_get_property_reply(c, k.legacyStrut, nullptr)))
-        , geometry(xcbReply(xcb_get_geometry_reply(c, k.geometry, nullptr)))
+        : geometry(xcbReply(xcb_get_geometry_reply(c, k.geometry, nullptr)))
         , position(xcbReply(xcb_translate_coordinates_reply(c, k.position, nullptr)))
-        , owner(resExtension ? xcbReply(xcb_res_query_client_ids_reply(c, k.owner, nullptr))
-                             : XcbReply<xcb_res_query_client_ids_reply_t>(nullptr, &std::free))
     {
+        if (!k.propertiesAsked)
+            return;
+        const auto property = [c](xcb_get_property_cookie_t cookie) {
+            return xcbReply(xcb_get_property_reply(c, cookie, nullptr));
+        };
+        netName = property(k.netName);
+        name = property(k.name);
+        pid = property(k.pid);
+        wmClass = property(k.wmClass);
+        netState = property(k.netState);
+        type = property(k.type);
+        desktop = property(k.desktop);
+        extents = property(k.extents);
+        protocols = property(k.protocols);
+        transient = property(k.transient);
+        opacity = property(k.opacity);
+        strut = property(k.strut);
+        legacyStrut = property(k.legacyStrut);
+        if (resExtension)
+            owner = xcbReply(xcb_res_query_client_ids_reply(c, k.owner, nullptr));
     }
 
     // Without its geometry the window went away while we asked.
@@ -363,24 +404,32 @@ struct X11WindowList::ClientReplies
             w.alpha = double(*o) / double(0xFFFFFFFFu);
     }
 
-    // The client area, and the outer frame around it as the window manager's extents say.
-    void readFrame(Window &w) const
+    // The window manager's frame extents.
+    void readExtents(Window &w) const
     {
         const QList<quint32> e = cardinalsOf(extents.get());
         w.extentsKnown = e.size() == 4;
         const auto side = [&](int i) { return w.extentsKnown ? int(std::min<quint32>(e[i], 4096)) : 0; };
         w.extents = QMargins(side(0), side(2), side(1), side(3));
+    }
+
+    // The client area, and the outer frame around it as the extents say.
+    void readFrame(Window &w) const
+    {
         const int border = geometry->border_width;
         w.client = QRect(position->dst_x, position->dst_y, geometry->width, geometry->height);
         w.frame = w.client.marginsAdded(w.extents + QMargins(border, border, border, border));
     }
 
     // A dock's screen edges; the older _NET_WM_STRUT counts where a dock sets only that.
-    void addStruts(State &state) const
+    QList<quint32> struts() const
     {
-        QList<quint32> s = cardinalsOf(strut.get());
-        if (s.size() < 4)
-            s = cardinalsOf(legacyStrut.get());
+        const QList<quint32> s = cardinalsOf(strut.get());
+        return s.size() >= 4 ? s : cardinalsOf(legacyStrut.get());
+    }
+
+    static void addStruts(const QList<quint32> &s, State &state)
+    {
         if (s.size() < 4 || !state.root.isValid())
             return;
         const QRect r = state.root;
@@ -394,26 +443,42 @@ struct X11WindowList::ClientReplies
             state.struts.append(QRect(0, r.height() - int(s[3]), r.width(), int(s[3])));
     }
 
-    XcbReply<xcb_get_property_reply_t> netName, name, pid, wmClass, netState, type, desktop, extents, protocols,
-        transient, opacity, strut, legacyStrut;
     XcbReply<xcb_get_geometry_reply_t> geometry;
     XcbReply<xcb_translate_coordinates_reply_t> position;
-    XcbReply<xcb_res_query_client_ids_reply_t> owner;
+    XcbReply<xcb_get_property_reply_t> netName{nullptr, &std::free}, name{nullptr, &std::free},
+        pid{nullptr, &std::free}, wmClass{nullptr, &std::free}, netState{nullptr, &std::free},
+        type{nullptr, &std::free}, desktop{nullptr, &std::free}, extents{nullptr, &std::free},
+        protocols{nullptr, &std::free}, transient{nullptr, &std::free}, opacity{nullptr, &std::free},
+        strut{nullptr, &std::free}, legacyStrut{nullptr, &std::free};
+    XcbReply<xcb_res_query_client_ids_reply_t> owner{nullptr, &std::free};
 };
 
-std::optional<X11WindowList::Window> X11WindowList::readClient(quint32 id, const ClientRequests &k, State &state) const
+std::optional<X11WindowList::Window> X11WindowList::readClient(quint32 id, const ClientRequests &k, State &state,
+                                                                QHash<quint32, Known> &known) const
 {
     const ClientReplies replies(m_x->get(), k, m_resExtension);
     if (!replies.stillThere())
         return std::nullopt;
-    Window w;
-    w.id = id;
-    replies.readTitle(w, *m_atoms, m_compoundText.get());
-    replies.readOwner(w);
-    replies.readClass(w);
-    replies.readKind(w, *m_atoms, state.currentDesktop);
+    Known client;
+    if (k.propertiesAsked) {
+        Window &w = client.window;
+        w.id = id;
+        replies.readTitle(w, *m_atoms, m_compoundText.get());
+        replies.readOwner(w);
+        replies.readClass(w);
+        replies.readKind(w, *m_atoms, state.currentDesktop);
+        replies.readExtents(w);
+        client.workspace = cardinalOf(replies.desktop.get());
+        client.strut = replies.struts();
+    } else {
+        client = m_known.value(id);
+        // Without a desktop of its own a window is on the current one, which may have changed.
+        client.window.workspace = client.workspace.value_or(state.currentDesktop);
+    }
+    Window w = client.window;
     replies.readFrame(w);
-    replies.addStruts(state);
+    ClientReplies::addStruts(client.strut, state);
+    known.insert(id, std::move(client));
     return w;
 }
 

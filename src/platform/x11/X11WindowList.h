@@ -5,8 +5,10 @@
 #include <QList>
 #include <QMargins>
 #include <QRect>
+#include <QSet>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 #include <xcb/xcb.h>
 
@@ -72,10 +74,13 @@ public:
 
     // Everything read again from the server, front to back as the server stacks the frames. The
     // windows expected among the clients (the last read's, those created since) are asked for
-    // with the root, in the same round trip.
-    State read(const QList<quint32> &expected = {});
+    // with the root, in the same round trip. The clients in `unchanged` that the last read listed
+    // keep the properties it read (the caller hears of their changes): only their place is asked.
+    State read(const QList<quint32> &expected = {}, const QSet<quint32> &unchanged = {});
     // How many times read() ran (what a burst of changes costs).
     int readCount() const { return m_reads; }
+    // How many times a read asked a client for its properties (the others only for their place).
+    int propertyReads() const { return m_propertyReads; }
 
     XcbConnection &connection() const { return *m_x; }
     Atoms &atoms() const { return *m_atoms; }
@@ -87,20 +92,37 @@ public:
 private:
     struct RootRequests
     {
+        static constexpr int count = 6;
         xcb_get_property_cookie_t stacking, list, active, desktop, work;
         xcb_get_geometry_cookie_t geometry;
     };
     struct ClientRequests;
     struct ClientReplies;
+    // A client as its properties were last read: what a read that asks only its place keeps.
+    struct Known
+    {
+        Window window;
+        std::optional<quint32> workspace; // _NET_WM_DESKTOP, unset without one
+        QList<quint32> strut;             // the dock's edges as published
+    };
 
     X11WindowList();
     bool connectTo(const QByteArray &display, QString *why);
     RootRequests askRoot() const;
+    // Sends what was asked and gives the server the time it takes to answer `requests` of them.
+    void awaitAnswers(int requests) const;
+    // About what the server takes per request while other clients keep it busy, and the longest
+    // sleep for one batch (a read of many windows reads the rest as it comes).
+    static constexpr int answerMicros = 10;
+    static constexpr int maxAwaitMicros = 3000;
     // The root's part of the state; the clients, front to back as published.
     QList<quint32> readRoot(const RootRequests &requests, State &state) const;
-    ClientRequests askClient(quint32 id) const;
-    // None when the window went away meanwhile; a dock's struts go into the state.
-    std::optional<Window> readClient(quint32 id, const ClientRequests &requests, State &state) const;
+    // Its properties and place; only its place when `placeOnly`.
+    ClientRequests askClient(quint32 id, bool placeOnly = false) const;
+    // None when the window went away meanwhile; a dock's struts go into the state, the client as
+    // read into `known`.
+    std::optional<Window> readClient(quint32 id, const ClientRequests &requests, State &state,
+                                     QHash<quint32, Known> &known) const;
     // Front to back as the server stacks the windows' frames (the root's tree, and the first step
     // up from some windows, asked before).
     void orderByServerStacking(QList<quint32> &ids, xcb_query_tree_cookie_t rootTree,
@@ -112,5 +134,7 @@ private:
     QString m_wmName;
     bool m_resExtension = false;
     int m_reads = 0;
+    int m_propertyReads = 0;
+    QHash<quint32, Known> m_known; // the last read's clients
     mutable QHash<quint32, quint32> m_frames; // client → the window manager's frame
 };

@@ -3,6 +3,7 @@
 
 #include "platform/sim/SimDesktop.h"
 #include "platform/x11/X11Desktop.h"
+#include "platform/x11/X11WindowList.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -495,6 +496,64 @@ TEST_P(X11DesktopEveryWM, AWindowsComingAndGoingIsReadOncePerBurst)
     // on a loaded machine: 20 were seen). A read per event, as before the bursts, makes 26 or more at
     // rest.
     EXPECT_LE(reads, 4 * cycles) << reads << " reads for " << cycles << " windows that came and went";
+}
+
+// After a change, only a window that said it changed is asked for its properties again; the
+// others keep what their last read found and are asked only where they are. What the desktop then
+// lists is what a fresh reading of the server gives.
+TEST_P(X11DesktopEveryWM, OnlyAWindowThatChangedIsAskedForItsPropertiesAgain)
+{
+    Client client({.titles = {QStringLiteral("Bir"), QStringLiteral("İki"), QStringLiteral("Üç")}});
+    ASSERT_TRUE(client.waitReady());
+    for (const quint32 id : client.windows())
+        ASSERT_TRUE(listed(id));
+    const quint32 second = client.windows()[1];
+    const quint32 third = client.windows()[2];
+    const auto retitle = [&](const QString &title) {
+        client.send(QStringLiteral("title %1 %2").arg(second, 0, 16).arg(title));
+        return XSession::waitUntil([&] {
+            const auto w = desktop->windowInfo(second);
+            return w && w->title == title;
+        });
+    };
+    // The first read after a window is watched still asks it: a change before its watch began
+    // would not be heard.
+    ASSERT_TRUE(retitle(QStringLiteral("İki (1)")));
+
+    int before = desktop->propertyReads();
+    ASSERT_TRUE(retitle(QStringLiteral("İki (2)")));
+    EXPECT_EQ(desktop->propertyReads() - before, 1) << "only the retitled window";
+
+    // A move is the window manager's: the window's place is read again, its properties are not.
+    const QRect was = desktop->windowInfo(third)->frame;
+    before = desktop->propertyReads();
+    XSession::run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-r"), QString::number(third),
+                                             QStringLiteral("-e"), QStringLiteral("0,%1,%2,-1,-1").arg(was.x() + 40).arg(was.y() + 30)});
+    ASSERT_TRUE(XSession::waitUntil([&] { return desktop->windowInfo(third)->frame.topLeft() != was.topLeft(); }));
+    EXPECT_EQ(desktop->windowInfo(third)->frame.size(), was.size());
+    EXPECT_EQ(desktop->propertyReads() - before, 0);
+
+    QString why;
+    const std::unique_ptr<X11WindowList> fresh = X11WindowList::open(&why);
+    ASSERT_TRUE(fresh) << why.toStdString();
+    const X11WindowList::State truth = fresh->read();
+    const QList<X11Desktop::Window> kept = desktop->windows();
+    ASSERT_EQ(kept.size(), qsizetype(truth.windows.size()));
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        const X11WindowList::Window &a = kept[i];
+        const X11WindowList::Window &b = truth.windows[size_t(i)];
+        SCOPED_TRACE(b.title.toStdString());
+        EXPECT_EQ(a.id, b.id);
+        EXPECT_EQ(a.title, b.title);
+        EXPECT_EQ(a.pid, b.pid);
+        EXPECT_EQ(a.className, b.className);
+        EXPECT_EQ(a.frame, b.frame);
+        EXPECT_EQ(a.client, b.client);
+        EXPECT_EQ(a.minimized, b.minimized);
+        EXPECT_EQ(a.standard, b.standard);
+        EXPECT_EQ(a.workspace, b.workspace);
+        EXPECT_EQ(a.deleteProtocol, b.deleteProtocol);
+    }
 }
 
 TEST_P(X11DesktopEveryWM, ApplicationsAreLaunchedActivatedAndTerminatedWithTheirProcess)
