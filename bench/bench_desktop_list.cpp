@@ -7,6 +7,7 @@
 //  - one thumbnail of a 1280 × 800 window, captured and scaled to a switcher card;
 //  - the CPU time the idle program spends on that desktop in 60 s (`--idle <seconds>` to change):
 //    the desktop alone in this process, and the whole application started on that session.
+// `--app PROGRAM` prints with another build of the program (the same windows, the same minutes).
 // Targets: print ≤ 1.5 × wmctrl, list ≤ 0.5 × wmctrl, thumbnail median < 15 ms, idle CPU < 0.1 s.
 #include "XSession.h"
 
@@ -147,9 +148,12 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     int idleSeconds = 60;
+    std::string program = TESSARAN_APPLICATION;
     for (int i = 1; i + 1 < argc; ++i) {
         if (QByteArray(argv[i]) == "--idle")
             idleSeconds = std::max(0, std::atoi(argv[i + 1]));
+        else if (QByteArray(argv[i]) == "--app")
+            program = argv[i + 1];
     }
     if (XSession::start() != XSession::State::Running) {
         std::fprintf(stderr, "bench_desktop_list: no X11 session: %s\n", qPrintable(XSession::failure()));
@@ -190,7 +194,7 @@ int main(int argc, char **argv)
         std::vector<double> ourWall, ourCpu, peerWall, peerCpu, wallRatio, cpuRatio;
         size_t ourBytes = 0;
         for (int i = 0; i < pairs; ++i) {
-            const ProcessRun ours = runProcess({TESSARAN_APPLICATION, "--desktop-print"});
+            const ProcessRun ours = runProcess({program, "--desktop-print"});
             const ProcessRun peer = runProcess({"wmctrl", "-lpG"});
             if (ours.status != 0 || peer.status != 0) {
                 std::fprintf(stderr, "bench_desktop_list: --desktop-print exit %d, wmctrl exit %d\n", ours.status,
