@@ -3,6 +3,7 @@
 
 #include "platform/x11/X11WindowList.h"
 
+#include <QSet>
 #include <QStringList>
 
 namespace {
@@ -77,6 +78,19 @@ TEST(X11WindowListTest, WindowsAskedForAheadChangeOnlyWhenTheyAreAsked)
         EXPECT_EQ(described(list->read()), plain);
     }
     EXPECT_NE(list->frames().value(added), 0u); // its frame found all the same
+
+    // Clients said to be unchanged keep what the last read found, and are asked only where they
+    // are; those the last read did not list (a list just opened has read none) are read whole.
+    QSet<quint32> all;
+    for (const X11WindowList::Window &w : list->read().windows)
+        all.insert(w.id);
+    const int reads = list->propertyReads();
+    EXPECT_EQ(described(list->read({}, all)), plain);
+    EXPECT_EQ(list->propertyReads() - reads, 0);
+    const std::unique_ptr<X11WindowList> fresh = X11WindowList::open(&why);
+    ASSERT_TRUE(fresh) << why.toStdString();
+    EXPECT_EQ(described(fresh->read({}, all)), plain);
+    EXPECT_EQ(fresh->propertyReads(), 3);
 }
 
 } // namespace
