@@ -21,6 +21,7 @@ std::unique_ptr<X11DesktopState> X11DesktopState::open(QString *why, const QByte
     state->m_list = X11WindowList::open(why, display);
     if (!state->m_list)
         return nullptr;
+    state->m_list->setGatherAnswers(true);
     state->m_x = &state->m_list->connection();
     state->m_atoms = &state->m_list->atoms();
     state->m_wmName = state->m_list->windowManagerName();

@@ -206,6 +206,8 @@ void X11WindowList::awaitAnswers(int requests) const
     // the time the server takes, then the answers are read in one go; any still missing are
     // waited for as ever.
     xcb_flush(m_x->get());
+    if (!m_gather)
+        return;
     std::this_thread::sleep_for(std::chrono::microseconds(std::min(requests * answerMicros, maxAwaitMicros)));
 }
 

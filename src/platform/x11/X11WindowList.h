@@ -81,6 +81,10 @@ public:
     int readCount() const { return m_reads; }
     // How many times a read asked a client for its properties (the others only for their place).
     int propertyReads() const { return m_propertyReads; }
+    // Whether a batch's answers are read after one sleep for about the time the server takes to
+    // make them (one wake-up, for a reader in the background) or as they come (for a print whose
+    // user waits: on a loaded machine the sleep's end waits for a turn on a processor too).
+    void setGatherAnswers(bool on) { m_gather = on; }
 
     XcbConnection &connection() const { return *m_x; }
     Atoms &atoms() const { return *m_atoms; }
@@ -109,7 +113,8 @@ private:
     X11WindowList();
     bool connectTo(const QByteArray &display, QString *why);
     RootRequests askRoot() const;
-    // Sends what was asked and gives the server the time it takes to answer `requests` of them.
+    // Sends what was asked and, when gathering, gives the server the time it takes to answer
+    // `requests` of them.
     void awaitAnswers(int requests) const;
     // About what the server takes per request while other clients keep it busy, and the longest
     // sleep for one batch (a read of many windows reads the rest as it comes).
@@ -135,6 +140,7 @@ private:
     bool m_resExtension = false;
     int m_reads = 0;
     int m_propertyReads = 0;
+    bool m_gather = false;
     QHash<quint32, Known> m_known; // the last read's clients
     mutable QHash<quint32, quint32> m_frames; // client → the window manager's frame
 };
