@@ -5,10 +5,14 @@
 // when the window manager has listed it (_NET_CLIENT_LIST, by _NET_WM_PID) and mapped a frame
 // (MapNotify on the root). After it shows, each program is left a moment for what it does after
 // its first window, then ended with TERM and reaped before the next start. Runs on the tests'
-// private X session (Xvfb with openbox). Target: median ratios <= 1.5.
+// private X session (Xvfb with openbox) with a private session bus, as a desktop session has one:
+// without it, a program's first use of the bus has dbus-launch start a bus for the display, which
+// holds the X server grabbed meanwhile. --no-bus measures that case. Target: median ratios <= 1.5.
 //
-//   bench_start_window [--pairs N] [--settle MS] [--app PROGRAM]   (11 pairs, 1500 ms, the built program)
+//   bench_start_window [--pairs N] [--settle MS] [--app PROGRAM] [--no-bus]
+//                      (11 pairs, 1500 ms, the built program, a bus)
 #include "BenchChildren.h"
+#include "PermissionStoreBus.h"
 #include "XSession.h"
 
 #include <QCoreApplication>
@@ -196,6 +200,10 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     int pairs = 11, settleMs = 1500;
     QByteArray ours = TESSARAN_APPLICATION;
+    bool bus = true;
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]) == "--no-bus")
+            bus = false;
     for (int i = 1; i + 1 < argc; ++i) {
         if (QByteArray(argv[i]) == "--app")
             ours = argv[i + 1];
@@ -209,6 +217,15 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_start_window: no X11 session: %s\n", qPrintable(XSession::failure()));
         return 1;
     }
+    // Its address is in this process's environment, which both programs are started with.
+    QTemporaryDir busScratch;
+    PermissionStoreBus sessionBus(busScratch.path());
+    if (bus && !sessionBus.startBus()) {
+        std::fprintf(stderr, "bench_start_window: no session bus (dbus-daemon)\n");
+        return 1;
+    }
+    if (!bus)
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     Watch watch;
     if (!watch.open()) {
         std::fprintf(stderr, "bench_start_window: no connection to the display\n");
@@ -252,6 +269,7 @@ int main(int argc, char **argv)
                 "         usual start ours %.1f ms, bare Qt %.1f ms, ratio %.2f (target <= 1.50) %s\n",
                 median(ourFirst), median(bareFirst), first, first <= 1.5 ? "OK" : "FAIL", median(ourUsual),
                 median(bareUsual), usual, usual <= 1.5 ? "OK" : "FAIL");
-    std::printf("load average (1 min): %.2f, cores: %ld\n", loadAverage(), sysconf(_SC_NPROCESSORS_ONLN));
+    std::printf("load average (1 min): %.2f, cores: %ld; %s\n", loadAverage(), sysconf(_SC_NPROCESSORS_ONLN),
+                bus ? "a private session bus" : "no session bus (each program's first use starts one)");
     return 0;
 }

@@ -31,6 +31,9 @@ public:
     // Shift+AltGr; a dead key as the dead-key marker and its accent. nullopt when the layout is
     // not in the session.
     virtual std::optional<QHash<int, std::array<QString, 4>>> keyOutputs(const QString &id) const = 0;
+    // A window is about to show the layouts' names: a system that reads them from a large table at
+    // the first name may begin reading it in the background now.
+    virtual void readNamesAhead() {}
 
 Q_SIGNALS:
     // Layouts, their order or the current one changed, here or by another program.

@@ -9,6 +9,8 @@
 #include "platform/Desktop.h"
 #include "platform/DesktopChoice.h"
 #include "platform/IconTheme.h"
+#include "platform/InputSourceSystem.h"
+#include "platform/KeyboardLayout.h"
 #include "platform/LaunchArgs.h"
 #include "platform/Log.h"
 #include "platform/PlatformFlags.h"
@@ -31,6 +33,7 @@
 #include "ui/QtTurkish.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QThreadPool>
 #include <cstdio>
 #include <sys/socket.h>
@@ -109,6 +112,14 @@ extern "C" __attribute__((visibility("default"))) int tessaran_windowed_main(int
     // not take that copy's channel over.
     if (TessaranApp::isPrintRun())
         return app.exec();
+
+    // What the first window waits for, begun on other threads while the services start: the font
+    // database (fontconfig reads its whole configuration at the first text) and the layout names
+    // the keyboard service asks for. Both are safe off the main thread, which waits for the rest
+    // should it get there first.
+    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
+    if (InputSourceSystem *layouts = InputSources::system())
+        layouts->readNamesAhead();
 
     // The desktop's reduce-motion setting, read in the background and followed live.
     Appearance::followSystemMotion();

@@ -211,10 +211,18 @@ void X11KeyboardSources::watchRootProperties(bool on)
     xcb_flush(m_xkb->conn);
 }
 
+void X11KeyboardSources::readNamesAhead()
+{
+    if (m_system || m_systemAhead.valid())
+        return;
+    m_systemAhead =
+        std::async(std::launch::async, [] { return XkbRegistry::read(XkbRegistry::systemPath()); });
+}
+
 const QHash<QString, XkbLayoutInfo> &X11KeyboardSources::systemRegistry() const
 {
     if (!m_system)
-        m_system = XkbRegistry::read(XkbRegistry::systemPath());
+        m_system = m_systemAhead.valid() ? m_systemAhead.get() : XkbRegistry::read(XkbRegistry::systemPath());
     return *m_system;
 }
 

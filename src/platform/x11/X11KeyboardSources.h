@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QPointer>
 #include <deque>
+#include <future>
 #include <memory>
 #include <optional>
 #include <xcb/xcb.h>
@@ -41,6 +42,7 @@ public:
     bool select(const QString &id) override;
     bool rebuild() override;
     std::optional<QHash<int, std::array<QString, 4>>> keyOutputs(const QString &id) const override;
+    void readNamesAhead() override;
 
     const XkbRulesNames &rulesNames() const { return m_names; }
     int currentGroup() const { return m_group; }
@@ -98,8 +100,10 @@ private:
     bool m_watchingRoot = false;
     XkbRulesNames m_names;
     int m_group = 0;
-    // The system's layout names (a large file), read when a name is first asked for.
+    // The system's layout names (a large file), read when a name is first asked for, or on another
+    // thread from readNamesAhead() on.
     mutable std::optional<QHash<QString, XkbLayoutInfo>> m_system;
+    mutable std::future<QHash<QString, XkbLayoutInfo>> m_systemAhead;
     QHash<QString, XkbLayoutInfo> m_user;
     std::deque<Job> m_jobs;
     bool m_running = false;

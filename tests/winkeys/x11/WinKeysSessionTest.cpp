@@ -270,6 +270,26 @@ TEST_F(WinKeysSessionTest, AKeymapSetByAnotherProgramIsReadAgain)
     EXPECT_EQ(judge.group(), 1);
 }
 
+// A windowed start has the system's layout names read on another thread: the names are the same
+// as those read at the first one asked for, in the session or not.
+TEST_F(WinKeysSessionTest, LayoutNamesReadAheadAreThoseReadAtFirstUse)
+{
+    std::unique_ptr<X11KeyboardSources> ahead(
+        X11KeyboardSources::open(XSession::display().toLatin1(), AppPaths::configHome()));
+    ASSERT_TRUE(ahead);
+    ahead->readNamesAhead();
+    ahead->readNamesAhead(); // already under way: nothing more
+    for (const char *id : {"us", "de", "tr(f)"}) {
+        const auto early = ahead->lookUp(QString::fromLatin1(id));
+        const auto atFirstUse = sources->lookUp(QString::fromLatin1(id));
+        ASSERT_TRUE(early && atFirstUse) << id;
+        EXPECT_EQ(early->localizedName, atFirstUse->localizedName) << id;
+        EXPECT_EQ(early->shortName, atFirstUse->shortName) << id;
+    }
+    EXPECT_EQ(ahead->lookUp(QStringLiteral("tr(f)"))->localizedName, "Turkish (F)");
+    EXPECT_EQ(ahead->sources(false).size(), 2);
+}
+
 // Every window's coming and going sets root properties: the rules names are listened for only
 // between a keymap change and the writing of its names.
 TEST_F(WinKeysSessionTest, TheRootsPropertiesAreHeardOnlyAfterAKeymapChange)
