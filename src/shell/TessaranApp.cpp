@@ -13,6 +13,7 @@
 #include "platform/DesktopChoice.h"
 #include "platform/Dispatch.h"
 #include "platform/EventTaps.h"
+#include "platform/KeyboardLayout.h"
 #include "platform/LaunchArgs.h"
 #include "platform/LibraryMigration.h"
 #include "platform/ProcessTable.h"
@@ -131,7 +132,9 @@ void TessaranApp::showScenes(AppState &state)
     MainWindow::install(state);
     // Before any window is built, so every colour is the chosen appearance's.
     DebugLaunch::applyAppearance();
-    WinKeysSimulation::seedMacLayouts();
+    // The simulated layouts' key data; a session's own input sources replace the simulated ones.
+    if (!InputSources::system())
+        WinKeysSimulation::seedMacLayouts();
     // The services start, and grab their global keys, before the window maps: a key pressed the
     // moment it appears already reaches them.
     state.apply();
