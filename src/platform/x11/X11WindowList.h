@@ -123,7 +123,7 @@ private:
     // The root's part of the state; the clients, front to back as published.
     QList<quint32> readRoot(const RootRequests &requests, State &state) const;
     // Its properties and place; only its place when `placeOnly`.
-    ClientRequests askClient(quint32 id, bool placeOnly = false) const;
+    ClientRequests askClient(quint32 id, bool placeOnly) const;
     // None when the window went away meanwhile; a dock's struts go into the state, the client as
     // read into `known`.
     std::optional<Window> readClient(quint32 id, const ClientRequests &requests, State &state,
