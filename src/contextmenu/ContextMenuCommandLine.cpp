@@ -42,7 +42,8 @@ QStringList lines(const QList<WrittenActions> &written)
 
 int registerPrint(ContextMenuConfigStore &store)
 {
-    const std::optional<ContextMenuConfigStore::Registration> done = store.registerNow();
+    const std::optional<ContextMenuConfigStore::Registration> done =
+        store.registerNow(ContextMenuConfigStore::StatesAfter::skipped);
     if (!done) {
         writeLines(stderr, {store.lastError().value_or(QString())});
         return 1;

@@ -441,7 +441,9 @@ void ContextMenuConfigStore::refreshExtensionState()
 
 namespace {
 
-ContextMenuConfigStore::Registration registerFormats(const ContextMenuConfig &config, const QString &extensionPath)
+ContextMenuConfigStore::Registration
+registerFormats(const ContextMenuConfig &config, const QString &extensionPath,
+                ContextMenuConfigStore::StatesAfter states = ContextMenuConfigStore::StatesAfter::read)
 {
     ContextMenuConfigStore::Registration done;
     const QList<FileManagerInfo> managers = FileManagerActions::fileManagers();
@@ -450,7 +452,8 @@ ContextMenuConfigStore::Registration registerFormats(const ContextMenuConfig &co
             done.formats.append(info.format);
     const FileManagerActions::Menu menu(config);
     done.result = FileManagerActions::write(menu, extensionPath, done.formats);
-    done.fileManagers = fileManagerStatuses(managers, menu, extensionPath);
+    if (states == ContextMenuConfigStore::StatesAfter::read)
+        done.fileManagers = fileManagerStatuses(managers, menu, extensionPath);
     return done;
 }
 
@@ -476,7 +479,7 @@ void ContextMenuConfigStore::registerExtension()
     });
 }
 
-std::optional<ContextMenuConfigStore::Registration> ContextMenuConfigStore::registerNow()
+std::optional<ContextMenuConfigStore::Registration> ContextMenuConfigStore::registerNow(StatesAfter states)
 {
     const std::optional<QString> path = extensionBundleURL();
     if (!path) {
@@ -484,11 +487,12 @@ std::optional<ContextMenuConfigStore::Registration> ContextMenuConfigStore::regi
         return std::nullopt;
     }
     Registration done;
-    m_actionsQueue->sync([&] { done = registerFormats(m_config, *path); });
+    m_actionsQueue->sync([&] { done = registerFormats(m_config, *path, states); });
     setRegisteredFormats(done.formats);
     if (!done.result.errors.isEmpty())
         setLastError(done.result.errors.join(QLatin1Char('\n')));
-    setFileManagers(done.fileManagers);
+    if (states == StatesAfter::read)
+        setFileManagers(done.fileManagers);
     return done;
 }
 

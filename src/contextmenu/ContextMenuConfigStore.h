@@ -99,11 +99,18 @@ public:
     {
         QList<FileManagerFormat> formats; // those found, now remembered
         WriteResult result;
-        QList<FileManagerStatus> fileManagers;
+        QList<FileManagerStatus> fileManagers; // none when not read
+    };
+    // Whether a registration reads back where each file manager's files stand (for the page).
+    enum class StatesAfter
+    {
+        read,
+        skipped,
     };
     // What "Uzantıyı Kaydet" does, on the calling thread: writes the actions for every file
-    // manager found and remembers those formats. For the command line.
-    std::optional<Registration> registerNow();
+    // manager found and remembers those formats. For the command line, which prints only what was
+    // written and so skips reading the states back.
+    std::optional<Registration> registerNow(StatesAfter states = StatesAfter::read);
     // Removes our actions from every format and forgets the registration; the paths touched.
     // What could not be removed is the last error and is added to `errors`, one line each.
     QStringList unregisterNow(QStringList *errors = nullptr);

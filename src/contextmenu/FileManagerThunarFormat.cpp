@@ -1,10 +1,10 @@
 #include "contextmenu/FileManagerFormat.h"
 
 #include "platform/AppPaths.h"
+#include "platform/ContentTypes.h"
 #include "platform/FileSystem.h"
 
 #include <QFileInfo>
-#include <QMimeDatabase>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
@@ -13,13 +13,9 @@ namespace {
 // Thunar tells files by their names only: the types' names as the MIME database has them.
 QStringList fmThunarPatterns(const QStringList &types)
 {
-    static const QMimeDatabase db;
     QStringList patterns;
     for (const QString &name : types) {
-        const QMimeType type = db.mimeTypeForName(name);
-        if (!type.isValid())
-            continue;
-        for (const QString &glob : type.globPatterns())
+        for (const QString &glob : ContentTypes::globPatterns(name))
             if (!glob.contains(QLatin1Char(';')) && !patterns.contains(glob))
                 patterns.append(glob);
     }

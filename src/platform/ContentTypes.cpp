@@ -10,7 +10,9 @@
 #include <QStandardPaths>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -51,6 +53,68 @@ const QHash<QString, QString> &wtTurkishComments()
     return comments;
 }
 
+// The database's folders, the most important first.
+QStringList wtMimeFolders()
+{
+    return QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("mime"),
+                                     QStandardPaths::LocateDirectory);
+}
+
+// The user's folder is theirs: a FIFO or a huge file there is passed over.
+std::optional<QByteArray> wtRead(const QString &path)
+{
+    SettingsFile::ReadResult read =
+        SettingsFile::readBounded(path, SettingsFile::settingsLimit, SettingsFile::Links::follow);
+    if (read.state != SettingsFile::State::read)
+        return std::nullopt;
+    return std::move(read.bytes);
+}
+
+// A type's name as a file name in the database: "media/subtype", nothing that could step out of
+// its folder (the types come from other programs' desktop entries).
+bool wtIsTypeName(const QString &type)
+{
+    const qsizetype slash = type.indexOf(QLatin1Char('/'));
+    if (slash <= 0 || slash + 1 == type.size() || type.indexOf(QLatin1Char('/'), slash + 1) >= 0 ||
+        type.at(slash + 1) == QLatin1Char('.'))
+        return false;
+    return std::all_of(type.cbegin(), type.cend(), [](QChar c) {
+        return (c.unicode() < 128 && c.isLetterOrNumber()) || QStringView(u"+-._/").contains(c);
+    });
+}
+
+// The patterns of a type's own file in the database, as update-mime-database writes it: each
+// <glob pattern="…"/> in its order. Scanned as bytes: the file holds the type's comment in every
+// language, and the XML reader's pass over them cost more than everything else a registration does.
+QStringList wtGlobsOf(const QByteArray &xml)
+{
+    QStringList patterns;
+    for (qsizetype at = xml.indexOf("<glob "); at >= 0; at = xml.indexOf("<glob ", at + 1)) {
+        const qsizetype end = xml.indexOf('>', at);
+        if (end < 0)
+            break;
+        const QByteArrayView tag = QByteArrayView(xml).sliced(at, end - at);
+        const qsizetype from = tag.indexOf(QByteArrayView(" pattern=\""));
+        const qsizetype close = from < 0 ? -1 : tag.indexOf('"', from + 10);
+        if (close < 0)
+            continue;
+        QString pattern = QString::fromUtf8(tag.sliced(from + 10, close - from - 10));
+        pattern.replace(QLatin1String("&lt;"), QLatin1String("<"))
+            .replace(QLatin1String("&gt;"), QLatin1String(">"))
+            .replace(QLatin1String("&quot;"), QLatin1String("\""))
+            .replace(QLatin1String("&apos;"), QLatin1String("'"))
+            .replace(QLatin1String("&amp;"), QLatin1String("&"));
+        if (!pattern.isEmpty() && !patterns.contains(pattern))
+            patterns.append(pattern);
+    }
+    // The type's main pattern, its first with a wildcard at the start, leads (as in Qt's database).
+    const auto main = std::find_if(patterns.begin(), patterns.end(),
+                                   [](const QString &p) { return p.startsWith(QLatin1Char('*')); });
+    if (main != patterns.end())
+        std::rotate(patterns.begin(), main, main + 1);
+    return patterns;
+}
+
 // The type database compiles its wildcard patterns at every question and answers one thread at a
 // time. A name without a dot can only match the few patterns without one ("makefile",
 // "readme*", "*~"): those are made once, and a name that none of them can match is answered
@@ -59,12 +123,22 @@ bool wtMightHaveType(const QString &name)
 {
     if (name.contains(QLatin1Char('.')))
         return true;
+    // From the database's globs2 files: asking each type for its patterns read every type's file.
     static const QStringList globs = [] {
         QStringList found;
-        for (const QMimeType &type : QMimeDatabase().allMimeTypes())
-            for (const QString &glob : type.globPatterns())
-                if (!glob.contains(QLatin1Char('.')) || glob.contains(QLatin1Char('[')))
-                    found.append(glob);
+        for (const QString &folder : wtMimeFolders())
+            if (const auto globs2 = wtRead(folder + QStringLiteral("/globs2")))
+                for (const QByteArray &line : globs2->split('\n')) {
+                    // "weight:type:pattern[:flags]"
+                    const QList<QByteArray> fields = line.split(':');
+                    if (line.startsWith('#') || fields.size() < 3)
+                        continue;
+                    const QString glob = QString::fromUtf8(fields.at(2));
+                    if (!glob.isEmpty() && glob != QLatin1String("__NOGLOBS__") &&
+                        (!glob.contains(QLatin1Char('.')) || glob.contains(QLatin1Char('['))) &&
+                        !found.contains(glob))
+                        found.append(glob);
+                }
         return found;
     }();
     // Each thread compiles its own (readers of large folders run on several).
@@ -126,6 +200,31 @@ QString localizedTypeDescription(const QString &type)
         return text;
     }
     return mime.isValid() ? mime.comment() : QString();
+}
+
+QStringList globPatterns(const QString &type)
+{
+    const QStringList folders = wtMimeFolders();
+    const auto own = [&folders](const QString &name) -> std::optional<QStringList> {
+        if (!wtIsTypeName(name))
+            return std::nullopt;
+        // The database names the files in lower case (older ones as the type is written).
+        for (const QString &folder : folders)
+            for (const QString &file : QSet<QString>{name.toLower(), name})
+                if (const auto xml = wtRead(folder + QLatin1Char('/') + file + QStringLiteral(".xml")))
+                    return wtGlobsOf(*xml);
+        return std::nullopt;
+    };
+    if (const std::optional<QStringList> patterns = own(type))
+        return *patterns;
+    // An alias has no file of its own: "alias type" lines, the most important folder's first.
+    for (const QString &folder : folders)
+        if (const auto aliases = wtRead(folder + QStringLiteral("/aliases")))
+            for (const QByteArray &line : aliases->split('\n'))
+                if (const qsizetype space = line.indexOf(' ');
+                    space > 0 && QString::fromUtf8(line.left(space)) == type)
+                    return own(QString::fromUtf8(line.mid(space + 1).trimmed())).value_or(QStringList());
+    return {};
 }
 
 } // namespace ContentTypes

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -15,5 +16,9 @@ bool isPackageName(const QString &name);
 std::optional<QString> contentTypeForName(const QString &name, bool isDirectory);
 // The Turkish comment of a MIME type from the shared MIME database, else its own comment.
 QString localizedTypeDescription(const QString &type);
+// The file-name patterns of a MIME type (an alias stands for its type) as the database's file of
+// that type lists them, in its order: what QMimeType::globPatterns gives, without reading the
+// type's comments in every language. None for a type the database does not know.
+QStringList globPatterns(const QString &type);
 
 } // namespace ContentTypes

@@ -1,0 +1,72 @@
+// The shared MIME database: a type's patterns read from its own file, and names without a dot.
+#include "TempHome.h"
+#include "platform/ContentTypes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMimeDatabase>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+void globsWrite(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+} // namespace
+
+// Every type's patterns are those Qt's database gives it from the same folders, in its order, and
+// an alias's are its type's.
+TEST_F(TempHomeTest, GlobPatternsAreTheDatabasesOwnForEveryType)
+{
+    const QList<QMimeType> types = QMimeDatabase().allMimeTypes();
+    ASSERT_GT(types.size(), 100);
+    qsizetype withPatterns = 0;
+    for (const QMimeType &type : types) {
+        const QStringList ours = ContentTypes::globPatterns(type.name());
+        EXPECT_EQ(ours, type.globPatterns()) << qPrintable(type.name());
+        for (const QString &alias : type.aliases())
+            EXPECT_EQ(ContentTypes::globPatterns(alias), ours) << qPrintable(alias);
+        withPatterns += !ours.isEmpty();
+    }
+    EXPECT_GT(withPatterns, 100);
+    EXPECT_TRUE(ContentTypes::globPatterns(QStringLiteral("text/plain")).contains(QStringLiteral("*.txt")));
+
+    // Names without a dot still get the type the database gives them, in any case.
+    EXPECT_EQ(ContentTypes::contentTypeForName(QStringLiteral("Makefile"), false), QStringLiteral("text/x-makefile"));
+    EXPECT_EQ(ContentTypes::contentTypeForName(QStringLiteral("AUTHORS"), false), QStringLiteral("text/x-authors"));
+    EXPECT_EQ(ContentTypes::contentTypeForName(QStringLiteral("benioku"), false), std::nullopt);
+}
+
+// The user's folder comes first, as for Qt's database; a type that is no plain name finds no
+// file, a file that is no regular file is passed over at once, the XML's escapes are undone.
+TEST_F(TempHomeTest, GlobPatternsTakeTheUsersFolderFirstAndNoHostileName)
+{
+    const QString mime = home() + QStringLiteral("/.local/share/mime");
+    globsWrite(
+        mime + QStringLiteral("/text/x-tessaran.xml"),
+        "<?xml version=\"1.0\"?>\n<mime-type xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\" "
+        "type=\"text/x-tessaran\">\n  <comment>Tessaran &lt;glob pattern=\"*.no\"/&gt;</comment>\n"
+        "  <glob pattern=\"*.tsr\"/>\n  <glob weight=\"60\" pattern=\"A&amp;B*\" case-sensitive=\"true\"/>\n"
+        "  <glob pattern=\"*.tsr\"/>\n</mime-type>\n");
+    globsWrite(mime + QStringLiteral("/aliases"), "text/x-tessaran-eski text/x-tessaran\n");
+    globsWrite(mime + QStringLiteral("/image/png.xml"),
+               "<mime-type type=\"image/png\"><glob pattern=\"*.resim\"/></mime-type>");
+    QDir().mkpath(mime + QStringLiteral("/text"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(mime + QStringLiteral("/text/plain.xml")).constData(), 0600), 0);
+
+    const QStringList tessaran{QStringLiteral("*.tsr"), QStringLiteral("A&B*")};
+    EXPECT_EQ(ContentTypes::globPatterns(QStringLiteral("text/x-tessaran")), tessaran);
+    EXPECT_EQ(ContentTypes::globPatterns(QStringLiteral("text/x-tessaran-eski")), tessaran);
+    EXPECT_EQ(ContentTypes::globPatterns(QStringLiteral("image/png")),
+              QStringList{QStringLiteral("*.resim")});
+    EXPECT_TRUE(ContentTypes::globPatterns(QStringLiteral("text/plain")).contains(QStringLiteral("*.txt")));
+    for (const char *name : {"../mime/text/x-tessaran", "text/../text/x-tessaran", "text/x-tessaran/..",
+                             "text", "/text/x-tessaran", "text/.x", "application/x-tessaran-none"})
+        EXPECT_TRUE(ContentTypes::globPatterns(QString::fromLatin1(name)).isEmpty()) << name;
+}
