@@ -22,7 +22,8 @@ QStringList fmThunarPatterns(const QStringList &types)
     return patterns;
 }
 
-QString fmThunarAction(const FmAction &action, const QString &extension)
+// `patterns`: the action's types' patterns; none for an action of every file.
+QString fmThunarAction(const FmAction &action, const QString &extension, const QStringList &patterns)
 {
     QStringList words;
     for (const QString &arg : fmArgs(extension, action)) {
@@ -40,8 +41,7 @@ QString fmThunarAction(const FmAction &action, const QString &extension)
     xml += QStringLiteral("\t<unique-id>") + fmId(action) + QStringLiteral("</unique-id>\n\t<command>") +
            fmXml(command) +
            QStringLiteral("</command>\n\t<description>Tessaran</description>\n\t<patterns>") +
-           (action.mimeTypes.isEmpty() ? QStringLiteral("*")
-                                       : fmXml(fmThunarPatterns(action.mimeTypes).join(QLatin1Char(';')))) +
+           (action.mimeTypes.isEmpty() ? QStringLiteral("*") : fmXml(patterns.join(QLatin1Char(';')))) +
            QStringLiteral("</patterns>\n");
     if (action.kind == 1) {
         xml += QStringLiteral("\t<directories/>\n");
@@ -65,7 +65,8 @@ QStringList fmThunarActions(const QList<FmAction> &actions, const QString &exten
     for (const FmAction &action : actions) {
         if (!((action.kind == 0 && action.count != 2) || action.submenu == fmNewMenu))
             continue;
-        if (!action.mimeTypes.isEmpty() && fmThunarPatterns(action.mimeTypes).isEmpty())
+        const QStringList patterns = fmThunarPatterns(action.mimeTypes);
+        if (!action.mimeTypes.isEmpty() && patterns.isEmpty())
             continue; // types no file name tells
 
         const bool carried = fmXmlCarries(action.title) && fmXmlCarries(action.icon) &&
@@ -82,7 +83,7 @@ QStringList fmThunarActions(const QList<FmAction> &actions, const QString &exten
             }
             continue;
         }
-        out.append(fmThunarAction(action, extension));
+        out.append(fmThunarAction(action, extension, patterns));
     }
     return out;
 }

@@ -218,12 +218,17 @@ QStringList globPatterns(const QString &type)
     if (const std::optional<QStringList> patterns = own(type))
         return *patterns;
     // An alias has no file of its own: "alias type" lines, the most important folder's first.
+    const QByteArray line = '\n' + type.toUtf8() + ' ';
     for (const QString &folder : folders)
-        if (const auto aliases = wtRead(folder + QStringLiteral("/aliases")))
-            for (const QByteArray &line : aliases->split('\n'))
-                if (const qsizetype space = line.indexOf(' ');
-                    space > 0 && QString::fromUtf8(line.left(space)) == type)
-                    return own(QString::fromUtf8(line.mid(space + 1).trimmed())).value_or(QStringList());
+        if (const auto aliases = wtRead(folder + QStringLiteral("/aliases"))) {
+            const QByteArray text = '\n' + *aliases;
+            if (const qsizetype at = text.indexOf(line); at >= 0) {
+                const qsizetype from = at + line.size();
+                const qsizetype end = text.indexOf('\n', from);
+                return own(QString::fromUtf8(text.mid(from, end < 0 ? -1 : end - from).trimmed()))
+                    .value_or(QStringList());
+            }
+        }
     return {};
 }
 
