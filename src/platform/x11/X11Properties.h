@@ -12,6 +12,7 @@
 #include <xcb/xcb_ewmh.h>
 
 #include <optional>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -87,14 +88,19 @@ inline QList<quint32> cardinalsOf(xcb_get_property_reply_t *reply)
 }
 
 // Whether the process runs this program's own executable (another copy of it): the same file,
-// whatever path it was started by.
+// whatever path it was started by. Ours is looked at once: /proc/self/exe keeps naming the file
+// this process was started from, even once an update replaced it.
 inline bool runsOwnExecutable(qint32 pid)
 {
-    struct stat own = {};
+    static const std::optional<std::pair<dev_t, ino_t>> own = []() -> std::optional<std::pair<dev_t, ino_t>> {
+        struct stat st = {};
+        if (::stat("/proc/self/exe", &st) != 0)
+            return std::nullopt;
+        return std::pair{st.st_dev, st.st_ino};
+    }();
     struct stat other = {};
     const QByteArray path = "/proc/" + QByteArray::number(pid) + "/exe";
-    return ::stat("/proc/self/exe", &own) == 0 && ::stat(path.constData(), &other) == 0 && own.st_dev == other.st_dev
-           && own.st_ino == other.st_ino;
+    return own && ::stat(path.constData(), &other) == 0 && own->first == other.st_dev && own->second == other.st_ino;
 }
 
 } // namespace X11Properties
