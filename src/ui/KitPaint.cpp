@@ -1,6 +1,7 @@
 #include "ui/KitPaint.h"
 
 #include <QApplication>
+#include <QCache>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
@@ -77,6 +78,31 @@ QFont KitPaint::monospacedFont(qreal points, QFont::Weight weight)
     return f;
 }
 
+namespace {
+
+// What a finished shadow depends on: the shape as seen from its bounds' corner (where it is drawn
+// from), its fill rule, the colour, the radius and the pixel ratio.
+QByteArray kitpaintShadowKey(const QPainterPath &shape, const QRectF &bounds, const QColor &color, qreal radius,
+                             qreal dpr)
+{
+    QByteArray key;
+    key.reserve(int(32 + shape.elementCount() * 20));
+    const auto add = [&key](auto value) { key.append(reinterpret_cast<const char *>(&value), sizeof value); };
+    add(quint64(color.rgba64()));
+    add(radius);
+    add(dpr);
+    add(int(shape.fillRule()));
+    for (int i = 0; i < shape.elementCount(); ++i) {
+        const QPainterPath::Element e = shape.elementAt(i);
+        add(int(e.type));
+        add(e.x - bounds.left());
+        add(e.y - bounds.top());
+    }
+    return key;
+}
+
+} // namespace
+
 void KitPaint::drawShadow(QPainter &p, const QPainterPath &shape, const QColor &color, qreal radius,
                           QPointF offset)
 {
@@ -85,6 +111,15 @@ void KitPaint::drawShadow(QPainter &p, const QPainterPath &shape, const QColor &
     const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
     const int pad = int(std::ceil(radius * 2)) + 2;
     const QRectF bounds = shape.boundingRect().adjusted(-pad, -pad, pad, pad);
+    // Blurring is most of a card's or a tile's paint, and cards of one size share one shadow: the
+    // finished ones are kept (by bytes, the least used go first), so a hover or a scroll paints
+    // without blurring again.
+    thread_local QCache<QByteArray, QImage> finished(8 * 1024 * 1024);
+    const QByteArray key = kitpaintShadowKey(shape, bounds, color, radius, dpr);
+    if (const QImage *kept = finished.object(key)) {
+        p.drawImage(bounds.topLeft() + offset, *kept);
+        return;
+    }
     QImage img((bounds.size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
     if (img.isNull())
         return;
@@ -108,6 +143,8 @@ void KitPaint::drawShadow(QPainter &p, const QPainterPath &shape, const QColor &
     }
     img.setDevicePixelRatio(dpr);
     p.drawImage(bounds.topLeft() + offset, img);
+    const qsizetype bytes = img.sizeInBytes();
+    finished.insert(key, new QImage(std::move(img)), bytes);
 }
 
 QPainterPath KitPaint::roundedRect(const QRectF &r, qreal radius)

@@ -697,3 +697,48 @@ TEST(KitLabelLook, AtMostLinesTakesOnlyTheLinesItNeeds)
     ASSERT_GE(right, left);
     EXPECT_NEAR(left, image.width() - 1 - right, 4) << "ink from " << left << " to " << right;
 }
+
+// Shadows are kept once blurred: each shape, colour, radius and pixel ratio still gets its own,
+// wherever it is drawn, and drawn again it is the one blurred for it.
+TEST(KitShadow, KeptShadowsAreEachShapesOwnWhereverDrawn)
+{
+    struct Variant
+    {
+        QRectF rect;
+        qreal corner;
+        QColor color;
+        qreal radius;
+        qreal ratio;
+    };
+    const Variant variants[] = {
+        {{0, 0, 40, 24}, 6, QColor(0, 0, 0, 60), 6, 1},     {{0, 0, 40, 24}, 6, QColor(0, 0, 0, 61), 6, 1},
+        {{0, 0, 40, 24}, 6, QColor(200, 0, 0, 60), 6, 1},   {{0, 0, 40, 24}, 6, QColor(0, 0, 0, 60), 3, 1},
+        {{0, 0, 40, 24}, 6, QColor(0, 0, 0, 60), 6, 2},     {{0, 0, 40, 25}, 6, QColor(0, 0, 0, 60), 6, 1},
+        {{0, 0, 40, 24}, 12, QColor(0, 0, 0, 60), 6, 1},
+    };
+    // Each at a place of its own, with a fraction, so that a shadow kept from another place shows.
+    const auto draw = [](const Variant &v, QPointF at) {
+        QImage image(QSize(80, 64) * v.ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(v.ratio);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        KitPaint::drawShadow(p, KitPaint::roundedRect(v.rect.translated(at), v.corner), v.color, v.radius,
+                             QPointF(0, 2));
+        return image;
+    };
+    std::vector<QImage> first;
+    for (const Variant &v : variants)
+        first.push_back(draw(v, {20.25, 18.5}));
+    for (size_t i = 0; i < first.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_NE(first[i], first[j]) << i << " drawn as " << j;
+    for (size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(draw(variants[i], {20.25, 18.5}), first[i]) << i;
+        // The same shadow one pixel further: the same picture, moved.
+        const QImage moved = draw(variants[i], {21.25, 18.5});
+        const int ratio = int(variants[i].ratio);
+        EXPECT_EQ(moved.copy(ratio, 0, moved.width() - ratio, moved.height()),
+                  first[i].copy(0, 0, first[i].width() - ratio, first[i].height()))
+            << i;
+    }
+}
