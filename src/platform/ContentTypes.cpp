@@ -209,8 +209,11 @@ QStringList globPatterns(const QString &type)
         if (!wtIsTypeName(name))
             return std::nullopt;
         // The database names the files in lower case (older ones as the type is written).
+        QStringList files{name.toLower()};
+        if (files.first() != name)
+            files.append(name);
         for (const QString &folder : folders)
-            for (const QString &file : QSet<QString>{name.toLower(), name})
+            for (const QString &file : std::as_const(files))
                 if (const auto xml = wtRead(folder + QLatin1Char('/') + file + QStringLiteral(".xml")))
                     return wtGlobsOf(*xml);
         return std::nullopt;
