@@ -2,7 +2,7 @@
 
 #include "platform/AppPaths.h"
 
-#include <QHash>
+#include <QMap>
 
 // --- FileManager-Actions (PCManFM-Qt, Caja) -----------------------------------------------
 
@@ -24,8 +24,9 @@ QStringList FileManagerActionsFormat::programs() const
 QList<FmFile> FileManagerActionsFormat::render(const QList<FmAction> &actions, const QString &extension) const
 {
     QList<FmFile> files;
-    QHash<QString, QStringList> menus; // "<kind>:<submenu>" → item ids
-    QHash<QString, QString> menuIcons;
+    // "<kind>:<submenu>" → item ids; in key order, so every run writes and lists them alike.
+    QMap<QString, QStringList> menus;
+    QMap<QString, QString> menuIcons;
     for (const FmAction &action : actions) {
         QString text = QStringLiteral("[Desktop Entry]\nType=Action\nName=") + fmKeyFileText(action.title) +
                        QLatin1Char('\n');

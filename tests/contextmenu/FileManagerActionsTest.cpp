@@ -213,6 +213,12 @@ TEST_F(FileManagerActionsTest, EveryFilePassesItsFormatsValidator)
         }
     }
     EXPECT_EQ(seen.size(), 5);
+    // The menus in one order in every run (the print lists them so): the files' before the folder's.
+    QStringList menus;
+    for (const WrittenActions &written : result.written)
+        if (written.path.contains(QLatin1String("-menu-")))
+            menus << QFileInfo(written.path).fileName();
+    EXPECT_EQ(menus, (QStringList{"tessaran-0-menu-open.desktop", "tessaran-1-menu-new.desktop"}));
 
     // The Turkish titles and the folder's own menu as each format has them.
     const QByteArray menu =
