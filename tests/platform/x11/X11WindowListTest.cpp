@@ -3,6 +3,7 @@
 
 #include "platform/x11/X11WindowList.h"
 
+#include <QElapsedTimer>
 #include <QSet>
 #include <QStringList>
 
@@ -69,7 +70,19 @@ TEST(X11WindowListTest, WindowsAskedForAheadChangeOnlyWhenTheyAreAsked)
          {0, 0x1fffffffu, frame, lastIds.value(0), lastIds.value(0)}},
         {"everything, the new one too", lastIds + QList<quint32>{added, frame}},
     };
-    const QStringList plain = described(list->read());
+    // The window manager may still restack once the new window is listed (on a loaded machine its
+    // focus leaving the closed window comes late): the order is taken once it has held a moment.
+    QStringList plain = described(list->read());
+    QElapsedTimer held;
+    held.start();
+    ASSERT_TRUE(XSession::waitUntil([&] {
+        const QStringList now = described(list->read());
+        if (now != plain) {
+            plain = now;
+            held.restart();
+        }
+        return held.elapsed() >= 300;
+    }));
     ASSERT_EQ(plain.size(), 3);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
