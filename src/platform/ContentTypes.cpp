@@ -83,38 +83,6 @@ bool wtIsTypeName(const QString &type)
     });
 }
 
-// The patterns of a type's own file in the database, as update-mime-database writes it: each
-// <glob pattern="…"/> in its order. Scanned as bytes: the file holds the type's comment in every
-// language, and the XML reader's pass over them cost more than everything else a registration does.
-QStringList wtGlobsOf(const QByteArray &xml)
-{
-    QStringList patterns;
-    for (qsizetype at = xml.indexOf("<glob "); at >= 0; at = xml.indexOf("<glob ", at + 1)) {
-        const qsizetype end = xml.indexOf('>', at);
-        if (end < 0)
-            break;
-        const QByteArrayView tag = QByteArrayView(xml).sliced(at, end - at);
-        const qsizetype from = tag.indexOf(QByteArrayView(" pattern=\""));
-        const qsizetype close = from < 0 ? -1 : tag.indexOf('"', from + 10);
-        if (close < 0)
-            continue;
-        QString pattern = QString::fromUtf8(tag.sliced(from + 10, close - from - 10));
-        pattern.replace(QLatin1String("&lt;"), QLatin1String("<"))
-            .replace(QLatin1String("&gt;"), QLatin1String(">"))
-            .replace(QLatin1String("&quot;"), QLatin1String("\""))
-            .replace(QLatin1String("&apos;"), QLatin1String("'"))
-            .replace(QLatin1String("&amp;"), QLatin1String("&"));
-        if (!pattern.isEmpty() && !patterns.contains(pattern))
-            patterns.append(pattern);
-    }
-    // The type's main pattern, its first with a wildcard at the start, leads (as in Qt's database).
-    const auto main = std::find_if(patterns.begin(), patterns.end(),
-                                   [](const QString &p) { return p.startsWith(QLatin1Char('*')); });
-    if (main != patterns.end())
-        std::rotate(patterns.begin(), main, main + 1);
-    return patterns;
-}
-
 // The type database compiles its wildcard patterns at every question and answers one thread at a
 // time. A name without a dot can only match the few patterns without one ("makefile",
 // "readme*", "*~"): those are made once, and a name that none of them can match is answered
@@ -128,17 +96,9 @@ bool wtMightHaveType(const QString &name)
         QStringList found;
         for (const QString &folder : wtMimeFolders())
             if (const auto globs2 = wtRead(folder + QStringLiteral("/globs2")))
-                for (const QByteArray &line : globs2->split('\n')) {
-                    // "weight:type:pattern[:flags]"
-                    const QList<QByteArray> fields = line.split(':');
-                    if (line.startsWith('#') || fields.size() < 3)
-                        continue;
-                    const QString glob = QString::fromUtf8(fields.at(2));
-                    if (!glob.isEmpty() && glob != QLatin1String("__NOGLOBS__") &&
-                        (!glob.contains(QLatin1Char('.')) || glob.contains(QLatin1Char('['))) &&
-                        !found.contains(glob))
+                for (const QString &glob : ContentTypes::dotlessPatterns(*globs2))
+                    if (!found.contains(glob))
                         found.append(glob);
-                }
         return found;
     }();
     // Each thread compiles its own (readers of large folders run on several).
@@ -215,24 +175,77 @@ QStringList globPatterns(const QString &type)
         for (const QString &folder : folders)
             for (const QString &file : std::as_const(files))
                 if (const auto xml = wtRead(folder + QLatin1Char('/') + file + QStringLiteral(".xml")))
-                    return wtGlobsOf(*xml);
+                    return patternsOfTypeFile(*xml);
         return std::nullopt;
     };
     if (const std::optional<QStringList> patterns = own(type))
         return *patterns;
-    // An alias has no file of its own: "alias type" lines, the most important folder's first.
-    const QByteArray line = '\n' + type.toUtf8() + ' ';
+    // An alias has no file of its own: the most important folder's word for it.
     for (const QString &folder : folders)
-        if (const auto aliases = wtRead(folder + QStringLiteral("/aliases"))) {
-            const QByteArray text = '\n' + *aliases;
-            if (const qsizetype at = text.indexOf(line); at >= 0) {
-                const qsizetype from = at + line.size();
-                const qsizetype end = text.indexOf('\n', from);
-                return own(QString::fromUtf8(text.mid(from, end < 0 ? -1 : end - from).trimmed()))
-                    .value_or(QStringList());
-            }
-        }
+        if (const auto aliases = wtRead(folder + QStringLiteral("/aliases")))
+            if (const std::optional<QString> aliased = aliasedType(*aliases, type))
+                return own(*aliased).value_or(QStringList());
     return {};
+}
+
+// Scanned as bytes: the file holds the type's comment in every language, and the XML reader's pass
+// over them cost more than everything else a registration does.
+QStringList patternsOfTypeFile(const QByteArray &xml)
+{
+    QStringList patterns;
+    for (qsizetype at = xml.indexOf("<glob "); at >= 0; at = xml.indexOf("<glob ", at + 1)) {
+        const qsizetype end = xml.indexOf('>', at);
+        if (end < 0)
+            break;
+        const QByteArrayView tag = QByteArrayView(xml).sliced(at, end - at);
+        const qsizetype from = tag.indexOf(QByteArrayView(" pattern=\""));
+        const qsizetype close = from < 0 ? -1 : tag.indexOf('"', from + 10);
+        if (close < 0)
+            continue;
+        QString pattern = QString::fromUtf8(tag.sliced(from + 10, close - from - 10));
+        pattern.replace(QLatin1String("&lt;"), QLatin1String("<"))
+            .replace(QLatin1String("&gt;"), QLatin1String(">"))
+            .replace(QLatin1String("&quot;"), QLatin1String("\""))
+            .replace(QLatin1String("&apos;"), QLatin1String("'"))
+            .replace(QLatin1String("&amp;"), QLatin1String("&"));
+        if (!pattern.isEmpty() && !patterns.contains(pattern))
+            patterns.append(pattern);
+    }
+    // The type's main pattern, its first with a wildcard at the start, leads (as in Qt's database).
+    const auto main = std::find_if(patterns.begin(), patterns.end(),
+                                   [](const QString &p) { return p.startsWith(QLatin1Char('*')); });
+    if (main != patterns.end())
+        std::rotate(patterns.begin(), main, main + 1);
+    return patterns;
+}
+
+std::optional<QString> aliasedType(const QByteArray &aliases, const QString &alias)
+{
+    // "alias type" lines
+    const QByteArray line = '\n' + alias.toUtf8() + ' ';
+    const QByteArray text = '\n' + aliases;
+    const qsizetype at = text.indexOf(line);
+    if (alias.isEmpty() || at < 0)
+        return std::nullopt;
+    const qsizetype from = at + line.size();
+    const qsizetype end = text.indexOf('\n', from);
+    return QString::fromUtf8(text.mid(from, end < 0 ? -1 : end - from).trimmed());
+}
+
+QStringList dotlessPatterns(const QByteArray &globs2)
+{
+    QStringList found;
+    for (const QByteArray &line : globs2.split('\n')) {
+        // "weight:type:pattern[:flags]"
+        const QList<QByteArray> fields = line.split(':');
+        if (line.startsWith('#') || fields.size() < 3)
+            continue;
+        const QString glob = QString::fromUtf8(fields.at(2));
+        if (!glob.isEmpty() && glob != QLatin1String("__NOGLOBS__") &&
+            (!glob.contains(QLatin1Char('.')) || glob.contains(QLatin1Char('['))))
+            found.append(glob);
+    }
+    return found;
 }
 
 } // namespace ContentTypes

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -20,5 +21,15 @@ QString localizedTypeDescription(const QString &type);
 // that type lists them, in its order: what QMimeType::globPatterns gives, without reading the
 // type's comments in every language. None for a type the database does not know.
 QStringList globPatterns(const QString &type);
+
+// The database's files as read by the above, which the user's folder can hold too:
+// A type's own file (as update-mime-database writes it): each <glob pattern="…"/> in its order,
+// the main pattern (the first with a leading wildcard) first, as Qt has them.
+QStringList patternsOfTypeFile(const QByteArray &xml);
+// The type an "aliases" file ("alias type" lines) names for `alias`; nullopt when none.
+std::optional<QString> aliasedType(const QByteArray &aliases, const QString &alias);
+// The patterns of a "globs2" file ("weight:type:pattern[:flags]" lines) that can match a name
+// without a dot, as written.
+QStringList dotlessPatterns(const QByteArray &globs2);
 
 } // namespace ContentTypes
