@@ -18,9 +18,16 @@
 
 namespace X11Applications {
 
+qint32 ownPid()
+{
+    // Asked for every window at every change; a child forked from here execs at once.
+    static const qint32 pid = qint32(::getpid());
+    return pid;
+}
+
 bool makesApplication(const X11WindowList::Window &window)
 {
-    return window.standard && window.pid > 0 && window.pid != qint32(::getpid());
+    return window.standard && window.pid > 0 && window.pid != ownPid();
 }
 
 std::optional<Found> find(const X11WindowList::Window &window, ProcFsTable &procs, const X11DesktopEntries &entries)

@@ -33,6 +33,7 @@ bool makesApplication(const X11WindowList::Window &window);
 std::optional<Found> find(const X11WindowList::Window &window, ProcFsTable &procs, const X11DesktopEntries &entries);
 
 // This program as it names itself.
+qint32 ownPid();
 QString ownName();
 std::optional<QString> ownBundleID();
 

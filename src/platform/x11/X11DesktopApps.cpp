@@ -11,7 +11,9 @@
 
 #include <QFileInfo>
 #include <QSocketNotifier>
+#include <array>
 #include <cstring>
+#include <sys/epoll.h>
 #include <unistd.h>
 
 using namespace X11DesktopParts;
@@ -20,6 +22,11 @@ X11DesktopApps::X11DesktopApps(X11DesktopState &state)
     : m_state(state), m_entries(std::make_unique<X11DesktopEntries>()),
       m_procs(std::make_unique<ProcFsTable>())
 {
+    m_ends = ::epoll_create1(EPOLL_CLOEXEC);
+    if (m_ends >= 0) {
+        m_endsNotifier = new QSocketNotifier(qintptr(m_ends), QSocketNotifier::Read, this);
+        QObject::connect(m_endsNotifier, &QSocketNotifier::activated, this, [this] { readEnds(); });
+    }
 }
 
 X11DesktopApps::~X11DesktopApps()
@@ -29,6 +36,9 @@ X11DesktopApps::~X11DesktopApps()
         if (app.pidfd >= 0)
             ::close(app.pidfd);
     }
+    delete m_endsNotifier;
+    if (m_ends >= 0)
+        ::close(m_ends);
 }
 
 X11DesktopApps::App *X11DesktopApps::app(qint32 pid)
@@ -97,8 +107,13 @@ bool X11DesktopApps::add(const Window &window)
     record.uid = found->uid;
     record.pidfd = found->pidfd;
     // Its end wakes us.
-    record.exitNotifier = new QSocketNotifier(qintptr(found->pidfd), QSocketNotifier::Read);
-    QObject::connect(record.exitNotifier, &QSocketNotifier::activated, this, [this, pid] { ended(pid); });
+    epoll_event watch{};
+    watch.events = EPOLLIN;
+    watch.data.u64 = quint64(quint32(pid));
+    if (m_ends < 0 || ::epoll_ctl(m_ends, EPOLL_CTL_ADD, found->pidfd, &watch) != 0) {
+        record.exitNotifier = new QSocketNotifier(qintptr(found->pidfd), QSocketNotifier::Read);
+        QObject::connect(record.exitNotifier, &QSocketNotifier::activated, this, [this, pid] { ended(pid); });
+    }
     fill(record, window, *found);
     return true;
 }
@@ -125,12 +140,28 @@ void X11DesktopApps::ended(qint32 pid)
         return;
     const RunningApplication gone = it->second.info;
     const bool announced = it->second.announced;
-    it->second.exitNotifier->setEnabled(false);
-    it->second.exitNotifier->deleteLater();
+    if (QSocketNotifier *own = it->second.exitNotifier) {
+        own->setEnabled(false);
+        own->deleteLater();
+    } else {
+        ::epoll_ctl(m_ends, EPOLL_CTL_DEL, it->second.pidfd, nullptr);
+    }
     ::close(it->second.pidfd);
     m_apps.erase(it);
     if (announced)
         Q_EMIT terminated(gone);
+}
+
+void X11DesktopApps::readEnds()
+{
+    // Each ended process is told of once: its pidfd leaves the watch when it is closed.
+    std::array<epoll_event, 32> ready{};
+    int count = 0;
+    do {
+        count = ::epoll_wait(m_ends, ready.data(), int(ready.size()), 0);
+        for (int i = 0; i < count; ++i)
+            ended(qint32(quint32(ready[size_t(i)].data.u64)));
+    } while (count == int(ready.size()));
 }
 
 QImage X11DesktopApps::windowIcon(quint32 id) const
@@ -203,7 +234,7 @@ QImage X11DesktopApps::windowIcon(quint32 id) const
 
 qint32 X11DesktopApps::ownPid()
 {
-    return qint32(::getpid());
+    return X11Applications::ownPid();
 }
 
 RunningApplication X11DesktopApps::ownApplication()

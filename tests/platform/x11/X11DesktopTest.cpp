@@ -10,8 +10,10 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
+#include <vector>
 
 #include <xcb/xcb.h>
 
@@ -590,6 +592,44 @@ TEST_P(X11DesktopEveryWM, ApplicationsAreLaunchedActivatedAndTerminatedWithTheir
     EXPECT_FALSE(desktop->runningApplication(pid).has_value());
     EXPECT_FALSE(desktop->terminateApplication(pid));
     EXPECT_FALSE(desktop->terminateApplication(desktop->ownPid()));
+}
+
+// The applications' ends are watched together: several ending at once are each told of once, by
+// their own process, and one that runs on stays listed.
+TEST_P(X11DesktopEveryWM, ApplicationsEndingTogetherAreEachToldOfOnce)
+{
+    QList<qint32> launched, terminated;
+    QObject::connect(desktop.get(), &Desktop::applicationLaunched,
+                     [&](const RunningApplication &a) { launched.append(a.pid); });
+    QObject::connect(desktop.get(), &Desktop::applicationTerminated,
+                     [&](const RunningApplication &a) { terminated.append(a.pid); });
+
+    std::vector<std::unique_ptr<Client>> clients;
+    QList<qint32> pids;
+    for (int i = 0; i < 4; ++i) {
+        clients.push_back(
+            std::make_unique<Client>(Client::Options{.titles = {QStringLiteral("Biten %1").arg(i)}}));
+        ASSERT_TRUE(clients.back()->waitReady());
+        pids.append(qint32(clients.back()->pid()));
+    }
+    ASSERT_TRUE(XSession::waitUntil([&] {
+        return std::all_of(pids.cbegin(), pids.cend(), [&](qint32 pid) { return launched.contains(pid); });
+    }));
+
+    for (int i = 0; i < 3; ++i)
+        clients[size_t(i)]->process().kill();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(clients[size_t(i)]->waitFinished());
+    ASSERT_TRUE(XSession::waitUntil([&] { return terminated.size() >= 3; }));
+    XSession::waitUntil([&] { return terminated.size() > 3; }, 300); // a second telling would come meanwhile
+    QList<qint32> told = terminated;
+    std::sort(told.begin(), told.end());
+    QList<qint32> ended = pids.mid(0, 3);
+    std::sort(ended.begin(), ended.end());
+    EXPECT_EQ(told, ended);
+    for (qint32 pid : ended)
+        EXPECT_FALSE(desktop->runningApplication(pid).has_value());
+    EXPECT_TRUE(desktop->runningApplication(pids[3]).has_value());
 }
 
 // Quitting is asking every window to close, so that an editor with unsaved work can ask the user
