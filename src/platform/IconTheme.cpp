@@ -9,6 +9,9 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace IconTheme {
 
@@ -25,34 +28,61 @@ QString root()
     return found;
 }
 
+namespace {
+
+// A theme's size folders, smallest first, each with its context folders in name order. Listed
+// once per theme and process: a lookup then only asks whether its file is there, where it had
+// listed the theme's folders again each time.
+using ThemeLayout = std::vector<std::pair<int, QStringList>>;
+
+std::shared_ptr<const ThemeLayout> layoutOf(const QString &root)
+{
+    static QMutex lock;
+    static QHash<QString, std::shared_ptr<const ThemeLayout>> layouts;
+    const QMutexLocker guard(&lock);
+    if (const auto it = layouts.constFind(root); it != layouts.constEnd())
+        return *it;
+    static const QRegularExpression sizeFolder(QStringLiteral("^(\\d+)x\\1$"));
+    auto layout = std::make_shared<ThemeLayout>();
+    for (const QString &entry : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QRegularExpressionMatch match = sizeFolder.match(entry);
+        if (!match.hasMatch())
+            continue;
+        const QDir dir(root + QLatin1Char('/') + entry);
+        QStringList contexts;
+        for (const QString &context : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+            contexts.append(dir.filePath(context) + QLatin1Char('/'));
+        layout->emplace_back(match.captured(1).toInt(), std::move(contexts));
+    }
+    std::sort(layout->begin(), layout->end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    layouts.insert(root, layout);
+    return layout;
+}
+
+} // namespace
+
 QString findFile(const QString &root, const QString &fileName, int pixels)
 {
     if (root.isEmpty())
         return {};
-    static const QRegularExpression sizeFolder(QStringLiteral("^(\\d+)x\\1$"));
-    QList<int> sizes;
-    for (const QString &entry : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QRegularExpressionMatch match = sizeFolder.match(entry);
-        if (match.hasMatch())
-            sizes.append(match.captured(1).toInt());
-    }
-    std::sort(sizes.begin(), sizes.end());
-    // Smallest size at or above the request, then the larger ones, then downwards.
-    QList<int> order;
-    for (int s : sizes)
-        if (s >= pixels)
-            order.append(s);
-    for (auto it = sizes.crbegin(); it != sizes.crend(); ++it)
-        if (*it < pixels)
-            order.append(*it);
-    for (int s : order) {
-        const QDir dir(root + QStringLiteral("/%1x%1").arg(s));
-        for (const QString &context : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-            const QString path = dir.filePath(context + QLatin1Char('/') + fileName);
+    const std::shared_ptr<const ThemeLayout> layout = layoutOf(root);
+    const auto look = [&fileName](const QStringList &contexts) -> QString {
+        for (const QString &context : contexts) {
+            const QString path = context + fileName;
             if (QFileInfo::exists(path))
                 return path;
         }
-    }
+        return {};
+    };
+    // Smallest size at or above the request, then the larger ones, then downwards.
+    for (const auto &[size, contexts] : *layout)
+        if (size >= pixels)
+            if (QString path = look(contexts); !path.isEmpty())
+                return path;
+    for (auto it = layout->crbegin(); it != layout->crend(); ++it)
+        if (it->first < pixels)
+            if (QString path = look(it->second); !path.isEmpty())
+                return path;
     return {};
 }
 

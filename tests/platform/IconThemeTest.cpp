@@ -1,0 +1,66 @@
+#include "platform/IconTheme.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A theme of three sizes and folders that are no size; the lookup goes to the smallest size at or
+// above the request, then larger, then smaller, and contexts in name order.
+TEST(IconThemeTest, FindFileTakesTheNearestSizeAtOrAboveThenTheLargestBelow)
+{
+    QTemporaryDir theme;
+    ASSERT_TRUE(theme.isValid());
+    const auto place = [&](const QString &relative) {
+        const QString path = theme.filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    };
+    place(QStringLiteral("16x16/places/klasor.png"));
+    place(QStringLiteral("32x32/apps/klasor.png"));
+    place(QStringLiteral("32x32/places/klasor.png"));
+    place(QStringLiteral("48x48/places/yalniz48.png"));
+    place(QStringLiteral("16x32/places/tuhaf.png")); // not a size
+    place(QStringLiteral("scalable/places/olcekli.png"));
+    place(QStringLiteral("16x16/places/kucuk.png"));
+
+    const QString root = theme.path();
+    struct Case
+    {
+        const char *file;
+        int pixels;
+        const char *expected; // relative, or empty
+    };
+    const Case cases[] = {
+        {"klasor.png", 16, "16x16/places/klasor.png"},
+        {"klasor.png", 24, "32x32/apps/klasor.png"}, // "apps" before "places"
+        {"klasor.png", 64, "32x32/apps/klasor.png"}, // none larger: the largest below
+        {"yalniz48.png", 16, "48x48/places/yalniz48.png"},
+        {"kucuk.png", 48, "16x16/places/kucuk.png"},
+        {"tuhaf.png", 16, ""},
+        {"olcekli.png", 16, ""},
+        {"yok.png", 16, ""},
+    };
+    for (int round = 0; round < 2; ++round) { // the second from the theme's layout as first read
+        for (const Case &c : cases) {
+            const QString expected =
+                *c.expected ? theme.filePath(QString::fromLatin1(c.expected)) : QString();
+            EXPECT_EQ(IconTheme::findFile(root, QString::fromLatin1(c.file), c.pixels), expected)
+                << c.file << " @" << c.pixels << " round " << round;
+        }
+    }
+
+    // A picture added to a folder the theme has is found; the layout is the folders', not the files'.
+    place(QStringLiteral("48x48/places/sonradan.png"));
+    EXPECT_EQ(IconTheme::findFile(root, QStringLiteral("sonradan.png"), 32),
+              theme.filePath(QStringLiteral("48x48/places/sonradan.png")));
+    EXPECT_EQ(IconTheme::findFile(QString(), QStringLiteral("klasor.png"), 16), QString());
+    EXPECT_EQ(IconTheme::findFile(theme.filePath(QStringLiteral("yok")), QStringLiteral("klasor.png"), 16), QString());
+}
+
+} // namespace
