@@ -60,7 +60,8 @@ TEST(IconThemeTest, FindFileTakesTheNearestSizeAtOrAboveThenTheLargestBelow)
     EXPECT_EQ(IconTheme::findFile(root, QStringLiteral("sonradan.png"), 32),
               theme.filePath(QStringLiteral("48x48/places/sonradan.png")));
     EXPECT_EQ(IconTheme::findFile(QString(), QStringLiteral("klasor.png"), 16), QString());
-    EXPECT_EQ(IconTheme::findFile(theme.filePath(QStringLiteral("yok")), QStringLiteral("klasor.png"), 16), QString());
+    EXPECT_EQ(IconTheme::findFile(theme.filePath(QStringLiteral("yok")), QStringLiteral("klasor.png"), 16),
+              QString());
 }
 
 } // namespace
