@@ -30,6 +30,23 @@ int accentRoom(const QFont &font)
     return room;
 }
 
+// The lines the text takes at the width, at most `maxLines`.
+int countLines(const QString &shown, const QFont &shownFont, int width, int maxLines)
+{
+    QTextLayout layout(shown, shownFont);
+    layout.beginLayout();
+    int lines = 0;
+    while (lines < maxLines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(std::max(1, width));
+        ++lines;
+    }
+    layout.endLayout();
+    return std::max(1, lines);
+}
+
 } // namespace
 
 KitLabel::KitLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
@@ -134,18 +151,26 @@ KitLabel &KitLabel::maxLines(int lines)
 
 int KitLabel::linesAt(int width) const
 {
-    QTextLayout layout(text(), font());
-    layout.beginLayout();
-    int lines = 0;
-    while (lines < m_maxLines) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(std::max(1, width));
-        ++lines;
+    // Layouts ask a label the same few widths again and again while a page settles, and shaping
+    // the text is the cost: the last answers are kept while the text, font and limit stay.
+    LinesKnown &known = m_linesKnown;
+    const QString shown = text();
+    const QFont shownFont = font();
+    if (known.text != shown || known.maxLines != m_maxLines || known.font != shownFont) {
+        known.text = shown;
+        known.font = shownFont;
+        known.maxLines = m_maxLines;
+        known.count = 0;
+        known.next = 0;
     }
-    layout.endLayout();
-    return std::max(1, lines);
+    for (int i = 0; i < known.count; ++i)
+        if (known.byWidth[size_t(i)].first == width)
+            return known.byWidth[size_t(i)].second;
+    const int lines = countLines(shown, shownFont, width, m_maxLines);
+    known.byWidth[size_t(known.next)] = {width, lines};
+    known.next = (known.next + 1) % int(known.byWidth.size());
+    known.count = std::min(known.count + 1, int(known.byWidth.size()));
+    return lines;
 }
 
 bool KitLabel::hasHeightForWidth() const

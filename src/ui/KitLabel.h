@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QLabel>
+#include <array>
 #include <functional>
+#include <utility>
 
 // A text of the kit: a font in points, a colour that follows the appearance, and on request a
 // single line cut with an ellipsis or shrunk (down to a floor) before it is cut.
@@ -64,4 +67,15 @@ private:
     int m_maxLines = 0;
     bool m_refreshing = false;
     int m_accentRoom = 0; // of the top margin, kept for the marks of capitals
+    // The last few widths' line counts, for the text, font and limit they were counted with.
+    struct LinesKnown
+    {
+        QString text;
+        QFont font;
+        int maxLines = 0;
+        std::array<std::pair<int, int>, 4> byWidth{};
+        int count = 0;
+        int next = 0;
+    };
+    mutable LinesKnown m_linesKnown;
 };

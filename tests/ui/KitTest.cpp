@@ -679,6 +679,35 @@ TEST(KitLabelLook, AtMostLinesTakesOnlyTheLinesItNeeds)
     EXPECT_TRUE(label.hasHeightForWidth());
     EXPECT_EQ(label.minimumSizeHint().height(), m.top() + m.bottom() + line);
 
+    // Asked again at widths it was asked before, one label answers for its text, font and limit
+    // as they are now, as a new label made so answers.
+    const struct
+    {
+        const char *text;
+        qreal points;
+        int lines;
+    } changes[] = {
+        {"Ekranın sol üçte ikisi ve biraz daha uzun bir başlık ki iki satıra da sığmaz", 12.5, 2},
+        {"Ekranın sol üçte ikisi ve biraz daha uzun bir başlık ki iki satıra da sığmaz", 12.5, 4},
+        {"Ekranın sol üçte ikisi ve biraz daha uzun bir başlık ki iki satıra da sığmaz", 8.0, 4},
+        {"Ekranın sol üçte ikisi ve biraz daha uzun bir başlık ki iki satıra da sığmaz", 18.0, 4},
+        {"Sol yarı", 18.0, 4},
+    };
+    for (const auto &c : changes) {
+        label.setText(QString::fromUtf8(c.text));
+        label.setFont(KitPaint::font(c.points));
+        label.maxLines(c.lines);
+        KitLabel fresh(QString::fromUtf8(c.text));
+        fresh.setFont(KitPaint::font(c.points));
+        fresh.maxLines(c.lines);
+        for (const int width : {140, 90, 400, 140, 260, 90, 33, 140})
+            EXPECT_EQ(label.heightForWidth(width), fresh.heightForWidth(width))
+                << c.text << ", " << c.points << " pt, " << c.lines << " lines, " << width << " px";
+    }
+    label.setText(QStringLiteral("Sol yarı"));
+    label.setFont(KitPaint::font(12.5));
+    label.maxLines(2);
+
     // Its lines follow the label's alignment: a centred title was drawn at the left edge.
     label.setText(QStringLiteral("Sol yarı"));
     label.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
