@@ -126,6 +126,18 @@ void keyTestAwaitJobs(std::shared_ptr<KeyTestRun> run, int index, double started
     });
 }
 
+// The first step selects a file of the folder: on a loaded machine its listing took longer than
+// the second the steps waited, and the keys then copied nothing. They start once it is listed.
+void keyTestAwaitListing(std::shared_ptr<KeyTestRun> run, double started)
+{
+    const bool listed = run->controller && !run->controller->browser()->isLoading();
+    if (!listed && Dispatch::now() - started < keyTestSettleLimit) {
+        Dispatch::mainAfter(0.1, [run, started] { keyTestAwaitListing(run, started); });
+        return;
+    }
+    Dispatch::mainAfter(1.0, [run] { keyTestStep(run, 0); });
+}
+
 QList<FilesSelfTest::Scenario> keyTestSteps(std::shared_ptr<KeyTestRun> run)
 {
     const QString s = run->scratch;
@@ -341,7 +353,7 @@ void run(FilesWindows &windows, const QString &scratch)
     Dispatch::mainAfter(0.5, [state] {
         state->controller = state->windows.open(std::optional<QString>(state->scratch), {}, nullptr);
         state->controller->setViewMode(QStringLiteral("details"), false);
-        Dispatch::mainAfter(1.0, [state] { keyTestStep(state, 0); });
+        keyTestAwaitListing(state, Dispatch::now());
     });
 }
 

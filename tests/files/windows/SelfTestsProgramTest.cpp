@@ -92,7 +92,8 @@ TEST_F(TempHomeTest, KeyboardSelfTestProgram)
     QDir().mkpath(tmp.path() + "/Alt");
     const SelfTestOutput output = selfTestProgram({"--files-keytest", tmp.path()}, home());
     ASSERT_EQ(output.lines.size(), 25) << output.lines.join('\n').toStdString();
-    EXPECT_EQ(output.lines.last(), QStringLiteral("KLAVYE SINAMASI: 24/24 geçti"));
+    EXPECT_EQ(output.lines.last(), QStringLiteral("KLAVYE SINAMASI: 24/24 geçti"))
+        << output.lines.join('\n').toStdString();
     EXPECT_EQ(output.exitCode, 0);
 
     const SelfTestOutput refused =
