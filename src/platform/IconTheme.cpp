@@ -1,6 +1,8 @@
 #include "platform/IconTheme.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QIcon>
@@ -10,8 +12,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace IconTheme {
 
@@ -30,31 +35,65 @@ QString root()
 
 namespace {
 
-// A theme's size folders, smallest first, each with its context folders in name order. Listed
-// once per theme and process: a lookup then only asks whether its file is there, where it had
-// listed the theme's folders again each time.
-using ThemeLayout = std::vector<std::pair<int, QStringList>>;
+// A folder's last change, nullopt when it is not there.
+std::optional<std::pair<qint64, qint64>> folderStamp(const QByteArray &path)
+{
+    struct stat st = {};
+    if (::stat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return std::nullopt;
+    return std::pair{qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec)};
+}
+
+// A theme's size folders, smallest first, each with its context folders in name order, and the
+// folders' last changes as listed. A lookup then only asks whether its file is there, where it had
+// listed the theme's folders again each time; a theme folder that changed since (an application
+// installed meanwhile puts its icon in a user's hicolor folder, made then) is listed again.
+struct ThemeLayout
+{
+    std::vector<std::pair<int, QStringList>> sizes;
+    std::vector<std::pair<QByteArray, std::optional<std::pair<qint64, qint64>>>> stamps;
+    // A folder changed within the clock's grain of the listing may change again with the same
+    // stamp: such a layout is listed again until its folders have been still for a while.
+    bool settled = false;
+
+    bool current() const
+    {
+        return settled && std::all_of(stamps.cbegin(), stamps.cend(),
+                                      [](const auto &s) { return folderStamp(s.first) == s.second; });
+    }
+};
 
 std::shared_ptr<const ThemeLayout> layoutOf(const QString &root)
 {
     static QMutex lock;
     static QHash<QString, std::shared_ptr<const ThemeLayout>> layouts;
     const QMutexLocker guard(&lock);
-    if (const auto it = layouts.constFind(root); it != layouts.constEnd())
+    if (const auto it = layouts.constFind(root); it != layouts.constEnd() && (*it)->current())
         return *it;
     static const QRegularExpression sizeFolder(QStringLiteral("^(\\d+)x\\1$"));
     auto layout = std::make_shared<ThemeLayout>();
+    const auto stamp = [&layout](const QString &folder) {
+        const QByteArray path = QFile::encodeName(folder);
+        layout->stamps.emplace_back(path, folderStamp(path));
+    };
+    stamp(root);
     for (const QString &entry : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QRegularExpressionMatch match = sizeFolder.match(entry);
         if (!match.hasMatch())
             continue;
         const QDir dir(root + QLatin1Char('/') + entry);
+        stamp(dir.path());
         QStringList contexts;
         for (const QString &context : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
             contexts.append(dir.filePath(context) + QLatin1Char('/'));
-        layout->emplace_back(match.captured(1).toInt(), std::move(contexts));
+        layout->sizes.emplace_back(match.captured(1).toInt(), std::move(contexts));
     }
-    std::sort(layout->begin(), layout->end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::sort(layout->sizes.begin(), layout->sizes.end(),
+              [](const auto &a, const auto &b) { return a.first < b.first; });
+    const qint64 stillSince = QDateTime::currentSecsSinceEpoch() - 2;
+    layout->settled =
+        std::all_of(layout->stamps.cbegin(), layout->stamps.cend(),
+                    [stillSince](const auto &s) { return !s.second || s.second->first < stillSince; });
     layouts.insert(root, layout);
     return layout;
 }
@@ -75,11 +114,11 @@ QString findFile(const QString &root, const QString &fileName, int pixels)
         return {};
     };
     // Smallest size at or above the request, then the larger ones, then downwards.
-    for (const auto &[size, contexts] : *layout)
+    for (const auto &[size, contexts] : layout->sizes)
         if (size >= pixels)
             if (QString path = look(contexts); !path.isEmpty())
                 return path;
-    for (auto it = layout->crbegin(); it != layout->crend(); ++it)
+    for (auto it = layout->sizes.crbegin(); it != layout->sizes.crend(); ++it)
         if (it->first < pixels)
             if (QString path = look(it->second); !path.isEmpty())
                 return path;

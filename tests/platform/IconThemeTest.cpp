@@ -1,11 +1,16 @@
 #include "platform/IconTheme.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
 
 namespace {
 
@@ -62,6 +67,52 @@ TEST(IconThemeTest, FindFileTakesTheNearestSizeAtOrAboveThenTheLargestBelow)
     EXPECT_EQ(IconTheme::findFile(QString(), QStringLiteral("klasor.png"), 16), QString());
     EXPECT_EQ(IconTheme::findFile(theme.filePath(QStringLiteral("yok")), QStringLiteral("klasor.png"), 16),
               QString());
+}
+
+// Folders added to a theme while the program runs (an application installed meanwhile puts its
+// icon in a user's hicolor folder, made then) are found at the next lookup, also once the theme's
+// folders have been still long enough to be kept as listed.
+TEST(IconThemeTest, FoldersAddedToAThemeAreFoundAtTheNextLookup)
+{
+    QTemporaryDir theme;
+    ASSERT_TRUE(theme.isValid());
+    const auto place = [&](const QString &relative) {
+        const QString path = theme.filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    };
+    // Every folder as last changed an hour ago.
+    const auto age = [&] {
+        const timespec hourAgo{::time(nullptr) - 3600, 0};
+        const timespec times[2] = {hourAgo, hourAgo};
+        QDirIterator it(theme.path(), QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        QStringList folders{theme.path()};
+        while (it.hasNext())
+            folders.append(it.next());
+        for (const QString &folder : folders)
+            ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), times, 0), 0);
+    };
+    const QString root = theme.filePath(QStringLiteral("hicolor"));
+    EXPECT_EQ(IconTheme::findFile(root, QStringLiteral("a.png"), 16), QString()); // no theme yet
+
+    place(QStringLiteral("hicolor/16x16/places/a.png"));
+    EXPECT_EQ(IconTheme::findFile(root, QStringLiteral("a.png"), 16),
+              theme.filePath(QStringLiteral("hicolor/16x16/places/a.png")));
+    age();
+    EXPECT_EQ(IconTheme::findFile(root, QStringLiteral("b.png"), 32), QString());
+
+    place(QStringLiteral("hicolor/32x32/places/b.png")); // a new size
+    EXPECT_EQ(IconTheme::findFile(root, QStringLiteral("b.png"), 32),
+              theme.filePath(QStringLiteral("hicolor/32x32/places/b.png")));
+    age();
+    EXPECT_EQ(IconTheme::findFile(root, QStringLiteral("c.png"), 32), QString());
+
+    place(QStringLiteral("hicolor/32x32/apps/c.png")); // a new context in a size it had
+    EXPECT_EQ(IconTheme::findFile(root, QStringLiteral("c.png"), 32),
+              theme.filePath(QStringLiteral("hicolor/32x32/apps/c.png")));
+    EXPECT_EQ(IconTheme::findFile(root, QStringLiteral("b.png"), 32),
+              theme.filePath(QStringLiteral("hicolor/32x32/places/b.png")));
 }
 
 } // namespace
