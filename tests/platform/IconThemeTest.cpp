@@ -14,18 +14,20 @@
 
 namespace {
 
+void placeEmptyFile(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+}
+
 // A theme of three sizes and folders that are no size; the lookup goes to the smallest size at or
 // above the request, then larger, then smaller, and contexts in name order.
 TEST(IconThemeTest, FindFileTakesTheNearestSizeAtOrAboveThenTheLargestBelow)
 {
     QTemporaryDir theme;
     ASSERT_TRUE(theme.isValid());
-    const auto place = [&](const QString &relative) {
-        const QString path = theme.filePath(relative);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    };
+    const auto place = [&](const QString &relative) { placeEmptyFile(theme.filePath(relative)); };
     place(QStringLiteral("16x16/places/klasor.png"));
     place(QStringLiteral("32x32/apps/klasor.png"));
     place(QStringLiteral("32x32/places/klasor.png"));
@@ -76,12 +78,7 @@ TEST(IconThemeTest, FoldersAddedToAThemeAreFoundAtTheNextLookup)
 {
     QTemporaryDir theme;
     ASSERT_TRUE(theme.isValid());
-    const auto place = [&](const QString &relative) {
-        const QString path = theme.filePath(relative);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    };
+    const auto place = [&](const QString &relative) { placeEmptyFile(theme.filePath(relative)); };
     // Every folder as last changed an hour ago.
     const auto age = [&] {
         const timespec hourAgo{::time(nullptr) - 3600, 0};
