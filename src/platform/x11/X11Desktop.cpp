@@ -144,6 +144,7 @@ void X11Desktop::notify(qint32 pid, WindowEvent event, quint32 id)
 
 void X11Desktop::announce()
 {
+    ++m_announcements;
     m_state->ensureCurrent();
     m_state->markAnnounced();
     // Launches first, so that a new application's watchers exist before its windows are told of.

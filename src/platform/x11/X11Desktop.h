@@ -57,9 +57,11 @@ public:
     bool waitFor(const std::function<bool()> &done, int timeoutMs);
     // The next read asks the server again (for measurements).
     void invalidate();
-    // How many times the state was read from the server, and a window asked for its properties.
+    // How many times the state was read from the server, a window asked for its properties, and
+    // the listeners told what changed.
     int stateReads() const;
     int propertyReads() const;
+    int announcements() const { return m_announcements; }
     bool connectionFailed() const;
 
     // --- Desktop ---
@@ -138,6 +140,7 @@ private:
     std::unique_ptr<X11DesktopActions> m_actions;
     std::unique_ptr<X11DesktopCapture> m_capture;
     std::shared_ptr<Backend> m_backend;
+    int m_announcements = 0;
 
     // What listeners last heard.
     QSet<quint32> m_announcedWindows;

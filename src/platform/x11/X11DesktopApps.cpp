@@ -3,6 +3,7 @@
 #include "platform/AppActivation.h"
 #include "platform/IconTheme.h"
 #include "platform/ProcFsTable.h"
+#include "platform/ReadWatch.h"
 #include "platform/Workspace.h"
 #include "platform/x11/X11Applications.h"
 #include "platform/x11/X11DesktopEntries.h"
@@ -10,10 +11,7 @@
 #include "platform/x11/X11DesktopState.h"
 
 #include <QFileInfo>
-#include <QSocketNotifier>
-#include <array>
 #include <cstring>
-#include <sys/epoll.h>
 #include <unistd.h>
 
 using namespace X11DesktopParts;
@@ -22,23 +20,14 @@ X11DesktopApps::X11DesktopApps(X11DesktopState &state)
     : m_state(state), m_entries(std::make_unique<X11DesktopEntries>()),
       m_procs(std::make_unique<ProcFsTable>())
 {
-    m_ends = ::epoll_create1(EPOLL_CLOEXEC);
-    if (m_ends >= 0) {
-        m_endsNotifier = new QSocketNotifier(qintptr(m_ends), QSocketNotifier::Read, this);
-        QObject::connect(m_endsNotifier, &QSocketNotifier::activated, this, [this] { readEnds(); });
-    }
 }
 
 X11DesktopApps::~X11DesktopApps()
 {
     for (auto &[pid, app] : m_apps) {
-        delete app.exitNotifier;
-        if (app.pidfd >= 0)
-            ::close(app.pidfd);
+        m_state.readWatch().remove(app.pidfd);
+        ::close(app.pidfd);
     }
-    delete m_endsNotifier;
-    if (m_ends >= 0)
-        ::close(m_ends);
 }
 
 X11DesktopApps::App *X11DesktopApps::app(qint32 pid)
@@ -106,14 +95,8 @@ bool X11DesktopApps::add(const Window &window)
     record.startMicros = found->startMicros;
     record.uid = found->uid;
     record.pidfd = found->pidfd;
-    // Its end wakes us.
-    epoll_event watch{};
-    watch.events = EPOLLIN;
-    watch.data.u64 = quint64(quint32(pid));
-    if (m_ends < 0 || ::epoll_ctl(m_ends, EPOLL_CTL_ADD, found->pidfd, &watch) != 0) {
-        record.exitNotifier = new QSocketNotifier(qintptr(found->pidfd), QSocketNotifier::Read);
-        QObject::connect(record.exitNotifier, &QSocketNotifier::activated, this, [this, pid] { ended(pid); });
-    }
+    // Its end wakes us; it is told of once, as its pidfd leaves the watch when it is closed.
+    m_state.readWatch().add(found->pidfd, [this, pid] { ended(pid); });
     fill(record, window, *found);
     return true;
 }
@@ -140,28 +123,11 @@ void X11DesktopApps::ended(qint32 pid)
         return;
     const RunningApplication gone = it->second.info;
     const bool announced = it->second.announced;
-    if (QSocketNotifier *own = it->second.exitNotifier) {
-        own->setEnabled(false);
-        own->deleteLater();
-    } else {
-        ::epoll_ctl(m_ends, EPOLL_CTL_DEL, it->second.pidfd, nullptr);
-    }
+    m_state.readWatch().remove(it->second.pidfd);
     ::close(it->second.pidfd);
     m_apps.erase(it);
     if (announced)
         Q_EMIT terminated(gone);
-}
-
-void X11DesktopApps::readEnds()
-{
-    // Each ended process is told of once: its pidfd leaves the watch when it is closed.
-    std::array<epoll_event, 32> ready{};
-    int count = 0;
-    do {
-        count = ::epoll_wait(m_ends, ready.data(), int(ready.size()), 0);
-        for (int i = 0; i < count; ++i)
-            ended(qint32(quint32(ready[size_t(i)].data.u64)));
-    } while (count == int(ready.size()));
 }
 
 QImage X11DesktopApps::windowIcon(quint32 id) const

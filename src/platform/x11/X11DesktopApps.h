@@ -13,7 +13,6 @@
 #include <optional>
 
 class ProcFsTable;
-class QSocketNotifier;
 class X11DesktopEntries;
 class X11DesktopState;
 
@@ -42,7 +41,6 @@ public:
         RunningApplication info;
         QString desktopFile;
         int pidfd = -1;
-        QSocketNotifier *exitNotifier = nullptr; // only where the shared watch could not take it
         quint32 focused = 0; // the window last active, or made main
         bool hidden = false;
         QList<quint32> hiddenWindows; // minimised by hideApplication, restored by unhide
@@ -90,7 +88,6 @@ private:
     // False when the window's owner cannot be made an application.
     bool add(const Window &window);
     void ended(qint32 pid);
-    void readEnds();
     void fill(App &app, const Window &window, const X11Applications::Found &found) const;
     QImage windowIcon(quint32 id) const;
 
@@ -98,10 +95,6 @@ private:
     std::unique_ptr<X11DesktopEntries> m_entries;
     std::unique_ptr<ProcFsTable> m_procs;
     std::map<qint32, App> m_apps;
-    // The applications' pidfds, watched through one descriptor: each wake-up of the event loop
-    // polls it alone, not one pidfd per application.
-    int m_ends = -1;
-    QSocketNotifier *m_endsNotifier = nullptr;
     // Owners of standard windows that could not be made applications (gone, or not readable):
     // not asked again while their windows are listed.
     QSet<qint32> m_notApplications;

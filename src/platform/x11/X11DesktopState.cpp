@@ -1,19 +1,32 @@
 #include "platform/x11/X11DesktopState.h"
 
+#include "platform/ReadWatch.h"
 #include "platform/x11/X11DesktopParts.h"
 
 #include <QDeadlineTimer>
-#include <QSocketNotifier>
-#include <QTimer>
 
 using namespace X11DesktopParts;
 
 // --- opening ---
 
-X11DesktopState::~X11DesktopState()
+X11DesktopState::X11DesktopState() : m_watch(std::make_unique<ReadWatch>())
 {
-    delete m_notifier;
+    m_burstEnd.setSingleShot(true);
+    m_burstEnd.setTimerType(Qt::PreciseTimer);
+    m_burstEnd.setInterval(burstMs);
+    connect(&m_burstEnd, &QTimer::timeout, this, [this] {
+        pump();
+        if (!m_failed)
+            m_watch->setWatched(m_x->fileDescriptor(), true);
+        if (m_structural)
+            Q_EMIT changed();
+    });
+    m_announceSoon.setSingleShot(true);
+    m_announceSoon.setInterval(0);
+    connect(&m_announceSoon, &QTimer::timeout, this, &X11DesktopState::changed);
 }
+
+X11DesktopState::~X11DesktopState() = default;
 
 std::unique_ptr<X11DesktopState> X11DesktopState::open(QString *why, const QByteArray &display)
 {
@@ -44,8 +57,7 @@ void X11DesktopState::listen()
     xcb_flush(c);
 
     refresh();
-    m_notifier = new QSocketNotifier(qintptr(m_x->fileDescriptor()), QSocketNotifier::Read);
-    QObject::connect(m_notifier, &QSocketNotifier::activated, this, [this] { onReadable(); });
+    m_watch->add(m_x->fileDescriptor(), [this] { onReadable(); });
 }
 
 // --- events ---
@@ -61,8 +73,7 @@ void X11DesktopState::pump() const
     }
     if (xcb_connection_has_error(c)) {
         m_failed = true;
-        if (m_notifier)
-            m_notifier->setEnabled(false);
+        m_watch->setWatched(m_x->fileDescriptor(), false);
     }
 }
 
@@ -198,28 +209,24 @@ void X11DesktopState::onReadable()
     // writes: the socket is left alone for the rest of the burst, which is then read in one go,
     // with one reading of the state and one announcement for all of it. Whoever asks meanwhile
     // reads the socket itself (ensureCurrent), so nothing is answered from an old state.
-    m_notifier->setEnabled(false);
-    m_announceQueued = true;
-    QTimer::singleShot(burstMs, Qt::PreciseTimer, this, [this] {
-        m_announceQueued = false;
-        pump();
-        if (!m_failed)
-            m_notifier->setEnabled(true);
-        if (m_structural)
-            Q_EMIT changed();
-    });
+    m_watch->setWatched(m_x->fileDescriptor(), false);
+    m_announceSoon.stop(); // the burst's end announces
+    m_burstEnd.start();
 }
 
 void X11DesktopState::scheduleAnnounce() const
 {
-    if (m_announceQueued)
-        return;
-    m_announceQueued = true;
-    QTimer::singleShot(0, const_cast<X11DesktopState *>(this), [this] {
-        auto *self = const_cast<X11DesktopState *>(this);
-        self->m_announceQueued = false;
-        Q_EMIT self->changed();
-    });
+    if (!m_burstEnd.isActive() && !m_announceSoon.isActive())
+        m_announceSoon.start();
+}
+
+void X11DesktopState::markAnnounced()
+{
+    m_structural = false;
+    // Nothing heard since the read that was told of: an announcement asked for meanwhile (by the
+    // read itself) would tell nothing new.
+    if (!m_dirty)
+        m_announceSoon.stop();
 }
 
 void X11DesktopState::ensureCurrent() const
@@ -302,11 +309,12 @@ void X11DesktopState::adopt(State state, bool structural)
         }
     }
     m_watched = now;
-    xcb_flush(c);
     const quint32 previousActive = m_state.active;
     m_state = std::move(state);
     if (structural)
         m_structural = true; // the announcement still has to hear of it
     Q_EMIT adopted(previousActive);
+    // After the listeners: a request of theirs (a new application's icon) goes out with these.
+    xcb_flush(c);
     drainQueued();
 }

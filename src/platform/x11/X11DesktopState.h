@@ -6,10 +6,11 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
-class QSocketNotifier;
+class ReadWatch;
 
 // The window manager's published state of an X11 session, kept current by the events of a
 // connection of our own. The connection's descriptor wakes the Qt event loop when the server has
@@ -37,6 +38,8 @@ public:
     XcbConnection &connection() const { return *m_x; }
     Atoms &atoms() const { return *m_atoms; }
     QString windowManagerName() const { return m_wmName; }
+    // The descriptors read on this thread for the desktop: the connection's, and its users' own.
+    ReadWatch &readWatch() const { return *m_watch; }
 
     // The state as last read; ensureCurrent() first makes it the server's.
     const State &state() const { return m_state; }
@@ -61,7 +64,7 @@ public:
     const QElapsedTimer &lastConfigure() const { return m_lastConfigure; }
 
     // The listeners have heard of the state as it is now.
-    void markAnnounced() { m_structural = false; }
+    void markAnnounced();
 
 Q_SIGNALS:
     // Each read taken in, with the window active before it.
@@ -70,7 +73,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    X11DesktopState() = default;
+    X11DesktopState();
 
     // Reads what the server has sent and sets the flags below; never calls out.
     void pump() const;
@@ -85,7 +88,9 @@ private:
     XcbConnection *m_x = nullptr; // the list's
     Atoms *m_atoms = nullptr;
     QString m_wmName;
-    QSocketNotifier *m_notifier = nullptr;
+    std::unique_ptr<ReadWatch> m_watch;
+    mutable QTimer m_burstEnd;      // the socket is watched again, and the burst told of
+    mutable QTimer m_announceSoon;  // what a read heard along the way is told of
     quint32 m_ownWindow = 0;        // never mapped; its property changes tell the server's time
     mutable QSet<quint32> m_popups; // override-redirect windows seen mapped
     QSet<quint32> m_watched;        // clients whose property changes we hear
@@ -102,7 +107,6 @@ private:
     mutable State m_state;
     mutable bool m_dirty = true;
     mutable bool m_structural = false;
-    mutable bool m_announceQueued = false; // an announcement is on its way (or the burst's end is)
     mutable bool m_burst = false;          // the events just read belong to a window's coming or going
     mutable bool m_failed = false;
     mutable quint32 m_lastTime = 0;

@@ -483,6 +483,7 @@ TEST_P(X11DesktopEveryWM, AWindowsComingAndGoingIsReadOncePerBurst)
 
     const int cycles = 6;
     const int before = desktop->stateReads();
+    const int announcedBefore = desktop->announcements();
     for (int i = 0; i < cycles; ++i) {
         const quint32 id = client.send(QStringLiteral("open Pencere %1").arg(i));
         ASSERT_NE(id, 0u);
@@ -498,6 +499,10 @@ TEST_P(X11DesktopEveryWM, AWindowsComingAndGoingIsReadOncePerBurst)
     // on a loaded machine: 20 were seen). A read per event, as before the bursts, makes 26 or more at
     // rest.
     EXPECT_LE(reads, 4 * cycles) << reads << " reads for " << cycles << " windows that came and went";
+    // Each announcement tells what a read of its own found: one that follows with nothing new
+    // read is a turn of the program for nothing.
+    const int announcements = desktop->announcements() - announcedBefore;
+    EXPECT_LE(announcements, reads) << announcements << " announcements for " << reads << " reads";
 }
 
 // After a change, only a window that said it changed is asked for its properties again; the

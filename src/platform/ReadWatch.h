@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <QtGlobal>
+
+#include <functional>
+#include <unordered_map>
+
+class QSocketNotifier;
+
+// Descriptors watched for reading through one epoll descriptor, which the event loop polls in
+// their place. Leaving one alone for a while and taking it back changes only the epoll set: with
+// a notifier of its own each such change would also change the loop's poll set, and each change
+// there wakes the loop once more. Where the kernel refuses the epoll set, a descriptor gets a
+// notifier of its own.
+class ReadWatch final : public QObject
+{
+public:
+    explicit ReadWatch(QObject *parent = nullptr);
+    ~ReadWatch() override;
+
+    // `ready` is called on this object's thread while the descriptor can be read (or has hung up)
+    // and is watched. The descriptor stays the caller's, who removes it before closing it.
+    void add(int fd, std::function<void()> ready);
+    void remove(int fd);
+    // Left alone (false) or watched again (true).
+    void setWatched(int fd, bool watched);
+
+private:
+    struct Entry
+    {
+        quint32 generation = 0;
+        std::function<void()> ready;
+        bool watched = true;
+        QSocketNotifier *own = nullptr; // only where the epoll set refused it
+    };
+    bool arm(int fd, const Entry &entry);
+    QSocketNotifier *ownNotifier(int fd, quint32 generation);
+    void call(int fd, quint32 generation);
+    void readReady();
+
+    int m_epoll = -1;
+    QSocketNotifier *m_notifier = nullptr;
+    quint32 m_nextGeneration = 1;
+    std::unordered_map<int, Entry> m_entries;
+};
