@@ -87,9 +87,16 @@ QList<qint32> X11DesktopApps::takeLaunched()
 bool X11DesktopApps::add(const Window &window)
 {
     const qint32 pid = window.pid;
+    // The window's icons are asked for before the process is looked at: the answer comes while
+    // /proc is read, and an application without an icon of its own does not wait for it after.
+    xcb_connection_t *c = m_state.connection().get();
+    const xcb_get_property_cookie_t icons = askIcons(window.id);
+    xcb_flush(c);
     std::optional<X11Applications::Found> found = X11Applications::find(window, *m_procs, *m_entries);
-    if (!found)
+    if (!found) {
+        xcb_discard_reply(c, icons.sequence);
         return false;
+    }
     App &record = m_apps[pid];
     record.pid = pid;
     record.startMicros = found->startMicros;
@@ -97,11 +104,12 @@ bool X11DesktopApps::add(const Window &window)
     record.pidfd = found->pidfd;
     // Its end wakes us; it is told of once, as its pidfd leaves the watch when it is closed.
     m_state.readWatch().add(found->pidfd, [this, pid] { ended(pid); });
-    fill(record, window, *found);
+    fill(record, window, *found, icons);
     return true;
 }
 
-void X11DesktopApps::fill(App &record, const Window &window, const X11Applications::Found &found) const
+void X11DesktopApps::fill(App &record, const Window &window, const X11Applications::Found &found,
+                          xcb_get_property_cookie_t icons) const
 {
     RunningApplication &info = record.info;
     info.pid = record.pid;
@@ -113,7 +121,9 @@ void X11DesktopApps::fill(App &record, const Window &window, const X11Applicatio
     if (!found.iconName.isEmpty())
         info.icon = X11DesktopEntries::icon(found.iconName, 64);
     if (info.icon.isNull())
-        info.icon = windowIcon(window.id);
+        info.icon = windowIcon(window.id, icons);
+    else
+        xcb_discard_reply(m_state.connection().get(), icons.sequence);
 }
 
 void X11DesktopApps::ended(qint32 pid)
@@ -130,16 +140,21 @@ void X11DesktopApps::ended(qint32 pid)
         Q_EMIT terminated(gone);
 }
 
-QImage X11DesktopApps::windowIcon(quint32 id) const
+xcb_get_property_cookie_t X11DesktopApps::askIcons(quint32 id) const
+{
+    return xcb_get_property(m_state.connection().get(), 0, id, m_state.atoms().ewmh._NET_WM_ICON,
+                            XCB_ATOM_CARDINAL, 0, iconFirstLongs);
+}
+
+QImage X11DesktopApps::windowIcon(quint32 id, xcb_get_property_cookie_t asked) const
 {
     // _NET_WM_ICON holds any number of (width, height, pixels) images, each as the client likes.
-    // Its first part comes in one request, which holds the whole of a small icon: each round trip
-    // is a wake-up. Past it, the headers are read one by one, and only the pixels of the largest
-    // image that fits the limit.
+    // Its first part comes in one request (askIcons), which holds the whole of a small icon: each
+    // round trip is a wake-up. Past it, the headers are read one by one, and only the pixels of
+    // the largest image that fits the limit.
     xcb_connection_t *c = m_state.connection().get();
     const xcb_atom_t atom = m_state.atoms().ewmh._NET_WM_ICON;
-    auto first = xcbReply(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, id, atom, XCB_ATOM_CARDINAL, 0, iconFirstLongs), nullptr));
+    auto first = xcbReply(xcb_get_property_reply(c, asked, nullptr));
     const QList<quint32> head = cardinalsOf(first.get());
     const quint64 total = head.isEmpty() ? 0 : quint64(head.size()) + first->bytes_after / 4;
     uint32_t offset = 0;

@@ -15,6 +15,7 @@
 class ProcFsTable;
 class X11DesktopEntries;
 class X11DesktopState;
+struct xcb_get_property_cookie_t;
 
 namespace X11Applications {
 struct Found;
@@ -88,8 +89,11 @@ private:
     // False when the window's owner cannot be made an application.
     bool add(const Window &window);
     void ended(qint32 pid);
-    void fill(App &app, const Window &window, const X11Applications::Found &found) const;
-    QImage windowIcon(quint32 id) const;
+    // `icons` answers askIcons for the window; its answer is taken or dropped.
+    void fill(App &app, const Window &window, const X11Applications::Found &found,
+              xcb_get_property_cookie_t icons) const;
+    xcb_get_property_cookie_t askIcons(quint32 id) const;
+    QImage windowIcon(quint32 id, xcb_get_property_cookie_t asked) const;
 
     X11DesktopState &m_state;
     std::unique_ptr<X11DesktopEntries> m_entries;
