@@ -1,16 +1,15 @@
 // Descriptors watched together through one epoll set: only a readable, watched one is called, one
 // left alone is not, and an entry closed in a call and its number taken again is never called for
 // what the old one had to read.
+#include "TestWait.h"
+
 #include "platform/ReadWatch.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 
 #include <fcntl.h>
@@ -51,21 +50,10 @@ struct Pipe
     int write = -1;
 };
 
-// Runs the event loop until the condition holds or the time is up.
-bool turnUntil(const std::function<bool()> &done, int ms = 2000)
-{
-    const QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
+// Turns the event loop for a while: what is not to be called has had its chances.
 void turnFor(int ms)
 {
-    turnUntil([] { return false; }, ms);
+    TestWait::until([] { return false; }, ms);
 }
 
 } // namespace
@@ -87,7 +75,7 @@ TEST(ReadWatchTest, OnlyWhatIsReadableAndWatchedIsCalled)
     });
 
     a.put();
-    ASSERT_TRUE(turnUntil([&] { return calledA == 1; }));
+    ASSERT_TRUE(TestWait::until([&] { return calledA == 1; }));
     turnFor(50);
     EXPECT_EQ(calledA, 1);
     EXPECT_EQ(calledB, 0);
@@ -98,7 +86,7 @@ TEST(ReadWatchTest, OnlyWhatIsReadableAndWatchedIsCalled)
     turnFor(100);
     EXPECT_EQ(calledA, 1);
     watch.setWatched(a.read, true);
-    ASSERT_TRUE(turnUntil([&] { return calledA == 2; }));
+    ASSERT_TRUE(TestWait::until([&] { return calledA == 2; }));
 
     // Removed, it is not called.
     watch.remove(b.read);
@@ -133,7 +121,7 @@ TEST(ReadWatchTest, ANumberTakenAgainInACallIsNotCalledForTheOldOne)
     });
     first.put();
     second.put();
-    ASSERT_TRUE(turnUntil([&] { return third != nullptr; }));
+    ASSERT_TRUE(TestWait::until([&] { return third != nullptr; }));
     turnFor(100);
     ASSERT_EQ(reused, third->read);
     EXPECT_EQ(calledSecond, 0);
@@ -156,7 +144,7 @@ TEST(ReadWatchTest, ADescriptorTheEpollSetRefusesIsWatchedOnItsOwn)
     ReadWatch watch;
     int called = 0;
     watch.add(fd, [&] { ++called; });
-    ASSERT_TRUE(turnUntil([&] { return called > 0; }));
+    ASSERT_TRUE(TestWait::until([&] { return called > 0; }));
     watch.setWatched(fd, false);
     const int whenLeft = called;
     turnFor(100);
