@@ -97,6 +97,11 @@ bool X11WindowList::connectTo(const QByteArray &display, QString *why)
     xcb_connection_t *c = m_x->get();
     const xcb_window_t root = m_x->root();
     Atoms &a = *m_atoms;
+    // Everything the setup asks goes out in three rounds, each sent whole before its answers are
+    // waited for: the atoms and the extension, then the root's properties, then the check window's.
+    m_x->askAtoms(
+        {"WM_DELETE_WINDOW", "WM_CHANGE_STATE", "_NET_WM_WINDOW_OPACITY", "_TESSARAN_TIME", "COMPOUND_TEXT"});
+    xcb_prefetch_extension_data(c, &xcb_res_id);
     xcb_intern_atom_cookie_t *cookies = xcb_ewmh_init_atoms(c, &a.ewmh);
     if (!cookies || !xcb_ewmh_init_atoms_replies(&a.ewmh, cookies, nullptr)) {
         *why = QStringLiteral("ekranın atomları okunamadı");
@@ -111,28 +116,44 @@ bool X11WindowList::connectTo(const QByteArray &display, QString *why)
     m_compoundText = std::make_unique<X11CompoundText>(display);
 
     // The window manager announces itself: the root names a check window that names itself.
-    auto checkOf = [&](xcb_window_t w) -> xcb_window_t {
-        auto reply = xcbReply(xcb_get_property_reply(
-            c, xcb_get_property(c, 0, w, a.ewmh._NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW, 0, 1), nullptr));
+    const auto askCheck = [&](xcb_window_t w) {
+        return xcb_get_property(c, 0, w, a.ewmh._NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW, 0, 1);
+    };
+    const auto checkOf = [&](xcb_get_property_cookie_t cookie) -> xcb_window_t {
+        auto reply = xcbReply(xcb_get_property_reply(c, cookie, nullptr));
         return cardinalOf(reply.get()).value_or(XCB_WINDOW_NONE);
     };
-    const xcb_window_t check = checkOf(root);
-    if (check == XCB_WINDOW_NONE || checkOf(check) != check) {
+    const xcb_get_property_cookie_t rootCheck = askCheck(root);
+    const xcb_get_property_cookie_t supportedAsked =
+        xcb_get_property(c, 0, root, a.ewmh._NET_SUPPORTED, XCB_ATOM_ATOM, 0, 1024);
+    const xcb_window_t check = checkOf(rootCheck);
+    if (check == XCB_WINDOW_NONE) {
+        xcb_discard_reply(c, supportedAsked.sequence);
         *why = QStringLiteral("ekranda kendini duyuran (EWMH) bir pencere yöneticisi yok");
         return false;
     }
-    auto name = xcbReply(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, check, a.ewmh._NET_WM_NAME, a.ewmh.UTF8_STRING, 0, 64), nullptr));
-    m_wmName = textOf(name.get(), a.ewmh.UTF8_STRING);
-    auto supported = xcbReply(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, root, a.ewmh._NET_SUPPORTED, XCB_ATOM_ATOM, 0, 1024), nullptr));
-    for (quint32 atom : cardinalsOf(supported.get()))
-        a.supported.insert(atom);
-
+    const xcb_get_property_cookie_t selfCheck = askCheck(check);
+    const xcb_get_property_cookie_t nameAsked =
+        xcb_get_property(c, 0, check, a.ewmh._NET_WM_NAME, a.ewmh.UTF8_STRING, 0, 64);
     // Who owns a window, from the server (X-Resource 1.2).
     const xcb_query_extension_reply_t *res = xcb_get_extension_data(c, &xcb_res_id);
-    if (res && res->present) {
-        auto version = xcbReply(xcb_res_query_version_reply(c, xcb_res_query_version(c, 1, 2), nullptr));
+    const bool resPresent = res && res->present;
+    const xcb_res_query_version_cookie_t versionAsked{resPresent ? xcb_res_query_version(c, 1, 2).sequence
+                                                                 : 0};
+    auto supported = xcbReply(xcb_get_property_reply(c, supportedAsked, nullptr));
+    if (checkOf(selfCheck) != check) {
+        xcb_discard_reply(c, nameAsked.sequence);
+        if (resPresent)
+            xcb_discard_reply(c, versionAsked.sequence);
+        *why = QStringLiteral("ekranda kendini duyuran (EWMH) bir pencere yöneticisi yok");
+        return false;
+    }
+    auto name = xcbReply(xcb_get_property_reply(c, nameAsked, nullptr));
+    m_wmName = textOf(name.get(), a.ewmh.UTF8_STRING);
+    for (quint32 atom : cardinalsOf(supported.get()))
+        a.supported.insert(atom);
+    if (resPresent) {
+        auto version = xcbReply(xcb_res_query_version_reply(c, versionAsked, nullptr));
         m_resExtension = version && (version->server_major > 1 || (version->server_major == 1 && version->server_minor >= 2));
     }
     return true;

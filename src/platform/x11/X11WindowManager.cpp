@@ -39,6 +39,8 @@ std::optional<X11WindowManager> X11WindowManager::running()
     XcbConnection conn;
     if (!conn.isValid())
         return std::nullopt;
+    conn.askAtoms({"_NET_SUPPORTING_WM_CHECK", "_NET_WM_NAME", "UTF8_STRING", "_NET_NUMBER_OF_DESKTOPS",
+                   "_OB_CONFIG_FILE"});
     const xcb_atom_t check = conn.atom("_NET_SUPPORTING_WM_CHECK");
     const auto child = wmCardinal(conn, conn.root(), check, XCB_ATOM_WINDOW);
     // A stale check window (its manager gone) does not name itself.

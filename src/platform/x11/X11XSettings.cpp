@@ -27,6 +27,7 @@ X11XSettings::~X11XSettings()
 bool X11XSettings::setUp()
 {
     const QByteArray selection = "_XSETTINGS_S" + QByteArray::number(m_x->screenNumber());
+    m_x->askAtoms({selection.constData(), "_XSETTINGS_SETTINGS", "MANAGER"});
     m_selection = m_x->atom(selection.constData());
     m_property = m_x->atom("_XSETTINGS_SETTINGS");
     m_manager = m_x->atom("MANAGER");

@@ -34,6 +34,17 @@ XcbConnection::~XcbConnection()
         xcb_disconnect(m_connection);
 }
 
+void XcbConnection::askAtoms(std::initializer_list<const char *> names)
+{
+    if (!m_connection)
+        return;
+    for (const char *name : names) {
+        const QByteArray key(name);
+        if (!m_atoms.contains(key) && !m_asked.contains(key))
+            m_asked.insert(key, xcb_intern_atom(m_connection, 0, uint16_t(key.size()), key.constData()));
+    }
+}
+
 int XcbConnection::fileDescriptor() const
 {
     return m_connection ? xcb_get_file_descriptor(m_connection) : -1;
@@ -52,8 +63,12 @@ xcb_atom_t XcbConnection::atom(const char *name)
     const auto found = m_atoms.constFind(key);
     if (found != m_atoms.constEnd())
         return *found;
-    auto reply = xcbReply(xcb_intern_atom_reply(
-        m_connection, xcb_intern_atom(m_connection, 0, uint16_t(key.size()), key.constData()), nullptr));
+    const auto asked = m_asked.constFind(key);
+    const xcb_intern_atom_cookie_t cookie =
+        asked != m_asked.constEnd() ? *asked
+                                    : xcb_intern_atom(m_connection, 0, uint16_t(key.size()), key.constData());
+    m_asked.remove(key);
+    auto reply = xcbReply(xcb_intern_atom_reply(m_connection, cookie, nullptr));
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     if (atom != XCB_ATOM_NONE)
         m_atoms.insert(key, atom);

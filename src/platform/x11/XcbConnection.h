@@ -7,6 +7,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 
 // One xcb connection of our own, apart from the one Qt's platform may hold, so that the program's
@@ -35,6 +36,9 @@ public:
 
     // The atom of this name, asked once and then remembered; XCB_ATOM_NONE on failure.
     xcb_atom_t atom(const char *name);
+    // Sends the requests for these atoms at once, without waiting: atom() then takes the answer
+    // that came meanwhile, where one by one each would be a round trip of its own.
+    void askAtoms(std::initializer_list<const char *> names);
 
 private:
     xcb_connection_t *m_connection = nullptr;
@@ -42,6 +46,7 @@ private:
     int m_screenNumber = 0;
     QString m_error;
     QHash<QByteArray, xcb_atom_t> m_atoms;
+    QHash<QByteArray, xcb_intern_atom_cookie_t> m_asked; // sent, answer not taken yet
 };
 
 // A reply of any xcb request, freed with its owner.

@@ -2,6 +2,7 @@
 #include "XSession.h"
 
 #include "platform/x11/X11WindowList.h"
+#include "platform/x11/XcbConnection.h"
 
 #include <QElapsedTimer>
 #include <QSet>
@@ -104,6 +105,74 @@ TEST(X11WindowListTest, WindowsAskedForAheadChangeOnlyWhenTheyAreAsked)
     ASSERT_TRUE(fresh) << why.toStdString();
     EXPECT_EQ(described(fresh->read({}, all)), plain);
     EXPECT_EQ(fresh->propertyReads(), 3);
+}
+
+// A window manager is one that announces itself: the root names a check window that names itself.
+// Anything less is no manager, whatever else the root holds, and the setup's requests asked in
+// one go leave the connection usable for the next open.
+TEST(X11WindowListTest, OnlyAManagerThatNamesItselfIsOne)
+{
+    TESSARAN_REQUIRE_X11();
+    XcbConnection x;
+    ASSERT_TRUE(x.isValid());
+    xcb_connection_t *c = x.get();
+    const xcb_atom_t checkAtom = x.atom("_NET_SUPPORTING_WM_CHECK");
+    const auto sync = [c] { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); };
+    const auto rootCheck = [&]() -> xcb_window_t {
+        auto r = xcbReply(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, x.root(), checkAtom, XCB_ATOM_WINDOW, 0, 1), nullptr));
+        return r && xcb_get_property_value_length(r.get()) == 4
+                   ? *static_cast<const xcb_window_t *>(xcb_get_property_value(r.get()))
+                   : xcb_window_t(XCB_WINDOW_NONE);
+    };
+    const xcb_window_t real = rootCheck();
+    ASSERT_NE(real, xcb_window_t(XCB_WINDOW_NONE));
+    const auto setRootCheck = [&](std::optional<xcb_window_t> w) {
+        if (w)
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, x.root(), checkAtom, XCB_ATOM_WINDOW, 32, 1, &*w);
+        else
+            xcb_delete_property(c, x.root(), checkAtom);
+        sync();
+    };
+    const auto makeWindow = [&] {
+        const xcb_window_t w = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, x.root(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        return w;
+    };
+    const xcb_window_t silent = makeWindow(); // names nothing
+    const xcb_window_t other = makeWindow();  // names another window
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, other, checkAtom, XCB_ATOM_WINDOW, 32, 1, &real);
+    const xcb_window_t gone = makeWindow();
+    xcb_destroy_window(c, gone);
+    sync();
+
+    const struct
+    {
+        const char *what;
+        std::optional<xcb_window_t> check;
+    } cases[] = {
+        {"the root names none", std::nullopt},
+        {"a window that names nothing", silent},
+        {"a window that names another", other},
+        {"a window that is gone", gone},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        setRootCheck(k.check);
+        QString why;
+        EXPECT_FALSE(X11WindowList::open(&why));
+        EXPECT_EQ(why, QStringLiteral("ekranda kendini duyuran (EWMH) bir pencere yöneticisi yok"));
+    }
+    setRootCheck(real);
+    QString why;
+    const std::unique_ptr<X11WindowList> list = X11WindowList::open(&why);
+    ASSERT_TRUE(list) << why.toStdString();
+    EXPECT_EQ(list->windowManagerName(), QStringLiteral("Openbox"));
+    EXPECT_FALSE(list->read().root.isEmpty());
+    xcb_destroy_window(c, silent);
+    xcb_destroy_window(c, other);
+    sync();
 }
 
 } // namespace
