@@ -1,4 +1,6 @@
-// A user's $XDG_CONFIG_HOME/xkb/rules/evdev.xml as our layouts are merged into it and taken out.
+// A user's $XDG_CONFIG_HOME/xkb/rules/evdev.xml as its layouts are read, and as ours are merged
+// into it and taken out.
+#include "platform/XkbRules.h"
 #include "winkeys/WinLayoutXkb.h"
 
 #include <cstddef>
@@ -7,8 +9,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString text =
-        QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    (void)XkbRegistry::parse(bytes);
+    const QString text = QString::fromUtf8(bytes);
     const WinLayoutXkb::RulesEdit added = WinLayoutXkb::withLayouts(text);
     // What we accept we can list, take out again and put back unchanged.
     if (added.text) {

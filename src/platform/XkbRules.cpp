@@ -123,9 +123,9 @@ ConfigItem readConfigItem(QXmlStreamReader &xml)
     return item;
 }
 
-} // namespace
-
-QHash<QString, XkbLayoutInfo> parse(const QByteArray &data)
+// The layouts of a registry, or of its layout list alone; *whole tells whether the text was read
+// to its end without a fault.
+QHash<QString, XkbLayoutInfo> readLayouts(const QByteArray &data, bool *whole)
 {
     QHash<QString, XkbLayoutInfo> table;
     QXmlStreamReader xml(data);
@@ -163,7 +163,44 @@ QHash<QString, XkbLayoutInfo> parse(const QByteArray &data)
                 inLayout = false;
         }
     }
+    *whole = !xml.hasError();
     return table;
+}
+
+// Whether the text before the layout list leaves it in UTF-8, as the list read alone would be.
+bool utf8Prolog(const QByteArray &prolog)
+{
+    const qsizetype at = prolog.indexOf("encoding");
+    if (at < 0)
+        return true;
+    qsizetype quote = at;
+    while (quote < prolog.size() && prolog[quote] != '"' && prolog[quote] != '\'')
+        ++quote;
+    const qsizetype closing = quote < prolog.size() ? prolog.indexOf(prolog[quote], quote + 1) : -1;
+    return closing > quote && prolog.mid(quote + 1, closing - quote - 1).toLower() == "utf-8";
+}
+
+} // namespace
+
+QHash<QString, XkbLayoutInfo> parse(const QByteArray &data)
+{
+    // The keyboard models before the layout list and the options after it, a third of the
+    // system's registry in many small elements, take half of its reading. The list is read alone
+    // when it is the only place a layout is named, its text is UTF-8 and it stands whole on its
+    // own; anything else (a comment naming it, a layout elsewhere, another encoding, a list that
+    // does not close) is read from the top.
+    constexpr QByteArrayView open("<layoutList>"), close("</layoutList>"), layout("<layout>");
+    const qsizetype begin = data.indexOf(open);
+    const qsizetype end = begin < 0 ? -1 : data.indexOf(close, begin);
+    bool whole = false;
+    if (end > begin && data.indexOf(layout) > begin && data.indexOf(layout, end) < 0 &&
+        data.indexOf(open, begin + open.size()) < 0 && utf8Prolog(data.first(begin))) {
+        QHash<QString, XkbLayoutInfo> table = readLayouts(
+            QByteArray::fromRawData(data.constData() + begin, end + close.size() - begin), &whole);
+        if (whole)
+            return table;
+    }
+    return readLayouts(data, &whole);
 }
 
 QHash<QString, XkbLayoutInfo> read(const QString &path)

@@ -1,5 +1,7 @@
 #include "platform/XkbRules.h"
 
+#include <QMap>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -116,6 +118,70 @@ TEST(XkbRegistryTest, NamesLayoutsAndVariantsFromTheRulesRegistry)
     };
     for (const auto &l : labels)
         EXPECT_EQ(XkbRegistry::shortLabel(l.id, l.shortDescription), l.label) << l.id;
+}
+
+// The layout list is read alone when it stands whole as the only place layouts are named; any
+// registry where that would read differently gives what reading it from the top gives.
+TEST(XkbRegistryTest, TheLayoutListReadAloneGivesWhatTheWholeRegistryGives)
+{
+    const QByteArray models = R"(<modelList><model><configItem><name>pc105</name>
+        <description>Generic 105-key PC &lt;layoutList&gt;</description></configItem></model></modelList>)";
+    const QByteArray layouts = R"(<layoutList>
+    <layout><configItem><name>tr</name><shortDescription>tr</shortDescription><description>Turkish</description></configItem>
+      <variantList><variant><configItem><name>f</name><description>Turkish (F)</description></configItem></variant></variantList>
+    </layout>
+    <layout><configItem><name>us</name><description>English (US)</description></configItem></layout>
+  </layoutList>)";
+    const QByteArray options =
+        R"(<optionList><group allowMultipleSelection="true"><configItem><name>grp</name>
+        <description>Switching to another layout</description></configItem></group></optionList>)";
+    const auto registry = [&](const QByteArray &prolog, const QByteArray &before,
+                              const QByteArray &after) -> QByteArray {
+        return prolog + "<xkbConfigRegistry version=\"1.1\">" + models + before + layouts + options + after +
+               "</xkbConfigRegistry>";
+    };
+    const QByteArray utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    using Names = QMap<QString, QString>;
+    const Names plain{{"tr", "Turkish"}, {"tr(f)", "Turkish (F)"}, {"us", "English (US)"}};
+    const auto with = [](Names names, const QString &id, const QString &description) {
+        names.insert(id, description);
+        return names;
+    };
+    const QByteArray whole = registry(utf8, {}, {});
+    const struct
+    {
+        const char *what;
+        QByteArray xml;
+        Names names;
+    } cases[] = {
+        {"a registry as the system's", whole, plain},
+        {"no declaration at all", registry({}, {}, {}), plain},
+        {"a comment that names the list first", registry(utf8, "<!-- <layoutList> moved -->", {}), plain},
+        {"a second list after the options",
+         registry(utf8, {},
+                  "<layoutList><layout><configItem><name>de</name><description>German</description>"
+                  "</configItem></layout></layoutList>"),
+         with(plain, "de", "German")},
+        {"a layout outside any list",
+         registry(
+             utf8, {},
+             "<layout><configItem><name>fr</name><description>French</description></configItem></layout>"),
+         with(plain, "fr", "French")},
+        {"another encoding declared",
+         QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n") +
+             QByteArray(whole).mid(utf8.size()).replace("English (US)", "Ingl\xe9s"),
+         with(plain, "us", QString::fromUtf8("Inglés"))},
+        {"the options cut short", whole.left(whole.indexOf("<description>Switching")), plain},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QHash<QString, XkbLayoutInfo> table = XkbRegistry::parse(c.xml);
+        Names names;
+        for (auto it = table.cbegin(); it != table.cend(); ++it)
+            names.insert(it.key(), it.value().description);
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(table.value("tr(f)").shortDescription, "tr");
+    }
 }
 
 } // namespace
