@@ -86,6 +86,11 @@ int X11Desktop::propertyReads() const
     return m_state->list().propertyReads();
 }
 
+int X11Desktop::entryIconLookups() const
+{
+    return m_apps->entryIconLookups();
+}
+
 bool X11Desktop::connectionFailed() const
 {
     return m_state->failed();

@@ -57,11 +57,12 @@ public:
     bool waitFor(const std::function<bool()> &done, int timeoutMs);
     // The next read asks the server again (for measurements).
     void invalidate();
-    // How many times the state was read from the server, a window asked for its properties, and
-    // the listeners told what changed.
+    // How many times the state was read from the server, a window asked for its properties, the
+    // listeners told what changed, and an application's icon looked up in the icon themes.
     int stateReads() const;
     int propertyReads() const;
     int announcements() const { return m_announcements; }
+    int entryIconLookups() const;
     bool connectionFailed() const;
 
     // --- Desktop ---

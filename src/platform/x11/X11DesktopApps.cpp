@@ -108,8 +108,20 @@ bool X11DesktopApps::add(const Window &window)
     return true;
 }
 
+QImage X11DesktopApps::entryIcon(const App &record, const QString &iconName)
+{
+    // A running application with the same icon (another process of the same entry, a second
+    // terminal say) has it: a theme's folders are searched file by file, and a name no theme has
+    // is searched in every one of them.
+    for (const auto &[pid, other] : m_apps)
+        if (&other != &record && other.entryIcon && other.entryIconName == iconName)
+            return *other.entryIcon;
+    ++m_entryIconLookups;
+    return X11DesktopEntries::icon(iconName, 64);
+}
+
 void X11DesktopApps::fill(App &record, const Window &window, const X11Applications::Found &found,
-                          xcb_get_property_cookie_t icons) const
+                          xcb_get_property_cookie_t icons)
 {
     RunningApplication &info = record.info;
     info.pid = record.pid;
@@ -118,8 +130,11 @@ void X11DesktopApps::fill(App &record, const Window &window, const X11Applicatio
     info.bundleID = found.bundleID;
     info.bundlePath = found.bundlePath;
     record.desktopFile = found.bundlePath.value_or(QString());
-    if (!found.iconName.isEmpty())
-        info.icon = X11DesktopEntries::icon(found.iconName, 64);
+    if (!found.iconName.isEmpty()) {
+        info.icon = entryIcon(record, found.iconName);
+        record.entryIcon = info.icon;
+        record.entryIconName = found.iconName;
+    }
     if (info.icon.isNull())
         info.icon = windowIcon(window.id, icons);
     else

@@ -46,6 +46,10 @@ public:
         bool hidden = false;
         QList<quint32> hiddenWindows; // minimised by hideApplication, restored by unhide
         bool announced = false;
+        // The icon its desktop entry names, as the themes gave it (null when not found), once
+        // looked up: the next application with the same icon name takes it from here.
+        std::optional<QImage> entryIcon;
+        QString entryIconName;
     };
 
     explicit X11DesktopApps(X11DesktopState &state);
@@ -80,6 +84,8 @@ public:
     // The icon of the entry or the listed application at the path; null when none is known.
     QImage iconForFile(const QString &path) const;
     QString displayNameAtPath(const QString &path) const;
+    // How many times an entry's icon was looked up in the icon themes.
+    int entryIconLookups() const { return m_entryIconLookups; }
 
 Q_SIGNALS:
     // A told-of application's process ended.
@@ -91,7 +97,8 @@ private:
     void ended(qint32 pid);
     // `icons` answers askIcons for the window; its answer is taken or dropped.
     void fill(App &app, const Window &window, const X11Applications::Found &found,
-              xcb_get_property_cookie_t icons) const;
+              xcb_get_property_cookie_t icons);
+    QImage entryIcon(const App &app, const QString &iconName);
     xcb_get_property_cookie_t askIcons(quint32 id) const;
     QImage windowIcon(quint32 id, xcb_get_property_cookie_t asked) const;
 
@@ -102,4 +109,5 @@ private:
     // Owners of standard windows that could not be made applications (gone, or not readable):
     // not asked again while their windows are listed.
     QSet<qint32> m_notApplications;
+    int m_entryIconLookups = 0;
 };

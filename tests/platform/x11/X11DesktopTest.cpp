@@ -7,7 +7,13 @@
 
 #include <QColor>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -1065,6 +1071,71 @@ TEST_F(X11DesktopTest, WithoutAWorkAreaTheDocksStrutsAreKept)
         screens = desktop->screens();
         return screens.size() == 1 && screens[0].visibleFrame == QRectF(0, 0, 1920, 1170);
     })) << screens.value(0).visibleFrame.height();
+}
+
+// Processes of one application (terminals, say) take its entry's icon from the one listed first:
+// the icon themes are searched once while one of them runs, and again once none does.
+TEST_F(X11DesktopTest, ProcessesOfOneApplicationLookItsIconUpOnce)
+{
+    const QString entryPath = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation) +
+                              QStringLiteral("/org.example.Kalem.desktop");
+    const QString iconPath = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                             QStringLiteral("/icons/hicolor/64x64/apps/kalem-simgesi.png");
+    QDir().mkpath(QFileInfo(entryPath).absolutePath());
+    QDir().mkpath(QFileInfo(iconPath).absolutePath());
+    const auto removeFixture = qScopeGuard([&] {
+        QFile::remove(entryPath);
+        QFile::remove(iconPath);
+    });
+    QFile entry(entryPath);
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Kalem\nExec=/usr/bin/kalem\nIcon=kalem-simgesi\n"
+                "StartupWMClass=Kalem\n");
+    entry.close();
+    QImage picture(64, 64, QImage::Format_ARGB32);
+    picture.fill(0xff22aa44u);
+    ASSERT_TRUE(picture.save(iconPath));
+    // A desktop of its own, which reads the entries written above.
+    QString why;
+    const std::unique_ptr<X11Desktop> fresh = X11Desktop::open(&why);
+    ASSERT_TRUE(fresh) << why.toStdString();
+
+    const auto start = [](const QString &title) {
+        auto client = std::make_unique<Client>(
+            Client::Options{.windowClass = QStringLiteral("Kalem"), .titles = {title}});
+        EXPECT_TRUE(client->waitReady());
+        return client;
+    };
+    const auto listedWithIcon = [&](const Client &client) {
+        const bool found =
+            XSession::waitUntil([&] { return fresh->runningApplication(qint32(client.pid())).has_value(); });
+        const auto app = fresh->runningApplication(qint32(client.pid()));
+        return found && app && app->localizedName == QLatin1String("Kalem") &&
+               app->icon.size() == QSize(64, 64) && app->icon.pixel(0, 0) == 0xff22aa44u;
+    };
+    std::vector<std::unique_ptr<Client>> terminals;
+    for (const char *title : {"Birinci", "İkinci", "Üçüncü"})
+        terminals.push_back(start(QString::fromUtf8(title)));
+    for (const auto &client : terminals)
+        EXPECT_TRUE(listedWithIcon(*client)) << client->pid();
+    EXPECT_EQ(fresh->entryIconLookups(), 1);
+
+    // Once none runs, the next one's icon is looked up again (the theme may have changed).
+    QList<qint32> ended;
+    for (const auto &client : terminals) {
+        ended.append(qint32(client->pid()));
+        client->process().kill();
+        client->waitFinished();
+    }
+    ASSERT_TRUE(XSession::waitUntil([&] {
+        return std::none_of(ended.cbegin(), ended.cend(),
+                            [&](qint32 pid) { return fresh->runningApplication(pid).has_value(); });
+    }));
+    const std::unique_ptr<Client> later = start(QStringLiteral("Sonraki"));
+    EXPECT_TRUE(listedWithIcon(*later));
+    EXPECT_EQ(fresh->entryIconLookups(), 2);
+    later->process().kill();
+    later->waitFinished();
 }
 
 // A window's icon comes whole, in its size and colour, whether it fits in the first request for
