@@ -7,10 +7,13 @@
 // its first window, then ended with TERM and reaped before the next start. Runs on the tests'
 // private X session (Xvfb with openbox) with a private session bus, as a desktop session has one:
 // without it, a program's first use of the bus has dbus-launch start a bus for the display, which
-// holds the X server grabbed meanwhile. --no-bus measures that case. Target: median ratios <= 1.5.
+// holds the X server grabbed meanwhile. --no-bus measures that case. --terminals N opens N windows
+// first, each from a program of its own of one application (as terminals are), whose desktop entry
+// names an icon no theme has, and leaves them open throughout: a desktop in use. Target: median
+// ratios <= 1.5.
 //
-//   bench_start_window [--pairs N] [--settle MS] [--app PROGRAM] [--no-bus]
-//                      (11 pairs, 1500 ms, the built program, a bus)
+//   bench_start_window [--pairs N] [--settle MS] [--app PROGRAM] [--no-bus] [--terminals N]
+//                      (11 pairs, 1500 ms, the built program, a bus, no other windows)
 #include "BenchChildren.h"
 #include "PermissionStoreBus.h"
 #include "XSession.h"
@@ -24,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <poll.h>
 #include <sys/wait.h>
@@ -198,7 +202,7 @@ std::optional<double> startOnce(Watch &watch, const QByteArray &program, const Q
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    int pairs = 11, settleMs = 1500;
+    int pairs = 11, settleMs = 1500, terminals = 0;
     QByteArray ours = TESSARAN_APPLICATION;
     bool bus = true;
     for (int i = 1; i < argc; ++i)
@@ -211,6 +215,8 @@ int main(int argc, char **argv)
             pairs = std::max(1, std::atoi(argv[i + 1]));
         else if (QByteArray(argv[i]) == "--settle")
             settleMs = std::max(0, std::atoi(argv[i + 1]));
+        else if (QByteArray(argv[i]) == "--terminals")
+            terminals = std::max(0, std::atoi(argv[i + 1]));
     }
     const QByteArray bare = TESSARAN_BENCH_DIR "/bench_floor_qt_window";
     if (XSession::start() != XSession::State::Running) {
@@ -226,6 +232,38 @@ int main(int argc, char **argv)
     }
     if (!bus)
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    // The other windows' application: its entry in a data folder both programs are started with.
+    QTemporaryDir applications;
+    std::vector<std::unique_ptr<XSession::Client>> open;
+    if (terminals > 0) {
+        const QString folder = applications.path() + QStringLiteral("/share/applications");
+        QDir().mkpath(folder);
+        QFile entry(folder + QStringLiteral("/org.example.Kalem.desktop"));
+        if (!entry.open(QIODevice::WriteOnly) ||
+            entry.write("[Desktop Entry]\nType=Application\nName=Kalem\nExec=kalem\nIcon=kalem-simgesi\n"
+                        "StartupWMClass=Kalem\n") <= 0) {
+            std::fprintf(stderr, "bench_start_window: the application's entry could not be written\n");
+            return 1;
+        }
+        entry.close();
+        const QByteArray system = qEnvironmentVariableIsEmpty("XDG_DATA_DIRS")
+                                      ? QByteArray("/usr/local/share:/usr/share")
+                                      : qgetenv("XDG_DATA_DIRS");
+        qputenv("XDG_DATA_DIRS",
+                QFile::encodeName(applications.path() + QStringLiteral("/share")) + ':' + system);
+        for (int i = 0; i < terminals; ++i) {
+            XSession::Client::Options options;
+            options.windowClass = QStringLiteral("Kalem");
+            options.titles = {QStringLiteral("Uçbirim %1").arg(i + 1)};
+            open.push_back(std::make_unique<XSession::Client>(options));
+            if (!open.back()->waitReady()) {
+                std::fprintf(stderr, "bench_start_window: window %d of the application did not show\n",
+                             i + 1);
+                return 1;
+            }
+        }
+        std::printf("with %d windows open, each from a program of its own of one application\n", terminals);
+    }
     Watch watch;
     if (!watch.open()) {
         std::fprintf(stderr, "bench_start_window: no connection to the display\n");
