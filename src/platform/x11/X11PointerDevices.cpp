@@ -8,6 +8,8 @@
 #include <QVariant>
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -73,15 +75,23 @@ struct X11PointerDevices::Core
 
     explicit Core(const QByteArray &display) : conn(display) {}
 
-    std::optional<X11NativeValue> read(quint16 device, const char *name)
+    std::optional<X11NativeValue> read(quint16 device, const char *name) { return take(ask(device, name)); }
+
+    // A property's request, sent without waiting; take() reads its answer. Nothing is asked for a
+    // name the server has no atom for.
+    std::optional<xcb_input_xi_get_property_cookie_t> ask(quint16 device, const char *name)
     {
         const xcb_atom_t atom = conn.atom(name);
         if (atom == XCB_ATOM_NONE)
             return std::nullopt;
-        auto reply = xcbReply(xcb_input_xi_get_property_reply(
-            conn.get(),
-            xcb_input_xi_get_property(conn.get(), device, 0, atom, XCB_ATOM_ANY, 0, kPropertyWords),
-            nullptr));
+        return xcb_input_xi_get_property(conn.get(), device, 0, atom, XCB_ATOM_ANY, 0, kPropertyWords);
+    }
+
+    std::optional<X11NativeValue> take(std::optional<xcb_input_xi_get_property_cookie_t> asked)
+    {
+        if (!asked)
+            return std::nullopt;
+        auto reply = xcbReply(xcb_input_xi_get_property_reply(conn.get(), *asked, nullptr));
         if (!reply || reply->type == XCB_ATOM_NONE || reply->bytes_after > 0)
             return std::nullopt;
         X11NativeValue value;
@@ -396,10 +406,21 @@ QList<std::shared_ptr<X11PointerDevices::Pointer>> X11PointerDevices::list() con
 {
     QList<std::shared_ptr<Pointer>> pointers;
     xcb_connection_t *conn = m_core->conn.get();
+    const char *const xtest = "XTEST Device", *const product = "Device Product ID",
+                      *const tapping = "libinput Tapping Enabled";
+    m_core->conn.askAtoms({xtest, product, tapping});
     auto reply = xcbReply(xcb_input_xi_query_device_reply(
         conn, xcb_input_xi_query_device(conn, XCB_INPUT_DEVICE_ALL), nullptr));
     if (!reply)
         return pointers;
+    // A new device's three properties are asked for with every other new device's, then read;
+    // the list keeps the server's order.
+    struct Asked
+    {
+        std::shared_ptr<Pointer> pointer;
+        std::optional<xcb_input_xi_get_property_cookie_t> xtest, product, tapping;
+    };
+    std::vector<Asked> asked;
     for (auto it = xcb_input_xi_query_device_infos_iterator(reply.get()); it.rem;
          xcb_input_xi_device_info_next(&it)) {
         const xcb_input_xi_device_info_t *info = it.data;
@@ -415,19 +436,27 @@ QList<std::shared_ptr<X11PointerDevices::Pointer>> X11PointerDevices::list() con
             pointers << *known;
             continue;
         }
-        if (m_core->read(id, "XTEST Device"))
+        asked.push_back({std::make_shared<Pointer>(m_core, id, name), m_core->ask(id, xtest),
+                         m_core->ask(id, product), m_core->ask(id, tapping)});
+        pointers << asked.back().pointer;
+    }
+    for (Asked &a : asked) {
+        if (m_core->take(a.xtest)) {
+            for (const auto &cookie : {a.product, a.tapping})
+                if (cookie)
+                    xcb_discard_reply(conn, cookie->sequence);
+            pointers.removeOne(a.pointer);
             continue;
-        auto pointer = std::make_shared<Pointer>(m_core, id, name);
-        if (const auto product = m_core->read(id, "Device Product ID")) {
-            if (product->type == XCB_ATOM_INTEGER && product->format == 32 && product->items >= 2) {
-                quint32 ids[2];
-                std::memcpy(ids, product->bytes.constData(), sizeof ids);
-                pointer->productID = std::pair<qint64, qint64>(ids[0], ids[1]);
+        }
+        if (const auto ids = m_core->take(a.product)) {
+            if (ids->type == XCB_ATOM_INTEGER && ids->format == 32 && ids->items >= 2) {
+                quint32 values[2];
+                std::memcpy(values, ids->bytes.constData(), sizeof values);
+                a.pointer->productID = std::pair<qint64, qint64>(values[0], values[1]);
             }
         }
         // Only touchpads tap.
-        pointer->touchpad = m_core->read(id, "libinput Tapping Enabled").has_value();
-        pointers << pointer;
+        a.pointer->touchpad = m_core->take(a.tapping).has_value();
     }
     return pointers;
 }
